@@ -1,0 +1,22 @@
+#pragma once
+// Where the system keeps the files that a Windows build kept "beside the module".
+//
+// Settings (syscfg.INI, syscfg_%d.INI), language.ini, Default.ini, the shx font folder and the
+// untitled work files live in the data folder: the folder named by the environment variable
+// ORVANE_DATA_DIR when it is set, otherwise the folder that holds the program and its libraries.
+// Tests always set ORVANE_DATA_DIR to a fresh folder of their own.
+#include <filesystem>
+
+namespace win {
+
+// The folder that holds the running program (and, in a build or install tree, its libraries).
+std::filesystem::path ProgramFolder();
+
+// ORVANE_DATA_DIR when set and not empty, else ProgramFolder(). Read on every call.
+std::filesystem::path DataFolder();
+
+// The folder of the registry store: the data folder whenever ORVANE_DATA_DIR is set, otherwise
+// $XDG_CONFIG_HOME/orvane (or ~/.config/orvane).
+std::filesystem::path UserConfigFolder();
+
+}  // namespace win

@@ -1,0 +1,47 @@
+#pragma once
+// Private-profile (INI) files with the semantics the Windows functions had, since every setting of
+// the system is read and written through them:
+//  - every read passes a default, which is returned when the section or key is missing;
+//  - section and key names compare case-insensitively (ASCII), and keep the case of their first write;
+//  - values are trimmed of surrounding blanks, and one pair of surrounding double quotes is removed;
+//  - the file and its section are created on the first write; writes keep the other lines in place;
+//  - lines end with CRLF when written; CRLF and LF are both read;
+//  - the file's text is UTF-8; a file that is not valid UTF-8 is read as CP936.
+// Strings are UTF-8. Numbers passed as text are the caller's business (always C-locale "%f" forms).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace win {
+
+using ProfileKeyValues = std::vector<std::pair<std::string, std::string>>;
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue,
+                                    const std::filesystem::path& file);
+
+// The value parsed as a leading decimal integer (as the Windows function does: "12abc" gives 12,
+// a value that does not start with a number gives 0); the default when the key is missing.
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                         const std::filesystem::path& file);
+
+// value == std::nullopt deletes the key. Returns false when the file cannot be written.
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::optional<std::string_view> value,
+                               const std::filesystem::path& file);
+
+// Removes a whole section with its keys.
+bool DeletePrivateProfileSection(std::string_view section, const std::filesystem::path& file);
+
+// Keys of one section in file order, and whole-section replacement.
+ProfileKeyValues GetPrivateProfileSection(std::string_view section,
+                                          const std::filesystem::path& file);
+bool WritePrivateProfileSection(std::string_view section, const ProfileKeyValues& keyValues,
+                                const std::filesystem::path& file);
+
+std::vector<std::string> GetPrivateProfileSectionNames(const std::filesystem::path& file);
+
+}  // namespace win

@@ -1,0 +1,43 @@
+#pragma once
+// The registry as a small file-backed store. It keeps what a Windows build kept in the registry:
+// COM registration (classes root), the main program's profile (recent files, tab bar size) and the
+// font list. The store is one file, "registry.ini", in UserConfigFolder(); every call reads the
+// current file and every change rewrites it atomically under a lock, so that several processes
+// can share it.
+//
+// Key paths use backslashes as on Windows ("CLSID\\{...}\\InprocServer32") and compare
+// case-insensitively. The empty value name is the key's default value.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+
+enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine };
+
+// Creates the key and its parents when missing. Returns false when the store cannot be written.
+bool RegCreateKey(RegistryRoot root, std::string_view keyPath);
+bool RegKeyExists(RegistryRoot root, std::string_view keyPath);
+
+// Setting a value creates the key (and its parents) when missing.
+bool RegSetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
+                  std::string_view value);
+bool RegSetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
+                 uint32_t value);
+
+std::optional<std::string> RegGetString(RegistryRoot root, std::string_view keyPath,
+                                        std::string_view valueName);
+std::optional<uint32_t> RegGetDword(RegistryRoot root, std::string_view keyPath,
+                                    std::string_view valueName);
+
+bool RegDeleteValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName);
+// Removes the key with all its subkeys and values; true also when it did not exist.
+bool RegDeleteTree(RegistryRoot root, std::string_view keyPath);
+
+// Direct children of a key and the value names of a key, in the order they were created.
+std::vector<std::string> RegEnumSubkeys(RegistryRoot root, std::string_view keyPath);
+std::vector<std::string> RegEnumValueNames(RegistryRoot root, std::string_view keyPath);
+
+}  // namespace win
