@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "platform/com/ErrorInfo.h"
+#include "tests/platform/com/TestInterfaces.h"
+
+namespace {
+
+TEST(Object, AnswersForEveryInterfaceOfItsChainsWithOneIdentity) {
+    auto circle = com::MakeObject<TestCircle>();
+    ASSERT_TRUE(circle);
+    const IID answered[] = {IID_IUnknown, IID_IDispatch, ITestShape::iid, ITestCircle::iid, ITestNamed::iid};
+    for (const IID& iid : answered) {
+        com::ComPtr<IUnknown> p;
+        EXPECT_EQ(circle->QueryInterface(iid, p.PutVoid()), S_OK) << com::GuidToString(iid);
+        EXPECT_TRUE(com::SameObject(p.Get(), circle->Identity()));
+    }
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(circle->QueryInterface(IID{0x0000000C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(circle->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+TEST(Object, DispatchIsTheDefaultInterface) {
+    auto circle = com::MakeObject<TestCircle>();
+    com::ComPtr<IDispatch> dispatch = circle.As<IDispatch>();
+    ASSERT_TRUE(dispatch);
+    EXPECT_EQ(static_cast<void*>(dispatch.Get()), static_cast<void*>(static_cast<ITestCircle*>(circle.Get())));
+    UINT count = 7;
+    EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST(Object, LiveObjectsAreCountedInTheirModuleUntilTheLastRelease) {
+    const long before = TestModule::Get().LockCount();
+    {
+        auto circle = com::MakeObject<TestCircle>();
+        auto named = circle.As<ITestNamed>();
+        EXPECT_EQ(TestModule::Get().LockCount(), before + 1);
+        circle = nullptr;
+        EXPECT_EQ(TestModule::Get().LockCount(), before + 1);  // `named` still holds it
+    }
+    EXPECT_EQ(TestModule::Get().LockCount(), before);
+}
+
+TEST(GuardCall, TurnsWhatIsThrownIntoResultsWithADescription) {
+    auto circle = com::MakeObject<TestCircle>();
+    EXPECT_EQ(circle->SetRadius(-1), E_INVALIDARG);
+    EXPECT_EQ(com::TakeErrorDescription(), "negative radius");
+    EXPECT_EQ(com::TakeErrorDescription(), "");  // taking clears it
+
+    EXPECT_EQ(com::GuardCall([]() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+    EXPECT_EQ(com::GuardCall([]() -> HRESULT { throw std::runtime_error("disk gone"); }), E_FAIL);
+    com::ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
+    com::Bstr text;
+    info->GetDescription(text.Out());
+    EXPECT_EQ(text.Utf8(), "disk gone");
+    EXPECT_EQ(GetErrorInfo(0, info.Put()), S_FALSE);
+}
+
+TEST(ThrowIfFailed, CarriesTheResultAndInterface) {
+    try {
+        com::ThrowIfFailed(E_POINTER, ITestShape::iid);
+        FAIL();
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.Result(), E_POINTER);
+        EXPECT_EQ(e.InterfaceId(), ITestShape::iid);
+    }
+    EXPECT_NO_THROW(com::ThrowIfFailed(S_FALSE));
+}
+
+}  // namespace
