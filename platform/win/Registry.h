@@ -6,7 +6,9 @@
 // can share it.
 //
 // Key paths use backslashes as on Windows ("CLSID\\{...}\\InprocServer32") and compare
-// case-insensitively. The empty value name is the key's default value.
+// case-insensitively (ASCII letters); empty parts between backslashes are ignored. Key and value
+// names keep the spelling of their first creation. The empty value name is the key's default value.
+// A value holds either a string or a DWORD: reading it as the other type gives std::nullopt.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@ std::optional<std::string> RegGetString(RegistryRoot root, std::string_view keyP
 std::optional<uint32_t> RegGetDword(RegistryRoot root, std::string_view keyPath,
                                     std::string_view valueName);
 
+// False when there was no such value.
 bool RegDeleteValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName);
 // Removes the key with all its subkeys and values; true also when it did not exist.
 bool RegDeleteTree(RegistryRoot root, std::string_view keyPath);

@@ -1,0 +1,48 @@
+#include "platform/win/DataFolder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace win {
+namespace {
+
+const char* NonEmptyEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+std::filesystem::path HomeFolder() {
+    if (const char* home = NonEmptyEnvironment("HOME")) return home;
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+    return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
+std::filesystem::path ProgramFolder() {
+    // The program cannot move while it runs, so the link is read once.
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::current_path() : program.parent_path();
+    }();
+    return folder;
+}
+
+std::filesystem::path DataFolder() {
+    if (const char* folder = NonEmptyEnvironment("ORVANE_DATA_DIR")) return folder;
+    return ProgramFolder();
+}
+
+std::filesystem::path UserConfigFolder() {
+    if (NonEmptyEnvironment("ORVANE_DATA_DIR")) return DataFolder();
+    // A relative XDG_CONFIG_HOME is invalid by the base-directory rules and is ignored.
+    if (const char* config = NonEmptyEnvironment("XDG_CONFIG_HOME"); config && *config == '/')
+        return std::filesystem::path(config) / "orvane";
+    return HomeFolder() / ".config" / "orvane";
+}
+
+}  // namespace win

@@ -1,0 +1,191 @@
+#include "platform/win/Registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "platform/win/AtomicFile.h"
+#include "platform/win/DataFolder.h"
+#include "platform/win/ParsedFileCache.h"
+#include "platform/win/RegistryDocument.h"
+
+namespace win {
+namespace {
+
+using detail::FileRead;
+using detail::RegistryDocument;
+using detail::RegistryKey;
+using detail::RegistryValue;
+using detail::SplitRegistryKeyPath;
+
+constexpr const char* kStoreFileName = "registry.ini";
+constexpr const char* kLockFileName = "registry.ini.lock";
+
+detail::ParsedFileCache<RegistryDocument>& Cache() {
+    static detail::ParsedFileCache<RegistryDocument> cache(2);
+    return cache;
+}
+
+// An exclusive lock on the store's lock file, shared by every process that changes the store.
+// The store itself cannot carry the lock, since every change replaces it by another file.
+class StoreLock {
+public:
+    explicit StoreLock(const std::filesystem::path& lockFile)
+        : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+        if (fd_ < 0) return;
+        int result;
+        do result = ::flock(fd_, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~StoreLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    bool IsHeld() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+std::shared_ptr<const RegistryDocument> ReadStore() {
+    static const auto empty = std::make_shared<const RegistryDocument>();
+    const std::filesystem::path file = UserConfigFolder() / kStoreFileName;
+    const FileRead read = detail::ReadWholeFile(file);
+    if (read.status != FileRead::Status::Read) return empty;
+    return Cache().Parsed(file.string(), read.bytes);
+}
+
+// Rewriting the store drops the lines it could not understand; a copy of the file as it was
+// keeps them for whoever edited it by hand.
+bool SetAsideMalformedStore(const std::filesystem::path& file, const std::string& bytes) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::filesystem::path copy = file;
+    copy += ".bad-" + std::to_string(seconds.count());
+    return detail::ReplaceFileAtomically(copy, bytes);
+}
+
+// Reads the current store, lets change edit it and writes it back, all under the store lock, so
+// that changes of several processes never overwrite each other. change returns whether it
+// changed anything; an unchanged store is not rewritten.
+template <typename Change>
+bool ChangeStore(Change change) {
+    static std::mutex mutex;
+    std::lock_guard threadLock(mutex);
+    const std::filesystem::path folder = UserConfigFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return false;
+    StoreLock processLock(folder / kLockFileName);
+    if (!processLock.IsHeld()) return false;
+
+    const std::filesystem::path file = folder / kStoreFileName;
+    const FileRead read = detail::ReadWholeFile(file);
+    if (read.status == FileRead::Status::Unreadable) return false;
+    RegistryDocument document;
+    if (read.status == FileRead::Status::Read) document = *Cache().Parsed(file.string(), read.bytes);
+    if (!change(document)) return true;
+    if (document.HasMalformedLines() && !SetAsideMalformedStore(file, read.bytes)) return false;
+    const std::string bytes = document.Serialize();
+    if (!detail::ReplaceFileAtomically(file, bytes)) return false;
+    Cache().Parsed(file.string(), bytes);
+    return true;
+}
+
+bool SetValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
+              std::variant<std::string, uint32_t> data) {
+    const auto path = SplitRegistryKeyPath(keyPath);
+    return ChangeStore([&](RegistryDocument& document) {
+        const bool created = !document.KeyExists(root, path);
+        const bool changed = document.CreateKey(root, path).SetValue(valueName, std::move(data));
+        return created || changed;
+    });
+}
+
+template <typename Type>
+std::optional<Type> GetValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName) {
+    const auto document = ReadStore();
+    const RegistryKey* key = document->FindKey(root, SplitRegistryKeyPath(keyPath));
+    const RegistryValue* value = key ? key->FindValue(valueName) : nullptr;
+    const Type* data = value ? std::get_if<Type>(&value->data) : nullptr;
+    return data ? std::optional<Type>(*data) : std::nullopt;
+}
+
+}  // namespace
+
+bool RegCreateKey(RegistryRoot root, std::string_view keyPath) {
+    const auto path = SplitRegistryKeyPath(keyPath);
+    return ChangeStore([&](RegistryDocument& document) {
+        if (document.KeyExists(root, path)) return false;
+        document.CreateKey(root, path);
+        return true;
+    });
+}
+
+bool RegKeyExists(RegistryRoot root, std::string_view keyPath) {
+    return ReadStore()->KeyExists(root, SplitRegistryKeyPath(keyPath));
+}
+
+bool RegSetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
+                  std::string_view value) {
+    return SetValue(root, keyPath, valueName, std::string(value));
+}
+
+bool RegSetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
+                 uint32_t value) {
+    return SetValue(root, keyPath, valueName, value);
+}
+
+std::optional<std::string> RegGetString(RegistryRoot root, std::string_view keyPath,
+                                        std::string_view valueName) {
+    return GetValue<std::string>(root, keyPath, valueName);
+}
+
+std::optional<uint32_t> RegGetDword(RegistryRoot root, std::string_view keyPath,
+                                    std::string_view valueName) {
+    return GetValue<uint32_t>(root, keyPath, valueName);
+}
+
+bool RegDeleteValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName) {
+    const auto path = SplitRegistryKeyPath(keyPath);
+    bool deleted = false;
+    const bool written = ChangeStore([&](RegistryDocument& document) {
+        RegistryKey* key = document.FindKey(root, path);
+        deleted = key && key->DeleteValue(valueName);
+        return deleted;
+    });
+    return written && deleted;
+}
+
+bool RegDeleteTree(RegistryRoot root, std::string_view keyPath) {
+    const auto path = SplitRegistryKeyPath(keyPath);
+    return ChangeStore(
+        [&](RegistryDocument& document) { return document.DeleteTree(root, path); });
+}
+
+std::vector<std::string> RegEnumSubkeys(RegistryRoot root, std::string_view keyPath) {
+    return ReadStore()->Subkeys(root, SplitRegistryKeyPath(keyPath));
+}
+
+std::vector<std::string> RegEnumValueNames(RegistryRoot root, std::string_view keyPath) {
+    std::vector<std::string> names;
+    const auto document = ReadStore();
+    if (const RegistryKey* key = document->FindKey(root, SplitRegistryKeyPath(keyPath)))
+        for (const RegistryValue& value : key->values) names.push_back(value.name);
+    return names;
+}
+
+}  // namespace win
