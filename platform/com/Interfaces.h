@@ -12,6 +12,11 @@
     using Base = BaseName;                                                         \
     static constexpr IID iid{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}
 
+// For interfaces whose identifier is a named constant of a library's identifier header.
+#define COM_INTERFACE_ID(BaseName, iidConstant) \
+    using Base = BaseName;                       \
+    static constexpr IID iid = iidConstant
+
 struct IUnknown {
     using Base = IUnknown;
     static constexpr IID iid{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

@@ -1,0 +1,112 @@
+#include "core/model/document/ClassRegistry.h"
+
+#include "core/UxIdentifiers.h"
+#include "core/geometry/UxGeContext.h"
+#include "core/model/document/ManagerClasses.h"
+#include "core/model/document/UxModule.h"
+
+namespace ux {
+
+com::Module& UxModule::Get() {
+    static com::Module module;
+    return module;
+}
+
+namespace {
+
+template <class T>
+constexpr com::CreateInstanceFunction Creator = &com::CreateObject<T>;
+
+// Every row stays in the table; a class that is not built yet has no creator, answers
+// CLASS_E_CLASSNOTAVAILABLE and is not registered.
+#define UX_CLASS(name, creator) {&CLSID_##name, #name, #name, creator}
+
+const com::ClassEntry kClasses[] = {
+    UX_CLASS(UxGeContext, Creator<UxGeContext>),
+    UX_CLASS(UxGePoint2d, nullptr),
+    UX_CLASS(UxGeVector2d, nullptr),
+    UX_CLASS(UxGePoint2dArray, nullptr),
+    UX_CLASS(UxGeTol, nullptr),
+    UX_CLASS(UxGeBound2d, nullptr),
+    UX_CLASS(Set, nullptr),
+    UX_CLASS(ArrayLong, nullptr),
+    UX_CLASS(ArrayDouble, nullptr),
+    UX_CLASS(ArrayString, nullptr),
+    UX_CLASS(UxGePolyline2d, nullptr),
+    UX_CLASS(UxGeLineSeg2d, nullptr),
+    UX_CLASS(UxGeCircArc2d, nullptr),
+    UX_CLASS(UxGeEllipArc2d, nullptr),
+    UX_CLASS(UxGeNurbCurve2d, nullptr),
+    UX_CLASS(UxGeBezier, nullptr),
+    UX_CLASS(UxGeCompositeCurve2d, nullptr),
+    UX_CLASS(Topo, nullptr),
+    UX_CLASS(ZvApplication, nullptr),
+    UX_CLASS(SystemEnvironment, nullptr),
+    UX_CLASS(UxDbObjectTable, nullptr),
+    UX_CLASS(SysObjectTable, nullptr),
+    UX_CLASS(UxLayer, nullptr),
+    UX_CLASS(LayerObjectTable, nullptr),
+    UX_CLASS(ExternAttrib, nullptr),
+    UX_CLASS(BackGround, nullptr),
+    UX_CLASS(UxSymbol, nullptr),
+    UX_CLASS(Display, nullptr),
+    UX_CLASS(DisplayTransformation, nullptr),
+    UX_CLASS(UxView, nullptr),
+    UX_CLASS(Selection, nullptr),
+    UX_CLASS(CommandManager, nullptr),
+    UX_CLASS(CommandItem, nullptr),
+    {&CLSID_Map, "Map", "Map", nullptr, true},
+    UX_CLASS(MoveFeedback, nullptr),
+    // The ProgID keeps the lower-case spelling the class was first registered with.
+    {&CLSID_NewBezierFeedback, "newBezierFeedback", "newBezierFeedback", nullptr},
+    UX_CLASS(NewEnvelopeFeedback, nullptr),
+    UX_CLASS(NewLineFeedback, nullptr),
+    UX_CLASS(ResizeFeedback, nullptr),
+    UX_CLASS(RotationFeedback, nullptr),
+    UX_CLASS(RubberEnvelope, nullptr),
+    UX_CLASS(RubberLine, nullptr),
+    UX_CLASS(UxDbGraphics, nullptr),
+    UX_CLASS(UxDbGroup, nullptr),
+    UX_CLASS(UxDbMultiGraphics, nullptr),
+    UX_CLASS(UxDbBarcode, nullptr),
+    UX_CLASS(UxTrueTypeTextStyle, nullptr),
+    UX_CLASS(UxShxTextStyle, nullptr),
+    UX_CLASS(UxCharItem, nullptr),
+    UX_CLASS(UxDbText, nullptr),
+    UX_CLASS(UndoRedoOperationStack, nullptr),
+    UX_CLASS(BatchOperation, nullptr),
+    UX_CLASS(CreateObjectOperation, nullptr),
+    UX_CLASS(DeleteObjectOperation, nullptr),
+    UX_CLASS(MirrorOperation, nullptr),
+    UX_CLASS(ModifyUxDbGraphicsOperation, nullptr),
+    UX_CLASS(ModifyElementOperation, nullptr),
+    UX_CLASS(ModifyImageOperation, nullptr),
+    UX_CLASS(MoveObjectGroupOperation, nullptr),
+    UX_CLASS(RotationObjectOperation, nullptr),
+    UX_CLASS(ScaleObjectGroupOperation, nullptr),
+    UX_CLASS(ImageDibManage, nullptr),
+    UX_CLASS(UxDbImage, nullptr),
+    UX_CLASS(DataTool, nullptr),
+    UX_CLASS(BarCodeManger, Creator<BarCodeManger>),
+    UX_CLASS(UxTextManage, Creator<UxTextManage>),
+};
+
+#undef UX_CLASS
+
+static_assert(std::size(kClasses) == 66);
+
+// The bitmap resource of the Map control's toolbox entry.
+constexpr int kMapToolboxBitmap = 170;
+
+}  // namespace
+
+const com::ServerDescription& UxServer() {
+    static const com::ServerDescription server{
+        "Ux", &LIBID_UXLib, "Ux 1.0 Type Library", kClasses, &UxModule::Get(), &com::MakeClassFactory<UxModule>,
+        kMapToolboxBitmap};
+    return server;
+}
+
+}  // namespace ux
+
+COM_DEFINE_SERVER_EXPORTS(ux::UxServer)

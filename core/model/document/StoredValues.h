@@ -1,0 +1,135 @@
+#pragma once
+// Stored values: how one value of a record is encoded in a stream, and the conventions every record
+// shares.
+//
+// A stored value is a 16-bit little-endian type word (the value's variant type) and a payload whose
+// size follows from the type word alone:
+//   I2, BOOL, UI2: 2 bytes; I4, R4, ERROR, UI4, INT, UINT: 4; R8, CY, DATE: 8; I1, UI1: 1;
+//   BSTR: a 4-byte byte count n and n bytes of UTF-16LE text with a 2-byte terminator
+//         (n = 0 for a null string, 2 for an empty one);
+//   object (DISPATCH, UNKNOWN): the 16-byte class identifier and the object's own stream data;
+//   any other type: its text form, encoded as a BSTR, under its own type word.
+//
+// A record is a base block of values followed by a UI1 marker: 0 announces one more block, any
+// other value ends the record (writers end with 1). An optional sub-object is preceded by an I4
+// presence flag; a counted list is an I4 count and that many items.
+//
+// Reading is strict where the stream is damaged: a value that runs past the end of the stream, or
+// a count or byte length larger than what is left, fails with STG_E_READFAULT instead of going on
+// with garbage or allocating from a bad count.
+#include <string>
+
+#include "platform/com/Variant.h"
+#include "platform/com/Stream.h"
+
+namespace ux {
+
+constexpr LONG kProjectVersion = 1000;
+constexpr BYTE kRecordEnd = 1;
+constexpr BYTE kMoreBlocks = 0;
+
+// The stream form of one value. An object without a stream form of its own is written as no object
+// (16 zero bytes) and the call fails with E_NOINTERFACE, so that the stream stays readable.
+HRESULT WriteValue(IStream* stream, const VARIANT& value);
+// Reads one value of any type. An object value is created only when its class is registered in
+// process; otherwise the call fails (its data cannot be skipped, so the stream is out of step).
+HRESULT ReadValue(IStream* stream, VARIANT* value);
+
+// Writes one record field at a time, remembering the first failure.
+class RecordWriter {
+public:
+    explicit RecordWriter(IStream* stream) : stream_(stream) {}
+
+    RecordWriter& I2(SHORT value);
+    RecordWriter& I4(LONG value);
+    RecordWriter& R4(float value);
+    RecordWriter& R8(double value);
+    RecordWriter& UI1(BYTE value);
+    // A truth value as the interfaces carry it, stored as I2 (-1 or 0).
+    RecordWriter& Flag(VARIANT_BOOL value);
+    RecordWriter& Bstr(BSTR value);
+    RecordWriter& Utf8(std::string_view value);
+    RecordWriter& Value(const VARIANT& value);
+    // The I4 presence flag of an optional sub-object.
+    RecordWriter& Presence(bool present) { return I4(present ? 1 : 0); }
+    RecordWriter& Count(LONG count) { return I4(count); }
+    RecordWriter& MoreBlocks() { return UI1(kMoreBlocks); }
+    RecordWriter& End() { return UI1(kRecordEnd); }
+    // Runs a nested record's writer in place (for example a sub-object's IPersistObject::Write).
+    template <class Write>
+    RecordWriter& Nested(Write&& write) {
+        if (SUCCEEDED(hr_)) Note(write(stream_));
+        return *this;
+    }
+
+    IStream* Stream() const { return stream_; }
+    HRESULT Result() const { return hr_; }
+    bool Ok() const { return SUCCEEDED(hr_); }
+
+private:
+    RecordWriter& Put(const VARIANT& value);
+    void Note(HRESULT hr) {
+        if (SUCCEEDED(hr_) && FAILED(hr)) hr_ = hr;
+    }
+
+    IStream* stream_;
+    HRESULT hr_ = S_OK;
+};
+
+// Reads one record field at a time. After the first failure every further read does nothing and
+// leaves its target unchanged, so a reader can read its whole record and test Result() once.
+// A value of another type than asked for is converted by the variant conversion; a value that
+// does not convert fails with DISP_E_TYPEMISMATCH.
+class RecordReader {
+public:
+    explicit RecordReader(IStream* stream) : stream_(stream) {}
+
+    RecordReader& I2(SHORT& value);
+    RecordReader& I4(LONG& value);
+    RecordReader& R4(float& value);
+    RecordReader& R8(double& value);
+    RecordReader& UI1(BYTE& value);
+    RecordReader& Flag(VARIANT_BOOL& value);
+    // A null stored string reads as a null BSTR; `value` receives a new BSTR the caller owns.
+    RecordReader& Bstr(com::Bstr& value);
+    RecordReader& Utf8(std::string& value);
+    RecordReader& Value(com::Variant& value);
+    // The presence flag: true when its low 16 bits are not 0.
+    RecordReader& Presence(bool& present);
+    // A list count: fails when negative, or when `count` items of at least `minItemBytes` bytes
+    // each cannot fit in what is left of the stream.
+    RecordReader& Count(LONG& count, uint32_t minItemBytes);
+    // The block marker after a block: true when another block follows (low byte 0). A record that
+    // ends (any other marker) answers false here and for every later call.
+    bool MoreBlocks();
+    // Reads the final marker of a record whose blocks are all known (its value is not examined).
+    RecordReader& End();
+    template <class Read>
+    RecordReader& Nested(Read&& read) {
+        if (SUCCEEDED(hr_)) Note(read(stream_));
+        return *this;
+    }
+
+    IStream* Stream() const { return stream_; }
+    HRESULT Result() const { return hr_; }
+    bool Ok() const { return SUCCEEDED(hr_); }
+    bool Ended() const { return ended_; }
+    void Fail(HRESULT hr) { Note(hr); }
+
+private:
+    bool Get(VARTYPE vt, com::Variant& out);
+    void Note(HRESULT hr) {
+        if (SUCCEEDED(hr_) && FAILED(hr)) hr_ = hr;
+    }
+
+    IStream* stream_;
+    HRESULT hr_ = S_OK;
+    bool ended_ = false;
+};
+
+// The stored size of a value type's smallest item, for checking counts against what is left.
+constexpr uint32_t kMinI4Bytes = 2 + 4;
+constexpr uint32_t kMinR8Bytes = 2 + 8;
+constexpr uint32_t kMinBstrBytes = 2 + 4;
+
+}  // namespace ux
