@@ -1,0 +1,47 @@
+#pragma once
+// The text form in which a module writes its built-in texts:
+//
+//   // a comment runs to the end of its line
+//   LANGUAGE 1033                        the language of the resources that follow
+//   STRINGTABLE
+//   BEGIN
+//       128 "Calculating data, please wait"
+//   END
+//   DIALOG 30729 242 46 "Processing Data"          number, width, height, caption
+//   BEGIN
+//       LTEXT         561  16  7 219 10 ""          kind, number, x, y, width, height, text
+//       DEFPUSHBUTTON 1191 92 23  57 16 "Cancel"
+//   END
+//   MENU 248
+//   BEGIN
+//       POPUP "&File"
+//       BEGIN
+//           MENUITEM 6001 "&New\tCtrl+N"
+//           SEPARATOR
+//       END
+//   END
+//
+// Control kinds: LTEXT, PUSHBUTTON, DEFPUSHBUTTON, EDITTEXT, COMBOBOX, CHECKBOX, RADIOBUTTON,
+// GROUPBOX; a control that nothing addresses has the number -1. Texts are UTF-8 in double
+// quotes, with the escapes \n, \t, \" and \\.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/shell/localisation/ResourceCatalogue.h"
+
+namespace shell {
+
+class ResourceScriptError : public std::runtime_error {
+public:
+    ResourceScriptError(int line, const std::string& message);
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
+// Throws ResourceScriptError at the first mistake, naming its line.
+ResourceCatalogue ParseResourceScript(std::string_view script);
+
+}  // namespace shell

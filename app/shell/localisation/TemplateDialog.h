@@ -1,0 +1,38 @@
+#pragma once
+// A dialog built from a dialog template of a module's catalogue. It keeps the template's number
+// and gives each control its number, so that localisation by dialog and control number and
+// lookups by control number work as they did with resource templates.
+#include <QDialog>
+
+#include "app/shell/localisation/ResourceCatalogue.h"
+
+namespace shell {
+
+class TemplateDialog : public QDialog {
+public:
+    TemplateDialog(const ResourceCatalogue& resources, int templateNumber, QWidget* parent = nullptr);
+
+    // Builds the window and its controls from the template in the system's language (English
+    // when the template has no such version), hidden, then runs OnInitDialog. Returns false,
+    // and builds nothing, when the catalogue has no such template or the window exists already.
+    bool Create();
+    bool IsCreated() const { return created_; }
+
+    int TemplateNumber() const { return templateNumber_; }
+    QWidget* GetDlgItem(int controlNumber) const;
+    // Centres the window on its parent, or on the screen without one.
+    void CenterWindow();
+
+protected:
+    // Runs once the controls exist: where a dialog localises itself and connects its controls.
+    virtual bool OnInitDialog() { return true; }
+
+private:
+    void BuildControls(const DialogTemplate& dialog);
+
+    const ResourceCatalogue& resources_;
+    int templateNumber_;
+    bool created_ = false;
+};
+
+}  // namespace shell

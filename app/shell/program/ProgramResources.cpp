@@ -1,0 +1,13 @@
+#include "app/shell/program/ProgramResources.h"
+
+#include "app/shell/program/ProgramSettings.h"
+
+shell::ResourceManager* g_ResourceManager = nullptr;
+
+namespace shell {
+
+std::unique_ptr<ResourceManager> MakeProgramResourceManager() {
+    return std::make_unique<ResourceManager>(ProgramSettings(), OrvaneResources());
+}
+
+}  // namespace shell

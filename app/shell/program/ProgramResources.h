@@ -1,0 +1,22 @@
+#pragma once
+// The main program's built-in texts (Orvane.rc) and its localisation manager.
+#include <memory>
+
+#include "app/shell/localisation/ResourceCatalogue.h"
+#include "app/shell/localisation/ResourceManager.h"
+
+namespace shell {
+
+// The module word of the main program's sections in language.ini.
+inline constexpr const char* kProgramModuleWord = "Vorlix";
+
+const ResourceCatalogue& OrvaneResources();
+
+// A manager over the main program's settings and built-in texts, not yet initialised.
+std::unique_ptr<ResourceManager> MakeProgramResourceManager();
+
+}  // namespace shell
+
+// The main program's localisation manager, created at start-up and deleted at shut-down; null
+// outside that time.
+extern shell::ResourceManager* g_ResourceManager;

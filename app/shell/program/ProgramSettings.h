@@ -1,0 +1,26 @@
+#pragma once
+// The main program's settings: "syscfg.INI" in the data folder, or "syscfg_<n>.INI" while the
+// machine configuration number n is not 0.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/shell/settings/ModuleSettings.h"
+
+// The machine configuration chosen by the operator; 0 (the plain settings file) at start. Read
+// on every settings call, so a change takes effect at the next one.
+extern int16_t g_ConfigNumber;
+
+namespace shell {
+
+const ModuleSettings& ProgramSettings();
+
+std::string GetModuleFolder();
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue);
+void WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
+void WriteProfileShort(std::string_view section, std::string_view key, int16_t value);
+void WriteProfileInt(std::string_view section, std::string_view key, int32_t value);
+void WriteProfileLong(std::string_view section, std::string_view key, int32_t value);
+void WriteProfileDouble(std::string_view section, std::string_view key, double value);
+
+}  // namespace shell

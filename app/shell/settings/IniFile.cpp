@@ -1,0 +1,40 @@
+#include "app/shell/settings/IniFile.h"
+
+#include "app/shell/settings/NumberText.h"
+#include "platform/win/Profile.h"
+
+namespace shell {
+
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view defaultValue) {
+    std::string value = win::GetPrivateProfileString(section, key, defaultValue, file);
+    if (value.empty()) WriteIniString(file, section, key, defaultValue);
+    return value;
+}
+
+void WriteIniString(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view value) {
+    win::WritePrivateProfileString(section, key, value, file);
+}
+
+void WriteIniShort(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, int16_t value) {
+    WriteIniString(file, section, key, std::to_string(value));
+}
+
+void WriteIniInt(const std::filesystem::path& file, std::string_view section,
+                 std::string_view key, int32_t value) {
+    WriteIniString(file, section, key, std::to_string(value));
+}
+
+void WriteIniLong(const std::filesystem::path& file, std::string_view section,
+                  std::string_view key, int32_t value) {
+    WriteIniString(file, section, key, std::to_string(value));
+}
+
+void WriteIniDouble(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, double value) {
+    WriteIniString(file, section, key, FormatFixed(value, 5));
+}
+
+}  // namespace shell

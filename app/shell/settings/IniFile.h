@@ -1,0 +1,31 @@
+#pragma once
+// Keys of any INI file named by its full path (output data twins, work files, Default.ini).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Reads the key with the caller's default. Only when that read yields nothing (the key is
+// missing and the default is empty, or the key holds an empty value) is the default written to
+// the key. Returns what the read gave: a missing key gives the default, unwritten, when the
+// default is not empty; a key with an empty value gives an empty text although the default is
+// written for the next read.
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view defaultValue);
+
+// Writes fail silently (see ModuleSettings).
+void WriteIniString(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view value);
+void WriteIniShort(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, int16_t value);
+void WriteIniInt(const std::filesystem::path& file, std::string_view section,
+                 std::string_view key, int32_t value);
+void WriteIniLong(const std::filesystem::path& file, std::string_view section,
+                  std::string_view key, int32_t value);
+// "%.5f": five decimals (settings-file doubles have six), with a dot.
+void WriteIniDouble(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, double value);
+
+}  // namespace shell

@@ -1,0 +1,59 @@
+#include "app/shell/settings/ModuleSettings.h"
+
+#include <utility>
+
+#include "app/shell/settings/NumberText.h"
+#include "platform/win/Profile.h"
+
+namespace shell {
+
+ModuleSettings::ModuleSettings(FolderSource folder, const int16_t* configNumber)
+    : folder_(std::move(folder)), configNumber_(configNumber) {}
+
+std::string ModuleSettings::GetModuleFolder() const {
+    std::string folder = folder_().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::filesystem::path ModuleSettings::SettingsFilePath() const {
+    const int configNumber = configNumber_ ? *configNumber_ : 0;
+    const std::string fileName =
+        configNumber == 0 ? "syscfg.INI" : "syscfg_" + std::to_string(configNumber) + ".INI";
+    return std::filesystem::path(GetModuleFolder()) / fileName;
+}
+
+std::string ModuleSettings::ReadProfileString(std::string_view section, std::string_view key,
+                                              std::string_view defaultValue) const {
+    std::string value = win::GetPrivateProfileString(section, key, "", SettingsFilePath());
+    if (!value.empty()) return value;
+    WriteProfileString(section, key, defaultValue);
+    return std::string(defaultValue);
+}
+
+void ModuleSettings::WriteProfileString(std::string_view section, std::string_view key,
+                                        std::string_view value) const {
+    win::WritePrivateProfileString(section, key, value, SettingsFilePath());
+}
+
+void ModuleSettings::WriteProfileShort(std::string_view section, std::string_view key,
+                                       int16_t value) const {
+    WriteProfileString(section, key, std::to_string(value));
+}
+
+void ModuleSettings::WriteProfileInt(std::string_view section, std::string_view key,
+                                     int32_t value) const {
+    WriteProfileString(section, key, std::to_string(value));
+}
+
+void ModuleSettings::WriteProfileLong(std::string_view section, std::string_view key,
+                                      int32_t value) const {
+    WriteProfileString(section, key, std::to_string(value));
+}
+
+void ModuleSettings::WriteProfileDouble(std::string_view section, std::string_view key,
+                                        double value) const {
+    WriteProfileString(section, key, FormatFixed(value, 6));
+}
+
+}  // namespace shell

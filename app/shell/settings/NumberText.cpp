@@ -1,0 +1,87 @@
+#include "app/shell/settings/NumberText.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace shell {
+
+namespace {
+
+std::string_view SkipLeadingBlanks(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    return text;
+}
+
+}  // namespace
+
+int32_t ParseInt(std::string_view text) {
+    text = SkipLeadingBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int64_t magnitude = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        magnitude = std::min<int64_t>(magnitude * 10 + (c - '0'), int64_t{1} << 32);
+    }
+    const int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+double ParseDouble(std::string_view text) {
+    text = SkipLeadingBlanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value unset when it does not fit; atof gives an infinity for
+        // a huge number and zero for a tiny one.
+        const bool negative = text.front() == '-';
+        const size_t exponent = text.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() &&
+                          text[exponent + 1] == '-';
+        if (tiny) return negative ? -0.0 : 0.0;
+        return negative ? -HUGE_VAL : HUGE_VAL;
+    }
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+std::string FormatFixed(double value, int decimals) {
+    // std::to_chars ignores the locale, unlike printf, which Qt's start-up ties to the
+    // user's LC_NUMERIC.
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string FormatDuration(int32_t seconds) {
+    std::array<char, 48> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.2d:%.2d:%.2d", seconds / 3600,
+                  (seconds % 3600) / 60, seconds % 60);
+    return buffer.data();
+}
+
+int32_t RoundToInt(double value) {
+    constexpr double lowest = std::numeric_limits<int32_t>::min();
+    constexpr double highest = std::numeric_limits<int32_t>::max();
+    if (std::isnan(value)) return 0;
+    if (value <= lowest) return std::numeric_limits<int32_t>::min();
+    if (value >= highest) return std::numeric_limits<int32_t>::max();
+    const double truncated = std::trunc(value);
+    const double rest = value - truncated;
+    auto result = static_cast<int32_t>(truncated);
+    if (std::fabs(rest) > 0.5) result += rest > 0 ? 1 : -1;
+    return result;
+}
+
+}  // namespace shell

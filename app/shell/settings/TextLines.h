@@ -1,0 +1,23 @@
+#pragma once
+// Reading lines and commands of drawing files, and splitting a line into words.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/settings/TextFile.h"
+
+namespace shell {
+
+// Line mode (characterMode 0): reads one line, trimmed of white space at both ends.
+// Character mode (any other value): reads one command, which ends at ";", at a carriage return
+// or at a line feed; the ending character is not kept. The plotter and point-list readers read
+// commands, the EPS reader reads lines.
+// Returns 1 when a line or command ended, 0 at the end of the file; in character mode the
+// characters read before the end of the file are left in the line.
+int ReadTextLine(TextFile& file, std::string& line, int characterMode);
+
+// Appends the blank-separated words of the trimmed line to the list. Tabs are trimmed at the
+// ends of each word but do not separate words. An empty line appends one empty word.
+void SplitWords(std::string_view line, std::vector<std::string>& words);
+
+}  // namespace shell
