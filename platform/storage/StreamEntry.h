@@ -1,0 +1,55 @@
+#pragma once
+// A stream element: its bytes, held in memory once first used. A stream that was read from a file
+// and never used stays on disk and is copied from there at the next save.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/storage/Entry.h"
+#include "platform/storage/SectorReader.h"
+
+namespace storage {
+
+// Version 3 files hold streams up to 2 GiB.
+inline constexpr std::uint64_t kMaxStreamSize = 0x80000000ULL;
+
+class StreamEntry final : public Entry {
+public:
+    // A new, empty stream.
+    StreamEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state);
+    // A stream stored in a file, `size` bytes at `location`.
+    StreamEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state,
+                std::uint64_t size, std::shared_ptr<const SectorReader> source,
+                StoredLocation location);
+
+    std::uint64_t Size() const { return size_; }
+    EntryInfo Info() const override;
+
+    // Copies up to out.size() bytes from offset; fewer at the end of the stream, none past it.
+    Result<std::size_t> Read(std::uint64_t offset, std::span<std::uint8_t> out);
+    // Writes at offset, growing the stream (with zeros in any gap) as needed.
+    Status Write(std::uint64_t offset, std::span<const std::uint8_t> data);
+    Status Resize(std::uint64_t size);
+
+    Result<std::vector<std::uint8_t>> ReadAll();
+    Status ReplaceContent(std::span<const std::uint8_t> data);
+
+    // Hands the current bytes to `visit`; a stream still on disk is read for the call only.
+    Status VisitContent(const std::function<Status(std::span<const std::uint8_t>)>& visit) const;
+    // After a save: the stream's bytes now sit at `location` in the new file.
+    void SetStoredLocation(std::shared_ptr<const SectorReader> source, StoredLocation location);
+
+private:
+    Status EnsureLoaded();
+    Result<std::vector<std::uint8_t>> ReadStored() const;
+
+    std::uint64_t size_ = 0;
+    bool loaded_ = true;
+    std::vector<std::uint8_t> data_;
+    std::shared_ptr<const SectorReader> source_;
+    StoredLocation location_;
+};
+
+}  // namespace storage

@@ -1,0 +1,408 @@
+#include "platform/storage/CompoundFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/platform/storage/StorageTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+namespace storage {
+namespace {
+
+using storage_test::Bytes;
+using storage_test::PatternBytes;
+
+std::unique_ptr<CompoundFile> CreateOrFail(const std::filesystem::path& path, std::uint16_t version = 3) {
+    auto file = CompoundFile::Create(path, CreateMode::ReplaceExisting, version);
+    EXPECT_TRUE(file.ok()) << (file.ok() ? "" : file.error().message);
+    return file.ok() ? std::move(*file) : nullptr;
+}
+
+std::unique_ptr<CompoundFile> OpenOrFail(const std::filesystem::path& path, OpenMode mode = OpenMode::ReadOnly) {
+    auto file = CompoundFile::Open(path, mode);
+    EXPECT_TRUE(file.ok()) << (file.ok() ? "" : file.error().message);
+    return file.ok() ? std::move(*file) : nullptr;
+}
+
+Bytes ReadOrFail(const CompoundFile& file, std::u16string_view path) {
+    auto bytes = file.ReadStream(path);
+    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message);
+    return bytes.ok() ? *bytes : Bytes{};
+}
+
+std::vector<std::u16string> NamesIn(const CompoundFile& file, std::u16string_view storage = {}) {
+    std::vector<std::u16string> names;
+    auto list = file.List(storage);
+    if (list) {
+        for (const EntryInfo& info : *list) names.push_back(info.name);
+    }
+    return names;
+}
+
+// ---- round trips ------------------------------------------------------------------------------
+
+struct RoundTripCase {
+    std::size_t size;
+    std::uint16_t version;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+    *out << c.size << " bytes, version " << c.version;
+}
+
+class StreamRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+// Sizes around the mini sector, the mini stream cutoff and the sector size, in both versions.
+INSTANTIATE_TEST_SUITE_P(Sizes, StreamRoundTrip,
+                         testing::Values(RoundTripCase{0, 3}, RoundTripCase{1, 3}, RoundTripCase{63, 3},
+                                         RoundTripCase{64, 3}, RoundTripCase{65, 3}, RoundTripCase{511, 3},
+                                         RoundTripCase{4095, 3}, RoundTripCase{4096, 3},
+                                         RoundTripCase{4097, 3}, RoundTripCase{70000, 3},
+                                         RoundTripCase{0, 4}, RoundTripCase{100, 4}, RoundTripCase{4095, 4},
+                                         RoundTripCase{4096, 4}, RoundTripCase{300000, 4}));
+
+TEST_P(StreamRoundTrip, ReadsBackWhatWasWritten) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "file.uxp";
+    const Bytes data = PatternBytes(GetParam().size, 7);
+    {
+        auto file = CreateOrFail(path, GetParam().version);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"UX", data));
+        ASSERT_TRUE(file->WriteStream(u"Other", PatternBytes(100, 8)));
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->MajorVersion(), GetParam().version);
+    EXPECT_EQ(ReadOrFail(*file, u"UX"), data);
+    EXPECT_EQ(ReadOrFail(*file, u"Other"), PatternBytes(100, 8));
+    auto list = file->List();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[0].name, u"UX");
+    EXPECT_EQ((*list)[0].size, data.size());
+}
+
+TEST(CompoundFile, StreamLargerThanHeaderFatListUsesDifatSectors) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "large.uxp";
+    // 109 FAT sectors map 109 * 128 sectors of 512 bytes (about 6.8 MiB); this needs more.
+    const Bytes data = PatternBytes(7'400'000, 3);
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"UX", data));
+        ASSERT_TRUE(file->WriteStream(u"Small", PatternBytes(10, 1)));
+        ASSERT_TRUE(file->Commit());
+    }
+    const Bytes raw = storage_test::ReadWholeFile(path);
+    EXPECT_GT(storage_test::GetU32(raw, 44), 109u) << "FAT sectors";
+    EXPECT_GE(storage_test::GetU32(raw, 72), 1u) << "DIFAT sectors";
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadOrFail(*file, u"UX"), data);
+    EXPECT_EQ(ReadOrFail(*file, u"Small"), PatternBytes(10, 1));
+}
+
+TEST(CompoundFile, ManyStreamsAndNestedStoragesSurviveReopening) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "many.uxp";
+    std::vector<std::pair<std::u16string, Bytes>> streams;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "Stream" + std::to_string(i);
+        streams.emplace_back(std::u16string(name.begin(), name.end()), PatternBytes((i * 97) % 9000, i));
+    }
+    streams.emplace_back(u"A/B/C/Deep", PatternBytes(5000, 1000));
+    streams.emplace_back(u"A/B/Leaf", PatternBytes(20, 1001));
+    streams.emplace_back(u"A/Leaf", PatternBytes(0, 1002));
+    streams.emplace_back(u"\x05SummaryInformation", PatternBytes(200, 1003));
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->MakeStorage(u"Empty/Storage"));
+        for (const auto& [name, data] : streams) ASSERT_TRUE(file->WriteStream(name, data));
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    for (const auto& [name, data] : streams) {
+        EXPECT_EQ(ReadOrFail(*file, name), data) << std::string(name.begin(), name.end());
+    }
+    EXPECT_EQ(NamesIn(*file, u"A"), (std::vector<std::u16string>{u"B", u"Leaf"}));
+    EXPECT_EQ(NamesIn(*file, u"Empty"), (std::vector<std::u16string>{u"Storage"}));
+    EXPECT_EQ(NamesIn(*file).size(), 300u + 3u);
+}
+
+TEST(CompoundFile, ListsElementsShorterNamesFirstThenIgnoringCase) {
+    testing_support::TempFolder folder;
+    auto file = CreateOrFail(folder / "order.uxp");
+    ASSERT_TRUE(file);
+    for (const char16_t* name : {u"bb", u"AAA", u"B", u"a", u"Ab", u"aC"}) {
+        ASSERT_TRUE(file->WriteStream(name, Bytes{1}));
+    }
+    EXPECT_EQ(NamesIn(*file), (std::vector<std::u16string>{u"a", u"B", u"Ab", u"aC", u"bb", u"AAA"}));
+}
+
+TEST(CompoundFile, NamesCompareIgnoringCaseAndKeepTheirFirstSpelling) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "case.uxp";
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"Ux", Bytes{1, 2}));
+        ASSERT_TRUE(file->WriteStream(u"UX", Bytes{3}));  // the same stream
+        auto clash = file->Root()->CreateStream(u"ux", false);
+        ASSERT_FALSE(clash);
+        EXPECT_EQ(clash.error().code, Errc::FileAlreadyExists);
+        ASSERT_TRUE(file->WriteStream(u"\u00e9t\u00e9/\u0434\u043e\u043c", Bytes{4}));
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(NamesIn(*file), (std::vector<std::u16string>{u"Ux", u"\u00e9t\u00e9"}));
+    EXPECT_EQ(ReadOrFail(*file, u"ux"), Bytes{3});
+    EXPECT_EQ(ReadOrFail(*file, u"\u00c9T\u00c9/\u0414\u041e\u041c"), Bytes{4});
+}
+
+TEST(CompoundFile, RefusesNamesTheFormatCannotHold) {
+    testing_support::TempFolder folder;
+    auto file = CreateOrFail(folder / "names.uxp");
+    ASSERT_TRUE(file);
+    const std::u16string tooLong(32, u'x');
+    for (const std::u16string& name : {std::u16string(), tooLong, std::u16string(u"a/b"), std::u16string(u"a\\b"),
+                                       std::u16string(u"a:b"), std::u16string(u"a!b")}) {
+        auto stream = file->Root()->CreateStream(name, true);
+        ASSERT_FALSE(stream) << std::string(name.begin(), name.end());
+        EXPECT_EQ(stream.error().code, Errc::InvalidName);
+    }
+    EXPECT_TRUE(file->Root()->CreateStream(std::u16string(31, u'x'), false));
+    for (const char16_t* path : {u"A//B", u"A/", u"/A"}) {
+        EXPECT_EQ(file->WriteStream(path, Bytes{}).error().code, Errc::InvalidName);
+    }
+}
+
+// ---- changing an opened file -------------------------------------------------------------------
+
+TEST(CompoundFile, StreamsNotReadBeforeACommitSurviveIt) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "lazy.uxp";
+    const Bytes big = PatternBytes(50000, 1);
+    const Bytes small = PatternBytes(300, 2);
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"Big", big));
+        ASSERT_TRUE(file->WriteStream(u"S/Small", small));
+        ASSERT_TRUE(file->WriteStream(u"Changed", Bytes{1}));
+        ASSERT_TRUE(file->Commit());
+    }
+    {
+        // Two commits in a row: the second copies the untouched streams from the file the first
+        // one wrote.
+        auto file = OpenOrFail(path, OpenMode::ReadWrite);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"Changed", Bytes{2, 2}));
+        ASSERT_TRUE(file->Commit());
+        ASSERT_TRUE(file->WriteStream(u"Changed", PatternBytes(6000, 3)));
+        ASSERT_TRUE(file->Commit());
+        EXPECT_EQ(ReadOrFail(*file, u"Big"), big);
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadOrFail(*file, u"Big"), big);
+    EXPECT_EQ(ReadOrFail(*file, u"S/Small"), small);
+    EXPECT_EQ(ReadOrFail(*file, u"Changed"), PatternBytes(6000, 3));
+}
+
+TEST(CompoundFile, PositionedWritesGrowAndShrinkAcrossTheMiniStreamCutoff) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "positioned.uxp";
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        auto stream = file->Root()->CreateStream(u"UX", false);
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE((*stream)->Write(5000, Bytes{9, 9}));  // beyond the end: a gap of zeros
+        EXPECT_EQ((*stream)->Size(), 5002u);
+        Bytes out(10, 0xFF);
+        auto got = (*stream)->Read(4995, out);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, 7u);
+        EXPECT_EQ(out, (Bytes{0, 0, 0, 0, 0, 9, 9, 0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(*(*stream)->Read(6000, out), 0u);
+        ASSERT_TRUE(file->Commit());
+        ASSERT_TRUE((*stream)->Resize(3));  // back into the mini stream
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadOrFail(*file, u"UX"), (Bytes{0, 0, 0}));
+}
+
+TEST(CompoundFile, RemovedElementsAreGoneAndTheirHoldersSeeThemReverted) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "remove.uxp";
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"Keep", Bytes{1}));
+        ASSERT_TRUE(file->WriteStream(u"Gone", Bytes{2}));
+        ASSERT_TRUE(file->WriteStream(u"Dir/Inner", Bytes{3}));
+        auto inner = file->FindStream(u"Dir/Inner");
+        ASSERT_TRUE(inner);
+        ASSERT_TRUE(file->Remove(u"Gone"));
+        ASSERT_TRUE(file->Remove(u"DIR"));
+        Bytes out(1);
+        EXPECT_EQ((*inner)->Read(0, out).error().code, Errc::Reverted);
+        EXPECT_EQ(file->Remove(u"Gone").error().code, Errc::FileNotFound);
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(NamesIn(*file), (std::vector<std::u16string>{u"Keep"}));
+}
+
+TEST(CompoundFile, RenameKeepsContentAndRefusesATakenName) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "rename.uxp";
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"Old", Bytes{1, 2, 3}));
+        ASSERT_TRUE(file->WriteStream(u"Other", Bytes{4}));
+        EXPECT_EQ(file->Root()->Rename(u"Old", u"OTHER").error().code, Errc::FileAlreadyExists);
+        EXPECT_EQ(file->Root()->Rename(u"Missing", u"X").error().code, Errc::FileNotFound);
+        ASSERT_TRUE(file->Root()->Rename(u"Old", u"New"));
+        ASSERT_TRUE(file->Root()->Rename(u"New", u"NEW"));  // a change of case only
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(NamesIn(*file), (std::vector<std::u16string>{u"NEW", u"Other"}));
+    EXPECT_EQ(ReadOrFail(*file, u"new"), (Bytes{1, 2, 3}));
+}
+
+TEST(CompoundFile, RevertDropsChangesSinceTheLastCommit) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "revert.uxp";
+    auto file = CreateOrFail(path);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->WriteStream(u"UX", Bytes{1}));
+    ASSERT_TRUE(file->Commit());
+    auto stream = file->FindStream(u"UX");
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE((*stream)->Write(0, Bytes{2, 2}));
+    ASSERT_TRUE(file->WriteStream(u"New", Bytes{3}));
+    ASSERT_TRUE(file->Revert());
+    EXPECT_FALSE(file->IsModified());
+    EXPECT_EQ((*stream)->Write(0, Bytes{4}).error().code, Errc::Reverted);
+    EXPECT_EQ(ReadOrFail(*file, u"UX"), Bytes{1});
+    EXPECT_EQ(NamesIn(*file), (std::vector<std::u16string>{u"UX"}));
+}
+
+TEST(CompoundFile, DestroyingWithoutCommitKeepsTheFileAsCommitted) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "nocommit.uxp";
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"UX", Bytes{1}));
+    }
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(NamesIn(*file).empty()) << "Create writes an empty file at once";
+}
+
+TEST(CompoundFile, ReadOnlyOpeningRefusesChanges) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "readonly.uxp";
+    ASSERT_TRUE(CreateOrFail(path));
+    auto file = OpenOrFail(path, OpenMode::ReadOnly);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->WriteStream(u"UX", Bytes{1}).error().code, Errc::AccessDenied);
+    EXPECT_EQ(file->MakeStorage(u"S").error().code, Errc::AccessDenied);
+    EXPECT_EQ(file->Commit().error().code, Errc::AccessDenied);
+}
+
+// ---- creating and opening ----------------------------------------------------------------------
+
+TEST(CompoundFile, CreateReplacesAnExistingFileUnlessToldNotTo) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "existing.uxp";
+    storage_test::WriteWholeFile(path, Bytes{'t', 'e', 'x', 't'});
+    auto refused = CompoundFile::Create(path, CreateMode::FailIfExists);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, Errc::FileAlreadyExists);
+    EXPECT_EQ(storage_test::ReadWholeFile(path).size(), 4u);
+
+    ASSERT_TRUE(CreateOrFail(path));
+    auto file = OpenOrFail(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::filesystem::file_size(path), 1536u) << "header, one FAT and one directory sector";
+}
+
+TEST(CompoundFile, OpeningWhatIsNotAnIntactCompoundFileFailsWithItsReason) {
+    testing_support::TempFolder folder;
+    storage_test::WriteWholeFile(folder / "text.uxp", Bytes(2000, 'x'));
+    storage_test::WriteWholeFile(folder / "empty.uxp", Bytes{});
+    std::filesystem::create_directory(folder / "folder.uxp");
+    struct Case {
+        std::filesystem::path path;
+        Errc expected;
+    };
+    for (const Case& c : {Case{folder / "missing.uxp", Errc::FileNotFound},
+                          Case{folder / "no-such-folder" / "x.uxp", Errc::PathNotFound},
+                          Case{folder / "text.uxp", Errc::InvalidHeader},
+                          Case{folder / "empty.uxp", Errc::InvalidHeader},
+                          Case{folder / "folder.uxp", Errc::AccessDenied}}) {
+        auto file = CompoundFile::Open(c.path, OpenMode::ReadOnly);
+        ASSERT_FALSE(file) << c.path;
+        EXPECT_EQ(file.error().code, c.expected) << c.path << ": " << file.error().message;
+        EXPECT_FALSE(file.error().message.empty());
+    }
+    auto created = CompoundFile::Create(folder / "no-such-folder" / "x.uxp");
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().code, Errc::PathNotFound);
+}
+
+TEST(CompoundFile, SavingThroughASymbolicLinkUpdatesItsTarget) {
+    testing_support::TempFolder folder;
+    const auto target = folder / "target.uxp";
+    const auto link = folder / "link.uxp";
+    ASSERT_TRUE(CreateOrFail(target));
+    std::filesystem::create_symlink(target, link);
+    {
+        auto file = OpenOrFail(link, OpenMode::ReadWrite);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"UX", Bytes{5}));
+        ASSERT_TRUE(file->Commit());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    auto file = OpenOrFail(target);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadOrFail(*file, u"UX"), Bytes{5});
+}
+
+TEST(CompoundFile, SavingKeepsTheFilePermissions) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "mode.uxp";
+    ASSERT_TRUE(CreateOrFail(path));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    {
+        auto file = OpenOrFail(path, OpenMode::ReadWrite);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"UX", Bytes{5}));
+        ASSERT_TRUE(file->Commit());
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "no temporary file left behind";
+}
+
+}  // namespace
+}  // namespace storage
