@@ -1,0 +1,63 @@
+#include "app/shell/program/ProgramSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/program/ProgramResources.h"
+#include "platform/win/Profile.h"
+#include "tests/app/shell/support/ShellTestSupport.h"
+
+namespace shell {
+namespace {
+
+class ProgramSettingsTest : public shell_test::DataFolderTest {
+protected:
+    void TearDown() override { g_ConfigNumber = 0; }
+};
+
+TEST_F(ProgramSettingsTest, MissingKeyIsReadAsItsDefaultAndLeftInTheFile) {
+    EXPECT_EQ(ReadProfileString("ApplicationSetting", "MainFaceType", "0"), "0");
+    EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "MainFaceType", "<missing>", SettingsFile()), "0");
+}
+
+TEST_F(ProgramSettingsTest, ConfigurationThreeUsesItsOwnFile) {
+    WriteProfileString("ApplicationSetting", "Other", "1");
+    const std::string plainBefore = shell_test::ReadFileText(SettingsFile());
+
+    g_ConfigNumber = 3;
+    EXPECT_EQ(ReadProfileString("ApplicationSetting", "MainFaceType", "0"), "0");
+    WriteProfileDouble("ApplicationSetting", "Scale", 1.5);
+    const auto configFile = DataFolder() / "syscfg_3.INI";
+    EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "MainFaceType", "<missing>", configFile), "0");
+    EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "Scale", "<missing>", configFile), "1.500000");
+    EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), plainBefore);
+
+    g_ConfigNumber = 0;
+    WriteProfileInt("ApplicationSetting", "Back", 1);
+    EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "Back", "<missing>", SettingsFile()), "1");
+}
+
+TEST_F(ProgramSettingsTest, ModuleFolderIsTheDataFolder) {
+    EXPECT_EQ(GetModuleFolder(), DataFolder().string() + "/");
+}
+
+TEST(OrvaneResourcesTest, HoldsTheProgressWindowAndItsMessageInBothLanguages) {
+    const ResourceCatalogue& resources = OrvaneResources();
+    for (int language : {kEnglishLanguage, kChineseLanguage}) {
+        SCOPED_TRACE(language);
+        const DialogTemplate* dialog = resources.FindDialog(30729, language);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->language, language);
+        EXPECT_EQ(dialog->width, 242);
+        EXPECT_EQ(dialog->height, 46);
+        ASSERT_EQ(dialog->controls.size(), 2u);
+        EXPECT_EQ(dialog->controls[0].number, 561);
+        EXPECT_EQ(dialog->controls[1].number, 1191);
+        EXPECT_EQ(dialog->controls[1].kind, ControlKind::DefaultPushButton);
+        ASSERT_NE(resources.FindString(128, language), nullptr);
+    }
+    EXPECT_EQ(resources.FindDialog(30729, kEnglishLanguage)->caption, "Processing Data");
+    EXPECT_EQ(*resources.FindString(128, kEnglishLanguage), "Calculating data, please wait");
+}
+
+}  // namespace
+}  // namespace shell
