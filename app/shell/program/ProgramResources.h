@@ -2,13 +2,11 @@
 // The main program's built-in texts (Orvane.rc) and its localisation manager.
 #include <memory>
 
+#include "app/shell/localisation/ModuleWords.h"
 #include "app/shell/localisation/ResourceCatalogue.h"
 #include "app/shell/localisation/ResourceManager.h"
 
 namespace shell {
-
-// The module word of the main program's sections in language.ini.
-inline constexpr const char* kProgramModuleWord = "Vorlix";
 
 const ResourceCatalogue& OrvaneResources();
 

@@ -11,6 +11,7 @@
 
 #include "app/shell/localisation/ControlNumbers.h"
 #include "app/shell/localisation/MenuBuilder.h"
+#include "app/shell/localisation/ModuleWords.h"
 #include "app/shell/localisation/TemplateDialog.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
@@ -219,6 +220,28 @@ TEST_F(ResourceManagerTest, CreateDefaultModeKeepsTranslatedMenuTexts) {
     EXPECT_EQ(FindMenuCommand(&menuBar, 6002)->text().toStdString(), "&Beenden");
     EXPECT_EQ(Stored(kMenuSection, "6002"), "&Beenden");
     EXPECT_EQ(Stored(kMenuSection, "6100"), "&About");
+}
+
+TEST_F(ResourceManagerTest, EachModuleUsesItsOwnWordAndFolder) {
+    // A component library's copy: its own word, its own folder, its own settings file.
+    const testing_support::TempFolder libraryFolder;
+    const std::filesystem::path folder = libraryFolder.path();
+    ResourceManager library(ModuleSettings([folder] { return folder; }), shell_test::TestResources());
+    library.Init(kCommandLibraryModuleWord);
+    EXPECT_EQ(library.LanguageFilePath(), folder / "language.ini");
+    EXPECT_EQ(library.LoadResourceString(100), "First");
+    const auto dialog = MakeDialog();
+    library.LocalizeDialog(dialog.get(), shell_test::kTestDialog);
+
+    const auto stored = [&](const char* section, const char* key) {
+        return win::GetPrivateProfileString(section, key, "<missing>", folder / "language.ini");
+    };
+    EXPECT_EQ(stored("KestrixDLL_ResourceString", "100"), "First");
+    EXPECT_EQ(stored("KestrixDLL_Dialog_500", "title"), "Test Dialog");
+    EXPECT_EQ(win::GetPrivateProfileString("ResourceManager", "CreateDefaultLanguageFile", "<missing>",
+                                           folder / "syscfg.INI"),
+              "0");
+    EXPECT_TRUE(std::filesystem::is_empty(DataFolder()));
 }
 
 TEST_F(ResourceManagerTest, BeforeInitNothingTouchesTheFiles) {

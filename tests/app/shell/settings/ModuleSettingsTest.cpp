@@ -87,13 +87,21 @@ TEST_F(ModuleSettingsTest, LongValuesAreReadWhole) {
     EXPECT_EQ(settings_.ReadProfileString("Section", "Path", "default"), longValue);
 }
 
-TEST_F(ModuleSettingsTest, ReadOnlyFileGivesTheDefaultWithoutChangingTheFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
-    shell_test::WriteFileText(SettingsFile(), "[Section]\r\nOther=1\r\n");
-    ::chmod(SettingsFile().c_str(), 0444);
+TEST_F(ModuleSettingsTest, UnwritableFileGivesTheDefaultOnEveryRead) {
+    // A read-only file keeps its text; a folder in the file's place cannot be written even by
+    // the superuser.
+    if (::geteuid() != 0) {
+        shell_test::WriteFileText(SettingsFile(), "[Section]\r\nOther=1\r\n");
+        ::chmod(SettingsFile().c_str(), 0444);
+        EXPECT_EQ(settings_.ReadProfileString("Section", "Key", "9"), "9");
+        EXPECT_EQ(settings_.ReadProfileString("Section", "Key", "9"), "9");
+        EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), "[Section]\r\nOther=1\r\n");
+        std::filesystem::remove(SettingsFile());
+    }
+    std::filesystem::create_directory(SettingsFile());
     EXPECT_EQ(settings_.ReadProfileString("Section", "Key", "9"), "9");
     EXPECT_EQ(settings_.ReadProfileString("Section", "Key", "9"), "9");
-    EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), "[Section]\r\nOther=1\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
 }
 
 }  // namespace
