@@ -23,33 +23,33 @@ std::uint64_t SectorReader::MiniSectorOffset(std::uint32_t miniSector) const {
            streamOffset % sectorSize_;
 }
 
-std::vector<SectorReader::Piece> SectorReader::PiecesOf(const StoredLocation& location,
+std::vector<SectorReader::FileRange> SectorReader::RangesOf(const StoredLocation& location,
                                                          std::uint64_t size) const {
     const std::uint64_t unit = location.inMiniStream ? cfb::kMiniSectorSize : sectorSize_;
-    std::vector<Piece> pieces;
+    std::vector<FileRange> ranges;
     std::uint64_t remaining = size;
     for (const std::uint32_t sector : location.sectors) {
         if (remaining == 0) break;
         const std::uint64_t offset =
             location.inMiniStream ? MiniSectorOffset(sector) : RegularSectorOffset(sector);
         const std::uint64_t length = std::min(unit, remaining);
-        if (!pieces.empty() && pieces.back().fileOffset + pieces.back().length == offset) {
-            pieces.back().length += length;
+        if (!ranges.empty() && ranges.back().fileOffset + ranges.back().length == offset) {
+            ranges.back().length += length;
         } else {
-            pieces.push_back({offset, length});
+            ranges.push_back({offset, length});
         }
         remaining -= length;
     }
-    return pieces;
+    return ranges;
 }
 
 Status SectorReader::Read(const StoredLocation& location, std::span<std::uint8_t> out) const {
     std::size_t done = 0;
-    for (const Piece& piece : PiecesOf(location, out.size())) {
-        if (Status read = file_->ReadAt(piece.fileOffset, out.subspan(done, piece.length)); !read) {
+    for (const FileRange& range : RangesOf(location, out.size())) {
+        if (Status read = file_->ReadAt(range.fileOffset, out.subspan(done, range.length)); !read) {
             return read;
         }
-        done += piece.length;
+        done += range.length;
     }
     if (done != out.size()) {
         return MakeError(Errc::Corrupt, "a stream is longer than its sector chain");

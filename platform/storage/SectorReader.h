@@ -29,7 +29,7 @@ public:
     Status Read(const StoredLocation& location, std::span<std::uint8_t> out) const;
 
 private:
-    struct Piece {
+    struct FileRange {
         std::uint64_t fileOffset;
         std::uint64_t length;
     };
@@ -37,7 +37,7 @@ private:
     std::uint64_t MiniSectorOffset(std::uint32_t miniSector) const;
     // The file ranges behind the location, adjacent ranges merged, so that a stream written in
     // one run is read with one call.
-    std::vector<Piece> PiecesOf(const StoredLocation& location, std::uint64_t size) const;
+    std::vector<FileRange> RangesOf(const StoredLocation& location, std::uint64_t size) const;
 
     std::shared_ptr<const FileDescriptor> file_;
     std::uint32_t sectorSize_;
