@@ -1,7 +1,17 @@
 #include "core/model/document/ClassRegistry.h"
 
 #include "core/UxIdentifiers.h"
+#include "core/geometry/ArrayDouble.h"
+#include "core/geometry/ArrayLong.h"
+#include "core/geometry/ArrayString.h"
+#include "core/geometry/Set.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeContext.h"
+#include "core/geometry/UxGePoint2d.h"
+#include "core/geometry/UxGePoint2dArray.h"
+#include "core/geometry/UxGeTol.h"
+#include "core/geometry/UxGeVector2d.h"
+#include "core/model/document/ExternAttrib.h"
 #include "core/model/document/ManagerClasses.h"
 #include "core/model/document/UxModule.h"
 
@@ -23,15 +33,15 @@ constexpr com::CreateInstanceFunction Creator = &com::CreateObject<T>;
 
 const com::ClassEntry kClasses[] = {
     UX_CLASS(UxGeContext, Creator<UxGeContext>),
-    UX_CLASS(UxGePoint2d, nullptr),
-    UX_CLASS(UxGeVector2d, nullptr),
-    UX_CLASS(UxGePoint2dArray, nullptr),
-    UX_CLASS(UxGeTol, nullptr),
-    UX_CLASS(UxGeBound2d, nullptr),
-    UX_CLASS(Set, nullptr),
-    UX_CLASS(ArrayLong, nullptr),
-    UX_CLASS(ArrayDouble, nullptr),
-    UX_CLASS(ArrayString, nullptr),
+    UX_CLASS(UxGePoint2d, Creator<UxGePoint2d>),
+    UX_CLASS(UxGeVector2d, Creator<UxGeVector2d>),
+    UX_CLASS(UxGePoint2dArray, Creator<UxGePoint2dArray>),
+    UX_CLASS(UxGeTol, Creator<UxGeTol>),
+    UX_CLASS(UxGeBound2d, Creator<UxGeBound2d>),
+    UX_CLASS(Set, Creator<Set>),
+    UX_CLASS(ArrayLong, Creator<ArrayLong>),
+    UX_CLASS(ArrayDouble, Creator<ArrayDouble>),
+    UX_CLASS(ArrayString, Creator<ArrayString>),
     UX_CLASS(UxGePolyline2d, nullptr),
     UX_CLASS(UxGeLineSeg2d, nullptr),
     UX_CLASS(UxGeCircArc2d, nullptr),
@@ -46,7 +56,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(SysObjectTable, nullptr),
     UX_CLASS(UxLayer, nullptr),
     UX_CLASS(LayerObjectTable, nullptr),
-    UX_CLASS(ExternAttrib, nullptr),
+    UX_CLASS(ExternAttrib, Creator<ExternAttrib>),
     UX_CLASS(BackGround, nullptr),
     UX_CLASS(UxSymbol, nullptr),
     UX_CLASS(Display, nullptr),

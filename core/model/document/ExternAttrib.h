@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/model/document/ExternAttribInterface.h"
+#include "core/model/document/ObjectContracts.h"
+#include "core/model/document/UxModule.h"
+#include "platform/com/Bstr.h"
+
+namespace ux {
+
+// The attribute list that entities, layers and the document keep with themselves and store inside
+// their own records.
+class ExternAttrib : public UxObject<IExternAttrib, IClone, IPersistObject> {
+public:
+    // IExternAttrib
+    HRESULT SetAttrib(BSTR strFieldName, BSTR strFieldValue) override;
+    HRESULT RemoveAttrib(BSTR strFieldName) override;
+    HRESULT ModifyAttrib(BSTR strFieldName, BSTR strFieldValue) override;
+    HRESULT Clear() override;
+    HRESULT get_Count(LONG* pVal) override;
+    HRESULT GetAttrib(LONG nIndex, BSTR* strFieldName, BSTR* strFieldValue) override;
+    HRESULT FindAttrib(BSTR strFileName, BSTR* strFieldValue) override;
+
+    // IClone
+    HRESULT Clone(IClone** pRes) override;
+    HRESULT Clonefrom(IClone* pClone) override;
+
+    // IPersistObject
+    HRESULT Write(IStream* pStream) override;
+    HRESULT Read(IStream* pStream, LONG nVersion) override;
+
+private:
+    struct Pair {
+        com::Bstr name;  // normalised: never null or empty
+        com::Bstr value;
+    };
+
+    // The pairs with an index by normalised name, kept in step.
+    class PairList {
+    public:
+        const std::vector<Pair>& Pairs() const { return pairs_; }
+        const Pair* Find(const std::u16string& name) const;
+        // Replaces the value of the pair with the name in place, or appends the pair.
+        void Set(std::u16string name, com::Bstr value);
+        // Takes the value when a pair with the name exists.
+        bool Modify(const std::u16string& name, com::Bstr& value);
+        void Remove(const std::u16string& name);
+
+    private:
+        std::vector<Pair> pairs_;
+        std::unordered_map<std::u16string, size_t> positions_;
+    };
+
+    // The list of another attribute object, read through its interface.
+    static HRESULT ReadList(IExternAttrib* source, PairList* list);
+
+    PairList list_;
+};
+
+// The stored and compared form of an attribute name: ASCII letters upper-cased, everything else
+// kept (the names are ASCII; folding through a code page could merge two different names).
+std::u16string NormaliseAttribName(BSTR name);
+
+}  // namespace ux
