@@ -25,7 +25,7 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 // Directory entries of the sample file: the root's elements in sibling order ("S", "UX", "Big"),
 // then the element of "S".
 enum SampleEntry : std::uint32_t { kRoot = 0, kStorageS = 1, kStreamUx = 2, kStreamBig = 3, kStreamInner = 4 };
-constexpr std::size_t kLeftSibling = 68, kChild = 76, kStartSector = 116, kSize = 120, kType = 66;
+constexpr std::size_t kLeftSibling = 68, kRightSibling = 72, kChild = 76, kStartSector = 116, kSize = 120, kType = 66;
 
 Bytes WriteSample(const std::filesystem::path& path) {
     auto file = CompoundFile::Create(path);
@@ -131,6 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                    f[entry + 64] = 6;
                },
                Errc::Corrupt},
+        Damage{"UnbalancedSiblingTreeStillReads",
+               [](Bytes& f) {
+                   // S -> UX -> Big as a chain of right siblings: ordered, but no balanced tree.
+                   PutEntryField(f, kRoot, kChild, kStorageS);
+                   PutEntryField(f, kStorageS, kRightSibling, kStreamUx);
+                   PutEntryField(f, kStreamUx, kLeftSibling, 0xFFFFFFFF);
+                   PutEntryField(f, kStreamUx, kRightSibling, kStreamBig);
+               },
+               std::nullopt},
         Damage{"TrailingPartialSectorIsIgnored", [](Bytes& f) { f.resize(f.size() + 100, 0xAB); },
                std::nullopt},
         Damage{"GarbageInTheUpperHalfOfAVersion3SizeIsIgnored",
@@ -145,7 +154,11 @@ TEST_P(DamagedFile, IsRefusedWithAClearErrorOrStillReads) {
     storage_test::WriteWholeFile(path, bytes);
     const std::optional<Error> error = OpenAndReadEverything(path);
     if (!GetParam().expected) {
-        EXPECT_FALSE(error) << error->message;
+        ASSERT_FALSE(error) << error->message;
+        auto file = CompoundFile::Open(path, OpenMode::ReadOnly);
+        ASSERT_TRUE(file);
+        EXPECT_EQ((*file)->List()->size(), 3u);
+        EXPECT_EQ(*(*file)->ReadStream(u"S/Inner"), storage_test::PatternBytes(10, 3));
         return;
     }
     ASSERT_TRUE(error);
