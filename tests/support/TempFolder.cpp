@@ -24,8 +24,7 @@ std::filesystem::path TestDataFolder() {
 }
 
 std::filesystem::path SourceTestData() {
-    const char* dir = std::getenv("ORVANE_SOURCE_DIR");
-    return std::filesystem::path(dir ? dir : ".") / "tests" / "data";
+    return std::filesystem::path(ORVANE_SOURCE_DIR) / "tests" / "data";
 }
 
 }  // namespace testing_support
