@@ -1,0 +1,315 @@
+#include "platform/ge/NurbCurve2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/ge/Matrix2d.h"
+
+namespace ge {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int kMaxDegree = 64;
+
+// The degree + 1 basis functions that are non-zero on the span, at u.
+void BasisFunctions(int span, double u, int degree, const std::vector<double>& knots, double* values) {
+    double left[kMaxDegree + 1], right[kMaxDegree + 1];
+    values[0] = 1.0;
+    for (int j = 1; j <= degree; ++j) {
+        left[j] = u - knots[span + 1 - j];
+        right[j] = knots[span + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double denom = right[r + 1] + left[j - r];
+            const double temp = denom != 0.0 ? values[r] / denom : 0.0;
+            values[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        values[j] = saved;
+    }
+}
+
+// First derivatives of the same basis functions, from those of one degree lower.
+void BasisDerivatives(int span, double u, int degree, const std::vector<double>& knots, double* derivs) {
+    double lower[kMaxDegree + 1];
+    BasisFunctions(span, u, degree - 1, knots, lower);
+    for (int j = 0; j <= degree; ++j) {
+        const int i = span - degree + j;
+        double d = 0.0;
+        if (j >= 1) {
+            const double denom = knots[i + degree] - knots[i];
+            if (denom != 0.0) d += lower[j - 1] / denom;
+        }
+        if (j < degree) {
+            const double denom = knots[i + degree + 1] - knots[i + 1];
+            if (denom != 0.0) d -= lower[j] / denom;
+        }
+        derivs[j] = degree * d;
+    }
+}
+
+}  // namespace
+
+NurbCurve2d::NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, bool isPeriodic) {
+    set(degree, knots, std::move(controlPoints), {}, isPeriodic);
+}
+
+NurbCurve2d::NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
+                         std::vector<double> weights, bool isPeriodic) {
+    set(degree, knots, std::move(controlPoints), std::move(weights), isPeriodic);
+}
+
+bool NurbCurve2d::set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
+                      std::vector<double> weights, bool isPeriodic) {
+    const int n = static_cast<int>(controlPoints.size());
+    if (degree < 1 || degree > kMaxDegree || n < degree + 1 || knots.length() != n + degree + 1 || !knots.isValid())
+        return false;
+    if (!(knots[degree] < knots[n])) return false;
+    if (!weights.empty() && static_cast<int>(weights.size()) != n) return false;
+    for (double w : weights)
+        if (!(w > 0.0) || !std::isfinite(w)) return false;
+    for (const Point2d& p : controlPoints)
+        if (!p.isFinite()) return false;
+    degree_ = degree;
+    knots_ = knots;
+    controlPoints_ = std::move(controlPoints);
+    weights_ = std::move(weights);
+    periodic_ = isPeriodic;
+    fitPoints_.clear();
+    valid_ = true;
+    return true;
+}
+
+double NurbCurve2d::knotAt(int index) const {
+    return index >= 0 && index < knots_.length() ? knots_[index] : kNaN;
+}
+
+Point2d NurbCurve2d::controlPointAt(int index) const {
+    return index >= 0 && index < numControlPoints() ? controlPoints_[index] : Point2d{kNaN, kNaN};
+}
+
+bool NurbCurve2d::setControlPointAt(int index, const Point2d& point) {
+    if (index < 0 || index >= numControlPoints() || !point.isFinite()) return false;
+    controlPoints_[index] = point;
+    return true;
+}
+
+double NurbCurve2d::weightAt(int index) const {
+    if (index < 0 || index >= numControlPoints()) return kNaN;
+    return weights_.empty() ? 1.0 : weights_[index];
+}
+
+bool NurbCurve2d::setWeightAt(int index, double weight) {
+    if (index < 0 || index >= numControlPoints() || !(weight > 0.0) || !std::isfinite(weight)) return false;
+    if (weights_.empty()) weights_.assign(controlPoints_.size(), 1.0);
+    weights_[index] = weight;
+    return true;
+}
+
+void NurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic, KnotVector& knots,
+                                    std::vector<Point2d>& controlPoints, std::vector<double>& weights) const {
+    degree = degree_;
+    rational = isRational();
+    periodic = periodic_;
+    knots = knots_;
+    controlPoints = controlPoints_;
+    weights = weights_;
+}
+
+bool NurbCurve2d::getFitPointAt(int index, Point2d& point) const {
+    if (index < 0 || index >= numFitPoints()) return false;
+    point = fitPoints_[index];
+    return true;
+}
+
+bool NurbCurve2d::setFitPointAt(int index, const Point2d& point) {
+    if (index < 0 || index > numFitPoints() || !point.isFinite()) return false;
+    if (index == numFitPoints()) fitPoints_.push_back(point);
+    else fitPoints_[index] = point;
+    return true;
+}
+
+bool NurbCurve2d::isEqualTo(const Entity2d& other, const Tol& tol) const {
+    if (other.type() != EntityId::kNurbCurve2d) return false;
+    const NurbCurve2d& curve = static_cast<const NurbCurve2d&>(other);
+    if (curve.degree_ != degree_ || curve.valid_ != valid_ || curve.numControlPoints() != numControlPoints() ||
+        curve.numKnots() != numKnots())
+        return false;
+    for (int i = 0; i < numKnots(); ++i)
+        if (std::fabs(knots_[i] - curve.knots_[i]) > std::fabs(knots_.tolerance())) return false;
+    for (int i = 0; i < numControlPoints(); ++i)
+        if (!controlPoints_[i].isEqualTo(curve.controlPoints_[i], tol) ||
+            std::fabs(weightAt(i) - curve.weightAt(i)) > tol.vectorTolerance())
+            return false;
+    return true;
+}
+
+bool NurbCurve2d::transformBy(const Matrix2d& xform) {
+    if (!xform.isFinite()) return false;
+    // Splines are affine invariant: moving the control points moves the curve.
+    for (Point2d& p : controlPoints_) p = xform.transformPoint(p);
+    for (Point2d& p : fitPoints_) p = xform.transformPoint(p);
+    return true;
+}
+
+Interval NurbCurve2d::getInterval() const {
+    if (!valid_) return Interval(0.0, 0.0);
+    return Interval(knots_[degree_], knots_[numControlPoints()]);
+}
+
+bool NurbCurve2d::hasStartPoint(Point2d& point) const {
+    if (!valid_) return false;
+    point = evalPoint(getInterval().lowerBound());
+    return true;
+}
+
+bool NurbCurve2d::hasEndPoint(Point2d& point) const {
+    if (!valid_) return false;
+    point = evalPoint(getInterval().upperBound());
+    return true;
+}
+
+int NurbCurve2d::findSpan(double u) const {
+    const int n = numControlPoints();
+    const std::vector<double>& k = knots_.values();
+    if (u >= k[n]) {
+        // The end of the range belongs to the last span that is not empty.
+        int span = n - 1;
+        while (span > degree_ && k[span] >= k[span + 1]) --span;
+        return span;
+    }
+    if (u <= k[degree_]) {
+        int span = degree_;
+        while (span < n - 1 && k[span + 1] <= k[degree_]) ++span;
+        return span;
+    }
+    const auto it = std::upper_bound(k.begin() + degree_, k.begin() + n + 1, u);
+    return static_cast<int>(it - k.begin()) - 1;
+}
+
+Point2d NurbCurve2d::evalPoint(double param) const {
+    if (!valid_ || std::isnan(param)) return {kNaN, kNaN};
+    const double u = getInterval().clamp(param);
+    const int span = findSpan(u);
+    double basis[kMaxDegree + 1];
+    BasisFunctions(span, u, degree_, knots_.values(), basis);
+    double x = 0.0, y = 0.0, w = 0.0;
+    for (int j = 0; j <= degree_; ++j) {
+        const int i = span - degree_ + j;
+        const double wi = weightAt(i) * basis[j];
+        x += wi * controlPoints_[i].x;
+        y += wi * controlPoints_[i].y;
+        w += wi;
+    }
+    return {x / w, y / w};
+}
+
+Vector2d NurbCurve2d::evalDerivative(double param) const {
+    if (!valid_ || std::isnan(param)) return {0.0, 0.0};
+    const double u = getInterval().clamp(param);
+    const int span = findSpan(u);
+    double basis[kMaxDegree + 1], derivs[kMaxDegree + 1];
+    BasisFunctions(span, u, degree_, knots_.values(), basis);
+    BasisDerivatives(span, u, degree_, knots_.values(), derivs);
+    double x = 0.0, y = 0.0, w = 0.0, dx = 0.0, dy = 0.0, dw = 0.0;
+    for (int j = 0; j <= degree_; ++j) {
+        const int i = span - degree_ + j;
+        const double wi = weightAt(i);
+        x += basis[j] * wi * controlPoints_[i].x;
+        y += basis[j] * wi * controlPoints_[i].y;
+        w += basis[j] * wi;
+        dx += derivs[j] * wi * controlPoints_[i].x;
+        dy += derivs[j] * wi * controlPoints_[i].y;
+        dw += derivs[j] * wi;
+    }
+    // Quotient rule on the homogeneous form.
+    return {(dx - dw * x / w) / w, (dy - dw * y / w) / w};
+}
+
+void NurbCurve2d::reverseParam() {
+    if (!valid_) return;
+    std::reverse(controlPoints_.begin(), controlPoints_.end());
+    std::reverse(weights_.begin(), weights_.end());
+    std::reverse(fitPoints_.begin(), fitPoints_.end());
+    knots_.reverse();
+}
+
+std::vector<double> NurbCurve2d::breakParams() const {
+    if (!valid_) return {};
+    return knots_.distinctKnots();
+}
+
+std::vector<NurbCurve2d::Homogeneous> NurbCurve2d::homogeneousPoints() const {
+    std::vector<Homogeneous> points;
+    for (int i = 0; i < numControlPoints(); ++i) {
+        const double w = weightAt(i);
+        points.push_back({controlPoints_[i].x * w, controlPoints_[i].y * w, w});
+    }
+    return points;
+}
+
+NurbCurve2d NurbCurve2d::fromHomogeneous(int degree, std::vector<double> knots, const std::vector<Homogeneous>& points,
+                                         bool rational) {
+    std::vector<Point2d> controlPoints;
+    std::vector<double> weights;
+    for (const Homogeneous& h : points) {
+        controlPoints.push_back({h.x / h.w, h.y / h.w});
+        if (rational) weights.push_back(h.w);
+    }
+    NurbCurve2d curve;
+    curve.set(degree, KnotVector(std::move(knots)), std::move(controlPoints), std::move(weights));
+    return curve;
+}
+
+void NurbCurve2d::splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) const {
+    std::vector<double> knots = knots_.values();
+    std::vector<Homogeneous> points = homogeneousPoints();
+    const int p = degree_;
+    const int existing = static_cast<int>(std::count(knots.begin(), knots.end(), u));
+    // Insert u until the curve passes through a control point there (Boehm's insertion).
+    for (int pass = existing; pass < p; ++pass) {
+        const int n = static_cast<int>(points.size());
+        const int k = static_cast<int>(std::upper_bound(knots.begin(), knots.end(), u) - knots.begin()) - 1;
+        std::vector<Homogeneous> next(n + 1);
+        for (int i = 0; i <= k - p; ++i) next[i] = points[i];
+        for (int i = k - p + 1; i <= k; ++i) {
+            const double denom = knots[i + p] - knots[i];
+            const double a = denom != 0.0 ? (u - knots[i]) / denom : 0.0;
+            next[i] = {a * points[i].x + (1 - a) * points[i - 1].x, a * points[i].y + (1 - a) * points[i - 1].y,
+                       a * points[i].w + (1 - a) * points[i - 1].w};
+        }
+        for (int i = k + 1; i <= n; ++i) next[i] = points[i - 1];
+        knots.insert(knots.begin() + k + 1, u);
+        points = std::move(next);
+    }
+    const int first = static_cast<int>(std::lower_bound(knots.begin(), knots.end(), u) - knots.begin());
+    const int multiplicity = std::max(existing, p);
+    std::vector<double> leftKnots(knots.begin(), knots.begin() + first + p);
+    leftKnots.push_back(u);
+    std::vector<Homogeneous> leftPoints(points.begin(), points.begin() + first);
+    std::vector<double> rightKnots{u};
+    rightKnots.insert(rightKnots.end(), knots.begin() + first + multiplicity - p, knots.end());
+    std::vector<Homogeneous> rightPoints(points.begin() + first + multiplicity - p - 1, points.end());
+    before = fromHomogeneous(p, std::move(leftKnots), leftPoints, isRational());
+    after = fromHomogeneous(p, std::move(rightKnots), rightPoints, isRational());
+}
+
+std::unique_ptr<Curve2d> NurbCurve2d::subCurve(double fromParam, double toParam) const {
+    const Interval interval = getInterval();
+    NurbCurve2d current = *this, before, after;
+    current.fitPoints_.clear();
+    current.periodic_ = false;
+    if (fromParam > interval.lowerBound()) {
+        current.splitAt(fromParam, before, after);
+        current = after;
+    }
+    if (toParam < interval.upperBound() && current.valid_) {
+        current.splitAt(toParam, before, after);
+        current = before;
+    }
+    return std::make_unique<NurbCurve2d>(current);
+}
+
+}  // namespace ge

@@ -1,0 +1,87 @@
+#pragma once
+// The NURBS curve: a degree, a knot vector, control points and, for a rational curve, one
+// positive weight per control point. Its parameter is the knot parameter over
+// [knot[degree], knot[number of control points]]. A curve may also carry fit points, the
+// points it was drawn through; they are kept with it but do not shape it.
+#include <vector>
+
+#include "platform/ge/Curve2d.h"
+#include "platform/ge/KnotVector.h"
+
+namespace ge {
+
+class NurbCurve2d : public Curve2d {
+public:
+    NurbCurve2d() = default;  // no curve yet: isValid() is false
+    NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, bool isPeriodic = false);
+    NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, std::vector<double> weights,
+                bool isPeriodic = false);
+
+    // False, and the curve unchanged, for a definition that describes no curve: degree below 1,
+    // fewer than degree + 1 control points, a knot count other than control points + degree + 1,
+    // decreasing or non-finite knots, an empty parameter range, a weight count other than 0 or
+    // the control point count, a weight that is not positive, a non-finite control point.
+    bool set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
+             std::vector<double> weights = {}, bool isPeriodic = false);
+    bool isValid() const { return valid_; }
+
+    int degree() const { return degree_; }
+    bool isRational() const { return !weights_.empty(); }
+    // The flag as given; the curve is evaluated from its knots and control points as they are.
+    bool isPeriodic() const { return periodic_; }
+    const KnotVector& knots() const { return knots_; }
+    int numKnots() const { return knots_.length(); }
+    double knotAt(int index) const;
+    int numControlPoints() const { return static_cast<int>(controlPoints_.size()); }
+    Point2d controlPointAt(int index) const;
+    bool setControlPointAt(int index, const Point2d& point);
+    // 0 for a non-rational curve.
+    int numWeights() const { return static_cast<int>(weights_.size()); }
+    double weightAt(int index) const;
+    bool setWeightAt(int index, double weight);
+    void getDefinitionData(int& degree, bool& rational, bool& periodic, KnotVector& knots,
+                           std::vector<Point2d>& controlPoints, std::vector<double>& weights) const;
+
+    int numFitPoints() const { return static_cast<int>(fitPoints_.size()); }
+    bool getFitPointAt(int index, Point2d& point) const;
+    // Replaces fit point `index`, or appends it when index equals the count; false otherwise.
+    bool setFitPointAt(int index, const Point2d& point);
+
+    EntityId type() const override { return EntityId::kNurbCurve2d; }
+    std::unique_ptr<Entity2d> copy() const override { return std::make_unique<NurbCurve2d>(*this); }
+    bool isEqualTo(const Entity2d& other, const Tol& tol = Context::gTol) const override;
+    bool transformBy(const Matrix2d& xform) override;
+
+    Interval getInterval() const override;
+    bool hasStartPoint(Point2d& point) const override;
+    bool hasEndPoint(Point2d& point) const override;
+    Point2d evalPoint(double param) const override;
+    Vector2d evalDerivative(double param) const override;
+    void reverseParam() override;
+
+protected:
+    std::unique_ptr<Curve2d> subCurve(double fromParam, double toParam) const override;
+    std::vector<double> breakParams() const override;
+    int searchSamples() const override { return 16; }
+
+private:
+    struct Homogeneous {
+        double x, y, w;
+    };
+    int findSpan(double u) const;
+    // The curve cut at u: the pieces before and after (u strictly inside the range).
+    void splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) const;
+    std::vector<Homogeneous> homogeneousPoints() const;
+    static NurbCurve2d fromHomogeneous(int degree, std::vector<double> knots, const std::vector<Homogeneous>& points,
+                                       bool rational);
+
+    int degree_ = 0;
+    KnotVector knots_;
+    std::vector<Point2d> controlPoints_;
+    std::vector<double> weights_;
+    std::vector<Point2d> fitPoints_;
+    bool periodic_ = false;
+    bool valid_ = false;
+};
+
+}  // namespace ge

@@ -1,0 +1,21 @@
+#pragma once
+// Small numerical tools shared by the curve classes: angle reduction, adaptive quadrature and
+// one-dimensional minimisation.
+#include <functional>
+
+namespace ge::detail {
+
+inline constexpr double kTwoPi = 6.283185307179586476925286766559;
+inline constexpr double kPi = 3.141592653589793238462643383279;
+
+// The angle reduced to [0, 2π); a non-finite angle gives NaN.
+double NormalizeAngle(double angle);
+
+// ∫ f over [a, b] by adaptive Gauss–Kronrod (7/15 points) to about the given absolute error;
+// the subdivision depth is bounded, so a misbehaving integrand costs time but never hangs.
+double Integrate(const std::function<double(double)>& f, double a, double b, double absTol);
+
+// The argument of the smallest value of f on [a, b] (Brent's method on a bracket).
+double MinimizeOnInterval(const std::function<double(double)>& f, double a, double b, double xTol);
+
+}  // namespace ge::detail

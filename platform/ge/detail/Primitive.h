@@ -1,0 +1,61 @@
+#pragma once
+// Line and circular-arc pieces: the working form of the offset and of curve-to-curve distance.
+// An arc keeps its centre, radius, start angle and signed sweep (positive counter-clockwise);
+// both kinds keep their exact end points so that chains of pieces join without gaps.
+#include <vector>
+
+#include "platform/ge/BoundBlock2d.h"
+#include "platform/ge/Point2d.h"
+#include "platform/ge/Vector2d.h"
+
+namespace ge::detail {
+
+struct Primitive {
+    Point2d start;
+    Point2d end;
+    bool isArc = false;
+    Point2d center;
+    double radius = 0.0;
+    double startAngle = 0.0;
+    double sweep = 0.0;
+
+    static Primitive Line(const Point2d& a, const Point2d& b);
+    static Primitive Arc(const Point2d& center, double radius, double startAngle, double sweep);
+    // The arc that leaves `from` along the unit tangent and ends at `to`; a line when the
+    // tangent points (within `straightTol` of sagitta) at `to`.
+    static Primitive FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to,
+                                 double straightTol);
+
+    double length() const;
+    // u runs from 0 at the start to 1 at the end.
+    Point2d pointAt(double u) const;
+    Vector2d tangentAt(double u) const;  // unit, along the direction of travel
+    Vector2d startTangent() const { return tangentAt(0.0); }
+    Vector2d endTangent() const { return tangentAt(1.0); }
+    BoundBlock2d bounds() const;
+    // The piece between two fractions (u0 < u1); the shared ends stay exact.
+    Primitive sub(double u0, double u1) const;
+    Primitive reversed() const;
+    // The fraction of the nearest point (clamped to [0, 1]).
+    double closestFraction(const Point2d& p) const;
+    double distanceTo(const Point2d& p) const;
+    // The fraction of a point that lies on the arc's circle: in [0, 1] when inside the sweep,
+    // else the nearer of the two continuations (negative before the start, above 1 after the
+    // end).
+    double arcFractionOf(const Point2d& p) const;
+};
+
+struct Hit {
+    Point2d point;
+    double ua = 0.0;
+    double ub = 0.0;
+};
+
+// Intersections of two pieces within eps (touching counts; overlapping collinear or co-circular
+// pieces report the ends of their overlap). Returns the number of hits written (0 to 2).
+int Intersect(const Primitive& a, const Primitive& b, double eps, Hit hits[2]);
+
+// Shortest distance between two pieces (0 when they meet).
+double Distance(const Primitive& a, const Primitive& b, double eps);
+
+}  // namespace ge::detail

@@ -1,0 +1,47 @@
+#include "platform/ge/detail/PrimitiveChain.h"
+
+#include <cmath>
+
+namespace ge::detail {
+
+void PrimitiveChainBuilder::add(const Primitive& piece) {
+    const bool finite = piece.start.isFinite() && piece.end.isFinite() &&
+                        (!piece.isArc || (std::isfinite(piece.radius) && std::isfinite(piece.sweep) &&
+                                          std::isfinite(piece.startAngle) && piece.center.isFinite()));
+    if (!finite) {
+        finite_ = false;
+        return;
+    }
+    if (!(piece.length() > gapTol_)) return;
+    if (!startNew_ && !chains_.empty()) {
+        PrimitiveChain& chain = chains_.back();
+        const Point2d& lastEnd = chain.pieces.back().end;
+        if (lastEnd.distanceTo(piece.start) <= gapTol_) {
+            Primitive joined = piece;
+            joined.start = lastEnd;
+            chain.pieces.push_back(joined);
+            return;
+        }
+    }
+    chains_.push_back({{piece}, false});
+    startNew_ = false;
+}
+
+void PrimitiveChainBuilder::breakChain() { startNew_ = true; }
+
+std::vector<PrimitiveChain> PrimitiveChainBuilder::take() {
+    for (PrimitiveChain& chain : chains_) {
+        const Point2d& first = chain.pieces.front().start;
+        Primitive& last = chain.pieces.back();
+        double total = 0.0;
+        for (const Primitive& p : chain.pieces) total += p.length();
+        if (last.end.distanceTo(first) <= gapTol_ && total > 4.0 * gapTol_) {
+            last.end = first;
+            chain.closed = true;
+        }
+    }
+    startNew_ = true;
+    return std::move(chains_);
+}
+
+}  // namespace ge::detail

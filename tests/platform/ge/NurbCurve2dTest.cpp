@@ -1,0 +1,138 @@
+// NURBS curves and knot vectors: definition checks, evaluation, rational arcs, cutting, fit data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ge/KnotVector.h"
+#include "platform/ge/NurbCurve2d.h"
+
+using namespace ge;
+
+namespace {
+void ExpectPoint(const Point2d& actual, const Point2d& expected, double tol = 1e-12) {
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+}
+
+KnotVector Knots(std::initializer_list<double> values) {
+    KnotVector knots(1e-9);
+    for (double v : values) knots.append(v);
+    return knots;
+}
+
+Point2d Bezier(const std::vector<Point2d>& p, double t) {
+    const double s = 1 - t;
+    const double b[4] = {s * s * s, 3 * t * s * s, 3 * t * t * s, t * t * t};
+    Point2d r;
+    for (int i = 0; i < 4; ++i) r = r + p[i].asVector() * b[i];
+    return r;
+}
+
+const std::vector<Point2d> kControls{{0, 0}, {1, 3}, {4, 3}, {5, 0}};
+}  // namespace
+
+TEST(KnotVectorTest, MultiplicityDistinctAndReverse) {
+    KnotVector knots = Knots({0, 0, 0, 1, 2, 2, 3, 3, 3});
+    EXPECT_EQ(knots.length(), 9);
+    EXPECT_EQ(knots.multiplicityAt(0), 3);
+    EXPECT_EQ(knots.multiplicityAt(4), 2);
+    EXPECT_EQ(knots.distinctKnots(), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_TRUE(knots.isOn(2.0 + 1e-10));
+    knots.reverse();
+    EXPECT_EQ(knots.values(), (std::vector<double>{0, 0, 0, 1, 1, 2, 3, 3, 3}));
+    EXPECT_FALSE(Knots({0, 1, 0.5}).isValid());
+}
+
+TEST(NurbCurve2dTest, CubicWithClampedKnotsIsTheBezierSpan) {
+    const NurbCurve2d curve(3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), kControls);
+    ASSERT_TRUE(curve.isValid());
+    for (double t : {0.0, 0.2, 0.5, 0.77, 1.0}) ExpectPoint(curve.evalPoint(t), Bezier(kControls, t));
+    const double h = 1e-6;
+    const Vector2d numeric = (curve.evalPoint(0.3 + h) - curve.evalPoint(0.3 - h)) / (2 * h);
+    const Vector2d exact = curve.evalDerivative(0.3);
+    EXPECT_NEAR(exact.x, numeric.x, 1e-6);
+    EXPECT_NEAR(exact.y, numeric.y, 1e-6);
+    EXPECT_TRUE(curve.isOn(Bezier(kControls, 0.4)));
+    EXPECT_FALSE(curve.isOn({2.5, 1.0}));
+    EXPECT_FALSE(curve.isRational());
+    EXPECT_EQ(curve.numWeights(), 0);
+}
+
+TEST(NurbCurve2dTest, RefusesDefinitionsThatDescribeNoCurve) {
+    struct Case {
+        const char* name;
+        int degree;
+        KnotVector knots;
+        std::vector<Point2d> points;
+        std::vector<double> weights;
+    } cases[] = {
+        {"knot count", 3, Knots({0, 0, 0, 1, 1, 1, 1}), kControls, {}},
+        {"degree zero", 0, Knots({0, 1, 2, 3, 4}), kControls, {}},
+        {"too few points", 3, Knots({0, 0, 0, 0, 1, 1, 1}), {{0, 0}, {1, 1}, {2, 0}}, {}},
+        {"decreasing knots", 3, Knots({0, 0, 0, 0, 1, 1, 0.5, 1}), kControls, {}},
+        {"empty range", 3, Knots({0, 0, 0, 0, 0, 0, 0, 0}), kControls, {}},
+        {"weight count", 3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), kControls, {1, 1}},
+        {"zero weight", 3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), kControls, {1, 0, 1, 1}},
+        {"non-finite point", 3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), {{0, 0}, {NAN, 0}, {2, 0}, {3, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        NurbCurve2d curve(3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), kControls);
+        EXPECT_FALSE(curve.set(c.degree, c.knots, c.points, c.weights)) << c.name;
+        ExpectPoint(curve.evalPoint(1.0), {5, 0});
+    }
+    const NurbCurve2d empty;
+    EXPECT_FALSE(empty.isValid());
+    Point2d p;
+    EXPECT_FALSE(empty.hasStartPoint(p));
+    EXPECT_TRUE(empty.getSamplePoints(3).size() == 3u && std::isnan(empty.getSamplePoints(3)[0].x));
+}
+
+TEST(NurbCurve2dTest, RationalQuarterCircleLiesOnTheCircle) {
+    const NurbCurve2d quarter(2, Knots({0, 0, 0, 1, 1, 1}), {{1, 0}, {1, 1}, {0, 1}}, {1, std::sqrt(0.5), 1});
+    ASSERT_TRUE(quarter.isRational());
+    for (double t = 0; t <= 1.0; t += 0.125) EXPECT_NEAR(quarter.evalPoint(t).distanceTo({0, 0}), 1.0, 1e-14);
+    EXPECT_NEAR(quarter.length(), std::acos(-1.0) / 2, 1e-10);
+    EXPECT_NEAR(quarter.distanceTo({2, 2}), 2 * std::sqrt(2.0) - 1, 1e-10);
+}
+
+TEST(NurbCurve2dTest, SplitPiecesFollowTheCurve) {
+    const NurbCurve2d curve(3, Knots({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}),
+                            {{0, 0}, {1, 2}, {3, 3}, {4, 1}, {6, 0}, {7, 2}}, {1, 2, 1, 0.5, 1, 1});
+    for (double at : {0.5, 1.0, 2.7}) {
+        CurvePtr first, second;
+        curve.getSplitCurves(at, first, second);
+        ASSERT_TRUE(first && second) << at;
+        ExpectPoint(first->endPoint(), curve.evalPoint(at), 1e-12);
+        ExpectPoint(second->startPoint(), curve.evalPoint(at), 1e-12);
+        for (double t : {0.1, 0.4}) EXPECT_LT(curve.distanceTo(first->evalPoint(at * t)), 1e-10);
+        EXPECT_NEAR(first->length() + second->length(), curve.length(), 1e-8);
+    }
+}
+
+TEST(NurbCurve2dTest, ReverseDefinitionDataAndFitPoints) {
+    NurbCurve2d curve(3, Knots({0, 0, 0, 0, 1, 3, 3, 3, 3}), {{0, 0}, {1, 2}, {3, 3}, {4, 1}, {6, 0}});
+    const auto forward = curve.getSamplePoints(9);
+    curve.reverseParam();
+    const auto backward = curve.getSamplePoints(9);
+    ExpectPoint(backward.front(), forward.back());
+    // Evenly spaced in parameter: the reversed knots mirror the parameter, so samples mirror too.
+    for (int i = 0; i < 9; ++i) ExpectPoint(forward[i], backward[8 - i], 1e-12);
+    int degree;
+    bool rational, periodic;
+    KnotVector knots;
+    std::vector<Point2d> points;
+    std::vector<double> weights;
+    curve.getDefinitionData(degree, rational, periodic, knots, points, weights);
+    EXPECT_EQ(degree, 3);
+    EXPECT_FALSE(rational);
+    EXPECT_EQ(knots.values(), (std::vector<double>{0, 0, 0, 0, 2, 3, 3, 3, 3}));
+    EXPECT_EQ(points.size(), 5u);
+    EXPECT_EQ(curve.numFitPoints(), 0);
+    EXPECT_TRUE(curve.setFitPointAt(0, {1, 1}));
+    EXPECT_TRUE(curve.setFitPointAt(1, {2, 2}));
+    EXPECT_FALSE(curve.setFitPointAt(3, {3, 3}));
+    Point2d fit;
+    EXPECT_TRUE(curve.getFitPointAt(1, fit));
+    ExpectPoint(fit, {2, 2});
+    ExpectPoint(curve.evalPoint(3.0), {0, 0});  // fit points do not move the curve
+}
