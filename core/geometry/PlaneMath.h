@@ -1,7 +1,7 @@
 #pragma once
-// The few point and vector operations that the point, vector and box classes hand to the geometry
-// library: rotation, reflection, scaling, direction angles and the parallel and perpendicular
-// tests. Kept in one place so that they follow the library's definitions exactly.
+// The point and vector operations that the point, vector and box classes hand to the geometry
+// library (platform/ge): rotation, reflection, scaling, direction angles and the parallel and
+// perpendicular tests, on plain coordinate pairs.
 namespace ux::plane {
 
 struct Xy {
