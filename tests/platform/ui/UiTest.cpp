@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/ui/KeyState.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class Script : public testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ui::ModalScript::Instance().Start();
+    }
+    void TearDown() override { ui::ModalScript::Instance().Stop(); }
+    ui::ModalScript& script = ui::ModalScript::Instance();
+};
+
+TEST_F(Script, MessageBoxesTakeQueuedAnswersAndAreRecorded) {
+    script.Answer(IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Save changes to file ?", "Orvane", MB_YESNOCANCEL | MB_ICONASTERISK), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Unexpected", "Orvane", MB_OK), IDCANCEL);
+    ASSERT_EQ(script.Asked().size(), 2u);
+    EXPECT_EQ(script.Asked()[0].text, "Save changes to file ?");
+    EXPECT_EQ(script.Asked()[0].type, MB_YESNOCANCEL | MB_ICONASTERISK);
+    EXPECT_TRUE(script.Asked()[0].answered);
+    EXPECT_FALSE(script.Asked()[1].answered);
+}
+
+TEST_F(Script, DialogsAreFilledByTheAnswerBeforeTheyClose) {
+    QDialog dialog;
+    dialog.setWindowTitle("Move");
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName("distance");
+    script.Answer(IDOK, [](QDialog& d) { d.findChild<QLineEdit*>("distance")->setText("12.5"); });
+    EXPECT_EQ(ui::RunModal(dialog), IDOK);
+    EXPECT_EQ(edit->text(), "12.5");
+    EXPECT_EQ(script.Asked().back().text, "Move");
+    EXPECT_EQ(script.Pending(), 0u);
+}
+
+TEST(KeyState, TracksDownAndToggleStateFromEventsAndTests) {
+    App();
+    auto& tracker = ui::KeyStateTracker::Instance();
+    tracker.Reset();
+    tracker.Press(VK_SHIFT);
+    EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 1, 1);
+    tracker.Release(VK_SHIFT);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+
+    tracker.Install(&App());
+    QWidget target;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&target, &press);
+    EXPECT_TRUE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &release);
+    EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
+    EXPECT_EQ(GetKeyState(999), 0);
+}
+
+TEST(KeyState, QtKeysAndVirtualKeysMapBothWays) {
+    const std::pair<int, int> pairs[] = {{Qt::Key_A, 'A'},          {Qt::Key_7, '7'},       {Qt::Key_F11, VK_F11},
+                                         {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Up, VK_UP}};
+    for (auto [qt, vk] : pairs) {
+        EXPECT_EQ(ui::VirtualKeyFromQtKey(qt), vk);
+        EXPECT_EQ(ui::QtKeyFromVirtualKey(vk), qt);
+    }
+    EXPECT_EQ(ui::VirtualKeyFromQtKey(Qt::Key_unknown), 0);
+    EXPECT_EQ(ui::VirtualKeyFromQtButton(Qt::RightButton), VK_RBUTTON);
+}
+
+}  // namespace
