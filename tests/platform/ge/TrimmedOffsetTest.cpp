@@ -1,0 +1,251 @@
+// Trimmed offsets worked out by hand: the sign convention, the three corner types, collapsed
+// pieces, trimming of self-crossings and the kinds of the curves that come back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/EllipArc2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Polyline2d.h"
+
+using namespace ge;
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+std::vector<CurvePtr> Offset(const Curve2d& curve, double distance,
+                             OffsetCrvExtType corner = OffsetCrvExtType::kFillet) {
+    std::vector<CurvePtr> result;
+    curve.getTrimmedOffset(distance, result, corner);
+    return result;
+}
+
+double TotalLength(const std::vector<CurvePtr>& curves) {
+    double total = 0;
+    for (const CurvePtr& c : curves) total += c->length();
+    return total;
+}
+
+// Every member is sampled, so that no piece of a composite escapes the check.
+std::vector<Point2d> Samples(const Curve2d& curve) {
+    std::vector<Point2d> points = curve.getSamplePoints(64);
+    if (curve.type() == EntityId::kCompositeCrv2d)
+        for (const CurvePtr& member : static_cast<const CompositeCurve2d&>(curve).curves()) {
+            const std::vector<Point2d> more = member->getSamplePoints(9);
+            points.insert(points.end(), more.begin(), more.end());
+        }
+    return points;
+}
+
+// The distances of the offset's sample points from the source: smallest and largest.
+std::pair<double, double> DistanceRange(const Curve2d& source, const std::vector<CurvePtr>& offsets) {
+    double lo = INFINITY, hi = 0;
+    for (const CurvePtr& c : offsets)
+        for (const Point2d& p : Samples(*c)) {
+            const double d = source.distanceTo(p);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    return {lo, hi};
+}
+
+Polyline2d Square(bool counterClockwise) {
+    std::vector<Point2d> points{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    if (!counterClockwise) std::reverse(points.begin(), points.end());
+    return Polyline2d(points);
+}
+
+int CountMembers(const Curve2d& curve, EntityId kind) {
+    if (curve.type() != EntityId::kCompositeCrv2d) return curve.type() == kind ? 1 : 0;
+    int n = 0;
+    for (const CurvePtr& m : static_cast<const CompositeCurve2d&>(curve).curves()) n += m->type() == kind;
+    return n;
+}
+}  // namespace
+
+TEST(TrimmedOffsetTest, PositiveDistanceIsLeftOfTheDirection) {
+    struct Case {
+        const char* name;
+        double distance;
+        Point2d start;
+    } cases[] = {{"left", 2.0, {0, 2}}, {"right", -2.0, {0, -2}}};
+    for (const Case& c : cases) {
+        const auto result = Offset(LineSeg2d({0, 0}, {10, 0}), c.distance);
+        ASSERT_EQ(result.size(), 1u) << c.name;
+        EXPECT_EQ(result[0]->type(), EntityId::kLineSeg2d);
+        EXPECT_TRUE(result[0]->startPoint().isEqualTo(c.start)) << c.name;
+        EXPECT_TRUE(result[0]->endPoint().isEqualTo(c.start + Vector2d(10, 0))) << c.name;
+    }
+}
+
+TEST(TrimmedOffsetTest, ClosedCurvesShrinkOrGrowByWinding) {
+    struct Case {
+        const char* name;
+        bool counterClockwise;
+        double distance;
+        double length;
+    } cases[] = {
+        {"ccw, positive shrinks", true, 2.0, 24.0},
+        {"cw, negative shrinks", false, -2.0, 24.0},
+        {"cw, positive grows", false, 2.0, 56.0},
+        {"ccw, negative grows", true, -2.0, 56.0},
+    };
+    for (const Case& c : cases) {
+        const auto result = Offset(Square(c.counterClockwise), c.distance, OffsetCrvExtType::kExtend);
+        ASSERT_EQ(result.size(), 1u) << c.name;
+        EXPECT_TRUE(result[0]->isClosed()) << c.name;
+        EXPECT_NEAR(result[0]->length(), c.length, 1e-9) << c.name;
+    }
+    const auto circle = Offset(CircArc2d({0, 0}, 5), 2.0);
+    ASSERT_EQ(circle.size(), 1u);
+    EXPECT_NEAR(static_cast<const CircArc2d&>(*circle[0]).radius(), 3.0, 1e-12);
+    CircArc2d clockwise({0, 0}, 5);
+    clockwise.reverseParam();
+    const auto grown = Offset(clockwise, 2.0);
+    ASSERT_EQ(grown.size(), 1u);
+    EXPECT_NEAR(static_cast<const CircArc2d&>(*grown[0]).radius(), 7.0, 1e-12);
+    EXPECT_TRUE(static_cast<const CircArc2d&>(*grown[0]).isClockWise());
+}
+
+TEST(TrimmedOffsetTest, CornerTypesOnTheOutsideOfASquare) {
+    struct Case {
+        OffsetCrvExtType corner;
+        EntityId kind;
+        double length;
+        int arcs;
+    } cases[] = {
+        {OffsetCrvExtType::kFillet, EntityId::kCompositeCrv2d, 40 + 4 * kPi, 4},
+        {OffsetCrvExtType::kChamfer, EntityId::kPolyline2d, 40 + 8 * std::sqrt(2.0), 0},
+        {OffsetCrvExtType::kExtend, EntityId::kPolyline2d, 56.0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto result = Offset(Square(true), -2.0, c.corner);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0]->type(), c.kind);
+        EXPECT_NEAR(result[0]->length(), c.length, 1e-9);
+        EXPECT_EQ(CountMembers(*result[0], EntityId::kCircArc2d), c.arcs);
+        EXPECT_TRUE(result[0]->isClosed());
+        // The closed offset starts where the source's start point was moved to.
+        EXPECT_TRUE(result[0]->startPoint().isEqualTo({0, -2}, Tol(1e-9, 1e-9)));
+    }
+    const auto extended = Offset(Square(true), -2.0, OffsetCrvExtType::kExtend);
+    const auto& corners = static_cast<const Polyline2d&>(*extended[0]);
+    ASSERT_EQ(corners.numFitPoints(), 6);  // the start on the first side, four corners, back
+    EXPECT_TRUE(corners.fitPointAt(1).isEqualTo({12, -2}, Tol(1e-9, 1e-9)));
+}
+
+TEST(TrimmedOffsetTest, RoundCornersLieExactlyAtTheDistance) {
+    const Polyline2d zigzag({{0, 0}, {10, 0}, {10, 10}, {3, 12}, {0, 20}});
+    for (double d : {2.0, -2.0, 0.7}) {
+        const auto result = Offset(zigzag, d);
+        ASSERT_EQ(result.size(), 1u);
+        const auto [lo, hi] = DistanceRange(zigzag, result);
+        EXPECT_NEAR(lo, std::fabs(d), 1e-9) << d;
+        EXPECT_NEAR(hi, std::fabs(d), 1e-9) << d;
+    }
+}
+
+TEST(TrimmedOffsetTest, ASlotNarrowerThanTwiceTheDistanceIsTrimmedAway) {
+    // A 20 by 10 block with a slot 2 wide cut from the top down to y = 6.
+    const Polyline2d block({{0, 0}, {20, 0}, {20, 10}, {11, 10}, {11, 6}, {9, 6}, {9, 10}, {0, 10}, {0, 0}});
+    const auto result = Offset(block, 2.0);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_TRUE(result[0]->isClosed());
+    const auto [lo, hi] = DistanceRange(block, result);
+    EXPECT_NEAR(lo, 2.0, 1e-9);
+    EXPECT_NEAR(hi, 2.0, 1e-9);
+    // What remains: the rectangle from (2, 2) to (18, 8) with the slot's neighbourhood bitten
+    // out: walls at x = 7 and x = 13, quarter circles about the slot's bottom corners and the
+    // line y = 4 below the slot.
+    const Tol tol(1e-9, 1e-9);
+    EXPECT_TRUE(result[0]->isOn({7, 7}, tol));
+    EXPECT_TRUE(result[0]->isOn({10, 4}, tol));
+    EXPECT_TRUE(result[0]->isOn({10, 2}, tol));
+    EXPECT_FALSE(result[0]->isOn({10, 8}, tol));
+    EXPECT_NEAR(result[0]->length(), 16 + 6 + 5 + 2 + 2 + 2 + 5 + 6 + 2 * kPi, 1e-9);
+    // A slot down to y = 3 cuts the inside in two.
+    const Polyline2d deep({{0, 0}, {20, 0}, {20, 10}, {11, 10}, {11, 3}, {9, 3}, {9, 10}, {0, 10}, {0, 0}});
+    const auto halves = Offset(deep, 2.0);
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_TRUE(halves[0]->isClosed() && halves[1]->isClosed());
+    // Each half: its bottom, a 30 degree arc about the slot's bottom corner, the wall, the top
+    // and the outer side.
+    EXPECT_NEAR(TotalLength(halves), 2 * ((7 - std::sqrt(3.0)) + kPi / 3 + 5 + 5 + 6), 1e-9);
+    // Deeper than half the block's height, nothing is left.
+    EXPECT_TRUE(Offset(block, 5.5).empty());
+}
+
+TEST(TrimmedOffsetTest, ACollapsedArcIsRemovedAndItsNeighboursMeet) {
+    std::vector<CurvePtr> members;
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(0, 0), Point2d(10, 0)));
+    members.push_back(std::make_unique<CircArc2d>(Point2d(10, 1), 1.0, -kPi / 2, 0.0));
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(11, 1), Point2d(11, 10)));
+    const CompositeCurve2d bend(std::move(members));
+    const auto inner = Offset(bend, 2.0);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(CountMembers(*inner[0], EntityId::kCircArc2d), 0);
+    EXPECT_NEAR(inner[0]->length(), 9.0 + 8.0, 1e-9);
+    EXPECT_TRUE(inner[0]->isOn({9, 2}, Tol(1e-9, 1e-9)));
+    const auto outer = Offset(bend, -2.0);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(CountMembers(*outer[0], EntityId::kCircArc2d), 1);
+    EXPECT_NEAR(outer[0]->length(), 10 + 9 + 1.5 * kPi, 1e-9);
+}
+
+TEST(TrimmedOffsetTest, AShortStepIsRoundedOverByItsNeighbours) {
+    const Polyline2d step({{0, 0}, {10, 0}, {10, 0.5}, {20, 0.5}});
+    const auto result = Offset(step, 2.0);
+    ASSERT_EQ(result.size(), 1u);
+    const auto [lo, hi] = DistanceRange(step, result);
+    EXPECT_NEAR(lo, 2.0, 1e-9);
+    EXPECT_NEAR(hi, 2.0, 1e-9);
+    EXPECT_EQ(CountMembers(*result[0], EntityId::kCircArc2d), 1);
+    EXPECT_TRUE(result[0]->startPoint().isEqualTo({0, 2}, Tol(1e-9, 1e-9)));
+    EXPECT_TRUE(result[0]->endPoint().isEqualTo({20, 2.5}, Tol(1e-9, 1e-9)));
+    // With extended corners the step's own offset reappears as a short wall up from y = 2.
+    const auto extended = Offset(step, 2.0, OffsetCrvExtType::kExtend);
+    ASSERT_EQ(extended.size(), 1u);
+    EXPECT_NEAR(extended[0]->length(), 8 + 0.5 + 12, 1e-9);
+}
+
+TEST(TrimmedOffsetTest, ExtendedTipOfASharpCornerIsCutAtTheMitreLimit) {
+    const double half = 0.2 * kPi / 180;  // a 0.4 degree spike
+    const Polyline2d spike({{-100 * std::cos(half), 100 * std::sin(half)}, {0, 0}, {-100 * std::cos(half), -100 * std::sin(half)}});
+    const auto result = Offset(spike, 1.0, OffsetCrvExtType::kExtend);
+    ASSERT_FALSE(result.empty());
+    double farthest = 0;
+    for (const CurvePtr& c : result)
+        for (const Point2d& p : Samples(*c)) farthest = std::max(farthest, p.x);
+    EXPECT_NEAR(farthest, 100.0, 1e-6);
+}
+
+TEST(TrimmedOffsetTest, ArcsStayArcsAndLinesStayLines) {
+    const auto arc = Offset(CircArc2d({0, 0}, 4, 0.5, 2.0), -1.0);
+    ASSERT_EQ(arc.size(), 1u);
+    EXPECT_EQ(arc[0]->type(), EntityId::kCircArc2d);
+    EXPECT_NEAR(static_cast<const CircArc2d&>(*arc[0]).radius(), 5.0, 1e-12);
+    const auto polyline = Offset(Polyline2d({{0, 0}, {5, 0}, {5, 5}}), 1.0, OffsetCrvExtType::kChamfer);
+    ASSERT_EQ(polyline.size(), 1u);
+    EXPECT_EQ(polyline[0]->type(), EntityId::kPolyline2d);
+    const auto ellipse = Offset(EllipArc2d({0, 0}, Vector2d(1, 0), Vector2d(0, 1), 6, 3), 1.0);
+    ASSERT_EQ(ellipse.size(), 1u);
+    EXPECT_EQ(ellipse[0]->type(), EntityId::kCompositeCrv2d);
+    const auto& members = static_cast<const CompositeCurve2d&>(*ellipse[0]).curves();
+    EXPECT_EQ(CountMembers(*ellipse[0], EntityId::kCircArc2d) + CountMembers(*ellipse[0], EntityId::kLineSeg2d),
+              static_cast<int>(members.size()));
+}
+
+TEST(TrimmedOffsetTest, ZeroNonFiniteAndCollapsingDistances) {
+    const CircArc2d circle({1, 1}, 3);
+    const auto copy = Offset(circle, 0.0);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_TRUE(copy[0]->isEqualTo(circle));
+    EXPECT_TRUE(Offset(circle, std::nan("")).empty());
+    EXPECT_TRUE(Offset(circle, INFINITY).empty());
+    EXPECT_TRUE(Offset(circle, 3.0).empty());  // shrinks to its centre
+    EXPECT_TRUE(Offset(circle, 4.0).empty());
+    EXPECT_TRUE(Offset(Square(true), 5.0).empty());
+}
