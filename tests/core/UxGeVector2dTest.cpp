@@ -142,7 +142,9 @@ struct TestCase {
 
 TEST(UxGeVector2d, TestsAgainstTheTolerance) {
     const auto other = [](double x, double y, auto member) {
-        return [=](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) { return (v->*member)(MakeVector(x, y).Get(), t, r); };
+        return [=](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) {
+            return (v->*member)(MakeVector(x, y).Get(), t, r);
+        };
     };
     const auto unit = [](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) { return v->isUnitLength(t, r); };
     const auto zero = [](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) { return v->isZeroLength(t, r); };
