@@ -30,22 +30,17 @@ std::vector<CONNECTDATA> SinkList::Connections() const {
 
 namespace {
 
-class ConnectionEnumerator final : public Object<NoModule, IEnumConnections> {
+// One enumerator for both kinds: `Item` is what it keeps, `Out` what Next hands out (with its
+// own reference).
+template <class IEnum, class Item, class Out>
+class Enumerator final : public Object<NoModule, IEnum> {
 public:
-    explicit ConnectionEnumerator(std::vector<CONNECTDATA> items) : items_(std::move(items)) {
-        for (auto& item : items_) item.pUnk->AddRef();
-    }
-    ~ConnectionEnumerator() override {
-        for (auto& item : items_) item.pUnk->Release();
-    }
+    explicit Enumerator(std::vector<Item> items) : items_(std::move(items)) {}
 
-    HRESULT Next(ULONG count, CONNECTDATA* out, ULONG* fetched) override {
+    HRESULT Next(ULONG count, Out* out, ULONG* fetched) override {
         if (!out) return E_POINTER;
         ULONG n = 0;
-        for (; n < count && next_ < items_.size(); ++n, ++next_) {
-            out[n] = items_[next_];
-            out[n].pUnk->AddRef();
-        }
+        for (; n < count && next_ < items_.size(); ++n, ++next_) out[n] = HandOut(items_[next_]);
         if (fetched) *fetched = n;
         return n == count ? S_OK : S_FALSE;
     }
@@ -57,9 +52,9 @@ public:
         next_ = 0;
         return S_OK;
     }
-    HRESULT Clone(IEnumConnections** ppEnum) override {
+    HRESULT Clone(IEnum** ppEnum) override {
         if (!ppEnum) return E_POINTER;
-        auto copy = MakeObject<ConnectionEnumerator>(items_);
+        auto copy = MakeObject<Enumerator>(items_);
         if (!copy) return E_OUTOFMEMORY;
         copy->next_ = next_;
         *ppEnum = copy.Detach();
@@ -67,9 +62,22 @@ public:
     }
 
 private:
-    std::vector<CONNECTDATA> items_;
+    static CONNECTDATA HandOut(const std::pair<ComPtr<IUnknown>, DWORD>& item) {
+        item.first->AddRef();
+        return {item.first.Get(), item.second};
+    }
+    static IConnectionPoint* HandOut(const ComPtr<IConnectionPoint>& item) {
+        IConnectionPoint* p = nullptr;
+        item.CopyTo(&p);
+        return p;
+    }
+
+    std::vector<Item> items_;
     size_t next_ = 0;
 };
+
+using ConnectionEnumerator = Enumerator<IEnumConnections, std::pair<ComPtr<IUnknown>, DWORD>, CONNECTDATA>;
+using PointEnumerator = Enumerator<IEnumConnectionPoints, ComPtr<IConnectionPoint>, IConnectionPoint*>;
 
 class ConnectionPoint final : public Object<NoModule, IConnectionPoint> {
 public:
@@ -87,46 +95,15 @@ public:
     HRESULT Unadvise(DWORD cookie) override { return sinks_->Unadvise(cookie); }
     HRESULT EnumConnections(IEnumConnections** ppEnum) override {
         if (!ppEnum) return E_POINTER;
-        *ppEnum = MakeObject<ConnectionEnumerator>(sinks_->Connections()).Detach();
+        std::vector<std::pair<ComPtr<IUnknown>, DWORD>> items;
+        for (const CONNECTDATA& c : sinks_->Connections()) items.emplace_back(ComPtr<IUnknown>(c.pUnk), c.dwCookie);
+        *ppEnum = MakeObject<ConnectionEnumerator>(std::move(items)).Detach();
         return *ppEnum ? S_OK : E_OUTOFMEMORY;
     }
 
 private:
     ComPtr<IConnectionPointContainer> container_;  // keeps the sink list's owner alive
     SinkList* sinks_;
-};
-
-class PointEnumerator final : public Object<NoModule, IEnumConnectionPoints> {
-public:
-    explicit PointEnumerator(std::vector<ComPtr<IConnectionPoint>> points) : points_(std::move(points)) {}
-
-    HRESULT Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override {
-        if (!out) return E_POINTER;
-        ULONG n = 0;
-        for (; n < count && next_ < points_.size(); ++n, ++next_) points_[next_].CopyTo(&out[n]);
-        if (fetched) *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override {
-        next_ = std::min<size_t>(points_.size(), next_ + count);
-        return next_ < points_.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        next_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumConnectionPoints** ppEnum) override {
-        if (!ppEnum) return E_POINTER;
-        auto copy = MakeObject<PointEnumerator>(points_);
-        if (!copy) return E_OUTOFMEMORY;
-        copy->next_ = next_;
-        *ppEnum = copy.Detach();
-        return S_OK;
-    }
-
-private:
-    std::vector<ComPtr<IConnectionPoint>> points_;
-    size_t next_ = 0;
 };
 
 }  // namespace
