@@ -169,7 +169,7 @@ void ReadBigFontIndex(FileCursor& cursor, ShxFontHeader& header) {
     cursor.ReadU16();  // number of the information entry
     const uint16_t infoLength = cursor.ReadU16();
     const uint32_t infoOffset = cursor.Read(4);
-    if (infoLength > kMaxInfoBlockLength) throw TruncatedFont{};
+    if (infoLength > kMaxInfoBlockLength || infoOffset > cursor.Size()) throw TruncatedFont{};
     while (cursor.Position() < infoOffset) {
         const auto number = cursor.TryRead(2);
         const auto length = number ? cursor.TryRead(2) : std::nullopt;

@@ -1,0 +1,197 @@
+#include "commands/base/CurveDiscretization.h"
+
+#include <cmath>
+#include <optional>
+
+#include "commands/base/PointMath.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Polyline2d.h"
+
+namespace kestrix {
+
+namespace {
+
+// Middle points this close to the line through their neighbours always go.
+constexpr double kCollinearDeviation = 0.0001;
+// Points this close to their predecessor in x and in y are one point.
+constexpr double kDuplicateTolerance = 1e-8;
+// Neighbours closer than this (0.5) may lose a middle point that deviates up to the tolerance.
+constexpr double kShortSpanSquared = 0.25;
+
+bool IsUsableRequest(double step, int32_t minCount) {
+    return step > 0.0 && std::isfinite(step) && minCount >= 0 && minCount <= kMaxSampleCount;
+}
+
+// The number of samples for the curve, or nothing when the request is refused.
+std::optional<int64_t> SampleCount(const ge::Curve2d& curve, double step, int32_t minCount) {
+    if (!IsUsableRequest(step, minCount)) return std::nullopt;
+    const ge::Interval interval = curve.getInterval();
+    if (!interval.isBounded()) return std::nullopt;
+    const double length =
+        curve.length(interval.lowerBound(), interval.upperBound(), ge::Context::gTol.equalPoint());
+    const double byStep = length / step;
+    if (!std::isfinite(byStep) || byStep > static_cast<double>(kMaxSampleCount)) return std::nullopt;
+    const int64_t count = static_cast<int64_t>(byStep);
+    return count < minCount ? int64_t{minCount} : count;
+}
+
+bool AppendSamples(const ge::Curve2d& curve, double step, int32_t minCount, PointArray& points) {
+    PointArray samples;
+    if (!SampleCurvePoints(curve, step, minCount, samples)) return false;
+    points.insert(points.end(), samples.begin(), samples.end());
+    return true;
+}
+
+// Straight members contribute their vertices, the first one only while nothing is collected
+// yet (the previous member ended there); nested composites are walked member by member.
+bool AppendCompositePoints(const ge::CompositeCurve2d& composite, double step, int32_t minCount,
+                           PointArray& points) {
+    for (const ge::CurvePtr& member : composite.curves()) {
+        switch (member->type()) {
+        case ge::EntityId::kLineSeg2d: {
+            const auto& line = static_cast<const ge::LineSeg2d&>(*member);
+            if (points.empty()) points.push_back(line.startPoint());
+            points.push_back(line.endPoint());
+            break;
+        }
+        case ge::EntityId::kPolyline2d: {
+            const auto& vertices = static_cast<const ge::Polyline2d&>(*member).points();
+            if (vertices.empty()) break;
+            points.insert(points.end(), vertices.begin() + (points.empty() ? 0 : 1), vertices.end());
+            break;
+        }
+        case ge::EntityId::kCompositeCrv2d:
+            if (!AppendCompositePoints(static_cast<const ge::CompositeCurve2d&>(*member), step, minCount, points))
+                return false;
+            break;
+        default:
+            if (!AppendSamples(*member, step, minCount, points)) return false;
+            break;
+        }
+        if (static_cast<int64_t>(points.size()) > kMaxSampleCount) return false;
+    }
+    return true;
+}
+
+bool CollectCurvePoints(const ge::Curve2d& curve, double step, int32_t minCount, PointArray& points) {
+    switch (curve.type()) {
+    case ge::EntityId::kLineSeg2d: {
+        const auto& line = static_cast<const ge::LineSeg2d&>(curve);
+        points = {line.startPoint(), line.endPoint()};
+        return true;
+    }
+    case ge::EntityId::kPolyline2d:
+        points = static_cast<const ge::Polyline2d&>(curve).points();
+        return true;
+    case ge::EntityId::kCompositeCrv2d:
+        return AppendCompositePoints(static_cast<const ge::CompositeCurve2d&>(curve), step, minCount, points);
+    default:
+        return SampleCurvePoints(curve, step, minCount, points) != 0;
+    }
+}
+
+void CloseOnFirstPoint(PointArray& points) {
+    const double tol = ge::Context::gTol.pointTolerance();
+    const ge::Point2d& first = points.front();
+    const ge::Point2d& last = points.back();
+    if (std::fabs(first.x - last.x) > tol || std::fabs(first.y - last.y) > tol) points.push_back(first);
+}
+
+bool RunsStrictlyThrough(double before, double value, double after) {
+    return (before - value) * (value - after) > 0.0;
+}
+
+int32_t AppendPolyline(PointArray points, PolylineList& polylines) {
+    if (points.empty()) return 0;
+    polylines.push_back(std::make_unique<ge::Polyline2d>(std::move(points)));
+    return 1;
+}
+
+}  // namespace
+
+int32_t SampleCurvePoints(const ge::Curve2d& curve, double step, int32_t minCount, PointArray& points) {
+    const std::optional<int64_t> count = SampleCount(curve, step, minCount);
+    if (!count) return 0;
+    curve.getSamplePoints(static_cast<int>(*count), points);
+    return 1;
+}
+
+int32_t DiscretizeCurve(const ge::Curve2d* curve, double step, int32_t minCount, PointArray& points) {
+    if (!curve || !IsUsableRequest(step, minCount)) return 0;
+    PointArray collected;
+    if (!CollectCurvePoints(*curve, step, minCount, collected) || collected.empty()) return 0;
+    if (collected.size() > 1) {
+        RemoveCollinearPoints(kCollinearDeviation, collected);
+        if (curve->isClosed(ge::Context::gTol)) CloseOnFirstPoint(collected);
+        RemoveRepeatedPoints(collected, kDuplicateTolerance);
+    }
+    points = std::move(collected);
+    return 1;
+}
+
+void RemoveCollinearPoints(double tolerance, PointArray& points) {
+    const size_t n = points.size();
+    if (n < 3) return;
+    PointArray kept{points.front()};
+    kept.reserve(n);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const ge::Point2d& before = points[i - 1];
+        const ge::Point2d& p = points[i];
+        const ge::Point2d& next = points[i + 1];
+        if (RunsStrictlyThrough(before.x, p.x, next.x) && RunsStrictlyThrough(before.y, p.y, next.y)) {
+            const ge::Point2d& last = kept.back();
+            const double deviation = std::fabs(PointLineDeviation(last.x, last.y, next.x, next.y, p.x, p.y));
+            if (deviation < kCollinearDeviation) continue;
+            if (deviation <= tolerance && (next - last).lengthSqrd() <= kShortSpanSquared) continue;
+        }
+        kept.push_back(p);
+    }
+    kept.push_back(points.back());
+    points = std::move(kept);
+}
+
+int32_t CurveToPolylineByDiscretizing(const ge::Curve2d* curve, const DiscretizeOptions& options,
+                                      PolylineList& polylines) {
+    PointArray points;
+    if (!DiscretizeCurve(curve, options.tolerance, options.MinPointNum, points)) return 0;
+    return AppendPolyline(std::move(points), polylines);
+}
+
+int32_t EllipArcToPolyline(const ge::EllipArc2d* arc, const DiscretizeOptions& options, PolylineList& polylines) {
+    if (!arc || !IsUsableRequest(options.tolerance, options.MinPointNum)) return 0;
+    const double majorRadius = arc->majorRadius();
+    if (!(majorRadius > 0.0) || !std::isfinite(majorRadius)) return 0;
+    const double start = arc->startAng(), end = arc->endAng();
+    double increment = options.tolerance / majorRadius;
+    if (options.MinPointNum > 0 && (end - start) / options.MinPointNum < increment)
+        increment = (end - start) / options.MinPointNum;
+    const double count = (end - start) / increment;
+    if (!(increment > 0.0) || !std::isfinite(count) || count > static_cast<double>(kMaxSampleCount)) return 0;
+    // Points from the axes themselves, so that a clockwise ellipse (minor axis a quarter turn
+    // clockwise of the major one) is not mirrored.
+    const ge::Vector2d major = arc->majorAxis() * majorRadius;
+    const ge::Vector2d minor = arc->minorAxis() * arc->minorRadius();
+    // Angles that round onto the end are left to the end point itself.
+    const double lastAngle = end - 1e-9 * increment;
+    PointArray points;
+    for (int64_t k = 0;; ++k) {
+        const double a = start + static_cast<double>(k) * increment;
+        if (!(a < lastAngle)) break;
+        points.push_back(arc->center() + major * std::cos(a) + minor * std::sin(a));
+    }
+    points.push_back(arc->endPoint());
+    return AppendPolyline(std::move(points), polylines);
+}
+
+int32_t SplineToPolyline(const ge::NurbCurve2d* spline, const DiscretizeOptions& options, PolylineList& polylines) {
+    PointArray points;
+    if (!spline || !SampleCurvePoints(*spline, options.tolerance, options.MinPointNum, points)) return 0;
+    return AppendPolyline(std::move(points), polylines);
+}
+
+int32_t CompositeToPolylines(const ge::CompositeCurve2d* composite, const DiscretizeOptions& options,
+                             PolylineList& polylines) {
+    return CurveToPolylineByDiscretizing(composite, options, polylines);
+}
+
+}  // namespace kestrix
