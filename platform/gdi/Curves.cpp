@@ -1,0 +1,80 @@
+#include "platform/gdi/Curves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace gdi {
+
+namespace {
+
+constexpr double kFlatness = 0.2;  // pixels
+constexpr int kMaxDepth = 30;
+
+PointF Mid(PointF a, PointF b) { return PointF{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+bool OutsideBox(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& box) {
+    const double xs[] = {p0.x, p1.x, p2.x, p3.x};
+    const double ys[] = {p0.y, p1.y, p2.y, p3.y};
+    return *std::max_element(xs, xs + 4) < box.left || *std::min_element(xs, xs + 4) > box.right ||
+           *std::max_element(ys, ys + 4) < box.top || *std::min_element(ys, ys + 4) > box.bottom;
+}
+
+// The polyline through the control points' thirds is within 3/4 of the larger second
+// difference of the curve.
+bool IsFlat(PointF p0, PointF p1, PointF p2, PointF p3) {
+    const double ax = p0.x - 2 * p1.x + p2.x;
+    const double ay = p0.y - 2 * p1.y + p2.y;
+    const double bx = p1.x - 2 * p2.x + p3.x;
+    const double by = p1.y - 2 * p2.y + p3.y;
+    const double second = std::max(ax * ax + ay * ay, bx * bx + by * by);
+    return 0.75 * std::sqrt(second) <= kFlatness;
+}
+
+void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible, int depth,
+               std::vector<PointF>& out) {
+    if (depth >= kMaxDepth || OutsideBox(p0, p1, p2, p3, visible) || IsFlat(p0, p1, p2, p3)) {
+        out.push_back(p3);
+        return;
+    }
+    const PointF p01 = Mid(p0, p1);
+    const PointF p12 = Mid(p1, p2);
+    const PointF p23 = Mid(p2, p3);
+    const PointF p012 = Mid(p01, p12);
+    const PointF p123 = Mid(p12, p23);
+    const PointF middle = Mid(p012, p123);
+    Subdivide(p0, p01, p012, middle, visible, depth + 1, out);
+    Subdivide(middle, p123, p23, p3, visible, depth + 1, out);
+}
+
+}  // namespace
+
+void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible,
+                   std::vector<PointF>& out) {
+    Subdivide(p0, p1, p2, p3, visible, 0, out);
+}
+
+std::vector<PointF> FlattenEllipseArc(PointF centre, double rx, double ry, double start,
+                                      double sweep, const VisibleBox& visible) {
+    auto pointAt = [&](double t) {
+        return PointF{centre.x + rx * std::cos(t), centre.y - ry * std::sin(t)};
+    };
+    auto tangentAt = [&](double t) { return PointF{-rx * std::sin(t), -ry * std::cos(t)}; };
+    std::vector<PointF> points{pointAt(start)};
+    const int pieces = std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double handle = 4.0 / 3.0 * std::tan(step / 4);
+    for (int i = 0; i < pieces; ++i) {
+        const double t0 = start + step * i;
+        const double t1 = start + step * (i + 1);
+        const PointF p0 = pointAt(t0);
+        const PointF p3 = pointAt(t1);
+        const PointF d0 = tangentAt(t0);
+        const PointF d1 = tangentAt(t1);
+        FlattenBezier(p0, PointF{p0.x + handle * d0.x, p0.y + handle * d0.y},
+                      PointF{p3.x - handle * d1.x, p3.y - handle * d1.y}, p3, visible, points);
+    }
+    return points;
+}
+
+}  // namespace gdi

@@ -1,0 +1,59 @@
+#pragma once
+// The raster operations, applied bit by bit to the red, green and blue bits of each pixel exactly
+// as the Windows drawing interface defines them, and the surface they are applied to.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/gdi/Spans.h"
+#include "platform/gdi/Types.h"
+
+namespace gdi {
+
+// A 32-bit raster image in memory: pixels 0xAARRGGBB, stride in pixels.
+struct Surface {
+    std::uint32_t* bits = nullptr;
+    std::ptrdiff_t stride = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    std::uint32_t* Row(std::int32_t y) const { return bits + y * stride; }
+};
+
+// COLORREF (0x00BBGGRR) to and from the surface's 0x00RRGGBB order.
+constexpr std::uint32_t ColorToRgb(COLORREF color) {
+    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+constexpr COLORREF RgbToColor(std::uint32_t rgb) {
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+constexpr bool IsValidRop2(int rop2) { return rop2 >= R2_BLACK && rop2 <= R2_WHITE; }
+
+// destination = f(pen, destination); the code's truth table is (code - 1), indexed by
+// pen × 2 + destination.
+constexpr std::uint32_t ApplyRop2(int rop2, std::uint32_t pen, std::uint32_t destination) {
+    const int table = rop2 - 1;
+    std::uint32_t result = 0;
+    if (table & 8) result |= pen & destination;
+    if (table & 4) result |= pen & ~destination;
+    if (table & 2) result |= ~pen & destination;
+    if (table & 1) result |= ~pen & ~destination;
+    return result;
+}
+
+// True when drawing a pixel twice gives what drawing it once gives, so that a primitive may
+// touch a pixel more than once without changing the picture.
+bool IsIdempotentRop2(int rop2);
+
+// destination = f(pattern, source, destination) from the truth table in bits 16..23.
+std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
+                        std::uint32_t destination);
+
+// Draws the colour (0x00RRGGBB) with the binary raster operation into every pixel given. The
+// pixels lie on the surface. Pixels given twice are drawn twice.
+void DrawPixels(const Surface& surface, std::span<const PixelKey> pixels, std::uint32_t rgb,
+                int rop2);
+void DrawSpans(const Surface& surface, std::span<const Span> spans, std::uint32_t rgb, int rop2);
+
+}  // namespace gdi
