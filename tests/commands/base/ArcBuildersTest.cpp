@@ -71,7 +71,9 @@ void ExpectLeadArc(const PointArray& points, size_t count, ge::Point2d centre, d
     ASSERT_EQ(points.size(), count);
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_NEAR(points[i].distanceTo(centre), radius, 1e-12) << i;
-        if (i > 0) EXPECT_GT(turn * (points[i - 1] - centre).crossProduct(points[i] - centre), 0.0) << i;
+        if (i > 0) {
+            EXPECT_GT(turn * (points[i - 1] - centre).crossProduct(points[i] - centre), 0.0) << i;
+        }
     }
 }
 

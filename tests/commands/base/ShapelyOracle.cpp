@@ -1,13 +1,13 @@
 #include "tests/commands/base/ShapelyOracle.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include "tests/support/TempFolder.h"
 
 namespace kestrix_test {
 
@@ -38,6 +38,28 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
+// A temporary file that is removed again when this goes out of scope.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& text) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrix-oracle-XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+        close(fd);
+        path_ = pattern;
+        std::ofstream out(path_);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + path_.string());
+    }
+    ~TemporaryFile() { std::filesystem::remove(path_); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 }  // namespace
 
 bool ShapelyAvailable() {
@@ -46,13 +68,8 @@ bool ShapelyAvailable() {
 }
 
 std::vector<std::string> RunShapelyOracle(const std::string& mode, const std::string& json) {
-    testing_support::TempFolder folder;
-    const std::filesystem::path input = folder / "input.json";
-    {
-        std::ofstream out(input);
-        out << json;
-        if (!out) throw std::runtime_error("cannot write " + input.string());
-    }
+    const TemporaryFile file(json);
+    const std::filesystem::path& input = file.path();
     const std::string script = std::string(KESTRIX_ORACLE_DIR) + "/shapely_oracle.py";
     const CommandOutput output =
         RunCommand(std::string(kPython) + " " + Quoted(script) + " " + Quoted(mode) + " " + Quoted(input.string()));

@@ -5,7 +5,8 @@ usage: shapely_oracle.py MODE INPUT.json
   buffer-distance  cases [{polygon, distance, join, rings}] -> per case the Hausdorff distance
                    between the boundary of shapely's buffer and the given rings ("inf" when only
                    one of them is empty)
-  inside           {polygon, points} -> per point 1 inside, -1 outside, 0 within 1e-6 of the edge
+  inside           cases [{polygon, points}] -> per point 1 inside, -1 outside, 0 within 1e-6 of
+                   the edge
   time             {polygons, distance, join} -> seconds spent buffering every polygon
 """
 import json
@@ -64,14 +65,15 @@ def buffer_distance(cases):
             print(hausdorff(expected, actual))
 
 
-def inside(case):
-    polygon = Polygon(case["polygon"])
-    for x, y in case["points"]:
-        point = Point(x, y)
-        if polygon.exterior.distance(point) <= 1e-6:
-            print(0)
-        else:
-            print(1 if polygon.contains(point) else -1)
+def inside(cases):
+    for case in cases:
+        polygon = Polygon(case["polygon"])
+        for x, y in case["points"]:
+            point = Point(x, y)
+            if polygon.exterior.distance(point) <= 1e-6:
+                print(0)
+            else:
+                print(1 if polygon.contains(point) else -1)
 
 
 def timing(case):
