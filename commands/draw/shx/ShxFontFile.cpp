@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "commands/draw/shx/ShxOutlineCurves.h"
+
 namespace kestrix {
 
 bool ShxFontFile::Load(const std::filesystem::path& path) {
@@ -77,6 +79,14 @@ bool ShxFontFile::CalcOutline(uint32_t shapeNumber, std::vector<ShxStroke>& stro
         strokes.push_back(std::move(stroke));
     }
     return true;
+}
+
+bool ShxFontFile::CalcOutline(uint32_t shapeNumber, std::vector<ge::CurvePtr>& curves) const {
+    std::vector<ShxStroke> strokes;
+    if (!CalcOutline(shapeNumber, strokes)) return false;
+    const std::size_t before = curves.size();
+    AppendOutlineCurves(strokes, curves);
+    return curves.size() > before;
 }
 
 }  // namespace kestrix

@@ -12,6 +12,7 @@
 #include "commands/draw/shx/ShxFormat.h"
 #include "commands/draw/shx/ShxShapeInterpreter.h"
 #include "commands/draw/shx/ShxStroke.h"
+#include "platform/ge/Curve2d.h"
 
 namespace kestrix {
 
@@ -33,6 +34,9 @@ public:
     // height above the base line. False, with nothing appended, when the shape is not in the
     // font, cannot be read or is malformed.
     bool CalcOutline(uint32_t shapeNumber, std::vector<ShxStroke>& strokes) const;
+    // The same outline as curves of the geometry library (polylines and circular arcs), appended
+    // to the list, which owns them.
+    bool CalcOutline(uint32_t shapeNumber, std::vector<ge::CurvePtr>& curves) const;
 
     ShxFontKind Kind() const { return header_.kind; }
     const ShxFontInfo& Info() const { return header_.info; }

@@ -31,6 +31,9 @@ std::string CheckOutline(const kestrix::ShxFontFile& font, uint32_t number, int&
     const bool drawn = font.CalcOutline(number, outline);
     outlinesDrawn += drawn ? 1 : 0;
     if (drawn == outline.empty()) return "shape " + std::to_string(number) + ": result disagrees with the list\n";
+    std::vector<ge::CurvePtr> curves;
+    if (font.CalcOutline(number, curves) != drawn || curves.size() != outline.size())
+        return "shape " + std::to_string(number) + ": curves differ from the strokes\n";
     for (const auto& stroke : outline) {
         if (!kestrix::IsFinite(stroke)) return "shape " + std::to_string(number) + ": non-finite stroke\n";
         if (const auto* arc = std::get_if<kestrix::ShxArcStroke>(&stroke);
