@@ -59,6 +59,7 @@ bool CompositeCurve2d::isEqualTo(const Entity2d& other, const Tol& tol) const {
 }
 
 bool CompositeCurve2d::transformBy(const Matrix2d& xform) {
+    if (!xform.isFinite()) return false;
     std::vector<CurvePtr> moved;
     for (const CurvePtr& c : curves_) {
         moved.push_back(c->copyCurve());

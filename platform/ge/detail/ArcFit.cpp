@@ -10,6 +10,7 @@ namespace ge::detail {
 namespace {
 
 constexpr int kMaxDepth = 22;
+constexpr int kMaxSpans = 1 << 18;  // beyond this every span is taken as it is
 constexpr int kErrorSamples = 9;
 constexpr double kMaxSweep = 0.5 * kPi;
 
@@ -67,28 +68,40 @@ bool SweepsAreSmall(const std::vector<Primitive>& pieces) {
     return true;
 }
 
-void FitSpan(const Curve2d& curve, double a, double b, double fitTol, int depth, PrimitiveChainBuilder& builder) {
+// The largest distance of a few points of the span from its start: a span that never leaves
+// its start is a point and needs no arcs.
+double SpanExtent(const Curve2d& curve, double a, double b, const Point2d& p0) {
+    double extent = 0.0;
+    for (double f : {0.25, 0.5, 0.75, 1.0}) extent = std::max(extent, curve.evalPoint(a + (b - a) * f).distanceTo(p0));
+    return extent;
+}
+
+void FitSpan(const Curve2d& curve, double a, double b, double fitTol, int depth, int& spans,
+             PrimitiveChainBuilder& builder) {
     const Point2d p0 = curve.evalPoint(a), p1 = curve.evalPoint(b);
+    if (!(SpanExtent(curve, a, b, p0) > 1e-3 * fitTol)) return;
     const Vector2d t0 = InnerTangent(curve, a, b), t1 = InnerTangent(curve, b, a);
     std::vector<Primitive> pieces;
     if (!t0.isZeroLength() && !t1.isZeroLength() && p0.distanceTo(p1) > 0.0)
         pieces = MakeBiarc(p0, t0, p1, t1, 0.1 * fitTol);
     const bool good = !pieces.empty() && SweepsAreSmall(pieces) && FitError(curve, a, b, pieces) <= fitTol;
-    if (good || depth >= kMaxDepth) {
+    if (good || depth >= kMaxDepth || spans >= kMaxSpans) {
         if (pieces.empty()) pieces = {Primitive::Line(p0, p1)};
         for (const Primitive& piece : pieces) builder.add(piece);
         return;
     }
     const double mid = 0.5 * (a + b);
-    FitSpan(curve, a, mid, fitTol, depth + 1, builder);
-    FitSpan(curve, mid, b, fitTol, depth + 1, builder);
+    ++spans;
+    FitSpan(curve, a, mid, fitTol, depth + 1, spans, builder);
+    FitSpan(curve, mid, b, fitTol, depth + 1, spans, builder);
 }
 
 }  // namespace
 
 void AppendArcFit(const Curve2d& curve, double t0, double t1, double fitTol, PrimitiveChainBuilder& builder) {
     if (!(t1 > t0)) return;
-    FitSpan(curve, t0, t1, fitTol, 0, builder);
+    int spans = 0;
+    FitSpan(curve, t0, t1, fitTol, 0, spans, builder);
 }
 
 }  // namespace ge::detail
