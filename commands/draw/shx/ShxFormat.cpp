@@ -112,6 +112,19 @@ std::optional<std::string> ReadSignatureLine(std::istream& in) {
     return std::nullopt;
 }
 
+// The font information: a zero-terminated name, then above, below and modes and, for an
+// extended big font (withWidth), the width four bytes after the name's end. Bytes the block
+// does not hold leave their fields as they were.
+void ReadFontInfoBlock(const std::vector<uint8_t>& block, bool withWidth, ShxFontInfo& info) {
+    const auto nameEnd = std::find(block.begin(), block.end(), uint8_t{0});
+    if (nameEnd == block.end()) return;
+    const std::size_t j = static_cast<std::size_t>(nameEnd - block.begin());
+    if (j + 1 < block.size()) info.above = block[j + 1];
+    if (j + 2 < block.size()) info.below = block[j + 2];
+    if (j + 3 < block.size()) info.modes = block[j + 3];
+    if (withWidth && j + 4 < block.size()) info.width = block[j + 4];
+}
+
 std::vector<uint8_t> ReadDefinitionBlock(FileCursor& cursor, const ShxIndexEntry& entry) {
     if (!cursor.TrySeek(entry.offset)) return {};
     return cursor.ReadBlock(entry.length);
@@ -134,7 +147,7 @@ void ReadShapesIndex(FileCursor& cursor, ShxFontHeader& header) {
         offset += length;
     }
     if (count == 0 || firstNumber != 0) return;
-    ReadShxFontInfoBlock(ReadDefinitionBlock(cursor, header.index.front()), false, header.info);
+    ReadFontInfoBlock(ReadDefinitionBlock(cursor, header.index.front()), false, header.info);
     header.index.erase(header.index.begin());
 }
 
@@ -177,7 +190,7 @@ void ReadBigFontIndex(FileCursor& cursor, ShxFontHeader& header) {
         if (!offset) break;
         if (*number != 0) header.index.push_back({*number, *length, *offset});
     }
-    ReadShxFontInfoBlock(ReadDefinitionBlock(cursor, {0, infoLength, infoOffset}), true, header.info);
+    ReadFontInfoBlock(ReadDefinitionBlock(cursor, {0, infoLength, infoOffset}), true, header.info);
 }
 
 void ReadIndexOfKind(FileCursor& cursor, ShxFontHeader& header) {
@@ -194,16 +207,6 @@ void ReadIndexOfKind(FileCursor& cursor, ShxFontHeader& header) {
 ShxFontKind ReadShxSignature(std::istream& in) {
     const auto text = ReadSignatureLine(in);
     return text ? KindOfSignature(*text) : ShxFontKind::None;
-}
-
-void ReadShxFontInfoBlock(const std::vector<uint8_t>& block, bool withWidth, ShxFontInfo& info) {
-    const auto nameEnd = std::find(block.begin(), block.end(), uint8_t{0});
-    if (nameEnd == block.end()) return;
-    const std::size_t j = static_cast<std::size_t>(nameEnd - block.begin());
-    if (j + 1 < block.size()) info.above = block[j + 1];
-    if (j + 2 < block.size()) info.below = block[j + 2];
-    if (j + 3 < block.size()) info.modes = block[j + 3];
-    if (withWidth && j + 4 < block.size()) info.width = block[j + 4];
 }
 
 ShxFontHeader ReadShxFontHeader(std::istream& in) {

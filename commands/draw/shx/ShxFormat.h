@@ -49,9 +49,4 @@ ShxFontKind ReadShxSignature(std::istream& in);
 // information.
 ShxFontHeader ReadShxFontHeader(std::istream& in);
 
-// The font information from a block: a zero-terminated name, then above, below and modes and,
-// for an extended big font (withWidth), the width four bytes after the name's end. Bytes the
-// block does not hold leave their fields as they were.
-void ReadShxFontInfoBlock(const std::vector<uint8_t>& block, bool withWidth, ShxFontInfo& info);
-
 }  // namespace kestrix

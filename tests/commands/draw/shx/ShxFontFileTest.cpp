@@ -187,13 +187,16 @@ TEST_F(ShxFontFileTest, OutlineIsNormalisedByTheFontHeight) {
     }
 }
 
+// Curves already in the caller's list are neither scaled again nor counted as this shape's.
 TEST_F(ShxFontFileTest, OutlineIsAppendedToTheCallersList) {
+    TestFontInfo info;
+    info.above = 2;
     ShxFontFile font;
-    ASSERT_TRUE(font.Load(Write(shx_test::ShapesFileBytes(kTwoShapes, {}))));
+    ASSERT_TRUE(font.Load(Write(shx_test::ShapesFileBytes(kTwoShapes, info))));
     std::vector<ShxStroke> outline;
     ASSERT_TRUE(font.CalcOutline(65, outline));
     ASSERT_TRUE(font.CalcOutline(0x8140, outline));
-    EXPECT_EQ(shx_test::CompareStrokes(outline, {Poly({{0, 0}, {1, 0}}), Poly({{0, 0}, {0, 1}})}, 1e-12), "");
+    EXPECT_EQ(shx_test::CompareStrokes(outline, {Poly({{0, 0}, {0.5, 0}}), Poly({{0, 0}, {0, 0.5}})}, 1e-12), "");
     EXPECT_FALSE(font.CalcOutline(66, outline));
     EXPECT_EQ(outline.size(), 2u);
 }

@@ -116,6 +116,10 @@ std::vector<ShapeCodeCase> ArcCases() {
         {"BulgeHalfCircleClockwise", kAll, {0x0C, 2, 0, 0x81}, {}, {Arc(1, 0, 1, 0, kPi)}},
         {"BulgeZeroIsOwnSegment", kAll, {0x10, 0x0C, 1, 0, 0, 0x10}, {},
          {Poly({{0, 0}, {1, 0}}), Poly({{1, 0}, {2, 0}}), Poly({{2, 0}, {3, 0}})}},
+        {"ArcEndsTheOpenPolyline", kAll, {0x10, 0x0A, 1, 0x00, 0x10}, {},
+         {Poly({{0, 0}, {1, 0}}), Arc(0, 0, 1, 0, 6.2831852), Poly({{1, 0}, {2, 0}})}},
+        {"Code13EndsTheOpenPolyline", kAll, {0x10, 0x0D, 2, 0, 127, 0, 0}, {},
+         {Poly({{0, 0}, {1, 0}}), Arc(2, 0, 1, kPi, 2 * kPi)}},
         {"Code13ListOfBulges", kAll, {0x0D, 2, 0, 127, 0, 2, 0, 0, 0}, {},
          {Arc(1, 0, 1, kPi, 2 * kPi), Poly({{2, 0}, {2, 2}})}},
     };
