@@ -1,28 +1,35 @@
 #include "platform/gdi/CosmeticLines.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace gdi {
 
 namespace {
 
-// On and off lengths in pixels of the one-pixel dashed styles.
-std::vector<bool> CosmeticPattern(int penStyle) {
-    std::vector<int> lengths;
-    switch (penStyle) {
-        case PS_DASH: lengths = {18, 6}; break;
-        case PS_DOT: lengths = {3, 3}; break;
-        case PS_DASHDOT: lengths = {9, 6, 3, 6}; break;
-        case PS_DASHDOTDOT: lengths = {9, 3, 3, 3, 3, 3}; break;
-        default: return {};
-    }
-    std::vector<bool> pattern;
-    bool on = true;
+std::vector<std::uint8_t> MakePattern(std::initializer_list<int> lengths) {
+    std::vector<std::uint8_t> pattern;
+    std::uint8_t on = 1;
     for (int length : lengths) {
         pattern.insert(pattern.end(), std::size_t(length), on);
         on = !on;
     }
     return pattern;
+}
+
+// On and off lengths in pixels of the one-pixel dashed styles.
+std::span<const std::uint8_t> CosmeticPattern(int penStyle) {
+    static const std::vector<std::uint8_t> dash = MakePattern({18, 6});
+    static const std::vector<std::uint8_t> dot = MakePattern({3, 3});
+    static const std::vector<std::uint8_t> dashDot = MakePattern({9, 6, 3, 6});
+    static const std::vector<std::uint8_t> dashDotDot = MakePattern({9, 3, 3, 3, 3, 3});
+    switch (penStyle) {
+        case PS_DASH: return dash;
+        case PS_DOT: return dot;
+        case PS_DASHDOT: return dashDot;
+        case PS_DASHDOTDOT: return dashDotDot;
+        default: return {};
+    }
 }
 
 std::int64_t FloorDiv(std::int64_t numerator, std::int64_t denominator) {
@@ -49,8 +56,13 @@ std::int64_t FirstTrue(std::int64_t lo, std::int64_t hi, Predicate holds) {
 
 }  // namespace
 
-CosmeticLines::CosmeticLines(const ClipBox& clip, int penStyle, bool collectGaps)
-    : clip_(clip), pattern_(CosmeticPattern(penStyle)), collectGaps_(collectGaps && !pattern_.empty()) {}
+CosmeticLines::CosmeticLines(const ClipBox& clip, int penStyle, bool collectGaps,
+                             std::vector<PixelKey>& pen, std::vector<PixelKey>& gaps)
+    : clip_(clip),
+      pattern_(CosmeticPattern(penStyle)),
+      collectGaps_(collectGaps && !pattern_.empty()),
+      pen_(pen),
+      gaps_(gaps) {}
 
 void CosmeticLines::AddPolyline(std::span<const POINT> points, bool closed) {
     for (std::size_t i = 1; i < points.size(); ++i) AddSegment(points[i - 1], points[i]);
@@ -108,7 +120,9 @@ void CosmeticLines::AddSegment(POINT from, POINT to) {
     const std::int64_t minorHi = (xMajor ? clip_.bottom : clip_.right) - 1;
     jLo = std::max(jLo, majorLo - startMajor);
     jHi = std::min(jHi, majorHi - startMajor);
-    if (jLo <= jHi) {
+    const bool minorInside = std::min(fromMinor, toMinor) >= minorLo &&
+                             std::max(fromMinor, toMinor) <= minorHi;
+    if (jLo <= jHi && !minorInside) {
         if (rise >= 0) {
             const std::int64_t first = FirstTrue(jLo, jHi, [&](auto j) { return minorAt(j) >= minorLo; });
             jHi = FirstTrue(jLo, jHi, [&](auto j) { return minorAt(j) > minorHi; }) - 1;
@@ -137,14 +151,13 @@ void CosmeticLines::AddSegment(POINT from, POINT to) {
             } else if (collectGaps_) {
                 gaps_.push_back(key);
             }
+            // Without branches: the steps up and down follow the slope, not a pattern the
+            // processor could guess.
             remainder += 2 * rise;
-            if (remainder >= twiceRun) {
-                remainder -= twiceRun;
-                ++quotient;
-            } else if (remainder < 0) {
-                remainder += twiceRun;
-                --quotient;
-            }
+            const std::int64_t up = remainder >= twiceRun;
+            const std::int64_t down = remainder < 0;
+            remainder += (down - up) * twiceRun;
+            quotient += up - down;
         }
     }
     phase_ += length;

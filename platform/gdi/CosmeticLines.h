@@ -16,25 +16,24 @@ namespace gdi {
 
 class CosmeticLines {
 public:
-    // collectGaps: also gather the pixels of the pattern's gaps (an opaque background fills
-    // them with the background colour).
-    CosmeticLines(const ClipBox& clip, int penStyle, bool collectGaps);
+    // The pixels go to the end of `pen`, and with collectGaps those of the pattern's gaps (an
+    // opaque background fills them with the background colour) to the end of `gaps`. The clip
+    // box may lie anywhere; keys of negative coordinates decode as they were made.
+    CosmeticLines(const ClipBox& clip, int penStyle, bool collectGaps,
+                  std::vector<PixelKey>& pen, std::vector<PixelKey>& gaps);
 
     void AddSegment(POINT from, POINT to);
     void AddPolyline(std::span<const POINT> points, bool closed);
     // One pixel in the pen colour, when it lies in the clip box.
     void AddPixel(POINT point);
 
-    std::vector<PixelKey>& PenPixels() { return pen_; }
-    std::vector<PixelKey>& GapPixels() { return gaps_; }
-
 private:
     ClipBox clip_;
-    std::vector<bool> pattern_;  // on/off per pixel of one period; empty: solid
+    std::span<const std::uint8_t> pattern_;  // on (1) or off per pixel of one period; empty: solid
     bool collectGaps_;
     std::int64_t phase_ = 0;
-    std::vector<PixelKey> pen_;
-    std::vector<PixelKey> gaps_;
+    std::vector<PixelKey>& pen_;
+    std::vector<PixelKey>& gaps_;
 };
 
 }  // namespace gdi

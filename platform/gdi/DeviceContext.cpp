@@ -29,11 +29,9 @@ std::int32_t RoundCoordinate(double value) {
     return std::int32_t(std::lround(std::clamp(value, -limit, limit)));
 }
 
-std::vector<POINT> RoundPoints(std::span<const PointF> points) {
-    std::vector<POINT> rounded;
-    rounded.reserve(points.size());
+void RoundPoints(std::span<const PointF> points, std::vector<POINT>& rounded) {
+    rounded.clear();
     for (PointF p : points) rounded.push_back(POINT{RoundCoordinate(p.x), RoundCoordinate(p.y)});
-    return rounded;
 }
 
 std::vector<PointF> ToPointsF(std::span<const POINT> points) {
@@ -199,12 +197,17 @@ bool DeviceContext::OpaqueGaps() const {
 void DeviceContext::Render(std::span<const Path> outlines,
                            std::span<const std::vector<PointF>> fillRings) {
     const Pen& pen = state_.pen;
+    penPixels_.clear();
+    gapPixels_.clear();
     if (!PenDraws() || outlines.empty()) {
         Compose({}, {}, fillRings);
     } else if (pen.IsCosmetic()) {
-        CosmeticLines lines(Clip(), pen.Style(), OpaqueGaps());
-        for (const Path& path : outlines) lines.AddPolyline(RoundPoints(path.points), path.closed);
-        RenderThin(std::move(lines.PenPixels()), std::move(lines.GapPixels()), fillRings);
+        CosmeticLines lines(Clip(), pen.Style(), OpaqueGaps(), penPixels_, gapPixels_);
+        for (const Path& path : outlines) {
+            RoundPoints(path.points, pointScratch_);
+            lines.AddPolyline(pointScratch_, path.closed);
+        }
+        ComposeThin(fillRings);
     } else {
         WideLines lines(Clip(), pen.Width(), pen.Style(), OpaqueGaps());
         for (const Path& path : outlines) lines.AddPolyline(path.points, path.closed);
@@ -212,33 +215,37 @@ void DeviceContext::Render(std::span<const Path> outlines,
     }
 }
 
-void DeviceContext::RenderThin(std::vector<PixelKey> penPixels, std::vector<PixelKey> gapPixels,
-                               std::span<const std::vector<PointF>> fillRings) {
-    // Plain lines whose raster operation does not mind a pixel drawn twice need no bookkeeping.
-    if (gapPixels.empty() && !BrushFills(fillRings) && IsIdempotentRop2(state_.rop2)) {
-        Surface surface;
-        if (AcquireSurface(surface)) {
-            DrawPixels(surface, penPixels, ColorToRgb(state_.pen.Color()), state_.rop2);
-        }
-        return;
-    }
-    Compose(SpansFromPixels(std::move(penPixels)), SpansFromPixels(std::move(gapPixels)),
-            fillRings);
-}
-
-void DeviceContext::Compose(std::vector<Span> penSpans, std::vector<Span> gapSpans,
-                            std::span<const std::vector<PointF>> fillRings) {
+void DeviceContext::ComposeThin(std::span<const std::vector<PointF>> fillRings) {
     Surface surface;
     if (!AcquireSurface(surface)) return;
     const int rop = state_.rop2;
-    gapSpans = SubtractSpans(gapSpans, penSpans);
-    if (BrushFills(fillRings)) {
-        std::vector<Span> interior = FillPolygons(fillRings, state_.polyFillMode, Clip());
-        interior = SubtractSpans(SubtractSpans(interior, penSpans), gapSpans);
-        DrawSpans(surface, interior, ColorToRgb(state_.brush.Color()), rop);
-    }
-    DrawSpans(surface, gapSpans, ColorToRgb(state_.bkColor), rop);
-    DrawSpans(surface, penSpans, ColorToRgb(state_.pen.Color()), rop);
+    // Plain lines whose raster operation does not mind a pixel drawn twice need no bookkeeping.
+    const bool once = !gapPixels_.empty() || BrushFills(fillRings) || !IsIdempotentRop2(rop);
+    if (once) touched_.Begin(surface.width, surface.height);
+    TouchedPixels* touched = once ? &touched_ : nullptr;
+    DrawPixels(surface, penPixels_, ColorToRgb(state_.pen.Color()), rop, touched);
+    DrawPixels(surface, gapPixels_, ColorToRgb(state_.bkColor), rop, touched);
+    FillOnce(surface, fillRings);
+}
+
+void DeviceContext::Compose(std::span<const Span> penSpans, std::span<const Span> gapSpans,
+                            std::span<const std::vector<PointF>> fillRings) {
+    Surface surface;
+    if (!AcquireSurface(surface)) return;
+    touched_.Begin(surface.width, surface.height);
+    const int rop = state_.rop2;
+    DrawSpans(surface, penSpans, ColorToRgb(state_.pen.Color()), rop, &touched_);
+    DrawSpans(surface, gapSpans, ColorToRgb(state_.bkColor), rop, &touched_);
+    FillOnce(surface, fillRings);
+}
+
+// The fill goes wherever the outline has not been, so that a filled figure drawn twice with an
+// inverting pen also restores the picture.
+void DeviceContext::FillOnce(const Surface& surface,
+                             std::span<const std::vector<PointF>> fillRings) {
+    if (!BrushFills(fillRings)) return;
+    const std::vector<Span> interior = FillPolygons(fillRings, state_.polyFillMode, Clip());
+    DrawSpans(surface, interior, ColorToRgb(state_.brush.Color()), state_.rop2, &touched_);
 }
 
 // --- Lines and figures ---
@@ -338,8 +345,8 @@ void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::in
     const VisibleBox visible = CurveBox();
     const ClipBox clip = Clip();
     std::vector<PointF> ring;
-    std::vector<PixelKey> penPixels;
-    std::vector<PixelKey> gapPixels;
+    penPixels_.clear();
+    gapPixels_.clear();
     // Quarters counter-clockwise from the upper right; the first runs from the right to the top.
     for (int quarter = 0; quarter < 4; ++quarter) {
         const bool mirrorX = quarter == 1 || quarter == 2;
@@ -357,20 +364,22 @@ void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::in
             seen.top = twiceCy - visible.bottom, seen.bottom = twiceCy - visible.top;
             seenClip.top = twiceCy - clip.bottom + 1, seenClip.bottom = twiceCy - clip.top + 1;
         }
-        const std::vector<POINT> arc =
-            RoundPoints(FlattenEllipseArc(centre, rx, ry, 0, std::numbers::pi / 2, seen));
+        std::vector<POINT>& arc = pointScratch_;
+        RoundPoints(FlattenEllipseArc(centre, rx, ry, 0, std::numbers::pi / 2, seen), arc);
         if (PenDraws()) {
-            CosmeticLines lines(seenClip, state_.pen.Style(), OpaqueGaps());
+            const std::size_t penStart = penPixels_.size();
+            const std::size_t gapStart = gapPixels_.size();
+            CosmeticLines lines(seenClip, state_.pen.Style(), OpaqueGaps(), penPixels_, gapPixels_);
             lines.AddPolyline(arc, false);
             lines.AddPixel(arc.back());
-            for (PixelKey key : lines.PenPixels()) {
-                const POINT p = mirror(PixelKeyX(key), PixelKeyY(key));
-                penPixels.push_back(MakePixelKey(p.x, p.y));
-            }
-            for (PixelKey key : lines.GapPixels()) {
-                const POINT p = mirror(PixelKeyX(key), PixelKeyY(key));
-                gapPixels.push_back(MakePixelKey(p.x, p.y));
-            }
+            auto mirrorKeys = [&](std::vector<PixelKey>& keys, std::size_t from) {
+                for (std::size_t i = from; i < keys.size(); ++i) {
+                    const POINT p = mirror(PixelKeyX(keys[i]), PixelKeyY(keys[i]));
+                    keys[i] = MakePixelKey(p.x, p.y);
+                }
+            };
+            mirrorKeys(penPixels_, penStart);
+            mirrorKeys(gapPixels_, gapStart);
         }
         std::vector<PointF> corners;
         for (POINT p : arc) corners.push_back(ToPointF(mirror(p.x, p.y)));
@@ -378,7 +387,7 @@ void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::in
         ring.insert(ring.end(), corners.begin() + (ring.empty() ? 0 : 1), corners.end());
     }
     ring.pop_back();  // back at the start
-    RenderThin(std::move(penPixels), std::move(gapPixels), {&ring, 1});
+    ComposeThin({&ring, 1});
 }
 
 std::vector<PointF> DeviceContext::FlattenEllipseBox(std::int32_t left, std::int32_t top,

@@ -17,6 +17,7 @@
 #include "platform/gdi/Curves.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Geometry.h"
+#include "platform/gdi/RasterOps.h"
 #include "platform/gdi/Spans.h"
 #include "platform/gdi/Types.h"
 
@@ -37,7 +38,6 @@ struct TEXTMETRIC {
 };
 
 class DibReader;
-struct Surface;
 
 class DeviceContext {
 public:
@@ -186,11 +186,12 @@ private:
                                           std::int32_t bottom, double start, double sweep) const;
     // Outlines the paths with the pen and fills the rings with the brush, every pixel once.
     void Render(std::span<const Path> outlines, std::span<const std::vector<PointF>> fillRings);
-    void RenderThin(std::vector<PixelKey> penPixels, std::vector<PixelKey> gapPixels,
-                    std::span<const std::vector<PointF>> fillRings);
-    // Draws the fill (less the outline), then the dash gaps (less the pen), then the pen.
-    void Compose(std::vector<Span> penSpans, std::vector<Span> gapSpans,
+    // Draw the pen, then the dash gaps and then the fill where nothing was drawn before; the thin
+    // variant takes its pixels from penPixels_ and gapPixels_.
+    void ComposeThin(std::span<const std::vector<PointF>> fillRings);
+    void Compose(std::span<const Span> penSpans, std::span<const Span> gapSpans,
                  std::span<const std::vector<PointF>> fillRings);
+    void FillOnce(const Surface& surface, std::span<const std::vector<PointF>> fillRings);
     QFont MakeQFont() const;
     int PaintDib(const DibReader& dib, std::int32_t xDest, std::int32_t yDest,
                  std::int32_t destWidth, std::int32_t destHeight, std::int32_t xSrc,
@@ -201,6 +202,11 @@ private:
     std::vector<State> saved_;
     int pixelsPerInchX_ = 96;
     int pixelsPerInchY_ = 96;
+    // Reused from figure to figure, so that drawing allocates little.
+    TouchedPixels touched_;
+    std::vector<PixelKey> penPixels_;
+    std::vector<PixelKey> gapPixels_;
+    std::vector<POINT> pointScratch_;
 };
 
 // Device contexts travel as pointers where the drawing code passes "a device context".

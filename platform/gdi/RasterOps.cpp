@@ -1,5 +1,6 @@
 #include "platform/gdi/RasterOps.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -60,21 +61,48 @@ std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
     return result;
 }
 
+void TouchedPixels::Begin(std::int32_t width, std::int32_t height) {
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        bits_.assign((std::size_t(width) * std::size_t(height) + 63) / 64, 0);
+    } else if (claimed_.size() > bits_.size() / 8) {
+        std::fill(bits_.begin(), bits_.end(), 0);
+    } else {
+        for (std::uint32_t index : claimed_) bits_[index >> 6] = 0;
+    }
+    claimed_.clear();
+}
+
 void DrawPixels(const Surface& surface, std::span<const PixelKey> pixels, std::uint32_t rgb,
-                int rop2) {
+                int rop2, TouchedPixels* touched) {
+    // Lines wander over the image, so most pixels are a cache miss; asking for pixels a little
+    // ahead lets the misses overlap instead of queueing.
+    constexpr std::size_t kLookAhead = 16;
     WithRop2(rop2, [&](auto code) {
-        for (PixelKey key : pixels) {
-            DrawOne<decltype(code)::value>(surface.Row(PixelKeyY(key)) + PixelKeyX(key), rgb);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            if (i + kLookAhead < pixels.size()) {
+                const PixelKey ahead = pixels[i + kLookAhead];
+                __builtin_prefetch(surface.Row(PixelKeyY(ahead)) + PixelKeyX(ahead), 1);
+            }
+            const std::int32_t x = PixelKeyX(pixels[i]);
+            const std::int32_t y = PixelKeyY(pixels[i]);
+            if (touched == nullptr || touched->Claim(x, y)) {
+                DrawOne<decltype(code)::value>(surface.Row(y) + x, rgb);
+            }
         }
     });
 }
 
-void DrawSpans(const Surface& surface, std::span<const Span> spans, std::uint32_t rgb, int rop2) {
+void DrawSpans(const Surface& surface, std::span<const Span> spans, std::uint32_t rgb, int rop2,
+               TouchedPixels* touched) {
     WithRop2(rop2, [&](auto code) {
         for (const Span& span : spans) {
             std::uint32_t* row = surface.Row(span.y);
             for (std::int32_t x = span.x0; x < span.x1; ++x) {
-                DrawOne<decltype(code)::value>(row + x, rgb);
+                if (touched == nullptr || touched->Claim(x, span.y)) {
+                    DrawOne<decltype(code)::value>(row + x, rgb);
+                }
             }
         }
     });

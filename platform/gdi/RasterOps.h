@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/gdi/Spans.h"
 #include "platform/gdi/Types.h"
@@ -50,10 +51,37 @@ bool IsIdempotentRop2(int rop2);
 std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
                         std::uint32_t destination);
 
-// Draws the colour (0x00RRGGBB) with the binary raster operation into every pixel given. The
-// pixels lie on the surface. Pixels given twice are drawn twice.
+// Remembers which pixels the figure being drawn has touched, so that it draws each pixel once
+// however often its pieces cover it: one bit per pixel (small enough to stay in the cache), and
+// the list of bits set, which the next figure clears.
+class TouchedPixels {
+public:
+    // Starts a new figure on a surface of this size.
+    void Begin(std::int32_t width, std::int32_t height);
+    // True the first time the figure asks for the pixel.
+    bool Claim(std::int32_t x, std::int32_t y) {
+        const std::uint32_t index = std::uint32_t(y) * std::uint32_t(width_) + std::uint32_t(x);
+        std::uint64_t& word = bits_[index >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (index & 63);
+        if (word & bit) return false;
+        word |= bit;
+        claimed_.push_back(index);
+        return true;
+    }
+
+private:
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> claimed_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+};
+
+// Draws the colour (0x00RRGGBB) with the binary raster operation into the pixels given, which lie
+// on the surface. Without `touched`, pixels given twice are drawn twice; with it, only the pixels
+// the figure has not touched yet are drawn (and become touched).
 void DrawPixels(const Surface& surface, std::span<const PixelKey> pixels, std::uint32_t rgb,
-                int rop2);
-void DrawSpans(const Surface& surface, std::span<const Span> spans, std::uint32_t rgb, int rop2);
+                int rop2, TouchedPixels* touched = nullptr);
+void DrawSpans(const Surface& surface, std::span<const Span> spans, std::uint32_t rgb, int rop2,
+               TouchedPixels* touched = nullptr);
 
 }  // namespace gdi

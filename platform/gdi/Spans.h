@@ -1,14 +1,12 @@
 #pragma once
-// What a primitive covers on the surface, before any colour is applied: single pixels (the
-// one-pixel lines) or horizontal runs (fills and wide lines). A primitive touches every pixel it
-// covers exactly once, whatever its pieces overlap, so that inverting raster operations draw
-// overlaps visibly and a second drawing restores the picture.
+// What a figure covers on the surface, before any colour is applied: single pixels (the one-pixel
+// lines) or horizontal runs (fills and wide lines).
 #include <cstdint>
 #include <vector>
 
 namespace gdi {
 
-// A pixel as one sortable number: row in the high word, column in the low word (both >= 0).
+// A pixel as one number: row in the high word, column in the low word.
 using PixelKey = std::uint64_t;
 
 constexpr PixelKey MakePixelKey(std::int32_t x, std::int32_t y) {
@@ -27,12 +25,5 @@ struct Span {
 
 // Sorts by row and column and merges runs that overlap or touch; empty runs go.
 void NormalizeSpans(std::vector<Span>& spans);
-
-// The runs of a set of pixels (sorted and made unique here).
-std::vector<Span> SpansFromPixels(std::vector<PixelKey> pixels);
-
-// Both inputs normalized; the result is normalized.
-std::vector<Span> SubtractSpans(const std::vector<Span>& from, const std::vector<Span>& remove);
-std::vector<Span> UniteSpans(const std::vector<Span>& a, const std::vector<Span>& b);
 
 }  // namespace gdi
