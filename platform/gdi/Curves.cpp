@@ -61,10 +61,11 @@ std::vector<PointF> FlattenEllipseArc(PointF centre, double rx, double ry, doubl
     };
     auto tangentAt = [&](double t) { return PointF{-rx * std::sin(t), -ry * std::cos(t)}; };
     std::vector<PointF> points{pointAt(start)};
-    const int pieces = std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
-    const double step = sweep / pieces;
+    const int quarters =
+        std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = sweep / quarters;
     const double handle = 4.0 / 3.0 * std::tan(step / 4);
-    for (int i = 0; i < pieces; ++i) {
+    for (int i = 0; i < quarters; ++i) {
         const double t0 = start + step * i;
         const double t1 = start + step * (i + 1);
         const PointF p0 = pointAt(t0);

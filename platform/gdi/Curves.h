@@ -1,6 +1,6 @@
 #pragma once
 // Curves reach the rasterizers as polylines: cubic Bezier segments are subdivided until they are
-// flat to a fraction of a pixel, but only where they can be seen; a piece whose control points
+// flat to a fraction of a pixel, but only where they can be seen; a part whose control points
 // all lie outside the visible box stays one straight chord, which lies inside the same hull and
 // so cannot show either. Elliptic arcs become Bezier chains first.
 #include <span>

@@ -225,27 +225,29 @@ void DeviceContext::ComposeThin(std::span<const std::vector<PointF>> fillRings) 
     TouchedPixels* touched = once ? &touched_ : nullptr;
     DrawPixels(surface, penPixels_, ColorToRgb(state_.pen.Color()), rop, touched);
     DrawPixels(surface, gapPixels_, ColorToRgb(state_.bkColor), rop, touched);
-    FillOnce(surface, fillRings);
+    FillOnce(surface, fillRings, penPixels_.empty() && gapPixels_.empty() ? nullptr : touched);
 }
 
 void DeviceContext::Compose(std::span<const Span> penSpans, std::span<const Span> gapSpans,
                             std::span<const std::vector<PointF>> fillRings) {
     Surface surface;
     if (!AcquireSurface(surface)) return;
-    touched_.Begin(surface.width, surface.height);
+    // A fill alone covers each pixel once by itself.
+    TouchedPixels* touched = penSpans.empty() && gapSpans.empty() ? nullptr : &touched_;
+    if (touched) touched->Begin(surface.width, surface.height);
     const int rop = state_.rop2;
-    DrawSpans(surface, penSpans, ColorToRgb(state_.pen.Color()), rop, &touched_);
-    DrawSpans(surface, gapSpans, ColorToRgb(state_.bkColor), rop, &touched_);
-    FillOnce(surface, fillRings);
+    DrawSpans(surface, penSpans, ColorToRgb(state_.pen.Color()), rop, touched);
+    DrawSpans(surface, gapSpans, ColorToRgb(state_.bkColor), rop, touched);
+    FillOnce(surface, fillRings, touched);
 }
 
-// The fill goes wherever the outline has not been, so that a filled figure drawn twice with an
-// inverting pen also restores the picture.
-void DeviceContext::FillOnce(const Surface& surface,
-                             std::span<const std::vector<PointF>> fillRings) {
+// The fill goes wherever the outline has not been (the touched pixels), so that a filled figure
+// drawn twice with an inverting pen also restores the picture.
+void DeviceContext::FillOnce(const Surface& surface, std::span<const std::vector<PointF>> fillRings,
+                             TouchedPixels* touched) {
     if (!BrushFills(fillRings)) return;
     const std::vector<Span> interior = FillPolygons(fillRings, state_.polyFillMode, Clip());
-    DrawSpans(surface, interior, ColorToRgb(state_.brush.Color()), state_.rop2, &touched_);
+    DrawSpans(surface, interior, ColorToRgb(state_.brush.Color()), state_.rop2, touched);
 }
 
 // --- Lines and figures ---

@@ -191,7 +191,8 @@ private:
     void ComposeThin(std::span<const std::vector<PointF>> fillRings);
     void Compose(std::span<const Span> penSpans, std::span<const Span> gapSpans,
                  std::span<const std::vector<PointF>> fillRings);
-    void FillOnce(const Surface& surface, std::span<const std::vector<PointF>> fillRings);
+    void FillOnce(const Surface& surface, std::span<const std::vector<PointF>> fillRings,
+                  TouchedPixels* touched);
     QFont MakeQFont() const;
     int PaintDib(const DibReader& dib, std::int32_t xDest, std::int32_t yDest,
                  std::int32_t destWidth, std::int32_t destHeight, std::int32_t xSrc,

@@ -48,7 +48,7 @@ int DeviceContext::PaintDib(const DibReader& dib, std::int32_t xDest, std::int32
         dib.IsTopDown() ? sourceRows.first : dib.Height() - (sourceRows.first + sourceRows.count);
     const bool mirrorX = (destWidth < 0) != (srcWidth < 0);
     const bool mirrorY = (destHeight < 0) != (srcHeight < 0);
-    const int rows = int(std::abs(std::int64_t(srcHeight)));
+    const int rows = int(std::min<std::int64_t>(std::abs(std::int64_t(srcHeight)), INT32_MAX));
 
     const std::int64_t x0 = std::max<std::int64_t>(destX.first, 0);
     const std::int64_t x1 = std::min<std::int64_t>(destX.first + destX.count, surface.width);

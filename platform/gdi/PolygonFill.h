@@ -1,7 +1,8 @@
 #pragma once
-// Polygon interiors: a pixel is inside when its centre is, with centres exactly on an edge
-// counted on the edge's right and lower side only, so that Rectangle(0, 0, 10, 10)'s interior is
-// columns and rows 0 to 9 and two polygons sharing an edge never both cover it. Rings are closed
+// Polygon interiors: a pixel is inside when its centre (the integer point) is, with centres
+// exactly on an edge counted inside on left and top edges only, so that the square with corners
+// (0, 0) and (10, 10) covers columns and rows 0 to 9 and two polygons sharing an edge never both
+// cover it. Rings are closed
 // implicitly; ALTERNATE counts crossings, WINDING fills wherever the winding number is not zero.
 #include <span>
 #include <vector>

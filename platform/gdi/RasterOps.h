@@ -52,7 +52,7 @@ std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
                         std::uint32_t destination);
 
 // Remembers which pixels the figure being drawn has touched, so that it draws each pixel once
-// however often its pieces cover it: one bit per pixel (small enough to stay in the cache), and
+// however often its parts cover it: one bit per pixel (small enough to stay in the cache), and
 // the list of bits set, which the next figure clears.
 class TouchedPixels {
 public:

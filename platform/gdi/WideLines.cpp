@@ -121,17 +121,17 @@ void WideLines::AddSegment(PointF from, PointF to) {
         AddCapsule(pointAt(u0), pointAt(u1), pen_);
         return;
     }
-    // Walk the pattern pieces that overlap [u0, u1]; u is the distance along this segment.
-    double pieceStart = u0 - std::fmod(start + u0, period_);
-    for (std::size_t i = 0; pieceStart <= u1; i = (i + 1) % pattern_.size()) {
-        const double pieceEnd = pieceStart + pattern_[i];
+    // Walk the dashes and gaps of the pattern that overlap [u0, u1]; u is the distance along this segment.
+    double stretchStart = u0 - std::fmod(start + u0, period_);
+    for (std::size_t i = 0; stretchStart <= u1; i = (i + 1) % pattern_.size()) {
+        const double stretchEnd = stretchStart + pattern_[i];
         const bool on = i % 2 == 0;
-        if (pieceEnd >= u0 && (on || collectGaps_)) {
-            const PointF a = pointAt(std::max(pieceStart, u0));
-            const PointF b = pointAt(std::min(pieceEnd, u1));
+        if (stretchEnd >= u0 && (on || collectGaps_)) {
+            const PointF a = pointAt(std::max(stretchStart, u0));
+            const PointF b = pointAt(std::min(stretchEnd, u1));
             AddCapsule(a, b, on ? pen_ : gaps_);
         }
-        pieceStart = pieceEnd;
+        stretchStart = stretchEnd;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Lines wider than one pixel: every piece is the set of pixels whose centre lies within half the
-// pen width of it, which gives round caps and round joins. Dashed styles repeat their pattern in
+// Lines wider than one pixel: every segment or dash covers the pixels whose centre lies within
+// half the pen width of it, which gives round caps and round joins. Dashed styles repeat their pattern in
 // multiples of the width along the whole polyline. Only the part of a line near the clip box is
 // rasterized, so far-away geometry costs nothing.
 #include <span>

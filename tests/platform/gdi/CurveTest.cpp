@@ -63,6 +63,23 @@ TEST(GdiBezier, DrawnTwiceWithTheNotXorPenRestoresThePicture) {
     EXPECT_TRUE(canvas.ChangedFrom(blank).empty());
 }
 
+TEST(GdiBezier, CurvesFarLargerThanTheImageShowOnlyWhereTheyCross) {
+    PixelSet row25;
+    for (int x = 0; x < 50; ++x) row25.insert({x, 25});
+    // A straight Bezier reaching beyond the 32-bit range both ways.
+    Canvas straight(50, 50);
+    const POINT line[] = {{INT32_MIN, 25}, {-1000000, 25}, {1000000, 25}, {INT32_MAX, 25}};
+    straight.dc.PolyBezier(line);
+    EXPECT_EQ(straight.WithColor(kBlack), row25);
+    // A circle of radius 100000 whose top grazes the image: flat across it, and flattened finely
+    // only there (a whole circle that fine would take far too long).
+    Canvas circle(50, 50);
+    circle.dc.MoveTo(25, 25);
+    circle.dc.AngleArc(25, 100025, 100000, 90, 360);
+    EXPECT_EQ(circle.WithColor(kBlack), row25);
+    EXPECT_EQ(circle.dc.GetCurrentPosition(), (POINT{25, 25}));
+}
+
 TEST(GdiArc, AngleArcDrawsALineFromTheCurrentPositionThenTheArc) {
     Canvas canvas;
     canvas.dc.MoveTo(5, 50);
