@@ -126,7 +126,7 @@ unsigned DeviceContext::SetTextAlign(unsigned align) {
     const unsigned horizontal = align & TA_CENTER;
     const unsigned vertical = align & TA_BASELINE;
     const bool known = (align & ~(TA_UPDATECP | TA_CENTER | TA_BASELINE)) == 0;
-    if (!known || horizontal == 4 || vertical == 16) return 0xFFFFFFFF;  // GDI_ERROR
+    if (!known || horizontal == 4 || vertical == 16) return GDI_ERROR;
     return std::exchange(state_.textAlign, align);
 }
 

@@ -50,7 +50,7 @@ public:
     QImage& Image() { return image_; }
 
     // --- Objects and state. Each setter returns the previous value; an invalid argument
-    // changes nothing and returns no object, or 0. ---
+    // changes nothing and returns no object, 0, or (SetTextAlign) GDI_ERROR. ---
     Pen SelectObject(const Pen& pen);
     Brush SelectObject(const Brush& brush);
     Font SelectObject(const Font& font);

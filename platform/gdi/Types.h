@@ -18,6 +18,8 @@ constexpr std::uint8_t GetBValue(COLORREF color) { return static_cast<std::uint8
 
 // Returned by GetPixel and SetPixel for a point outside the surface.
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+// Returned by SetTextAlign for flags it does not know.
+inline constexpr unsigned GDI_ERROR = 0xFFFFFFFF;
 
 // Device coordinates are whole pixels, x to the right and y down.
 struct POINT {

@@ -75,7 +75,7 @@ TEST(GdiDeviceContext, ModeSettersRefuseUnknownValues) {
     EXPECT_EQ(canvas.dc.SetArcDirection(3), 0);
     EXPECT_EQ(canvas.dc.SetStretchBltMode(5), 0);
     EXPECT_EQ(canvas.dc.SetStretchBltMode(COLORONCOLOR), BLACKONWHITE);
-    EXPECT_EQ(canvas.dc.SetTextAlign(4), 0xFFFFFFFFu);
+    EXPECT_EQ(canvas.dc.SetTextAlign(4), GDI_ERROR);
     EXPECT_EQ(canvas.dc.SetTextAlign(TA_CENTER | TA_BASELINE), TA_LEFT | TA_TOP);
     EXPECT_EQ(canvas.dc.GetTextAlign(), TA_CENTER | TA_BASELINE);
 }
