@@ -128,8 +128,8 @@ void ExpectRegistered(bool registered) {
     EXPECT_EQ(win::RegGetString(root, "TypeLib\\" + com::GuidToString(LIBID_UXLib) + "\\1.0", ""),
               "Ux 1.0 Type Library");
     // A class that is not available yet is not registered.
-    if (!com::IsInProcessClass(CLSID_UxGePolyline2d)) {
-        EXPECT_FALSE(win::RegKeyExists(root, "Ux.UxGePolyline2d.1"));
+    if (!com::IsInProcessClass(CLSID_UxGeCircArc2d)) {
+        EXPECT_FALSE(win::RegKeyExists(root, "Ux.UxGeCircArc2d.1"));
     }
 }
 

@@ -337,7 +337,6 @@ TEST(UxGeBound2d, ConvertToPolylineReportsAMissingPolylineClass) {
 }
 
 TEST(UxGeBound2d, ConvertToPolylineGivesAClosedFivePointPolyline) {
-    if (!com::IsInProcessClass(CLSID_UxGePolyline2d)) GTEST_SKIP() << "the polyline class is not available yet";
     auto bound = MakeBox(1, 4, 2, 3);
     com::ComPtr<IUxGePolyline2d> polyline;
     ASSERT_EQ(bound->ConvertToPolyline(polyline.Put()), S_OK);

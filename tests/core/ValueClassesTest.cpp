@@ -29,6 +29,14 @@ const ClassCase kClasses[] = {
     {"UxGeBound2d", &CLSID_UxGeBound2d,
      {IID_IUxGeBound2d, IID_IDispatch, IID_IUxGeEntity2d, IID_IClone, IID_IPersistObject, IID_IPersist},
      {IID_IUxGeCurve2d}},
+    {"UxGeLineSeg2d", &CLSID_UxGeLineSeg2d,
+     {IID_IClone, IID_IUxGeLineSeg2d, IID_IUxGeLinearEnt2d, IID_IUxGeCurve2d, IID_IUxGeEntity2d, IID_IDispatch,
+      IID_IPersistObject, IID_IPersist},
+     {IID_IUxGePolyline2d, IID_IUxGePoint2d}},
+    {"UxGePolyline2d", &CLSID_UxGePolyline2d,
+     {IID_IUxGePolyline2d, IID_IDispatch, IID_IUxGeCurve2d, IID_IUxGeEntity2d, IID_IClone, IID_IPersistObject,
+      IID_IPersist},
+     {IID_IUxGeLinearEnt2d, IID_IUxGeLineSeg2d}},
     {"Set", &CLSID_Set, {IID_ISet, IID_IDispatch}, {IID_IClone, IID_IPersistObject}},
     {"ArrayLong", &CLSID_ArrayLong, {IID_IArrayLong, IID_IDispatch}, {IID_IClone, IID_IPersistObject}},
     {"ArrayDouble", &CLSID_ArrayDouble, {IID_IArrayDouble, IID_IDispatch}, {IID_IClone, IID_IPersistObject}},
@@ -87,6 +95,13 @@ const StoredCase kStored[] = {
      }},
     {"UxGeBound2d", &CLSID_UxGeBound2d,
      [](IUnknown* o) { com::ComPtr<IUnknown>(o).As<IUxGeBound2d>()->set(-3, 4.5, 1e-3, 1e6); }},
+    {"UxGePolyline2d", &CLSID_UxGePolyline2d,
+     [](IUnknown* o) {
+         auto polyline = com::ComPtr<IUnknown>(o).As<IUxGePolyline2d>();
+         polyline->Add(1, -2);
+         polyline->Add(3e-9, 4e200);
+         polyline->Add(1, -2);
+     }},
     {"ExternAttrib", &CLSID_ExternAttrib,
      [](IUnknown* o) {
          auto attributes = com::ComPtr<IUnknown>(o).As<IExternAttrib>();

@@ -7,8 +7,10 @@
 #include "core/geometry/Set.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeContext.h"
+#include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
+#include "core/geometry/UxGePolyline2d.h"
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
 #include "core/model/document/ExternAttrib.h"
@@ -42,8 +44,8 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(ArrayLong, Creator<ArrayLong>),
     UX_CLASS(ArrayDouble, Creator<ArrayDouble>),
     UX_CLASS(ArrayString, Creator<ArrayString>),
-    UX_CLASS(UxGePolyline2d, nullptr),
-    UX_CLASS(UxGeLineSeg2d, nullptr),
+    UX_CLASS(UxGePolyline2d, Creator<UxGePolyline2d>),
+    UX_CLASS(UxGeLineSeg2d, Creator<UxGeLineSeg2d>),
     UX_CLASS(UxGeCircArc2d, nullptr),
     UX_CLASS(UxGeEllipArc2d, nullptr),
     UX_CLASS(UxGeNurbCurve2d, nullptr),

@@ -1,0 +1,141 @@
+#include "core/geometry/GeometryBridge.h"
+
+#include <vector>
+
+#include "core/geometry/LineSegInterfaces.h"
+#include "core/geometry/PolylineInterfaces.h"
+#include "core/geometry/Set.h"
+#include "core/geometry/UxGeBound2d.h"
+#include "core/geometry/UxGeLineSeg2d.h"
+#include "core/geometry/UxGePoint2d.h"
+#include "core/geometry/UxGePolyline2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Polyline2d.h"
+
+namespace ux {
+
+ge::Tol GetDefaultAcGeTol() { return ge::Tol(kDefaultTolerance, kDefaultTolerance); }
+
+Tolerance GetDefaultTolPair() { return Tolerance{kDefaultTolerance, kDefaultTolerance}; }
+
+ge::Tol MakeAcGeTol(IUxGeTol* tol) {
+    const Tolerance values = ReadTolerance(tol);
+    return ge::Tol(values.equalPoint, values.equalVector);
+}
+
+std::vector<ge::Point2d> ToAcGePoints(std::span<const plane::Xy> points) {
+    std::vector<ge::Point2d> converted;
+    converted.reserve(points.size());
+    for (const plane::Xy& p : points) converted.push_back(ToAcGePoint(p));
+    return converted;
+}
+
+std::vector<plane::Xy> FromAcGePoints(std::span<const ge::Point2d> points) {
+    std::vector<plane::Xy> converted;
+    converted.reserve(points.size());
+    for (const ge::Point2d& p : points) converted.push_back(FromAcGePoint(p));
+    return converted;
+}
+
+HRESULT MakeAcGePoint(IUxGePoint2d* point, ge::Point2d* result) {
+    plane::Xy xy;
+    const HRESULT hr = ReadPoint(point, &xy);
+    if (SUCCEEDED(hr)) *result = ToAcGePoint(xy);
+    return hr;
+}
+
+namespace {
+
+template <class T>
+com::ComPtr<IUxGeEntity2d> NewEntity() {
+    const com::ComPtr<T> object = com::MakeObject<T>();
+    return object ? com::ComPtr<IUxGeEntity2d>(static_cast<IUxGeEntity2d*>(object.Get())) : nullptr;
+}
+
+}  // namespace
+
+com::ComPtr<IUxGeEntity2d> CreateGeometryByType(UXGEOTYPE type) {
+    switch (type) {
+        case UxPointEnt2dType: return NewEntity<UxGePoint2d>();
+        case UxLine2dType: return NewEntity<UxGeLineSeg2d>();
+        case UxPolyline2dType: return NewEntity<UxGePolyline2d>();
+        case UxEnvelopeType: return NewEntity<UxGeBound2d>();
+        // Their classes come with their own changes and fill these rows.
+        case UxCircArc2dType:
+        case UxEllipArc2dType:
+        case UxCompositeCurve2dType:
+        case UxBezierCurve2dType: return nullptr;
+        // A stored NURBS curve is not recreated from its code.
+        case UxNurbCurve2dType: return nullptr;
+    }
+    return nullptr;
+}
+
+com::ComPtr<ISet> CreateSetObject() {
+    const com::ComPtr<Set> set = com::MakeObject<Set>();
+    return set ? com::ComPtr<ISet>(set.Get()) : nullptr;
+}
+
+namespace {
+
+std::unique_ptr<ge::Curve2d> LineSegToAcGe(IUxGeCurve2d* curve) {
+    const auto segment = com::ComPtr<IUxGeCurve2d>(curve).As<IUxGeLineSeg2d>();
+    plane::Xy start, end;
+    if (!segment || FAILED(ReadLineSegEnds(segment.Get(), &start, &end))) return nullptr;
+    return std::make_unique<ge::LineSeg2d>(ToAcGePoint(start), ToAcGePoint(end));
+}
+
+std::unique_ptr<ge::Curve2d> PolylineToAcGe(IUxGeCurve2d* curve) {
+    const auto polyline = com::ComPtr<IUxGeCurve2d>(curve).As<IUxGePolyline2d>();
+    std::vector<plane::Xy> points;
+    if (!polyline || FAILED(ReadPolylinePoints(polyline.Get(), &points))) return nullptr;
+    return std::make_unique<ge::Polyline2d>(ToAcGePoints(points));
+}
+
+template <class T, class GeCurve>
+com::ComPtr<IUxGeCurve2d> NewCurveFrom(const ge::Curve2d& curve) {
+    const com::ComPtr<T> object = com::MakeObject<T>();
+    if (!object) return nullptr;
+    object->SetFromAcGe(static_cast<const GeCurve&>(curve));
+    return com::ComPtr<IUxGeCurve2d>(static_cast<IUxGeCurve2d*>(object.Get()));
+}
+
+}  // namespace
+
+std::unique_ptr<ge::Curve2d> ConvertUxCurveToAcGe(IUxGeCurve2d* curve) {
+    UXGEOTYPE type{};
+    if (!curve || FAILED(curve->get_type(&type))) return nullptr;
+    switch (type) {
+        case UxLine2dType: return LineSegToAcGe(curve);
+        case UxPolyline2dType: return PolylineToAcGe(curve);
+        // Their classes come with their own changes and fill these rows.
+        case UxCircArc2dType:
+        case UxEllipArc2dType:
+        case UxCompositeCurve2dType: return nullptr;
+        // No platform/ge counterpart.
+        case UxPointEnt2dType:
+        case UxNurbCurve2dType:
+        case UxBezierCurve2dType:
+        case UxEnvelopeType: return nullptr;
+    }
+    return nullptr;
+}
+
+com::ComPtr<IUxGeCurve2d> CreateUxCurveFromAcGe(const ge::Curve2d* curve) {
+    if (!curve) return nullptr;
+    switch (curve->type()) {
+        case ge::EntityId::kLineSeg2d: return NewCurveFrom<UxGeLineSeg2d, ge::LineSeg2d>(*curve);
+        case ge::EntityId::kPolyline2d: return NewCurveFrom<UxGePolyline2d, ge::Polyline2d>(*curve);
+        // Their classes come with their own changes and fill these rows.
+        case ge::EntityId::kCircArc2d:
+        case ge::EntityId::kEllipArc2d:
+        case ge::EntityId::kCompositeCrv2d: return nullptr;
+        default: return nullptr;
+    }
+}
+
+com::ComPtr<IUxGeCurve2d> ConvertAcGeToUxCurve(const ge::Curve2d* curve) {
+    return curve ? CreateUxCurveFromAcGe(curve) : nullptr;
+}
+
+}  // namespace ux

@@ -1,0 +1,34 @@
+#pragma once
+// The spline helpers shared by the Bezier, NURBS and arc conversions: fitting one cubic Bezier
+// segment through four points, the B-spline basis and point evaluation (Cox–de Boor), and a
+// cubic B-spline turned into a chain of Bezier control points.
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/geometry/PlaneMath.h"
+
+namespace ux {
+
+// The control points P0..P3 of the cubic Bezier segment that runs from p0 to p3 and passes
+// through q1 at parameter t1 and q2 at t2. Each coordinate solves its own 2×2 system; nothing
+// when the parameters do not satisfy 0 < t1 < t2 < 1 (the system has no single answer then).
+std::optional<std::array<plane::Xy, 4>> FitCubicBezierThrough4Points(plane::Xy p0, plane::Xy p3, double t1,
+                                                                     plane::Xy q1, double t2, plane::Xy q2);
+
+// The basis function N(i, k) of order k (degree + 1) at u over the knots. A zero denominator
+// makes its term 0, and the half-open spans give the last knot itself 0 from every function.
+// Knots beyond the array count as missing: a function that would need them is 0.
+double EvalBSplineBasis(int i, int k, double u, std::span<const double> knots);
+
+// Σ N(i, degree + 1, u)·Pᵢ over the control points.
+plane::Xy EvalBSplinePoint(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots,
+                           double u);
+
+// The 3(n − 3) + 1 Bezier control points of a cubic B-spline with n ≥ 4 control points and
+// n + 4 knots, one cubic segment per knot span. Fewer points or knots give an empty list.
+std::vector<plane::Xy> ConvertCubicBSplineToBezierPoints(std::span<const plane::Xy> controlPoints,
+                                                         std::span<const double> knots);
+
+}  // namespace ux

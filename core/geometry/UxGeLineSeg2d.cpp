@@ -1,0 +1,457 @@
+#include "core/geometry/UxGeLineSeg2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/geometry/CurveOperations.h"
+#include "core/geometry/GeometryBridge.h"
+#include "core/geometry/ResultHelpers.h"
+#include "core/geometry/UxGePoint2d.h"
+#include "core/geometry/UxGePoint2dArray.h"
+#include "core/model/document/StoredValues.h"
+#include "platform/ge/Line2d.h"
+
+namespace ux {
+
+HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* end) {
+    if (!segment) return E_POINTER;
+    plane::Xy s, e;
+    const HRESULT hr = segment->get(&s.x, &s.y, &e.x, &e.y);
+    if (SUCCEEDED(hr)) {
+        *start = s;
+        *end = e;
+    }
+    return hr;
+}
+
+HRESULT UxGeLineSeg2d::Create(plane::Xy start, plane::Xy end, IUxGeCurve2d** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    auto segment = com::MakeObject<UxGeLineSeg2d>();
+    if (segment) {
+        segment->f_.start = start;
+        segment->f_.end = end;
+    }
+    return HandOut(segment, result);
+}
+
+void UxGeLineSeg2d::SetFromAcGe(const ge::LineSeg2d& segment) {
+    f_.start = FromAcGePoint(segment.startPoint());
+    f_.end = FromAcGePoint(segment.endPoint());
+}
+
+ge::LineSeg2d UxGeLineSeg2d::ToAcGe() const { return ge::LineSeg2d(ToAcGePoint(f_.start), ToAcGePoint(f_.end)); }
+
+void UxGeLineSeg2d::TakeBack(const ge::LineSeg2d& segment) {
+    SetFromAcGe(segment);
+    f_.stale = true;
+}
+
+plane::Xy UxGeLineSeg2d::PointAt(double param) const {
+    return {f_.start.x + param * (f_.end.x - f_.start.x), f_.start.y + param * (f_.end.y - f_.start.y)};
+}
+
+double UxGeLineSeg2d::Length() const { return std::hypot(f_.start.x - f_.end.x, f_.start.y - f_.end.y); }
+
+HRESULT UxGeLineSeg2d::CopyFrom(IUxGeLineSeg2d* source) {
+    if (const auto* ours = dynamic_cast<UxGeLineSeg2d*>(source)) {
+        f_ = ours->f_;
+        return S_OK;
+    }
+    plane::Xy start, end;
+    const HRESULT hr = ReadLineSegEnds(source, &start, &end);
+    if (SUCCEEDED(hr)) set(start.x, start.y, end.x, end.y);
+    return hr;
+}
+
+// --- IUxGeLineSeg2d
+
+HRESULT UxGeLineSeg2d::startPoint(IUxGePoint2d** pPt) { return CreatePointOrFalse(f_.start, pPt); }
+
+HRESULT UxGeLineSeg2d::endPoint(IUxGePoint2d** pPt) { return CreatePointOrFalse(f_.end, pPt); }
+
+HRESULT UxGeLineSeg2d::baryComb(double param, IUxGePoint2d** pRes) {
+    return CreatePointOrFalse(FromAcGePoint(ToAcGe().baryComb(param)), pRes);
+}
+
+HRESULT UxGeLineSeg2d::midPoint(IUxGePoint2d** pRes) { return CreatePointOrFalse(PointAt(0.5), pRes); }
+
+HRESULT UxGeLineSeg2d::set(double xStart, double yStart, double xEnd, double yEnd) {
+    f_.start = {xStart, yStart};
+    f_.end = {xEnd, yEnd};
+    f_.stale = true;
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::get(double* xStart, double* yStart, double* xEnd, double* yEnd) {
+    if (!xStart || !yStart || !xEnd || !yEnd) return E_POINTER;
+    *xStart = f_.start.x;
+    *yStart = f_.start.y;
+    *xEnd = f_.end.x;
+    *yEnd = f_.end.y;
+    return S_OK;
+}
+
+// --- IUxGeEntity2d
+
+HRESULT UxGeLineSeg2d::get_type(UXGEOTYPE* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = UxLine2dType;
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = ToVariantBool(type == UxLine2dType);
+    return S_OK;
+}
+
+namespace {
+
+// The argument as a segment when it says it is one and answers the segment's interface.
+com::ComPtr<IUxGeLineSeg2d> AsLineSeg(IUxGeEntity2d* entity) {
+    VARIANT_BOOL isLine = VARIANT_FALSE;
+    if (!entity || FAILED(entity->isKindOf(UxLine2dType, &isLine)) || !isLine) return nullptr;
+    return com::ComPtr<IUxGeEntity2d>(entity).As<IUxGeLineSeg2d>();
+}
+
+}  // namespace
+
+HRESULT UxGeLineSeg2d::setValue(IUxGeEntity2d* pEntity) {
+    if (const auto other = AsLineSeg(pEntity)) CopyFrom(other.Get());
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pEntity || !pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    plane::Xy start, end;
+    const auto other = AsLineSeg(pEntity);
+    if (!other || FAILED(ReadLineSegEnds(other.Get(), &start, &end))) return S_OK;
+    const ge::LineSeg2d theirs(ToAcGePoint(start), ToAcGePoint(end));
+    *pRes = ToVariantBool(ToAcGe().isEqualTo(theirs, MakeAcGeTol(pTol)));
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    if (!pPt) return E_INVALIDARG;
+    *pRes = VARIANT_FALSE;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (SUCCEEDED(hr)) *pRes = ToVariantBool(ToAcGe().isOn(point, MakeAcGeTol(pTol)));
+    return hr;
+}
+
+HRESULT UxGeLineSeg2d::boundBlock(IUxGeBound2d** pRes) {
+    if (!pRes) return E_POINTER;
+    if (f_.stale) {
+        f_.bound = {std::min(f_.start.x, f_.end.x), std::max(f_.start.x, f_.end.x), std::min(f_.start.y, f_.end.y),
+                    std::max(f_.start.y, f_.end.y)};
+        f_.stale = false;
+    }
+    return UxGeBound2d::Create(f_.bound, pRes);
+}
+
+HRESULT UxGeLineSeg2d::Move(double X, double Y) {
+    return set(f_.start.x + X, f_.start.y + Y, f_.end.x + X, f_.end.y + Y);
+}
+
+HRESULT UxGeLineSeg2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
+    if (!pPt) return S_OK;
+    plane::Xy c;
+    const HRESULT hr = ReadPoint(pPt, &c);
+    if (FAILED(hr)) return hr;
+    const auto scaled = [&](plane::Xy p) { return plane::Xy{c.x + (p.x - c.x) * xScale, c.y + (p.y - c.y) * yScale}; };
+    const plane::Xy start = scaled(f_.start), end = scaled(f_.end);
+    return set(start.x, start.y, end.x, end.y);
+}
+
+// Both ends turn about the centre, counter-clockwise for a positive angle.
+HRESULT UxGeLineSeg2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
+    plane::Xy centre;
+    const HRESULT hr = ReadPoint(pPoint, &centre);
+    if (FAILED(hr)) return hr;
+    const plane::Xy start = plane::RotatedAbout(f_.start, Angle, centre);
+    const plane::Xy end = plane::RotatedAbout(f_.end, Angle, centre);
+    return set(start.x, start.y, end.x, end.y);
+}
+
+HRESULT UxGeLineSeg2d::mirror(IUxGeLineSeg2d* pLine) {
+    plane::Xy lineStart, lineEnd;
+    const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
+    if (FAILED(hr)) return hr;
+    ge::LineSeg2d segment = ToAcGe();
+    segment.mirror(ge::Line2d(ToAcGePoint(lineStart), ToAcGePoint(lineEnd)));
+    TakeBack(segment);
+    return S_OK;
+}
+
+// --- IUxGeCurve2d
+
+HRESULT UxGeLineSeg2d::Curvescale(double scaleFactor, IUxGePoint2d* pPt) {
+    ge::Point2d centre;
+    const HRESULT hr = MakeAcGePoint(pPt, &centre);
+    if (FAILED(hr)) return hr;
+    ge::LineSeg2d segment = ToAcGe();
+    segment.scaleBy(scaleFactor, centre);
+    TakeBack(segment);
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::get_length(double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = Length();
+    return S_OK;
+}
+
+// The box stays valid: it does not depend on the direction.
+HRESULT UxGeLineSeg2d::reverseParam() {
+    std::swap(f_.start, f_.end);
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::distanceTo(IUxGePoint2d* pPt, IUxGeTol* pTol, double* pVal) {
+    if (!pPt) return E_INVALIDARG;
+    if (!pVal) return E_POINTER;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (SUCCEEDED(hr)) *pVal = ToAcGe().distanceTo(point, MakeAcGeTol(pTol));
+    return hr;
+}
+
+HRESULT UxGeLineSeg2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePoint2d** pRes) {
+    if (!pPt || !pRes) return E_POINTER;
+    *pRes = nullptr;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return UxGePoint2d::Create(FromAcGePoint(ToAcGe().closestPointTo(point, MakeAcGeTol(pTol))), pRes);
+}
+
+HRESULT UxGeLineSeg2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d**) { return S_OK; }
+
+HRESULT UxGeLineSeg2d::isClosed(IUxGeTol*, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::area(double* value, VARIANT_BOOL* pRes) {
+    if (!value) return E_INVALIDARG;
+    if (!pRes) return E_POINTER;
+    *value = 0.0;
+    *pRes = VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::NewSegment(plane::Xy start, plane::Xy end, com::ComPtr<IUxGeCurve2d>* result) const {
+    return Create(start, end, result->Put());
+}
+
+// Both pieces or none: a piece that cannot be made takes the other one with it.
+HRESULT UxGeLineSeg2d::SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
+    if (!piece1 || !piece2) return E_INVALIDARG;
+    *piece1 = nullptr;
+    *piece2 = nullptr;
+    const double length = Length();
+    if (length < kParamSnap || !(lengthscale > 0.0 && lengthscale < length)) return S_OK;
+    const plane::Xy cut = PointAt(lengthscale / length);
+    com::ComPtr<IUxGeCurve2d> first, second;
+    HRESULT hr = NewSegment(f_.start, cut, &first);
+    if (SUCCEEDED(hr)) hr = NewSegment(cut, f_.end, &second);
+    if (FAILED(hr)) return hr;
+    *piece1 = first.Detach();
+    *piece2 = second.Detach();
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {
+    if (!pStartPoint || !pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    const HRESULT hr = UxGePoint2d::Create(f_.start, pStartPoint);
+    if (SUCCEEDED(hr)) *pRes = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT UxGeLineSeg2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
+    if (!pPt) return E_INVALIDARG;
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    const HRESULT hr = UxGePoint2d::Create(f_.end, pPt);
+    if (SUCCEEDED(hr)) *pRes = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT UxGeLineSeg2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
+    if (!pPtArray) return E_POINTER;
+    *pPtArray = nullptr;
+    if (numSample <= 0) return S_OK;
+    return CreateSamplePoints(ToAcGe(), numSample, pPtArray);
+}
+
+HRESULT UxGeLineSeg2d::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
+    if (!pRes) return S_OK;
+    return BufferCurve(ToAcGe(), dis, type, pTol, pRes);
+}
+
+HRESULT UxGeLineSeg2d::Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    if (bOnlyNonlinear) return com::GuardCall([&] { return UxGePoint2dArray::Create({f_.start, f_.end}, pRes); });
+    LONG count = 0;
+    const HRESULT hr = DensifyCount(Length(), step, &count);
+    return FAILED(hr) ? hr : getSamplePoints(count, pRes);
+}
+
+HRESULT UxGeLineSeg2d::GetTotalParam(double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = 1.0;
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::GetPointByParam(double param, IUxGePoint2d** pPt) {
+    if (!pPt) return E_POINTER;
+    *pPt = nullptr;
+    const auto t = SnapParam(param, 1.0);
+    return t ? UxGePoint2d::Create(PointAt(*t), pPt) : S_OK;
+}
+
+HRESULT UxGeLineSeg2d::GetTangentByParam(double param, double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = 0.0;
+    if (SnapParam(param, 1.0)) *pRes = DirectionAngle(f_.start, f_.end);
+    return S_OK;
+}
+
+// The parameter of a point within `tol` of the segment: the ends first (the start before the
+// end), then the foot of the perpendicular from the point.
+HRESULT UxGeLineSeg2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
+    if (!pRes) return E_POINTER;
+    if (!pPt) return S_OK;
+    *pRes = -1.0;
+    plane::Xy p;
+    const HRESULT hr = ReadPoint(pPt, &p);
+    if (FAILED(hr)) return hr;
+    const plane::Xy a = f_.start, b = f_.end;
+    if (p.x < std::min(a.x, b.x) - tol || p.x > std::max(a.x, b.x) + tol || p.y < std::min(a.y, b.y) - tol ||
+        p.y > std::max(a.y, b.y) + tol)
+        return S_OK;
+    if (std::hypot(p.x - a.x, p.y - a.y) <= tol) {
+        *pRes = 0.0;
+        return S_OK;
+    }
+    if (std::hypot(p.x - b.x, p.y - b.y) <= tol) {
+        *pRes = 1.0;
+        return S_OK;
+    }
+    if (const auto t = ParamOnSegment(a, b, p, tol)) *pRes = *t;
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCurves) {
+    if (!pRetCurves) return E_POINTER;
+    *pRetCurves = nullptr;
+    return com::GuardCall([&] {
+        const com::ComPtr<ISet> set = CreateSetObject();
+        if (!set) return E_OUTOFMEMORY;
+        const double x = ParamOfPoint;
+        std::vector<com::ComPtr<IUnknown>> pieces;
+        if (std::fabs(x) <= kParamSnap || std::fabs(x - 1.0) <= kParamSnap) {
+            com::ComPtr<IClone> copy;
+            const HRESULT hr = Clone(copy.Put());
+            if (FAILED(hr)) return hr;
+            pieces.push_back(copy.As<IUnknown>());
+        } else if (x > 0.0 && x < 1.0) {
+            const plane::Xy cut = PointAt(x);
+            com::ComPtr<IUxGeCurve2d> first, second;
+            HRESULT hr = NewSegment(f_.start, cut, &first);
+            if (SUCCEEDED(hr)) hr = NewSegment(cut, f_.end, &second);
+            if (FAILED(hr)) return hr;
+            pieces.push_back(first.As<IUnknown>());
+            pieces.push_back(second.As<IUnknown>());
+        }
+        for (const auto& piece : pieces) {
+            const HRESULT hr = set->Add(piece.Get());
+            if (FAILED(hr)) return hr;
+        }
+        return set.CopyTo(pRetCurves);
+    });
+}
+
+HRESULT UxGeLineSeg2d::GetParamByLength(double length, double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = -1.0;
+    if (length < 0.0) return S_OK;
+    if (length < kParamSnap) {
+        *pVal = 0.0;
+        return S_OK;
+    }
+    double total = 0.0;
+    get_length(&total);
+    if (total == 0.0 || !(length <= total + kParamSnap)) return S_OK;
+    *pVal = std::fabs(length - total) <= kParamSnap ? 1.0 : length / total;
+    return S_OK;
+}
+
+// --- IUxGeLinearEnt2d
+
+HRESULT UxGeLineSeg2d::isParallelTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pVal) {
+    if (!pVal) return E_POINTER;
+    if (!pLine) return E_INVALIDARG;
+    *pVal = VARIANT_FALSE;
+    const auto other = com::ComPtr<IUxGeLinearEnt2d>(pLine).As<IUxGeLineSeg2d>();
+    plane::Xy start, end;
+    if (!other || FAILED(ReadLineSegEnds(other.Get(), &start, &end))) return S_OK;
+    const ge::LineSeg2d theirs(ToAcGePoint(start), ToAcGePoint(end));
+    *pVal = ToVariantBool(ToAcGe().isParallelTo(theirs, MakeAcGeTol(pTol)));
+    return S_OK;
+}
+
+// Declared for linear entities; this class computes none of them and writes no result.
+HRESULT UxGeLineSeg2d::intersectWidth(IUxGeLinearEnt2d*, IUxGePoint2d**, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
+HRESULT UxGeLineSeg2d::overlap(IUxGeLinearEnt2d*, IUxGeLinearEnt2d**, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
+HRESULT UxGeLineSeg2d::isColinearTo(IUxGeLinearEnt2d*, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
+HRESULT UxGeLineSeg2d::isPerpendicularTo(IUxGeLinearEnt2d*, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
+HRESULT UxGeLineSeg2d::direction(IUxGeVector2d**) { return S_OK; }
+
+HRESULT UxGeLineSeg2d::pointOnLine(IUxGePoint2d** pRes) { return midPoint(pRes); }
+
+// --- IClone
+
+HRESULT UxGeLineSeg2d::Clone(IClone** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    auto copy = com::MakeObject<UxGeLineSeg2d>();
+    if (copy) copy->f_ = f_;
+    return HandOut(copy, pRes);
+}
+
+HRESULT UxGeLineSeg2d::Clonefrom(IClone* pClone) {
+    if (!pClone) return E_POINTER;
+    if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeLineSeg2d>()) CopyFrom(source.Get());
+    return S_OK;
+}
+
+// --- IPersistObject
+
+HRESULT UxGeLineSeg2d::Write(IStream* pStream) {
+    return RecordWriter(pStream).R8(f_.start.x).R8(f_.start.y).R8(f_.end.x).R8(f_.end.y).End().Result();
+}
+
+HRESULT UxGeLineSeg2d::Read(IStream* pStream, LONG) {
+    plane::Xy start, end;
+    RecordReader reader(pStream);
+    reader.R8(start.x).R8(start.y).R8(end.x).R8(end.y).End();
+    if (reader.Ok()) set(start.x, start.y, end.x, end.y);
+    return reader.Result();
+}
+
+HRESULT UxGeLineSeg2d::GetClassID(CLSID* pClassID) {
+    if (!pClassID) return E_POINTER;
+    *pClassID = CLSID_UxGeLineSeg2d;
+    return S_OK;
+}
+
+}  // namespace ux
