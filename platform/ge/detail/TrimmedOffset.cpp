@@ -6,6 +6,7 @@
 
 #include "platform/ge/detail/BoxTree.h"
 #include "platform/ge/detail/Numeric.h"
+#include "platform/ge/detail/SweptRegion.h"
 
 namespace ge::detail {
 
@@ -60,6 +61,8 @@ private:
     void appendSlice(const Split& from, const Split& to);
     void validateSlices();
     bool pieceIsValid(const Primitive& piece, int rawIndex, const BoxTree& tree) const;
+    void validateAgainstRegion();
+    void dropOverlaps();
     std::vector<PrimitiveChain> stitch();
     int successor(int slice) const;
     PrimitiveChain finishChain(const std::vector<int>& slices, bool closed) const;
@@ -71,6 +74,7 @@ private:
     double eps_;
     std::vector<std::optional<Primitive>> offsets_;
     std::vector<RawPiece> raw_;
+    std::vector<std::vector<Point2d>> corners_;  // polygons closed off by chamfer and mitre pieces
     std::vector<Split> splits_;
     std::vector<Slice> slices_;
     std::vector<int> byStartX_;  // valid slices by the x of their start
@@ -127,7 +131,10 @@ void OffsetBuilder::addCorner(int in, int out) {
 
 void OffsetBuilder::addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
     switch (corner_) {
-    case OffsetCrvExtType::kChamfer: addRaw(Primitive::Line(a, b), -1, false, in, out); break;
+    case OffsetCrvExtType::kChamfer:
+        corners_.push_back({vertex, a, b});
+        addRaw(Primitive::Line(a, b), -1, false, in, out);
+        break;
     case OffsetCrvExtType::kExtend: addMitre(a, b, vertex, in, out); break;
     case OffsetCrvExtType::kFillet:
     default: {
@@ -156,6 +163,7 @@ void OffsetBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d& 
         const double t = (b - a).crossProduct(tOut) / denom;
         const Point2d tip = a + tIn * t;
         if (t >= 0.0 && (tip - vertex).dotProduct(outward) <= limit) {
+            corners_.push_back({vertex, a, tip, b});
             addRaw(Primitive::Line(a, tip), -1, false, in, out);
             addRaw(Primitive::Line(tip, b), -1, false, in, out);
             return;
@@ -164,11 +172,13 @@ void OffsetBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d& 
     // Cut the tip off square to the outward direction at the limit.
     const double alongIn = tIn.dotProduct(outward), alongOut = tOut.dotProduct(outward);
     if (alongIn <= 1e-12 || alongOut >= -1e-12) {
+        corners_.push_back({vertex, a, b});
         addRaw(Primitive::Line(a, b), -1, false, in, out);
         return;
     }
     const Point2d p1 = a + tIn * ((limit - (a - vertex).dotProduct(outward)) / alongIn);
     const Point2d p2 = b + tOut * ((limit - (b - vertex).dotProduct(outward)) / alongOut);
+    corners_.push_back({vertex, a, p1, p2, b});
     addRaw(Primitive::Line(a, p1), -1, false, in, out);
     addRaw(Primitive::Line(p1, p2), -1, false, in, out);
     addRaw(Primitive::Line(p2, b), -1, false, in, out);
@@ -307,14 +317,73 @@ bool OffsetBuilder::pieceIsValid(const Primitive& piece, int rawIndex, const Box
 }
 
 void OffsetBuilder::validateSlices() {
-    std::vector<BoundBlock2d> boxes;
-    boxes.reserve(src_.size());
-    for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
-    const BoxTree tree(boxes);
+    if (corner_ != OffsetCrvExtType::kFillet) {
+        validateAgainstRegion();
+    } else {
+        // With round corners the swept area is everything within the distance of the source.
+        std::vector<BoundBlock2d> boxes;
+        boxes.reserve(src_.size());
+        for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
+        const BoxTree tree(boxes);
+        for (Slice& slice : slices_) {
+            slice.valid = true;
+            for (size_t i = 0; i < slice.pieces.size() && slice.valid; ++i)
+                slice.valid = pieceIsValid(slice.pieces[i], slice.raw[i], tree);
+        }
+    }
+    dropOverlaps();
+}
+
+void OffsetBuilder::validateAgainstRegion() {
+    const SweptRegion region(src_, corners_, std::fabs(d_), eps_);
     for (Slice& slice : slices_) {
         slice.valid = true;
-        for (size_t i = 0; i < slice.pieces.size() && slice.valid; ++i)
-            slice.valid = pieceIsValid(slice.pieces[i], slice.raw[i], tree);
+        for (size_t i = 0; i < slice.pieces.size() && slice.valid; ++i) {
+            if (raw_[slice.raw[i]].mustDrop) slice.valid = false;
+            else if (slice.pieces[i].length() > eps_) slice.valid = !region.strictlyInside(slice.pieces[i].pointAt(0.5));
+        }
+    }
+}
+
+// Raw pieces that run along one another leave the same stretch twice: keep one where they run
+// the same way, and neither where they run against each other (a strip of no width).
+void OffsetBuilder::dropOverlaps() {
+    std::vector<BoundBlock2d> boxes;
+    std::vector<std::pair<int, int>> owners;  // slice and piece of each box
+    for (int s = 0; s < static_cast<int>(slices_.size()); ++s)
+        if (slices_[s].valid)
+            for (int i = 0; i < static_cast<int>(slices_[s].pieces.size()); ++i) {
+                boxes.push_back(slices_[s].pieces[i].bounds().swell(eps_));
+                owners.emplace_back(s, i);
+            }
+    const BoxTree tree(boxes);
+    for (int s = 0; s < static_cast<int>(slices_.size()); ++s) {
+        Slice& slice = slices_[s];
+        if (!slice.valid) continue;
+        const auto longest = std::max_element(slice.pieces.begin(), slice.pieces.end(),
+                                              [](const Primitive& a, const Primitive& b) { return a.length() < b.length(); });
+        if (!(longest->length() > 4.0 * eps_)) continue;
+        const Point2d mid = longest->pointAt(0.5);
+        const Vector2d direction = longest->tangentAt(0.5);
+        BoundBlock2d probe;
+        probe.extend(mid);
+        std::vector<int> along;
+        bool against = false;
+        tree.query(probe, [&](int box) {
+            const auto [other, piece] = owners[box];
+            if (other == s || !slices_[other].valid) return;
+            const Primitive& q = slices_[other].pieces[piece];
+            if (q.distanceTo(mid) > eps_) return;
+            along.push_back(other);
+            if (q.tangentAt(q.closestFraction(mid)).dotProduct(direction) <= 0.0) against = true;
+        });
+        if (along.empty()) continue;
+        if (against) {
+            slice.valid = false;
+            for (int other : along) slices_[other].valid = false;
+        } else if (*std::min_element(along.begin(), along.end()) < s) {
+            slice.valid = false;
+        }
     }
 }
 

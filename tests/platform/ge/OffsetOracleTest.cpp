@@ -1,0 +1,226 @@
+// Trimmed offsets checked against shapely and scipy: every sample of an offset lies at the
+// distance from the exact source (round corners), or not inside it (extended corners), or only
+// inside it next to a corner (chamfers); and the offset's length agrees with what GEOS makes
+// of the densified source with the same join style (for open curved sources, where GEOS's own
+// offset is not exact enough, with the exact length that ge_oracle.py integrates).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/EllipArc2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/NurbCurve2d.h"
+#include "platform/ge/Polyline2d.h"
+#include "tests/platform/ge/Oracle.h"
+
+using namespace ge;
+using ge_test::Num;
+using ge_test::Points;
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+// A source curve together with its description for the oracle.
+struct Source {
+    CurvePtr curve;
+    std::vector<std::string> parts;
+    bool closed = false;
+};
+
+std::string PolylinePart(const std::vector<Point2d>& points) { return "part polyline " + Points(points); }
+
+std::string ArcPart(const CircArc2d& arc) {
+    const double sweep = arc.endAng() - arc.startAng();
+    return "part arc " + Num(arc.center().x) + " " + Num(arc.center().y) + " " + Num(arc.radius()) + " " +
+           Num(arc.worldAngle(arc.startAng())) + " " + Num(arc.isClockWise() ? -sweep : sweep);
+}
+
+std::string EllipsePart(const EllipArc2d& e) {
+    return "part ellipse " + Num(e.center().x) + " " + Num(e.center().y) + " " + Num(e.majorAxis().x) + " " +
+           Num(e.majorAxis().y) + " " + Num(e.minorAxis().x) + " " + Num(e.minorAxis().y) + " " +
+           Num(e.majorRadius()) + " " + Num(e.minorRadius()) + " " + Num(e.startAng()) + " " + Num(e.endAng());
+}
+
+std::string NurbsPart(int degree, const std::vector<double>& knots, const std::vector<Point2d>& points,
+                      const std::vector<double>& weights) {
+    std::string text = "part nurbs " + std::to_string(degree) + " " + std::to_string(knots.size());
+    for (double k : knots) text += " " + Num(k);
+    text += " " + Points(points) + " " + std::to_string(weights.size());
+    for (double w : weights) text += " " + Num(w);
+    return text;
+}
+
+Source Line() {
+    return {std::make_unique<LineSeg2d>(Point2d(0, 0), Point2d(10, 3)), {PolylinePart({{0, 0}, {10, 3}})}};
+}
+
+Source Zigzag() {
+    const std::vector<Point2d> points{{0, 0}, {10, 0}, {10, 10}, {3, 12}, {0, 20}};
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}};
+}
+
+// A block with two teeth and two slots 3 wide: the inward offset loses the teeth, the outward
+// one closes the slots.
+Source Comb() {
+    const std::vector<Point2d> points{{0, 0},  {30, 0}, {30, 10}, {27, 10}, {27, 4}, {24, 4},
+                                      {24, 10}, {21, 10}, {21, 4}, {18, 4},  {18, 10}, {0, 10}, {0, 0}};
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
+}
+
+Source ArcCcw() {
+    auto arc = std::make_unique<CircArc2d>(Point2d(0, 0), 10.0, 0.3, 2.5);
+    std::string part = ArcPart(*arc);
+    return {std::move(arc), {part}};
+}
+
+Source ArcCw() {
+    auto arc = std::make_unique<CircArc2d>(Point2d(5, 5), 4.0, 0.0, 4.0, Vector2d(1, 1), true);
+    std::string part = ArcPart(*arc);
+    return {std::move(arc), {part}};
+}
+
+Source Ellipse() {
+    const Vector2d major(std::cos(0.3), std::sin(0.3));
+    auto e = std::make_unique<EllipArc2d>(Point2d(3, -2), major, major.perpVector(), 20.0, 8.0);
+    std::string part = EllipsePart(*e);
+    return {std::move(e), {part}, true};
+}
+
+Source EllipticalArc() {
+    auto e = std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 0), Vector2d(0, -1), 12.0, 5.0, 0.5, 4.0);
+    std::string part = EllipsePart(*e);
+    return {std::move(e), {part}};
+}
+
+// A stadium with one corner made sharp: lines and a half circle meeting tangentially, and two
+// real corners.
+Source ClosedComposite() {
+    std::vector<CurvePtr> members;
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(0, 0), Point2d(20, 0)));
+    members.push_back(std::make_unique<CircArc2d>(Point2d(20, 5), 5.0, -kPi / 2, kPi / 2));
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(20, 10), Point2d(5, 10)));
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(5, 10), Point2d(0, 0)));
+    std::vector<std::string> parts{PolylinePart({{0, 0}, {20, 0}}), ArcPart(static_cast<CircArc2d&>(*members[1])),
+                                   PolylinePart({{20, 10}, {5, 10}}), PolylinePart({{5, 10}, {0, 0}})};
+    return {std::make_unique<CompositeCurve2d>(std::move(members)), parts, true};
+}
+
+// An S of a line, a left arc, a right arc and a line, then a sharp turn down.
+Source OpenComposite() {
+    std::vector<CurvePtr> members;
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(0, 0), Point2d(10, 0)));
+    members.push_back(std::make_unique<CircArc2d>(Point2d(10, 5), 5.0, -kPi / 2, 0.0));
+    members.push_back(std::make_unique<CircArc2d>(Point2d(25, 5), 10.0, -kPi, -kPi / 2, Vector2d::kXAxis, true));
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(25, 15), Point2d(35, 15)));
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(35, 15), Point2d(35, 5)));
+    std::vector<std::string> parts{PolylinePart({{0, 0}, {10, 0}}), ArcPart(static_cast<CircArc2d&>(*members[1])),
+                                   ArcPart(static_cast<CircArc2d&>(*members[2])), PolylinePart({{25, 15}, {35, 15}}),
+                                   PolylinePart({{35, 15}, {35, 5}})};
+    return {std::make_unique<CompositeCurve2d>(std::move(members)), parts};
+}
+
+Source Nurbs(const std::vector<double>& knotValues, const std::vector<Point2d>& points,
+             const std::vector<double>& weights, bool closed) {
+    KnotVector knots(1e-9);
+    for (double k : knotValues) knots.append(k);
+    return {std::make_unique<NurbCurve2d>(3, knots, points, weights), {NurbsPart(3, knotValues, points, weights)}, closed};
+}
+
+// Open, rational, and nowhere bent tighter than a radius of 3: its offsets need no trimming.
+Source GentleNurbs() {
+    return Nurbs({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {{0, 0}, {6, 5}, {12, -3}, {18, 4}, {24, -1}, {30, 2}},
+                 {1, 1.5, 0.8, 1.2, 1, 1}, false);
+}
+
+// Closed, rational, with bends as tight as a radius of 1.3: offsets by 2 cut loops off on both
+// sides; and a corner where it closes.
+Source WavyClosedNurbs() {
+    return Nurbs({0, 0, 0, 0, 1.0 / 7, 2.0 / 7, 3.0 / 7, 4.0 / 7, 5.0 / 7, 6.0 / 7, 1, 1, 1, 1},
+                 {{0, 0}, {8, -2}, {16, 0}, {18, 8}, {14, 6}, {12, 14}, {4, 12}, {6, 6}, {-2, 8}, {0, 0}},
+                 {1, 1, 2, 1, 1, 1, 0.6, 1, 1, 1}, true);
+}
+
+struct Case {
+    const char* name;
+    Source (*make)();
+    double distance;
+};
+
+const Case kCases[] = {
+    {"line", Line, 2.0},
+    {"polyline", Zigzag, 2.0},
+    {"closed_polyline", Comb, 2.0},
+    {"arc", ArcCcw, 2.0},
+    {"clockwise_arc", ArcCw, 1.5},
+    {"ellipse", Ellipse, 2.0},
+    {"elliptical_arc", EllipticalArc, 1.5},
+    {"closed_composite", ClosedComposite, 2.0},
+    {"open_composite", OpenComposite, 2.0},
+    {"nurbs", GentleNurbs, 2.0},
+    {"closed_nurbs", WavyClosedNurbs, 2.0},
+};
+
+// Points along every piece of an offset curve.
+std::vector<Point2d> Samples(const Curve2d& curve) {
+    std::vector<Point2d> points = curve.getSamplePoints(200);
+    if (curve.type() == EntityId::kCompositeCrv2d)
+        for (const CurvePtr& member : static_cast<const CompositeCurve2d&>(curve).curves()) {
+            const std::vector<Point2d> more = member->getSamplePoints(3);
+            points.insert(points.end(), more.begin(), more.end());
+        }
+    if (curve.type() == EntityId::kPolyline2d) {
+        const auto& poly = static_cast<const Polyline2d&>(curve);
+        for (int i = 0; i + 1 < poly.numFitPoints(); ++i) points.push_back(poly.evalPoint(i + 0.5));
+    }
+    return points;
+}
+
+class OffsetOracleTest : public ::testing::TestWithParam<Case> {};
+}  // namespace
+
+TEST_P(OffsetOracleTest, AgreesWithShapely) {
+    const Case& c = GetParam();
+    const char* joins[] = {"round", "bevel", "mitre"};
+    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend};
+    ge_test::Oracle oracle;
+    std::map<std::string, double> ourLengths;
+    const Source source = c.make();
+    std::string partsText = std::to_string(source.parts.size());
+    for (const std::string& part : source.parts) partsText += "\n" + part;
+    for (double sign : {1.0, -1.0})
+        for (int j = 0; j < 3; ++j) {
+            const double d = sign * c.distance;
+            std::vector<CurvePtr> offsets;
+            source.curve->getTrimmedOffset(d, offsets, corners[j]);
+            const std::string id = std::string(joins[j]) + (sign > 0 ? "_left" : "_right");
+            std::string fields = Num(d) + " " + joins[j] + " " + (source.closed ? "1" : "0") + "\n" + partsText + "\n" +
+                                 std::to_string(offsets.size());
+            double length = 0;
+            for (const CurvePtr& o : offsets) {
+                fields += "\ncurve " + Points(Samples(*o));
+                length += o->length();
+            }
+            ourLengths[id] = length;
+            oracle.add("offset", id, fields);
+        }
+    const auto answers = oracle.run();
+    for (const auto& [id, length] : ourLengths) {
+        SCOPED_TRACE(std::string(c.name) + " " + id);
+        const auto it = answers.find(id);
+        ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
+        const double above = it->second[0], below = it->second[1], geosLength = it->second[2];
+        EXPECT_LE(below, 1e-6) << "a sample lies closer to the source than the distance";
+        if (id.rfind("round", 0) == 0) {
+            EXPECT_LE(above, 1e-6) << "a sample lies beyond the distance";
+        }
+        EXPECT_NEAR(length, geosLength, 1e-3);
+        EXPECT_GT(length, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, OffsetOracleTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
