@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/geometry/SplineMath.h"
+
+namespace {
+
+using ux::plane::Xy;
+
+Xy Bezier(const std::array<Xy, 4>& p, double t) {
+    const double s = 1 - t;
+    const double b[4] = {s * s * s, 3 * t * s * s, 3 * t * t * s, t * t * t};
+    Xy point;
+    for (int i = 0; i < 4; ++i) {
+        point.x += b[i] * p[i].x;
+        point.y += b[i] * p[i].y;
+    }
+    return point;
+}
+
+void ExpectNear(Xy actual, Xy expected, double tol, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, tol) << what;
+    EXPECT_NEAR(actual.y, expected.y, tol) << what;
+}
+
+TEST(SplineMath, FitCubicBezierThroughFourPointsRecoversTheCubic) {
+    const std::array<Xy, 4> cubic = {{{0, 0}, {1, 3}, {4, -2}, {6, 1}}};
+    for (const auto& [t1, t2] : {std::pair{0.25, 0.75}, std::pair{0.25, 0.5}, std::pair{0.1, 0.9}}) {
+        const auto fitted =
+            ux::FitCubicBezierThrough4Points(cubic[0], cubic[3], t1, Bezier(cubic, t1), t2, Bezier(cubic, t2));
+        ASSERT_TRUE(fitted);
+        for (int i = 0; i < 4; ++i) ExpectNear((*fitted)[i], cubic[i], 1e-12, "control point " + std::to_string(i));
+    }
+    // Parameters that do not give one answer.
+    for (const auto& [t1, t2] : {std::pair{0.5, 0.5}, std::pair{0.75, 0.25}, std::pair{0.0, 0.5}, std::pair{0.5, 1.0},
+                                 std::pair{double(NAN), 0.5}})
+        EXPECT_FALSE(ux::FitCubicBezierThrough4Points({0, 0}, {1, 1}, t1, {0, 0}, t2, {1, 1})) << t1 << " " << t2;
+}
+
+TEST(SplineMath, BasisFunctionsFollowCoxDeBoor) {
+    const std::vector<double> uniform = {0, 1, 2, 3, 4, 5};
+    struct Case {
+        int i, k;
+        double u;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 1, 0.0, 1},  {0, 1, 1.0, 0},   {4, 1, 5.0, 0},  // the last knot gets 0
+        {0, 3, 0.5, 0.125}, {0, 3, 1.5, 0.75}, {0, 3, 2.5, 0.125}, {0, 3, 3.0, 0},
+        {3, 3, 1.0, 0},  // beyond the knot array
+        {-1, 2, 0.5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ux::EvalBSplineBasis(c.i, c.k, c.u, uniform), c.expected) << c.i << " " << c.k << " " << c.u;
+    // Coincident knots: no division by zero, and the functions still sum to one inside.
+    const std::vector<double> clamped = {0, 0, 0, 0, 0.5, 0.5, 1, 1, 1, 1};
+    for (const double u : {0.0, 0.2, 0.5, 0.7, 0.999}) {
+        double sum = 0;
+        for (int i = 0; i < 6; ++i) {
+            const double n = ux::EvalBSplineBasis(i, 4, u, clamped);
+            EXPECT_TRUE(std::isfinite(n));
+            sum += n;
+        }
+        EXPECT_NEAR(sum, 1, 1e-12) << u;
+    }
+}
+
+TEST(SplineMath, AClampedCubicWithFourPointsIsItsBezier) {
+    const std::vector<Xy> controls = {{0, 0}, {1, 3}, {4, -2}, {6, 1}};
+    const std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    const std::array<Xy, 4> cubic = {controls[0], controls[1], controls[2], controls[3]};
+    for (const double u : {0.0, 0.3, 0.5, 0.9})
+        ExpectNear(ux::EvalBSplinePoint(controls, 3, knots, u), Bezier(cubic, u), 1e-12, std::to_string(u));
+    const auto bezier = ux::ConvertCubicBSplineToBezierPoints(controls, knots);
+    ASSERT_EQ(bezier.size(), 4u);
+    for (int i = 0; i < 4; ++i) ExpectNear(bezier[i], controls[i], 1e-12, "point " + std::to_string(i));
+}
+
+TEST(SplineMath, ACubicBSplineBecomesOneBezierSegmentPerSpan) {
+    const std::vector<Xy> controls = {{0, 0}, {1, 4}, {3, 5}, {5, 1}, {7, 3}, {9, 0}};
+    const std::vector<double> knots = {0, 0, 0, 0, 0.2, 0.7, 1, 1, 1, 1};
+    const auto bezier = ux::ConvertCubicBSplineToBezierPoints(controls, knots);
+    ASSERT_EQ(bezier.size(), 3u * (controls.size() - 3) + 1);
+    ExpectNear(bezier.front(), controls.front(), 1e-12, "start");
+    ExpectNear(bezier.back(), controls.back(), 1e-12, "end");
+    for (size_t j = 0; j + 3 < controls.size(); ++j) {
+        const std::array<Xy, 4> segment = {bezier[3 * j], bezier[3 * j + 1], bezier[3 * j + 2], bezier[3 * j + 3]};
+        const double u0 = knots[3 + j], u1 = knots[4 + j];
+        for (const double s : {0.0, 0.1, 0.4, 0.8, 0.999}) {
+            const Xy expected = ux::EvalBSplinePoint(controls, 3, knots, u0 + s * (u1 - u0));
+            ExpectNear(Bezier(segment, s), expected, 1e-9, "span " + std::to_string(j) + " at " + std::to_string(s));
+        }
+    }
+    // Too few points or knots give nothing, without reading past the arrays.
+    EXPECT_TRUE(ux::ConvertCubicBSplineToBezierPoints({controls.data(), 3}, knots).empty());
+    EXPECT_TRUE(ux::ConvertCubicBSplineToBezierPoints(controls, {knots.data(), knots.size() - 1}).empty());
+}
+
+}  // namespace
