@@ -2,9 +2,10 @@
 """Independent answers for the geometry tests and the offset benchmark, from shapely.
 
 usage: shapely_oracle.py MODE INPUT.json
-  buffer-distance  cases [{polygon, distance, join, rings}] -> per case the Hausdorff distance
-                   between the boundary of shapely's buffer and the given rings ("inf" when only
-                   one of them is empty)
+  buffer-within    cases [{polygon, distance, join, rings, tolerance}] -> per case "within" when
+                   the given rings and the boundary of shapely's buffer lie within the tolerance
+                   of each other (Hausdorff distance), else their Hausdorff distance ("inf" when
+                   only one of them is empty)
   inside           cases [{polygon, points}] -> per point 1 inside, -1 outside, 0 within 1e-6 of
                    the edge
   time             {polygons, distance, join} -> seconds spent buffering every polygon
@@ -53,14 +54,24 @@ def hausdorff(lines_a, lines_b):
     return a.hausdorff_distance(b)
 
 
-def buffer_distance(cases):
+def within(lines_a, lines_b, tolerance):
+    """Each set of lines inside the other's tolerance band: the Hausdorff distance is at most
+    the tolerance (the bands are polygons inside the true bands, so this errs on the strict
+    side)."""
+    a, b = MultiLineString(lines_a), MultiLineString(lines_b)
+    return b.buffer(tolerance, resolution=4).covers(a) and a.buffer(tolerance, resolution=4).covers(b)
+
+
+def buffer_within(cases):
     for case in cases:
         expected = boundary_lines(buffered(case["polygon"], case["distance"], case["join"]))
         actual = [ring for ring in case["rings"] if len(ring) >= 2]
         if not expected and not actual:
-            print(0.0)
+            print("within")
         elif not expected or not actual:
             print("inf")
+        elif within(expected, actual, case["tolerance"]):
+            print("within")
         else:
             print(hausdorff(expected, actual))
 
@@ -87,7 +98,7 @@ def main():
     mode, path = sys.argv[1], sys.argv[2]
     with open(path) as handle:
         data = json.load(handle)
-    {"buffer-distance": buffer_distance, "inside": inside, "time": timing}[mode](data)
+    {"buffer-within": buffer_within, "inside": inside, "time": timing}[mode](data)
 
 
 if __name__ == "__main__":
