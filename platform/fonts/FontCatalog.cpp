@@ -67,6 +67,21 @@ std::vector<InstalledFont> ListOutlineFonts(FcConfig* config) {
     return fonts;
 }
 
+// Font by font rather than as a font folder: fontconfig would leave a cache file behind for every
+// folder it scans, in the shared cache folder.
+void AddFontsOfFolder(FcConfig* config, const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
+    if (error || !fs::is_directory(folder, error)) throw FontError("cannot read the fonts in '" + folder.string() + "'");
+    for (; entries != fs::recursive_directory_iterator(); entries.increment(error)) {
+        if (error) throw FontError("cannot read the fonts in '" + folder.string() + "'");
+        // Files that are not fonts are passed over.
+        if (entries->is_regular_file(error))
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entries->path().c_str()));
+    }
+}
+
 // The generic family that stands in when the named face is missing, from the logical font's
 // pitch and family.
 const char* GenericFamily(std::uint8_t pitchAndFamily) {
@@ -136,13 +151,7 @@ std::unique_ptr<FontCatalog::State> FontCatalog::LoadState(const std::vector<std
     auto state = std::make_unique<FontCatalog::State>();
     state->config.reset(FcInitLoadConfigAndFonts());
     if (!state->config) throw FontError("the font configuration cannot be loaded");
-    for (const auto& folder : extraFolders) {
-        std::error_code error;
-        const bool readable = std::filesystem::is_directory(folder, error);
-        const auto* name = reinterpret_cast<const FcChar8*>(folder.c_str());
-        if (!readable || !FcConfigAppFontAddDir(state->config.get(), name))
-            throw FontError("cannot read the fonts in '" + folder.string() + "'");
-    }
+    for (const auto& folder : extraFolders) AddFontsOfFolder(state->config.get(), folder);
     state->fonts = ListOutlineFonts(state->config.get());
     return state;
 }
