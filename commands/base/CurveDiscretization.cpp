@@ -120,6 +120,8 @@ int32_t DiscretizeCurve(const ge::Curve2d* curve, double step, int32_t minCount,
     if (!curve || !IsUsableRequest(step, minCount)) return 0;
     PointArray collected;
     if (!CollectCurvePoints(*curve, step, minCount, collected) || collected.empty()) return 0;
+    for (const ge::Point2d& p : collected)
+        if (!p.isFinite()) return 0;
     if (collected.size() > 1) {
         RemoveCollinearPoints(kCollinearDeviation, collected);
         if (curve->isClosed(ge::Context::gTol)) CloseOnFirstPoint(collected);

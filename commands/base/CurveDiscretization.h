@@ -33,7 +33,7 @@ struct DiscretizeOptions {
 // cleaned: near-collinear points dropped (RemoveCollinearPoints with 0.0001), a closed curve
 // closed on its first point, and points within 1e-8 of their predecessor removed.
 // Returns 1 with `points` replaced; 0, leaving `points` as it was, for a null curve, a curve
-// that yields no point, or a refused step or count.
+// that yields no point or a non-finite one, or a refused step or count.
 int32_t DiscretizeCurve(const ge::Curve2d* curve, double step, int32_t minCount, PointArray& points);
 
 // Samples evenly spread over the whole curve: (curve length / step) truncated, at least

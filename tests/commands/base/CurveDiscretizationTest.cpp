@@ -141,6 +141,7 @@ TEST(DiscretizeCurve, RefusesRequestsThatCannotEnd) {
     const ge::CircArc2d circle({0, 0}, 10.0);
     const ge::Polyline2d empty;
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ge::Polyline2d broken(PointArray{{0, 0}, {nan, 1}, {2, 2}});
     const struct {
         const char* name;
         const ge::Curve2d* curve;
@@ -156,6 +157,7 @@ TEST(DiscretizeCurve, RefusesRequestsThatCannotEnd) {
         {"negative minimum", &circle, 0.2, -1},
         {"absurd minimum", &circle, 0.2, std::numeric_limits<int32_t>::max()},
         {"empty polyline", &empty, 0.2, 6},
+        {"polyline with a NaN vertex", &broken, 0.2, 6},
     };
     for (const auto& c : cases) {
         PointArray points{{1, 2}};

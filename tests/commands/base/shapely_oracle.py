@@ -8,7 +8,8 @@ usage: shapely_oracle.py MODE INPUT.json
                    only one of them is empty)
   inside           cases [{polygon, points}] -> per point 1 inside, -1 outside, 0 within 1e-6 of
                    the edge
-  time             {polygons, distance, join} -> seconds spent buffering every polygon
+  time             {polygons, distance, join, resolution} -> seconds spent buffering every polygon
+                   (resolution: segments per quarter circle)
 """
 import json
 import math
@@ -22,8 +23,8 @@ MITRE_LIMIT = 100.0      # as far as the engine lets a sharp corner run
 JOINS = {"round": 1, "mitre": 2}
 
 
-def buffered(points, distance, join):
-    return Polygon(points).buffer(distance, resolution=QUAD_SEGS, join_style=JOINS[join],
+def buffered(points, distance, join, resolution=QUAD_SEGS):
+    return Polygon(points).buffer(distance, resolution=resolution, join_style=JOINS[join],
                                   mitre_limit=MITRE_LIMIT)
 
 
@@ -88,9 +89,11 @@ def inside(cases):
 
 
 def timing(case):
+    polygons = [Polygon(points) for points in case["polygons"]]
+    join, distance, resolution = JOINS[case["join"]], case["distance"], case["resolution"]
     start = time.perf_counter()
-    for points in case["polygons"]:
-        buffered(points, case["distance"], case["join"])
+    for polygon in polygons:
+        polygon.buffer(distance, resolution=resolution, join_style=join, mitre_limit=MITRE_LIMIT)
     print(time.perf_counter() - start)
 
 

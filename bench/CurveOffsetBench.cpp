@@ -1,0 +1,97 @@
+// Offsetting 10,000 closed contours of 50 vertices with the command library's offset engine,
+// against shapely buffering the same contours in the same run. The counter "ratio" is the
+// engine's time over shapely's (below 1: the engine is faster).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commands/base/CurveOffset.h"
+#include "platform/ge/Polyline2d.h"
+#include "tests/commands/base/RandomPolygons.h"
+#include "tests/commands/base/ShapelyOracle.h"
+
+namespace {
+
+constexpr int kContours = 10000;
+constexpr double kDistance = 2.0;  // outwards
+
+struct Workload {
+    std::vector<ge::Polyline2d> contours;
+    std::vector<double> outwards;  // the signed distance that grows each contour
+    std::string json;              // the contours for shapely
+};
+
+double SignedArea(const kestrix::PointArray& points) {
+    double area = 0.0;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        area += (points[i].x + points[i + 1].x) * (points[i + 1].y - points[i].y) * 0.5;
+    return area;
+}
+
+const Workload& Contours() {
+    static const Workload workload = [] {
+        Workload w;
+        std::string list = "[";
+        for (const kestrix::PointArray& points : kestrix_test::RandomStarPolygons(kContours, {50, 5.0, 10.0}, 11)) {
+            // Outwards is to the right of a counter-clockwise contour: a negative distance.
+            w.outwards.push_back(SignedArea(points) >= 0.0 ? -kDistance : kDistance);
+            list += (list.size() > 1 ? ", " : "") + kestrix_test::PointsJson(points);
+            w.contours.emplace_back(points);
+        }
+        w.json = list + "]";
+        return w;
+    }();
+    return workload;
+}
+
+// Shapely's seconds for the same buffers, or a negative value when it cannot run.
+double ShapelySeconds(const char* join) {
+    if (!kestrix_test::ShapelyAvailable()) return -1.0;
+    const std::string json = "{\"polygons\": " + Contours().json + ", \"distance\": " + std::to_string(kDistance) +
+                             ", \"join\": \"" + join + "\", \"resolution\": 16}";
+    const std::vector<std::string> lines = kestrix_test::RunShapelyOracle("time", json);
+    return lines.empty() ? -1.0 : std::atof(lines.front().c_str());
+}
+
+void OffsetContours(benchmark::State& state, int16_t type, const char* join) {
+    const Workload& work = Contours();
+    const double shapely = ShapelySeconds(join);
+    kestrix::CurveOffset engine;
+    engine.tolerance = 0.2;  // arcs of radius 2 in 16 pieces a quarter, as shapely's default
+    engine.MinPointNum = 6;
+    double engineSeconds = 0.0;
+    size_t arrays = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<kestrix::PointArray> results;
+        for (size_t i = 0; i < work.contours.size(); ++i) {
+            engine.SetCurve(&work.contours[i]);
+            engine.Offset(work.outwards[i], type);
+            engine.TakeResultPolylines(results);
+        }
+        engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        arrays = results.size();
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kContours);
+    state.counters["contours_out"] = static_cast<double>(arrays);
+    if (shapely > 0.0) {
+        state.counters["shapely_s"] = shapely;
+        state.counters["ratio"] = engineSeconds / state.iterations() / shapely;
+    } else {
+        state.SetLabel("shapely not available: no ratio");
+    }
+}
+
+void BM_CurveOffsetRound(benchmark::State& state) { OffsetContours(state, kestrix::kOffsetRoundCorners, "round"); }
+void BM_CurveOffsetExtended(benchmark::State& state) {
+    OffsetContours(state, kestrix::kOffsetExtendedCorners, "mitre");
+}
+
+BENCHMARK(BM_CurveOffsetRound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurveOffsetExtended)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
