@@ -1,5 +1,6 @@
 #include "core/geometry/CurveOperations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -11,10 +12,11 @@
 
 namespace ux {
 
+double DistanceBetween(plane::Xy a, plane::Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
 double DirectionAngle(plane::Xy from, plane::Xy to) {
-    const plane::Xy way{to.x - from.x, to.y - from.y};
-    if (std::hypot(way.x, way.y) <= kParamSnap) return 0.0;
-    return plane::DirectionAngle(way);
+    if (DistanceBetween(from, to) <= kParamSnap) return 0.0;
+    return plane::DirectionAngle({to.x - from.x, to.y - from.y});
 }
 
 std::optional<double> SnapParam(double param, double last) {
@@ -24,15 +26,34 @@ std::optional<double> SnapParam(double param, double last) {
     return param;
 }
 
-std::optional<double> ParamOnSegment(plane::Xy a, plane::Xy b, plane::Xy point, double tol) {
+bool InBoxGrownBy(const Box& box, plane::Xy point, double margin) {
+    return point.x >= box.xMin - margin && point.x <= box.xMax + margin && point.y >= box.yMin - margin &&
+           point.y <= box.yMax + margin;
+}
+
+namespace {
+
+// The fraction along a to b of the foot of the perpendicular from the point, when the point lies
+// within tol of the line and the foot on the segment.
+std::optional<double> ParamOfFoot(plane::Xy a, plane::Xy b, plane::Xy point, double tol) {
     const plane::Xy ab{b.x - a.x, b.y - a.y}, ap{point.x - a.x, point.y - a.y};
-    if (std::fabs(ab.x) < kParamSnap && std::fabs(ab.y) < kParamSnap) return std::nullopt;
     const double lengthSquared = ab.x * ab.x + ab.y * ab.y;
     const double offLine = std::fabs(ab.x * ap.y - ab.y * ap.x) / std::sqrt(lengthSquared);
     if (!(offLine <= tol)) return std::nullopt;
     const double t = (ab.x * ap.x + ab.y * ap.y) / lengthSquared;
     if (!(t >= 0.0 && t <= 1.0)) return std::nullopt;
     return t;
+}
+
+}  // namespace
+
+std::optional<double> ParamNearSegment(plane::Xy a, plane::Xy b, plane::Xy point, double tol) {
+    const Box box{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+    if (!InBoxGrownBy(box, point, tol)) return std::nullopt;
+    if (DistanceBetween(point, a) <= tol) return 0.0;
+    if (DistanceBetween(point, b) <= tol) return 1.0;
+    if (std::fabs(a.x - b.x) < kParamSnap && std::fabs(a.y - b.y) < kParamSnap) return std::nullopt;
+    return ParamOfFoot(a, b, point, tol);
 }
 
 HRESULT CreatePointOrFalse(plane::Xy xy, IUxGePoint2d** result) {
@@ -69,21 +90,28 @@ ge::OffsetCrvExtType ExtensionOf(BufferType type) {
 
 }  // namespace
 
+HRESULT CreateSetOf(std::span<const com::ComPtr<IUxGeCurve2d>> members, ISet** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    const com::ComPtr<ISet> set = CreateSetObject();
+    if (!set) return E_OUTOFMEMORY;
+    for (const auto& member : members) {
+        const HRESULT hr = set->Add(member.As<IUnknown>().Get());
+        if (FAILED(hr)) return hr;
+    }
+    return set.CopyTo(result);
+}
+
 HRESULT BufferCurve(const ge::Curve2d& curve, double dis, BufferType type, IUxGeTol* tol, ISet** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     return com::GuardCall([&] {
-        const com::ComPtr<ISet> set = CreateSetObject();
-        if (!set) return E_OUTOFMEMORY;
         std::vector<ge::CurvePtr> offsets;
         curve.getTrimmedOffset(dis, offsets, ExtensionOf(type), MakeAcGeTol(tol));
-        for (const ge::CurvePtr& offset : offsets) {
-            const com::ComPtr<IUxGeCurve2d> converted = ConvertAcGeToUxCurve(offset.get());
-            if (!converted) continue;
-            const HRESULT hr = set->Add(converted.As<IUnknown>().Get());
-            if (FAILED(hr)) return hr;
-        }
-        return set.CopyTo(result);
+        std::vector<com::ComPtr<IUxGeCurve2d>> converted;
+        for (const ge::CurvePtr& offset : offsets)
+            if (auto curve = ConvertAcGeToUxCurve(offset.get())) converted.push_back(std::move(curve));
+        return CreateSetOf(converted, result);
     });
 }
 

@@ -2,11 +2,13 @@
 // The work that the curve classes share in their IUxGeCurve2d slots: direction angles, the
 // parameter snapping at the ends, sampled point arrays, Densify's point count and the offset.
 #include <optional>
+#include <span>
 
 #include "core/geometry/CollectionInterfaces.h"
 #include "core/geometry/GeometryInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/geometry/PointInterfaces.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "platform/ge/Curve2d.h"
 
 namespace ux {
@@ -14,6 +16,8 @@ namespace ux {
 // Parameters this close to an end count as that end; lengths and distances below it count as
 // zero in the parameter queries.
 constexpr double kParamSnap = 1e-6;
+
+double DistanceBetween(plane::Xy a, plane::Xy b);
 
 // Direction angle in [0, 2π) of the way from one point to the other; 0 when they lie within
 // kParamSnap of each other.
@@ -23,12 +27,17 @@ double DirectionAngle(plane::Xy from, plane::Xy to);
 // it lies outside [0, last] otherwise.
 std::optional<double> SnapParam(double param, double last);
 
-// Where the point lies along the segment from a to b, as the fraction 0..1 of the way from a to
-// the foot of its perpendicular: when the point lies within `tol` of the segment's line and the
-// foot on the segment. Nothing for a segment shorter than kParamSnap in both x and y. (Worked
-// with dot and cross products, which give the same values as the angles between directions
-// without losing digits on nearly axis-parallel segments.)
-std::optional<double> ParamOnSegment(plane::Xy a, plane::Xy b, plane::Xy point, double tol);
+// Whether the point lies in the box grown by `margin` on every side (border included).
+bool InBoxGrownBy(const Box& box, plane::Xy point, double margin);
+
+// Where a point within `tol` of the segment from a to b lies along it, from 0 at a to 1 at b:
+// nothing when the point lies outside the segment's box grown by tol; 0 within tol of a, else 1
+// within tol of b; else the fraction of the way to the foot of its perpendicular, when the point
+// lies within tol of the segment's line and the foot on the segment. A segment shorter than
+// kParamSnap in both x and y has only its ends. (The perpendicular is worked with dot and cross
+// products: the same values as the angles between the directions give, without losing digits on
+// nearly axis-parallel segments.)
+std::optional<double> ParamNearSegment(plane::Xy a, plane::Xy b, plane::Xy point, double tol);
 
 // A new point for the segment slots that report a failed creation as S_FALSE with a null point.
 HRESULT CreatePointOrFalse(plane::Xy xy, IUxGePoint2d** result);
@@ -40,6 +49,9 @@ HRESULT CreateSamplePoints(const ge::Curve2d& curve, LONG numSample, IUxGePoint2
 // more than 1. A step that is not above zero (or NaN), or a count beyond a LONG, is refused
 // with E_INVALIDARG: it would divide by zero or ask for more points than an array can hold.
 HRESULT DensifyCount(double length, double step, LONG* count);
+
+// A new Set holding the objects in order (each as its IUnknown), handed out through `result`.
+HRESULT CreateSetOf(std::span<const com::ComPtr<IUxGeCurve2d>> members, ISet** result);
 
 // The offset shared by the curve classes: platform/ge's trimmed offset by `dis` with the corner
 // type (values other than chamfer and extend count as fillet) and the tolerance (the default

@@ -9,14 +9,7 @@ namespace ux::polyline {
 
 namespace {
 
-double Distance(plane::Xy a, plane::Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 plane::Xy Lerp(plane::Xy a, plane::Xy b, double f) { return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)}; }
-
-bool InBoxGrownBy(const Box& box, plane::Xy p, double margin) {
-    return p.x >= box.xMin - margin && p.x <= box.xMax + margin && p.y >= box.yMin - margin &&
-           p.y <= box.yMax + margin;
-}
 
 double LastParam(Points points) { return static_cast<double>(points.size()) - 1.0; }
 
@@ -30,7 +23,7 @@ std::optional<double> SnappedParam(Points points, double param) {
 
 double Length(Points points) {
     double total = 0.0;
-    for (size_t i = 0; i + 1 < points.size(); ++i) total += Distance(points[i], points[i + 1]);
+    for (size_t i = 0; i + 1 < points.size(); ++i) total += DistanceBetween(points[i], points[i + 1]);
     return total;
 }
 
@@ -62,14 +55,8 @@ std::optional<double> TangentAt(Points points, double param) {
 
 double ParamOf(Points points, const Box& box, plane::Xy point, double tol) {
     if (points.empty() || !InBoxGrownBy(box, point, tol)) return -1.0;
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        const plane::Xy a = points[i], b = points[i + 1];
-        const Box segmentBox{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
-        if (!InBoxGrownBy(segmentBox, point, tol)) continue;
-        if (Distance(point, a) <= tol) return static_cast<double>(i);
-        if (Distance(point, b) <= tol) return static_cast<double>(i + 1);
-        if (const auto t = ParamOnSegment(a, b, point, tol)) return static_cast<double>(i) + *t;
-    }
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        if (const auto t = ParamNearSegment(points[i], points[i + 1], point, tol)) return static_cast<double>(i) + *t;
     return -1.0;
 }
 
@@ -82,7 +69,7 @@ double ParamAtLength(Points points, double length) {
     double walked = 0.0;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         if (std::fabs(walked - length) < kParamSnap) return static_cast<double>(i);
-        const double d = Distance(points[i], points[i + 1]);
+        const double d = DistanceBetween(points[i], points[i + 1]);
         if (d == 0.0) continue;  // a repeated vertex
         const double before = walked;
         walked += d;

@@ -246,8 +246,23 @@ HRESULT UxGeLineSeg2d::area(double* value, VARIANT_BOOL* pRes) {
     return S_OK;
 }
 
-HRESULT UxGeLineSeg2d::NewSegment(plane::Xy start, plane::Xy end, com::ComPtr<IUxGeCurve2d>* result) const {
-    return Create(start, end, result->Put());
+HRESULT UxGeLineSeg2d::CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const {
+    const plane::Xy cut = PointAt(param);
+    com::ComPtr<IUxGeCurve2d> first, second;
+    HRESULT hr = Create(f_.start, cut, first.Put());
+    if (SUCCEEDED(hr)) hr = Create(cut, f_.end, second.Put());
+    if (FAILED(hr)) return hr;
+    pieces->push_back(std::move(first));
+    pieces->push_back(std::move(second));
+    return S_OK;
+}
+
+HRESULT UxGeLineSeg2d::CopyInto(std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const {
+    auto copy = com::MakeObject<UxGeLineSeg2d>();
+    if (!copy) return E_OUTOFMEMORY;
+    copy->f_ = f_;
+    pieces->emplace_back(static_cast<IUxGeCurve2d*>(copy.Get()));
+    return S_OK;
 }
 
 // Both pieces or none: a piece that cannot be made takes the other one with it.
@@ -257,14 +272,14 @@ HRESULT UxGeLineSeg2d::SplitCurveByLength(double lengthscale, IUxGeCurve2d** pie
     *piece2 = nullptr;
     const double length = Length();
     if (length < kParamSnap || !(lengthscale > 0.0 && lengthscale < length)) return S_OK;
-    const plane::Xy cut = PointAt(lengthscale / length);
-    com::ComPtr<IUxGeCurve2d> first, second;
-    HRESULT hr = NewSegment(f_.start, cut, &first);
-    if (SUCCEEDED(hr)) hr = NewSegment(cut, f_.end, &second);
-    if (FAILED(hr)) return hr;
-    *piece1 = first.Detach();
-    *piece2 = second.Detach();
-    return S_OK;
+    return com::GuardCall([&] {
+        std::vector<com::ComPtr<IUxGeCurve2d>> pieces;
+        const HRESULT hr = CutInto(lengthscale / length, &pieces);
+        if (FAILED(hr)) return hr;
+        *piece1 = pieces[0].Detach();
+        *piece2 = pieces[1].Detach();
+        return S_OK;
+    });
 }
 
 HRESULT UxGeLineSeg2d::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {
@@ -331,52 +346,24 @@ HRESULT UxGeLineSeg2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     if (!pRes) return E_POINTER;
     if (!pPt) return S_OK;
     *pRes = -1.0;
-    plane::Xy p;
-    const HRESULT hr = ReadPoint(pPt, &p);
-    if (FAILED(hr)) return hr;
-    const plane::Xy a = f_.start, b = f_.end;
-    if (p.x < std::min(a.x, b.x) - tol || p.x > std::max(a.x, b.x) + tol || p.y < std::min(a.y, b.y) - tol ||
-        p.y > std::max(a.y, b.y) + tol)
-        return S_OK;
-    if (std::hypot(p.x - a.x, p.y - a.y) <= tol) {
-        *pRes = 0.0;
-        return S_OK;
-    }
-    if (std::hypot(p.x - b.x, p.y - b.y) <= tol) {
-        *pRes = 1.0;
-        return S_OK;
-    }
-    if (const auto t = ParamOnSegment(a, b, p, tol)) *pRes = *t;
-    return S_OK;
+    plane::Xy point;
+    const HRESULT hr = ReadPoint(pPt, &point);
+    if (SUCCEEDED(hr)) *pRes = ParamNearSegment(f_.start, f_.end, point, tol).value_or(-1.0);
+    return hr;
 }
 
 HRESULT UxGeLineSeg2d::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCurves) {
     if (!pRetCurves) return E_POINTER;
     *pRetCurves = nullptr;
     return com::GuardCall([&] {
-        const com::ComPtr<ISet> set = CreateSetObject();
-        if (!set) return E_OUTOFMEMORY;
         const double x = ParamOfPoint;
-        std::vector<com::ComPtr<IUnknown>> pieces;
-        if (std::fabs(x) <= kParamSnap || std::fabs(x - 1.0) <= kParamSnap) {
-            com::ComPtr<IClone> copy;
-            const HRESULT hr = Clone(copy.Put());
-            if (FAILED(hr)) return hr;
-            pieces.push_back(copy.As<IUnknown>());
-        } else if (x > 0.0 && x < 1.0) {
-            const plane::Xy cut = PointAt(x);
-            com::ComPtr<IUxGeCurve2d> first, second;
-            HRESULT hr = NewSegment(f_.start, cut, &first);
-            if (SUCCEEDED(hr)) hr = NewSegment(cut, f_.end, &second);
-            if (FAILED(hr)) return hr;
-            pieces.push_back(first.As<IUnknown>());
-            pieces.push_back(second.As<IUnknown>());
-        }
-        for (const auto& piece : pieces) {
-            const HRESULT hr = set->Add(piece.Get());
-            if (FAILED(hr)) return hr;
-        }
-        return set.CopyTo(pRetCurves);
+        std::vector<com::ComPtr<IUxGeCurve2d>> pieces;
+        HRESULT hr = S_OK;
+        if (std::fabs(x) <= kParamSnap || std::fabs(x - 1.0) <= kParamSnap)
+            hr = CopyInto(&pieces);
+        else if (x > 0.0 && x < 1.0)
+            hr = CutInto(x, &pieces);
+        return FAILED(hr) ? hr : CreateSetOf(pieces, pRetCurves);
     });
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "core/geometry/BoundInterfaces.h"
 #include "core/geometry/LineSegInterfaces.h"
 #include "core/geometry/PlaneMath.h"
@@ -103,7 +105,10 @@ private:
     void TakeBack(const ge::LineSeg2d& segment);
     plane::Xy PointAt(double param) const;
     double Length() const;
-    HRESULT NewSegment(plane::Xy start, plane::Xy end, com::ComPtr<IUxGeCurve2d>* result) const;
+    // Appends the two new segments that cutting at a parameter inside (0, 1) gives.
+    HRESULT CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const;
+    // Appends a new segment with every field of this one.
+    HRESULT CopyInto(std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const;
 
     Fields f_;
 };

@@ -23,8 +23,6 @@ namespace {
 // isClosed without a tolerance.
 constexpr double kClosingDistance = 1e-6;
 
-double Distance(plane::Xy a, plane::Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 }  // namespace
 
 HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<plane::Xy>* points) {
@@ -322,7 +320,7 @@ HRESULT UxGePolyline2d::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     *pRes = VARIANT_FALSE;
     if (f_.points.size() < 3) return S_OK;
     const double tolerance = pTol ? ReadTolerance(pTol).equalPoint : kClosingDistance;
-    *pRes = ToVariantBool(Distance(f_.points.front(), f_.points.back()) <= tolerance);
+    *pRes = ToVariantBool(DistanceBetween(f_.points.front(), f_.points.back()) <= tolerance);
     return S_OK;
 }
 
@@ -331,7 +329,9 @@ HRESULT UxGePolyline2d::area(double* value, VARIANT_BOOL* pRes) {
     if (!value || !pRes) return E_POINTER;
     *value = 0.0;
     *pRes = VARIANT_FALSE;
-    if (f_.points.size() < 3 || !(Distance(f_.points.front(), f_.points.back()) <= kClosingDistance)) return S_OK;
+    const bool closed = f_.points.size() >= 3 &&
+                        DistanceBetween(f_.points.front(), f_.points.back()) <= kClosingDistance;
+    if (!closed) return S_OK;
     if (f_.stale) f_.area = polyline::SignedArea(f_.points);
     *value = f_.area;
     *pRes = VARIANT_TRUE;
@@ -432,40 +432,38 @@ HRESULT UxGePolyline2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     return S_OK;
 }
 
-HRESULT UxGePolyline2d::CloneAsUnknown(com::ComPtr<IUnknown>* result) {
-    com::ComPtr<IClone> copy;
-    const HRESULT hr = Clone(copy.Put());
-    if (SUCCEEDED(hr)) *result = copy.As<IUnknown>();
-    return hr;
+HRESULT UxGePolyline2d::CopyInto(std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const {
+    auto copy = com::MakeObject<UxGePolyline2d>();
+    if (!copy) return E_OUTOFMEMORY;
+    copy->f_ = f_;
+    pieces->emplace_back(static_cast<IUxGeCurve2d*>(copy.Get()));
+    return S_OK;
 }
 
-// At either end one full copy, outside the range nothing, inside two new polylines (or one at a
+HRESULT UxGePolyline2d::CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const {
+    for (std::vector<plane::Xy>& points : polyline::PiecesAt(f_.points, param)) {
+        com::ComPtr<IUxGeCurve2d> piece;
+        const HRESULT hr = Create(std::move(points), piece.Put());
+        if (FAILED(hr)) return hr;
+        pieces->push_back(std::move(piece));
+    }
+    return S_OK;
+}
+
+// At either end one full copy, outside the range nothing, inside two new polylines (or one, at a
 // vertex next to an end).
 HRESULT UxGePolyline2d::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCurves) {
     if (!pRetCurves) return E_POINTER;
     *pRetCurves = nullptr;
     return com::GuardCall([&] {
-        const com::ComPtr<ISet> set = CreateSetObject();
-        if (!set) return E_OUTOFMEMORY;
         const double p = ParamOfPoint, last = static_cast<double>(f_.points.size()) - 1.0;
-        std::vector<com::ComPtr<IUnknown>> pieces;
-        if (std::fabs(p) <= kParamSnap || std::fabs(p - last) <= kParamSnap) {
-            pieces.emplace_back();
-            const HRESULT hr = CloneAsUnknown(&pieces.back());
-            if (FAILED(hr)) return hr;
-        } else if (p > 0.0 && p < last) {
-            for (std::vector<plane::Xy>& points : polyline::PiecesAt(f_.points, p)) {
-                com::ComPtr<IUxGeCurve2d> piece;
-                const HRESULT hr = Create(std::move(points), piece.Put());
-                if (FAILED(hr)) return hr;
-                pieces.push_back(piece.As<IUnknown>());
-            }
-        }
-        for (const auto& piece : pieces) {
-            const HRESULT hr = set->Add(piece.Get());
-            if (FAILED(hr)) return hr;
-        }
-        return set.CopyTo(pRetCurves);
+        std::vector<com::ComPtr<IUxGeCurve2d>> pieces;
+        HRESULT hr = S_OK;
+        if (std::fabs(p) <= kParamSnap || std::fabs(p - last) <= kParamSnap)
+            hr = CopyInto(&pieces);
+        else if (p > 0.0 && p < last)
+            hr = CutInto(p, &pieces);
+        return FAILED(hr) ? hr : CreateSetOf(pieces, pRetCurves);
     });
 }
 
@@ -495,10 +493,12 @@ HRESULT UxGePolyline2d::Clonefrom(IClone* pClone) {
 // --- IPersistObject
 
 HRESULT UxGePolyline2d::Write(IStream* pStream) {
-    RecordWriter writer(pStream);
-    writer.Count(static_cast<LONG>(f_.points.size()));
-    for (const plane::Xy& p : f_.points) writer.R8(p.x).R8(p.y);
-    return writer.End().Result();
+    return com::GuardCall([&] {
+        RecordWriter writer(pStream);
+        writer.Count(static_cast<LONG>(f_.points.size()));
+        for (const plane::Xy& p : f_.points) writer.R8(p.x).R8(p.y);
+        return writer.End().Result();
+    });
 }
 
 HRESULT UxGePolyline2d::Read(IStream* pStream, LONG) {

@@ -106,8 +106,10 @@ private:
     // Hands the points to platform/ge, lets `change` work on them and takes the result back.
     template <class Change>
     HRESULT ChangeThroughAcGe(Change&& change);
-    // A new polyline with a full copy of this one's fields.
-    HRESULT CloneAsUnknown(com::ComPtr<IUnknown>* result);
+    // Appends the new polylines that cutting at a parameter strictly inside the range gives.
+    HRESULT CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const;
+    // Appends a new polyline with every field of this one.
+    HRESULT CopyInto(std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const;
 
     Fields f_;
 };

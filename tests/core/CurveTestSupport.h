@@ -3,6 +3,8 @@
 // points, ends, boxes, point arrays and the members of a set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 

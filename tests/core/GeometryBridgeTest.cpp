@@ -124,8 +124,8 @@ TEST(GeometryBridge, OtherKindsConvertToNothing) {
     members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d{0, 0}, ge::Point2d{1, 0}));
     members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d{1, 0}, ge::Point2d{1, 1}));
     const ge::CompositeCurve2d composite(std::move(members));
-    for (const ge::Curve2d* curve : {static_cast<const ge::Curve2d*>(&arc), static_cast<const ge::Curve2d*>(&line),
-                                     static_cast<const ge::Curve2d*>(&composite), static_cast<const ge::Curve2d*>(nullptr)}) {
+    const ge::Curve2d* curves[] = {&arc, &line, &composite, nullptr};
+    for (const ge::Curve2d* curve : curves) {
         EXPECT_FALSE(ux::CreateUxCurveFromAcGe(curve));
         EXPECT_FALSE(ux::ConvertAcGeToUxCurve(curve));
     }

@@ -82,7 +82,8 @@ TEST(UxGeLineSeg2d, TransformsMoveBothEnds) {
         {"Rotate a quarter turn about the origin", {1, 0, 2, 0},
          [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(0, 0).Get()); }, {0, 1, 0, 2}},
         {"Rotate clockwise about a point", {2, 1, 3, 1},
-         [](IUxGeCurve2d* c) { return c->Rotate(-kPi / 4, MakePoint(1, 1).Get()); }, {1 + r, 1 - r, 1 + 2 * r, 1 - 2 * r}},
+         [](IUxGeCurve2d* c) { return c->Rotate(-kPi / 4, MakePoint(1, 1).Get()); },
+         {1 + r, 1 - r, 1 + 2 * r, 1 - 2 * r}},
         {"Rotate an end lying on the centre", {1, 1, 2, 1},
          [](IUxGeCurve2d* c) { return c->Rotate(kPi, MakePoint(1, 1).Get()); }, {1, 1, 0, 1}},
         {"mirror in the diagonal", {2, 0, 3, 1},
@@ -107,6 +108,7 @@ TEST(UxGeLineSeg2d, TransformsMoveBothEnds) {
 TEST(UxGeLineSeg2d, RefusesNullPointersWithTheirOwnResults) {
     auto segment = MakeSegment(0, 0, 4, 0);
     auto curve = segment.As<IUxGeCurve2d>();
+    auto linear = segment.As<IUxGeLinearEnt2d>();
     auto point = MakePoint(1, 1);
     double value = 0;
     VARIANT_BOOL flag = 0;
@@ -136,10 +138,8 @@ TEST(UxGeLineSeg2d, RefusesNullPointersWithTheirOwnResults) {
         {"hasEndPoint without a flag", [&] { return curve->hasEndPoint(out.Put(), nullptr); }, E_POINTER},
         {"SplitCurveByLength without piece 2", [&] { return curve->SplitCurveByLength(1, piece.Put(), nullptr); },
          E_INVALIDARG},
-        {"isParallelTo without a line", [&] { return segment.As<IUxGeLinearEnt2d>()->isParallelTo(nullptr, nullptr, &flag); },
-         E_INVALIDARG},
-        {"isParallelTo without a result",
-         [&] { return segment.As<IUxGeLinearEnt2d>()->isParallelTo(nullptr, nullptr, nullptr); }, E_POINTER},
+        {"isParallelTo without a line", [&] { return linear->isParallelTo(nullptr, nullptr, &flag); }, E_INVALIDARG},
+        {"isParallelTo without a result", [&] { return linear->isParallelTo(nullptr, nullptr, nullptr); }, E_POINTER},
         {"Clonefrom without a source", [&] { return segment.As<IClone>()->Clonefrom(nullptr); }, E_POINTER},
         {"get with one null", [&] { return segment->get(&value, &value, &value, nullptr); }, E_POINTER},
         {"Buffer without a result", [&] { return curve->Buffer(1, BufferFillet, nullptr, nullptr); }, S_OK},

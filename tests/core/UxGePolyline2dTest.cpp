@@ -76,7 +76,8 @@ TEST(UxGePolyline2d, PointAndTangentByParamSnapAndStayInRange) {
     }
     // Going back down and left: 3π/2, then π; a repeated vertex has direction 0.
     auto back = MakeCurve({{10, 5}, {10, 0}, {0, 0}, {0, 0}});
-    for (const auto& [param, expected] : std::vector<std::pair<double, double>>{{0.5, 3 * kPi / 2}, {1.5, kPi}, {2.5, 0}}) {
+    const std::pair<double, double> backCases[] = {{0.5, 3 * kPi / 2}, {1.5, kPi}, {2.5, 0}};
+    for (const auto& [param, expected] : backCases) {
         double tangent = 42;
         ASSERT_EQ(back->GetTangentByParam(param, &tangent), S_OK);
         EXPECT_DOUBLE_EQ(tangent, expected) << param;
@@ -518,6 +519,40 @@ TEST(UxGePolyline2d, SetValueCopiesPolylinesOnly) {
     VARIANT_BOOL enclosed = 0;
     ASSERT_EQ(polyline.As<IUxGeCurve2d>()->area(&area, &enclosed), S_OK);
     EXPECT_EQ(area, 1);
+}
+
+// A polyline of another library: hands out its points only through the interface.
+class ForeignPolyline : public com::Object<com::NoModule, IUxGePolyline2d> {
+public:
+    explicit ForeignPolyline(std::vector<Xy> points) : points_(std::move(points)) {}
+    HRESULT numFitPoints(LONG* nCount) override {
+        *nCount = static_cast<LONG>(points_.size());
+        return S_OK;
+    }
+    HRESULT fitPointAt(LONG nIndex, IUxGePoint2d** pRes) override {
+        return MakePoint(points_[nIndex].x, points_[nIndex].y).CopyTo(pRes);
+    }
+    HRESULT set(IUxGePolyline2d*) override { return E_NOTIMPL; }
+    HRESULT setWithPointArray(IUxGePoint2dArray*) override { return E_NOTIMPL; }
+    HRESULT setWithCurve(IUxGeCurve2d*, double) override { return E_NOTIMPL; }
+    HRESULT setFitPointAt(LONG, IUxGePoint2d*) override { return E_NOTIMPL; }
+    HRESULT insertFitPoint(LONG, IUxGePoint2d*) override { return E_NOTIMPL; }
+    HRESULT deleteFitPoint(LONG) override { return E_NOTIMPL; }
+    HRESULT addFitPoint(IUxGePoint2d*) override { return E_NOTIMPL; }
+    HRESULT Clear() override { return E_NOTIMPL; }
+    HRESULT Add(double, double) override { return E_NOTIMPL; }
+
+private:
+    std::vector<Xy> points_;
+};
+
+TEST(UxGePolyline2d, SetReadsAnotherLibrarysPolylineThroughItsInterface) {
+    auto polyline = MakePolyline(kClockwiseSquare);
+    ExpectBoxOf(polyline.As<IUxGeEntity2d>().Get(), {0, 1, 0, 1}, "before");
+    ASSERT_EQ(polyline->set(com::MakeObject<ForeignPolyline>(kCorner).Get()), S_OK);
+    ExpectPoints(VerticesOf(polyline.Get()), kCorner, "after set");
+    // Its cache cannot be taken over: the box is worked out afresh.
+    ExpectBoxOf(polyline.As<IUxGeEntity2d>().Get(), {0, 10, 0, 5}, "after set");
 }
 
 TEST(UxGePolyline2d, RecordIsTheCountAndThePairs) {
