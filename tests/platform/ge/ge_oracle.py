@@ -197,8 +197,8 @@ class NurbsPart(SmoothPart):
         self.w = np.array(weights) if weights else np.ones(len(self.ctrl))
         coeffs = np.column_stack([self.ctrl * self.w[:, None], self.w])
         self.h = BSpline(self.knots, coeffs, self.degree)
-        self.h1 = self.h.derivative(1)
-        self.h2 = self.h.derivative(2) if self.degree >= 2 else None
+        self.h1 = self.derivative(1)
+        self.h2 = self.derivative(2)
         self.t0 = self.knots[self.degree]
         self.t1 = self.knots[len(self.ctrl)]
 
@@ -206,9 +206,18 @@ class NurbsPart(SmoothPart):
         inner = [k for k in np.unique(self.knots) if self.t0 < k < self.t1]
         return [self.t0] + inner + [self.t1]
 
+    def derivative(self, order):
+        """The derivative spline; None where repeated knots leave the curve without one (only
+        the nearest-point search uses derivatives)."""
+        try:
+            return self.h.derivative(order) if order <= self.degree else None
+        except (ValueError, FloatingPointError):
+            return None
+
     def eval(self, t):
         t = np.clip(t, self.t0, self.t1)
-        h, h1 = self.h(t), self.h1(t)
+        h = self.h(t)
+        h1 = self.h1(t) if self.h1 is not None else np.zeros_like(h)
         h2 = self.h2(t) if self.h2 is not None else np.zeros_like(h)
         w, w1, w2 = h[:, 2:3], h1[:, 2:3], h2[:, 2:3]
         p = h[:, :2] / w
