@@ -68,6 +68,40 @@ int64_t PlannedPointCount(const TaggedPointList& points, double step) {
     return total;
 }
 
+// The uniform cubic B-spline of the four points at t in [0, 1]: from (Pa + 4 Pb + Pc) / 6 to
+// (Pb + 4 Pc + Pd) / 6.
+std::array<double, 2> BSplinePoint(const TaggedPoint& pa, const TaggedPoint& pb, const TaggedPoint& pc,
+                                   const TaggedPoint& pd, double t) {
+    auto coordinate = [t](double a, double b, double c, double d) {
+        const double a0 = (a + 4.0 * b + c) / 6.0;
+        const double a1 = (3.0 * c - 3.0 * a) / 6.0;
+        const double a2 = (3.0 * a - 6.0 * b + 3.0 * c) / 6.0;
+        const double a3 = (-a + 3.0 * b - 3.0 * c + d) / 6.0;
+        return a0 + t * (a1 + t * (a2 + t * a3));
+    };
+    return {coordinate(pa.x, pb.x, pc.x, pd.x), coordinate(pa.y, pb.y, pc.y, pd.y)};
+}
+
+// The cubic from Pb to Pc whose end tangents are the unit directions Pa->Pc and Pb->Pd, at the
+// fraction t of the chord length (a span of no length stays on Pb).
+std::array<double, 2> TangentCubicPoint(const TaggedPoint& pa, const TaggedPoint& pb, const TaggedPoint& pc,
+                                        const TaggedPoint& pd, double t) {
+    const double length = Chord(pb, pc);
+    if (!(length > 0.0)) return {pb.x, pb.y};
+    auto unit = [](double x, double y) {
+        const double l = std::hypot(x, y);
+        return l > 0.0 ? std::array<double, 2>{x / l, y / l} : std::array<double, 2>{0.0, 0.0};
+    };
+    const auto t1 = unit(pc.x - pa.x, pc.y - pa.y);
+    const auto t2 = unit(pd.x - pb.x, pd.y - pb.y);
+    const double s = length * t;
+    auto coordinate = [&](int axis, double start, double delta) {
+        return start + t1[axis] * s + (3.0 * delta - length * (2.0 * t1[axis] + t2[axis])) / (length * length) * s * s +
+               (length * (t1[axis] + t2[axis]) - 2.0 * delta) / (length * length * length) * s * s * s;
+    };
+    return {coordinate(0, pb.x, pc.x - pb.x), coordinate(1, pb.y, pc.y - pb.y)};
+}
+
 }  // namespace
 
 bool PointSmoother::SmoothPointList(const TaggedPointList& input, TaggedPointList& output, double step) {
@@ -98,49 +132,17 @@ int32_t PointSmoother::SampleCubicSpan(const TaggedPoint& pa, const TaggedPoint&
     ys.clear();
     if (steps < 1 || (mode != kSpanBSpline && mode != kSpanTangentCubic)) return 0;
     const double chord = Chord(pb, pc);
+    if (!std::isfinite(chord) || chord / kFinestSpacing > static_cast<double>(kMaxSampleCount)) return 0;
     const int64_t effective = EffectiveSteps(chord, steps);
-    if (!std::isfinite(chord) || effective > kMaxSampleCount) return 0;
+    if (effective > kMaxSampleCount) return 0;
     const auto k = static_cast<int32_t>(effective);
     xs.reserve(k + 1);
     ys.reserve(k + 1);
-    if (mode == kSpanBSpline) {
-        auto coefficients = [](double a, double b, double c, double d) {
-            return std::array<double, 4>{(a + 4.0 * b + c) / 6.0, (3.0 * c - 3.0 * a) / 6.0,
-                                         (3.0 * a - 6.0 * b + 3.0 * c) / 6.0, (-a + 3.0 * b - 3.0 * c + d) / 6.0};
-        };
-        const auto cx = coefficients(pa.x, pb.x, pc.x, pd.x);
-        const auto cy = coefficients(pa.y, pb.y, pc.y, pd.y);
-        for (int32_t j = 0; j <= k; ++j) {
-            const double t = static_cast<double>(j) / k;
-            xs.push_back(cx[0] + t * (cx[1] + t * (cx[2] + t * cx[3])));
-            ys.push_back(cy[0] + t * (cy[1] + t * (cy[2] + t * cy[3])));
-        }
-        return k;
-    }
-    // Tangent cubic: Hermite form with the unit directions Pa->Pc and Pb->Pd as end tangents,
-    // parameterised by the chord length s.
-    auto unit = [](double x, double y) {
-        const double length = std::hypot(x, y);
-        return length > 0.0 ? std::array<double, 2>{x / length, y / length} : std::array<double, 2>{0.0, 0.0};
-    };
-    const auto t1 = unit(pc.x - pa.x, pc.y - pa.y);
-    const auto t2 = unit(pd.x - pb.x, pd.y - pb.y);
-    const double start[2] = {pb.x, pb.y};
-    const double delta[2] = {pc.x - pb.x, pc.y - pb.y};
-    const double length = chord;
     for (int32_t j = 0; j <= k; ++j) {
-        const double s = length * j / k;
-        double value[2];
-        for (int axis = 0; axis < 2; ++axis) {
-            value[axis] = start[axis];
-            if (length > 0.0)
-                value[axis] += t1[axis] * s +
-                               (3.0 * delta[axis] - length * (2.0 * t1[axis] + t2[axis])) / (length * length) * s * s +
-                               (length * (t1[axis] + t2[axis]) - 2.0 * delta[axis]) / (length * length * length) * s *
-                                   s * s;
-        }
-        xs.push_back(value[0]);
-        ys.push_back(value[1]);
+        const double t = static_cast<double>(j) / k;
+        const auto [x, y] = mode == kSpanBSpline ? BSplinePoint(pa, pb, pc, pd, t) : TangentCubicPoint(pa, pb, pc, pd, t);
+        xs.push_back(x);
+        ys.push_back(y);
     }
     return k;
 }

@@ -137,6 +137,20 @@ TEST(DiscretizeCurve, RationalSplineIsEvaluatedWithItsWeights) {
     for (const ge::Point2d& p : points) EXPECT_NEAR(p.distanceTo({0, 0}), 1.0, 1e-12);
 }
 
+TEST(DiscretizeCurve, PeriodicSplineIsEvaluatedAsGiven) {
+    // A closed uniform cubic B-spline: the square's corners with the first three repeated.
+    const ge::KnotVector knots({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const ge::NurbCurve2d loop(3, knots, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}, {}, true);
+    ASSERT_TRUE(loop.isValid());
+    PointArray points;
+    ASSERT_EQ(DiscretizeCurve(&loop, 0.2, 6, points), 1);
+    EXPECT_GT(points.size(), 100u);
+    EXPECT_TRUE(points.front().isEqualTo(points.back(), kExact));
+    for (const ge::Point2d& p : points) EXPECT_LT(loop.distanceTo(p), 1e-9);
+    // The spline of a square's corners keeps (P0 + 4 P1 + P2) / 6 = (25/3, 5/3) on it.
+    EXPECT_LT(loop.distanceTo({25.0 / 3, 5.0 / 3}), 1e-9);
+}
+
 TEST(DiscretizeCurve, RefusesRequestsThatCannotEnd) {
     const ge::CircArc2d circle({0, 0}, 10.0);
     const ge::Polyline2d empty;
