@@ -73,38 +73,43 @@ FontCache::FontEntry FontCache::MakeEntry(const FontDescription& description) {
     return entry;
 }
 
-FontCache::FontEntry FontCache::EntryFor(const FontDescription& description) {
-    std::lock_guard lock(mutex_);
-    const auto found = entries_.find(description);
-    if (found != entries_.end()) return found->second;
-    return entries_.emplace(description, MakeEntry(description)).first->second;
+const std::shared_ptr<const FontCache::FontEntry>& FontCache::EntryFor(const FontDescription& description) {
+    auto& entry = entries_[description];
+    if (!entry) entry = std::make_shared<const FontEntry>(MakeEntry(description));
+    return entry;
 }
 
 std::optional<ResolvedFace> FontCache::Resolve(const FontDescription& description) {
-    return EntryFor(description).face;
+    std::lock_guard lock(mutex_);
+    return EntryFor(description)->face;
 }
 
 std::optional<TextMetrics> FontCache::Metrics(const FontDescription& description) {
-    const FontEntry entry = EntryFor(description);
-    if (!entry.font) return std::nullopt;
-    return entry.font->Metrics();
+    std::shared_ptr<const ScaledFont> font;
+    {
+        std::lock_guard lock(mutex_);
+        font = EntryFor(description)->font;
+    }
+    if (!font) return std::nullopt;
+    return font->Metrics();
 }
 
 std::shared_ptr<const GlyphOutline> FontCache::Outline(const FontDescription& description, char32_t character,
                                                        const OutlineOptions& options) {
-    const FontEntry entry = EntryFor(description);
-    if (!entry.font) return UncachedOutline(GlyphStatus::Failed, character);
-    const OutlineKey key{entry.font.get(), character, options.keepCubics};
+    std::shared_ptr<const ScaledFont> font;
     {
         std::lock_guard lock(mutex_);
-        const auto found = outlines_.find(key);
+        font = EntryFor(description)->font;
+        if (!font) return UncachedOutline(GlyphStatus::Failed, character);
+        const auto found = outlines_.find(OutlineKey{font.get(), character, options.keepCubics});
         if (found != outlines_.end()) return found->second.outline;
     }
     // Read outside the lock so that other threads keep being served; the face guards itself.
-    auto outline = std::make_shared<const GlyphOutline>(entry.font->Outline(character, options));
+    auto outline = std::make_shared<const GlyphOutline>(font->Outline(character, options));
     std::lock_guard lock(mutex_);
     if (outlines_.size() >= kMaxOutlines) outlines_.clear();
-    return outlines_.emplace(key, CachedOutline{entry.font, std::move(outline)}).first->second.outline;
+    const OutlineKey key{font.get(), character, options.keepCubics};
+    return outlines_.emplace(key, CachedOutline{std::move(font), std::move(outline)}).first->second.outline;
 }
 
 std::shared_ptr<const GlyphOutline> FontCache::OutlineOfAnsiCode(const FontDescription& description,

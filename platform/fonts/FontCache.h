@@ -74,7 +74,8 @@ private:
     };
     using SizedFontKey = std::tuple<const FontFace*, std::int32_t, bool, bool>;
 
-    FontEntry EntryFor(const FontDescription& description);
+    // With the mutex held.
+    const std::shared_ptr<const FontEntry>& EntryFor(const FontDescription& description);
     FontEntry MakeEntry(const FontDescription& description);
     std::shared_ptr<const FontFace> FaceFor(const InstalledFont& font);
     std::shared_ptr<const ScaledFont> SizedFontFor(std::shared_ptr<const FontFace> face, std::int32_t height,
@@ -82,7 +83,7 @@ private:
 
     std::shared_ptr<const FontCatalog> catalog_;
     mutable std::mutex mutex_;
-    std::unordered_map<FontDescription, FontEntry, DescriptionHash> entries_;
+    std::unordered_map<FontDescription, std::shared_ptr<const FontEntry>, DescriptionHash> entries_;
     std::map<std::pair<std::filesystem::path, int>, std::shared_ptr<const FontFace>> faces_;
     std::map<SizedFontKey, std::shared_ptr<const ScaledFont>> sizedFonts_;
     std::unordered_map<OutlineKey, CachedOutline, OutlineKeyHash> outlines_;
