@@ -44,9 +44,10 @@ std::optional<InstalledFont> ReadInstalledFont(const FcPattern* pattern) {
     return font;
 }
 
-auto SortKey(const InstalledFont& font) {
-    return std::make_tuple(detail::FoldCase(font.FamilyName()), font.weight, font.italic, font.styleName,
-                           font.file, font.faceIndex);
+using SortKeyType = std::tuple<std::string, int, bool, std::string, std::filesystem::path, int>;
+
+SortKeyType SortKey(const InstalledFont& font) {
+    return {detail::FoldCase(font.FamilyName()), font.weight, font.italic, font.styleName, font.file, font.faceIndex};
 }
 
 std::vector<InstalledFont> ListOutlineFonts(FcConfig* config) {
@@ -56,14 +57,16 @@ std::vector<InstalledFont> ListOutlineFonts(FcConfig* config) {
                                                   FC_SLANT, FC_FONTFORMAT, FC_VARIABLE, static_cast<char*>(nullptr)));
     if (!pattern || !objects) throw FontError("out of memory listing fonts");
     detail::FontSetPtr set(FcFontList(config, pattern.get(), objects.get()));
-    std::vector<InstalledFont> fonts;
+    std::vector<std::pair<SortKeyType, InstalledFont>> keyed;
     for (int i = 0; set && i < set->nfont; ++i) {
         // A variable font is listed once more as a whole, beside its named instances.
         if (detail::BoolValue(set->fonts[i], FC_VARIABLE).value_or(false)) continue;
-        if (auto font = ReadInstalledFont(set->fonts[i])) fonts.push_back(std::move(*font));
+        if (auto font = ReadInstalledFont(set->fonts[i])) keyed.emplace_back(SortKey(*font), std::move(*font));
     }
-    std::sort(fonts.begin(), fonts.end(),
-              [](const InstalledFont& a, const InstalledFont& b) { return SortKey(a) < SortKey(b); });
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<InstalledFont> fonts;
+    fonts.reserve(keyed.size());
+    for (auto& entry : keyed) fonts.push_back(std::move(entry.second));
     return fonts;
 }
 
