@@ -110,7 +110,7 @@ HRESULT BufferCurve(const ge::Curve2d& curve, double dis, BufferType type, IUxGe
         curve.getTrimmedOffset(dis, offsets, ExtensionOf(type), MakeAcGeTol(tol));
         std::vector<com::ComPtr<IUxGeCurve2d>> converted;
         for (const ge::CurvePtr& offset : offsets)
-            if (auto curve = ConvertAcGeToUxCurve(offset.get())) converted.push_back(std::move(curve));
+            if (auto ours = ConvertAcGeToUxCurve(offset.get())) converted.push_back(std::move(ours));
         return CreateSetOf(converted, result);
     });
 }
