@@ -82,8 +82,6 @@ TEST_F(CurveOffsetOracle, PolygonsWithNarrowPartsMatchShapelyWithRoundCorners) {
 }
 
 TEST_F(CurveOffsetOracle, PolygonsWithNarrowPartsMatchShapelyWithExtendedCorners) {
-    GTEST_SKIP() << "platform/ge gap: getTrimmedOffset with OffsetCrvExtType::kExtend leaves open, overlapping "
-                    "or self-crossing pieces where part of a closed curve collapses";
     const auto polygons = kestrix_test::RandomStarPolygons(20, {20, 2.0, 10.0}, 7);
     ExpectShapelyBuffers(polygons, std::vector<OffsetRequest>(std::begin(kExtended), std::end(kExtended)));
 }

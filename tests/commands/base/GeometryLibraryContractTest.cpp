@@ -363,15 +363,10 @@ TEST(GeometryLibraryContract, TrimmedOffsetLeavesOutWhatCollapses) {
     }
 }
 
-// With extended corners, where part of a closed outline collapses, the geometry library hands
-// back open pieces whose ends overlap, stray connector segments and loops that cross themselves
-// (the rooms below come back as two open polylines inwards and as an open polyline plus a stray
-// segment outwards; random star polygons show crossing loops). Round corners are not affected.
-// The offset engine's default corner type is the extended one, so this matters for the buffer
-// command and for kerf offsets.
+// With extended corners, where part of a closed outline collapses, what remains must still come
+// back as closed loops, without stray connectors or overlapping ends. The offset engine's default
+// corner type is the extended one, so the buffer command and kerf offsets depend on this.
 TEST(GeometryLibraryContract, TrimmedOffsetWithExtendedCornersClosesWhatRemains) {
-    GTEST_SKIP() << "platform/ge gap: getTrimmedOffset with OffsetCrvExtType::kExtend leaves open, overlapping "
-                    "or self-crossing pieces where part of a closed curve collapses";
     const struct {
         const char* name;
         double distance;
