@@ -381,10 +381,17 @@ TEST(GeometryLibraryContract, TrimmedOffsetWithExtendedCornersClosesWhatRemains)
         ASSERT_EQ(offsets.size(), c.boxes.size()) << c.name;
         for (const CurvePtr& piece : offsets) {
             EXPECT_TRUE(piece->isClosed()) << c.name;
-            EXPECT_NEAR(piece->length(), 2 * (c.boxes[0].second.x - c.boxes[0].first.x) +
-                                             2 * (c.boxes[0].second.y - c.boxes[0].first.y),
-                        1e-9)
-                << c.name;
+            Point2d low, high;
+            piece->orthoBoundBlock().getMinMaxPoints(low, high);
+            bool matched = false;
+            for (const auto& [boxLow, boxHigh] : c.boxes) {
+                if (!low.isEqualTo(boxLow, kTight) || !high.isEqualTo(boxHigh, kTight)) continue;
+                matched = true;
+                // A rectangle: its length is the box's perimeter, nothing doubled back.
+                EXPECT_NEAR(piece->length(), 2 * (boxHigh.x - boxLow.x + boxHigh.y - boxLow.y), 1e-9) << c.name;
+            }
+            EXPECT_TRUE(matched) << c.name << ": piece from (" << low.x << ", " << low.y << ") to (" << high.x << ", "
+                                 << high.y << ")";
         }
     }
 }
