@@ -307,4 +307,28 @@ double Distance(const Primitive& a, const Primitive& b, double eps) {
     return best;
 }
 
+int RayCrossings(const Primitive& piece, const Point2d& p) {
+    if (!piece.isArc) {
+        const Point2d& a = piece.start;
+        const Point2d& b = piece.end;
+        const double side = (b - a).crossProduct(p - a);
+        if (a.y <= p.y && b.y > p.y && side > 0.0) return 1;
+        if (b.y <= p.y && a.y > p.y && side < 0.0) return -1;
+        return 0;
+    }
+    const double dy = p.y - piece.center.y;
+    if (!(std::fabs(dy) < piece.radius)) return 0;
+    const double half = std::sqrt(piece.radius * piece.radius - dy * dy);
+    int count = 0;
+    for (double dx : {-half, half}) {
+        const Point2d q{piece.center.x + dx, p.y};
+        if (q.x <= p.x) continue;
+        const double f = piece.arcFractionOf(q);
+        if (f < 0.0 || f >= 1.0) continue;
+        // The y component of the direction of travel at q decides the sense of the crossing.
+        count += (dx > 0.0) == (piece.sweep > 0.0) ? 1 : -1;
+    }
+    return count;
+}
+
 }  // namespace ge::detail

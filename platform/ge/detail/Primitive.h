@@ -58,4 +58,9 @@ int Intersect(const Primitive& a, const Primitive& b, double eps, Hit hits[2]);
 // Shortest distance between two pieces (0 when they meet).
 double Distance(const Primitive& a, const Primitive& b, double eps);
 
+// Crossings of the ray from p towards +x with the piece, +1 where the piece runs upwards and −1
+// where it runs downwards (a piece's start counts, its end does not): summed over a closed
+// chain, the winding number of the chain round p.
+int RayCrossings(const Primitive& piece, const Point2d& p);
+
 }  // namespace ge::detail

@@ -18,7 +18,7 @@ struct RawPiece {
     int origin = -1;          // the source piece it offsets; -1 for corner and connector pieces
     int exemptA = -1;         // source pieces a corner piece may come close to
     int exemptB = -1;
-    bool mustDrop = false;    // runs through the source itself
+    bool mustDrop = false;    // the chord of a collapsed arc: never part of the result
 };
 
 struct Split {
@@ -53,6 +53,7 @@ private:
     void addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     void addMitre(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     void addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b);
+    bool trimAtCrossing(int in, int out, const Point2d& vertex);
 
     void findSplits();
     void addSplit(int piece, double u, const Point2d& point);
@@ -62,6 +63,7 @@ private:
     void validateSlices();
     bool pieceIsValid(const Primitive& piece, int rawIndex, const BoxTree& tree) const;
     void validateAgainstRegion();
+    void validateByWinding();
     void dropOverlaps();
     std::vector<PrimitiveChain> stitch();
     int successor(int slice) const;
@@ -73,6 +75,12 @@ private:
     OffsetCrvExtType corner_;
     double eps_;
     std::vector<std::optional<Primitive>> offsets_;
+    struct PendingStart {
+        int piece;
+        double fraction;
+        Point2d point;
+    };
+    std::optional<PendingStart> pendingStart_;  // where the next raw offset begins after a trim
     std::vector<RawPiece> raw_;
     std::vector<std::vector<Point2d>> corners_;  // polygons closed off by chamfer and mitre pieces
     std::vector<Split> splits_;
@@ -105,8 +113,17 @@ void OffsetBuilder::buildRawPath() {
     offsets_.clear();
     for (const Primitive& piece : src_) offsets_.push_back(offsetPiece(piece));
     for (int i = 0; i < n; ++i) {
-        if (offsets_[i]) addRaw(*offsets_[i], i, false);
-        else addRaw(Primitive::Line(src_[i].start, src_[i].end), -1, true);
+        if (offsets_[i]) {
+            Primitive piece = *offsets_[i];
+            if (pendingStart_ && pendingStart_->piece == i) {
+                piece = piece.sub(pendingStart_->fraction, 1.0);
+                piece.start = pendingStart_->point;
+            }
+            pendingStart_.reset();
+            addRaw(piece, i, false);
+        } else {
+            addRaw(Primitive::Line(src_[i].start, src_[i].end), -1, true);
+        }
         if (i + 1 < n) addCorner(i, i + 1);
         else if (closed_) addCorner(i, 0);
     }
@@ -125,7 +142,10 @@ void OffsetBuilder::addCorner(int in, int out) {
     const Vector2d tIn = src_[in].endTangent(), tOut = src_[out].startTangent();
     const double turn = std::atan2(tIn.crossProduct(tOut), tIn.dotProduct(tOut));
     const bool convex = (d_ > 0.0 ? turn < 0.0 : turn > 0.0) || std::fabs(turn) > kPi - 1e-9;
-    if (!convex) return addThroughVertex(a, vertex, b);
+    if (!convex) {
+        if (trimAtCrossing(in, out, vertex)) return;
+        return addThroughVertex(a, vertex, b);
+    }
     addConvexCorner(a, b, vertex, in, out);
 }
 
@@ -184,9 +204,50 @@ void OffsetBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d& 
     addRaw(Primitive::Line(p2, b), -1, false, in, out);
 }
 
+// Where the curve turns towards the offset side and the two offsets cross, both are cut back
+// to the crossing (the crossing nearest the corner, when arcs cross twice).
+bool OffsetBuilder::trimAtCrossing(int in, int out, const Point2d& vertex) {
+    if (raw_.empty() || raw_.back().origin != in) return false;
+    const bool wrap = closed_ && out == 0;
+    if (wrap && (raw_.front().origin != 0 || raw_.size() < 2)) return false;
+    const Primitive& before = raw_.back().geom;
+    const Primitive after = wrap ? raw_.front().geom : *offsets_[out];
+    Hit hits[2];
+    const int count = Intersect(before, after, eps_, hits);
+    const Hit* best = nullptr;
+    for (int h = 0; h < count; ++h) {
+        // Both pieces must keep some length: a crossing at their far ends is no local trim.
+        if (!(hits[h].ua * before.length() > eps_) || !((1.0 - hits[h].ub) * after.length() > eps_)) continue;
+        if (!best || hits[h].point.distanceTo(vertex) < best->point.distanceTo(vertex)) best = &hits[h];
+    }
+    if (!best) return false;
+    const Hit hit = *best;
+    raw_.back().geom = before.sub(0.0, hit.ua);
+    raw_.back().geom.end = hit.point;
+    if (wrap) {
+        raw_.front().geom = after.sub(hit.ub, 1.0);
+        raw_.front().geom.start = hit.point;
+    } else {
+        pendingStart_ = PendingStart{out, hit.ub, hit.point};
+    }
+    return true;
+}
+
+// Where the offsets of two pieces overlap, the path closes the corner by way of the vertex:
+// with round corners through the vertex itself, along the perpendiculars at the ends of the
+// pieces; with chamfered or extended corners, as GEOS's buffer does, by a closing segment
+// between the midpoints of those perpendiculars. Both lie inside the offset area nearly always;
+// where short pieces leave a notch, a bit of them is its edge and stays.
 void OffsetBuilder::addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b) {
-    addRaw(Primitive::Line(a, vertex), -1, true);
-    addRaw(Primitive::Line(vertex, b), -1, true);
+    if (corner_ == OffsetCrvExtType::kFillet) {
+        addRaw(Primitive::Line(a, vertex), -1, false);
+        addRaw(Primitive::Line(vertex, b), -1, false);
+        return;
+    }
+    const Point2d nearA = Lerp(a, vertex, 0.5), nearB = Lerp(b, vertex, 0.5);
+    addRaw(Primitive::Line(a, nearA), -1, false);
+    addRaw(Primitive::Line(nearA, nearB), -1, false);
+    addRaw(Primitive::Line(nearB, b), -1, false);
 }
 
 // --- cutting the path where it crosses itself
@@ -318,7 +379,8 @@ bool OffsetBuilder::pieceIsValid(const Primitive& piece, int rawIndex, const Box
 
 void OffsetBuilder::validateSlices() {
     if (corner_ != OffsetCrvExtType::kFillet) {
-        validateAgainstRegion();
+        if (closed_) validateByWinding();
+        else validateAgainstRegion();
     } else {
         // With round corners the swept area is everything within the distance of the source.
         std::vector<BoundBlock2d> boxes;
@@ -334,13 +396,64 @@ void OffsetBuilder::validateSlices() {
     dropOverlaps();
 }
 
+// Chamfered or extended corners round an open chain: a stretch survives when it lies on the
+// edge of the swept area, not inside it.
 void OffsetBuilder::validateAgainstRegion() {
     const SweptRegion region(src_, corners_, std::fabs(d_), eps_);
     for (Slice& slice : slices_) {
         slice.valid = true;
         for (size_t i = 0; i < slice.pieces.size() && slice.valid; ++i) {
-            if (raw_[slice.raw[i]].mustDrop) slice.valid = false;
-            else if (slice.pieces[i].length() > eps_) slice.valid = !region.strictlyInside(slice.pieces[i].pointAt(0.5));
+            if (raw_[slice.raw[i]].mustDrop) {
+                slice.valid = false;
+            } else if (slice.pieces[i].length() > eps_) {
+                // A point on the seam between two parts of the area (where the perpendicular at
+                // the end of one piece meets the next piece's band) is inside it too.
+                const Point2d mid = slice.pieces[i].pointAt(0.5);
+                const Vector2d across = slice.pieces[i].tangentAt(0.5).perpVector() * (4.0 * eps_);
+                slice.valid = !region.strictlyInside(mid) &&
+                              !(region.strictlyInside(mid + across) && region.strictlyInside(mid - across));
+            }
+        }
+    }
+}
+
+// Chamfered or extended corners round a closed chain: the raw path encloses the offset area
+// once and winds round its cut-off loops the other way or more than once. A stretch survives
+// when it separates points the path winds round (on the area's side: left of a
+// counter-clockwise source, right of a clockwise one) from points it does not.
+void OffsetBuilder::validateByWinding() {
+    std::vector<BoundBlock2d> boxes;
+    BoundBlock2d all;
+    for (const RawPiece& piece : raw_) {
+        boxes.push_back(piece.geom.bounds());
+        all.extend(boxes.back());
+    }
+    const BoxTree tree(boxes);
+    const double farRight = all.maxPoint().x + 1.0;
+    auto windingAt = [&](const Point2d& q) {
+        int winding = 0;
+        tree.query(BoundBlock2d(q, Point2d(farRight, q.y)), [&](int i) { winding += RayCrossings(raw_[i].geom, q); });
+        return winding;
+    };
+    double area = 0.0;
+    for (const Primitive& piece : src_) {
+        area += piece.start.asVector().crossProduct(piece.end.asVector());
+        if (piece.isArc) area += piece.radius * piece.radius * (piece.sweep - std::sin(piece.sweep));
+    }
+    const int orientation = area >= 0.0 ? 1 : -1;
+    for (Slice& slice : slices_) {
+        slice.valid = true;
+        for (size_t i = 0; i < slice.pieces.size() && slice.valid; ++i) {
+            if (raw_[slice.raw[i]].mustDrop) {
+                slice.valid = false;
+                continue;
+            }
+            if (!(slice.pieces[i].length() > eps_)) continue;
+            const Point2d mid = slice.pieces[i].pointAt(0.5);
+            const Vector2d left = slice.pieces[i].tangentAt(0.5).perpVector() * (4.0 * eps_);
+            const int onLeft = orientation * windingAt(mid + left), onRight = orientation * windingAt(mid - left);
+            const int areaSide = orientation > 0 ? onLeft : onRight, otherSide = orientation > 0 ? onRight : onLeft;
+            slice.valid = areaSide >= 1 && otherSide <= 0;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <numbers>
 
@@ -224,3 +225,51 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, OffsetOracleTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Star-shaped polygons with random radii: many sharp corners on both sides, loops to cut off.
+TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
+    unsigned long long state = 2024;
+    auto next = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    const char* joins[] = {"round", "bevel", "mitre"};
+    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend};
+    ge_test::Oracle oracle;
+    std::map<std::string, double> ourLengths;
+    for (int polygon = 0; polygon < 24; ++polygon) {
+        std::vector<double> angles;
+        for (int i = 0; i < 40; ++i) angles.push_back(next(0, 2 * kPi));
+        std::sort(angles.begin(), angles.end());
+        std::vector<Point2d> points;
+        for (double a : angles) {
+            const double r = next(5, 10);
+            points.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        points.push_back(points.front());
+        const Polyline2d star(points);
+        const std::string part = "1\n" + PolylinePart(points);
+        for (double d : {0.8, -0.8})
+            for (int j = 0; j < 3; ++j) {
+                std::vector<CurvePtr> offsets;
+                star.getTrimmedOffset(d, offsets, corners[j]);
+                const std::string id = std::to_string(polygon) + "_" + joins[j] + (d > 0 ? "_in" : "_out");
+                std::string fields = Num(d) + " " + joins[j] + " 1\n" + part + "\n" + std::to_string(offsets.size());
+                double length = 0;
+                for (const CurvePtr& o : offsets) {
+                    EXPECT_TRUE(o->isClosed()) << id;
+                    fields += "\ncurve " + Points(Samples(*o));
+                    length += o->length();
+                }
+                ourLengths[id] = length;
+                oracle.add("offset", id, fields);
+            }
+    }
+    const auto answers = oracle.run();
+    for (const auto& [id, length] : ourLengths) {
+        const auto it = answers.find(id);
+        ASSERT_TRUE(it != answers.end() && it->second.size() == 3) << id;
+        EXPECT_LE(it->second[1], 1e-6) << id << ": a sample lies closer to the polygon than the distance";
+        EXPECT_NEAR(length, it->second[2], 1e-3) << id;
+    }
+}
