@@ -61,6 +61,19 @@ bool LooksLikeTga(std::span<const std::uint8_t> data) {
     return data.size() >= minimum + std::size_t{width} * height * ((depth + 7u) / 8);
 }
 
+// ICO and CUR: a count of pictures and a first directory entry that lies inside the file
+// (a TGA without colour map can start with the same four bytes).
+bool LooksLikeIco(std::span<const std::uint8_t> data) {
+    detail::ByteReader reader(data);
+    reader.skip(4);
+    const std::uint16_t count = reader.u16le();
+    reader.skip(8);
+    const std::uint32_t size = reader.u32le();
+    const std::uint32_t offset = reader.u32le();
+    if (reader.failed() || count == 0 || data[9] != 0) return false;
+    return offset >= 6u + 16u * count && offset <= data.size() && size <= data.size() - offset && size > 0;
+}
+
 // WBMP type 0: two zero bytes, the width and height as multi-byte integers, then exactly the
 // packed rows.
 bool LooksLikeWbmp(std::span<const std::uint8_t> data) {
@@ -93,7 +106,8 @@ ImageFormat DetectFormat(std::span<const std::uint8_t> data) {
     if (StartsWith(data, "II*") || StartsWith(data, std::string_view("MM\0*", 4))) return ImageFormat::Tiff;
     if (StartsWith(data, std::string_view("\0\0\0\x0CjP  \r\n\x87\n", 12))) return ImageFormat::Jp2;
     if (StartsWith(data, "\xFF\x4F\xFF\x51")) return ImageFormat::J2k;
-    if (StartsWith(data, std::string_view("\0\0\1\0", 4)) || StartsWith(data, std::string_view("\0\0\2\0", 4)))
+    if ((StartsWith(data, std::string_view("\0\0\1\0", 4)) || StartsWith(data, std::string_view("\0\0\2\0", 4))) &&
+        LooksLikeIco(data))
         return ImageFormat::Ico;
     if (StartsWith(data, "\x59\xA6\x6A\x95")) return ImageFormat::SunRaster;
     if (StartsWith(data, "PG ML") || StartsWith(data, "PG LM")) return ImageFormat::Pgx;
@@ -105,6 +119,13 @@ ImageFormat DetectFormat(std::span<const std::uint8_t> data) {
     if (LooksLikeTga(data)) return ImageFormat::Tga;
     if (LooksLikeWbmp(data)) return ImageFormat::Wbmp;
     return ImageFormat::Unknown;
+}
+
+std::string_view FormatExtension(ImageFormat format) {
+    if (format == ImageFormat::Unknown) return {};
+    for (const auto& row : kExtensions)
+        if (row.format == format) return row.extension;  // the first row of a format is its usual one
+    return {};
 }
 
 std::string_view FormatName(ImageFormat format) {

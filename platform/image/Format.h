@@ -31,6 +31,9 @@ ImageFormat FormatFromExtension(std::string_view extension);
 // The format whose signature the bytes start with; Unknown when none matches. Formats without
 // a signature (TGA, WBMP) are recognised by a header check that fits the data's size.
 ImageFormat DetectFormat(std::span<const std::uint8_t> data);
+// The usual extension of the format's files, without the dot ("bmp", "jpg", "tif", ...); empty
+// for Unknown.
+std::string_view FormatExtension(ImageFormat format);
 // "BMP", "GIF", ... for messages.
 std::string_view FormatName(ImageFormat format);
 // Whether the kit reads and writes the format (every one but Unknown and Wmf).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/image/Adjust.h"
 #include "platform/image/Convert.h"
 
 namespace image {
@@ -121,7 +122,7 @@ Image NearestResample(const Image& source, std::int32_t width, std::int32_t heig
 
 // The form the interpolating filters work on: 8-bit grey, 24 or 32 bits.
 Image WorkingForm(const Image& picture) {
-    if (picture.isGrey() && !picture.hasTransparency()) return ConvertBitDepth(picture, 8).value();
+    if (picture.isGrey() && !picture.hasTransparency()) return ToGreyLevels(picture);
     if (picture.bitsPerPixel() == 32 && picture.hasAlpha()) return picture;
     return ConvertBitDepth(picture, picture.hasTransparency() ? 32 : 24).value();
 }

@@ -165,7 +165,7 @@ public:
     bool present() const { return mask_ != 0; }
     std::uint8_t operator()(std::uint32_t pixel) const {
         if (!mask_) return 255;
-        return static_cast<std::uint8_t>(std::uint64_t{(pixel & mask_) >> shift_} * 255 / max_);
+        return ScaleToByte((pixel & mask_) >> shift_, max_);
     }
 
 private:

@@ -36,11 +36,16 @@ const Codec* CodecFor(ImageFormat format) {
     return it == kCodecs.end() ? nullptr : &*it;
 }
 
-Result<Image> NewPicture(std::string_view format, std::int64_t width, std::int64_t height, int bitsPerPixel,
-                         const LoadOptions& options, std::vector<Colour> palette) {
+Status CheckPictureSize(std::string_view format, std::int64_t width, std::int64_t height, const LoadOptions& options) {
     if (width < 1 || height < 1) return Corrupt(format, "the picture's size is empty or negative");
     if (width > INT32_MAX || height > INT32_MAX || width * height > std::min(options.maxPixels, kMaxPixels))
         return TooLarge(format, width, height);
+    return {};
+}
+
+Result<Image> NewPicture(std::string_view format, std::int64_t width, std::int64_t height, int bitsPerPixel,
+                         const LoadOptions& options, std::vector<Colour> palette) {
+    if (auto size = CheckPictureSize(format, width, height, options); !size) return size.error();
     auto picture = Image::Create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), bitsPerPixel,
                                  std::move(palette), options.maxPixels);
     if (!picture) return Error{picture.error().kind, std::string(format) + ": " + picture.error().message};

@@ -29,6 +29,12 @@ const Codec* CodecFor(ImageFormat format);
 // is empty or beyond the options' limit.
 Result<Image> NewPicture(std::string_view format, std::int64_t width, std::int64_t height, int bitsPerPixel,
                          const LoadOptions& options, std::vector<Colour> palette = {});
+// Refuses an empty size or one beyond the options' limit before anything is read or allocated.
+Status CheckPictureSize(std::string_view format, std::int64_t width, std::int64_t height, const LoadOptions& options);
+// A sample of 0..largest scaled to 0..255, rounded.
+inline std::uint8_t ScaleToByte(std::uint64_t value, std::uint64_t largest) {
+    return static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
+}
 Error Corrupt(std::string_view format, std::string_view what);
 Error Unsupported(std::string_view format, std::string_view what);
 Error TooLarge(std::string_view format, std::int64_t width, std::int64_t height);

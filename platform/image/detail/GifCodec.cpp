@@ -75,6 +75,7 @@ Status ReadRows(GifFileType* gif, Image& picture) {
 Result<Image> ReadFirstPicture(GifFileType* gif, std::size_t dataSize, int transparentIndex, const LoadOptions& options) {
     if (DGifGetImageDesc(gif) != GIF_OK) return GifError("the picture header cannot be read", gif->Error);
     const GifImageDesc& desc = gif->Image;
+    if (auto size = CheckPictureSize(kGif, desc.Width, desc.Height, options); !size) return size.error();
     if (std::int64_t{desc.Width} * desc.Height / kMostPixelsPerByte > static_cast<std::int64_t>(dataSize))
         return Corrupt(kGif, "the header claims more pixels than the file can hold");
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;

@@ -119,7 +119,7 @@ public:
         const std::uint64_t cx = std::min<std::uint64_t>(std::uint64_t{x} * c_.w / width_, c_.w - 1);
         const std::uint64_t cy = std::min<std::uint64_t>(std::uint64_t{y} * c_.h / height_, c_.h - 1);
         const std::int64_t v = std::clamp<std::int64_t>(c_.data[cy * c_.w + cx] + offset_, 0, max_);
-        return static_cast<std::uint8_t>(v * 255 / max_);
+        return ScaleToByte(static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(max_));
     }
 
 private:

@@ -159,6 +159,7 @@ Result<Image> DecodeJpeg(std::span<const std::uint8_t> data, const LoadOptions& 
     JpegErrors errors;
     Decompressor d(errors);
     if (!ReadJpegHeader(d, errors, data)) return Corrupt(kJpeg, errors.message);
+    if (auto size = CheckPictureSize(kJpeg, d.info.image_width, d.info.image_height, options); !size) return size.error();
     const std::int64_t pixels = std::int64_t{d.info.image_width} * d.info.image_height;
     if (pixels / kMostPixelsPerByte > static_cast<std::int64_t>(data.size()))
         return Corrupt(kJpeg, "the header claims more pixels than the file can hold");

@@ -143,6 +143,7 @@ Result<Image> DecodePcx(std::span<const std::uint8_t> data, const LoadOptions& o
     const PcxHeader& h = *header;
     const int depth = DepthOf(h);
     if (!depth) return Unsupported(kPcx, std::to_string(h.planes) + " planes of " + std::to_string(h.bitsPerPlane) + " bits");
+    if (auto size = CheckPictureSize(kPcx, h.width, h.height, options); !size) return size.error();
     if (std::int64_t{h.bytesPerLine} * 8 < h.width * h.bitsPerPlane) return Corrupt(kPcx, "the line length is shorter than the width");
     const std::int64_t lineBytes = std::int64_t{h.bytesPerLine} * h.planes;
     // A run of two bytes expands to at most 63 bytes.

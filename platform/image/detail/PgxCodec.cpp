@@ -78,6 +78,7 @@ Result<Image> DecodePgx(std::span<const std::uint8_t> data, const LoadOptions& o
     auto header = ReadHeader(data);
     if (!header) return header.error();
     const PgxHeader& h = *header;
+    if (auto size = CheckPictureSize(kPgx, h.width, h.height, options); !size) return size.error();
     const std::size_t sampleBytes = h.depth <= 8 ? 1 : 2;
     if (std::uint64_t{h.width} * h.height * sampleBytes > data.size() - h.dataStart)
         return Corrupt(kPgx, "the pixel data is cut off");
@@ -95,7 +96,7 @@ Result<Image> DecodePgx(std::span<const std::uint8_t> data, const LoadOptions& o
                 v = (v ^ signBit) - signBit;  // the sample as a signed number of its byte width
             }
             v = std::clamp<std::int64_t>(v + offset, 0, max);
-            made->row(y)[x] = static_cast<std::uint8_t>(v * 255 / max);
+            made->row(y)[x] = ScaleToByte(static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(max));
         }
     return made;
 }

@@ -251,6 +251,7 @@ Result<Image> DecodePng(std::span<const std::uint8_t> data, const LoadOptions& o
     if (!handle.ok()) return MakeError(ErrorKind::Corrupt, "PNG: out of memory");
     PngLayout layout;
     if (!ReadPngHeader(handle, io, layout)) return Corrupt(kPng, io.message);
+    if (auto size = CheckPictureSize(kPng, layout.width, layout.height, options); !size) return size.error();
     const std::int64_t rawBytes = std::int64_t{layout.height} * (png_get_rowbytes(handle.png(), handle.info()) + 1);
     if (rawBytes / kMostInflation > static_cast<std::int64_t>(data.size()))
         return Corrupt(kPng, "the header claims more pixels than the file can hold");

@@ -82,7 +82,7 @@ public:
             v = *number;
         }
         if (v > h_.maxValue) v = h_.maxValue;
-        return static_cast<std::uint8_t>(std::uint64_t{v} * 255 / h_.maxValue);
+        return ScaleToByte(v, h_.maxValue);
     }
     ByteReader& bytes() { return reader_; }
 
@@ -155,6 +155,7 @@ Result<Image> DecodePnm(std::span<const std::uint8_t> data, const LoadOptions& o
     h.width = *width;
     h.height = *height;
     h.maxValue = *maxValue;
+    if (auto size = CheckPictureSize(kPnm, h.width, h.height, options); !size) return size.error();
     if (h.binary() && !numbers.skipOneSpace()) return Corrupt(kPnm, "the header does not end with a space");
     // Every sample takes at least one byte of text or of binary data, 1 bit in a binary PBM.
     const std::uint64_t samples = std::uint64_t{h.width} * h.height * h.channels();

@@ -83,6 +83,7 @@ Result<Image> DecodeSunRaster(std::span<const std::uint8_t> data, const LoadOpti
     if (h.type != kOld && h.type != kStandard && h.type != kByteEncoded && h.type != kRgbOrder)
         return Unsupported(kSun, "the file type " + std::to_string(h.type));
     if (h.mapType > kRgbMap) return Unsupported(kSun, "a raw colour map");
+    if (auto size = CheckPictureSize(kSun, h.width, h.height, options); !size) return size.error();
     const auto map = r.bytes(h.mapLength);
     if (r.failed()) return Corrupt(kSun, "the colour map is cut off");
     const std::uint64_t size = std::uint64_t{RowBytes(h)} * h.height;

@@ -141,6 +141,7 @@ Result<Image> DecodeTga(std::span<const std::uint8_t> data, const LoadOptions& o
         palette = ReadColourMap(r, h);
         if (r.failed()) return Corrupt(kTga, "the colour map is cut off");
     }
+    if (auto size = CheckPictureSize(kTga, h.width, h.height, options); !size) return size.error();
     const std::int64_t pixels = std::int64_t{h.width} * h.height;
     // A run-length packet of at least 2 bytes holds at most 128 pixels.
     const std::int64_t mostPixels = static_cast<std::int64_t>(r.remaining()) * (h.runLength() ? 64 : 1);

@@ -72,7 +72,15 @@ int KeepError(TIFF*, void* user, const char*, const char* format, va_list argume
     return 1;
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Warnings are quiet, except the one libtiff gives for a tag it could not read from a cut-off
+// file: the tag is then dropped, and with it, say, the colour map.
+int KeepReadFailure(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+    auto* file = static_cast<MemoryFile*>(user);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    if (file->message.empty() && std::strstr(text, "IO error")) file->message = text;
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
@@ -82,7 +90,7 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 TiffHandle OpenMemory(MemoryFile& file, const char* mode) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, KeepReadFailure, &file);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
     TiffHandle tiff(TIFFClientOpenExt("memory", mode, &file, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
                                       SizeOfMemory, MapNothing, UnmapNothing, options));
@@ -133,6 +141,11 @@ int ScanlineDepth(TIFF* tiff, TiffLayout& l) {
         if (l.samples == 4 && l.alphaSample) return 32;
     }
     return 0;
+}
+
+bool HasColourMap(TIFF* tiff) {
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) != 0;
 }
 
 std::vector<Colour> TiffPalette(TIFF* tiff, const TiffLayout& l) {
@@ -335,11 +348,15 @@ Result<Image> DecodeTiff(std::span<const std::uint8_t> data, const LoadOptions& 
     TiffLayout layout = ReadLayout(tiff.get());
     const int depth = ScanlineDepth(tiff.get(), layout);
     const bool alpha = layout.alphaSample || (depth == 0 && layout.samples == 2);
+    if (depth && depth <= 8 && layout.photometric == PHOTOMETRIC_PALETTE && !HasColourMap(tiff.get()))
+        return Corrupt(kTiff, file.message.empty() ? "the colour map is missing" : file.message);
     auto made = NewPicture(kTiff, layout.width, layout.height, depth ? depth : (alpha || layout.samples == 4 ? 32 : 24),
                            options, depth && depth <= 8 ? TiffPalette(tiff.get(), layout) : std::vector<Colour>{});
     if (!made) return made;
     Status status = depth ? ReadScanlines(tiff.get(), file, *made) : ReadThroughRgba(tiff.get(), file, *made);
     if (!status) return status.error();
+    // libtiff goes on past some damage (a tag it could not read); the picture is then not whole.
+    if (!file.message.empty()) return Corrupt(kTiff, file.message);
     made->setHasAlpha(made->hasAlpha() || depth == 32);
     ReadResolution(tiff.get(), *made);
     return made;

@@ -29,6 +29,8 @@ Result<Image> DecodeWbmp(std::span<const std::uint8_t> data, const LoadOptions& 
     const auto width = r.multiByteInteger();
     const auto height = r.multiByteInteger();
     if (!width || !height) return Corrupt(kWbmp, "the size is cut off or out of range");
+    if (auto size = CheckPictureSize(kWbmp, static_cast<std::int64_t>(*width), static_cast<std::int64_t>(*height), options); !size)
+        return size.error();
     const std::uint64_t rowBytes = (*width + 7) / 8;
     if (rowBytes * *height > r.remaining()) return Corrupt(kWbmp, "the pixel data is cut off");
     auto made = NewPicture(kWbmp, static_cast<std::int64_t>(*width), static_cast<std::int64_t>(*height), 1, options,
