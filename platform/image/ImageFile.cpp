@@ -11,7 +11,12 @@ namespace image {
 
 namespace {
 
-std::string PathText(const std::filesystem::path& file) { return "\"" + file.string() + "\""; }
+std::string PathText(const std::filesystem::path& file) {
+    std::string text(1, '"');
+    text += file.string();
+    text += '"';
+    return text;
+}
 
 ImageFormat FormatOfPath(const std::filesystem::path& file) {
     return FormatFromExtension(file.extension().string());

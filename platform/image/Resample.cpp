@@ -59,34 +59,44 @@ std::vector<Contribution> Contributions(std::int32_t sourceSize, std::int32_t ta
     return result;
 }
 
+// One source row resampled across into floats, channel after channel of each target pixel.
+template <int Channels>
+void ResampleAcross(const std::uint8_t* line, const std::vector<Contribution>& across, float* out) {
+    for (const Contribution& c : across) {
+        float sum[Channels] = {};
+        const std::uint8_t* p = line + static_cast<std::size_t>(c.first) * Channels;
+        for (const float w : c.weights) {
+            for (int ch = 0; ch < Channels; ++ch) sum[ch] += w * p[ch];
+            p += Channels;
+        }
+        for (int ch = 0; ch < Channels; ++ch) *out++ = sum[ch];
+    }
+}
+
 // Source rows resampled across, kept while the target rows still need them.
 class RowCache {
 public:
     RowCache(const Image& source, const std::vector<Contribution>& across, int channels, std::size_t capacity)
-        : source_(source), across_(across), channels_(channels), rows_(capacity), lines_(capacity, -1) {}
+        : source_(source), across_(across), channels_(channels),
+          rows_(capacity, std::vector<float>(across.size() * static_cast<std::size_t>(channels))),
+          lines_(capacity, -1) {}
 
     const std::vector<float>& row(std::int32_t y) {
         const std::size_t slot = static_cast<std::size_t>(y) % rows_.size();
         if (lines_[slot] != y) {
-            fill(y, rows_[slot]);
+            fill(y, rows_[slot].data());
             lines_[slot] = y;
         }
         return rows_[slot];
     }
 
 private:
-    void fill(std::int32_t y, std::vector<float>& out) const {
-        out.assign(across_.size() * static_cast<std::size_t>(channels_), 0.0f);
+    void fill(std::int32_t y, float* out) const {
         const std::uint8_t* line = source_.row(y);
-        const int step = source_.bitsPerPixel() / 8;
-        for (std::size_t x = 0; x < across_.size(); ++x) {
-            const Contribution& c = across_[x];
-            float* target = out.data() + x * static_cast<std::size_t>(channels_);
-            const std::uint8_t* p = line + static_cast<std::size_t>(c.first) * step;
-            for (const float w : c.weights) {
-                for (int ch = 0; ch < channels_; ++ch) target[ch] += w * p[ch];
-                p += step;
-            }
+        switch (channels_) {
+        case 1: ResampleAcross<1>(line, across_, out); break;
+        case 3: ResampleAcross<3>(line, across_, out); break;
+        default: ResampleAcross<4>(line, across_, out); break;
         }
     }
 
@@ -120,15 +130,22 @@ Image NearestResample(const Image& source, std::int32_t width, std::int32_t heig
     return out;
 }
 
-// The form the interpolating filters work on: 8-bit grey, 24 or 32 bits.
+// Whether the interpolating filters can work on the picture as it is: 8-bit grey levels, 24 bits,
+// or 32 bits with alpha.
+bool IsWorkingForm(const Image& picture) {
+    if (picture.hasTransparency()) return picture.bitsPerPixel() == 32 && picture.hasAlpha() && !picture.transparentColour();
+    return picture.bitsPerPixel() == 24 || (picture.bitsPerPixel() == 8 && picture.palette() == GreyPalette(256));
+}
+
 Image WorkingForm(const Image& picture) {
     if (picture.isGrey() && !picture.hasTransparency()) return ToGreyLevels(picture);
-    if (picture.bitsPerPixel() == 32 && picture.hasAlpha()) return picture;
     return ConvertBitDepth(picture, picture.hasTransparency() ? 32 : 24).value();
 }
 
 Image InterpolatingResample(const Image& picture, std::int32_t width, std::int32_t height, ResampleFilter filter) {
-    const Image source = WorkingForm(picture);
+    Image converted;
+    if (!IsWorkingForm(picture)) converted = WorkingForm(picture);
+    const Image& source = converted.isNull() ? picture : converted;
     const int channels = source.bitsPerPixel() / 8;
     Image out = Image::Create(width, height, source.bitsPerPixel(), source.palette()).value();
     out.setHasAlpha(source.hasAlpha());
@@ -142,13 +159,13 @@ Image InterpolatingResample(const Image& picture, std::int32_t width, std::int32
         const Contribution& c = down[static_cast<std::size_t>(y)];
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (std::size_t k = 0; k < c.weights.size(); ++k) {
-            const auto& line = cache.row(c.first + static_cast<std::int32_t>(k));
+            const float* line = cache.row(c.first + static_cast<std::int32_t>(k)).data();
             const float w = c.weights[k];
             for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += w * line[i];
         }
         std::uint8_t* to = out.row(y);
         for (std::size_t i = 0; i < sum.size(); ++i)
-            to[i] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[i]), 0L, 255L));
+            to[i] = static_cast<std::uint8_t>(std::clamp(sum[i] + 0.5f, 0.0f, 255.0f));
     }
     return out;
 }

@@ -177,7 +177,14 @@ Result<Bytes> EncodePnm(const Image& picture, const SaveOptions& options) {
     const Image pixels = bitmap ? picture : grey ? ToGreyLevels(picture) : ConvertBitDepth(picture, 24).value();
     const int kind = (bitmap ? 1 : grey ? 2 : 3) + (options.pnmAscii ? 0 : 3);
     ByteWriter w;
-    w.append("P" + std::to_string(kind) + "\n" + std::to_string(pixels.width()) + " " + std::to_string(pixels.height()) + "\n");
+    std::string header(1, 'P');
+    header += std::to_string(kind);
+    header += '\n';
+    header += std::to_string(pixels.width());
+    header += ' ';
+    header += std::to_string(pixels.height());
+    header += '\n';
+    w.append(header);
     if (!bitmap) w.append(std::string("255\n"));
     // A PBM bit is 1 for black: a pixel darker than mid-grey.
     auto black = [&](std::int32_t x, std::int32_t y) { return GreyOf(pixels.pixelAt(x, y)) < 128; };
