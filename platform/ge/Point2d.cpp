@@ -9,7 +9,10 @@ namespace ge {
 
 const Point2d Point2d::kOrigin{0.0, 0.0};
 
-double Point2d::distanceTo(const Point2d& p) const { return std::hypot(x - p.x, y - p.y); }
+double Point2d::distanceTo(const Point2d& p) const {
+    const double dx = x - p.x, dy = y - p.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 bool Point2d::isEqualTo(const Point2d& p, const Tol& tol) const {
     return distanceTo(p) <= tol.pointTolerance();

@@ -1,0 +1,109 @@
+// The trimmed offset of a closed, noisy polygon of 10,000 vertices by ±2 mm with each corner
+// type, against shapely (GEOS) buffering the same polygon in the same run. The counter "ratio"
+// is our time over GEOS's (below 1: ours is faster); "shapely_ms" is GEOS's time per offset.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/ge/Polyline2d.h"
+
+namespace {
+
+constexpr int kVertices = 10000;
+constexpr double kDistance = 2.0;
+
+// A wavy ring of radius about 100 mm with seven lobes and a little noise on every vertex, so
+// that both sides have thousands of small corners, convex and concave, to join and trim.
+const ge::Polyline2d& NoisyPolygon() {
+    static const ge::Polyline2d polygon = [] {
+        unsigned long long state = 7;
+        std::vector<ge::Point2d> points;
+        for (int i = 0; i < kVertices; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double noise = (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 0.1;
+            const double a = 2 * std::numbers::pi * i / kVertices;
+            const double r = 100.0 + 8.0 * std::sin(7 * a) + noise;
+            points.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        points.push_back(points.front());
+        return ge::Polyline2d(points);
+    }();
+    return polygon;
+}
+
+const char* const kJoins[] = {"round", "bevel", "mitre"};
+
+// GEOS's best seconds for one buffer of the polygon (counter-clockwise: a positive distance of
+// ours shrinks it, which is GEOS's negative buffer), or a negative value when shapely cannot run.
+double ShapelySeconds(int corner, double distance) {
+    static std::map<std::pair<int, double>, double> cache;
+    const auto key = std::make_pair(corner, distance);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    const auto folder = std::filesystem::temp_directory_path();
+    const auto points = folder / ("ge_offset_bench_" + std::to_string(getpid()) + ".txt");
+    {
+        std::ofstream out(points);
+        out.precision(17);
+        for (const ge::Point2d& p : NoisyPolygon().points()) out << p.x << ' ' << p.y << '\n';
+    }
+    const std::string script =
+        "import sys, time, numpy\n"
+        "from shapely.geometry import Polygon\n"
+        "poly = Polygon(numpy.loadtxt(sys.argv[1]))\n"
+        "join = {'round': 1, 'mitre': 2, 'bevel': 3}[sys.argv[3]]\n"
+        "best = 1e9\n"
+        "for _ in range(5):\n"
+        "    t = time.perf_counter()\n"
+        "    poly.buffer(-float(sys.argv[2]), resolution=16, join_style=join, mitre_limit=100)\n"
+        "    best = min(best, time.perf_counter() - t)\n"
+        "print(best)\n";
+    const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + points.string() + "' " +
+                                std::to_string(distance) + " " + kJoins[corner] + " 2>/dev/null";
+    double seconds = -1.0;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
+        pclose(pipe);
+    }
+    std::filesystem::remove(points);
+    return cache[key] = seconds;
+}
+
+void BM_TrimmedOffset(benchmark::State& state) {
+    const int corner = static_cast<int>(state.range(0));
+    const double distance = state.range(1) > 0 ? kDistance : -kDistance;
+    const ge::Polyline2d& polygon = NoisyPolygon();
+    const double shapely = ShapelySeconds(corner, distance);
+    double ours = 0.0;
+    size_t curves = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<ge::CurvePtr> result;
+        polygon.getTrimmedOffset(distance, result, static_cast<ge::OffsetCrvExtType>(corner));
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        curves = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetLabel(std::string(kJoins[corner]) + (distance > 0 ? " inwards" : " outwards"));
+    state.counters["curves"] = static_cast<double>(curves);
+    if (shapely > 0.0) {
+        state.counters["shapely_ms"] = shapely * 1e3;
+        state.counters["ratio"] = ours / state.iterations() / shapely;
+    }
+}
+
+BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,211 @@
+#include "platform/ge/detail/RawOffsetPath.h"
+
+#include <cmath>
+
+#include "platform/ge/detail/Numeric.h"
+
+namespace ge::detail {
+
+namespace {
+
+class RawPathBuilder {
+public:
+    RawPathBuilder(const PrimitiveChain& source, const OffsetSettings& settings)
+        : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
+          eps_(settings.eps) {}
+
+    RawOffsetPath build();
+
+private:
+    std::optional<Primitive> offsetPiece(const Primitive& piece) const;
+    void addPiece(int i);
+    void add(const Primitive& geom, int origin, bool mustDrop, int exemptA = -1, int exemptB = -1);
+    void addCorner(int in, int out);
+    void addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
+    void addFillet(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
+    void addMitre(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
+    void addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b);
+    bool trimAtCrossing(int in, int out, const Point2d& vertex);
+
+    struct PendingStart {
+        int piece;
+        double fraction;
+        Point2d point;
+    };
+
+    const std::vector<Primitive>& src_;
+    bool closed_;
+    double d_;
+    OffsetCrvExtType corner_;
+    double eps_;
+    std::vector<std::optional<Primitive>> offsets_;
+    std::optional<PendingStart> pendingStart_;  // where the next offset begins after a trim
+    RawOffsetPath path_;
+};
+
+std::optional<Primitive> RawPathBuilder::offsetPiece(const Primitive& piece) const {
+    if (!piece.isArc) {
+        const Vector2d normal = piece.startTangent().perpVector() * d_;
+        return Primitive::Line(piece.start + normal, piece.end + normal);
+    }
+    // Left of a counter-clockwise arc is its centre side.
+    const double radius = piece.radius - (piece.sweep >= 0.0 ? d_ : -d_);
+    if (!(radius > eps_)) return std::nullopt;
+    return Primitive::Arc(piece.center, radius, piece.startAngle, piece.sweep);
+}
+
+void RawPathBuilder::add(const Primitive& geom, int origin, bool mustDrop, int exemptA, int exemptB) {
+    Primitive piece = geom;
+    if (!path_.pieces.empty()) piece.start = path_.pieces.back().geom.end;  // keep the path connected
+    if (!(piece.length() > 0.0)) return;
+    path_.pieces.push_back({piece, origin, exemptA, exemptB, mustDrop});
+}
+
+void RawPathBuilder::addPiece(int i) {
+    if (!offsets_[i]) {
+        add(Primitive::Line(src_[i].start, src_[i].end), -1, true);
+        return;
+    }
+    Primitive piece = *offsets_[i];
+    if (pendingStart_ && pendingStart_->piece == i) {
+        piece = piece.sub(pendingStart_->fraction, 1.0);
+        piece.start = pendingStart_->point;
+    }
+    pendingStart_.reset();
+    add(piece, i, false);
+}
+
+RawOffsetPath RawPathBuilder::build() {
+    const int n = static_cast<int>(src_.size());
+    for (const Primitive& piece : src_) offsets_.push_back(offsetPiece(piece));
+    for (int i = 0; i < n; ++i) {
+        addPiece(i);
+        if (i + 1 < n) addCorner(i, i + 1);
+        else if (closed_) addCorner(i, 0);
+    }
+    if (closed_ && !path_.pieces.empty()) path_.pieces.back().geom.end = path_.pieces.front().geom.start;
+    return std::move(path_);
+}
+
+void RawPathBuilder::addCorner(int in, int out) {
+    const Point2d vertex = src_[in].end;
+    const Point2d a = path_.pieces.empty() ? vertex : path_.pieces.back().geom.end;
+    const Point2d b = offsets_[out] ? offsets_[out]->start : src_[out].start;
+    if (a.distanceTo(b) <= eps_) {
+        if (out == 0 && !path_.pieces.empty()) path_.pieces.front().geom.start = a;
+        return;
+    }
+    if (!offsets_[in] || !offsets_[out]) return addThroughVertex(a, vertex, b);
+    const Vector2d tIn = src_[in].endTangent(), tOut = src_[out].startTangent();
+    const double turn = std::atan2(tIn.crossProduct(tOut), tIn.dotProduct(tOut));
+    const bool convex = (d_ > 0.0 ? turn < 0.0 : turn > 0.0) || std::fabs(turn) > kPi - 1e-9;
+    if (convex) return addConvexCorner(a, b, vertex, in, out);
+    if (!trimAtCrossing(in, out, vertex)) addThroughVertex(a, vertex, b);
+}
+
+void RawPathBuilder::addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
+    switch (corner_) {
+    case OffsetCrvExtType::kChamfer:
+        path_.corners.push_back({vertex, a, b});
+        add(Primitive::Line(a, b), -1, false, in, out);
+        break;
+    case OffsetCrvExtType::kExtend: addMitre(a, b, vertex, in, out); break;
+    case OffsetCrvExtType::kFillet:
+    default: addFillet(a, b, vertex, in, out); break;
+    }
+}
+
+void RawPathBuilder::addFillet(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
+    const Vector2d va = a - vertex, vb = b - vertex;
+    double sweep = std::atan2(va.crossProduct(vb), va.dotProduct(vb));
+    // The corner arc always turns the way the path turns round the corner.
+    if (d_ > 0.0 && sweep > 0.0) sweep -= kTwoPi;
+    if (d_ < 0.0 && sweep < 0.0) sweep += kTwoPi;
+    Primitive arc = Primitive::Arc(vertex, std::fabs(d_), std::atan2(va.y, va.x), sweep);
+    arc.start = a;
+    arc.end = b;
+    add(arc, -1, false, in, out);
+}
+
+void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
+    const Vector2d tIn = src_[in].endTangent(), tOut = src_[out].startTangent();
+    const double limit = kMitreLimit * std::fabs(d_);
+    // Outward direction of the corner: halfway between the two offset directions.
+    Vector2d outward = ((a - vertex).normal() + (b - vertex).normal()).normal();
+    if (outward.isZeroLength()) outward = tIn;
+    const double denom = tIn.crossProduct(tOut);
+    if (std::fabs(denom) > 1e-12) {
+        const Point2d tip = a + tIn * ((b - a).crossProduct(tOut) / denom);
+        if ((tip - a).dotProduct(tIn) >= 0.0 && (tip - vertex).dotProduct(outward) <= limit) {
+            path_.corners.push_back({vertex, a, tip, b});
+            add(Primitive::Line(a, tip), -1, false, in, out);
+            add(Primitive::Line(tip, b), -1, false, in, out);
+            return;
+        }
+    }
+    // Cut the tip off square to the outward direction at the limit.
+    const double alongIn = tIn.dotProduct(outward), alongOut = tOut.dotProduct(outward);
+    if (alongIn <= 1e-12 || alongOut >= -1e-12) {
+        path_.corners.push_back({vertex, a, b});
+        add(Primitive::Line(a, b), -1, false, in, out);
+        return;
+    }
+    const Point2d p1 = a + tIn * ((limit - (a - vertex).dotProduct(outward)) / alongIn);
+    const Point2d p2 = b + tOut * ((limit - (b - vertex).dotProduct(outward)) / alongOut);
+    path_.corners.push_back({vertex, a, p1, p2, b});
+    add(Primitive::Line(a, p1), -1, false, in, out);
+    add(Primitive::Line(p1, p2), -1, false, in, out);
+    add(Primitive::Line(p2, b), -1, false, in, out);
+}
+
+// Round corners: along the perpendiculars at the ends of the two pieces through the vertex.
+// Chamfered and extended corners: by a closing segment between the midpoints of those
+// perpendiculars, as GEOS's buffer does. Both lie inside the offset area nearly always; where
+// short pieces leave a notch, a bit of them is its edge and stays.
+void RawPathBuilder::addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b) {
+    if (corner_ == OffsetCrvExtType::kFillet) {
+        add(Primitive::Line(a, vertex), -1, false);
+        add(Primitive::Line(vertex, b), -1, false);
+        return;
+    }
+    const Point2d nearA = Lerp(a, vertex, 0.5), nearB = Lerp(b, vertex, 0.5);
+    add(Primitive::Line(a, nearA), -1, false);
+    add(Primitive::Line(nearA, nearB), -1, false);
+    add(Primitive::Line(nearB, b), -1, false);
+}
+
+// Both offsets are cut back to their crossing nearest the corner, when they cross before their
+// far ends.
+bool RawPathBuilder::trimAtCrossing(int in, int out, const Point2d& vertex) {
+    std::vector<RawPiece>& pieces = path_.pieces;
+    if (pieces.empty() || pieces.back().origin != in) return false;
+    const bool wrap = closed_ && out == 0;
+    if (wrap && (pieces.front().origin != 0 || pieces.size() < 2)) return false;
+    const Primitive before = pieces.back().geom;
+    const Primitive after = wrap ? pieces.front().geom : *offsets_[out];
+    Hit hits[2];
+    const int count = Intersect(before, after, eps_, hits);
+    const Hit* best = nullptr;
+    for (int h = 0; h < count; ++h) {
+        if (!(hits[h].ua * before.length() > eps_) || !((1.0 - hits[h].ub) * after.length() > eps_)) continue;
+        if (!best || hits[h].point.distanceTo(vertex) < best->point.distanceTo(vertex)) best = &hits[h];
+    }
+    if (!best) return false;
+    pieces.back().geom = before.sub(0.0, best->ua);
+    pieces.back().geom.end = best->point;
+    if (wrap) {
+        pieces.front().geom = after.sub(best->ub, 1.0);
+        pieces.front().geom.start = best->point;
+    } else {
+        pendingStart_ = PendingStart{out, best->ub, best->point};
+    }
+    return true;
+}
+
+}  // namespace
+
+RawOffsetPath BuildRawOffsetPath(const PrimitiveChain& source, const OffsetSettings& settings) {
+    return RawPathBuilder(source, settings).build();
+}
+
+}  // namespace ge::detail
