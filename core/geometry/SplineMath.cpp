@@ -1,5 +1,8 @@
 #include "core/geometry/SplineMath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ux {
 
 namespace {
@@ -47,29 +50,93 @@ double EvalBSplineBasis(int i, int k, double u, std::span<const double> knots) {
     return result;
 }
 
+namespace {
+
+// N(i, order) at u for every i, worked from order 1 upwards with the arithmetic of
+// EvalBSplineBasis (so the values are the same, bit for bit). Only the functions that can be
+// non-zero are worked: those that rest on a first-order function that is 1 at u.
+std::vector<double> BasisValues(int order, double u, std::span<const double> knots) {
+    const int count = static_cast<int>(knots.size());
+    const auto knot = [&](int index) { return knots[static_cast<size_t>(index)]; };
+    std::vector<double> n(knots.size(), 0.0);
+    int low = count, high = -1;
+    for (int i = 0; i + 1 < count; ++i) {
+        if (knot(i) <= u && u < knot(i + 1)) {
+            n[static_cast<size_t>(i)] = 1.0;
+            low = std::min(low, i);
+            high = i;
+        }
+    }
+    for (int k = 2; k <= order && high >= 0; ++k) {
+        low = std::max(0, low - 1);
+        // Ascending, so that n[i + 1] still holds order k − 1 when n[i] is replaced.
+        for (int i = low; i <= high; ++i) {
+            double result = 0.0;
+            if (i + k < count) {
+                const double left = knot(i + k - 1) - knot(i);
+                if (left != 0.0) {
+                    const double alpha = (u - knot(i)) / left;
+                    if (alpha != 0.0) result += alpha * n[static_cast<size_t>(i)];
+                }
+                const double right = knot(i + k) - knot(i + 1);
+                if (right != 0.0) {
+                    const double beta = (knot(i + k) - u) / right;
+                    if (beta != 0.0) result += beta * n[static_cast<size_t>(i) + 1];
+                }
+            }
+            n[static_cast<size_t>(i)] = result;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 plane::Xy EvalBSplinePoint(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots,
                            double u) {
     plane::Xy point;
-    for (size_t i = 0; i < controlPoints.size(); ++i) {
-        const double n = EvalBSplineBasis(static_cast<int>(i), degree + 1, u, knots);
-        point.x += n * controlPoints[i].x;
-        point.y += n * controlPoints[i].y;
+    if (degree < 0) return point;
+    const std::vector<double> basis = BasisValues(degree + 1, u, knots);
+    const size_t count = std::min(controlPoints.size(), basis.size());
+    for (size_t i = 0; i < count; ++i) {
+        point.x += basis[i] * controlPoints[i].x;
+        point.y += basis[i] * controlPoints[i].y;
     }
     return point;
+}
+
+bool IsSplineDefinition(size_t pointCount, int degree, std::span<const double> knots) {
+    if (degree < 1 || knots.size() != pointCount + static_cast<size_t>(degree) + 1) return false;
+    for (size_t i = 0; i < knots.size(); ++i)
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
+    return knots[static_cast<size_t>(degree)] < knots[pointCount];
+}
+
+// The spline run backwards (knots negated in reverse order, points reversed) starts where this
+// one ends, and its start lies inside a half-open knot span, where the evaluation is exact.
+plane::Xy EvalBSplineEnd(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots) {
+    const size_t used = controlPoints.size() + static_cast<size_t>(std::max(degree, 0)) + 1;
+    if (degree < 0 || knots.size() < used) return {};
+    std::vector<double> reversedKnots(used);
+    for (size_t i = 0; i < used; ++i) reversedKnots[i] = -knots[used - 1 - i];
+    const std::vector<plane::Xy> reversedPoints(controlPoints.rbegin(), controlPoints.rend());
+    return EvalBSplinePoint(reversedPoints, degree, reversedKnots, reversedKnots[static_cast<size_t>(degree)]);
 }
 
 std::vector<plane::Xy> ConvertCubicBSplineToBezierPoints(std::span<const plane::Xy> controlPoints,
                                                          std::span<const double> knots) {
     const size_t n = controlPoints.size();
     if (n < 4 || knots.size() < n + 4) return {};
-    const auto curveAt = [&](double u) { return EvalBSplinePoint(controlPoints, 3, knots, u); };
-    std::vector<plane::Xy> result{curveAt(knots[0])};
+    knots = knots.first(n + 4);
+    const plane::Xy end = EvalBSplineEnd(controlPoints, 3, knots);
+    // The range ends at knot n, outside every half-open span: there the curve is its end point.
+    const auto curveAt = [&](double u) { return u < knots[n] ? EvalBSplinePoint(controlPoints, 3, knots, u) : end; };
+    std::vector<plane::Xy> result{curveAt(knots[3])};
     for (size_t j = 0; j + 3 < n; ++j) {
         const double u0 = knots[3 + j], u1 = knots[4 + j], h = u1 - u0;
-        const plane::Xy a = curveAt(u0);
-        // The last knot is outside every half-open span; the curve ends at the last control point.
-        const plane::Xy b = j + 4 == n ? controlPoints.back() : curveAt(u1);
-        const auto segment = FitCubicBezierThrough4Points(a, b, 0.25, curveAt(u0 + h / 4), 0.5, curveAt(u0 + h / 2));
+        const plane::Xy b = j + 4 == n ? end : curveAt(u1);
+        const auto segment =
+            FitCubicBezierThrough4Points(curveAt(u0), b, 0.25, curveAt(u0 + h / 4), 0.5, curveAt(u0 + h / 2));
         result.insert(result.end(), segment->begin() + 1, segment->end());
     }
     return result;

@@ -22,12 +22,26 @@ std::optional<std::array<plane::Xy, 4>> FitCubicBezierThrough4Points(plane::Xy p
 // Knots beyond the array count as missing: a function that would need them is 0.
 double EvalBSplineBasis(int i, int k, double u, std::span<const double> knots);
 
-// Σ N(i, degree + 1, u)·Pᵢ over the control points.
+// Σ N(i, degree + 1, u)·Pᵢ over the control points: the same values as EvalBSplineBasis gives,
+// worked out once per order for the functions that can be non-zero at u (a high degree would
+// make the plain recursion take exponential time).
 plane::Xy EvalBSplinePoint(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots,
                            double u);
 
+// Whether n control points, the degree and the knots make a spline with a parameter range: a
+// degree of at least 1, exactly n + degree + 1 knots that never decrease (and are numbers), and
+// knot `degree` below knot n. The range from knot `degree` to knot n is where the basis
+// functions sum to one; outside it the points that EvalBSplinePoint gives are not on the curve.
+bool IsSplineDefinition(size_t pointCount, int degree, std::span<const double> knots);
+
+// The point where a spline of IsSplineDefinition ends, at knot n: the limit from inside the
+// range (the last control point when the last degree + 1 knots are equal). Evaluating at knot n
+// itself would give 0 from every basis function of a clamped spline.
+plane::Xy EvalBSplineEnd(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots);
+
 // The 3(n − 3) + 1 Bezier control points of a cubic B-spline with n ≥ 4 control points and
-// n + 4 knots, one cubic segment per knot span. Fewer points or knots give an empty list.
+// n + 4 knots, one cubic segment per knot span of its range (from knot 3 to knot n); the chain
+// starts at the spline's start and ends at its end. Fewer points or knots give an empty list.
 std::vector<plane::Xy> ConvertCubicBSplineToBezierPoints(std::span<const plane::Xy> controlPoints,
                                                          std::span<const double> knots);
 

@@ -39,6 +39,20 @@ inline com::ComPtr<IUxGePolyline2d> MakePolyline(const std::vector<Xy>& points) 
     return polyline;
 }
 
+inline com::ComPtr<IUxGePoint2dArray> MakePointArray(const std::vector<Xy>& points) {
+    auto array = Make<IUxGePoint2dArray>(CLSID_UxGePoint2dArray);
+    for (const Xy& p : points)
+        if (array) array->AddXY(p.x, p.y);
+    return array;
+}
+
+inline com::ComPtr<IArrayDouble> MakeDoubles(const std::vector<double>& values) {
+    auto array = Make<IArrayDouble>(CLSID_ArrayDouble);
+    for (const double v : values)
+        if (array) array->Add(v);
+    return array;
+}
+
 inline Xy PointValue(IUxGePoint2d* point) {
     Xy xy{NAN, NAN};
     if (point) point->get(&xy.x, &xy.y);

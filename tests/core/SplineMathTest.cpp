@@ -94,9 +94,99 @@ TEST(SplineMath, ACubicBSplineBecomesOneBezierSegmentPerSpan) {
             ExpectNear(Bezier(segment, s), expected, 1e-9, "span " + std::to_string(j) + " at " + std::to_string(s));
         }
     }
+    // An unclamped spline: the chain runs over the spline's range, knot 3 to knot n.
+    const std::vector<double> uniform = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const auto open = ux::ConvertCubicBSplineToBezierPoints(controls, uniform);
+    ASSERT_EQ(open.size(), bezier.size());
+    ExpectNear(open.front(), ux::EvalBSplinePoint(controls, 3, uniform, 3), 1e-12, "start of the range");
+    ExpectNear(open.back(), ux::EvalBSplinePoint(controls, 3, uniform, 6 - 1e-9), 1e-8, "end of the range");
+    const std::array<Xy, 4> middle = {open[3], open[4], open[5], open[6]};
+    ExpectNear(Bezier(middle, 0.3), ux::EvalBSplinePoint(controls, 3, uniform, 4.3), 1e-12, "second span");
     // Too few points or knots give nothing, without reading past the arrays.
     EXPECT_TRUE(ux::ConvertCubicBSplineToBezierPoints({controls.data(), 3}, knots).empty());
     EXPECT_TRUE(ux::ConvertCubicBSplineToBezierPoints(controls, {knots.data(), knots.size() - 1}).empty());
+}
+
+// The plain recursion of Σ N(i, degree + 1, u)·Pᵢ.
+Xy RecursiveSum(const std::vector<Xy>& points, int degree, const std::vector<double>& knots, double u) {
+    Xy sum;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double n = ux::EvalBSplineBasis(static_cast<int>(i), degree + 1, u, knots);
+        sum.x += n * points[i].x;
+        sum.y += n * points[i].y;
+    }
+    return sum;
+}
+
+TEST(SplineMath, PointsAreTheBasisSumsBitForBit) {
+    struct Case {
+        int degree;
+        std::vector<double> knots;
+    };
+    const Case cases[] = {
+        {3, {0, 0, 0, 0, 0.2, 0.7, 1, 1, 1, 1}},
+        {2, {0, 0, 0, 0.5, 0.5, 1, 1, 1, 1}},
+        {1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        // Knots out of order are evaluated as the recursion does, without reading outside.
+        {2, {0, 3, 1, 2, 5, 4, 6, 2, 7}},
+        // Fewer knots than the points need: the functions that would need more are 0.
+        {3, {0, 0, 0, 0, 1, 1}},
+    };
+    const std::vector<Xy> points = {{0, 0}, {1, 4}, {3, 5}, {5, 1}, {7, 3}, {9, 0}, {10, 2}, {12, -1}};
+    for (const Case& c : cases) {
+        for (double u = -1; u <= 12; u += 0.125) {
+            const Xy expected = RecursiveSum(points, c.degree, c.knots, u);
+            const Xy actual = ux::EvalBSplinePoint(points, c.degree, c.knots, u);
+            EXPECT_EQ(actual.x, expected.x) << c.degree << " at " << u;
+            EXPECT_EQ(actual.y, expected.y) << c.degree << " at " << u;
+        }
+    }
+    // A high degree is worked in polynomial time (the recursion alone would take 2^41 calls).
+    std::vector<double> knots(41, 0.0);
+    knots.resize(82, 1.0);
+    const std::vector<Xy> line(41, Xy{2, 3});
+    ExpectNear(ux::EvalBSplinePoint(line, 40, knots, 0.37), {2, 3}, 1e-12, "degree 40");
+}
+
+TEST(SplineMath, SplineDefinitionsNeedARange) {
+    struct Case {
+        const char* name;
+        size_t points;
+        int degree;
+        std::vector<double> knots;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"clamped cubic", 4, 3, {0, 0, 0, 0, 1, 1, 1, 1}, true},
+        {"unclamped quadratic", 3, 2, {0, 1, 2, 3, 4, 5}, true},
+        {"one knot too many", 4, 3, {0, 0, 0, 0, 1, 1, 1, 1, 1}, false},
+        {"degree 0", 3, 0, {0, 1, 2, 3}, false},
+        {"decreasing", 4, 3, {0, 0, 0, 1, 0.5, 1, 1, 1}, false},
+        {"infinite knot", 4, 3, {0, 0, 0, 0, 1, 1, 1, INFINITY}, false},
+        {"knot 3 equal to knot n", 4, 3, {0, 0, 0, 1, 1, 1, 1, 1}, false},
+        {"range of zero length", 4, 3, {1, 1, 1, 1, 1, 1, 1, 1}, false},
+        {"too few points for the degree", 2, 3, {0, 0, 0, 1, 1, 1}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ux::IsSplineDefinition(c.points, c.degree, c.knots), c.valid) << c.name;
+}
+
+TEST(SplineMath, TheEndIsTheLimitFromInsideTheRange) {
+    const std::vector<Xy> points = {{0, 0}, {1, 4}, {3, 5}, {5, 1}, {7, 3}};
+    // Clamped: exactly the last control point, where every basis function is 0 at the last knot.
+    const std::vector<double> clamped = {0, 0, 0, 0, 0.4, 1, 1, 1, 1};
+    const Xy end = ux::EvalBSplineEnd(points, 3, clamped);
+    EXPECT_EQ(end.x, 7);
+    EXPECT_EQ(end.y, 3);
+    const Xy atLastKnot = ux::EvalBSplinePoint(points, 3, clamped, 1);
+    EXPECT_EQ(atLastKnot.x, 0);
+    // Unclamped: the curve's value as the parameter reaches knot n from below.
+    const std::vector<double> uniform = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    ExpectNear(ux::EvalBSplineEnd(points, 3, uniform), ux::EvalBSplinePoint(points, 3, uniform, 5 - 1e-10), 1e-8,
+               "unclamped end");
+    // Too few knots: nothing read outside.
+    const Xy none = ux::EvalBSplineEnd(points, 3, {clamped.data(), 5});
+    EXPECT_EQ(none.x, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeContext.h"
 #include "core/geometry/UxGeLineSeg2d.h"
+#include "core/geometry/UxGeNurbCurve2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/geometry/UxGePolyline2d.h"
@@ -48,7 +49,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxGeLineSeg2d, Creator<UxGeLineSeg2d>),
     UX_CLASS(UxGeCircArc2d, nullptr),
     UX_CLASS(UxGeEllipArc2d, nullptr),
-    UX_CLASS(UxGeNurbCurve2d, nullptr),
+    UX_CLASS(UxGeNurbCurve2d, Creator<UxGeNurbCurve2d>),
     UX_CLASS(UxGeBezier, nullptr),
     UX_CLASS(UxGeCompositeCurve2d, nullptr),
     UX_CLASS(Topo, nullptr),

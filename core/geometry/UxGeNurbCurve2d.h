@@ -1,0 +1,88 @@
+#pragma once
+#include <vector>
+
+#include "core/geometry/NurbCurveInterfaces.h"
+#include "core/geometry/PlaneMath.h"
+#include "core/geometry/PointInterfaces.h"
+#include "core/model/document/UxModule.h"
+
+namespace ux {
+
+// The non-rational B-spline that callers hand in to take it out again as a Bezier chain or as
+// sample points. It is a transit object, not a full curve: its shape queries and transforms
+// answer with fixed results, its box stays (0, 0, 0, 0), and its record keeps nothing of the
+// spline.
+class UxGeNurbCurve2d : public UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
+public:
+    // The spline, for the conversions of the geometry bridge.
+    int Degree() const { return f_.degree; }
+    const std::vector<double>& Knots() const { return f_.knots; }
+    const std::vector<plane::Xy>& ControlPoints() const { return f_.controlPoints; }
+    // Whether set has given the curve a spline.
+    bool HasSpline() const { return !f_.controlPoints.empty(); }
+
+    // IUxGeNurbCurve2d
+    HRESULT set(LONG nDegree, IArrayDouble* pKnotVector, IUxGePoint2dArray* pControlPts) override;
+    HRESULT Convert2Beziers(IUxGeBezier** pBezier) override;
+
+    // IUxGeEntity2d
+    HRESULT get_type(UXGEOTYPE* pVal) override;
+    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override;
+    HRESULT setValue(IUxGeEntity2d* pEntity) override;
+    HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
+    HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
+    HRESULT boundBlock(IUxGeBound2d** pRes) override;
+    HRESULT Move(double X, double Y) override;
+    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
+    HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
+    HRESULT mirror(IUxGeLineSeg2d* pLine) override;
+
+    // IUxGeCurve2d
+    HRESULT Curvescale(double scaleFactor, IUxGePoint2d* pPt) override;
+    HRESULT get_length(double* pVal) override;
+    HRESULT reverseParam() override;
+    HRESULT distanceTo(IUxGePoint2d* pPt, IUxGeTol* pTol, double* pVal) override;
+    HRESULT closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePoint2d** pRes) override;
+    HRESULT closestPointToCurve(IUxGeCurve2d* pCurve, IUxGePoint2d* pntOnOtherCrv, IUxGeTol* pTol,
+                                IUxGePoint2d** pRes) override;
+    HRESULT isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
+    HRESULT area(double* value, VARIANT_BOOL* pRes) override;
+    HRESULT SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) override;
+    HRESULT hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) override;
+    HRESULT hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) override;
+    HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override;
+    HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override;
+    HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override;
+    HRESULT GetTotalParam(double* pRes) override;
+    HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override;
+    HRESULT GetTangentByParam(double param, double* pRes) override;
+    HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override;
+    HRESULT SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCurves) override;
+    HRESULT GetParamByLength(double length, double* pVal) override;
+
+    // IClone
+    HRESULT Clone(IClone** pRes) override;
+    HRESULT Clonefrom(IClone* pClone) override;
+
+    // IPersistObject
+    HRESULT Write(IStream* pStream) override;
+    HRESULT Read(IStream* pStream, LONG nVersion) override;
+
+    // IPersist
+    HRESULT GetClassID(CLSID* pClassID) override;
+
+private:
+    struct Fields {
+        std::vector<double> knots;
+        std::vector<plane::Xy> controlPoints;
+        int degree = 3;  // the usual degree, until set stores one
+    };
+
+    // numSample points at equal steps of the knot parameter over the spline's range, ending on
+    // the spline's end point (with one sample: the first control point).
+    std::vector<plane::Xy> Samples(LONG numSample) const;
+
+    Fields f_;
+};
+
+}  // namespace ux
