@@ -210,9 +210,10 @@ bool CircArc2d::isClosed(const Tol& tol) const {
     return radius_ > tol.pointTolerance() && endAng_ - startAng_ > kPi && startPoint().isEqualTo(endPoint(), tol);
 }
 
+// The circle continues past the arc's ends, so a length between any two angles is defined;
+// a full circle measured from 0 to 2π is its circumference whatever its start angle.
 double CircArc2d::length(double fromParam, double toParam, double) const {
-    const Interval interval = getInterval();
-    return radius_ * std::fabs(interval.clamp(toParam) - interval.clamp(fromParam));
+    return radius_ * std::fabs(toParam - fromParam);
 }
 
 double CircArc2d::paramAtLength(double datumParam, double len, bool posParamDir, double) const {

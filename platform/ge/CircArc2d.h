@@ -69,6 +69,7 @@ public:
     Point2d evalPoint(double param) const override;
     Vector2d evalDerivative(double param) const override;
     bool isClosed(const Tol& tol = Context::gTol) const override;
+    // Along the whole circle: parameters outside the arc measure its continuation.
     double length(double fromParam, double toParam, double tol = Context::gTol.equalPoint()) const override;
     using Curve2d::length;
     double paramAtLength(double datumParam, double length, bool posParamDir = true,

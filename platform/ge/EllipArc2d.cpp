@@ -153,6 +153,21 @@ Vector2d EllipArc2d::evalDerivative(double param) const {
     return majorAxis_ * (-majorRadius_ * s) + minorAxis_ * (minorRadius_ * c);
 }
 
+double EllipArc2d::length(double fromParam, double toParam, double tol) const {
+    if (!std::isfinite(fromParam) || !std::isfinite(toParam)) return std::nan("");
+    const double lo = std::min(fromParam, toParam), hi = std::max(fromParam, toParam);
+    // Quarter turns at the axis ends keep the integrand smooth on every span.
+    std::vector<double> bounds{lo};
+    for (double k = std::floor(lo / (0.5 * kPi)) + 1.0; k * 0.5 * kPi < hi && bounds.size() < 4096; k += 1.0)
+        bounds.push_back(k * 0.5 * kPi);
+    bounds.push_back(hi);
+    double total = 0.0;
+    for (size_t i = 0; i + 1 < bounds.size(); ++i)
+        total += detail::Integrate([this](double t) { return evalDerivative(t).length(); }, bounds[i], bounds[i + 1],
+                                   std::max(std::fabs(tol), 1e-14));
+    return total;
+}
+
 void EllipArc2d::reverseParam() {
     const double oldStart = startAng_, oldEnd = endAng_;
     minorAxis_ = -minorAxis_;

@@ -53,6 +53,10 @@ public:
     Interval getInterval() const override { return Interval(startAng_, endAng_); }
     Point2d evalPoint(double param) const override;
     Vector2d evalDerivative(double param) const override;
+    // Along the whole ellipse: parameters outside the arc measure its continuation, so a full
+    // ellipse measured from 0 to 2π is its circumference whatever its start angle.
+    double length(double fromParam, double toParam, double tol = Context::gTol.equalPoint()) const override;
+    using Curve2d::length;
     void reverseParam() override;
     BoundBlock2d orthoBoundBlock() const override;
     void appendPrimitives(detail::PrimitiveChainBuilder& builder, double fitTol) const override;

@@ -1,17 +1,19 @@
 #pragma once
 // The trimmed offset of a chain of line and arc pieces.
 //
-// 1. Every piece is offset exactly (a line moves along its left normal, an arc changes its
-//    radius); an arc whose radius would drop to zero or below has no offset.
-// 2. The raw offsets are joined into one path: where the curve turns away from the offset side
-//    the corner piece of the corner type fills the gap; elsewhere (and next to a collapsed arc)
-//    the path runs through the curve's own vertex, which marks that stretch for removal.
-// 3. The path is cut wherever it crosses itself (and, for an open chain, where it crosses the
+// 1. The raw offset path (RawOffsetPath.h): every piece offset exactly and joined into one path
+//    with the corner type's pieces where the chain turns away from the offset side.
+// 2. The path is cut wherever it crosses itself (and, for an open chain, where it crosses the
 //    circles of radius |distance| about the chain's ends).
-// 4. A stretch between two cuts survives when no point of it lies closer to the chain than the
-//    distance; the corner pieces may come close to the two pieces that meet at their corner.
-// 5. Surviving stretches that meet end to end are joined again, into closed loops where they
-//    come round, and collinear line or co-circular arc bits of one raw piece are merged.
+// 3. The stretches between cuts are kept or dropped. Round a closed chain the raw path encloses
+//    the offset area once and its cut-off loops otherwise; a stretch stays where the path's
+//    winding number changes from the area's to none across it (the rule of GEOS's buffer).
+//    Along an open chain a stretch stays when no point of it lies closer to the chain than the
+//    distance (round corners), or when it lies on the edge of the area that the pieces' bands
+//    and the corner polygons sweep (chamfered and extended corners).
+// 4. Kept stretches that meet end to end are joined again, into closed loops where they come
+//    round; stretches that run along one another are kept once, or not at all where they run
+//    against each other; bits of one raw piece are merged.
 #include <vector>
 
 #include "platform/ge/Curve2d.h"

@@ -45,6 +45,10 @@ TEST(EllipArc2dTest, CircleLengthAndParamAtLength) {
     EXPECT_NEAR(circle.paramAtLength(0, kPi), kPi / 2, 1e-9);
     const EllipArc2d e = Rotated(0.3, 5, 2);
     EXPECT_NEAR(e.length(0, kPi) * 2, e.length(), 1e-9);  // symmetric halves
+    // A full ellipse that starts elsewhere still measures its circumference from 0 to 2π.
+    const EllipArc2d shifted = Rotated(0.3, 5, 2, 1.0, 1.0 + 2 * kPi);
+    EXPECT_NEAR(shifted.length(0, 2 * kPi), e.length(), 1e-9);
+    EXPECT_NEAR(CircArc2d({0, 0}, 2, 1.0, 1.0 + 2 * kPi).length(0, 2 * kPi), 4 * kPi, 1e-12);
 }
 
 TEST(EllipArc2dTest, InsideTestOnTheFullEllipse) {
