@@ -5,6 +5,7 @@
 #include "core/geometry/ArrayLong.h"
 #include "core/geometry/ArrayString.h"
 #include "core/geometry/Set.h"
+#include "core/geometry/Topo.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeContext.h"
 #include "core/geometry/UxGeLineSeg2d.h"
@@ -52,7 +53,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxGeNurbCurve2d, Creator<UxGeNurbCurve2d>),
     UX_CLASS(UxGeBezier, nullptr),
     UX_CLASS(UxGeCompositeCurve2d, nullptr),
-    UX_CLASS(Topo, nullptr),
+    UX_CLASS(Topo, Creator<Topo>),
     UX_CLASS(ZvApplication, nullptr),
     UX_CLASS(SystemEnvironment, nullptr),
     UX_CLASS(UxDbObjectTable, nullptr),
