@@ -13,3 +13,4 @@
 #include "core/model/document/ExternAttribInterface.h"
 #include "core/model/document/LibraryContracts.h"
 #include "core/model/document/ObjectContracts.h"
+#include "core/model/entities/TextStyleInterfaces.h"

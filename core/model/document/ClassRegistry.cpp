@@ -18,6 +18,9 @@
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/ManagerClasses.h"
 #include "core/model/document/UxModule.h"
+#include "core/model/entities/UxCharItem.h"
+#include "core/model/entities/UxShxTextStyle.h"
+#include "core/model/entities/UxTrueTypeTextStyle.h"
 
 namespace ux {
 
@@ -83,9 +86,9 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxDbGroup, nullptr),
     UX_CLASS(UxDbMultiGraphics, nullptr),
     UX_CLASS(UxDbBarcode, nullptr),
-    UX_CLASS(UxTrueTypeTextStyle, nullptr),
-    UX_CLASS(UxShxTextStyle, nullptr),
-    UX_CLASS(UxCharItem, nullptr),
+    UX_CLASS(UxTrueTypeTextStyle, Creator<UxTrueTypeTextStyle>),
+    UX_CLASS(UxShxTextStyle, Creator<UxShxTextStyle>),
+    UX_CLASS(UxCharItem, Creator<UxCharItem>),
     UX_CLASS(UxDbText, nullptr),
     UX_CLASS(UndoRedoOperationStack, nullptr),
     UX_CLASS(BatchOperation, nullptr),

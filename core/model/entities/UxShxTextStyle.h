@@ -1,0 +1,39 @@
+#pragma once
+#include <string_view>
+
+#include "core/model/entities/TextStyleObject.h"
+
+namespace ux {
+
+// Whether a name can only name a file inside the SHX font folder: empty, or a file title with no
+// folder separator, no drive, no ".." and no null character. The outline service appends ".shx"
+// and opens the result in its font folder, so anything else could reach files outside it.
+bool IsBareShxFontName(std::u16string_view name);
+
+// An SHX shape font (for single-byte characters) and its big font (for double-byte ones), and the
+// size they draw at.
+class UxShxTextStyle : public TextStyleObject<IUxShxTextStyle> {
+public:
+    // IUxShxTextStyle
+    HRESULT SetShxFontName(BSTR strMainName, BSTR strSubName) override;
+    HRESULT GetMainFontName(BSTR* pRes) override;
+    HRESULT GetSubFontName(BSTR* pRes) override;
+
+    // IClone
+    HRESULT Clone(IClone** pRes) override;
+    HRESULT Clonefrom(IClone* pClone) override;
+
+    // IPersistObject: BSTR main font name, BSTR sub font name, the shared fields, UI1 1. A record
+    // whose names are not bare file names is read to its end and refused with E_INVALIDARG.
+    HRESULT Write(IStream* pStream) override;
+    HRESULT Read(IStream* pStream, LONG nVersion) override;
+
+private:
+    // Takes both names when both are bare file names.
+    HRESULT TakeNames(com::Bstr mainName, com::Bstr subName);
+
+    com::Bstr mainFontName_;
+    com::Bstr subFontName_;
+};
+
+}  // namespace ux
