@@ -74,16 +74,23 @@ Status SaveImage(const Image& picture, const std::filesystem::path& file, ImageF
         return MakeError(ErrorKind::InvalidArgument, PathText(file) + ": the extension names no picture format");
     auto bytes = EncodeImage(picture, format, options);
     if (!bytes) return bytes.error();
+    // Written beside the target and renamed over it, so that a failed write leaves an existing
+    // file as it was.
+    std::filesystem::path temporary = file;
+    temporary += ".partial";
     {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (out) {
             out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
             out.close();
-            if (out) return {};
         }
+        std::error_code error;
+        if (out) {
+            std::filesystem::rename(temporary, file, error);
+            if (!error) return {};
+        }
+        std::filesystem::remove(temporary, error);
     }
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
     return MakeError(ErrorKind::FileError, PathText(file) + " could not be written");
 }
 

@@ -42,8 +42,9 @@ Result<Image> LoadImage(const std::filesystem::path& file, ImageFormat hint = Im
 // 24-bit or grey, WBMP thresholds to black and white).
 Result<std::vector<std::uint8_t>> EncodeImage(const Image& picture, ImageFormat format,
                                               const SaveOptions& options = {});
-// Writes the file anew; an Unknown format takes that of the file's extension. On failure no
-// partial file is left behind.
+// Writes the file anew; an Unknown format takes that of the file's extension. The bytes go to a
+// temporary file beside it that is then renamed over it: on failure an existing file stays as it
+// was and no partial file is left behind.
 Status SaveImage(const Image& picture, const std::filesystem::path& file, ImageFormat format = ImageFormat::Unknown,
                  const SaveOptions& options = {});
 

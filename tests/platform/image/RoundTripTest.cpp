@@ -276,6 +276,14 @@ TEST(Files, FailuresAreReportedAndLeaveNoFile) {
     auto nothing = image::SaveImage(Image(), folder / "empty.png");
     EXPECT_FALSE(nothing.ok());
     EXPECT_FALSE(std::filesystem::exists(folder / "empty.png"));
+    // A target that cannot be replaced (here a folder) stays as it was.
+    std::filesystem::create_directory(folder / "taken.png");
+    image_test::WriteBytes(folder / "taken.png" / "inside", {1, 2, 3});
+    auto taken = image::SaveImage(picture, folder / "taken.png");
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error().kind, image::ErrorKind::FileError);
+    EXPECT_TRUE(std::filesystem::exists(folder / "taken.png" / "inside"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "taken.png.partial"));
     auto missing = image::LoadImage(folder / "missing.png");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, image::ErrorKind::FileError);
