@@ -73,8 +73,8 @@ std::string FirstDifference(const image::Image& picture, const std::vector<std::
             image::Colour c = picture.pixelAt(x, y);
             if (!picture.hasTransparency()) c.alpha = 255;
             const int ours[4] = {c.red, c.green, c.blue, c.alpha};
-            const int channels = r[3] == 0 ? 3 : 0;  // under full transparency only alpha counts
-            for (int i = channels ? 3 : 0; i < 4; ++i)
+            const int first = r[3] == 0 ? 3 : 0;  // under full transparency only alpha counts
+            for (int i = first; i < 4; ++i)
                 if (std::abs(ours[i] - r[i]) > tolerance)
                     return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(ours[0]) +
                            "," + std::to_string(ours[1]) + "," + std::to_string(ours[2]) + "," + std::to_string(ours[3]) +
