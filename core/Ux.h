@@ -1,6 +1,8 @@
 #pragma once
 // The core library's interfaces: what every other library and the main program include.
 #include "core/UxIdentifiers.h"
+#include "core/geometry/ArcInterfaces.h"
+#include "core/geometry/BezierInterfaces.h"
 #include "core/geometry/BoundInterfaces.h"
 #include "core/geometry/CollectionInterfaces.h"
 #include "core/geometry/CompositeCurveInterfaces.h"
@@ -14,4 +16,3 @@
 #include "core/model/document/LibraryContracts.h"
 #include "core/model/document/ObjectContracts.h"
 #include "core/model/entities/TextStyleInterfaces.h"
-#include "core/model/view/BackGroundInterface.h"

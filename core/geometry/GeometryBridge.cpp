@@ -2,13 +2,19 @@
 
 #include <vector>
 
+#include "core/geometry/ArcInterfaces.h"
 #include "core/geometry/LineSegInterfaces.h"
 #include "core/geometry/PolylineInterfaces.h"
 #include "core/geometry/Set.h"
+#include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "core/geometry/UxGeCircArc2d.h"
+#include "core/geometry/UxGeEllipArc2d.h"
 #include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePolyline2d.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/EllipArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -60,11 +66,11 @@ com::ComPtr<IUxGeEntity2d> CreateGeometryByType(UXGEOTYPE type) {
         case UxLine2dType: return NewEntity<UxGeLineSeg2d>();
         case UxPolyline2dType: return NewEntity<UxGePolyline2d>();
         case UxEnvelopeType: return NewEntity<UxGeBound2d>();
-        // Their classes come with their own changes and fill these rows.
-        case UxCircArc2dType:
-        case UxEllipArc2dType:
-        case UxCompositeCurve2dType:
-        case UxBezierCurve2dType: return nullptr;
+        case UxCircArc2dType: return NewEntity<UxGeCircArc2d>();
+        case UxEllipArc2dType: return NewEntity<UxGeEllipArc2d>();
+        case UxBezierCurve2dType: return NewEntity<UxGeBezier>();
+        // Its class comes with its own change and fills this row.
+        case UxCompositeCurve2dType: return nullptr;
         // A stored NURBS curve is not recreated from its code.
         case UxNurbCurve2dType: return nullptr;
     }
@@ -92,6 +98,22 @@ std::unique_ptr<ge::Curve2d> PolylineToAcGe(IUxGeCurve2d* curve) {
     return std::make_unique<ge::Polyline2d>(ToAcGePoints(points));
 }
 
+std::unique_ptr<ge::Curve2d> CircArcToAcGe(IUxGeCurve2d* curve) {
+    const auto arc = com::ComPtr<IUxGeCurve2d>(curve).As<IUxGeCircArc2d>();
+    CircArcValues values;
+    if (!arc || FAILED(ReadCircArc(arc.Get(), &values))) return nullptr;
+    auto converted = MakeAcGeCircArc(values);
+    return converted ? std::make_unique<ge::CircArc2d>(*converted) : nullptr;
+}
+
+std::unique_ptr<ge::Curve2d> EllipArcToAcGe(IUxGeCurve2d* curve) {
+    const auto arc = com::ComPtr<IUxGeCurve2d>(curve).As<IUxGeEllipArc2d>();
+    EllipArcValues values;
+    if (!arc || FAILED(ReadEllipArc(arc.Get(), &values))) return nullptr;
+    auto converted = MakeAcGeEllipArc(values);
+    return converted ? std::make_unique<ge::EllipArc2d>(*converted) : nullptr;
+}
+
 template <class T, class GeCurve>
 com::ComPtr<IUxGeCurve2d> NewCurveFrom(const ge::Curve2d& curve) {
     const com::ComPtr<T> object = com::MakeObject<T>();
@@ -108,9 +130,9 @@ std::unique_ptr<ge::Curve2d> ConvertUxCurveToAcGe(IUxGeCurve2d* curve) {
     switch (type) {
         case UxLine2dType: return LineSegToAcGe(curve);
         case UxPolyline2dType: return PolylineToAcGe(curve);
-        // Their classes come with their own changes and fill these rows.
-        case UxCircArc2dType:
-        case UxEllipArc2dType:
+        case UxCircArc2dType: return CircArcToAcGe(curve);
+        case UxEllipArc2dType: return EllipArcToAcGe(curve);
+        // Its class comes with its own change and fills this row.
         case UxCompositeCurve2dType: return nullptr;
         // No platform/ge counterpart.
         case UxPointEnt2dType:
@@ -126,9 +148,9 @@ com::ComPtr<IUxGeCurve2d> CreateUxCurveFromAcGe(const ge::Curve2d* curve) {
     switch (curve->type()) {
         case ge::EntityId::kLineSeg2d: return NewCurveFrom<UxGeLineSeg2d, ge::LineSeg2d>(*curve);
         case ge::EntityId::kPolyline2d: return NewCurveFrom<UxGePolyline2d, ge::Polyline2d>(*curve);
-        // Their classes come with their own changes and fill these rows.
-        case ge::EntityId::kCircArc2d:
-        case ge::EntityId::kEllipArc2d:
+        case ge::EntityId::kCircArc2d: return NewCurveFrom<UxGeCircArc2d, ge::CircArc2d>(*curve);
+        case ge::EntityId::kEllipArc2d: return NewCurveFrom<UxGeEllipArc2d, ge::EllipArc2d>(*curve);
+        // Its class comes with its own change and fills this row.
         case ge::EntityId::kCompositeCrv2d: return nullptr;
         default: return nullptr;
     }

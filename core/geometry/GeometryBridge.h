@@ -6,8 +6,7 @@
 // platform/ge object's accessors.
 //
 // The conversions know the classes built so far. The switches in GeometryBridge.cpp name every
-// type code; the circular arc, elliptical arc, Bezier chain and composite curve rows give null
-// until their classes land, and each of those classes fills its rows when it does.
+// type code; the composite curve rows give null until its class lands and fills them.
 //
 // Internal to the library: nothing here is reachable through the component interfaces. The
 // functions may throw std::bad_alloc; the slots that call them run under com::GuardCall.
@@ -48,7 +47,7 @@ HRESULT MakeAcGePoint(IUxGePoint2d* point, ge::Point2d* result);
 // --- objects of this library
 
 // A new object with its constructor defaults for the type code: the point, line segment,
-// polyline and box now, the arcs, composite curve and Bezier chain once their classes land.
+// polyline, arcs, Bezier chain and box now, the composite curve once its class lands.
 // The NURBS curve (6) is never recreated this way; it and every unknown code give null, and so
 // does a failed creation.
 com::ComPtr<IUxGeEntity2d> CreateGeometryByType(UXGEOTYPE type);

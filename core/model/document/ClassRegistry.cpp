@@ -6,8 +6,11 @@
 #include "core/geometry/ArrayString.h"
 #include "core/geometry/Set.h"
 #include "core/geometry/Topo.h"
+#include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "core/geometry/UxGeCircArc2d.h"
 #include "core/geometry/UxGeContext.h"
+#include "core/geometry/UxGeEllipArc2d.h"
 #include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
 #include "core/geometry/UxGePoint2d.h"
@@ -18,10 +21,6 @@
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/ManagerClasses.h"
 #include "core/model/document/UxModule.h"
-#include "core/model/view/BackGround.h"
-#include "core/model/view/Display.h"
-#include "core/model/view/DisplayTransformation.h"
-#include "core/model/view/UxSymbol.h"
 #include "core/model/entities/UxCharItem.h"
 #include "core/model/entities/UxShxTextStyle.h"
 #include "core/model/entities/UxTrueTypeTextStyle.h"
@@ -55,10 +54,10 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(ArrayString, Creator<ArrayString>),
     UX_CLASS(UxGePolyline2d, Creator<UxGePolyline2d>),
     UX_CLASS(UxGeLineSeg2d, Creator<UxGeLineSeg2d>),
-    UX_CLASS(UxGeCircArc2d, nullptr),
-    UX_CLASS(UxGeEllipArc2d, nullptr),
+    UX_CLASS(UxGeCircArc2d, Creator<UxGeCircArc2d>),
+    UX_CLASS(UxGeEllipArc2d, Creator<UxGeEllipArc2d>),
     UX_CLASS(UxGeNurbCurve2d, Creator<UxGeNurbCurve2d>),
-    UX_CLASS(UxGeBezier, nullptr),
+    UX_CLASS(UxGeBezier, Creator<UxGeBezier>),
     UX_CLASS(UxGeCompositeCurve2d, nullptr),
     UX_CLASS(Topo, Creator<Topo>),
     UX_CLASS(ZvApplication, nullptr),
@@ -68,10 +67,10 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxLayer, nullptr),
     UX_CLASS(LayerObjectTable, nullptr),
     UX_CLASS(ExternAttrib, Creator<ExternAttrib>),
-    UX_CLASS(BackGround, Creator<BackGround>),
-    UX_CLASS(UxSymbol, Creator<UxSymbol>),
-    UX_CLASS(Display, Creator<Display>),
-    UX_CLASS(DisplayTransformation, Creator<DisplayTransformation>),
+    UX_CLASS(BackGround, nullptr),
+    UX_CLASS(UxSymbol, nullptr),
+    UX_CLASS(Display, nullptr),
+    UX_CLASS(DisplayTransformation, nullptr),
     UX_CLASS(UxView, nullptr),
     UX_CLASS(Selection, nullptr),
     UX_CLASS(CommandManager, nullptr),

@@ -1,0 +1,606 @@
+#include "core/geometry/UxGeBezier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/geometry/BezierFlattening.h"
+#include "core/geometry/BezierMath.h"
+#include "core/geometry/CurveOperations.h"
+#include "core/geometry/GeometryBridge.h"
+#include "core/geometry/PolylineMath.h"
+#include "core/geometry/ResultHelpers.h"
+#include "core/geometry/UxGePoint2d.h"
+#include "core/geometry/UxGePoint2dArray.h"
+#include "core/model/document/StoredValues.h"
+
+namespace ux {
+
+namespace {
+
+// Lengths, bounds and areas are worked on the sample polyline at this flattening tolerance.
+constexpr double kFlattening = 0.01;
+// The chain's own closing distance, for isClosed without a tolerance and for area.
+constexpr double kClosingDistance = 1e-6;
+// GetParam's distance never goes below this.
+constexpr double kFinestParamTolerance = 0.001;
+// Bounds on the number of steps a search walks along one segment, so that a huge segment or one
+// with points that are not numbers cannot keep it going for ever.
+constexpr double kMinSteps = 4.0;
+constexpr double kMaxSteps = 1 << 24;
+
+double StepCount(double wanted, double minimum) { return std::clamp(std::trunc(wanted), minimum, kMaxSteps); }
+
+// Whether the point lies within `within` of the segment: its parameter (0 to 1) when it does.
+// The ends count first; then the segment is walked in steps about within/2 long (m steps over the
+// control polygon's length, never shorter than the curve), and from the first step within reach
+// the walk goes on while each step comes strictly nearer.
+std::optional<double> ParamOnSegment(const bezier::Segment& s, plane::Xy p, double within) {
+    if (!InBoxGrownBy(s.ControlBox(), p, within)) return std::nullopt;
+    if (DistanceBetween(p, s.p0) <= within) return 0.0;
+    if (DistanceBetween(p, s.p3) <= within) return 1.0;
+    const double m = StepCount(s.ControlPolygonLength() / within * 2, kMinSteps);
+    for (double j = 1; j < m; ++j) {
+        double best = DistanceBetween(s.PointAt(j / m), p);
+        if (best > within) continue;
+        for (; j + 1 < m; ++j) {
+            const double next = DistanceBetween(s.PointAt((j + 1) / m), p);
+            if (!(next < best)) break;
+            best = next;
+        }
+        return j / m;
+    }
+    return std::nullopt;
+}
+
+// The parameter along a curved segment where the chord walk from its start reaches `remaining`:
+// q = ℓ·100 chords (at least one); when the chords, shorter than the flattened length ℓ, run out
+// first, the segment's end.
+double ParamAlongCurvedSegment(const bezier::Segment& s, double flattenedLength, double remaining) {
+    const double q = StepCount(flattenedLength * 100, 1.0);
+    double along = 0.0;
+    plane::Xy previous = s.p0;
+    for (double i = 1; i <= q; ++i) {
+        const plane::Xy next = s.PointAt(i / q);
+        along += DistanceBetween(previous, next);
+        previous = next;
+        if (remaining <= along) return i / q;
+    }
+    return 1.0;
+}
+
+}  // namespace
+
+HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<plane::Xy>* points) {
+    if (!bezier) return E_POINTER;
+    return com::GuardCall([&] {
+        if (const auto* ours = dynamic_cast<UxGeBezier*>(bezier)) {
+            *points = ours->Points();
+            return S_OK;
+        }
+        LONG count = 0;
+        HRESULT hr = bezier->GetCount(&count);
+        std::vector<plane::Xy> read;
+        for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+            com::ComPtr<IUxGePoint2d> point;
+            hr = bezier->GetPoint(i, point.Put());
+            plane::Xy xy;
+            if (SUCCEEDED(hr)) hr = ReadPoint(point.Get(), &xy);
+            if (SUCCEEDED(hr)) read.push_back(xy);
+        }
+        if (SUCCEEDED(hr)) *points = std::move(read);
+        return hr;
+    });
+}
+
+HRESULT UxGeBezier::Create(std::vector<plane::Xy> points, IUxGeBezier** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    auto bezier = com::MakeObject<UxGeBezier>();
+    if (bezier) bezier->f_.points = std::move(points);
+    return HandOut(bezier, result);
+}
+
+HRESULT UxGeBezier::Create(std::vector<plane::Xy> points, IUxGeCurve2d** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    auto bezier = com::MakeObject<UxGeBezier>();
+    if (bezier) bezier->f_.points = std::move(points);
+    return HandOut(bezier, result);
+}
+
+size_t UxGeBezier::Segments() const { return bezier::SegmentCount(f_.points.size()); }
+
+void UxGeBezier::Changed() {
+    f_.stale = true;
+    length_.reset();
+}
+
+void UxGeBezier::SetPoints(std::vector<plane::Xy> points) {
+    f_.points = std::move(points);
+    Changed();
+}
+
+double UxGeBezier::Length() {
+    if (Segments() == 0) return 0.0;
+    if (!length_ && FAILED(RefreshCaches())) return NAN;
+    return *length_;
+}
+
+HRESULT UxGeBezier::RefreshCaches() {
+    return com::GuardCall([&] {
+        const auto samples = bezier::SampleBezier(f_.points, kFlattening);
+        if (!samples) return E_INVALIDARG;
+        f_.bound = BoxAround(*samples);
+        const bool encloses =
+            samples->size() >= 3 && DistanceBetween(samples->front(), samples->back()) <= kClosingDistance;
+        f_.area = encloses ? bezier::EnclosedArea(f_.points) : 0.0;
+        f_.stale = false;
+        length_ = polyline::Length(*samples);
+        return S_OK;
+    });
+}
+
+template <class Change>
+HRESULT UxGeBezier::ChangeEachPoint(Change&& change) {
+    for (plane::Xy& p : f_.points) p = change(p);
+    Changed();
+    return S_OK;
+}
+
+// --- IUxGeBezier
+
+HRESULT UxGeBezier::GetPoint(LONG nIndex, IUxGePoint2d** pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    if (!IsIndexIn(nIndex, f_.points.size())) return S_OK;
+    return UxGePoint2d::Create(f_.points[nIndex], pVal);
+}
+
+HRESULT UxGeBezier::SetPoint(LONG nIndex, IUxGePoint2d* pPt) {
+    if (!pPt || !IsIndexIn(nIndex, f_.points.size())) return S_OK;
+    plane::Xy xy;
+    const HRESULT hr = ReadPoint(pPt, &xy);
+    if (FAILED(hr)) return hr;
+    f_.points[nIndex] = xy;
+    Changed();
+    return S_OK;
+}
+
+HRESULT UxGeBezier::GetCount(LONG* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = static_cast<LONG>(f_.points.size());
+    return S_OK;
+}
+
+HRESULT UxGeBezier::AddPoint(IUxGePoint2d* pPt) {
+    plane::Xy xy;
+    const HRESULT hr = ReadPoint(pPt, &xy);
+    return FAILED(hr) ? hr : Add(xy.x, xy.y);
+}
+
+HRESULT UxGeBezier::Add(double X, double Y) {
+    return com::GuardCall([&] {
+        f_.points.push_back({X, Y});
+        Changed();
+        return S_OK;
+    });
+}
+
+HRESULT UxGeBezier::Clear() {
+    f_.points.clear();
+    Changed();
+    return S_OK;
+}
+
+HRESULT UxGeBezier::RemoveAt(LONG nIndex) {
+    if (!IsIndexIn(nIndex, f_.points.size())) return S_OK;
+    f_.points.erase(f_.points.begin() + nIndex);
+    Changed();
+    return S_OK;
+}
+
+// The points it drops belong to no segment: the caches stay as they are.
+HRESULT UxGeBezier::Normalize(VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    if (f_.points.size() < 4) return S_OK;
+    f_.points.resize(3 * Segments() + 1);
+    *pRes = VARIANT_TRUE;
+    return S_OK;
+}
+
+// --- IUxGeEntity2d
+
+HRESULT UxGeBezier::get_type(UXGEOTYPE* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = UxBezierCurve2dType;
+    return S_OK;
+}
+
+HRESULT UxGeBezier::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = ToVariantBool(type == UxBezierCurve2dType);
+    return S_OK;
+}
+
+// A chain takes over no other geometry: use Clonefrom to copy another chain.
+HRESULT UxGeBezier::setValue(IUxGeEntity2d*) { return S_OK; }
+
+// Not worked out for chains: the result is left unwritten.
+HRESULT UxGeBezier::isEqualTo(IUxGeEntity2d*, IUxGeTol*, VARIANT_BOOL* pRes) { return pRes ? S_OK : E_POINTER; }
+
+HRESULT UxGeBezier::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pPt || !pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    plane::Xy point;
+    HRESULT hr = ReadPoint(pPt, &point);
+    if (FAILED(hr) || Segments() == 0) return hr;
+    if (f_.stale && FAILED(hr = RefreshCaches())) return hr;
+    if (!InBoxGrownBy(f_.bound, point, ReadTolerance(pTol).equalPoint)) return S_OK;
+    return com::GuardCall([&] {
+        const auto curve = bezier::ConvertBezierToAcGe(f_.points);
+        *pRes = ToVariantBool(curve && curve->isOn(ToAcGePoint(point), MakeAcGeTol(pTol)));
+        return S_OK;
+    });
+}
+
+HRESULT UxGeBezier::boundBlock(IUxGeBound2d** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    if (Segments() == 0) return S_OK;
+    if (f_.stale) {
+        const HRESULT hr = RefreshCaches();
+        if (FAILED(hr)) return hr;
+    }
+    return UxGeBound2d::Create(f_.bound, pRes);
+}
+
+HRESULT UxGeBezier::Move(double X, double Y) {
+    return ChangeEachPoint([&](plane::Xy p) { return plane::Xy{p.x + X, p.y + Y}; });
+}
+
+HRESULT UxGeBezier::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
+    if (!pPt) return S_OK;
+    plane::Xy c;
+    const HRESULT hr = ReadPoint(pPt, &c);
+    if (FAILED(hr)) return hr;
+    return ChangeEachPoint([&](plane::Xy p) { return plane::Xy{c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)}; });
+}
+
+HRESULT UxGeBezier::Rotate(double Angle, IUxGePoint2d* pPoint) {
+    if (!pPoint) return S_OK;
+    plane::Xy c;
+    const HRESULT hr = ReadPoint(pPoint, &c);
+    if (FAILED(hr)) return hr;
+    return ChangeEachPoint([&](plane::Xy p) { return plane::RotatedAbout(p, Angle, c); });
+}
+
+HRESULT UxGeBezier::mirror(IUxGeLineSeg2d* pLine) {
+    if (!pLine) return S_OK;
+    plane::Xy lineStart, lineEnd;
+    const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
+    if (FAILED(hr)) return hr;
+    return ChangeEachPoint([&](plane::Xy p) { return plane::MirroredIn(p, lineStart, lineEnd); });
+}
+
+// --- IUxGeCurve2d
+
+// Uniform scaling of every control point about the point; a null point changes nothing.
+HRESULT UxGeBezier::Curvescale(double scaleFactor, IUxGePoint2d* pPt) {
+    if (!pPt) return S_OK;
+    plane::Xy c;
+    const HRESULT hr = ReadPoint(pPt, &c);
+    if (FAILED(hr)) return hr;
+    return ChangeEachPoint([&](plane::Xy p) { return plane::ScaledAbout(p, scaleFactor, c); });
+}
+
+HRESULT UxGeBezier::get_length(double* pVal) {
+    if (!pVal) return E_POINTER;
+    return com::GuardCall([&] {
+        const double length = Length();
+        if (std::isnan(length)) return E_INVALIDARG;
+        *pVal = length;
+        return S_OK;
+    });
+}
+
+HRESULT UxGeBezier::reverseParam() {
+    std::reverse(f_.points.begin(), f_.points.end());
+    Changed();
+    return S_OK;
+}
+
+// Distances, closest points, splits by length and offsets are not worked out for chains: these
+// slots only test their result pointers.
+HRESULT UxGeBezier::distanceTo(IUxGePoint2d*, IUxGeTol*, double* pVal) { return pVal ? S_OK : E_POINTER; }
+HRESULT UxGeBezier::closestPointTo(IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) { return pRes ? S_OK : E_POINTER; }
+HRESULT UxGeBezier::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
+    return pRes ? S_OK : E_POINTER;
+}
+HRESULT UxGeBezier::SplitCurveByLength(double, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
+    return piece1 && piece2 ? S_OK : E_POINTER;
+}
+HRESULT UxGeBezier::Buffer(double, BufferType, IUxGeTol*, ISet** pRes) { return pRes ? S_OK : E_POINTER; }
+
+HRESULT UxGeBezier::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    if (f_.points.empty()) return S_OK;
+    const double tolerance = pTol ? ReadTolerance(pTol).equalPoint : kClosingDistance;
+    *pRes = ToVariantBool(DistanceBetween(f_.points.front(), f_.points.back()) <= tolerance);
+    return S_OK;
+}
+
+// The exact area the segments enclose, positive for a chain that runs clockwise. While the
+// caches are stale only the area is refreshed; the box waits for boundBlock.
+HRESULT UxGeBezier::area(double* value, VARIANT_BOOL* pRes) {
+    if (!value || !pRes) return E_POINTER;
+    *value = 0.0;
+    *pRes = VARIANT_FALSE;
+    if (Segments() == 0 || DistanceBetween(f_.points.front(), f_.points.back()) > kClosingDistance) return S_OK;
+    if (f_.stale) {
+        const auto samples = com::GuardCall([&] {
+            const auto polyline = bezier::SampleBezier(f_.points, kFlattening);
+            if (!polyline) return E_INVALIDARG;
+            return polyline->size() >= 3 ? S_OK : S_FALSE;
+        });
+        if (samples != S_OK) return FAILED(samples) ? samples : S_OK;
+        f_.area = bezier::EnclosedArea(f_.points);
+    }
+    *value = f_.area;
+    *pRes = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT UxGeBezier::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {
+    if (!pStartPoint || !pRes) return E_POINTER;
+    *pStartPoint = nullptr;
+    *pRes = VARIANT_FALSE;
+    if (Segments() == 0) return S_OK;
+    const HRESULT hr = UxGePoint2d::Create(f_.points.front(), pStartPoint);
+    if (SUCCEEDED(hr)) *pRes = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT UxGeBezier::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
+    if (!pPt || !pRes) return E_POINTER;
+    *pPt = nullptr;
+    *pRes = VARIANT_FALSE;
+    if (Segments() == 0) return S_OK;
+    const HRESULT hr = UxGePoint2d::Create(f_.points.back(), pPt);
+    if (SUCCEEDED(hr)) *pRes = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT UxGeBezier::CreateSampleArray(double step, IUxGePoint2dArray** result) const {
+    return com::GuardCall([&] {
+        auto samples = bezier::SampleBezier(f_.points, step);
+        if (!samples) return E_INVALIDARG;
+        return UxGePoint2dArray::Create(std::move(*samples), result);
+    });
+}
+
+// The samples follow from the tolerance length / numSample, not from the count itself; a count
+// that is not above zero gives no tolerance and is refused.
+HRESULT UxGeBezier::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
+    if (!pPtArray) return E_POINTER;
+    *pPtArray = nullptr;
+    if (Segments() == 0) return S_OK;
+    if (numSample <= 0) return E_INVALIDARG;
+    const double length = Length();
+    if (std::isnan(length)) return E_INVALIDARG;
+    return CreateSampleArray(length / numSample, pPtArray);
+}
+
+HRESULT UxGeBezier::Densify(double step, VARIANT_BOOL, IUxGePoint2dArray** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    if (Segments() == 0) return S_OK;
+    return CreateSampleArray(step, pRes);
+}
+
+HRESULT UxGeBezier::GetTotalParam(double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = static_cast<double>(Segments());
+    return S_OK;
+}
+
+HRESULT UxGeBezier::GetPointByParam(double param, IUxGePoint2d** pPt) {
+    if (!pPt) return E_POINTER;
+    *pPt = nullptr;
+    if (f_.points.empty()) return S_OK;
+    const double n = static_cast<double>(Segments());
+    if (std::fabs(param) <= kParamSnap) return UxGePoint2d::Create(f_.points.front(), pPt);
+    if (std::fabs(param - n) <= kParamSnap) return UxGePoint2d::Create(f_.points.back(), pPt);
+    if (!(param >= 0.0 && param <= n)) return S_OK;
+    const double k = std::floor(param);
+    return UxGePoint2d::Create(bezier::SegmentAt(f_.points, static_cast<size_t>(k)).PointAt(param - k), pPt);
+}
+
+HRESULT UxGeBezier::GetTangentByParam(double param, double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = 0.0;
+    const size_t segments = Segments();
+    const double n = static_cast<double>(segments);
+    if (segments == 0) return S_OK;
+    if (std::fabs(param) <= kParamSnap) {
+        *pRes = bezier::SegmentAt(f_.points, 0).TangentAt(0.0);
+    } else if (std::fabs(param - n) <= kParamSnap) {
+        *pRes = bezier::SegmentAt(f_.points, segments - 1).TangentAt(1.0);
+    } else if (param >= 0.0 && param <= n) {
+        const double k = std::floor(param);
+        *pRes = bezier::SegmentAt(f_.points, static_cast<size_t>(k)).TangentAt(param - k);
+    }
+    return S_OK;
+}
+
+// The first segment that has the point within max(tol, 0.001), its ends before its inside.
+HRESULT UxGeBezier::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = -1.0;
+    if (!pPt) return S_OK;
+    plane::Xy point;
+    const HRESULT hr = ReadPoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    const double within = tol > kFinestParamTolerance ? tol : kFinestParamTolerance;
+    for (size_t k = 0; k < Segments(); ++k) {
+        if (const auto t = ParamOnSegment(bezier::SegmentAt(f_.points, k), point, within)) {
+            *pRes = static_cast<double>(k) + *t;
+            break;
+        }
+    }
+    return S_OK;
+}
+
+std::optional<double> UxGeBezier::ParamInSegment(size_t k, double length, double& along) const {
+    const bezier::Segment s = bezier::SegmentAt(f_.points, k);
+    if (bezier::IsStraight(s)) {
+        const double chord = DistanceBetween(s.p0, s.p3);
+        if (chord == 0.0) return std::nullopt;
+        if (std::fabs(along + chord - length) < kParamSnap) return 1.0;
+        if (length <= along + chord) return (length - along) / chord;
+        along += chord;
+        return std::nullopt;
+    }
+    const auto flattened = bezier::SampleBezier(std::span(f_.points).subspan(3 * k, 4), kFlattening);
+    const double ell = flattened ? polyline::Length(*flattened) : 0.0;
+    if (std::fabs(along + ell - length) < kParamSnap) return 1.0;
+    if (length < along + ell) return ParamAlongCurvedSegment(s, ell, length - along);
+    along += ell;
+    return std::nullopt;
+}
+
+HRESULT UxGeBezier::GetParamByLength(double length, double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = -1.0;
+    if (length < 0.0) return S_OK;
+    if (length < kParamSnap) {
+        *pVal = 0.0;
+        return S_OK;
+    }
+    return com::GuardCall([&] {
+        const double total = Length();
+        const size_t segments = Segments();
+        if (!(total > 0.0) || !(length <= total + kParamSnap)) return S_OK;
+        if (std::fabs(length - total) <= kParamSnap) {
+            *pVal = static_cast<double>(segments);
+            return S_OK;
+        }
+        double along = 0.0;
+        for (size_t k = 0; k < segments; ++k) {
+            if (std::fabs(along - length) < kParamSnap) {
+                *pVal = static_cast<double>(k);
+                break;
+            }
+            if (const auto t = ParamInSegment(k, length, along)) {
+                *pVal = static_cast<double>(k) + *t;
+                break;
+            }
+        }
+        return S_OK;
+    });
+}
+
+// At either end one copy, outside the range nothing; at a joint the chains before and after it;
+// inside a segment that segment cut by de Casteljau's construction.
+HRESULT UxGeBezier::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCurves) {
+    if (!pRetCurves) return E_POINTER;
+    *pRetCurves = nullptr;
+    return com::GuardCall([&] {
+        const double p = ParamOfPoint;
+        const size_t segments = Segments();
+        const double n = static_cast<double>(segments);
+        const auto& P = f_.points;
+        std::vector<std::vector<plane::Xy>> pieces;
+        if (std::fabs(p) <= kParamSnap || std::fabs(p - n) <= kParamSnap) {
+            pieces.push_back(P);
+        } else if (p >= 0.0 && p <= n) {
+            const size_t k = static_cast<size_t>(std::trunc(p + kParamSnap));
+            const auto from = [&](size_t first, size_t last) {
+                return std::vector<plane::Xy>(P.begin() + first, P.begin() + last + 1);
+            };
+            if (std::fabs(static_cast<double>(k) - p) < kParamSnap) {
+                pieces.push_back(from(0, 3 * k));
+                if (k < segments) pieces.push_back(from(3 * k, 3 * segments));
+            } else {
+                const double t = p - static_cast<double>(k);
+                const bezier::Segment s = bezier::SegmentAt(P, k);
+                const auto left = bezier::DeCasteljauStep(t, s.p0, s.p1, s.p2);
+                const auto right = bezier::DeCasteljauStep(1 - t, s.p3, s.p2, s.p1);
+                const plane::Xy cut = s.PointAt(t);
+                std::vector<plane::Xy> first = from(0, 3 * k), second{cut, right.q, right.l};
+                first.insert(first.end(), {left.l, left.q, cut});
+                second.insert(second.end(), P.begin() + 3 * k + 3, P.begin() + 3 * segments + 1);
+                pieces.push_back(std::move(first));
+                pieces.push_back(std::move(second));
+            }
+        }
+        std::vector<com::ComPtr<IUxGeCurve2d>> curves;
+        for (auto& points : pieces) {
+            com::ComPtr<IUxGeCurve2d> curve;
+            const HRESULT hr = Create(std::move(points), curve.Put());
+            if (FAILED(hr)) return hr;
+            curves.push_back(std::move(curve));
+        }
+        return CreateSetOf(curves, pRetCurves);
+    });
+}
+
+// --- IClone
+
+HRESULT UxGeBezier::Clone(IClone** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    return com::GuardCall([&] {
+        auto copy = com::MakeObject<UxGeBezier>();
+        if (copy) copy->f_ = f_;
+        return HandOut(copy, pRes);
+    });
+}
+
+HRESULT UxGeBezier::Clonefrom(IClone* pClone) {
+    const auto source = com::ComPtr<IClone>(pClone).As<IUxGeBezier>();
+    if (!source || source.Get() == static_cast<IUxGeBezier*>(this)) return S_OK;
+    return com::GuardCall([&] {
+        if (const auto* ours = dynamic_cast<UxGeBezier*>(source.Get())) {
+            f_ = ours->f_;
+            length_.reset();
+            return S_OK;
+        }
+        std::vector<plane::Xy> points;
+        const HRESULT hr = ReadBezierPoints(source.Get(), &points);
+        if (SUCCEEDED(hr)) SetPoints(std::move(points));
+        return hr;
+    });
+}
+
+// --- IPersistObject
+
+HRESULT UxGeBezier::Write(IStream* pStream) {
+    RecordWriter writer(pStream);
+    writer.Count(static_cast<LONG>(f_.points.size()));
+    for (const plane::Xy& p : f_.points) writer.R8(p.x).R8(p.y);
+    return writer.End().Result();
+}
+
+HRESULT UxGeBezier::Read(IStream* pStream, LONG) {
+    return com::GuardCall([&] {
+        RecordReader reader(pStream);
+        LONG count = 0;
+        reader.Count(count, 2 * kMinR8Bytes);
+        std::vector<plane::Xy> points(reader.Ok() ? static_cast<size_t>(count) : 0);
+        for (plane::Xy& p : points) reader.R8(p.x).R8(p.y);
+        reader.End();
+        if (reader.Ok()) SetPoints(std::move(points));
+        return reader.Result();
+    });
+}
+
+HRESULT UxGeBezier::GetClassID(CLSID* pClassID) {
+    if (!pClassID) return E_POINTER;
+    *pClassID = CLSID_UxGeBezier;
+    return S_OK;
+}
+
+}  // namespace ux

@@ -1,0 +1,749 @@
+#include "core/geometry/UxGeCircArc2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "core/geometry/CurveOperations.h"
+#include "core/geometry/GeometryBridge.h"
+#include "core/geometry/ResultHelpers.h"
+#include "core/geometry/UxGePoint2d.h"
+#include "core/geometry/UxGePoint2dArray.h"
+#include "core/model/document/StoredValues.h"
+#include "platform/ge/Line2d.h"
+
+namespace ux {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool IsFinite(plane::Xy p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// setCR and set take a radius that is a length: finite and not below zero.
+bool IsUsableRadius(double radius) { return std::isfinite(radius) && radius >= 0.0; }
+
+// The polar angle of a point about a centre, in [0, 2π); 0 within a millionth of the centre.
+double PolarAngle(plane::Xy point, plane::Xy center) {
+    if (DistanceBetween(point, center) <= kParamSnap) return 0.0;
+    return arc::ReducedAngle(std::atan2(point.y - center.y, point.x - center.x));
+}
+
+
+}  // namespace
+
+plane::Xy CircArcValues::PointAt(double angle) const {
+    return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
+}
+
+HRESULT ReadCircArc(IUxGeCircArc2d* arc, CircArcValues* values) {
+    if (!arc) return E_POINTER;
+    if (const auto* ours = dynamic_cast<UxGeCircArc2d*>(arc)) {
+        *values = ours->Values();
+        return S_OK;
+    }
+    CircArcValues read;
+    com::ComPtr<IUxGePoint2d> center;
+    VARIANT_BOOL clockwise = VARIANT_FALSE;
+    HRESULT hr = arc->get_center(center.Put());
+    if (SUCCEEDED(hr)) hr = ReadPoint(center.Get(), &read.center);
+    if (SUCCEEDED(hr)) hr = arc->get_radius(&read.radius);
+    if (SUCCEEDED(hr)) hr = arc->startAng(&read.startAng);
+    if (SUCCEEDED(hr)) hr = arc->endAng(&read.endAng);
+    if (SUCCEEDED(hr)) hr = arc->get_isClockWise(&clockwise);
+    read.clockwise = clockwise ? -1 : 0;
+    if (SUCCEEDED(hr)) *values = read;
+    return hr;
+}
+
+std::optional<ge::CircArc2d> MakeAcGeCircArc(const CircArcValues& values) {
+    const arc::Extent extent = values.Extent();
+    const ge::Vector2d reference = values.radius < 0.0 ? -ge::Vector2d::kXAxis : ge::Vector2d::kXAxis;
+    const ge::Point2d center = ToAcGePoint(values.center);
+    const double radius = std::fabs(values.radius);
+    ge::CircArc2d arc;
+    // platform/ge keeps its angles increasing: a clockwise arc is the counter-clockwise one from
+    // the end to the start, reversed.
+    if (values.clockwise == 0) {
+        if (!arc.set(center, radius, extent.start, extent.end, reference, false)) return std::nullopt;
+    } else {
+        if (!arc.set(center, radius, extent.end, extent.start, reference, false)) return std::nullopt;
+        arc.reverseParam();
+    }
+    return arc;
+}
+
+HRESULT UxGeCircArc2d::Create(const CircArcValues& values, IUxGeCurve2d** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    auto arc = com::MakeObject<UxGeCircArc2d>();
+    if (arc) arc->f_.arc = values;
+    return HandOut(arc, result);
+}
+
+void UxGeCircArc2d::SetFromAcGe(const ge::CircArc2d& arc) {
+    const ge::Vector2d reference = arc.refVec();
+    const double rho = plane::DirectionAngle({reference.x, reference.y});
+    f_.arc.center = FromAcGePoint(arc.center());
+    f_.arc.radius = arc.radius();
+    f_.arc.clockwise = arc.isClockWise() ? 1 : 0;
+    const double sign = arc.isClockWise() ? -1.0 : 1.0;
+    f_.arc.startAng = rho + sign * arc.startAng();
+    f_.arc.endAng = rho + sign * arc.endAng();
+}
+
+void UxGeCircArc2d::SetArc(const CircArcValues& values) {
+    f_.arc = values;
+    f_.stale = true;
+}
+
+HRESULT UxGeCircArc2d::CopyFrom(IUxGeCircArc2d* source) {
+    if (const auto* ours = dynamic_cast<UxGeCircArc2d*>(source)) {
+        f_ = ours->f_;
+        return S_OK;
+    }
+    CircArcValues values;
+    const HRESULT hr = ReadCircArc(source, &values);
+    if (SUCCEEDED(hr)) SetArc(values);
+    return hr;
+}
+
+double UxGeCircArc2d::Length() const { return std::fabs(f_.arc.Extent().Sweep()) * std::fabs(f_.arc.radius); }
+
+template <class Change>
+HRESULT UxGeCircArc2d::ChangeThroughAcGe(Change&& change) {
+    auto arc = ToAcGe();
+    if (!arc || !change(*arc)) return E_INVALIDARG;
+    SetFromAcGe(*arc);
+    f_.stale = true;
+    return S_OK;
+}
+
+template <class Query>
+HRESULT UxGeCircArc2d::QueryAcGe(Query&& query) const {
+    const auto arc = ToAcGe();
+    if (!arc) return E_INVALIDARG;
+    return com::GuardCall([&] { return query(*arc); });
+}
+
+// --- IUxGeCircArc2d
+
+HRESULT UxGeCircArc2d::get_center(IUxGePoint2d** pVal) {
+    if (!pVal) return E_POINTER;
+    return UxGePoint2d::Create(f_.arc.center, pVal);
+}
+
+HRESULT UxGeCircArc2d::put_center(IUxGePoint2d* newVal) {
+    plane::Xy center;
+    const HRESULT hr = ReadPoint(newVal, &center);
+    if (FAILED(hr)) return hr;
+    f_.arc.center = center;
+    f_.stale = true;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::get_radius(double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = f_.arc.radius;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::put_radius(double newVal) {
+    f_.arc.radius = newVal;
+    f_.stale = true;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::startAng(double* startAng) {
+    if (!startAng) return E_POINTER;
+    *startAng = f_.arc.startAng;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::endAng(double* endAng) {
+    if (!endAng) return E_POINTER;
+    *endAng = f_.arc.endAng;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::get_isClockWise(VARIANT_BOOL* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = ToVariantBool(f_.arc.clockwise != 0);
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::setAngles(double startAng, double endAng) {
+    f_.arc.startAng = startAng;
+    f_.arc.endAng = endAng;
+    f_.stale = true;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::setToComplement() {
+    f_.arc.clockwise = f_.arc.clockwise == 0 ? 1 : 0;
+    f_.stale = true;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::setCR(IUxGePoint2d* pCenter, double radius) {
+    return set(pCenter, radius, 0.0, arc::kTwoPi, nullptr, VARIANT_FALSE);
+}
+
+HRESULT UxGeCircArc2d::set(IUxGePoint2d* pCenter, double radius, double ang1, double ang2, IUxGeVector2d*,
+                           VARIANT_BOOL bIsClockWise) {
+    if (!pCenter) return E_POINTER;
+    if (!IsUsableRadius(radius)) return E_INVALIDARG;
+    CircArcValues values{{}, radius, ang1, ang2, static_cast<LONG>(bIsClockWise)};
+    const HRESULT hr = ReadPoint(pCenter, &values.center);
+    if (SUCCEEDED(hr)) SetArc(values);
+    return hr;
+}
+
+namespace {
+
+double Cross(plane::Xy u, plane::Xy v) { return u.x * v.y - u.y * v.x; }
+
+// Three points on one line: a near-straight arc of very large radius over the chord, bulging to
+// the side the turn of start → middle → end gives (counter-clockwise for a left turn or none).
+CircArcValues LargeRadiusArc(plane::Xy s, plane::Xy e, bool counterClockwise) {
+    const double radius = 1e6 * DistanceBetween(s, e);
+    const double chord = std::atan2(e.y - s.y, e.x - s.x);
+    const double towardsCenter = counterClockwise ? chord + kPi / 2 : chord - kPi / 2;
+    const plane::Xy mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
+    return {{mid.x + radius * std::cos(towardsCenter), mid.y + radius * std::sin(towardsCenter)},
+            radius,
+            0.0,
+            0.0,
+            counterClockwise ? 0 : -1};
+}
+
+// The centre of the circle through three points that do not lie on one line, worked from the
+// start point (the crossing of the perpendicular bisectors of SM and ME, with the rounding of
+// the plain coordinates); nothing when they are too close to one line for a centre to exist.
+std::optional<plane::Xy> CenterThrough(plane::Xy s, plane::Xy m, plane::Xy e) {
+    const plane::Xy b{m.x - s.x, m.y - s.y}, c{e.x - s.x, e.y - s.y};
+    const double d = 2 * Cross(b, c);
+    const double bb = b.x * b.x + b.y * b.y, cc = c.x * c.x + c.y * c.y;
+    const plane::Xy center{s.x + (c.y * bb - b.y * cc) / d, s.y + (b.x * cc - c.x * bb) / d};
+    if (d == 0.0 || !std::isfinite(center.x) || !std::isfinite(center.y)) return std::nullopt;
+    return center;
+}
+
+CircArcValues ArcThrough(plane::Xy s, plane::Xy m, plane::Xy e) {
+    // Start and end together: the full circle with SM as a diameter.
+    if (std::fabs(s.x - e.x) < 1e-10 && std::fabs(s.y - e.y) < 1e-10) {
+        const double start = std::atan2(s.y - m.y, s.x - m.x);
+        return {{(s.x + m.x) / 2, (s.y + m.y) / 2}, DistanceBetween(s, m) / 2, start, start + arc::kTwoPi, 0};
+    }
+    // The signed area of the triangle: positive when S → M → E turns counter-clockwise.
+    const double w = ((m.x + e.x) * (e.y - m.y) + (m.x + s.x) * (m.y - s.y) + (e.x + s.x) * (s.y - e.y)) / 2;
+    CircArcValues values;
+    const auto center = std::fabs(w) <= 1e-6 ? std::nullopt : CenterThrough(s, m, e);
+    if (center)
+        values = {*center, DistanceBetween(*center, s), 0.0, 0.0, w <= 0.0 ? -1 : 0};
+    else
+        values = LargeRadiusArc(s, e, w >= 0.0);
+    values.startAng = std::atan2(s.y - values.center.y, s.x - values.center.x);
+    values.endAng = std::atan2(e.y - values.center.y, e.x - values.center.x);
+    return values;
+}
+
+}  // namespace
+
+// Points that are not finite describe no arc: the call is refused and the arc stays as it was.
+HRESULT UxGeCircArc2d::set3Point(IUxGePoint2d* pStartPt, IUxGePoint2d* pMiddlePt, IUxGePoint2d* pEndPt) {
+    if (!pStartPt || !pMiddlePt || !pEndPt) return E_INVALIDARG;
+    plane::Xy s, m, e;
+    HRESULT hr = ReadPoint(pStartPt, &s);
+    if (SUCCEEDED(hr)) hr = ReadPoint(pMiddlePt, &m);
+    if (SUCCEEDED(hr)) hr = ReadPoint(pEndPt, &e);
+    if (FAILED(hr)) return hr;
+    if (!IsFinite(s) || !IsFinite(m) || !IsFinite(e)) return E_INVALIDARG;
+    SetArc(ArcThrough(s, m, e));
+    return S_OK;
+}
+
+// Input that describes no arc (coincident ends, a zero or non-finite bulge) is refused and the
+// arc stays as it was, instead of becoming whatever platform/ge was left holding.
+HRESULT UxGeCircArc2d::setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, double bulge,
+                                VARIANT_BOOL bBulgeFlag) {
+    if (!pStartPt || !pEndPt) return E_INVALIDARG;
+    ge::Point2d start, end;
+    HRESULT hr = MakeAcGePoint(pStartPt, &start);
+    if (SUCCEEDED(hr)) hr = MakeAcGePoint(pEndPt, &end);
+    if (FAILED(hr)) return hr;
+    ge::CircArc2d arc;
+    if (!arc.set(start, end, bulge, bBulgeFlag != 0)) return E_INVALIDARG;
+    SetFromAcGe(arc);
+    f_.stale = true;
+    return S_OK;
+}
+
+// Declared for tangent arcs and intersections; the arc computes none of them and writes nothing.
+HRESULT UxGeCircArc2d::setTangentCurve2Param(IUxGeCurve2d*, IUxGeCurve2d*, double, double, double, VARIANT_BOOL*) {
+    return S_OK;
+}
+HRESULT UxGeCircArc2d::setTangentCurve3Param(IUxGeCurve2d*, IUxGeCurve2d*, IUxGeCurve2d*, double, double, double,
+                                             double, VARIANT_BOOL*) {
+    return S_OK;
+}
+HRESULT UxGeCircArc2d::intersectWithLine(IUxGeLinearEnt2d*, LONG*, IUxGePoint2d**, IUxGePoint2d**, IUxGeTol*,
+                                         VARIANT_BOOL*) {
+    return S_OK;
+}
+HRESULT UxGeCircArc2d::intersectWithArc(IUxGeCircArc2d*, LONG*, IUxGePoint2d**, IUxGePoint2d**, IUxGeTol*,
+                                        VARIANT_BOOL*) {
+    return S_OK;
+}
+HRESULT UxGeCircArc2d::tangent(IUxGePoint2d*, IUxGeLinearEnt2d*, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
+
+HRESULT UxGeCircArc2d::isInside(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pPt) return E_INVALIDARG;
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        *pRes = ToVariantBool(arc.isInside(point, MakeAcGeTol(pTol)));
+        return S_OK;
+    });
+}
+
+// Angles are always measured from the x axis: there is no reference vector to read or set.
+HRESULT UxGeCircArc2d::get_refVec(IUxGeVector2d**) { return S_OK; }
+HRESULT UxGeCircArc2d::put_refVec(IUxGeVector2d*) { return S_OK; }
+
+HRESULT UxGeCircArc2d::NormalizeAngle(double* startAngle, double* endAngle) {
+    if (!startAngle || !endAngle) return E_POINTER;
+    const arc::Extent extent = f_.arc.Extent();
+    *startAngle = extent.start;
+    *endAngle = extent.end;
+    return S_OK;
+}
+
+// --- IUxGeEntity2d
+
+HRESULT UxGeCircArc2d::get_type(UXGEOTYPE* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = UxCircArc2dType;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = ToVariantBool(type == UxCircArc2dType);
+    return S_OK;
+}
+
+namespace {
+
+// The argument as an arc when it says it is one and answers the arc's interface.
+com::ComPtr<IUxGeCircArc2d> AsCircArc(IUxGeEntity2d* entity) {
+    VARIANT_BOOL isArc = VARIANT_FALSE;
+    if (!entity || FAILED(entity->isKindOf(UxCircArc2dType, &isArc)) || !isArc) return nullptr;
+    return com::ComPtr<IUxGeEntity2d>(entity).As<IUxGeCircArc2d>();
+}
+
+}  // namespace
+
+HRESULT UxGeCircArc2d::setValue(IUxGeEntity2d* pEntity) {
+    if (const auto other = AsCircArc(pEntity)) return CopyFrom(other.Get());
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pEntity || !pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    CircArcValues theirs;
+    const auto other = AsCircArc(pEntity);
+    if (!other || FAILED(ReadCircArc(other.Get(), &theirs))) return S_OK;
+    const auto theirArc = MakeAcGeCircArc(theirs);
+    if (!theirArc) return S_OK;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        *pRes = ToVariantBool(arc.isEqualTo(*theirArc, MakeAcGeTol(pTol)));
+        return S_OK;
+    });
+}
+
+HRESULT UxGeCircArc2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    if (!pPt) return E_INVALIDARG;
+    *pRes = VARIANT_FALSE;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        *pRes = ToVariantBool(arc.isOn(point, MakeAcGeTol(pTol)));
+        return S_OK;
+    });
+}
+
+namespace {
+
+void Extend(Box& box, plane::Xy p) {
+    if (p.x < box.xMin)
+        box.xMin = p.x;
+    else if (p.x > box.xMax)
+        box.xMax = p.x;
+    if (p.y < box.yMin)
+        box.yMin = p.y;
+    else if (p.y > box.yMax)
+        box.yMax = p.y;
+}
+
+// The box of an open arc: its two ends, then every quarter-turn point that lies strictly inside
+// the extent. The extent spans at most a turn, so a handful of quarter turns are tried (the
+// bound on the count also ends the walk for angles too large to step through).
+Box OpenArcBox(const CircArcValues& values) {
+    const plane::Xy start = values.PointAt(values.startAng), end = values.PointAt(values.endAng);
+    Box box{start.x, start.x, start.y, start.y};
+    if (end.x > box.xMax) box.xMax = end.x; else box.xMin = end.x;
+    if (end.y > box.yMax) box.yMax = end.y; else box.yMin = end.y;
+    const arc::Extent extent = values.Extent();
+    const double lo = std::min(extent.start, extent.end), hi = std::max(extent.start, extent.end);
+    const double first = std::trunc((lo - 1e-9) * 2 / kPi), last = std::floor((hi + 1e-9) * 2 / kPi);
+    for (int i = 0; i < 8 && first + i <= last; ++i) {
+        const double angle = (first + i) * kPi / 2;
+        if (angle > lo && angle < hi) Extend(box, values.PointAt(angle));
+    }
+    return box;
+}
+
+}  // namespace
+
+void UxGeCircArc2d::RefreshBound() {
+    if (!f_.stale) return;
+    if (arc::IsClosedSweep(f_.arc.Extent())) {
+        const plane::Xy c = f_.arc.center;
+        const double r = std::fabs(f_.arc.radius);
+        f_.bound = {c.x - r, c.x + r, c.y - r, c.y + r};
+    } else {
+        f_.bound = OpenArcBox(f_.arc);
+    }
+    f_.stale = false;
+}
+
+HRESULT UxGeCircArc2d::boundBlock(IUxGeBound2d** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    RefreshBound();
+    return UxGeBound2d::Create(f_.bound, pRes);
+}
+
+HRESULT UxGeCircArc2d::Move(double X, double Y) {
+    f_.arc.center = {f_.arc.center.x + X, f_.arc.center.y + Y};
+    f_.stale = true;
+    return S_OK;
+}
+
+// Scaling keeps a circle a circle only when both factors have the same size: then the centre
+// moves, the radius grows by the factor, and a factor below zero mirrors the arc (turning the
+// angles round and, for one negative factor, the direction). With factors of different sizes
+// the image is an ellipse, which this class cannot hold: the call is refused and nothing
+// changes (a caller that wants the ellipse scales a UxGeEllipArc2d made with setCircle).
+HRESULT UxGeCircArc2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
+    if (!pPt) return S_OK;
+    plane::Xy p;
+    const HRESULT hr = ReadPoint(pPt, &p);
+    if (FAILED(hr)) return hr;
+    const double size = std::fabs(xScale);
+    if (!(std::fabs(size - std::fabs(yScale)) <= 1e-12 * size) || !std::isfinite(size)) return E_INVALIDARG;
+    CircArcValues values = f_.arc;
+    values.center = {p.x + (values.center.x - p.x) * xScale, p.y + (values.center.y - p.y) * yScale};
+    values.radius *= size;
+    if (xScale < 0.0 && yScale < 0.0) {
+        values.startAng += kPi;
+        values.endAng += kPi;
+    } else if (xScale < 0.0 || yScale < 0.0) {
+        const double mirror = xScale < 0.0 ? kPi : 0.0;  // θ → π − θ in the y axis, −θ in the x axis
+        values.startAng = mirror - values.startAng;
+        values.endAng = mirror - values.endAng;
+        values.clockwise = values.clockwise == 0 ? 1 : 0;
+    }
+    SetArc(values);
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
+    ge::Point2d centre;
+    const HRESULT hr = MakeAcGePoint(pPoint, &centre);
+    if (FAILED(hr)) return hr;
+    return ChangeThroughAcGe([&](ge::CircArc2d& arc) { return arc.rotateBy(Angle, centre); });
+}
+
+HRESULT UxGeCircArc2d::mirror(IUxGeLineSeg2d* pLine) {
+    plane::Xy lineStart, lineEnd;
+    const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
+    if (FAILED(hr)) return hr;
+    const ge::Line2d line(ToAcGePoint(lineStart), ToAcGePoint(lineEnd));
+    return ChangeThroughAcGe([&](ge::CircArc2d& arc) { return arc.mirror(line); });
+}
+
+// --- IUxGeCurve2d
+
+HRESULT UxGeCircArc2d::Curvescale(double scaleFactor, IUxGePoint2d* pPt) {
+    ge::Point2d centre;
+    const HRESULT hr = MakeAcGePoint(pPt, &centre);
+    if (FAILED(hr)) return hr;
+    return ChangeThroughAcGe([&](ge::CircArc2d& arc) { return arc.scaleBy(scaleFactor, centre); });
+}
+
+HRESULT UxGeCircArc2d::get_length(double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = Length();
+    return S_OK;
+}
+
+// The same points run the other way: the arc now starts where it ended and the direction
+// flips. The box stays valid.
+HRESULT UxGeCircArc2d::reverseParam() {
+    const arc::Extent extent = f_.arc.Extent();
+    f_.arc.startAng = extent.end;
+    f_.arc.endAng = extent.start;
+    f_.arc.clockwise = f_.arc.clockwise == 0 ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::distanceTo(IUxGePoint2d* pPt, IUxGeTol* pTol, double* pVal) {
+    if (!pPt) return E_INVALIDARG;
+    if (!pVal) return E_POINTER;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        *pVal = arc.distanceTo(point, MakeAcGeTol(pTol));
+        return S_OK;
+    });
+}
+
+HRESULT UxGeCircArc2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePoint2d** pRes) {
+    if (!pPt) return E_INVALIDARG;
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        return UxGePoint2d::Create(FromAcGePoint(arc.closestPointTo(point, MakeAcGeTol(pTol))), pRes);
+    });
+}
+
+HRESULT UxGeCircArc2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d**) { return S_OK; }
+
+HRESULT UxGeCircArc2d::isClosed(IUxGeTol*, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = ToVariantBool(arc::IsClosedSweep(f_.arc.Extent()));
+    return S_OK;
+}
+
+// The disc's area, signed as the polyline's: positive for a clockwise circle, negative for a
+// counter-clockwise one (y up).
+HRESULT UxGeCircArc2d::area(double* value, VARIANT_BOOL* pRes) {
+    if (!value || !pRes) return E_POINTER;
+    *value = 0.0;
+    *pRes = VARIANT_FALSE;
+    if (!arc::IsClosedSweep(f_.arc.Extent())) return S_OK;
+    const double disc = kPi * f_.arc.radius * f_.arc.radius;
+    *value = f_.arc.clockwise != 0 ? disc : -disc;
+    *pRes = VARIANT_TRUE;
+    return S_OK;
+}
+
+// platform/ge measures from its own start parameter, which is where the arc starts.
+HRESULT UxGeCircArc2d::SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
+    if (!piece1 || !piece2) return E_INVALIDARG;
+    *piece1 = nullptr;
+    *piece2 = nullptr;
+    if (!(lengthscale > 0.0 && lengthscale < Length())) return S_OK;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        const double cut = arc.paramAtLength(arc.getInterval().lowerBound(), lengthscale, true, kDefaultTolerance);
+        ge::CurvePtr first, second;
+        arc.getSplitCurves(cut, first, second);
+        *piece1 = CreateUxCurveFromAcGe(first.get()).Detach();
+        *piece2 = CreateUxCurveFromAcGe(second.get()).Detach();
+        return S_OK;
+    });
+}
+
+HRESULT UxGeCircArc2d::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {
+    return arc::CreateEndPoint(f_.arc.PointAt(f_.arc.startAng), pStartPoint, pRes);
+}
+
+HRESULT UxGeCircArc2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
+    return arc::CreateEndPoint(f_.arc.PointAt(f_.arc.endAng), pPt, pRes);
+}
+
+HRESULT UxGeCircArc2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
+    if (!pPtArray) return E_POINTER;
+    *pPtArray = nullptr;
+    if (numSample <= 0) return S_OK;
+    return QueryAcGe([&](const ge::CircArc2d& arc) { return CreateSamplePoints(arc, numSample, pPtArray); });
+}
+
+HRESULT UxGeCircArc2d::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
+    if (!pRes) return S_OK;
+    *pRes = nullptr;
+    return QueryAcGe([&](const ge::CircArc2d& arc) { return BufferCurve(arc, dis, type, pTol, pRes); });
+}
+
+HRESULT UxGeCircArc2d::Densify(double step, VARIANT_BOOL, IUxGePoint2dArray** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    LONG count = 0;
+    const HRESULT hr = DensifyCount(Length(), step, &count);
+    return FAILED(hr) ? hr : getSamplePoints(count, pRes);
+}
+
+HRESULT UxGeCircArc2d::GetTotalParam(double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = 1.0;
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::GetPointByParam(double param, IUxGePoint2d** pPt) {
+    if (!pPt) return E_POINTER;
+    *pPt = nullptr;
+    const auto t = SnapParam(param, 1.0);
+    return t ? UxGePoint2d::Create(f_.arc.PointAt(f_.arc.Extent().AngleAt(*t)), pPt) : S_OK;
+}
+
+// The direction of travel: a quarter turn ahead of the radius for a counter-clockwise arc,
+// behind it for a clockwise one (and the other way round for a negative radius).
+HRESULT UxGeCircArc2d::GetTangentByParam(double param, double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = 0.0;
+    const auto t = SnapParam(param, 1.0);
+    if (!t) return S_OK;
+    const double theta = f_.arc.Extent().AngleAt(*t) + (f_.arc.radius < 0.0 ? kPi : 0.0);
+    *pRes = f_.arc.clockwise != 0 ? theta - kPi / 2 : theta + kPi / 2;
+    return S_OK;
+}
+
+// The ends first (the start before the end); then the point's angle about the centre, placed
+// on the arc's extent.
+HRESULT UxGeCircArc2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = -1.0;
+    if (!pPt) return S_OK;
+    plane::Xy p;
+    const HRESULT hr = ReadPoint(pPt, &p);
+    if (FAILED(hr)) return hr;
+    const CircArcValues& a = f_.arc;
+    const double d = DistanceBetween(p, a.center), r = std::fabs(a.radius);
+    if (!(d >= r - tol && d <= r + tol)) return S_OK;
+    const arc::Extent extent = a.Extent();
+    const plane::Xy start = a.PointAt(extent.start);
+    if (DistanceBetween(p, start) <= tol) {
+        *pRes = 0.0;
+    } else if (DistanceBetween(p, a.PointAt(extent.end)) <= tol) {
+        *pRes = 1.0;
+    } else if (std::fabs(extent.Sweep()) >= kParamSnap) {
+        const double alphaS = PolarAngle(start, a.center), alphaE = alphaS + extent.Sweep();
+        const double lo = std::min(alphaS, alphaE), hi = std::max(alphaS, alphaE);
+        double alpha = PolarAngle(p, a.center) - 2 * arc::kTwoPi;
+        while (alpha < lo) alpha += arc::kTwoPi;
+        if (alpha <= hi) *pRes = (alpha - alphaS) / (alphaE - alphaS);
+    }
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::CopyInto(std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const {
+    auto copy = com::MakeObject<UxGeCircArc2d>();
+    if (!copy) return E_OUTOFMEMORY;
+    copy->f_ = f_;
+    pieces->emplace_back(static_cast<IUxGeCurve2d*>(copy.Get()));
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCurves) {
+    if (!pRetCurves) return E_POINTER;
+    *pRetCurves = nullptr;
+    return com::GuardCall([&] {
+        const double x = ParamOfPoint;
+        std::vector<com::ComPtr<IUxGeCurve2d>> pieces;
+        HRESULT hr = S_OK;
+        if (std::fabs(x) <= kParamSnap || std::fabs(x - 1.0) <= kParamSnap) {
+            hr = CopyInto(&pieces);
+        } else if (x > 0.0 && x < 1.0) {
+            const arc::Extent extent = f_.arc.Extent();
+            const double cut = extent.AngleAt(x);
+            CircArcValues first = f_.arc, second = f_.arc;
+            first.startAng = extent.start;
+            first.endAng = cut;
+            second.startAng = cut;
+            second.endAng = extent.end;
+            for (const CircArcValues& piece : {first, second}) {
+                com::ComPtr<IUxGeCurve2d> made;
+                if (SUCCEEDED(hr)) hr = Create(piece, made.Put());
+                if (SUCCEEDED(hr)) pieces.push_back(std::move(made));
+            }
+        }
+        return FAILED(hr) ? hr : CreateSetOf(pieces, pRetCurves);
+    });
+}
+
+HRESULT UxGeCircArc2d::GetParamByLength(double length, double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = -1.0;
+    if (length < 0.0) return S_OK;
+    if (length < kParamSnap) {
+        *pVal = 0.0;
+        return S_OK;
+    }
+    const double total = Length();
+    if (total == 0.0 || !(length <= total + kParamSnap)) return S_OK;
+    *pVal = std::fabs(length - total) <= kParamSnap ? 1.0 : length / total;
+    return S_OK;
+}
+
+// --- IClone
+
+HRESULT UxGeCircArc2d::Clone(IClone** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    auto copy = com::MakeObject<UxGeCircArc2d>();
+    if (copy) copy->f_ = f_;
+    return HandOut(copy, pRes);
+}
+
+HRESULT UxGeCircArc2d::Clonefrom(IClone* pClone) {
+    if (!pClone) return E_POINTER;
+    if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeCircArc2d>()) CopyFrom(source.Get());
+    return S_OK;
+}
+
+// --- IPersistObject
+
+HRESULT UxGeCircArc2d::Write(IStream* pStream) {
+    const CircArcValues& a = f_.arc;
+    return RecordWriter(pStream)
+        .R8(a.center.x)
+        .R8(a.center.y)
+        .R8(a.radius)
+        .R8(a.startAng)
+        .R8(a.endAng)
+        .I4(a.clockwise)
+        .End()
+        .Result();
+}
+
+HRESULT UxGeCircArc2d::Read(IStream* pStream, LONG) {
+    CircArcValues read;
+    RecordReader reader(pStream);
+    reader.R8(read.center.x).R8(read.center.y).R8(read.radius).R8(read.startAng).R8(read.endAng);
+    reader.I4(read.clockwise).End();
+    if (!reader.Ok()) return reader.Result();
+    read.clockwise = arc::FlagFromRecord(read.clockwise);
+    SetArc(read);
+    return S_OK;
+}
+
+HRESULT UxGeCircArc2d::GetClassID(CLSID* pClassID) {
+    if (!pClassID) return E_POINTER;
+    *pClassID = CLSID_UxGeCircArc2d;
+    return S_OK;
+}
+
+}  // namespace ux
