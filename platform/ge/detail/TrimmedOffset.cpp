@@ -214,6 +214,9 @@ void PathTrimmer::makePieces(Slice& slice) {
 
 void PathTrimmer::makeSlices() {
     const int n = static_cast<int>(raw_.size());
+    // A closed path is also cut where it starts, so that the loop through the offset of the
+    // source's start point begins there.
+    if (closed_) splits_.push_back(Split{0.0, raw_.front().geom.start, 0, false});
     makeCuts();
     slices_.reserve(cuts_.size() + 1);
     if (!closed_) {
@@ -223,7 +226,6 @@ void PathTrimmer::makeSlices() {
             if (cuts_[i + 1].pos > cuts_[i].pos) appendSlice(i, i + 1);
         return;
     }
-    if (cuts_.empty()) cuts_.push_back(Split{0.0, raw_.front().geom.start, 0, true});
     const int count = static_cast<int>(cuts_.size());
     for (int i = 0; i < count; ++i) appendSlice(i, (i + 1) % count);
 }

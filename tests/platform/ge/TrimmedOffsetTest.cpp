@@ -166,6 +166,8 @@ TEST(TrimmedOffsetTest, ASlotNarrowerThanTwiceTheDistanceIsTrimmedAway) {
     EXPECT_TRUE(result[0]->isOn({10, 2}, tol));
     EXPECT_FALSE(result[0]->isOn({10, 8}, tol));
     EXPECT_NEAR(result[0]->length(), 16 + 6 + 5 + 2 + 2 + 2 + 5 + 6 + 2 * kPi, 1e-9);
+    // The loop begins where the source's start point moved to.
+    EXPECT_TRUE(result[0]->startPoint().isEqualTo({2, 2}, tol));
     // A slot down to y = 3 cuts the inside in two.
     const Polyline2d deep({{0, 0}, {20, 0}, {20, 10}, {11, 10}, {11, 3}, {9, 3}, {9, 10}, {0, 10}, {0, 0}});
     const auto halves = Offset(deep, 2.0);

@@ -129,13 +129,13 @@ class SmoothPart:
     Newton's method on (C(t) - p) . C'(t) = 0."""
 
     def dense(self):
-        return self.eval(np.linspace(self.t0, self.t1, 20001))[0]
+        return self.eval(np.linspace(self.t0, self.t1, 8001))[0]
 
     def vertices(self):
         return self.eval(np.array([self.t0, self.t1]))[0]
 
     def distance(self, pts):
-        ts = np.linspace(self.t0, self.t1, 20001)
+        ts = np.linspace(self.t0, self.t1, 4001)
         tree = cKDTree(self.eval(ts)[0])
         _, idx = tree.query(pts)
         lo = ts[np.maximum(idx - 1, 0)]
