@@ -16,3 +16,4 @@
 #include "core/model/document/LibraryContracts.h"
 #include "core/model/document/ObjectContracts.h"
 #include "core/model/entities/TextStyleInterfaces.h"
+#include "core/model/view/BackGroundInterface.h"

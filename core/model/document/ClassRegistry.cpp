@@ -21,6 +21,10 @@
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/ManagerClasses.h"
 #include "core/model/document/UxModule.h"
+#include "core/model/view/BackGround.h"
+#include "core/model/view/Display.h"
+#include "core/model/view/DisplayTransformation.h"
+#include "core/model/view/UxSymbol.h"
 #include "core/model/entities/UxCharItem.h"
 #include "core/model/entities/UxShxTextStyle.h"
 #include "core/model/entities/UxTrueTypeTextStyle.h"
@@ -67,10 +71,10 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxLayer, nullptr),
     UX_CLASS(LayerObjectTable, nullptr),
     UX_CLASS(ExternAttrib, Creator<ExternAttrib>),
-    UX_CLASS(BackGround, nullptr),
-    UX_CLASS(UxSymbol, nullptr),
-    UX_CLASS(Display, nullptr),
-    UX_CLASS(DisplayTransformation, nullptr),
+    UX_CLASS(BackGround, Creator<BackGround>),
+    UX_CLASS(UxSymbol, Creator<UxSymbol>),
+    UX_CLASS(Display, Creator<Display>),
+    UX_CLASS(DisplayTransformation, Creator<DisplayTransformation>),
     UX_CLASS(UxView, nullptr),
     UX_CLASS(Selection, nullptr),
     UX_CLASS(CommandManager, nullptr),

@@ -1,0 +1,67 @@
+#pragma once
+// The map-to-device mapping a symbol is bound with, and how device points are cut to the range
+// the drawing layer takes.
+//
+// Device points are kept as doubles holding whole pixels until they are drawn: at high zoom far
+// geometry maps millions of pixels away, and converting such values to integers would overflow
+// or, clamped point by point, bend lines into stray strokes across the window. The clipping here
+// cuts lines, polygons and curves at a square far outside any window instead, so that what is
+// visible keeps its exact direction.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/geometry/PlaneMath.h"
+#include "platform/gdi/Types.h"
+
+namespace ux {
+
+struct DeviceMapping {
+    double xWorldPerDev = 1.0;  // map units per device unit, signed
+    double yWorldPerDev = 1.0;
+    double xDevLB = 0.0;  // the device point that shows (xWorldLB, yWorldLB)
+    double yDevLB = 0.0;
+    double xWorldLB = 0.0;
+    double yWorldLB = 0.0;
+
+    // trunc(trunc((x - xWorldLB) / xWorldPerDev + xDevLB) + xOffset / xWorldPerDev), and the same
+    // for y: whole pixels, truncated toward zero. Not finite for a zero scale or a non-finite point.
+    plane::Xy ToDevice(plane::Xy map, plane::Xy offset) const;
+};
+
+// Device coordinates within ±kSafeDeviceLimit reach the drawing layer unchanged; the margin to its
+// own limit leaves room for wide pens and markers around them.
+inline constexpr double kSafeDeviceLimit = double(1 << 26);
+
+bool IsSafeDevicePoint(plane::Xy point);
+// The nearest whole pixel of a safe point.
+gdi::POINT ToDevicePoint(plane::Xy point);
+
+// Point lists for one multi-figure drawing call: figure i has counts[i] points.
+struct DevicePaths {
+    std::vector<gdi::POINT> points;
+    std::vector<std::int32_t> counts;
+
+    void Clear() {
+        points.clear();
+        counts.clear();
+    }
+    bool Empty() const { return counts.empty(); }
+    std::span<const gdi::POINT> Figure(std::size_t index) const;
+};
+
+// The parts of a polyline inside the safe square, one run per stretch that stays inside. Segments
+// touching a non-finite point are left out.
+void ClipPolyline(std::span<const plane::Xy> points, DevicePaths& runs);
+
+// A closed ring cut to the safe square, so that it fills the same pixels on screen; non-finite
+// points are left out. Appends one figure unless fewer than two points remain.
+void ClipRing(std::span<const plane::Xy> ring, DevicePaths& rings);
+
+// A Bezier chain (3n + 1 control points) cut to the safe square: pieces inside it stay cubic
+// (appended to `chains`, 3k + 1 points each), pieces wholly beyond one side are left out, and
+// pieces that cross the limit are halved until they do one or the other. A piece still crossing
+// after many halvings is drawn as its chord, cut like a line (appended to `chords`).
+void ClipBezierChain(std::span<const plane::Xy> control, DevicePaths& chains, DevicePaths& chords);
+
+}  // namespace ux
