@@ -212,22 +212,19 @@ void PathTrimmer::makePieces(Slice& slice) {
     pieces_.back().end = slice.endPoint;
 }
 
+// An open path is cut into all its stretches; a closed one keeps only the stretches that its
+// winding numbers select (selectByWinding), so that the many cut-off bits cost nothing.
 void PathTrimmer::makeSlices() {
     const int n = static_cast<int>(raw_.size());
     // A closed path is also cut where it starts, so that the loop through the offset of the
     // source's start point begins there.
     if (closed_) splits_.push_back(Split{0.0, raw_.front().geom.start, 0, false});
     makeCuts();
-    slices_.reserve(cuts_.size() + 1);
-    if (!closed_) {
-        cuts_.insert(cuts_.begin(), Split{0.0, raw_.front().geom.start});
-        cuts_.push_back(Split{static_cast<double>(n), raw_.back().geom.end});
-        for (int i = 0; i + 1 < static_cast<int>(cuts_.size()); ++i)
-            if (cuts_[i + 1].pos > cuts_[i].pos) appendSlice(i, i + 1);
-        return;
-    }
-    const int count = static_cast<int>(cuts_.size());
-    for (int i = 0; i < count; ++i) appendSlice(i, (i + 1) % count);
+    if (closed_) return;
+    cuts_.insert(cuts_.begin(), Split{0.0, raw_.front().geom.start});
+    cuts_.push_back(Split{static_cast<double>(n), raw_.back().geom.end});
+    for (int i = 0; i + 1 < static_cast<int>(cuts_.size()); ++i)
+        if (cuts_[i + 1].pos > cuts_[i].pos) appendSlice(i, i + 1);
 }
 
 // --- keeping what lies at the distance
@@ -275,18 +272,22 @@ void PathTrimmer::selectByWinding() {
         if (piece.isArc) area += piece.radius * piece.radius * (piece.sweep - std::sin(piece.sweep));
     }
     const bool counterClockwise = area >= 0.0;
-    int left = 0, previousCut = -1;
-    for (Slice& slice : slices_) {
-        bool recount = previousCut < 0;
-        for (int c = previousCut + 1; c <= slice.cut && !recount; ++c) {
-            if (cuts_[c].uncertain) recount = true;
-            left += cuts_[c].delta;
-        }
+    const int count = static_cast<int>(cuts_.size());
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        Slice slice;
+        slice.cut = i;
+        slice.endCut = (i + 1) % count;
+        slice.startPoint = cuts_[i].point;
+        slice.endPoint = cuts_[slice.endCut].point;
+        left += cuts_[i].delta;
         int right = left - 1;
-        if (recount) std::tie(left, right) = sideWindings(slice);
-        previousCut = slice.cut;
+        if (i == 0 || cuts_[i].uncertain) std::tie(left, right) = sideWindings(slice);
         const bool separates = counterClockwise ? left >= 1 && right <= 0 : right <= -1 && left >= 0;
-        slice.valid = separates && !hasDroppedPiece(slice);
+        if (separates && !hasDroppedPiece(slice)) {
+            slice.valid = true;
+            slices_.push_back(slice);
+        }
     }
 }
 
@@ -396,17 +397,17 @@ void PathTrimmer::dropOverlaps() {
 // --- joining the kept stretches
 
 int PathTrimmer::successor(int index) const {
-    const int count = static_cast<int>(slices_.size());
-    const Point2d& end = slices_[index].endPoint;
+    const int cutCount = static_cast<int>(cuts_.size());
+    const Slice& current = slices_[index];
     const double tol = 16.0 * eps_;
     // Of the stretches that start here, the one that follows soonest along the path.
-    auto first = std::lower_bound(byStartX_.begin(), byStartX_.end(), end.x - tol,
+    auto first = std::lower_bound(byStartX_.begin(), byStartX_.end(), current.endPoint.x - tol,
                                   [&](int j, double x) { return slices_[j].startPoint.x < x; });
-    int best = -1, bestStep = count + 1;
-    for (auto it = first; it != byStartX_.end() && slices_[*it].startPoint.x <= end.x + tol; ++it) {
+    int best = -1, bestStep = cutCount + 1;
+    for (auto it = first; it != byStartX_.end() && slices_[*it].startPoint.x <= current.endPoint.x + tol; ++it) {
         const int j = *it;
-        if (slices_[j].startPoint.distanceTo(end) > tol) continue;
-        const int step = j == index ? count : (j - index + count) % count;
+        if (slices_[j].startPoint.distanceTo(current.endPoint) > tol) continue;
+        const int step = (slices_[j].cut - current.endCut + cutCount) % cutCount;
         if (step < bestStep) {
             best = j;
             bestStep = step;
