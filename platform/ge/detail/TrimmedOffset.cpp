@@ -132,7 +132,7 @@ void PathTrimmer::findSplits() {
         farRight_ = std::max(farRight_, boxes.back().maxPoint().x + 1.0);
     }
     rawTree_.emplace(boxes);
-    splits_.reserve(4 * static_cast<size_t>(n));
+    splits_.reserve(12 * static_cast<size_t>(n));  // a dense, noisy outline crosses itself about ten times a piece
     for (int i = 0; i < n; ++i) {
         rawTree_->query(boxes[i], [&](int j) {
             if (j <= i) return;
