@@ -15,5 +15,6 @@
 #include "core/model/document/ExternAttribInterface.h"
 #include "core/model/document/LibraryContracts.h"
 #include "core/model/document/ObjectContracts.h"
+#include "core/model/entities/ImageInterfaces.h"
 #include "core/model/entities/TextStyleInterfaces.h"
 #include "core/model/view/BackGroundInterface.h"

@@ -216,47 +216,21 @@ TEST(ReadBmpResolution, GivesThePixelsPerMetreOfTheInfoHeader) {
 }
 
 // Bitmaps written by Pillow and ImageMagick, read and written again: Pillow sees the same pixels.
-struct OutsideBitmap {
-    const char* name;
-    const char* command;  // makes the file given as its last argument
-    int bits;
-};
-
 TEST(DibFile, BitmapsOfEveryDepthPassThroughReadAndWritePixelIdentical) {
-    const std::string pil = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                            "im = Image.radial_gradient('L').resize((37, 23)); ";
-    const OutsideBitmap cases[] = {
-        {"1 bit by Pillow", "", 1},
-        {"4 bits by ImageMagick", "convert -size 37x23 plasma:fractal -colors 16 -type Palette BMP3:", 4},
-        {"4 bits in a 124-byte header", "convert -size 37x23 plasma:fractal -colors 12 -type Palette ", 4},
-        {"8 bits grey by Pillow", "", 8},
-        {"8 bits palette by Pillow", "", 8},
-        {"24 bits by Pillow", "", 24},
-        {"24 bits by ImageMagick", "convert -size 37x23 plasma:fractal -type TrueColor BMP3:", 24},
-    };
-    const std::string pillowCommands[] = {
-        pil + "im.convert('1').save(sys.argv[1])\" ",
-        "",
-        "",
-        pil + "im.save(sys.argv[1])\" ",
-        pil + "Image.merge('RGB', (im, im.rotate(90), im.transpose(0))).quantize(200).save(sys.argv[1])\" ",
-        pil + "Image.merge('RGB', (im, im.rotate(90), im.transpose(0))).save(sys.argv[1])\" ",
-        "",
-    };
     testing_support::TempFolder folder;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const OutsideBitmap& c = cases[i];
-        SCOPED_TRACE(c.name);
-        const auto source = folder / ("source" + std::to_string(i) + ".bmp");
-        const auto copy = folder / ("copy" + std::to_string(i) + ".bmp");
-        const std::string make = *c.command ? c.command + Quoted(source) : pillowCommands[i] + Quoted(source);
-        ASSERT_TRUE(RunCommand(make)) << make;
+    int index = 0;
+    for (const OutsideBitmap& bitmap : OutsideBitmaps()) {
+        SCOPED_TRACE(bitmap.name);
+        const auto source = folder / ("source" + std::to_string(index) + ".bmp");
+        const auto copy = folder / ("copy" + std::to_string(index++) + ".bmp");
+        ASSERT_TRUE(MakeOutsideBitmap(bitmap, source)) << bitmap.command;
         const auto dib = ux::ReadDIBFile(source);
         ASSERT_TRUE(dib) << dib.error().message;
-        EXPECT_EQ(HeaderOf(*dib).biBitCount, c.bits);
+        EXPECT_EQ(HeaderOf(*dib).biBitCount, bitmap.bits);
         ASSERT_TRUE(ux::SaveDIBFile(*dib, copy));
-        EXPECT_EQ(PillowView(copy), PillowView(source));
-        EXPECT_NE(PillowView(copy), "unreadable");
+        const std::string seen = PillowView(copy);
+        EXPECT_NE(seen, "unreadable");
+        EXPECT_EQ(seen, PillowView(source));
     }
 }
 

@@ -125,4 +125,32 @@ inline std::string IdentifySize(const std::filesystem::path& file) {
     return seen ? *seen : "unreadable";
 }
 
+// Bitmaps of every depth as Pillow and ImageMagick write them; the command makes the file
+// named after it.
+struct OutsideBitmap {
+    const char* name;
+    std::string command;
+    int bits;
+};
+
+inline std::vector<OutsideBitmap> OutsideBitmaps() {
+    const std::string pillow = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                               "im = Image.radial_gradient('L').resize((37, 23)); "
+                               "rgb = Image.merge('RGB', (im, im.rotate(90), im.transpose(0))); ";
+    const std::string pillowEnd = ".save(sys.argv[1])\" ";
+    return {
+        {"1 bit by Pillow", pillow + "im.convert('1')" + pillowEnd, 1},
+        {"4 bits by ImageMagick", "convert -size 37x23 plasma:fractal -colors 16 -type Palette BMP3:", 4},
+        {"4 bits in a 124-byte header", "convert -size 37x23 plasma:fractal -colors 12 -type Palette ", 4},
+        {"8 bits grey by Pillow", pillow + "im" + pillowEnd, 8},
+        {"8 bits palette by Pillow", pillow + "rgb.quantize(200)" + pillowEnd, 8},
+        {"24 bits by Pillow", pillow + "rgb" + pillowEnd, 24},
+        {"24 bits by ImageMagick", "convert -size 37x23 plasma:fractal -type TrueColor BMP3:", 24},
+    };
+}
+
+inline bool MakeOutsideBitmap(const OutsideBitmap& bitmap, const std::filesystem::path& file) {
+    return RunCommand(bitmap.command + Quoted(file)).has_value();
+}
+
 }  // namespace dib_test

@@ -25,6 +25,7 @@
 #include "core/model/view/Display.h"
 #include "core/model/view/DisplayTransformation.h"
 #include "core/model/view/UxSymbol.h"
+#include "core/model/entities/ImageDibManage.h"
 #include "core/model/entities/UxCharItem.h"
 #include "core/model/entities/UxShxTextStyle.h"
 #include "core/model/entities/UxTrueTypeTextStyle.h"
@@ -108,7 +109,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(MoveObjectGroupOperation, nullptr),
     UX_CLASS(RotationObjectOperation, nullptr),
     UX_CLASS(ScaleObjectGroupOperation, nullptr),
-    UX_CLASS(ImageDibManage, nullptr),
+    UX_CLASS(ImageDibManage, Creator<ImageDibManage>),
     UX_CLASS(UxDbImage, nullptr),
     UX_CLASS(DataTool, nullptr),
     UX_CLASS(BarCodeManger, Creator<BarCodeManger>),
