@@ -26,6 +26,8 @@ struct DegenerateCase {
     bool hasGeometry;  // false: nothing usable; offsets must be empty
 };
 
+void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
+
 CompositeCurve2d WithGap() {
     std::vector<CurvePtr> members;
     members.push_back(std::make_unique<LineSeg2d>(Point2d(0, 0), Point2d(5, 0)));

@@ -5,8 +5,8 @@
 // offset is not exact enough, with the exact length that ge_oracle.py integrates).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numbers>
 
@@ -150,6 +150,8 @@ struct Case {
     Source (*make)();
     double distance;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"line", Line, 2.0},
