@@ -4,11 +4,6 @@
 
 namespace ux {
 
-bool IsBareShxFontName(std::u16string_view name) {
-    if (name.find(u"..") != std::u16string_view::npos) return false;
-    return name.find_first_of(std::u16string_view(u"/\\:\0", 4)) == std::u16string_view::npos;
-}
-
 HRESULT UxShxTextStyle::TakeNames(com::Bstr mainName, com::Bstr subName) {
     if (!IsBareShxFontName(mainName.View()) || !IsBareShxFontName(subName.View())) {
         com::SetErrorDescription("An SHX font is named by its file name alone, without a folder.",

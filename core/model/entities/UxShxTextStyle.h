@@ -1,14 +1,8 @@
 #pragma once
-#include <string_view>
-
+#include "core/model/entities/ShxFontName.h"
 #include "core/model/entities/TextStyleObject.h"
 
 namespace ux {
-
-// Whether a name can only name a file inside the SHX font folder: empty, or a file title with no
-// folder separator, no drive, no ".." and no null character. The outline service appends ".shx"
-// and opens the result in its font folder, so anything else could reach files outside it.
-bool IsBareShxFontName(std::u16string_view name);
 
 // An SHX shape font (for single-byte characters) and its big font (for double-byte ones), and the
 // size they draw at.
