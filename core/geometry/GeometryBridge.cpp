@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "core/geometry/ArcInterfaces.h"
+#include "core/geometry/CompositeBridge.h"
 #include "core/geometry/LineSegInterfaces.h"
 #include "core/geometry/PolylineInterfaces.h"
 #include "core/geometry/Set.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeCircArc2d.h"
+#include "core/geometry/UxGeCompositeCurve2d.h"
 #include "core/geometry/UxGeEllipArc2d.h"
 #include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
@@ -69,8 +71,7 @@ com::ComPtr<IUxGeEntity2d> CreateGeometryByType(UXGEOTYPE type) {
         case UxCircArc2dType: return NewEntity<UxGeCircArc2d>();
         case UxEllipArc2dType: return NewEntity<UxGeEllipArc2d>();
         case UxBezierCurve2dType: return NewEntity<UxGeBezier>();
-        // Its class comes with its own change and fills this row.
-        case UxCompositeCurve2dType: return nullptr;
+        case UxCompositeCurve2dType: return NewEntity<UxGeCompositeCurve2d>();
         // A stored NURBS curve is not recreated from its code.
         case UxNurbCurve2dType: return nullptr;
     }
@@ -132,8 +133,7 @@ std::unique_ptr<ge::Curve2d> ConvertUxCurveToAcGe(IUxGeCurve2d* curve) {
         case UxPolyline2dType: return PolylineToAcGe(curve);
         case UxCircArc2dType: return CircArcToAcGe(curve);
         case UxEllipArc2dType: return EllipArcToAcGe(curve);
-        // Its class comes with its own change and fills this row.
-        case UxCompositeCurve2dType: return nullptr;
+        case UxCompositeCurve2dType: return CompositeToAcGe(curve);
         // No platform/ge counterpart.
         case UxPointEnt2dType:
         case UxNurbCurve2dType:
@@ -150,8 +150,8 @@ com::ComPtr<IUxGeCurve2d> CreateUxCurveFromAcGe(const ge::Curve2d* curve) {
         case ge::EntityId::kPolyline2d: return NewCurveFrom<UxGePolyline2d, ge::Polyline2d>(*curve);
         case ge::EntityId::kCircArc2d: return NewCurveFrom<UxGeCircArc2d, ge::CircArc2d>(*curve);
         case ge::EntityId::kEllipArc2d: return NewCurveFrom<UxGeEllipArc2d, ge::EllipArc2d>(*curve);
-        // Its class comes with its own change and fills this row.
-        case ge::EntityId::kCompositeCrv2d: return nullptr;
+        case ge::EntityId::kCompositeCrv2d:
+            return CompositeFromAcGe(static_cast<const ge::CompositeCurve2d&>(*curve));
         default: return nullptr;
     }
 }

@@ -5,8 +5,8 @@
 // built from an object's fields, used and thrown away; an object of ours is filled from the
 // platform/ge object's accessors.
 //
-// The conversions know the classes built so far. The switches in GeometryBridge.cpp name every
-// type code; the composite curve rows give null until its class lands and fills them.
+// The switches in GeometryBridge.cpp name every type code. The composite curve's rows are in
+// CompositeBridge.h.
 //
 // Internal to the library: nothing here is reachable through the component interfaces. The
 // functions may throw std::bad_alloc; the slots that call them run under com::GuardCall.
@@ -47,7 +47,7 @@ HRESULT MakeAcGePoint(IUxGePoint2d* point, ge::Point2d* result);
 // --- objects of this library
 
 // A new object with its constructor defaults for the type code: the point, line segment,
-// polyline, arcs, Bezier chain and box now, the composite curve once its class lands.
+// polyline, arcs, composite curve, Bezier chain and box.
 // The NURBS curve (6) is never recreated this way; it and every unknown code give null, and so
 // does a failed creation.
 com::ComPtr<IUxGeEntity2d> CreateGeometryByType(UXGEOTYPE type);

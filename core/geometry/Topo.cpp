@@ -4,9 +4,13 @@
 #include <numbers>
 #include <vector>
 
+#include "core/geometry/ArcBezierConversion.h"
 #include "core/geometry/ResultHelpers.h"
 #include "core/geometry/SegmentRectangle.h"
+#include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "core/geometry/UxGeCompositeCurve2d.h"
+#include "core/geometry/UxGeNurbCurve2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 
 namespace ux {
@@ -75,22 +79,32 @@ HRESULT Topo::LineAngle(double x1, double y1, double x2, double y2, double* pRes
     return S_OK;
 }
 
-HRESULT Topo::ConvertCircle2Bezier(IUxGeCircArc2d*, IUxGeBezier** pBezier) {
-    if (!pBezier) return E_POINTER;
-    *pBezier = nullptr;
-    return E_NOTIMPL;
+HRESULT Topo::ConvertCircle2Bezier(IUxGeCircArc2d* pArc, IUxGeBezier** pBezier) {
+    return ConvertCircArcToBezier(pArc, pBezier);
 }
 
-HRESULT Topo::ConvertEllipse2Bezier(IUxGeEllipArc2d*, IUxGeBezier** pBezier) {
-    if (!pBezier) return E_POINTER;
-    *pBezier = nullptr;
-    return E_NOTIMPL;
+HRESULT Topo::ConvertEllipse2Bezier(IUxGeEllipArc2d* pEllipse, IUxGeBezier** pBezier) {
+    return ConvertEllipArcToBezier(pEllipse, pBezier);
 }
 
-HRESULT Topo::ConvertBezier2Nurbs(IUxGeBezier*, IUxGeCurve2d** pRes) {
+// Each complete segment of the chain becomes a cubic NURBS curve with the knots 0, 0, 0, 0, 1, 1,
+// 1, 1 and the segment's control points, in a new composite curve.
+HRESULT Topo::ConvertBezier2Nurbs(IUxGeBezier* pBezier, IUxGeCurve2d** pRes) {
     if (!pRes) return E_POINTER;
     *pRes = nullptr;
-    return E_NOTIMPL;
+    if (!pBezier) return S_OK;
+    return com::GuardCall([&] {
+        std::vector<plane::Xy> points;
+        HRESULT hr = ReadBezierPoints(pBezier, &points);
+        CurveList pieces;
+        for (size_t k = 0; SUCCEEDED(hr) && 3 * k + 3 < points.size(); ++k) {
+            com::ComPtr<IUxGeCurve2d> piece;
+            hr = UxGeNurbCurve2d::Create(3, {0, 0, 0, 0, 1, 1, 1, 1}, {points.begin() + 3 * k, points.begin() + 3 * k + 4},
+                                         piece.Put());
+            pieces.push_back(std::move(piece));
+        }
+        return FAILED(hr) ? hr : UxGeCompositeCurve2d::Create(std::move(pieces), pRes);
+    });
 }
 
 }  // namespace ux

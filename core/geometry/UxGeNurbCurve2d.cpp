@@ -4,6 +4,7 @@
 
 #include "core/geometry/ResultHelpers.h"
 #include "core/geometry/SplineMath.h"
+#include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/model/document/StoredValues.h"
@@ -27,6 +28,16 @@ HRESULT ReadDoubles(IArrayDouble* array, std::vector<double>* values) {
 }
 
 }  // namespace
+
+HRESULT UxGeNurbCurve2d::Create(int degree, std::vector<double> knots, std::vector<plane::Xy> controlPoints,
+                                IUxGeCurve2d** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (knots.size() <= 2 || !IsSplineDefinition(controlPoints.size(), degree, knots)) return E_INVALIDARG;
+    auto curve = com::MakeObject<UxGeNurbCurve2d>();
+    if (curve) curve->f_ = Fields{std::move(knots), std::move(controlPoints), degree};
+    return HandOut(curve, result);
+}
 
 std::vector<plane::Xy> UxGeNurbCurve2d::Samples(LONG numSample) const {
     const auto& points = f_.controlPoints;
@@ -61,8 +72,10 @@ HRESULT UxGeNurbCurve2d::Convert2Beziers(IUxGeBezier** pBezier) {
     *pBezier = nullptr;
     if (!HasSpline()) return S_OK;
     if (f_.degree != 3) return E_INVALIDARG;
-    // The Bezier chain class comes with its own change.
-    return E_NOTIMPL;
+    return com::GuardCall([&] {
+        auto points = ConvertCubicBSplineToBezierPoints(f_.controlPoints, f_.knots);
+        return points.empty() ? S_OK : UxGeBezier::Create(std::move(points), pBezier);
+    });
 }
 
 // --- IUxGeEntity2d

@@ -14,6 +14,11 @@ namespace ux {
 // spline.
 class UxGeNurbCurve2d : public UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
 public:
+    // A new curve holding the spline, for a result; E_INVALIDARG for what set would refuse,
+    // E_OUTOFMEMORY when the curve cannot be made.
+    static HRESULT Create(int degree, std::vector<double> knots, std::vector<plane::Xy> controlPoints,
+                          IUxGeCurve2d** result);
+
     // The spline, for the conversions of the geometry bridge.
     int Degree() const { return f_.degree; }
     const std::vector<double>& Knots() const { return f_.knots; }

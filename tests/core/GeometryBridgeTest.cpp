@@ -58,9 +58,7 @@ TEST(GeometryBridge, CreateGeometryByTypeMakesEmptyObjectsOfTheBuiltClasses) {
     const Case cases[] = {
         {UxPointEnt2dType, true},        {UxLine2dType, true},        {UxPolyline2dType, true},
         {UxEnvelopeType, true},          {UxCircArc2dType, true},     {UxEllipArc2dType, true},
-        {UxBezierCurve2dType, true},
-        // Rows of classes that come later: null until each class fills its row.
-        {UxCompositeCurve2dType, false},
+        {UxBezierCurve2dType, true},     {UxCompositeCurve2dType, true},
         // A NURBS curve is never recreated from its code; unknown codes give nothing.
         {UxNurbCurve2dType, false},      {9, false},                  {-1, false},
     };
@@ -117,13 +115,9 @@ TEST(GeometryBridge, ConvertsSegmentsAndPolylinesBothWays) {
 
 TEST(GeometryBridge, OtherKindsConvertToNothing) {
     EXPECT_FALSE(ux::ConvertUxCurveToAcGe(nullptr));
-    // platform/ge kinds without a class here yet, an unbounded line, and null.
+    // An unbounded line, and null.
     const ge::Line2d line({0, 0}, ge::Point2d{1, 1});
-    std::vector<ge::CurvePtr> members;
-    members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d{0, 0}, ge::Point2d{1, 0}));
-    members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d{1, 0}, ge::Point2d{1, 1}));
-    const ge::CompositeCurve2d composite(std::move(members));
-    const ge::Curve2d* curves[] = {&line, &composite, nullptr};
+    const ge::Curve2d* curves[] = {&line, nullptr};
     for (const ge::Curve2d* curve : curves) {
         EXPECT_FALSE(ux::CreateUxCurveFromAcGe(curve));
         EXPECT_FALSE(ux::ConvertAcGeToUxCurve(curve));

@@ -163,4 +163,93 @@ TEST(Topo, LineAngleLiesInAFullTurnFromZero) {
     EXPECT_EQ(MakeTopo()->LineAngle(0, 0, 1, 1, nullptr), E_POINTER);
 }
 
+std::vector<Xy> ChainPoints(IUxGeBezier* chain) {
+    std::vector<Xy> points;
+    LONG count = 0;
+    if (chain) chain->GetCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        com::ComPtr<IUxGePoint2d> point;
+        chain->GetPoint(i, point.Put());
+        points.push_back(PointValue(point.Get()));
+    }
+    return points;
+}
+
+TEST(Topo, ConvertsCirclesAndEllipsesToBezierChains) {
+    const auto topo = MakeTopo();
+    auto circle = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
+    ASSERT_EQ(circle->setCR(MakePoint(1, 2).Get(), 3), S_OK);
+    com::ComPtr<IUxGeBezier> chain;
+    ASSERT_EQ(topo->ConvertCircle2Bezier(circle.Get(), chain.Put()), S_OK);
+    const auto points = ChainPoints(chain.Get());
+    ASSERT_EQ(points.size(), 37u);  // twelve segments of 30 degrees
+    for (size_t i = 0; i < points.size(); i += 3)
+        EXPECT_NEAR(std::hypot(points[i].x - 1, points[i].y - 2), 3, 1e-12) << i;
+
+    auto ellipse = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
+    ASSERT_EQ(ellipse->setAngles(0, kPi / 2), S_OK);
+    ASSERT_EQ(topo->ConvertEllipse2Bezier(ellipse.Get(), chain.Put()), S_OK);
+    EXPECT_EQ(ChainPoints(chain.Get()).size(), 10u);  // a quarter: three segments
+
+    chain = nullptr;
+    ASSERT_EQ(topo->ConvertCircle2Bezier(nullptr, chain.Put()), S_OK);
+    EXPECT_FALSE(chain);
+    EXPECT_EQ(topo->ConvertCircle2Bezier(circle.Get(), nullptr), E_POINTER);
+    EXPECT_EQ(topo->ConvertEllipse2Bezier(ellipse.Get(), nullptr), E_POINTER);
+}
+
+TEST(Topo, ConvertsBezierChainsToCubicNurbsPieces) {
+    // Two segments and a point behind them that belongs to no segment.
+    const std::vector<Xy> points = {{0, 0}, {1, 3}, {4, 3}, {5, 0}, {6, -3}, {9, -3}, {10, 0}, {11, 1}};
+    auto chain = Make<IUxGeBezier>(CLSID_UxGeBezier);
+    for (const Xy& p : points) chain->Add(p.x, p.y);
+    com::ComPtr<IUxGeCurve2d> result;
+    ASSERT_EQ(MakeTopo()->ConvertBezier2Nurbs(chain.Get(), result.Put()), S_OK);
+    ASSERT_EQ(TypeOf(result.Get()), UxCompositeCurve2dType);
+    const auto composite = result.As<IUxGeCompositeCurve2d>();
+    LONG count = 0;
+    ASSERT_EQ(composite->GetCount(&count), S_OK);
+    ASSERT_EQ(count, 2);
+    const auto asChain = chain.As<IUxGeCurve2d>();
+    for (LONG k = 0; k < count; ++k) {
+        com::ComPtr<IUxGeCurve2d> piece;
+        ASSERT_EQ(composite->GetCurve(k, piece.Put()), S_OK);
+        ASSERT_EQ(TypeOf(piece.Get()), UxNurbCurve2dType);
+        // The piece is the segment: its samples are the chain's points at the same parameters.
+        com::ComPtr<IUxGePoint2dArray> samples;
+        ASSERT_EQ(piece->getSamplePoints(5, samples.Put()), S_OK);
+        const auto sampled = PointsOf(samples.Get());
+        ASSERT_EQ(sampled.size(), 5u);
+        for (int i = 0; i < 4; ++i) {
+            com::ComPtr<IUxGePoint2d> expected;
+            ASSERT_EQ(asChain->GetPointByParam(k + i / 4.0, expected.Put()), S_OK);
+            ExpectPoint(MakePoint(sampled[i].x, sampled[i].y).Get(), PointValue(expected.Get()),
+                        "segment " + std::to_string(k) + " at " + std::to_string(i / 4.0), 1e-12);
+        }
+        // The chain's own end point would be its last point, which belongs to no segment.
+        EXPECT_EQ(sampled.back(), points[3 * k + 3]) << "end of segment " << k;
+    }
+    // A chain without a segment gives an empty composite; no chain gives nothing.
+    ASSERT_EQ(MakeTopo()->ConvertBezier2Nurbs(Make<IUxGeBezier>(CLSID_UxGeBezier).Get(), result.Put()), S_OK);
+    ASSERT_EQ(result.As<IUxGeCompositeCurve2d>()->GetCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(MakeTopo()->ConvertBezier2Nurbs(nullptr, result.Put()), S_OK);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(MakeTopo()->ConvertBezier2Nurbs(chain.Get(), nullptr), E_POINTER);
+}
+
+TEST(Topo, ArcsAndChainsMeetTheRectangleAlongTheirCurve) {
+    // A circle round the rectangle does not meet it; one through its corner does.
+    auto around = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
+    around->setCR(MakePoint(5, 2.5).Get(), 20);
+    EXPECT_EQ(Meets(around.As<IUxGeCurve2d>().Get(), kRect), VARIANT_FALSE);
+    auto throughCorner = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
+    throughCorner->setCR(MakePoint(-1, -1).Get(), 1.5);
+    EXPECT_EQ(Meets(throughCorner.As<IUxGeCurve2d>().Get(), kRect), VARIANT_TRUE);
+    // A chain whose control box overlaps the rectangle but whose curve bends away from it.
+    auto chain = Make<IUxGeBezier>(CLSID_UxGeBezier);
+    for (const Xy& p : std::vector<Xy>{{-4, 8}, {-4, 2}, {-4, 2}, {2, 8}}) chain->Add(p.x, p.y);
+    EXPECT_EQ(Meets(chain.As<IUxGeCurve2d>().Get(), kRect), VARIANT_FALSE);
+}
+
 }  // namespace

@@ -145,6 +145,56 @@ TEST(UxGeNurbCurve2d, SetRefusesSplinesWithoutARangeAndKeepsThePreviousOne) {
     EXPECT_EQ(SamplesOf(curve.Get(), 7), before);
 }
 
+std::vector<Xy> ChainPoints(IUxGeBezier* chain) {
+    std::vector<Xy> points;
+    LONG count = 0;
+    if (chain) chain->GetCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        com::ComPtr<IUxGePoint2d> point;
+        chain->GetPoint(i, point.Put());
+        points.push_back(PointValue(point.Get()));
+    }
+    return points;
+}
+
+TEST(UxGeNurbCurve2d, ACubicSplineBecomesABezierChainOnTheSameCurve) {
+    // Four control points, clamped: the chain is the control polygon itself.
+    com::ComPtr<IUxGeBezier> chain;
+    ASSERT_EQ(MakeNurbs(kCubicFourPoints)->Convert2Beziers(chain.Put()), S_OK);
+    ExpectPoints(ChainPoints(chain.Get()), kCubicFourPoints.points, "single segment", 1e-12);
+    // Several spans: one segment per span, each on the spline (checked against scipy).
+    GeometryOracle oracle;
+    std::vector<const Spline*> cubics;
+    for (const Spline& spline : kSplines) {
+        if (spline.degree != 3 || spline.points.size() < 5) continue;
+        cubics.push_back(&spline);
+        std::vector<double> params;
+        for (size_t j = 0; j + 3 < spline.points.size(); ++j)
+            for (const double s : {0.0, 0.3, 0.75}) params.push_back(spline.knots[3 + j] + s * (spline.knots[4 + j] - spline.knots[3 + j]));
+        params.push_back(spline.knots[spline.points.size()]);
+        oracle.Add("bspline", spline.name, BSplineCommand(spline, params));
+    }
+    const auto answers = oracle.Run();
+    for (const Spline* spline : cubics) {
+        ASSERT_EQ(MakeNurbs(*spline)->Convert2Beziers(chain.Put()), S_OK) << spline->name;
+        const auto curve = chain.As<IUxGeCurve2d>();
+        const auto& expected = answers.at(spline->name);
+        size_t at = 0;
+        for (size_t j = 0; j + 3 < spline->points.size(); ++j) {
+            for (const double s : {0.0, 0.3, 0.75}) {
+                com::ComPtr<IUxGePoint2d> point;
+                ASSERT_EQ(curve->GetPointByParam(j + s, point.Put()), S_OK);
+                ExpectPoint(point.Get(), {expected[at], expected[at + 1]},
+                            std::string(spline->name) + " span " + std::to_string(j), 1e-9);
+                at += 2;
+            }
+        }
+        const Xy end = ChainPoints(chain.Get()).back();
+        EXPECT_NEAR(end.x, expected[at], 1e-9) << spline->name;
+        EXPECT_NEAR(end.y, expected[at + 1], 1e-9) << spline->name;
+    }
+}
+
 TEST(UxGeNurbCurve2d, ConvertsOnlyCubicSplinesToBezierChains) {
     IUxGeBezier* chain = nullptr;
     EXPECT_EQ(MakeNurbs(kCubicFourPoints)->Convert2Beziers(nullptr), E_POINTER);

@@ -9,6 +9,7 @@
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeCircArc2d.h"
+#include "core/geometry/UxGeCompositeCurve2d.h"
 #include "core/geometry/UxGeContext.h"
 #include "core/geometry/UxGeEllipArc2d.h"
 #include "core/geometry/UxGeLineSeg2d.h"
@@ -63,7 +64,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxGeEllipArc2d, Creator<UxGeEllipArc2d>),
     UX_CLASS(UxGeNurbCurve2d, Creator<UxGeNurbCurve2d>),
     UX_CLASS(UxGeBezier, Creator<UxGeBezier>),
-    UX_CLASS(UxGeCompositeCurve2d, nullptr),
+    UX_CLASS(UxGeCompositeCurve2d, Creator<UxGeCompositeCurve2d>),
     UX_CLASS(Topo, Creator<Topo>),
     UX_CLASS(ZvApplication, nullptr),
     UX_CLASS(SystemEnvironment, nullptr),
