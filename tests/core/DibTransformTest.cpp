@@ -2,6 +2,8 @@
 #include <random>
 
 #include "core/model/entities/DibTransform.h"
+#include "platform/image/PackedDib.h"
+#include "platform/image/Resample.h"
 #include "tests/core/DibTestSupport.h"
 
 namespace {
@@ -165,6 +167,30 @@ TEST(RotateDIB, RefusesWhatItCannotTurn) {
     const Bytes whole = MakeDib(4, 2, 24, std::vector<std::uint32_t>(8));
     EXPECT_FALSE(ux::RotateDIB(Bytes(whole.begin(), whole.end() - 1), 30)) << "a row short";
     EXPECT_FALSE(ux::RotateDIB({}, 30));
+}
+
+TEST(ResampleDIB, PicksTheSamePixelsAsTheImageKit) {
+    const std::pair<int, int> sizes[] = {{3, 2}, {11, 5}, {30, 17}, {1, 1}, {8, 40}};
+    for (int bits : {1, 4, 8, 24}) {
+        std::vector<std::uint32_t> pixels;
+        Bytes dib = RandomPicture(13, 7, bits, &pixels, static_cast<unsigned>(bits));
+        auto header = HeaderOf(dib);
+        header.biXPelsPerMeter = 1300;
+        SetHeader(dib, header);
+        const image::Image picture = image::ImageFromPackedDib(dib).value();
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(std::to_string(bits) + " bits to " + std::to_string(width) + " x " + std::to_string(height));
+            const auto resampled = ux::ResampleDIB(dib, width, height);
+            ASSERT_TRUE(resampled) << resampled.error().message;
+            EXPECT_EQ(HeaderOf(*resampled).biBitCount, bits);
+            EXPECT_EQ(HeaderOf(*resampled).biXPelsPerMeter, 100 * width) << "the printed size stays";
+            const auto kit = image::Resample(picture, width, height, image::ResampleFilter::Nearest);
+            EXPECT_EQ(ColoursOf(*resampled), ColoursOf(image::PackedDibFromImage(*kit)));
+        }
+    }
+    const Bytes dib = MakeDib(2, 2, 8, {1, 2, 3, 4}, std::vector<std::uint32_t>(256));
+    EXPECT_FALSE(ux::ResampleDIB(dib, 0, 3));
+    EXPECT_EQ(ux::ResampleDIB(dib, 0x10000, 0x10000).error().kind, image::ErrorKind::TooLarge);
 }
 
 TEST(SetPixelBit, ClearsThenSetsOneBit) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -79,20 +80,19 @@ std::int64_t TurnedExtent(double a, double b) {
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(std::fabs(a) + std::fabs(b) - 1e-6)));
 }
 
-struct TurnedSize {
+struct BlockSize {
     std::int64_t width = 0;
     std::int64_t height = 0;
 };
 
 // A block of the source's header, masks and colour table with the new size, and zeroed rows.
-image::Result<DibBlock> BlankTurnedBlock(DibBytes dib, const DibLayout& source, TurnedSize size) {
+image::Result<DibBlock> BlankBlockOfSize(DibBytes dib, const DibLayout& source, BlockSize size) {
     if (size.width * size.height > image::kMaxPixels)
-        return image::MakeError(image::ErrorKind::TooLarge, "the turned picture would be " +
-                                                                std::to_string(size.width) + " x " +
-                                                                std::to_string(size.height) + " pixels");
+        return image::MakeError(image::ErrorKind::TooLarge, "the new picture would be " + std::to_string(size.width) +
+                                                                " x " + std::to_string(size.height) + " pixels");
     const bool info = ReadDibHeader(dib)->IsInfo();
     if (!info && (size.width > 0xFFFF || size.height > 0xFFFF))
-        return image::MakeError(image::ErrorKind::TooLarge, "the turned picture is too large for its header");
+        return image::MakeError(image::ErrorKind::TooLarge, "the new picture is too large for its header");
     const std::size_t rowBytes = DIBRowBytes(size.width, source.bitCount);
     DibBlock block(source.bitsOffset + rowBytes * static_cast<std::size_t>(size.height), 0);
     std::copy_n(dib.data(), source.bitsOffset, block.data());
@@ -116,6 +116,30 @@ image::Result<DibBlock> BlankTurnedBlock(DibBytes dib, const DibLayout& source, 
 const std::uint8_t* RowFromTop(DibBytes dib, const DibLayout& layout, std::int64_t y) {
     const std::int64_t stored = layout.topDown ? y : layout.height - 1 - y;
     return dib.data() + layout.bitsOffset + static_cast<std::size_t>(stored) * layout.rowBytes;
+}
+
+// Pixel x of the output row takes pixel columns[x] of the input row.
+void CopyPixels(const std::uint8_t* in, std::uint8_t* out, const std::vector<std::int64_t>& columns, int bits) {
+    if (bits < 8) {
+        for (std::size_t x = 0; x < columns.size(); ++x)
+            PutPixel(out, static_cast<std::int64_t>(x), bits, PixelAt(in, columns[x], bits));
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(bits / 8);
+    for (std::size_t x = 0; x < columns.size(); ++x)
+        std::memcpy(out + x * bytes, in + static_cast<std::size_t>(columns[x]) * bytes, bytes);
+}
+
+// Keeps the printed size: the pixels per metre grow with the number of pixels.
+void ScaleResolution(DibBlock& block, const DibLayout& source, std::int64_t width, std::int64_t height) {
+    if (!ReadDibHeader(block)->IsInfo()) return;
+    const auto scaled = [](std::int32_t pels, std::int64_t now, std::int64_t before) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(pels * now / before, INT32_MIN, INT32_MAX));
+    };
+    gdi::BITMAPINFOHEADER header = InfoHeaderOf(block);
+    header.biXPelsPerMeter = scaled(header.biXPelsPerMeter, width, source.width);
+    header.biYPelsPerMeter = scaled(header.biYPelsPerMeter, height, source.height);
+    StoreInfoHeader(block, header);
 }
 
 }  // namespace
@@ -166,8 +190,8 @@ image::Result<DibBlock> RotateDIB(DibBytes dib, int degrees) {
     double c = 1, s = 0;
     TurnCosSin(turn, c, s);
     const double w = source->width, h = source->height;
-    const TurnedSize size{TurnedExtent(w * c, h * s), TurnedExtent(w * s, h * c)};
-    auto made = BlankTurnedBlock(dib, *source, size);
+    const BlockSize size{TurnedExtent(w * c, h * s), TurnedExtent(w * s, h * c)};
+    auto made = BlankBlockOfSize(dib, *source, size);
     if (!made) return made;
     DibBlock& block = *made;
     const int bits = source->bitCount;
@@ -187,6 +211,28 @@ image::Result<DibBlock> RotateDIB(DibBytes dib, int degrees) {
             const bool inside = u >= 0 && v >= 0 && u < source->width && v < source->height;
             PutPixel(out, j, bits, inside ? PixelAt(RowFromTop(dib, *source, v), u, bits) : background);
         }
+    }
+    return made;
+}
+
+image::Result<DibBlock> ResampleDIB(DibBytes dib, std::int32_t width, std::int32_t height) {
+    const auto source = UncompressedLayout(dib);
+    if (!source)
+        return image::MakeError(image::ErrorKind::Unsupported, "only whole uncompressed pictures can be resampled");
+    if (width < 1 || height < 1)
+        return image::MakeError(image::ErrorKind::InvalidArgument, "a picture cannot be resampled to nothing");
+    auto made = BlankBlockOfSize(dib, *source, BlockSize{width, height});
+    if (!made) return made;
+    DibBlock& block = *made;
+    ScaleResolution(block, *source, width, height);
+    const int bits = source->bitCount;
+    const std::size_t rowBytes = DIBRowBytes(width, bits);
+    std::vector<std::int64_t> columns(static_cast<std::size_t>(width));
+    for (std::int64_t x = 0; x < width; ++x) columns[static_cast<std::size_t>(x)] = x * source->width / width;
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = RowFromTop(dib, *source, y * source->height / height);
+        std::uint8_t* out = block.data() + source->bitsOffset + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+        CopyPixels(in, out, columns, bits);
     }
     return made;
 }

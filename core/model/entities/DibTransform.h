@@ -1,6 +1,6 @@
 #pragma once
-// Mirroring and rotating the pixel rows of packed DIBs of 1, 4, 8, 16, 24 and 32 bits per pixel.
-// The pixel layout always follows the bit count: a picture's colour count says nothing about
+// Mirroring, rotating and resampling the pixel rows of packed DIBs of 1, 4, 8, 16, 24 and 32
+// bits per pixel. The pixel layout always follows the bit count: a picture's colour count says nothing about
 // how its pixels are packed (an 8-bit picture may use fewer than 256 colours).
 #include <cstdint>
 #include <span>
@@ -30,5 +30,11 @@ bool FlipDIB(std::span<std::uint8_t> rows, std::int32_t width, std::int32_t heig
 // pixels: entry 255, white). Refused for a compressed or damaged picture and a result larger
 // than the image kit's limit.
 image::Result<DibBlock> RotateDIB(DibBytes dib, int degrees);
+
+// A new packed DIB of width x height pixels, each taken from the nearest source pixel: column
+// trunc(x * source width / width), row trunc(y * source height / height), counted from the top.
+// Header, colour masks and colour table are kept (the resolution scaled with the size). Refused
+// for a compressed or damaged picture, an empty size, or more pixels than the image kit's limit.
+image::Result<DibBlock> ResampleDIB(DibBytes dib, std::int32_t width, std::int32_t height);
 
 }  // namespace ux

@@ -10,7 +10,6 @@
 #include "platform/image/Dither.h"
 #include "platform/image/ImageFile.h"
 #include "platform/image/PackedDib.h"
-#include "platform/image/Resample.h"
 
 namespace ux {
 
@@ -43,24 +42,23 @@ void ApplyColourTreatment(image::Image& picture, const ImageSettings& settings) 
 }
 
 // Brightness and contrast, resampling, colour treatment, inversion. Resampling takes the
-// nearest pixel and the colour adjustment works pixel by pixel, so the two give the same
-// picture in either order: the smaller picture is adjusted, which is what keeps drawing a large
-// picture at a low resolution quick.
+// nearest pixel and the colour adjustment works pixel by pixel, so resampling the packed picture
+// first gives the same result and spares decoding the whole of a large picture that is drawn
+// at a lower resolution.
 image::Result<DibBlock> ProcessWithKit(DibBytes dib, const ImageSettings& settings, double widthMm, double heightMm) {
     auto size = ResampledSize(settings.dpi, widthMm, heightMm);
     if (!size) return size.error();
+    DibBlock resampled;
+    if (*size) {
+        auto made = ResampleDIB(dib, (*size)->width, (*size)->height);
+        if (!made) return made;
+        resampled = std::move(*made);
+        dib = resampled;
+    }
     auto decoded = image::ImageFromPackedDib(dib);
     if (!decoded) return decoded.error();
-    image::Image picture = std::move(*decoded);
-    const bool shrinks = *size && std::int64_t{(*size)->width} * (*size)->height <
-                                      std::int64_t{picture.width()} * picture.height();
-    if (!shrinks) image::AdjustBrightnessContrast(picture, settings.bright, settings.contrast);
-    if (*size) {
-        auto resampled = image::Resample(picture, (*size)->width, (*size)->height, image::ResampleFilter::Nearest);
-        if (!resampled) return resampled.error();
-        picture = std::move(*resampled);
-    }
-    if (shrinks) image::AdjustBrightnessContrast(picture, settings.bright, settings.contrast);
+    image::Image& picture = *decoded;
+    image::AdjustBrightnessContrast(picture, settings.bright, settings.contrast);
     ApplyColourTreatment(picture, settings);
     return PictureFromImage(picture);
 }
