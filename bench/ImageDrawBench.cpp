@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/Ux.h"
+#include "core/model/view/DeviceHandles.h"
 #include "platform/com/Runtime.h"
 #include "platform/com/Variant.h"
 #include "platform/gdi/DeviceContext.h"
@@ -61,7 +62,7 @@ void DrawDitheredPhoto(benchmark::State& state) {
     image.fill(Qt::white);
     gdi::DeviceContext dc(image);
     for (auto _ : state) {
-        const HRESULT hr = manager->Draw(reinterpret_cast<OLE_HANDLE>(&dc), 0, kDeviceWidth, 0, kDeviceHeight,
+        const HRESULT hr = manager->Draw(ux::ToHandle(&dc), 0, kDeviceWidth, 0, kDeviceHeight,
                                          kWidthMm, kHeightMm);
         if (FAILED(hr)) state.SkipWithError("drawing failed");
         benchmark::DoNotOptimize(image.constBits());

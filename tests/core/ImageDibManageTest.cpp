@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/model/view/DeviceHandles.h"
 #include "platform/gdi/DeviceContext.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/DibTestSupport.h"
@@ -471,7 +472,7 @@ TEST_F(ImageDibManageTest, DrawsTheProcessedPictureStretchedIntoTheRectangle) {
     QImage image(12, 6, QImage::Format_RGB32);
     image.fill(Qt::white);
     gdi::DeviceContext dc(image);
-    const auto handle = reinterpret_cast<OLE_HANDLE>(&dc);
+    const OLE_HANDLE handle = ux::ToHandle(&dc);
     auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; };
 
     ASSERT_EQ(manager->Draw(handle, 0, 8, 0, 4, 10, 5), S_OK);

@@ -8,6 +8,7 @@
 #include "core/model/entities/DibFile.h"
 #include "core/model/entities/DibPainting.h"
 #include "core/model/entities/ImageTypeCodes.h"
+#include "core/model/view/DeviceHandles.h"
 
 namespace ux {
 
@@ -153,7 +154,7 @@ HRESULT ImageDibManage::Rotate(double) { return S_OK; }
 HRESULT ImageDibManage::Draw(OLE_HANDLE ndc, LONG left, LONG right, LONG top, LONG bottom, double fWidth,
                              double fHeight) {
     if (picture_.empty()) return S_OK;
-    auto* dc = reinterpret_cast<gdi::DeviceContext*>(ndc);
+    gdi::DeviceContext* dc = ToDeviceContext(ndc);
     if (!dc) return Refuse(E_INVALIDARG, "there is no device context to draw the picture into");
     return com::GuardCall([&] {
         const auto copy = BuildWorkingCopy(picture_, settings_, fWidth, fHeight);

@@ -39,7 +39,8 @@ struct IImageDibManage : IDispatch {
     virtual HRESULT Transpose() = 0;
     virtual HRESULT Rotate(double Angle) = 0;
     // Paints the processed copy for fWidth x fHeight millimetres, stretched into the device
-    // rectangle, into the device context ndc (an OLE_HANDLE holding a gdi::DeviceContext*).
+    // rectangle, into the device context ndc (an OLE_HANDLE holding a gdi::DeviceContext*, as
+    // core/model/view/DeviceHandles.h makes it).
     // Without a picture nothing happens.
     virtual HRESULT Draw(OLE_HANDLE ndc, LONG left, LONG right, LONG top, LONG bottom, double fWidth,
                          double fHeight) = 0;
