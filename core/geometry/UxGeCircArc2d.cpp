@@ -708,9 +708,9 @@ HRESULT UxGeCircArc2d::Clone(IClone** pRes) {
     return HandOut(copy, pRes);
 }
 
+// A null source or one of another class changes nothing.
 HRESULT UxGeCircArc2d::Clonefrom(IClone* pClone) {
-    if (!pClone) return E_POINTER;
-    if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeCircArc2d>()) CopyFrom(source.Get());
+    if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeCircArc2d>()) return CopyFrom(source.Get());
     return S_OK;
 }
 

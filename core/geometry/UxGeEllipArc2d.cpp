@@ -629,9 +629,9 @@ HRESULT UxGeEllipArc2d::Clone(IClone** pRes) {
     return HandOut(copy, pRes);
 }
 
+// A null source or one of another class changes nothing.
 HRESULT UxGeEllipArc2d::Clonefrom(IClone* pClone) {
-    if (!pClone) return E_POINTER;
-    if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeEllipArc2d>()) CopyFrom(source.Get());
+    if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeEllipArc2d>()) return CopyFrom(source.Get());
     return S_OK;
 }
 

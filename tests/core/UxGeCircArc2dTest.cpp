@@ -629,6 +629,7 @@ TEST(UxGeCircArc2d, CopiesTakeEveryFieldAndOtherClassesNothing) {
     EXPECT_EQ(untouched.As<IClone>()->Clonefrom(segment.As<IClone>().Get()), S_OK);
     EXPECT_EQ(CurveOf(untouched)->setValue(segment.As<IUxGeEntity2d>().Get()), S_OK);
     EXPECT_EQ(CurveOf(untouched)->setValue(nullptr), S_OK);
+    EXPECT_EQ(untouched.As<IClone>()->Clonefrom(nullptr), S_OK);
     EXPECT_EQ(RecordOf(untouched.Get()), fresh);
     // The copy is independent.
     CurveOf(source)->Move(10, 10);

@@ -312,6 +312,7 @@ TEST(UxGeEllipArc2d, TakesOverCircularAndEllipticalArcs) {
     EXPECT_EQ(target.As<IClone>()->Clonefrom(MakeSegment(0, 0, 1, 1).As<IClone>().Get()), S_OK);
     EXPECT_EQ(target->setCircle(nullptr), S_OK);
     EXPECT_EQ(target->setEllipArc2d(nullptr), S_OK);
+    EXPECT_EQ(target.As<IClone>()->Clonefrom(nullptr), S_OK);
     EXPECT_EQ(RecordOf(target.Get()), before);
 }
 

@@ -1,6 +1,9 @@
 #include "core/model/view/UxSymbol.h"
 
+#include "core/geometry/ArcBezierConversion.h"
 #include "core/geometry/ResultHelpers.h"
+#include "core/geometry/UxGeBezier.h"
+#include "core/geometry/UxGeEllipArc2d.h"
 #include "core/model/document/StoredValues.h"
 
 namespace ux {
@@ -230,20 +233,45 @@ void UxSymbol::DrawBezierControlPoints(std::span<const Xy> control, Xy offset) {
 }
 
 // Circular and elliptical arcs reach the device as Bezier chains (one cubic piece per 30 degrees,
-// through the arc's own points) and Bezier curves as their control points, both through
-// DrawBezierControlPoints. The arc and Bezier classes are not part of the library yet; until they
-// are, no object of theirs can be passed here, and a caller that hands in something else under
-// their names is told that these geometries cannot be drawn.
-HRESULT UxSymbol::DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib*, double, double) {
-    return pCircle ? E_NOTIMPL : S_OK;
+// through the arc's own points; a circle of radius below 1e-10 is one degenerate segment at its
+// centre) and Bezier curves as their control points, all through DrawBezierControlPoints, as
+// DrawBezier draws them. Values that describe no arc (not numbers) are refused.
+HRESULT UxSymbol::DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib*, double xOffset, double yOffset) {
+    if (!pCircle || !painter_.IsBound()) return S_OK;
+    return com::GuardCall([&] {
+        CircArcValues arc;
+        const HRESULT hr = ReadCircArc(pCircle, &arc);
+        if (FAILED(hr)) return hr;
+        const auto chain = CircArcBezierPoints(arc);
+        if (!chain) return E_INVALIDARG;
+        DrawBezierControlPoints(*chain, {xOffset, yOffset});
+        return S_OK;
+    });
 }
 
-HRESULT UxSymbol::DrawEllipArc(IUxGeEllipArc2d* pEllip, IExternAttrib*, double, double) {
-    return pEllip ? E_NOTIMPL : S_OK;
+HRESULT UxSymbol::DrawEllipArc(IUxGeEllipArc2d* pEllip, IExternAttrib*, double xOffset, double yOffset) {
+    if (!pEllip || !painter_.IsBound()) return S_OK;
+    return com::GuardCall([&] {
+        EllipArcValues arc;
+        const HRESULT hr = ReadEllipArc(pEllip, &arc);
+        if (FAILED(hr)) return hr;
+        const auto chain = EllipArcBezierPoints(arc);
+        if (!chain) return E_INVALIDARG;
+        DrawBezierControlPoints(*chain, {xOffset, yOffset});
+        return S_OK;
+    });
 }
 
-HRESULT UxSymbol::DrawBezier(IUxGeBezier* pBezier, IExternAttrib*, double, double) {
-    return pBezier ? E_NOTIMPL : S_OK;
+// Fewer than four control points draw nothing; points behind the last complete segment are left
+// out.
+HRESULT UxSymbol::DrawBezier(IUxGeBezier* pBezier, IExternAttrib*, double xOffset, double yOffset) {
+    if (!pBezier || !painter_.IsBound()) return S_OK;
+    return com::GuardCall([&] {
+        std::vector<Xy> control;
+        const HRESULT hr = ReadBezierPoints(pBezier, &control);
+        if (SUCCEEDED(hr)) DrawBezierControlPoints(control, {xOffset, yOffset});
+        return hr;
+    });
 }
 
 HRESULT UxSymbol::Write(IStream* pStream) {
