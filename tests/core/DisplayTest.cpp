@@ -138,6 +138,8 @@ TEST_F(DisplayDrawing, DrawDispatchesByTypeAndLeavesTheContextAsItFoundIt) {
         {"line", MakeSegment(10, 10, 60, 10).As<IUxGeEntity2d>(), {30, 90}},
         {"polyline", MakePolyline({{10, 20}, {10, 70}}).As<IUxGeEntity2d>(), {10, 50}},
         {"bound", MakeBound(70, 90, 70, 90).As<IUxGeEntity2d>(), {80, 10}},
+        {"circle", MakeCircle(50, 50, 20).As<IUxGeEntity2d>(), {70, 50}},
+        {"Bezier chain", MakeBezier({{10, 40}, {20, 40}, {30, 40}, {40, 40}}).As<IUxGeEntity2d>(), {20, 60}},
     };
     const ContextState before = State();
     for (const DrawCase& c : cases) {

@@ -261,6 +261,43 @@ TEST_F(SymbolDrawing, APolylineRunsThroughItsMappedFitPointsShiftedByTheOffsets)
     EXPECT_EQ(shifted.At(55, 75), kBlack);
 }
 
+// A polyline of another library: it hands out its fit points one by one and nothing else.
+class FitPointsOnly : public com::Object<com::NoModule, IUxGePolyline2d> {
+public:
+    explicit FitPointsOnly(std::vector<Xy> points) : points_(std::move(points)) {}
+    HRESULT numFitPoints(LONG* nCount) override {
+        *nCount = static_cast<LONG>(points_.size());
+        return S_OK;
+    }
+    HRESULT fitPointAt(LONG nIndex, IUxGePoint2d** pRes) override {
+        const Xy& p = points_.at(static_cast<size_t>(nIndex));
+        return core_test::MakePoint(p.x, p.y).CopyTo(pRes);
+    }
+    HRESULT set(IUxGePolyline2d*) override { return E_NOTIMPL; }
+    HRESULT setWithPointArray(IUxGePoint2dArray*) override { return E_NOTIMPL; }
+    HRESULT setWithCurve(IUxGeCurve2d*, double) override { return E_NOTIMPL; }
+    HRESULT setFitPointAt(LONG, IUxGePoint2d*) override { return E_NOTIMPL; }
+    HRESULT insertFitPoint(LONG, IUxGePoint2d*) override { return E_NOTIMPL; }
+    HRESULT deleteFitPoint(LONG) override { return E_NOTIMPL; }
+    HRESULT addFitPoint(IUxGePoint2d*) override { return E_NOTIMPL; }
+    HRESULT Clear() override { return E_NOTIMPL; }
+    HRESULT Add(double, double) override { return E_NOTIMPL; }
+
+private:
+    std::vector<Xy> points_;
+};
+
+TEST_F(SymbolDrawing, APolylineOfAnotherLibraryIsReadThroughItsFitPoints) {
+    auto foreign = com::MakeObject<FitPointsOnly>(std::vector<Xy>{{10, 10}, {50, 10}, {50, 50}});
+    ASSERT_EQ(symbol->DrawPolyline2d(foreign.Get(), nullptr, 0, 0), S_OK);
+    Canvas ours;
+    BindPixelMapping(symbol.Get(), ours, 0, 100);
+    symbol->DrawPolyline2d(MakePolyline({{10, 10}, {50, 10}, {50, 50}}).Get(), nullptr, 0, 0);
+    symbol->ReleaseSymbolContent();
+    EXPECT_EQ(canvas.image, ours.image);
+    EXPECT_EQ(canvas.NotColor(kWhite).size(), 80u);
+}
+
 TEST_F(SymbolDrawing, GeometryWithTooFewPointsOrNoGeometryDrawsNothing) {
     EXPECT_EQ(symbol->DrawPolyline2d(MakePolyline({{10, 10}}).Get(), nullptr, 0, 0), S_OK);
     EXPECT_EQ(symbol->DrawPolyline2d(MakePolyline({}).Get(), nullptr, 0, 0), S_OK);
@@ -301,6 +338,79 @@ TEST_F(SymbolDrawing, PolygonsOfASetAreFilledInOneCallSoThatInnerRingsAreHoles) 
     EXPECT_EQ(canvas.At(50, 45), kBlack);
     EXPECT_EQ(canvas.At(35, 65), kWhite) << "inside the hole";
     EXPECT_EQ(canvas.At(70, 80), kWhite);
+}
+
+// --- Arcs and Bezier chains ---
+
+// Every drawn pixel lies within `slack` of the distance r from the device point (cx, cy).
+void ExpectOnCircle(const PixelSet& drawn, double cx, double cy, double r, double slack, const char* what) {
+    ASSERT_FALSE(drawn.empty()) << what;
+    for (const auto& [x, y] : drawn) EXPECT_NEAR(std::hypot(x - cx, y - cy), r, slack) << what << " " << x << "," << y;
+}
+
+TEST_F(SymbolDrawing, ACircleIsDrawnAsABezierChainAroundItsCentre) {
+    ASSERT_EQ(symbol->DrawCircle(MakeCircle(50, 50, 20).Get(), nullptr, 0, 0), S_OK);
+    const PixelSet drawn = canvas.NotColor(kWhite);
+    ExpectOnCircle(drawn, 50, 50, 20, 1.5, "circle");
+    for (const auto& p : std::vector<std::pair<int, int>>{{70, 50}, {50, 30}, {30, 50}, {50, 70}})
+        EXPECT_TRUE(drawn.count(p) || drawn.count({p.first - 1, p.second}) || drawn.count({p.first, p.second - 1}))
+            << p.first << "," << p.second;
+    EXPECT_GT(drawn.size(), 100u);
+}
+
+TEST_F(SymbolDrawing, AQuarterArcStaysInItsQuarterAndFollowsTheOffsets) {
+    auto arc = MakeCircle(40, 40, 20);
+    arc->setAngles(0, std::numbers::pi / 2);
+    ASSERT_EQ(symbol->DrawCircle(arc.Get(), nullptr, 10, 10), S_OK);
+    const PixelSet drawn = canvas.NotColor(kWhite);
+    ExpectOnCircle(drawn, 50, 50, 20, 1.5, "quarter");
+    for (const auto& [x, y] : drawn) EXPECT_TRUE(x >= 49 && y <= 51) << x << "," << y;
+}
+
+TEST_F(SymbolDrawing, AnEllipseFollowsItsAxes) {
+    auto ellipse = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
+    ellipse->setCenterAndAxis(core_test::MakePoint(50, 50).Get(), 0.0, 30, 10, VARIANT_FALSE);
+    ASSERT_EQ(symbol->DrawEllipArc(ellipse.Get(), nullptr, 0, 0), S_OK);
+    const PixelSet drawn = canvas.NotColor(kWhite);
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& [x, y] : drawn) {
+        const double u = (x - 50) / 30.0, v = (y - 50) / 10.0;
+        EXPECT_NEAR(u * u + v * v, 1.0, 0.25) << x << "," << y;
+    }
+    EXPECT_TRUE(drawn.count({80, 50}) || drawn.count({79, 50}));
+}
+
+TEST_F(SymbolDrawing, ABezierChainDrawsItsWholeSegmentsOnly) {
+    // Three points make no segment.
+    EXPECT_EQ(symbol->DrawBezier(MakeBezier({{10, 10}, {20, 10}, {30, 10}}).Get(), nullptr, 0, 0), S_OK);
+    EXPECT_TRUE(canvas.NotColor(kWhite).empty());
+    // Six points: one straight segment along y = 10 from its first four; the rest is ignored.
+    ASSERT_EQ(symbol->DrawBezier(MakeBezier({{10, 10}, {30, 10}, {50, 10}, {70, 10}, {70, 80}, {10, 80}}).Get(),
+                                 nullptr, 0, 0),
+              S_OK);
+    const PixelSet drawn = canvas.NotColor(kWhite);
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& [x, y] : drawn) EXPECT_EQ(y, 90) << x;
+    EXPECT_TRUE(drawn.count({10, 90}));
+    EXPECT_TRUE(drawn.count({60, 90}));
+}
+
+TEST_F(SymbolDrawing, ACircleWithoutRadiusIsOneDegenerateSegment) {
+    ASSERT_EQ(symbol->DrawCircle(MakeCircle(50, 50, 5e-11).Get(), nullptr, 0, 0), S_OK);
+    EXPECT_LE(canvas.NotColor(kWhite).size(), 1u);
+}
+
+TEST(UxSymbolNotXor, DrawingACircleTwiceLeavesThePictureAsItWas) {
+    Canvas canvas(120, 120, gdi::RGB(30, 140, 200));
+    const QImage blank = canvas.image.copy();
+    auto symbol = MakeSymbol(gdi::RGB(250, 20, 90), SymR2_NOTXORPEN);
+    BindPixelMapping(symbol.Get(), canvas, 0, 119);
+    auto circle = MakeCircle(60, 60, 45);
+    symbol->DrawCircle(circle.Get(), nullptr, 0, 0);
+    EXPECT_NE(canvas.image, blank);
+    symbol->DrawCircle(circle.Get(), nullptr, 0, 0);
+    symbol->ReleaseSymbolContent();
+    EXPECT_EQ(canvas.image, blank);
 }
 
 TEST(UxSymbolNotXor, DrawingAPolylineTwiceLeavesThePictureAsItWas) {

@@ -96,6 +96,18 @@ inline com::ComPtr<IUxGeBound2d> MakeBound(double xMin, double xMax, double yMin
     return bound;
 }
 
+inline com::ComPtr<IUxGeCircArc2d> MakeCircle(double cx, double cy, double r) {
+    auto circle = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
+    circle->setCR(core_test::MakePoint(cx, cy).Get(), r);
+    return circle;
+}
+
+inline com::ComPtr<IUxGeBezier> MakeBezier(std::initializer_list<Xy> points) {
+    auto bezier = Make<IUxGeBezier>(CLSID_UxGeBezier);
+    for (const Xy& p : points) bezier->Add(p.x, p.y);
+    return bezier;
+}
+
 inline com::ComPtr<IUxSymbol> MakeSymbol(gdi::COLORREF colour, SymbolRasterOpCode rop = SymR2_COPYPEN) {
     auto symbol = Make<IUxSymbol>(CLSID_UxSymbol);
     symbol->put_LineColor(colour);

@@ -143,7 +143,8 @@ bool IsSafeDevicePoint(plane::Xy point) {
 }
 
 gdi::POINT ToDevicePoint(plane::Xy point) {
-    return {static_cast<int32_t>(std::lround(point.x)), static_cast<int32_t>(std::lround(point.y))};
+    // Mapped points are whole already; only points cut at the limit have fractions.
+    return {static_cast<int32_t>(std::floor(point.x + 0.5)), static_cast<int32_t>(std::floor(point.y + 0.5))};
 }
 
 std::span<const gdi::POINT> DevicePaths::Figure(std::size_t index) const {

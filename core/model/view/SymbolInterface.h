@@ -6,6 +6,8 @@
 // device context (an OLE_HANDLE holding a gdi::DeviceContext*, see DeviceHandles.h) it draws
 // geometry in that style; callers bracket every drawing between SetDeviceContent(2) and
 // ReleaseSymbolContent, which leaves the context as it was.
+#include "core/geometry/ArcInterfaces.h"
+#include "core/geometry/BezierInterfaces.h"
 #include "core/geometry/BoundInterfaces.h"
 #include "core/geometry/CollectionInterfaces.h"
 #include "core/geometry/LineSegInterfaces.h"
@@ -13,10 +15,6 @@
 #include "core/geometry/PolylineInterfaces.h"
 #include "core/model/document/ExternAttribInterface.h"
 #include "core/model/view/DeviceHandles.h"
-
-struct IUxGeCircArc2d;
-struct IUxGeEllipArc2d;
-struct IUxGeBezier;
 
 enum SymbolPointType : int32_t {
     spSquare = 1,

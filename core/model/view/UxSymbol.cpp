@@ -1,9 +1,15 @@
 #include "core/model/view/UxSymbol.h"
 
 #include "core/geometry/ArcBezierConversion.h"
+#include <optional>
+
+#include "core/geometry/ArcBezierConversion.h"
 #include "core/geometry/ResultHelpers.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeEllipArc2d.h"
+#include "core/geometry/UxGeBezier.h"
+#include "core/geometry/UxGeEllipArc2d.h"
+#include "core/geometry/UxGePolyline2d.h"
 #include "core/model/document/StoredValues.h"
 
 namespace ux {
@@ -21,20 +27,6 @@ HRESULT Report(const T& value, T* out) {
     if (!out) return E_POINTER;
     *out = value;
     return S_OK;
-}
-
-HRESULT ReadFitPoints(IUxGePolyline2d* line, std::vector<Xy>& points) {
-    LONG count = 0;
-    HRESULT hr = line->numFitPoints(&count);
-    for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        hr = line->fitPointAt(i, point.Put());
-        if (SUCCEEDED(hr) && !point) hr = E_OUTOFMEMORY;
-        Xy xy;
-        if (SUCCEEDED(hr)) hr = point->get(&xy.x, &xy.y);
-        points.push_back(xy);
-    }
-    return hr;
 }
 
 HRESULT ReadArrayPoints(IUxGePoint2dArray* array, std::vector<Xy>& points) {
@@ -163,8 +155,8 @@ void UxSymbol::MapPoints(std::span<const Xy> points, Xy offset) {
 HRESULT UxSymbol::DrawPolyline2d(IUxGePolyline2d* pLine, IExternAttrib*, double xOffset, double yOffset) {
     if (!pLine || !painter_.IsBound()) return S_OK;
     return com::GuardCall([&] {
-        mapPoints_.clear();
-        const HRESULT hr = ReadFitPoints(pLine, mapPoints_);
+        // Our own polylines hand over their list; others their fit points one by one.
+        const HRESULT hr = ReadPolylinePoints(pLine, &mapPoints_);
         if (FAILED(hr)) return hr;
         MapPoints(mapPoints_, {xOffset, yOffset});
         painter_.Polyline(devicePoints_);
@@ -232,46 +224,54 @@ void UxSymbol::DrawBezierControlPoints(std::span<const Xy> control, Xy offset) {
     painter_.PolyBezier(devicePoints_);
 }
 
-// Circular and elliptical arcs reach the device as Bezier chains (one cubic piece per 30 degrees,
-// through the arc's own points; a circle of radius below 1e-10 is one degenerate segment at its
-// centre) and Bezier curves as their control points, all through DrawBezierControlPoints, as
-// DrawBezier draws them. Values that describe no arc (not numbers) are refused.
-HRESULT UxSymbol::DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib*, double xOffset, double yOffset) {
-    if (!pCircle || !painter_.IsBound()) return S_OK;
+template <class ReadChain>
+HRESULT UxSymbol::DrawChain(ReadChain&& readChain, Xy offset) {
+    if (!painter_.IsBound()) return S_OK;
     return com::GuardCall([&] {
-        CircArcValues arc;
-        const HRESULT hr = ReadCircArc(pCircle, &arc);
-        if (FAILED(hr)) return hr;
-        const auto chain = CircArcBezierPoints(arc);
-        if (!chain) return E_INVALIDARG;
-        DrawBezierControlPoints(*chain, {xOffset, yOffset});
-        return S_OK;
+        std::optional<std::vector<Xy>> chain;
+        const HRESULT hr = readChain(chain);
+        // An arc whose values are not numbers has no chain and draws nothing.
+        if (SUCCEEDED(hr) && chain) DrawBezierControlPoints(*chain, offset);
+        return hr;
     });
+}
+
+// Arcs reach the device as Bezier chains: one cubic piece per 30 degrees, through the arc's own
+// points.
+HRESULT UxSymbol::DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib*, double xOffset, double yOffset) {
+    if (!pCircle) return S_OK;
+    return DrawChain(
+        [&](std::optional<std::vector<Xy>>& chain) {
+            CircArcValues values;
+            const HRESULT hr = ReadCircArc(pCircle, &values);
+            if (SUCCEEDED(hr)) chain = CircArcBezierPoints(values);
+            return hr;
+        },
+        {xOffset, yOffset});
 }
 
 HRESULT UxSymbol::DrawEllipArc(IUxGeEllipArc2d* pEllip, IExternAttrib*, double xOffset, double yOffset) {
-    if (!pEllip || !painter_.IsBound()) return S_OK;
-    return com::GuardCall([&] {
-        EllipArcValues arc;
-        const HRESULT hr = ReadEllipArc(pEllip, &arc);
-        if (FAILED(hr)) return hr;
-        const auto chain = EllipArcBezierPoints(arc);
-        if (!chain) return E_INVALIDARG;
-        DrawBezierControlPoints(*chain, {xOffset, yOffset});
-        return S_OK;
-    });
+    if (!pEllip) return S_OK;
+    return DrawChain(
+        [&](std::optional<std::vector<Xy>>& chain) {
+            EllipArcValues values;
+            const HRESULT hr = ReadEllipArc(pEllip, &values);
+            if (SUCCEEDED(hr)) chain = EllipArcBezierPoints(values);
+            return hr;
+        },
+        {xOffset, yOffset});
 }
 
-// Fewer than four control points draw nothing; points behind the last complete segment are left
-// out.
 HRESULT UxSymbol::DrawBezier(IUxGeBezier* pBezier, IExternAttrib*, double xOffset, double yOffset) {
-    if (!pBezier || !painter_.IsBound()) return S_OK;
-    return com::GuardCall([&] {
-        std::vector<Xy> control;
-        const HRESULT hr = ReadBezierPoints(pBezier, &control);
-        if (SUCCEEDED(hr)) DrawBezierControlPoints(control, {xOffset, yOffset});
-        return hr;
-    });
+    if (!pBezier) return S_OK;
+    return DrawChain(
+        [&](std::optional<std::vector<Xy>>& chain) {
+            std::vector<Xy> points;
+            const HRESULT hr = ReadBezierPoints(pBezier, &points);
+            if (SUCCEEDED(hr)) chain = std::move(points);
+            return hr;
+        },
+        {xOffset, yOffset});
 }
 
 HRESULT UxSymbol::Write(IStream* pStream) {

@@ -69,11 +69,14 @@ public:
     HRESULT Clone(IClone** pRes) override;
     HRESULT Clonefrom(IClone* pClone) override;
 
-    // Draws a Bezier chain given by its control points (map units), as DrawBezier does once it has
-    // read them; arcs and ellipses reach the device this way as well.
+    // Draws a Bezier chain given by its control points (map units): fewer than 4 draw nothing, and
+    // points behind the last whole segment are ignored.
     void DrawBezierControlPoints(std::span<const plane::Xy> control, plane::Xy offset);
 
 private:
+    // Reads a geometry's Bezier chain and draws it; nothing when it has none.
+    template <class ReadChain>
+    HRESULT DrawChain(ReadChain&& readChain, plane::Xy offset);
     // Maps the points into the device buffer, shifted by the offset.
     void MapPoints(std::span<const plane::Xy> points, plane::Xy offset);
 
