@@ -230,9 +230,11 @@ HRESULT UxSymbol::DrawChain(ReadChain&& readChain, Xy offset) {
     return com::GuardCall([&] {
         std::optional<std::vector<Xy>> chain;
         const HRESULT hr = readChain(chain);
-        // An arc whose values are not numbers has no chain and draws nothing.
-        if (SUCCEEDED(hr) && chain) DrawBezierControlPoints(*chain, offset);
-        return hr;
+        if (FAILED(hr)) return hr;
+        // An arc whose values are not numbers has no chain: it is refused.
+        if (!chain) return E_INVALIDARG;
+        DrawBezierControlPoints(*chain, offset);
+        return S_OK;
     });
 }
 
