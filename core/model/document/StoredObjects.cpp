@@ -1,0 +1,43 @@
+#include "core/model/document/StoredObjects.h"
+
+#include "platform/com/Bstr.h"
+#include "platform/com/Runtime.h"
+
+namespace ux {
+
+namespace {
+thread_local int g_nesting = 0;
+}
+
+HRESULT StoredProgId(IUnknown* object, com::Bstr* progId) {
+    if (!object || !progId) return E_POINTER;
+    com::ComPtr<IPersist> persist;
+    HRESULT hr = object->QueryInterface(IID_IPersist, persist.PutVoid());
+    if (FAILED(hr)) return hr;
+    CLSID clsid{};
+    hr = persist->GetClassID(&clsid);
+    if (FAILED(hr)) return hr;
+    LPOLESTR name = nullptr;
+    hr = ProgIDFromCLSID(clsid, &name);
+    if (FAILED(hr)) return hr;
+    *progId = com::Bstr(name);
+    CoTaskMemFree(name);
+    return S_OK;
+}
+
+HRESULT CreateStoredObject(BSTR progId, REFIID iid, void** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (!progId || SysStringLen(progId) == 0) return CO_E_CLASSSTRING;
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(progId, &clsid);
+    if (FAILED(hr)) return hr;
+    if (!com::IsInProcessClass(clsid)) return REGDB_E_CLASSNOTREG;
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, result);
+}
+
+StoredNestingGuard::StoredNestingGuard() : entered_(++g_nesting <= kMaxStoredNesting) {}
+
+StoredNestingGuard::~StoredNestingGuard() { --g_nesting; }
+
+}  // namespace ux

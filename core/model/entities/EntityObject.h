@@ -1,0 +1,166 @@
+#pragma once
+// What every entity class of the core library shares: the plain properties of the entity
+// contract, its layer and attribute list, the array-copy geometry and the symbol choice.
+#include "core/geometry/ResultHelpers.h"
+#include "core/model/document/EntityInterfaces.h"
+#include "core/model/document/LayerInterfaces.h"
+#include "core/model/document/UxModule.h"
+#include "platform/com/ComPtr.h"
+
+namespace ux {
+
+// The contract's plain values, with the defaults most entity classes start from.
+struct EntityCommonState {
+    short alignPosition = 3;
+    VARIANT_BOOL lockScale = VARIANT_TRUE;
+    VARIANT_BOOL output = VARIANT_TRUE;
+    double rotateAngle = 0;
+    VARIANT_BOOL isArray = VARIANT_FALSE;
+    LONG rows = 1;
+    LONG columns = 1;
+    double rowOffset = 0;
+    double columnOffset = 0;
+    VARIANT_BOOL fill = VARIANT_FALSE;
+    LONG fillMode = 0;
+    double fillAngle = 0;
+    double fillGap = 0.1;
+    VARIANT_BOOL outEdge = VARIANT_TRUE;
+    double offsetCWRow = 0;
+    double offsetCWCol = 0;
+    // Not exposed; stored and copied.
+    LONG reserved = 0;
+};
+
+// An angle in degrees brought back into [-180, 180]: whole turns off first, then half a turn.
+double NormaliseRotateAngle(double degrees);
+// A stored fill mode as the geometry, group and multi-geometry entities keep it: 0, 1 or 2.
+LONG ClampFillMode(LONG mode);
+// A row or column count as stored: below 1 counts as 1, so no reader ever meets 0 copies.
+inline LONG ClampArrayCount(LONG count) { return count < 1 ? 1 : count; }
+
+struct ArrayOffset {
+    double dx = 0;
+    double dy = 0;
+};
+
+// Displacement of the copy in row `row` and column `column` of an entity whose own bound is
+// width x height.
+ArrayOffset ArrayCopyOffset(const EntityCommonState& state, double width, double height, LONG row, LONG column);
+// Calls visit(dx, dy) for every array copy but (0, 0), row by row; nothing when the entity is not
+// an array.
+template <class Visit>
+void ForEachArrayCopy(const EntityCommonState& state, double width, double height, Visit&& visit) {
+    if (!state.isArray) return;
+    for (LONG row = 0; row < ClampArrayCount(state.rows); ++row) {
+        for (LONG column = 0; column < ClampArrayCount(state.columns); ++column) {
+            if (row == 0 && column == 0) continue;
+            const ArrayOffset offset = ArrayCopyOffset(state, width, height, row, column);
+            visit(offset.dx, offset.dy);
+        }
+    }
+}
+// Widens `bound` (the entity's own) in place to take in every array copy.
+HRESULT WidenToArrayBound(const EntityCommonState& state, IUxGeBound2d* bound);
+
+// The symbol an entity draws with: the given one, else the layer's (selected) symbol; the
+// display's disable symbol when the entity is not output. Null: draw nothing.
+com::ComPtr<IUxSymbol> ChooseEntitySymbol(IDisplay* display, IUxSymbol* given, IUxLayer* layer, bool selected,
+                                          VARIANT_BOOL output);
+// The display's symbol for array copies other than (0, 0).
+com::ComPtr<IUxSymbol> ArrayCopySymbol(IDisplay* display);
+
+// The entity interface's plain slots over an EntityCommonState; the class supplies drawing,
+// geometry, transforms, hit tests and its record. Others must include IUxDbEntity.
+template <class Default, class... Others>
+class EntityObject : public UxObject<Default, Others...> {
+public:
+    HRESULT get_Layer(IUxLayer** pVal) override { return layer_.CopyTo(pVal); }
+    HRESULT put_Layer(IUxLayer* newVal) override {
+        layer_ = com::ComPtr<IUxLayer>(newVal);
+        return S_OK;
+    }
+    HRESULT get_UxAttribute(IExternAttrib** pVal) override { return attributes_.CopyTo(pVal); }
+    HRESULT put_UxAttribute(IExternAttrib* newVal) override {
+        attributes_ = com::ComPtr<IExternAttrib>(newVal);
+        return S_OK;
+    }
+
+    HRESULT get_AlignPosition(short* pVal) override { return Get(state_.alignPosition, pVal); }
+    HRESULT put_AlignPosition(short newVal) override { return Put(state_.alignPosition, newVal); }
+    HRESULT get_LockScale(VARIANT_BOOL* pVal) override { return Get(state_.lockScale, pVal); }
+    HRESULT put_LockScale(VARIANT_BOOL newVal) override { return Put(state_.lockScale, newVal); }
+    HRESULT get_Output(VARIANT_BOOL* pVal) override { return Get(state_.output, pVal); }
+    HRESULT put_Output(VARIANT_BOOL newVal) override { return Put(state_.output, newVal); }
+    HRESULT get_RotateAngle(double* pVal) override { return Get(state_.rotateAngle, pVal); }
+    HRESULT put_RotateAngle(double newVal) override { return Put(state_.rotateAngle, newVal); }
+    HRESULT get_IsArray(VARIANT_BOOL* pVal) override { return Get(state_.isArray, pVal); }
+    HRESULT put_IsArray(VARIANT_BOOL newVal) override { return Put(state_.isArray, newVal); }
+    HRESULT get_Row(LONG* pVal) override { return Get(state_.rows, pVal); }
+    HRESULT put_Row(LONG newVal) override { return Put(state_.rows, ClampArrayCount(newVal)); }
+    HRESULT get_Column(LONG* pVal) override { return Get(state_.columns, pVal); }
+    HRESULT put_Column(LONG newVal) override { return Put(state_.columns, ClampArrayCount(newVal)); }
+    HRESULT get_RowOffset(double* pVal) override { return Get(state_.rowOffset, pVal); }
+    HRESULT put_RowOffset(double newVal) override { return Put(state_.rowOffset, newVal); }
+    HRESULT get_ColumnOffset(double* pVal) override { return Get(state_.columnOffset, pVal); }
+    HRESULT put_ColumnOffset(double newVal) override { return Put(state_.columnOffset, newVal); }
+    HRESULT get_bFill(VARIANT_BOOL* pVal) override { return Get(state_.fill, pVal); }
+    HRESULT put_bFill(VARIANT_BOOL newVal) override { return Put(state_.fill, newVal); }
+    HRESULT get_FillMode(LONG* pVal) override { return Get(state_.fillMode, pVal); }
+    HRESULT put_FillMode(LONG newVal) override { return Put(state_.fillMode, newVal); }
+    HRESULT get_FillAngle(double* pVal) override { return Get(state_.fillAngle, pVal); }
+    HRESULT put_FillAngle(double newVal) override { return Put(state_.fillAngle, newVal); }
+    HRESULT get_FillGap(double* pVal) override { return Get(state_.fillGap, pVal); }
+    HRESULT put_FillGap(double newVal) override { return Put(state_.fillGap, newVal); }
+    HRESULT get_OutEdge(VARIANT_BOOL* pVal) override { return Get(state_.outEdge, pVal); }
+    HRESULT put_OutEdge(VARIANT_BOOL newVal) override { return Put(state_.outEdge, newVal); }
+    HRESULT get_OffsetCWRow(double* pVal) override { return Get(state_.offsetCWRow, pVal); }
+    HRESULT put_OffsetCWRow(double newVal) override { return Put(state_.offsetCWRow, newVal); }
+    HRESULT get_OffsetCWCol(double* pVal) override { return Get(state_.offsetCWCol, pVal); }
+    HRESULT put_OffsetCWCol(double newVal) override { return Put(state_.offsetCWCol, newVal); }
+
+    // The core's classes have no variable content, no property window and nothing to let go.
+    HRESULT Convert2BaseEntity(ISet** pSet) override {
+        if (pSet) *pSet = nullptr;
+        return S_OK;
+    }
+    HRESULT Next(VARIANT, VARIANT_BOOL* pRes) override { return Get(VARIANT_FALSE, pRes); }
+    HRESULT ShowProperty(IZvApplication*) override { return S_OK; }
+    HRESULT HideProperty() override { return S_OK; }
+    HRESULT Exit() override { return S_OK; }
+
+    HRESULT GetArrayBound(IUxGeBound2d** pRes) override {
+        if (!pRes) return E_POINTER;
+        *pRes = nullptr;
+        com::ComPtr<IUxGeBound2d> bound;
+        this->GetBound(bound.Put());
+        if (!bound) return S_OK;
+        WidenToArrayBound(state_, bound.Get());
+        *pRes = bound.Detach();
+        return S_OK;
+    }
+
+protected:
+    template <class T>
+    static HRESULT Get(const T& field, T* out) {
+        if (!out) return E_POINTER;
+        *out = field;
+        return S_OK;
+    }
+    template <class T>
+    static HRESULT Put(T& field, T value) {
+        field = value;
+        return S_OK;
+    }
+
+    // Adds degrees to the rotate angle and brings it back into [-180, 180].
+    void AddRotation(double degrees) { state_.rotateAngle = NormaliseRotateAngle(state_.rotateAngle + degrees); }
+    com::ComPtr<IUxSymbol> SymbolFor(IDisplay* display, IUxSymbol* given, bool selected) const {
+        return ChooseEntitySymbol(display, given, layer_.Get(), selected, state_.output);
+    }
+
+    EntityCommonState state_;
+    com::ComPtr<IUxLayer> layer_;
+    com::ComPtr<IExternAttrib> attributes_;
+};
+
+}  // namespace ux
