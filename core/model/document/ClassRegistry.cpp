@@ -20,6 +20,9 @@
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
 #include "core/model/document/ExternAttrib.h"
+#include "core/model/document/LayerObjectTable.h"
+#include "core/model/document/ObjectTables.h"
+#include "core/model/document/UxLayer.h"
 #include "core/model/document/ManagerClasses.h"
 #include "core/model/document/UxModule.h"
 #include "core/model/view/BackGround.h"
@@ -68,10 +71,10 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(Topo, Creator<Topo>),
     UX_CLASS(ZvApplication, nullptr),
     UX_CLASS(SystemEnvironment, nullptr),
-    UX_CLASS(UxDbObjectTable, nullptr),
-    UX_CLASS(SysObjectTable, nullptr),
-    UX_CLASS(UxLayer, nullptr),
-    UX_CLASS(LayerObjectTable, nullptr),
+    UX_CLASS(UxDbObjectTable, Creator<UxDbObjectTable>),
+    UX_CLASS(SysObjectTable, Creator<SysObjectTable>),
+    UX_CLASS(UxLayer, Creator<UxLayer>),
+    UX_CLASS(LayerObjectTable, Creator<LayerObjectTable>),
     UX_CLASS(ExternAttrib, Creator<ExternAttrib>),
     UX_CLASS(BackGround, Creator<BackGround>),
     UX_CLASS(UxSymbol, Creator<UxSymbol>),

@@ -1,0 +1,306 @@
+#include "core/model/document/ObjectTables.h"
+
+#include <algorithm>
+
+#include "core/geometry/ResultHelpers.h"
+#include "platform/com/ErrorInfo.h"
+
+namespace ux {
+
+namespace {
+
+com::ComPtr<IUnknown> IdentityOf(IUnknown* object) {
+    com::ComPtr<IUnknown> identity;
+    if (object) object->QueryInterface(IID_IUnknown, identity.PutVoid());
+    return identity;
+}
+
+// The four values of a bound, or false when there is none.
+bool ReadBound(IUxGeBound2d* bound, TableBound* values) {
+    if (!bound) return false;
+    return SUCCEEDED(bound->get(&values->xmin, &values->xmax, &values->ymin, &values->ymax));
+}
+
+// Unites bounds one at a time: the first is taken unchanged.
+class BoundUnion {
+public:
+    void Add(const TableBound& bound) {
+        if (!any_) {
+            union_ = bound;
+            any_ = true;
+            return;
+        }
+        union_.xmin = std::min(union_.xmin, bound.xmin);
+        union_.ymin = std::min(union_.ymin, bound.ymin);
+        union_.xmax = std::max(union_.xmax, bound.xmax);
+        union_.ymax = std::max(union_.ymax, bound.ymax);
+    }
+    bool Any() const { return any_; }
+    const TableBound& Result() const { return union_; }
+
+private:
+    TableBound union_;
+    bool any_ = false;
+};
+
+HRESULT ReportBound(const TableBound& bound, bool any, double* XMin, double* XMax, double* YMin, double* YMax,
+                    VARIANT_BOOL* pRes) {
+    if (!XMin || !XMax || !YMin || !YMax) return E_POINTER;
+    *pRes = ToVariantBool(any);
+    if (!any) return S_OK;
+    *XMin = bound.xmin;
+    *XMax = bound.xmax;
+    *YMin = bound.ymin;
+    *YMax = bound.ymax;
+    return S_OK;
+}
+
+bool OnFeatureLayerOrNone(IUxDbEntity* entity) {
+    com::ComPtr<IUxLayer> layer;
+    entity->get_Layer(layer.Put());
+    if (!layer) return true;
+    UxLayerType type = UxUnkownLayer;
+    layer->get_LayerType(&type);
+    return type == UxFeatureLayer;
+}
+
+}  // namespace
+
+// --- shape table
+
+std::vector<UxDbObjectTable::Entry>::iterator UxDbObjectTable::Find(LONG id) {
+    const auto found =
+        std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, LONG key) { return e.id < key; });
+    return (found != entries_.end() && found->id == id) ? found : entries_.end();
+}
+
+HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
+    if (!pUxDb || !nObjectId) return E_POINTER;
+    const auto internals = com::ComPtr<IUxMap>(map_).As<IUxMapInternals>();
+    if (!internals) return E_UNEXPECTED;
+    return com::GuardCall([&] {
+        LONG id = 0;
+        HRESULT hr = internals->TakeNextObjectId(&id);
+        if (FAILED(hr)) return hr;
+        // IDs only grow, so appending keeps the order; a table filled out of order is sorted first.
+        if (!entries_.empty() && entries_.back().id >= id) SortById();
+        entries_.push_back({id, com::ComPtr<IUxDbEntity>(pUxDb)});
+        com::ComPtr<ISysObjectTable> system;
+        map_->get_SystemTable(system.Put());
+        LONG added = 0;
+        if (system) system->Add(id, UxDbGeometryType, &added);
+        map_->put_MapChangeType(ChangeType_NewGeo);
+        *nObjectId = id;
+        return S_OK;
+    });
+}
+
+HRESULT UxDbObjectTable::Remove(LONG nObjectId) {
+    const auto found = Find(nObjectId);
+    if (found == entries_.end()) return S_OK;
+    entries_.erase(found);
+    if (map_) {
+        com::ComPtr<ISysObjectTable> system;
+        map_->get_SystemTable(system.Put());
+        if (system) system->Remove(nObjectId);
+        map_->put_MapChangeType(ChangeType_DeleteGeo);
+    }
+    return S_OK;
+}
+
+HRESULT UxDbObjectTable::get_Count(LONG* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = static_cast<LONG>(entries_.size());
+    return S_OK;
+}
+
+// An ID that is not in the table gives a null entity and E_INVALIDARG.
+HRESULT UxDbObjectTable::FindObject(LONG nObjectId, IUxDbEntity** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    const auto found = Find(nObjectId);
+    if (found == entries_.end()) return E_INVALIDARG;
+    return found->entity.CopyTo(pRes);
+}
+
+HRESULT UxDbObjectTable::GetID(LONG nIndex, LONG* nObjectId) {
+    if (!nObjectId) return E_POINTER;
+    *nObjectId = IsIndexIn(nIndex, entries_.size()) ? entries_[nIndex].id : -1;
+    return S_OK;
+}
+
+HRESULT UxDbObjectTable::Clear() {
+    entries_.clear();
+    return S_OK;
+}
+
+// Entities without an extent are skipped; the flag stays FALSE when none has one.
+HRESULT UxDbObjectTable::GetBound(double* XMin, double* XMax, double* YMin, double* YMax, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    BoundUnion bounds;
+    for (const Entry& entry : entries_) {
+        com::ComPtr<IUxGeBound2d> bound;
+        entry.entity->GetBound(bound.Put());
+        TableBound values;
+        if (ReadBound(bound.Get(), &values)) bounds.Add(values);
+    }
+    if (bounds.Any()) lastBound_ = bounds.Result();
+    return ReportBound(lastBound_, bounds.Any(), XMin, XMax, YMin, YMax, pRes);
+}
+
+HRESULT UxDbObjectTable::get_Layer(IUxLayer** pVal) { return layer_.CopyTo(pVal); }
+
+HRESULT UxDbObjectTable::put_Layer(IUxLayer* newVal) {
+    layer_ = com::ComPtr<IUxLayer>(newVal);
+    return S_OK;
+}
+
+HRESULT UxDbObjectTable::FindId(IUxDbEntity* pRes, LONG* pId) {
+    if (!pId) return E_POINTER;
+    *pId = -1;
+    if (!pRes) return S_OK;
+    const auto identity = IdentityOf(pRes);
+    for (const Entry& entry : entries_) {
+        if (entry.entity.Get() == pRes || IdentityOf(entry.entity.Get()) == identity) {
+            *pId = entry.id;
+            break;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT UxDbObjectTable::SetOwnerMap(IUxMap* map) {
+    map_ = map;
+    return S_OK;
+}
+
+HRESULT UxDbObjectTable::ShutDown() {
+    layer_ = nullptr;
+    map_ = nullptr;
+    // The list is taken first, so that an entity whose exit reaches back into the table finds it empty.
+    std::vector<Entry> entries;
+    entries.swap(entries_);
+    for (const Entry& entry : entries) entry.entity->Exit();
+    return S_OK;
+}
+
+HRESULT UxDbObjectTable::AppendWithId(LONG id, IUxDbEntity* entity) {
+    if (!entity) return E_POINTER;
+    return com::GuardCall([&] {
+        entries_.push_back({id, com::ComPtr<IUxDbEntity>(entity)});
+        return S_OK;
+    });
+}
+
+HRESULT UxDbObjectTable::SortById() {
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    return S_OK;
+}
+
+// --- system table
+
+void SysObjectTable::NoteChange(MapChangeType change) const {
+    if (map_) map_->put_MapChangeType(change);
+}
+
+HRESULT SysObjectTable::Add(LONG nOID, LONG nType, LONG* pRes) {
+    if (pRes) *pRes = -1;
+    if (!map_) return static_cast<HRESULT>(-1);
+    com::ComPtr<IUxDbObjectTable> shapes;
+    map_->get_ShapeTable(shapes.Put());
+    com::ComPtr<IUxDbEntity> entity;
+    if (shapes) shapes->FindObject(nOID, entity.Put());
+    if (!entity) return static_cast<HRESULT>(-1);
+    return com::GuardCall([&] {
+        entries_.push_back({nType, nOID, entity});
+        NoteChange(ChangeType_NewGeo);
+        if (pRes) *pRes = nOID;
+        // Callers take a non-negative result code as success.
+        return static_cast<HRESULT>(nOID);
+    });
+}
+
+HRESULT SysObjectTable::Remove(LONG nID) {
+    const auto found = std::find_if(entries_.rbegin(), entries_.rend(), [&](const Entry& e) { return e.id == nID; });
+    if (found == entries_.rend()) return S_OK;
+    entries_.erase(std::next(found).base());
+    NoteChange(ChangeType_DeleteGeo);
+    return S_OK;
+}
+
+HRESULT SysObjectTable::get_Count(LONG* pVal) {
+    if (pVal) *pVal = static_cast<LONG>(entries_.size());
+    return S_OK;
+}
+
+HRESULT SysObjectTable::GetID(LONG nIndex, LONG* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = IsIndexIn(nIndex, entries_.size()) ? entries_[nIndex].id : -1;
+    return S_OK;
+}
+
+HRESULT SysObjectTable::Clear() {
+    entries_.clear();
+    NoteChange(ChangeType_DeleteGeo);
+    return S_OK;
+}
+
+// Entities on system layers never widen the drawing's extent; the flag stays FALSE when nothing
+// contributed, so that callers do not take a stale extent for the drawing's.
+HRESULT SysObjectTable::GetBound(double* XMin, double* XMax, double* YMin, double* YMax, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    BoundUnion bounds;
+    for (const Entry& entry : entries_) {
+        if (entry.type != UxDbGeometryType || !OnFeatureLayerOrNone(entry.entity.Get())) continue;
+        com::ComPtr<IUxGeBound2d> bound;
+        entry.entity->GetArrayBound(bound.Put());
+        TableBound values;
+        if (ReadBound(bound.Get(), &values)) bounds.Add(values);
+    }
+    if (bounds.Any()) lastBound_ = bounds.Result();
+    return ReportBound(lastBound_, bounds.Any(), XMin, XMax, YMin, YMax, pRes);
+}
+
+HRESULT SysObjectTable::RemoveTo(LONG ObjectID, LONG nNewIndex) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == ObjectID; });
+    if (found == entries_.end()) return S_OK;
+    const auto last = static_cast<LONG>(entries_.size()) - 1;
+    const LONG target = std::clamp<LONG>(nNewIndex, 0, last);
+    const auto from = found - entries_.begin();
+    if (from < target) {
+        std::rotate(found, found + 1, entries_.begin() + target + 1);
+    } else if (from > target) {
+        std::rotate(entries_.begin() + target, found, found + 1);
+    }
+    return S_OK;
+}
+
+HRESULT SysObjectTable::GetObject(LONG nID, IUxDbEntity** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == nID; });
+    return found != entries_.end() ? found->entity.CopyTo(pRes) : S_OK;
+}
+
+HRESULT SysObjectTable::SetOwnerMap(IUxMap* map) {
+    map_ = map;
+    return S_OK;
+}
+
+HRESULT SysObjectTable::ShutDown() {
+    map_ = nullptr;
+    entries_.clear();
+    return S_OK;
+}
+
+HRESULT SysObjectTable::AppendEntry(LONG type, LONG id, IUxDbEntity* entity) {
+    if (!entity) return E_POINTER;
+    return com::GuardCall([&] {
+        entries_.push_back({type, id, com::ComPtr<IUxDbEntity>(entity)});
+        return S_OK;
+    });
+}
+
+}  // namespace ux

@@ -1,0 +1,88 @@
+#pragma once
+#include <vector>
+
+#include "core/model/document/DocumentInternals.h"
+#include "core/model/document/UxModule.h"
+#include "platform/com/ComPtr.h"
+
+namespace ux {
+
+// Four doubles that a table's GetBound unites into.
+struct TableBound {
+    double xmin = 0;
+    double ymin = 0;
+    double xmax = 0;
+    double ymax = 0;
+};
+
+// The registry by object ID, in ascending order of ID (lookups are binary searches).
+class UxDbObjectTable : public UxObject<IUxDbObjectTable, IObjectTableInternals> {
+public:
+    // IUxDbObjectTable
+    HRESULT Add(IUxDbEntity* pUxDb, LONG* nObjectId) override;
+    HRESULT Remove(LONG nObjectId) override;
+    HRESULT get_Count(LONG* pVal) override;
+    HRESULT FindObject(LONG nObjectId, IUxDbEntity** pRes) override;
+    HRESULT GetID(LONG nIndex, LONG* nObjectId) override;
+    HRESULT Clear() override;
+    HRESULT GetBound(double* XMin, double* XMax, double* YMin, double* YMax, VARIANT_BOOL* pRes) override;
+    HRESULT get_Layer(IUxLayer** pVal) override;
+    HRESULT put_Layer(IUxLayer* newVal) override;
+    HRESULT FindId(IUxDbEntity* pRes, LONG* pId) override;
+
+    // IObjectTableInternals
+    HRESULT SetOwnerMap(IUxMap* map) override;
+    HRESULT ShutDown() override;
+    HRESULT AppendWithId(LONG id, IUxDbEntity* entity) override;
+    HRESULT SortById() override;
+    HRESULT AppendEntry(LONG, LONG, IUxDbEntity*) override { return E_NOTIMPL; }
+
+private:
+    struct Entry {
+        LONG id;
+        com::ComPtr<IUxDbEntity> entity;
+    };
+    // The first entry with the ID, or end(); valid while the entries are in order.
+    std::vector<Entry>::iterator Find(LONG id);
+
+    std::vector<Entry> entries_;
+    TableBound lastBound_;
+    IUxMap* map_ = nullptr;
+    com::ComPtr<IUxLayer> layer_;
+};
+
+// The entities drawn and stored on their own, in drawing order (also the machining order).
+class SysObjectTable : public UxObject<ISysObjectTable, IObjectTableInternals> {
+public:
+    // ISysObjectTable
+    HRESULT Add(LONG nOID, LONG nType, LONG* pRes) override;
+    HRESULT Remove(LONG nID) override;
+    HRESULT get_Count(LONG* pVal) override;
+    HRESULT GetID(LONG nIndex, LONG* pRes) override;
+    HRESULT Clear() override;
+    HRESULT GetBound(double* XMin, double* XMax, double* YMin, double* YMax, VARIANT_BOOL* pRes) override;
+    HRESULT RemoveTo(LONG ObjectID, LONG nNewIndex) override;
+    HRESULT GetObject(LONG nID, IUxDbEntity** pRes) override;
+
+    // IObjectTableInternals
+    HRESULT SetOwnerMap(IUxMap* map) override;
+    HRESULT ShutDown() override;
+    HRESULT AppendWithId(LONG, IUxDbEntity*) override { return E_NOTIMPL; }
+    HRESULT SortById() override { return E_NOTIMPL; }
+    HRESULT AppendEntry(LONG type, LONG id, IUxDbEntity* entity) override;
+
+private:
+    struct Entry {
+        LONG type;
+        LONG id;
+        com::ComPtr<IUxDbEntity> entity;
+    };
+
+    void NoteChange(MapChangeType change) const;
+
+    std::vector<Entry> entries_;
+    TableBound lastBound_;
+    IUxMap* map_ = nullptr;
+};
+
+}  // namespace ux
