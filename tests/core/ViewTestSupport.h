@@ -67,11 +67,15 @@ public:
         EXPECT_EQ(dc, &canvas.dc);
         ++handedBack;
     }
+    void InvalidateRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+        invalidated.push_back(gdi::RECT{left, top, right, bottom});
+    }
     OLE_HANDLE Handle() { return ux::ToHandle(static_cast<ux::DrawingWindow*>(this)); }
 
     Canvas canvas;
     int taken = 0;
     int handedBack = 0;
+    std::vector<gdi::RECT> invalidated;
 };
 
 struct Xy {

@@ -25,6 +25,8 @@ public:
     virtual gdi::DeviceContext* GetDC() = 0;
     // Hands back a context from GetDC; the window then shows what was drawn.
     virtual void ReleaseDC(gdi::DeviceContext* dc) = 0;
+    // Asks for a repaint of the device rectangle at the window's next paint, without erasing.
+    virtual void InvalidateRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
 
 protected:
     ~DrawingWindow() = default;
