@@ -12,6 +12,8 @@
 #include "core/geometry/PointInterfaces.h"
 #include "core/geometry/PolylineInterfaces.h"
 #include "core/geometry/TopoInterfaces.h"
+#include "core/model/command/CommandInterfaces.h"
+#include "core/model/command/UndoInterfaces.h"
 #include "core/model/document/EntityInterfaces.h"
 #include "core/model/document/ExternAttribInterface.h"
 #include "core/model/document/LayerInterfaces.h"

@@ -19,6 +19,9 @@
 #include "core/geometry/UxGePolyline2d.h"
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
+#include "core/model/command/CommandItem.h"
+#include "core/model/command/CommandManager.h"
+#include "core/model/command/UndoRedoOperationStack.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/LayerObjectTable.h"
 #include "core/model/document/ObjectTables.h"
@@ -82,8 +85,8 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(DisplayTransformation, Creator<DisplayTransformation>),
     UX_CLASS(UxView, nullptr),
     UX_CLASS(Selection, nullptr),
-    UX_CLASS(CommandManager, nullptr),
-    UX_CLASS(CommandItem, nullptr),
+    UX_CLASS(CommandManager, Creator<CommandManager>),
+    UX_CLASS(CommandItem, Creator<CommandItem>),
     {&CLSID_Map, "Map", "Map", nullptr, true},
     UX_CLASS(MoveFeedback, nullptr),
     // The ProgID keeps the lower-case spelling the class was first registered with.
@@ -102,7 +105,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxShxTextStyle, Creator<UxShxTextStyle>),
     UX_CLASS(UxCharItem, Creator<UxCharItem>),
     UX_CLASS(UxDbText, nullptr),
-    UX_CLASS(UndoRedoOperationStack, nullptr),
+    UX_CLASS(UndoRedoOperationStack, Creator<UndoRedoOperationStack>),
     UX_CLASS(BatchOperation, nullptr),
     UX_CLASS(CreateObjectOperation, nullptr),
     UX_CLASS(DeleteObjectOperation, nullptr),
