@@ -14,6 +14,7 @@
 #include "core/geometry/TopoInterfaces.h"
 #include "core/model/command/CommandInterfaces.h"
 #include "core/model/command/UndoInterfaces.h"
+#include "core/model/application/ApplicationInterfaces.h"
 #include "core/model/document/EntityInterfaces.h"
 #include "core/model/document/ExternAttribInterface.h"
 #include "core/model/document/LayerInterfaces.h"
@@ -23,3 +24,4 @@
 #include "core/model/entities/ImageInterfaces.h"
 #include "core/model/entities/TextStyleInterfaces.h"
 #include "core/model/view/BackGroundInterface.h"
+#include "core/model/view/ViewInterfaces.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/Cursor.h"
 
+#include "platform/ui/StockCursors.h"
+
 #include <QCursor>
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +20,9 @@ CursorState& State() {
 
 void ShowOn(QWidget* window, HCURSOR cursor) {
     if (!window) return;
-    if (cursor)
+    if (const QCursor* stock = ui::StockCursor(cursor))
+        window->setCursor(*stock);
+    else if (cursor)
         window->setCursor(*ui::ToCursor(cursor));
     else
         window->unsetCursor();

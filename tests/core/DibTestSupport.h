@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunCommand.h"
 #include "platform/gdi/Dib.h"
 
 namespace dib_test {
@@ -92,18 +93,8 @@ inline void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs a shell command; its standard output, or nothing when it failed.
-inline std::optional<std::string> RunCommand(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return output;
-}
-
-inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+using testing_support::Quoted;
+using testing_support::RunCommand;
 
 // Runs a Python program with the system interpreter, which has Pillow.
 inline std::optional<std::string> RunPython(const std::string& program, const std::string& arguments = {}) {

@@ -5,6 +5,8 @@
 #include "core/model/entities/EntityObject.h"
 #include "platform/com/Runtime.h"
 
+#include <vector>
+
 namespace core_test {
 
 inline constexpr CLSID CLSID_FakeEntity{0x5E0C2C7A, 0x1B0D, 0x4C53, {0x9A, 0x4E, 0x21, 0x6B, 0x0F, 0x3D, 0x55, 0x11}};
@@ -15,6 +17,14 @@ public:
     double x = 0, y = 0, width = 10, height = 5;
     UXDBTYPE kind = UxDbGeometryType;
     int exits = 0;
+    bool failWrites = false;
+    // Every drawing call: its offsets and whether it drew as a selected entity, and the symbol.
+    struct DrawCall {
+        double x, y;
+        bool selected;
+        IUxSymbol* symbol;
+    };
+    std::vector<DrawCall> draws;
 
     HRESULT get_type(UXDBTYPE* pVal) override { return Get(kind, pVal); }
     HRESULT get_Geometry(IUxGeEntity2d** pVal) override {
@@ -22,8 +32,21 @@ public:
         return S_OK;
     }
     HRESULT put_Geometry(IUxGeEntity2d*) override { return S_OK; }
-    HRESULT Draw(IDisplay*, IUxSymbol*, double, double) override { return S_OK; }
-    HRESULT DrawSelected(IDisplay*, IUxSymbol*, double, double) override { return S_OK; }
+    HRESULT Draw(IDisplay* display, IUxSymbol* symbol, double dx, double dy) override {
+        return DrawAs(display, symbol, dx, dy, false);
+    }
+    HRESULT DrawSelected(IDisplay* display, IUxSymbol* symbol, double dx, double dy) override {
+        return DrawAs(display, symbol, dx, dy, true);
+    }
+    // Draws the box's outline with the chosen symbol.
+    HRESULT DrawAs(IDisplay* display, IUxSymbol* given, double dx, double dy, bool selected) {
+        const auto symbol = SymbolFor(display, given, selected);
+        draws.push_back({dx, dy, selected, symbol.Get()});
+        com::ComPtr<IUxGeBound2d> bound;
+        GetBound(bound.Put());
+        if (display && symbol) display->DrawBound(bound.Get(), symbol.Get(), nullptr, dx, dy);
+        return S_OK;
+    }
     HRESULT GetBound(IUxGeBound2d** pRes) override {
         if (!pRes) return E_POINTER;
         com::ComPtr<IUxGeBound2d> bound;
@@ -51,6 +74,7 @@ public:
     }
 
     HRESULT Write(IStream* pStream) override {
+        if (failWrites) return STG_E_WRITEFAULT;
         ux::RecordWriter writer(pStream);
         writer.R8(x).R8(y).R8(width).R8(height).I4(kind).Flag(state_.isArray).I4(state_.rows).I4(state_.columns);
         return writer.End().Result();

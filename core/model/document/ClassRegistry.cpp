@@ -1,6 +1,8 @@
 #include "core/model/document/ClassRegistry.h"
 
 #include "core/UxIdentifiers.h"
+#include "core/model/application/SystemEnvironment.h"
+#include "core/model/application/ZvApplication.h"
 #include "core/geometry/ArrayDouble.h"
 #include "core/geometry/ArrayLong.h"
 #include "core/geometry/ArrayString.h"
@@ -31,6 +33,8 @@
 #include "core/model/view/BackGround.h"
 #include "core/model/view/Display.h"
 #include "core/model/view/DisplayTransformation.h"
+#include "core/model/view/Selection.h"
+#include "core/model/view/UxView.h"
 #include "core/model/view/UxSymbol.h"
 #include "core/model/entities/ImageDibManage.h"
 #include "core/model/entities/UxCharItem.h"
@@ -72,8 +76,8 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxGeBezier, Creator<UxGeBezier>),
     UX_CLASS(UxGeCompositeCurve2d, Creator<UxGeCompositeCurve2d>),
     UX_CLASS(Topo, Creator<Topo>),
-    UX_CLASS(ZvApplication, nullptr),
-    UX_CLASS(SystemEnvironment, nullptr),
+    UX_CLASS(ZvApplication, Creator<ZvApplication>),
+    UX_CLASS(SystemEnvironment, Creator<SystemEnvironment>),
     UX_CLASS(UxDbObjectTable, Creator<UxDbObjectTable>),
     UX_CLASS(SysObjectTable, Creator<SysObjectTable>),
     UX_CLASS(UxLayer, Creator<UxLayer>),
@@ -83,8 +87,8 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxSymbol, Creator<UxSymbol>),
     UX_CLASS(Display, Creator<Display>),
     UX_CLASS(DisplayTransformation, Creator<DisplayTransformation>),
-    UX_CLASS(UxView, nullptr),
-    UX_CLASS(Selection, nullptr),
+    UX_CLASS(UxView, Creator<UxView>),
+    UX_CLASS(Selection, Creator<Selection>),
     UX_CLASS(CommandManager, Creator<CommandManager>),
     UX_CLASS(CommandItem, Creator<CommandItem>),
     {&CLSID_Map, "Map", "Map", nullptr, true},

@@ -1,0 +1,308 @@
+#include "core/model/view/UxView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/model/command/CommandInterfaces.h"
+#include "core/model/view/BackGround.h"
+#include "core/model/view/DeviceHandles.h"
+#include "core/model/view/Display.h"
+#include "core/model/view/Selection.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Runtime.h"
+#include "platform/gdi/DeviceContext.h"
+
+namespace ux {
+
+namespace {
+
+struct Box {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
+bool BoxOf(IUxGeBound2d* bound, Box* box) {
+    return bound && SUCCEEDED(bound->get(&box->xmin, &box->xmax, &box->ymin, &box->ymax));
+}
+
+// What one run of painting needs to know about every entity it draws.
+struct PaintRun {
+    IDisplay* display = nullptr;
+    Box fitted;
+    double resolution = 0;  // map units per device unit
+    int skippedSmall = 0;
+};
+
+// The style an entity is drawn in: its own in copy (0, 0), the array symbol in the others.
+struct CopyStyle {
+    double x = 0;
+    double y = 0;
+    IUxSymbol* arraySymbol = nullptr;  // null for copy (0, 0)
+};
+
+bool IsPointOrComposite(IUxDbEntity* entity) {
+    UXDBTYPE type = UxDbGeometryType;
+    entity->get_type(&type);
+    if (type == UxDbMultiGeoType || type == UxDbGroupType) return true;
+    com::ComPtr<IUxGeEntity2d> geometry;
+    entity->get_Geometry(geometry.Put());
+    UXGEOTYPE geometryType = UxPolyline2dType;
+    return geometry && SUCCEEDED(geometry->get_type(&geometryType)) && geometryType == UxPointEnt2dType;
+}
+
+// Array copies show no start-point marks: the geometry entity hides them while its start
+// parameter is negative.
+void DrawArrayCopy(IUxDbEntity* entity, IDisplay* display, const CopyStyle& style) {
+    UXDBTYPE type = UxDbImageType;
+    entity->get_type(&type);
+    com::ComPtr<ITechnicsProp> technics;
+    if (type == UxDbGeometryType) entity->QueryInterface(ITechnicsProp::iid, technics.PutVoid());
+    double param = 0;
+    if (technics) {
+        technics->get_ImportPointParam(&param);
+        technics->put_ImportPointParam(-1.0);
+    }
+    entity->Draw(display, style.arraySymbol, style.x, style.y);
+    if (technics) technics->put_ImportPointParam(param);
+}
+
+// Culls by the bound, thins runs of sub-pixel entities (three of every four are left out) and
+// draws the rest.
+void DrawEntity(PaintRun& run, IUxDbEntity* entity, const CopyStyle& style) {
+    com::ComPtr<IUxGeBound2d> bound;
+    entity->GetArrayBound(bound.Put());
+    if (!bound) return;
+    bound->OffsetBound(style.x, style.y);
+    Box box;
+    if (!BoxOf(bound.Get(), &box)) return;
+    if (box.xmax < run.fitted.xmin || box.xmin > run.fitted.xmax || box.ymax < run.fitted.ymin ||
+        box.ymin > run.fitted.ymax) {
+        return;
+    }
+    if (IsPointOrComposite(entity)) {
+        entity->Draw(run.display, style.arraySymbol, style.x, style.y);
+        return;
+    }
+    if (run.skippedSmall < 3 && run.resolution > 0) {
+        double width = 0, height = 0;
+        bound->GetWidth(&width);
+        bound->GetHeight(&height);
+        if (width / run.resolution < 1.0 && height / run.resolution < 1.0) {
+            ++run.skippedSmall;
+            return;
+        }
+    }
+    if (style.arraySymbol) {
+        DrawArrayCopy(entity, run.display, style);
+    } else {
+        entity->Draw(run.display, nullptr, style.x, style.y);
+    }
+    run.skippedSmall = 0;
+}
+
+void DrawOutline(IDisplay* display, IUxSymbol* symbol, const Box& box, double x, double y) {
+    auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+    if (!line) return;
+    const double corners[][2] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax},
+                                 {box.xmin, box.ymax}, {box.xmin, box.ymin}};
+    for (const auto& corner : corners) line->Add(x + corner[0], y + corner[1]);
+    display->DrawPolyline(line.Get(), symbol, nullptr, 0, 0);
+}
+
+}  // namespace
+
+UxView::UxView()
+    : sinks_(IID_IUxViewEvent),
+      display_(com::MakeObject<Display>().Get()),
+      selection_(com::MakeObject<Selection>().Get()),
+      background_(com::MakeObject<BackGround>()) {}
+
+template <class Call>
+void UxView::Fire(Call&& call) {
+    com::FireAll<IUxViewEvent>(sinks_, call);
+}
+
+HRESULT UxView::Draw(OLE_HANDLE nHdc) {
+    return com::GuardCall([&] {
+        DrawContents(nHdc, Target::Screen);
+        return S_OK;
+    });
+}
+
+HRESULT UxView::Refresh() {
+    return com::GuardCall([&] {
+        OLE_HANDLE hdc = 0;
+        if (FAILED(display_->GetWndDC(&hdc)) || !hdc) return S_OK;
+        DrawContents(hdc, Target::Screen);
+        display_->ReleaseWndDC(hdc);
+        return S_OK;
+    });
+}
+
+HRESULT UxView::Print(OLE_HANDLE ndc) {
+    return com::GuardCall([&] {
+        DrawContents(ndc, Target::Printer);
+        return S_OK;
+    });
+}
+
+void UxView::DrawContents(OLE_HANDLE hdc, Target target) {
+    const bool screen = target == Target::Screen;
+    OLE_HANDLE window = 0;
+    display_->get_hWnd(&window);
+    if (screen && !window) return;
+    display_->put_hdc(hdc);
+    com::ComPtr<IDisplayTransformation> transformation;
+    display_->get_DisplayTransform(transformation.Put());
+    LONG x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    transformation->GetFrame(&x1, &x2, &y1, &y2);
+    OLE_COLOR colour = 0xFFFFFF;
+    background_->get_BackGroundColor(&colour);
+    if (gdi::DeviceContext* dc = ToDeviceContext(hdc)) {
+        dc->FillRect(gdi::RECT{x1, y1, x2, y2}, gdi::CreateSolidBrush(colour));
+    }
+    if (screen) {
+        background_->Draw(display_.Get());
+        Fire([&](IUxViewEvent* sink) { return sink->BeforeRefresh(hdc); });
+    }
+    DrawEntities(hdc);
+    if (!screen) return;
+    selection_->Refresh(display_.Get());
+    com::ComPtr<ICommandManager> commands;
+    if (application_) application_->GetCommandManager(commands.Put());
+    com::ComPtr<ITool> tool;
+    if (commands) commands->get_CurrentTool(tool.Put());
+    if (tool) tool->Refresh(hdc);
+    Fire([&](IUxViewEvent* sink) { return sink->AfterRefresh(hdc); });
+    background_->DrawLaserMarker(display_.Get());
+}
+
+void UxView::DrawEntities(OLE_HANDLE) {
+    com::ComPtr<IUxMap> map;
+    if (application_) application_->GetMap(map.Put());
+    if (!map) return;
+    com::ComPtr<ISysObjectTable> system;
+    com::ComPtr<IUxGeBound2d> mapBound;
+    map->get_SystemTable(system.Put());
+    map->GetBound(mapBound.Put());
+    LONG count = 0;
+    if (system) system->get_Count(&count);
+    Box extent;
+    if (count == 0 || !BoxOf(mapBound.Get(), &extent)) return;
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    map->get_IsSimpleDrawArray(&simple);
+    LONG rows = 1, columns = 1;
+    double offsetRow = 0, offsetCol = 0, cwRow = 0, cwCol = 0;
+    map->GetArrayOffsetCfg(&rows, &columns, &offsetRow, &offsetCol, &cwRow, &cwCol);
+    com::ComPtr<ISystemEnvironment> environment;
+    application_->GetSystemEnvironment(environment.Put());
+    com::ComPtr<IUxSymbol> simpleSymbol, arraySymbol;
+    if (environment) {
+        environment->GetSimpleDrawArraySymbol(simpleSymbol.Put());
+        environment->GetArraySymbol(arraySymbol.Put());
+    }
+
+    PaintRun run;
+    run.display = display_.Get();
+    com::ComPtr<IDisplayTransformation> transformation;
+    display_->get_DisplayTransform(transformation.Put());
+    transformation->GetFittedBounds(&run.fitted.xmin, &run.fitted.xmax, &run.fitted.ymin, &run.fitted.ymax);
+    double pointsPerUnit = 0;
+    transformation->ToPoints(1.0, &pointsPerUnit);
+    run.resolution = pointsPerUnit != 0 ? 1.0 / pointsPerUnit : 0;
+
+    // Sorted once, looked up for every entity of the first copy.
+    std::vector<LONG> selected;
+    LONG selectedCount = 0;
+    selection_->get_Count(&selectedCount);
+    for (LONG i = 0; i < selectedCount; ++i) {
+        LONG id = -1;
+        selection_->GetSelect(i, &id);
+        selected.push_back(id);
+    }
+    std::sort(selected.begin(), selected.end());
+    bool content = !selected.empty();
+
+    const double width = extent.xmax - extent.xmin;
+    const double height = extent.ymax - extent.ymin;
+    for (LONG i = 0; i < rows; ++i) {
+        for (LONG j = 0; j < columns; ++j) {
+            const bool first = i == 0 && j == 0;
+            CopyStyle style;
+            style.x = (offsetCol + width) * j + (i % 2 != 0 ? cwRow : 0);
+            style.y = (offsetRow + height) * i + (j % 2 != 0 ? cwCol : 0);
+            style.arraySymbol = first ? nullptr : arraySymbol.Get();
+            if (first || !simple) {
+                for (LONG index = 0; index < count; ++index) {
+                    LONG id = -1;
+                    system->GetID(index, &id);
+                    if (first && std::binary_search(selected.begin(), selected.end(), id)) continue;
+                    com::ComPtr<IUxDbEntity> entity;
+                    system->GetObject(id, entity.Put());
+                    com::ComPtr<IUxLayer> layer;
+                    if (entity) entity->get_Layer(layer.Put());
+                    if (!layer) continue;
+                    UxLayerType type = UxUnkownLayer;
+                    VARIANT_BOOL visible = VARIANT_FALSE;
+                    layer->get_LayerType(&type);
+                    layer->get_Visible(&visible);
+                    const bool feature = type == UxFeatureLayer;
+                    content = content || feature;
+                    if (visible && (feature || (first && !systemLayersHidden_))) {
+                        DrawEntity(run, entity.Get(), style);
+                    }
+                }
+            }
+            if (simple && !first && content) DrawOutline(display_.Get(), simpleSymbol.Get(), extent, style.x, style.y);
+        }
+    }
+}
+
+HRESULT UxView::PartRefresh(double XMin, double XMax, double YMin, double YMax) {
+    OLE_HANDLE handle = 0;
+    display_->get_hWnd(&handle);
+    DrawingWindow* window = ToDrawingWindow(handle);
+    if (!window) return S_OK;
+    com::ComPtr<IDisplayTransformation> transformation;
+    display_->get_DisplayTransform(transformation.Put());
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    transformation->FromMapPoint(XMin, YMin, &ax, &ay);
+    transformation->FromMapPoint(XMax, YMax, &bx, &by);
+    const auto left = static_cast<int32_t>(std::min(ax, bx) - 8);
+    const auto right = static_cast<int32_t>(std::max(ax, bx) + 8);
+    const auto top = static_cast<int32_t>(std::min(ay, by) - 8);
+    const auto bottom = static_cast<int32_t>(std::max(ay, by) + 8);
+    window->InvalidateRect(left, top, right, bottom);
+    return S_OK;
+}
+
+HRESULT UxView::get_Display(IDisplay** pVal) { return display_.CopyTo(pVal); }
+HRESULT UxView::get_Selection(ISelection** pVal) { return selection_.CopyTo(pVal); }
+HRESULT UxView::GetBackGround(IBackGround** pVal) { return com::ComPtr<IBackGround>(background_).CopyTo(pVal); }
+
+HRESULT UxView::get_IsDrawSystemLayer(VARIANT_BOOL* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = systemLayersHidden_ ? 0 : 1;
+    return S_OK;
+}
+
+HRESULT UxView::put_IsDrawSystemLayer(VARIANT_BOOL newVal) {
+    systemLayersHidden_ = newVal == 0;
+    return S_OK;
+}
+
+HRESULT UxView::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
+    return com::EnumConnectionPointsIn(this, {&sinks_}, ppEnum);
+}
+
+HRESULT UxView::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
+    return com::FindConnectionPointIn(this, {&sinks_}, riid, ppCP);
+}
+
+HRESULT UxView::SetApplication(IZvApplication* application) {
+    application_ = application;
+    LinkApplication(selection_.Get(), application);
+    return S_OK;
+}
+
+}  // namespace ux

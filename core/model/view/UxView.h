@@ -1,0 +1,53 @@
+#pragma once
+#include "core/model/application/ApplicationLink.h"
+#include "core/model/document/UxModule.h"
+#include "core/model/view/BackGround.h"
+#include "core/model/view/ViewInterfaces.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ConnectionPoints.h"
+
+namespace ux {
+
+// Paints the drawing: the table, every visible entity in drawing order, the array copies of the
+// job, the selection and the current tool's rubber band.
+class UxView : public UxObject<IUxView, IConnectionPointContainer, IApplicationLink> {
+public:
+    UxView();
+
+    // IUxView
+    HRESULT Draw(OLE_HANDLE nHdc) override;
+    HRESULT Refresh() override;
+    HRESULT PartRefresh(double XMin, double XMax, double YMin, double YMax) override;
+    HRESULT get_Display(IDisplay** pVal) override;
+    HRESULT get_Selection(ISelection** pVal) override;
+    HRESULT GetBackGround(IBackGround** pVal) override;
+    HRESULT get_IsDrawSystemLayer(VARIANT_BOOL* pVal) override;
+    HRESULT put_IsDrawSystemLayer(VARIANT_BOOL newVal) override;
+    HRESULT Print(OLE_HANDLE ndc) override;
+
+    // IConnectionPointContainer
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
+
+    // IApplicationLink
+    HRESULT SetApplication(IZvApplication* application) override;
+
+    // For the application's sharing of settings between views.
+    BackGround& Background() { return *background_; }
+
+private:
+    enum class Target { Screen, Printer };
+    void DrawContents(OLE_HANDLE hdc, Target target);
+    void DrawEntities(OLE_HANDLE hdc);
+    template <class Call>
+    void Fire(Call&& call);
+
+    com::SinkList sinks_;
+    com::ComPtr<IDisplay> display_;
+    IZvApplication* application_ = nullptr;
+    com::ComPtr<ISelection> selection_;
+    com::ComPtr<BackGround> background_;
+    bool systemLayersHidden_ = false;
+};
+
+}  // namespace ux
