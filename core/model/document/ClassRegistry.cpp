@@ -38,6 +38,7 @@
 #include "core/model/view/UxSymbol.h"
 #include "core/model/entities/ImageDibManage.h"
 #include "core/model/entities/UxCharItem.h"
+#include "core/model/entities/UxDbImage.h"
 #include "core/model/entities/UxShxTextStyle.h"
 #include "core/model/entities/UxTrueTypeTextStyle.h"
 
@@ -121,7 +122,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(RotationObjectOperation, nullptr),
     UX_CLASS(ScaleObjectGroupOperation, nullptr),
     UX_CLASS(ImageDibManage, Creator<ImageDibManage>),
-    UX_CLASS(UxDbImage, nullptr),
+    UX_CLASS(UxDbImage, Creator<UxDbImage>),
     UX_CLASS(DataTool, nullptr),
     UX_CLASS(BarCodeManger, Creator<BarCodeManger>),
     UX_CLASS(UxTextManage, Creator<UxTextManage>),

@@ -281,4 +281,10 @@ bool ImageDibManage::TakePicture(image::Result<DibBlock> loaded) {
 
 void ImageDibManage::FreePicture() { DibBlock().swap(picture_); }
 
+void ImageDibManage::CopyFrom(const ImageDibManage& source) {
+    DibBlock picture = source.picture_;
+    picture_ = std::move(picture);
+    settings_ = source.settings_;
+}
+
 }  // namespace ux

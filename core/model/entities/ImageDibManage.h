@@ -52,6 +52,10 @@ public:
                         std::vector<std::uint8_t>* file) override;
     HRESULT ReadFromBytes(std::span<const std::uint8_t> file, VARIANT_BOOL* pVal) override;
 
+    // Inside the library: makes this manager a copy of another, picture and settings alike, in
+    // memory. Throws std::bad_alloc, and then nothing has changed.
+    void CopyFrom(const ImageDibManage& source);
+
 private:
     // The .bmp file of the stored or the processed picture; the picture must exist.
     image::Result<std::vector<std::uint8_t>> BmpFile(bool processed, double fWidth, double fHeight) const;

@@ -84,6 +84,25 @@ protected:
     ~IImageDibManage() = default;
 };
 
+// The entity that places a picture in the drawing: its manager's picture stretched into the
+// bound of its outline. Projects carry the picture itself, so the source file is read only when
+// the path is set.
+struct IUxDbImage : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IUxDbImage);
+    virtual HRESULT get_ImagePath(BSTR* pVal) = 0;
+    // Keeps the path and loads the picture from it; a file that cannot be read leaves the entity
+    // without a picture and is no failure.
+    virtual HRESULT put_ImagePath(BSTR newVal) = 0;
+    // The entity's own manager, not a copy: what is changed through it changes the entity.
+    virtual HRESULT GetDibManage(IImageDibManage** pVal) = 0;
+    // Stored and copied for the output side.
+    virtual HRESULT get_DoubleDirect(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_DoubleDirect(VARIANT_BOOL newVal) = 0;
+
+protected:
+    ~IUxDbImage() = default;
+};
+
 // Inside the core library only: pictures handed between managers in memory, as the bytes of a
 // .bmp file, so that copying and storing a picture never passes through a file.
 struct IImageDibTransfer : IUnknown {
