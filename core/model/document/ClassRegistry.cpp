@@ -38,6 +38,7 @@
 #include "core/model/view/UxSymbol.h"
 #include "core/model/entities/ImageDibManage.h"
 #include "core/model/entities/UxCharItem.h"
+#include "core/model/entities/UxDbGraphics.h"
 #include "core/model/entities/UxDbImage.h"
 #include "core/model/entities/UxShxTextStyle.h"
 #include "core/model/entities/UxTrueTypeTextStyle.h"
@@ -102,7 +103,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(RotationFeedback, nullptr),
     UX_CLASS(RubberEnvelope, nullptr),
     UX_CLASS(RubberLine, nullptr),
-    UX_CLASS(UxDbGraphics, nullptr),
+    UX_CLASS(UxDbGraphics, Creator<UxDbGraphics>),
     UX_CLASS(UxDbGroup, nullptr),
     UX_CLASS(UxDbMultiGraphics, nullptr),
     UX_CLASS(UxDbBarcode, nullptr),

@@ -1,0 +1,110 @@
+#pragma once
+// The entity that carries one piece of geometry, with the technics data of its machining: the
+// direction along the curve, the start parameter and the lead-in and lead-out points.
+#include "core/model/document/ObjectContracts.h"
+#include "core/model/entities/EntityObject.h"
+
+namespace ux {
+
+class RecordReader;
+class RecordWriter;
+
+// Direction, start point and lead points of machining. The lead points exist only once they were
+// set, initialised, read or copied.
+struct TechnicsState {
+    VARIANT_BOOL alongCurve = VARIANT_TRUE;
+    VARIANT_BOOL showTechnics = VARIANT_FALSE;
+    double startParam = 0;
+    com::ComPtr<IUxGePoint2d> leadIn;
+    com::ComPtr<IUxGePoint2d> leadOut;
+};
+
+class UxDbGraphics : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist> {
+public:
+    // A point at the origin and an empty attribute list.
+    HRESULT FinalConstruct();
+
+    // IUxDbEntity
+    HRESULT get_type(UXDBTYPE* pVal) override;
+    // The kept geometry itself, so that callers may edit it in place; put ignores null.
+    HRESULT get_Geometry(IUxGeEntity2d** pVal) override;
+    HRESULT put_Geometry(IUxGeEntity2d* newVal) override;
+    HRESULT put_FillMode(LONG newVal) override;
+    HRESULT Draw(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset) override;
+    HRESULT DrawSelected(IDisplay* pDisplay, IUxSymbol* pSymbol, double xOffset, double yOffset) override;
+    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double fXRotateCenter,
+                  double fYRotateCenter, double fAngle) override;
+    HRESULT GetBound(IUxGeBound2d** pRes) override;
+    HRESULT Move(double xOffset, double yOffset) override;
+    HRESULT Rotate(IUxGePoint2d* pPt, double radian) override;
+    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
+    HRESULT mirror(IUxGeLineSeg2d* pMirrorLine) override;
+    HRESULT HitTest(IUxGePoint2d* pHitPt, double tol, VARIANT_BOOL* pRes) override;
+    HRESULT IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) override;
+    HRESULT GetExtension(IUxGeBound2d** pBound) override;
+
+    // ITechnicsProp
+    HRESULT InitTechnicsData() override;
+    HRESULT get_OutPrintDir(VARIANT_BOOL* bIsAlongLine) override;
+    // On an open curve the start moves to the end the direction leaves from.
+    HRESULT put_OutPrintDir(VARIANT_BOOL newVal) override;
+    HRESULT get_ImportPointParam(double* pVal) override;
+    HRESULT put_ImportPointParam(double newVal) override;
+    HRESULT get_bShowTechnics(VARIANT_BOOL* pVal) override;
+    HRESULT put_bShowTechnics(VARIANT_BOOL newVal) override;
+    // Lead points are reported for closed curves only; put copies the coordinates.
+    HRESULT get_ImportPoint(IUxGePoint2d** pVal) override;
+    HRESULT put_ImportPoint(IUxGePoint2d* newVal) override;
+    HRESULT get_ExportPoint(IUxGePoint2d** pVal) override;
+    HRESULT put_ExportPoint(IUxGePoint2d* newVal) override;
+
+    // IClone: geometry, attribute list and lead points are copied, the layer is shared. The
+    // source of Clonefrom must be a geometry entity of this library; anything else changes nothing.
+    HRESULT Clone(IClone** pRes) override;
+    HRESULT Clonefrom(IClone* pClone) override;
+
+    // IPersistObject: I4 geometry type and the geometry's record, I2 direction, R8 start
+    // parameter, I2 show technics, I4 attribute list present and its record; then blocks for the
+    // lead points, the common values, the fill values and the staggers. Records of older writers
+    // end after any block; the fields of the missing blocks keep their values.
+    HRESULT Write(IStream* pStream) override;
+    HRESULT Read(IStream* pStream, LONG nVersion) override;
+
+    // IPersist
+    HRESULT GetClassID(CLSID* pClassID) override;
+
+private:
+    // Everything Clone copies and Read replaces, apart from the shared layer.
+    struct OwnedState {
+        EntityCommonState common;
+        TechnicsState technics;
+        com::ComPtr<IUxGeEntity2d> geometry;
+        com::ComPtr<IExternAttrib> attributes;
+    };
+
+    HRESULT DrawEntity(IDisplay* display, IUxSymbol* given, bool selected, double xOffset, double yOffset);
+    void DrawGeometry(IDisplay* display, IUxSymbol* symbol, IUxSymbol* copySymbol, double width, double height,
+                      double xOffset, double yOffset);
+    void DrawTechnics(IDisplay* display, double xOffset, double yOffset);
+    bool TechnicsMarksShown(IDisplay* display) const;
+
+    // The geometry as a curve; null when it is none.
+    com::ComPtr<IUxGeCurve2d> Curve() const;
+    // Whether the geometry is a curve that reports itself closed at the default tolerance.
+    bool IsClosedCurve() const;
+    template <class Change>
+    void ForEachLeadPoint(Change&& change);
+    HRESULT GetLeadPoint(const com::ComPtr<IUxGePoint2d>& lead, IUxGePoint2d** result) const;
+    static HRESULT PutLeadPoint(IUxGePoint2d* given, com::ComPtr<IUxGePoint2d>* lead);
+
+    HRESULT CopyOwnedState(OwnedState* copy) const;
+    void TakeOwnedState(OwnedState state);
+
+    void WriteRecord(RecordWriter& writer, IPersistObject* geometry, IPersistObject* attributes) const;
+    static void ReadRecord(RecordReader& reader, LONG version, OwnedState* state);
+
+    com::ComPtr<IUxGeEntity2d> geometry_;
+    TechnicsState technics_;
+};
+
+}  // namespace ux
