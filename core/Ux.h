@@ -23,5 +23,6 @@
 #include "core/model/document/ObjectContracts.h"
 #include "core/model/entities/ImageInterfaces.h"
 #include "core/model/entities/TextStyleInterfaces.h"
+#include "core/model/import/DataToolInterface.h"
 #include "core/model/view/BackGroundInterface.h"
 #include "core/model/view/ViewInterfaces.h"

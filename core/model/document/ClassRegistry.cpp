@@ -36,6 +36,7 @@
 #include "core/model/view/Selection.h"
 #include "core/model/view/UxView.h"
 #include "core/model/view/UxSymbol.h"
+#include "core/model/import/DataTool.h"
 #include "core/model/entities/ImageDibManage.h"
 #include "core/model/entities/UxCharItem.h"
 #include "core/model/entities/UxDbGraphics.h"
@@ -124,7 +125,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(ScaleObjectGroupOperation, nullptr),
     UX_CLASS(ImageDibManage, Creator<ImageDibManage>),
     UX_CLASS(UxDbImage, Creator<UxDbImage>),
-    UX_CLASS(DataTool, nullptr),
+    UX_CLASS(DataTool, Creator<DataTool>),
     UX_CLASS(BarCodeManger, Creator<BarCodeManger>),
     UX_CLASS(UxTextManage, Creator<UxTextManage>),
 };

@@ -1,6 +1,5 @@
 #include "core/model/import/IllustratorReader.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
