@@ -14,6 +14,7 @@
 #include "core/geometry/TopoInterfaces.h"
 #include "core/model/command/CommandInterfaces.h"
 #include "core/model/command/UndoInterfaces.h"
+#include "core/model/control/MapControlInterfaces.h"
 #include "core/model/application/ApplicationInterfaces.h"
 #include "core/model/document/EntityInterfaces.h"
 #include "core/model/document/ExternAttribInterface.h"

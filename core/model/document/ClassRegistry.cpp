@@ -24,6 +24,7 @@
 #include "core/model/command/CommandItem.h"
 #include "core/model/command/CommandManager.h"
 #include "core/model/command/UndoRedoOperationStack.h"
+#include "core/model/control/Map.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/LayerObjectTable.h"
 #include "core/model/document/ObjectTables.h"
@@ -94,7 +95,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(Selection, Creator<Selection>),
     UX_CLASS(CommandManager, Creator<CommandManager>),
     UX_CLASS(CommandItem, Creator<CommandItem>),
-    {&CLSID_Map, "Map", "Map", nullptr, true},
+    {&CLSID_Map, "Map", "Map", Creator<Map>, true},
     UX_CLASS(MoveFeedback, nullptr),
     // The ProgID keeps the lower-case spelling the class was first registered with.
     {&CLSID_NewBezierFeedback, "newBezierFeedback", "newBezierFeedback", nullptr},

@@ -9,6 +9,8 @@
 
 #include "platform/com/Types.h"
 
+class QWidget;
+
 namespace gdi {
 class DeviceContext;
 }
@@ -18,13 +20,18 @@ using OLE_COLOR = uint32_t;
 namespace ux {
 
 // A window that the display can draw on outside its repaint, as the laser marker does: the view
-// implements it over its back buffer.
+// implements it over its back buffer, and the Map control over its widget.
 class DrawingWindow {
 public:
     // A context on the window's back buffer, or null when the window has none.
     virtual gdi::DeviceContext* GetDC() = 0;
     // Hands back a context from GetDC; the window then shows what was drawn.
     virtual void ReleaseDC(gdi::DeviceContext* dc) = 0;
+    // The widget that is this window on screen, for what needs the window itself rather than its
+    // back buffer: the mouse capture, the cursor position and a tracking loop of the window's own
+    // input (the rubber bands). Null for a window that is only a back buffer; such a window
+    // cannot be tracked.
+    virtual QWidget* Widget() { return nullptr; }
     // Asks for a repaint of the device rectangle at the window's next paint, without erasing.
     virtual void InvalidateRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
 
