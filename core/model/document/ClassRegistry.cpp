@@ -24,6 +24,12 @@
 #include "core/model/command/CommandItem.h"
 #include "core/model/command/CommandManager.h"
 #include "core/model/command/UndoRedoOperationStack.h"
+#include "core/model/operations/BatchOperation.h"
+#include "core/model/operations/CreateObjectOperation.h"
+#include "core/model/operations/DeleteObjectOperation.h"
+#include "core/model/operations/ModifyImageOperation.h"
+#include "core/model/operations/ModifyOperations.h"
+#include "core/model/operations/TransformOperations.h"
 #include "core/model/control/Map.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/LayerObjectTable.h"
@@ -114,16 +120,16 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxCharItem, Creator<UxCharItem>),
     UX_CLASS(UxDbText, nullptr),
     UX_CLASS(UndoRedoOperationStack, Creator<UndoRedoOperationStack>),
-    UX_CLASS(BatchOperation, nullptr),
-    UX_CLASS(CreateObjectOperation, nullptr),
-    UX_CLASS(DeleteObjectOperation, nullptr),
-    UX_CLASS(MirrorOperation, nullptr),
-    UX_CLASS(ModifyUxDbGraphicsOperation, nullptr),
-    UX_CLASS(ModifyElementOperation, nullptr),
-    UX_CLASS(ModifyImageOperation, nullptr),
-    UX_CLASS(MoveObjectGroupOperation, nullptr),
-    UX_CLASS(RotationObjectOperation, nullptr),
-    UX_CLASS(ScaleObjectGroupOperation, nullptr),
+    UX_CLASS(BatchOperation, Creator<BatchOperation>),
+    UX_CLASS(CreateObjectOperation, Creator<CreateObjectOperation>),
+    UX_CLASS(DeleteObjectOperation, Creator<DeleteObjectOperation>),
+    UX_CLASS(MirrorOperation, Creator<MirrorOperation>),
+    UX_CLASS(ModifyUxDbGraphicsOperation, Creator<ModifyUxDbGraphicsOperation>),
+    UX_CLASS(ModifyElementOperation, Creator<ModifyElementOperation>),
+    UX_CLASS(ModifyImageOperation, Creator<ModifyImageOperation>),
+    UX_CLASS(MoveObjectGroupOperation, Creator<MoveObjectGroupOperation>),
+    UX_CLASS(RotationObjectOperation, Creator<RotationObjectOperation>),
+    UX_CLASS(ScaleObjectGroupOperation, Creator<ScaleObjectGroupOperation>),
     UX_CLASS(ImageDibManage, Creator<ImageDibManage>),
     UX_CLASS(UxDbImage, Creator<UxDbImage>),
     UX_CLASS(DataTool, Creator<DataTool>),

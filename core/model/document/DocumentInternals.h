@@ -38,6 +38,20 @@ protected:
     ~IObjectTableInternals() = default;
 };
 
+// The system table's memory of where entities stood when they left the drawing order, so that
+// undoing a deletion puts them back in their places: the drawing order is the machining order.
+struct IDrawingOrderMemory : IUnknown {
+    COM_INTERFACE(IDrawingOrderMemory, IUnknown, 0x847185D9, 0x9A3D, 0x4DFA, 0xB3, 0x34, 0x7B, 0x4F, 0xDD, 0xF3, 0x77,
+                  0x64);
+    // The index the ID stood at when it was last removed, and that removal's number in the
+    // table's sequence of removals (a later removal has a greater number). S_FALSE with -1 and 0
+    // when the ID has not been removed since it was last added, or the table was cleared since.
+    virtual HRESULT GetRemovedPlace(LONG id, LONG* index, ULONGLONG* sequence) = 0;
+
+protected:
+    ~IDrawingOrderMemory() = default;
+};
+
 // The application that owns a map, as the map sees it.
 struct IUxMapOwner : IUnknown {
     COM_INTERFACE(IUxMapOwner, IUnknown, 0x57D66FCB, 0x5164, 0x40A2, 0xB4, 0x93, 0x82, 0xE8, 0x61, 0x01, 0x69, 0xF4);

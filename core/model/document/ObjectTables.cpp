@@ -214,6 +214,7 @@ HRESULT SysObjectTable::Add(LONG nOID, LONG nType, LONG* pRes) {
     if (!entity) return static_cast<HRESULT>(-1);
     return com::GuardCall([&] {
         entries_.push_back({nType, nOID, entity});
+        removedPlaces_.erase(nOID);
         NoteChange(ChangeType_NewGeo);
         if (pRes) *pRes = nOID;
         // Callers take a non-negative result code as success.
@@ -224,9 +225,28 @@ HRESULT SysObjectTable::Add(LONG nOID, LONG nType, LONG* pRes) {
 HRESULT SysObjectTable::Remove(LONG nID) {
     const auto found = std::find_if(entries_.rbegin(), entries_.rend(), [&](const Entry& e) { return e.id == nID; });
     if (found == entries_.rend()) return S_OK;
-    entries_.erase(std::next(found).base());
+    const auto at = std::next(found).base();
+    RememberRemoval(nID, static_cast<LONG>(at - entries_.begin()));
+    entries_.erase(at);
     NoteChange(ChangeType_DeleteGeo);
     return S_OK;
+}
+
+void SysObjectTable::RememberRemoval(LONG id, LONG index) {
+    try {
+        removedPlaces_.insert_or_assign(id, RemovedPlace{index, ++removals_});
+    } catch (const std::bad_alloc&) {
+        // Without the memory an entity whose deletion is undone comes back at the end instead.
+        removedPlaces_.erase(id);
+    }
+}
+
+HRESULT SysObjectTable::GetRemovedPlace(LONG id, LONG* index, ULONGLONG* sequence) {
+    if (!index || !sequence) return E_POINTER;
+    const auto found = removedPlaces_.find(id);
+    *index = found != removedPlaces_.end() ? found->second.index : -1;
+    *sequence = found != removedPlaces_.end() ? found->second.sequence : 0;
+    return found != removedPlaces_.end() ? S_OK : S_FALSE;
 }
 
 HRESULT SysObjectTable::get_Count(LONG* pVal) {
@@ -242,6 +262,7 @@ HRESULT SysObjectTable::GetID(LONG nIndex, LONG* pRes) {
 
 HRESULT SysObjectTable::Clear() {
     entries_.clear();
+    removedPlaces_.clear();
     NoteChange(ChangeType_DeleteGeo);
     return S_OK;
 }
@@ -292,6 +313,7 @@ HRESULT SysObjectTable::SetOwnerMap(IUxMap* map) {
 HRESULT SysObjectTable::ShutDown() {
     map_ = nullptr;
     entries_.clear();
+    removedPlaces_.clear();
     return S_OK;
 }
 

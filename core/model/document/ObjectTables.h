@@ -1,4 +1,5 @@
 #pragma once
+#include <unordered_map>
 #include <vector>
 
 #include "core/model/document/DocumentInternals.h"
@@ -52,7 +53,7 @@ private:
 };
 
 // The entities drawn and stored on their own, in drawing order (also the machining order).
-class SysObjectTable : public UxObject<ISysObjectTable, IObjectTableInternals> {
+class SysObjectTable : public UxObject<ISysObjectTable, IObjectTableInternals, IDrawingOrderMemory> {
 public:
     // ISysObjectTable
     HRESULT Add(LONG nOID, LONG nType, LONG* pRes) override;
@@ -71,18 +72,29 @@ public:
     HRESULT SortById() override { return E_NOTIMPL; }
     HRESULT AppendEntry(LONG type, LONG id, IUxDbEntity* entity) override;
 
+    // IDrawingOrderMemory
+    HRESULT GetRemovedPlace(LONG id, LONG* index, ULONGLONG* sequence) override;
+
 private:
     struct Entry {
         LONG type;
         LONG id;
         com::ComPtr<IUxDbEntity> entity;
     };
+    struct RemovedPlace {
+        LONG index;
+        ULONGLONG sequence;
+    };
+    void RememberRemoval(LONG id, LONG index);
 
     void NoteChange(MapChangeType change) const;
 
     std::vector<Entry> entries_;
     TableBound lastBound_;
     IUxMap* map_ = nullptr;
+    // Only IDs that are out of the drawing order: an ID added again is forgotten.
+    std::unordered_map<LONG, RemovedPlace> removedPlaces_;
+    ULONGLONG removals_ = 0;
 };
 
 }  // namespace ux
