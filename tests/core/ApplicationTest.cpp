@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <fstream>
 
@@ -294,6 +296,49 @@ TEST_F(ProjectFile, DegenerateStoredBoundsKeepTheView) {
     otherTransformation->GetVisibleBounds(&x1, &x2, &y1, &y2);
     EXPECT_NEAR(x1, -10, 1e-9);
     EXPECT_NEAR(x2, 30, 1e-9);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    other->ExitInstance(&done);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace core_test;
+
+size_t Occurrences(const Bytes& bytes, std::u16string_view text) {
+    Bytes needle;
+    for (char16_t c : text) needle.insert(needle.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)});
+    size_t count = 0;
+    for (auto at = std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()); at != bytes.end();
+         at = std::search(at + 1, bytes.end(), needle.begin(), needle.end())) {
+        ++count;
+    }
+    return count;
+}
+
+// The map stores its geometry entities by ProgID; reading them back gives the same record.
+TEST_F(ApplicationFixture, MapRecordOfGeometryEntitiesRoundTrips) {
+    const auto layer = AddLayer(3);
+    for (int i = 0; i < 3; ++i) {
+        auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+        line->set(i, 0, i + 10, 5);
+        auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
+        ASSERT_TRUE(entity);
+        entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
+        entity->put_Layer(layer.Get());
+        LONG id = -1;
+        shapes_->Add(entity.Get(), &id);
+        EXPECT_EQ(id, i);
+    }
+    const Bytes first = RecordOf(map_.Get());
+    EXPECT_EQ(Occurrences(first, u"Ux.UxDbGraphics.1"), 3u);
+    auto other = Make<IZvApplication>(CLSID_ZvApplication);
+    com::ComPtr<IUxMap> otherMap;
+    other->GetMap(otherMap.Put());
+    auto stream = com::CreateMemoryStream(first);
+    ASSERT_EQ(otherMap.As<IPersistObject>()->Read(stream.Get(), 1000), S_OK);
+    EXPECT_EQ(RecordOf(otherMap.Get()), first);
     VARIANT_BOOL done = VARIANT_FALSE;
     other->ExitInstance(&done);
 }

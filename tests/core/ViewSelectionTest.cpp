@@ -130,6 +130,30 @@ TEST_F(ViewPainting, SelectionDrawsHandlesAroundTheBound) {
     EXPECT_EQ(canvas.At(90, 50), gdi::RGB(0, 0, 255));  // the centre cross
 }
 
+// A selected geometry entity: its line in the layer's selected colour, the handles 3 device units
+// outside its bound (here a flat bound at y 50).
+TEST_F(ViewPainting, SelectedLineInTheSelectedColourWithHandles) {
+    com::ComPtr<IUxSymbol> selected;
+    feature_->get_SelSymbol(selected.Put());
+    selected->put_LineColor(gdi::RGB(0, 160, 0));
+    auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+    line->set(40, 50, 140, 50);
+    auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    ASSERT_TRUE(entity);
+    entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
+    entity->put_Layer(feature_.Get());
+    LONG id = -1;
+    shapes_->Add(entity.Get(), &id);
+    selection_->Add(id);
+    Paint();
+    const Canvas& canvas = window_.canvas;
+    EXPECT_EQ(canvas.At(70, 50), gdi::RGB(0, 160, 0));
+    for (auto [x, y] : {std::pair{37, 47}, std::pair{143, 47}, std::pair{37, 53}, std::pair{143, 53},
+                        std::pair{90, 47}, std::pair{90, 53}, std::pair{37, 50}, std::pair{143, 50}}) {
+        EXPECT_EQ(canvas.At(x, 100 - y), gdi::RGB(0, 0, 31)) << x << "," << y;
+    }
+}
+
 // --- the selection's list and tracker
 
 using SelectionList = ApplicationFixture;
