@@ -22,6 +22,15 @@ std::optional<Box> BoxOf(IUxGeBound2d* bound) {
     return box;
 }
 
+void ExpectBox(IUxGeBound2d* bound, const Box& expected, const std::string& label) {
+    const auto box = BoxOf(bound);
+    ASSERT_TRUE(box) << label;
+    EXPECT_DOUBLE_EQ(box->xmin, expected.xmin) << label;
+    EXPECT_DOUBLE_EQ(box->xmax, expected.xmax) << label;
+    EXPECT_DOUBLE_EQ(box->ymin, expected.ymin) << label;
+    EXPECT_DOUBLE_EQ(box->ymax, expected.ymax) << label;
+}
+
 class MapDocument : public testing::Test {
 protected:
     void SetUp() override {
@@ -185,12 +194,7 @@ TEST_F(MapDocument, EntityArrayBoundsFollowTheCopies) {
         entity->put_OffsetCWCol(c.cwCol);
         com::ComPtr<IUxGeBound2d> bound;
         ASSERT_EQ(entity->GetArrayBound(bound.Put()), S_OK);
-        const auto box = BoxOf(bound.Get());
-        ASSERT_TRUE(box);
-        EXPECT_DOUBLE_EQ(box->xmin, c.expected.xmin) << c.rows << "x" << c.columns;
-        EXPECT_DOUBLE_EQ(box->xmax, c.expected.xmax) << c.rows << "x" << c.columns;
-        EXPECT_DOUBLE_EQ(box->ymin, c.expected.ymin) << c.rows << "x" << c.columns;
-        EXPECT_DOUBLE_EQ(box->ymax, c.expected.ymax) << c.rows << "x" << c.columns;
+        ExpectBox(bound.Get(), c.expected, std::to_string(c.rows) + "x" + std::to_string(c.columns));
         // Counts below 1 are stored as 1, so no getter has to rewrite them.
         LONG rows = 0;
         entity->get_Row(&rows);
@@ -215,12 +219,7 @@ TEST_F(MapDocument, MapArrayBoundUsesTheStoredCounts) {
         map_->SetArrayOffsetCfg(c.rows, c.columns, c.offsetRow, c.offsetCol, c.cwRow, c.cwCol);
         com::ComPtr<IUxGeBound2d> bound;
         ASSERT_EQ(map_->GetArrayBound(bound.Put()), S_OK);
-        const auto box = BoxOf(bound.Get());
-        ASSERT_TRUE(box);
-        EXPECT_DOUBLE_EQ(box->xmin, c.expected.xmin) << c.rows << "x" << c.columns;
-        EXPECT_DOUBLE_EQ(box->xmax, c.expected.xmax) << c.rows << "x" << c.columns;
-        EXPECT_DOUBLE_EQ(box->ymin, c.expected.ymin) << c.rows << "x" << c.columns;
-        EXPECT_DOUBLE_EQ(box->ymax, c.expected.ymax) << c.rows << "x" << c.columns;
+        ExpectBox(bound.Get(), c.expected, std::to_string(c.rows) + "x" + std::to_string(c.columns));
     }
     LONG rows = 5;
     map_->get_ArrayRow(&rows);
