@@ -25,6 +25,7 @@
 #include "core/model/entities/ImageInterfaces.h"
 #include "core/model/operations/OperationInterfaces.h"
 #include "core/model/entities/TextStyleInterfaces.h"
+#include "core/model/feedback/FeedbackInterfaces.h"
 #include "core/model/import/DataToolInterface.h"
 #include "core/model/view/BackGroundInterface.h"
 #include "core/model/view/ViewInterfaces.h"

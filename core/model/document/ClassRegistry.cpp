@@ -37,6 +37,14 @@
 #include "core/model/document/UxLayer.h"
 #include "core/model/document/ManagerClasses.h"
 #include "core/model/document/UxModule.h"
+#include "core/model/feedback/MoveFeedback.h"
+#include "core/model/feedback/NewBezierFeedback.h"
+#include "core/model/feedback/NewEnvelopeFeedback.h"
+#include "core/model/feedback/NewLineFeedback.h"
+#include "core/model/feedback/ResizeFeedback.h"
+#include "core/model/feedback/RotationFeedback.h"
+#include "core/model/feedback/RubberEnvelope.h"
+#include "core/model/feedback/RubberLine.h"
 #include "core/model/view/BackGround.h"
 #include "core/model/view/Display.h"
 #include "core/model/view/DisplayTransformation.h"
@@ -102,15 +110,15 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(CommandManager, Creator<CommandManager>),
     UX_CLASS(CommandItem, Creator<CommandItem>),
     {&CLSID_Map, "Map", "Map", Creator<Map>, true},
-    UX_CLASS(MoveFeedback, nullptr),
+    UX_CLASS(MoveFeedback, Creator<MoveFeedback>),
     // The ProgID keeps the lower-case spelling the class was first registered with.
-    {&CLSID_NewBezierFeedback, "newBezierFeedback", "newBezierFeedback", nullptr},
-    UX_CLASS(NewEnvelopeFeedback, nullptr),
-    UX_CLASS(NewLineFeedback, nullptr),
-    UX_CLASS(ResizeFeedback, nullptr),
-    UX_CLASS(RotationFeedback, nullptr),
-    UX_CLASS(RubberEnvelope, nullptr),
-    UX_CLASS(RubberLine, nullptr),
+    {&CLSID_NewBezierFeedback, "newBezierFeedback", "newBezierFeedback", Creator<NewBezierFeedback>},
+    UX_CLASS(NewEnvelopeFeedback, Creator<NewEnvelopeFeedback>),
+    UX_CLASS(NewLineFeedback, Creator<NewLineFeedback>),
+    UX_CLASS(ResizeFeedback, Creator<ResizeFeedback>),
+    UX_CLASS(RotationFeedback, Creator<RotationFeedback>),
+    UX_CLASS(RubberEnvelope, Creator<RubberEnvelope>),
+    UX_CLASS(RubberLine, Creator<RubberLine>),
     UX_CLASS(UxDbGraphics, Creator<UxDbGraphics>),
     UX_CLASS(UxDbGroup, nullptr),
     UX_CLASS(UxDbMultiGraphics, nullptr),
