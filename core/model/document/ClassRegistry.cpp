@@ -54,8 +54,10 @@
 #include "core/model/import/DataTool.h"
 #include "core/model/entities/ImageDibManage.h"
 #include "core/model/entities/UxCharItem.h"
-#include "core/model/entities/UxDbText.h"
 #include "core/model/entities/UxDbGraphics.h"
+#include "core/model/entities/UxDbBarcode.h"
+#include "core/model/entities/UxDbGroup.h"
+#include "core/model/entities/UxDbMultiGraphics.h"
 #include "core/model/entities/UxDbImage.h"
 #include "core/model/entities/UxShxTextStyle.h"
 #include "core/model/entities/UxTrueTypeTextStyle.h"
@@ -121,13 +123,13 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(RubberEnvelope, Creator<RubberEnvelope>),
     UX_CLASS(RubberLine, Creator<RubberLine>),
     UX_CLASS(UxDbGraphics, Creator<UxDbGraphics>),
-    UX_CLASS(UxDbGroup, nullptr),
-    UX_CLASS(UxDbMultiGraphics, nullptr),
-    UX_CLASS(UxDbBarcode, nullptr),
+    UX_CLASS(UxDbGroup, Creator<UxDbGroup>),
+    UX_CLASS(UxDbMultiGraphics, Creator<UxDbMultiGraphics>),
+    UX_CLASS(UxDbBarcode, Creator<UxDbBarcode>),
     UX_CLASS(UxTrueTypeTextStyle, Creator<UxTrueTypeTextStyle>),
     UX_CLASS(UxShxTextStyle, Creator<UxShxTextStyle>),
     UX_CLASS(UxCharItem, Creator<UxCharItem>),
-    UX_CLASS(UxDbText, Creator<UxDbText>),
+    UX_CLASS(UxDbText, nullptr),
     UX_CLASS(UndoRedoOperationStack, Creator<UndoRedoOperationStack>),
     UX_CLASS(BatchOperation, Creator<BatchOperation>),
     UX_CLASS(CreateObjectOperation, Creator<CreateObjectOperation>),

@@ -38,6 +38,20 @@ protected:
     ~IObjectTableInternals() = default;
 };
 
+// An entity that keeps entities of the map to itself until it is added (a group's copies of its
+// members, made by Clone or read without a map), as the shape table sees it.
+struct IMapMemberOwner : IUnknown {
+    COM_INTERFACE(IMapMemberOwner, IUnknown, 0xDFEA141C, 0x7E29, 0x492F, 0xAD, 0xE1, 0xF3, 0x63, 0x73, 0x34, 0x4A,
+                  0x4B);
+    // Enters into the map's shape table, under new IDs and without the system table, every member
+    // that the map does not hold yet, and takes the map as its own. The shape table calls it
+    // before the owner takes its own ID.
+    virtual HRESULT EnterMembers(IUxMap* map) = 0;
+
+protected:
+    ~IMapMemberOwner() = default;
+};
+
 // The system table's memory of where entities stood when they left the drawing order, so that
 // undoing a deletion puts them back in their places: the drawing order is the machining order.
 struct IDrawingOrderMemory : IUnknown {

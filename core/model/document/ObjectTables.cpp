@@ -79,8 +79,12 @@ HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
     const auto internals = com::ComPtr<IUxMap>(map_).As<IUxMapInternals>();
     if (!internals) return E_UNEXPECTED;
     return com::GuardCall([&] {
+        // A group's members enter before the group, so that they are in the table when it is.
+        HRESULT hr = S_OK;
+        if (const auto owner = com::ComPtr<IUxDbEntity>(pUxDb).As<IMapMemberOwner>()) hr = owner->EnterMembers(map_);
+        if (FAILED(hr)) return hr;
         LONG id = 0;
-        HRESULT hr = internals->TakeNextObjectId(&id);
+        hr = internals->TakeNextObjectId(&id);
         if (FAILED(hr)) return hr;
         // IDs only grow, so appending keeps the order; a table filled out of order is sorted first.
         if (!entries_.empty() && entries_.back().id >= id) SortById();

@@ -416,7 +416,6 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
     const auto shapes = InternalsOf(contents_.shapes.Get());
     const auto system = InternalsOf(contents_.system.Get());
     if (!shapes || !system) return E_UNEXPECTED;
-    std::vector<LONG> ids;
     for (LONG i = 0; reader.Ok() && i < count; ++i) {
         LONG id = 0;
         reader.I4(id);
@@ -435,13 +434,15 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
         entity->put_Layer(layer.Get());
         system->AppendEntry(UxDbGeometryType, id, entity.Get());
         shapes->AppendWithId(id, entity.Get());
-        ids.push_back(id);
     }
     if (!reader.Ok()) return reader.Result();
     shapes->SortById();
     // Two entities under one ID could never be told apart again; later additions take IDs above
-    // every ID the file holds.
-    std::sort(ids.begin(), ids.end());
+    // every ID the file holds. Group members count as much as the entities they belong to.
+    LONG held = 0;
+    contents_.shapes->get_Count(&held);
+    std::vector<LONG> ids(held);
+    for (LONG index = 0; index < held; ++index) contents_.shapes->GetID(index, &ids[index]);
     if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) {
         com::SetErrorDescription("The drawing holds two entities with the same object ID.");
         return STG_E_READFAULT;

@@ -1,6 +1,5 @@
 #include "core/model/entities/UxDbGraphics.h"
 
-#include <cmath>
 #include <numbers>
 
 #include "core/geometry/CurveQueries.h"
@@ -13,20 +12,6 @@ namespace ux {
 
 namespace {
 
-// A copy of an owned object through its IClone::Clone; null stays null. An object that cannot
-// copy itself is refused rather than shared, so that no two entities ever edit one object.
-template <class I>
-HRESULT CopyByClone(I* source, com::ComPtr<I>* copy) {
-    *copy = nullptr;
-    if (!source) return S_OK;
-    const auto cloneable = com::ComPtr<I>(source).template As<IClone>();
-    if (!cloneable) return E_NOINTERFACE;
-    com::ComPtr<IClone> made;
-    const HRESULT hr = cloneable->Clone(made.Put());
-    if (FAILED(hr)) return hr;
-    return made.As(copy);
-}
-
 com::ComPtr<IUxGePoint2d> NewLeadPoint() { return CreateGeometryByType(UxPointEnt2dType).As<IUxGePoint2d>(); }
 
 bool IsClosed(IUxGeCurve2d* curve) {
@@ -38,13 +23,6 @@ std::optional<plane::Xy> CoordinatesOf(IUxGePoint2d* point) {
     plane::Xy xy;
     if (!point || FAILED(point->get(&xy.x, &xy.y))) return std::nullopt;
     return xy;
-}
-
-// Transforms change the entity only for finite numbers: one NaN would wipe out every coordinate.
-bool AllFinite(std::initializer_list<double> values) {
-    for (const double value : values)
-        if (!std::isfinite(value)) return false;
-    return true;
 }
 
 }  // namespace

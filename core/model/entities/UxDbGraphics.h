@@ -2,22 +2,12 @@
 // The entity that carries one piece of geometry, with the technics data of its machining: the
 // direction along the curve, the start parameter and the lead-in and lead-out points.
 #include "core/model/document/ObjectContracts.h"
-#include "core/model/entities/EntityObject.h"
+#include "core/model/entities/EntityParts.h"
 
 namespace ux {
 
 class RecordReader;
 class RecordWriter;
-
-// Direction, start point and lead points of machining. The lead points exist only once they were
-// set, initialised, read or copied.
-struct TechnicsState {
-    VARIANT_BOOL alongCurve = VARIANT_TRUE;
-    VARIANT_BOOL showTechnics = VARIANT_FALSE;
-    double startParam = 0;
-    com::ComPtr<IUxGePoint2d> leadIn;
-    com::ComPtr<IUxGePoint2d> leadOut;
-};
 
 class UxDbGraphics : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist> {
 public:
@@ -100,7 +90,7 @@ private:
     HRESULT CopyOwnedState(OwnedState* copy) const;
     void TakeOwnedState(OwnedState state);
 
-    void WriteRecord(RecordWriter& writer, IPersistObject* geometry, IPersistObject* attributes) const;
+    void WriteRecord(RecordWriter& writer, IPersistObject* geometry) const;
     static void ReadRecord(RecordReader& reader, LONG version, OwnedState* state);
 
     com::ComPtr<IUxGeEntity2d> geometry_;

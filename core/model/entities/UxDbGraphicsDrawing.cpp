@@ -85,18 +85,9 @@ HRESULT UxDbGraphics::DrawEntity(IDisplay* display, IUxSymbol* given, bool selec
     return com::GuardCall([&] {
         const auto symbol = SymbolFor(display, given, selected);
         if (!symbol) return S_OK;
-        double width = 0;
-        double height = 0;
-        com::ComPtr<IUxSymbol> copySymbol;
-        if (state_.isArray) {
-            com::ComPtr<IUxGeBound2d> bound;
-            GetBound(bound.Put());
-            if (!bound) return S_OK;
-            bound->GetWidth(&width);
-            bound->GetHeight(&height);
-            copySymbol = ArrayCopySymbol(display);
-        }
-        DrawGeometry(display, symbol.Get(), copySymbol.Get(), width, height, xOffset, yOffset);
+        const ArrayDrawing array = PrepareArrayDrawing(this, state_, display);
+        if (!array.draw) return S_OK;
+        DrawGeometry(display, symbol.Get(), array.copySymbol.Get(), array.width, array.height, xOffset, yOffset);
         if (technics_.showTechnics) DrawTechnics(display, xOffset, yOffset);
         return S_OK;
     });

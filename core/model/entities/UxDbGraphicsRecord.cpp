@@ -1,10 +1,7 @@
 // The geometry entity's record: a base block with the geometry, the technics values and the
 // attribute list, then blocks that later writers added one by one.
-#include <new>
-
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
-#include "core/model/document/ExternAttrib.h"
 #include "core/model/document/StoredValues.h"
 #include "core/model/entities/UxDbGraphics.h"
 
@@ -13,11 +10,6 @@ namespace ux {
 namespace {
 
 constexpr char kSource[] = "Ux.UxDbGraphics";
-
-void FailDamaged(RecordReader& reader, const char* description) {
-    com::SetErrorDescription(description, kSource, IID_IPersistObject);
-    reader.Fail(STG_E_DOCFILECORRUPT);
-}
 
 // An empty geometry of a stored type code. A NURBS curve has no row of its own among the empty
 // objects, but its record says everything about it, so an entity that holds one reads back.
@@ -28,48 +20,6 @@ com::ComPtr<IUxGeEntity2d> CreateStoredGeometry(LONG code) {
     }
     if (code < UxPointEnt2dType || code > UxEnvelopeType) return nullptr;
     return CreateGeometryByType(static_cast<UXGEOTYPE>(code));
-}
-
-void WriteLeadPoint(RecordWriter& writer, IUxGePoint2d* lead) {
-    writer.Presence(lead != nullptr);
-    if (!lead) return;
-    const auto persist = com::ComPtr<IUxGePoint2d>(lead).As<IPersistObject>();
-    writer.I4(UxPointEnt2dType).Nested([&](IStream* stream) { return persist ? persist->Write(stream) : E_NOINTERFACE; });
-}
-
-void ReadLeadPoint(RecordReader& reader, LONG version, com::ComPtr<IUxGePoint2d>* lead) {
-    bool present = false;
-    reader.Presence(present);
-    if (!reader.Ok()) return;
-    *lead = nullptr;
-    if (!present) return;
-    LONG type = -1;
-    reader.I4(type);
-    if (!reader.Ok()) return;
-    if (type != UxPointEnt2dType) return FailDamaged(reader, "A lead point of a geometry entity is not a point.");
-    const auto point = CreateGeometryByType(UxPointEnt2dType);
-    const auto persist = point.As<IPersistObject>();
-    if (!persist) throw std::bad_alloc();
-    reader.Nested([&](IStream* stream) { return persist->Read(stream, version); });
-    *lead = point.As<IUxGePoint2d>();
-}
-
-void WriteCommonValues(RecordWriter& writer, const EntityCommonState& c) {
-    writer.Flag(c.output).I4(c.reserved).I2(c.alignPosition).Flag(c.lockScale).Flag(c.fill).I4(c.fillMode);
-    writer.Flag(c.isArray).I4(c.rows).I4(c.columns).R8(c.columnOffset).R8(c.rowOffset).R8(c.rotateAngle);
-}
-
-// Counts and modes out of range are brought back in as the property setters would.
-void ReadCommonValues(RecordReader& reader, EntityCommonState& c) {
-    EntityCommonState read = c;
-    reader.Flag(read.output).I4(read.reserved).I2(read.alignPosition).Flag(read.lockScale).Flag(read.fill);
-    reader.I4(read.fillMode).Flag(read.isArray).I4(read.rows).I4(read.columns).R8(read.columnOffset);
-    reader.R8(read.rowOffset).R8(read.rotateAngle);
-    if (!reader.Ok()) return;
-    read.fillMode = ClampFillMode(read.fillMode);
-    read.rows = ClampArrayCount(read.rows);
-    read.columns = ClampArrayCount(read.columns);
-    c = read;
 }
 
 }  // namespace
@@ -86,18 +36,17 @@ HRESULT UxDbGraphics::Write(IStream* pStream) {
             return E_NOINTERFACE;
         }
         RecordWriter writer(pStream);
-        WriteRecord(writer, geometry.Get(), attributes.Get());
+        WriteRecord(writer, geometry.Get());
         return writer.Result();
     });
 }
 
-void UxDbGraphics::WriteRecord(RecordWriter& writer, IPersistObject* geometry, IPersistObject* attributes) const {
+void UxDbGraphics::WriteRecord(RecordWriter& writer, IPersistObject* geometry) const {
     UXGEOTYPE type = UxPointEnt2dType;
     writer.Nested([&](IStream*) { return geometry_->get_type(&type); });
     writer.I4(type).Nested([&](IStream* stream) { return geometry->Write(stream); });
     writer.Flag(technics_.alongCurve).R8(technics_.startParam).Flag(technics_.showTechnics);
-    writer.Presence(attributes != nullptr);
-    if (attributes) writer.Nested([&](IStream* stream) { return attributes->Write(stream); });
+    WriteAttributeList(writer, attributes_.Get());
     writer.MoreBlocks();
     WriteLeadPoint(writer, technics_.leadIn.Get());
     WriteLeadPoint(writer, technics_.leadOut.Get());
@@ -135,23 +84,15 @@ void UxDbGraphics::ReadRecord(RecordReader& reader, LONG version, OwnedState* st
     if (!reader.Ok()) return;
     state->geometry = CreateStoredGeometry(type);
     const auto geometry = state->geometry.As<IPersistObject>();
-    if (!geometry) return FailDamaged(reader, "A geometry entity's record names an unknown kind of geometry.");
+    if (!geometry) return FailDamagedRecord(reader, "A geometry entity's record names an unknown kind of geometry.", kSource);
     reader.Nested([&](IStream* stream) { return geometry->Read(stream, version); });
 
     TechnicsState& technics = state->technics;
     reader.Flag(technics.alongCurve).R8(technics.startParam).Flag(technics.showTechnics);
-    bool hasAttributes = false;
-    reader.Presence(hasAttributes);
-    state->attributes = nullptr;
-    if (hasAttributes && reader.Ok()) {
-        const auto attributes = com::MakeObject<ExternAttrib>();
-        if (!attributes) throw std::bad_alloc();
-        reader.Nested([&](IStream* stream) { return attributes->Read(stream, version); });
-        state->attributes = com::ComPtr<IExternAttrib>(attributes.Get());
-    }
+    ReadAttributeList(reader, version, &state->attributes);
     if (reader.MoreBlocks()) {
-        ReadLeadPoint(reader, version, &technics.leadIn);
-        ReadLeadPoint(reader, version, &technics.leadOut);
+        ReadLeadPoint(reader, version, &technics.leadIn, kSource);
+        ReadLeadPoint(reader, version, &technics.leadOut, kSource);
     }
     if (reader.MoreBlocks()) ReadCommonValues(reader, state->common);
     EntityCommonState& c = state->common;
