@@ -24,6 +24,7 @@
 #include "core/model/document/ObjectContracts.h"
 #include "core/model/entities/ImageInterfaces.h"
 #include "core/model/entities/MultiGraphicsInterface.h"
+#include "core/model/entities/TextEntityInterface.h"
 #include "core/model/operations/OperationInterfaces.h"
 #include "core/model/entities/TextStyleInterfaces.h"
 #include "core/model/feedback/FeedbackInterfaces.h"

@@ -54,6 +54,7 @@
 #include "core/model/import/DataTool.h"
 #include "core/model/entities/ImageDibManage.h"
 #include "core/model/entities/UxCharItem.h"
+#include "core/model/entities/UxDbText.h"
 #include "core/model/entities/UxDbGraphics.h"
 #include "core/model/entities/UxDbBarcode.h"
 #include "core/model/entities/UxDbGroup.h"
@@ -129,7 +130,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(UxTrueTypeTextStyle, Creator<UxTrueTypeTextStyle>),
     UX_CLASS(UxShxTextStyle, Creator<UxShxTextStyle>),
     UX_CLASS(UxCharItem, Creator<UxCharItem>),
-    UX_CLASS(UxDbText, nullptr),
+    UX_CLASS(UxDbText, Creator<UxDbText>),
     UX_CLASS(UndoRedoOperationStack, Creator<UndoRedoOperationStack>),
     UX_CLASS(BatchOperation, Creator<BatchOperation>),
     UX_CLASS(CreateObjectOperation, Creator<CreateObjectOperation>),
