@@ -43,6 +43,10 @@ TEST_F(ViewPainting, SelectedEntitiesAreLeftToTheSelection) {
     EXPECT_EQ(OffsetsOf(*plain), (Offsets{{0, 0}}));
     EXPECT_TRUE(OffsetsOf(*chosen).empty());
     EXPECT_EQ(OffsetsOf(*chosen, true), (Offsets{{0, 0}}));
+    // The paint's context is not left in the display after the paint.
+    OLE_HANDLE hdc = 1;
+    display_->get_hdc(&hdc);
+    EXPECT_EQ(hdc, OLE_HANDLE{0});
 }
 
 // With a 100 x 50 drawing, copy (1, 2) lies at (222, 55) and copy (0, 1) at (110, 1).

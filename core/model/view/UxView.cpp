@@ -151,7 +151,15 @@ void UxView::DrawContents(OLE_HANDLE hdc, Target target) {
     OLE_HANDLE window = 0;
     display_->get_hWnd(&window);
     if (screen && !window) return;
+    // The context belongs to this paint only: the display gets its own back afterwards.
+    OLE_HANDLE previous = 0;
+    display_->get_hdc(&previous);
     display_->put_hdc(hdc);
+    struct Restore {
+        IDisplay* display;
+        OLE_HANDLE hdc;
+        ~Restore() { display->put_hdc(hdc); }
+    } restore{display_.Get(), previous};
     com::ComPtr<IDisplayTransformation> transformation;
     display_->get_DisplayTransform(transformation.Put());
     LONG x1 = 0, x2 = 0, y1 = 0, y2 = 0;
