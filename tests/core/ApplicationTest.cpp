@@ -1,9 +1,6 @@
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/storage/Storage.h"
 #include "tests/core/ApplicationTestSupport.h"
@@ -341,6 +338,76 @@ TEST_F(ApplicationFixture, MapRecordOfGeometryEntitiesRoundTrips) {
     EXPECT_EQ(RecordOf(otherMap.Get()), first);
     VARIANT_BOOL done = VARIANT_FALSE;
     other->ExitInstance(&done);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace core_test;
+
+com::ComPtr<IUxDbEntity> LineEntity(double x, double y, IUxLayer* layer) {
+    auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+    line->set(x, y, x + 10, y + 5);
+    auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
+    entity->put_Layer(layer);
+    return entity;
+}
+
+// A project with a group of two lines and a multi-geometry entity of a polyline, an arc and a
+// point: write, read into a fresh application, write again gives the same stream.
+TEST_F(ApplicationFixture, ProjectWithGroupAndMultiGeometryRoundTrips) {
+    const auto layer = AddLayer(2);
+    auto group = Make<IUxDbGroup>(CLSID_UxDbGroup);
+    ASSERT_TRUE(group);
+    group->SetRefMap(map_.Get());
+    for (double x : {0.0, 20.0}) {
+        LONG id = -1;
+        shapes_->Add(LineEntity(x, 0, layer.Get()).Get(), &id);
+        system_->Remove(id);
+        group->Add(id);
+    }
+    const auto groupEntity = group.As<IUxDbEntity>();
+    groupEntity->put_Layer(layer.Get());
+    LONG id = -1;
+    shapes_->Add(groupEntity.Get(), &id);
+
+    auto multi = Make<IUxDbMultiGraphics>(CLSID_UxDbMultiGraphics);
+    ASSERT_TRUE(multi);
+    auto polyline = Make<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+    polyline->Add(0, 0);
+    polyline->Add(5, 5);
+    polyline->Add(10, 0);
+    auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
+    arc->set(MakePoint(30, 30).Get(), 5, 0, 3, nullptr, VARIANT_FALSE);
+    auto point = MakePoint(40, 40);
+    for (const auto& geometry : {polyline.As<IUxGeEntity2d>(), arc.As<IUxGeEntity2d>(), point.As<IUxGeEntity2d>()})
+        ASSERT_EQ(multi->Add(geometry.Get()), S_OK);
+    const auto multiEntity = multi.As<IUxDbEntity>();
+    multiEntity->put_Layer(layer.Get());
+    shapes_->Add(multiEntity.Get(), &id);
+
+    testing_support::TempFolder folder;
+    const com::Bstr first((folder / "first.uxp").u16string());
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(app_->WriteFile(first, nullptr, 1000, &done), S_OK);
+    ASSERT_EQ(done, VARIANT_TRUE);
+    auto other = Make<IZvApplication>(CLSID_ZvApplication);
+    ASSERT_EQ(other->ReadFile(first, nullptr, 1000, &done), S_OK);
+    ASSERT_EQ(done, VARIANT_TRUE);
+    com::ComPtr<IUxMap> otherMap;
+    other->GetMap(otherMap.Put());
+    EXPECT_EQ(RecordOf(otherMap.Get()), RecordOf(map_.Get()));
+    // The second file names itself; written under the first's name it is the same stream.
+    ASSERT_EQ(other->WriteFile(first, nullptr, 1000, &done), S_OK);
+    auto check = Make<IZvApplication>(CLSID_ZvApplication);
+    ASSERT_EQ(check->ReadFile(first, nullptr, 1000, &done), S_OK);
+    com::ComPtr<IUxMap> checkMap;
+    check->GetMap(checkMap.Put());
+    EXPECT_EQ(RecordOf(checkMap.Get()), RecordOf(map_.Get()));
+    other->ExitInstance(&done);
+    check->ExitInstance(&done);
 }
 
 }  // namespace

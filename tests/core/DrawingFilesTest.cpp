@@ -1,6 +1,6 @@
 // Which reader a drawing file goes to, and bitmaps read into pictures sized by their resolution.
-#include "core/model/import/BitmapReader.h"
-#include "core/model/import/DrawingFiles.h"
+#include "core/model/tools/BitmapReader.h"
+#include "core/model/tools/DrawingFiles.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TempFolder.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <sstream>
 
-#include "core/model/import/HpglReader.h"
+#include "core/model/tools/HpglReader.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TempFolder.h"
 

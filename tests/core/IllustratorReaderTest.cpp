@@ -1,7 +1,7 @@
 // Illustrator text files read into outlines of straight and Bezier runs and into pictures.
 #include <sstream>
 
-#include "core/model/import/IllustratorReader.h"
+#include "core/model/tools/IllustratorReader.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TempFolder.h"
 

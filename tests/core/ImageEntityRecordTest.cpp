@@ -4,6 +4,8 @@
 
 #include "core/model/document/StoredValues.h"
 #include "core/model/entities/DibFile.h"
+#include "platform/storage/Storage.h"
+#include "tests/support/TempFolder.h"
 #include "tests/core/ImageEntityTestSupport.h"
 
 namespace {
@@ -360,6 +362,54 @@ TEST(ImageEntityRecord, AWriteThatCannotBeCompletedFails) {
         EXPECT_TRUE(FAILED(image.As<IPersistObject>()->Write(stream.Get()))) << "room for " << capacity << " of " << full;
     }
     EXPECT_EQ(image.As<IPersistObject>()->Write(com::MakeObject<FullStream>(full).Get()), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// Done when, at the project level: the project's stream carries the entity's record, whose .bmp
+// bytes decode to the source pixels, and the project reads back to the same record.
+TEST(ImageEntityRecord, AProjectCarriesThePictureBytes) {
+    testing_support::TempFolder folder;
+    const com::Bstr file((folder / "picture.uxp").u16string());
+    auto app = Make<IZvApplication>(CLSID_ZvApplication);
+    com::ComPtr<IUxMap> map;
+    app->GetMap(map.Put());
+    com::ComPtr<IUxDbObjectTable> shapes;
+    map->get_ShapeTable(shapes.Put());
+    const auto image = MakeImage();
+    SetPicture(image.Get(), kColourPicture);
+    LONG id = -1;
+    ASSERT_EQ(shapes->Add(EntityOf(image).Get(), &id), S_OK);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(app->WriteFile(file, nullptr, 1000, &done), S_OK);
+    ASSERT_EQ(done, VARIANT_TRUE);
+
+    com::ComPtr<IStorage> storage;
+    ASSERT_EQ(StgOpenStorage(file, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, storage.Put()), S_OK);
+    com::ComPtr<IStream> stream;
+    ASSERT_EQ(storage->OpenStream(u"UX", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()), S_OK);
+    const Bytes project = com::ReadAllBytes(stream.Get());
+    stream = nullptr;
+    storage = nullptr;
+    const Bytes record = RecordOf(image.Get());
+    EXPECT_NE(std::search(project.begin(), project.end(), record.begin(), record.end()), project.end());
+    EXPECT_EQ(DecodedColours(ParseRecord(record).bmp), kColourPicture.Shown());
+
+    auto reader = Make<IZvApplication>(CLSID_ZvApplication);
+    ASSERT_EQ(reader->ReadFile(file, nullptr, 1000, &done), S_OK);
+    ASSERT_EQ(done, VARIANT_TRUE);
+    com::ComPtr<IUxMap> readMap;
+    reader->GetMap(readMap.Put());
+    com::ComPtr<IUxDbObjectTable> readShapes;
+    readMap->get_ShapeTable(readShapes.Put());
+    com::ComPtr<IUxDbEntity> readBack;
+    readShapes->FindObject(id, readBack.Put());
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(RecordOf(readBack.Get()), record);
+    reader->ExitInstance(&done);
+    app->ExitInstance(&done);
 }
 
 }  // namespace

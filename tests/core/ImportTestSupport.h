@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/import/DrawingContents.h"
+#include "core/model/tools/DrawingContents.h"
 #include "platform/gdi/Dib.h"
 
 namespace ux {

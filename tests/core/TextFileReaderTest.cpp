@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/import/TextFileReader.h"
+#include "core/model/tools/TextFileReader.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

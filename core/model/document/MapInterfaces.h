@@ -5,7 +5,7 @@
 // drawn and stored on their own, in drawing order, which is also the machining order. Group
 // members are in the shape table only. The map fires no event by itself: whoever changes the
 // document calls the Fire methods afterwards.
-#include "core/model/document/EntityInterfaces.h"
+#include "core/model/entities/EntityInterfaces.h"
 #include "core/model/document/LayerInterfaces.h"
 
 enum MapChangeType : int32_t {

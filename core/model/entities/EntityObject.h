@@ -2,7 +2,7 @@
 // What every entity class of the core library shares: the plain properties of the entity
 // contract, its layer and attribute list, the array-copy geometry and the symbol choice.
 #include "core/geometry/ResultHelpers.h"
-#include "core/model/document/EntityInterfaces.h"
+#include "core/model/entities/EntityInterfaces.h"
 #include "core/model/document/LayerInterfaces.h"
 #include "core/model/document/UxModule.h"
 #include "platform/com/ComPtr.h"

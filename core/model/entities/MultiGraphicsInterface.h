@@ -1,7 +1,7 @@
 #pragma once
 // The entity made of several geometries (curves or points) that are drawn, selected, transformed,
 // copied and stored together.
-#include "core/model/document/EntityInterfaces.h"
+#include "core/model/entities/EntityInterfaces.h"
 
 struct IUxDbMultiGraphics : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_IUxDbMultiGraphics);

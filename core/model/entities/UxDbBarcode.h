@@ -4,7 +4,7 @@
 // obtains one gets defined results: most operations succeed without effect, those that would have
 // to produce an object or a type answer E_NOTIMPL, and its record is a single end marker.
 #include "core/model/document/ObjectContracts.h"
-#include "core/model/document/EntityInterfaces.h"
+#include "core/model/entities/EntityInterfaces.h"
 #include "core/model/document/UxModule.h"
 
 namespace ux {

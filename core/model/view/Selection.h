@@ -2,7 +2,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/model/application/ApplicationLink.h"
+#include "core/model/document/ApplicationLink.h"
 #include "core/model/document/UxModule.h"
 #include "core/model/view/ViewInterfaces.h"
 #include "platform/com/ComPtr.h"

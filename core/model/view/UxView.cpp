@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/model/command/CommandInterfaces.h"
+#include "core/model/commands/CommandInterfaces.h"
 #include "core/model/view/BackGround.h"
 #include "core/model/view/DeviceHandles.h"
 #include "core/model/view/Display.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/model/application/ApplicationLink.h"
+#include "core/model/document/ApplicationLink.h"
 #include "core/model/document/UxModule.h"
 #include "core/model/view/BackGround.h"
 #include "core/model/view/ViewInterfaces.h"

@@ -1,0 +1,20 @@
+#pragma once
+#include "core/model/commands/CommandInterfaces.h"
+#include "core/model/document/UxModule.h"
+
+namespace ux {
+
+// One registration of the command manager: a command and the number it is registered under.
+class CommandItem : public UxObject<ICommandItem> {
+public:
+    HRESULT get_ID(LONG* pVal) override;
+    HRESULT put_ID(LONG newVal) override;
+    HRESULT get_RefCommand(ICommand** pVal) override;
+    HRESULT put_RefCommand(ICommand* newVal) override;
+
+private:
+    LONG id_ = -1;
+    com::ComPtr<ICommand> command_;
+};
+
+}  // namespace ux

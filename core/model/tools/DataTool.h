@@ -1,0 +1,17 @@
+#pragma once
+#include "core/model/document/UxModule.h"
+#include "core/model/tools/DataToolInterface.h"
+
+namespace ux {
+
+// Reads outside drawing files into sets of new entities. Holds nothing between calls.
+class DataTool : public UxObject<IDataTool> {
+public:
+    // IDataTool
+    HRESULT ReadFile(BSTR strFileName, ISet** pVal) override;
+    HRESULT IsValidFile(BSTR strFileName, VARIANT_BOOL* pRes) override;
+    HRESULT ConvertAcedGeoToUxGeo(VARIANT* AcedGeo, IUxGeEntity2d** pVal) override;
+    HRESULT ConvertUxGeoToAcedGeo(IUxGeEntity2d* pUxGeo, VARIANT* pVal) override;
+};
+
+}  // namespace ux
