@@ -25,10 +25,10 @@ struct TechnicsState {
 // A copy of an owned object through its IClone::Clone; null stays null. An object that cannot copy
 // itself is refused rather than shared, so that no two entities ever edit one object.
 template <class I>
-HRESULT CopyByClone(I* source, com::ComPtr<I>* copy) {
+HRESULT CopyByClone(IUnknown* source, com::ComPtr<I>* copy) {
     *copy = nullptr;
     if (!source) return S_OK;
-    const auto cloneable = com::ComPtr<I>(source).template As<IClone>();
+    const auto cloneable = com::ComPtr<IUnknown>(source).As<IClone>();
     if (!cloneable) return E_NOINTERFACE;
     com::ComPtr<IClone> made;
     const HRESULT hr = cloneable->Clone(made.Put());

@@ -14,6 +14,7 @@
 #include "core/geometry/UxGePolyline2d.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/StoredValues.h"
+#include "core/model/entities/EntityParts.h"
 #include "core/model/view/DeviceMapping.h"
 
 namespace ux {
@@ -57,18 +58,6 @@ void ApplySettings(IImageDibManage* manager, const ImageSettings& settings) {
     manager->put_ImageType(settings.imageType);
     manager->put_DitherMode(settings.ditherMode);
     manager->put_DPI(settings.dpi);
-}
-
-// A copy of the object through its IClone, as interface I.
-template <class I>
-HRESULT CloneAs(IUnknown* object, com::ComPtr<I>* copy) {
-    const auto cloneable = com::ComPtr<IUnknown>(object).As<IClone>();
-    if (!cloneable) return E_NOINTERFACE;
-    com::ComPtr<IClone> made;
-    const HRESULT hr = cloneable->Clone(made.Put());
-    if (FAILED(hr)) return hr;
-    *copy = made.As<I>();
-    return *copy ? S_OK : E_NOINTERFACE;
 }
 
 HRESULT WriteNestedRecord(IUnknown* object, IStream* stream) {
@@ -386,7 +375,8 @@ HRESULT UxDbImage::HitTest(IUxGePoint2d* pHitPt, double tol, VARIANT_BOOL* pRes)
         const double turn = -angle * kRadiansPerDegree;
         if (turn != 0) {
             com::ComPtr<IUxGeEntity2d> upright;
-            hr = CloneAs(geometry_.Get(), &upright);
+            hr = CopyByClone(geometry_.Get(), &upright);
+            if (SUCCEEDED(hr) && !upright) hr = E_POINTER;
             if (SUCCEEDED(hr)) hr = upright->Rotate(turn, centre.Get());
             if (SUCCEEDED(hr)) hr = upright->boundBlock(bound.Put());
             if (FAILED(hr) || !bound) return hr;
@@ -442,11 +432,12 @@ HRESULT UxDbImage::Clonefrom(IClone* pClone) {
 // outline and attribute list are copied, the layer is shared.
 HRESULT UxDbImage::CopyFrom(const UxDbImage& source) {
     com::ComPtr<IUxGeEntity2d> geometry;
-    HRESULT hr = CloneAs(source.geometry_.Get(), &geometry);
+    HRESULT hr = CopyByClone(source.geometry_.Get(), &geometry);
+    if (SUCCEEDED(hr) && !geometry) hr = E_POINTER;
     if (FAILED(hr)) return hr;
     com::ComPtr<IExternAttrib> attributes;
     if (source.attributes_) {
-        hr = CloneAs(source.attributes_.Get(), &attributes);
+        hr = CopyByClone(source.attributes_.Get(), &attributes);
         if (FAILED(hr)) return hr;
     }
     com::Bstr path(source.imagePath_);

@@ -9,6 +9,7 @@
 #include "core/geometry/UxGeTol.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/StoredValues.h"
+#include "core/model/entities/EntityParts.h"
 #include "core/model/entities/UxCharItem.h"
 
 namespace ux {
@@ -27,18 +28,6 @@ HRESULT Refuse(HRESULT hr, std::string_view why, REFIID interfaceId) {
 
 // The smallest stored character item: code, parameter, line-break mark, style flag and end mark.
 constexpr uint32_t kMinCharItemBytes = kMinI4Bytes + kMinR8Bytes + (2 + 2) + kMinI4Bytes + (2 + 1);
-
-// A copy made through the object's IClone, as interface I; null for null.
-template <class I>
-HRESULT CloneAs(IUnknown* source, com::ComPtr<I>* copy) {
-    *copy = nullptr;
-    if (!source) return S_OK;
-    const auto cloneable = com::ComPtr<IUnknown>(source).As<IClone>();
-    if (!cloneable) return E_NOINTERFACE;
-    com::ComPtr<IClone> made;
-    const HRESULT hr = cloneable->Clone(made.Put());
-    return SUCCEEDED(hr) ? made.As(copy) : hr;
-}
 
 bool HasRecord(IUnknown* object) { return static_cast<bool>(com::ComPtr<IUnknown>(object).As<IPersistObject>()); }
 
@@ -90,7 +79,7 @@ HRESULT AddCurves(ISet* set, const Curves& curves, bool copies) {
     for (const auto& curve : curves) {
         com::ComPtr<IUxGeCurve2d> entry = curve;
         if (copies) {
-            const HRESULT hr = CloneAs(curve.Get(), &entry);
+            const HRESULT hr = CopyByClone(curve.Get(), &entry);
             if (FAILED(hr)) return hr;
         }
         const HRESULT hr = set->Add(entry.Get());
@@ -501,16 +490,16 @@ HRESULT UxDbText::CopyContentOf(IUxDbText* source, Content* content) const {
     for (LONG i = 0; i < count && SUCCEEDED(hr); ++i) {
         com::ComPtr<IUxCharItem> item, copy;
         hr = source->GetAt(i, item.Put());
-        if (SUCCEEDED(hr) && item) hr = CloneAs(item.Get(), &copy);
+        if (SUCCEEDED(hr) && item) hr = CopyByClone(item.Get(), &copy);
         if (SUCCEEDED(hr) && copy) content->characters.push_back(std::move(copy));
     }
     com::ComPtr<IUxGeEntity2d> geometry;
     if (SUCCEEDED(hr)) hr = entity->get_Geometry(geometry.Put());
-    if (SUCCEEDED(hr)) hr = geometry ? CloneAs(geometry.Get(), &content->geometry) : S_OK;
+    if (SUCCEEDED(hr)) hr = geometry ? CopyByClone(geometry.Get(), &content->geometry) : S_OK;
     if (SUCCEEDED(hr) && !content->geometry) content->geometry = geometry_;
     com::ComPtr<IExternAttrib> attributes;
     if (SUCCEEDED(hr)) hr = entity->get_UxAttribute(attributes.Put());
-    if (SUCCEEDED(hr)) hr = CloneAs(attributes.Get(), &content->attributes);
+    if (SUCCEEDED(hr)) hr = CopyByClone(attributes.Get(), &content->attributes);
     return hr;
 }
 
