@@ -5,6 +5,7 @@
 #include <numbers>
 #include <utility>
 
+#include "core/geometry/ArcSplitting.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/PolylineMath.h"
@@ -491,14 +492,8 @@ HRESULT UxGeEllipArc2d::SplitCurveByLength(double lengthscale, IUxGeCurve2d** pi
     *piece1 = nullptr;
     *piece2 = nullptr;
     if (!(lengthscale > 0.0 && lengthscale < Length())) return S_OK;
-    return QueryAcGe([&](const ge::EllipArc2d& arc) {
-        const double cut = arc.paramAtLength(arc.getInterval().lowerBound(), lengthscale, true, kDefaultTolerance);
-        ge::CurvePtr first, second;
-        arc.getSplitCurves(cut, first, second);
-        *piece1 = CreateUxCurveFromAcGe(first.get()).Detach();
-        *piece2 = CreateUxCurveFromAcGe(second.get()).Detach();
-        return S_OK;
-    });
+    return QueryAcGe(
+        [&](const ge::EllipArc2d& arc) { return arc::SplitGeArcByLength(arc, lengthscale, piece1, piece2); });
 }
 
 HRESULT UxGeEllipArc2d::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {
@@ -572,25 +567,9 @@ HRESULT UxGeEllipArc2d::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRe
     if (!pRetCurves) return E_POINTER;
     *pRetCurves = nullptr;
     return com::GuardCall([&] {
-        const double x = ParamOfPoint;
         std::vector<com::ComPtr<IUxGeCurve2d>> pieces;
-        HRESULT hr = S_OK;
-        if (std::fabs(x) <= kParamSnap || std::fabs(x - 1.0) <= kParamSnap) {
-            hr = CopyInto(&pieces);
-        } else if (x > 0.0 && x < 1.0) {
-            const arc::Extent extent = f_.arc.Extent();
-            const double cut = extent.AngleAt(x);
-            EllipArcValues first = f_.arc, second = f_.arc;
-            first.startAng = extent.start;
-            first.endAng = cut;
-            second.startAng = cut;
-            second.endAng = extent.end;
-            for (const EllipArcValues& piece : {first, second}) {
-                com::ComPtr<IUxGeCurve2d> made;
-                if (SUCCEEDED(hr)) hr = Create(piece, made.Put());
-                if (SUCCEEDED(hr)) pieces.push_back(std::move(made));
-            }
-        }
+        const HRESULT hr = arc::SplitValuesAt(
+            f_.arc, ParamOfPoint, [&] { return CopyInto(&pieces); }, &Create, &pieces);
         return FAILED(hr) ? hr : CreateSetOf(pieces, pRetCurves);
     });
 }
