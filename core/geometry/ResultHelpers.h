@@ -8,6 +8,22 @@ namespace ux {
 
 inline VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
+// A plain value through an [out] argument; E_POINTER for a null one.
+template <class T>
+HRESULT Report(const T& value, T* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+// The object's identity (its IUnknown), for telling whether two interface pointers reach one
+// object; null for null.
+inline com::ComPtr<IUnknown> IdentityOf(IUnknown* object) {
+    com::ComPtr<IUnknown> identity;
+    if (object) object->QueryInterface(IID_IUnknown, identity.PutVoid());
+    return identity;
+}
+
 // Indexes of the lists start at 0; anything else is silently out of range.
 inline bool IsIndexIn(LONG index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
 

@@ -9,7 +9,7 @@ namespace ux {
 namespace {
 
 // What the object answers for IUnknown; an object that does not answer is its own identity.
-IUnknown* IdentityOf(IUnknown* object) {
+IUnknown* RawIdentityOf(IUnknown* object) {
     const auto identity = com::ComPtr<IUnknown>(object).As<IUnknown>();
     return identity ? identity.Get() : object;
 }
@@ -19,7 +19,7 @@ IUnknown* IdentityOf(IUnknown* object) {
 HRESULT Set::Add(IUnknown* pObj) {
     if (!pObj) return E_POINTER;
     return com::GuardCall([&] {
-        entries_.push_back({com::ComPtr<IUnknown>(pObj), IdentityOf(pObj)});
+        entries_.push_back({com::ComPtr<IUnknown>(pObj), RawIdentityOf(pObj)});
         return S_OK;
     });
 }
@@ -32,7 +32,7 @@ HRESULT Set::get_Count(LONG* pVal) {
 
 std::vector<Set::Entry>::iterator Set::FindEntry(IUnknown* pObj) {
     if (!pObj) return entries_.end();
-    IUnknown* identity = IdentityOf(pObj);
+    IUnknown* identity = RawIdentityOf(pObj);
     return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.identity == identity; });
 }
 

@@ -12,12 +12,6 @@ namespace ux {
 
 namespace {
 
-com::ComPtr<IUnknown> IdentityOf(IUnknown* object) {
-    com::ComPtr<IUnknown> identity;
-    if (object) object->QueryInterface(IID_IUnknown, identity.PutVoid());
-    return identity;
-}
-
 LONG CodeOf(IUxLayer* layer) {
     LONG code = 0;
     layer->get_LayerCode(&code);

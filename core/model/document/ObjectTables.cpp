@@ -9,12 +9,6 @@ namespace ux {
 
 namespace {
 
-com::ComPtr<IUnknown> IdentityOf(IUnknown* object) {
-    com::ComPtr<IUnknown> identity;
-    if (object) object->QueryInterface(IID_IUnknown, identity.PutVoid());
-    return identity;
-}
-
 // The four values of a bound, or false when there is none.
 bool ReadBound(IUxGeBound2d* bound, TableBound* values) {
     if (!bound) return false;

@@ -10,16 +10,10 @@ double g_closedTolerance = 0.000001;
 
 constexpr OLE_COLOR kArrayColour = 32768;  // green 128
 
-com::ComPtr<IUxSymbol> NewSymbol(OLE_COLOR colour) {
-    com::ComPtr<IUxSymbol> symbol;
-    UxSymbol::Create(colour, symbol.Put());
-    return symbol;
-}
-
 }  // namespace
 
 SystemEnvironment::SystemEnvironment()
-    : simpleArraySymbol_(NewSymbol(kArrayColour)), arraySymbol_(NewSymbol(kArrayColour)) {}
+    : simpleArraySymbol_(UxSymbol::Make(kArrayColour)), arraySymbol_(UxSymbol::Make(kArrayColour)) {}
 
 HRESULT SystemEnvironment::GetSnapTolerance(double* pTol) {
     if (!pTol) return E_POINTER;

@@ -1,5 +1,6 @@
 #include "core/model/document/UxLayer.h"
 
+#include "core/geometry/ResultHelpers.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/StoredValues.h"
 #include "core/model/view/UxSymbol.h"
@@ -11,30 +12,17 @@ namespace {
 
 constexpr char16_t kDefaultLayerName[] = u"新层";
 
-com::ComPtr<IUxSymbol> NewSymbol(OLE_COLOR colour) {
-    com::ComPtr<IUxSymbol> symbol;
-    UxSymbol::Create(colour, symbol.Put());
-    return symbol;
-}
-
-template <class T>
-HRESULT Report(const T& field, T* out) {
-    if (!out) return E_POINTER;
-    *out = field;
-    return S_OK;
-}
-
 // A symbol's record; a layer whose symbol was taken away writes a new layer's symbol in its place,
 // so that the record stays readable.
 HRESULT WriteSymbol(IUxSymbol* symbol, OLE_COLOR fallbackColour, IStream* stream) {
     com::ComPtr<IUxSymbol> written(symbol);
-    if (!written) written = NewSymbol(fallbackColour);
+    if (!written) written = UxSymbol::Make(fallbackColour);
     const auto persist = written.As<IPersistObject>();
     return persist ? persist->Write(stream) : E_NOINTERFACE;
 }
 
 HRESULT ReadSymbol(IStream* stream, LONG version, com::ComPtr<IUxSymbol>* symbol) {
-    *symbol = NewSymbol(0);
+    *symbol = UxSymbol::Make(0);
     const auto persist = symbol->As<IPersistObject>();
     return persist ? persist->Read(stream, version) : E_OUTOFMEMORY;
 }
@@ -50,7 +38,7 @@ void Adopt(com::ComPtr<IUxSymbol>& kept, const com::ComPtr<IUxSymbol>& read) {
 }  // namespace
 
 UxLayer::UxLayer()
-    : symbol_(NewSymbol(kLayerSymbolColour)), selSymbol_(NewSymbol(kLayerSelectedSymbolColour)) {
+    : symbol_(UxSymbol::Make(kLayerSymbolColour)), selSymbol_(UxSymbol::Make(kLayerSelectedSymbolColour)) {
     fields_.name = com::Bstr(kDefaultLayerName);
 }
 

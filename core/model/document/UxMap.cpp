@@ -14,13 +14,6 @@ namespace {
 // One stored entity at least: its ID, an empty ProgID and the layer flag.
 constexpr uint32_t kMinEntityBytes = kMinI4Bytes + kMinBstrBytes + kMinI4Bytes;
 
-template <class T>
-HRESULT Report(const T& field, T* out) {
-    if (!out) return E_POINTER;
-    *out = field;
-    return S_OK;
-}
-
 com::ComPtr<IUxGeBound2d> NewBound(double xmin, double xmax, double ymin, double ymax) {
     auto bound = com::CreateInstance<IUxGeBound2d>(CLSID_UxGeBound2d);
     if (bound) bound->set(xmin, xmax, ymin, ymax);

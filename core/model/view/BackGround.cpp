@@ -1,5 +1,6 @@
 #include "core/model/view/BackGround.h"
 
+#include "core/geometry/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/model/document/StoredValues.h"
 #include "core/model/view/TableDrawing.h"
@@ -8,13 +9,6 @@
 namespace ux {
 
 namespace {
-
-template <class T>
-HRESULT Report(const T& value, T* out) {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 
 template <class T>
 HRESULT Store(T& field, const T& value) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/ResultHelpers.h"
+
 namespace ux {
 
 namespace {
@@ -26,13 +28,6 @@ HRESULT ReportFour(const T& a, const T& b, const T& c, const T& d, T* pa, T* pb,
     *pb = b;
     *pc = c;
     *pd = d;
-    return S_OK;
-}
-
-template <class T>
-HRESULT Report(const T& value, T* out) {
-    if (!out) return E_POINTER;
-    *out = value;
     return S_OK;
 }
 

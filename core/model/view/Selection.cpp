@@ -18,12 +18,6 @@ struct Box {
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
-com::ComPtr<IUxSymbol> NewSymbol(OLE_COLOR colour) {
-    com::ComPtr<IUxSymbol> symbol;
-    UxSymbol::Create(colour, symbol.Put());
-    return symbol;
-}
-
 com::ComPtr<IUxGeBound2d> NewBound(const Box& box) {
     auto bound = com::CreateInstance<IUxGeBound2d>(CLSID_UxGeBound2d);
     if (bound) bound->set(box.xmin, box.xmax, box.ymin, box.ymax);
@@ -107,9 +101,9 @@ std::vector<Handle> HandlesAround(LONG showHandle, double xmin, double xmax, dou
 
 Selection::Selection()
     : bound_(com::CreateInstance<IUxGeBound2d>(CLSID_UxGeBound2d)),
-      symbol_(NewSymbol(0x0000FF)),
-      centerSymbol_(NewSymbol(0xFF0000)),
-      markerSymbol_(NewSymbol(0x1F0000)) {
+      symbol_(UxSymbol::Make(0x0000FF)),
+      centerSymbol_(UxSymbol::Make(0xFF0000)),
+      markerSymbol_(UxSymbol::Make(0x1F0000)) {
     if (symbol_) symbol_->put_LineWidth(2.0);
     if (centerSymbol_) centerSymbol_->put_LineWidth(2.0);
     if (markerSymbol_) {

@@ -22,13 +22,6 @@ using plane::Xy;
 // polylines and segments hand out their vertices whatever the step.
 constexpr double kPolygonDensifyStep = 0.1;
 
-template <class T>
-HRESULT Report(const T& value, T* out) {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
 HRESULT ReadArrayPoints(IUxGePoint2dArray* array, std::vector<Xy>& points) {
     LONG count = 0;
     HRESULT hr = array->GetCount(&count);
@@ -69,6 +62,12 @@ HRESULT ReadSymbolStyle(IUxSymbol* symbol, SymbolStyle* style) {
     if (SUCCEEDED(hr)) hr = symbol->get_IsRefrenceScale(&read.isRefrenceScale);
     if (SUCCEEDED(hr)) *style = read;
     return hr;
+}
+
+com::ComPtr<IUxSymbol> UxSymbol::Make(OLE_COLOR colour) {
+    com::ComPtr<IUxSymbol> symbol;
+    Create(colour, symbol.Put());
+    return symbol;
 }
 
 HRESULT UxSymbol::Create(OLE_COLOR colour, IUxSymbol** result) {

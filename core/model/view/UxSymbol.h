@@ -23,6 +23,8 @@ class UxSymbol : public UxObject<IUxSymbol, IPersistObject, IClone> {
 public:
     // A new symbol with the defaults and the colour; E_OUTOFMEMORY when it cannot be made.
     static HRESULT Create(OLE_COLOR colour, IUxSymbol** result);
+    // The same, held for the caller; null when it cannot be made.
+    static com::ComPtr<IUxSymbol> Make(OLE_COLOR colour);
 
     // IUxSymbol
     HRESULT get_PointSize(double* pVal) override;
