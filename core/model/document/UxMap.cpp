@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/geometry/ResultHelpers.h"
+#include "core/model/document/ArrayGrid.h"
 #include "core/model/document/StoredEntities.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
@@ -187,16 +188,10 @@ HRESULT UxMap::GetArrayBound(IUxGeBound2d** pVal) {
     if (FAILED(hr) || !bound) return hr;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     bound->get(&xmin, &xmax, &ymin, &ymax);
-    const ArraySettings& array = contents_.array;
-    const double dx = (xmax - xmin) + array.offsetCol;
-    (dx > 0 ? xmax : xmin) += dx * (array.columns - 1);
-    if (array.rows > 1) (array.offsetCWRow >= 0 ? xmax : xmin) += array.offsetCWRow;
-    const double dy = (ymax - ymin) + array.offsetRow;
-    (dy > 0 ? ymax : ymin) += dy * (array.rows - 1);
-    if (array.columns > 1) {
-        if (array.offsetCWCol < 0) ymin += array.offsetCWCol;
-        if (array.offsetCWCol > 0) ymax += array.offsetCWCol;
-    }
+    ArrayGrid grid;
+    GetArrayOffsetCfg(&grid.rows, &grid.columns, &grid.rowOffset, &grid.columnOffset, &grid.offsetCWRow,
+                      &grid.offsetCWCol);
+    grid.Widen(xmin, xmax, ymin, ymax);
     return HandOut(NewBound(xmin, xmax, ymin, ymax), pVal);
 }
 

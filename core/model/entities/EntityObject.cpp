@@ -25,33 +25,24 @@ LONG ClampFillMode(LONG mode) {
     return 1;
 }
 
-ArrayOffset ArrayCopyOffset(const EntityCommonState& state, double width, double height, LONG row, LONG column) {
-    ArrayOffset offset;
-    offset.dx = column * (width + state.columnOffset) + (row % 2 != 0 ? state.offsetCWRow : 0);
-    offset.dy = row * (height + state.rowOffset) + (column % 2 != 0 ? state.offsetCWCol : 0);
-    return offset;
+ArrayGrid ArrayGridOf(const EntityCommonState& state) {
+    ArrayGrid grid;
+    grid.rows = ClampArrayCount(state.rows);
+    grid.columns = ClampArrayCount(state.columns);
+    grid.rowOffset = state.rowOffset;
+    grid.columnOffset = state.columnOffset;
+    grid.offsetCWRow = state.offsetCWRow;
+    grid.offsetCWCol = state.offsetCWCol;
+    return grid;
 }
 
 HRESULT WidenToArrayBound(const EntityCommonState& state, IUxGeBound2d* bound) {
     if (!bound) return E_POINTER;
     if (!state.isArray) return S_OK;
-    const LONG rows = ClampArrayCount(state.rows);
-    const LONG columns = ClampArrayCount(state.columns);
-    double xmin = 0;
-    double xmax = 0;
-    double ymin = 0;
-    double ymax = 0;
-    HRESULT hr = bound->get(&xmin, &xmax, &ymin, &ymax);
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    const HRESULT hr = bound->get(&xmin, &xmax, &ymin, &ymax);
     if (FAILED(hr)) return hr;
-    const double fx = (xmax - xmin) + state.columnOffset;
-    (fx > 0 ? xmax : xmin) += fx * (columns - 1);
-    if (rows > 1) (state.offsetCWRow >= 0 ? xmax : xmin) += state.offsetCWRow;
-    const double fy = (ymax - ymin) + state.rowOffset;
-    (fy > 0 ? ymax : ymin) += fy * (rows - 1);
-    if (columns > 1) {
-        if (state.offsetCWCol < 0) ymin += state.offsetCWCol;
-        if (state.offsetCWCol > 0) ymax += state.offsetCWCol;
-    }
+    ArrayGridOf(state).Widen(xmin, xmax, ymin, ymax);
     return bound->set(xmin, xmax, ymin, ymax);
 }
 

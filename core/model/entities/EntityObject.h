@@ -4,6 +4,7 @@
 #include "core/geometry/ResultHelpers.h"
 #include "core/model/entities/EntityInterfaces.h"
 #include "core/model/document/LayerInterfaces.h"
+#include "core/model/document/ArrayGrid.h"
 #include "core/model/document/UxModule.h"
 #include "platform/com/ComPtr.h"
 
@@ -38,23 +39,18 @@ LONG ClampFillMode(LONG mode);
 // A row or column count as stored: below 1 counts as 1, so no reader ever meets 0 copies.
 inline LONG ClampArrayCount(LONG count) { return count < 1 ? 1 : count; }
 
-struct ArrayOffset {
-    double dx = 0;
-    double dy = 0;
-};
-
-// Displacement of the copy in row `row` and column `column` of an entity whose own bound is
-// width x height.
-ArrayOffset ArrayCopyOffset(const EntityCommonState& state, double width, double height, LONG row, LONG column);
+// The entity's grid of copies, with counts below 1 taken as 1.
+ArrayGrid ArrayGridOf(const EntityCommonState& state);
 // Calls visit(dx, dy) for every array copy but (0, 0), row by row; nothing when the entity is not
 // an array.
 template <class Visit>
 void ForEachArrayCopy(const EntityCommonState& state, double width, double height, Visit&& visit) {
     if (!state.isArray) return;
-    for (LONG row = 0; row < ClampArrayCount(state.rows); ++row) {
-        for (LONG column = 0; column < ClampArrayCount(state.columns); ++column) {
+    const ArrayGrid grid = ArrayGridOf(state);
+    for (LONG row = 0; row < grid.rows; ++row) {
+        for (LONG column = 0; column < grid.columns; ++column) {
             if (row == 0 && column == 0) continue;
-            const ArrayOffset offset = ArrayCopyOffset(state, width, height, row, column);
+            const ArrayGrid::Offset offset = grid.CopyOffset(width, height, row, column);
             visit(offset.dx, offset.dy);
         }
     }

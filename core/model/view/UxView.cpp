@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model/commands/CommandInterfaces.h"
+#include "core/model/document/ArrayGrid.h"
 #include "core/model/view/BackGround.h"
 #include "core/model/view/DeviceHandles.h"
 #include "core/model/view/Display.h"
@@ -199,9 +200,9 @@ void UxView::DrawEntities(OLE_HANDLE) {
     if (count == 0 || !BoxOf(mapBound.Get(), &extent)) return;
     VARIANT_BOOL simple = VARIANT_FALSE;
     map->get_IsSimpleDrawArray(&simple);
-    LONG rows = 1, columns = 1;
-    double offsetRow = 0, offsetCol = 0, cwRow = 0, cwCol = 0;
-    map->GetArrayOffsetCfg(&rows, &columns, &offsetRow, &offsetCol, &cwRow, &cwCol);
+    ArrayGrid grid;
+    map->GetArrayOffsetCfg(&grid.rows, &grid.columns, &grid.rowOffset, &grid.columnOffset, &grid.offsetCWRow,
+                           &grid.offsetCWCol);
     com::ComPtr<ISystemEnvironment> environment;
     application_->GetSystemEnvironment(environment.Put());
     com::ComPtr<IUxSymbol> simpleSymbol, arraySymbol;
@@ -233,12 +234,13 @@ void UxView::DrawEntities(OLE_HANDLE) {
 
     const double width = extent.xmax - extent.xmin;
     const double height = extent.ymax - extent.ymin;
-    for (LONG i = 0; i < rows; ++i) {
-        for (LONG j = 0; j < columns; ++j) {
+    for (LONG i = 0; i < grid.rows; ++i) {
+        for (LONG j = 0; j < grid.columns; ++j) {
             const bool first = i == 0 && j == 0;
+            const ArrayGrid::Offset offset = grid.CopyOffset(width, height, i, j);
             CopyStyle style;
-            style.x = (offsetCol + width) * j + (i % 2 != 0 ? cwRow : 0);
-            style.y = (offsetRow + height) * i + (j % 2 != 0 ? cwCol : 0);
+            style.x = offset.dx;
+            style.y = offset.dy;
             style.arraySymbol = first ? nullptr : arraySymbol.Get();
             if (first || !simple) {
                 for (LONG index = 0; index < count; ++index) {
