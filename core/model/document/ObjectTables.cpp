@@ -9,43 +9,15 @@ namespace ux {
 
 namespace {
 
-// The four values of a bound, or false when there is none.
-bool ReadBound(IUxGeBound2d* bound, TableBound* values) {
-    if (!bound) return false;
-    return SUCCEEDED(bound->get(&values->xmin, &values->xmax, &values->ymin, &values->ymax));
-}
-
-// Unites bounds one at a time: the first is taken unchanged.
-class BoundUnion {
-public:
-    void Add(const TableBound& bound) {
-        if (!any_) {
-            union_ = bound;
-            any_ = true;
-            return;
-        }
-        union_.xmin = std::min(union_.xmin, bound.xmin);
-        union_.ymin = std::min(union_.ymin, bound.ymin);
-        union_.xmax = std::max(union_.xmax, bound.xmax);
-        union_.ymax = std::max(union_.ymax, bound.ymax);
-    }
-    bool Any() const { return any_; }
-    const TableBound& Result() const { return union_; }
-
-private:
-    TableBound union_;
-    bool any_ = false;
-};
-
-HRESULT ReportBound(const TableBound& bound, bool any, double* XMin, double* XMax, double* YMin, double* YMax,
+HRESULT ReportBound(const Box& bound, bool any, double* XMin, double* XMax, double* YMin, double* YMax,
                     VARIANT_BOOL* pRes) {
     if (!XMin || !XMax || !YMin || !YMax) return E_POINTER;
     *pRes = ToVariantBool(any);
     if (!any) return S_OK;
-    *XMin = bound.xmin;
-    *XMax = bound.xmax;
-    *YMin = bound.ymin;
-    *YMax = bound.ymax;
+    *XMin = bound.xMin;
+    *XMax = bound.xMax;
+    *YMin = bound.yMin;
+    *YMax = bound.yMax;
     return S_OK;
 }
 
@@ -136,12 +108,11 @@ HRESULT UxDbObjectTable::Clear() {
 HRESULT UxDbObjectTable::GetBound(double* XMin, double* XMax, double* YMin, double* YMax, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
-    BoundUnion bounds;
+    BoxUnion bounds;
     for (const Entry& entry : entries_) {
         com::ComPtr<IUxGeBound2d> bound;
         entry.entity->GetBound(bound.Put());
-        TableBound values;
-        if (ReadBound(bound.Get(), &values)) bounds.Add(values);
+        bounds.Add(bound.Get());
     }
     if (bounds.Any()) lastBound_ = bounds.Result();
     return ReportBound(lastBound_, bounds.Any(), XMin, XMax, YMin, YMax, pRes);
@@ -270,13 +241,12 @@ HRESULT SysObjectTable::Clear() {
 HRESULT SysObjectTable::GetBound(double* XMin, double* XMax, double* YMin, double* YMax, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
-    BoundUnion bounds;
+    BoxUnion bounds;
     for (const Entry& entry : entries_) {
         if (entry.type != UxDbGeometryType || !OnFeatureLayerOrNone(entry.entity.Get())) continue;
         com::ComPtr<IUxGeBound2d> bound;
         entry.entity->GetArrayBound(bound.Put());
-        TableBound values;
-        if (ReadBound(bound.Get(), &values)) bounds.Add(values);
+        bounds.Add(bound.Get());
     }
     if (bounds.Any()) lastBound_ = bounds.Result();
     return ReportBound(lastBound_, bounds.Any(), XMin, XMax, YMin, YMax, pRes);

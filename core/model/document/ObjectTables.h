@@ -2,19 +2,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/model/document/BoxUnion.h"
 #include "core/model/document/DocumentInternals.h"
 #include "core/model/document/UxModule.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {
-
-// Four doubles that a table's GetBound unites into.
-struct TableBound {
-    double xmin = 0;
-    double ymin = 0;
-    double xmax = 0;
-    double ymax = 0;
-};
 
 // The registry by object ID, in ascending order of ID (lookups are binary searches).
 class UxDbObjectTable : public UxObject<IUxDbObjectTable, IObjectTableInternals> {
@@ -47,7 +40,7 @@ private:
     std::vector<Entry>::iterator Find(LONG id);
 
     std::vector<Entry> entries_;
-    TableBound lastBound_;
+    Box lastBound_{0, 0, 0, 0};
     IUxMap* map_ = nullptr;
     com::ComPtr<IUxLayer> layer_;
 };
@@ -90,7 +83,7 @@ private:
     void NoteChange(MapChangeType change) const;
 
     std::vector<Entry> entries_;
-    TableBound lastBound_;
+    Box lastBound_{0, 0, 0, 0};
     IUxMap* map_ = nullptr;
     // Only IDs that are out of the drawing order: an ID added again is forgotten.
     std::unordered_map<LONG, RemovedPlace> removedPlaces_;

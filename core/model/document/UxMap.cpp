@@ -4,6 +4,7 @@
 
 #include "core/geometry/ResultHelpers.h"
 #include "core/model/document/ArrayGrid.h"
+#include "core/model/document/BoxUnion.h"
 #include "core/model/document/StoredEntities.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
@@ -14,12 +15,6 @@ namespace {
 
 // One stored entity at least: its ID, an empty ProgID and the layer flag.
 constexpr uint32_t kMinEntityBytes = kMinI4Bytes + kMinBstrBytes + kMinI4Bytes;
-
-com::ComPtr<IUxGeBound2d> NewBound(double xmin, double xmax, double ymin, double ymax) {
-    auto bound = com::CreateInstance<IUxGeBound2d>(CLSID_UxGeBound2d);
-    if (bound) bound->set(xmin, xmax, ymin, ymax);
-    return bound;
-}
 
 void SetOwnerOf(IUnknown* table, IUxMap* map) {
     com::ComPtr<IObjectTableInternals> internals;
@@ -101,7 +96,7 @@ HRESULT UxMap::GetBound(IUxGeBound2d** pRes) {
     VARIANT_BOOL any = VARIANT_FALSE;
     contents_.system->GetBound(&xmin, &xmax, &ymin, &ymax, &any);
     if (!any) return S_OK;
-    return HandOut(NewBound(xmin, xmax, ymin, ymax), pRes);
+    return HandOut(NewBound(Box{xmin, xmax, ymin, ymax}), pRes);
 }
 
 HRESULT UxMap::NewDocument(VARIANT_BOOL* pRes) {
@@ -192,7 +187,7 @@ HRESULT UxMap::GetArrayBound(IUxGeBound2d** pVal) {
     GetArrayOffsetCfg(&grid.rows, &grid.columns, &grid.rowOffset, &grid.columnOffset, &grid.offsetCWRow,
                       &grid.offsetCWCol);
     grid.Widen(xmin, xmax, ymin, ymax);
-    return HandOut(NewBound(xmin, xmax, ymin, ymax), pVal);
+    return HandOut(NewBound(Box{xmin, xmax, ymin, ymax}), pVal);
 }
 
 HRESULT UxMap::AdjustAllImageToBack() {

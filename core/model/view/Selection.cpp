@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/geometry/ResultHelpers.h"
+#include "core/model/document/BoxUnion.h"
 #include "core/model/view/UxSymbol.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
@@ -13,41 +14,6 @@
 namespace ux {
 
 namespace {
-
-struct Box {
-    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-};
-
-com::ComPtr<IUxGeBound2d> NewBound(const Box& box) {
-    auto bound = com::CreateInstance<IUxGeBound2d>(CLSID_UxGeBound2d);
-    if (bound) bound->set(box.xmin, box.xmax, box.ymin, box.ymax);
-    return bound;
-}
-
-bool BoxOf(IUxGeBound2d* bound, Box* box) {
-    return bound && SUCCEEDED(bound->get(&box->xmin, &box->xmax, &box->ymin, &box->ymax));
-}
-
-// Unites boxes: the first is taken as it is.
-class BoxUnion {
-public:
-    void Add(const Box& box) {
-        if (!any_) {
-            box_ = box;
-        } else {
-            box_.xmin = std::min(box_.xmin, box.xmin);
-            box_.xmax = std::max(box_.xmax, box.xmax);
-            box_.ymin = std::min(box_.ymin, box.ymin);
-            box_.ymax = std::max(box_.ymax, box.ymax);
-        }
-        any_ = true;
-    }
-    const Box& Result() const { return box_; }
-
-private:
-    Box box_;
-    bool any_ = false;
-};
 
 bool OnVisibleLayerOrNone(IUxDbEntity* entity) {
     com::ComPtr<IUxLayer> layer;
@@ -74,7 +40,7 @@ void DrawLineBetween(IDisplay* display, IUxSymbol* symbol, double x1, double y1,
 
 bool Near(double x, double y, double tx, double ty, double tol) { return std::hypot(x - tx, y - ty) < tol; }
 
-// The handles of a tracker around (xmin..xmax, ymin..ymax), in the order they are tried.
+// The handles of a tracker around (xmin..xMax, ymin..yMax), in the order they are tried.
 struct Handle {
     UxTrackerLocation location;
     double x, y;
@@ -176,7 +142,7 @@ HRESULT Selection::UnitedBound(BoxKind kind, IUxGeBound2d** result) {
             entity->GetExtension(bound.Put());
         }
         Box box;
-        if (BoxOf(bound.Get(), &box)) united.Add(box);
+        if (SUCCEEDED(ReadBox(bound.Get(), &box))) united.Add(box);
     }
     return HandOut(NewBound(united.Result()), result);
 }
@@ -225,7 +191,7 @@ HRESULT Selection::Refresh(IDisplay* pDisplay) {
             com::ComPtr<IUxGeBound2d> bound;
             entity->GetArrayBound(bound.Put());
             Box box;
-            if (!BoxOf(bound.Get(), &box)) continue;
+            if (!SUCCEEDED(ReadBox(bound.Get(), &box))) continue;
             VARIANT_BOOL inView = VARIANT_FALSE;
             pDisplay->IsInnerRect(bound.Get(), &inView);
             if (inView) entity->DrawSelected(pDisplay, nullptr, 0, 0);
@@ -233,7 +199,7 @@ HRESULT Selection::Refresh(IDisplay* pDisplay) {
         }
         const Box& box = united.Result();
         bound_ = NewBound(box);
-        DrawTracker(pDisplay, box.xmin, box.xmax, box.ymin, box.ymax);
+        DrawTracker(pDisplay, box.xMin, box.xMax, box.yMin, box.yMax);
         return S_OK;
     });
 }
@@ -259,24 +225,24 @@ HRESULT Selection::HitTest(double X, double Y, double tol, UxTrackerLocation* pR
     *pRes = LocationNone;
     UpdateBound();
     Box box;
-    if (!BoxOf(bound_.Get(), &box)) return S_OK;
+    if (!SUCCEEDED(ReadBox(bound_.Get(), &box))) return S_OK;
     tol = std::fabs(tol);
-    const double cx = (box.xmin + box.xmax) / 2;
-    const double cy = (box.ymin + box.ymax) / 2;
+    const double cx = (box.xMin + box.xMax) / 2;
+    const double cy = (box.yMin + box.yMax) / 2;
     if (Near(X, Y, cx, cy, tol)) {
         *pRes = LocationInterior;
         return S_OK;
     }
     for (const Handle& handle :
-         HandlesAround(showHandle_, box.xmin - tol, box.xmax + tol, box.ymin - tol, box.ymax + tol)) {
+         HandlesAround(showHandle_, box.xMin - tol, box.xMax + tol, box.yMin - tol, box.yMax + tol)) {
         if (Near(X, Y, handle.x, handle.y, tol)) {
             *pRes = handle.location;
             return S_OK;
         }
     }
-    if (X < box.xmin - tol) return S_OK;
-    const bool inBand = X <= box.xmax + tol && Y >= box.ymin - tol && Y <= box.ymax + tol;
-    const bool nearEdge = X <= box.xmin + tol || X >= box.xmax - tol || Y <= box.ymin + tol || Y >= box.ymax - tol;
+    if (X < box.xMin - tol) return S_OK;
+    const bool inBand = X <= box.xMax + tol && Y >= box.yMin - tol && Y <= box.yMax + tol;
+    const bool nearEdge = X <= box.xMin + tol || X >= box.xMax - tol || Y <= box.yMin + tol || Y >= box.yMax - tol;
     if (inBand && nearEdge) *pRes = LocationInterior;
     return S_OK;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model/commands/CommandInterfaces.h"
+#include "core/model/document/BoxUnion.h"
 #include "core/model/document/ArrayGrid.h"
 #include "core/model/view/BackGround.h"
 #include "core/model/view/DeviceHandles.h"
@@ -17,14 +18,6 @@
 namespace ux {
 
 namespace {
-
-struct Box {
-    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-};
-
-bool BoxOf(IUxGeBound2d* bound, Box* box) {
-    return bound && SUCCEEDED(bound->get(&box->xmin, &box->xmax, &box->ymin, &box->ymax));
-}
 
 // What one run of painting needs to know about every entity it draws.
 struct PaintRun {
@@ -75,9 +68,9 @@ void DrawEntity(PaintRun& run, IUxDbEntity* entity, const CopyStyle& style) {
     if (!bound) return;
     bound->OffsetBound(style.x, style.y);
     Box box;
-    if (!BoxOf(bound.Get(), &box)) return;
-    if (box.xmax < run.fitted.xmin || box.xmin > run.fitted.xmax || box.ymax < run.fitted.ymin ||
-        box.ymin > run.fitted.ymax) {
+    if (!SUCCEEDED(ReadBox(bound.Get(), &box))) return;
+    if (box.xMax < run.fitted.xMin || box.xMin > run.fitted.xMax || box.yMax < run.fitted.yMin ||
+        box.yMin > run.fitted.yMax) {
         return;
     }
     if (IsPointOrComposite(entity)) {
@@ -104,8 +97,8 @@ void DrawEntity(PaintRun& run, IUxDbEntity* entity, const CopyStyle& style) {
 void DrawOutline(IDisplay* display, IUxSymbol* symbol, const Box& box, double x, double y) {
     auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
     if (!line) return;
-    const double corners[][2] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax},
-                                 {box.xmin, box.ymax}, {box.xmin, box.ymin}};
+    const double corners[][2] = {{box.xMin, box.yMin}, {box.xMax, box.yMin}, {box.xMax, box.yMax},
+                                 {box.xMin, box.yMax}, {box.xMin, box.yMin}};
     for (const auto& corner : corners) line->Add(x + corner[0], y + corner[1]);
     display->DrawPolyline(line.Get(), symbol, nullptr, 0, 0);
 }
@@ -197,7 +190,7 @@ void UxView::DrawEntities(OLE_HANDLE) {
     LONG count = 0;
     if (system) system->get_Count(&count);
     Box extent;
-    if (count == 0 || !BoxOf(mapBound.Get(), &extent)) return;
+    if (count == 0 || !SUCCEEDED(ReadBox(mapBound.Get(), &extent))) return;
     VARIANT_BOOL simple = VARIANT_FALSE;
     map->get_IsSimpleDrawArray(&simple);
     ArrayGrid grid;
@@ -215,7 +208,7 @@ void UxView::DrawEntities(OLE_HANDLE) {
     run.display = display_.Get();
     com::ComPtr<IDisplayTransformation> transformation;
     display_->get_DisplayTransform(transformation.Put());
-    transformation->GetFittedBounds(&run.fitted.xmin, &run.fitted.xmax, &run.fitted.ymin, &run.fitted.ymax);
+    transformation->GetFittedBounds(&run.fitted.xMin, &run.fitted.xMax, &run.fitted.yMin, &run.fitted.yMax);
     double pointsPerUnit = 0;
     transformation->ToPoints(1.0, &pointsPerUnit);
     run.resolution = pointsPerUnit != 0 ? 1.0 / pointsPerUnit : 0;
@@ -232,8 +225,8 @@ void UxView::DrawEntities(OLE_HANDLE) {
     std::sort(selected.begin(), selected.end());
     bool content = !selected.empty();
 
-    const double width = extent.xmax - extent.xmin;
-    const double height = extent.ymax - extent.ymin;
+    const double width = extent.xMax - extent.xMin;
+    const double height = extent.yMax - extent.yMin;
     for (LONG i = 0; i < grid.rows; ++i) {
         for (LONG j = 0; j < grid.columns; ++j) {
             const bool first = i == 0 && j == 0;
