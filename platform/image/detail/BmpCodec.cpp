@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/image/PackedDib.h"
 #include "platform/image/detail/ByteReader.h"
@@ -60,6 +62,32 @@ Result<DibHeader> ParseInfoHeader(ByteReader& reader, std::uint32_t headerSize) 
     h.height = height < 0 ? -std::int64_t{height} : height;
     h.topDown = height < 0;
     return h;
+}
+
+std::string Hex(std::uint32_t value) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// Each colour of a bit-field bitmap is one run of set bits inside the pixel, as the format
+// requires; a mask with holes or none would give no scale to read the channel by. The alpha
+// mask may be empty: the picture then has no alpha.
+Status CheckMasks(const std::array<std::uint32_t, 4>& masks, int bits) {
+    constexpr const char* kNames[] = {"red", "green", "blue", "alpha"};
+    const std::uint64_t pixelBits = (std::uint64_t{1} << bits) - 1;
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        const std::uint32_t mask = masks[i];
+        const std::string what = std::string("the ") + kNames[i] + " mask " + Hex(mask);
+        if (!mask) {
+            if (i == 3) continue;
+            return Corrupt(kBmp, what + " is empty");
+        }
+        const std::uint32_t run = mask >> std::countr_zero(mask);
+        if (run & (run + 1u)) return Corrupt(kBmp, what + " is not one run of bits");
+        if (mask & ~pixelBits) return Corrupt(kBmp, what + " lies outside the " + std::to_string(bits) + "-bit pixel");
+    }
+    return {};
 }
 
 Result<DibHeader> ParseHeader(std::span<const std::uint8_t> block, std::optional<std::size_t> pixelOffset,
@@ -121,8 +149,9 @@ Result<DibHeader> ParseHeader(std::span<const std::uint8_t> block, std::optional
     if (h.compression == kRgb || h.compression == kRle8 || h.compression == kRle4) {
         if (bits == 16) h.masks = {0x7C00, 0x03E0, 0x001F, 0};
         if (bits == 24 || bits == 32) h.masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
-    } else if (h.compression == kBitfields && h.headerSize < 56) {
-        h.masks[3] = 0;
+    } else {
+        if (h.compression == kBitfields && h.headerSize < 56) h.masks[3] = 0;
+        if (auto masks = CheckMasks(h.masks, bits); !masks) return masks.error();
     }
 
     if (h.headerSize == 12 || h.coloursUsed == 0) {
@@ -153,25 +182,24 @@ std::vector<Colour> ReadPalette(std::span<const std::uint8_t> block, const DibHe
     return palette;
 }
 
-// A channel of a masked pixel scaled to 0..255.
+// A channel of a masked pixel scaled to 0..255. The mask is one run of set bits or empty
+// (CheckMasks); a run of w bits holds 0..2^w-1, which may be all 32 bits.
 class MaskChannel {
 public:
     explicit MaskChannel(std::uint32_t mask) : mask_(mask) {
         if (!mask) return;
         shift_ = std::countr_zero(mask);
-        max_ = mask >> shift_;
-        if (max_ & (max_ + 1)) max_ = (std::uint32_t{1} << std::bit_width(max_)) - 1;  // holes: as the span
+        largest_ = mask >> shift_;
     }
-    bool present() const { return mask_ != 0; }
     std::uint8_t operator()(std::uint32_t pixel) const {
         if (!mask_) return 255;
-        return ScaleToByte((pixel & mask_) >> shift_, max_);
+        return ScaleToByte((pixel & mask_) >> shift_, largest_);
     }
 
 private:
     std::uint32_t mask_ = 0;
     int shift_ = 0;
-    std::uint32_t max_ = 1;
+    std::uint32_t largest_ = 1;
 };
 
 void DecodeMaskedRows(const DibHeader& h, std::span<const std::uint8_t> pixels, Image& picture) {
@@ -277,6 +305,32 @@ void ApplyAndMask(std::span<const std::uint8_t> mask, Image& picture) {
     picture = std::move(rgba);
 }
 
+// Below this many pixels a run-length bitmap is read whatever the size of its data.
+constexpr std::int64_t kRunLengthFreePixels = std::int64_t{1} << 20;
+
+// Whether the pixel data can hold the picture the header declares; asked before the picture is
+// allocated, so that a small file claiming a huge picture costs nothing. Plain rows must all be
+// there (the last one may lack its padding). Run-length data sets at most 255 pixels for every
+// 2 bytes; its end-of-line, delta and end-of-bitmap codes can leave any part of a picture unset,
+// so small pictures are read whatever their data, while a larger one needs data enough to set
+// every pixel by runs, which is what writers make.
+Status CheckPixelDataHolds(const DibHeader& h, std::size_t available) {
+    if (h.compression == kRle8 || h.compression == kRle4) {
+        const std::int64_t pixels = h.width * h.height;
+        if (pixels > kRunLengthFreePixels && pixels > static_cast<std::int64_t>(available) * 255 / 2)
+            return Corrupt(kBmp, "the run-length data of " + std::to_string(available) + " bytes cannot make " +
+                                     std::to_string(pixels) + " pixels");
+        return {};
+    }
+    const std::size_t stride = Image::StrideFor(h.width, h.bitCount);
+    const std::size_t lastRow = (static_cast<std::size_t>(h.width) * h.bitCount + 7) / 8;
+    const std::size_t needed = stride * static_cast<std::size_t>(h.height - 1) + lastRow;
+    if (available < needed)
+        return Corrupt(kBmp, "the pixel data is cut off (" + std::to_string(available) + " of " +
+                                 std::to_string(needed) + " bytes)");
+    return {};
+}
+
 bool PlainBgrLayout(const DibHeader& h) {
     if (h.bitCount == 24) return true;
     return h.bitCount == 32 && h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF &&
@@ -290,26 +344,23 @@ Result<Image> DecodeDib(std::span<const std::uint8_t> block, std::optional<std::
     auto parsed = ParseHeader(block, pixelOffset, andMaskFollows);
     if (!parsed) return parsed.error();
     const DibHeader& h = *parsed;
+    if (auto size = CheckPictureSize(kBmp, h.width, h.height, options); !size) return size.error();
+    const std::size_t start = pixelOffset.value_or(h.tableOffset + h.tableEntries * h.entryBytes);
+    if (start > block.size()) return Corrupt(kBmp, "the pixel data lies beyond the end of the file");
+    auto pixels = block.subspan(start);
+    const bool runLength = h.compression == kRle8 || h.compression == kRle4;
+    if (runLength && h.sizeImage && h.sizeImage < pixels.size()) pixels = pixels.first(h.sizeImage);
+    if (auto held = CheckPixelDataHolds(h, pixels.size()); !held) return held.error();
+
     const bool masked = h.bitCount >= 16;
     const bool alpha = masked && h.masks[3] != 0;
     auto made = NewPicture(kBmp, h.width, h.height, masked ? (alpha || h.bitCount == 32 ? 32 : 24) : h.bitCount,
                            options, h.bitCount <= 8 ? ReadPalette(block, h) : std::vector<Colour>{});
     if (!made) return made;
     Image& picture = *made;
-    const std::size_t start = pixelOffset.value_or(h.tableOffset + h.tableEntries * h.entryBytes);
-    if (start > block.size()) return Corrupt(kBmp, "the pixel data lies beyond the end of the file");
-    auto pixels = block.subspan(start);
-
-    if (h.compression == kRle8 || h.compression == kRle4) {
-        if (h.sizeImage && h.sizeImage < pixels.size()) pixels = pixels.first(h.sizeImage);
+    if (runLength) {
         if (auto status = DecodeRunLength(h, pixels, picture); !status) return status.error();
     } else {
-        const std::size_t stride = Image::StrideFor(h.width, h.bitCount);
-        const std::size_t lastRow = (static_cast<std::size_t>(h.width) * h.bitCount + 7) / 8;
-        const std::size_t needed = stride * static_cast<std::size_t>(h.height - 1) + lastRow;
-        if (pixels.size() < needed)
-            return Corrupt(kBmp, "the pixel data is cut off (" + std::to_string(pixels.size()) + " of " +
-                                     std::to_string(needed) + " bytes)");
         if (masked && !PlainBgrLayout(h))
             DecodeMaskedRows(h, pixels, picture);
         else
@@ -319,8 +370,10 @@ Result<Image> DecodeDib(std::span<const std::uint8_t> block, std::optional<std::
         if (h.bitCount == 32 && !alpha && !andMaskFollows)
             for (std::size_t i = 3; i < picture.bits().size(); i += 4) picture.bits()[i] = 255;
         picture.setHasAlpha(alpha);
-        if (andMaskFollows)
-            ApplyAndMask(pixels.subspan(std::min(pixels.size(), stride * static_cast<std::size_t>(h.height))), picture);
+        if (andMaskFollows) {
+            const std::size_t colourBytes = Image::StrideFor(h.width, h.bitCount) * static_cast<std::size_t>(h.height);
+            ApplyAndMask(pixels.subspan(std::min(pixels.size(), colourBytes)), picture);
+        }
     }
     picture.setResolution(DpiFromPixelsPerMetre(h.xPixelsPerMetre), DpiFromPixelsPerMetre(h.yPixelsPerMetre));
     return made;

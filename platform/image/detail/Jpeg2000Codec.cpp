@@ -16,6 +16,10 @@ namespace {
 constexpr std::string_view kJpeg2000 = "JPEG 2000";
 constexpr std::uint8_t kJp2Signature[] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
 constexpr std::uint8_t kCodeStreamSignature[] = {0xFF, 0x4F, 0xFF, 0x51};
+// The arithmetic coder can make a picture of one colour from next to nothing, so the format
+// bounds no expansion; as for JPEG, a file must hold a byte for every this many pixels, which
+// keeps a small file from making the decoder allocate for a huge picture.
+constexpr std::int64_t kMostPixelsPerByte = 8192;
 
 struct Stream {
     std::span<const std::uint8_t> input;
@@ -248,10 +252,12 @@ Result<Image> DecodeJpeg2000(std::span<const std::uint8_t> data, const LoadOptio
     const std::int64_t width = std::int64_t{image->x1} - image->x0;
     const std::int64_t height = std::int64_t{image->y1} - image->y0;
     if (image->numcomps < 1) return Corrupt(kJpeg2000, "the picture has no colour components");
+    if (auto size = CheckPictureSize(kJpeg2000, width, height, options); !size) return size.error();
     // The decoder keeps a 32-bit value per sample of every component.
-    if (width > 0 && height > 0 && width * height * image->numcomps > std::min(options.maxPixels, kMaxPixels))
+    if (width * height * image->numcomps > std::min(options.maxPixels, kMaxPixels))
         return TooLarge(kJpeg2000, width, height);
-    if (width < 1 || height < 1) return Corrupt(kJpeg2000, "the picture's size is empty");
+    if (width * height / kMostPixelsPerByte > static_cast<std::int64_t>(data.size()))
+        return Corrupt(kJpeg2000, "the header claims more pixels than the file can hold");
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return Failure(s, "the picture data cannot be decoded");
     return ToPicture(*image, options);

@@ -146,9 +146,9 @@ Result<Image> DecodePcx(std::span<const std::uint8_t> data, const LoadOptions& o
     if (auto size = CheckPictureSize(kPcx, h.width, h.height, options); !size) return size.error();
     if (std::int64_t{h.bytesPerLine} * 8 < h.width * h.bitsPerPlane) return Corrupt(kPcx, "the line length is shorter than the width");
     const std::int64_t lineBytes = std::int64_t{h.bytesPerLine} * h.planes;
-    // A run of two bytes expands to at most 63 bytes.
+    // A run of two bytes expands to at most 63 bytes; plain lines are all there.
     const auto encoded = data.subspan(kHeaderSize);
-    if (lineBytes * h.height > static_cast<std::int64_t>(encoded.size()) * 32 + 64)
+    if (lineBytes * h.height > static_cast<std::int64_t>(encoded.size()) * (h.encoding == 1 ? 32 : 1))
         return Corrupt(kPcx, "the header claims more pixels than the file can hold");
     auto made = NewPicture(kPcx, h.width, h.height, depth, options, depth <= 8 ? PaletteOf(data, h, depth) : std::vector<Colour>{});
     if (!made) return made;

@@ -168,15 +168,31 @@ void SetResolution(png_structp png, png_infop info, Image& picture) {
         picture.setResolution(DpiFromPixelsPerMetre(x), DpiFromPixelsPerMetre(y));
 }
 
-// The two parts that libpng may jump out of hold no object with a destructor.
-bool ReadPngHeader(const PngReadHandle& handle, PngIo& io, PngLayout& layout) {
+// The parts that libpng may jump out of hold no object with a destructor. The header is read
+// apart from the transformations: choosing them makes libpng allocate its row buffers, which
+// waits until the header's size has been checked against the data.
+bool ReadPngHeader(const PngReadHandle& handle, PngIo& io) {
     png_structp png = handle.png();
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &io, ReadFromMemory);
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(png, handle.info());
+    return true;
+}
+
+bool PrepareRows(const PngReadHandle& handle, PngLayout& layout) {
+    png_structp png = handle.png();
+    if (setjmp(png_jmpbuf(png))) return false;
     ChooseLayout(png, handle.info(), layout);
     return true;
+}
+
+// The size of the filtered rows the compressed data inflates to (interlacing adds a little).
+std::int64_t RawBytes(png_structp png, png_infop info) {
+    const std::int64_t width = png_get_image_width(png, info);
+    const std::int64_t height = png_get_image_height(png, info);
+    const std::int64_t bitsPerPixel = std::int64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+    return height * ((width * bitsPerPixel + 7) / 8 + 1);
 }
 
 bool ReadPngRows(const PngReadHandle& handle, std::vector<png_bytep>& rows) {
@@ -249,12 +265,15 @@ Result<Image> DecodePng(std::span<const std::uint8_t> data, const LoadOptions& o
     io.input = data;
     PngReadHandle handle(io);
     if (!handle.ok()) return MakeError(ErrorKind::Corrupt, "PNG: out of memory");
-    PngLayout layout;
-    if (!ReadPngHeader(handle, io, layout)) return Corrupt(kPng, io.message);
-    if (auto size = CheckPictureSize(kPng, layout.width, layout.height, options); !size) return size.error();
-    const std::int64_t rawBytes = std::int64_t{layout.height} * (png_get_rowbytes(handle.png(), handle.info()) + 1);
-    if (rawBytes / kMostInflation > static_cast<std::int64_t>(data.size()))
+    if (!ReadPngHeader(handle, io)) return Corrupt(kPng, io.message);
+    if (auto size = CheckPictureSize(kPng, png_get_image_width(handle.png(), handle.info()),
+                                     png_get_image_height(handle.png(), handle.info()), options);
+        !size)
+        return size.error();
+    if (RawBytes(handle.png(), handle.info()) / kMostInflation > static_cast<std::int64_t>(data.size() - io.position))
         return Corrupt(kPng, "the header claims more pixels than the file can hold");
+    PngLayout layout;
+    if (!PrepareRows(handle, layout)) return Corrupt(kPng, io.message);
     auto made = NewPicture(kPng, layout.width, layout.height, layout.targetBits, options,
                            layout.targetBits <= 8 ? PaletteOf(handle.png(), handle.info(), layout) : std::vector<Colour>{});
     if (!made) return made;

@@ -143,8 +143,9 @@ Result<Image> DecodeTga(std::span<const std::uint8_t> data, const LoadOptions& o
     }
     if (auto size = CheckPictureSize(kTga, h.width, h.height, options); !size) return size.error();
     const std::int64_t pixels = std::int64_t{h.width} * h.height;
-    // A run-length packet of at least 2 bytes holds at most 128 pixels.
-    const std::int64_t mostPixels = static_cast<std::int64_t>(r.remaining()) * (h.runLength() ? 64 : 1);
+    // A run-length packet of at least 2 bytes holds at most 128 pixels; plain pixels are all there.
+    const auto remaining = static_cast<std::int64_t>(r.remaining());
+    const std::int64_t mostPixels = h.runLength() ? remaining * 64 : remaining / h.bytesPerPixel();
     if (pixels > mostPixels) return Corrupt(kTga, "the pixel data is cut off");
     const int kind = h.kind();
     const bool alpha = kind == 2 && h.depth == 32 && h.alphaBits() > 0;

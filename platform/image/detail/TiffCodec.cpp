@@ -124,6 +124,46 @@ TiffLayout ReadLayout(TIFF* tiff) {
     return l;
 }
 
+// The most bytes of picture one stored byte can decode to under a compression. Each row of a
+// fax-coded strip takes at least one bit. JPEG is held to the bound the JPEG reader uses; the
+// compressions without a known bound (LZMA, Zstandard, ...) to one no blank picture reaches.
+std::uint64_t MostDecodedPerByte(TIFF* tiff, const TiffLayout& l) {
+    switch (l.compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // a run of 2 bytes makes at most 128
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096;  // a code of at least 9 bits makes at most 4096 bytes
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 8192 * std::uint64_t{std::max<std::uint16_t>(l.samples, 1)};
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * std::max<std::uint64_t>(TIFFScanlineSize64(tiff), 1);
+    default: return std::uint64_t{1} << 16;
+    }
+}
+
+// Whether the strips or tiles that lie in the file can hold the picture the directory declares;
+// asked before anything of the picture's size is allocated, so that a small file claiming a huge
+// picture is refused at once. The picture's size has been checked, so the decoded size stays
+// far below 2^64.
+Status CheckStripsHoldPicture(TIFF* tiff, const TiffLayout& l, std::uint64_t fileSize) {
+    const std::uint32_t count = l.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    std::uint64_t stored = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff, i);
+        if (offset < fileSize) stored += std::min<std::uint64_t>(TIFFGetStrileByteCount(tiff, i), fileSize - offset);
+    }
+    const std::uint64_t planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
+    const std::uint64_t decoded = static_cast<std::uint64_t>(TIFFScanlineSize64(tiff)) * l.height * planes;
+    const std::uint64_t most = MostDecodedPerByte(tiff, l);
+    if ((decoded + most - 1) / most > stored)
+        return Corrupt(kTiff, "the picture data in the file (" + std::to_string(stored) + " bytes) cannot make a picture of " +
+                                  std::to_string(l.width) + " x " + std::to_string(l.height) + " pixels");
+    return {};
+}
+
 // Whether the rows can be read as they are stored, and into which depth.
 int ScanlineDepth(TIFF* tiff, TiffLayout& l) {
     if (l.tiled) return 0;
@@ -350,6 +390,8 @@ Result<Image> DecodeTiff(std::span<const std::uint8_t> data, const LoadOptions& 
     const bool alpha = layout.alphaSample || (depth == 0 && layout.samples == 2);
     if (depth && depth <= 8 && layout.photometric == PHOTOMETRIC_PALETTE && !HasColourMap(tiff.get()))
         return Corrupt(kTiff, file.message.empty() ? "the colour map is missing" : file.message);
+    if (auto size = CheckPictureSize(kTiff, layout.width, layout.height, options); !size) return size.error();
+    if (auto held = CheckStripsHoldPicture(tiff.get(), layout, data.size()); !held) return held.error();
     auto made = NewPicture(kTiff, layout.width, layout.height, depth ? depth : (alpha || layout.samples == 4 ? 32 : 24),
                            options, depth && depth <= 8 ? TiffPalette(tiff.get(), layout) : std::vector<Colour>{});
     if (!made) return made;
