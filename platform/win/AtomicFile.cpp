@@ -1,17 +1,30 @@
 #include "platform/win/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 
-namespace win::detail {
+namespace win {
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTemporarySuffix = ".saving";
+constexpr std::size_t kRandomDigits = 16;
+// Names are random, so a clash means something is badly wrong; give up rather than spin.
+constexpr int kCreateAttempts = 16;
 
 class FileDescriptor {
 public:
@@ -24,69 +37,215 @@ public:
 
     int get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
-    // Closes now, reporting the error that a deferred write may only show here.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
+std::string Quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+ReplaceResult Failure(int error, std::string message) {
+    ReplaceResult result;
+    result.error = error == 0 ? EIO : error;
+    result.message = std::move(message);
+    return result;
+}
+
+ReplaceResult FailureFromErrno(int error, const std::string& action, const fs::path& path) {
+    return Failure(error, action + " " + Quoted(path) + ": " + std::strerror(error));
+}
+
+int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
         bytes.remove_prefix(static_cast<size_t>(written));
     }
-    return true;
+    return 0;
 }
 
 // The file a write must replace: the target of a symbolic link rather than the link itself.
-std::filesystem::path ResolveLinks(const std::filesystem::path& file) {
+fs::path ResolveLinks(const fs::path& file) {
     std::error_code error;
-    if (!std::filesystem::is_symlink(file, error)) return file;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
+    if (!fs::is_symlink(file, error)) return file;
+    const fs::path target = fs::weakly_canonical(file, error);
     return error ? file : target;
 }
 
-// A fresh, exclusively created file beside the target; its name starts with a dot so that folder
-// listings do not show it while it exists.
-std::optional<std::filesystem::path> CreateTemporaryBeside(const std::filesystem::path& target,
-                                                           int& fd) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate = target;
-        candidate.replace_filename("." + target.filename().string() + ".tmp-" +
-                                   std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return candidate;
-        if (errno != EEXIST) return std::nullopt;
-    }
-    return std::nullopt;
+fs::path FolderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-bool WriteTemporary(FileDescriptor& fd, const std::optional<struct stat>& original,
-                    std::string_view bytes) {
-    if (original) {
-        if (::fchmod(fd.get(), original->st_mode & 07777) != 0) return false;
-        // Only a privileged process can hand the file back to another owner; otherwise the
-        // owner is this process's user anyway.
-        if (original->st_uid != ::geteuid() || original->st_gid != ::getegid()) {
-            if (::fchown(fd.get(), original->st_uid, original->st_gid) != 0) {
-                // The new file stays this user's; its content and mode are still right.
-            }
+std::string TemporaryPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+std::string RandomDigits() {
+    unsigned char bytes[kRandomDigits / 2];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(device());
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string digits;
+    for (const unsigned char byte : bytes) {
+        digits += kHex[byte >> 4];
+        digits += kHex[byte & 0xf];
+    }
+    return digits;
+}
+
+bool IsLeftoverName(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(kTemporarySuffix)) return false;
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    return name.size() == kRandomDigits && std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+bool IsBefore(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A leftover is removed only when nobody writes it any more: a live save holds its lock, and a
+// save begun after this one wrote it later than this one began.
+void RemoveIfAbandoned(const fs::path& candidate, const timespec& saveBegan) {
+    FileDescriptor fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsOpen()) return;
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (!IsBefore(opened.st_mtim, saveBegan)) return;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+    // The name may have been given to another file since it was opened.
+    struct stat named {};
+    if (::lstat(candidate.c_str(), &named) != 0) return;
+    if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) ::unlink(candidate.c_str());
+}
+
+void RemoveLeftovers(const fs::path& target, const timespec& saveBegan) {
+    const std::string prefix = TemporaryPrefix(target);
+    std::error_code error;
+    for (fs::directory_iterator entry(FolderOf(target), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (IsLeftoverName(entry->path().filename().string(), prefix)) {
+            RemoveIfAbandoned(entry->path(), saveBegan);
         }
     }
-    return WriteAll(fd.get(), bytes) && ::fdatasync(fd.get()) == 0 && fd.Close();
+}
+
+// Root may write any file, so "cannot write" cannot come from the kernel for root: a file without
+// any write permission is one a user marked read-only, and is refused as Windows refuses it.
+bool UserMayWrite(const fs::path& target, const struct stat& info) {
+    if (::geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The file being replaced, when there is one, after checking that it may be replaced.
+ReplaceResult ExamineTarget(const fs::path& target, std::optional<struct stat>& original) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return FailureFromErrno(errno, "cannot examine", target);
+    }
+    if (S_ISDIR(info.st_mode)) return Failure(EISDIR, Quoted(target) + " is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) return Failure(EINVAL, Quoted(target) + " is not a regular file");
+    if (!UserMayWrite(target, info)) {
+        return Failure(EACCES, Quoted(target) + " is read-only; it was left as it is");
+    }
+    original = info;
+    return {};
+}
+
+// A fresh file under an unpredictable name. One that replaces a file stays private to this user
+// until it gets that file's mode; a new file gets the usual mode at once.
+ReplaceResult CreateTemporary(const fs::path& target, bool replacesAFile, fs::path& temporary, int& fd) {
+    const mode_t mode = replacesAFile ? 0600 : 0666;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        temporary = FolderOf(target) / (TemporaryPrefix(target) + RandomDigits() + std::string(kTemporarySuffix));
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            // Nobody else knows the file yet, so this cannot block; it tells a later save that
+            // this file is still being written.
+            ::flock(fd, LOCK_EX);
+            return {};
+        }
+        if (errno != EEXIST) return FailureFromErrno(errno, "cannot create a file in", FolderOf(target));
+    }
+    return FailureFromErrno(EEXIST, "cannot create a file in", FolderOf(target));
+}
+
+// The owner can be handed on only by the superuser, the group only to a group of this user; a
+// file that cannot keep its group still keeps its content and mode.
+int KeepOwnerAndMode(int fd, const struct stat& original) {
+    const uid_t owner = ::geteuid() == 0 ? original.st_uid : static_cast<uid_t>(-1);
+    if (::fchown(fd, owner, original.st_gid) != 0) {
+        // Not a member of the file's group: the new file has this user's group.
+    }
+    // After fchown, which clears the set-ID bits.
+    return ::fchmod(fd, original.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// Once the rename is done the file is in place; a folder that refuses to be flushed (some file
+// systems do) changes nothing that could still be undone.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+ReplaceResult WriteAndRename(int fd, const std::optional<struct stat>& original, const WriteContent& write,
+                             const fs::path& temporary, const fs::path& target) {
+    if (original) {
+        if (const int error = KeepOwnerAndMode(fd, *original); error != 0) {
+            return FailureFromErrno(error, "cannot set the permissions of", temporary);
+        }
+    }
+    if (const int error = write(fd); error != 0) return FailureFromErrno(error, "cannot write", target);
+    if (::fsync(fd) != 0) return FailureFromErrno(errno, "cannot write", target);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return FailureFromErrno(errno, "cannot replace", target);
+    SyncFolder(FolderOf(target));
+    return {};
 }
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::filesystem::path& file) {
+ReplaceResult ReplaceFileAtomically(const fs::path& file, const WriteContent& write, bool keepOpen) {
+    timespec saveBegan{};
+    ::clock_gettime(CLOCK_REALTIME, &saveBegan);
+    const fs::path target = ResolveLinks(file);
+    std::optional<struct stat> original;
+    if (ReplaceResult examined = ExamineTarget(target, original); !examined) return examined;
+    RemoveLeftovers(target, saveBegan);
+
+    fs::path temporary;
+    int rawFd = -1;
+    if (ReplaceResult created = CreateTemporary(target, original.has_value(), temporary, rawFd); !created) {
+        return created;
+    }
+    FileDescriptor fd(rawFd);
+    ReplaceResult result = WriteAndRename(fd.get(), original, write, temporary, target);
+    if (!result) {
+        ::unlink(temporary.c_str());
+        return result;
+    }
+    if (keepOpen) result.descriptor = fd.Release();
+    return result;
+}
+
+ReplaceResult ReplaceFileAtomically(const fs::path& file, std::string_view bytes) {
+    return ReplaceFileAtomically(file, [bytes](int fd) { return WriteAll(fd, bytes); });
+}
+
+namespace detail {
+
+FileRead ReadWholeFile(const fs::path& file) {
     FileRead result;
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.IsOpen()) {
@@ -110,21 +269,5 @@ FileRead ReadWholeFile(const std::filesystem::path& file) {
     return result;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    const std::filesystem::path target = ResolveLinks(file);
-    std::optional<struct stat> original;
-    if (struct stat info{}; ::stat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
-        original = info;
-    }
-    int rawFd = -1;
-    const auto temporary = CreateTemporaryBeside(target, rawFd);
-    if (!temporary) return false;
-    FileDescriptor fd(rawFd);
-    if (WriteTemporary(fd, original, bytes) && ::rename(temporary->c_str(), target.c_str()) == 0)
-        return true;
-    ::unlink(temporary->c_str());
-    return false;
-}
-
-}  // namespace win::detail
+}  // namespace detail
+}  // namespace win

@@ -1,11 +1,51 @@
 #pragma once
-// Whole-file reads and crash-safe whole-file replacement, shared by the profile files and the
-// registry store.
+// Whole-file reads, and the one way every file the system saves (profile files, the registry
+// store, compound files, pictures) takes the place of the file before it.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
-namespace win::detail {
+namespace win {
+
+struct ReplaceResult {
+    // 0 when the file was replaced; otherwise the errno value of the step that failed (EACCES for
+    // a read-only file, EISDIR for a folder in the file's place), and the file is as it was.
+    int error = 0;
+    // On failure, which file and what went wrong, in words a user can act on.
+    std::string message;
+    // Only when asked to keep it: the new file, open for reading and writing and still holding an
+    // exclusive flock; the caller closes it. -1 otherwise.
+    int descriptor = -1;
+
+    explicit operator bool() const { return error == 0; }
+};
+
+// Writes the whole content of a file; returns 0, or an errno value when it could not.
+using WriteContent = std::function<int(int fd)>;
+
+// Replaces `file` with what `write` writes, so that the name holds the old content or the new one,
+// complete, also after a crash, a kill or a power cut:
+//  - The content goes to a temporary file beside the file, created exclusively (never a file or a
+//    link that is there already) under the unpredictable name ".<name>.<16 hex digits>.saving",
+//    and locked (flock) while it is written.
+//  - The new file keeps the old one's permission bits and group (and, for the superuser, its
+//    owner); a file that did not exist gets the usual mode, 0666 less the umask.
+//  - The content is flushed to disk, the temporary file is renamed over the file, and the folder
+//    is flushed, so that the rename survives a power cut too.
+//  - Leftovers of earlier saves of the same file that were cut short are removed first: names of
+//    that pattern only, files last written before this save began and locked by no writer.
+// A symbolic link keeps pointing at the file it names, and that file is replaced.
+// Refused, leaving the file as it was: a file this user may not write (for the superuser, who may
+// write anything, a file with no write permission for anyone, which is how a user marks a file
+// read-only), a name taken by something other than a regular file, and every failed step.
+// keepOpen hands the new file, still locked, to the caller (ReplaceResult::descriptor), so that no
+// other opening can lock it before the caller does.
+ReplaceResult ReplaceFileAtomically(const std::filesystem::path& file, const WriteContent& write,
+                                    bool keepOpen = false);
+ReplaceResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+namespace detail {
 
 struct FileRead {
     enum class Status { Read, Missing, Unreadable };
@@ -17,11 +57,5 @@ struct FileRead {
 // writers must not mistake for an empty file.
 FileRead ReadWholeFile(const std::filesystem::path& file);
 
-// Writes the bytes to a temporary file beside the target and renames it over the target, so that
-// a crash leaves either the old or the new file, never a part of one. An existing file keeps its
-// permissions and owner; a symbolic link keeps pointing at the file it names, which is the one
-// replaced. Returns false (and leaves the target untouched) when any step fails, including when
-// the existing file is not writable by this process.
-bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
-
-}  // namespace win::detail
+}  // namespace detail
+}  // namespace win

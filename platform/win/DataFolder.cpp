@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace win {
@@ -14,10 +16,24 @@ const char* NonEmptyEnvironment(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-std::filesystem::path HomeFolder() {
+std::optional<std::filesystem::path> HomeFolder() {
     if (const char* home = NonEmptyEnvironment("HOME")) return home;
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
-    return std::filesystem::temp_directory_path();
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir) return user->pw_dir;
+    return std::nullopt;
+}
+
+// A fixed name in the shared temporary folder could be made first (or pointed elsewhere) by
+// another user, who would then read and write this user's store. A folder made under a fresh
+// name that only this user may enter cannot be; it serves the process that made it.
+std::filesystem::path PrivateConfigFolder() {
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+        std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error) temporary = "/tmp";
+        std::string pattern = (temporary / "orvane-config-XXXXXX").string();
+        return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    }();
+    return folder;
 }
 
 }  // namespace
@@ -42,7 +58,8 @@ std::filesystem::path UserConfigFolder() {
     // A relative XDG_CONFIG_HOME is invalid by the base-directory rules and is ignored.
     if (const char* config = NonEmptyEnvironment("XDG_CONFIG_HOME"); config && *config == '/')
         return std::filesystem::path(config) / "orvane";
-    return HomeFolder() / ".config" / "orvane";
+    if (const auto home = HomeFolder()) return *home / ".config" / "orvane";
+    return PrivateConfigFolder();
 }
 
 }  // namespace win

@@ -16,7 +16,9 @@ std::filesystem::path ProgramFolder();
 std::filesystem::path DataFolder();
 
 // The folder of the registry store: the data folder whenever ORVANE_DATA_DIR is set, otherwise
-// $XDG_CONFIG_HOME/orvane (or ~/.config/orvane).
+// $XDG_CONFIG_HOME/orvane (or ~/.config/orvane). A user without a home folder gets a folder only
+// they may enter (mode 0700), made under a fresh name in the temporary folder once per process;
+// empty when not even that can be made.
 std::filesystem::path UserConfigFolder();
 
 }  // namespace win

@@ -42,7 +42,7 @@ bool ChangeProfile(const std::filesystem::path& file, Change change) {
     if (read.status == FileRead::Status::Read) document = *Cache().Parsed(file.string(), read.bytes);
     if (!change(document)) return true;
     const std::string bytes = document.Serialize();
-    if (!detail::ReplaceFileAtomically(file, bytes)) return false;
+    if (!ReplaceFileAtomically(file, bytes)) return false;
     Cache().Parsed(file.string(), bytes);
     return true;
 }

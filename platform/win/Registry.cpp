@@ -62,7 +62,10 @@ private:
 
 std::shared_ptr<const RegistryDocument> ReadStore() {
     static const auto empty = std::make_shared<const RegistryDocument>();
-    const std::filesystem::path file = UserConfigFolder() / kStoreFileName;
+    const std::filesystem::path folder = UserConfigFolder();
+    // No folder of this user's own: a relative name would read whatever the working folder holds.
+    if (folder.empty()) return empty;
+    const std::filesystem::path file = folder / kStoreFileName;
     const FileRead read = detail::ReadWholeFile(file);
     if (read.status != FileRead::Status::Read) return empty;
     return Cache().Parsed(file.string(), read.bytes);
@@ -75,7 +78,7 @@ bool SetAsideMalformedStore(const std::filesystem::path& file, const std::string
         std::chrono::system_clock::now().time_since_epoch());
     std::filesystem::path copy = file;
     copy += ".bad-" + std::to_string(seconds.count());
-    return detail::ReplaceFileAtomically(copy, bytes);
+    return static_cast<bool>(ReplaceFileAtomically(copy, bytes));
 }
 
 // Reads the current store, lets change edit it and writes it back, all under the store lock, so
@@ -86,6 +89,7 @@ bool ChangeStore(Change change) {
     static std::mutex mutex;
     std::lock_guard threadLock(mutex);
     const std::filesystem::path folder = UserConfigFolder();
+    if (folder.empty()) return false;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return false;
@@ -100,7 +104,7 @@ bool ChangeStore(Change change) {
     if (!change(document)) return true;
     if (document.HasMalformedLines() && !SetAsideMalformedStore(file, read.bytes)) return false;
     const std::string bytes = document.Serialize();
-    if (!detail::ReplaceFileAtomically(file, bytes)) return false;
+    if (!ReplaceFileAtomically(file, bytes)) return false;
     Cache().Parsed(file.string(), bytes);
     return true;
 }

@@ -1,11 +1,18 @@
 #include "platform/win/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/win/Registry.h"
 #include "tests/platform/win/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -46,6 +53,45 @@ TEST(DataFolder, UserConfigFolderFollowsDataFolderThenXdgThenHome) {
         environment.Set("HOME", c.home);
         EXPECT_EQ(win::UserConfigFolder(), c.expected) << c.what;
     }
+}
+
+// What a user without a home folder gets; 0 when it is a folder only they may enter, made under a
+// fresh name in the temporary folder, that the registry store can live in.
+int CheckConfigFolderWithoutHome(const std::filesystem::path& temporary) {
+    const std::filesystem::path folder = win::UserConfigFolder();
+    if (folder.parent_path() != temporary || folder.filename().string().find("orvane") != 0) return 1;
+    if (win::UserConfigFolder() != folder) return 2;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
+    if ((info.st_mode & 07777) != 0700 || info.st_uid != ::geteuid()) return 4;
+    if (!win::RegSetString(win::RegistryRoot::CurrentUser, "Software\\Test", "Name", "kept")) return 5;
+    if (win::RegGetString(win::RegistryRoot::CurrentUser, "Software\\Test", "Name") != "kept") return 6;
+    return 0;
+}
+
+TEST(DataFolder, WithoutAHomeTheRegistryLivesInAFolderOfTheUsersOwn) {
+    // A user the password file does not know, started without HOME: only the superuser can
+    // become one, in a child process of its own.
+    constexpr uid_t kUnknownUser = 0x7ffe1234;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to become a user without a home";
+    if (::getpwuid(kUnknownUser)) GTEST_SKIP() << "the password file knows the test user";
+    testing_support::TempFolder temporary;
+    ASSERT_EQ(::chmod(temporary.path().c_str(), 01777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::unsetenv("ORVANE_DATA_DIR");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("HOME");
+        ::setenv("TMPDIR", temporary.path().c_str(), 1);
+        if (::setgid(kUnknownUser) != 0 || ::setuid(kUnknownUser) != 0) ::_exit(100);
+        ::_exit(CheckConfigFolderWithoutHome(temporary.path()));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check (see CheckConfigFolderWithoutHome)";
+    EXPECT_FALSE(std::filesystem::exists(temporary / ".config")) << "the fixed shared name is not used";
 }
 
 }  // namespace
