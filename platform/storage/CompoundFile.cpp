@@ -16,6 +16,13 @@ std::shared_ptr<StorageEntry> NewRoot(std::shared_ptr<EditState> state) {
     return std::make_shared<StorageEntry>(u"Root Entry", metadata, std::move(state), 0);
 }
 
+Status CheckVersion(std::uint16_t majorVersion) {
+    if (majorVersion != 3 && majorVersion != 4) {
+        return MakeError(Errc::InvalidParameter, "compound files have versions 3 and 4 only");
+    }
+    return {};
+}
+
 }  // namespace
 
 CompoundFile::CompoundFile(LockedFile file, std::shared_ptr<EditState> state,
@@ -26,9 +33,7 @@ CompoundFile::~CompoundFile() = default;
 
 Result<std::unique_ptr<CompoundFile>> CompoundFile::Create(const std::filesystem::path& path,
                                                            CreateMode mode, std::uint16_t majorVersion) {
-    if (majorVersion != 3 && majorVersion != 4) {
-        return MakeError(Errc::InvalidParameter, "compound files have versions 3 and 4 only");
-    }
+    if (Status valid = CheckVersion(majorVersion); !valid) return valid.error();
     auto file = LockedFile::OpenForCreate(path, mode == CreateMode::FailIfExists);
     if (!file) return file.error();
     auto state = std::make_shared<EditState>();
@@ -153,6 +158,25 @@ Result<std::vector<EntryInfo>> CompoundFile::List(std::u16string_view storagePat
     auto storage = FindStorage(storagePath);
     if (!storage) return storage.error();
     return (*storage)->List();
+}
+
+Status WriteWholeCompoundFile(const std::filesystem::path& path, std::span<const NamedStream> streams,
+                              std::uint16_t majorVersion) {
+    if (Status valid = CheckVersion(majorVersion); !valid) return valid;
+    const auto root = NewRoot(std::make_shared<EditState>());
+    for (const NamedStream& named : streams) {
+        auto stream = root->CreateStream(named.name, false);
+        if (!stream) return InFile(stream.error(), path);
+        if (Status filled = (*stream)->ReplaceContent(named.bytes); !filled) return InFile(filled.error(), path);
+    }
+    // The failures of the replacement name the file already.
+    auto replaced = ReplaceFileContent(path, [&](int fd) -> Status {
+        auto written = WriteCompoundFile(*root, majorVersion, fd);
+        if (!written) return InFile(written.error(), path);
+        return {};
+    });
+    if (!replaced) return replaced.error();
+    return {};
 }
 
 }  // namespace storage

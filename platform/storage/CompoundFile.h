@@ -84,4 +84,19 @@ private:
     std::uint16_t majorVersion_;
 };
 
+struct NamedStream {
+    std::u16string_view name;
+    std::span<const std::uint8_t> bytes;
+};
+
+// Saves a new compound file holding `streams` at its root in place of whatever `path` holds, in
+// one step: the file is written whole into one temporary file that replaces the old one only when
+// complete (win::ReplaceFileAtomically). Create followed by Commit would first replace the old
+// file with an empty one. The bytes are those Create, WriteStream and Commit would write. Other
+// openings of the file are not waited for: like a save under a new name, it replaces the file.
+// InvalidName, FileAlreadyExists (a name twice), AccessDenied (also for a read-only file),
+// PathNotFound, MediumFull, WriteFault, InvalidParameter.
+Status WriteWholeCompoundFile(const std::filesystem::path& path, std::span<const NamedStream> streams,
+                              std::uint16_t majorVersion = 3);
+
 }  // namespace storage

@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "platform/win/AtomicFile.h"
 
 namespace storage {
 namespace {
@@ -22,25 +23,25 @@ std::string Quoted(const fs::path& path) {
     return "\"" + path.string() + "\"";
 }
 
-Error ErrorFromErrno(int error, const fs::path& path, const std::string& action) {
-    const std::string what = action + " " + Quoted(path) + ": " + std::strerror(error);
+Errc CodeOfErrno(int error, const fs::path& path) {
     switch (error) {
     case ENOENT: {
         std::error_code ec;
         const fs::path parent = path.parent_path();
-        if (!parent.empty() && !fs::is_directory(parent, ec)) {
-            return MakeError(Errc::PathNotFound, what);
-        }
-        return MakeError(Errc::FileNotFound, what);
+        return !parent.empty() && !fs::is_directory(parent, ec) ? Errc::PathNotFound : Errc::FileNotFound;
     }
-    case ENOTDIR: return MakeError(Errc::PathNotFound, what);
-    case EEXIST: return MakeError(Errc::FileAlreadyExists, what);
+    case ENOTDIR: return Errc::PathNotFound;
+    case EEXIST: return Errc::FileAlreadyExists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return MakeError(Errc::MediumFull, what);
-    case EIO: return MakeError(Errc::WriteFault, what);
-    default: return MakeError(Errc::AccessDenied, what);
+    case EFBIG: return Errc::MediumFull;
+    case EIO: return Errc::WriteFault;
+    default: return Errc::AccessDenied;
     }
+}
+
+Error ErrorFromErrno(int error, const fs::path& path, const std::string& action) {
+    return MakeError(CodeOfErrno(error, path), action + " " + Quoted(path) + ": " + std::strerror(error));
 }
 
 bool IsSameFile(int fd, const fs::path& path) {
@@ -82,23 +83,6 @@ fs::path ResolvedPath(const fs::path& path) {
     fs::path resolved = fs::canonical(path, ec);
     if (ec) resolved = fs::absolute(path, ec);
     return resolved;
-}
-
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // the rename is durable only once the folder is; a failure here changes nothing
-    ::close(fd);
-}
-
-// Gives the new file the permissions (and, where allowed, the owner) of the file it replaces.
-void CopyOwnershipAndMode(int fromFd, int toFd) {
-    struct stat info {};
-    if (fstat(fromFd, &info) != 0) return;
-    fchmod(toFd, info.st_mode & 07777);
-    if (geteuid() == 0 && fchown(toFd, info.st_uid, info.st_gid) != 0) {
-        // The new file keeps our ownership; its content is what matters.
-    }
 }
 
 }  // namespace
@@ -168,30 +152,26 @@ Result<LockedFile> LockedFile::OpenForCreate(const fs::path& path, bool failIfEx
     return MakeError(Errc::ShareViolation, Quoted(path) + " keeps being replaced by another program");
 }
 
-Status LockedFile::Replace(const std::function<Status(int fd)>& writeContent) {
-    std::string temporaryName = (path_.parent_path() / ("." + path_.filename().string() + ".XXXXXX")).string();
-    std::vector<char> nameBuffer(temporaryName.begin(), temporaryName.end());
-    nameBuffer.push_back('\0');
-    const int fd = mkostemp(nameBuffer.data(), O_CLOEXEC);
-    if (fd < 0) return ErrorFromErrno(errno, path_.parent_path(), "cannot create a file in");
-    temporaryName = nameBuffer.data();
-    auto replacement = std::make_shared<FileDescriptor>(fd);
+Result<std::shared_ptr<FileDescriptor>> ReplaceFileContent(const fs::path& path,
+                                                           const std::function<Status(int fd)>& writeContent) {
+    Status written;
+    const win::ReplaceResult replaced = win::ReplaceFileAtomically(
+        path,
+        [&](int fd) {
+            written = writeContent(fd);
+            return written ? 0 : EIO;
+        },
+        true);
+    if (!written) return written.error();
+    if (!replaced) return MakeError(CodeOfErrno(replaced.error, path), replaced.message);
+    return std::make_shared<FileDescriptor>(replaced.descriptor);
+}
 
-    const auto discard = [&](Error error) {
-        ::unlink(temporaryName.c_str());
-        return Status(std::move(error));
-    };
-    // Nobody else knows the temporary file yet, so this lock cannot fail in a way that matters;
-    // it is what keeps the file locked from the moment the rename makes it visible.
-    flock(fd, LOCK_EX);
-    CopyOwnershipAndMode(descriptor_->Get(), fd);
-    if (Status written = writeContent(fd); !written) return discard(written.error());
-    if (fsync(fd) != 0) return discard(ErrorFromErrno(errno, temporaryName, "cannot flush"));
-    if (::rename(temporaryName.c_str(), path_.c_str()) != 0) {
-        return discard(ErrorFromErrno(errno, path_, "cannot replace"));
-    }
-    SyncFolder(path_.parent_path());
-    descriptor_ = std::move(replacement);
+Status LockedFile::Replace(const std::function<Status(int fd)>& writeContent) {
+    auto replacement = ReplaceFileContent(path_, writeContent);
+    if (!replacement) return replacement.error();
+    // The new file is locked already, so letting the old one go lets no other opening in.
+    descriptor_ = std::move(*replacement);
     return {};
 }
 

@@ -4,9 +4,9 @@
 // openings of the same file in one process exclude each other as two processes do.
 //
 // New content never overwrites the file in place: it goes to a locked temporary file beside it,
-// which is flushed and renamed over the file. A crash or a full disk while saving leaves the old
-// file as it was, and the lock passes to the new file before the old one is let go, so no other
-// opening can slip in between.
+// which is flushed and renamed over the file (win::ReplaceFileAtomically). A crash or a full disk
+// while saving leaves the old file as it was, and the lock passes to the new file before the old
+// one is let go, so no other opening can slip in between.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -61,7 +61,8 @@ public:
     bool WasCreated() const { return wasCreated_; }
 
     // Writes new content through `writeContent` into a temporary file and renames it over the
-    // file; on failure the file keeps its old content and the temporary file is removed.
+    // file; on failure the file keeps its old content and the temporary file is removed. A file
+    // marked read-only is not replaced (AccessDenied).
     Status Replace(const std::function<Status(int fd)>& writeContent);
 
     // Removes the file from its folder (used when a create failed before anything was written).
@@ -75,5 +76,12 @@ private:
     std::filesystem::path path_;
     bool wasCreated_ = false;
 };
+
+// Replaces the file at `path` whole with what `writeContent` writes into an empty file, as
+// LockedFile::Replace does but without an opening of the file before; the new file comes back open
+// and locked exclusively. AccessDenied (also for a read-only file), PathNotFound, MediumFull,
+// WriteFault, or the error of writeContent.
+Result<std::shared_ptr<FileDescriptor>> ReplaceFileContent(const std::filesystem::path& path,
+                                                           const std::function<Status(int fd)>& writeContent);
 
 }  // namespace storage

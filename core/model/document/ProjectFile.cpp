@@ -1,8 +1,5 @@
 #include "core/model/document/ProjectFile.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -11,13 +8,14 @@
 #include "core/model/view/BackGround.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/storage/CompoundFile.h"
 #include "platform/storage/Storage.h"
+#include "platform/storage/StorageResult.h"
 
 namespace ux {
 
 namespace {
 
-constexpr DWORD kWriteMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr DWORD kReadMode = STGM_READ | STGM_SHARE_EXCLUSIVE;
 
 std::u16string StreamName(BSTR key) {
@@ -63,27 +61,6 @@ HRESULT ReadContents(IStream* stream, IPersistObject* map, IPersistObject* backg
     return reader.Result();
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::string unique = std::to_string(::getpid()) + "." + std::to_string(counter++);
-    return target.parent_path() / ("." + target.filename().string() + "." + unique + ".saving");
-}
-
-HRESULT WriteCompoundFile(const std::filesystem::path& file, const std::u16string& streamName,
-                          const std::vector<uint8_t>& bytes) {
-    com::ComPtr<IStorage> storage;
-    HRESULT hr = StgCreateDocfile(file.u16string().c_str(), kWriteMode, 0, storage.Put());
-    if (FAILED(hr)) return hr;
-    com::ComPtr<IStream> stream;
-    hr = storage->CreateStream(streamName.c_str(), kWriteMode, 0, 0, stream.Put());
-    ULONG written = 0;
-    if (SUCCEEDED(hr)) hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    if (SUCCEEDED(hr) && written != bytes.size()) hr = STG_E_WRITEFAULT;
-    stream = nullptr;
-    if (SUCCEEDED(hr)) hr = storage->Commit(0);
-    return hr;
-}
-
 HRESULT LoadStreamBytes(BSTR fileName, BSTR key, std::vector<uint8_t>* bytes) {
     com::ComPtr<IStorage> storage;
     HRESULT hr = StgOpenStorage(fileName, nullptr, kReadMode, nullptr, 0, storage.Put());
@@ -111,19 +88,13 @@ HRESULT WriteProjectFile(BSTR fileName, BSTR key, LONG version, const ProjectPar
     }
     const std::vector<uint8_t> bytes = com::ReadAllBytes(contents.Get());
 
-    // The file is written whole beside the target and renamed over it only then.
+    // The compound file goes whole into one temporary file that replaces the previous project
+    // only when complete; a read-only project is refused and left as it is.
     const std::filesystem::path target(std::u16string(fileName, SysStringLen(fileName)));
-    const std::filesystem::path temporary = TemporaryBeside(target);
-    hr = WriteCompoundFile(temporary, StreamName(key), bytes);
-    std::error_code error;
-    if (SUCCEEDED(hr)) {
-        std::filesystem::rename(temporary, target, error);
-        if (error) hr = STG_E_WRITEFAULT;
-    }
-    if (FAILED(hr)) {
-        std::filesystem::remove(temporary, error);
-        parts.map->put_CurrentDocumentName(previousName);
-    }
+    const std::u16string streamName = StreamName(key);
+    const storage::NamedStream streams[] = {{streamName, bytes}};
+    hr = storage::ReportStatus(storage::WriteWholeCompoundFile(target, streams));
+    if (FAILED(hr)) parts.map->put_CurrentDocumentName(previousName);
     return hr;
 }
 

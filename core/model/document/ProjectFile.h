@@ -13,7 +13,8 @@ struct ProjectParts {
 };
 
 // The whole project is put together in memory first; the file is written only when that
-// succeeded, and replaces the previous file only once it is complete.
+// succeeded, and replaces the previous file only once it is complete. A project file marked
+// read-only is not replaced: STG_E_ACCESSDENIED, with a description saying so.
 HRESULT WriteProjectFile(BSTR fileName, BSTR key, LONG version, const ProjectParts& parts);
 
 // Reads the project only when all of it reads: a damaged, truncated or foreign file fails and

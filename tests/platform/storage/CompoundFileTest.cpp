@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/platform/storage/StorageTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -402,6 +404,60 @@ TEST(CompoundFile, SavingKeepsTheFilePermissions) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
         << "no temporary file left behind";
+}
+
+// The project save writes its file in one step; what it stores must be what a create, a stream
+// write and a commit store, but for the root's time of change.
+TEST(CompoundFile, WholeFileWriteStoresWhatCreateAndCommitStore) {
+    testing_support::TempFolder folder;
+    const Bytes small = PatternBytes(100, 1);
+    const Bytes large = PatternBytes(70000, 2);
+    {
+        auto file = CreateOrFail(folder / "committed.uxp");
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"UX", small));
+        ASSERT_TRUE(file->WriteStream(u"Big", large));
+        ASSERT_TRUE(file->Commit());
+    }
+    storage_test::WriteWholeFile(folder / "whole.uxp", Bytes(3, 7));
+    const NamedStream streams[] = {{u"UX", small}, {u"Big", large}};
+    ASSERT_TRUE(WriteWholeCompoundFile(folder / "whole.uxp", streams));
+    Bytes committed = storage_test::ReadWholeFile(folder / "committed.uxp");
+    Bytes whole = storage_test::ReadWholeFile(folder / "whole.uxp");
+    ASSERT_EQ(committed.size(), whole.size());
+    const std::size_t rootTimes = storage_test::DirectoryEntryOffset(committed, 0) + 100;
+    std::fill_n(committed.begin() + rootTimes, 16, 0);
+    std::fill_n(whole.begin() + rootTimes, 16, 0);
+    EXPECT_EQ(committed, whole);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST(CompoundFile, WholeFileWriteRefusedLeavesTheFile) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "kept.uxp";
+    const Bytes before = PatternBytes(600, 3);
+    storage_test::WriteWholeFile(path, before);
+    const Bytes content = PatternBytes(10, 4);
+    struct Case {
+        const char* what;
+        std::vector<NamedStream> streams;
+        mode_t mode;
+        Errc expected;
+    };
+    const Case cases[] = {
+        {"read-only file", {{u"UX", content}}, 0444, Errc::AccessDenied},
+        {"invalid stream name", {{u"no/such:name", content}}, 0644, Errc::InvalidName},
+        {"a name twice", {{u"UX", content}, {u"ux", content}}, 0644, Errc::FileAlreadyExists},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const Status written = WriteWholeCompoundFile(path, c.streams);
+        ASSERT_FALSE(written) << c.what;
+        EXPECT_EQ(written.error().code, c.expected) << c.what << ": " << written.error().message;
+        EXPECT_NE(written.error().message.find("kept.uxp"), std::string::npos) << written.error().message;
+        EXPECT_EQ(storage_test::ReadWholeFile(path), before) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << c.what;
+    }
 }
 
 }  // namespace
