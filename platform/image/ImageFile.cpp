@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/image/detail/Codecs.h"
+#include "platform/win/AtomicFile.h"
 
 namespace image {
 
@@ -76,22 +78,10 @@ Status SaveImage(const Image& picture, const std::filesystem::path& file, ImageF
     if (!bytes) return bytes.error();
     // Written beside the target and renamed over it, so that a failed write leaves an existing
     // file as it was.
-    std::filesystem::path temporary = file;
-    temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-            out.close();
-        }
-        std::error_code error;
-        if (out) {
-            std::filesystem::rename(temporary, file, error);
-            if (!error) return {};
-        }
-        std::filesystem::remove(temporary, error);
-    }
-    return MakeError(ErrorKind::FileError, PathText(file) + " could not be written");
+    const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (const win::ReplaceResult replaced = win::ReplaceFileAtomically(file, content); !replaced)
+        return MakeError(ErrorKind::FileError, replaced.message);
+    return {};
 }
 
 Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& file) {

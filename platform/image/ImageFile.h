@@ -43,8 +43,9 @@ Result<Image> LoadImage(const std::filesystem::path& file, ImageFormat hint = Im
 Result<std::vector<std::uint8_t>> EncodeImage(const Image& picture, ImageFormat format,
                                               const SaveOptions& options = {});
 // Writes the file anew; an Unknown format takes that of the file's extension. The bytes go to a
-// temporary file beside it that is then renamed over it: on failure an existing file stays as it
-// was and no partial file is left behind.
+// temporary file beside it that is then renamed over it (win::ReplaceFileAtomically): on failure
+// an existing file stays as it was and no partial file is left behind. A read-only file is not
+// replaced (FileError).
 Status SaveImage(const Image& picture, const std::filesystem::path& file, ImageFormat format = ImageFormat::Unknown,
                  const SaveOptions& options = {});
 
