@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "core/Ux.h"
 #include "platform/com/Bstr.h"
@@ -67,7 +69,13 @@ void WriteAndReadProject(benchmark::State& state) {
     const LONG count = static_cast<LONG>(state.range(0));
     auto app = NewApplication();
     FillWithLines(app.Get(), count);
-    const auto file = std::filesystem::temp_directory_path() / "orvane-bench-project.uxp";
+    // A folder of our own under a fresh name: a fixed name in the shared folder could be another's.
+    std::string folder = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const auto file = std::filesystem::path(folder) / "project.uxp";
     const com::Bstr name(file.u16string());
     auto reader = NewApplication();
     for (auto _ : state) {
@@ -77,7 +85,7 @@ void WriteAndReadProject(benchmark::State& state) {
         if (!written || !read) state.SkipWithError("the project was not written and read");
     }
     state.counters["peak_MB"] = PeakMegabytes();
-    std::filesystem::remove(file);
+    std::filesystem::remove_all(folder);
     Exit(reader.Get());
     Exit(app.Get());
 }

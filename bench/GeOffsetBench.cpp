@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <string>
@@ -50,12 +49,16 @@ double ShapelySeconds(int corner, double distance) {
     static std::map<std::pair<int, double>, double> cache;
     const auto key = std::make_pair(corner, distance);
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
-    const auto folder = std::filesystem::temp_directory_path();
-    const auto points = folder / ("ge_offset_bench_" + std::to_string(getpid()) + ".txt");
-    {
-        std::ofstream out(points);
-        out.precision(17);
-        for (const ge::Point2d& p : NoisyPolygon().points()) out << p.x << ' ' << p.y << '\n';
+    // A file of our own under a fresh name: a fixed name in the shared folder could be another's.
+    std::string pattern = (std::filesystem::temp_directory_path() / "ge_offset_bench_XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return cache[key] = -1.0;
+    const std::filesystem::path points = pattern;
+    if (FILE* out = fdopen(fd, "w")) {
+        for (const ge::Point2d& p : NoisyPolygon().points()) std::fprintf(out, "%.17g %.17g\n", p.x, p.y);
+        std::fclose(out);
+    } else {
+        close(fd);
     }
     const std::string script =
         "import sys, time, numpy\n"

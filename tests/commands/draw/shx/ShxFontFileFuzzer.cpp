@@ -11,13 +11,23 @@
 
 namespace {
 
-// The damaged font of the current input; removed when the fuzzer exits.
+// The damaged font of the current input, in a folder of its own made under a fresh name (a fixed
+// name in the shared temporary folder could be another user's file or link); removed when the
+// fuzzer exits.
 struct FuzzFileHolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("shx-fuzz-" + std::to_string(getpid()) + ".shx");
+    std::filesystem::path folder = MakeFolder();
+    std::filesystem::path path = folder / "font.shx";
     ~FuzzFileHolder() {
         std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        std::filesystem::remove_all(folder, ignored);
+    }
+    static std::filesystem::path MakeFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "shx-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("shx fuzzer: cannot make a temporary folder");
+            std::abort();
+        }
+        return pattern;
     }
 };
 
