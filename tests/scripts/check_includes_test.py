@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""The include check catches includes that run against the layers, and only those."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_includes.py")
+
+
+def run_check(files):
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as out:
+                out.write(text)
+        result = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+        return result.returncode, result.stdout
+
+
+class IncludeLayers(unittest.TestCase):
+    def test_includes_down_the_layers_pass(self):
+        code, output = run_check({
+            "platform/ge/Point2d.h": "#pragma once\n",
+            "core/geometry/UxGePoint2d.h": '#include "platform/ge/Point2d.h"\n',
+            "core/model/view/UxView.cpp": '#include "core/geometry/UxGePoint2d.h"\n#include <vector>\n',
+            "commands/base/Helpers.cpp": '#include "core/model/view/UxView.h"\n',
+            "tests/core/AnyTest.cpp": '#include "app/Anything.h"\n',
+        })
+        self.assertEqual(code, 0, output)
+
+    def test_planted_backward_includes_fail(self):
+        cases = [
+            ("platform/ge/Curve2d.cpp", "core/geometry/UxGePoint2d.h"),
+            ("core/geometry/UxGeBezier.cpp", "core/model/document/UxMap.h"),
+            ("core/model/document/UxMap.cpp", "core/model/view/UxView.h"),
+            ("core/interfaces/MapInterfaces.h", "core/base/UxModule.h"),
+            ("core/model/entities/UxDbText.cpp", "commands/base/Helpers.h"),
+            ("commands/draw/LineCmd.cpp", "app/shell/program/ProgramSettings.h"),
+            # Siblings of one rank are independent.
+            ("platform/gdi/Dib.cpp", "platform/image/Image.h"),
+        ]
+        for source, target in cases:
+            with self.subTest(source=source, target=target):
+                code, output = run_check({source: f'#include "{target}"\n'})
+                self.assertEqual(code, 1, output)
+                self.assertIn(f"{source}:1:", output)
+
+    def test_a_folder_outside_the_table_fails(self):
+        code, output = run_check({"somewhere/new/File.cpp": "int x;\n"})
+        self.assertEqual(code, 1, output)
+        self.assertIn("no place in the include layers", output)
+
+
+if __name__ == "__main__":
+    unittest.main()
