@@ -224,6 +224,11 @@ Result<StoredLocation> StructureReader::LocateStream(const cfb::DirectoryEntry& 
 
 Result<std::shared_ptr<Entry>> StructureReader::MakeEntry(const cfb::DirectoryEntry& record,
                                                           std::size_t depth) {
+    // A name no element may have ('/', '\\', ':', '!' or a zero inside) could be neither opened
+    // by name nor told apart from the path it spells, so the element would be out of reach.
+    if (!ValidateEntryName(record.name)) {
+        return Corrupt("an element's name holds a character that no element name may hold");
+    }
     const EntryMetadata metadata{record.clsid, record.stateBits, record.creationTime, record.modifiedTime};
     if (record.type == cfb::ObjectType::Storage) {
         if (depth > kMaxStorageDepth) return Corrupt("storages are nested too deeply");

@@ -2,8 +2,9 @@
 // Reads the structure of a compound file (version 3 or 4) into a tree of elements. Every
 // structure is checked before it is trusted: sector numbers must lie inside the file, no sector
 // may belong to two chains (which is also what stops a looping chain), sizes must fit the file,
-// and the directory must form a tree. A damaged file gives Corrupt with what was wrong, and the
-// work done is bounded by the file's size whatever its content. Stream bytes are not read here.
+// the directory must form a tree, and every name must be one an element may have. A damaged file
+// gives Corrupt with what was wrong, and the work done is bounded by the file's size whatever its
+// content. Stream bytes are not read here.
 #include <cstdint>
 #include <memory>
 

@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + kType] = 3; }, Errc::Corrupt},
         Damage{"NameLengthTooLong",
                [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 64] = 100; }, Errc::Corrupt},
+        // Names no element may have: "Big" becomes "B\0g" and "B/g".
+        Damage{"NameWithAZeroInside", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 2] = 0; },
+               Errc::Corrupt},
+        Damage{"NameWithASlash", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 2] = '/'; },
+               Errc::Corrupt},
         Damage{"DuplicateNames",
                [](Bytes& f) {
                    // "Big" renamed to "ux": two elements of the root then have the same name.
