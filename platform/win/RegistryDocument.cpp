@@ -158,7 +158,8 @@ std::optional<ParsedHeader> ParseSectionHeader(std::string_view line) {
     ParsedHeader header{root->root, {}};
     for (std::string& part : SplitRegistryKeyPath(inner.substr(rootName.size()))) {
         auto name = UnescapeKeyName(part);
-        if (!name) return std::nullopt;
+        // A backslash spelled "%5C" would split the name into two keys once the store is written.
+        if (!name || name->find('\\') != std::string::npos) return std::nullopt;
         header.path.push_back(std::move(*name));
     }
     return header;

@@ -178,6 +178,16 @@ TEST_F(RegistryTest, HandEditedStoreIsReadAndItsBadLinesAreSetAsideBeforeARewrit
     EXPECT_EQ(StoreText().find("Broken"), std::string::npos);
 }
 
+// A key name holding a backslash (written "%5C") would be two keys once the store is rewritten:
+// its section is a bad line, skipped with its values.
+TEST_F(RegistryTest, HandEditedKeyNameWithABackslashIsABadLine) {
+    std::ofstream(StoreFile(), std::ios::binary) << "[HKEY_CURRENT_USER\\a%5Cb]\n@=\"x\"\n"
+                                                    "[HKEY_CURRENT_USER\\c]\n@=\"y\"\n";
+    EXPECT_EQ(win::RegEnumSubkeys(kUser, ""), Names{"c"});
+    EXPECT_FALSE(win::RegKeyExists(kUser, "a\\b"));
+    EXPECT_EQ(win::RegGetString(kUser, "c", ""), "y");
+}
+
 TEST_F(RegistryTest, UnchangedStoreIsNotRewritten) {
     ASSERT_TRUE(win::RegSetString(kUser, "K", "v", "x"));
     // A rewrite would drop this comment.
