@@ -55,6 +55,28 @@ bool ParamOfAngle(const Extent& extent, double angle, double* param) {
 
 LONG FlagFromRecord(LONG stored) { return static_cast<SHORT>(static_cast<uint16_t>(stored & 0xFFFF)); }
 
+HRESULT Crossings::Clear() const {
+    if (!count || !first || !second || !any) return E_POINTER;
+    *count = 0;
+    *first = nullptr;
+    *second = nullptr;
+    *any = VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT Crossings::Report(int n, plane::Xy a, plane::Xy b) const {
+    if (n <= 0) return S_OK;
+    com::ComPtr<IUxGePoint2d> madeA, madeB;
+    HRESULT hr = UxGePoint2d::Create(a, madeA.Put());
+    if (SUCCEEDED(hr) && n > 1) hr = UxGePoint2d::Create(b, madeB.Put());
+    if (FAILED(hr)) return hr;
+    *count = n > 1 ? 2 : 1;
+    *first = madeA.Detach();
+    *second = madeB.Detach();
+    *any = VARIANT_TRUE;
+    return S_OK;
+}
+
 HRESULT CreateEndPoint(plane::Xy xy, IUxGePoint2d** point, VARIANT_BOOL* result) {
     if (!point || !result) return E_POINTER;
     *point = nullptr;

@@ -41,6 +41,21 @@ bool ParamOfAngle(const Extent& extent, double angle, double* param);
 // The direction flag of a record: the low 16 bits of the stored value, widened with their sign.
 LONG FlagFromRecord(LONG stored);
 
+// The results of the arcs' crossing slots: how many crossings there are, up to two new points
+// and whether there is any.
+struct Crossings {
+    LONG* count;
+    IUxGePoint2d** first;
+    IUxGePoint2d** second;
+    VARIANT_BOOL* any;
+
+    // E_POINTER when a pointer is null; otherwise no crossing: 0, null, null and VARIANT_FALSE.
+    HRESULT Clear() const;
+    // n crossings (0 to 2) at the points given, each handed out as a new point; on a failure
+    // the results stay cleared.
+    HRESULT Report(int n, plane::Xy a, plane::Xy b) const;
+};
+
 // hasStartPoint and hasEndPoint of an arc, which always has both: VARIANT_TRUE and a new point.
 HRESULT CreateEndPoint(plane::Xy xy, IUxGePoint2d** point, VARIANT_BOOL* result);
 

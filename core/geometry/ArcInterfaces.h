@@ -24,19 +24,24 @@ struct IUxGeCircArc2d : IDispatch {
                         VARIANT_BOOL bIsClockWise) = 0;
     virtual HRESULT set3Point(IUxGePoint2d* pStartPt, IUxGePoint2d* pMiddlePt, IUxGePoint2d* pEndPt) = 0;
     virtual HRESULT setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, double bulge, VARIANT_BOOL bBulgeFlag) = 0;
-    // Declared for tangent arcs and intersections; the arc computes none of them.
+    // Arcs tangent to other curves are not worked out: VARIANT_FALSE and the arc unchanged.
     virtual HRESULT setTangentCurve2Param(IUxGeCurve2d* pCurve1, IUxGeCurve2d* pCurve2, double radius,
                                           double parma1, double parma2, VARIANT_BOOL* pRes) = 0;
     virtual HRESULT setTangentCurve3Param(IUxGeCurve2d* pCurve1, IUxGeCurve2d* pCurve2, IUxGeCurve2d* pCurve3,
                                           double radius, double param1, double param2, double param3,
                                           VARIANT_BOOL* pRes) = 0;
+    // The crossings with a segment or another arc: their count, up to two new points (null where
+    // there is none) and whether there is any.
     virtual HRESULT intersectWithLine(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1,
                                       IUxGePoint2d** pPt2, IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
     virtual HRESULT intersectWithArc(IUxGeCircArc2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
                                      IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
+    // For a point on the arc: the segment becomes the tangent there, one unit long in the direction
+    // of travel, and the result VARIANT_TRUE; otherwise VARIANT_FALSE and the segment unchanged.
     virtual HRESULT tangent(IUxGePoint2d* pPt, IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
     // Strictly inside the full circle.
     virtual HRESULT isInside(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
+    // Angles are measured from the x axis: the getter gives (1, 0) and the setter changes nothing.
     virtual HRESULT get_refVec(IUxGeVector2d** pVal) = 0;
     virtual HRESULT put_refVec(IUxGeVector2d* newVal) = 0;
     virtual HRESULT NormalizeAngle(double* startAngle, double* endAngle) = 0;
@@ -67,7 +72,7 @@ struct IUxGeEllipArc2d : IDispatch {
                                        VARIANT_BOOL bIsClockWise) = 0;
     // The same arc as a circular arc: both radii its radius, no rotation.
     virtual HRESULT setCircle(IUxGeCircArc2d* pCircle) = 0;
-    // Declared for intersections; the arc computes none.
+    // The crossings with a segment, as the circular arc reports them.
     virtual HRESULT intersectWith(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
                                   IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
     virtual HRESULT isCircular(IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;

@@ -102,6 +102,29 @@ HRESULT CreateSetOf(std::span<const com::ComPtr<IUxGeCurve2d>> members, ISet** r
     return set.CopyTo(result);
 }
 
+HRESULT SplitAtLength(IUxGeCurve2d* curve, double length, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
+    if (!piece1 || !piece2) return E_POINTER;
+    *piece1 = nullptr;
+    *piece2 = nullptr;
+    double total = 0.0, param = -1.0;
+    HRESULT hr = curve->get_length(&total);
+    if (FAILED(hr) || !(length > 0.0 && length < total)) return hr;
+    hr = curve->GetParamByLength(length, &param);
+    if (FAILED(hr) || !(param >= 0.0)) return hr;
+    com::ComPtr<ISet> cut;
+    hr = curve->SplitCurveByParamOfPoint(param, cut.Put());
+    LONG count = 0;
+    if (FAILED(hr) || !cut || FAILED(cut->get_Count(&count)) || count != 2) return hr;
+    com::ComPtr<IUnknown> first, second;
+    cut->GetAt(0, first.Put());
+    cut->GetAt(1, second.Put());
+    auto firstCurve = first.As<IUxGeCurve2d>(), secondCurve = second.As<IUxGeCurve2d>();
+    if (!firstCurve || !secondCurve) return S_OK;
+    *piece1 = firstCurve.Detach();
+    *piece2 = secondCurve.Detach();
+    return S_OK;
+}
+
 HRESULT BufferCurve(const ge::Curve2d& curve, double dis, BufferType type, IUxGeTol* tol, ISet** result) {
     if (!result) return E_POINTER;
     *result = nullptr;

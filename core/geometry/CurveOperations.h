@@ -53,6 +53,11 @@ HRESULT DensifyCount(double length, double step, LONG* count);
 // A new Set holding the objects in order (each as its IUnknown), handed out through `result`.
 HRESULT CreateSetOf(std::span<const com::ComPtr<IUxGeCurve2d>> members, ISet** result);
 
+// SplitCurveByLength through the curve's own GetParamByLength and SplitCurveByParamOfPoint, for
+// the curves that cut themselves by parameter: both pieces null first; two new pieces when the
+// length lies strictly inside the curve and the cut there gives two.
+HRESULT SplitAtLength(IUxGeCurve2d* curve, double length, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2);
+
 // The offset shared by the curve classes: platform/ge's trimmed offset by `dis` with the corner
 // type (values other than chamfer and extend count as fillet) and the tolerance (the default
 // for null); each offset curve that has a class here becomes a new curve in a new Set.

@@ -9,8 +9,10 @@
 //  - every geometry object, set or point array handed out is new and carries one reference owned
 //    by the caller;
 //  - booleans are VARIANT_TRUE (-1) / VARIANT_FALSE (0);
-//  - a null result pointer gives E_POINTER; an index or parameter outside the range is no error:
-//    S_OK with the result unset, null or at its initial value;
+//  - a null result pointer gives E_POINTER; a slot that answers S_OK has written every one of its
+//    results, the neutral one (false, null, 0 or -1) where it has nothing to answer, so that a
+//    caller's uninitialised variable never passes for an answer; an index or parameter outside
+//    the range is no error: S_OK with that neutral result;
 //  - a null tolerance means the class's default (1e-10 for both values where the geometry library
 //    does the work).
 #include "core/UxIdentifiers.h"

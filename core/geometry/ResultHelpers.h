@@ -16,6 +16,13 @@ HRESULT Report(const T& value, T* out) {
     return S_OK;
 }
 
+// No object through an [out] argument: null, for the slots that have none to hand out; E_POINTER
+// for a null argument.
+template <class I>
+HRESULT ReportNone(I** out) {
+    return Report<I*>(nullptr, out);
+}
+
 // The object's identity (its IUnknown), for telling whether two interface pointers reach one
 // object; null for null.
 inline com::ComPtr<IUnknown> IdentityOf(IUnknown* object) {

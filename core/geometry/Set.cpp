@@ -60,8 +60,9 @@ HRESULT Set::RemoveAll() {
     return S_OK;
 }
 
+// A bad index gives null; with a null pointer it leaves nothing to write.
 HRESULT Set::GetAt(LONG nIndex, IUnknown** pObj) {
-    if (!IsIndexIn(nIndex, entries_.size())) return S_OK;
+    if (!IsIndexIn(nIndex, entries_.size())) return pObj ? ReportNone(pObj) : S_OK;
     if (!pObj) return E_POINTER;
     return entries_[nIndex].object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pObj));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "core/geometry/BezierFlattening.h"
@@ -227,8 +228,19 @@ HRESULT UxGeBezier::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
 // A chain takes over no other geometry: use Clonefrom to copy another chain.
 HRESULT UxGeBezier::setValue(IUxGeEntity2d*) { return S_OK; }
 
-// Not worked out for chains: the result is left unwritten.
-HRESULT UxGeBezier::isEqualTo(IUxGeEntity2d*, IUxGeTol*, VARIANT_BOOL* pRes) { return pRes ? S_OK : E_POINTER; }
+// Another chain with as many control points, each within the tolerance's equalPoint of this one's.
+HRESULT UxGeBezier::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    const auto other = com::ComPtr<IUxGeEntity2d>(pEntity).As<IUxGeBezier>();
+    std::vector<plane::Xy> theirs;
+    if (!other || FAILED(ReadBezierPoints(other.Get(), &theirs)) || theirs.size() != f_.points.size()) return S_OK;
+    const double t = ReadTolerance(pTol).equalPoint;
+    *pRes = ToVariantBool(std::equal(theirs.begin(), theirs.end(), f_.points.begin(), [t](plane::Xy a, plane::Xy b) {
+        return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
+    }));
+    return S_OK;
+}
 
 HRESULT UxGeBezier::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pPt || !pRes) return E_POINTER;
@@ -311,17 +323,55 @@ HRESULT UxGeBezier::reverseParam() {
     return S_OK;
 }
 
-// Distances, closest points, splits by length and offsets are not worked out for chains: these
-// slots only test their result pointers.
-HRESULT UxGeBezier::distanceTo(IUxGePoint2d*, IUxGeTol*, double* pVal) { return pVal ? S_OK : E_POINTER; }
-HRESULT UxGeBezier::closestPointTo(IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) { return pRes ? S_OK : E_POINTER; }
+template <class Query>
+HRESULT UxGeBezier::QueryAcGe(Query&& query) const {
+    return com::GuardCall([&] { return query(bezier::ConvertBezierToAcGe(f_.points).get()); });
+}
+
+// A chain without a segment lies infinitely far from every point.
+HRESULT UxGeBezier::distanceTo(IUxGePoint2d* pPt, IUxGeTol* pTol, double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = std::numeric_limits<double>::infinity();
+    if (!pPt) return E_INVALIDARG;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::Curve2d* curve) {
+        if (curve) *pVal = curve->distanceTo(point, MakeAcGeTol(pTol));
+        return S_OK;
+    });
+}
+
+// A chain without a segment has no closest point: null.
+HRESULT UxGeBezier::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePoint2d** pRes) {
+    if (!pPt || !pRes) return E_POINTER;
+    *pRes = nullptr;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::Curve2d* curve) {
+        if (!curve) return S_OK;
+        return UxGePoint2d::Create(FromAcGePoint(curve->closestPointTo(point, MakeAcGeTol(pTol))), pRes);
+    });
+}
+
+// The nearest points of two curves are not worked out: no point.
 HRESULT UxGeBezier::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
-    return pRes ? S_OK : E_POINTER;
+    return ReportNone(pRes);
 }
-HRESULT UxGeBezier::SplitCurveByLength(double, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
-    return piece1 && piece2 ? S_OK : E_POINTER;
+
+HRESULT UxGeBezier::SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
+    return SplitAtLength(this, lengthscale, piece1, piece2);
 }
-HRESULT UxGeBezier::Buffer(double, BufferType, IUxGeTol*, ISet** pRes) { return pRes ? S_OK : E_POINTER; }
+
+// A chain without a segment has no offset: an empty set.
+HRESULT UxGeBezier::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = nullptr;
+    return QueryAcGe([&](const ge::Curve2d* curve) {
+        return curve ? BufferCurve(*curve, dis, type, pTol, pRes) : CreateSetOf({}, pRes);
+    });
+}
 
 HRESULT UxGeBezier::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;

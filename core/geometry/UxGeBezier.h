@@ -15,10 +15,11 @@ namespace ux {
 HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<plane::Xy>* points);
 
 // A chain of cubic Bezier segments that share their end points (see BezierMath.h for the layout
-// and the parameter). Its maths is done here from the control points; only the point test goes
-// through platform/ge. Length, bound and sample points come from the chain's sample polyline at
-// a flattening tolerance; the area is the exact area the segments enclose. The bound and the
-// area are cached until a change of the points marks them stale, the length until any change.
+// and the parameter). Its maths is done here from the control points; only the point test, the
+// distances and the offset go through platform/ge. Length, bound and sample points come from the
+// chain's sample polyline at a flattening tolerance; the area is the exact area the segments
+// enclose. The bound and the area are cached until a change of the points marks them stale, the
+// length until any change.
 class UxGeBezier : public UxObject<IUxGeBezier, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
 public:
     // A new chain through the points for a result, marked stale; E_OUTOFMEMORY when it cannot
@@ -110,6 +111,9 @@ private:
     // segment starts), or nothing when the length lies beyond the segment.
     std::optional<double> ParamInSegment(size_t k, double length, double& along) const;
     HRESULT CreateSampleArray(double step, IUxGePoint2dArray** result) const;
+    // Runs a query on the chain as a platform/ge curve (null without a segment), guarded.
+    template <class Query>
+    HRESULT QueryAcGe(Query&& query) const;
 
     Fields f_;
     // The length of the sample polyline, kept until the next change.

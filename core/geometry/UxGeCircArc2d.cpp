@@ -9,8 +9,10 @@
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/ResultHelpers.h"
+#include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
+#include "core/geometry/UxGeVector2d.h"
 #include "core/model/document/StoredValues.h"
 #include "platform/ge/Line2d.h"
 
@@ -281,23 +283,70 @@ HRESULT UxGeCircArc2d::setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, do
     return S_OK;
 }
 
-// Declared for tangent arcs and intersections; the arc computes none of them and writes nothing.
-HRESULT UxGeCircArc2d::setTangentCurve2Param(IUxGeCurve2d*, IUxGeCurve2d*, double, double, double, VARIANT_BOOL*) {
-    return S_OK;
+// Arcs tangent to other curves are not worked out: the arc stays as it is.
+HRESULT UxGeCircArc2d::setTangentCurve2Param(IUxGeCurve2d*, IUxGeCurve2d*, double, double, double,
+                                             VARIANT_BOOL* pRes) {
+    return Report(VARIANT_FALSE, pRes);
 }
 HRESULT UxGeCircArc2d::setTangentCurve3Param(IUxGeCurve2d*, IUxGeCurve2d*, IUxGeCurve2d*, double, double, double,
-                                             double, VARIANT_BOOL*) {
-    return S_OK;
+                                             double, VARIANT_BOOL* pRes) {
+    return Report(VARIANT_FALSE, pRes);
 }
-HRESULT UxGeCircArc2d::intersectWithLine(IUxGeLinearEnt2d*, LONG*, IUxGePoint2d**, IUxGePoint2d**, IUxGeTol*,
-                                         VARIANT_BOOL*) {
-    return S_OK;
+
+// A linear argument that is no segment of ours crosses nothing.
+HRESULT UxGeCircArc2d::intersectWithLine(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1,
+                                         IUxGePoint2d** pPt2, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    const arc::Crossings crossings{intn, pPt1, pPt2, pRes};
+    const HRESULT hr = crossings.Clear();
+    if (FAILED(hr)) return hr;
+    if (!pLine) return E_INVALIDARG;
+    const auto line = AcGeSegmentOf(pLine);
+    if (!line) return S_OK;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        int n = 0;
+        ge::Point2d a, b;
+        if (!arc.intersectWith(*line, n, a, b, MakeAcGeTol(pTol))) return S_OK;
+        return crossings.Report(n, FromAcGePoint(a), FromAcGePoint(b));
+    });
 }
-HRESULT UxGeCircArc2d::intersectWithArc(IUxGeCircArc2d*, LONG*, IUxGePoint2d**, IUxGePoint2d**, IUxGeTol*,
-                                        VARIANT_BOOL*) {
-    return S_OK;
+
+// Two arcs on one circle have no crossing.
+HRESULT UxGeCircArc2d::intersectWithArc(IUxGeCircArc2d* pLine, LONG* intn, IUxGePoint2d** pPt1,
+                                        IUxGePoint2d** pPt2, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    const arc::Crossings crossings{intn, pPt1, pPt2, pRes};
+    HRESULT hr = crossings.Clear();
+    if (FAILED(hr)) return hr;
+    if (!pLine) return E_INVALIDARG;
+    CircArcValues theirs;
+    hr = ReadCircArc(pLine, &theirs);
+    if (FAILED(hr)) return hr;
+    const auto other = MakeAcGeCircArc(theirs);
+    if (!other) return S_OK;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        int n = 0;
+        ge::Point2d a, b;
+        if (!arc.intersectWith(*other, n, a, b, MakeAcGeTol(pTol))) return S_OK;
+        return crossings.Report(n, FromAcGePoint(a), FromAcGePoint(b));
+    });
 }
-HRESULT UxGeCircArc2d::tangent(IUxGePoint2d*, IUxGeLinearEnt2d*, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
+
+HRESULT UxGeCircArc2d::tangent(IUxGePoint2d* pPt, IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    if (!pPt || !pLine) return E_INVALIDARG;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    const auto segment = com::ComPtr<IUxGeLinearEnt2d>(pLine).As<IUxGeLineSeg2d>();
+    if (FAILED(hr) || !segment) return hr;
+    return QueryAcGe([&](const ge::CircArc2d& arc) {
+        double param = 0.0;
+        if (!arc.isOn(point, param, MakeAcGeTol(pTol))) return S_OK;
+        const ge::Vector2d along = arc.tangentAt(param);
+        const HRESULT set = segment->set(point.x, point.y, point.x + along.x, point.y + along.y);
+        if (SUCCEEDED(set)) *pRes = VARIANT_TRUE;
+        return set;
+    });
+}
 
 HRESULT UxGeCircArc2d::isInside(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pPt) return E_INVALIDARG;
@@ -312,8 +361,8 @@ HRESULT UxGeCircArc2d::isInside(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL*
     });
 }
 
-// Angles are always measured from the x axis: there is no reference vector to read or set.
-HRESULT UxGeCircArc2d::get_refVec(IUxGeVector2d**) { return S_OK; }
+// Angles are always measured from the x axis: that is the reference vector, and it cannot be set.
+HRESULT UxGeCircArc2d::get_refVec(IUxGeVector2d** pVal) { return UxGeVector2d::Create({1.0, 0.0}, pVal); }
 HRESULT UxGeCircArc2d::put_refVec(IUxGeVector2d*) { return S_OK; }
 
 HRESULT UxGeCircArc2d::NormalizeAngle(double* startAngle, double* endAngle) {
@@ -531,7 +580,10 @@ HRESULT UxGeCircArc2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePo
     });
 }
 
-HRESULT UxGeCircArc2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d**) { return S_OK; }
+// The nearest points of two curves are not worked out: no point.
+HRESULT UxGeCircArc2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
+    return ReportNone(pRes);
+}
 
 HRESULT UxGeCircArc2d::isClosed(IUxGeTol*, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;

@@ -212,8 +212,21 @@ HRESULT UxGeCompositeCurve2d::setValue(IUxGeEntity2d* pEntity) {
     });
 }
 
-HRESULT UxGeCompositeCurve2d::isEqualTo(IUxGeEntity2d*, IUxGeTol*, VARIANT_BOOL* pRes) {
-    return pRes ? S_OK : E_POINTER;
+// Another composite with as many pieces, each equal to this one's piece in the same place.
+HRESULT UxGeCompositeCurve2d::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    const auto other = com::ComPtr<IUxGeEntity2d>(pEntity).As<IUxGeCompositeCurve2d>();
+    return com::GuardCall([&] {
+        CurveList theirs;
+        if (!other || FAILED(ReadCompositePieces(other.Get(), &theirs)) || theirs.size() != pieces_.size()) return S_OK;
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            VARIANT_BOOL same = VARIANT_FALSE;
+            if (FAILED(pieces_[i]->isEqualTo(theirs[i].Get(), pTol, &same)) || !same) return S_OK;
+        }
+        *pRes = VARIANT_TRUE;
+        return S_OK;
+    });
 }
 
 HRESULT UxGeCompositeCurve2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
@@ -312,8 +325,9 @@ HRESULT UxGeCompositeCurve2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, 
     });
 }
 
+// The nearest points of two curves are not worked out: no point.
 HRESULT UxGeCompositeCurve2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
-    return pRes ? S_OK : E_POINTER;
+    return ReportNone(pRes);
 }
 
 // An empty composite is not closed.
@@ -343,8 +357,8 @@ HRESULT UxGeCompositeCurve2d::area(double* value, VARIANT_BOOL* pRes) {
     return S_OK;
 }
 
-HRESULT UxGeCompositeCurve2d::SplitCurveByLength(double, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
-    return piece1 && piece2 ? S_OK : E_POINTER;
+HRESULT UxGeCompositeCurve2d::SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
+    return SplitAtLength(AsCurve(), lengthscale, piece1, piece2);
 }
 
 HRESULT UxGeCompositeCurve2d::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {

@@ -11,6 +11,7 @@
 #include "core/geometry/PolylineMath.h"
 #include "core/geometry/ResultHelpers.h"
 #include "core/geometry/UxGeCircArc2d.h"
+#include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/model/document/StoredValues.h"
@@ -233,10 +234,21 @@ HRESULT UxGeEllipArc2d::setCircle(IUxGeCircArc2d* pCircle) {
     return S_OK;
 }
 
-// Declared for intersections; the arc computes none and writes nothing.
-HRESULT UxGeEllipArc2d::intersectWith(IUxGeLinearEnt2d*, LONG*, IUxGePoint2d**, IUxGePoint2d**, IUxGeTol*,
-                                      VARIANT_BOOL*) {
-    return S_OK;
+// A linear argument that is no segment of ours crosses nothing.
+HRESULT UxGeEllipArc2d::intersectWith(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
+                                      IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    const arc::Crossings crossings{intn, pPt1, pPt2, pRes};
+    const HRESULT hr = crossings.Clear();
+    if (FAILED(hr)) return hr;
+    if (!pLine) return E_INVALIDARG;
+    const auto line = AcGeSegmentOf(pLine);
+    if (!line) return S_OK;
+    return QueryAcGe([&](const ge::EllipArc2d& arc) {
+        int n = 0;
+        ge::Point2d a, b;
+        if (!arc.intersectWith(*line, n, a, b, MakeAcGeTol(pTol))) return S_OK;
+        return crossings.Report(n, FromAcGePoint(a), FromAcGePoint(b));
+    });
 }
 
 HRESULT UxGeEllipArc2d::isCircular(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
@@ -453,8 +465,9 @@ HRESULT UxGeEllipArc2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGeP
     });
 }
 
+// The nearest points of two curves are not worked out: no point.
 HRESULT UxGeEllipArc2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
-    return pRes ? S_OK : E_POINTER;
+    return ReportNone(pRes);
 }
 
 HRESULT UxGeEllipArc2d::isClosed(IUxGeTol*, VARIANT_BOOL* pRes) {

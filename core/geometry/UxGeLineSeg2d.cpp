@@ -9,6 +9,7 @@
 #include "core/geometry/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
+#include "core/geometry/UxGeVector2d.h"
 #include "core/model/document/StoredValues.h"
 #include "platform/ge/Line2d.h"
 
@@ -23,6 +24,13 @@ HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* en
         *end = e;
     }
     return hr;
+}
+
+std::optional<ge::LineSeg2d> AcGeSegmentOf(IUxGeLinearEnt2d* line) {
+    const auto segment = com::ComPtr<IUxGeLinearEnt2d>(line).As<IUxGeLineSeg2d>();
+    plane::Xy start, end;
+    if (!segment || FAILED(ReadLineSegEnds(segment.Get(), &start, &end))) return std::nullopt;
+    return ge::LineSeg2d(ToAcGePoint(start), ToAcGePoint(end));
 }
 
 HRESULT UxGeLineSeg2d::Create(plane::Xy start, plane::Xy end, IUxGeCurve2d** result) {
@@ -230,7 +238,10 @@ HRESULT UxGeLineSeg2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePo
     return UxGePoint2d::Create(FromAcGePoint(ToAcGe().closestPointTo(point, MakeAcGeTol(pTol))), pRes);
 }
 
-HRESULT UxGeLineSeg2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d**) { return S_OK; }
+// The nearest points of two curves are not worked out: no point.
+HRESULT UxGeLineSeg2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
+    return ReportNone(pRes);
+}
 
 HRESULT UxGeLineSeg2d::isClosed(IUxGeTol*, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;
@@ -344,8 +355,8 @@ HRESULT UxGeLineSeg2d::GetTangentByParam(double param, double* pRes) {
 // end), then the foot of the perpendicular from the point.
 HRESULT UxGeLineSeg2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     if (!pRes) return E_POINTER;
-    if (!pPt) return S_OK;
     *pRes = -1.0;
+    if (!pPt) return S_OK;
     plane::Xy point;
     const HRESULT hr = ReadPoint(pPt, &point);
     if (SUCCEEDED(hr)) *pRes = ParamNearSegment(f_.start, f_.end, point, tol).value_or(-1.0);
@@ -384,24 +395,93 @@ HRESULT UxGeLineSeg2d::GetParamByLength(double length, double* pVal) {
 
 // --- IUxGeLinearEnt2d
 
-HRESULT UxGeLineSeg2d::isParallelTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pVal) {
-    if (!pVal) return E_POINTER;
-    if (!pLine) return E_INVALIDARG;
-    *pVal = VARIANT_FALSE;
-    const auto other = com::ComPtr<IUxGeLinearEnt2d>(pLine).As<IUxGeLineSeg2d>();
-    plane::Xy start, end;
-    if (!other || FAILED(ReadLineSegEnds(other.Get(), &start, &end))) return S_OK;
-    const ge::LineSeg2d theirs(ToAcGePoint(start), ToAcGePoint(end));
-    *pVal = ToVariantBool(ToAcGe().isParallelTo(theirs, MakeAcGeTol(pTol)));
+// The tests between two lines write VARIANT_FALSE first: a line that is no segment is parallel,
+// colinear or perpendicular to nothing, and a null one is refused.
+template <class Test>
+HRESULT UxGeLineSeg2d::CompareWith(IUxGeLinearEnt2d* line, VARIANT_BOOL* result, Test&& test) const {
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (!line) return E_INVALIDARG;
+    if (const auto theirs = AcGeSegmentOf(line)) *result = ToVariantBool(test(ToAcGe(), *theirs));
     return S_OK;
 }
 
-// Declared for linear entities; this class computes none of them and writes no result.
-HRESULT UxGeLineSeg2d::intersectWidth(IUxGeLinearEnt2d*, IUxGePoint2d**, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
-HRESULT UxGeLineSeg2d::overlap(IUxGeLinearEnt2d*, IUxGeLinearEnt2d**, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
-HRESULT UxGeLineSeg2d::isColinearTo(IUxGeLinearEnt2d*, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
-HRESULT UxGeLineSeg2d::isPerpendicularTo(IUxGeLinearEnt2d*, IUxGeTol*, VARIANT_BOOL*) { return S_OK; }
-HRESULT UxGeLineSeg2d::direction(IUxGeVector2d**) { return S_OK; }
+HRESULT UxGeLineSeg2d::isParallelTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pVal) {
+    return CompareWith(pLine, pVal, [&](const ge::LineSeg2d& mine, const ge::LineSeg2d& theirs) {
+        return mine.isParallelTo(theirs, MakeAcGeTol(pTol));
+    });
+}
+
+HRESULT UxGeLineSeg2d::isColinearTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    return CompareWith(pLine, pRes, [&](const ge::LineSeg2d& mine, const ge::LineSeg2d& theirs) {
+        return mine.isColinearTo(theirs, MakeAcGeTol(pTol));
+    });
+}
+
+HRESULT UxGeLineSeg2d::isPerpendicularTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    return CompareWith(pLine, pRes, [&](const ge::LineSeg2d& mine, const ge::LineSeg2d& theirs) {
+        return mine.isPerpendicularTo(theirs, MakeAcGeTol(pTol));
+    });
+}
+
+// The one point where the segments meet, touching ends included; parallel segments, overlapping
+// ones too, have none.
+HRESULT UxGeLineSeg2d::intersectWidth(IUxGeLinearEnt2d* pLine, IUxGePoint2d** pInterPt, IUxGeTol* pTol,
+                                      VARIANT_BOOL* pRes) {
+    if (!pInterPt || !pRes) return E_POINTER;
+    *pInterPt = nullptr;
+    *pRes = VARIANT_FALSE;
+    if (!pLine) return E_INVALIDARG;
+    const auto theirs = AcGeSegmentOf(pLine);
+    ge::Point2d crossing;
+    if (!theirs || !ToAcGe().intersectWith(*theirs, crossing, MakeAcGeTol(pTol))) return S_OK;
+    const HRESULT hr = UxGePoint2d::Create(FromAcGePoint(crossing), pInterPt);
+    if (SUCCEEDED(hr)) *pRes = VARIANT_TRUE;
+    return hr;
+}
+
+namespace {
+
+// The stretch of `mine` that a colinear segment covers too, as mine's parameters (from < to);
+// nothing when they are not colinear or share no more than a point.
+std::optional<std::pair<double, double>> SharedStretch(const ge::LineSeg2d& mine, const ge::LineSeg2d& theirs,
+                                                      const ge::Tol& tol) {
+    const ge::Vector2d along = mine.endPoint() - mine.startPoint();
+    const double lengthSquared = along.lengthSqrd();
+    if (!(lengthSquared > 0.0) || !mine.isColinearTo(theirs, tol)) return std::nullopt;
+    const auto paramOf = [&](ge::Point2d p) { return (p - mine.startPoint()).dotProduct(along) / lengthSquared; };
+    const double a = paramOf(theirs.startPoint()), b = paramOf(theirs.endPoint());
+    const double from = std::max(0.0, std::min(a, b)), to = std::min(1.0, std::max(a, b));
+    if (!((to - from) * std::sqrt(lengthSquared) > tol.equalPoint())) return std::nullopt;
+    return std::pair{from, to};
+}
+
+}  // namespace
+
+// The shared stretch of two colinear segments, as a new segment in this one's direction.
+HRESULT UxGeLineSeg2d::overlap(IUxGeLinearEnt2d* pLine, IUxGeLinearEnt2d** pOverlap, IUxGeTol* pTol,
+                               VARIANT_BOOL* pRes) {
+    if (!pOverlap || !pRes) return E_POINTER;
+    *pOverlap = nullptr;
+    *pRes = VARIANT_FALSE;
+    if (!pLine) return E_INVALIDARG;
+    const auto theirs = AcGeSegmentOf(pLine);
+    const auto stretch = theirs ? SharedStretch(ToAcGe(), *theirs, MakeAcGeTol(pTol)) : std::nullopt;
+    if (!stretch) return S_OK;
+    const plane::Xy from = PointAt(stretch->first), to = PointAt(stretch->second);
+    auto shared = com::MakeObject<UxGeLineSeg2d>();
+    if (shared) shared->set(from.x, from.y, to.x, to.y);
+    const HRESULT hr = HandOut(shared, pOverlap);
+    if (SUCCEEDED(hr)) *pRes = VARIANT_TRUE;
+    return hr;
+}
+
+// The unit vector from the start towards the end; the zero vector for a segment without length.
+HRESULT UxGeLineSeg2d::direction(IUxGeVector2d** pVec) {
+    if (!pVec) return E_POINTER;
+    const ge::Vector2d unit = ToAcGe().direction();
+    return UxGeVector2d::Create({unit.x, unit.y}, pVec);
+}
 
 HRESULT UxGeLineSeg2d::pointOnLine(IUxGePoint2d** pRes) { return midPoint(pRes); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "core/geometry/BoundInterfaces.h"
@@ -12,6 +13,10 @@ namespace ux {
 
 // The two ends of a segment argument, through its get.
 HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* end);
+
+// A linear argument as a platform/ge segment: nothing for null, for a linear entity that is no
+// segment, or for one whose ends cannot be read.
+std::optional<ge::LineSeg2d> AcGeSegmentOf(IUxGeLinearEnt2d* line);
 
 // The straight segment: a start and an end point, directed from the first to the second, with
 // the parameter running from 0 at the start to 1 at the end. Its shape queries and the mirror
@@ -109,6 +114,10 @@ private:
     HRESULT CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const;
     // Appends a new segment with every field of this one.
     HRESULT CopyInto(std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const;
+    // A test of this segment against a linear argument: VARIANT_FALSE first, then the test's answer
+    // when the argument is a segment.
+    template <class Test>
+    HRESULT CompareWith(IUxGeLinearEnt2d* line, VARIANT_BOOL* result, Test&& test) const;
 
     Fields f_;
 };

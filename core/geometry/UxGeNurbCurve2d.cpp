@@ -1,20 +1,20 @@
 #include "core/geometry/UxGeNurbCurve2d.h"
 
+#include <limits>
 #include <utility>
 
+#include "core/geometry/GeometryBridge.h"
 #include "core/geometry/ResultHelpers.h"
 #include "core/geometry/SplineMath.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/model/document/StoredValues.h"
 
 namespace ux {
 
 namespace {
-
-// The fixed answer of the slots that compute nothing for this class.
-HRESULT NullTest(const void* result) { return result ? S_OK : E_POINTER; }
 
 HRESULT ReadDoubles(IArrayDouble* array, std::vector<double>* values) {
     return com::GuardCall([&] {
@@ -37,6 +37,35 @@ HRESULT UxGeNurbCurve2d::Create(int degree, std::vector<double> knots, std::vect
     auto curve = com::MakeObject<UxGeNurbCurve2d>();
     if (curve) curve->f_ = Fields{std::move(knots), std::move(controlPoints), degree};
     return HandOut(curve, result);
+}
+
+std::optional<ge::NurbCurve2d> UxGeNurbCurve2d::ToAcGe() const {
+    ge::NurbCurve2d curve;
+    if (!HasSpline() || !curve.set(f_.degree, ge::KnotVector(f_.knots), ToAcGePoints(f_.controlPoints)))
+        return std::nullopt;
+    return curve;
+}
+
+template <class Query>
+HRESULT UxGeNurbCurve2d::QueryAcGe(Query&& query) const {
+    return com::GuardCall([&] {
+        const auto curve = ToAcGe();
+        return query(curve ? &*curve : nullptr);
+    });
+}
+
+HRESULT UxGeNurbCurve2d::EndPoint(bool (ge::Curve2d::*has)(ge::Point2d&) const, IUxGePoint2d** point,
+                                  VARIANT_BOOL* result) const {
+    if (!point || !result) return E_POINTER;
+    *point = nullptr;
+    *result = VARIANT_FALSE;
+    return QueryAcGe([&](const ge::NurbCurve2d* curve) {
+        ge::Point2d end;
+        if (!curve || !(curve->*has)(end)) return S_OK;
+        const HRESULT hr = UxGePoint2d::Create(FromAcGePoint(end), point);
+        if (SUCCEEDED(hr)) *result = VARIANT_TRUE;
+        return hr;
+    });
 }
 
 std::vector<plane::Xy> UxGeNurbCurve2d::Samples(LONG numSample) const {
@@ -96,9 +125,32 @@ HRESULT UxGeNurbCurve2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
 
 HRESULT UxGeNurbCurve2d::setValue(IUxGeEntity2d*) { return S_OK; }
 
-HRESULT UxGeNurbCurve2d::isEqualTo(IUxGeEntity2d*, IUxGeTol*, VARIANT_BOOL* pRes) { return NullTest(pRes); }
+// Another spline of ours that platform/ge finds equal within the tolerance.
+HRESULT UxGeNurbCurve2d::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    const auto other = com::ComPtr<IUxGeEntity2d>(pEntity).As<IUxGeNurbCurve2d>();
+    const auto* theirs = dynamic_cast<UxGeNurbCurve2d*>(other.Get());
+    if (!theirs) return S_OK;
+    return QueryAcGe([&](const ge::NurbCurve2d* mine) {
+        const auto theirCurve = theirs->ToAcGe();
+        *pRes = ToVariantBool(mine && theirCurve && mine->isEqualTo(*theirCurve, MakeAcGeTol(pTol)));
+        return S_OK;
+    });
+}
 
-HRESULT UxGeNurbCurve2d::isOn(IUxGePoint2d*, IUxGeTol*, VARIANT_BOOL* pRes) { return NullTest(pRes); }
+HRESULT UxGeNurbCurve2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    if (!pPt) return E_INVALIDARG;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::NurbCurve2d* curve) {
+        *pRes = ToVariantBool(curve && curve->isOn(point, MakeAcGeTol(pTol)));
+        return S_OK;
+    });
+}
 
 // The box is never worked out: (0, 0, 0, 0) whatever the spline.
 HRESULT UxGeNurbCurve2d::boundBlock(IUxGeBound2d** pRes) {
@@ -119,31 +171,81 @@ HRESULT UxGeNurbCurve2d::mirror(IUxGeLineSeg2d*) { return S_OK; }
 
 HRESULT UxGeNurbCurve2d::Curvescale(double, IUxGePoint2d*) { return S_OK; }
 
-HRESULT UxGeNurbCurve2d::get_length(double* pVal) { return NullTest(pVal); }
+// A curve without a spline has no length.
+HRESULT UxGeNurbCurve2d::get_length(double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = 0.0;
+    return QueryAcGe([&](const ge::NurbCurve2d* curve) {
+        if (curve) *pVal = curve->length();
+        return S_OK;
+    });
+}
 
 HRESULT UxGeNurbCurve2d::reverseParam() { return S_OK; }
 
-HRESULT UxGeNurbCurve2d::distanceTo(IUxGePoint2d*, IUxGeTol*, double* pVal) { return NullTest(pVal); }
-
-HRESULT UxGeNurbCurve2d::closestPointTo(IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) { return NullTest(pRes); }
-
-HRESULT UxGeNurbCurve2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
-    return NullTest(pRes);
+// A curve without a spline lies infinitely far from every point.
+HRESULT UxGeNurbCurve2d::distanceTo(IUxGePoint2d* pPt, IUxGeTol* pTol, double* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = std::numeric_limits<double>::infinity();
+    if (!pPt) return E_INVALIDARG;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::NurbCurve2d* curve) {
+        if (curve) *pVal = curve->distanceTo(point, MakeAcGeTol(pTol));
+        return S_OK;
+    });
 }
 
-HRESULT UxGeNurbCurve2d::isClosed(IUxGeTol*, VARIANT_BOOL* pRes) { return NullTest(pRes); }
+HRESULT UxGeNurbCurve2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePoint2d** pRes) {
+    if (!pPt || !pRes) return E_POINTER;
+    *pRes = nullptr;
+    ge::Point2d point;
+    const HRESULT hr = MakeAcGePoint(pPt, &point);
+    if (FAILED(hr)) return hr;
+    return QueryAcGe([&](const ge::NurbCurve2d* curve) {
+        if (!curve) return S_OK;
+        return UxGePoint2d::Create(FromAcGePoint(curve->closestPointTo(point, MakeAcGeTol(pTol))), pRes);
+    });
+}
 
-HRESULT UxGeNurbCurve2d::area(double* value, VARIANT_BOOL* pRes) { return value && pRes ? S_OK : E_POINTER; }
+// The nearest points of two curves are not worked out: no point.
+HRESULT UxGeNurbCurve2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
+    return ReportNone(pRes);
+}
 
+HRESULT UxGeNurbCurve2d::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+    if (!pRes) return E_POINTER;
+    *pRes = VARIANT_FALSE;
+    return QueryAcGe([&](const ge::NurbCurve2d* curve) {
+        *pRes = ToVariantBool(curve && curve->isClosed(MakeAcGeTol(pTol)));
+        return S_OK;
+    });
+}
+
+// The enclosed area is not worked out for a spline: none.
+HRESULT UxGeNurbCurve2d::area(double* value, VARIANT_BOOL* pRes) {
+    if (!value || !pRes) return E_POINTER;
+    *value = 0.0;
+    *pRes = VARIANT_FALSE;
+    return S_OK;
+}
+
+// The spline is not cut: no pieces.
 HRESULT UxGeNurbCurve2d::SplitCurveByLength(double, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) {
-    return piece1 && piece2 ? S_OK : E_POINTER;
+    if (!piece1 || !piece2) return E_POINTER;
+    *piece1 = nullptr;
+    *piece2 = nullptr;
+    return S_OK;
 }
 
 HRESULT UxGeNurbCurve2d::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {
-    return pStartPoint && pRes ? S_OK : E_POINTER;
+    return EndPoint(&ge::Curve2d::hasStartPoint, pStartPoint, pRes);
 }
 
-HRESULT UxGeNurbCurve2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) { return pPt && pRes ? S_OK : E_POINTER; }
+HRESULT UxGeNurbCurve2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
+    return EndPoint(&ge::Curve2d::hasEndPoint, pPt, pRes);
+}
 
 // A curve without a spline has nothing to sample.
 HRESULT UxGeNurbCurve2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
@@ -153,9 +255,10 @@ HRESULT UxGeNurbCurve2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPt
     return com::GuardCall([&] { return UxGePoint2dArray::Create(Samples(numSample), pPtArray); });
 }
 
-HRESULT UxGeNurbCurve2d::Buffer(double, BufferType, IUxGeTol*, ISet** pRes) { return NullTest(pRes); }
+// Offsets and dense points are not worked out for a spline (getSamplePoints gives its points).
+HRESULT UxGeNurbCurve2d::Buffer(double, BufferType, IUxGeTol*, ISet** pRes) { return ReportNone(pRes); }
 
-HRESULT UxGeNurbCurve2d::Densify(double, VARIANT_BOOL, IUxGePoint2dArray** pRes) { return NullTest(pRes); }
+HRESULT UxGeNurbCurve2d::Densify(double, VARIANT_BOOL, IUxGePoint2dArray** pRes) { return ReportNone(pRes); }
 
 HRESULT UxGeNurbCurve2d::GetTotalParam(double* pRes) {
     if (!pRes) return E_POINTER;
@@ -163,19 +266,17 @@ HRESULT UxGeNurbCurve2d::GetTotalParam(double* pRes) {
     return S_OK;
 }
 
-HRESULT UxGeNurbCurve2d::GetPointByParam(double, IUxGePoint2d** pPt) {
-    if (!pPt) return E_POINTER;
-    *pPt = nullptr;
-    return S_OK;
-}
+// The parameter slots are not worked out for a spline: no point, tangent angle 0, no parameter
+// (-1) and no pieces.
+HRESULT UxGeNurbCurve2d::GetPointByParam(double, IUxGePoint2d** pPt) { return ReportNone(pPt); }
 
-HRESULT UxGeNurbCurve2d::GetTangentByParam(double, double*) { return S_OK; }
+HRESULT UxGeNurbCurve2d::GetTangentByParam(double, double* pRes) { return Report(0.0, pRes); }
 
-HRESULT UxGeNurbCurve2d::GetParam(IUxGePoint2d*, double, double*) { return S_OK; }
+HRESULT UxGeNurbCurve2d::GetParam(IUxGePoint2d*, double, double* pRes) { return Report(-1.0, pRes); }
 
-HRESULT UxGeNurbCurve2d::SplitCurveByParamOfPoint(double, ISet**) { return S_OK; }
+HRESULT UxGeNurbCurve2d::SplitCurveByParamOfPoint(double, ISet** pRetCurves) { return ReportNone(pRetCurves); }
 
-HRESULT UxGeNurbCurve2d::GetParamByLength(double, double*) { return S_OK; }
+HRESULT UxGeNurbCurve2d::GetParamByLength(double, double* pVal) { return Report(-1.0, pVal); }
 
 // --- IClone
 

@@ -1,17 +1,20 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "core/geometry/NurbCurveInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/geometry/PointInterfaces.h"
 #include "core/model/document/UxModule.h"
+#include "platform/ge/NurbCurve2d.h"
 
 namespace ux {
 
 // The non-rational B-spline that callers hand in to take it out again as a Bezier chain or as
-// sample points. It is a transit object, not a full curve: its shape queries and transforms
-// answer with fixed results, its box stays (0, 0, 0, 0), and its record keeps nothing of the
-// spline.
+// sample points. It is a transit object, not a full curve: its point tests, distances, length,
+// closed test and end points are platform/ge's answers for the spline, but its transforms leave
+// it alone, its cuts, offsets, area and parameter slots answer with neutral results, its box
+// stays (0, 0, 0, 0), and its record keeps nothing of the spline.
 class UxGeNurbCurve2d : public UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
 public:
     // A new curve holding the spline, for a result; E_INVALIDARG for what set would refuse,
@@ -86,6 +89,13 @@ private:
     // numSample points at equal steps of the knot parameter over the spline's range, ending on
     // the spline's end point (with one sample: the first control point).
     std::vector<plane::Xy> Samples(LONG numSample) const;
+    // The spline as a platform/ge curve; nothing without a spline or for one platform/ge refuses.
+    std::optional<ge::NurbCurve2d> ToAcGe() const;
+    // Runs a query on that curve (null when there is none), guarded.
+    template <class Query>
+    HRESULT QueryAcGe(Query&& query) const;
+    // hasStartPoint and hasEndPoint: VARIANT_FALSE and null first, then the end `has` finds.
+    HRESULT EndPoint(bool (ge::Curve2d::*has)(ge::Point2d&) const, IUxGePoint2d** point, VARIANT_BOOL* result) const;
 
     Fields f_;
 };

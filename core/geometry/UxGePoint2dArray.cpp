@@ -65,8 +65,10 @@ HRESULT UxGePoint2dArray::RemoveAll() {
     return S_OK;
 }
 
+// A null result pointer leaves nothing to write; a bad index gives null.
 HRESULT UxGePoint2dArray::GetAt(LONG nIndex, IUxGePoint2d** pRes) {
-    if (!pRes || !IsIndexIn(nIndex, points_.size())) return S_OK;
+    if (!pRes) return S_OK;
+    if (!IsIndexIn(nIndex, points_.size())) return ReportNone(pRes);
     return UxGePoint2d::Create(points_[nIndex], pRes);
 }
 
@@ -77,11 +79,13 @@ HRESULT UxGePoint2dArray::AddXY(double X, double Y) {
     });
 }
 
+// A bad index gives (0, 0), as the number arrays give 0; null pointers with it are ignored.
 HRESULT UxGePoint2dArray::GetAtXY(LONG nIndex, double* X, double* Y) {
-    if (!IsIndexIn(nIndex, points_.size())) return S_OK;
-    if (!X || !Y) return E_POINTER;
-    *X = points_[nIndex].x;
-    *Y = points_[nIndex].y;
+    const bool inside = IsIndexIn(nIndex, points_.size());
+    if (!X || !Y) return inside ? E_POINTER : S_OK;
+    const plane::Xy xy = inside ? points_[nIndex] : plane::Xy{};
+    *X = xy.x;
+    *Y = xy.y;
     return S_OK;
 }
 

@@ -117,8 +117,7 @@ HRESULT UxGePolyline2d::numFitPoints(LONG* nCount) {
 }
 
 HRESULT UxGePolyline2d::fitPointAt(LONG nIndex, IUxGePoint2d** pRes) {
-    if (!pRes) return E_POINTER;
-    if (!IsIndexIn(nIndex, f_.points.size())) return S_OK;
+    if (!IsIndexIn(nIndex, f_.points.size())) return ReportNone(pRes);
     return UxGePoint2d::Create(f_.points[nIndex], pRes);
 }
 
@@ -311,8 +310,9 @@ HRESULT UxGePolyline2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGeP
     });
 }
 
+// The nearest points of two curves are not worked out: no point.
 HRESULT UxGePolyline2d::closestPointToCurve(IUxGeCurve2d*, IUxGePoint2d*, IUxGeTol*, IUxGePoint2d** pRes) {
-    return pRes ? S_OK : E_POINTER;
+    return ReportNone(pRes);
 }
 
 HRESULT UxGePolyline2d::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {

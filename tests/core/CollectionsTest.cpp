@@ -92,7 +92,7 @@ TEST(Set, BadIndexesAndNullArguments) {
     for (LONG bad : {-1, 1}) {
         IUnknown* entry = sentinel;
         EXPECT_EQ(set->GetAt(bad, &entry), S_OK);
-        EXPECT_EQ(entry, sentinel);
+        EXPECT_EQ(entry, nullptr);
         EXPECT_EQ(set->RemoveAt(bad), S_OK);
     }
     EXPECT_EQ(set->Add(nullptr), E_POINTER);

@@ -430,12 +430,9 @@ TEST(UxGeBezier, CopiesAndRecords) {
     ExpectPoints(ControlPoints(target.Get()), kChain, "Clonefrom itself");
     ASSERT_EQ(target.As<IClone>()->Clonefrom(MakeSegment(0, 0, 1, 1).As<IClone>().Get()), S_OK);
     ExpectPoints(ControlPoints(target.Get()), kChain, "Clonefrom a segment");
-    // Fixed slots: setValue takes nothing over, the others only test their pointers.
+    // setValue takes nothing over; the distance needs a place for its result.
     ASSERT_EQ(CurveOf(target)->setValue(CurveOf(MakeBezier({{0, 0}})).Get()), S_OK);
     ExpectPoints(ControlPoints(target.Get()), kChain, "setValue");
-    double distance = 42;
-    EXPECT_EQ(CurveOf(target)->distanceTo(MakePoint(0, 0).Get(), nullptr, &distance), S_OK);
-    EXPECT_EQ(distance, 42);
     EXPECT_EQ(CurveOf(target)->distanceTo(MakePoint(0, 0).Get(), nullptr, nullptr), E_POINTER);
     EXPECT_EQ(CurveOf(target)->Buffer(1, BufferFillet, nullptr, nullptr), E_POINTER);
 

@@ -692,11 +692,11 @@ TEST(UxGeCircArc2d, RefusesNullPointersWithTheirOwnResults) {
         {"hasStartPoint without a flag", [&] { return curve->hasStartPoint(out.Put(), nullptr); }, E_POINTER},
         {"boundBlock", [&] { return curve->boundBlock(nullptr); }, E_POINTER},
         {"Clone", [&] { return arc.As<IClone>()->Clone(nullptr); }, E_POINTER},
-        // Declared, not worked out: S_OK without a result.
         {"intersectWithLine", [&] { return arc->intersectWithLine(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
-         S_OK},
-        {"refVec get", [&] { return arc->get_refVec(nullptr); }, S_OK},
-        {"closestPointToCurve", [&] { return curve->closestPointToCurve(nullptr, nullptr, nullptr, nullptr); }, S_OK},
+         E_POINTER},
+        {"refVec get", [&] { return arc->get_refVec(nullptr); }, E_POINTER},
+        {"closestPointToCurve", [&] { return curve->closestPointToCurve(nullptr, nullptr, nullptr, nullptr); },
+         E_POINTER},
     };
     const auto before = RecordOf(arc.Get());
     for (const auto& c : table) {

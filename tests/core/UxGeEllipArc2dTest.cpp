@@ -463,7 +463,8 @@ TEST(UxGeEllipArc2d, RefusesNullPointersWithTheirOwnResults) {
         {"area without a value", [&] { return curve->area(nullptr, &flag); }, E_POINTER},
         {"SplitCurveByLength without piece 1", [&] { return curve->SplitCurveByLength(1, nullptr, nullptr); },
          E_INVALIDARG},
-        {"intersectWith", [&] { return arc->intersectWith(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }, S_OK},
+        {"intersectWith", [&] { return arc->intersectWith(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+         E_POINTER},
     };
     const auto before = RecordOf(arc.Get());
     for (const auto& c : table) {

@@ -148,10 +148,10 @@ TEST(UxGeLineSeg2d, RefusesNullPointersWithTheirOwnResults) {
         EXPECT_EQ(c.call(), c.expected) << c.name;
         ExpectEnds(segment.Get(), {0, 0, 4, 0}, c.name);
     }
-    // A missing point leaves GetParam's result unwritten.
+    // A missing point lies on no segment.
     value = 42;
     EXPECT_EQ(curve->GetParam(nullptr, 1, &value), S_OK);
-    EXPECT_EQ(value, 42);
+    EXPECT_EQ(value, -1);
     EXPECT_EQ(curve->GetParam(point.Get(), 1, nullptr), E_POINTER);
 }
 
@@ -414,30 +414,6 @@ TEST(UxGeLineSeg2d, IsParallelToComparesDirectionsOnly) {
         ASSERT_EQ(linear->isParallelTo(other.Get(), nullptr, &parallel), S_OK);
         EXPECT_EQ(parallel, c.expected) << c.other.x1 << " " << c.other.y1 << " " << c.other.x2 << " " << c.other.y2;
     }
-}
-
-TEST(UxGeLineSeg2d, SlotsThatComputeNothingWriteNothing) {
-    auto linear = MakeSegment(0, 0, 10, 0).As<IUxGeLinearEnt2d>();
-    auto other = MakeSegment(0, -5, 10, 5).As<IUxGeLinearEnt2d>();
-    auto* sentinelPoint = reinterpret_cast<IUxGePoint2d*>(0x1);
-    IUxGePoint2d* point = sentinelPoint;
-    VARIANT_BOOL flag = 7;
-    EXPECT_EQ(linear->intersectWidth(other.Get(), &point, nullptr, &flag), S_OK);
-    EXPECT_EQ(point, sentinelPoint);
-    EXPECT_EQ(flag, 7);
-    IUxGeLinearEnt2d* overlapped = other.Get();
-    EXPECT_EQ(linear->overlap(other.Get(), &overlapped, nullptr, &flag), S_OK);
-    EXPECT_EQ(overlapped, other.Get());
-    EXPECT_EQ(linear->isColinearTo(other.Get(), nullptr, &flag), S_OK);
-    EXPECT_EQ(linear->isPerpendicularTo(other.Get(), nullptr, &flag), S_OK);
-    EXPECT_EQ(flag, 7);
-    auto* sentinelVector = reinterpret_cast<IUxGeVector2d*>(0x1);
-    IUxGeVector2d* vector = sentinelVector;
-    EXPECT_EQ(linear->direction(&vector), S_OK);
-    EXPECT_EQ(vector, sentinelVector);
-    point = sentinelPoint;
-    EXPECT_EQ(linear->closestPointToCurve(other.Get(), nullptr, nullptr, &point), S_OK);
-    EXPECT_EQ(point, sentinelPoint);
 }
 
 TEST(UxGeLineSeg2d, StartAndEndPointsAreNewPoints) {

@@ -226,14 +226,11 @@ TEST(UxGeNurbCurve2d, AnswersItsFixedSlots) {
     com::ComPtr<IUxGePoint2d> point = MakePoint(1, 1);
     ASSERT_EQ(curve->GetPointByParam(0.5, point.Put()), S_OK);
     EXPECT_FALSE(point);
-    // Slots that compute nothing: E_POINTER for a missing result, S_OK and nothing written
-    // otherwise; the transforms leave the spline alone.
-    double length = 42;
-    ASSERT_EQ(curve->get_length(&length), S_OK);
-    EXPECT_EQ(length, 42);
+    // E_POINTER for a missing result; the transforms leave the spline alone.
+    double area = 0;
     EXPECT_EQ(curve->get_length(nullptr), E_POINTER);
     EXPECT_EQ(curve->isOn(MakePoint(0, 0).Get(), nullptr, nullptr), E_POINTER);
-    EXPECT_EQ(curve->area(&length, nullptr), E_POINTER);
+    EXPECT_EQ(curve->area(&area, nullptr), E_POINTER);
     EXPECT_EQ(curve->Buffer(1, BufferFillet, nullptr, nullptr), E_POINTER);
     const auto before = SamplesOf(MakeNurbs(kCubicFourPoints).Get(), 5);
     EXPECT_EQ(curve->Move(3, 4), S_OK);

@@ -31,16 +31,18 @@ protected:
     com::ComPtr<IUxGePoint2dArray> array_;
 };
 
+// Reading outside the list gives null and (0, 0); changing it does nothing.
 TEST_F(PointArray, IndexesOutsideTheListDoNothing) {
     for (LONG bad : {-1, 3, 1000}) {
         IUxGePoint2d* sentinel = reinterpret_cast<IUxGePoint2d*>(0x1234);
         IUxGePoint2d* point = sentinel;
         EXPECT_EQ(array_->GetAt(bad, &point), S_OK);
-        EXPECT_EQ(point, sentinel);
+        EXPECT_EQ(point, nullptr);
         double x = 42, y = 43;
         EXPECT_EQ(array_->GetAtXY(bad, &x, &y), S_OK);
         EXPECT_EQ(array_->GetAtXY(bad, nullptr, nullptr), S_OK);
-        EXPECT_EQ(x, 42);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
         EXPECT_EQ(array_->RemoveAt(bad), S_OK);
         EXPECT_EQ(array_->SetAtXY(bad, 9, 9), S_OK);
         EXPECT_EQ(array_->SetAt(bad, MakePoint(9, 9).Get()), S_OK);

@@ -313,7 +313,7 @@ TEST(UxGePolyline2d, EditsThePointListAndIgnoresBadIndexes) {
     for (const LONG index : {-1, 0}) {
         IUxGePoint2d* point = sentinel;
         EXPECT_EQ(polyline->fitPointAt(index, &point), S_OK);
-        EXPECT_EQ(point, sentinel);
+        EXPECT_EQ(point, nullptr);
     }
     EXPECT_EQ(polyline->fitPointAt(0, nullptr), E_POINTER);
     EXPECT_EQ(polyline->numFitPoints(nullptr), E_POINTER);
@@ -497,9 +497,9 @@ TEST(UxGePolyline2d, ShapeQueriesUseTheToleranceOrTheDefault) {
     EXPECT_EQ(curve->closestPointTo(nullptr, nullptr, closest.Put()), E_POINTER);
     EXPECT_EQ(curve->closestPointToCurve(curve.Get(), nullptr, nullptr, nullptr), E_POINTER);
     auto* sentinel = reinterpret_cast<IUxGePoint2d*>(0x1);
-    IUxGePoint2d* untouched = sentinel;
-    EXPECT_EQ(curve->closestPointToCurve(curve.Get(), nullptr, nullptr, &untouched), S_OK);
-    EXPECT_EQ(untouched, sentinel);
+    IUxGePoint2d* none = sentinel;
+    EXPECT_EQ(curve->closestPointToCurve(curve.Get(), nullptr, nullptr, &none), S_OK);
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST(UxGePolyline2d, SetValueCopiesPolylinesOnly) {
