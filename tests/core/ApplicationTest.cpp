@@ -107,6 +107,39 @@ TEST_F(Application, ShareAndCancelRestoreTheOwnParts) {
     other->ExitInstance(&done);
 }
 
+// A second share changes only what is shown: the saved parts stay the application's own, so that
+// cancelling gives them back and exiting shuts down no other application's document.
+TEST_F(Application, SharingTwiceKeepsTheOwnPartsSaved) {
+    auto first = Make<IZvApplication>(CLSID_ZvApplication);
+    auto second = Make<IZvApplication>(CLSID_ZvApplication);
+    auto ownUndo = Got(&IZvApplication::GetUndoRedoOperationStack, app_.Get());
+    auto ownEnvironment = Got(&IZvApplication::GetSystemEnvironment, app_.Get());
+    ASSERT_EQ(app_->ShareDataFrom(first.Get()), S_OK);
+    ASSERT_EQ(app_->ShareDataFrom(second.Get()), S_OK);
+    EXPECT_EQ(Got(&IZvApplication::GetMap, app_.Get()).Get(), Got(&IZvApplication::GetMap, second.Get()).Get());
+    ASSERT_EQ(app_->CancelShareData(), S_OK);
+    EXPECT_EQ(Got(&IZvApplication::GetMap, app_.Get()).Get(), map_.Get());
+    EXPECT_EQ(Got(&IZvApplication::GetUndoRedoOperationStack, app_.Get()).Get(), ownUndo.Get());
+    EXPECT_EQ(Got(&IZvApplication::GetSystemEnvironment, app_.Get()).Get(), ownEnvironment.Get());
+
+    com::ComPtr<IUxDbObjectTable> firstShapes;
+    Got(&IZvApplication::GetMap, first.Get())->get_ShapeTable(firstShapes.Put());
+    LONG id = -1;
+    ASSERT_EQ(firstShapes->Add(MakeFakeEntity(0, 0, 10, 5).Get(), &id), S_OK);
+    AddBox(nullptr, 0, 0);
+    ASSERT_EQ(app_->ShareDataFrom(first.Get()), S_OK);
+    ASSERT_EQ(app_->ShareDataFrom(second.Get()), S_OK);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(app_->ExitInstance(&done), S_OK);
+    LONG count = -1;
+    firstShapes->get_Count(&count);
+    EXPECT_EQ(count, 1) << "the first shared document was shut down";
+    shapes_->get_Count(&count);
+    EXPECT_EQ(count, 0) << "the own document was not shut down";
+    first->ExitInstance(&done);
+    second->ExitInstance(&done);
+}
+
 // --- the project file
 
 class ProjectFile : public ApplicationFixture {
