@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/image/Adjust.h"
 #include "platform/image/Convert.h"
+#include "platform/image/detail/ByteReader.h"
 #include "platform/image/detail/Codecs.h"
 
 namespace image::detail {
@@ -223,6 +226,51 @@ Result<Bytes> Encode(const Image& picture, const SaveOptions& options, OPJ_CODEC
     return out;
 }
 
+// Where the code stream starts: at once in a J2K file, in the contiguous code stream box of a
+// JP2 file. Nothing when the boxes do not lead to one (OpenJPEG then says what is wrong).
+std::optional<std::size_t> CodeStreamStart(std::span<const std::uint8_t> data, OPJ_CODEC_FORMAT format) {
+    if (format == OPJ_CODEC_J2K) return 0;
+    ByteReader r(data);
+    while (r.remaining() >= 8) {
+        const std::size_t box = r.position();
+        std::uint64_t length = r.u32be();
+        const std::uint32_t type = r.u32be();
+        if (length == 1) length = (std::uint64_t{r.u32be()} << 32) | r.u32be();
+        if (r.failed()) return std::nullopt;
+        if (type == 0x6A703263) return r.position();  // 'jp2c'
+        if (length == 0 || length < r.position() - box || length > data.size() - box) return std::nullopt;
+        r.seek(box + static_cast<std::size_t>(length));
+    }
+    return std::nullopt;
+}
+
+// OpenJPEG sets up every tile, and every component of each, while it reads the main header,
+// before the picture's size can be checked: a few hundred bytes declaring 65535 tiles made it
+// allocate and clear gigabytes. A code stream holds every tile, each with a tile-part header of
+// at least 14 bytes (SOT and SOD) and a packet of at least a byte for each of its components,
+// so the declared tiles must fit the data before OpenJPEG is given the header.
+Status CheckTilesFitData(std::span<const std::uint8_t> data, OPJ_CODEC_FORMAT format) {
+    const auto start = CodeStreamStart(data, format);
+    if (!start) return {};
+    ByteReader r(data);
+    r.seek(*start);
+    if (r.u16be() != 0xFF4F || r.u16be() != 0xFF51) return {};
+    r.u16be();  // length
+    r.u16be();  // capabilities
+    const std::uint64_t width = r.u32be(), height = r.u32be(), x0 = r.u32be(), y0 = r.u32be();
+    const std::uint64_t tileWidth = r.u32be(), tileHeight = r.u32be(), tileX0 = r.u32be(), tileY0 = r.u32be();
+    const std::uint64_t components = r.u16be();
+    // Sizes OpenJPEG refuses itself are left to it.
+    if (r.failed() || tileWidth == 0 || tileHeight == 0 || width <= x0 || height <= y0 || tileX0 > x0 || tileY0 > y0)
+        return {};
+    const std::uint64_t tiles = (width - tileX0 + tileWidth - 1) / tileWidth * ((height - tileY0 + tileHeight - 1) / tileHeight);
+    const std::uint64_t bytes = data.size() - *start;
+    if (tiles > bytes / 14 || tiles * components > bytes)
+        return Corrupt(kJpeg2000, "the header declares " + std::to_string(tiles) + " tiles of " + std::to_string(components) +
+                                      " components, more than the file can hold");
+    return {};
+}
+
 }  // namespace
 
 Result<Image> DecodeJpeg2000(std::span<const std::uint8_t> data, const LoadOptions& options) {
@@ -234,6 +282,7 @@ Result<Image> DecodeJpeg2000(std::span<const std::uint8_t> data, const LoadOptio
         format = OPJ_CODEC_J2K;
     else
         return MakeError(ErrorKind::UnknownFormat, "not a JPEG 2000 file");
+    if (auto tiles = CheckTilesFitData(data, format); !tiles) return tiles.error();
     Stream s;
     s.input = data;
     CodecHandle codec(opj_create_decompress(format));

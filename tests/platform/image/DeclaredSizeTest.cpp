@@ -106,17 +106,16 @@ Bytes HugeJpeg() {
     return b;
 }
 
-// The size fields of the code stream (and of a JP2 file's image header), the single tile made
-// as large as the picture. The decoder holds every sample of its 3 components: a smaller side
-// keeps them within the kit's limit.
-Bytes HugeJpeg2000(ImageFormat format) {
-    constexpr std::uint32_t kSide = 9000;
+// The size fields of the code stream (and of a JP2 file's image header), with square tiles of
+// the given side.
+Bytes HugeJpeg2000(ImageFormat format, std::uint32_t side, std::uint32_t tileSide) {
     Bytes b = Encoded(format);
     const std::size_t size = Find(b, {0xFF, 0x4F, 0xFF, 0x51}) + 8;
-    for (int field : {0, 1, 4, 5}) PatchBe(b, size + 4 * field, kSide, 4);
+    for (int field : {0, 1}) PatchBe(b, size + 4 * field, side, 4);
+    for (int field : {4, 5}) PatchBe(b, size + 4 * field, tileSide, 4);
     if (const std::size_t header = Find(b, {'i', 'h', 'd', 'r'}); header < b.size()) {
-        PatchBe(b, header + 4, kSide, 4);
-        PatchBe(b, header + 8, kSide, 4);
+        PatchBe(b, header + 4, side, 4);
+        PatchBe(b, header + 8, side, 4);
     }
     return b;
 }
@@ -209,8 +208,13 @@ std::vector<HugeCase> HugeCases() {
         {"TIFF deflate strip", HugeTiff(8), ImageFormat::Tiff},
         {"TIFF LZW strip", HugeTiff(5), ImageFormat::Tiff},
         {"TIFF fax strip", HugeTiff(4, 1), ImageFormat::Tiff},
-        {"JP2", HugeJpeg2000(ImageFormat::Jp2), ImageFormat::Jp2},
-        {"J2K", HugeJpeg2000(ImageFormat::J2k), ImageFormat::J2k},
+        // The decoder holds every sample of the 3 components: a smaller side keeps them within the
+        // kit's limit.
+        {"JP2", HugeJpeg2000(ImageFormat::Jp2, 9000, 9000), ImageFormat::Jp2},
+        {"J2K", HugeJpeg2000(ImageFormat::J2k, 9000, 9000), ImageFormat::J2k},
+        // OpenJPEG sets up all 62500 tiles while reading the header.
+        {"J2K of many tiles", HugeJpeg2000(ImageFormat::J2k, 60000, 240), ImageFormat::J2k},
+        {"JP2 of many tiles", HugeJpeg2000(ImageFormat::Jp2, 60000, 240), ImageFormat::Jp2},
         {"TGA plain", HugeTga(2), ImageFormat::Tga},
         {"TGA run-length", HugeTga(10), ImageFormat::Tga},
         {"PCX plain", HugePcx(0), ImageFormat::Pcx},
