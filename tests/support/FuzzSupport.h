@@ -5,6 +5,8 @@
 // Every target takes the extra flag -write_seeds=DIR: it then writes its seed inputs into DIR
 // (made when missing) and exits, so that a run can start from them:
 //   some_fuzzer -write_seeds=seeds && some_fuzzer -max_total_time=300 corpus seeds
+// The files live under the system's temporary folder; TMPDIR=/dev/shm keeps them in memory, which
+// makes the targets that write a file for every input several times faster.
 #include <stdlib.h>
 #include <unistd.h>
 
