@@ -114,7 +114,7 @@ bool IsBefore(const timespec& a, const timespec& b) {
 }
 
 // A leftover is removed only when nobody writes it any more: a live save holds its lock, and a
-// save begun after this one wrote it later than this one began.
+// file written since this save began may belong to a save that has not locked it yet.
 void RemoveIfAbandoned(const fs::path& candidate, const timespec& saveBegan) {
     FileDescriptor fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.IsOpen()) return;
@@ -163,7 +163,7 @@ ReplaceResult ExamineTarget(const fs::path& target, std::optional<struct stat>& 
 }
 
 // A fresh file under an unpredictable name. One that replaces a file stays private to this user
-// until it gets that file's mode; a new file gets the usual mode at once.
+// until it is written; a new file gets the usual mode at once.
 ReplaceResult CreateTemporary(const fs::path& target, bool replacesAFile, fs::path& temporary, int& fd) {
     const mode_t mode = replacesAFile ? 0600 : 0666;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
@@ -200,14 +200,16 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
+// The file gets the old one's owner and mode only once written, so that a save cut short leaves a
+// file its writer can open again (and a later save can clear away), readable by nobody else.
 ReplaceResult WriteAndRename(int fd, const std::optional<struct stat>& original, const WriteContent& write,
                              const fs::path& temporary, const fs::path& target) {
+    if (const int error = write(fd); error != 0) return FailureFromErrno(error, "cannot write", target);
     if (original) {
         if (const int error = KeepOwnerAndMode(fd, *original); error != 0) {
             return FailureFromErrno(error, "cannot set the permissions of", temporary);
         }
     }
-    if (const int error = write(fd); error != 0) return FailureFromErrno(error, "cannot write", target);
     if (::fsync(fd) != 0) return FailureFromErrno(errno, "cannot write", target);
     if (::rename(temporary.c_str(), target.c_str()) != 0) return FailureFromErrno(errno, "cannot replace", target);
     SyncFolder(FolderOf(target));

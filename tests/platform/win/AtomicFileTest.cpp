@@ -141,8 +141,9 @@ TEST_F(ReplaceFileAtomically, SymbolicLinkKeepsPointingAtTheReplacedFile) {
     EXPECT_EQ(ReadBytes(target), "new");
 }
 
-// What a later save relies on to tell a live save from an abandoned one, and what keeps another
-// user from guessing the name and planting a file or a link there first.
+// What a later save relies on to tell a live save from an abandoned one, what keeps another user
+// from guessing the name and planting a file or a link there first, and from reading a file that
+// was cut short.
 TEST_F(ReplaceFileAtomically, TemporaryFileIsFreshLockedAndRandomlyNamed) {
     // ".settings.ini." 16 lowercase hexadecimal digits ".saving"
     const auto isTemporaryName = [](const std::string& name) {
@@ -152,6 +153,8 @@ TEST_F(ReplaceFileAtomically, TemporaryFileIsFreshLockedAndRandomlyNamed) {
         return name.substr(prefix.size(), 16).find_first_not_of("0123456789abcdef") == std::string::npos;
     };
     std::set<std::string> seen;
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
     for (int save = 0; save < 2; ++save) {
         ASSERT_TRUE(win::ReplaceFileAtomically(file, [&](int fd) {
             std::set<std::string> names = Names(folder.path());
@@ -167,6 +170,7 @@ TEST_F(ReplaceFileAtomically, TemporaryFileIsFreshLockedAndRandomlyNamed) {
             EXPECT_TRUE(S_ISREG(named.st_mode));
             EXPECT_EQ(named.st_ino, opened.st_ino);
             EXPECT_EQ(named.st_nlink, 1u);
+            EXPECT_EQ(named.st_mode & 07777, 0600u) << "readable by others before it is complete";
             const int other = ::open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
             EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the file being written is locked";
             ::close(other);
