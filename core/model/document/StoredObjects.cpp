@@ -6,7 +6,11 @@
 namespace ux {
 
 namespace {
-thread_local int g_nesting = 0;
+// In the static TLS block (which makes the library's whole TLS static): a dlopen'ed library's
+// TLS is otherwise allocated with malloc at its first use, and the leak checker of the GCC 12
+// sanitizers misreads such a block when malloc happens to place it 16 bytes into a page, and
+// crashes at exit.
+[[gnu::tls_model("initial-exec")]] thread_local int g_nesting = 0;
 }
 
 HRESULT StoredProgId(IUnknown* object, com::Bstr* progId) {
