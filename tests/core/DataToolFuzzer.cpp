@@ -1,7 +1,7 @@
 // libFuzzer entry: the first input byte picks the drawing-file kind (even HPGL, odd Illustrator
 // text), the rest is the file, read by the drawing-file tool of libUx.so into entities. A file the
 // reader takes must give one entity per item; a file it refuses must give no set and a reason.
-// Every entity is measured, and its record must read back into an entity that writes the same.
+// Every entity is measured, and its record must read back and from then on write the same bytes.
 #include <string>
 #include <vector>
 
@@ -23,6 +23,20 @@ Bytes RecordOf(IPersistObject* object) {
     return com::ReadAllBytes(stream.Get());
 }
 
+// A new object of the class read from the record; the whole record must be read.
+com::ComPtr<IPersistObject> ReadBack(REFCLSID clsid, const Bytes& record) {
+    const auto copy = com::CreateInstance<IPersistObject>(clsid);
+    if (!copy) Fault("an entity's class cannot be made");
+    const auto stream = com::CreateMemoryStream(record);
+    if (FAILED(copy->Read(stream.Get(), 1000))) Fault("an entity's record does not read back");
+    if (com::StreamBytesLeft(stream.Get()) != 0) Fault("an entity's record is not read to its end");
+    return copy;
+}
+
+void Exit(IPersistObject* object) {
+    if (const auto entity = com::ComPtr<IPersistObject>(object).As<IUxDbEntity>()) entity->Exit();
+}
+
 void CheckEntity(IUnknown* item) {
     const auto entity = com::ComPtr<IUnknown>(item).As<IUxDbEntity>();
     if (!entity) Fault("an item of the set is no entity");
@@ -35,14 +49,14 @@ void CheckEntity(IUnknown* item) {
     const auto persistClass = entity.As<IPersist>();
     CLSID clsid{};
     if (!persist || !persistClass || FAILED(persistClass->GetClassID(&clsid))) Fault("an entity that cannot be stored");
-    const Bytes record = RecordOf(persist.Get());
-    const auto copy = com::CreateInstance<IPersistObject>(clsid);
-    if (!copy) Fault("an entity's class cannot be made");
-    const auto stream = com::CreateMemoryStream(record);
-    if (FAILED(copy->Read(stream.Get(), 1000))) Fault("an entity's record does not read back");
-    if (com::StreamBytesLeft(stream.Get()) != 0) Fault("an entity's record is not read to its end");
-    if (RecordOf(copy.Get()) != record) Fault("an entity read back writes another record");
-    if (const auto copied = copy.As<IUxDbEntity>()) copied->Exit();
+    // The first record may drop what the new entity holds but no file keeps (the fill bits at the
+    // end of a picture's rows): from the second on, the records must stay the same.
+    const auto copy = ReadBack(clsid, RecordOf(persist.Get()));
+    const Bytes record = RecordOf(copy.Get());
+    const auto again = ReadBack(clsid, record);
+    if (RecordOf(again.Get()) != record) Fault("an entity read back writes another record");
+    Exit(copy.Get());
+    Exit(again.Get());
 }
 
 const std::filesystem::path& InputFile(ux::DrawingFileKind kind) {
