@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/Ux.h"
-#include "core/model/view/DeviceHandles.h"
+#include "core/interfaces/DeviceHandles.h"
 #include "platform/com/Runtime.h"
 #include "platform/com/Variant.h"
 #include "platform/gdi/DeviceContext.h"

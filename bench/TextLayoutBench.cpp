@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/Ux.h"
-#include "core/geometry/ArcInterfaces.h"
-#include "core/model/entities/TextLayout.h"
+#include "core/interfaces/ArcInterfaces.h"
+#include "core/model/entities/text/TextLayout.h"
 #include "platform/com/Runtime.h"
 
 namespace {

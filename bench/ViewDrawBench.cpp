@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Ux.h"
-#include "core/model/view/DeviceHandles.h"
+#include "core/interfaces/DeviceHandles.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/com/Runtime.h"
 

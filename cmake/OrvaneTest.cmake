@@ -1,12 +1,24 @@
-# orvane_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, its cases under CTest.
-# Every test runs with its own fresh data folder, so parallel tests never share settings.
+# orvane_add_test(<name> SOURCES ... LIBS ... [SHARDS n]): one GoogleTest executable, run by CTest
+# as one process (or n processes, each taking its share of the cases through GoogleTest's
+# sharding): starting a sanitized process per case costs more than most cases. The test main
+# gives every case a fresh data folder, so cases never share settings.
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test_name ${name})
+    if(ARG_SHARDS GREATER 1)
+      set(test_name ${name}.${shard})
+    endif()
+    add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${test_name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # orvane_add_fuzzer(<name> SOURCES ... LIBS ... [DEPENDS ...]): a libFuzzer target, built only by clang and run

@@ -18,7 +18,7 @@ LAYERS = [
     ("platform/win", 0),
     ("platform/gdi", 0),
     ("platform/ge", 0),
-    ("platform/image", 0),
+    ("platform/image", 1),
     ("platform/ui", 0),
     ("platform/com", 1),
     ("platform/fonts", 1),

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/geometry/ArcInterfaces.h"
-#include "core/geometry/BezierInterfaces.h"
+#include "core/interfaces/ArcInterfaces.h"
+#include "core/interfaces/BezierInterfaces.h"
 #include "core/geometry/EllipseMath.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/geometry/UxGeCircArc2d.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PointInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
 
 namespace ux::arc {
 

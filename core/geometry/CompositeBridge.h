@@ -6,7 +6,7 @@
 // member of a platform/ge composite comes back as a Bezier chain.
 #include <memory>
 
-#include "core/geometry/GeometryInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/Curve2d.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/geometry/GeometryBridge.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 

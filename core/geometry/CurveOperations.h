@@ -4,10 +4,10 @@
 #include <optional>
 #include <span>
 
-#include "core/geometry/CollectionInterfaces.h"
-#include "core/geometry/GeometryInterfaces.h"
+#include "core/interfaces/CollectionInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PointInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "platform/ge/Curve2d.h"
 

@@ -3,7 +3,7 @@
 // answer: its ends, length, total parameter and kind, and a copy of it.
 #include <optional>
 
-#include "core/geometry/GeometryInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "platform/com/ComPtr.h"
 

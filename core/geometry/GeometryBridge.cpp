@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/geometry/ArcInterfaces.h"
+#include "core/interfaces/ArcInterfaces.h"
 #include "core/geometry/CompositeBridge.h"
-#include "core/geometry/LineSegInterfaces.h"
-#include "core/geometry/PolylineInterfaces.h"
-#include "core/geometry/Set.h"
+#include "core/interfaces/LineSegInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
+#include "core/geometry/collections/Set.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeCircArc2d.h"

@@ -14,10 +14,10 @@
 #include <span>
 #include <vector>
 
-#include "core/geometry/CollectionInterfaces.h"
-#include "core/geometry/GeometryInterfaces.h"
+#include "core/interfaces/CollectionInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PointInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
 #include "core/geometry/UxGeTol.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ge/Curve2d.h"

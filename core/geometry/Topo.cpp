@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/geometry/ArcBezierConversion.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/SegmentRectangle.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/geometry/TopoInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/TopoInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

@@ -2,11 +2,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/geometry/BezierInterfaces.h"
-#include "core/geometry/BoundInterfaces.h"
+#include "core/interfaces/BezierInterfaces.h"
+#include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/geometry/UxGeBound2d.h"
-#include "core/model/document/UxModule.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

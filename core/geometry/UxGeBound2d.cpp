@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/geometry/PolylineInterfaces.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/interfaces/PolylineInterfaces.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGeTol.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 #include "platform/com/Runtime.h"
 
 namespace ux {

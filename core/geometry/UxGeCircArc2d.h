@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "core/geometry/ArcCommon.h"
-#include "core/geometry/ArcInterfaces.h"
-#include "core/geometry/BoundInterfaces.h"
+#include "core/interfaces/ArcInterfaces.h"
+#include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/geometry/UxGeBound2d.h"
-#include "core/model/document/UxModule.h"
+#include "core/base/UxModule.h"
 #include "platform/ge/CircArc2d.h"
 
 namespace ux {

@@ -11,11 +11,11 @@
 #include "core/geometry/CurveQueries.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/PolylineMath.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 
 namespace ux {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "core/geometry/CompositeCurveInterfaces.h"
+#include "core/interfaces/CompositeCurveInterfaces.h"
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PointInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/geometry/GeometryInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/GeometryInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

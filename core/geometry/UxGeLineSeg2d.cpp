@@ -6,11 +6,11 @@
 
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/geometry/UxGeVector2d.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 #include "platform/ge/Line2d.h"
 
 namespace ux {

@@ -2,11 +2,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/geometry/BoundInterfaces.h"
-#include "core/geometry/LineSegInterfaces.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/LineSegInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/geometry/UxGeBound2d.h"
-#include "core/model/document/UxModule.h"
+#include "core/base/UxModule.h"
 #include "platform/ge/LineSeg2d.h"
 
 namespace ux {

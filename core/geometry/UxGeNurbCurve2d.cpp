@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "core/geometry/GeometryBridge.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/SplineMath.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 
 namespace ux {
 

@@ -2,10 +2,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/geometry/NurbCurveInterfaces.h"
+#include "core/interfaces/NurbCurveInterfaces.h"
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PointInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "core/base/UxModule.h"
 #include "platform/ge/NurbCurve2d.h"
 
 namespace ux {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/geometry/LineSegInterfaces.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/interfaces/LineSegInterfaces.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 
 namespace ux {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/geometry/BoundInterfaces.h"
+#include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PointInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

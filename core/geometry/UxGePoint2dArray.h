@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PointInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

@@ -7,12 +7,12 @@
 
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
-#include "core/geometry/LineSegInterfaces.h"
+#include "core/interfaces/LineSegInterfaces.h"
 #include "core/geometry/PolylineMath.h"
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 #include "platform/ge/Line2d.h"
 
 namespace ux {

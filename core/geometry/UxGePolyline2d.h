@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
-#include "core/geometry/BoundInterfaces.h"
+#include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/PlaneMath.h"
-#include "core/geometry/PolylineInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
 #include "core/geometry/UxGeBound2d.h"
-#include "core/model/document/UxModule.h"
+#include "core/base/UxModule.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace ux {

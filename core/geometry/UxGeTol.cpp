@@ -1,7 +1,7 @@
 #include "core/geometry/UxGeTol.h"
 
-#include "core/geometry/ResultHelpers.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 
 namespace ux {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/geometry/BoundInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

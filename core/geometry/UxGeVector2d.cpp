@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGeTol.h"
 

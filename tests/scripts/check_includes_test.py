@@ -40,7 +40,7 @@ class IncludeLayers(unittest.TestCase):
             ("core/model/entities/UxDbText.cpp", "commands/base/Helpers.h"),
             ("commands/draw/LineCmd.cpp", "app/shell/program/ProgramSettings.h"),
             # Siblings of one rank are independent.
-            ("platform/gdi/Dib.cpp", "platform/image/Image.h"),
+            ("platform/gdi/Dib.cpp", "platform/ge/Point2d.h"),
         ]
         for source, target in cases:
             with self.subTest(source=source, target=target):

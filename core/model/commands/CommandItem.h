@@ -1,6 +1,6 @@
 #pragma once
-#include "core/model/commands/CommandInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/CommandInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/model/commands/CommandInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/CommandInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

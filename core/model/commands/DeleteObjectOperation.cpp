@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/model/document/DocumentInternals.h"
+#include "core/interfaces/DocumentInternals.h"
 
 namespace ux {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/model/document/LayerInterfaces.h"
+#include "core/interfaces/LayerInterfaces.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace ux {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/model/entities/ImageInterfaces.h"
+#include "core/interfaces/ImageInterfaces.h"
 #include "core/model/commands/OperationObject.h"
 
 namespace ux {

@@ -1,6 +1,6 @@
 #include "core/model/commands/ModifyOperations.h"
 
-#include "core/model/document/ObjectContracts.h"
+#include "core/interfaces/ObjectContracts.h"
 
 namespace ux {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/geometry/ArrayLong.h"
-#include "core/model/document/ObjectContracts.h"
+#include "core/geometry/collections/ArrayLong.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 

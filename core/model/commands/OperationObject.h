@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/document/ApplicationInterfaces.h"
-#include "core/model/document/UxModule.h"
-#include "core/model/commands/OperationInterfaces.h"
-#include "core/model/view/ViewInterfaces.h"
+#include "core/interfaces/ApplicationInterfaces.h"
+#include "core/base/UxModule.h"
+#include "core/interfaces/OperationInterfaces.h"
+#include "core/interfaces/ViewInterfaces.h"
 
 namespace ux {
 

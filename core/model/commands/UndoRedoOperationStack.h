@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/model/commands/UndoInterfaces.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/UndoInterfaces.h"
+#include "core/base/UxModule.h"
 
 namespace ux {
 

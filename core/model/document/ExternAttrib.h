@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/model/document/ExternAttribInterface.h"
-#include "core/model/document/ObjectContracts.h"
-#include "core/model/document/UxModule.h"
+#include "core/interfaces/ExternAttribInterface.h"
+#include "core/interfaces/ObjectContracts.h"
+#include "core/base/UxModule.h"
 #include "platform/com/Bstr.h"
 
 namespace ux {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/geometry/ResultHelpers.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/model/document/UxLayer.h"
 #include "platform/com/ErrorInfo.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace ux {

@@ -2,9 +2,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/model/document/BoxUnion.h"
-#include "core/model/document/DocumentInternals.h"
-#include "core/model/document/UxModule.h"
+#include "core/geometry/BoxUnion.h"
+#include "core/interfaces/DocumentInternals.h"
+#include "core/base/UxModule.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

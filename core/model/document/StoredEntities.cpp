@@ -1,6 +1,6 @@
 #include "core/model/document/StoredEntities.h"
 
-#include "core/model/document/ObjectContracts.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Entities as their holders (the map, a group) store them: the ProgID of the entity's class, then
 // the entity's own record.
-#include "core/model/document/MapInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
 #include "core/model/document/StoredObjects.h"
 
 namespace ux {

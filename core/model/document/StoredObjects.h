@@ -5,7 +5,7 @@
 // A file never decides which library is loaded or which kind of object comes back: a ProgID read
 // from a file is created only when it names a class that can be made in process here and that
 // answers the interface its holder keeps.
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

@@ -1,9 +1,9 @@
 #include "core/model/document/UxLayer.h"
 
-#include "core/geometry/ResultHelpers.h"
+#include "core/base/ResultHelpers.h"
 #include "core/model/document/ExternAttrib.h"
-#include "core/model/document/StoredValues.h"
-#include "core/model/view/UxSymbol.h"
+#include "core/base/StoredValues.h"
+#include "core/model/drawing/UxSymbol.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace ux {

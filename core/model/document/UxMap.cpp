@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/geometry/ResultHelpers.h"
-#include "core/model/document/ArrayGrid.h"
-#include "core/model/document/BoxUnion.h"
+#include "core/base/ResultHelpers.h"
+#include "core/base/ArrayGrid.h"
+#include "core/geometry/BoxUnion.h"
 #include "core/model/document/StoredEntities.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"

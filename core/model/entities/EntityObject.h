@@ -1,11 +1,11 @@
 #pragma once
 // What every entity class of the core library shares: the plain properties of the entity
 // contract, its layer and attribute list, the array-copy geometry and the symbol choice.
-#include "core/geometry/ResultHelpers.h"
-#include "core/model/entities/EntityInterfaces.h"
-#include "core/model/document/LayerInterfaces.h"
-#include "core/model/document/ArrayGrid.h"
-#include "core/model/document/UxModule.h"
+#include "core/base/ResultHelpers.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/LayerInterfaces.h"
+#include "core/base/ArrayGrid.h"
+#include "core/base/UxModule.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

@@ -5,7 +5,7 @@
 
 #include "core/geometry/GeometryBridge.h"
 #include "core/model/document/ExternAttrib.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace ux {

@@ -4,7 +4,7 @@
 // values that every entity record carries.
 #include <initializer_list>
 
-#include "core/model/document/ObjectContracts.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "core/model/entities/EntityObject.h"
 
 namespace ux {

@@ -1,6 +1,6 @@
 #include "core/model/entities/UxDbBarcode.h"
 
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 
 namespace ux {
 

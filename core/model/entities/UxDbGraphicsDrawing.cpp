@@ -6,7 +6,7 @@
 #include "core/geometry/CurveQueries.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/model/entities/UxDbGraphics.h"
-#include "core/model/view/UxSymbol.h"
+#include "core/model/drawing/UxSymbol.h"
 #include "platform/gdi/Types.h"
 
 namespace ux {

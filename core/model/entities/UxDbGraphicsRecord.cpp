@@ -2,7 +2,7 @@
 // attribute list, then blocks that later writers added one by one.
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 #include "core/model/entities/UxDbGraphics.h"
 
 namespace ux {

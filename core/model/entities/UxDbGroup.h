@@ -13,7 +13,7 @@
 // the copies enter at once.
 #include <vector>
 
-#include "core/model/document/DocumentInternals.h"
+#include "core/interfaces/DocumentInternals.h"
 #include "core/model/entities/EntityParts.h"
 
 namespace ux {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/model/entities/EntityParts.h"
-#include "core/model/entities/MultiGraphicsInterface.h"
+#include "core/interfaces/MultiGraphicsInterface.h"
 
 namespace ux {
 

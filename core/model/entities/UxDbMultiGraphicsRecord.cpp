@@ -1,7 +1,7 @@
 // The multi-geometry entity's record: its geometries stored by class, the technics values, the
 // attribute list and lead points, and the values every entity record ends with.
 #include "core/model/document/StoredObjects.h"
-#include "core/model/document/StoredValues.h"
+#include "core/base/StoredValues.h"
 #include "core/model/entities/UxDbMultiGraphics.h"
 #include "platform/com/Bstr.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "core/model/entities/DibFile.h"
-#include "core/model/entities/PackedDib.h"
+#include "core/model/entities/image/DibFile.h"
+#include "core/model/entities/image/PackedDib.h"
 #include "core/model/tools/TextFileReader.h"
 
 namespace ux {

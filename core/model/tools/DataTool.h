@@ -1,6 +1,6 @@
 #pragma once
-#include "core/model/document/UxModule.h"
-#include "core/model/tools/DataToolInterface.h"
+#include "core/base/UxModule.h"
+#include "core/interfaces/DataToolInterface.h"
 
 namespace ux {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "core/UxIdentifiers.h"
-#include "core/geometry/BezierInterfaces.h"
-#include "core/geometry/BoundInterfaces.h"
-#include "core/geometry/CompositeCurveInterfaces.h"
-#include "core/geometry/PolylineInterfaces.h"
-#include "core/model/entities/EntityInterfaces.h"
-#include "core/model/entities/ImageInterfaces.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "core/interfaces/BezierInterfaces.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/CompositeCurveInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/ImageInterfaces.h"
 #include "platform/com/Runtime.h"
 
 namespace ux {

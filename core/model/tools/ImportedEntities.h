@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/geometry/CollectionInterfaces.h"
+#include "core/interfaces/CollectionInterfaces.h"
 #include "core/model/tools/DrawingContents.h"
 
 namespace ux {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/geometry/ResultHelpers.h"
-#include "core/model/document/BoxUnion.h"
-#include "core/model/view/UxSymbol.h"
+#include "core/base/ResultHelpers.h"
+#include "core/geometry/BoxUnion.h"
+#include "core/model/drawing/UxSymbol.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/StockCursors.h"

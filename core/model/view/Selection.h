@@ -2,9 +2,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/model/document/ApplicationLink.h"
-#include "core/model/document/UxModule.h"
-#include "core/model/view/ViewInterfaces.h"
+#include "core/interfaces/ApplicationLink.h"
+#include "core/base/UxModule.h"
+#include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/model/commands/CommandInterfaces.h"
-#include "core/model/document/BoxUnion.h"
-#include "core/model/document/ArrayGrid.h"
-#include "core/model/view/BackGround.h"
-#include "core/model/view/DeviceHandles.h"
-#include "core/model/view/Display.h"
+#include "core/interfaces/CommandInterfaces.h"
+#include "core/geometry/BoxUnion.h"
+#include "core/base/ArrayGrid.h"
+#include "core/model/drawing/BackGround.h"
+#include "core/interfaces/DeviceHandles.h"
+#include "core/model/drawing/Display.h"
 #include "core/model/view/Selection.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/model/document/ApplicationLink.h"
-#include "core/model/document/UxModule.h"
-#include "core/model/view/BackGround.h"
-#include "core/model/view/ViewInterfaces.h"
+#include "core/interfaces/ApplicationLink.h"
+#include "core/base/UxModule.h"
+#include "core/model/drawing/BackGround.h"
+#include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoints.h"
 

@@ -1,0 +1,268 @@
+#include "core/base/StoredValues.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "platform/com/Runtime.h"
+
+namespace ux {
+
+namespace {
+
+HRESULT WriteBytes(IStream* stream, const void* bytes, ULONG count) {
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(bytes, count, &written);
+    if (FAILED(hr)) return hr;
+    return written == count ? S_OK : STG_E_WRITEFAULT;
+}
+
+// Reads exactly `count` bytes or fails: a stream that ends early is damaged.
+HRESULT ReadBytes(IStream* stream, void* bytes, ULONG count) {
+    ULONG read = 0;
+    const HRESULT hr = stream->Read(bytes, count, &read);
+    if (FAILED(hr)) return hr;
+    return read == count ? S_OK : STG_E_READFAULT;
+}
+
+// Payload sizes of the types stored as raw bytes; 0 for the others.
+ULONG FixedPayloadSize(VARTYPE vt) {
+    switch (vt) {
+        case VT_I1: case VT_UI1: return 1;
+        case VT_I2: case VT_UI2: case VT_BOOL: return 2;
+        case VT_I4: case VT_UI4: case VT_R4: case VT_INT: case VT_UINT: case VT_ERROR: return 4;
+        case VT_R8: case VT_CY: case VT_DATE: return 8;
+        default: return 0;
+    }
+}
+
+HRESULT WriteString(IStream* stream, BSTR text) {
+    const uint32_t count = text ? SysStringByteLen(text) + 2 : 0;
+    HRESULT hr = WriteBytes(stream, &count, 4);
+    if (FAILED(hr) || count == 0) return hr;
+    return WriteBytes(stream, text, count);  // the terminator follows the characters in a BSTR
+}
+
+HRESULT ReadString(IStream* stream, BSTR* text) {
+    *text = nullptr;
+    uint32_t count = 0;
+    HRESULT hr = ReadBytes(stream, &count, 4);
+    if (FAILED(hr) || count == 0) return hr;
+    if (count < 2 || count % 2 != 0) return STG_E_DOCFILECORRUPT;
+    if (count > com::StreamBytesLeft(stream)) return STG_E_READFAULT;
+    BSTR s = SysAllocStringByteLen(nullptr, count - 2);
+    if (!s) return E_OUTOFMEMORY;
+    hr = ReadBytes(stream, s, count - 2);
+    uint16_t terminator = 0;
+    if (SUCCEEDED(hr)) hr = ReadBytes(stream, &terminator, 2);
+    if (FAILED(hr)) {
+        SysFreeString(s);
+        return hr;
+    }
+    *text = s;
+    return S_OK;
+}
+
+HRESULT WriteObject(IStream* stream, IUnknown* object) {
+    com::ComPtr<IPersistStream> persist;
+    if (object) object->QueryInterface(IID_IPersistStream, persist.PutVoid());
+    CLSID clsid = CLSID_NULL;
+    if (persist && FAILED(persist->GetClassID(&clsid))) persist = nullptr;
+    const auto bytes = com::GuidToBytes(persist ? clsid : CLSID_NULL);
+    HRESULT hr = WriteBytes(stream, bytes.data(), 16);
+    if (FAILED(hr)) return hr;
+    if (!persist) return object ? E_NOINTERFACE : S_OK;
+    return persist->Save(stream, TRUE);
+}
+
+HRESULT ReadObject(IStream* stream, VARTYPE vt, VARIANT* value) {
+    std::array<uint8_t, 16> bytes{};
+    HRESULT hr = ReadBytes(stream, bytes.data(), 16);
+    if (FAILED(hr)) return hr;
+    const CLSID clsid = com::GuidFromBytes(bytes.data());
+    value->vt = vt;
+    value->punkVal = nullptr;
+    if (clsid == CLSID_NULL) return S_OK;
+    // A file never decides which code is loaded: only classes registered in process are created.
+    if (!com::IsInProcessClass(clsid)) return REGDB_E_CLASSNOTREG;
+    com::ComPtr<IPersistStream> persist;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream, persist.PutVoid());
+    if (FAILED(hr)) return hr;
+    hr = persist->Load(stream);
+    if (FAILED(hr)) return hr;
+    return persist->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown,
+                                   reinterpret_cast<void**>(&value->punkVal));
+}
+
+}  // namespace
+
+HRESULT WriteValue(IStream* stream, const VARIANT& value) {
+    if (!stream) return E_POINTER;
+    const VARTYPE vt = value.vt;
+    // Values stored as text are converted before anything is written, so that a value without a
+    // text form leaves the stream as it was.
+    com::Variant text;
+    const ULONG fixed = FixedPayloadSize(vt);
+    const bool isObject = vt == VT_UNKNOWN || vt == VT_DISPATCH;
+    if (!fixed && !isObject && vt != VT_BSTR) {
+        const HRESULT hr = VariantChangeType(&text, &value, VARIANT_NOVALUEPROP, VT_BSTR);
+        if (FAILED(hr)) return hr;
+    }
+    HRESULT hr = WriteBytes(stream, &vt, 2);
+    if (FAILED(hr)) return hr;
+    if (fixed) return WriteBytes(stream, &value.llVal, fixed);
+    if (isObject) return WriteObject(stream, value.punkVal);
+    return WriteString(stream, vt == VT_BSTR ? value.bstrVal : text.bstrVal);
+}
+
+HRESULT ReadValue(IStream* stream, VARIANT* value) {
+    if (!stream || !value) return E_POINTER;
+    VariantClear(value);
+    VARTYPE vt = 0;
+    HRESULT hr = ReadBytes(stream, &vt, 2);
+    if (FAILED(hr)) return hr;
+    if (const ULONG fixed = FixedPayloadSize(vt)) {
+        VARIANT v;
+        VariantInit(&v);
+        hr = ReadBytes(stream, &v.llVal, fixed);
+        if (FAILED(hr)) return hr;
+        v.vt = vt;
+        *value = v;
+        return S_OK;
+    }
+    if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
+        hr = ReadObject(stream, vt, value);
+        if (FAILED(hr)) VariantInit(value);
+        return hr;
+    }
+    BSTR text = nullptr;
+    hr = ReadString(stream, &text);
+    if (FAILED(hr)) return hr;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = text;
+    if (vt == VT_BSTR) {
+        *value = v;
+        return S_OK;
+    }
+    hr = VariantChangeType(value, &v, VARIANT_NOVALUEPROP, vt);
+    VariantClear(&v);
+    return hr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RecordWriter& RecordWriter::Put(const VARIANT& value) {
+    if (SUCCEEDED(hr_)) Note(WriteValue(stream_, value));
+    return *this;
+}
+
+RecordWriter& RecordWriter::I2(SHORT value) { return Put(com::Variant::I2(value)); }
+RecordWriter& RecordWriter::I4(LONG value) { return Put(com::Variant::I4(value)); }
+RecordWriter& RecordWriter::R4(float value) { return Put(com::Variant::R4(value)); }
+RecordWriter& RecordWriter::R8(double value) { return Put(com::Variant::R8(value)); }
+RecordWriter& RecordWriter::UI1(BYTE value) { return Put(com::Variant::UI1(value)); }
+RecordWriter& RecordWriter::Flag(VARIANT_BOOL value) { return I2(value ? VARIANT_TRUE : VARIANT_FALSE); }
+RecordWriter& RecordWriter::Value(const VARIANT& value) { return Put(value); }
+
+RecordWriter& RecordWriter::Bstr(BSTR value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = value;  // borrowed: not cleared
+    return Put(v);
+}
+
+RecordWriter& RecordWriter::Utf8(std::string_view value) { return Put(com::Variant::Utf8(value)); }
+
+// ---------------------------------------------------------------------------------------------
+
+bool RecordReader::Get(VARTYPE vt, com::Variant& out) {
+    if (FAILED(hr_)) return false;
+    HRESULT hr = ReadValue(stream_, &out);
+    if (SUCCEEDED(hr) && out.vt != vt) hr = VariantChangeType(&out, &out, 0, vt);
+    Note(hr);
+    return SUCCEEDED(hr);
+}
+
+RecordReader& RecordReader::I2(SHORT& value) {
+    if (com::Variant v; Get(VT_I2, v)) value = v.iVal;
+    return *this;
+}
+RecordReader& RecordReader::I4(LONG& value) {
+    if (com::Variant v; Get(VT_I4, v)) value = v.lVal;
+    return *this;
+}
+RecordReader& RecordReader::R4(float& value) {
+    if (com::Variant v; Get(VT_R4, v)) value = v.fltVal;
+    return *this;
+}
+RecordReader& RecordReader::R8(double& value) {
+    if (com::Variant v; Get(VT_R8, v)) value = v.dblVal;
+    return *this;
+}
+RecordReader& RecordReader::UI1(BYTE& value) {
+    if (com::Variant v; Get(VT_UI1, v)) value = v.bVal;
+    return *this;
+}
+RecordReader& RecordReader::Flag(VARIANT_BOOL& value) {
+    if (com::Variant v; Get(VT_I2, v)) value = v.iVal ? VARIANT_TRUE : VARIANT_FALSE;
+    return *this;
+}
+RecordReader& RecordReader::Bstr(com::Bstr& value) {
+    if (com::Variant v; Get(VT_BSTR, v)) {
+        value.Reset(v.bstrVal);
+        v.bstrVal = nullptr;
+        v.vt = VT_EMPTY;
+    }
+    return *this;
+}
+RecordReader& RecordReader::Utf8(std::string& value) {
+    if (com::Variant v; Get(VT_BSTR, v)) value = com::BstrToUtf8(v.bstrVal);
+    return *this;
+}
+RecordReader& RecordReader::Value(com::Variant& value) {
+    if (SUCCEEDED(hr_)) {
+        com::Variant v;
+        const HRESULT hr = ReadValue(stream_, &v);
+        Note(hr);
+        if (SUCCEEDED(hr)) value = std::move(v);
+    }
+    return *this;
+}
+
+RecordReader& RecordReader::Presence(bool& present) {
+    if (com::Variant v; Get(VT_I4, v)) present = (v.lVal & 0xFFFF) != 0;
+    return *this;
+}
+
+RecordReader& RecordReader::Count(LONG& count, uint32_t minItemBytes) {
+    LONG n = 0;
+    I4(n);
+    if (FAILED(hr_)) return *this;
+    if (n < 0 || static_cast<uint64_t>(n) * minItemBytes > com::StreamBytesLeft(stream_)) {
+        Note(STG_E_READFAULT);
+        return *this;
+    }
+    count = n;
+    return *this;
+}
+
+bool RecordReader::MoreBlocks() {
+    if (ended_ || FAILED(hr_)) return false;
+    com::Variant v;
+    if (!Get(VT_I4, v)) return false;
+    if ((v.lVal & 0xFF) == kMoreBlocks) return true;
+    ended_ = true;
+    return false;
+}
+
+RecordReader& RecordReader::End() {
+    if (ended_ || FAILED(hr_)) return *this;
+    com::Variant v;
+    if (Get(VT_I4, v)) ended_ = true;
+    return *this;
+}
+
+}  // namespace ux

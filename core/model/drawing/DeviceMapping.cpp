@@ -1,0 +1,197 @@
+#include "core/model/drawing/DeviceMapping.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ux {
+
+namespace {
+
+using plane::Xy;
+
+constexpr double kLow = -kSafeDeviceLimit;
+constexpr double kHigh = kSafeDeviceLimit;
+
+bool IsFinite(Xy p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Liang-Barsky: the parameter range [t0, t1] of the segment inside the safe square.
+bool ClipSegment(Xy a, Xy b, double& t0, double& t1) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+    const std::array<double, 4> p{-dx, dx, -dy, dy};
+    const std::array<double, 4> q{a.x - kLow, kHigh - a.x, a.y - kLow, kHigh - a.y};
+    t0 = 0.0;
+    t1 = 1.0;
+    for (size_t i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+Xy At(Xy a, Xy b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+// One side of the safe square for Sutherland-Hodgman: the inside test and the crossing point.
+struct Edge {
+    bool vertical;  // x = limit
+    double limit;
+    bool keepBelow;
+
+    bool Inside(Xy p) const { return keepBelow ? Coordinate(p) <= limit : Coordinate(p) >= limit; }
+    double Coordinate(Xy p) const { return vertical ? p.x : p.y; }
+    Xy Crossing(Xy a, Xy b) const {
+        const double t = (limit - Coordinate(a)) / (Coordinate(b) - Coordinate(a));
+        Xy p = At(a, b, t);
+        (vertical ? p.x : p.y) = limit;
+        return p;
+    }
+};
+
+constexpr std::array<Edge, 4> kEdges{{{true, kLow, false}, {true, kHigh, true}, {false, kLow, false}, {false, kHigh, true}}};
+
+void ClipRingToEdge(const Edge& edge, const std::vector<Xy>& in, std::vector<Xy>& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Xy current = in[i];
+        const Xy previous = in[(i + in.size() - 1) % in.size()];
+        const bool currentIn = edge.Inside(current);
+        if (currentIn != edge.Inside(previous)) out.push_back(edge.Crossing(previous, current));
+        if (currentIn) out.push_back(current);
+    }
+}
+
+// De Casteljau at t = 1/2.
+void SplitAtHalf(const std::array<Xy, 4>& p, std::array<Xy, 4>& left, std::array<Xy, 4>& right) {
+    const auto mid = [](Xy a, Xy b) { return Xy{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+    const Xy m01 = mid(p[0], p[1]), m12 = mid(p[1], p[2]), m23 = mid(p[2], p[3]);
+    const Xy m012 = mid(m01, m12), m123 = mid(m12, m23), m = mid(m012, m123);
+    left = {p[0], m01, m012, m};
+    right = {m, m123, m23, p[3]};
+}
+
+// The curve lies within its control points' hull: all four beyond one side means nothing to draw.
+bool WhollyBeyondOneSide(const std::array<Xy, 4>& p) {
+    const auto all = [&](auto test) { return std::all_of(p.begin(), p.end(), test); };
+    return all([](Xy q) { return q.x < kLow; }) || all([](Xy q) { return q.x > kHigh; }) ||
+           all([](Xy q) { return q.y < kLow; }) || all([](Xy q) { return q.y > kHigh; });
+}
+
+class BezierClipper {
+public:
+    BezierClipper(DevicePaths& chains, DevicePaths& chords) : chains_(chains), chords_(chords) {}
+
+    void Piece(const std::array<Xy, 4>& p, int depth) {
+        if (!std::all_of(p.begin(), p.end(), IsFinite)) return Break();
+        if (std::all_of(p.begin(), p.end(), IsSafeDevicePoint)) return Keep(p);
+        if (WhollyBeyondOneSide(p)) return Break();
+        if (depth >= kMaxDepth || splits_ >= kMaxSplits) {
+            Break();
+            const std::array<Xy, 2> chord{p[0], p[3]};
+            return ClipPolyline(chord, chords_);
+        }
+        ++splits_;
+        std::array<Xy, 4> left, right;
+        SplitAtHalf(p, left, right);
+        Piece(left, depth + 1);
+        Piece(right, depth + 1);
+    }
+
+    void Break() { open_ = false; }
+
+private:
+    // Halving 64 times brings any finite piece that crosses the limit down to the limit's scale;
+    // the split budget bounds the work for curves that run along the limit.
+    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxSplits = 4096;
+
+    void Keep(const std::array<Xy, 4>& p) {
+        if (!open_) {
+            chains_.points.push_back(ToDevicePoint(p[0]));
+            chains_.counts.push_back(1);
+            open_ = true;
+        }
+        for (size_t i = 1; i < 4; ++i) chains_.points.push_back(ToDevicePoint(p[i]));
+        chains_.counts.back() += 3;
+    }
+
+    DevicePaths& chains_;
+    DevicePaths& chords_;
+    bool open_ = false;
+    int splits_ = 0;
+};
+
+}  // namespace
+
+plane::Xy DeviceMapping::ToDevice(plane::Xy map, plane::Xy offset) const {
+    return {std::trunc(std::trunc((map.x - xWorldLB) / xWorldPerDev + xDevLB) + offset.x / xWorldPerDev),
+            std::trunc(std::trunc((map.y - yWorldLB) / yWorldPerDev + yDevLB) + offset.y / yWorldPerDev)};
+}
+
+bool IsSafeDevicePoint(plane::Xy point) {
+    return point.x >= kLow && point.x <= kHigh && point.y >= kLow && point.y <= kHigh;
+}
+
+gdi::POINT ToDevicePoint(plane::Xy point) {
+    // Mapped points are whole already; only points cut at the limit have fractions.
+    return {static_cast<int32_t>(std::floor(point.x + 0.5)), static_cast<int32_t>(std::floor(point.y + 0.5))};
+}
+
+std::span<const gdi::POINT> DevicePaths::Figure(std::size_t index) const {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < index; ++i) start += static_cast<std::size_t>(counts[i]);
+    return std::span<const gdi::POINT>(points).subspan(start, static_cast<std::size_t>(counts[index]));
+}
+
+void ClipPolyline(std::span<const plane::Xy> points, DevicePaths& runs) {
+    bool open = false;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        double t0 = 0, t1 = 1;
+        if (!IsFinite(points[i]) || !IsFinite(points[i + 1]) || !ClipSegment(points[i], points[i + 1], t0, t1)) {
+            open = false;
+            continue;
+        }
+        if (!open || t0 > 0.0) {
+            runs.points.push_back(ToDevicePoint(t0 > 0.0 ? At(points[i], points[i + 1], t0) : points[i]));
+            runs.counts.push_back(1);
+        }
+        runs.points.push_back(ToDevicePoint(t1 < 1.0 ? At(points[i], points[i + 1], t1) : points[i + 1]));
+        ++runs.counts.back();
+        open = t1 >= 1.0;
+    }
+}
+
+void ClipRing(std::span<const plane::Xy> ring, DevicePaths& rings) {
+    std::vector<Xy> current;
+    current.reserve(ring.size());
+    std::copy_if(ring.begin(), ring.end(), std::back_inserter(current), IsFinite);
+    if (!std::all_of(current.begin(), current.end(), IsSafeDevicePoint)) {
+        std::vector<Xy> next;
+        for (const Edge& edge : kEdges) {
+            ClipRingToEdge(edge, current, next);
+            current.swap(next);
+        }
+    }
+    if (current.size() < 2) return;
+    for (const Xy& p : current) rings.points.push_back(ToDevicePoint(p));
+    rings.counts.push_back(static_cast<int32_t>(current.size()));
+}
+
+void ClipBezierChain(std::span<const plane::Xy> control, DevicePaths& chains, DevicePaths& chords) {
+    BezierClipper clipper(chains, chords);
+    for (size_t i = 0; i + 3 < control.size(); i += 3) {
+        clipper.Piece({control[i], control[i + 1], control[i + 2], control[i + 3]}, 0);
+    }
+}
+
+}  // namespace ux

@@ -1,0 +1,60 @@
+#pragma once
+// What every feedback and rubber band shares: a symbol that inverts what it draws over, a device
+// context of the view's window for one step of a drag, and the shapes they draw built from plain
+// map points.
+#include <span>
+
+#include "core/geometry/PlaneMath.h"
+#include "core/geometry/UxGeBound2d.h"
+#include "core/interfaces/DisplayInterfaces.h"
+#include "platform/com/ComPtr.h"
+
+namespace ux {
+
+// A new symbol of the colour drawing with the not-xor pen, so that the same shape drawn twice
+// leaves the screen as it was.
+HRESULT MakeFeedbackSymbol(OLE_COLOR colour, com::ComPtr<IUxSymbol>* symbol);
+
+// A clone of the symbol (through IClone) that draws with the not-xor pen.
+HRESULT CloneAsFeedbackSymbol(IUxSymbol* source, com::ComPtr<IUxSymbol>* symbol);
+
+// One step of a drag on the display's window: takes a device context of the window and puts it
+// into the display, so that the display's Draw methods draw on screen; gives it back at the end of
+// the scope and puts the display's own context back, so that the display never keeps a context
+// that was given back.
+class WindowDrawing {
+public:
+    explicit WindowDrawing(IDisplay* display);
+    ~WindowDrawing();
+    WindowDrawing(const WindowDrawing&) = delete;
+    WindowDrawing& operator=(const WindowDrawing&) = delete;
+
+    // Whether the window gave a context: without one nothing is drawn and nothing is on screen.
+    explicit operator bool() const { return windowDc_ != 0; }
+
+private:
+    IDisplay* display_;
+    OLE_HANDLE windowDc_ = 0;
+    OLE_HANDLE previousDc_ = 0;
+};
+
+// The box spanned by two points, whatever their order.
+Box SpannedBox(plane::Xy a, plane::Xy b);
+
+// The display's Draw methods for shapes kept as plain points; nothing for too few points.
+HRESULT DrawPolylineOf(IDisplay* display, IUxSymbol* symbol, std::span<const plane::Xy> points);
+HRESULT DrawBoxOf(IDisplay* display, IUxSymbol* symbol, const Box& box);
+HRESULT DrawBezierOf(IDisplay* display, IUxSymbol* symbol, std::span<const plane::Xy> controlPoints);
+
+// New geometry objects for results.
+HRESULT MakePolyline(std::span<const plane::Xy> points, IUxGePolyline2d** result);
+HRESULT MakeBezier(std::span<const plane::Xy> controlPoints, IUxGeBezier** result);
+
+// Hands a reference out through an [out] argument: E_POINTER for a null one.
+template <class I>
+HRESULT HandOutReference(const com::ComPtr<I>& object, I** out) {
+    if (!out) return E_POINTER;
+    return object.CopyTo(out);
+}
+
+}  // namespace ux

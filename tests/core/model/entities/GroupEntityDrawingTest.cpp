@@ -1,0 +1,103 @@
+// The group entity's drawing: the symbol it hands its members, and its array copies, drawn into a
+// recording display by members that are multi-geometry entities on a layer.
+#include "tests/core/model/entities/GroupEntityTestSupport.h"
+#include "tests/core/model/view/RecordingDisplay.h"
+
+namespace {
+
+using namespace group_test;
+using core_test::RecordingDisplay;
+
+class GroupDrawing : public MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        layer_ = Make<IUxLayer>(CLSID_UxLayer);
+        layerSymbol_ = Make<IUxSymbol>(CLSID_UxSymbol);
+        layerSelected_ = Make<IUxSymbol>(CLSID_UxSymbol);
+        given_ = Make<IUxSymbol>(CLSID_UxSymbol);
+        layer_->put_Symbol(layerSymbol_.Get());
+        layer_->put_SelSymbol(layerSelected_.Get());
+        // Two members on the layer: a point at the origin and a 10 x 5 box drawn by its outline.
+        const LONG point = AddEntity(MakeMulti({PointAt(0, 0)}).Get());
+        const LONG box = AddEntity(MakeMulti({Polyline({{0, 0}, {10, 0}, {10, 5}})}).Get());
+        group_ = GroupOf({point, box});
+        entity_ = group_.As<IUxDbEntity>();
+        entity_->put_Layer(layer_.Get());
+        display_ = com::MakeObject<RecordingDisplay>();
+    }
+
+    com::ComPtr<IUxLayer> layer_;
+    com::ComPtr<IUxSymbol> layerSymbol_, layerSelected_, given_;
+    com::ComPtr<IUxDbGroup> group_;
+    com::ComPtr<IUxDbEntity> entity_;
+    com::ComPtr<RecordingDisplay> display_;
+};
+
+TEST_F(GroupDrawing, MembersDrawWithTheSymbolTheGroupHandsThem) {
+    struct Case {
+        bool selected;
+        VARIANT_BOOL output;
+        bool withGiven;
+        enum { Given, Layer, Selected, Disable } expected;
+    };
+    const Case cases[] = {
+        {false, VARIANT_TRUE, true, Case::Given},     {false, VARIANT_TRUE, false, Case::Layer},
+        {false, VARIANT_FALSE, true, Case::Disable},  {false, VARIANT_FALSE, false, Case::Disable},
+        {true, VARIANT_TRUE, true, Case::Given},      {true, VARIANT_TRUE, false, Case::Selected},
+        {true, VARIANT_FALSE, true, Case::Given},     {true, VARIANT_FALSE, false, Case::Disable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", output " << c.output << ", given "
+                                        << c.withGiven);
+        display_->Clear();
+        entity_->put_Output(c.output);
+        IUxSymbol* given = c.withGiven ? given_.Get() : nullptr;
+        const HRESULT hr = c.selected ? entity_->DrawSelected(display_.Get(), given, 3, 4)
+                                      : entity_->Draw(display_.Get(), given, 3, 4);
+        EXPECT_EQ(hr, S_OK);
+        IUxSymbol* const symbols[] = {given_.Get(), layerSymbol_.Get(), layerSelected_.Get(),
+                                      display_->DisableSymbol()};
+        ASSERT_EQ(display_->Calls().size(), 2u);
+        for (const auto& call : display_->Calls()) {
+            EXPECT_EQ(call.symbol, symbols[c.expected]);
+            EXPECT_EQ(call.x, 3);
+            EXPECT_EQ(call.y, 4);
+        }
+    }
+    EXPECT_EQ(entity_->Draw(nullptr, given_.Get(), 0, 0), S_OK);
+}
+
+TEST_F(GroupDrawing, ArrayCopiesOfTheGroupAreDrawnUnselectedWithTheCopySymbol) {
+    // The group's bound is 10 x 5: copies one column 12 to the right, one row 6 up.
+    entity_->put_IsArray(VARIANT_TRUE);
+    entity_->put_Row(2);
+    entity_->put_Column(2);
+    entity_->put_ColumnOffset(2);
+    entity_->put_RowOffset(1);
+    ASSERT_EQ(entity_->DrawSelected(display_.Get(), nullptr, 0, 0), S_OK);
+    struct Expected {
+        IUxSymbol* symbol;
+        double x, y;
+    };
+    IUxSymbol* copy = display_->ArraySymbol();
+    const std::vector<Expected> expected = {
+        {layerSelected_.Get(), 0, 0}, {copy, 12, 0}, {copy, 0, 6}, {copy, 12, 6},
+        {layerSelected_.Get(), 0, 0}, {copy, 12, 0}, {copy, 0, 6}, {copy, 12, 6},
+    };
+    ASSERT_EQ(display_->Calls().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(display_->Calls()[i].symbol, expected[i].symbol) << i;
+        EXPECT_EQ(display_->Calls()[i].x, expected[i].x) << i;
+        EXPECT_EQ(display_->Calls()[i].y, expected[i].y) << i;
+    }
+
+    // An array group without any extent draws nothing at all.
+    display_->Clear();
+    auto empty = GroupOf({});
+    empty.As<IUxDbEntity>()->put_IsArray(VARIANT_TRUE);
+    EXPECT_EQ(empty.As<IUxDbEntity>()->Draw(display_.Get(), given_.Get(), 0, 0), S_OK);
+    EXPECT_TRUE(display_->Calls().empty());
+}
+
+}  // namespace
