@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -20,15 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::optional<std::string> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -20,15 +21,8 @@ const std::string kChineseUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";  // "中文"
 const std::string kChineseCp936 = "\xD6\xD0\xCE\xC4";
 const std::string kBom = "\xEF\xBB\xBF";
 
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::optional<std::string> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 class ProfileTest : public testing::Test {
 protected:
