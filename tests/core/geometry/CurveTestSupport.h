@@ -39,6 +39,17 @@ inline com::ComPtr<IUxGePolyline2d> MakePolyline(const std::vector<Xy>& points) 
     return polyline;
 }
 
+// A composite of the pieces, each of them taken.
+inline com::ComPtr<IUxGeCompositeCurve2d> MakeComposite(const std::vector<com::ComPtr<IUxGeCurve2d>>& pieces) {
+    auto composite = Make<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
+    for (const auto& piece : pieces) {
+        VARIANT_BOOL added = VARIANT_FALSE;
+        EXPECT_EQ(composite->AddCurve(piece.Get(), &added), S_OK);
+        EXPECT_EQ(added, VARIANT_TRUE);
+    }
+    return composite;
+}
+
 inline com::ComPtr<IUxGePoint2dArray> MakePointArray(const std::vector<Xy>& points) {
     auto array = Make<IUxGePoint2dArray>(CLSID_UxGePoint2dArray);
     for (const Xy& p : points)
@@ -135,6 +146,19 @@ inline std::vector<com::ComPtr<IUxGeCurve2d>> CurvesOf(ISet* set) {
         curves.push_back(member.As<IUxGeCurve2d>());
     }
     return curves;
+}
+
+// The points of a Bezier chain, in order.
+inline std::vector<Xy> ChainPoints(IUxGeBezier* chain) {
+    std::vector<Xy> points;
+    LONG count = 0;
+    if (chain) chain->GetCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        com::ComPtr<IUxGePoint2d> point;
+        chain->GetPoint(i, point.Put());
+        points.push_back(PointValue(point.Get()));
+    }
+    return points;
 }
 
 inline UXGEOTYPE TypeOf(IUxGeEntity2d* entity) {

@@ -163,18 +163,6 @@ TEST(Topo, LineAngleLiesInAFullTurnFromZero) {
     EXPECT_EQ(MakeTopo()->LineAngle(0, 0, 1, 1, nullptr), E_POINTER);
 }
 
-std::vector<Xy> ChainPoints(IUxGeBezier* chain) {
-    std::vector<Xy> points;
-    LONG count = 0;
-    if (chain) chain->GetCount(&count);
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        chain->GetPoint(i, point.Put());
-        points.push_back(PointValue(point.Get()));
-    }
-    return points;
-}
-
 TEST(Topo, ConvertsCirclesAndEllipsesToBezierChains) {
     const auto topo = MakeTopo();
     auto circle = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);

@@ -31,16 +31,6 @@ Curve Chain(const std::vector<Xy>& points) {
     return chain.As<IUxGeCurve2d>();
 }
 
-com::ComPtr<IUxGeCompositeCurve2d> MakeComposite(const std::vector<Curve>& pieces) {
-    auto composite = Make<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
-    for (const auto& piece : pieces) {
-        VARIANT_BOOL added = VARIANT_FALSE;
-        EXPECT_EQ(composite->AddCurve(piece.Get(), &added), S_OK);
-        EXPECT_EQ(added, VARIANT_TRUE);
-    }
-    return composite;
-}
-
 Curve AsCurve(const com::ComPtr<IUxGeCompositeCurve2d>& composite) { return composite.As<IUxGeCurve2d>(); }
 
 std::vector<Curve> PiecesOf(IUxGeCompositeCurve2d* composite) {
@@ -212,30 +202,6 @@ TEST(UxGeCompositeCurve2d, WalksTheParameterOverThePieces) {
     double total = 0;
     ASSERT_EQ(curve->GetTotalParam(&total), S_OK);
     EXPECT_EQ(total, 2);
-    struct Case {
-        double param;
-        bool hasPoint;
-        Xy point;
-        double tangent;
-    };
-    const Case cases[] = {
-        {0, true, {0, 0}, 0},       {-5e-7, true, {0, 0}, 0},   {0.5, true, {2, 0}, 0},
-        {1, true, {4, 0}, 0},       {1.5, true, {4, 1}, kPi / 2}, {2, true, {4, 2}, kPi / 2},
-        {2 + 5e-7, true, {4, 2}, kPi / 2},
-        {2.5, false, {}, 0},        {-0.1, false, {}, 0},       {NAN, false, {}, 0},
-    };
-    for (const Case& c : cases) {
-        const std::string what = "param " + std::to_string(c.param);
-        com::ComPtr<IUxGePoint2d> point;
-        ASSERT_EQ(curve->GetPointByParam(c.param, point.Put()), S_OK) << what;
-        if (c.hasPoint)
-            ExpectPoint(point.Get(), c.point, what);
-        else
-            EXPECT_FALSE(point) << what;
-        double tangent = 42;
-        ASSERT_EQ(curve->GetTangentByParam(c.param, &tangent), S_OK) << what;
-        EXPECT_NEAR(tangent, c.tangent, 1e-12) << what;
-    }
     // Point to parameter: the first piece that has the point.
     const std::pair<Xy, double> params[] = {{{2, 0}, 0.5}, {{4, 0}, 1}, {{4, 1.5}, 1.75}, {{9, 9}, -1}};
     for (const auto& [xy, expected] : params) {

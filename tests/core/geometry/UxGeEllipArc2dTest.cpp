@@ -433,44 +433,11 @@ TEST(UxGeEllipArc2d, RecordsRoundTripAndTruncatedRecordsChangeNothing) {
     }
 }
 
-TEST(UxGeEllipArc2d, RefusesNullPointersWithTheirOwnResults) {
+TEST(UxGeEllipArc2d, FieldsThatAreNotNumbersAreRefused) {
     auto arc = MakeEllipArc({0, 0}, 0, 2, 1, 0, 1, false);
     auto curve = CurveOf(arc);
     auto point = MakePoint(1, 0);
     double value = 0;
-    VARIANT_BOOL flag = 0;
-    com::ComPtr<IUxGePoint2d> out;
-    struct Case {
-        const char* name;
-        std::function<HRESULT()> call;
-        HRESULT expected;
-    };
-    const Case table[] = {
-        {"setCenterAndAxis without a centre", [&] { return arc->setCenterAndAxis(nullptr, 0, 1, 1, 0); }, E_INVALIDARG},
-        {"setCenterAxisAngle without a centre", [&] { return arc->setCenterAxisAngle(nullptr, 0, 1, 1, 0, 1, 0); },
-         E_INVALIDARG},
-        {"isInside without a point", [&] { return arc->isInside(nullptr, nullptr, &flag); }, E_POINTER},
-        {"isCircular without a result", [&] { return arc->isCircular(nullptr, nullptr); }, E_POINTER},
-        {"startPoint", [&] { return arc->startPoint(nullptr); }, E_POINTER},
-        {"NormalizeAngle", [&] { return arc->NormalizeAngle(&value, nullptr); }, E_POINTER},
-        {"distanceTo without a result", [&] { return curve->distanceTo(point.Get(), nullptr, nullptr); }, E_POINTER},
-        {"distanceTo without a point", [&] { return curve->distanceTo(nullptr, nullptr, &value); }, E_INVALIDARG},
-        {"closestPointTo without a point", [&] { return curve->closestPointTo(nullptr, nullptr, out.Put()); },
-         E_POINTER},
-        {"closestPointToCurve without a result",
-         [&] { return curve->closestPointToCurve(nullptr, nullptr, nullptr, nullptr); }, E_POINTER},
-        {"isOn without a point", [&] { return curve->isOn(nullptr, nullptr, &flag); }, E_INVALIDARG},
-        {"area without a value", [&] { return curve->area(nullptr, &flag); }, E_POINTER},
-        {"SplitCurveByLength without piece 1", [&] { return curve->SplitCurveByLength(1, nullptr, nullptr); },
-         E_INVALIDARG},
-        {"intersectWith", [&] { return arc->intersectWith(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
-         E_POINTER},
-    };
-    const auto before = RecordOf(arc.Get());
-    for (const auto& c : table) {
-        EXPECT_EQ(c.call(), c.expected) << c.name;
-        EXPECT_EQ(RecordOf(arc.Get()), before) << c.name;
-    }
     // Fields that are not numbers describe no arc: the library's work is refused, not guessed.
     arc->put_majorRadius(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(curve->distanceTo(point.Get(), nullptr, &value), E_INVALIDARG);

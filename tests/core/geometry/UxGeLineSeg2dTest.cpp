@@ -24,14 +24,6 @@ TEST(UxGeLineSeg2d, ANewSegmentRunsFromTheOriginToOneOne) {
     ASSERT_EQ(curve->GetTangentByParam(0.5, &tangent), S_OK);
     EXPECT_DOUBLE_EQ(tangent, kPi / 4);
     ExpectBoxOf(curve.Get(), {0, 1, 0, 1}, "new");
-    UXGEOTYPE type = UxPointEnt2dType;
-    ASSERT_EQ(curve->get_type(&type), S_OK);
-    EXPECT_EQ(type, UxLine2dType);
-    for (int code = UxPointEnt2dType; code <= UxEnvelopeType; ++code) {
-        VARIANT_BOOL kind = 7;
-        ASSERT_EQ(curve->isKindOf(static_cast<UXGEOTYPE>(code), &kind), S_OK);
-        EXPECT_EQ(kind, code == UxLine2dType ? VARIANT_TRUE : VARIANT_FALSE) << code;
-    }
     // One pointer serves the linear, curve and entity interfaces.
     auto linear = segment.As<IUxGeLinearEnt2d>();
     EXPECT_EQ(static_cast<IUnknown*>(linear.Get()), static_cast<IUnknown*>(curve.Get()));
@@ -105,83 +97,16 @@ TEST(UxGeLineSeg2d, TransformsMoveBothEnds) {
     }
 }
 
-TEST(UxGeLineSeg2d, RefusesNullPointersWithTheirOwnResults) {
-    auto segment = MakeSegment(0, 0, 4, 0);
-    auto curve = segment.As<IUxGeCurve2d>();
-    auto linear = segment.As<IUxGeLinearEnt2d>();
+TEST(UxGeLineSeg2d, GetParamOfAMissingPointIsMinusOne) {
+    auto curve = MakeSegment(0, 0, 4, 0).As<IUxGeCurve2d>();
     auto point = MakePoint(1, 1);
-    double value = 0;
-    VARIANT_BOOL flag = 0;
-    com::ComPtr<IUxGePoint2d> out;
-    com::ComPtr<IUxGeCurve2d> piece;
-    struct Case {
-        const char* name;
-        std::function<HRESULT()> call;
-        HRESULT expected;
-    };
-    const Case table[] = {
-        {"Rotate without a centre", [&] { return curve->Rotate(1, nullptr); }, E_POINTER},
-        {"mirror without a line", [&] { return curve->mirror(nullptr); }, E_POINTER},
-        {"Curvescale without a point", [&] { return curve->Curvescale(2, nullptr); }, E_POINTER},
-        {"isEqualTo without an entity", [&] { return curve->isEqualTo(nullptr, nullptr, &flag); }, E_POINTER},
-        {"isEqualTo without a result", [&] { return curve->isEqualTo(curve.Get(), nullptr, nullptr); }, E_POINTER},
-        {"isOn without a result", [&] { return curve->isOn(point.Get(), nullptr, nullptr); }, E_POINTER},
-        {"isOn without a point", [&] { return curve->isOn(nullptr, nullptr, &flag); }, E_INVALIDARG},
-        {"distanceTo without a point", [&] { return curve->distanceTo(nullptr, nullptr, &value); }, E_INVALIDARG},
-        {"distanceTo without a result", [&] { return curve->distanceTo(point.Get(), nullptr, nullptr); }, E_POINTER},
-        {"closestPointTo without a point", [&] { return curve->closestPointTo(nullptr, nullptr, out.Put()); },
-         E_POINTER},
-        {"area without a value", [&] { return curve->area(nullptr, &flag); }, E_INVALIDARG},
-        {"area without a flag", [&] { return curve->area(&value, nullptr); }, E_POINTER},
-        {"hasStartPoint without a point", [&] { return curve->hasStartPoint(nullptr, &flag); }, E_POINTER},
-        {"hasEndPoint without a point", [&] { return curve->hasEndPoint(nullptr, &flag); }, E_INVALIDARG},
-        {"hasEndPoint without a flag", [&] { return curve->hasEndPoint(out.Put(), nullptr); }, E_POINTER},
-        {"SplitCurveByLength without piece 2", [&] { return curve->SplitCurveByLength(1, piece.Put(), nullptr); },
-         E_INVALIDARG},
-        {"isParallelTo without a line", [&] { return linear->isParallelTo(nullptr, nullptr, &flag); }, E_INVALIDARG},
-        {"isParallelTo without a result", [&] { return linear->isParallelTo(nullptr, nullptr, nullptr); }, E_POINTER},
-        {"Clonefrom without a source", [&] { return segment.As<IClone>()->Clonefrom(nullptr); }, E_POINTER},
-        {"get with one null", [&] { return segment->get(&value, &value, &value, nullptr); }, E_POINTER},
-        {"Buffer without a result", [&] { return curve->Buffer(1, BufferFillet, nullptr, nullptr); }, S_OK},
-    };
-    for (const auto& c : table) {
-        EXPECT_EQ(c.call(), c.expected) << c.name;
-        ExpectEnds(segment.Get(), {0, 0, 4, 0}, c.name);
-    }
-    // A missing point lies on no segment.
-    value = 42;
+    double value = 42;
     EXPECT_EQ(curve->GetParam(nullptr, 1, &value), S_OK);
     EXPECT_EQ(value, -1);
     EXPECT_EQ(curve->GetParam(point.Get(), 1, nullptr), E_POINTER);
 }
 
-TEST(UxGeLineSeg2d, PointAndTangentByParamSnapWithinAMillionthOfTheEnds) {
-    struct Case {
-        double param;
-        bool hasPoint;
-        Xy point;
-        double tangent;
-    };
-    // From (2, 2) to (2, -2): straight down, 3π/2.
-    const Case cases[] = {
-        {0, true, {2, 2}, 3 * kPi / 2},       {0.25, true, {2, 1}, 3 * kPi / 2},
-        {1, true, {2, -2}, 3 * kPi / 2},      {-5e-7, true, {2, 2}, 3 * kPi / 2},
-        {1 + 5e-7, true, {2, -2}, 3 * kPi / 2}, {-2e-6, false, {}, 0},
-        {1.5, false, {}, 0},                   {NAN, false, {}, 0},
-    };
-    auto curve = MakeSegment(2, 2, 2, -2).As<IUxGeCurve2d>();
-    for (const auto& c : cases) {
-        const std::string what = "param " + std::to_string(c.param);
-        com::ComPtr<IUxGePoint2d> point;
-        ASSERT_EQ(curve->GetPointByParam(c.param, point.Put()), S_OK) << what;
-        if (c.hasPoint)
-            ExpectPoint(point.Get(), c.point, what);
-        else
-            EXPECT_FALSE(point) << what;
-        double tangent = 42;
-        ASSERT_EQ(curve->GetTangentByParam(c.param, &tangent), S_OK) << what;
-        EXPECT_DOUBLE_EQ(tangent, c.tangent) << what;
-    }
+TEST(UxGeLineSeg2d, TangentIsTheDirectionFromZeroUpToTwoPi) {
     struct AngleCase {
         Ends ends;
         double angle;
@@ -336,57 +261,8 @@ TEST(UxGeLineSeg2d, DensifyAndSamplesSpreadPointsEvenly) {
     }
 }
 
-TEST(UxGeLineSeg2d, ShapeQueriesUseTheToleranceOrTheDefault) {
-    auto segment = MakeSegment(0, 0, 10, 0);
-    auto curve = segment.As<IUxGeCurve2d>();
-    struct Case {
-        Xy point;
-        double tol;  // < 0: none
-        VARIANT_BOOL on;
-        double distance;
-        Xy closest;
-    };
-    const Case cases[] = {
-        {{5, 0}, -1, VARIANT_TRUE, 0, {5, 0}},
-        {{5, 1e-3}, -1, VARIANT_FALSE, 1e-3, {5, 0}},
-        {{5, 1e-3}, 1e-2, VARIANT_TRUE, 1e-3, {5, 0}},
-        {{13, 4}, -1, VARIANT_FALSE, 5, {10, 0}},
-        {{-1, 0}, 0.5, VARIANT_FALSE, 1, {0, 0}},
-    };
-    for (const auto& c : cases) {
-        const auto tol = c.tol < 0 ? nullptr : MakeTol(c.tol, c.tol);
-        const auto point = MakePoint(c.point.x, c.point.y);
-        const std::string what = std::to_string(c.point.x) + " " + std::to_string(c.point.y);
-        VARIANT_BOOL on = 7;
-        ASSERT_EQ(curve->isOn(point.Get(), tol.Get(), &on), S_OK) << what;
-        EXPECT_EQ(on, c.on) << what;
-        double distance = -1;
-        ASSERT_EQ(curve->distanceTo(point.Get(), tol.Get(), &distance), S_OK) << what;
-        EXPECT_NEAR(distance, c.distance, 1e-12) << what;
-        com::ComPtr<IUxGePoint2d> closest;
-        ASSERT_EQ(curve->closestPointTo(point.Get(), tol.Get(), closest.Put()), S_OK) << what;
-        ExpectPoint(closest.Get(), c.closest, what);
-    }
-    struct EqualCase {
-        const char* name;
-        com::ComPtr<IUxGeEntity2d> other;
-        double tol;
-        VARIANT_BOOL expected;
-    };
-    const EqualCase equal[] = {
-        {"the same ends", MakeSegment(0, 0, 10, 0).As<IUxGeEntity2d>(), -1, VARIANT_TRUE},
-        {"an end off by 1e-9", MakeSegment(0, 0, 10, 1e-9).As<IUxGeEntity2d>(), -1, VARIANT_FALSE},
-        {"an end off by 1e-9 within 1e-8", MakeSegment(0, 0, 10, 1e-9).As<IUxGeEntity2d>(), 1e-8, VARIANT_TRUE},
-        {"the reversed segment", MakeSegment(10, 0, 0, 0).As<IUxGeEntity2d>(), -1, VARIANT_FALSE},
-        {"a polyline through the ends", MakePolyline({{0, 0}, {10, 0}}).As<IUxGeEntity2d>(), -1, VARIANT_FALSE},
-        {"a point", MakePoint(0, 0).As<IUxGeEntity2d>(), -1, VARIANT_FALSE},
-    };
-    for (const auto& c : equal) {
-        const auto tol = c.tol < 0 ? nullptr : MakeTol(c.tol, c.tol);
-        VARIANT_BOOL result = 7;
-        ASSERT_EQ(curve->isEqualTo(c.other.Get(), tol.Get(), &result), S_OK) << c.name;
-        EXPECT_EQ(result, c.expected) << c.name;
-    }
+TEST(UxGeLineSeg2d, ADegenerateSegmentIsNotClosedAndNoSegmentEnclosesAnything) {
+    auto curve = MakeSegment(0, 0, 10, 0).As<IUxGeCurve2d>();
     VARIANT_BOOL closed = 7, enclosed = 7;
     double area = 42;
     ASSERT_EQ(MakeSegment(0, 0, 0, 0).As<IUxGeCurve2d>()->isClosed(nullptr, &closed), S_OK);

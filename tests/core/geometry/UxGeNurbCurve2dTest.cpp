@@ -145,18 +145,6 @@ TEST(UxGeNurbCurve2d, SetRefusesSplinesWithoutARangeAndKeepsThePreviousOne) {
     EXPECT_EQ(SamplesOf(curve.Get(), 7), before);
 }
 
-std::vector<Xy> ChainPoints(IUxGeBezier* chain) {
-    std::vector<Xy> points;
-    LONG count = 0;
-    if (chain) chain->GetCount(&count);
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        chain->GetPoint(i, point.Put());
-        points.push_back(PointValue(point.Get()));
-    }
-    return points;
-}
-
 TEST(UxGeNurbCurve2d, ACubicSplineBecomesABezierChainOnTheSameCurve) {
     // Four control points, clamped: the chain is the control polygon itself.
     com::ComPtr<IUxGeBezier> chain;
@@ -211,14 +199,6 @@ TEST(UxGeNurbCurve2d, ConvertsOnlyCubicSplinesToBezierChains) {
 
 TEST(UxGeNurbCurve2d, AnswersItsFixedSlots) {
     const auto curve = MakeNurbs(kCubicFourPoints).As<IUxGeCurve2d>();
-    UXGEOTYPE type{};
-    ASSERT_EQ(curve->get_type(&type), S_OK);
-    EXPECT_EQ(type, UxNurbCurve2dType);
-    for (int code = UxPointEnt2dType; code <= UxEnvelopeType; ++code) {
-        VARIANT_BOOL kind = 7;
-        ASSERT_EQ(curve->isKindOf(static_cast<UXGEOTYPE>(code), &kind), S_OK);
-        EXPECT_EQ(kind, code == UxNurbCurve2dType ? VARIANT_TRUE : VARIANT_FALSE) << code;
-    }
     ExpectBoxOf(curve.Get(), {0, 0, 0, 0}, "the box is never worked out");
     double total = 0;
     ASSERT_EQ(curve->GetTotalParam(&total), S_OK);

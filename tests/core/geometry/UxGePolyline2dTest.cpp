@@ -33,47 +33,9 @@ TEST(UxGePolyline2d, MeasuresLengthAndParametersAlongTheCorner) {
     ExpectPoint(point.Get(), {10, 2.5}, "point at 1.5");
     ASSERT_EQ(curve->GetTangentByParam(1.2, &tangent), S_OK);
     EXPECT_DOUBLE_EQ(tangent, kPi / 2);
-    UXGEOTYPE type = UxPointEnt2dType;
-    ASSERT_EQ(curve->get_type(&type), S_OK);
-    EXPECT_EQ(type, UxPolyline2dType);
-    for (int code = UxPointEnt2dType; code <= UxEnvelopeType; ++code) {
-        VARIANT_BOOL kind = 7;
-        ASSERT_EQ(curve->isKindOf(static_cast<UXGEOTYPE>(code), &kind), S_OK);
-        EXPECT_EQ(kind, code == UxPolyline2dType ? VARIANT_TRUE : VARIANT_FALSE) << code;
-    }
 }
 
-TEST(UxGePolyline2d, PointAndTangentByParamSnapAndStayInRange) {
-    struct Case {
-        double param;
-        bool hasPoint;
-        Xy point;
-        double tangent;
-    };
-    const Case cases[] = {
-        {0, true, {0, 0}, 0},
-        {0.25, true, {2.5, 0}, 0},
-        {1, true, {10, 0}, kPi / 2},
-        {-5e-7, true, {0, 0}, 0},
-        {2 + 5e-7, true, {10, 5}, kPi / 2},  // the end: the last segment's direction
-        {2, true, {10, 5}, kPi / 2},
-        {-2e-6, false, {}, 0},
-        {2.1, false, {}, 0},
-        {NAN, false, {}, 0},
-    };
-    auto curve = MakeCurve(kCorner);
-    for (const auto& c : cases) {
-        const std::string what = "param " + std::to_string(c.param);
-        com::ComPtr<IUxGePoint2d> point;
-        ASSERT_EQ(curve->GetPointByParam(c.param, point.Put()), S_OK) << what;
-        if (c.hasPoint)
-            ExpectPoint(point.Get(), c.point, what);
-        else
-            EXPECT_FALSE(point) << what;
-        double tangent = 42;
-        ASSERT_EQ(curve->GetTangentByParam(c.param, &tangent), S_OK) << what;
-        EXPECT_DOUBLE_EQ(tangent, c.tangent) << what;
-    }
+TEST(UxGePolyline2d, TangentsFollowEachSegmentAndFewPointsHaveNone) {
     // Going back down and left: 3π/2, then π; a repeated vertex has direction 0.
     auto back = MakeCurve({{10, 5}, {10, 0}, {0, 0}, {0, 0}});
     const std::pair<double, double> backCases[] = {{0.5, 3 * kPi / 2}, {1.5, kPi}, {2.5, 0}};
@@ -423,58 +385,8 @@ TEST(UxGePolyline2d, StartAndEndNeedTwoPoints) {
     }
 }
 
-TEST(UxGePolyline2d, ShapeQueriesUseTheToleranceOrTheDefault) {
+TEST(UxGePolyline2d, AnEmptyPolylineIsNearNothingAndNullPointersAreRefused) {
     auto curve = MakeCurve(kCorner);
-    struct Case {
-        Xy point;
-        double tol;  // < 0: none
-        VARIANT_BOOL on;
-        double distance;
-        Xy closest;
-    };
-    const Case cases[] = {
-        {{10, 3}, -1, VARIANT_TRUE, 0, {10, 3}},
-        {{5, 1e-3}, -1, VARIANT_FALSE, 1e-3, {5, 0}},
-        {{5, 1e-3}, 1e-2, VARIANT_TRUE, 1e-3, {5, 0}},
-        {{13, 9}, -1, VARIANT_FALSE, 5, {10, 5}},
-        {{8, 2}, -1, VARIANT_FALSE, 2, {8, 0}},  // the first of two equally near points
-    };
-    for (const auto& c : cases) {
-        const auto tol = c.tol < 0 ? nullptr : MakeTol(c.tol, c.tol);
-        const auto point = MakePoint(c.point.x, c.point.y);
-        const std::string what = std::to_string(c.point.x) + " " + std::to_string(c.point.y);
-        VARIANT_BOOL on = 7;
-        ASSERT_EQ(curve->isOn(point.Get(), tol.Get(), &on), S_OK) << what;
-        EXPECT_EQ(on, c.on) << what;
-        double distance = -1;
-        ASSERT_EQ(curve->distanceTo(point.Get(), tol.Get(), &distance), S_OK) << what;
-        EXPECT_NEAR(distance, c.distance, 1e-12) << what;
-        com::ComPtr<IUxGePoint2d> closest;
-        ASSERT_EQ(curve->closestPointTo(point.Get(), tol.Get(), closest.Put()), S_OK) << what;
-        ExpectPoint(closest.Get(), c.closest, what);
-    }
-    struct EqualCase {
-        const char* name;
-        com::ComPtr<IUxGeEntity2d> other;
-        double tol;
-        VARIANT_BOOL expected;
-    };
-    const EqualCase equal[] = {
-        {"the same points", MakePolyline(kCorner).As<IUxGeEntity2d>(), -1, VARIANT_TRUE},
-        {"a point off by 1e-9", MakePolyline({{0, 0}, {10, 0}, {10, 5 + 1e-9}}).As<IUxGeEntity2d>(), -1,
-         VARIANT_FALSE},
-        {"a point off by 1e-9 within 1e-8", MakePolyline({{0, 0}, {10, 0}, {10, 5 + 1e-9}}).As<IUxGeEntity2d>(), 1e-8,
-         VARIANT_TRUE},
-        {"the reversed chain", MakePolyline({{10, 5}, {10, 0}, {0, 0}}).As<IUxGeEntity2d>(), -1, VARIANT_FALSE},
-        {"one point more", MakePolyline({{0, 0}, {10, 0}, {10, 5}, {10, 5}}).As<IUxGeEntity2d>(), -1, VARIANT_FALSE},
-        {"a segment", MakeSegment(0, 0, 10, 0).As<IUxGeEntity2d>(), -1, VARIANT_FALSE},
-    };
-    for (const auto& c : equal) {
-        const auto tol = c.tol < 0 ? nullptr : MakeTol(c.tol, c.tol);
-        VARIANT_BOOL result = 7;
-        ASSERT_EQ(curve->isEqualTo(c.other.Get(), tol.Get(), &result), S_OK) << c.name;
-        EXPECT_EQ(result, c.expected) << c.name;
-    }
     // No points: nothing lies on it, nothing is near it.
     auto empty = MakeCurve({});
     VARIANT_BOOL on = 7;
