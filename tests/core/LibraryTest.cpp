@@ -75,18 +75,17 @@ TEST_F(UxLibrary, CreatesItsAvailableClassesWithTheirInterfaces) {
     EXPECT_TRUE(com::CreateInstance<IUxTextManage>(CLSID_UxTextManage));
 }
 
-TEST_F(UxLibrary, ClassesNotAvailableYetAreRefusedAndNotRegistered) {
+// Every class of the table is served: the library lists no class it cannot make. (The refusal of a
+// class listed before it can be made is the component runtime's, tested with its own table.)
+TEST_F(UxLibrary, ServesAFactoryForEveryClassOfItsTable) {
     const auto& server = Server();
+    auto getClassObject = Export<HRESULT (*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
+    ASSERT_NE(getClassObject, nullptr);
     for (const auto& entry : server.classes) {
-        if (entry.create) continue;
+        EXPECT_NE(entry.create, nullptr) << entry.className;
         com::ComPtr<IClassFactory> factory;
-        auto getClassObject = Export<HRESULT (*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
-        EXPECT_EQ(getClassObject(*entry.clsid, IID_IClassFactory, factory.PutVoid()), CLASS_E_CLASSNOTAVAILABLE)
-            << entry.className;
-        void* object = nullptr;
-        EXPECT_EQ(CoCreateInstance(*entry.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
-                  REGDB_E_CLASSNOTREG)
-            << entry.className;
+        EXPECT_EQ(getClassObject(*entry.clsid, IID_IClassFactory, factory.PutVoid()), S_OK) << entry.className;
+        EXPECT_TRUE(factory) << entry.className;
     }
 }
 
@@ -127,9 +126,15 @@ void ExpectRegistered(bool registered) {
     EXPECT_EQ(win::RegGetString(root, "CLSID\\" + clsid + "\\TypeLib", ""), com::GuidToString(LIBID_UXLib));
     EXPECT_EQ(win::RegGetString(root, "TypeLib\\" + com::GuidToString(LIBID_UXLib) + "\\1.0", ""),
               "Ux 1.0 Type Library");
-    // A class that is not available yet is not registered.
-    if (!com::IsInProcessClass(CLSID_UxGeCircArc2d)) {
-        EXPECT_FALSE(win::RegKeyExists(root, "Ux.UxGeCircArc2d.1"));
+}
+
+// Every class of the table, by its versioned ProgID and its class identifier.
+void ExpectEveryClassRegistered(const com::ServerDescription& server, bool registered) {
+    const auto root = RegistryRoot::ClassesRoot;
+    for (const auto& entry : server.classes) {
+        const std::string progId = com::VersionedProgId(server, entry);
+        EXPECT_EQ(win::RegKeyExists(root, progId), registered) << progId;
+        EXPECT_EQ(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(*entry.clsid)), registered) << progId;
     }
 }
 
@@ -138,8 +143,10 @@ TEST_F(UxLibrary, RegistersAndUnregistersItself) {
     auto unregisterServer = Export<HRESULT (*)()>("DllUnregisterServer");
     ASSERT_EQ(registerServer(), S_OK);
     ExpectRegistered(true);
+    ExpectEveryClassRegistered(Server(), true);
     ASSERT_EQ(unregisterServer(), S_OK);
     ExpectRegistered(false);
+    ExpectEveryClassRegistered(Server(), false);
 }
 
 TEST(RegistrationTool, RegistersAndUnregistersALibraryByPath) {

@@ -104,10 +104,6 @@ class CurveBuffer : public testing::TestWithParam<OffsetCase> {};
 
 TEST_P(CurveBuffer, AgreesWithShapelysOffset) {
     const OffsetCase& c = GetParam();
-    if (c.corner.type == BufferFillet && c.path.outerCorners &&
-        !(com::IsInProcessClass(CLSID_UxGeCompositeCurve2d) && com::IsInProcessClass(CLSID_UxGeCircArc2d)))
-        GTEST_SKIP() << "rounded outer corners need the circular arc and composite curve classes";
-
     com::ComPtr<ISet> set;
     ASSERT_EQ(MakePath(c.path.points)->Buffer(c.path.distance, c.corner.type, nullptr, set.Put()), S_OK);
     const auto curves = CurvesOf(set.Get());

@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -291,51 +294,30 @@ TEST(UxGeBound2d, AnswersItsTypeCodeOnlyAndSetValueDoesNothing) {
     ExpectBox(bound.Get(), {0, 1, 0, 1}, "setValue");
 }
 
-// A polyline standing in for the polyline class: records the points it is given.
-class PolylineDouble : public com::Object<com::NoModule, IUxGePolyline2d> {
-public:
-    static inline std::vector<std::pair<double, double>> lastPoints;
-
-    PolylineDouble() { lastPoints.clear(); }
-    HRESULT set(IUxGePolyline2d*) override { return E_NOTIMPL; }
-    HRESULT setWithPointArray(IUxGePoint2dArray*) override { return E_NOTIMPL; }
-    HRESULT setWithCurve(IUxGeCurve2d*, double) override { return E_NOTIMPL; }
-    HRESULT numFitPoints(LONG*) override { return E_NOTIMPL; }
-    HRESULT fitPointAt(LONG, IUxGePoint2d**) override { return E_NOTIMPL; }
-    HRESULT setFitPointAt(LONG, IUxGePoint2d*) override { return E_NOTIMPL; }
-    HRESULT insertFitPoint(LONG, IUxGePoint2d*) override { return E_NOTIMPL; }
-    HRESULT deleteFitPoint(LONG) override { return E_NOTIMPL; }
-    HRESULT addFitPoint(IUxGePoint2d*) override { return E_NOTIMPL; }
-    HRESULT Clear() override { return E_NOTIMPL; }
-    HRESULT Add(double X, double Y) override {
-        lastPoints.emplace_back(X, Y);
-        return S_OK;
-    }
-};
-
-TEST(UxGeBound2d, ConvertToPolylineRunsClockwiseFromTheTopLeftCorner) {
-    if (com::IsInProcessClass(CLSID_UxGePolyline2d)) GTEST_SKIP() << "the polyline class itself is available";
-    ASSERT_TRUE(com::RegisterProcessClass(CLSID_UxGePolyline2d, "Test.PolylineDouble.1",
-                                          &com::CreateObject<PolylineDouble>));
-    auto bound = MakeBox(1, 4, 2, 3);
-    com::ComPtr<IUxGePolyline2d> polyline;
-    const HRESULT hr = bound->ConvertToPolyline(polyline.Put());
-    com::RevokeClass(CLSID_UxGePolyline2d);
-    ASSERT_EQ(hr, S_OK);
-    EXPECT_TRUE(polyline);
-    const std::vector<std::pair<double, double>> expected = {{1, 3}, {4, 3}, {4, 2}, {1, 2}, {1, 3}};
-    EXPECT_EQ(PolylineDouble::lastPoints, expected);
-}
-
+// Without the polyline class the box says so and hands out nothing. The class cannot be put back
+// once revoked, so it is revoked in a child process of its own.
 TEST(UxGeBound2d, ConvertToPolylineReportsAMissingPolylineClass) {
-    if (com::IsInProcessClass(CLSID_UxGePolyline2d)) GTEST_SKIP() << "the polyline class is available";
     auto bound = MakeBox(1, 4, 2, 3);
-    IUxGePolyline2d* polyline = reinterpret_cast<IUxGePolyline2d*>(0x1234);
-    EXPECT_EQ(bound->ConvertToPolyline(&polyline), REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(polyline, nullptr);
-    EXPECT_EQ(bound->ConvertToPolyline(nullptr), E_POINTER);
+    ASSERT_TRUE(com::IsInProcessClass(CLSID_UxGePolyline2d));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        com::RevokeClass(CLSID_UxGePolyline2d);
+        if (com::IsInProcessClass(CLSID_UxGePolyline2d)) ::_exit(1);
+        IUxGePolyline2d* polyline = reinterpret_cast<IUxGePolyline2d*>(0x1234);
+        if (bound->ConvertToPolyline(&polyline) != REGDB_E_CLASSNOTREG) ::_exit(2);
+        if (polyline != nullptr) ::_exit(3);
+        if (bound->ConvertToPolyline(nullptr) != E_POINTER) ::_exit(4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check in the child (1: the class stayed, 2: the result, "
+                                         "3: the polyline handed out, 4: the null pointer)";
 }
 
+// The corners run clockwise from the top left one, and the polyline closes where it began.
 TEST(UxGeBound2d, ConvertToPolylineGivesAClosedFivePointPolyline) {
     auto bound = MakeBox(1, 4, 2, 3);
     com::ComPtr<IUxGePolyline2d> polyline;

@@ -409,7 +409,7 @@ TEST(UxGeEllipArc2d, SamplesAndOffsetsLieWhereTheyShould) {
     com::ComPtr<ISet> set;
     ASSERT_EQ(curve->Buffer(0.25, BufferFillet, nullptr, set.Put()), S_OK);
     const auto offsets = CurvesOf(set.Get());
-    if (offsets.empty()) GTEST_SKIP() << "the offset of an ellipse needs the composite curve class";
+    ASSERT_FALSE(offsets.empty()) << "no offset of the ellipse";
     for (const auto& offset : offsets) {
         com::ComPtr<IUxGePoint2dArray> along;
         ASSERT_EQ(offset->getSamplePoints(50, along.Put()), S_OK);

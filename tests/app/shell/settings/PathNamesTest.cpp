@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/app/shell/support/ShellTestSupport.h"
@@ -71,11 +72,28 @@ TEST_F(MakeFileWritableTest, MissingFileIsNoFailureAndFolderIsLeftAlone) {
 }
 
 TEST_F(MakeFileWritableTest, FileOfAnotherUserIsNotChanged) {
-    // /etc/passwd belongs to the superuser in every installation; its mode must stay.
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser owns the file";
+    // /etc/passwd belongs to the superuser in every installation; its mode must stay. The
+    // superuser owns it, so run as root the check goes to a child that has become nobody.
     const std::filesystem::path file = "/etc/passwd";
     const mode_t before = ModeOf(file);
-    EXPECT_EQ(MakeFileWritable(file), 0);
+    int result = -1;
+    if (::geteuid() != 0) {
+        result = MakeFileWritable(file);
+    } else {
+        constexpr uid_t kNobody = 65534;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+            ::_exit(MakeFileWritable(file));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not become nobody";
+        result = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(ModeOf(file), before);
 }
 
