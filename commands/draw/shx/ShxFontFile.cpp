@@ -11,9 +11,12 @@ namespace kestrix {
 bool ShxFontFile::Load(const std::filesystem::path& path) {
     path_ = path;
     header_ = {};
+    entryByNumber_.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     header_ = ReadShxFontHeader(in);
+    entryByNumber_.reserve(header_.index.size());
+    for (std::size_t i = 0; i < header_.index.size(); ++i) entryByNumber_.try_emplace(header_.index[i].number, i);
     return true;
 }
 
@@ -30,9 +33,8 @@ int ShxFontFile::GetFileKind(const std::filesystem::path& path) {
 }
 
 const ShxIndexEntry* ShxFontFile::FindEntry(uint32_t shapeNumber) const {
-    const auto found = std::find_if(header_.index.begin(), header_.index.end(),
-                                    [&](const ShxIndexEntry& entry) { return entry.number == shapeNumber; });
-    return found == header_.index.end() ? nullptr : &*found;
+    const auto found = entryByNumber_.find(shapeNumber);
+    return found == entryByNumber_.end() ? nullptr : &header_.index[found->second];
 }
 
 std::optional<ShxDefinition> ShxFontFile::ReadDefinition(uint32_t shapeNumber) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "commands/draw/shx/ShxFormat.h"
@@ -54,6 +55,9 @@ private:
 
     std::filesystem::path path_;
     ShxFontHeader header_;
+    // Shape number to the position of its first index entry: text asks for every character, and
+    // big fonts hold tens of thousands of shapes.
+    std::unordered_map<uint32_t, std::size_t> entryByNumber_;
 };
 
 }  // namespace kestrix
