@@ -11,7 +11,7 @@
 #include "commands/base/CurveOffset.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/commands/base/RandomPolygons.h"
-#include "tests/commands/base/ShapelyOracle.h"
+#include "tests/support/Oracle.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr double kDistance = 2.0;  // outwards
 struct Workload {
     std::vector<ge::Polyline2d> contours;
     std::vector<double> outwards;  // the signed distance that grows each contour
-    std::string json;              // the contours for shapely
+    std::string polygons;          // the contours for shapely: their count, then each one
 };
 
 double SignedArea(const kestrix::PointArray& points) {
@@ -34,14 +34,14 @@ double SignedArea(const kestrix::PointArray& points) {
 const Workload& Contours() {
     static const Workload workload = [] {
         Workload w;
-        std::string list = "[";
+        std::string list;
         for (const kestrix::PointArray& points : kestrix_test::RandomStarPolygons(kContours, {50, 5.0, 10.0}, 11)) {
             // Outwards is to the right of a counter-clockwise contour: a negative distance.
             w.outwards.push_back(SignedArea(points) >= 0.0 ? -kDistance : kDistance);
-            list += (list.size() > 1 ? ", " : "") + kestrix_test::PointsJson(points);
+            list += "\n" + testing_support::Points(points);
             w.contours.emplace_back(points);
         }
-        w.json = list + "]";
+        w.polygons = std::to_string(w.contours.size()) + list;
         return w;
     }();
     return workload;
@@ -49,11 +49,11 @@ const Workload& Contours() {
 
 // Shapely's seconds for the same buffers, or a negative value when it cannot run.
 double ShapelySeconds(const char* join) {
-    if (!kestrix_test::ShapelyAvailable()) return -1.0;
-    const std::string json = "{\"polygons\": " + Contours().json + ", \"distance\": " + std::to_string(kDistance) +
-                             ", \"join\": \"" + join + "\", \"resolution\": 16}";
-    const std::vector<std::string> lines = kestrix_test::RunShapelyOracle("time", json);
-    return lines.empty() ? -1.0 : std::atof(lines.front().c_str());
+    testing_support::Oracle oracle;
+    oracle.Add("time", "seconds", testing_support::Num(kDistance) + " " + join + " 16\n" + Contours().polygons);
+    const auto answers = oracle.Run();
+    const auto seconds = answers.find("seconds");
+    return seconds == answers.end() || seconds->second.empty() ? -1.0 : seconds->second.front();
 }
 
 void OffsetContours(benchmark::State& state, int16_t type, const char* join) {

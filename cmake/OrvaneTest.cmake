@@ -1,9 +1,11 @@
-# orvane_add_test(<name> SOURCES ... LIBS ... [SHARDS n]): one GoogleTest executable, run by CTest
+# orvane_add_test(<name> SOURCES ... LIBS ... [SHARDS n] [LABELS ...]): one GoogleTest executable, run by CTest
 # as one process (or n processes, each taking its share of the cases through GoogleTest's
 # sharding): starting a sanitized process per case costs more than most cases. The test main
-# gives every case a fresh data folder, so cases never share settings.
+# gives every case a fresh data folder, so cases never share settings. LABELS go to every CTest
+# test of the executable ("oracle": the cases that ask shapely or scipy, run with ctest -L oracle
+# or left out with -LE oracle).
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
   if(NOT ARG_SHARDS)
@@ -18,6 +20,9 @@ function(orvane_add_test name)
     add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${test_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    if(ARG_LABELS)
+      set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
   endforeach()
 endfunction()
 

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "tests/commands/base/RandomPolygons.h"
-#include "tests/commands/base/ShapelyOracle.h"
 
 namespace kestrix {
 namespace {
@@ -56,36 +55,6 @@ TEST(PointInPolygonTest, ContoursWithoutAreaAnswerZero) {
     const PointArray cases[] = {{}, {{1, 1}}, {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {0, 0}}};
     for (const PointArray& polygon : cases)
         EXPECT_EQ(PointInPolygonTest(ge::Polyline2d(polygon), 0.5, 0.0), kPointOnBoundary) << polygon.size();
-}
-
-TEST(PointInPolygonTest, AgreesWithShapelyOnRandomPolygons) {
-    if (!kestrix_test::ShapelyAvailable()) GTEST_SKIP() << "shapely for /usr/bin/python3 is not installed";
-    const auto polygons = kestrix_test::RandomStarPolygons(20, {}, 4711);
-    std::mt19937 random(99);
-    std::uniform_real_distribution<double> offset(-12, 12);
-    std::vector<PointArray> pointSets;
-    std::string json = "[";
-    for (const PointArray& polygon : polygons) {
-        const ge::Point2d centre = polygon.front() - (polygon.front() - polygon[polygon.size() / 2]) * 0.5;
-        PointArray points;
-        for (int i = 0; i < 100; ++i) points.emplace_back(centre.x + offset(random), centre.y + offset(random));
-        // Rays through the vertices themselves are the hard cases.
-        for (const ge::Point2d& v : polygon) points.emplace_back(centre.x + offset(random), v.y);
-        json += std::string(json.size() > 1 ? ", " : "") + "{\"polygon\": " + kestrix_test::PointsJson(polygon) +
-                ", \"points\": " + kestrix_test::PointsJson(points) + "}";
-        pointSets.push_back(std::move(points));
-    }
-    const std::vector<std::string> expected = kestrix_test::RunShapelyOracle("inside", json + "]");
-    size_t line = 0;
-    for (size_t k = 0; k < polygons.size(); ++k) {
-        const ge::Polyline2d contour(polygons[k]);
-        for (const ge::Point2d& p : pointSets[k]) {
-            ASSERT_LT(line, expected.size());
-            EXPECT_EQ(PointInPolygonTest(contour, p.x, p.y), std::stoi(expected[line++]))
-                << "polygon " << k << " point " << p.x << ", " << p.y;
-        }
-    }
-    EXPECT_EQ(line, expected.size());
 }
 
 struct SegmentCase {

@@ -1,24 +1,22 @@
-// Buffer of the line segment and the polyline against shapely's offset of the same path: every
-// sampled point of our offset lies on shapely's, and shapely's lies on ours, within 1e-6; with
-// rounded corners every sampled point also lies at the distance from the path.
-#include <sys/wait.h>
-
+// Buffer of the line segment and the polyline: the trimmed offset of the geometry library (which
+// its own tests check against shapely), converted to curves of this library. Every sampled point
+// of our offset lies on the library's, and the library's on ours, within 1e-6; with rounded
+// corners every sampled point also lies at the distance from the path.
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Polyline2d.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/geometry/CurveTestSupport.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace core_test;
 
-constexpr char kPython[] = "/usr/bin/python3";
 constexpr double kAgreement = 1e-6;
 constexpr LONG kSamplesPerCurve = 401;
 
@@ -44,7 +42,7 @@ const Path kPaths[] = {
 
 struct Corner {
     BufferType type;
-    const char* join;  // shapely's name
+    const char* join;  // the name in the test's name
 };
 
 const Corner kCorners[] = {{BufferFillet, "round"}, {BufferChamfer, "bevel"}, {BufferExtern, "mitre"}};
@@ -56,84 +54,77 @@ struct OffsetCase {
 
 void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.path.name << " with " << c.corner.join << " corners"; }
 
-std::string JsonPoints(const std::vector<Xy>& points) {
-    std::string json = "[";
-    char buffer[80];
-    for (size_t i = 0; i < points.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, "%s[%.17g, %.17g]", i ? ", " : "", points[i].x, points[i].y);
-        json += buffer;
-    }
-    return json + "]";
-}
-
-struct OracleAnswer {
-    double forward = NAN;  // largest distance from our samples to shapely's offset
-    double source = NAN;   // largest |distance to the path − |distance|| of our samples
-    std::vector<Xy> theirs;
-};
-
-OracleAnswer AskShapely(const OffsetCase& c, const std::vector<Xy>& samples) {
-    testing_support::TempFolder folder;
-    const auto input = folder / "case.json";
-    std::ofstream(input) << "[{\"path\": " << JsonPoints(c.path.points) << ", \"distance\": " << c.path.distance
-                         << ", \"join\": \"" << c.corner.join << "\", \"samples\": " << JsonPoints(samples) << "}]";
-    const auto script = testing_support::SourceTestData().parent_path() / "core" / "geometry" / "shapely_offset_oracle.py";
-    const std::string command = std::string(kPython) + " '" + script.string() + "' '" + input.string() + "'";
-    OracleAnswer answer;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return answer;
-    std::string text;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    if (pclose(pipe) != 0) return answer;
-    std::istringstream lines(text);
-    size_t count = 0;
-    lines >> answer.forward >> answer.source >> count;
-    answer.theirs.resize(count);
-    for (Xy& p : answer.theirs) lines >> p.x >> p.y;
-    if (!lines) answer.theirs.clear();
-    return answer;
-}
-
 com::ComPtr<IUxGeCurve2d> MakePath(const std::vector<Xy>& points) {
     if (points.size() == 2) return MakeSegment(points[0].x, points[0].y, points[1].x, points[1].y).As<IUxGeCurve2d>();
     return MakePolyline(points).As<IUxGeCurve2d>();
 }
 
+// The same path in the geometry library, whose offsets are checked against shapely's with its own
+// tests.
+ge::CurvePtr GePath(const std::vector<Xy>& points) {
+    std::vector<ge::Point2d> vertices;
+    for (const Xy& p : points) vertices.emplace_back(p.x, p.y);
+    if (vertices.size() == 2) return std::make_unique<ge::LineSeg2d>(vertices[0], vertices[1]);
+    return std::make_unique<ge::Polyline2d>(vertices);
+}
+
+ge::OffsetCrvExtType ExtensionOf(BufferType type) {
+    switch (type) {
+        case BufferChamfer: return ge::OffsetCrvExtType::kChamfer;
+        case BufferExtern: return ge::OffsetCrvExtType::kExtend;
+        default: return ge::OffsetCrvExtType::kFillet;
+    }
+}
+
+double NearestOf(const std::vector<ge::CurvePtr>& curves, const Xy& p) {
+    double nearest = INFINITY;
+    for (const ge::CurvePtr& curve : curves) nearest = std::min(nearest, curve->distanceTo(ge::Point2d(p.x, p.y)));
+    return nearest;
+}
+
 class CurveBuffer : public testing::TestWithParam<OffsetCase> {};
 
-TEST_P(CurveBuffer, AgreesWithShapelysOffset) {
+// Buffer hands out the trimmed offset of the geometry library, converted: on the same side, the
+// same corners, nothing more and nothing missing.
+TEST_P(CurveBuffer, IsTheGeometryLibrarysTrimmedOffset) {
     const OffsetCase& c = GetParam();
     com::ComPtr<ISet> set;
     ASSERT_EQ(MakePath(c.path.points)->Buffer(c.path.distance, c.corner.type, nullptr, set.Put()), S_OK);
     const auto curves = CurvesOf(set.Get());
     ASSERT_FALSE(curves.empty());
-    std::vector<Xy> samples;
+    const ge::CurvePtr source = GePath(c.path.points);
+    std::vector<ge::CurvePtr> theirs;
+    source->getTrimmedOffset(c.path.distance, theirs, ExtensionOf(c.corner.type));
+    ASSERT_EQ(curves.size(), theirs.size());
+    double forward = 0, fromSource = 0;
     for (const auto& curve : curves) {
         ASSERT_TRUE(curve);
         com::ComPtr<IUxGePoint2dArray> points;
         ASSERT_EQ(curve->getSamplePoints(kSamplesPerCurve, points.Put()), S_OK);
-        const auto curveSamples = PointsOf(points.Get());
-        samples.insert(samples.end(), curveSamples.begin(), curveSamples.end());
+        for (const Xy& p : PointsOf(points.Get())) {
+            forward = std::max(forward, NearestOf(theirs, p));
+            fromSource = std::max(fromSource, std::abs(source->distanceTo(ge::Point2d(p.x, p.y)) - std::abs(c.path.distance)));
+        }
     }
-    const OracleAnswer answer = AskShapely(c, samples);
-    ASSERT_FALSE(answer.theirs.empty()) << "the shapely oracle gave no offset";
-    EXPECT_LE(answer.forward, kAgreement);
+    EXPECT_LE(forward, kAgreement);
+    // Rounded corners keep every point at the distance from the path.
     if (c.corner.type == BufferFillet) {
-        EXPECT_LE(answer.source, kAgreement);
+        EXPECT_LE(fromSource, kAgreement);
     }
-    // Nothing of shapely's offset is missing from ours.
+    // Nothing of the library's offset is missing from ours.
     double worst = 0;
     Xy worstPoint;
-    for (const Xy& p : answer.theirs) {
-        const auto point = MakePoint(p.x, p.y);
-        double nearest = INFINITY;
-        for (const auto& curve : curves) {
-            double distance = INFINITY;
-            ASSERT_EQ(curve->distanceTo(point.Get(), nullptr, &distance), S_OK);
-            nearest = std::min(nearest, distance);
+    for (const ge::CurvePtr& offset : theirs) {
+        for (const ge::Point2d& q : offset->getSamplePoints(kSamplesPerCurve)) {
+            const auto point = MakePoint(q.x, q.y);
+            double nearest = INFINITY;
+            for (const auto& curve : curves) {
+                double distance = INFINITY;
+                ASSERT_EQ(curve->distanceTo(point.Get(), nullptr, &distance), S_OK);
+                nearest = std::min(nearest, distance);
+            }
+            if (nearest > worst) worst = nearest, worstPoint = {q.x, q.y};
         }
-        if (nearest > worst) worst = nearest, worstPoint = p;
     }
     EXPECT_LE(worst, kAgreement) << "at " << worstPoint.x << ", " << worstPoint.y;
 }

@@ -2,7 +2,7 @@
 // distance from the exact source (round corners), or not inside it (extended corners), or only
 // inside it next to a corner (chamfers); and the offset's length agrees with what GEOS makes
 // of the densified source with the same join style (for open curved sources, where GEOS's own
-// offset is not exact enough, with the exact length that ge_oracle.py integrates).
+// offset is not exact enough, with the exact length that tests/support/oracle.py integrates).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,11 +16,11 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
-#include "tests/platform/ge/Oracle.h"
+#include "tests/support/Oracle.h"
 
 using namespace ge;
-using ge_test::Num;
-using ge_test::Points;
+using testing_support::Num;
+using testing_support::Points;
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -189,7 +189,7 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
     const Case& c = GetParam();
     const char* joins[] = {"round", "bevel", "mitre"};
     const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend};
-    ge_test::Oracle oracle;
+    testing_support::Oracle oracle;
     std::map<std::string, double> ourLengths;
     const Source source = c.make();
     std::string partsText = std::to_string(source.parts.size());
@@ -208,9 +208,9 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
                 length += o->length();
             }
             ourLengths[id] = length;
-            oracle.add("offset", id, fields);
+            oracle.Add("offset", id, fields);
         }
-    const auto answers = oracle.run();
+    const auto answers = oracle.Run();
     for (const auto& [id, length] : ourLengths) {
         SCOPED_TRACE(std::string(c.name) + " " + id);
         const auto it = answers.find(id);
@@ -237,7 +237,7 @@ TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
     };
     const char* joins[] = {"round", "bevel", "mitre"};
     const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend};
-    ge_test::Oracle oracle;
+    testing_support::Oracle oracle;
     std::map<std::string, double> ourLengths;
     for (int polygon = 0; polygon < 24; ++polygon) {
         std::vector<double> angles;
@@ -264,10 +264,10 @@ TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
                     length += o->length();
                 }
                 ourLengths[id] = length;
-                oracle.add("offset", id, fields);
+                oracle.Add("offset", id, fields);
             }
     }
-    const auto answers = oracle.run();
+    const auto answers = oracle.Run();
     for (const auto& [id, length] : ourLengths) {
         const auto it = answers.find(id);
         ASSERT_TRUE(it != answers.end() && it->second.size() == 3) << id;

@@ -11,11 +11,11 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
-#include "tests/platform/ge/Oracle.h"
+#include "tests/support/Oracle.h"
 
 using namespace ge;
-using ge_test::Num;
-using ge_test::Points;
+using testing_support::Num;
+using testing_support::Points;
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -39,12 +39,12 @@ TEST(QueriesOracleTest, EllipticalArcLengthsAgreeWithQuadrature) {
     } cases[] = {
         {20, 8, 0, 2 * kPi}, {5, 1, 0.3, 2.9}, {1, 5, 1.0, 5.5}, {3, 3, 0, kPi}, {100, 0.5, 6.0, 6.2}, {7, 2, 4.0, 8.0},
     };
-    ge_test::Oracle oracle;
+    testing_support::Oracle oracle;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        oracle.add("ellipse_length", std::to_string(i), Num(c.a) + " " + Num(c.b) + " " + Num(c.t0) + " " + Num(c.t1));
+        oracle.Add("ellipse_length", std::to_string(i), Num(c.a) + " " + Num(c.b) + " " + Num(c.t0) + " " + Num(c.t1));
     }
-    const auto answers = oracle.run();
+    const auto answers = oracle.Run();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const Vector2d major(std::cos(0.7), std::sin(0.7));
@@ -71,7 +71,7 @@ TEST(QueriesOracleTest, NurbsPointsAgreeWithScipy) {
         {1, {0, 0, 1, 2, 3, 3}, {{0, 0}, {1, 1}, {2, 0}, {3, 1}}, {}},
         {3, {-1, -0.5, 0, 0.5, 1, 1.5, 2, 2.5}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}, {}},  // not clamped
     };
-    ge_test::Oracle oracle;
+    testing_support::Oracle oracle;
     std::vector<std::vector<double>> params(std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -83,9 +83,9 @@ TEST(QueriesOracleTest, NurbsPointsAgreeWithScipy) {
         for (double w : c.weights) fields += " " + Num(w);
         fields += " " + std::to_string(params[i].size());
         for (double t : params[i]) fields += " " + Num(t);
-        oracle.add("nurbs_eval", std::to_string(i), fields);
+        oracle.Add("nurbs_eval", std::to_string(i), fields);
     }
-    const auto answers = oracle.run();
+    const auto answers = oracle.Run();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const NurbCurve2d curve(c.degree, KnotVector(c.knots), c.points, c.weights);
@@ -107,9 +107,9 @@ TEST(QueriesOracleTest, PolylineDistancesAndNearestPointsAgreeWithShapely) {
     for (int i = 0; i < 40; ++i) vertices.push_back({random.next(0, 100), random.next(0, 100)});
     std::vector<Point2d> queries;
     for (int i = 0; i < 200; ++i) queries.push_back({random.next(-20, 120), random.next(-20, 120)});
-    ge_test::Oracle oracle;
-    oracle.add("nearest", "poly", Points(vertices) + "\n" + Points(queries));
-    const auto answers = oracle.run();
+    testing_support::Oracle oracle;
+    oracle.Add("nearest", "poly", Points(vertices) + "\n" + Points(queries));
+    const auto answers = oracle.Run();
     ASSERT_EQ(answers.count("poly"), 1u);
     const std::vector<double>& expected = answers.at("poly");
     ASSERT_EQ(expected.size(), 3 * queries.size());

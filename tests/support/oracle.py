@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Independent answers for the geometry library's tests, from shapely (GEOS) and scipy.
+"""Independent answers for the tests, from shapely (GEOS) and scipy: the one oracle script, run by
+tests/support/Oracle.cpp once per batch of commands.
 
 Reads commands from the file named by the first argument and writes one result line per
 command to the file named by the second. A command is "begin <kind> <id>", its fields, "end":
@@ -19,18 +20,29 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
   ellipse_length  a b t0 t1: the arc length of the ellipse by quadrature.
   nurbs_eval      a NURBS part and parameters: its points by scipy's B-spline evaluation.
   nearest         a polyline and query points: shapely's distance and nearest point for each.
+  bspline         degree, the knots, the control points and the parameters: the points of
+                  scipy.interpolate.BSpline at each parameter.
+  intersects      xmin xmax ymin ymax x1 y1 x2 y2: 1 when the segment meets the closed
+                  rectangle, else 0.
+  inside          a polygon and query points: per point 1 inside, -1 outside, 0 within 1e-6 of
+                  the edge.
+  time            distance, join, segments per quarter circle and polygons: the seconds shapely
+                  spends buffering every polygon.
 
 Parts: "polyline n x y ...", "arc cx cy r a0 sweep" (signed sweep), "ellipse cx cy mx my nx
 ny a b t0 t1" (point = c + a cos t M + b sin t N), "nurbs degree nk knots np x y ... nw w ...".
+Lists of numbers and of points start with their count.
 """
+
 import math
 import sys
+import time
 
 import numpy as np
 from scipy import integrate
 from scipy.interpolate import BSpline
 from scipy.spatial import cKDTree
-from shapely.geometry import LineString, Point, Polygon
+from shapely.geometry import LineString, Point, Polygon, box
 from shapely.ops import nearest_points
 
 JOINS = {"round": 1, "mitre": 2, "bevel": 3}
@@ -328,8 +340,46 @@ def nearest_command(t):
     return " ".join(f"{v:.17g}" for v in out)
 
 
+def bspline_command(t):
+    degree = t.int()
+    knots = np.array([t.num() for _ in range(t.int())])
+    coords = t.points(t.int())
+    params = [t.num() for _ in range(t.int())]
+    spline = BSpline(knots, coords, degree)
+    return " ".join(f"{v:.17g}" for u in params for v in spline(u))
+
+
+def intersects_command(t):
+    xmin, xmax, ymin, ymax, x1, y1, x2, y2 = (t.num() for _ in range(8))
+    rectangle = box(xmin, ymin, xmax, ymax)
+    segment = Point(x1, y1) if (x1, y1) == (x2, y2) else LineString([(x1, y1), (x2, y2)])
+    return "1" if rectangle.intersects(segment) else "0"
+
+
+def inside_command(t):
+    polygon = Polygon(t.points(t.int()))
+    out = []
+    for q in t.points(t.int()):
+        point = Point(q)
+        if polygon.exterior.distance(point) <= 1e-6:
+            out.append(0)
+        else:
+            out.append(1 if polygon.contains(point) else -1)
+    return " ".join(str(v) for v in out)
+
+
+def time_command(t):
+    distance, join, resolution = t.num(), JOINS[t.word()], t.int()
+    polygons = [Polygon(t.points(t.int())) for _ in range(t.int())]
+    start = time.perf_counter()
+    for polygon in polygons:
+        polygon.buffer(distance, resolution=resolution, join_style=join, mitre_limit=MITRE_LIMIT)
+    return f"{time.perf_counter() - start!r}"
+
+
 COMMANDS = {"offset": offset_command, "ellipse_length": ellipse_length_command,
-            "nurbs_eval": nurbs_eval_command, "nearest": nearest_command}
+            "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
+            "intersects": intersects_command, "inside": inside_command, "time": time_command}
 
 
 def main():
