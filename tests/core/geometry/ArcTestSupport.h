@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,5 +84,46 @@ inline std::vector<double> AskScipy(const std::string& program) {
     if (pclose(pipe) != 0) values.clear();
     return values;
 }
+
+struct Ellipse {
+    Xy center;
+    double rotate, major, minor, start, end;
+    bool clockwise;
+};
+
+inline com::ComPtr<IUxGeEllipArc2d> MakeEllipse(const Ellipse& e) {
+    return MakeEllipArc(e.center, e.rotate, e.major, e.minor, e.start, e.end, e.clockwise);
+}
+
+// An eccentric, turned arc of each direction, a full ellipse, and one with stored angles far
+// outside [0, 2π).
+inline const Ellipse kEllipses[] = {
+    {{1, -2}, 0.7, 3, 1, 0.4, 2.9, false},
+    {{1, -2}, 0.7, 3, 1, 0.4, 2.9, true},
+    {{-5, 4}, -1.2, 2, 5, 0, 2 * std::numbers::pi, false},
+    {{0, 0}, 2.5, 250, 150, 20.1, 17.3, true},
+};
+
+inline std::string Describe(const Ellipse& e) {
+    std::ostringstream text;
+    text << "ellipse " << e.major << "×" << e.minor << " turned " << e.rotate << " from " << e.start << " to " << e.end
+         << (e.clockwise ? " clockwise" : " counter-clockwise");
+    return text.str();
+}
+
+inline std::vector<Xy> ControlPoints(IUxGeBezier* bezier) {
+    std::vector<Xy> points;
+    LONG count = 0;
+    EXPECT_EQ(bezier->GetCount(&count), S_OK);
+    for (LONG i = 0; i < count; ++i) {
+        com::ComPtr<IUxGePoint2d> point;
+        EXPECT_EQ(bezier->GetPoint(i, point.Put()), S_OK);
+        points.push_back(PointValue(point.Get()));
+    }
+    return points;
+}
+
+// Two curved segments and one straight one, with a stray point behind them.
+inline const std::vector<Xy> kChain = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -2}, {7, -1}, {8, 1}, {8, 1}, {9, 3}, {9, 3}, {42, 42}};
 
 }  // namespace core_test

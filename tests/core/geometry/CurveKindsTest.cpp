@@ -1,5 +1,6 @@
 // The slots every curve class answers the same way, run once per curve kind: each kind brings
 // its own curve and its own expected values, the checks are shared.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -373,6 +374,170 @@ TYPED_TEST(CurveShapeQueries, UseTheToleranceOrTheDefault) {
         ASSERT_EQ(curve->isEqualTo(c.other.Get(), tol.Get(), &result), S_OK) << c.name;
         EXPECT_EQ(result, c.expected) << c.name;
     }
+}
+
+// Every change keeps the curve's points where the map takes them, the start at the start.
+struct TransformCase {
+    const char* name;
+    std::function<HRESULT(IUxGeCurve2d*)> apply;
+    std::function<Xy(Xy)> map;
+};
+
+// The points at equal steps of the parameter go to the images of the points at the same steps.
+struct ArcTransforms {
+    struct Subject {
+        std::string name;
+        std::function<com::ComPtr<IUxGeCurve2d>()> make;
+        int steps;
+        double tol;
+    };
+    static std::vector<Xy> Before(IUxGeCurve2d* curve, const Subject& s) { return PointsAlong(curve, s.steps); }
+    static void ExpectImage(IUxGeCurve2d* curve, const Subject& s, const std::vector<Xy>& before,
+                            const std::function<Xy(Xy)>& map, const char* name) {
+        const auto after = PointsAlong(curve, s.steps);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR(Distance(after[i], map(before[i])), 0, s.tol) << name << ", " << s.name << ", point " << i;
+    }
+};
+
+struct CircArcTransforms : ArcTransforms {
+    static std::vector<Subject> Subjects() {
+        const struct {
+            double start, end;
+            bool clockwise;
+        } arcs[] = {{0.3, 2.0, false}, {0.3, 2.0, true}, {-1, -1, false}};
+        std::vector<Subject> subjects;
+        for (const auto& a : arcs)
+            subjects.push_back({"arc from " + std::to_string(a.start) + (a.clockwise ? " clockwise" : ""),
+                                [a] { return CurveOf(MakeCircArc({2, 1}, 1.5, a.start, a.end, a.clockwise)); }, 8,
+                                1e-12});
+        return subjects;
+    }
+    static std::vector<TransformCase> Cases() {
+        return {
+                {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); }, [](Xy p) { return Xy{p.x + 3, p.y - 2}; }},
+                {"Rotate a quarter turn about (1, 1)", [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(1, 1).Get()); },
+                 [](Xy p) { return Xy{1 - (p.y - 1), 1 + (p.x - 1)}; }},
+                {"mirror in the x axis", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(-1, 0, 1, 0).Get()); },
+                 [](Xy p) { return Xy{p.x, -p.y}; }},
+                {"mirror in the diagonal", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 2, 2).Get()); },
+                 [](Xy p) { return Xy{p.y, p.x}; }},
+                {"Curvescale by 2 about (1, 0)", [](IUxGeCurve2d* c) { return c->Curvescale(2, MakePoint(1, 0).Get()); },
+                 [](Xy p) { return Xy{1 + 2 * (p.x - 1), 2 * p.y}; }},
+                {"Scale by equal factors", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 3, 3); },
+                 [](Xy p) { return Xy{1 + 3 * (p.x - 1), 1 + 3 * (p.y - 1)}; }},
+                {"Scale mirrored in x", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -2, 2); },
+                 [](Xy p) { return Xy{-2 * p.x, 2 * p.y}; }},
+                {"Scale mirrored in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 1).Get(), 0.5, -0.5); },
+                 [](Xy p) { return Xy{0.5 * p.x, 1 - 0.5 * (p.y - 1)}; }},
+                {"Scale turned half round", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, -1); },
+                 [](Xy p) { return Xy{-p.x, -p.y}; }},
+                {"Scale without a point changes nothing", [](IUxGeCurve2d* c) { return c->Scale(nullptr, 2, 3); },
+                 [](Xy p) { return p; }},
+        };
+    }
+};
+
+struct EllipArcTransforms : ArcTransforms {
+    static std::vector<Subject> Subjects() {
+        std::vector<Subject> subjects;
+        for (const Ellipse& e : kEllipses)
+            subjects.push_back({Describe(e), [e] { return CurveOf(MakeEllipse(e)); }, 16, 1e-9 * std::max(1.0, e.major)});
+        return subjects;
+    }
+    static std::vector<TransformCase> Cases() {
+        return {
+                {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); }, [](Xy p) { return Xy{p.x + 3, p.y - 2}; }},
+                {"Scale by (2, 3)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, 3); },
+                 [](Xy p) { return Xy{1 + 2 * (p.x - 1), 1 + 3 * (p.y - 1)}; }},
+                {"Scale by (-1, 0.5)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, 0.5); },
+                 [](Xy p) { return Xy{-p.x, 0.5 * p.y}; }},
+                {"Scale flat in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 2).Get(), 1, 0); },
+                 [](Xy p) { return Xy{p.x, 2}; }},
+                {"Rotate about (1, 1)", [](IUxGeCurve2d* c) { return c->Rotate(2, MakePoint(1, 1).Get()); },
+                 [](Xy p) {
+                     const double c = std::cos(2.0), s = std::sin(2.0);
+                     return Xy{1 + c * (p.x - 1) - s * (p.y - 1), 1 + s * (p.x - 1) + c * (p.y - 1)};
+                 }},
+                {"mirror in a slanted line", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 1, 2, 2).Get()); },
+                 [](Xy p) {
+                     // Reflection in the line through (0, 1) along (2, 1)/√5.
+                     const double ux = 2 / std::sqrt(5.0), uy = 1 / std::sqrt(5.0), dx = p.x, dy = p.y - 1;
+                     const double along = dx * ux + dy * uy;
+                     return Xy{2 * along * ux - dx, 1 + 2 * along * uy - dy};
+                 }},
+                {"Curvescale by -1.5", [](IUxGeCurve2d* c) { return c->Curvescale(-1.5, MakePoint(2, 0).Get()); },
+                 [](Xy p) { return Xy{2 - 1.5 * (p.x - 2), -1.5 * p.y}; }},
+        };
+    }
+};
+
+// The control points go to their images, and the cached box follows.
+struct BezierTransforms {
+    struct Subject {
+        std::string name;
+        std::function<com::ComPtr<IUxGeCurve2d>()> make;
+    };
+    static std::vector<Subject> Subjects() { return {{"chain", [] { return CurveOf(MakeBezier(kChain)); }}}; }
+    static std::vector<Xy> Before(IUxGeCurve2d* curve, const Subject&) {
+        com::ComPtr<IUxGeBound2d> box;
+        EXPECT_EQ(curve->boundBlock(box.Put()), S_OK);  // a box that must not survive the change
+        return ControlPoints(com::ComPtr<IUxGeCurve2d>(curve).As<IUxGeBezier>().Get());
+    }
+    static void ExpectImage(IUxGeCurve2d* curve, const Subject&, const std::vector<Xy>& before,
+                            const std::function<Xy(Xy)>& map, const char* name) {
+        std::vector<Xy> expected;
+        for (const Xy& p : before) expected.push_back(map(p));
+        ExpectPoints(ControlPoints(com::ComPtr<IUxGeCurve2d>(curve).As<IUxGeBezier>().Get()), expected, name, 1e-12);
+        com::ComPtr<IUxGeBound2d> after;
+        ASSERT_EQ(curve->boundBlock(after.Put()), S_OK);
+        auto fresh = CurveOf(MakeBezier(expected));
+        com::ComPtr<IUxGeBound2d> wanted;
+        ASSERT_EQ(fresh->boundBlock(wanted.Put()), S_OK);
+        BoxValues a{}, w{};
+        after->get(&a.xMin, &a.xMax, &a.yMin, &a.yMax);
+        wanted->get(&w.xMin, &w.xMax, &w.yMin, &w.yMax);
+        EXPECT_NEAR(a.xMin, w.xMin, 1e-12) << name;
+        EXPECT_NEAR(a.yMax, w.yMax, 1e-12) << name;
+    }
+    static std::vector<TransformCase> Cases() {
+        return {
+                {"Move", [](IUxGeCurve2d* c) { return c->Move(1, -1); }, [](Xy p) { return Xy{p.x + 1, p.y - 1}; }},
+                {"Scale", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, -3); },
+                 [](Xy p) { return Xy{1 + 2 * (p.x - 1), 1 - 3 * (p.y - 1)}; }},
+                {"Rotate", [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(0, 0).Get()); },
+                 [](Xy p) { return Xy{-p.y, p.x}; }},
+                {"mirror", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 1, 1).Get()); },
+                 [](Xy p) { return Xy{p.y, p.x}; }},
+                {"Curvescale", [](IUxGeCurve2d* c) { return c->Curvescale(2.5, MakePoint(1, 0).Get()); },
+                 [](Xy p) { return Xy{1 + 2.5 * (p.x - 1), 2.5 * p.y}; }},
+                {"without a point or line nothing changes", [](IUxGeCurve2d* c) {
+                     HRESULT hr = c->Scale(nullptr, 2, 2);
+                     if (SUCCEEDED(hr)) hr = c->Rotate(1, nullptr);
+                     if (SUCCEEDED(hr)) hr = c->mirror(nullptr);
+                     if (SUCCEEDED(hr)) hr = c->Curvescale(2, nullptr);
+                     return hr;
+                 },
+                 [](Xy p) { return p; }},
+        };
+    }
+};
+
+template <class Kind>
+class CurveTransforms : public ::testing::Test {};
+using TransformKinds = ::testing::Types<CircArcTransforms, EllipArcTransforms, BezierTransforms>;
+TYPED_TEST_SUITE(CurveTransforms, TransformKinds);
+
+TYPED_TEST(CurveTransforms, MapEveryPointWhereTheChangeTakesIt) {
+    for (const TransformCase& c : TypeParam::Cases())
+        for (const auto& s : TypeParam::Subjects()) {
+            const auto curve = s.make();
+            ASSERT_TRUE(curve);
+            const auto before = TypeParam::Before(curve.Get(), s);
+            ASSERT_EQ(c.apply(curve.Get()), S_OK) << c.name << ", " << s.name;
+            TypeParam::ExpectImage(curve.Get(), s, before, c.map, c.name);
+        }
 }
 
 }  // namespace

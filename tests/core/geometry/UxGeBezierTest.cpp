@@ -18,21 +18,6 @@ double Read(std::function<HRESULT(double*)> get) {
     return value;
 }
 
-std::vector<Xy> ControlPoints(IUxGeBezier* bezier) {
-    std::vector<Xy> points;
-    LONG count = 0;
-    EXPECT_EQ(bezier->GetCount(&count), S_OK);
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        EXPECT_EQ(bezier->GetPoint(i, point.Put()), S_OK);
-        points.push_back(PointValue(point.Get()));
-    }
-    return points;
-}
-
-// Two curved segments and one straight one, with a stray point behind them.
-const std::vector<Xy> kChain = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -2}, {7, -1}, {8, 1}, {8, 1}, {9, 3}, {9, 3}, {42, 42}};
-
 // The cubic at t, written out in Bernstein form.
 Xy Cubic(Xy a, Xy b, Xy c, Xy d, double t) {
     const double u = 1 - t;
@@ -277,53 +262,7 @@ TEST(UxGeBezier, GetParamByLengthWalksTheSegmentsToTheEnd) {
     EXPECT_GT(Read([&](double* v) { return tiny->GetParamByLength(LengthOf(tiny.Get()) / 2, v); }), 0);
 }
 
-TEST(UxGeBezier, TransformsMoveEveryControlPoint) {
-    struct Case {
-        const char* name;
-        std::function<HRESULT(IUxGeCurve2d*)> apply;
-        std::function<Xy(Xy)> map;
-    };
-    const Case cases[] = {
-        {"Move", [](IUxGeCurve2d* c) { return c->Move(1, -1); }, [](Xy p) { return Xy{p.x + 1, p.y - 1}; }},
-        {"Scale", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, -3); },
-         [](Xy p) { return Xy{1 + 2 * (p.x - 1), 1 - 3 * (p.y - 1)}; }},
-        {"Rotate", [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(0, 0).Get()); },
-         [](Xy p) { return Xy{-p.y, p.x}; }},
-        {"mirror", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 1, 1).Get()); },
-         [](Xy p) { return Xy{p.y, p.x}; }},
-        {"Curvescale", [](IUxGeCurve2d* c) { return c->Curvescale(2.5, MakePoint(1, 0).Get()); },
-         [](Xy p) { return Xy{1 + 2.5 * (p.x - 1), 2.5 * p.y}; }},
-        {"without a point or line nothing changes", [](IUxGeCurve2d* c) {
-             HRESULT hr = c->Scale(nullptr, 2, 2);
-             if (SUCCEEDED(hr)) hr = c->Rotate(1, nullptr);
-             if (SUCCEEDED(hr)) hr = c->mirror(nullptr);
-             if (SUCCEEDED(hr)) hr = c->Curvescale(2, nullptr);
-             return hr;
-         },
-         [](Xy p) { return p; }},
-    };
-    for (const auto& c : cases) {
-        auto bezier = MakeBezier(kChain);
-        auto curve = CurveOf(bezier);
-        com::ComPtr<IUxGeBound2d> before;
-        ASSERT_EQ(curve->boundBlock(before.Put()), S_OK);  // a box that must not survive the change
-        ASSERT_EQ(c.apply(curve.Get()), S_OK) << c.name;
-        const auto points = ControlPoints(bezier.Get());
-        std::vector<Xy> expected;
-        for (const Xy& p : kChain) expected.push_back(c.map(p));
-        ExpectPoints(points, expected, c.name, 1e-12);
-        // The cached box follows.
-        com::ComPtr<IUxGeBound2d> after;
-        ASSERT_EQ(curve->boundBlock(after.Put()), S_OK);
-        auto fresh = CurveOf(MakeBezier(expected));
-        com::ComPtr<IUxGeBound2d> wanted;
-        ASSERT_EQ(fresh->boundBlock(wanted.Put()), S_OK);
-        BoxValues a{}, w{};
-        after->get(&a.xMin, &a.xMax, &a.yMin, &a.yMax);
-        wanted->get(&w.xMin, &w.xMax, &w.yMin, &w.yMax);
-        EXPECT_NEAR(a.xMin, w.xMin, 1e-12) << c.name;
-        EXPECT_NEAR(a.yMax, w.yMax, 1e-12) << c.name;
-    }
+TEST(UxGeBezier, ReverseParamTurnsTheControlPointsRound) {
     auto bezier = MakeBezier(kChain);
     ASSERT_EQ(CurveOf(bezier)->reverseParam(), S_OK);
     ExpectPoints(ControlPoints(bezier.Get()), {kChain.rbegin(), kChain.rend()}, "reversed");

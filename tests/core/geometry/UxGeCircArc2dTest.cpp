@@ -464,50 +464,6 @@ TEST(UxGeCircArc2d, SplitCurveByLengthCutsAtTheDistanceFromTheStart) {
     EXPECT_EQ(curve->SplitCurveByLength(0.5, first.Put(), nullptr), E_INVALIDARG);
 }
 
-// Every change keeps the arc's points where the map takes them: the point at each parameter goes
-// to the image of the point at the same parameter.
-TEST(UxGeCircArc2d, TransformsMapEveryPointAndKeepTheDirection) {
-    struct Case {
-        const char* name;
-        std::function<HRESULT(IUxGeCurve2d*)> apply;
-        std::function<Xy(Xy)> map;
-    };
-    const Case cases[] = {
-        {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); }, [](Xy p) { return Xy{p.x + 3, p.y - 2}; }},
-        {"Rotate a quarter turn about (1, 1)", [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(1, 1).Get()); },
-         [](Xy p) { return Xy{1 - (p.y - 1), 1 + (p.x - 1)}; }},
-        {"mirror in the x axis", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(-1, 0, 1, 0).Get()); },
-         [](Xy p) { return Xy{p.x, -p.y}; }},
-        {"mirror in the diagonal", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 2, 2).Get()); },
-         [](Xy p) { return Xy{p.y, p.x}; }},
-        {"Curvescale by 2 about (1, 0)", [](IUxGeCurve2d* c) { return c->Curvescale(2, MakePoint(1, 0).Get()); },
-         [](Xy p) { return Xy{1 + 2 * (p.x - 1), 2 * p.y}; }},
-        {"Scale by equal factors", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 3, 3); },
-         [](Xy p) { return Xy{1 + 3 * (p.x - 1), 1 + 3 * (p.y - 1)}; }},
-        {"Scale mirrored in x", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -2, 2); },
-         [](Xy p) { return Xy{-2 * p.x, 2 * p.y}; }},
-        {"Scale mirrored in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 1).Get(), 0.5, -0.5); },
-         [](Xy p) { return Xy{0.5 * p.x, 1 - 0.5 * (p.y - 1)}; }},
-        {"Scale turned half round", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, -1); },
-         [](Xy p) { return Xy{-p.x, -p.y}; }},
-        {"Scale without a point changes nothing", [](IUxGeCurve2d* c) { return c->Scale(nullptr, 2, 3); },
-         [](Xy p) { return p; }},
-    };
-    const struct {
-        Angles stored;
-        bool clockwise;
-    } arcs[] = {{{0.3, 2.0}, false}, {{0.3, 2.0}, true}, {{-1, -1}, false}};
-    for (const auto& c : cases)
-        for (const auto& a : arcs) {
-            auto curve = CurveOf(MakeCircArc({2, 1}, 1.5, a.stored.start, a.stored.end, a.clockwise));
-            const auto before = PointsAlong(curve.Get());
-            ASSERT_EQ(c.apply(curve.Get()), S_OK) << c.name;
-            const auto after = PointsAlong(curve.Get());
-            for (size_t i = 0; i < before.size(); ++i)
-                EXPECT_NEAR(Distance(after[i], c.map(before[i])), 0, 1e-12) << c.name << " point " << i;
-        }
-}
-
 TEST(UxGeCircArc2d, ReverseParamRunsTheSamePointsTheOtherWay) {
     for (bool clockwise : {false, true}) {
         auto curve = CurveOf(MakeCircArc({1, 2}, 3, 0.5, 2.5, clockwise));

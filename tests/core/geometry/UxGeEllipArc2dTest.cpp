@@ -14,32 +14,6 @@ namespace {
 using namespace core_test;
 constexpr double kPi = std::numbers::pi;
 
-struct Ellipse {
-    Xy center;
-    double rotate, major, minor, start, end;
-    bool clockwise;
-};
-
-com::ComPtr<IUxGeEllipArc2d> MakeEllipse(const Ellipse& e) {
-    return MakeEllipArc(e.center, e.rotate, e.major, e.minor, e.start, e.end, e.clockwise);
-}
-
-// An eccentric, turned arc of each direction, a full ellipse, and one with stored angles far
-// outside [0, 2π).
-const Ellipse kEllipses[] = {
-    {{1, -2}, 0.7, 3, 1, 0.4, 2.9, false},
-    {{1, -2}, 0.7, 3, 1, 0.4, 2.9, true},
-    {{-5, 4}, -1.2, 2, 5, 0, 2 * kPi, false},
-    {{0, 0}, 2.5, 250, 150, 20.1, 17.3, true},
-};
-
-std::string Describe(const Ellipse& e) {
-    std::ostringstream text;
-    text << "ellipse " << e.major << "×" << e.minor << " turned " << e.rotate << " from " << e.start << " to " << e.end
-         << (e.clockwise ? " clockwise" : " counter-clockwise");
-    return text.str();
-}
-
 double Read(std::function<HRESULT(double*)> get) {
     double value = NAN;
     EXPECT_EQ(get(&value), S_OK);
@@ -210,48 +184,6 @@ TEST(UxGeEllipArc2d, GetParamByLengthReachesEveryLengthUpToTheEnd) {
         EXPECT_EQ(Read([&](double* v) { return curve->GetParamByLength(5e-7, v); }), 0);
         EXPECT_EQ(Read([&](double* v) { return curve->GetParamByLength(-1, v); }), -1);
     }
-}
-
-// Every change keeps the arc's points where the map takes them, the start at the start.
-TEST(UxGeEllipArc2d, AffineChangesGiveTheTrueImage) {
-    struct Case {
-        const char* name;
-        std::function<HRESULT(IUxGeCurve2d*)> apply;
-        std::function<Xy(Xy)> map;
-    };
-    const Case cases[] = {
-        {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); }, [](Xy p) { return Xy{p.x + 3, p.y - 2}; }},
-        {"Scale by (2, 3)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, 3); },
-         [](Xy p) { return Xy{1 + 2 * (p.x - 1), 1 + 3 * (p.y - 1)}; }},
-        {"Scale by (-1, 0.5)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, 0.5); },
-         [](Xy p) { return Xy{-p.x, 0.5 * p.y}; }},
-        {"Scale flat in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 2).Get(), 1, 0); },
-         [](Xy p) { return Xy{p.x, 2}; }},
-        {"Rotate about (1, 1)", [](IUxGeCurve2d* c) { return c->Rotate(2, MakePoint(1, 1).Get()); },
-         [](Xy p) {
-             const double c = std::cos(2.0), s = std::sin(2.0);
-             return Xy{1 + c * (p.x - 1) - s * (p.y - 1), 1 + s * (p.x - 1) + c * (p.y - 1)};
-         }},
-        {"mirror in a slanted line", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 1, 2, 2).Get()); },
-         [](Xy p) {
-             // Reflection in the line through (0, 1) along (2, 1)/√5.
-             const double ux = 2 / std::sqrt(5.0), uy = 1 / std::sqrt(5.0), dx = p.x, dy = p.y - 1;
-             const double along = dx * ux + dy * uy;
-             return Xy{2 * along * ux - dx, 1 + 2 * along * uy - dy};
-         }},
-        {"Curvescale by -1.5", [](IUxGeCurve2d* c) { return c->Curvescale(-1.5, MakePoint(2, 0).Get()); },
-         [](Xy p) { return Xy{2 - 1.5 * (p.x - 2), -1.5 * p.y}; }},
-    };
-    for (const auto& c : cases)
-        for (const Ellipse& e : kEllipses) {
-            auto curve = CurveOf(MakeEllipse(e));
-            const auto before = PointsAlong(curve.Get(), 16);
-            ASSERT_EQ(c.apply(curve.Get()), S_OK) << c.name;
-            const auto after = PointsAlong(curve.Get(), 16);
-            for (size_t i = 0; i < before.size(); ++i)
-                EXPECT_NEAR(Distance(after[i], c.map(before[i])), 0, 1e-9 * std::max(1.0, e.major))
-                    << c.name << ", " << Describe(e) << ", point " << i;
-        }
 }
 
 TEST(UxGeEllipArc2d, ScaleAlongItsOwnAxesKeepsTheNamesOfItsRadii) {
