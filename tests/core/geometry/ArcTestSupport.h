@@ -65,6 +65,13 @@ inline std::vector<Xy> PointsAlong(IUxGeCurve2d* curve, int steps = 8) {
     return points;
 }
 
+// The number a getter writes, after checking that it succeeds.
+inline double Read(std::function<HRESULT(double*)> get) {
+    double value = NAN;
+    EXPECT_EQ(get(&value), S_OK);
+    return value;
+}
+
 inline double LengthOf(IUxGeCurve2d* curve) {
     double length = NAN;
     EXPECT_EQ(curve->get_length(&length), S_OK);

@@ -12,12 +12,6 @@ namespace {
 using namespace core_test;
 constexpr double kPi = std::numbers::pi;
 
-double Read(std::function<HRESULT(double*)> get) {
-    double value = NAN;
-    EXPECT_EQ(get(&value), S_OK);
-    return value;
-}
-
 // The cubic at t, written out in Bernstein form.
 Xy Cubic(Xy a, Xy b, Xy c, Xy d, double t) {
     const double u = 1 - t;

@@ -14,12 +14,6 @@ namespace {
 using namespace core_test;
 constexpr double kPi = std::numbers::pi;
 
-double Read(std::function<HRESULT(double*)> get) {
-    double value = NAN;
-    EXPECT_EQ(get(&value), S_OK);
-    return value;
-}
-
 TEST(UxGeEllipArc2d, ANewArcIsTheCounterClockwiseUnitCircle) {
     auto arc = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
     auto curve = CurveOf(arc);
