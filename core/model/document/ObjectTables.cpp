@@ -182,7 +182,7 @@ HRESULT SysObjectTable::Add(LONG nOID, LONG nType, LONG* pRes) {
     if (shapes) shapes->FindObject(nOID, entity.Put());
     if (!entity) return static_cast<HRESULT>(-1);
     return com::GuardCall([&] {
-        entries_.push_back({nType, nOID, entity});
+        AppendIndexed(nType, nOID, entity);
         removedPlaces_.erase(nOID);
         NoteChange(ChangeType_NewGeo);
         if (pRes) *pRes = nOID;
@@ -197,8 +197,33 @@ HRESULT SysObjectTable::Remove(LONG nID) {
     const auto at = std::next(found).base();
     RememberRemoval(nID, static_cast<LONG>(at - entries_.begin()));
     entries_.erase(at);
+    ReindexAfterChange(nID, true);
     NoteChange(ChangeType_DeleteGeo);
     return S_OK;
+}
+
+void SysObjectTable::AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity) {
+    const auto [indexed, added] = byId_.try_emplace(id, IdEntry{entity.Get(), 0});
+    try {
+        entries_.push_back({type, id, entity});
+    } catch (...) {
+        if (added) byId_.erase(indexed);
+        throw;
+    }
+    ++indexed->second.count;
+}
+
+void SysObjectTable::ReindexAfterChange(LONG id, bool removed) {
+    const auto indexed = byId_.find(id);
+    if (indexed == byId_.end()) return;
+    if (removed && --indexed->second.count == 0) {
+        byId_.erase(indexed);
+        return;
+    }
+    // Only an ID that stands more than once can have another first entry now.
+    if (indexed->second.count < 2 && !removed) return;
+    const auto first = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+    if (first != entries_.end()) indexed->second.entity = first->entity.Get();
 }
 
 void SysObjectTable::RememberRemoval(LONG id, LONG index) {
@@ -231,6 +256,7 @@ HRESULT SysObjectTable::GetID(LONG nIndex, LONG* pRes) {
 
 HRESULT SysObjectTable::Clear() {
     entries_.clear();
+    byId_.clear();
     removedPlaces_.clear();
     NoteChange(ChangeType_DeleteGeo);
     return S_OK;
@@ -263,14 +289,18 @@ HRESULT SysObjectTable::RemoveTo(LONG ObjectID, LONG nNewIndex) {
     } else if (from > target) {
         std::rotate(entries_.begin() + target, found, found + 1);
     }
+    ReindexAfterChange(ObjectID, false);
     return S_OK;
 }
 
 HRESULT SysObjectTable::GetObject(LONG nID, IUxDbEntity** pRes) {
     if (!pRes) return E_POINTER;
     *pRes = nullptr;
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == nID; });
-    return found != entries_.end() ? found->entity.CopyTo(pRes) : S_OK;
+    const auto found = byId_.find(nID);
+    if (found == byId_.end()) return S_OK;
+    *pRes = found->second.entity;
+    (*pRes)->AddRef();
+    return S_OK;
 }
 
 HRESULT SysObjectTable::SetOwnerMap(IUxMap* map) {
@@ -281,6 +311,7 @@ HRESULT SysObjectTable::SetOwnerMap(IUxMap* map) {
 HRESULT SysObjectTable::ShutDown() {
     map_ = nullptr;
     entries_.clear();
+    byId_.clear();
     removedPlaces_.clear();
     return S_OK;
 }
@@ -288,7 +319,7 @@ HRESULT SysObjectTable::ShutDown() {
 HRESULT SysObjectTable::AppendEntry(LONG type, LONG id, IUxDbEntity* entity) {
     if (!entity) return E_POINTER;
     return com::GuardCall([&] {
-        entries_.push_back({type, id, com::ComPtr<IUxDbEntity>(entity)});
+        AppendIndexed(type, id, com::ComPtr<IUxDbEntity>(entity));
         return S_OK;
     });
 }

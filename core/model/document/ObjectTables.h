@@ -78,11 +78,22 @@ private:
         LONG index;
         ULONGLONG sequence;
     };
+    // Where an ID stands in the drawing order: the entity of its first entry and how many entries
+    // carry it. The view asks for every entity by ID on every redraw.
+    struct IdEntry {
+        IUxDbEntity* entity;
+        LONG count;
+    };
     void RememberRemoval(LONG id, LONG index);
+    // Appends an entry and indexes it, or changes nothing when memory runs out.
+    void AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity);
+    // After an entry with the ID left or moved: the index again names the first entry's entity.
+    void ReindexAfterChange(LONG id, bool removed);
 
     void NoteChange(MapChangeType change) const;
 
     std::vector<Entry> entries_;
+    std::unordered_map<LONG, IdEntry> byId_;
     Box lastBound_{0, 0, 0, 0};
     IUxMap* map_ = nullptr;
     // Only IDs that are out of the drawing order: an ID added again is forgotten.

@@ -129,6 +129,43 @@ TEST_F(MapDocument, RemoveToClampsTheTargetIndex) {
     }
 }
 
+// The drawing order answers by ID through an index beside the list: it must follow every change.
+TEST_F(MapDocument, DrawingOrderFindsEachEntityByIdThroughEveryChange) {
+    std::vector<com::ComPtr<IUxDbEntity>> entities;
+    for (int i = 0; i < 4; ++i) {
+        entities.push_back(MakeFakeEntity(i, 0, 10, 5, UxDbGeometryType));
+        Add(entities.back().Get());
+    }
+    const auto found = [&](LONG id) {
+        com::ComPtr<IUxDbEntity> entity;
+        EXPECT_EQ(system_->GetObject(id, entity.Put()), S_OK);
+        return entity.Get();
+    };
+    system_->Remove(1);
+    system_->RemoveTo(3, 0);
+    EXPECT_EQ(found(0), entities[0].Get());
+    EXPECT_EQ(found(1), nullptr);
+    EXPECT_EQ(found(3), entities[3].Get());
+    LONG result = -1;
+    system_->Add(1, UxDbGeometryType, &result);
+    EXPECT_EQ(found(1), entities[1].Get());
+
+    // An ID read twice from a file names its first entry's entity until both are gone.
+    const auto internals = system_.As<IObjectTableInternals>();
+    ASSERT_TRUE(internals);
+    const auto other = MakeFakeEntity(50, 0, 10, 5, UxDbGeometryType);
+    ASSERT_EQ(internals->AppendEntry(UxDbGeometryType, 2, other.Get()), S_OK);
+    EXPECT_EQ(found(2), entities[2].Get());
+    system_->RemoveTo(2, 1000);  // the first entry of 2 goes behind the second
+    EXPECT_EQ(found(2), other.Get());
+    system_->Remove(2);  // the last one, which is now the original
+    EXPECT_EQ(found(2), other.Get());
+    system_->Remove(2);
+    EXPECT_EQ(found(2), nullptr);
+    system_->Clear();
+    EXPECT_EQ(found(0), nullptr);
+}
+
 TEST_F(MapDocument, FindIdComparesObjectsNotPointers) {
     const auto entity = MakeFakeEntity(0, 0);
     AddBox(1, 1);
