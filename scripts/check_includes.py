@@ -14,7 +14,9 @@ import sys
 # (folder, rank). The longest folder that starts a path is the layer of the path; folders of the
 # same rank are independent of each other. Tests and benchmarks may include everything.
 LAYERS = [
-    # Stand-ins for the platform, each knowing nothing of the system above it.
+    # Stand-ins for the platform, each knowing nothing of the system above it; platform/base holds
+    # the few header-only helpers that several of them share.
+    ("platform/base", 0),
     ("platform/win", 0),
     ("platform/gdi", 0),
     ("platform/ge", 0),

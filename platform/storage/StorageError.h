@@ -2,12 +2,11 @@
 // Errors of the compound file layer: a code that the COM-style layer maps one to one onto its
 // STG_E_* results, and a message that says what exactly went wrong (which file, which element,
 // which structure was damaged), since "docfile corrupt" alone helps nobody find the fault.
-#include <optional>
 #include <string>
 #include <system_error>
 #include <type_traits>
-#include <utility>
-#include <variant>
+
+#include "platform/base/Result.h"
 
 namespace storage {
 
@@ -41,44 +40,8 @@ struct Error {
 
 Error MakeError(Errc code, std::string message);
 
-// Either a value or an Error. Kept small on purpose: the layer needs no more than this.
 template <typename T>
-class [[nodiscard]] Result {
-public:
-    Result(T value) : state_(std::move(value)) {}
-    Result(Error error) : state_(std::move(error)) {}
-
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<0>(state_); }
-    const T& value() const& { return std::get<0>(state_); }
-    T&& value() && { return std::get<0>(std::move(state_)); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-
-    const Error& error() const { return std::get<1>(state_); }
-
-private:
-    std::variant<T, Error> state_;
-};
-
-template <>
-class [[nodiscard]] Result<void> {
-public:
-    Result() = default;
-    Result(Error error) : error_(std::move(error)) {}
-
-    bool ok() const { return !error_.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const Error& error() const { return *error_; }
-
-private:
-    std::optional<Error> error_;
-};
-
+using Result = platform::Result<T, Error>;
 using Status = Result<void>;
 
 }  // namespace storage
