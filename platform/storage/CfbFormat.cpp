@@ -1,6 +1,7 @@
 #include "platform/storage/CfbFormat.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace storage::cfb {
 namespace {
@@ -44,11 +45,14 @@ Error HeaderError(const std::string& what) {
 
 }  // namespace
 
+// The callers check a record's size once, before they read or write its fields.
 std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    assert(offset + 2 <= bytes.size());
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    assert(offset + 4 <= bytes.size());
     return std::uint32_t{bytes[offset]} | (std::uint32_t{bytes[offset + 1]} << 8) |
            (std::uint32_t{bytes[offset + 2]} << 16) | (std::uint32_t{bytes[offset + 3]} << 24);
 }
@@ -58,11 +62,13 @@ std::uint64_t ReadU64(std::span<const std::uint8_t> bytes, std::size_t offset) {
 }
 
 void WriteU16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
+    assert(offset + 2 <= bytes.size());
     bytes[offset] = static_cast<std::uint8_t>(value);
     bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 void WriteU32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+    assert(offset + 4 <= bytes.size());
     for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -129,6 +135,7 @@ std::array<std::uint8_t, kHeaderRecordSize> SerializeHeader(const Header& header
 
 Result<DirectoryEntry> ParseDirectoryEntry(std::span<const std::uint8_t> record,
                                            std::uint16_t majorVersion) {
+    assert(record.size() >= kDirectoryEntrySize);
     DirectoryEntry entry;
     entry.type = static_cast<ObjectType>(record[kObjectTypeOffset]);
     entry.color = record[kColorOffset] == 0 ? Color::Red : Color::Black;
@@ -156,6 +163,8 @@ Result<DirectoryEntry> ParseDirectoryEntry(std::span<const std::uint8_t> record,
 }
 
 void SerializeDirectoryEntry(const DirectoryEntry& entry, std::span<std::uint8_t> record) {
+    assert(record.size() >= kDirectoryEntrySize);
+    assert(entry.name.size() < kNameBytes / 2);  // names are checked when elements are made
     std::fill(record.begin(), record.begin() + kDirectoryEntrySize, std::uint8_t{0});
     if (entry.type != ObjectType::Unallocated) {
         for (std::size_t i = 0; i < entry.name.size(); ++i) WriteU16(record, 2 * i, entry.name[i]);

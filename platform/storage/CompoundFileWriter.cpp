@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@ public:
 
     // Zeros up to the next multiple of `unit`.
     Status PadTo(std::uint64_t unit) {
+        assert(unit > 0);
         const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((unit - written_ % unit) % unit), 0);
         return Append(zeros);
     }
@@ -141,6 +143,7 @@ void FlattenDirectory(const StorageEntry& root, FilePlan& plan) {
         plan.records[storageRecord].child = toEntryNumber(tree.top);
         std::uint32_t position = 0;
         for (const auto& [name, child] : storage->ChildEntries()) {
+            assert(position < tree.links.size());
             cfb::DirectoryEntry record = RecordFor(*child);
             record.leftSibling = toEntryNumber(tree.links[position].left);
             record.rightSibling = toEntryNumber(tree.links[position].right);
@@ -199,7 +202,9 @@ Status PlanSectors(FilePlan& plan) {
     return {};
 }
 
+// PlanSectors sized the tables to hold every run.
 void LinkRun(std::vector<std::uint32_t>& table, std::uint32_t start, std::uint32_t count) {
+    assert(count == 0 || std::uint64_t{start} + count <= table.size());  // an empty stream has no start
     for (std::uint32_t i = 0; i < count; ++i) {
         table[start + i] = (i + 1 == count) ? cfb::kEndOfChain : start + i + 1;
     }
@@ -240,6 +245,7 @@ std::vector<std::uint32_t> BuildDifat(const FilePlan& plan) {
         difat[base + perSector - 1] =
             (d + 1 == plan.difatSectors) ? cfb::kEndOfChain : plan.FirstDifatSector() + d + 1;
     }
+    assert(plan.difatSectors == 0 || fatSector == plan.fatSectors);  // every FAT sector is listed
     return difat;
 }
 
@@ -262,6 +268,7 @@ cfb::Header BuildHeader(const FilePlan& plan) {
 }
 
 void FinishRecords(FilePlan& plan) {
+    assert(!plan.records.empty());  // FlattenDirectory always writes the root first
     cfb::DirectoryEntry& root = plan.records[0];
     root.startSector = plan.miniSectors ? plan.FirstMiniStreamSector() : cfb::kEndOfChain;
     root.size = std::uint64_t{plan.miniSectors} * cfb::kMiniSectorSize;

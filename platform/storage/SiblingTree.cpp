@@ -1,5 +1,7 @@
 #include "platform/storage/SiblingTree.h"
 
+#include <cassert>
+
 namespace storage {
 namespace {
 
@@ -10,6 +12,7 @@ struct TreeBuilder {
     // Builds [first, last) at the given depth and returns its top; depth is at most log2(count).
     std::uint32_t Build(std::uint32_t first, std::uint32_t last, unsigned depth) {
         if (first >= last) return kNoSibling;
+        assert(last <= tree.links.size());
         const std::uint32_t middle = first + (last - first - 1) / 2;
         SiblingLinks& links = tree.links[middle];
         links.color = (depth == lastLevel && depth > 0) ? cfb::Color::Red : cfb::Color::Black;

@@ -1,6 +1,7 @@
 #include "platform/ge/detail/BoxTree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <numeric>
 
 namespace ge::detail {
@@ -23,6 +24,7 @@ BoxTree::BoxTree(std::vector<BoundBlock2d> boxes) : boxes_(std::move(boxes)) {
 }
 
 int BoxTree::build(int first, int count, int depth) {
+    assert(count > 0 && first >= 0 && first + count <= static_cast<int>(order_.size()));
     const int index = static_cast<int>(nodes_.size());
     nodes_.emplace_back();
     BoundBlock2d box, centres;

@@ -1,6 +1,7 @@
 #pragma once
 // A static bounding-box hierarchy over a list of boxes: finds the boxes that overlap a query
 // box without testing every pair.
+#include <cassert>
 #include <vector>
 
 #include "platform/ge/BoundBlock2d.h"
@@ -15,7 +16,8 @@ public:
     template <class Visit>
     void query(const BoundBlock2d& box, Visit&& visit) const {
         if (nodes_.empty() || box.isEmpty()) return;
-        int stack[128];
+        constexpr int kStackSize = 128;
+        int stack[kStackSize];
         int top = 0;
         stack[top++] = 0;
         while (top > 0) {
@@ -24,7 +26,10 @@ public:
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i)
                     if (!boxes_[order_[i]].isDisjoint(box)) visit(order_[i]);
-            } else if (top + 2 <= 128) {
+            } else {
+                // build() stops splitting well before the stack could fill up.
+                assert(top + 2 <= kStackSize);
+                if (top + 2 > kStackSize) continue;
                 stack[top++] = node.left;
                 stack[top++] = node.right;
             }

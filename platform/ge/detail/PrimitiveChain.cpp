@@ -1,5 +1,6 @@
 #include "platform/ge/detail/PrimitiveChain.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace ge::detail {
@@ -15,6 +16,7 @@ void PrimitiveChainBuilder::add(const Primitive& piece) {
     if (!(piece.length() > gapTol_)) return;
     if (!startNew_ && !chains_.empty()) {
         PrimitiveChain& chain = chains_.back();
+        assert(!chain.pieces.empty());  // every chain starts with a piece
         const Point2d& lastEnd = chain.pieces.back().end;
         if (lastEnd.distanceTo(piece.start) <= gapTol_) {
             Primitive joined = piece;
@@ -31,6 +33,7 @@ void PrimitiveChainBuilder::breakChain() { startNew_ = true; }
 
 std::vector<PrimitiveChain> PrimitiveChainBuilder::take() {
     for (PrimitiveChain& chain : chains_) {
+        assert(!chain.pieces.empty());
         const Point2d& first = chain.pieces.front().start;
         Primitive& last = chain.pieces.back();
         double total = 0.0;

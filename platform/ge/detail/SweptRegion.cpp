@@ -1,5 +1,6 @@
 #include "platform/ge/detail/SweptRegion.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace ge::detail {
@@ -63,6 +64,7 @@ bool SweptRegion::strictlyInside(const Point2d& p) const {
     const int bands = static_cast<int>(source_.size());
     tree_.query(box, [&](int i) {
         if (inside) return;
+        assert(i >= 0 && i < bands + static_cast<int>(corners_.size()));  // the tree holds the bands, then the corners
         inside = i < bands ? insideBand(source_[i], p) : insidePolygon(corners_[i - bands], p);
     });
     return inside;

@@ -1,6 +1,7 @@
 #include "platform/ge/detail/TrimmedOffset.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -102,6 +103,7 @@ bool PathTrimmer::areAdjacent(int i, int j, Point2d& shared) const {
 
 void PathTrimmer::addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain) {
     const int n = static_cast<int>(raw_.size());
+    assert(piece >= 0 && piece < n);
     const double len = raw_[piece].geom.length();
     if (u * len <= eps_) {
         splits_.push_back({static_cast<double>(piece), point, delta, true});
@@ -145,6 +147,7 @@ void PathTrimmer::findSplits() {
         });
     }
     if (closed_) return;
+    assert(!src_.empty());  // OffsetChain never trims the offset of an empty chain
     // Around the open ends the offset may swing to the other side: cut where it does.
     for (const Point2d& end : {src_.front().start, src_.back().end}) {
         const Primitive circle = Primitive::Arc(end, std::fabs(d_), 0.0, kTwoPi);
@@ -176,6 +179,8 @@ void PathTrimmer::makeCuts() {
 }
 
 void PathTrimmer::appendSlice(int fromCut, int toCut) {
+    assert(0 <= fromCut && fromCut < static_cast<int>(cuts_.size()));
+    assert(0 <= toCut && toCut < static_cast<int>(cuts_.size()));
     Slice slice;
     slice.cut = fromCut;
     slice.endCut = toCut;
@@ -195,6 +200,7 @@ void PathTrimmer::makePieces(Slice& slice) {
     const double from = cuts_[slice.cut].pos, endPos = endPosOf(slice);
     slice.first = static_cast<int>(pieces_.size());
     int k = static_cast<int>(std::floor(from));
+    assert(k >= 0 && k < n);  // cuts lie on the path: k % n names a raw piece
     double u0 = from - k;
     while (true) {
         const double u1 = std::min(1.0, endPos - k);
