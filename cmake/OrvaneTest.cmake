@@ -5,6 +5,9 @@
 # test of the executable ("oracle": the cases that ask shapely or scipy, run with ctest -L oracle
 # or left out with -LE oracle).
 function(orvane_add_test name)
+  if(NOT ORVANE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds the optimised tree (the one scripts/run.sh uses, without the tests) and runs every
+# benchmark once, briefly, so that a broken benchmark shows; then builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. Warnings are errors in
+# both trees: -O1 and -O3 warn about different things.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON
-cd "$root/build/test"
+jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+"$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON -DORVANE_TESTS=OFF \
+  -DORVANE_BENCH_TESTS=ON
+(cd "$root/build/release" && ctest -L bench --output-on-failure --timeout 300 -j "$jobs")
+
+"$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_WERROR=ON
+cd "$root/build/test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-jobs=$(nproc)
+# The sanitizer run comes last: its closing line is the summary that CI reads.
 ctest --output-on-failure --timeout 600 -j "$jobs"

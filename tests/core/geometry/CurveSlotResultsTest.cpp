@@ -341,7 +341,9 @@ std::vector<Row> CompositeRows() {
 
 com::ComPtr<IUxGeCurve2d> Spline(const std::vector<double>& knots, const std::vector<Xy>& points) {
     auto nurbs = Make<IUxGeNurbCurve2d>(CLSID_UxGeNurbCurve2d);
-    if (!points.empty()) EXPECT_EQ(nurbs->set(1, MakeDoubles(knots).Get(), MakePointArray(points).Get()), S_OK);
+    if (!points.empty()) {
+        EXPECT_EQ(nurbs->set(1, MakeDoubles(knots).Get(), MakePointArray(points).Get()), S_OK);
+    }
     return nurbs.As<IUxGeCurve2d>();
 }
 

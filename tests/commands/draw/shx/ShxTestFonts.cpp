@@ -27,7 +27,12 @@ void Put32(Bytes& out, uint32_t value) {
     Put16(out, value >> 16);
 }
 
-void PutText(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void PutText(Bytes& out, std::string_view text) {
+    // Appended through resize: GCC 12 at -O3 takes insert() into an empty vector for an overflow.
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 void PutSignature(Bytes& out, std::string_view signature) {
     PutText(out, signature);
