@@ -49,6 +49,9 @@ const Workload& Contours() {
 
 // Shapely's seconds for the same buffers, or a negative value when it cannot run.
 double ShapelySeconds(const char* join) {
+    // A smoke run (ORVANE_BENCH_SMOKE) checks that the benchmark runs, not how it compares:
+    // starting Python and shapely would take most of its time.
+    if (std::getenv("ORVANE_BENCH_SMOKE")) return -1.0;
     testing_support::Oracle oracle;
     oracle.Add("time", "seconds", testing_support::Num(kDistance) + " " + join + " 16\n" + Contours().polygons);
     const auto answers = oracle.Run();

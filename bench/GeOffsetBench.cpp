@@ -46,6 +46,9 @@ const char* const kJoins[] = {"round", "bevel", "mitre"};
 // GEOS's best seconds for one buffer of the polygon (counter-clockwise: a positive distance of
 // ours shrinks it, which is GEOS's negative buffer), or a negative value when shapely cannot run.
 double ShapelySeconds(int corner, double distance) {
+    // A smoke run (ORVANE_BENCH_SMOKE) checks that the benchmark runs, not how it compares:
+    // starting Python and shapely would take most of its time.
+    if (std::getenv("ORVANE_BENCH_SMOKE")) return -1.0;
     static std::map<std::pair<int, double>, double> cache;
     const auto key = std::make_pair(corner, distance);
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
