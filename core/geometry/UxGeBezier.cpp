@@ -213,18 +213,6 @@ HRESULT UxGeBezier::Normalize(VARIANT_BOOL* pRes) {
 
 // --- IUxGeEntity2d
 
-HRESULT UxGeBezier::get_type(UXGEOTYPE* pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = UxBezierCurve2dType;
-    return S_OK;
-}
-
-HRESULT UxGeBezier::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = ToVariantBool(type == UxBezierCurve2dType);
-    return S_OK;
-}
-
 // A chain takes over no other geometry: use Clonefrom to copy another chain.
 HRESULT UxGeBezier::setValue(IUxGeEntity2d*) { return S_OK; }
 
@@ -365,12 +353,14 @@ HRESULT UxGeBezier::SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1
 }
 
 // A chain without a segment has no offset: an empty set.
+// Unlike the other curves, a Bezier wants somewhere to put the offsets.
 HRESULT UxGeBezier::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
     if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return QueryAcGe([&](const ge::Curve2d* curve) {
-        return curve ? BufferCurve(*curve, dis, type, pTol, pRes) : CreateSetOf({}, pRes);
-    });
+    return CurveSlots::Buffer(dis, type, pTol, pRes);
+}
+
+HRESULT UxGeBezier::WithCurve(const CurveQuery& query) const {
+    return QueryAcGe([&](const ge::Curve2d* curve) { return query(curve); });
 }
 
 HRESULT UxGeBezier::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
@@ -448,12 +438,6 @@ HRESULT UxGeBezier::Densify(double step, VARIANT_BOOL, IUxGePoint2dArray** pRes)
     *pRes = nullptr;
     if (Segments() == 0) return S_OK;
     return CreateSampleArray(step, pRes);
-}
-
-HRESULT UxGeBezier::GetTotalParam(double* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = static_cast<double>(Segments());
-    return S_OK;
 }
 
 HRESULT UxGeBezier::GetPointByParam(double param, IUxGePoint2d** pPt) {
@@ -599,16 +583,6 @@ HRESULT UxGeBezier::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCur
 
 // --- IClone
 
-HRESULT UxGeBezier::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxGeBezier>();
-        if (copy) copy->f_ = f_;
-        return HandOut(copy, pRes);
-    });
-}
-
 HRESULT UxGeBezier::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IClone>(pClone).As<IUxGeBezier>();
     if (!source || source.Get() == static_cast<IUxGeBezier*>(this)) return S_OK;
@@ -645,12 +619,6 @@ HRESULT UxGeBezier::Read(IStream* pStream, LONG) {
         if (reader.Ok()) SetPoints(std::move(points));
         return reader.Result();
     });
-}
-
-HRESULT UxGeBezier::GetClassID(CLSID* pClassID) {
-    if (!pClassID) return E_POINTER;
-    *pClassID = CLSID_UxGeBezier;
-    return S_OK;
 }
 
 }  // namespace ux

@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/geometry/CurveSlots.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/PlaneMath.h"
@@ -20,8 +21,11 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<plane::Xy>* points);
 // chain's sample polyline at a flattening tolerance; the area is the exact area the segments
 // enclose. The bound and the area are cached until a change of the points marks them stale, the
 // length until any change.
-class UxGeBezier : public UxObject<IUxGeBezier, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
+class UxGeBezier : public CurveSlots<UxGeBezier, UxObject<IUxGeBezier, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
+    static constexpr UXGEOTYPE kGeoType = UxBezierCurve2dType;
+    static constexpr const CLSID& kClassId = CLSID_UxGeBezier;
+
     // A new chain through the points for a result, marked stale; E_OUTOFMEMORY when it cannot
     // be made.
     static HRESULT Create(std::vector<plane::Xy> points, IUxGeBezier** result);
@@ -40,8 +44,6 @@ public:
     HRESULT Normalize(VARIANT_BOOL* pRes) override;
 
     // IUxGeEntity2d
-    HRESULT get_type(UXGEOTYPE* pVal) override;
-    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override;
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
@@ -67,7 +69,6 @@ public:
     HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override;
     HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override;
     HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override;
-    HRESULT GetTotalParam(double* pRes) override;
     HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override;
     HRESULT GetTangentByParam(double param, double* pRes) override;
     HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override;
@@ -75,7 +76,6 @@ public:
     HRESULT GetParamByLength(double length, double* pVal) override;
 
     // IClone
-    HRESULT Clone(IClone** pRes) override;
     HRESULT Clonefrom(IClone* pClone) override;
 
     // IPersistObject
@@ -83,9 +83,14 @@ public:
     HRESULT Read(IStream* pStream, LONG nVersion) override;
 
     // IPersist
-    HRESULT GetClassID(CLSID* pClassID) override;
 
 private:
+    friend CurveSlots;
+
+    // CurveSlots hooks.
+    double TotalParam() const { return static_cast<double>(Segments()); }
+    HRESULT WithCurve(const CurveQuery& query) const;
+
     // Everything a copy takes over: the points, the stale flag and the cached box and area.
     struct Fields {
         std::vector<plane::Xy> points;

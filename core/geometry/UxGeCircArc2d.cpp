@@ -375,18 +375,6 @@ HRESULT UxGeCircArc2d::NormalizeAngle(double* startAngle, double* endAngle) {
 
 // --- IUxGeEntity2d
 
-HRESULT UxGeCircArc2d::get_type(UXGEOTYPE* pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = UxCircArc2dType;
-    return S_OK;
-}
-
-HRESULT UxGeCircArc2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = ToVariantBool(type == UxCircArc2dType);
-    return S_OK;
-}
-
 namespace {
 
 // The argument as an arc when it says it is one and answers the arc's interface.
@@ -622,33 +610,6 @@ HRESULT UxGeCircArc2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
     return arc::CreateEndPoint(f_.arc.PointAt(f_.arc.endAng), pPt, pRes);
 }
 
-HRESULT UxGeCircArc2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
-    if (!pPtArray) return E_POINTER;
-    *pPtArray = nullptr;
-    if (numSample <= 0) return S_OK;
-    return QueryAcGe([&](const ge::CircArc2d& arc) { return CreateSamplePoints(arc, numSample, pPtArray); });
-}
-
-HRESULT UxGeCircArc2d::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
-    if (!pRes) return S_OK;
-    *pRes = nullptr;
-    return QueryAcGe([&](const ge::CircArc2d& arc) { return BufferCurve(arc, dis, type, pTol, pRes); });
-}
-
-HRESULT UxGeCircArc2d::Densify(double step, VARIANT_BOOL, IUxGePoint2dArray** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    LONG count = 0;
-    const HRESULT hr = DensifyCount(Length(), step, &count);
-    return FAILED(hr) ? hr : getSamplePoints(count, pRes);
-}
-
-HRESULT UxGeCircArc2d::GetTotalParam(double* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = 1.0;
-    return S_OK;
-}
-
 HRESULT UxGeCircArc2d::GetPointByParam(double param, IUxGePoint2d** pPt) {
     if (!pPt) return E_POINTER;
     *pPt = nullptr;
@@ -731,14 +692,6 @@ HRESULT UxGeCircArc2d::GetParamByLength(double length, double* pVal) {
 
 // --- IClone
 
-HRESULT UxGeCircArc2d::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    auto copy = com::MakeObject<UxGeCircArc2d>();
-    if (copy) copy->f_ = f_;
-    return HandOut(copy, pRes);
-}
-
 // A null source or one of another class changes nothing.
 HRESULT UxGeCircArc2d::Clonefrom(IClone* pClone) {
     if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeCircArc2d>()) return CopyFrom(source.Get());
@@ -771,10 +724,8 @@ HRESULT UxGeCircArc2d::Read(IStream* pStream, LONG) {
     return S_OK;
 }
 
-HRESULT UxGeCircArc2d::GetClassID(CLSID* pClassID) {
-    if (!pClassID) return E_POINTER;
-    *pClassID = CLSID_UxGeCircArc2d;
-    return S_OK;
+HRESULT UxGeCircArc2d::WithCurve(const CurveQuery& query) const {
+    return QueryAcGe([&](const ge::CircArc2d& arc) { return query(&arc); });
 }
 
 }  // namespace ux

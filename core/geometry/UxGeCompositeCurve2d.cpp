@@ -186,18 +186,6 @@ HRESULT UxGeCompositeCurve2d::Normalize(VARIANT_BOOL* pRes) {
 
 // --- IUxGeEntity2d
 
-HRESULT UxGeCompositeCurve2d::get_type(UXGEOTYPE* pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = UxCompositeCurve2dType;
-    return S_OK;
-}
-
-HRESULT UxGeCompositeCurve2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = ToVariantBool(type == UxCompositeCurve2dType);
-    return S_OK;
-}
-
 HRESULT UxGeCompositeCurve2d::setValue(IUxGeEntity2d* pEntity) {
     UXGEOTYPE type{};
     if (!pEntity || FAILED(pEntity->get_type(&type)) || type != UxCompositeCurve2dType) return S_OK;
@@ -375,25 +363,7 @@ HRESULT UxGeCompositeCurve2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes
     return pieces_.empty() ? S_OK : pieces_.back()->hasEndPoint(pPt, pRes);
 }
 
-HRESULT UxGeCompositeCurve2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
-    if (!pPtArray) return E_POINTER;
-    *pPtArray = nullptr;
-    return com::GuardCall([&] {
-        const auto converted = ConvertUxCurveToAcGe(AsCurve());
-        return converted ? CreateSamplePoints(*converted, numSample, pPtArray) : S_OK;
-    });
-}
-
 // Nothing that platform/ge can follow has no offset: an empty set.
-HRESULT UxGeCompositeCurve2d::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
-    if (!pRes) return S_OK;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        const auto converted = ConvertUxCurveToAcGe(AsCurve());
-        return converted ? BufferCurve(*converted, dis, type, pTol, pRes) : CreateSetOf({}, pRes);
-    });
-}
-
 // The pieces' own points joined, each joint once. A piece that cannot densify with these
 // arguments makes the whole call fail: an outline with a gap would be a wrong answer.
 HRESULT UxGeCompositeCurve2d::Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) {
@@ -412,14 +382,6 @@ HRESULT UxGeCompositeCurve2d::Densify(double step, VARIANT_BOOL bOnlyNonlinear, 
         bezier::RemoveNearDuplicatePoints(joined, kJointDistance);
         return UxGePoint2dArray::Create(std::move(joined), pRes);
     });
-}
-
-HRESULT UxGeCompositeCurve2d::GetTotalParam(double* pRes) {
-    if (!pRes) return E_POINTER;
-    double total = 0.0;
-    for (const auto& piece : pieces_) total += TotalParamOf(piece.Get());
-    *pRes = total;
-    return S_OK;
 }
 
 bool UxGeCompositeCurve2d::FindPiece(double param, double snap, bool closeAtEnd, PieceParam* found) const {
@@ -582,19 +544,6 @@ HRESULT UxGeCompositeCurve2d::GetParamByLength(double length, double* pVal) {
 
 // --- IClone
 
-HRESULT UxGeCompositeCurve2d::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        CurveList copies;
-        const HRESULT hr = CopyAll(pieces_, &copies);
-        if (FAILED(hr)) return hr;
-        auto copy = com::MakeObject<UxGeCompositeCurve2d>();
-        if (copy) copy->pieces_ = std::move(copies);
-        return HandOut(copy, pRes);
-    });
-}
-
 HRESULT UxGeCompositeCurve2d::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IClone>(pClone).As<IUxGeCompositeCurve2d>();
     if (!source || source.As<IUnknown>().Get() == Identity()) return S_OK;
@@ -657,10 +606,19 @@ HRESULT UxGeCompositeCurve2d::Read(IStream* pStream, LONG nVersion) {
     return result;
 }
 
-HRESULT UxGeCompositeCurve2d::GetClassID(CLSID* pClassID) {
-    if (!pClassID) return E_POINTER;
-    *pClassID = CLSID_UxGeCompositeCurve2d;
-    return S_OK;
+double UxGeCompositeCurve2d::TotalParam() const {
+    double total = 0.0;
+    for (const auto& piece : pieces_) total += TotalParamOf(piece.Get());
+    return total;
 }
+
+HRESULT UxGeCompositeCurve2d::WithCurve(const CurveQuery& query) {
+    return com::GuardCall([&] {
+        const auto converted = ConvertUxCurveToAcGe(AsCurve());
+        return query(converted.get());
+    });
+}
+
+HRESULT UxGeCompositeCurve2d::CopyFieldsInto(UxGeCompositeCurve2d& copy) const { return CopyAll(pieces_, &copy.pieces_); }
 
 }  // namespace ux

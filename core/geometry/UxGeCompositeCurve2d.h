@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "core/geometry/CurveSlots.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/interfaces/PointInterfaces.h"
@@ -21,9 +22,11 @@ HRESULT ReadCompositePieces(IUxGeCompositeCurve2d* composite, CurveList* pieces)
 //
 // The parameter runs over the pieces' parameters one after the other: from 0 to the sum of their
 // totals.
-class UxGeCompositeCurve2d
-    : public UxObject<IUxGeCompositeCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
+class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
+    static constexpr UXGEOTYPE kGeoType = UxCompositeCurve2dType;
+    static constexpr const CLSID& kClassId = CLSID_UxGeCompositeCurve2d;
+
     // A new composite holding the curves themselves, for a result.
     static HRESULT Create(CurveList pieces, IUxGeCurve2d** result);
 
@@ -39,8 +42,6 @@ public:
     HRESULT Normalize(VARIANT_BOOL* pRes) override;
 
     // IUxGeEntity2d
-    HRESULT get_type(UXGEOTYPE* pVal) override;
-    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override;
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
@@ -63,10 +64,7 @@ public:
     HRESULT SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) override;
     HRESULT hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) override;
     HRESULT hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) override;
-    HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override;
-    HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override;
     HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override;
-    HRESULT GetTotalParam(double* pRes) override;
     HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override;
     HRESULT GetTangentByParam(double param, double* pRes) override;
     HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override;
@@ -74,7 +72,6 @@ public:
     HRESULT GetParamByLength(double length, double* pVal) override;
 
     // IClone
-    HRESULT Clone(IClone** pRes) override;
     HRESULT Clonefrom(IClone* pClone) override;
 
     // IPersistObject
@@ -82,9 +79,16 @@ public:
     HRESULT Read(IStream* pStream, LONG nVersion) override;
 
     // IPersist
-    HRESULT GetClassID(CLSID* pClassID) override;
 
 private:
+    friend CurveSlots;
+
+    // CurveSlots hooks.
+    double TotalParam() const;
+    bool HasSamples(LONG) const { return true; }
+    HRESULT WithCurve(const CurveQuery& query);
+    HRESULT CopyFieldsInto(UxGeCompositeCurve2d& copy) const;
+
     IUxGeCurve2d* AsCurve() { return static_cast<IUxGeCurve2d*>(this); }
     // Whether adding the curve would make this composite part of itself.
     bool WouldContainItself(IUxGeCurve2d* curve);

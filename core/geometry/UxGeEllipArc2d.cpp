@@ -310,18 +310,6 @@ HRESULT UxGeEllipArc2d::NormalizeAngle(double* startAngle, double* endAngle) {
 
 // --- IUxGeEntity2d
 
-HRESULT UxGeEllipArc2d::get_type(UXGEOTYPE* pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = UxEllipArc2dType;
-    return S_OK;
-}
-
-HRESULT UxGeEllipArc2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = ToVariantBool(type == UxEllipArc2dType);
-    return S_OK;
-}
-
 // An elliptical arc is taken over whole, a circular arc as the same arc with equal radii.
 HRESULT UxGeEllipArc2d::setValue(IUxGeEntity2d* pEntity) {
     UXGEOTYPE type{};
@@ -517,33 +505,6 @@ HRESULT UxGeEllipArc2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
     return arc::CreateEndPoint(f_.arc.PointAt(f_.arc.Extent().end), pPt, pRes);
 }
 
-HRESULT UxGeEllipArc2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
-    if (!pPtArray) return E_POINTER;
-    *pPtArray = nullptr;
-    if (numSample <= 0) return S_OK;
-    return QueryAcGe([&](const ge::EllipArc2d& arc) { return CreateSamplePoints(arc, numSample, pPtArray); });
-}
-
-HRESULT UxGeEllipArc2d::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
-    if (!pRes) return S_OK;
-    *pRes = nullptr;
-    return QueryAcGe([&](const ge::EllipArc2d& arc) { return BufferCurve(arc, dis, type, pTol, pRes); });
-}
-
-HRESULT UxGeEllipArc2d::Densify(double step, VARIANT_BOOL, IUxGePoint2dArray** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    LONG count = 0;
-    const HRESULT hr = DensifyCount(Length(), step, &count);
-    return FAILED(hr) ? hr : getSamplePoints(count, pRes);
-}
-
-HRESULT UxGeEllipArc2d::GetTotalParam(double* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = 1.0;
-    return S_OK;
-}
-
 HRESULT UxGeEllipArc2d::GetPointByParam(double param, IUxGePoint2d** pPt) {
     if (!pPt) return E_POINTER;
     *pPt = nullptr;
@@ -613,14 +574,6 @@ HRESULT UxGeEllipArc2d::GetParamByLength(double length, double* pVal) {
 
 // --- IClone
 
-HRESULT UxGeEllipArc2d::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    auto copy = com::MakeObject<UxGeEllipArc2d>();
-    if (copy) copy->f_ = f_;
-    return HandOut(copy, pRes);
-}
-
 // A null source or one of another class changes nothing.
 HRESULT UxGeEllipArc2d::Clonefrom(IClone* pClone) {
     if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeEllipArc2d>()) return CopyFrom(source.Get());
@@ -655,10 +608,8 @@ HRESULT UxGeEllipArc2d::Read(IStream* pStream, LONG) {
     return S_OK;
 }
 
-HRESULT UxGeEllipArc2d::GetClassID(CLSID* pClassID) {
-    if (!pClassID) return E_POINTER;
-    *pClassID = CLSID_UxGeEllipArc2d;
-    return S_OK;
+HRESULT UxGeEllipArc2d::WithCurve(const CurveQuery& query) const {
+    return QueryAcGe([&](const ge::EllipArc2d& arc) { return query(&arc); });
 }
 
 }  // namespace ux

@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/geometry/CurveSlots.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/EllipseMath.h"
@@ -27,8 +28,11 @@ std::optional<ge::EllipArc2d> MakeAcGeEllipArc(const EllipArcValues& values);
 // point tests, distances, offsets, length and splitting by length by platform/ge on a
 // ge::EllipArc2d made from the fields. The bound and the area come from a sample polygon and are
 // cached until a change marks them stale.
-class UxGeEllipArc2d : public UxObject<IUxGeEllipArc2d, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
+class UxGeEllipArc2d : public CurveSlots<UxGeEllipArc2d, UxObject<IUxGeEllipArc2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
+    static constexpr UXGEOTYPE kGeoType = UxEllipArc2dType;
+    static constexpr const CLSID& kClassId = CLSID_UxGeEllipArc2d;
+
     // A new arc for a result, marked stale; E_OUTOFMEMORY when it cannot be made.
     static HRESULT Create(const EllipArcValues& values, IUxGeCurve2d** result);
 
@@ -66,8 +70,6 @@ public:
     HRESULT NormalizeAngle(double* startAngle, double* endAngle) override;
 
     // IUxGeEntity2d
-    HRESULT get_type(UXGEOTYPE* pVal) override;
-    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override;
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
@@ -90,10 +92,6 @@ public:
     HRESULT SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) override;
     HRESULT hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) override;
     HRESULT hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) override;
-    HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override;
-    HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override;
-    HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override;
-    HRESULT GetTotalParam(double* pRes) override;
     HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override;
     HRESULT GetTangentByParam(double param, double* pRes) override;
     HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override;
@@ -101,7 +99,6 @@ public:
     HRESULT GetParamByLength(double length, double* pVal) override;
 
     // IClone
-    HRESULT Clone(IClone** pRes) override;
     HRESULT Clonefrom(IClone* pClone) override;
 
     // IPersistObject
@@ -109,9 +106,16 @@ public:
     HRESULT Read(IStream* pStream, LONG nVersion) override;
 
     // IPersist
-    HRESULT GetClassID(CLSID* pClassID) override;
 
 private:
+    friend CurveSlots;
+
+    // CurveSlots hooks.
+    double TotalParam() const { return 1.0; }
+    bool HasSamples(LONG numSample) const { return numSample > 0; }
+    HRESULT WithCurve(const CurveQuery& query) const;
+    double CurveLength() const { return Length(); }
+
     // Everything a copy takes over: the arc, the stale flag and both caches.
     struct Fields {
         EllipArcValues arc;

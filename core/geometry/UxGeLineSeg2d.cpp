@@ -103,18 +103,6 @@ HRESULT UxGeLineSeg2d::get(double* xStart, double* yStart, double* xEnd, double*
 
 // --- IUxGeEntity2d
 
-HRESULT UxGeLineSeg2d::get_type(UXGEOTYPE* pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = UxLine2dType;
-    return S_OK;
-}
-
-HRESULT UxGeLineSeg2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = ToVariantBool(type == UxLine2dType);
-    return S_OK;
-}
-
 namespace {
 
 // The argument as a segment when it says it is one and answers the segment's interface.
@@ -310,33 +298,6 @@ HRESULT UxGeLineSeg2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
     return hr;
 }
 
-HRESULT UxGeLineSeg2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
-    if (!pPtArray) return E_POINTER;
-    *pPtArray = nullptr;
-    if (numSample <= 0) return S_OK;
-    return CreateSamplePoints(ToAcGe(), numSample, pPtArray);
-}
-
-HRESULT UxGeLineSeg2d::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
-    if (!pRes) return S_OK;
-    return BufferCurve(ToAcGe(), dis, type, pTol, pRes);
-}
-
-HRESULT UxGeLineSeg2d::Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    if (bOnlyNonlinear) return com::GuardCall([&] { return UxGePoint2dArray::Create({f_.start, f_.end}, pRes); });
-    LONG count = 0;
-    const HRESULT hr = DensifyCount(Length(), step, &count);
-    return FAILED(hr) ? hr : getSamplePoints(count, pRes);
-}
-
-HRESULT UxGeLineSeg2d::GetTotalParam(double* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = 1.0;
-    return S_OK;
-}
-
 HRESULT UxGeLineSeg2d::GetPointByParam(double param, IUxGePoint2d** pPt) {
     if (!pPt) return E_POINTER;
     *pPt = nullptr;
@@ -487,14 +448,6 @@ HRESULT UxGeLineSeg2d::pointOnLine(IUxGePoint2d** pRes) { return midPoint(pRes);
 
 // --- IClone
 
-HRESULT UxGeLineSeg2d::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    auto copy = com::MakeObject<UxGeLineSeg2d>();
-    if (copy) copy->f_ = f_;
-    return HandOut(copy, pRes);
-}
-
 HRESULT UxGeLineSeg2d::Clonefrom(IClone* pClone) {
     if (!pClone) return E_POINTER;
     if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGeLineSeg2d>()) CopyFrom(source.Get());
@@ -513,12 +466,6 @@ HRESULT UxGeLineSeg2d::Read(IStream* pStream, LONG) {
     reader.R8(start.x).R8(start.y).R8(end.x).R8(end.y).End();
     if (reader.Ok()) set(start.x, start.y, end.x, end.y);
     return reader.Result();
-}
-
-HRESULT UxGeLineSeg2d::GetClassID(CLSID* pClassID) {
-    if (!pClassID) return E_POINTER;
-    *pClassID = CLSID_UxGeLineSeg2d;
-    return S_OK;
 }
 
 }  // namespace ux

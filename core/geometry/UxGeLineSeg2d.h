@@ -4,6 +4,7 @@
 
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
+#include "core/geometry/CurveSlots.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
@@ -21,8 +22,12 @@ std::optional<ge::LineSeg2d> AcGeSegmentOf(IUxGeLinearEnt2d* line);
 // The straight segment: a start and an end point, directed from the first to the second, with
 // the parameter running from 0 at the start to 1 at the end. Its shape queries and the mirror
 // are worked out by platform/ge on a ge::LineSeg2d built from the two points.
-class UxGeLineSeg2d : public UxObject<IUxGeLineSeg2d, IClone, IUxGeLinearEnt2d, IPersistObject, IPersist> {
+class UxGeLineSeg2d
+    : public CurveSlots<UxGeLineSeg2d, UxObject<IUxGeLineSeg2d, IClone, IUxGeLinearEnt2d, IPersistObject, IPersist>> {
 public:
+    static constexpr UXGEOTYPE kGeoType = UxLine2dType;
+    static constexpr const CLSID& kClassId = CLSID_UxGeLineSeg2d;
+
     // A new segment for a result, marked stale; E_OUTOFMEMORY when it cannot be made.
     static HRESULT Create(plane::Xy start, plane::Xy end, IUxGeCurve2d** result);
 
@@ -39,8 +44,6 @@ public:
     HRESULT get(double* xStart, double* yStart, double* xEnd, double* yEnd) override;
 
     // IUxGeEntity2d
-    HRESULT get_type(UXGEOTYPE* pVal) override;
-    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override;
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
@@ -63,10 +66,6 @@ public:
     HRESULT SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) override;
     HRESULT hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) override;
     HRESULT hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) override;
-    HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override;
-    HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override;
-    HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override;
-    HRESULT GetTotalParam(double* pRes) override;
     HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override;
     HRESULT GetTangentByParam(double param, double* pRes) override;
     HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override;
@@ -85,7 +84,6 @@ public:
     HRESULT pointOnLine(IUxGePoint2d** pRes) override;
 
     // IClone
-    HRESULT Clone(IClone** pRes) override;
     HRESULT Clonefrom(IClone* pClone) override;
 
     // IPersistObject
@@ -93,9 +91,20 @@ public:
     HRESULT Read(IStream* pStream, LONG nVersion) override;
 
     // IPersist
-    HRESULT GetClassID(CLSID* pClassID) override;
 
 private:
+    friend CurveSlots;
+
+    // CurveSlots hooks.
+    double TotalParam() const { return 1.0; }
+    bool HasSamples(LONG numSample) const { return numSample > 0; }
+    HRESULT WithCurve(const CurveQuery& query) const {
+        const ge::LineSeg2d segment = ToAcGe();
+        return query(&segment);
+    }
+    double CurveLength() const { return Length(); }
+    std::vector<plane::Xy> CornerPoints() const { return {f_.start, f_.end}; }
+
     // Everything a copy takes over: the ends, the stale flag and the cached box.
     struct Fields {
         plane::Xy start{0.0, 0.0};

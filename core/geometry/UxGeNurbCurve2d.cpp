@@ -109,20 +109,8 @@ HRESULT UxGeNurbCurve2d::Convert2Beziers(IUxGeBezier** pBezier) {
 
 // --- IUxGeEntity2d
 
-HRESULT UxGeNurbCurve2d::get_type(UXGEOTYPE* pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = UxNurbCurve2dType;
-    return S_OK;
-}
-
 // Answered like every other class: a kind test that writes nothing would leave the caller's
 // variable as it was and still report success.
-HRESULT UxGeNurbCurve2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = ToVariantBool(type == UxNurbCurve2dType);
-    return S_OK;
-}
-
 HRESULT UxGeNurbCurve2d::setValue(IUxGeEntity2d*) { return S_OK; }
 
 // Another spline of ours that platform/ge finds equal within the tolerance.
@@ -260,12 +248,6 @@ HRESULT UxGeNurbCurve2d::Buffer(double, BufferType, IUxGeTol*, ISet** pRes) { re
 
 HRESULT UxGeNurbCurve2d::Densify(double, VARIANT_BOOL, IUxGePoint2dArray** pRes) { return ReportNone(pRes); }
 
-HRESULT UxGeNurbCurve2d::GetTotalParam(double* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = 1.0;
-    return S_OK;
-}
-
 // The parameter slots are not worked out for a spline: no point, tangent angle 0, no parameter
 // (-1) and no pieces.
 HRESULT UxGeNurbCurve2d::GetPointByParam(double, IUxGePoint2d** pPt) { return ReportNone(pPt); }
@@ -282,16 +264,6 @@ HRESULT UxGeNurbCurve2d::GetParamByLength(double, double* pVal) { return Report(
 
 // A real copy: answering success without handing out an object would leave a caller holding
 // whatever its variable held before.
-HRESULT UxGeNurbCurve2d::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxGeNurbCurve2d>();
-        if (copy) copy->f_ = f_;
-        return HandOut(copy, pRes);
-    });
-}
-
 HRESULT UxGeNurbCurve2d::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IClone>(pClone).As<IUxGeNurbCurve2d>();
     const auto* ours = dynamic_cast<UxGeNurbCurve2d*>(source.Get());
@@ -314,12 +286,6 @@ HRESULT UxGeNurbCurve2d::Read(IStream* pStream, LONG) {
         BYTE marker = 0;
         return RecordReader(pStream).UI1(marker).Result();
     });
-}
-
-HRESULT UxGeNurbCurve2d::GetClassID(CLSID* pClassID) {
-    if (!pClassID) return E_POINTER;
-    *pClassID = CLSID_UxGeNurbCurve2d;
-    return S_OK;
 }
 
 }  // namespace ux

@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/geometry/CurveSlots.h"
 #include "core/interfaces/NurbCurveInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/interfaces/PointInterfaces.h"
@@ -15,8 +16,11 @@ namespace ux {
 // closed test and end points are platform/ge's answers for the spline, but its transforms leave
 // it alone, its cuts, offsets, area and parameter slots answer with neutral results, its box
 // stays (0, 0, 0, 0), and its record keeps nothing of the spline.
-class UxGeNurbCurve2d : public UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
+class UxGeNurbCurve2d : public CurveSlots<UxGeNurbCurve2d, UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
+    static constexpr UXGEOTYPE kGeoType = UxNurbCurve2dType;
+    static constexpr const CLSID& kClassId = CLSID_UxGeNurbCurve2d;
+
     // A new curve holding the spline, for a result; E_INVALIDARG for what set would refuse,
     // E_OUTOFMEMORY when the curve cannot be made.
     static HRESULT Create(int degree, std::vector<double> knots, std::vector<plane::Xy> controlPoints,
@@ -34,8 +38,6 @@ public:
     HRESULT Convert2Beziers(IUxGeBezier** pBezier) override;
 
     // IUxGeEntity2d
-    HRESULT get_type(UXGEOTYPE* pVal) override;
-    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override;
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
@@ -61,7 +63,6 @@ public:
     HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override;
     HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override;
     HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override;
-    HRESULT GetTotalParam(double* pRes) override;
     HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override;
     HRESULT GetTangentByParam(double param, double* pRes) override;
     HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override;
@@ -69,7 +70,6 @@ public:
     HRESULT GetParamByLength(double length, double* pVal) override;
 
     // IClone
-    HRESULT Clone(IClone** pRes) override;
     HRESULT Clonefrom(IClone* pClone) override;
 
     // IPersistObject
@@ -77,9 +77,13 @@ public:
     HRESULT Read(IStream* pStream, LONG nVersion) override;
 
     // IPersist
-    HRESULT GetClassID(CLSID* pClassID) override;
 
 private:
+    friend CurveSlots;
+
+    // CurveSlots hooks.
+    double TotalParam() const { return 1.0; }
+
     struct Fields {
         std::vector<double> knots;
         std::vector<plane::Xy> controlPoints;

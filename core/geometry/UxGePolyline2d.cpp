@@ -173,18 +173,6 @@ HRESULT UxGePolyline2d::Add(double X, double Y) {
 
 // --- IUxGeEntity2d
 
-HRESULT UxGePolyline2d::get_type(UXGEOTYPE* pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = UxPolyline2dType;
-    return S_OK;
-}
-
-HRESULT UxGePolyline2d::isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = ToVariantBool(type == UxPolyline2dType);
-    return S_OK;
-}
-
 HRESULT UxGePolyline2d::setValue(IUxGeEntity2d* pEntity) {
     UXGEOTYPE type{};
     if (!pEntity || FAILED(pEntity->get_type(&type)) || type != UxPolyline2dType) return S_OK;
@@ -379,34 +367,6 @@ HRESULT UxGePolyline2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
     return CreateEndPoint(has, has ? f_.points.back() : plane::Xy{}, pPt, pRes);
 }
 
-HRESULT UxGePolyline2d::getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) {
-    if (!pPtArray) return E_POINTER;
-    *pPtArray = nullptr;
-    if (f_.points.size() < 2) return S_OK;
-    return com::GuardCall([&] { return CreateSamplePoints(ToAcGe(), numSample, pPtArray); });
-}
-
-HRESULT UxGePolyline2d::Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) {
-    if (!pRes) return S_OK;
-    *pRes = nullptr;
-    return com::GuardCall([&] { return BufferCurve(ToAcGe(), dis, type, pTol, pRes); });
-}
-
-HRESULT UxGePolyline2d::Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    if (bOnlyNonlinear) return com::GuardCall([&] { return UxGePoint2dArray::Create(f_.points, pRes); });
-    LONG count = 0;
-    const HRESULT hr = DensifyCount(polyline::Length(f_.points), step, &count);
-    return FAILED(hr) ? hr : getSamplePoints(count, pRes);
-}
-
-HRESULT UxGePolyline2d::GetTotalParam(double* pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = static_cast<double>(f_.points.size()) - 1.0;
-    return S_OK;
-}
-
 HRESULT UxGePolyline2d::GetPointByParam(double param, IUxGePoint2d** pPt) {
     if (!pPt) return E_POINTER;
     *pPt = nullptr;
@@ -475,16 +435,6 @@ HRESULT UxGePolyline2d::GetParamByLength(double length, double* pVal) {
 
 // --- IClone
 
-HRESULT UxGePolyline2d::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxGePolyline2d>();
-        if (copy) copy->f_ = f_;
-        return HandOut(copy, pRes);
-    });
-}
-
 HRESULT UxGePolyline2d::Clonefrom(IClone* pClone) {
     if (const auto source = com::ComPtr<IClone>(pClone).As<IUxGePolyline2d>()) CopyFrom(source.Get());
     return S_OK;
@@ -514,10 +464,6 @@ HRESULT UxGePolyline2d::Read(IStream* pStream, LONG) {
     });
 }
 
-HRESULT UxGePolyline2d::GetClassID(CLSID* pClassID) {
-    if (!pClassID) return E_POINTER;
-    *pClassID = CLSID_UxGePolyline2d;
-    return S_OK;
-}
+double UxGePolyline2d::CurveLength() const { return polyline::Length(f_.points); }
 
 }  // namespace ux

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "core/geometry/CurveSlots.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/PlaneMath.h"
 #include "core/interfaces/PolylineInterfaces.h"
@@ -19,8 +20,11 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<plane::Xy>* po
 // cache stale; only boundBlock refreshes the whole cache. Rotation, mirroring, uniform scaling,
 // closest points, sampling, offsets and splitting by length are worked out by platform/ge on a
 // ge::Polyline2d built from the points.
-class UxGePolyline2d : public UxObject<IUxGePolyline2d, IUxGeCurve2d, IClone, IPersistObject, IPersist> {
+class UxGePolyline2d : public CurveSlots<UxGePolyline2d, UxObject<IUxGePolyline2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
+    static constexpr UXGEOTYPE kGeoType = UxPolyline2dType;
+    static constexpr const CLSID& kClassId = CLSID_UxGePolyline2d;
+
     // A new polyline through the points for a result, marked stale; E_OUTOFMEMORY when it
     // cannot be made.
     static HRESULT Create(std::vector<plane::Xy> points, IUxGeCurve2d** result);
@@ -44,8 +48,6 @@ public:
     HRESULT Add(double X, double Y) override;
 
     // IUxGeEntity2d
-    HRESULT get_type(UXGEOTYPE* pVal) override;
-    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override;
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
@@ -68,10 +70,6 @@ public:
     HRESULT SplitCurveByLength(double lengthscale, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) override;
     HRESULT hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) override;
     HRESULT hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) override;
-    HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override;
-    HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override;
-    HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override;
-    HRESULT GetTotalParam(double* pRes) override;
     HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override;
     HRESULT GetTangentByParam(double param, double* pRes) override;
     HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override;
@@ -79,7 +77,6 @@ public:
     HRESULT GetParamByLength(double length, double* pVal) override;
 
     // IClone
-    HRESULT Clone(IClone** pRes) override;
     HRESULT Clonefrom(IClone* pClone) override;
 
     // IPersistObject
@@ -87,9 +84,22 @@ public:
     HRESULT Read(IStream* pStream, LONG nVersion) override;
 
     // IPersist
-    HRESULT GetClassID(CLSID* pClassID) override;
 
 private:
+    friend CurveSlots;
+
+    // CurveSlots hooks.
+    double TotalParam() const { return static_cast<double>(f_.points.size()) - 1.0; }
+    bool HasSamples(LONG) const { return f_.points.size() >= 2; }
+    HRESULT WithCurve(const CurveQuery& query) const {
+        return com::GuardCall([&] {
+            const ge::Polyline2d polyline = ToAcGe();
+            return query(&polyline);
+        });
+    }
+    double CurveLength() const;
+    const std::vector<plane::Xy>& CornerPoints() const { return f_.points; }
+
     // Everything a copy takes over: the points, the stale flag and the cached box and area.
     struct Fields {
         std::vector<plane::Xy> points;
