@@ -265,35 +265,17 @@ void UxDbGraphics::TakeOwnedState(OwnedState state) {
     attributes_ = std::move(state.attributes);
 }
 
-HRESULT UxDbGraphics::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        const auto copy = com::MakeObject<UxDbGraphics>();
-        if (!copy) return E_OUTOFMEMORY;
-        OwnedState state;
-        const HRESULT hr = CopyOwnedState(&state);
-        if (FAILED(hr)) return hr;
-        copy->TakeOwnedState(std::move(state));
-        copy->layer_ = layer_;
-        return HandOut<IClone>(copy, pRes);
-    });
-}
+HRESULT UxDbGraphics::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
 
-// Only this library's geometry entity can be copied whole: the reserved field and lead points on
-// open curves are not reachable through the interfaces.
-HRESULT UxDbGraphics::Clonefrom(IClone* pClone) {
-    const auto marker = com::ComPtr<IClone>(pClone).As<IUxDbGraphics>();
-    auto* source = dynamic_cast<UxDbGraphics*>(marker.Get());
-    if (!source) return S_OK;
-    return com::GuardCall([&] {
-        OwnedState state;
-        const HRESULT hr = source->CopyOwnedState(&state);
-        if (FAILED(hr)) return hr;
-        TakeOwnedState(std::move(state));
-        layer_ = source->layer_;
-        return S_OK;
-    });
+HRESULT UxDbGraphics::Clonefrom(IClone* pClone) { return CloneEntityFrom<IUxDbGraphics>(*this, pClone); }
+
+HRESULT UxDbGraphics::CopyFrom(const UxDbGraphics& source) {
+    OwnedState state;
+    const HRESULT hr = source.CopyOwnedState(&state);
+    if (FAILED(hr)) return hr;
+    TakeOwnedState(std::move(state));
+    layer_ = source.layer_;
+    return S_OK;
 }
 
 // --- IPersist

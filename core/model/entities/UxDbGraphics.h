@@ -2,6 +2,7 @@
 // The entity that carries one piece of geometry, with the technics data of its machining: the
 // direction along the curve, the start parameter and the lead-in and lead-out points.
 #include "core/interfaces/ObjectContracts.h"
+#include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityParts.h"
 
 namespace ux {
@@ -89,6 +90,12 @@ private:
 
     HRESULT CopyOwnedState(OwnedState* copy) const;
     void TakeOwnedState(OwnedState state);
+    // What Clone and Clonefrom take over from another entity of the class (see EntityClone.h).
+    HRESULT CopyFrom(const UxDbGraphics& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
+    template <class Marker, class T>
+    friend HRESULT CloneEntityFrom(T& target, IClone* source);
 
     void WriteRecord(RecordWriter& writer, IPersistObject* geometry) const;
     static void ReadRecord(RecordReader& reader, LONG version, OwnedState* state);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/interfaces/DocumentInternals.h"
+#include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityParts.h"
 
 namespace ux {
@@ -108,6 +109,12 @@ private:
     HRESULT DrawMembers(IDisplay* display, IUxSymbol* given, bool selected, double xOffset, double yOffset);
     // Copies of the members, none of them in a map yet.
     HRESULT CopyMembers(Members* copies) const;
+    // What Clone and Clonefrom take over from another entity of the class (see EntityClone.h).
+    HRESULT CopyFrom(const UxDbGroup& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
+    template <class Marker, class T>
+    friend HRESULT CloneEntityFrom(T& target, IClone* source);
     // Whether this group is in its map's shape table (and so drawn or stored from there).
     bool IsInMap();
     HRESULT ReadRecord(RecordReader& reader, LONG version, Members* members, EntityCommonState* common,

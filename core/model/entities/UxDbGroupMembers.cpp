@@ -108,40 +108,24 @@ HRESULT UxDbGroup::CopyMembers(Members* copies) const {
     return S_OK;
 }
 
-HRESULT UxDbGroup::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        const auto copy = com::MakeObject<UxDbGroup>();
-        if (!copy) return E_OUTOFMEMORY;
-        HRESULT hr = CopyMembers(&copy->members_);
-        if (SUCCEEDED(hr)) hr = CopyByClone(attributes_.Get(), &copy->attributes_);
-        if (FAILED(hr)) return hr;
-        copy->state_ = state_;
-        copy->map_ = map_;
-        return HandOut<IClone>(copy, pRes);
-    });
-}
+HRESULT UxDbGroup::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
 
 // The former members stay in the shape table, like every entity a change gives up, so that the
 // undo records of earlier changes still find them.
-HRESULT UxDbGroup::Clonefrom(IClone* pClone) {
-    const auto marker = com::ComPtr<IClone>(pClone).As<IUxDbGroup>();
-    auto* source = dynamic_cast<UxDbGroup*>(marker.Get());
-    if (!source || source == this) return S_OK;
-    return com::GuardCall([&] {
-        Members copies;
-        com::ComPtr<IExternAttrib> attributes;
-        HRESULT hr = source->CopyMembers(&copies);
-        if (SUCCEEDED(hr)) hr = CopyByClone(source->attributes_.Get(), &attributes);
-        if (FAILED(hr)) return hr;
-        state_ = source->state_;
-        map_ = source->map_;
-        attributes_ = std::move(attributes);
-        members_ = std::move(copies);
-        // A group that is in its map is found and ungrouped there: its members must be too.
-        return IsInMap() ? EnterMembers(map_.Get()) : S_OK;
-    });
+HRESULT UxDbGroup::Clonefrom(IClone* pClone) { return CloneEntityFrom<IUxDbGroup>(*this, pClone); }
+
+HRESULT UxDbGroup::CopyFrom(const UxDbGroup& source) {
+    Members copies;
+    com::ComPtr<IExternAttrib> attributes;
+    HRESULT hr = source.CopyMembers(&copies);
+    if (SUCCEEDED(hr)) hr = CopyByClone(source.attributes_.Get(), &attributes);
+    if (FAILED(hr)) return hr;
+    state_ = source.state_;
+    map_ = source.map_;
+    attributes_ = std::move(attributes);
+    members_ = std::move(copies);
+    // A group that is in its map is found and ungrouped there: its members must be too.
+    return IsInMap() ? EnterMembers(map_.Get()) : S_OK;
 }
 
 // --- IPersistObject

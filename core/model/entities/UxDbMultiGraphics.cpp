@@ -264,35 +264,17 @@ void UxDbMultiGraphics::TakeOwnedState(OwnedState state) {
     attributes_ = std::move(state.attributes);
 }
 
-HRESULT UxDbMultiGraphics::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        const auto copy = com::MakeObject<UxDbMultiGraphics>();
-        if (!copy) return E_OUTOFMEMORY;
-        OwnedState state;
-        const HRESULT hr = CopyOwnedState(&state);
-        if (FAILED(hr)) return hr;
-        copy->TakeOwnedState(std::move(state));
-        copy->layer_ = layer_;
-        return HandOut<IClone>(copy, pRes);
-    });
-}
+HRESULT UxDbMultiGraphics::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
 
-// Only this library's multi-geometry entity can be copied whole: its lead points and reserved
-// field are not reachable through the interfaces.
-HRESULT UxDbMultiGraphics::Clonefrom(IClone* pClone) {
-    const auto marker = com::ComPtr<IClone>(pClone).As<IUxDbMultiGraphics>();
-    auto* source = dynamic_cast<UxDbMultiGraphics*>(marker.Get());
-    if (!source || source == this) return S_OK;
-    return com::GuardCall([&] {
-        OwnedState state;
-        const HRESULT hr = source->CopyOwnedState(&state);
-        if (FAILED(hr)) return hr;
-        TakeOwnedState(std::move(state));
-        layer_ = source->layer_;
-        return S_OK;
-    });
+HRESULT UxDbMultiGraphics::Clonefrom(IClone* pClone) { return CloneEntityFrom<IUxDbMultiGraphics>(*this, pClone); }
+
+HRESULT UxDbMultiGraphics::CopyFrom(const UxDbMultiGraphics& source) {
+    OwnedState state;
+    const HRESULT hr = source.CopyOwnedState(&state);
+    if (FAILED(hr)) return hr;
+    TakeOwnedState(std::move(state));
+    layer_ = source.layer_;
+    return S_OK;
 }
 
 // --- IPersist

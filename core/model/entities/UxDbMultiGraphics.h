@@ -4,6 +4,7 @@
 // set of entity values. Unlike a group's members, its geometries are no entities of the map.
 #include <vector>
 
+#include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityParts.h"
 #include "core/interfaces/MultiGraphicsInterface.h"
 
@@ -88,6 +89,12 @@ private:
 
     HRESULT CopyOwnedState(OwnedState* copy) const;
     void TakeOwnedState(OwnedState state);
+    // What Clone and Clonefrom take over from another entity of the class (see EntityClone.h).
+    HRESULT CopyFrom(const UxDbMultiGraphics& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
+    template <class Marker, class T>
+    friend HRESULT CloneEntityFrom(T& target, IClone* source);
 
     HRESULT WriteRecord(RecordWriter& writer) const;
     static void ReadRecord(RecordReader& reader, LONG version, OwnedState* state);

@@ -409,24 +409,9 @@ HRESULT UxDbImage::Draw2(IDisplay*, IUxSymbol*, double, double, double, double, 
 
 // --- IClone
 
-HRESULT UxDbImage::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxDbImage>();
-        if (!copy) return E_OUTOFMEMORY;
-        const HRESULT hr = copy->CopyFrom(*this);
-        if (FAILED(hr)) return hr;
-        return HandOut<IClone>(copy, pRes);
-    });
-}
+HRESULT UxDbImage::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
 
-// A source of another class, or none, changes nothing.
-HRESULT UxDbImage::Clonefrom(IClone* pClone) {
-    const auto* source = dynamic_cast<const UxDbImage*>(pClone);
-    if (!source) return S_OK;
-    return com::GuardCall([&] { return CopyFrom(*source); });
-}
+HRESULT UxDbImage::Clonefrom(IClone* pClone) { return CloneEntityFrom<IUxDbImage>(*this, pClone); }
 
 // The picture is copied in memory with every setting of the manager, its turn included; the
 // outline and attribute list are copied, the layer is shared.

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
+#include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityObject.h"
 #include "core/model/entities/image/ImageDibManage.h"
 #include "core/interfaces/ImageInterfaces.h"
@@ -63,6 +64,10 @@ private:
     HRESULT ReadRecord(IStream* stream, LONG version, Record& record);
     // Makes this entity a copy of `source`; nothing changes when the copy fails.
     HRESULT CopyFrom(const UxDbImage& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
+    template <class Marker, class T>
+    friend HRESULT CloneEntityFrom(T& target, IClone* source);
     // The record's values become the entity's; nothing changes when the picture is refused.
     HRESULT Apply(Record& record);
 

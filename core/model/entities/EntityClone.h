@@ -1,0 +1,38 @@
+#pragma once
+// The two IClone slots of the entity classes, written once. An entity class T gives
+// HRESULT CopyFrom(T& source): take over everything a copy holds from another entity of its
+// class, leaving the entity as it was when it fails.
+#include "core/base/ResultHelpers.h"
+#include "core/interfaces/ObjectContracts.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Object.h"
+
+namespace ux {
+
+// Clone: a new entity of the class that copies the original.
+template <class T>
+HRESULT CloneEntity(T& original, IClone** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    return com::GuardCall([&] {
+        const auto copy = com::MakeObject<T>();
+        if (!copy) return E_OUTOFMEMORY;
+        const HRESULT hr = copy->CopyFrom(original);
+        return SUCCEEDED(hr) ? HandOut<IClone>(copy, result) : hr;
+    });
+}
+
+// Clonefrom: only an entity of the same class of this library, found through its own interface
+// Marker, can be the source, since not all it holds is reachable through the interfaces. Any
+// other source changes nothing, and neither does the entity itself: it already holds itself,
+// and copying would only swap its parts for equal new ones under those who hold them.
+template <class Marker, class T>
+HRESULT CloneEntityFrom(T& target, IClone* source) {
+    const auto marker = com::ComPtr<IClone>(source).As<Marker>();
+    auto* ours = dynamic_cast<T*>(marker.Get());
+    if (!ours || ours == &target) return S_OK;
+    return com::GuardCall([&] { return target.CopyFrom(*ours); });
+}
+
+}  // namespace ux
