@@ -1,5 +1,6 @@
 #include "platform/ge/CircArc2d.h"
 
+#include "platform/ge/ArcSweep.h"
 #include <algorithm>
 #include <cmath>
 
@@ -14,18 +15,6 @@ using detail::kPi;
 using detail::kTwoPi;
 
 namespace {
-
-// The sweep from a start angle to an end angle: end moved up by whole turns to lie at or above
-// the start; a whole turn or more gives the full circle.
-double SweepBetween(double startAng, double endAng) {
-    double sweep = endAng - startAng;
-    if (sweep >= kTwoPi) return kTwoPi;
-    if (sweep < 0.0) {
-        sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
-        if (sweep >= kTwoPi) sweep = 0.0;
-    }
-    return sweep;
-}
 
 // A degenerate arc that marks input which described no arc: a point at p.
 void MakePointArc(CircArc2d& arc, const Point2d& p) {
@@ -63,9 +52,9 @@ bool CircArc2d::set(const Point2d& center, double radius, double startAng, doubl
     radius_ = radius;
     refVec_ = unit;
     clockwise_ = isClockWise;
-    const double sweep = SweepBetween(startAng, endAng);
-    startAng_ = detail::NormalizeAngle(startAng);
-    endAng_ = startAng_ + sweep;
+    const ArcAngles angles = KeptArcAngles(startAng, endAng);
+    startAng_ = angles.start;
+    endAng_ = angles.end;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ge/CircArc3d.h"
 
+#include "platform/ge/ArcSweep.h"
 #include <cmath>
 
 #include "platform/ge/Plane.h"
@@ -9,20 +10,6 @@ namespace ge {
 
 using detail::kPi;
 using detail::kTwoPi;
-
-namespace {
-
-double SweepBetween(double startAng, double endAng) {
-    double sweep = endAng - startAng;
-    if (sweep >= kTwoPi) return kTwoPi;
-    if (sweep < 0.0) {
-        sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
-        if (sweep >= kTwoPi) sweep = 0.0;
-    }
-    return sweep;
-}
-
-}  // namespace
 
 CircArc3d::CircArc3d(const Point3d& center, const Vector3d& normal, double radius) {
     if (!set(center, normal, radius)) set(center.isFinite() ? center : Point3d::kOrigin, Vector3d::kZAxis, 0.0);
@@ -55,9 +42,9 @@ bool CircArc3d::set(const Point3d& center, const Vector3d& normal, const Vector3
     normal_ = n;
     refVec_ = r;
     radius_ = radius;
-    const double sweep = SweepBetween(startAng, endAng);
-    startAng_ = detail::NormalizeAngle(startAng);
-    endAng_ = startAng_ + sweep;
+    const ArcAngles angles = KeptArcAngles(startAng, endAng);
+    startAng_ = angles.start;
+    endAng_ = angles.end;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ge/EllipArc2d.h"
 
+#include "platform/ge/ArcSweep.h"
 #include <algorithm>
 #include <cmath>
 
@@ -13,20 +14,6 @@ namespace ge {
 
 using detail::kPi;
 using detail::kTwoPi;
-
-namespace {
-
-double SweepBetween(double startAng, double endAng) {
-    double sweep = endAng - startAng;
-    if (sweep >= kTwoPi) return kTwoPi;
-    if (sweep < 0.0) {
-        sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
-        if (sweep >= kTwoPi) sweep = 0.0;
-    }
-    return sweep;
-}
-
-}  // namespace
 
 EllipArc2d::EllipArc2d(const CircArc2d& arc) { set(arc); }
 
@@ -50,9 +37,9 @@ bool EllipArc2d::set(const Point2d& center, const Vector2d& majorAxis, const Vec
     minorAxis_ = major.crossProduct(minorAxis) < 0.0 ? -major.perpVector() : major.perpVector();
     majorRadius_ = majorRadius;
     minorRadius_ = minorRadius;
-    const double sweep = SweepBetween(startAng, endAng);
-    startAng_ = detail::NormalizeAngle(startAng);
-    endAng_ = startAng_ + sweep;
+    const ArcAngles angles = KeptArcAngles(startAng, endAng);
+    startAng_ = angles.start;
+    endAng_ = angles.end;
     return true;
 }
 
