@@ -1,10 +1,12 @@
-// The document at scale: selecting many entities, and writing and reading a project of many lines.
+// The document at scale: selecting many entities, and saving and opening projects of many lines.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "core/Ux.h"
 #include "platform/com/Bstr.h"
@@ -19,11 +21,36 @@ void Exit(IZvApplication* app) {
     app->ExitInstance(&done);
 }
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+// A line of /proc/self/status ("VmRSS", "VmHWM") in megabytes; 0 where the kernel has none.
+double StatusMegabytes(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':') {
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+        }
+    }
+    return 0;
 }
+
+// Memory over one benchmark loop, counted from Start on: what earlier runs freed goes back to the
+// system and the kernel resets its high-water mark, so that each size reports its own peak in one
+// process.
+class MemoryWatch {
+public:
+    void Start() {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = StatusMegabytes("VmRSS");
+    }
+    // peak_MB: the most the loop held above the start; model_MB: what it still holds at the end.
+    void Report(benchmark::State& state) const {
+        state.counters["peak_MB"] = StatusMegabytes("VmHWM") - start_;
+        state.counters["model_MB"] = StatusMegabytes("VmRSS") - start_;
+    }
+
+private:
+    double start_ = 0;
+};
 
 void SelectMany(benchmark::State& state) {
     const LONG count = static_cast<LONG>(state.range(0));
@@ -65,30 +92,88 @@ void FillWithLines(IZvApplication* app, LONG count) {
     }
 }
 
-void WriteAndReadProject(benchmark::State& state) {
-    const LONG count = static_cast<LONG>(state.range(0));
-    auto app = NewApplication();
-    FillWithLines(app.Get(), count);
-    // A folder of our own under a fresh name: a fixed name in the shared folder could be another's.
-    std::string folder = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
-        state.SkipWithError("no temporary folder");
-        return;
+// A folder of our own under a fresh name (a fixed name in the shared folder could be another's),
+// removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
+        if (mkdtemp(name.data())) path_ = name;
     }
-    const auto file = std::filesystem::path(folder) / "project.uxp";
+    ~TemporaryFolder() {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    bool Made() const { return !path_.empty(); }
+    std::filesystem::path File(const char* name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Lines per project: 25,000, 100,000 and 400,000, so that the items per second show whether the
+// time grows with the size alone. A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmarks
+// still run, on projects a hundredth of that.
+void ProjectSizes(benchmark::internal::Benchmark* benchmark) {
+    const int divisor = std::getenv("ORVANE_BENCH_SMOKE") ? 100 : 1;
+    for (const int lines : {25000, 100000, 400000}) benchmark->Arg(lines / divisor);
+}
+
+void ReportProject(benchmark::State& state, const std::filesystem::path& file, const MemoryWatch& memory) {
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::error_code error;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file, error)) / (1024.0 * 1024.0);
+    memory.Report(state);
+}
+
+void SaveProject(benchmark::State& state) {
+    TemporaryFolder folder;
+    if (!folder.Made()) return state.SkipWithError("no temporary folder");
+    const auto file = folder.File("project.uxp");
     const com::Bstr name(file.u16string());
-    auto reader = NewApplication();
+    auto app = NewApplication();
+    FillWithLines(app.Get(), static_cast<LONG>(state.range(0)));
+    MemoryWatch memory;
+    memory.Start();
     for (auto _ : state) {
-        VARIANT_BOOL written = VARIANT_FALSE, read = VARIANT_FALSE;
+        VARIANT_BOOL written = VARIANT_FALSE;
         app->WriteFile(name, nullptr, 1000, &written);
-        reader->ReadFile(name, nullptr, 1000, &read);
-        if (!written || !read) state.SkipWithError("the project was not written and read");
+        if (!written) state.SkipWithError("the project was not written");
     }
-    state.counters["peak_MB"] = PeakMegabytes();
-    std::filesystem::remove_all(folder);
-    Exit(reader.Get());
+    ReportProject(state, file, memory);
     Exit(app.Get());
 }
-BENCHMARK(WriteAndReadProject)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SaveProject)->Apply(ProjectSizes)->Unit(benchmark::kMillisecond);
+
+// Each open goes into an application of its own, as opening a project in a new window does; the
+// previous one exits outside the timing.
+void OpenProject(benchmark::State& state) {
+    TemporaryFolder folder;
+    if (!folder.Made()) return state.SkipWithError("no temporary folder");
+    const auto file = folder.File("project.uxp");
+    const com::Bstr name(file.u16string());
+    {
+        auto writer = NewApplication();
+        FillWithLines(writer.Get(), static_cast<LONG>(state.range(0)));
+        VARIANT_BOOL written = VARIANT_FALSE;
+        writer->WriteFile(name, nullptr, 1000, &written);
+        Exit(writer.Get());
+        if (!written) return state.SkipWithError("the project was not written");
+    }
+    com::ComPtr<IZvApplication> reader = NewApplication();
+    MemoryWatch memory;
+    memory.Start();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Exit(reader.Get());
+        reader = NewApplication();
+        state.ResumeTiming();
+        VARIANT_BOOL read = VARIANT_FALSE;
+        reader->ReadFile(name, nullptr, 1000, &read);
+        if (!read) state.SkipWithError("the project was not read");
+    }
+    ReportProject(state, file, memory);
+    Exit(reader.Get());
+}
+BENCHMARK(OpenProject)->Apply(ProjectSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
