@@ -16,17 +16,17 @@ constexpr double kPiecesPerHalfTurn = 6.0;  // one piece per 30 degrees
 constexpr double kSpanSlack = 0.01;         // radians a span may fall short of a whole piece count
 constexpr double kTinyRadius = 1e-10;
 
-bool IsFinite(plane::Xy p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFinite(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The pieces of the extent, each fitted through the points that `pointAt` gives at its start,
 // a quarter and three quarters of the way along, and its end.
 template <class PointAt>
-std::optional<std::vector<plane::Xy>> ChainAlong(const arc::Extent& extent, PointAt&& pointAt) {
+std::optional<std::vector<ge::Point2d>> ChainAlong(const arc::Extent& extent, PointAt&& pointAt) {
     const double span = extent.Sweep();
     if (!std::isfinite(span)) return std::nullopt;
     const int pieces = std::max(1, static_cast<int>((std::fabs(span) + kSpanSlack) / std::numbers::pi * kPiecesPerHalfTurn));
     const double delta = span / pieces;
-    std::vector<plane::Xy> chain;
+    std::vector<ge::Point2d> chain;
     chain.reserve(3 * static_cast<size_t>(pieces) + 1);
     for (int i = 0; i < pieces; ++i) {
         const double a = extent.start + i * delta;
@@ -40,15 +40,15 @@ std::optional<std::vector<plane::Xy>> ChainAlong(const arc::Extent& extent, Poin
 
 }  // namespace
 
-std::optional<std::vector<plane::Xy>> CircArcBezierPoints(const CircArcValues& values) {
+std::optional<std::vector<ge::Point2d>> CircArcBezierPoints(const CircArcValues& values) {
     if (std::fabs(values.radius) < kTinyRadius) {
         if (!IsFinite(values.center)) return std::nullopt;
-        return std::vector<plane::Xy>(4, values.center);
+        return std::vector<ge::Point2d>(4, values.center);
     }
     return ChainAlong(values.Extent(), [&](double angle) { return values.PointAt(angle); });
 }
 
-std::optional<std::vector<plane::Xy>> EllipArcBezierPoints(const EllipArcValues& values) {
+std::optional<std::vector<ge::Point2d>> EllipArcBezierPoints(const EllipArcValues& values) {
     return ChainAlong(values.Extent(), [&](double angle) { return values.PointAt(angle); });
 }
 

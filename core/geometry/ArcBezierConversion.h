@@ -10,15 +10,15 @@
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/geometry/EllipseMath.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeCircArc2d.h"
 
 namespace ux {
 
 // The chain's control points; a radius below 1e-10 gives one degenerate segment, four copies of
 // the centre. Nothing for values that are not finite.
-std::optional<std::vector<plane::Xy>> CircArcBezierPoints(const CircArcValues& values);
-std::optional<std::vector<plane::Xy>> EllipArcBezierPoints(const EllipArcValues& values);
+std::optional<std::vector<ge::Point2d>> CircArcBezierPoints(const CircArcValues& values);
+std::optional<std::vector<ge::Point2d>> EllipArcBezierPoints(const EllipArcValues& values);
 
 // A new UxGeBezier holding the chain: E_POINTER for a null result pointer; the result is set to
 // null first; a null arc gives S_OK and null; an arc whose values are not finite gives

@@ -64,7 +64,7 @@ HRESULT Crossings::Clear() const {
     return S_OK;
 }
 
-HRESULT Crossings::Report(int n, plane::Xy a, plane::Xy b) const {
+HRESULT Crossings::Report(int n, ge::Point2d a, ge::Point2d b) const {
     if (n <= 0) return S_OK;
     com::ComPtr<IUxGePoint2d> madeA, madeB;
     HRESULT hr = UxGePoint2d::Create(a, madeA.Put());
@@ -77,7 +77,7 @@ HRESULT Crossings::Report(int n, plane::Xy a, plane::Xy b) const {
     return S_OK;
 }
 
-HRESULT CreateEndPoint(plane::Xy xy, IUxGePoint2d** point, VARIANT_BOOL* result) {
+HRESULT CreateEndPoint(ge::Point2d xy, IUxGePoint2d** point, VARIANT_BOOL* result) {
     if (!point || !result) return E_POINTER;
     *point = nullptr;
     *result = VARIANT_TRUE;

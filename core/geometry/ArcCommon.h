@@ -7,7 +7,7 @@
 // (end < start). Equal angles, or angles a whole number of turns apart, mean the full turn.
 #include <numbers>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 
 namespace ux::arc {
@@ -53,10 +53,10 @@ struct Crossings {
     HRESULT Clear() const;
     // n crossings (0 to 2) at the points given, each handed out as a new point; on a failure
     // the results stay cleared.
-    HRESULT Report(int n, plane::Xy a, plane::Xy b) const;
+    HRESULT Report(int n, ge::Point2d a, ge::Point2d b) const;
 };
 
 // hasStartPoint and hasEndPoint of an arc, which always has both: VARIANT_TRUE and a new point.
-HRESULT CreateEndPoint(plane::Xy xy, IUxGePoint2d** point, VARIANT_BOOL* result);
+HRESULT CreateEndPoint(ge::Point2d xy, IUxGePoint2d** point, VARIANT_BOOL* result);
 
 }  // namespace ux::arc

@@ -16,19 +16,19 @@ constexpr double kNearDuplicate = 0.0001;
 constexpr double kToleranceFloor = 0.0001;
 constexpr double kSampleDuplicate = 1e-8;
 
-bool Near(plane::Xy a, plane::Xy b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
+bool Near(ge::Point2d a, ge::Point2d b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
 
-bool IsFinite(plane::Xy p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFinite(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-void AppendWithoutRepeat(std::vector<plane::Xy>& out, plane::Xy p) {
+void AppendWithoutRepeat(std::vector<ge::Point2d>& out, ge::Point2d p) {
     if (out.empty() || out.back().x != p.x || out.back().y != p.y) out.push_back(p);
 }
 
-plane::Xy Mid(plane::Xy a, plane::Xy b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+ge::Point2d Mid(ge::Point2d a, ge::Point2d b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 // Appends the control polygon of the flat pieces of one cubic without its first point, exactly
 // equal neighbours reduced to one.
-void AppendFlatPieces(const std::array<plane::Xy, 4>& piece, double tol, int depth, std::vector<plane::Xy>& out) {
+void AppendFlatPieces(const std::array<ge::Point2d, 4>& piece, double tol, int depth, std::vector<ge::Point2d>& out) {
     if (depth >= kMaxHalvingDepth || IsCubicFlat(piece[0], piece[1], piece[2], piece[3], tol)) {
         for (size_t i = 1; i < 4; ++i) AppendWithoutRepeat(out, piece[i]);
         return;
@@ -41,14 +41,14 @@ void AppendFlatPieces(const std::array<plane::Xy, 4>& piece, double tol, int dep
 // Appends a run S, C1, C2, E1, C3, C4, E2, … flattened, without S itself; points that complete
 // no segment are kept as they are.
 template <class PointOf>
-void AppendFlattenedRun(size_t count, PointOf&& at, double tol, std::vector<plane::Xy>& out) {
+void AppendFlattenedRun(size_t count, PointOf&& at, double tol, std::vector<ge::Point2d>& out) {
     size_t k = 0;
     for (; 3 * k + 3 < count; ++k) AppendFlatPieces({at(3 * k), at(3 * k + 1), at(3 * k + 2), at(3 * k + 3)}, tol, 0, out);
     for (size_t i = 3 * k + 1; i < count; ++i) AppendWithoutRepeat(out, at(i));
 }
 
 // Of two consecutive points less than kNearDuplicate apart, the later one goes.
-void RemoveLaterNearDuplicates(std::vector<plane::Xy>& points) {
+void RemoveLaterNearDuplicates(std::vector<ge::Point2d>& points) {
     size_t kept = 0;
     for (size_t i = 0; i < points.size(); ++i)
         if (i == 0 || !Near(points[i - 1], points[i], kNearDuplicate)) points[kept++] = points[i];
@@ -57,8 +57,8 @@ void RemoveLaterNearDuplicates(std::vector<plane::Xy>& points) {
 
 // The polyline of FlattenMarkedPolygon: each run of equal marks with the item before it, runs of
 // mark 0 kept, runs of mark 1 flattened, then the later of near-duplicate neighbours dropped.
-std::vector<plane::Xy> FlattenedPolyline(std::span<const MarkedPoint> list, double tol) {
-    std::vector<plane::Xy> out;
+std::vector<ge::Point2d> FlattenedPolyline(std::span<const MarkedPoint> list, double tol) {
+    std::vector<ge::Point2d> out;
     if (list.empty()) return out;
     out.reserve(list.size() * 4);
     out.push_back(list.front().xy);
@@ -79,16 +79,16 @@ std::vector<plane::Xy> FlattenedPolyline(std::span<const MarkedPoint> list, doub
 
 }  // namespace
 
-std::optional<std::vector<plane::Xy>> SampleBezier(std::span<const plane::Xy> chain, double step) {
+std::optional<std::vector<ge::Point2d>> SampleBezier(std::span<const ge::Point2d> chain, double step) {
     const size_t used = 3 * SegmentCount(chain.size()) + 1;
     if (chain.empty() || !std::all_of(chain.begin(), chain.begin() + used, IsFinite)) return std::nullopt;
-    std::vector<plane::Xy> samples =
+    std::vector<ge::Point2d> samples =
         FlattenedPolyline(MarkedControlList(chain), step > kToleranceFloor ? step : kToleranceFloor);
     RemoveNearDuplicatePoints(samples, kSampleDuplicate);
     return samples;
 }
 
-std::vector<MarkedPoint> MarkedControlList(std::span<const plane::Xy> chain) {
+std::vector<MarkedPoint> MarkedControlList(std::span<const ge::Point2d> chain) {
     std::vector<MarkedPoint> list;
     if (chain.empty()) return list;
     list.push_back({chain[0], 0});
@@ -107,41 +107,41 @@ std::vector<MarkedPoint> MarkedControlList(std::span<const plane::Xy> chain) {
 
 void FlattenMarkedPolygon(std::vector<MarkedPoint>& list, double tol) {
     if (list.empty()) return;
-    const std::vector<plane::Xy> polyline = FlattenedPolyline(list, tol);
+    const std::vector<ge::Point2d> polyline = FlattenedPolyline(list, tol);
     list.clear();
-    for (const plane::Xy& p : polyline) list.push_back({p, 0});
+    for (const ge::Point2d& p : polyline) list.push_back({p, 0});
 }
 
-std::vector<plane::Xy> FlattenCubicRun(std::span<const plane::Xy> run, double tol) {
-    std::vector<plane::Xy> out;
+std::vector<ge::Point2d> FlattenCubicRun(std::span<const ge::Point2d> run, double tol) {
+    std::vector<ge::Point2d> out;
     if (run.empty()) return out;
     out.push_back(run[0]);
     AppendFlattenedRun(run.size(), [&](size_t i) { return run[i]; }, tol, out);
     return out;
 }
 
-std::vector<plane::Xy> SubdivideCubicUntilFlat(plane::Xy p0, plane::Xy p1, plane::Xy p2, plane::Xy p3, double tol) {
-    std::vector<plane::Xy> out{p0};
+std::vector<ge::Point2d> SubdivideCubicUntilFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3, double tol) {
+    std::vector<ge::Point2d> out{p0};
     AppendFlatPieces({p0, p1, p2, p3}, tol, 0, out);
     return out;
 }
 
-bool IsCubicFlat(plane::Xy p0, plane::Xy p1, plane::Xy p2, plane::Xy p3, double tol) {
-    const plane::Xy d{p3.x - p0.x, p3.y - p0.y};
+bool IsCubicFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3, double tol) {
+    const ge::Point2d d{p3.x - p0.x, p3.y - p0.y};
     const double chordSquared = d.x * d.x + d.y * d.y;
     if (chordSquared == 0.0) return DistanceBetween(p0, p1) <= tol && DistanceBetween(p0, p2) <= tol;
-    const auto offChord = [&](plane::Xy p) { return d.y * (p.x - p0.x) - d.x * (p.y - p0.y); };
+    const auto offChord = [&](ge::Point2d p) { return d.y * (p.x - p0.x) - d.x * (p.y - p0.y); };
     const double c1 = offChord(p1), c2 = offChord(p2), limit = tol * tol * chordSquared;
     return c1 * c1 <= limit && c2 * c2 <= limit;
 }
 
-std::array<plane::Xy, 7> SplitCubicAtHalf(plane::Xy p0, plane::Xy p1, plane::Xy p2, plane::Xy p3) {
-    const plane::Xy m01 = Mid(p0, p1), m12 = Mid(p1, p2), m23 = Mid(p2, p3);
-    const plane::Xy m012 = Mid(m01, m12), m123 = Mid(m12, m23);
+std::array<ge::Point2d, 7> SplitCubicAtHalf(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3) {
+    const ge::Point2d m01 = Mid(p0, p1), m12 = Mid(p1, p2), m23 = Mid(p2, p3);
+    const ge::Point2d m012 = Mid(m01, m12), m123 = Mid(m12, m23);
     return {p0, m01, m012, Mid(m012, m123), m123, m23, p3};
 }
 
-void RemoveNearDuplicatePoints(std::vector<plane::Xy>& points, double tol) {
+void RemoveNearDuplicatePoints(std::vector<ge::Point2d>& points, double tol) {
     if (points.size() < 2) return;
     // Worked from the end in place: points[head] is the kept point that the next one towards the
     // start is compared with; everything from head on survives.

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "platform/com/Types.h"
 
 namespace ux::bezier {
@@ -17,18 +17,18 @@ namespace ux::bezier {
 // control point or the end of a curved segment), 0 for any other (the chain's start, the end of
 // a straight segment).
 struct MarkedPoint {
-    plane::Xy xy;
+    ge::Point2d xy;
     SHORT mark = 0;
 };
 
 // The sample polyline of a chain with at least one segment: its marked control list flattened
 // with max(step, 0.0001) (a step that is not a number counts as 0.0001), then points closer than
 // 1e-8 removed. Nothing for a chain with a point that is not finite.
-std::optional<std::vector<plane::Xy>> SampleBezier(std::span<const plane::Xy> chain, double step);
+std::optional<std::vector<ge::Point2d>> SampleBezier(std::span<const ge::Point2d> chain, double step);
 
 // P0 with mark 0, then per complete segment: a straight one its end with mark 0, a curved one
 // its three other control points with mark 1.
-std::vector<MarkedPoint> MarkedControlList(std::span<const plane::Xy> chain);
+std::vector<MarkedPoint> MarkedControlList(std::span<const ge::Point2d> chain);
 
 // Replaces the list by its flattened polyline, all marks 0: runs of mark 0 are kept, runs of
 // mark 1 (with the on-curve point before them) flattened, and of two consecutive points less
@@ -37,22 +37,22 @@ void FlattenMarkedPolygon(std::vector<MarkedPoint>& list, double tol);
 
 // Consecutive cubic segments S, C1, C2, E1, C3, C4, E2, … flattened one after the other, with
 // exactly equal neighbours reduced to one.
-std::vector<plane::Xy> FlattenCubicRun(std::span<const plane::Xy> run, double tol);
+std::vector<ge::Point2d> FlattenCubicRun(std::span<const ge::Point2d> run, double tol);
 
 // The control polygons of the flat pieces that halving the cubic gives, in order. Halving stops
 // at kMaxHalvingDepth, where a piece is 4^16 times flatter than the segment it came from.
 constexpr int kMaxHalvingDepth = 16;
-std::vector<plane::Xy> SubdivideCubicUntilFlat(plane::Xy p0, plane::Xy p1, plane::Xy p2, plane::Xy p3, double tol);
+std::vector<ge::Point2d> SubdivideCubicUntilFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3, double tol);
 
 // Both inner control points within tol of the line through P0 and P3; of P0 itself when P3
 // coincides with P0 (a loop is no straight line).
-bool IsCubicFlat(plane::Xy p0, plane::Xy p1, plane::Xy p2, plane::Xy p3, double tol);
+bool IsCubicFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3, double tol);
 
 // De Casteljau at t = 1/2: P0, M01, M012, M, M123, M23, P3.
-std::array<plane::Xy, 7> SplitCubicAtHalf(plane::Xy p0, plane::Xy p1, plane::Xy p2, plane::Xy p3);
+std::array<ge::Point2d, 7> SplitCubicAtHalf(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3);
 
 // From the end to the start: of two consecutive points less than tol apart in x and in y, the
 // later is removed, unless it is the list's last point, which always survives unchanged.
-void RemoveNearDuplicatePoints(std::vector<plane::Xy>& points, double tol);
+void RemoveNearDuplicatePoints(std::vector<ge::Point2d>& points, double tol);
 
 }  // namespace ux::bezier

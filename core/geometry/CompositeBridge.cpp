@@ -18,7 +18,7 @@ namespace {
 
 std::unique_ptr<ge::Curve2d> BezierToAcGe(IUxGeCurve2d* piece) {
     const auto chain = com::ComPtr<IUxGeCurve2d>(piece).As<IUxGeBezier>();
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     if (!chain || FAILED(ReadBezierPoints(chain.Get(), &points))) return nullptr;
     return bezier::ConvertBezierToAcGe(points);
 }

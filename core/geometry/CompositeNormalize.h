@@ -4,13 +4,13 @@
 // reordered or joined.
 #include <optional>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeCompositeCurve2d.h"
 
 namespace ux {
 
 struct PieceEnds {
-    plane::Xy start, end;
+    ge::Point2d start, end;
 };
 
 // Which of the first two pieces to reverse so that the second runs on from the first, looking at

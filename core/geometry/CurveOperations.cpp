@@ -12,11 +12,11 @@
 
 namespace ux {
 
-double DistanceBetween(plane::Xy a, plane::Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double DistanceBetween(ge::Point2d a, ge::Point2d b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-double DirectionAngle(plane::Xy from, plane::Xy to) {
+double DirectionAngle(ge::Point2d from, ge::Point2d to) {
     if (DistanceBetween(from, to) <= kParamSnap) return 0.0;
-    return plane::DirectionAngle({to.x - from.x, to.y - from.y});
+    return ge::Vector2d(to.x - from.x, to.y - from.y).angle();
 }
 
 std::optional<double> SnapParam(double param, double last) {
@@ -26,7 +26,7 @@ std::optional<double> SnapParam(double param, double last) {
     return param;
 }
 
-bool InBoxGrownBy(const Box& box, plane::Xy point, double margin) {
+bool InBoxGrownBy(const Box& box, ge::Point2d point, double margin) {
     return point.x >= box.xMin - margin && point.x <= box.xMax + margin && point.y >= box.yMin - margin &&
            point.y <= box.yMax + margin;
 }
@@ -35,8 +35,8 @@ namespace {
 
 // The fraction along a to b of the foot of the perpendicular from the point, when the point lies
 // within tol of the line and the foot on the segment.
-std::optional<double> ParamOfFoot(plane::Xy a, plane::Xy b, plane::Xy point, double tol) {
-    const plane::Xy ab{b.x - a.x, b.y - a.y}, ap{point.x - a.x, point.y - a.y};
+std::optional<double> ParamOfFoot(ge::Point2d a, ge::Point2d b, ge::Point2d point, double tol) {
+    const ge::Point2d ab{b.x - a.x, b.y - a.y}, ap{point.x - a.x, point.y - a.y};
     const double lengthSquared = ab.x * ab.x + ab.y * ab.y;
     const double offLine = std::fabs(ab.x * ap.y - ab.y * ap.x) / std::sqrt(lengthSquared);
     if (!(offLine <= tol)) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<double> ParamOfFoot(plane::Xy a, plane::Xy b, plane::Xy point, dou
 
 }  // namespace
 
-std::optional<double> ParamNearSegment(plane::Xy a, plane::Xy b, plane::Xy point, double tol) {
+std::optional<double> ParamNearSegment(ge::Point2d a, ge::Point2d b, ge::Point2d point, double tol) {
     const Box box{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
     if (!InBoxGrownBy(box, point, tol)) return std::nullopt;
     if (DistanceBetween(point, a) <= tol) return 0.0;
@@ -56,7 +56,7 @@ std::optional<double> ParamNearSegment(plane::Xy a, plane::Xy b, plane::Xy point
     return ParamOfFoot(a, b, point, tol);
 }
 
-HRESULT CreatePointOrFalse(plane::Xy xy, IUxGePoint2d** result) {
+HRESULT CreatePointOrFalse(ge::Point2d xy, IUxGePoint2d** result) {
     if (!result) return E_POINTER;
     const HRESULT hr = UxGePoint2d::Create(xy, result);
     return hr == E_OUTOFMEMORY ? S_FALSE : hr;

@@ -6,7 +6,7 @@
 
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "platform/ge/Curve2d.h"
@@ -17,18 +17,18 @@ namespace ux {
 // zero in the parameter queries.
 constexpr double kParamSnap = 1e-6;
 
-double DistanceBetween(plane::Xy a, plane::Xy b);
+double DistanceBetween(ge::Point2d a, ge::Point2d b);
 
 // Direction angle in [0, 2π) of the way from one point to the other; 0 when they lie within
 // kParamSnap of each other.
-double DirectionAngle(plane::Xy from, plane::Xy to);
+double DirectionAngle(ge::Point2d from, ge::Point2d to);
 
 // The parameter, snapped to 0 or to `last` when within kParamSnap of it (0 first); nothing when
 // it lies outside [0, last] otherwise.
 std::optional<double> SnapParam(double param, double last);
 
 // Whether the point lies in the box grown by `margin` on every side (border included).
-bool InBoxGrownBy(const Box& box, plane::Xy point, double margin);
+bool InBoxGrownBy(const Box& box, ge::Point2d point, double margin);
 
 // Where a point within `tol` of the segment from a to b lies along it, from 0 at a to 1 at b:
 // nothing when the point lies outside the segment's box grown by tol; 0 within tol of a, else 1
@@ -37,10 +37,10 @@ bool InBoxGrownBy(const Box& box, plane::Xy point, double margin);
 // kParamSnap in both x and y has only its ends. (The perpendicular is worked with dot and cross
 // products: the same values as the angles between the directions give, without losing digits on
 // nearly axis-parallel segments.)
-std::optional<double> ParamNearSegment(plane::Xy a, plane::Xy b, plane::Xy point, double tol);
+std::optional<double> ParamNearSegment(ge::Point2d a, ge::Point2d b, ge::Point2d point, double tol);
 
 // A new point for the segment slots that report a failed creation as S_FALSE with a null point.
-HRESULT CreatePointOrFalse(plane::Xy xy, IUxGePoint2d** result);
+HRESULT CreatePointOrFalse(ge::Point2d xy, IUxGePoint2d** result);
 
 // A new point array holding numSample points spread over the curve by platform/ge's sampling.
 HRESULT CreateSamplePoints(const ge::Curve2d& curve, LONG numSample, IUxGePoint2dArray** result);

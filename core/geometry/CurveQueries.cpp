@@ -7,21 +7,21 @@ namespace ux {
 namespace {
 
 template <class Query>
-std::optional<plane::Xy> EndPoint(Query&& query) {
+std::optional<ge::Point2d> EndPoint(Query&& query) {
     com::ComPtr<IUxGePoint2d> point;
     VARIANT_BOOL has = VARIANT_FALSE;
-    plane::Xy xy;
+    ge::Point2d xy;
     if (FAILED(query(point.Put(), &has)) || !has || !point || FAILED(ReadPoint(point.Get(), &xy))) return std::nullopt;
     return xy;
 }
 
 }  // namespace
 
-std::optional<plane::Xy> StartOf(IUxGeCurve2d* curve) {
+std::optional<ge::Point2d> StartOf(IUxGeCurve2d* curve) {
     return EndPoint([&](IUxGePoint2d** point, VARIANT_BOOL* has) { return curve->hasStartPoint(point, has); });
 }
 
-std::optional<plane::Xy> EndOf(IUxGeCurve2d* curve) {
+std::optional<ge::Point2d> EndOf(IUxGeCurve2d* curve) {
     return EndPoint([&](IUxGePoint2d** point, VARIANT_BOOL* has) { return curve->hasEndPoint(point, has); });
 }
 

@@ -4,14 +4,14 @@
 #include <optional>
 
 #include "core/interfaces/GeometryInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {
 
 // The start and end points (hasStartPoint and hasEndPoint); nothing where the curve has none.
-std::optional<plane::Xy> StartOf(IUxGeCurve2d* curve);
-std::optional<plane::Xy> EndOf(IUxGeCurve2d* curve);
+std::optional<ge::Point2d> StartOf(IUxGeCurve2d* curve);
+std::optional<ge::Point2d> EndOf(IUxGeCurve2d* curve);
 
 // The curve's length and total parameter; 0 when it does not answer.
 double LengthOf(IUxGeCurve2d* curve);

@@ -12,10 +12,10 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kNoRotation = 1e-8;
 
-double Dot(plane::Xy u, plane::Xy v) { return u.x * v.x + u.y * v.y; }
-double Cross(plane::Xy u, plane::Xy v) { return u.x * v.y - u.y * v.x; }
-double Norm(plane::Xy v) { return std::hypot(v.x, v.y); }
-plane::Xy Turned(plane::Xy v, double angle) {
+double Dot(ge::Point2d u, ge::Point2d v) { return u.x * v.x + u.y * v.y; }
+double Cross(ge::Point2d u, ge::Point2d v) { return u.x * v.y - u.y * v.x; }
+double Norm(ge::Point2d v) { return std::hypot(v.x, v.y); }
+ge::Point2d Turned(ge::Point2d v, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
@@ -24,18 +24,18 @@ plane::Xy Turned(plane::Xy v, double angle) {
 struct FrameEllipse {
     double a, b;
 
-    plane::Xy At(double t) const { return {a * std::cos(t), b * std::sin(t)}; }
-    double DistanceTo(double t, plane::Xy q) const {
-        const plane::Xy p = At(t);
+    ge::Point2d At(double t) const { return {a * std::cos(t), b * std::sin(t)}; }
+    double DistanceTo(double t, ge::Point2d q) const {
+        const ge::Point2d p = At(t);
         return std::hypot(p.x - q.x, p.y - q.y);
     }
 
     // Newton's method on (E(t) − q)·E′(t) = 0, the foot of the perpendicular from q. Steps are
     // kept short so that a poor start cannot throw the angle far away.
-    double Refined(double t, plane::Xy q) const {
+    double Refined(double t, ge::Point2d q) const {
         for (int i = 0; i < 24; ++i) {
             const double c = std::cos(t), s = std::sin(t);
-            const plane::Xy off{a * c - q.x, b * s - q.y}, d1{-a * s, b * c}, d2{-a * c, -b * s};
+            const ge::Point2d off{a * c - q.x, b * s - q.y}, d1{-a * s, b * c}, d2{-a * c, -b * s};
             const double slope = Dot(d1, d1) + Dot(off, d2);
             if (!(slope > 0.0)) break;
             const double step = std::clamp(Dot(off, d1) / slope, -kPi / 8, kPi / 8);
@@ -48,7 +48,7 @@ struct FrameEllipse {
     // The angle of the point of the ellipse nearest to q: from the angle that atan2 gives in
     // the ellipse's frame (exact for a point on the ellipse) and from the best of a coarse ring
     // of samples (for thin or flat ellipses), each refined, the nearer.
-    double NearestAngle(plane::Xy q) const {
+    double NearestAngle(ge::Point2d q) const {
         double ring = 0.0, ringDistance = INFINITY;
         for (int i = 0; i < 16; ++i) {
             const double t = i * kPi / 8, distance = DistanceTo(t, q);
@@ -66,8 +66,8 @@ struct FrameEllipse {
 
 double EllipArcValues::AppliedRotation() const { return std::fabs(rotateAngle) > kNoRotation ? rotateAngle : 0.0; }
 
-plane::Xy EllipArcValues::PointAt(double angle) const {
-    const plane::Xy local = Turned({majorRadius * std::cos(angle), minorRadius * std::sin(angle)}, AppliedRotation());
+ge::Point2d EllipArcValues::PointAt(double angle) const {
+    const ge::Point2d local = Turned({majorRadius * std::cos(angle), minorRadius * std::sin(angle)}, AppliedRotation());
     return {center.x + local.x, center.y + local.y};
 }
 
@@ -77,19 +77,19 @@ double EllipArcValues::TangentAt(double angle) const {
            rotateAngle;
 }
 
-std::optional<double> EllipseParamOf(const EllipArcValues& values, plane::Xy point, double tol) {
+std::optional<double> EllipseParamOf(const EllipArcValues& values, ge::Point2d point, double tol) {
     const double a = values.majorRadius, b = values.minorRadius;
-    const plane::Xy offset{point.x - values.center.x, point.y - values.center.y};
+    const ge::Point2d offset{point.x - values.center.x, point.y - values.center.y};
     const double d = Norm(offset);
     if (!(d >= std::min(std::fabs(a), std::fabs(b)) - tol && d <= std::max(std::fabs(a), std::fabs(b)) + tol))
         return std::nullopt;
     const arc::Extent extent = values.Extent();
-    const auto near = [&](plane::Xy p) { return std::hypot(p.x - point.x, p.y - point.y) <= tol; };
+    const auto near = [&](ge::Point2d p) { return std::hypot(p.x - point.x, p.y - point.y) <= tol; };
     if (near(values.PointAt(extent.start))) return 0.0;
     if (near(values.PointAt(extent.end))) return 1.0;
     if (std::fabs(extent.Sweep()) < 1e-6) return std::nullopt;
     const FrameEllipse ellipse{a, b};
-    const plane::Xy q = Turned(offset, -values.AppliedRotation());
+    const ge::Point2d q = Turned(offset, -values.AppliedRotation());
     const double t = ellipse.NearestAngle(q);
     // An ellipse seen edge-on reaches the same point at mirrored angles; any of them on the
     // extent will do.
@@ -104,15 +104,15 @@ EllipArcValues AffineImage(const EllipArcValues& values, const plane::AffineMap&
     const double rho = values.AppliedRotation();
     // The images of the two semi-axes are conjugate semi-diameters; the principal axes lie at
     // the angle phi along the old parameter.
-    const plane::Xy m1 = map.Vector(Turned({values.majorRadius, 0.0}, rho));
-    const plane::Xy m2 = map.Vector(Turned({0.0, values.minorRadius}, rho));
+    const ge::Point2d m1 = map.Vector(Turned({values.majorRadius, 0.0}, rho));
+    const ge::Point2d m2 = map.Vector(Turned({0.0, values.minorRadius}, rho));
     const double dot = Dot(m1, m2);
     const double phi = std::fabs(dot) <= 1e-12 * Norm(m1) * Norm(m2)
                            ? 0.0
                            : 0.5 * std::atan2(2 * dot, Dot(m1, m1) - Dot(m2, m2));
     const double c = std::cos(phi), s = std::sin(phi);
-    const plane::Xy major{m1.x * c + m2.x * s, m1.y * c + m2.y * s};
-    const plane::Xy minor{m2.x * c - m1.x * s, m2.y * c - m1.y * s};
+    const ge::Point2d major{m1.x * c + m2.x * s, m1.y * c + m2.y * s};
+    const ge::Point2d minor{m2.x * c - m1.x * s, m2.y * c - m1.y * s};
     const double a = Norm(major), b = Norm(minor);
     double axisAngle = rho, sigma = 1.0;
     if (a > 0.0) {

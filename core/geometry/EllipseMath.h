@@ -5,7 +5,7 @@
 
 #include "core/geometry/ArcCommon.h"
 #include "core/geometry/PlaneAffine.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "platform/com/Types.h"
 
 namespace ux {
@@ -15,7 +15,7 @@ namespace ux {
 // angle θ is center + Rot(rotateAngle)·(majorRadius·cos θ, minorRadius·sin θ); nothing requires
 // majorRadius ≥ minorRadius, and a negative radius simply runs the other way along its axis.
 struct EllipArcValues {
-    plane::Xy center{0.0, 0.0};
+    ge::Point2d center{0.0, 0.0};
     double majorRadius = 1.0;
     double minorRadius = 1.0;
     double startAng = 0.0;
@@ -26,7 +26,7 @@ struct EllipArcValues {
     arc::Extent Extent() const { return arc::NormalizeAngles(startAng, endAng, clockwise != 0); }
     // The rotation actually applied: one of 1e-8 or less counts as none.
     double AppliedRotation() const;
-    plane::Xy PointAt(double angle) const;
+    ge::Point2d PointAt(double angle) const;
     // The direction angle of travel at the angle: along increasing angles for a counter-clockwise
     // arc, along decreasing ones for a clockwise arc. Not reduced to [0, 2π).
     double TangentAt(double angle) const;
@@ -35,7 +35,7 @@ struct EllipArcValues {
 // The parameter (0 to 1 along the extent) of a point within `tol` of the arc: 0 within tol of
 // the start, else 1 within tol of the end; otherwise the point is turned into the ellipse's own
 // frame, its nearest angle found from atan2 and a few Newton steps, and its distance checked.
-std::optional<double> EllipseParamOf(const EllipArcValues& values, plane::Xy point, double tol);
+std::optional<double> EllipseParamOf(const EllipArcValues& values, ge::Point2d point, double tol);
 
 // The same arc after the map: every point of the arc goes to its image, the start to the start
 // and the direction with it. The axes of the image are its principal axes, named so that an arc

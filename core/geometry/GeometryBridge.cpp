@@ -31,22 +31,22 @@ ge::Tol MakeAcGeTol(IUxGeTol* tol) {
     return ge::Tol(values.equalPoint, values.equalVector);
 }
 
-std::vector<ge::Point2d> ToAcGePoints(std::span<const plane::Xy> points) {
+std::vector<ge::Point2d> ToAcGePoints(std::span<const ge::Point2d> points) {
     std::vector<ge::Point2d> converted;
     converted.reserve(points.size());
-    for (const plane::Xy& p : points) converted.push_back(ToAcGePoint(p));
+    for (const ge::Point2d& p : points) converted.push_back(ToAcGePoint(p));
     return converted;
 }
 
-std::vector<plane::Xy> FromAcGePoints(std::span<const ge::Point2d> points) {
-    std::vector<plane::Xy> converted;
+std::vector<ge::Point2d> FromAcGePoints(std::span<const ge::Point2d> points) {
+    std::vector<ge::Point2d> converted;
     converted.reserve(points.size());
     for (const ge::Point2d& p : points) converted.push_back(FromAcGePoint(p));
     return converted;
 }
 
 HRESULT MakeAcGePoint(IUxGePoint2d* point, ge::Point2d* result) {
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(point, &xy);
     if (SUCCEEDED(hr)) *result = ToAcGePoint(xy);
     return hr;
@@ -87,14 +87,14 @@ namespace {
 
 std::unique_ptr<ge::Curve2d> LineSegToAcGe(IUxGeCurve2d* curve) {
     const auto segment = com::ComPtr<IUxGeCurve2d>(curve).As<IUxGeLineSeg2d>();
-    plane::Xy start, end;
+    ge::Point2d start, end;
     if (!segment || FAILED(ReadLineSegEnds(segment.Get(), &start, &end))) return nullptr;
     return std::make_unique<ge::LineSeg2d>(ToAcGePoint(start), ToAcGePoint(end));
 }
 
 std::unique_ptr<ge::Curve2d> PolylineToAcGe(IUxGeCurve2d* curve) {
     const auto polyline = com::ComPtr<IUxGeCurve2d>(curve).As<IUxGePolyline2d>();
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     if (!polyline || FAILED(ReadPolylinePoints(polyline.Get(), &points))) return nullptr;
     return std::make_unique<ge::Polyline2d>(ToAcGePoints(points));
 }

@@ -16,7 +16,7 @@
 
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/geometry/UxGeTol.h"
 #include "platform/com/ComPtr.h"
@@ -37,10 +37,10 @@ ge::Tol MakeAcGeTol(IUxGeTol* tol);
 
 // --- points
 
-inline ge::Point2d ToAcGePoint(plane::Xy xy) { return {xy.x, xy.y}; }
-inline plane::Xy FromAcGePoint(const ge::Point2d& point) { return {point.x, point.y}; }
-std::vector<ge::Point2d> ToAcGePoints(std::span<const plane::Xy> points);
-std::vector<plane::Xy> FromAcGePoints(std::span<const ge::Point2d> points);
+inline ge::Point2d ToAcGePoint(ge::Point2d xy) { return {xy.x, xy.y}; }
+inline ge::Point2d FromAcGePoint(const ge::Point2d& point) { return {point.x, point.y}; }
+std::vector<ge::Point2d> ToAcGePoints(std::span<const ge::Point2d> points);
+std::vector<ge::Point2d> FromAcGePoints(std::span<const ge::Point2d> points);
 // The coordinates of a point argument; E_POINTER for null.
 HRESULT MakeAcGePoint(IUxGePoint2d* point, ge::Point2d* result);
 

@@ -4,14 +4,14 @@
 
 namespace ux::plane {
 
-AffineMap Scaling(Xy about, double xScale, double yScale) { return {xScale, 0.0, 0.0, yScale, about}; }
+AffineMap Scaling(ge::Point2d about, double xScale, double yScale) { return {xScale, 0.0, 0.0, yScale, about}; }
 
-AffineMap Rotation(Xy about, double angle) {
+AffineMap Rotation(ge::Point2d about, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
     return {c, -s, s, c, about};
 }
 
-AffineMap Reflection(Xy linePoint1, Xy linePoint2) {
+AffineMap Reflection(ge::Point2d linePoint1, ge::Point2d linePoint2) {
     const double dx = linePoint2.x - linePoint1.x, dy = linePoint2.y - linePoint1.y;
     const double length = std::hypot(dx, dy);
     if (!(length > 0.0)) return {1.0, 0.0, 0.0, 1.0, linePoint1};

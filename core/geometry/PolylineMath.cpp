@@ -9,8 +9,6 @@ namespace ux::polyline {
 
 namespace {
 
-plane::Xy Lerp(plane::Xy a, plane::Xy b, double f) { return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)}; }
-
 double LastParam(Points points) { return static_cast<double>(points.size()) - 1.0; }
 
 // The parameter snapped to the ends; nothing outside the range or for an empty list.
@@ -38,7 +36,7 @@ Cache RebuildCache(Points points) {
     return {BoxAround(points), SignedArea(points)};
 }
 
-std::optional<plane::Xy> PointAt(Points points, double param) {
+std::optional<ge::Point2d> PointAt(Points points, double param) {
     const auto t = SnappedParam(points, param);
     if (!t) return std::nullopt;
     const auto i = static_cast<size_t>(*t);
@@ -53,7 +51,7 @@ std::optional<double> TangentAt(Points points, double param) {
     return DirectionAngle(points[i], points[i + 1]);
 }
 
-double ParamOf(Points points, const Box& box, plane::Xy point, double tol) {
+double ParamOf(Points points, const Box& box, ge::Point2d point, double tol) {
     if (points.empty() || !InBoxGrownBy(box, point, tol)) return -1.0;
     for (size_t i = 0; i + 1 < points.size(); ++i)
         if (const auto t = ParamNearSegment(points[i], points[i + 1], point, tol)) return static_cast<double>(i) + *t;
@@ -79,20 +77,20 @@ double ParamAtLength(Points points, double length) {
     return -1.0;
 }
 
-std::vector<std::vector<plane::Xy>> PiecesAt(Points points, double param) {
+std::vector<std::vector<ge::Point2d>> PiecesAt(Points points, double param) {
     const size_t last = points.size() - 1;
     const auto k = static_cast<size_t>(std::floor(param + kParamSnap));
-    std::vector<std::vector<plane::Xy>> pieces;
+    std::vector<std::vector<ge::Point2d>> pieces;
     if (std::fabs(static_cast<double>(k) - param) < kParamSnap) {
         if (k > 0) pieces.emplace_back(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(k) + 1);
         if (k < last) pieces.emplace_back(points.begin() + static_cast<std::ptrdiff_t>(k), points.end());
         return pieces;
     }
     const auto i = static_cast<size_t>(std::floor(param));
-    const plane::Xy cut = Lerp(points[i], points[i + 1], param - static_cast<double>(i));
-    std::vector<plane::Xy> first(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    const ge::Point2d cut = Lerp(points[i], points[i + 1], param - static_cast<double>(i));
+    std::vector<ge::Point2d> first(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     first.push_back(cut);
-    std::vector<plane::Xy> second{cut};
+    std::vector<ge::Point2d> second{cut};
     second.insert(second.end(), points.begin() + static_cast<std::ptrdiff_t>(i) + 1, points.end());
     pieces.push_back(std::move(first));
     pieces.push_back(std::move(second));

@@ -6,12 +6,12 @@
 #include <span>
 #include <vector>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 
 namespace ux::polyline {
 
-using Points = std::span<const plane::Xy>;
+using Points = std::span<const ge::Point2d>;
 
 // The sum of the segment lengths; 0 with fewer than two points.
 double Length(Points points);
@@ -29,7 +29,7 @@ Cache RebuildCache(Points points);
 
 // The point at the parameter, snapped to the ends within 1e-6; nothing outside the range or for
 // an empty list.
-std::optional<plane::Xy> PointAt(Points points, double param);
+std::optional<ge::Point2d> PointAt(Points points, double param);
 
 // The direction angle of the segment that holds the parameter (the last segment at the end
 // parameter), snapped as PointAt; nothing outside the range or without a segment.
@@ -37,7 +37,7 @@ std::optional<double> TangentAt(Points points, double param);
 
 // The parameter of a point within `tol` of the chain: the first segment that has it, its ends
 // before its inside; −1 when none has it. `box` is the box of the points.
-double ParamOf(Points points, const Box& box, plane::Xy point, double tol);
+double ParamOf(Points points, const Box& box, ge::Point2d point, double tol);
 
 // The parameter at the arc length from the start; −1 for a negative length, one beyond the end
 // (by more than 1e-6), or a chain without length.
@@ -46,6 +46,6 @@ double ParamAtLength(Points points, double length);
 // The two vertex lists that cutting at a parameter strictly inside the range gives: at a vertex
 // k, vertices 0..k and k..last (an empty piece is left out); inside a segment i, 0..i and the
 // cut point, then the cut point and i+1..last.
-std::vector<std::vector<plane::Xy>> PiecesAt(Points points, double param);
+std::vector<std::vector<ge::Point2d>> PiecesAt(Points points, double param);
 
 }  // namespace ux::polyline

@@ -24,12 +24,12 @@ Solved SolveInner(double p0, double p3, double t1, double q1, double t2, double 
 
 }  // namespace
 
-std::optional<std::array<plane::Xy, 4>> FitCubicBezierThrough4Points(plane::Xy p0, plane::Xy p3, double t1,
-                                                                     plane::Xy q1, double t2, plane::Xy q2) {
+std::optional<std::array<ge::Point2d, 4>> FitCubicBezierThrough4Points(ge::Point2d p0, ge::Point2d p3, double t1,
+                                                                     ge::Point2d q1, double t2, ge::Point2d q2) {
     if (!(0.0 < t1 && t1 < t2 && t2 < 1.0)) return std::nullopt;
     const Solved x = SolveInner(p0.x, p3.x, t1, q1.x, t2, q2.x);
     const Solved y = SolveInner(p0.y, p3.y, t1, q1.y, t2, q2.y);
-    return std::array<plane::Xy, 4>{p0, plane::Xy{x.c1, y.c1}, plane::Xy{x.c2, y.c2}, p3};
+    return std::array<ge::Point2d, 4>{p0, ge::Point2d{x.c1, y.c1}, ge::Point2d{x.c2, y.c2}, p3};
 }
 
 double EvalBSplineBasis(int i, int k, double u, std::span<const double> knots) {
@@ -92,9 +92,9 @@ std::vector<double> BasisValues(int order, double u, std::span<const double> kno
 
 }  // namespace
 
-plane::Xy EvalBSplinePoint(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots,
+ge::Point2d EvalBSplinePoint(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots,
                            double u) {
-    plane::Xy point;
+    ge::Point2d point;
     if (degree < 0) return point;
     const std::vector<double> basis = BasisValues(degree + 1, u, knots);
     const size_t count = std::min(controlPoints.size(), basis.size());
@@ -114,27 +114,27 @@ bool IsSplineDefinition(size_t pointCount, int degree, std::span<const double> k
 
 // The spline run backwards (knots negated in reverse order, points reversed) starts where this
 // one ends, and its start lies inside a half-open knot span, where the evaluation is exact.
-plane::Xy EvalBSplineEnd(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots) {
+ge::Point2d EvalBSplineEnd(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots) {
     const size_t used = controlPoints.size() + static_cast<size_t>(std::max(degree, 0)) + 1;
     if (degree < 0 || knots.size() < used) return {};
     std::vector<double> reversedKnots(used);
     for (size_t i = 0; i < used; ++i) reversedKnots[i] = -knots[used - 1 - i];
-    const std::vector<plane::Xy> reversedPoints(controlPoints.rbegin(), controlPoints.rend());
+    const std::vector<ge::Point2d> reversedPoints(controlPoints.rbegin(), controlPoints.rend());
     return EvalBSplinePoint(reversedPoints, degree, reversedKnots, reversedKnots[static_cast<size_t>(degree)]);
 }
 
-std::vector<plane::Xy> ConvertCubicBSplineToBezierPoints(std::span<const plane::Xy> controlPoints,
+std::vector<ge::Point2d> ConvertCubicBSplineToBezierPoints(std::span<const ge::Point2d> controlPoints,
                                                          std::span<const double> knots) {
     const size_t n = controlPoints.size();
     if (n < 4 || knots.size() < n + 4) return {};
     knots = knots.first(n + 4);
-    const plane::Xy end = EvalBSplineEnd(controlPoints, 3, knots);
+    const ge::Point2d end = EvalBSplineEnd(controlPoints, 3, knots);
     // The range ends at knot n, outside every half-open span: there the curve is its end point.
     const auto curveAt = [&](double u) { return u < knots[n] ? EvalBSplinePoint(controlPoints, 3, knots, u) : end; };
-    std::vector<plane::Xy> result{curveAt(knots[3])};
+    std::vector<ge::Point2d> result{curveAt(knots[3])};
     for (size_t j = 0; j + 3 < n; ++j) {
         const double u0 = knots[3 + j], u1 = knots[4 + j], h = u1 - u0;
-        const plane::Xy b = j + 4 == n ? end : curveAt(u1);
+        const ge::Point2d b = j + 4 == n ? end : curveAt(u1);
         const auto segment =
             FitCubicBezierThrough4Points(curveAt(u0), b, 0.25, curveAt(u0 + h / 4), 0.5, curveAt(u0 + h / 2));
         result.insert(result.end(), segment->begin() + 1, segment->end());

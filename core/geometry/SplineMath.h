@@ -7,15 +7,15 @@
 #include <span>
 #include <vector>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 
 // The control points P0..P3 of the cubic Bezier segment that runs from p0 to p3 and passes
 // through q1 at parameter t1 and q2 at t2. Each coordinate solves its own 2×2 system; nothing
 // when the parameters do not satisfy 0 < t1 < t2 < 1 (the system has no single answer then).
-std::optional<std::array<plane::Xy, 4>> FitCubicBezierThrough4Points(plane::Xy p0, plane::Xy p3, double t1,
-                                                                     plane::Xy q1, double t2, plane::Xy q2);
+std::optional<std::array<ge::Point2d, 4>> FitCubicBezierThrough4Points(ge::Point2d p0, ge::Point2d p3, double t1,
+                                                                     ge::Point2d q1, double t2, ge::Point2d q2);
 
 // The basis function N(i, k) of order k (degree + 1) at u over the knots. A zero denominator
 // makes its term 0, and the half-open spans give the last knot itself 0 from every function.
@@ -25,7 +25,7 @@ double EvalBSplineBasis(int i, int k, double u, std::span<const double> knots);
 // Σ N(i, degree + 1, u)·Pᵢ over the control points: the same values as EvalBSplineBasis gives,
 // worked out once per order for the functions that can be non-zero at u (a high degree would
 // make the plain recursion take exponential time).
-plane::Xy EvalBSplinePoint(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots,
+ge::Point2d EvalBSplinePoint(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots,
                            double u);
 
 // Whether n control points, the degree and the knots make a spline with a parameter range: a
@@ -37,12 +37,12 @@ bool IsSplineDefinition(size_t pointCount, int degree, std::span<const double> k
 // The point where a spline of IsSplineDefinition ends, at knot n: the limit from inside the
 // range (the last control point when the last degree + 1 knots are equal). Evaluating at knot n
 // itself would give 0 from every basis function of a clamped spline.
-plane::Xy EvalBSplineEnd(std::span<const plane::Xy> controlPoints, int degree, std::span<const double> knots);
+ge::Point2d EvalBSplineEnd(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots);
 
 // The 3(n − 3) + 1 Bezier control points of a cubic B-spline with n ≥ 4 control points and
 // n + 4 knots, one cubic segment per knot span of its range (from knot 3 to knot n); the chain
 // starts at the spline's start and ends at its end. Fewer points or knots give an empty list.
-std::vector<plane::Xy> ConvertCubicBSplineToBezierPoints(std::span<const plane::Xy> controlPoints,
+std::vector<ge::Point2d> ConvertCubicBSplineToBezierPoints(std::span<const ge::Point2d> controlPoints,
                                                          std::span<const double> knots);
 
 }  // namespace ux

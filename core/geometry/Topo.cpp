@@ -35,7 +35,7 @@ bool BoundOf(IUxGeCurve2d* curve, com::ComPtr<IUxGeBound2d>* bound, Box* box) {
 // rectangle.
 bool DensifiedPathMeets(IUxGeCurve2d* curve, const Box& rect) {
     com::ComPtr<IUxGePoint2dArray> array;
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     if (FAILED(curve->Densify(kTestStep, VARIANT_TRUE, array.Put())) || !array ||
         FAILED(ReadPoints(array.Get(), &points)))
         return false;
@@ -94,7 +94,7 @@ HRESULT Topo::ConvertBezier2Nurbs(IUxGeBezier* pBezier, IUxGeCurve2d** pRes) {
     *pRes = nullptr;
     if (!pBezier) return S_OK;
     return com::GuardCall([&] {
-        std::vector<plane::Xy> points;
+        std::vector<ge::Point2d> points;
         HRESULT hr = ReadBezierPoints(pBezier, &points);
         CurveList pieces;
         for (size_t k = 0; SUCCEEDED(hr) && 3 * k + 3 < points.size(); ++k) {

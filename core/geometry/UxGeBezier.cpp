@@ -14,6 +14,7 @@
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/base/StoredValues.h"
+#include "platform/ge/Line2d.h"
 
 namespace ux {
 
@@ -36,7 +37,7 @@ double StepCount(double wanted, double minimum) { return std::clamp(std::trunc(w
 // The ends count first; then the segment is walked in steps about within/2 long (m steps over the
 // control polygon's length, never shorter than the curve), and from the first step within reach
 // the walk goes on while each step comes strictly nearer.
-std::optional<double> ParamOnSegment(const bezier::Segment& s, plane::Xy p, double within) {
+std::optional<double> ParamOnSegment(const bezier::Segment& s, ge::Point2d p, double within) {
     if (!InBoxGrownBy(s.ControlBox(), p, within)) return std::nullopt;
     if (DistanceBetween(p, s.p0) <= within) return 0.0;
     if (DistanceBetween(p, s.p3) <= within) return 1.0;
@@ -60,9 +61,9 @@ std::optional<double> ParamOnSegment(const bezier::Segment& s, plane::Xy p, doub
 double ParamAlongCurvedSegment(const bezier::Segment& s, double flattenedLength, double remaining) {
     const double q = StepCount(flattenedLength * 100, 1.0);
     double along = 0.0;
-    plane::Xy previous = s.p0;
+    ge::Point2d previous = s.p0;
     for (double i = 1; i <= q; ++i) {
-        const plane::Xy next = s.PointAt(i / q);
+        const ge::Point2d next = s.PointAt(i / q);
         along += DistanceBetween(previous, next);
         previous = next;
         if (remaining <= along) return i / q;
@@ -72,7 +73,7 @@ double ParamAlongCurvedSegment(const bezier::Segment& s, double flattenedLength,
 
 }  // namespace
 
-HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<plane::Xy>* points) {
+HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<ge::Point2d>* points) {
     if (!bezier) return E_POINTER;
     return com::GuardCall([&] {
         if (const auto* ours = dynamic_cast<UxGeBezier*>(bezier)) {
@@ -81,11 +82,11 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<plane::Xy>* points) {
         }
         LONG count = 0;
         HRESULT hr = bezier->GetCount(&count);
-        std::vector<plane::Xy> read;
+        std::vector<ge::Point2d> read;
         for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
             com::ComPtr<IUxGePoint2d> point;
             hr = bezier->GetPoint(i, point.Put());
-            plane::Xy xy;
+            ge::Point2d xy;
             if (SUCCEEDED(hr)) hr = ReadPoint(point.Get(), &xy);
             if (SUCCEEDED(hr)) read.push_back(xy);
         }
@@ -94,7 +95,7 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<plane::Xy>* points) {
     });
 }
 
-HRESULT UxGeBezier::Create(std::vector<plane::Xy> points, IUxGeBezier** result) {
+HRESULT UxGeBezier::Create(std::vector<ge::Point2d> points, IUxGeBezier** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     auto bezier = com::MakeObject<UxGeBezier>();
@@ -102,7 +103,7 @@ HRESULT UxGeBezier::Create(std::vector<plane::Xy> points, IUxGeBezier** result) 
     return HandOut(bezier, result);
 }
 
-HRESULT UxGeBezier::Create(std::vector<plane::Xy> points, IUxGeCurve2d** result) {
+HRESULT UxGeBezier::Create(std::vector<ge::Point2d> points, IUxGeCurve2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     auto bezier = com::MakeObject<UxGeBezier>();
@@ -117,7 +118,7 @@ void UxGeBezier::Changed() {
     length_.reset();
 }
 
-void UxGeBezier::SetPoints(std::vector<plane::Xy> points) {
+void UxGeBezier::SetPoints(std::vector<ge::Point2d> points) {
     f_.points = std::move(points);
     Changed();
 }
@@ -144,7 +145,7 @@ HRESULT UxGeBezier::RefreshCaches() {
 
 template <class Change>
 HRESULT UxGeBezier::ChangeEachPoint(Change&& change) {
-    for (plane::Xy& p : f_.points) p = change(p);
+    for (ge::Point2d& p : f_.points) p = change(p);
     Changed();
     return S_OK;
 }
@@ -160,7 +161,7 @@ HRESULT UxGeBezier::GetPoint(LONG nIndex, IUxGePoint2d** pVal) {
 
 HRESULT UxGeBezier::SetPoint(LONG nIndex, IUxGePoint2d* pPt) {
     if (!pPt || !IsIndexIn(nIndex, f_.points.size())) return S_OK;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     if (FAILED(hr)) return hr;
     f_.points[nIndex] = xy;
@@ -175,7 +176,7 @@ HRESULT UxGeBezier::GetCount(LONG* pVal) {
 }
 
 HRESULT UxGeBezier::AddPoint(IUxGePoint2d* pPt) {
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     return FAILED(hr) ? hr : Add(xy.x, xy.y);
 }
@@ -221,10 +222,10 @@ HRESULT UxGeBezier::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BO
     if (!pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
     const auto other = com::ComPtr<IUxGeEntity2d>(pEntity).As<IUxGeBezier>();
-    std::vector<plane::Xy> theirs;
+    std::vector<ge::Point2d> theirs;
     if (!other || FAILED(ReadBezierPoints(other.Get(), &theirs)) || theirs.size() != f_.points.size()) return S_OK;
     const double t = ReadTolerance(pTol).equalPoint;
-    *pRes = ToVariantBool(std::equal(theirs.begin(), theirs.end(), f_.points.begin(), [t](plane::Xy a, plane::Xy b) {
+    *pRes = ToVariantBool(std::equal(theirs.begin(), theirs.end(), f_.points.begin(), [t](ge::Point2d a, ge::Point2d b) {
         return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
     }));
     return S_OK;
@@ -233,7 +234,7 @@ HRESULT UxGeBezier::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BO
 HRESULT UxGeBezier::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pPt || !pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
-    plane::Xy point;
+    ge::Point2d point;
     HRESULT hr = ReadPoint(pPt, &point);
     if (FAILED(hr) || Segments() == 0) return hr;
     if (f_.stale && FAILED(hr = RefreshCaches())) return hr;
@@ -257,31 +258,31 @@ HRESULT UxGeBezier::boundBlock(IUxGeBound2d** pRes) {
 }
 
 HRESULT UxGeBezier::Move(double X, double Y) {
-    return ChangeEachPoint([&](plane::Xy p) { return plane::Xy{p.x + X, p.y + Y}; });
+    return ChangeEachPoint([&](ge::Point2d p) { return ge::Point2d{p.x + X, p.y + Y}; });
 }
 
 HRESULT UxGeBezier::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
-    plane::Xy c;
+    ge::Point2d c;
     const HRESULT hr = ReadPoint(pPt, &c);
     if (FAILED(hr)) return hr;
-    return ChangeEachPoint([&](plane::Xy p) { return plane::Xy{c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)}; });
+    return ChangeEachPoint([&](ge::Point2d p) { return ge::Point2d{c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)}; });
 }
 
 HRESULT UxGeBezier::Rotate(double Angle, IUxGePoint2d* pPoint) {
     if (!pPoint) return S_OK;
-    plane::Xy c;
+    ge::Point2d c;
     const HRESULT hr = ReadPoint(pPoint, &c);
     if (FAILED(hr)) return hr;
-    return ChangeEachPoint([&](plane::Xy p) { return plane::RotatedAbout(p, Angle, c); });
+    return ChangeEachPoint([&](ge::Point2d p) { return p.rotateBy(Angle, c); });
 }
 
 HRESULT UxGeBezier::mirror(IUxGeLineSeg2d* pLine) {
     if (!pLine) return S_OK;
-    plane::Xy lineStart, lineEnd;
+    ge::Point2d lineStart, lineEnd;
     const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
     if (FAILED(hr)) return hr;
-    return ChangeEachPoint([&](plane::Xy p) { return plane::MirroredIn(p, lineStart, lineEnd); });
+    return ChangeEachPoint([&](ge::Point2d p) { return p.mirror(ge::Line2d(lineStart, lineEnd)); });
 }
 
 // --- IUxGeCurve2d
@@ -289,10 +290,10 @@ HRESULT UxGeBezier::mirror(IUxGeLineSeg2d* pLine) {
 // Uniform scaling of every control point about the point; a null point changes nothing.
 HRESULT UxGeBezier::Curvescale(double scaleFactor, IUxGePoint2d* pPt) {
     if (!pPt) return S_OK;
-    plane::Xy c;
+    ge::Point2d c;
     const HRESULT hr = ReadPoint(pPt, &c);
     if (FAILED(hr)) return hr;
-    return ChangeEachPoint([&](plane::Xy p) { return plane::ScaledAbout(p, scaleFactor, c); });
+    return ChangeEachPoint([&](ge::Point2d p) { return p.scaleBy(scaleFactor, c); });
 }
 
 HRESULT UxGeBezier::get_length(double* pVal) {
@@ -474,7 +475,7 @@ HRESULT UxGeBezier::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = -1.0;
     if (!pPt) return S_OK;
-    plane::Xy point;
+    ge::Point2d point;
     const HRESULT hr = ReadPoint(pPt, &point);
     if (FAILED(hr)) return hr;
     const double within = tol > kFinestParamTolerance ? tol : kFinestParamTolerance;
@@ -546,13 +547,13 @@ HRESULT UxGeBezier::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCur
         const size_t segments = Segments();
         const double n = static_cast<double>(segments);
         const auto& P = f_.points;
-        std::vector<std::vector<plane::Xy>> pieces;
+        std::vector<std::vector<ge::Point2d>> pieces;
         if (std::fabs(p) <= kParamSnap || std::fabs(p - n) <= kParamSnap) {
             pieces.push_back(P);
         } else if (p >= 0.0 && p <= n) {
             const size_t k = static_cast<size_t>(std::trunc(p + kParamSnap));
             const auto from = [&](size_t first, size_t last) {
-                return std::vector<plane::Xy>(P.begin() + first, P.begin() + last + 1);
+                return std::vector<ge::Point2d>(P.begin() + first, P.begin() + last + 1);
             };
             if (std::fabs(static_cast<double>(k) - p) < kParamSnap) {
                 pieces.push_back(from(0, 3 * k));
@@ -562,8 +563,8 @@ HRESULT UxGeBezier::SplitCurveByParamOfPoint(double ParamOfPoint, ISet** pRetCur
                 const bezier::Segment s = bezier::SegmentAt(P, k);
                 const auto left = bezier::DeCasteljauStep(t, s.p0, s.p1, s.p2);
                 const auto right = bezier::DeCasteljauStep(1 - t, s.p3, s.p2, s.p1);
-                const plane::Xy cut = s.PointAt(t);
-                std::vector<plane::Xy> first = from(0, 3 * k), second{cut, right.q, right.l};
+                const ge::Point2d cut = s.PointAt(t);
+                std::vector<ge::Point2d> first = from(0, 3 * k), second{cut, right.q, right.l};
                 first.insert(first.end(), {left.l, left.q, cut});
                 second.insert(second.end(), P.begin() + 3 * k + 3, P.begin() + 3 * segments + 1);
                 pieces.push_back(std::move(first));
@@ -592,7 +593,7 @@ HRESULT UxGeBezier::Clonefrom(IClone* pClone) {
             length_.reset();
             return S_OK;
         }
-        std::vector<plane::Xy> points;
+        std::vector<ge::Point2d> points;
         const HRESULT hr = ReadBezierPoints(source.Get(), &points);
         if (SUCCEEDED(hr)) SetPoints(std::move(points));
         return hr;
@@ -604,7 +605,7 @@ HRESULT UxGeBezier::Clonefrom(IClone* pClone) {
 HRESULT UxGeBezier::Write(IStream* pStream) {
     RecordWriter writer(pStream);
     writer.Count(static_cast<LONG>(f_.points.size()));
-    for (const plane::Xy& p : f_.points) writer.R8(p.x).R8(p.y);
+    for (const ge::Point2d& p : f_.points) writer.R8(p.x).R8(p.y);
     return writer.End().Result();
 }
 
@@ -613,8 +614,8 @@ HRESULT UxGeBezier::Read(IStream* pStream, LONG) {
         RecordReader reader(pStream);
         LONG count = 0;
         reader.Count(count, 2 * kMinR8Bytes);
-        std::vector<plane::Xy> points(reader.Ok() ? static_cast<size_t>(count) : 0);
-        for (plane::Xy& p : points) reader.R8(p.x).R8(p.y);
+        std::vector<ge::Point2d> points(reader.Ok() ? static_cast<size_t>(count) : 0);
+        for (ge::Point2d& p : points) reader.R8(p.x).R8(p.y);
         reader.End();
         if (reader.Ok()) SetPoints(std::move(points));
         return reader.Result();

@@ -5,7 +5,7 @@
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
 
@@ -13,7 +13,7 @@ namespace ux {
 
 // The control points of a Bezier chain argument: one of ours read directly, another through its
 // GetCount and GetPoint.
-HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<plane::Xy>* points);
+HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<ge::Point2d>* points);
 
 // A chain of cubic Bezier segments that share their end points (see BezierMath.h for the layout
 // and the parameter). Its maths is done here from the control points; only the point test, the
@@ -28,10 +28,10 @@ public:
 
     // A new chain through the points for a result, marked stale; E_OUTOFMEMORY when it cannot
     // be made.
-    static HRESULT Create(std::vector<plane::Xy> points, IUxGeBezier** result);
-    static HRESULT Create(std::vector<plane::Xy> points, IUxGeCurve2d** result);
+    static HRESULT Create(std::vector<ge::Point2d> points, IUxGeBezier** result);
+    static HRESULT Create(std::vector<ge::Point2d> points, IUxGeCurve2d** result);
 
-    const std::vector<plane::Xy>& Points() const { return f_.points; }
+    const std::vector<ge::Point2d>& Points() const { return f_.points; }
 
     // IUxGeBezier
     HRESULT GetPoint(LONG nIndex, IUxGePoint2d** pVal) override;
@@ -93,7 +93,7 @@ private:
 
     // Everything a copy takes over: the points, the stale flag and the cached box and area.
     struct Fields {
-        std::vector<plane::Xy> points;
+        std::vector<ge::Point2d> points;
         bool stale = true;
         Box bound{0.0, 0.0, 0.0, 0.0};
         double area = 0.0;
@@ -102,7 +102,7 @@ private:
     size_t Segments() const;
     // Marks the caches stale after a change of the points.
     void Changed();
-    void SetPoints(std::vector<plane::Xy> points);
+    void SetPoints(std::vector<ge::Point2d> points);
     // The length of the sample polyline at 0.01; 0 without a segment, NaN for points that are
     // not finite.
     double Length();

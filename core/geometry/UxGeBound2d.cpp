@@ -9,12 +9,13 @@
 #include "core/geometry/UxGeTol.h"
 #include "core/base/StoredValues.h"
 #include "platform/com/Runtime.h"
+#include "platform/ge/Line2d.h"
 
 namespace ux {
 
-Box BoxAround(std::span<const plane::Xy> points) {
+Box BoxAround(std::span<const ge::Point2d> points) {
     Box box{points.front().x, points.front().x, points.front().y, points.front().y};
-    for (const plane::Xy& p : points.subspan(1)) {
+    for (const ge::Point2d& p : points.subspan(1)) {
         box.xMin = std::min(box.xMin, p.x);
         box.xMax = std::max(box.xMax, p.x);
         box.yMin = std::min(box.yMin, p.y);
@@ -126,7 +127,7 @@ HRESULT UxGeBound2d::IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) {
     return S_OK;
 }
 
-std::array<plane::Xy, 5> UxGeBound2d::Outline() const {
+std::array<ge::Point2d, 5> UxGeBound2d::Outline() const {
     return {{{box_.xMin, box_.yMax}, {box_.xMax, box_.yMax}, {box_.xMax, box_.yMin}, {box_.xMin, box_.yMin},
              {box_.xMin, box_.yMax}}};
 }
@@ -138,7 +139,7 @@ HRESULT UxGeBound2d::ConvertToPolyline(IUxGePolyline2d** pVal) {
     // The polyline class is reached by class identifier: it builds on this one.
     HRESULT hr = com::CreateInstance(CLSID_UxGePolyline2d, &polyline);
     if (FAILED(hr)) return hr;
-    for (const plane::Xy& corner : Outline()) {
+    for (const ge::Point2d& corner : Outline()) {
         hr = polyline->Add(corner.x, corner.y);
         if (FAILED(hr)) return hr;
     }
@@ -150,7 +151,7 @@ HRESULT UxGeBound2d::GetWidth(double* width) { return GetValue(box_.xMax - box_.
 
 HRESULT UxGeBound2d::GetHeight(double* height) { return GetValue(box_.yMax - box_.yMin, height); }
 
-bool UxGeBound2d::Contains(plane::Xy point, double margin) const {
+bool UxGeBound2d::Contains(ge::Point2d point, double margin) const {
     return box_.xMin - margin <= point.x && point.x <= box_.xMax + margin && box_.yMin - margin <= point.y &&
            point.y <= box_.yMax + margin;
 }
@@ -158,7 +159,7 @@ bool UxGeBound2d::Contains(plane::Xy point, double margin) const {
 HRESULT UxGeBound2d::IsIncludePoint(IUxGePoint2d* pPt, double tol, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
-    plane::Xy point;
+    ge::Point2d point;
     if (!pPt || FAILED(ReadPoint(pPt, &point))) return S_OK;
     *pRes = ToVariantBool(Contains(point, std::fabs(tol)));
     return S_OK;
@@ -199,7 +200,7 @@ HRESULT UxGeBound2d::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_B
 HRESULT UxGeBound2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pPt || !pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
-    plane::Xy point;
+    ge::Point2d point;
     const HRESULT hr = ReadPoint(pPt, &point);
     if (SUCCEEDED(hr)) *pRes = ToVariantBool(Contains(point, ReadTolerance(pTol).equalPoint));
     return hr;
@@ -218,7 +219,7 @@ HRESULT UxGeBound2d::Move(double X, double Y) {
 // Each value moves about the centre; a negative factor leaves the pair reversed on purpose.
 HRESULT UxGeBound2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
-    plane::Xy centre;
+    ge::Point2d centre;
     const HRESULT hr = ReadPoint(pPt, &centre);
     if (FAILED(hr)) return hr;
     const auto scaleX = [&](double v) { return centre.x + (v - centre.x) * xScale; };
@@ -229,11 +230,11 @@ HRESULT UxGeBound2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
 
 // The box of the rotated rectangle, about the point or the origin when it is null.
 HRESULT UxGeBound2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
-    plane::Xy centre;
+    ge::Point2d centre;
     const HRESULT hr = ReadPointOrOrigin(pPoint, &centre);
     if (FAILED(hr)) return hr;
     auto corners = Outline();
-    for (plane::Xy& corner : corners) corner = plane::RotatedAbout(corner, Angle, centre);
+    for (ge::Point2d& corner : corners) corner.rotateBy(Angle, centre);
     box_ = BoxAround(corners);
     return S_OK;
 }
@@ -241,11 +242,11 @@ HRESULT UxGeBound2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
 // The box of the mirrored rectangle: larger than before when the line is not parallel to an axis.
 HRESULT UxGeBound2d::mirror(IUxGeLineSeg2d* pLine) {
     if (!pLine) return S_OK;
-    plane::Xy start, end;
+    ge::Point2d start, end;
     const HRESULT hr = ReadSegmentEnds(pLine, &start, &end);
     if (FAILED(hr)) return hr;
     auto corners = Outline();
-    for (plane::Xy& corner : corners) corner = plane::MirroredIn(corner, start, end);
+    for (ge::Point2d& corner : corners) corner.mirror(ge::Line2d(start, end));
     box_ = BoxAround(corners);
     return S_OK;
 }

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
 
@@ -18,7 +18,7 @@ struct Box {
 };
 
 // The smallest box holding the points (which must not be empty).
-Box BoxAround(std::span<const plane::Xy> points);
+Box BoxAround(std::span<const ge::Point2d> points);
 
 class UxGeBound2d : public UxObject<IUxGeBound2d, IUxGeEntity2d, IClone, IPersistObject, IPersist> {
 public:
@@ -71,8 +71,8 @@ public:
 
 private:
     // The box's outline as a closed ring: top left, top right, bottom right, bottom left, top left.
-    std::array<plane::Xy, 5> Outline() const;
-    bool Contains(plane::Xy point, double margin) const;
+    std::array<ge::Point2d, 5> Outline() const;
+    bool Contains(ge::Point2d point, double margin) const;
 
     Box box_;
 };

@@ -22,13 +22,13 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool IsFinite(plane::Xy p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFinite(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // setCR and set take a radius that is a length: finite and not below zero.
 bool IsUsableRadius(double radius) { return std::isfinite(radius) && radius >= 0.0; }
 
 // The polar angle of a point about a centre, in [0, 2π); 0 within a millionth of the centre.
-double PolarAngle(plane::Xy point, plane::Xy center) {
+double PolarAngle(ge::Point2d point, ge::Point2d center) {
     if (DistanceBetween(point, center) <= kParamSnap) return 0.0;
     return arc::ReducedAngle(std::atan2(point.y - center.y, point.x - center.x));
 }
@@ -36,7 +36,7 @@ double PolarAngle(plane::Xy point, plane::Xy center) {
 
 }  // namespace
 
-plane::Xy CircArcValues::PointAt(double angle) const {
+ge::Point2d CircArcValues::PointAt(double angle) const {
     return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
 }
 
@@ -87,7 +87,7 @@ HRESULT UxGeCircArc2d::Create(const CircArcValues& values, IUxGeCurve2d** result
 
 void UxGeCircArc2d::SetFromAcGe(const ge::CircArc2d& arc) {
     const ge::Vector2d reference = arc.refVec();
-    const double rho = plane::DirectionAngle({reference.x, reference.y});
+    const double rho = ge::Vector2d(reference.x, reference.y).angle();
     f_.arc.center = FromAcGePoint(arc.center());
     f_.arc.radius = arc.radius();
     f_.arc.clockwise = arc.isClockWise() ? 1 : 0;
@@ -138,7 +138,7 @@ HRESULT UxGeCircArc2d::get_center(IUxGePoint2d** pVal) {
 }
 
 HRESULT UxGeCircArc2d::put_center(IUxGePoint2d* newVal) {
-    plane::Xy center;
+    ge::Point2d center;
     const HRESULT hr = ReadPoint(newVal, &center);
     if (FAILED(hr)) return hr;
     f_.arc.center = center;
@@ -205,15 +205,15 @@ HRESULT UxGeCircArc2d::set(IUxGePoint2d* pCenter, double radius, double ang1, do
 
 namespace {
 
-double Cross(plane::Xy u, plane::Xy v) { return u.x * v.y - u.y * v.x; }
+double Cross(ge::Point2d u, ge::Point2d v) { return u.x * v.y - u.y * v.x; }
 
 // Three points on one line: a near-straight arc of very large radius over the chord, bulging to
 // the side the turn of start → middle → end gives (counter-clockwise for a left turn or none).
-CircArcValues LargeRadiusArc(plane::Xy s, plane::Xy e, bool counterClockwise) {
+CircArcValues LargeRadiusArc(ge::Point2d s, ge::Point2d e, bool counterClockwise) {
     const double radius = 1e6 * DistanceBetween(s, e);
     const double chord = std::atan2(e.y - s.y, e.x - s.x);
     const double towardsCenter = counterClockwise ? chord + kPi / 2 : chord - kPi / 2;
-    const plane::Xy mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
+    const ge::Point2d mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
     return {{mid.x + radius * std::cos(towardsCenter), mid.y + radius * std::sin(towardsCenter)},
             radius,
             0.0,
@@ -224,16 +224,16 @@ CircArcValues LargeRadiusArc(plane::Xy s, plane::Xy e, bool counterClockwise) {
 // The centre of the circle through three points that do not lie on one line, worked from the
 // start point (the crossing of the perpendicular bisectors of SM and ME, with the rounding of
 // the plain coordinates); nothing when they are too close to one line for a centre to exist.
-std::optional<plane::Xy> CenterThrough(plane::Xy s, plane::Xy m, plane::Xy e) {
-    const plane::Xy b{m.x - s.x, m.y - s.y}, c{e.x - s.x, e.y - s.y};
+std::optional<ge::Point2d> CenterThrough(ge::Point2d s, ge::Point2d m, ge::Point2d e) {
+    const ge::Point2d b{m.x - s.x, m.y - s.y}, c{e.x - s.x, e.y - s.y};
     const double d = 2 * Cross(b, c);
     const double bb = b.x * b.x + b.y * b.y, cc = c.x * c.x + c.y * c.y;
-    const plane::Xy center{s.x + (c.y * bb - b.y * cc) / d, s.y + (b.x * cc - c.x * bb) / d};
+    const ge::Point2d center{s.x + (c.y * bb - b.y * cc) / d, s.y + (b.x * cc - c.x * bb) / d};
     if (d == 0.0 || !std::isfinite(center.x) || !std::isfinite(center.y)) return std::nullopt;
     return center;
 }
 
-CircArcValues ArcThrough(plane::Xy s, plane::Xy m, plane::Xy e) {
+CircArcValues ArcThrough(ge::Point2d s, ge::Point2d m, ge::Point2d e) {
     // Start and end together: the full circle with SM as a diameter.
     if (std::fabs(s.x - e.x) < 1e-10 && std::fabs(s.y - e.y) < 1e-10) {
         const double start = std::atan2(s.y - m.y, s.x - m.x);
@@ -257,7 +257,7 @@ CircArcValues ArcThrough(plane::Xy s, plane::Xy m, plane::Xy e) {
 // Points that are not finite describe no arc: the call is refused and the arc stays as it was.
 HRESULT UxGeCircArc2d::set3Point(IUxGePoint2d* pStartPt, IUxGePoint2d* pMiddlePt, IUxGePoint2d* pEndPt) {
     if (!pStartPt || !pMiddlePt || !pEndPt) return E_INVALIDARG;
-    plane::Xy s, m, e;
+    ge::Point2d s, m, e;
     HRESULT hr = ReadPoint(pStartPt, &s);
     if (SUCCEEDED(hr)) hr = ReadPoint(pMiddlePt, &m);
     if (SUCCEEDED(hr)) hr = ReadPoint(pEndPt, &e);
@@ -420,7 +420,7 @@ HRESULT UxGeCircArc2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRe
 
 namespace {
 
-void Extend(Box& box, plane::Xy p) {
+void Extend(Box& box, ge::Point2d p) {
     if (p.x < box.xMin)
         box.xMin = p.x;
     else if (p.x > box.xMax)
@@ -435,7 +435,7 @@ void Extend(Box& box, plane::Xy p) {
 // the extent. The extent spans at most a turn, so a handful of quarter turns are tried (the
 // bound on the count also ends the walk for angles too large to step through).
 Box OpenArcBox(const CircArcValues& values) {
-    const plane::Xy start = values.PointAt(values.startAng), end = values.PointAt(values.endAng);
+    const ge::Point2d start = values.PointAt(values.startAng), end = values.PointAt(values.endAng);
     Box box{start.x, start.x, start.y, start.y};
     if (end.x > box.xMax) box.xMax = end.x; else box.xMin = end.x;
     if (end.y > box.yMax) box.yMax = end.y; else box.yMin = end.y;
@@ -454,7 +454,7 @@ Box OpenArcBox(const CircArcValues& values) {
 void UxGeCircArc2d::RefreshBound() {
     if (!f_.stale) return;
     if (arc::IsClosedSweep(f_.arc.Extent())) {
-        const plane::Xy c = f_.arc.center;
+        const ge::Point2d c = f_.arc.center;
         const double r = std::fabs(f_.arc.radius);
         f_.bound = {c.x - r, c.x + r, c.y - r, c.y + r};
     } else {
@@ -483,7 +483,7 @@ HRESULT UxGeCircArc2d::Move(double X, double Y) {
 // changes (a caller that wants the ellipse scales a UxGeEllipArc2d made with setCircle).
 HRESULT UxGeCircArc2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
-    plane::Xy p;
+    ge::Point2d p;
     const HRESULT hr = ReadPoint(pPt, &p);
     if (FAILED(hr)) return hr;
     const double size = std::fabs(xScale);
@@ -512,7 +512,7 @@ HRESULT UxGeCircArc2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
 }
 
 HRESULT UxGeCircArc2d::mirror(IUxGeLineSeg2d* pLine) {
-    plane::Xy lineStart, lineEnd;
+    ge::Point2d lineStart, lineEnd;
     const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
     if (FAILED(hr)) return hr;
     const ge::Line2d line(ToAcGePoint(lineStart), ToAcGePoint(lineEnd));
@@ -635,14 +635,14 @@ HRESULT UxGeCircArc2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = -1.0;
     if (!pPt) return S_OK;
-    plane::Xy p;
+    ge::Point2d p;
     const HRESULT hr = ReadPoint(pPt, &p);
     if (FAILED(hr)) return hr;
     const CircArcValues& a = f_.arc;
     const double d = DistanceBetween(p, a.center), r = std::fabs(a.radius);
     if (!(d >= r - tol && d <= r + tol)) return S_OK;
     const arc::Extent extent = a.Extent();
-    const plane::Xy start = a.PointAt(extent.start);
+    const ge::Point2d start = a.PointAt(extent.start);
     if (DistanceBetween(p, start) <= tol) {
         *pRes = 0.0;
     } else if (DistanceBetween(p, a.PointAt(extent.end)) <= tol) {

@@ -6,7 +6,7 @@
 #include "core/geometry/ArcCommon.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
 #include "platform/ge/CircArc2d.h"
@@ -16,14 +16,14 @@ namespace ux {
 // The values that describe a circular arc, as it keeps them: the angles as they were set and
 // the direction flag (0 counter-clockwise, anything else clockwise).
 struct CircArcValues {
-    plane::Xy center{0.0, 0.0};
+    ge::Point2d center{0.0, 0.0};
     double radius = 1.0;
     double startAng = 0.0;
     double endAng = arc::kTwoPi;
     LONG clockwise = 0;
 
     arc::Extent Extent() const { return arc::NormalizeAngles(startAng, endAng, clockwise != 0); }
-    plane::Xy PointAt(double angle) const;
+    ge::Point2d PointAt(double angle) const;
 };
 
 // The values of an arc argument: one of ours read directly, another through its interface.

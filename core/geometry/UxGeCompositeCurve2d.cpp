@@ -336,7 +336,7 @@ HRESULT UxGeCompositeCurve2d::area(double* value, VARIANT_BOOL* pRes) {
     VARIANT_BOOL closed = VARIANT_FALSE;
     if (FAILED(isClosed(nullptr, &closed)) || !closed) return S_OK;
     com::ComPtr<IUxGePoint2dArray> outline;
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     HRESULT hr = Densify(kAreaStep, VARIANT_TRUE, outline.Put());
     if (SUCCEEDED(hr)) hr = ReadPoints(outline.Get(), &points);
     if (FAILED(hr)) return hr;
@@ -370,10 +370,10 @@ HRESULT UxGeCompositeCurve2d::Densify(double step, VARIANT_BOOL bOnlyNonlinear, 
     if (!pRes) return E_POINTER;
     *pRes = nullptr;
     return com::GuardCall([&] {
-        std::vector<plane::Xy> joined;
+        std::vector<ge::Point2d> joined;
         for (const auto& piece : pieces_) {
             com::ComPtr<IUxGePoint2dArray> array;
-            std::vector<plane::Xy> points;
+            std::vector<ge::Point2d> points;
             HRESULT hr = piece->Densify(step, bOnlyNonlinear, array.Put());
             if (SUCCEEDED(hr) && array) hr = ReadPoints(array.Get(), &points);
             if (FAILED(hr)) return hr;

@@ -3,7 +3,7 @@
 
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
 

@@ -90,7 +90,7 @@ HRESULT UxGeEllipArc2d::Create(const EllipArcValues& values, IUxGeCurve2d** resu
 
 void UxGeEllipArc2d::SetFromAcGe(const ge::EllipArc2d& arc) {
     const ge::Vector2d axis = arc.majorAxis();
-    const double alpha = plane::DirectionAngle({axis.x, axis.y});
+    const double alpha = ge::Vector2d(axis.x, axis.y).angle();
     EllipArcValues& v = f_.arc;
     v.center = FromAcGePoint(arc.center());
     v.majorRadius = arc.majorRadius();
@@ -137,7 +137,7 @@ double UxGeEllipArc2d::Length() const {
     return arc->length(range.lowerBound(), range.upperBound(), ge::Context::gTol.equalPoint());
 }
 
-std::vector<plane::Xy> UxGeEllipArc2d::SamplePolygon() const {
+std::vector<ge::Point2d> UxGeEllipArc2d::SamplePolygon() const {
     const auto arc = ToAcGe();
     if (!arc) return {};
     return FromAcGePoints(arc->getSamplePoints(SampleCount(Length())));
@@ -152,7 +152,7 @@ HRESULT UxGeEllipArc2d::get_center(IUxGePoint2d** pVal) {
 
 HRESULT UxGeEllipArc2d::put_center(IUxGePoint2d* newVal) {
     if (!newVal) return S_OK;
-    plane::Xy center;
+    ge::Point2d center;
     const HRESULT hr = ReadPoint(newVal, &center);
     if (FAILED(hr)) return hr;
     f_.arc.center = center;
@@ -357,7 +357,7 @@ HRESULT UxGeEllipArc2d::boundBlock(IUxGeBound2d** pRes) {
     *pRes = nullptr;
     if (f_.stale) {
         const auto samples = com::GuardCall([&] {
-            const std::vector<plane::Xy> polygon = SamplePolygon();
+            const std::vector<ge::Point2d> polygon = SamplePolygon();
             if (polygon.empty()) return E_INVALIDARG;
             f_.bound = BoxAround(polygon);
             f_.area = polyline::SignedArea(polygon);
@@ -379,7 +379,7 @@ HRESULT UxGeEllipArc2d::Move(double X, double Y) {
 // y is another ellipse with other axes, and a negative factor mirrors the arc.
 HRESULT UxGeEllipArc2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
-    plane::Xy about;
+    ge::Point2d about;
     const HRESULT hr = ReadPoint(pPt, &about);
     if (SUCCEEDED(hr)) SetArc(AffineImage(f_.arc, plane::Scaling(about, xScale, yScale)));
     return hr;
@@ -387,7 +387,7 @@ HRESULT UxGeEllipArc2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
 
 HRESULT UxGeEllipArc2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
     if (!pPoint) return S_OK;
-    plane::Xy about;
+    ge::Point2d about;
     const HRESULT hr = ReadPoint(pPoint, &about);
     if (SUCCEEDED(hr)) SetArc(AffineImage(f_.arc, plane::Rotation(about, Angle)));
     return hr;
@@ -395,7 +395,7 @@ HRESULT UxGeEllipArc2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
 
 HRESULT UxGeEllipArc2d::mirror(IUxGeLineSeg2d* pLine) {
     if (!pLine) return S_OK;
-    plane::Xy lineStart, lineEnd;
+    ge::Point2d lineStart, lineEnd;
     const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
     if (SUCCEEDED(hr)) SetArc(AffineImage(f_.arc, plane::Reflection(lineStart, lineEnd)));
     return hr;
@@ -405,7 +405,7 @@ HRESULT UxGeEllipArc2d::mirror(IUxGeLineSeg2d* pLine) {
 
 HRESULT UxGeEllipArc2d::Curvescale(double scaleFactor, IUxGePoint2d* pPt) {
     if (!pPt) return S_OK;
-    plane::Xy about;
+    ge::Point2d about;
     const HRESULT hr = ReadPoint(pPt, &about);
     if (SUCCEEDED(hr)) SetArc(AffineImage(f_.arc, plane::Scaling(about, scaleFactor, scaleFactor)));
     return hr;
@@ -473,7 +473,7 @@ HRESULT UxGeEllipArc2d::area(double* value, VARIANT_BOOL* pRes) {
     if (!arc::IsClosedSweep(f_.arc.Extent())) return S_OK;
     if (f_.stale) {
         const HRESULT hr = com::GuardCall([&] {
-            const std::vector<plane::Xy> polygon = SamplePolygon();
+            const std::vector<ge::Point2d> polygon = SamplePolygon();
             if (polygon.empty()) return E_INVALIDARG;
             f_.area = polyline::SignedArea(polygon);
             return S_OK;
@@ -523,7 +523,7 @@ HRESULT UxGeEllipArc2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = -1.0;
     if (!pPt) return S_OK;
-    plane::Xy point;
+    ge::Point2d point;
     const HRESULT hr = ReadPoint(pPt, &point);
     if (SUCCEEDED(hr)) *pRes = EllipseParamOf(f_.arc, point, tol).value_or(-1.0);
     return hr;

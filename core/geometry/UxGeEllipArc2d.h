@@ -6,7 +6,7 @@
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/geometry/EllipseMath.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
 #include "platform/ge/EllipArc2d.h"
@@ -131,7 +131,7 @@ private:
     // The arc length by platform/ge; NaN when the fields describe no arc.
     double Length() const;
     // The sample polygon of the caches.
-    std::vector<plane::Xy> SamplePolygon() const;
+    std::vector<ge::Point2d> SamplePolygon() const;
     // Runs `query` on the platform/ge arc; E_INVALIDARG when the fields describe no arc.
     template <class Query>
     HRESULT QueryAcGe(Query&& query) const;

@@ -15,9 +15,9 @@
 
 namespace ux {
 
-HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* end) {
+HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, ge::Point2d* start, ge::Point2d* end) {
     if (!segment) return E_POINTER;
-    plane::Xy s, e;
+    ge::Point2d s, e;
     const HRESULT hr = segment->get(&s.x, &s.y, &e.x, &e.y);
     if (SUCCEEDED(hr)) {
         *start = s;
@@ -28,12 +28,12 @@ HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* en
 
 std::optional<ge::LineSeg2d> AcGeSegmentOf(IUxGeLinearEnt2d* line) {
     const auto segment = com::ComPtr<IUxGeLinearEnt2d>(line).As<IUxGeLineSeg2d>();
-    plane::Xy start, end;
+    ge::Point2d start, end;
     if (!segment || FAILED(ReadLineSegEnds(segment.Get(), &start, &end))) return std::nullopt;
     return ge::LineSeg2d(ToAcGePoint(start), ToAcGePoint(end));
 }
 
-HRESULT UxGeLineSeg2d::Create(plane::Xy start, plane::Xy end, IUxGeCurve2d** result) {
+HRESULT UxGeLineSeg2d::Create(ge::Point2d start, ge::Point2d end, IUxGeCurve2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     auto segment = com::MakeObject<UxGeLineSeg2d>();
@@ -56,7 +56,7 @@ void UxGeLineSeg2d::TakeBack(const ge::LineSeg2d& segment) {
     f_.stale = true;
 }
 
-plane::Xy UxGeLineSeg2d::PointAt(double param) const {
+ge::Point2d UxGeLineSeg2d::PointAt(double param) const {
     return {f_.start.x + param * (f_.end.x - f_.start.x), f_.start.y + param * (f_.end.y - f_.start.y)};
 }
 
@@ -67,7 +67,7 @@ HRESULT UxGeLineSeg2d::CopyFrom(IUxGeLineSeg2d* source) {
         f_ = ours->f_;
         return S_OK;
     }
-    plane::Xy start, end;
+    ge::Point2d start, end;
     const HRESULT hr = ReadLineSegEnds(source, &start, &end);
     if (SUCCEEDED(hr)) set(start.x, start.y, end.x, end.y);
     return hr;
@@ -122,7 +122,7 @@ HRESULT UxGeLineSeg2d::setValue(IUxGeEntity2d* pEntity) {
 HRESULT UxGeLineSeg2d::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pEntity || !pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
-    plane::Xy start, end;
+    ge::Point2d start, end;
     const auto other = AsLineSeg(pEntity);
     if (!other || FAILED(ReadLineSegEnds(other.Get(), &start, &end))) return S_OK;
     const ge::LineSeg2d theirs(ToAcGePoint(start), ToAcGePoint(end));
@@ -156,26 +156,26 @@ HRESULT UxGeLineSeg2d::Move(double X, double Y) {
 
 HRESULT UxGeLineSeg2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
-    plane::Xy c;
+    ge::Point2d c;
     const HRESULT hr = ReadPoint(pPt, &c);
     if (FAILED(hr)) return hr;
-    const auto scaled = [&](plane::Xy p) { return plane::Xy{c.x + (p.x - c.x) * xScale, c.y + (p.y - c.y) * yScale}; };
-    const plane::Xy start = scaled(f_.start), end = scaled(f_.end);
+    const auto scaled = [&](ge::Point2d p) { return ge::Point2d{c.x + (p.x - c.x) * xScale, c.y + (p.y - c.y) * yScale}; };
+    const ge::Point2d start = scaled(f_.start), end = scaled(f_.end);
     return set(start.x, start.y, end.x, end.y);
 }
 
 // Both ends turn about the centre, counter-clockwise for a positive angle.
 HRESULT UxGeLineSeg2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
-    plane::Xy centre;
+    ge::Point2d centre;
     const HRESULT hr = ReadPoint(pPoint, &centre);
     if (FAILED(hr)) return hr;
-    const plane::Xy start = plane::RotatedAbout(f_.start, Angle, centre);
-    const plane::Xy end = plane::RotatedAbout(f_.end, Angle, centre);
+    const ge::Point2d start = ge::Point2d(f_.start).rotateBy(Angle, centre);
+    const ge::Point2d end = ge::Point2d(f_.end).rotateBy(Angle, centre);
     return set(start.x, start.y, end.x, end.y);
 }
 
 HRESULT UxGeLineSeg2d::mirror(IUxGeLineSeg2d* pLine) {
-    plane::Xy lineStart, lineEnd;
+    ge::Point2d lineStart, lineEnd;
     const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
     if (FAILED(hr)) return hr;
     ge::LineSeg2d segment = ToAcGe();
@@ -246,7 +246,7 @@ HRESULT UxGeLineSeg2d::area(double* value, VARIANT_BOOL* pRes) {
 }
 
 HRESULT UxGeLineSeg2d::CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const {
-    const plane::Xy cut = PointAt(param);
+    const ge::Point2d cut = PointAt(param);
     com::ComPtr<IUxGeCurve2d> first, second;
     HRESULT hr = Create(f_.start, cut, first.Put());
     if (SUCCEEDED(hr)) hr = Create(cut, f_.end, second.Put());
@@ -318,7 +318,7 @@ HRESULT UxGeLineSeg2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = -1.0;
     if (!pPt) return S_OK;
-    plane::Xy point;
+    ge::Point2d point;
     const HRESULT hr = ReadPoint(pPt, &point);
     if (SUCCEEDED(hr)) *pRes = ParamNearSegment(f_.start, f_.end, point, tol).value_or(-1.0);
     return hr;
@@ -429,7 +429,7 @@ HRESULT UxGeLineSeg2d::overlap(IUxGeLinearEnt2d* pLine, IUxGeLinearEnt2d** pOver
     const auto theirs = AcGeSegmentOf(pLine);
     const auto stretch = theirs ? SharedStretch(ToAcGe(), *theirs, MakeAcGeTol(pTol)) : std::nullopt;
     if (!stretch) return S_OK;
-    const plane::Xy from = PointAt(stretch->first), to = PointAt(stretch->second);
+    const ge::Point2d from = PointAt(stretch->first), to = PointAt(stretch->second);
     auto shared = com::MakeObject<UxGeLineSeg2d>();
     if (shared) shared->set(from.x, from.y, to.x, to.y);
     const HRESULT hr = HandOut(shared, pOverlap);
@@ -461,7 +461,7 @@ HRESULT UxGeLineSeg2d::Write(IStream* pStream) {
 }
 
 HRESULT UxGeLineSeg2d::Read(IStream* pStream, LONG) {
-    plane::Xy start, end;
+    ge::Point2d start, end;
     RecordReader reader(pStream);
     reader.R8(start.x).R8(start.y).R8(end.x).R8(end.y).End();
     if (reader.Ok()) set(start.x, start.y, end.x, end.y);

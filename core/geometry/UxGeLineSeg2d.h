@@ -5,7 +5,7 @@
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/geometry/CurveSlots.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
 #include "platform/ge/LineSeg2d.h"
@@ -13,7 +13,7 @@
 namespace ux {
 
 // The two ends of a segment argument, through its get.
-HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* end);
+HRESULT ReadLineSegEnds(IUxGeLineSeg2d* segment, ge::Point2d* start, ge::Point2d* end);
 
 // A linear argument as a platform/ge segment: nothing for null, for a linear entity that is no
 // segment, or for one whose ends cannot be read.
@@ -29,7 +29,7 @@ public:
     static constexpr const CLSID& kClassId = CLSID_UxGeLineSeg2d;
 
     // A new segment for a result, marked stale; E_OUTOFMEMORY when it cannot be made.
-    static HRESULT Create(plane::Xy start, plane::Xy end, IUxGeCurve2d** result);
+    static HRESULT Create(ge::Point2d start, ge::Point2d end, IUxGeCurve2d** result);
 
     // The bridge's field transfer: the two ends only (callers mark the cache themselves).
     void SetFromAcGe(const ge::LineSeg2d& segment);
@@ -103,12 +103,12 @@ private:
         return query(&segment);
     }
     double CurveLength() const { return Length(); }
-    std::vector<plane::Xy> CornerPoints() const { return {f_.start, f_.end}; }
+    std::vector<ge::Point2d> CornerPoints() const { return {f_.start, f_.end}; }
 
     // Everything a copy takes over: the ends, the stale flag and the cached box.
     struct Fields {
-        plane::Xy start{0.0, 0.0};
-        plane::Xy end{1.0, 1.0};
+        ge::Point2d start{0.0, 0.0};
+        ge::Point2d end{1.0, 1.0};
         bool stale = true;
         Box bound{0.0, 0.0, 0.0, 0.0};
     };
@@ -117,7 +117,7 @@ private:
     HRESULT CopyFrom(IUxGeLineSeg2d* source);
     // Sets the ends from a platform/ge segment that an operation changed, and marks the cache.
     void TakeBack(const ge::LineSeg2d& segment);
-    plane::Xy PointAt(double param) const;
+    ge::Point2d PointAt(double param) const;
     double Length() const;
     // Appends the two new segments that cutting at a parameter inside (0, 1) gives.
     HRESULT CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const;

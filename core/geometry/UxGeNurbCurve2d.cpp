@@ -29,7 +29,7 @@ HRESULT ReadDoubles(IArrayDouble* array, std::vector<double>* values) {
 
 }  // namespace
 
-HRESULT UxGeNurbCurve2d::Create(int degree, std::vector<double> knots, std::vector<plane::Xy> controlPoints,
+HRESULT UxGeNurbCurve2d::Create(int degree, std::vector<double> knots, std::vector<ge::Point2d> controlPoints,
                                 IUxGeCurve2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
@@ -68,11 +68,11 @@ HRESULT UxGeNurbCurve2d::EndPoint(bool (ge::Curve2d::*has)(ge::Point2d&) const, 
     });
 }
 
-std::vector<plane::Xy> UxGeNurbCurve2d::Samples(LONG numSample) const {
+std::vector<ge::Point2d> UxGeNurbCurve2d::Samples(LONG numSample) const {
     const auto& points = f_.controlPoints;
     if (numSample <= 1) return {points.front()};
     const double first = f_.knots[static_cast<size_t>(f_.degree)], last = f_.knots[points.size()];
-    std::vector<plane::Xy> samples;
+    std::vector<ge::Point2d> samples;
     samples.reserve(static_cast<size_t>(numSample));
     for (LONG i = 0; i + 1 < numSample; ++i) {
         const double u = first + (last - first) * static_cast<double>(i) / static_cast<double>(numSample - 1);
@@ -89,7 +89,7 @@ std::vector<plane::Xy> UxGeNurbCurve2d::Samples(LONG numSample) const {
 HRESULT UxGeNurbCurve2d::set(LONG nDegree, IArrayDouble* pKnotVector, IUxGePoint2dArray* pControlPts) {
     if (!pKnotVector || !pControlPts) return E_INVALIDARG;
     std::vector<double> knots;
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     if (FAILED(ReadDoubles(pKnotVector, &knots)) || FAILED(ReadPoints(pControlPts, &points))) return E_INVALIDARG;
     if (knots.size() <= 2 || !IsSplineDefinition(points.size(), nDegree, knots)) return E_INVALIDARG;
     f_ = Fields{std::move(knots), std::move(points), static_cast<int>(nDegree)};

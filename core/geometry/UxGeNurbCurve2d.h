@@ -4,7 +4,7 @@
 
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/NurbCurveInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
 #include "platform/ge/NurbCurve2d.h"
@@ -23,13 +23,13 @@ public:
 
     // A new curve holding the spline, for a result; E_INVALIDARG for what set would refuse,
     // E_OUTOFMEMORY when the curve cannot be made.
-    static HRESULT Create(int degree, std::vector<double> knots, std::vector<plane::Xy> controlPoints,
+    static HRESULT Create(int degree, std::vector<double> knots, std::vector<ge::Point2d> controlPoints,
                           IUxGeCurve2d** result);
 
     // The spline, for the conversions of the geometry bridge.
     int Degree() const { return f_.degree; }
     const std::vector<double>& Knots() const { return f_.knots; }
-    const std::vector<plane::Xy>& ControlPoints() const { return f_.controlPoints; }
+    const std::vector<ge::Point2d>& ControlPoints() const { return f_.controlPoints; }
     // Whether set has given the curve a spline.
     bool HasSpline() const { return !f_.controlPoints.empty(); }
 
@@ -86,13 +86,13 @@ private:
 
     struct Fields {
         std::vector<double> knots;
-        std::vector<plane::Xy> controlPoints;
+        std::vector<ge::Point2d> controlPoints;
         int degree = 3;  // the usual degree, until set stores one
     };
 
     // numSample points at equal steps of the knot parameter over the spline's range, ending on
     // the spline's end point (with one sample: the first control point).
-    std::vector<plane::Xy> Samples(LONG numSample) const;
+    std::vector<ge::Point2d> Samples(LONG numSample) const;
     // The spline as a platform/ge curve; nothing without a spline or for one platform/ge refuses.
     std::optional<ge::NurbCurve2d> ToAcGe() const;
     // Runs a query on that curve (null when there is none), guarded.

@@ -8,20 +8,21 @@
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
 #include "core/base/StoredValues.h"
+#include "platform/ge/Line2d.h"
 
 namespace ux {
 
-HRESULT ReadPoint(IUxGePoint2d* point, plane::Xy* xy) {
+HRESULT ReadPoint(IUxGePoint2d* point, ge::Point2d* xy) {
     if (!point) return E_POINTER;
     return point->get(&xy->x, &xy->y);
 }
 
-HRESULT ReadPointOrOrigin(IUxGePoint2d* point, plane::Xy* xy) {
+HRESULT ReadPointOrOrigin(IUxGePoint2d* point, ge::Point2d* xy) {
     *xy = {};
     return point ? ReadPoint(point, xy) : S_OK;
 }
 
-HRESULT ReadSegmentEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* end) {
+HRESULT ReadSegmentEnds(IUxGeLineSeg2d* segment, ge::Point2d* start, ge::Point2d* end) {
     if (!segment) return E_POINTER;
     com::ComPtr<IUxGePoint2d> startPoint, endPoint;
     HRESULT hr = segment->startPoint(startPoint.Put());
@@ -33,19 +34,19 @@ HRESULT ReadSegmentEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* en
     return SUCCEEDED(hr) ? ReadPoint(endPoint.Get(), end) : hr;
 }
 
-HRESULT WriteXyRecord(IStream* stream, plane::Xy xy) {
+HRESULT WriteXyRecord(IStream* stream, ge::Point2d xy) {
     return RecordWriter(stream).R8(xy.x).R8(xy.y).End().Result();
 }
 
-HRESULT ReadXyRecord(IStream* stream, plane::Xy* xy) {
-    plane::Xy read;
+HRESULT ReadXyRecord(IStream* stream, ge::Point2d* xy) {
+    ge::Point2d read;
     RecordReader reader(stream);
     reader.R8(read.x).R8(read.y).End();
     if (reader.Ok()) *xy = read;
     return reader.Result();
 }
 
-HRESULT UxGePoint2d::Create(plane::Xy xy, IUxGePoint2d** result) {
+HRESULT UxGePoint2d::Create(ge::Point2d xy, IUxGePoint2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     auto point = com::MakeObject<UxGePoint2d>();
@@ -89,7 +90,7 @@ HRESULT UxGePoint2d::set(double X, double Y) {
 
 HRESULT UxGePoint2d::SetValueByPoint(IUxGePoint2d* pPt) {
     if (!pPt) return E_POINTER;
-    plane::Xy read;
+    ge::Point2d read;
     HRESULT hr = pPt->get_X(&read.x);
     if (SUCCEEDED(hr)) hr = pPt->get_Y(&read.y);
     if (SUCCEEDED(hr)) xy_ = read;
@@ -97,40 +98,40 @@ HRESULT UxGePoint2d::SetValueByPoint(IUxGePoint2d* pPt) {
 }
 
 HRESULT UxGePoint2d::Rotate(double Angle, IUxGePoint2d* pPt) {
-    plane::Xy centre;
+    ge::Point2d centre;
     const HRESULT hr = ReadPointOrOrigin(pPt, &centre);
-    if (SUCCEEDED(hr)) xy_ = plane::RotatedAbout(xy_, Angle, centre);
+    if (SUCCEEDED(hr)) xy_.rotateBy(Angle, centre);
     return hr;
 }
 
 HRESULT UxGePoint2d::mirror(IUxGeLineSeg2d* pLine) {
-    plane::Xy start, end;
+    ge::Point2d start, end;
     const HRESULT hr = ReadSegmentEnds(pLine, &start, &end);
-    if (SUCCEEDED(hr)) xy_ = plane::MirroredIn(xy_, start, end);
+    if (SUCCEEDED(hr)) xy_.mirror(ge::Line2d(start, end));
     return hr;
 }
 
 HRESULT UxGePoint2d::Curvescale(double scaleFactor, IUxGePoint2d* pPt) {
-    plane::Xy centre;
+    ge::Point2d centre;
     const HRESULT hr = ReadPointOrOrigin(pPt, &centre);
-    if (SUCCEEDED(hr)) xy_ = plane::ScaledAbout(xy_, scaleFactor, centre);
+    if (SUCCEEDED(hr)) xy_.scaleBy(scaleFactor, centre);
     return hr;
 }
 
 HRESULT UxGePoint2d::subtract(IUxGePoint2d* pPt, IUxGeVector2d** pRes) {
     if (!pPt || !pRes) return E_POINTER;
     *pRes = nullptr;
-    plane::Xy other;
+    ge::Point2d other;
     const HRESULT hr = ReadPoint(pPt, &other);
     if (FAILED(hr)) return hr;
     return UxGeVector2d::Create({xy_.x - other.x, xy_.y - other.y}, pRes);
 }
 
-HRESULT UxGePoint2d::asVector(IUxGeVector2d** pRes) { return UxGeVector2d::Create(xy_, pRes); }
+HRESULT UxGePoint2d::asVector(IUxGeVector2d** pRes) { return UxGeVector2d::Create(xy_.asVector(), pRes); }
 
 HRESULT UxGePoint2d::distanceTo(IUxGePoint2d* pPt, double* pVal) {
     if (!pVal) return E_POINTER;
-    plane::Xy other;
+    ge::Point2d other;
     const HRESULT hr = ReadPointOrOrigin(pPt, &other);
     if (SUCCEEDED(hr)) *pVal = std::hypot(xy_.x - other.x, xy_.y - other.y);
     return hr;
@@ -140,7 +141,7 @@ HRESULT UxGePoint2d::isIdenticalTo(IUnknown* pObj, VARIANT_BOOL* pRes) {
     if (!pObj || !pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
     const auto other = com::ComPtr<IUnknown>(pObj).As<IUxGePoint2d>();
-    plane::Xy xy;
+    ge::Point2d xy;
     if (other && SUCCEEDED(ReadPoint(other.Get(), &xy))) *pRes = ToVariantBool(xy.x == xy_.x && xy.y == xy_.y);
     return S_OK;
 }
@@ -161,7 +162,7 @@ HRESULT UxGePoint2d::setValue(IUxGeEntity2d*) { return S_OK; }
 
 HRESULT UxGePoint2d::MatchesWithin(IUxGePoint2d* other, IUxGeTol* tol, VARIANT_BOOL* result) const {
     *result = VARIANT_FALSE;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(other, &xy);
     if (FAILED(hr)) return hr;
     const double t = ReadTolerance(tol).equalPoint;
@@ -193,7 +194,7 @@ HRESULT UxGePoint2d::Move(double X, double Y) {
 
 HRESULT UxGePoint2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
-    plane::Xy centre;
+    ge::Point2d centre;
     const HRESULT hr = ReadPoint(pPt, &centre);
     if (SUCCEEDED(hr)) xy_ = {centre.x + (xy_.x - centre.x) * xScale, centre.y + (xy_.y - centre.y) * yScale};
     return hr;
@@ -209,7 +210,7 @@ HRESULT UxGePoint2d::Clone(IClone** pRes) {
 
 HRESULT UxGePoint2d::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IClone>(pClone).As<IUxGePoint2d>();
-    plane::Xy xy;
+    ge::Point2d xy;
     if (source && SUCCEEDED(ReadPoint(source.Get(), &xy))) xy_ = xy;
     return S_OK;
 }

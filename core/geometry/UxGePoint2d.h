@@ -1,27 +1,27 @@
 #pragma once
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
 
 namespace ux {
 
 // The coordinates of a point argument, read through its getter.
-HRESULT ReadPoint(IUxGePoint2d* point, plane::Xy* xy);
+HRESULT ReadPoint(IUxGePoint2d* point, ge::Point2d* xy);
 // The coordinates of a point argument, or the origin for a null point.
-HRESULT ReadPointOrOrigin(IUxGePoint2d* point, plane::Xy* xy);
+HRESULT ReadPointOrOrigin(IUxGePoint2d* point, ge::Point2d* xy);
 // The start and end points of a mirror line, through the segment's startPoint and endPoint.
-HRESULT ReadSegmentEnds(IUxGeLineSeg2d* segment, plane::Xy* start, plane::Xy* end);
+HRESULT ReadSegmentEnds(IUxGeLineSeg2d* segment, ge::Point2d* start, ge::Point2d* end);
 
 // The record of a point or a vector: R8 X, R8 Y, UI1 1. The read changes *xy only when the whole
 // record was read.
-HRESULT WriteXyRecord(IStream* stream, plane::Xy xy);
-HRESULT ReadXyRecord(IStream* stream, plane::Xy* xy);
+HRESULT WriteXyRecord(IStream* stream, ge::Point2d xy);
+HRESULT ReadXyRecord(IStream* stream, ge::Point2d* xy);
 
 class UxGePoint2d : public UxObject<IUxGePoint2d, IClone, IUxGeEntity2d, IPersistObject, IPersist> {
 public:
     // A new point for a result; E_OUTOFMEMORY when it cannot be made.
-    static HRESULT Create(plane::Xy xy, IUxGePoint2d** result);
+    static HRESULT Create(ge::Point2d xy, IUxGePoint2d** result);
 
     // IUxGePoint2d
     HRESULT get_X(double* pVal) override;
@@ -66,7 +66,7 @@ private:
     // Whether another point lies within the tolerance's equalPoint in x and in y.
     HRESULT MatchesWithin(IUxGePoint2d* other, IUxGeTol* tol, VARIANT_BOOL* result) const;
 
-    plane::Xy xy_;
+    ge::Point2d xy_;
 };
 
 }  // namespace ux

@@ -7,19 +7,19 @@
 
 namespace ux {
 
-HRESULT ReadPoints(IUxGePoint2dArray* array, std::vector<plane::Xy>* points) {
+HRESULT ReadPoints(IUxGePoint2dArray* array, std::vector<ge::Point2d>* points) {
     if (!array) return E_POINTER;
     return com::GuardCall([&] {
         LONG count = 0;
         HRESULT hr = array->GetCount(&count);
-        std::vector<plane::Xy> read(SUCCEEDED(hr) && count > 0 ? count : 0);
+        std::vector<ge::Point2d> read(SUCCEEDED(hr) && count > 0 ? count : 0);
         for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) hr = array->GetAtXY(i, &read[i].x, &read[i].y);
         if (SUCCEEDED(hr)) *points = std::move(read);
         return hr;
     });
 }
 
-HRESULT UxGePoint2dArray::Create(std::vector<plane::Xy> points, IUxGePoint2dArray** result) {
+HRESULT UxGePoint2dArray::Create(std::vector<ge::Point2d> points, IUxGePoint2dArray** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     auto array = com::MakeObject<UxGePoint2dArray>();
@@ -27,7 +27,7 @@ HRESULT UxGePoint2dArray::Create(std::vector<plane::Xy> points, IUxGePoint2dArra
     return HandOut(array, result);
 }
 
-HRESULT UxGePoint2dArray::Insert(LONG index, plane::Xy xy) {
+HRESULT UxGePoint2dArray::Insert(LONG index, ge::Point2d xy) {
     if (index < 0) return S_OK;
     return com::GuardCall([&] {
         const size_t at = std::min(static_cast<size_t>(index), points_.size());
@@ -38,7 +38,7 @@ HRESULT UxGePoint2dArray::Insert(LONG index, plane::Xy xy) {
 
 HRESULT UxGePoint2dArray::Add(IUxGePoint2d* pPt) {
     if (!pPt) return S_OK;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     return FAILED(hr) ? hr : AddXY(xy.x, xy.y);
 }
@@ -55,7 +55,7 @@ HRESULT UxGePoint2dArray::RemoveAt(LONG nIndex) {
 
 HRESULT UxGePoint2dArray::InsertAt(LONG nIndex, IUxGePoint2d* pPt) {
     if (!pPt || nIndex < 0) return S_OK;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     return FAILED(hr) ? hr : Insert(nIndex, xy);
 }
@@ -83,7 +83,7 @@ HRESULT UxGePoint2dArray::AddXY(double X, double Y) {
 HRESULT UxGePoint2dArray::GetAtXY(LONG nIndex, double* X, double* Y) {
     const bool inside = IsIndexIn(nIndex, points_.size());
     if (!X || !Y) return inside ? E_POINTER : S_OK;
-    const plane::Xy xy = inside ? points_[nIndex] : plane::Xy{};
+    const ge::Point2d xy = inside ? points_[nIndex] : ge::Point2d{};
     *X = xy.x;
     *Y = xy.y;
     return S_OK;
@@ -93,7 +93,7 @@ HRESULT UxGePoint2dArray::InsertAtXY(LONG nIndex, double X, double Y) { return I
 
 HRESULT UxGePoint2dArray::SetAt(LONG nIndex, IUxGePoint2d* pPt) {
     if (!pPt || !IsIndexIn(nIndex, points_.size())) return S_OK;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     if (SUCCEEDED(hr)) points_[nIndex] = xy;
     return hr;
@@ -117,7 +117,7 @@ HRESULT UxGePoint2dArray::Clone(IClone** pRes) {
 HRESULT UxGePoint2dArray::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IClone>(pClone).As<IUxGePoint2dArray>();
     if (!source || com::SameObject(source.Get(), DefaultInterface())) return S_OK;
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     if (SUCCEEDED(ReadPoints(source.Get(), &points))) points_ = std::move(points);
     return S_OK;
 }

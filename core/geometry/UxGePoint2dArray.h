@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
 
@@ -11,7 +11,7 @@ namespace ux {
 class UxGePoint2dArray : public UxObject<IUxGePoint2dArray, IClone, IPersist> {
 public:
     // A new array holding the points, for a result; E_OUTOFMEMORY when it cannot be made.
-    static HRESULT Create(std::vector<plane::Xy> points, IUxGePoint2dArray** result);
+    static HRESULT Create(std::vector<ge::Point2d> points, IUxGePoint2dArray** result);
 
     // IUxGePoint2dArray
     HRESULT Add(IUxGePoint2d* pPt) override;
@@ -33,15 +33,15 @@ public:
     // IPersist
     HRESULT GetClassID(CLSID* pClassID) override;
 
-    const std::vector<plane::Xy>& Points() const { return points_; }
+    const std::vector<ge::Point2d>& Points() const { return points_; }
 
 private:
-    HRESULT Insert(LONG index, plane::Xy xy);
+    HRESULT Insert(LONG index, ge::Point2d xy);
 
-    std::vector<plane::Xy> points_;
+    std::vector<ge::Point2d> points_;
 };
 
 // Every point of an array argument, in order, read through its GetCount and GetAtXY.
-HRESULT ReadPoints(IUxGePoint2dArray* array, std::vector<plane::Xy>* points);
+HRESULT ReadPoints(IUxGePoint2dArray* array, std::vector<ge::Point2d>* points);
 
 }  // namespace ux

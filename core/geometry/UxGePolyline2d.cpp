@@ -25,7 +25,7 @@ constexpr double kClosingDistance = 1e-6;
 
 }  // namespace
 
-HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<plane::Xy>* points) {
+HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* points) {
     if (!polyline) return E_POINTER;
     return com::GuardCall([&] {
         if (const auto* ours = dynamic_cast<UxGePolyline2d*>(polyline)) {
@@ -34,11 +34,11 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<plane::Xy>* po
         }
         LONG count = 0;
         HRESULT hr = polyline->numFitPoints(&count);
-        std::vector<plane::Xy> read;
+        std::vector<ge::Point2d> read;
         for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
             com::ComPtr<IUxGePoint2d> point;
             hr = polyline->fitPointAt(i, point.Put());
-            plane::Xy xy;
+            ge::Point2d xy;
             if (SUCCEEDED(hr)) hr = ReadPoint(point.Get(), &xy);
             if (SUCCEEDED(hr)) read.push_back(xy);
         }
@@ -47,7 +47,7 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<plane::Xy>* po
     });
 }
 
-HRESULT UxGePolyline2d::Create(std::vector<plane::Xy> points, IUxGeCurve2d** result) {
+HRESULT UxGePolyline2d::Create(std::vector<ge::Point2d> points, IUxGeCurve2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     auto polyline = com::MakeObject<UxGePolyline2d>();
@@ -59,7 +59,7 @@ void UxGePolyline2d::SetFromAcGe(const ge::Polyline2d& polyline) { f_.points = F
 
 ge::Polyline2d UxGePolyline2d::ToAcGe() const { return ge::Polyline2d(ToAcGePoints(f_.points)); }
 
-void UxGePolyline2d::SetPoints(std::vector<plane::Xy> points) {
+void UxGePolyline2d::SetPoints(std::vector<ge::Point2d> points) {
     f_.points = std::move(points);
     f_.stale = true;
 }
@@ -78,7 +78,7 @@ HRESULT UxGePolyline2d::CopyFrom(IUxGePolyline2d* source) {
             f_ = ours->f_;
             return S_OK;
         }
-        std::vector<plane::Xy> points;
+        std::vector<ge::Point2d> points;
         const HRESULT hr = ReadPolylinePoints(source, &points);
         if (SUCCEEDED(hr)) SetPoints(std::move(points));
         return hr;
@@ -101,7 +101,7 @@ HRESULT UxGePolyline2d::set(IUxGePolyline2d* pLine) { return pLine ? CopyFrom(pL
 
 HRESULT UxGePolyline2d::setWithPointArray(IUxGePoint2dArray* pPtCol) {
     if (!pPtCol) return S_OK;
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     const HRESULT hr = ReadPoints(pPtCol, &points);
     if (SUCCEEDED(hr)) SetPoints(std::move(points));
     return hr;
@@ -123,7 +123,7 @@ HRESULT UxGePolyline2d::fitPointAt(LONG nIndex, IUxGePoint2d** pRes) {
 
 HRESULT UxGePolyline2d::setFitPointAt(LONG nIndex, IUxGePoint2d* pPt) {
     if (!pPt || !IsIndexIn(nIndex, f_.points.size())) return S_OK;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     if (FAILED(hr)) return hr;
     f_.points[nIndex] = xy;
@@ -133,7 +133,7 @@ HRESULT UxGePolyline2d::setFitPointAt(LONG nIndex, IUxGePoint2d* pPt) {
 
 HRESULT UxGePolyline2d::insertFitPoint(LONG nIndex, IUxGePoint2d* pPt) {
     if (!pPt || nIndex < 0) return S_OK;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     if (FAILED(hr)) return hr;
     return com::GuardCall([&] {
@@ -153,7 +153,7 @@ HRESULT UxGePolyline2d::deleteFitPoint(LONG nIndex) {
 
 HRESULT UxGePolyline2d::addFitPoint(IUxGePoint2d* pPt) {
     if (!pPt) return S_OK;
-    plane::Xy xy;
+    ge::Point2d xy;
     const HRESULT hr = ReadPoint(pPt, &xy);
     return FAILED(hr) ? hr : Add(xy.x, xy.y);
 }
@@ -186,7 +186,7 @@ HRESULT UxGePolyline2d::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIAN
     VARIANT_BOOL isPolyline = VARIANT_FALSE;
     if (FAILED(pEntity->isKindOf(UxPolyline2dType, &isPolyline)) || !isPolyline) return S_OK;
     const auto other = com::ComPtr<IUxGeEntity2d>(pEntity).As<IUxGePolyline2d>();
-    std::vector<plane::Xy> points;
+    std::vector<ge::Point2d> points;
     if (!other || FAILED(ReadPolylinePoints(other.Get(), &points))) return S_OK;
     return com::GuardCall([&] {
         const ge::Polyline2d theirs(ToAcGePoints(points));
@@ -218,17 +218,17 @@ HRESULT UxGePolyline2d::boundBlock(IUxGeBound2d** pRes) {
 }
 
 HRESULT UxGePolyline2d::Move(double X, double Y) {
-    for (plane::Xy& p : f_.points) p = {p.x + X, p.y + Y};
+    for (ge::Point2d& p : f_.points) p = {p.x + X, p.y + Y};
     f_.stale = true;
     return S_OK;
 }
 
 HRESULT UxGePolyline2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
-    plane::Xy c;
+    ge::Point2d c;
     const HRESULT hr = ReadPoint(pPt, &c);
     if (FAILED(hr)) return hr;
-    for (plane::Xy& p : f_.points) p = {c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)};
+    for (ge::Point2d& p : f_.points) p = {c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)};
     f_.stale = true;
     return S_OK;
 }
@@ -241,7 +241,7 @@ HRESULT UxGePolyline2d::Rotate(double Angle, IUxGePoint2d* pPoint) {
 }
 
 HRESULT UxGePolyline2d::mirror(IUxGeLineSeg2d* pLine) {
-    plane::Xy lineStart, lineEnd;
+    ge::Point2d lineStart, lineEnd;
     const HRESULT hr = ReadSegmentEnds(pLine, &lineStart, &lineEnd);
     if (FAILED(hr)) return hr;
     const ge::Line2d line(ToAcGePoint(lineStart), ToAcGePoint(lineEnd));
@@ -345,7 +345,7 @@ HRESULT UxGePolyline2d::SplitCurveByLength(double lengthscale, IUxGeCurve2d** pi
 
 namespace {
 
-HRESULT CreateEndPoint(bool has, plane::Xy xy, IUxGePoint2d** point, VARIANT_BOOL* result) {
+HRESULT CreateEndPoint(bool has, ge::Point2d xy, IUxGePoint2d** point, VARIANT_BOOL* result) {
     if (!point || !result) return E_POINTER;
     *point = nullptr;
     *result = VARIANT_FALSE;
@@ -359,12 +359,12 @@ HRESULT CreateEndPoint(bool has, plane::Xy xy, IUxGePoint2d** point, VARIANT_BOO
 
 HRESULT UxGePolyline2d::hasStartPoint(IUxGePoint2d** pStartPoint, VARIANT_BOOL* pRes) {
     const bool has = f_.points.size() >= 2;
-    return CreateEndPoint(has, has ? f_.points.front() : plane::Xy{}, pStartPoint, pRes);
+    return CreateEndPoint(has, has ? f_.points.front() : ge::Point2d{}, pStartPoint, pRes);
 }
 
 HRESULT UxGePolyline2d::hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) {
     const bool has = f_.points.size() >= 2;
-    return CreateEndPoint(has, has ? f_.points.back() : plane::Xy{}, pPt, pRes);
+    return CreateEndPoint(has, has ? f_.points.back() : ge::Point2d{}, pPt, pRes);
 }
 
 HRESULT UxGePolyline2d::GetPointByParam(double param, IUxGePoint2d** pPt) {
@@ -384,7 +384,7 @@ HRESULT UxGePolyline2d::GetParam(IUxGePoint2d* pPt, double tol, double* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = -1.0;
     if (!pPt || f_.points.empty()) return S_OK;
-    plane::Xy point;
+    ge::Point2d point;
     const HRESULT hr = ReadPoint(pPt, &point);
     if (FAILED(hr)) return hr;
     RefreshCache();
@@ -401,7 +401,7 @@ HRESULT UxGePolyline2d::CopyInto(std::vector<com::ComPtr<IUxGeCurve2d>>* pieces)
 }
 
 HRESULT UxGePolyline2d::CutInto(double param, std::vector<com::ComPtr<IUxGeCurve2d>>* pieces) const {
-    for (std::vector<plane::Xy>& points : polyline::PiecesAt(f_.points, param)) {
+    for (std::vector<ge::Point2d>& points : polyline::PiecesAt(f_.points, param)) {
         com::ComPtr<IUxGeCurve2d> piece;
         const HRESULT hr = Create(std::move(points), piece.Put());
         if (FAILED(hr)) return hr;
@@ -446,7 +446,7 @@ HRESULT UxGePolyline2d::Write(IStream* pStream) {
     return com::GuardCall([&] {
         RecordWriter writer(pStream);
         writer.Count(static_cast<LONG>(f_.points.size()));
-        for (const plane::Xy& p : f_.points) writer.R8(p.x).R8(p.y);
+        for (const ge::Point2d& p : f_.points) writer.R8(p.x).R8(p.y);
         return writer.End().Result();
     });
 }
@@ -456,8 +456,8 @@ HRESULT UxGePolyline2d::Read(IStream* pStream, LONG) {
         RecordReader reader(pStream);
         LONG count = 0;
         reader.Count(count, 2 * kMinR8Bytes);
-        std::vector<plane::Xy> points(reader.Ok() ? static_cast<size_t>(count) : 0);
-        for (plane::Xy& p : points) reader.R8(p.x).R8(p.y);
+        std::vector<ge::Point2d> points(reader.Ok() ? static_cast<size_t>(count) : 0);
+        for (ge::Point2d& p : points) reader.R8(p.x).R8(p.y);
         reader.End();
         if (reader.Ok()) SetPoints(std::move(points));
         return reader.Result();

@@ -3,7 +3,7 @@
 
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
@@ -13,7 +13,7 @@ namespace ux {
 
 // The vertices of a polyline argument: the list of one of ours, else through its numFitPoints
 // and fitPointAt.
-HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<plane::Xy>* points);
+HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* points);
 
 // The open or closed chain of straight segments through a list of points. Its parameter is the
 // vertex index. The box and the signed area are cached until a change of the points marks the
@@ -27,12 +27,12 @@ public:
 
     // A new polyline through the points for a result, marked stale; E_OUTOFMEMORY when it
     // cannot be made.
-    static HRESULT Create(std::vector<plane::Xy> points, IUxGeCurve2d** result);
+    static HRESULT Create(std::vector<ge::Point2d> points, IUxGeCurve2d** result);
 
     // The bridge's field transfer: the vertices only (callers mark the cache themselves).
     void SetFromAcGe(const ge::Polyline2d& polyline);
     ge::Polyline2d ToAcGe() const;
-    const std::vector<plane::Xy>& Points() const { return f_.points; }
+    const std::vector<ge::Point2d>& Points() const { return f_.points; }
 
     // IUxGePolyline2d
     HRESULT set(IUxGePolyline2d* pLine) override;
@@ -98,11 +98,11 @@ private:
         });
     }
     double CurveLength() const;
-    const std::vector<plane::Xy>& CornerPoints() const { return f_.points; }
+    const std::vector<ge::Point2d>& CornerPoints() const { return f_.points; }
 
     // Everything a copy takes over: the points, the stale flag and the cached box and area.
     struct Fields {
-        std::vector<plane::Xy> points;
+        std::vector<ge::Point2d> points;
         bool stale = true;
         Box bound{0.0, 0.0, 0.0, 0.0};
         double area = 0.0;
@@ -110,7 +110,7 @@ private:
 
     // Takes over a polyline argument: all fields of one of ours, else its points (marked stale).
     HRESULT CopyFrom(IUxGePolyline2d* source);
-    void SetPoints(std::vector<plane::Xy> points);
+    void SetPoints(std::vector<ge::Point2d> points);
     // Refreshes the box and the area when the cache is stale (needs a point).
     void RefreshCache();
     // Hands the points to platform/ge, lets `change` work on them and takes the result back.

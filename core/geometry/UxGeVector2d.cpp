@@ -10,7 +10,10 @@ namespace ux {
 
 namespace {
 
-HRESULT ReadVector(IUxGeVector2d* vector, plane::Xy* xy) {
+// Only equalVector counts in the direction tests.
+ge::Tol OnlyVectorTolerance(double equalVector) { return ge::Tol(ge::Tol::kDefaultValue, equalVector); }
+
+HRESULT ReadVector(IUxGeVector2d* vector, ge::Vector2d* xy) {
     if (!vector) return E_POINTER;
     return vector->get(&xy->x, &xy->y);
 }
@@ -20,7 +23,7 @@ template <class Test>
 HRESULT CompareWith(IUxGeVector2d* other, IUxGeTol* tol, VARIANT_BOOL* result, Test test) {
     if (!other || !tol || !result) return E_POINTER;
     *result = VARIANT_FALSE;
-    plane::Xy xy;
+    ge::Vector2d xy;
     const HRESULT hr = ReadVector(other, &xy);
     if (SUCCEEDED(hr)) *result = ToVariantBool(test(xy, ReadTolerance(tol)));
     return hr;
@@ -28,7 +31,7 @@ HRESULT CompareWith(IUxGeVector2d* other, IUxGeTol* tol, VARIANT_BOOL* result, T
 
 }  // namespace
 
-HRESULT UxGeVector2d::Create(plane::Xy xy, IUxGeVector2d** result) {
+HRESULT UxGeVector2d::Create(ge::Vector2d xy, IUxGeVector2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     auto vector = com::MakeObject<UxGeVector2d>();
@@ -73,21 +76,21 @@ HRESULT UxGeVector2d::get(double* X, double* Y) {
 }
 
 HRESULT UxGeVector2d::setValue(IUxGeVector2d* pVector) {
-    plane::Xy other;
+    ge::Vector2d other;
     const HRESULT hr = ReadVector(pVector, &other);
     if (SUCCEEDED(hr)) xy_ = other;
     return hr;
 }
 
 HRESULT UxGeVector2d::Rotate(double Angle) {
-    xy_ = plane::RotatedVector(xy_, Angle);
+    xy_.rotateBy(Angle);
     return S_OK;
 }
 
 HRESULT UxGeVector2d::mirror(IUxGeVector2d* pLine) {
-    plane::Xy direction;
+    ge::Vector2d direction;
     const HRESULT hr = ReadVector(pLine, &direction);
-    if (SUCCEEDED(hr)) xy_ = plane::MirroredVector(xy_, direction);
+    if (SUCCEEDED(hr)) xy_.mirror(direction);
     return hr;
 }
 
@@ -102,14 +105,14 @@ HRESULT UxGeVector2d::divide(double scl) {
 }
 
 HRESULT UxGeVector2d::plus(IUxGeVector2d* pVec) {
-    plane::Xy other;
+    ge::Vector2d other;
     const HRESULT hr = ReadVector(pVec, &other);
     if (SUCCEEDED(hr)) xy_ = {xy_.x + other.x, xy_.y + other.y};
     return hr;
 }
 
 HRESULT UxGeVector2d::subtract(IUxGeVector2d* pVec) {
-    plane::Xy other;
+    ge::Vector2d other;
     const HRESULT hr = ReadVector(pVec, &other);
     if (SUCCEEDED(hr)) xy_ = {xy_.x - other.x, xy_.y - other.y};
     return hr;
@@ -117,7 +120,7 @@ HRESULT UxGeVector2d::subtract(IUxGeVector2d* pVec) {
 
 HRESULT UxGeVector2d::setToSum(IUxGeVector2d* pVec1, IUxGeVector2d* pVec2) {
     if (!pVec1 || !pVec2) return E_POINTER;
-    plane::Xy a, b;
+    ge::Vector2d a, b;
     HRESULT hr = ReadVector(pVec1, &a);
     if (SUCCEEDED(hr)) hr = ReadVector(pVec2, &b);
     if (SUCCEEDED(hr)) xy_ = {a.x + b.x, a.y + b.y};
@@ -133,15 +136,15 @@ HRESULT UxGeVector2d::perpVector(IUxGeVector2d** pVector) { return Create({-xy_.
 
 HRESULT UxGeVector2d::Angle(double* pAngle) {
     if (!pAngle) return E_POINTER;
-    *pAngle = plane::DirectionAngle(xy_);
+    *pAngle = xy_.angle();
     return S_OK;
 }
 
 HRESULT UxGeVector2d::angleTo(IUxGeVector2d* pVec, double* pAngle) {
     if (!pVec || !pAngle) return E_POINTER;
-    plane::Xy other;
+    ge::Vector2d other;
     const HRESULT hr = ReadVector(pVec, &other);
-    if (SUCCEEDED(hr)) *pAngle = plane::AngleBetween(xy_, other);
+    if (SUCCEEDED(hr)) *pAngle = xy_.angleTo(other);
     return hr;
 }
 
@@ -176,28 +179,28 @@ HRESULT UxGeVector2d::isZeroLength(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
 }
 
 HRESULT UxGeVector2d::isParallelTo(IUxGeVector2d* pVec, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
-    return CompareWith(pVec, pTol, pRes, [this](plane::Xy other, const Tolerance& tol) {
-        return plane::AreParallel(xy_, other, tol.equalVector);
+    return CompareWith(pVec, pTol, pRes, [this](ge::Vector2d other, const Tolerance& tol) {
+        return xy_.isParallelTo(other, OnlyVectorTolerance(tol.equalVector));
     });
 }
 
 HRESULT UxGeVector2d::isPerpendicularTo(IUxGeVector2d* pVec, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
-    return CompareWith(pVec, pTol, pRes, [this](plane::Xy other, const Tolerance& tol) {
-        return plane::ArePerpendicular(xy_, other, tol.equalVector);
+    return CompareWith(pVec, pTol, pRes, [this](ge::Vector2d other, const Tolerance& tol) {
+        return xy_.isPerpendicularTo(other, OnlyVectorTolerance(tol.equalVector));
     });
 }
 
 HRESULT UxGeVector2d::isAbsEqualTo(IUxGeVector2d* pVec, VARIANT_BOOL* pVal) {
     if (!pVec || !pVal) return E_POINTER;
     *pVal = VARIANT_FALSE;
-    plane::Xy other;
+    ge::Vector2d other;
     const HRESULT hr = ReadVector(pVec, &other);
     if (SUCCEEDED(hr)) *pVal = ToVariantBool(other.x == xy_.x && other.y == xy_.y);
     return hr;
 }
 
 HRESULT UxGeVector2d::isEqualTo(IUxGeVector2d* pVec, IUxGeTol* pTol, VARIANT_BOOL* pVal) {
-    return CompareWith(pVec, pTol, pVal, [this](plane::Xy other, const Tolerance& tol) {
+    return CompareWith(pVec, pTol, pVal, [this](ge::Vector2d other, const Tolerance& tol) {
         return std::fabs(other.x - xy_.x) <= tol.equalVector && std::fabs(other.y - xy_.y) <= tol.equalVector;
     });
 }
@@ -212,13 +215,16 @@ HRESULT UxGeVector2d::Clone(IClone** pRes) {
 
 HRESULT UxGeVector2d::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IClone>(pClone).As<IUxGeVector2d>();
-    plane::Xy xy;
+    ge::Vector2d xy;
     if (source && SUCCEEDED(ReadVector(source.Get(), &xy))) xy_ = xy;
     return S_OK;
 }
 
-HRESULT UxGeVector2d::Write(IStream* pStream) { return WriteXyRecord(pStream, xy_); }
+HRESULT UxGeVector2d::Write(IStream* pStream) { return WriteXyRecord(pStream, {xy_.x, xy_.y}); }
 
-HRESULT UxGeVector2d::Read(IStream* pStream, LONG) { return ReadXyRecord(pStream, &xy_); }
+HRESULT UxGeVector2d::Read(IStream* pStream, LONG) { ge::Point2d xy;
+    const HRESULT hr = ReadXyRecord(pStream, &xy);
+    if (SUCCEEDED(hr)) xy_ = {xy.x, xy.y};
+    return hr; }
 
 }  // namespace ux

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Vector2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
 
@@ -9,7 +9,7 @@ namespace ux {
 class UxGeVector2d : public UxObject<IUxGeVector2d, IClone, IPersistObject> {
 public:
     // A new vector for a result; E_OUTOFMEMORY when it cannot be made.
-    static HRESULT Create(plane::Xy xy, IUxGeVector2d** result);
+    static HRESULT Create(ge::Vector2d xy, IUxGeVector2d** result);
 
     // IUxGeVector2d
     HRESULT get_X(double* pVal) override;
@@ -51,7 +51,7 @@ public:
 private:
     double Length() const;
 
-    plane::Xy xy_;
+    ge::Vector2d xy_;
 };
 
 }  // namespace ux

@@ -8,15 +8,14 @@ namespace ux {
 
 namespace {
 
-using plane::Xy;
 
 constexpr double kLow = -kSafeDeviceLimit;
 constexpr double kHigh = kSafeDeviceLimit;
 
-bool IsFinite(Xy p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFinite(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Liang-Barsky: the parameter range [t0, t1] of the segment inside the safe square.
-bool ClipSegment(Xy a, Xy b, double& t0, double& t1) {
+bool ClipSegment(ge::Point2d a, ge::Point2d b, double& t0, double& t1) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
@@ -40,7 +39,7 @@ bool ClipSegment(Xy a, Xy b, double& t0, double& t1) {
     return true;
 }
 
-Xy At(Xy a, Xy b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+ge::Point2d At(ge::Point2d a, ge::Point2d b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 // One side of the safe square for Sutherland-Hodgman: the inside test and the crossing point.
 struct Edge {
@@ -48,11 +47,11 @@ struct Edge {
     double limit;
     bool keepBelow;
 
-    bool Inside(Xy p) const { return keepBelow ? Coordinate(p) <= limit : Coordinate(p) >= limit; }
-    double Coordinate(Xy p) const { return vertical ? p.x : p.y; }
-    Xy Crossing(Xy a, Xy b) const {
+    bool Inside(ge::Point2d p) const { return keepBelow ? Coordinate(p) <= limit : Coordinate(p) >= limit; }
+    double Coordinate(ge::Point2d p) const { return vertical ? p.x : p.y; }
+    ge::Point2d Crossing(ge::Point2d a, ge::Point2d b) const {
         const double t = (limit - Coordinate(a)) / (Coordinate(b) - Coordinate(a));
-        Xy p = At(a, b, t);
+        ge::Point2d p = At(a, b, t);
         (vertical ? p.x : p.y) = limit;
         return p;
     }
@@ -60,11 +59,11 @@ struct Edge {
 
 constexpr std::array<Edge, 4> kEdges{{{true, kLow, false}, {true, kHigh, true}, {false, kLow, false}, {false, kHigh, true}}};
 
-void ClipRingToEdge(const Edge& edge, const std::vector<Xy>& in, std::vector<Xy>& out) {
+void ClipRingToEdge(const Edge& edge, const std::vector<ge::Point2d>& in, std::vector<ge::Point2d>& out) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
-        const Xy current = in[i];
-        const Xy previous = in[(i + in.size() - 1) % in.size()];
+        const ge::Point2d current = in[i];
+        const ge::Point2d previous = in[(i + in.size() - 1) % in.size()];
         const bool currentIn = edge.Inside(current);
         if (currentIn != edge.Inside(previous)) out.push_back(edge.Crossing(previous, current));
         if (currentIn) out.push_back(current);
@@ -72,36 +71,36 @@ void ClipRingToEdge(const Edge& edge, const std::vector<Xy>& in, std::vector<Xy>
 }
 
 // De Casteljau at t = 1/2.
-void SplitAtHalf(const std::array<Xy, 4>& p, std::array<Xy, 4>& left, std::array<Xy, 4>& right) {
-    const auto mid = [](Xy a, Xy b) { return Xy{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
-    const Xy m01 = mid(p[0], p[1]), m12 = mid(p[1], p[2]), m23 = mid(p[2], p[3]);
-    const Xy m012 = mid(m01, m12), m123 = mid(m12, m23), m = mid(m012, m123);
+void SplitAtHalf(const std::array<ge::Point2d, 4>& p, std::array<ge::Point2d, 4>& left, std::array<ge::Point2d, 4>& right) {
+    const auto mid = [](ge::Point2d a, ge::Point2d b) { return ge::Point2d{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+    const ge::Point2d m01 = mid(p[0], p[1]), m12 = mid(p[1], p[2]), m23 = mid(p[2], p[3]);
+    const ge::Point2d m012 = mid(m01, m12), m123 = mid(m12, m23), m = mid(m012, m123);
     left = {p[0], m01, m012, m};
     right = {m, m123, m23, p[3]};
 }
 
 // The curve lies within its control points' hull: all four beyond one side means nothing to draw.
-bool WhollyBeyondOneSide(const std::array<Xy, 4>& p) {
+bool WhollyBeyondOneSide(const std::array<ge::Point2d, 4>& p) {
     const auto all = [&](auto test) { return std::all_of(p.begin(), p.end(), test); };
-    return all([](Xy q) { return q.x < kLow; }) || all([](Xy q) { return q.x > kHigh; }) ||
-           all([](Xy q) { return q.y < kLow; }) || all([](Xy q) { return q.y > kHigh; });
+    return all([](ge::Point2d q) { return q.x < kLow; }) || all([](ge::Point2d q) { return q.x > kHigh; }) ||
+           all([](ge::Point2d q) { return q.y < kLow; }) || all([](ge::Point2d q) { return q.y > kHigh; });
 }
 
 class BezierClipper {
 public:
     BezierClipper(DevicePaths& chains, DevicePaths& chords) : chains_(chains), chords_(chords) {}
 
-    void Piece(const std::array<Xy, 4>& p, int depth) {
+    void Piece(const std::array<ge::Point2d, 4>& p, int depth) {
         if (!std::all_of(p.begin(), p.end(), IsFinite)) return Break();
         if (std::all_of(p.begin(), p.end(), IsSafeDevicePoint)) return Keep(p);
         if (WhollyBeyondOneSide(p)) return Break();
         if (depth >= kMaxDepth || splits_ >= kMaxSplits) {
             Break();
-            const std::array<Xy, 2> chord{p[0], p[3]};
+            const std::array<ge::Point2d, 2> chord{p[0], p[3]};
             return ClipPolyline(chord, chords_);
         }
         ++splits_;
-        std::array<Xy, 4> left, right;
+        std::array<ge::Point2d, 4> left, right;
         SplitAtHalf(p, left, right);
         Piece(left, depth + 1);
         Piece(right, depth + 1);
@@ -115,7 +114,7 @@ private:
     static constexpr int kMaxDepth = 64;
     static constexpr int kMaxSplits = 4096;
 
-    void Keep(const std::array<Xy, 4>& p) {
+    void Keep(const std::array<ge::Point2d, 4>& p) {
         if (!open_) {
             chains_.points.push_back(ToDevicePoint(p[0]));
             chains_.counts.push_back(1);
@@ -133,16 +132,16 @@ private:
 
 }  // namespace
 
-plane::Xy DeviceMapping::ToDevice(plane::Xy map, plane::Xy offset) const {
+ge::Point2d DeviceMapping::ToDevice(ge::Point2d map, ge::Point2d offset) const {
     return {std::trunc(std::trunc((map.x - xWorldLB) / xWorldPerDev + xDevLB) + offset.x / xWorldPerDev),
             std::trunc(std::trunc((map.y - yWorldLB) / yWorldPerDev + yDevLB) + offset.y / yWorldPerDev)};
 }
 
-bool IsSafeDevicePoint(plane::Xy point) {
+bool IsSafeDevicePoint(ge::Point2d point) {
     return point.x >= kLow && point.x <= kHigh && point.y >= kLow && point.y <= kHigh;
 }
 
-gdi::POINT ToDevicePoint(plane::Xy point) {
+gdi::POINT ToDevicePoint(ge::Point2d point) {
     // Mapped points are whole already; only points cut at the limit have fractions.
     return {static_cast<int32_t>(std::floor(point.x + 0.5)), static_cast<int32_t>(std::floor(point.y + 0.5))};
 }
@@ -153,7 +152,7 @@ std::span<const gdi::POINT> DevicePaths::Figure(std::size_t index) const {
     return std::span<const gdi::POINT>(points).subspan(start, static_cast<std::size_t>(counts[index]));
 }
 
-void ClipPolyline(std::span<const plane::Xy> points, DevicePaths& runs) {
+void ClipPolyline(std::span<const ge::Point2d> points, DevicePaths& runs) {
     bool open = false;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         double t0 = 0, t1 = 1;
@@ -171,23 +170,23 @@ void ClipPolyline(std::span<const plane::Xy> points, DevicePaths& runs) {
     }
 }
 
-void ClipRing(std::span<const plane::Xy> ring, DevicePaths& rings) {
-    std::vector<Xy> current;
+void ClipRing(std::span<const ge::Point2d> ring, DevicePaths& rings) {
+    std::vector<ge::Point2d> current;
     current.reserve(ring.size());
     std::copy_if(ring.begin(), ring.end(), std::back_inserter(current), IsFinite);
     if (!std::all_of(current.begin(), current.end(), IsSafeDevicePoint)) {
-        std::vector<Xy> next;
+        std::vector<ge::Point2d> next;
         for (const Edge& edge : kEdges) {
             ClipRingToEdge(edge, current, next);
             current.swap(next);
         }
     }
     if (current.size() < 2) return;
-    for (const Xy& p : current) rings.points.push_back(ToDevicePoint(p));
+    for (const ge::Point2d& p : current) rings.points.push_back(ToDevicePoint(p));
     rings.counts.push_back(static_cast<int32_t>(current.size()));
 }
 
-void ClipBezierChain(std::span<const plane::Xy> control, DevicePaths& chains, DevicePaths& chords) {
+void ClipBezierChain(std::span<const ge::Point2d> control, DevicePaths& chains, DevicePaths& chords) {
     BezierClipper clipper(chains, chords);
     for (size_t i = 0; i + 3 < control.size(); i += 3) {
         clipper.Piece({control[i], control[i + 1], control[i + 2], control[i + 3]}, 0);

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "platform/gdi/Types.h"
 
 namespace ux {
@@ -26,16 +26,16 @@ struct DeviceMapping {
 
     // trunc(trunc((x - xWorldLB) / xWorldPerDev + xDevLB) + xOffset / xWorldPerDev), and the same
     // for y: whole pixels, truncated toward zero. Not finite for a zero scale or a non-finite point.
-    plane::Xy ToDevice(plane::Xy map, plane::Xy offset) const;
+    ge::Point2d ToDevice(ge::Point2d map, ge::Point2d offset) const;
 };
 
 // Device coordinates within ±kSafeDeviceLimit reach the drawing layer unchanged; the margin to its
 // own limit leaves room for wide pens and markers around them.
 inline constexpr double kSafeDeviceLimit = double(1 << 26);
 
-bool IsSafeDevicePoint(plane::Xy point);
+bool IsSafeDevicePoint(ge::Point2d point);
 // The nearest whole pixel of a safe point.
-gdi::POINT ToDevicePoint(plane::Xy point);
+gdi::POINT ToDevicePoint(ge::Point2d point);
 
 // Point lists for one multi-figure drawing call: figure i has counts[i] points.
 struct DevicePaths {
@@ -52,16 +52,16 @@ struct DevicePaths {
 
 // The parts of a polyline inside the safe square, one run per stretch that stays inside. Segments
 // touching a non-finite point are left out.
-void ClipPolyline(std::span<const plane::Xy> points, DevicePaths& runs);
+void ClipPolyline(std::span<const ge::Point2d> points, DevicePaths& runs);
 
 // A closed ring cut to the safe square, so that it fills the same pixels on screen; non-finite
 // points are left out. Appends one figure unless fewer than two points remain.
-void ClipRing(std::span<const plane::Xy> ring, DevicePaths& rings);
+void ClipRing(std::span<const ge::Point2d> ring, DevicePaths& rings);
 
 // A Bezier chain (3n + 1 control points) cut to the safe square: pieces inside it stay cubic
 // (appended to `chains`, 3k + 1 points each), pieces wholly beyond one side are left out, and
 // pieces that cross the limit are halved until they do one or the other. A piece still crossing
 // after many halvings is drawn as its chord, cut like a line (appended to `chords`).
-void ClipBezierChain(std::span<const plane::Xy> control, DevicePaths& chains, DevicePaths& chords);
+void ClipBezierChain(std::span<const ge::Point2d> control, DevicePaths& chains, DevicePaths& chords);
 
 }  // namespace ux

@@ -7,7 +7,6 @@ namespace ux {
 
 namespace {
 
-using plane::Xy;
 
 // Pens wider than this cover any window many times over; the limit keeps the width an integer
 // the drawing layer handles quickly.
@@ -21,11 +20,11 @@ int32_t TruncateInto(double value, double low, double high) {
     return static_cast<int32_t>(std::trunc(std::clamp(value, low, high)));
 }
 
-bool AllSafe(std::span<const Xy> points) { return std::all_of(points.begin(), points.end(), IsSafeDevicePoint); }
+bool AllSafe(std::span<const ge::Point2d> points) { return std::all_of(points.begin(), points.end(), IsSafeDevicePoint); }
 
-void ToDevicePoints(std::span<const Xy> points, std::vector<gdi::POINT>& out) {
+void ToDevicePoints(std::span<const ge::Point2d> points, std::vector<gdi::POINT>& out) {
     out.clear();
-    for (const Xy& p : points) out.push_back(ToDevicePoint(p));
+    for (const ge::Point2d& p : points) out.push_back(ToDevicePoint(p));
 }
 
 // The two arrow strokes lie at this angle (radians) on either side of the reverse direction.
@@ -57,7 +56,7 @@ void SymbolPainter::Release() {
     dc_ = nullptr;
 }
 
-void SymbolPainter::Polyline(std::span<const Xy> points) {
+void SymbolPainter::Polyline(std::span<const ge::Point2d> points) {
     if (!dc_ || points.size() < 2) return;
     if (AllSafe(points)) {
         ToDevicePoints(points, points_);
@@ -69,7 +68,7 @@ void SymbolPainter::Polyline(std::span<const Xy> points) {
     for (size_t i = 0; i < paths_.counts.size(); ++i) dc_->Polyline(paths_.Figure(i));
 }
 
-void SymbolPainter::PolyBezier(std::span<const Xy> control) {
+void SymbolPainter::PolyBezier(std::span<const ge::Point2d> control) {
     if (!dc_ || control.size() < 4) return;
     const auto used = control.first((control.size() - 1) / 3 * 3 + 1);
     if (AllSafe(used)) {
@@ -84,7 +83,7 @@ void SymbolPainter::PolyBezier(std::span<const Xy> control) {
     for (size_t i = 0; i < chords_.counts.size(); ++i) dc_->Polyline(chords_.Figure(i));
 }
 
-void SymbolPainter::PolyPolygon(std::span<const Xy> points, std::span<const int32_t> counts) {
+void SymbolPainter::PolyPolygon(std::span<const ge::Point2d> points, std::span<const int32_t> counts) {
     if (!dc_) return;
     paths_.Clear();
     size_t start = 0;
@@ -93,7 +92,7 @@ void SymbolPainter::PolyPolygon(std::span<const Xy> points, std::span<const int3
         start += ring.size();
         if (AllSafe(ring)) {
             if (ring.size() < 2) continue;
-            for (const Xy& p : ring) paths_.points.push_back(ToDevicePoint(p));
+            for (const ge::Point2d& p : ring) paths_.points.push_back(ToDevicePoint(p));
             paths_.counts.push_back(count);
         } else {
             ClipRing(ring, paths_);
@@ -108,7 +107,7 @@ int32_t SymbolPainter::MarkerHalfSize(const MarkerStyle& style) const {
     return TruncateInto(std::fabs(inDevice), 0.0, kMaxMarkerHalfSize);
 }
 
-void SymbolPainter::Marker(Xy centre, const MarkerStyle& style) {
+void SymbolPainter::Marker(ge::Point2d centre, const MarkerStyle& style) {
     // A marker centred beyond the safe range lies far outside any window.
     if (!dc_ || !IsSafeDevicePoint(centre)) return;
     const gdi::POINT c = ToDevicePoint(centre);

@@ -38,17 +38,17 @@ public:
     bool IsBound() const { return dc_ != nullptr; }
     const DeviceMapping& Mapping() const { return mapping_; }
 
-    plane::Xy ToDevice(plane::Xy map, plane::Xy offset) const { return mapping_.ToDevice(map, offset); }
+    ge::Point2d ToDevice(ge::Point2d map, ge::Point2d offset) const { return mapping_.ToDevice(map, offset); }
 
     // Each takes device points from ToDevice and draws them in one call when they lie in the safe
     // range, cut to it otherwise.
-    void Polyline(std::span<const plane::Xy> points);
+    void Polyline(std::span<const ge::Point2d> points);
     // Fewer than 4 points draw nothing; points after the last whole segment are ignored.
-    void PolyBezier(std::span<const plane::Xy> control);
+    void PolyBezier(std::span<const ge::Point2d> control);
     // One filled polygon per ring, under the context's polygon fill mode.
-    void PolyPolygon(std::span<const plane::Xy> points, std::span<const int32_t> counts);
+    void PolyPolygon(std::span<const ge::Point2d> points, std::span<const int32_t> counts);
     // The marker centred on the device point.
-    void Marker(plane::Xy centre, const MarkerStyle& style);
+    void Marker(ge::Point2d centre, const MarkerStyle& style);
 
     // The marker half-size in device units: trunc(size), or |trunc(size / xWorldPerDev)| for a
     // size in map units; kept within a range the drawing layer draws quickly.

@@ -29,13 +29,13 @@ class TableMapper {
 public:
     explicit TableMapper(IDisplayTransformation* transform) : transform_(transform) {}
 
-    plane::Xy Device(double x, double y) const {
-        plane::Xy device{NAN, NAN};
+    ge::Point2d Device(double x, double y) const {
+        ge::Point2d device{NAN, NAN};
         transform_->FromMapPoint(x, y, &device.x, &device.y);
         return device;
     }
     gdi::POINT Pixel(double x, double y) const {
-        const plane::Xy device = Device(x, y);
+        const ge::Point2d device = Device(x, y);
         return {ToPixel(device.x), ToPixel(device.y)};
     }
 

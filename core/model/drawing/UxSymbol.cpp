@@ -16,17 +16,16 @@ namespace ux {
 
 namespace {
 
-using plane::Xy;
 
 // The step with which the polygon's curves are densified; with only their own vertices asked for,
 // polylines and segments hand out their vertices whatever the step.
 constexpr double kPolygonDensifyStep = 0.1;
 
-HRESULT ReadArrayPoints(IUxGePoint2dArray* array, std::vector<Xy>& points) {
+HRESULT ReadArrayPoints(IUxGePoint2dArray* array, std::vector<ge::Point2d>& points) {
     LONG count = 0;
     HRESULT hr = array->GetCount(&count);
     for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
-        Xy xy;
+        ge::Point2d xy;
         hr = array->GetAtXY(i, &xy.x, &xy.y);
         points.push_back(xy);
     }
@@ -34,7 +33,7 @@ HRESULT ReadArrayPoints(IUxGePoint2dArray* array, std::vector<Xy>& points) {
 }
 
 // The vertices of one polygon of the set, or none when the member is not a curve.
-HRESULT ReadPolygonRing(ISet* set, LONG index, std::vector<Xy>& points) {
+HRESULT ReadPolygonRing(ISet* set, LONG index, std::vector<ge::Point2d>& points) {
     com::ComPtr<IUnknown> member;
     HRESULT hr = set->GetAt(index, member.Put());
     if (FAILED(hr) || !member) return hr;
@@ -146,9 +145,9 @@ HRESULT UxSymbol::ReleaseSymbolContent() {
     return S_OK;
 }
 
-void UxSymbol::MapPoints(std::span<const Xy> points, Xy offset) {
+void UxSymbol::MapPoints(std::span<const ge::Point2d> points, ge::Point2d offset) {
     devicePoints_.clear();
-    for (const Xy& p : points) devicePoints_.push_back(painter_.ToDevice(p, offset));
+    for (const ge::Point2d& p : points) devicePoints_.push_back(painter_.ToDevice(p, offset));
 }
 
 HRESULT UxSymbol::DrawPolyline2d(IUxGePolyline2d* pLine, IExternAttrib*, double xOffset, double yOffset) {
@@ -169,7 +168,7 @@ HRESULT UxSymbol::DrawBound(IUxGeBound2d* pBound, IExternAttrib*, double xOffset
         double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
         const HRESULT hr = pBound->get(&xMin, &xMax, &yMin, &yMax);
         if (FAILED(hr)) return hr;
-        const Xy outline[] = {{xMin, yMin}, {xMin, yMax}, {xMax, yMax}, {xMax, yMin}, {xMin, yMin}};
+        const ge::Point2d outline[] = {{xMin, yMin}, {xMin, yMax}, {xMax, yMax}, {xMax, yMin}, {xMin, yMin}};
         MapPoints(outline, {xOffset, yOffset});
         painter_.Polyline(devicePoints_);
         return S_OK;
@@ -179,7 +178,7 @@ HRESULT UxSymbol::DrawBound(IUxGeBound2d* pBound, IExternAttrib*, double xOffset
 HRESULT UxSymbol::DrawLine(IUxGeLineSeg2d* pLine, IExternAttrib*, double xOffset, double yOffset) {
     if (!pLine || !painter_.IsBound()) return S_OK;
     return com::GuardCall([&] {
-        Xy ends[2];
+        ge::Point2d ends[2];
         const HRESULT hr = pLine->get(&ends[0].x, &ends[0].y, &ends[1].x, &ends[1].y);
         if (FAILED(hr)) return hr;
         MapPoints(ends, {xOffset, yOffset});
@@ -190,7 +189,7 @@ HRESULT UxSymbol::DrawLine(IUxGeLineSeg2d* pLine, IExternAttrib*, double xOffset
 
 HRESULT UxSymbol::DrawPoint(IUxGePoint2d* pPt, IExternAttrib*, double xOffset, double yOffset) {
     if (!pPt || !painter_.IsBound()) return S_OK;
-    Xy at;
+    ge::Point2d at;
     const HRESULT hr = pPt->get(&at.x, &at.y);
     if (FAILED(hr)) return hr;
     painter_.Marker(painter_.ToDevice(at, {xOffset, yOffset}),
@@ -217,17 +216,17 @@ HRESULT UxSymbol::DrawPolygon(ISet* pPolygon, double xOffset, double yOffset) {
     });
 }
 
-void UxSymbol::DrawBezierControlPoints(std::span<const Xy> control, Xy offset) {
+void UxSymbol::DrawBezierControlPoints(std::span<const ge::Point2d> control, ge::Point2d offset) {
     if (!painter_.IsBound() || control.size() < 4) return;
     MapPoints(control.first((control.size() - 1) / 3 * 3 + 1), offset);
     painter_.PolyBezier(devicePoints_);
 }
 
 template <class ReadChain>
-HRESULT UxSymbol::DrawChain(ReadChain&& readChain, Xy offset) {
+HRESULT UxSymbol::DrawChain(ReadChain&& readChain, ge::Point2d offset) {
     if (!painter_.IsBound()) return S_OK;
     return com::GuardCall([&] {
-        std::optional<std::vector<Xy>> chain;
+        std::optional<std::vector<ge::Point2d>> chain;
         const HRESULT hr = readChain(chain);
         if (FAILED(hr)) return hr;
         // An arc whose values are not numbers has no chain: it is refused.
@@ -242,7 +241,7 @@ HRESULT UxSymbol::DrawChain(ReadChain&& readChain, Xy offset) {
 HRESULT UxSymbol::DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib*, double xOffset, double yOffset) {
     if (!pCircle) return S_OK;
     return DrawChain(
-        [&](std::optional<std::vector<Xy>>& chain) {
+        [&](std::optional<std::vector<ge::Point2d>>& chain) {
             CircArcValues values;
             const HRESULT hr = ReadCircArc(pCircle, &values);
             if (SUCCEEDED(hr)) chain = CircArcBezierPoints(values);
@@ -254,7 +253,7 @@ HRESULT UxSymbol::DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib*, double xOf
 HRESULT UxSymbol::DrawEllipArc(IUxGeEllipArc2d* pEllip, IExternAttrib*, double xOffset, double yOffset) {
     if (!pEllip) return S_OK;
     return DrawChain(
-        [&](std::optional<std::vector<Xy>>& chain) {
+        [&](std::optional<std::vector<ge::Point2d>>& chain) {
             EllipArcValues values;
             const HRESULT hr = ReadEllipArc(pEllip, &values);
             if (SUCCEEDED(hr)) chain = EllipArcBezierPoints(values);
@@ -266,8 +265,8 @@ HRESULT UxSymbol::DrawEllipArc(IUxGeEllipArc2d* pEllip, IExternAttrib*, double x
 HRESULT UxSymbol::DrawBezier(IUxGeBezier* pBezier, IExternAttrib*, double xOffset, double yOffset) {
     if (!pBezier) return S_OK;
     return DrawChain(
-        [&](std::optional<std::vector<Xy>>& chain) {
-            std::vector<Xy> points;
+        [&](std::optional<std::vector<ge::Point2d>>& chain) {
+            std::vector<ge::Point2d> points;
             const HRESULT hr = ReadBezierPoints(pBezier, &points);
             if (SUCCEEDED(hr)) chain = std::move(points);
             return hr;

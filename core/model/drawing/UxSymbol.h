@@ -73,19 +73,19 @@ public:
 
     // Draws a Bezier chain given by its control points (map units): fewer than 4 draw nothing, and
     // points behind the last whole segment are ignored.
-    void DrawBezierControlPoints(std::span<const plane::Xy> control, plane::Xy offset);
+    void DrawBezierControlPoints(std::span<const ge::Point2d> control, ge::Point2d offset);
 
 private:
     // Reads a geometry's Bezier chain and draws it; nothing when it has none.
     template <class ReadChain>
-    HRESULT DrawChain(ReadChain&& readChain, plane::Xy offset);
+    HRESULT DrawChain(ReadChain&& readChain, ge::Point2d offset);
     // Maps the points into the device buffer, shifted by the offset.
-    void MapPoints(std::span<const plane::Xy> points, plane::Xy offset);
+    void MapPoints(std::span<const ge::Point2d> points, ge::Point2d offset);
 
     SymbolStyle style_;
     SymbolPainter painter_;
-    std::vector<plane::Xy> mapPoints_;
-    std::vector<plane::Xy> devicePoints_;
+    std::vector<ge::Point2d> mapPoints_;
+    std::vector<ge::Point2d> devicePoints_;
 };
 
 // The style of any symbol, read through its interface.

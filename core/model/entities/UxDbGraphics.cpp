@@ -19,8 +19,8 @@ bool IsClosed(IUxGeCurve2d* curve) {
     return SUCCEEDED(curve->isClosed(nullptr, &closed)) && closed;
 }
 
-std::optional<plane::Xy> CoordinatesOf(IUxGePoint2d* point) {
-    plane::Xy xy;
+std::optional<ge::Point2d> CoordinatesOf(IUxGePoint2d* point) {
+    ge::Point2d xy;
     if (!point || FAILED(point->get(&xy.x, &xy.y))) return std::nullopt;
     return xy;
 }
@@ -174,7 +174,7 @@ HRESULT UxDbGraphics::InitTechnicsData() {
             if (!*lead) return E_OUTOFMEMORY;
         }
         // The curve's start; for a point or a box, or a curve without points, the bound's centre.
-        std::optional<plane::Xy> at;
+        std::optional<ge::Point2d> at;
         if (const auto curve = Curve()) {
             com::ComPtr<IUxGePoint2d> start;
             if (SUCCEEDED(curve->GetPointByParam(0, start.Put()))) at = CoordinatesOf(start.Get());
@@ -185,7 +185,7 @@ HRESULT UxDbGraphics::InitTechnicsData() {
             if (SUCCEEDED(geometry_->boundBlock(bound.Put())) && bound && SUCCEEDED(bound->GetCenter(centre.Put())))
                 at = CoordinatesOf(centre.Get());
         }
-        const plane::Xy xy = at.value_or(plane::Xy{});
+        const ge::Point2d xy = at.value_or(ge::Point2d{});
         technics_.leadIn->set(xy.x, xy.y);
         technics_.leadOut->set(xy.x, xy.y);
         return S_OK;

@@ -15,30 +15,29 @@
 
 namespace {
 
-using ux::plane::Xy;
 constexpr double kPi = std::numbers::pi;
 
-double Distance(Xy a, Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Distance(ge::Point2d a, ge::Point2d b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-std::vector<Xy> PointsAlong(IUxGeCurve2d* curve) {
-    std::vector<Xy> points;
+std::vector<ge::Point2d> PointsAlong(IUxGeCurve2d* curve) {
+    std::vector<ge::Point2d> points;
     for (int i = 0; i <= 8; ++i) {
         com::ComPtr<IUxGePoint2d> point;
         EXPECT_EQ(curve->GetPointByParam(i / 8.0, point.Put()), S_OK);
-        Xy xy{NAN, NAN};
+        ge::Point2d xy{NAN, NAN};
         if (point) point->get(&xy.x, &xy.y);
         points.push_back(xy);
     }
     return points;
 }
 
-std::vector<Xy> PointsAlong(const ge::Curve2d& curve) {
-    std::vector<Xy> points;
+std::vector<ge::Point2d> PointsAlong(const ge::Curve2d& curve) {
+    std::vector<ge::Point2d> points;
     for (const ge::Point2d& p : curve.getSamplePoints(9)) points.push_back({p.x, p.y});
     return points;
 }
 
-void ExpectSamePoints(const std::vector<Xy>& a, const std::vector<Xy>& b, double tol) {
+void ExpectSamePoints(const std::vector<ge::Point2d>& a, const std::vector<ge::Point2d>& b, double tol) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(Distance(a[i], b[i]), 0, tol) << i;
 }

@@ -25,26 +25,25 @@ com::Module& ux::UxModule::Get() {
 
 namespace {
 
-using ux::plane::Xy;
 namespace bezier = ux::bezier;
 constexpr double kPi = std::numbers::pi;
 
-double Distance(Xy a, Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Distance(ge::Point2d a, ge::Point2d b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-double DistanceToSegment(Xy p, Xy a, Xy b) {
+double DistanceToSegment(ge::Point2d p, ge::Point2d a, ge::Point2d b) {
     const double dx = b.x - a.x, dy = b.y - a.y, lengthSquared = dx * dx + dy * dy;
     const double t = lengthSquared == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0);
     return Distance(p, {a.x + t * dx, a.y + t * dy});
 }
 
-double DistanceToPolyline(Xy p, const std::vector<Xy>& polyline) {
+double DistanceToPolyline(ge::Point2d p, const std::vector<ge::Point2d>& polyline) {
     double best = INFINITY;
     for (size_t i = 0; i + 1 < polyline.size(); ++i) best = std::min(best, DistanceToSegment(p, polyline[i], polyline[i + 1]));
     return best;
 }
 
 TEST(BezierFlattening, TheSamplePolylineFollowsTheCurveWithinTheTolerance) {
-    const std::vector<Xy> chain = {{0, 0}, {1, 3}, {4, 3}, {5, 0}, {6, -3}, {2, -4}, {9, 1}, {9, 1}, {12, 1}, {12, 1}};
+    const std::vector<ge::Point2d> chain = {{0, 0}, {1, 3}, {4, 3}, {5, 0}, {6, -3}, {2, -4}, {9, 1}, {9, 1}, {12, 1}, {12, 1}};
     for (const double tol : {0.5, 0.01, 0.001}) {
         const auto samples = bezier::SampleBezier(chain, tol);
         ASSERT_TRUE(samples);
@@ -60,16 +59,16 @@ TEST(BezierFlattening, TheSamplePolylineFollowsTheCurveWithinTheTolerance) {
 }
 
 TEST(BezierFlattening, StraightChainsSampleToTheirSegmentEnds) {
-    const std::vector<Xy> chain = {{0, 0}, {0, 0}, {3, 0}, {3, 0}, {3, 0}, {3, 4}, {3, 4}, {3, 4}, {3, 4}, {0, 0}};
+    const std::vector<ge::Point2d> chain = {{0, 0}, {0, 0}, {3, 0}, {3, 0}, {3, 0}, {3, 4}, {3, 4}, {3, 4}, {3, 4}, {0, 0}};
     const auto samples = bezier::SampleBezier(chain, 0.01);
     ASSERT_TRUE(samples);
-    const std::vector<Xy> expected = {{0, 0}, {3, 0}, {3, 4}, {0, 0}};
+    const std::vector<ge::Point2d> expected = {{0, 0}, {3, 0}, {3, 4}, {0, 0}};
     ASSERT_EQ(samples->size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Distance((*samples)[i], expected[i]), 0) << i;
 }
 
 TEST(BezierFlattening, MarkedListNamesTheCurvedRuns) {
-    const std::vector<Xy> chain = {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {3, 0}, {5, 0}, {5, 0}, {42, 42}};
+    const std::vector<ge::Point2d> chain = {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {3, 0}, {5, 0}, {5, 0}, {42, 42}};
     const auto list = bezier::MarkedControlList(chain);
     const std::vector<SHORT> marks = {0, 1, 1, 1, 0};
     ASSERT_EQ(list.size(), marks.size());
@@ -79,7 +78,7 @@ TEST(BezierFlattening, MarkedListNamesTheCurvedRuns) {
 
 TEST(BezierFlattening, FlatnessIsTheDistanceOfTheHandlesFromTheChord) {
     struct Case {
-        Xy p0, p1, p2, p3;
+        ge::Point2d p0, p1, p2, p3;
         double tol;
         bool flat;
     };
@@ -93,7 +92,7 @@ TEST(BezierFlattening, FlatnessIsTheDistanceOfTheHandlesFromTheChord) {
     };
     for (const auto& c : cases) EXPECT_EQ(bezier::IsCubicFlat(c.p0, c.p1, c.p2, c.p3, c.tol), c.flat) << c.p1.y;
     // The loop is halved like any other curve: its samples follow it.
-    const std::vector<Xy> loop = {{1, 1}, {3, 4}, {-2, 5}, {1, 1}};
+    const std::vector<ge::Point2d> loop = {{1, 1}, {3, 4}, {-2, 5}, {1, 1}};
     const auto samples = bezier::SampleBezier(loop, 0.01);
     ASSERT_TRUE(samples);
     EXPECT_GT(samples->size(), 10u);
@@ -103,7 +102,7 @@ TEST(BezierFlattening, FlatnessIsTheDistanceOfTheHandlesFromTheChord) {
 
 TEST(BezierFlattening, SplitCubicAtHalfIsDeCasteljau) {
     const auto halves = bezier::SplitCubicAtHalf({0, 0}, {2, 4}, {6, 4}, {8, 0});
-    const std::vector<Xy> expected = {{0, 0}, {1, 2}, {2.5, 3}, {4, 3}, {5.5, 3}, {7, 2}, {8, 0}};
+    const std::vector<ge::Point2d> expected = {{0, 0}, {1, 2}, {2.5, 3}, {4, 3}, {5.5, 3}, {7, 2}, {8, 0}};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Distance(halves[i], expected[i]), 0) << i;
     const auto step = bezier::DeCasteljauStep(0.25, {0, 0}, {2, 4}, {6, 4});
     EXPECT_EQ(Distance(step.l, {0.5, 1}), 0);
@@ -112,9 +111,9 @@ TEST(BezierFlattening, SplitCubicAtHalfIsDeCasteljau) {
 
 TEST(BezierFlattening, NearDuplicatesGoButTheLastPointStays) {
     struct Case {
-        std::vector<Xy> points;
+        std::vector<ge::Point2d> points;
         double tol;
-        std::vector<Xy> kept;
+        std::vector<ge::Point2d> kept;
     };
     const Case cases[] = {
         {{{0, 0}, {1, 1}, {1 + 1e-9, 1}}, 1e-8, {{0, 0}, {1 + 1e-9, 1}}},
@@ -125,7 +124,7 @@ TEST(BezierFlattening, NearDuplicatesGoButTheLastPointStays) {
         {{}, 1, {}},
     };
     for (const auto& c : cases) {
-        std::vector<Xy> points = c.points;
+        std::vector<ge::Point2d> points = c.points;
         bezier::RemoveNearDuplicatePoints(points, c.tol);
         ASSERT_EQ(points.size(), c.kept.size());
         for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(Distance(points[i], c.kept[i]), 0) << i;
@@ -142,30 +141,30 @@ TEST(BezierFlattening, HalvingStopsAtItsDepthLimitAndRefusesPointsThatAreNotNumb
     const auto pieces = bezier::SubdivideCubicUntilFlat({0, 0}, {1e15, 1e15}, {-1e15, 1e15}, {1, 0}, 1e-4);
     EXPECT_LE(pieces.size(), 3u * (1u << bezier::kMaxHalvingDepth) + 1);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(bezier::SampleBezier(std::vector<Xy>{{0, 0}, {nan, 1}, {2, 1}, {3, 0}}, 0.01));
-    EXPECT_FALSE(bezier::SampleBezier(std::vector<Xy>{}, 0.01));
+    EXPECT_FALSE(bezier::SampleBezier(std::vector<ge::Point2d>{{0, 0}, {nan, 1}, {2, 1}, {3, 0}}, 0.01));
+    EXPECT_FALSE(bezier::SampleBezier(std::vector<ge::Point2d>{}, 0.01));
     // Points behind the last segment are not looked at.
-    EXPECT_TRUE(bezier::SampleBezier(std::vector<Xy>{{0, 0}, {1, 1}, {2, 1}, {3, 0}, {nan, nan}}, 0.01));
+    EXPECT_TRUE(bezier::SampleBezier(std::vector<ge::Point2d>{{0, 0}, {1, 1}, {2, 1}, {3, 0}, {nan, nan}}, 0.01));
 }
 
 TEST(BezierFlattening, TheEnclosedAreaIsExact) {
     // A cubic whose area is known in closed form: the arch from (0, 0) to (3, 0) with handles at
     // height 3 is y = 9t(1 − t) over x = 3t, and encloses ∫ 27t(1 − t) dt = 4.5 with its chord;
     // traced left to right over the top it runs clockwise.
-    const std::vector<Xy> arch = {{0, 0}, {1, 3}, {2, 3}, {3, 0}};
+    const std::vector<ge::Point2d> arch = {{0, 0}, {1, 3}, {2, 3}, {3, 0}};
     EXPECT_NEAR(bezier::EnclosedArea(arch), 4.5, 1e-12);
-    std::vector<Xy> back(arch.rbegin(), arch.rend());
+    std::vector<ge::Point2d> back(arch.rbegin(), arch.rend());
     EXPECT_NEAR(bezier::EnclosedArea(back), -4.5, 1e-12);
-    EXPECT_EQ(bezier::EnclosedArea(std::vector<Xy>{{0, 0}, {1, 1}}), 0);
+    EXPECT_EQ(bezier::EnclosedArea(std::vector<ge::Point2d>{{0, 0}, {1, 1}}), 0);
 }
 
-std::vector<Xy> CircleChain(double radius, double start, double end, bool clockwise) {
+std::vector<ge::Point2d> CircleChain(double radius, double start, double end, bool clockwise) {
     ux::CircArcValues arc;
     arc.radius = radius;
     arc.startAng = start;
     arc.endAng = end;
     arc.clockwise = clockwise ? 1 : 0;
-    return ux::CircArcBezierPoints(arc).value_or(std::vector<Xy>{});
+    return ux::CircArcBezierPoints(arc).value_or(std::vector<ge::Point2d>{});
 }
 
 TEST(ArcBezierConversion, OnePiecePerThirtyDegrees) {
@@ -181,7 +180,7 @@ TEST(ArcBezierConversion, OnePiecePerThirtyDegrees) {
     }
     const auto dot = CircleChain(5e-11, 0, 1, false);
     ASSERT_EQ(dot.size(), 4u);
-    for (const Xy& p : dot) EXPECT_EQ(Distance(p, {0, 0}), 0);
+    for (const ge::Point2d& p : dot) EXPECT_EQ(Distance(p, {0, 0}), 0);
     ux::CircArcValues broken;
     broken.startAng = NAN;
     EXPECT_FALSE(ux::CircArcBezierPoints(broken));
@@ -204,7 +203,7 @@ TEST(ArcBezierConversion, TheUnitCircleChainStaysOnTheCircle) {
         for (int i = 0; i <= 1000; ++i) {
             com::ComPtr<IUxGePoint2d> point;
             ASSERT_EQ(curve->GetPointByParam(12.0 * i / 1000, point.Put()), S_OK);
-            Xy xy;
+            ge::Point2d xy;
             point->get(&xy.x, &xy.y);
             worst = std::max(worst, std::fabs(std::hypot(xy.x, xy.y) - 1));
         }
@@ -240,13 +239,13 @@ TEST(ArcBezierConversion, ChainsRunThroughTheArcsOwnPoints) {
         ASSERT_EQ(ux::UxGeEllipArc2d::Create(values, arc.Put()), S_OK);
         com::ComPtr<IUxGeBezier> chain;
         ASSERT_EQ(ux::ConvertEllipArcToBezier(arc.As<IUxGeEllipArc2d>().Get(), chain.Put()), S_OK);
-        std::vector<Xy> points;
+        std::vector<ge::Point2d> points;
         ASSERT_EQ(ux::ReadBezierPoints(chain.Get(), &points), S_OK);
         const size_t pieces = (points.size() - 1) / 3;
         const auto along = [&](IUxGeCurve2d* curve, double t) {
             com::ComPtr<IUxGePoint2d> point;
             EXPECT_EQ(curve->GetPointByParam(t, point.Put()), S_OK);
-            Xy xy;
+            ge::Point2d xy;
             point->get(&xy.x, &xy.y);
             return xy;
         };

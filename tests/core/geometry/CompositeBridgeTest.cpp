@@ -20,22 +20,21 @@
 
 namespace {
 
-using ux::plane::Xy;
 using Curve = com::ComPtr<IUxGeCurve2d>;
 
-Curve Segment(Xy a, Xy b) {
+Curve Segment(ge::Point2d a, ge::Point2d b) {
     Curve curve;
     EXPECT_EQ(ux::UxGeLineSeg2d::Create(a, b, curve.Put()), S_OK);
     return curve;
 }
 
-Curve Chain(std::vector<Xy> points) {
+Curve Chain(std::vector<ge::Point2d> points) {
     Curve curve;
     EXPECT_EQ(ux::UxGeBezier::Create(std::move(points), curve.Put()), S_OK);
     return curve;
 }
 
-Curve Nurbs(int degree, std::vector<double> knots, std::vector<Xy> points) {
+Curve Nurbs(int degree, std::vector<double> knots, std::vector<ge::Point2d> points) {
     Curve curve;
     EXPECT_EQ(ux::UxGeNurbCurve2d::Create(degree, std::move(knots), std::move(points), curve.Put()), S_OK);
     return curve;
@@ -47,7 +46,7 @@ Curve Composite(ux::CurveList pieces) {
     return curve;
 }
 
-const std::vector<Xy> kTwoSegments = {{4, 0}, {5, 3}, {8, 3}, {9, 0}, {10, -3}, {13, -3}, {14, 0}};
+const std::vector<ge::Point2d> kTwoSegments = {{4, 0}, {5, 3}, {8, 3}, {9, 0}, {10, -3}, {13, -3}, {14, 0}};
 
 // Points of the chain at its parameters, for checking that a converted curve passes through them.
 std::vector<ge::Point2d> ChainPointsAt(IUxGeCurve2d* chain, const std::vector<double>& params) {

@@ -27,7 +27,6 @@ com::Module& ux::UxModule::Get() {
 
 namespace {
 
-using ux::plane::Xy;
 
 com::ComPtr<IUxGeTol> MakeTol(double equalPoint, double equalVector) {
     const auto tol = com::MakeObject<ux::UxGeTol>();
@@ -36,13 +35,13 @@ com::ComPtr<IUxGeTol> MakeTol(double equalPoint, double equalVector) {
     return com::ComPtr<IUxGeTol>(tol.Get());
 }
 
-std::vector<Xy> VerticesOf(IUxGeCurve2d* curve) {
-    std::vector<Xy> points;
+std::vector<ge::Point2d> VerticesOf(IUxGeCurve2d* curve) {
+    std::vector<ge::Point2d> points;
     EXPECT_EQ(ux::ReadPolylinePoints(com::ComPtr<IUxGeCurve2d>(curve).As<IUxGePolyline2d>().Get(), &points), S_OK);
     return points;
 }
 
-void ExpectSamePoints(const std::vector<Xy>& actual, const std::vector<Xy>& expected) {
+void ExpectSamePoints(const std::vector<ge::Point2d>& actual, const std::vector<ge::Point2d>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_EQ(actual[i].x, expected[i].x) << i;
@@ -94,7 +93,7 @@ TEST(GeometryBridge, ConvertsSegmentsAndPolylinesBothWays) {
     ASSERT_EQ(geSegment->type(), ge::EntityId::kLineSeg2d);
     EXPECT_TRUE(geSegment->isEqualTo(ge::LineSeg2d({1, 2}, {-3, 4}), ge::Tol(0, 0)));
 
-    const std::vector<Xy> points = {{0, 0}, {1e-300, 5}, {-7, 1e300}, {0, 0}};
+    const std::vector<ge::Point2d> points = {{0, 0}, {1e-300, 5}, {-7, 1e300}, {0, 0}};
     com::ComPtr<IUxGeCurve2d> polyline;
     ASSERT_EQ(ux::UxGePolyline2d::Create(points, polyline.Put()), S_OK);
     const auto gePolyline = ux::ConvertUxCurveToAcGe(polyline.Get());

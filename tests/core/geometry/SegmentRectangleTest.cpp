@@ -5,12 +5,11 @@
 
 namespace {
 
-using ux::plane::Xy;
 
 TEST(SegmentRectangle, SegmentsMeetOnlyWhereBothHaveThePoint) {
     struct Case {
         const char* name;
-        Xy a, b, c, d;
+        ge::Point2d a, b, c, d;
         bool meet;
     };
     const Case cases[] = {

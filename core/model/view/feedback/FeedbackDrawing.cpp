@@ -43,11 +43,11 @@ WindowDrawing::~WindowDrawing() {
     display_->put_hdc(previousDc_);
 }
 
-Box SpannedBox(plane::Xy a, plane::Xy b) {
+Box SpannedBox(ge::Point2d a, ge::Point2d b) {
     return {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
 }
 
-HRESULT MakePolyline(std::span<const plane::Xy> points, IUxGePolyline2d** result) {
+HRESULT MakePolyline(std::span<const ge::Point2d> points, IUxGePolyline2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     com::ComPtr<IUxGeCurve2d> curve;
@@ -56,11 +56,11 @@ HRESULT MakePolyline(std::span<const plane::Xy> points, IUxGePolyline2d** result
     return curve.As<IUxGePolyline2d>().CopyTo(result);
 }
 
-HRESULT MakeBezier(std::span<const plane::Xy> controlPoints, IUxGeBezier** result) {
+HRESULT MakeBezier(std::span<const ge::Point2d> controlPoints, IUxGeBezier** result) {
     return UxGeBezier::Create({controlPoints.begin(), controlPoints.end()}, result);
 }
 
-HRESULT DrawPolylineOf(IDisplay* display, IUxSymbol* symbol, std::span<const plane::Xy> points) {
+HRESULT DrawPolylineOf(IDisplay* display, IUxSymbol* symbol, std::span<const ge::Point2d> points) {
     if (points.size() < 2) return S_OK;
     com::ComPtr<IUxGePolyline2d> polyline;
     const HRESULT hr = MakePolyline(points, polyline.Put());
@@ -75,7 +75,7 @@ HRESULT DrawBoxOf(IDisplay* display, IUxSymbol* symbol, const Box& box) {
     return display->DrawBound(bound.Get(), symbol, nullptr, 0.0, 0.0);
 }
 
-HRESULT DrawBezierOf(IDisplay* display, IUxSymbol* symbol, std::span<const plane::Xy> controlPoints) {
+HRESULT DrawBezierOf(IDisplay* display, IUxSymbol* symbol, std::span<const ge::Point2d> controlPoints) {
     if (controlPoints.size() < 4) return S_OK;
     com::ComPtr<IUxGeBezier> bezier;
     const HRESULT hr = MakeBezier(controlPoints, bezier.Put());

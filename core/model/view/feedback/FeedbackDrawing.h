@@ -4,7 +4,7 @@
 // map points.
 #include <span>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "platform/com/ComPtr.h"
@@ -39,16 +39,16 @@ private:
 };
 
 // The box spanned by two points, whatever their order.
-Box SpannedBox(plane::Xy a, plane::Xy b);
+Box SpannedBox(ge::Point2d a, ge::Point2d b);
 
 // The display's Draw methods for shapes kept as plain points; nothing for too few points.
-HRESULT DrawPolylineOf(IDisplay* display, IUxSymbol* symbol, std::span<const plane::Xy> points);
+HRESULT DrawPolylineOf(IDisplay* display, IUxSymbol* symbol, std::span<const ge::Point2d> points);
 HRESULT DrawBoxOf(IDisplay* display, IUxSymbol* symbol, const Box& box);
-HRESULT DrawBezierOf(IDisplay* display, IUxSymbol* symbol, std::span<const plane::Xy> controlPoints);
+HRESULT DrawBezierOf(IDisplay* display, IUxSymbol* symbol, std::span<const ge::Point2d> controlPoints);
 
 // New geometry objects for results.
-HRESULT MakePolyline(std::span<const plane::Xy> points, IUxGePolyline2d** result);
-HRESULT MakeBezier(std::span<const plane::Xy> controlPoints, IUxGeBezier** result);
+HRESULT MakePolyline(std::span<const ge::Point2d> points, IUxGePolyline2d** result);
+HRESULT MakeBezier(std::span<const ge::Point2d> controlPoints, IUxGeBezier** result);
 
 // Hands a reference out through an [out] argument: E_POINTER for a null one.
 template <class I>

@@ -35,7 +35,7 @@ HRESULT MoveFeedback::put_Constraint(UXEnvelopeMoveConstraints newVal) {
 
 HRESULT MoveFeedback::Start(IDisplay* pDisplay, IUxGeEntity2d* pGeo, IUxGePoint2d* pStartPt) {
     if (!pDisplay || !pGeo || !pStartPt) return S_OK;
-    plane::Xy start;
+    ge::Point2d start;
     HRESULT hr = ReadPoint(pStartPt, &start);
     if (FAILED(hr)) return hr;
     com::ComPtr<IUxGeEntity2d> copy;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
@@ -27,9 +27,9 @@ private:
     UXEnvelopeMoveConstraints constraint_ = UxEnvelopeMoveConstraintsNone;
     com::ComPtr<IDisplay> display_;
     com::ComPtr<IUxSymbol> symbol_;
-    plane::Xy start_;
-    plane::Xy current_;
-    plane::Xy last_;
+    ge::Point2d start_;
+    ge::Point2d current_;
+    ge::Point2d last_;
     com::ComPtr<IUxGeEntity2d> moved_;
     bool active_ = false;
 };

@@ -9,7 +9,7 @@ namespace ux {
 namespace {
 
 // The mirror of the point about the centre.
-plane::Xy MirroredAbout(plane::Xy point, plane::Xy centre) { return {2 * centre.x - point.x, 2 * centre.y - point.y}; }
+ge::Point2d MirroredAbout(ge::Point2d point, ge::Point2d centre) { return {2 * centre.x - point.x, 2 * centre.y - point.y}; }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ HRESULT NewBezierFeedback::FinalConstruct() { return MakeFeedbackSymbol(gdi::RGB
 HRESULT NewBezierFeedback::Start(IDisplay* pDisplay, IUxGePoint2d* pStartPoint) {
     if (!pDisplay || !pStartPoint) return S_OK;
     return com::GuardCall([&] {
-        plane::Xy start;
+        ge::Point2d start;
         const HRESULT hr = ReadPoint(pStartPoint, &start);
         if (FAILED(hr)) return hr;
         chain_ = {start};
@@ -42,7 +42,7 @@ HRESULT NewBezierFeedback::RedrawSegment(Change&& change) {
 
 HRESULT NewBezierFeedback::AddPoint(IUxGePoint2d* pPoint) {
     if (!display_ || !pPoint) return S_OK;
-    plane::Xy point;
+    ge::Point2d point;
     HRESULT hr = ReadPoint(pPoint, &point);
     if (FAILED(hr)) return hr;
     hr = RedrawSegment([&] {
@@ -53,7 +53,7 @@ HRESULT NewBezierFeedback::AddPoint(IUxGePoint2d* pPoint) {
         } else {
             // The new segment leaves the old end along the old incoming tangent, so the chain
             // continues smoothly.
-            const plane::Xy end = segment_[3];
+            const ge::Point2d end = segment_[3];
             segment_[1] = MirroredAbout(segment_[2], end);
             segment_[0] = end;
         }
@@ -65,7 +65,7 @@ HRESULT NewBezierFeedback::AddPoint(IUxGePoint2d* pPoint) {
 
 HRESULT NewBezierFeedback::MoveTo(IUxGePoint2d* pNewPoint) {
     if (!display_ || !pNewPoint || !active_) return S_OK;
-    plane::Xy mouse;
+    ge::Point2d mouse;
     const HRESULT hr = ReadPoint(pNewPoint, &mouse);
     if (FAILED(hr)) return hr;
     return RedrawSegment([&] {

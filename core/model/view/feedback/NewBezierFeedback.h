@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
@@ -28,9 +28,9 @@ private:
     template <class Change>
     HRESULT RedrawSegment(Change&& change);
 
-    std::vector<plane::Xy> chain_;
-    std::array<plane::Xy, 4> segment_{};
-    plane::Xy anchor_;
+    std::vector<ge::Point2d> chain_;
+    std::array<ge::Point2d, 4> segment_{};
+    ge::Point2d anchor_;
     bool firstSegment_ = false;
     bool active_ = false;
     // Whether the segment is on screen: a redraw of the view wipes it, and Refresh does not draw

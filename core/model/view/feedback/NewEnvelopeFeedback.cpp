@@ -17,7 +17,7 @@ HRESULT NewEnvelopeFeedback::FinalConstruct() { return MakeFeedbackSymbol(gdi::R
 
 HRESULT NewEnvelopeFeedback::Start(IDisplay* pDisplay, IUxGePoint2d* pStartPt) {
     if (!pDisplay || !pStartPt) return E_POINTER;
-    plane::Xy start;
+    ge::Point2d start;
     const HRESULT hr = ReadPoint(pStartPt, &start);
     if (FAILED(hr)) return hr;
     start_ = current_ = start;
@@ -32,7 +32,7 @@ HRESULT NewEnvelopeFeedback::DrawBox() {
 
 HRESULT NewEnvelopeFeedback::MoveTo(IUxGePoint2d* pPt) {
     if (!active_ || !pPt) return S_OK;
-    plane::Xy mouse;
+    ge::Point2d mouse;
     HRESULT hr = ReadPoint(pPt, &mouse);
     if (FAILED(hr)) return hr;
     WindowDrawing onWindow(display_.Get());

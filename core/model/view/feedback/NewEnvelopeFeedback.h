@@ -1,5 +1,5 @@
 #pragma once
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
@@ -20,8 +20,8 @@ private:
     HRESULT DrawBox();
 
     bool active_ = false;
-    plane::Xy start_;
-    plane::Xy current_;
+    ge::Point2d start_;
+    ge::Point2d current_;
     com::ComPtr<IUxSymbol> symbol_;
     com::ComPtr<IDisplay> display_;
 };

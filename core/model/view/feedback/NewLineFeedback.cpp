@@ -11,7 +11,7 @@ HRESULT NewLineFeedback::FinalConstruct() { return MakeFeedbackSymbol(gdi::RGB(0
 HRESULT NewLineFeedback::Start(IDisplay* pDisplay, IUxGePoint2d* pStartPt) {
     if (!pDisplay || !pStartPt) return S_OK;
     return com::GuardCall([&] {
-        plane::Xy start;
+        ge::Point2d start;
         const HRESULT hr = ReadPoint(pStartPt, &start);
         if (FAILED(hr)) return hr;
         committed_ = {start};
@@ -24,7 +24,7 @@ HRESULT NewLineFeedback::Start(IDisplay* pDisplay, IUxGePoint2d* pStartPt) {
 HRESULT NewLineFeedback::AddPoint(IUxGePoint2d* pPt) {
     if (!pPt) return E_POINTER;
     return com::GuardCall([&] {
-        plane::Xy point;
+        ge::Point2d point;
         const HRESULT hr = ReadPoint(pPt, &point);
         if (FAILED(hr)) return hr;
         // The rubber segment as drawn stays on screen as the newest committed segment.
@@ -39,7 +39,7 @@ HRESULT NewLineFeedback::DrawRubber() { return DrawPolylineOf(display_.Get(), sy
 HRESULT NewLineFeedback::MoveTo(IUxGePoint2d* pPt) {
     if (!pPt || !display_) return S_OK;
     return com::GuardCall([&] {
-        plane::Xy mouse;
+        ge::Point2d mouse;
         HRESULT hr = ReadPoint(pPt, &mouse);
         if (FAILED(hr)) return hr;
         WindowDrawing onWindow(display_.Get());

@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
@@ -25,10 +25,10 @@ public:
 private:
     HRESULT DrawRubber();
 
-    std::vector<plane::Xy> committed_;
+    std::vector<ge::Point2d> committed_;
     // Always two points: the last committed point and the mouse. Collapsed to one place it draws
     // nothing, which is how it starts after Start and AddPoint.
-    std::array<plane::Xy, 2> rubber_{};
+    std::array<ge::Point2d, 2> rubber_{};
     com::ComPtr<IDisplay> display_;
     com::ComPtr<IUxSymbol> symbol_;
 };

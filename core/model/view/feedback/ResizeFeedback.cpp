@@ -79,7 +79,7 @@ HRESULT ResizeFeedback::Start(IDisplay* pDisplay, IUxGeBound2d* pBound, IUxGePoi
     return S_OK;
 }
 
-bool ResizeFeedback::FollowMouse(plane::Xy mouse) {
+bool ResizeFeedback::FollowMouse(ge::Point2d mouse) {
     if (!IsKnownEdge(edge_)) return false;
     const bool corner = MovesX(edge_) && MovesY(edge_);
     // Oppose flips an edge over the fixed side whatever the mouse does; corners ignore it.
@@ -124,7 +124,7 @@ Box ResizeFeedback::WorkingBox() const { return SpannedBox({x_.base, y_.base}, {
 HRESULT ResizeFeedback::MoveTo(IUxGePoint2d* pPt) {
     if (!display_ || !pPt) return S_OK;
     return com::GuardCall([&] {
-        plane::Xy mouse;
+        ge::Point2d mouse;
         HRESULT hr = ReadPoint(pPt, &mouse);
         if (FAILED(hr)) return hr;
         WindowDrawing onWindow(display_.Get());

@@ -45,7 +45,7 @@ public:
 
 private:
     // Moves the dragged sides by the handle being dragged; false for an unknown handle.
-    bool FollowMouse(plane::Xy mouse);
+    bool FollowMouse(ge::Point2d mouse);
     void KeepAspect();
     void KeepSquare();
     Box WorkingBox() const;

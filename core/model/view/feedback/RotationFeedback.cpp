@@ -16,18 +16,18 @@ namespace {
 
 constexpr double kPickRadiusInDeviceUnits = 3.0;
 
-bool SamePlace(plane::Xy a, plane::Xy b) { return a.x == b.x && a.y == b.y; }
+bool SamePlace(ge::Point2d a, ge::Point2d b) { return a.x == b.x && a.y == b.y; }
 
 }  // namespace
 
-double DirectionAbout(plane::Xy point, plane::Xy centre) {
+double DirectionAbout(ge::Point2d point, ge::Point2d centre) {
     const double distance = std::hypot(point.x - centre.x, point.y - centre.y);
     if (distance == 0.0) return 0.0;
     const double angle = std::acos(std::clamp((point.x - centre.x) / distance, -1.0, 1.0));
     return point.y < centre.y ? 2 * std::numbers::pi - angle : angle;
 }
 
-double TurnAbout(plane::Xy start, plane::Xy current, plane::Xy centre) {
+double TurnAbout(ge::Point2d start, ge::Point2d current, ge::Point2d centre) {
     if (SamePlace(start, centre) || SamePlace(current, centre)) return 0.0;
     const double from = DirectionAbout(start, centre);
     const double to = DirectionAbout(current, centre);
@@ -43,14 +43,14 @@ HRESULT RotationFeedback::FinalConstruct() {
     return S_OK;
 }
 
-HRESULT RotationFeedback::IsOnRotatePoint(plane::Xy point, bool* near) const {
+HRESULT RotationFeedback::IsOnRotatePoint(ge::Point2d point, bool* near) const {
     *near = false;
     if (!display_ || !rotatePoint_) return S_OK;
     com::ComPtr<IDisplayTransformation> transform;
     HRESULT hr = display_->get_DisplayTransform(transform.Put());
     double resolution = 0.0;
     if (SUCCEEDED(hr)) hr = transform->get_Resolution(&resolution);
-    plane::Xy centre;
+    ge::Point2d centre;
     if (SUCCEEDED(hr)) hr = ReadPoint(rotatePoint_.Get(), &centre);
     if (FAILED(hr)) return hr;
     *near = std::hypot(point.x - centre.x, point.y - centre.y) <= kPickRadiusInDeviceUnits * resolution;
@@ -59,7 +59,7 @@ HRESULT RotationFeedback::IsOnRotatePoint(plane::Xy point, bool* near) const {
 
 HRESULT RotationFeedback::Start(ISet*, IUxGePoint2d* pStartPt) {
     if (!display_ || !pStartPt || !rotatePoint_) return S_OK;
-    plane::Xy start;
+    ge::Point2d start;
     HRESULT hr = ReadPoint(pStartPt, &start);
     bool onRotatePoint = false;
     if (SUCCEEDED(hr)) hr = IsOnRotatePoint(start, &onRotatePoint);
@@ -115,7 +115,7 @@ HRESULT RotationFeedback::FinishRotating(double* xRotateOrign, double* yRotateOr
     // The rotate point may have been taken away during the drag: then there is nothing to turn
     // about.
     if (!rotatePoint_) return S_OK;
-    plane::Xy centre;
+    ge::Point2d centre;
     const HRESULT hr = ReadPoint(rotatePoint_.Get(), &centre);
     if (FAILED(hr)) return hr;
     *IsRotate = VARIANT_TRUE;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
@@ -25,7 +25,7 @@ private:
     enum class Mode { Idle, MovingRotatePoint, Rotating };
 
     // Whether the point lies within 3 device units of the rotate point.
-    HRESULT IsOnRotatePoint(plane::Xy point, bool* near) const;
+    HRESULT IsOnRotatePoint(ge::Point2d point, bool* near) const;
     HRESULT DrawMarker();
     HRESULT FinishRotating(double* xRotateOrign, double* yRotateOrign, double* RotateAngle, VARIANT_BOOL* IsRotate);
 
@@ -35,16 +35,16 @@ private:
     com::ComPtr<INewLineFeedback> line_;
     Mode mode_ = Mode::Idle;
     bool isMoveOperate_ = false;
-    plane::Xy start_;
-    plane::Xy current_;
+    ge::Point2d start_;
+    ge::Point2d current_;
 };
 
 // The direction of the point seen from the centre: radians counter-clockwise from the +x
 // direction, in [0, 2π); 0 when the point lies on the centre, where no direction exists.
-double DirectionAbout(plane::Xy point, plane::Xy centre);
+double DirectionAbout(ge::Point2d point, ge::Point2d centre);
 
 // The angle turned from the start direction to the current one about the centre, in [0, 2π); 0
 // when either point lies on the centre.
-double TurnAbout(plane::Xy start, plane::Xy current, plane::Xy centre);
+double TurnAbout(ge::Point2d start, ge::Point2d current, ge::Point2d centre);
 
 }  // namespace ux

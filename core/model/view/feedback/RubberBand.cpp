@@ -26,8 +26,8 @@ HRESULT RubberBand::Track(IDisplay* display, IUxSymbol* symbol) {
     return handlerResult_;
 }
 
-plane::Xy RubberBand::ToMap(ClientPoint point) const {
-    plane::Xy map;
+ge::Point2d RubberBand::ToMap(ClientPoint point) const {
+    ge::Point2d map;
     com::ComPtr<IDisplayTransformation> transform;
     if (SUCCEEDED(display_->get_DisplayTransform(transform.Put()))) transform->ToMapPoint(point.x, point.y, &map.x, &map.y);
     return map;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/geometry/PlaneMath.h"
+#include "platform/ge/Point2d.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 #include "core/model/view/feedback/WindowTracking.h"
 
@@ -33,7 +33,7 @@ protected:
     virtual void Cancel(bool eraseFromWindow) = 0;
 
     // The map point under a device position of the window.
-    plane::Xy ToMap(ClientPoint point) const;
+    ge::Point2d ToMap(ClientPoint point) const;
 
     com::ComPtr<IDisplay> display_;
     com::ComPtr<IUxSymbol> symbol_;

@@ -51,7 +51,7 @@ void RubberEnvelope::OnLButtonDown(uint32_t, ClientPoint point) {
     tracking_ = true;
 }
 
-plane::Xy RubberEnvelope::Constrained(plane::Xy mouse) const {
+ge::Point2d RubberEnvelope::Constrained(ge::Point2d mouse) const {
     if (constraints_ <= UxEnvelopeConstraintsNone) return mouse;
     // The longer side is cut to the shorter one, each keeping its direction from the start.
     double dx = mouse.x - start_.x;

@@ -33,11 +33,11 @@ private:
     // Ends the drag: the band leaves the window, and the box goes unless it is kept.
     void EndDrag(bool keepBox, bool eraseFromWindow);
     // The mouse's map point, made square to the start when the band keeps squares.
-    plane::Xy Constrained(plane::Xy mouse) const;
+    ge::Point2d Constrained(ge::Point2d mouse) const;
 
     std::optional<Box> box_;
     bool tracking_ = false;
-    plane::Xy start_;
+    ge::Point2d start_;
     UxResizeRectConstraints constraints_ = UxEnvelopeConstraintsNone;
 };
 

@@ -42,7 +42,7 @@ void RubberLine::StretchTo(ClientPoint point) {
 }
 
 void RubberLine::Commit(ClientPoint point) {
-    const plane::Xy map = ToMap(point);
+    const ge::Point2d map = ToMap(point);
     if (rubberShown_) trail_.push_back(rubber_);
     committed_.push_back(map);
     rubber_ = {map, map};
@@ -60,7 +60,7 @@ void RubberLine::EraseAll() {
     rubberShown_ = false;
 }
 
-void RubberLine::Finish(std::optional<std::vector<plane::Xy>> result) {
+void RubberLine::Finish(std::optional<std::vector<ge::Point2d>> result) {
     // A single point is no line.
     if (result && result->size() < 2) result.reset();
     result_ = std::move(result);
@@ -88,7 +88,7 @@ void RubberLine::OnLButtonUp(uint32_t, ClientPoint point) {
     if (!simpleLine_ || committed_.empty()) return;
     EraseAll();
     // Where tracking began and where the button came up.
-    Finish(std::vector<plane::Xy>{committed_.front(), ToMap(point)});
+    Finish(std::vector<ge::Point2d>{committed_.front(), ToMap(point)});
 }
 
 void RubberLine::OnLButtonDblClk(uint32_t, ClientPoint) {

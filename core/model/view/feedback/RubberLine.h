@@ -22,7 +22,7 @@ public:
     HRESULT GetRefSymbol(IUxSymbol** pVal) override;
 
 private:
-    using Segment = std::array<plane::Xy, 2>;
+    using Segment = std::array<ge::Point2d, 2>;
 
     // RubberBand
     void OnLButtonDown(uint32_t flags, ClientPoint point) override;
@@ -39,16 +39,16 @@ private:
     void StretchTo(ClientPoint point);
     // Erases the trail and the rubber segment from the window.
     void EraseAll();
-    void Finish(std::optional<std::vector<plane::Xy>> result);
+    void Finish(std::optional<std::vector<ge::Point2d>> result);
 
-    std::vector<plane::Xy> committed_;
+    std::vector<ge::Point2d> committed_;
     Segment rubber_{};
     bool rubberShown_ = false;
     // The segments on screen, drawn one at a time as the rubber segment was committed.
     std::vector<Segment> trail_;
     ClientPoint previousClick_;
     ClientPoint lastMouse_;
-    std::optional<std::vector<plane::Xy>> result_;
+    std::optional<std::vector<ge::Point2d>> result_;
     VARIANT_BOOL simpleLine_ = VARIANT_FALSE;
 };
 

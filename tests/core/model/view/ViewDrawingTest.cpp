@@ -14,7 +14,6 @@
 namespace {
 
 using ux::DevicePaths;
-using ux::plane::Xy;
 
 constexpr double kFar = 1e12;
 constexpr double kLimit = ux::kSafeDeviceLimit;
@@ -31,11 +30,11 @@ std::vector<std::vector<gdi::POINT>> Figures(const DevicePaths& paths) {
 TEST(DeviceMapping, TruncatesTowardZeroInTwoStepsAsTheMappingIsDefined) {
     const ux::DeviceMapping mapping{0.5, -0.5, 10.0, 100.0, 2.0, 3.0};
     // x: trunc(trunc((4.9 - 2) / 0.5 + 10) + 0.3 / 0.5) = trunc(15 + 0.6) = 15.
-    const Xy device = mapping.ToDevice({4.9, 3.7}, {0.3, 0.0});
+    const ge::Point2d device = mapping.ToDevice({4.9, 3.7}, {0.3, 0.0});
     EXPECT_EQ(device.x, 15.0);
     // y: trunc((3.7 - 3) / -0.5 + 100) = trunc(98.6) = 98.
     EXPECT_EQ(device.y, 98.0);
-    const Xy negative = mapping.ToDevice({-4.9, 3.0}, {0, 0});
+    const ge::Point2d negative = mapping.ToDevice({-4.9, 3.0}, {0, 0});
     EXPECT_EQ(negative.x, -3.0);  // trunc(-13.8 + 10) = trunc(-3.8)
     // Far points stay numbers however far they map; a zero scale gives no number at all.
     EXPECT_EQ(mapping.ToDevice({1e300, 0}, {0, 0}).x, std::trunc(1e300 / 0.5));
@@ -45,7 +44,7 @@ TEST(DeviceMapping, TruncatesTowardZeroInTwoStepsAsTheMappingIsDefined) {
 
 struct PolylineClipCase {
     const char* name;
-    std::vector<Xy> points;
+    std::vector<ge::Point2d> points;
     std::vector<std::vector<gdi::POINT>> runs;
 };
 
@@ -70,7 +69,7 @@ TEST(ClipPolyline, KeepsWhatLiesInTheSafeRangeAndCutsTheRestAlongTheLine) {
 
 TEST(ClipRing, CutsARingAtTheSafeSquareSoThatItStillCoversTheWindow) {
     DevicePaths rings;
-    ux::ClipRing(std::vector<Xy>{{-kFar, -kFar}, {kFar, -kFar}, {0, kFar}}, rings);
+    ux::ClipRing(std::vector<ge::Point2d>{{-kFar, -kFar}, {kFar, -kFar}, {0, kFar}}, rings);
     ASSERT_EQ(rings.counts.size(), 1u);
     const auto ring = rings.Figure(0);
     for (const gdi::POINT& p : ring) {
@@ -88,14 +87,14 @@ TEST(ClipRing, CutsARingAtTheSafeSquareSoThatItStillCoversTheWindow) {
         for (int x = 0; x < 19; ++x) EXPECT_EQ(dc.GetPixel(x, y), 0u) << x << "," << y;
 
     DevicePaths outside;
-    ux::ClipRing(std::vector<Xy>{{kFar, kFar}, {2 * kFar, kFar}, {kFar, 2 * kFar}}, outside);
+    ux::ClipRing(std::vector<ge::Point2d>{{kFar, kFar}, {2 * kFar, kFar}, {kFar, 2 * kFar}}, outside);
     EXPECT_TRUE(outside.Empty());
 }
 
 TEST(ClipBezierChain, KeepsInsidePiecesCubicAndSplitsPiecesThatCrossTheLimit) {
     DevicePaths chains, chords;
     // Two pieces inside, then one running far out and back.
-    const std::vector<Xy> control{{0, 0}, {10, 20}, {20, 20}, {30, 0}, {40, -20}, {50, -20}, {60, 0},
+    const std::vector<ge::Point2d> control{{0, 0}, {10, 20}, {20, 20}, {30, 0}, {40, -20}, {50, -20}, {60, 0},
                                   {kFar, 0}, {kFar, 50}, {60, 50}};
     ux::ClipBezierChain(control, chains, chords);
     ASSERT_FALSE(chains.Empty());
@@ -112,7 +111,7 @@ TEST(ClipBezierChain, KeepsInsidePiecesCubicAndSplitsPiecesThatCrossTheLimit) {
     EXPECT_EQ(chains.points.back(), (gdi::POINT{60, 50}));
 
     DevicePaths noChains, noChords;
-    ux::ClipBezierChain(std::vector<Xy>{{kFar, 0}, {kFar, 1}, {kFar, 2}, {kFar, 3}}, noChains, noChords);
+    ux::ClipBezierChain(std::vector<ge::Point2d>{{kFar, 0}, {kFar, 1}, {kFar, 2}, {kFar, 3}}, noChains, noChords);
     EXPECT_TRUE(noChains.Empty());
     EXPECT_TRUE(noChords.Empty());
 }
@@ -120,7 +119,7 @@ TEST(ClipBezierChain, KeepsInsidePiecesCubicAndSplitsPiecesThatCrossTheLimit) {
 TEST(ClipBezierChain, AHugeCurveThroughTheWindowStillPassesWhereItShould) {
     // A quarter circle of radius 1e15 pixels whose arc passes through the origin.
     const double r = 1e15, k = 0.5522847498 * r;
-    const std::vector<Xy> control{{0, 0}, {0, -k}, {r - k, -r}, {r, -r}};
+    const std::vector<ge::Point2d> control{{0, 0}, {0, -k}, {r - k, -r}, {r, -r}};
     DevicePaths chains, chords;
     ux::ClipBezierChain(control, chains, chords);
     QImage image(40, 40, QImage::Format_RGB32);
@@ -139,10 +138,10 @@ TEST(SymbolPainter, ABezierChainUsesOnlyWholeSegmentsAndNeedsFourPoints) {
     gdi::DeviceContext dc(image);
     ux::SymbolPainter painter;
     painter.Bind(&dc, {}, {});
-    painter.PolyBezier(std::vector<Xy>{{5, 5}, {20, 5}, {40, 5}});
+    painter.PolyBezier(std::vector<ge::Point2d>{{5, 5}, {20, 5}, {40, 5}});
     const QImage blank = image.copy();
     EXPECT_EQ(image, blank);
-    painter.PolyBezier(std::vector<Xy>{{5, 5}, {20, 5}, {40, 5}, {55, 5}, {55, 50}, {5, 50}});
+    painter.PolyBezier(std::vector<ge::Point2d>{{5, 5}, {20, 5}, {40, 5}, {55, 5}, {55, 50}, {5, 50}});
     painter.Release();
     EXPECT_EQ(dc.GetPixel(30, 5), 0u);
     EXPECT_EQ(dc.GetPixel(55, 30), 0xFFFFFFu) << "the trailing points do not make a segment";
