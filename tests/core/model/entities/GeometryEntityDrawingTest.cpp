@@ -134,7 +134,7 @@ protected:
     }
 
     com::ComPtr<RecordingDisplay> display = com::MakeObject<RecordingDisplay>();
-    com::ComPtr<FakeLayer> layer = com::MakeObject<FakeLayer>();
+    com::ComPtr<FakeLayer> layer = LayerShowingMarks();
 };
 
 TEST_F(EntityDrawing, TheSymbolIsTheGivenOneTheLayersOrTheDisplaysDisableSymbol) {
@@ -388,7 +388,7 @@ protected:
 
     Canvas canvas;
     com::ComPtr<IDisplay> display = Make<IDisplay>(CLSID_Display);
-    com::ComPtr<FakeLayer> layer = com::MakeObject<FakeLayer>();
+    com::ComPtr<FakeLayer> layer = LayerShowingMarks();
 };
 
 TEST_F(EntityOnImage, FillModeFillsClosedOutlinesOnly) {

@@ -411,7 +411,7 @@ protected:
 
     com::ComPtr<IUxDbEntity> entity = MakeEntity(Square());
     com::ComPtr<ITechnicsProp> technics = TechnicsOf(entity);
-    com::ComPtr<FakeLayer> layer = com::MakeObject<FakeLayer>();
+    com::ComPtr<FakeLayer> layer = LayerShowingMarks();
 };
 
 // Two entities are copies of each other: same values and record, no owned object shared, one layer.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/core/model/entities/FakeLayer.h"
 #include "tests/core/model/view/ViewTestSupport.h"
 
 namespace entity_test {
@@ -50,43 +51,12 @@ inline com::ComPtr<IUnknown> IdentityOf(IUnknown* object) {
     return identity;
 }
 
-// A layer with its two symbols and its free property; nothing else is answered.
-class FakeLayer : public com::Object<com::NoModule, IUxLayer> {
-public:
-    HRESULT get_ExternProperty(LONG* pVal) override {
-        *pVal = externProperty;
-        return S_OK;
-    }
-    HRESULT get_Symbol(IUxSymbol** pVal) override { return symbol.CopyTo(pVal); }
-    HRESULT get_SelSymbol(IUxSymbol** pVal) override { return selSymbol.CopyTo(pVal); }
-
-    HRESULT get_LayerCode(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_LayerCode(LONG) override { return E_NOTIMPL; }
-    HRESULT get_LayerName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT put_LayerName(BSTR) override { return E_NOTIMPL; }
-    HRESULT get_Visible(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Visible(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_Lock(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Lock(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_Select(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Select(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT put_Symbol(IUxSymbol*) override { return E_NOTIMPL; }
-    HRESULT put_SelSymbol(IUxSymbol*) override { return E_NOTIMPL; }
-    HRESULT get_UxAttribute(IExternAttrib**) override { return E_NOTIMPL; }
-    HRESULT put_UxAttribute(IExternAttrib*) override { return E_NOTIMPL; }
-    HRESULT get_LayerType(UxLayerType*) override { return E_NOTIMPL; }
-    HRESULT put_LayerType(UxLayerType) override { return E_NOTIMPL; }
-    HRESULT get_Output(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Output(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT put_ExternProperty(LONG) override { return E_NOTIMPL; }
-    HRESULT get_CanDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_CanDelete(VARIANT_BOOL) override { return E_NOTIMPL; }
-
-    // Bit 0 lets geometry entities show their technics marks.
-    LONG externProperty = 1;
-    com::ComPtr<IUxSymbol> symbol;
-    com::ComPtr<IUxSymbol> selSymbol;
-};
+// A layer whose free property lets geometry entities show their technics marks.
+inline com::ComPtr<FakeLayer> LayerShowingMarks() {
+    auto layer = com::MakeObject<FakeLayer>();
+    layer->externProperty = 1;
+    return layer;
+}
 
 // Every plain value of the entity and its technics data, with the defaults of a new entity.
 struct EntityValues {

@@ -101,7 +101,7 @@ TEST_F(ImageEntityDrawing, OutlinesWithTheSymbolTheEntityContractChooses) {
     const auto selectedSymbol = MakeSymbol(gdi::RGB(128, 0, 128));
     com::ComPtr<IUxSymbol> disable;
     display->GetDisableSymbol(disable.Put());
-    const auto layer = com::MakeObject<LayerDouble>(layerSymbol, selectedSymbol);
+    const auto layer = com::MakeObject<FakeLayer>(layerSymbol, selectedSymbol);
     struct Case {
         const char* name;
         bool given, onLayer, selected;

@@ -324,7 +324,7 @@ TEST(ImageEntity, LoadsThePictureWhenItsPathIsSet) {
 // --- copies
 TEST(ImageEntity, ClonesCopyEveryValueThePictureAndItsTurnAndShareTheLayer) {
     const auto original = MakeFullImage();
-    const com::ComPtr<IUxLayer> layer = com::MakeObject<LayerDouble>(nullptr, nullptr);
+    const com::ComPtr<IUxLayer> layer = com::MakeObject<FakeLayer>(nullptr, nullptr);
     EntityOf(original)->put_Layer(layer.Get());
     com::ComPtr<IClone> made;
     ASSERT_EQ(original.As<IClone>()->Clone(made.Put()), S_OK);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/model/entities/FakeLayer.h"
 #include "tests/core/model/entities/image/DibTestSupport.h"
 #include "tests/core/model/view/ViewTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -15,6 +16,7 @@ namespace image_entity_test {
 
 using namespace view_test;
 using core_test::Bytes;
+using entity_test::FakeLayer;
 using Colours = std::vector<std::uint32_t>;
 
 inline constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
@@ -215,40 +217,5 @@ inline VARIANT_BOOL Flag(IImageDibManage* manager, HRESULT (IImageDibManage::*ge
     (manager->*get)(&value);
     return value;
 }
-
-// A layer with the two symbols an entity falls back on.
-class LayerDouble : public com::Object<com::NoModule, IUxLayer> {
-public:
-    LayerDouble(com::ComPtr<IUxSymbol> symbol, com::ComPtr<IUxSymbol> selected)
-        : symbol_(std::move(symbol)), selected_(std::move(selected)) {}
-
-    HRESULT get_Symbol(IUxSymbol** pVal) override { return symbol_.CopyTo(pVal); }
-    HRESULT get_SelSymbol(IUxSymbol** pVal) override { return selected_.CopyTo(pVal); }
-    HRESULT get_LayerCode(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_LayerCode(LONG) override { return E_NOTIMPL; }
-    HRESULT get_LayerName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT put_LayerName(BSTR) override { return E_NOTIMPL; }
-    HRESULT get_Visible(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Visible(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_Lock(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Lock(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_Select(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Select(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT put_Symbol(IUxSymbol*) override { return E_NOTIMPL; }
-    HRESULT put_SelSymbol(IUxSymbol*) override { return E_NOTIMPL; }
-    HRESULT get_UxAttribute(IExternAttrib**) override { return E_NOTIMPL; }
-    HRESULT put_UxAttribute(IExternAttrib*) override { return E_NOTIMPL; }
-    HRESULT get_LayerType(UxLayerType*) override { return E_NOTIMPL; }
-    HRESULT put_LayerType(UxLayerType) override { return E_NOTIMPL; }
-    HRESULT get_Output(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Output(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_ExternProperty(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_ExternProperty(LONG) override { return E_NOTIMPL; }
-    HRESULT get_CanDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_CanDelete(VARIANT_BOOL) override { return E_NOTIMPL; }
-
-private:
-    com::ComPtr<IUxSymbol> symbol_, selected_;
-};
 
 }  // namespace image_entity_test

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/base/StoredValues.h"
+#include "tests/core/model/entities/FakeLayer.h"
 #include "tests/core/model/view/RecordingDisplay.h"
 
 namespace {
@@ -32,41 +33,9 @@ struct Box {
 
 // --- A layer that only hands out its two symbols ------------------------------------------------
 
-class SymbolLayer : public com::Object<com::NoModule, IUxLayer> {
-public:
-    SymbolLayer() : symbol_(Make<IUxSymbol>(CLSID_UxSymbol)), selSymbol_(Make<IUxSymbol>(CLSID_UxSymbol)) {}
-    IUxSymbol* Symbol() const { return symbol_.Get(); }
-    IUxSymbol* SelSymbol() const { return selSymbol_.Get(); }
-
-    HRESULT get_Symbol(IUxSymbol** pVal) override { return symbol_.CopyTo(pVal); }
-    HRESULT get_SelSymbol(IUxSymbol** pVal) override { return selSymbol_.CopyTo(pVal); }
-    HRESULT put_Symbol(IUxSymbol*) override { return E_NOTIMPL; }
-    HRESULT put_SelSymbol(IUxSymbol*) override { return E_NOTIMPL; }
-    HRESULT get_LayerCode(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_LayerCode(LONG) override { return E_NOTIMPL; }
-    HRESULT get_LayerName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT put_LayerName(BSTR) override { return E_NOTIMPL; }
-    HRESULT get_Visible(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Visible(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_Lock(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Lock(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_Select(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Select(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_UxAttribute(IExternAttrib**) override { return E_NOTIMPL; }
-    HRESULT put_UxAttribute(IExternAttrib*) override { return E_NOTIMPL; }
-    HRESULT get_LayerType(UxLayerType*) override { return E_NOTIMPL; }
-    HRESULT put_LayerType(UxLayerType) override { return E_NOTIMPL; }
-    HRESULT get_Output(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_Output(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT get_ExternProperty(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_ExternProperty(LONG) override { return E_NOTIMPL; }
-    HRESULT get_CanDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_CanDelete(VARIANT_BOOL) override { return E_NOTIMPL; }
-
-private:
-    com::ComPtr<IUxSymbol> symbol_;
-    com::ComPtr<IUxSymbol> selSymbol_;
-};
+com::ComPtr<entity_test::FakeLayer> SymbolLayer() {
+    return com::MakeObject<entity_test::FakeLayer>(Make<IUxSymbol>(CLSID_UxSymbol), Make<IUxSymbol>(CLSID_UxSymbol));
+}
 
 // --- Texts and their parts --------------------------------------------------------------------------
 
@@ -491,7 +460,7 @@ const FlagCase kFlagCases[] = {
     {"HorizonMode", [](IUxDbText* t) { t->put_bHorizonMode(VARIANT_FALSE); }, false},
     {"FillMode", [](IUxDbText* t) { AsEntity(t)->put_FillMode(1); }, false},
     {"Output", [](IUxDbText* t) { AsEntity(t)->put_Output(VARIANT_FALSE); }, false},
-    {"Layer", [](IUxDbText* t) { AsEntity(t)->put_Layer(com::MakeObject<SymbolLayer>().Get()); }, false},
+    {"Layer", [](IUxDbText* t) { AsEntity(t)->put_Layer(SymbolLayer().Get()); }, false},
     {"RemoveAtPastTheEnd", [](IUxDbText* t) { t->RemoveAt(7); }, false},
     {"AddNull", [](IUxDbText* t) { t->Add(nullptr); }, false},
     {"NullGeometry", [](IUxDbText* t) { AsEntity(t)->put_Geometry(nullptr); }, false},
@@ -655,7 +624,7 @@ protected:
     com::ComPtr<IUxDbEntity> entity_;
     size_t curveCount_ = 0;
     com::ComPtr<RecordingDisplay> display_ = com::MakeObject<RecordingDisplay>();
-    com::ComPtr<SymbolLayer> layer_ = com::MakeObject<SymbolLayer>();
+    com::ComPtr<entity_test::FakeLayer> layer_ = SymbolLayer();
     com::ComPtr<IUxSymbol> given_ = Make<IUxSymbol>(CLSID_UxSymbol);
 };
 
@@ -670,8 +639,8 @@ TEST_F(TextDrawing, ChoosesTheGivenSymbolElseTheLayersElseTheDisableOne) {
     const Case cases[] = {
         {"given", true, false, VARIANT_TRUE, given_.Get()},
         {"given when selected", true, true, VARIANT_TRUE, given_.Get()},
-        {"layer", false, false, VARIANT_TRUE, layer_->Symbol()},
-        {"layer selected", false, true, VARIANT_TRUE, layer_->SelSymbol()},
+        {"layer", false, false, VARIANT_TRUE, layer_->symbol.Get()},
+        {"layer selected", false, true, VARIANT_TRUE, layer_->selSymbol.Get()},
         {"not output", true, false, VARIANT_FALSE, display_->DisableSymbol()},
     };
     for (const Case& c : cases) {
@@ -1114,7 +1083,7 @@ TEST(TextEntity, CloneCopiesEverythingButSharesTheLayer) {
     later.reserved = 7;
     later.fillMode = 2;
     ASSERT_EQ(ReadInto(text.Get(), HandWrittenRecord(text.Get(), later, 3)), S_OK);
-    const auto layer = com::MakeObject<SymbolLayer>();
+    const auto layer = SymbolLayer();
     entity->put_Layer(layer.Get());
     attributes = nullptr;
     entity->get_UxAttribute(attributes.Put());
@@ -1157,7 +1126,7 @@ TEST(TextEntity, ClonefromTakesOnlyAnotherText) {
     EXPECT_EQ(RecordOfText(text.Get()), before);
 
     const auto source = MakeText("XYZ", LineFrom(0, 0, 9, 9).Get());
-    const auto layer = com::MakeObject<SymbolLayer>();
+    const auto layer = SymbolLayer();
     EntityOf(source.Get())->put_Layer(layer.Get());
     EntityOf(source.Get())->put_UxAttribute(nullptr);
     ASSERT_EQ(text.As<IClone>()->Clonefrom(source.As<IClone>().Get()), S_OK);
