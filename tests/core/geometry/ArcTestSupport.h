@@ -1,14 +1,12 @@
 #pragma once
 // Helpers for the tests of the circular arc, the elliptical arc and the Bezier chain: making them
-// by class identifier, reading their points along the parameter, and asking scipy for lengths.
+// by class identifier and reading their points along the parameter.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,18 +77,6 @@ inline double LengthOf(IUxGeCurve2d* curve) {
 }
 
 inline double Distance(Xy a, Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// Runs /usr/bin/python3 with scipy on a short program that prints one number per line.
-inline std::vector<double> AskScipy(const std::string& program) {
-    std::vector<double> values;
-    const std::string command = "/usr/bin/python3 -c \"" + program + "\"";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return values;
-    double value = 0;
-    while (std::fscanf(pipe, "%lf", &value) == 1) values.push_back(value);
-    if (pclose(pipe) != 0) values.clear();
-    return values;
-}
 
 struct Ellipse {
     Xy center;

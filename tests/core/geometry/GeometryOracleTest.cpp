@@ -1,10 +1,14 @@
 // The curve classes against independent answers: the curve–rectangle test against shapely's
-// intersects, the NURBS curve and its Bezier chains against scipy's B-spline evaluation.
+// intersects, the NURBS curve and its Bezier chains against scipy's B-spline evaluation, the
+// elliptical arc's length against quadrature.
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "tests/core/CoreTestSupport.h"
+#include "tests/core/geometry/ArcTestSupport.h"
 #include "tests/core/geometry/CurveTestSupport.h"
 #include "tests/core/geometry/SplineCases.h"
 #include "tests/core/geometry/TopoCases.h"
@@ -13,6 +17,8 @@
 namespace {
 
 using namespace core_test;
+
+constexpr double kPi = std::numbers::pi;
 
 std::string Fields(const std::vector<double>& numbers) {
     std::string text;
@@ -35,6 +41,37 @@ TEST(Topo, SegmentsMeetTheRectangleAsShapelySays) {
         ASSERT_EQ(answers.at(c.name).size(), 1u) << c.name;
         const bool expected = answers.at(c.name)[0] != 0;
         EXPECT_EQ(Meets(segment.Get(), kRect), expected ? VARIANT_TRUE : VARIANT_FALSE) << c.name;
+    }
+}
+
+TEST(UxGeEllipArc2d, LengthsAgreeWithQuadrature) {
+    struct Case {
+        double major, minor, start, end;
+        bool clockwise;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 2 * kPi, false}, {2, 1, 0.3, 1.9, false}, {2, 1, 1.9, 0.3, true},
+        {500, 300, 1, 5, false},   {1, 4, -2, 2.5, true},   {0.001, 3, 0, kPi, false},
+    };
+    testing_support::Oracle oracle;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        // The sweep as the arc's own normalisation gives it.
+        const double sweep = c.clockwise ? std::fmod(c.start - c.end + 4 * kPi, 2 * kPi)
+                                         : std::fmod(c.end - c.start + 4 * kPi, 2 * kPi);
+        const double span = sweep == 0 ? 2 * kPi : sweep;
+        const double from = c.clockwise ? c.start - span : c.start;
+        oracle.Add("ellipse_length", std::to_string(i), Fields({c.major, c.minor, from, from + span}));
+    }
+    const auto answers = oracle.Run();
+    // The full ellipse with radii 2 and 1: eight times the complete elliptic integral E(3/4).
+    ASSERT_EQ(answers.at("0").size(), 1u);
+    EXPECT_NEAR(answers.at("0")[0], 9.688448, 1e-5);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const double expected = answers.at(std::to_string(i)).at(0);
+        auto curve = CurveOf(MakeEllipArc({3, 3}, 0.5, c.major, c.minor, c.start, c.end, c.clockwise));
+        EXPECT_NEAR(LengthOf(curve.Get()), expected, 1e-8 * std::max(1.0, expected)) << i;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <limits>
 #include <numbers>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,42 +48,6 @@ TEST(UxGeEllipArc2d, ANewArcIsTheCounterClockwiseUnitCircle) {
     ASSERT_EQ(curve->area(&again, &encloses), S_OK);
     EXPECT_NEAR(again, -area, 1e-12);
     EXPECT_EQ(Read([&](double* v) { return curve->GetTangentByParam(0, v); }), -kPi / 2);
-}
-
-TEST(UxGeEllipArc2d, LengthsAgreeWithScipy) {
-    struct Case {
-        double major, minor, start, end;
-        bool clockwise;
-    };
-    const Case cases[] = {
-        {2, 1, 0, 2 * kPi, false}, {2, 1, 0.3, 1.9, false}, {2, 1, 1.9, 0.3, true},
-        {500, 300, 1, 5, false},   {1, 4, -2, 2.5, true},   {0.001, 3, 0, kPi, false},
-    };
-    // The full ellipse with radii 2 and 1 by the complete elliptic integral, then every arc by
-    // quadrature over its own sweep.
-    std::ostringstream program;
-    program.precision(17);
-    program << "import warnings; warnings.simplefilter('ignore'); from scipy.integrate import quad; from scipy.special import ellipe; from math import sin, cos, sqrt; "
-            << "print(repr(8 * ellipe(0.75))); ";
-    for (const auto& c : cases) {
-        // The sweep as the arc's own normalisation gives it.
-        const double sweep = c.clockwise ? std::fmod(c.start - c.end + 4 * kPi, 2 * kPi)
-                                         : std::fmod(c.end - c.start + 4 * kPi, 2 * kPi);
-        const double span = sweep == 0 ? 2 * kPi : sweep;
-        const double from = c.clockwise ? c.start - span : c.start, to = from + span;
-        program << "print(repr(quad(lambda t: sqrt((" << c.major << " * sin(t)) ** 2 + (" << c.minor
-                << " * cos(t)) ** 2), " << from << ", " << to << ", epsabs=1e-13, epsrel=1e-13, limit=200)[0])); ";
-    }
-    const auto answers = AskScipy(program.str());
-    ASSERT_EQ(answers.size(), std::size(cases) + 1) << "scipy gave no answer";
-    EXPECT_NEAR(answers[0], 9.688448, 1e-5);
-    EXPECT_NEAR(answers[1], answers[0], 1e-10);
-    const std::vector<double> expected(answers.begin() + 1, answers.end());
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto& c = cases[i];
-        auto curve = CurveOf(MakeEllipArc({3, 3}, 0.5, c.major, c.minor, c.start, c.end, c.clockwise));
-        EXPECT_NEAR(LengthOf(curve.Get()), expected[i], 1e-8 * std::max(1.0, expected[i])) << i;
-    }
 }
 
 TEST(UxGeEllipArc2d, PointsFollowTheParametricAngleAndTheRotation) {
