@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ge/BSplineBasis.h"
+
 namespace ux {
 
 namespace {
@@ -32,71 +34,12 @@ std::optional<std::array<ge::Point2d, 4>> FitCubicBezierThrough4Points(ge::Point
     return std::array<ge::Point2d, 4>{p0, ge::Point2d{x.c1, y.c1}, ge::Point2d{x.c2, y.c2}, p3};
 }
 
-double EvalBSplineBasis(int i, int k, double u, std::span<const double> knots) {
-    const auto knot = [&](int index) { return knots[static_cast<size_t>(index)]; };
-    if (i < 0 || k < 1 || static_cast<size_t>(i) + static_cast<size_t>(k) >= knots.size()) return 0.0;
-    if (k == 1) return knot(i) <= u && u < knot(i + 1) ? 1.0 : 0.0;
-    double result = 0.0;
-    const double left = knot(i + k - 1) - knot(i);
-    if (left != 0.0) {
-        const double alpha = (u - knot(i)) / left;
-        if (alpha != 0.0) result += alpha * EvalBSplineBasis(i, k - 1, u, knots);
-    }
-    const double right = knot(i + k) - knot(i + 1);
-    if (right != 0.0) {
-        const double beta = (knot(i + k) - u) / right;
-        if (beta != 0.0) result += beta * EvalBSplineBasis(i + 1, k - 1, u, knots);
-    }
-    return result;
-}
-
-namespace {
-
-// N(i, order) at u for every i, worked from order 1 upwards with the arithmetic of
-// EvalBSplineBasis (so the values are the same, bit for bit). Only the functions that can be
-// non-zero are worked: those that rest on a first-order function that is 1 at u.
-std::vector<double> BasisValues(int order, double u, std::span<const double> knots) {
-    const int count = static_cast<int>(knots.size());
-    const auto knot = [&](int index) { return knots[static_cast<size_t>(index)]; };
-    std::vector<double> n(knots.size(), 0.0);
-    int low = count, high = -1;
-    for (int i = 0; i + 1 < count; ++i) {
-        if (knot(i) <= u && u < knot(i + 1)) {
-            n[static_cast<size_t>(i)] = 1.0;
-            low = std::min(low, i);
-            high = i;
-        }
-    }
-    for (int k = 2; k <= order && high >= 0; ++k) {
-        low = std::max(0, low - 1);
-        // Ascending, so that n[i + 1] still holds order k − 1 when n[i] is replaced.
-        for (int i = low; i <= high; ++i) {
-            double result = 0.0;
-            if (i + k < count) {
-                const double left = knot(i + k - 1) - knot(i);
-                if (left != 0.0) {
-                    const double alpha = (u - knot(i)) / left;
-                    if (alpha != 0.0) result += alpha * n[static_cast<size_t>(i)];
-                }
-                const double right = knot(i + k) - knot(i + 1);
-                if (right != 0.0) {
-                    const double beta = (knot(i + k) - u) / right;
-                    if (beta != 0.0) result += beta * n[static_cast<size_t>(i) + 1];
-                }
-            }
-            n[static_cast<size_t>(i)] = result;
-        }
-    }
-    return n;
-}
-
-}  // namespace
-
 ge::Point2d EvalBSplinePoint(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots,
                            double u) {
     ge::Point2d point;
     if (degree < 0) return point;
-    const std::vector<double> basis = BasisValues(degree + 1, u, knots);
+    std::vector<double> basis(knots.size());
+    ge::BSplineBasis(degree + 1, u, knots, basis);
     const size_t count = std::min(controlPoints.size(), basis.size());
     for (size_t i = 0; i < count; ++i) {
         point.x += basis[i] * controlPoints[i].x;

@@ -1,7 +1,7 @@
 #pragma once
 // The spline helpers shared by the Bezier, NURBS and arc conversions: fitting one cubic Bezier
-// segment through four points, the B-spline basis and point evaluation (Cox–de Boor), and a
-// cubic B-spline turned into a chain of Bezier control points.
+// segment through four points, B-spline point evaluation, and a cubic B-spline turned into a
+// chain of Bezier control points.
 #include <array>
 #include <optional>
 #include <span>
@@ -17,14 +17,9 @@ namespace ux {
 std::optional<std::array<ge::Point2d, 4>> FitCubicBezierThrough4Points(ge::Point2d p0, ge::Point2d p3, double t1,
                                                                      ge::Point2d q1, double t2, ge::Point2d q2);
 
-// The basis function N(i, k) of order k (degree + 1) at u over the knots. A zero denominator
-// makes its term 0, and the half-open spans give the last knot itself 0 from every function.
-// Knots beyond the array count as missing: a function that would need them is 0.
-double EvalBSplineBasis(int i, int k, double u, std::span<const double> knots);
-
-// Σ N(i, degree + 1, u)·Pᵢ over the control points: the same values as EvalBSplineBasis gives,
-// worked out once per order for the functions that can be non-zero at u (a high degree would
-// make the plain recursion take exponential time).
+// Σ N(i, degree + 1, u)·Pᵢ over the control points, with the basis of ge::BSplineBasis: the
+// values of the plain Cox–de Boor recursion, worked out once per order (a high degree would make
+// the recursion itself take exponential time).
 ge::Point2d EvalBSplinePoint(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots,
                            double u);
 

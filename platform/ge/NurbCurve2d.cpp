@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
+#include "platform/ge/BSplineBasis.h"
 #include "platform/ge/Matrix2d.h"
 
 namespace ge {
@@ -13,22 +15,15 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kMaxDegree = 64;
 
-// The degree + 1 basis functions that are non-zero on the span, at u.
+// The degree + 1 basis functions that are non-zero on the span, at u, into values[0 .. degree].
+// Only the knots from span − degree to span + degree + 1 take part, so the recursion works on
+// that window alone.
 void BasisFunctions(int span, double u, int degree, const std::vector<double>& knots, double* values) {
-    double left[kMaxDegree + 1], right[kMaxDegree + 1];
-    values[0] = 1.0;
-    for (int j = 1; j <= degree; ++j) {
-        left[j] = u - knots[span + 1 - j];
-        right[j] = knots[span + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double denom = right[r + 1] + left[j - r];
-            const double temp = denom != 0.0 ? values[r] / denom : 0.0;
-            values[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        values[j] = saved;
-    }
+    const auto window = std::span<const double>(knots).subspan(static_cast<size_t>(span - degree),
+                                                               static_cast<size_t>(2 * degree + 2));
+    double n[2 * kMaxDegree + 2];
+    BSplineBasisOnSpan(degree + 1, degree, u, window, std::span<double>(n, window.size()));
+    std::copy(n, n + degree + 1, values);
 }
 
 // First derivatives of the same basis functions, from those of one degree lower.

@@ -39,34 +39,6 @@ TEST(SplineMath, FitCubicBezierThroughFourPointsRecoversTheCubic) {
         EXPECT_FALSE(ux::FitCubicBezierThrough4Points({0, 0}, {1, 1}, t1, {0, 0}, t2, {1, 1})) << t1 << " " << t2;
 }
 
-TEST(SplineMath, BasisFunctionsFollowCoxDeBoor) {
-    const std::vector<double> uniform = {0, 1, 2, 3, 4, 5};
-    struct Case {
-        int i, k;
-        double u;
-        double expected;
-    };
-    const Case cases[] = {
-        {0, 1, 0.0, 1},  {0, 1, 1.0, 0},   {4, 1, 5.0, 0},  // the last knot gets 0
-        {0, 3, 0.5, 0.125}, {0, 3, 1.5, 0.75}, {0, 3, 2.5, 0.125}, {0, 3, 3.0, 0},
-        {3, 3, 1.0, 0},  // beyond the knot array
-        {-1, 2, 0.5, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ux::EvalBSplineBasis(c.i, c.k, c.u, uniform), c.expected) << c.i << " " << c.k << " " << c.u;
-    // Coincident knots: no division by zero, and the functions still sum to one inside.
-    const std::vector<double> clamped = {0, 0, 0, 0, 0.5, 0.5, 1, 1, 1, 1};
-    for (const double u : {0.0, 0.2, 0.5, 0.7, 0.999}) {
-        double sum = 0;
-        for (int i = 0; i < 6; ++i) {
-            const double n = ux::EvalBSplineBasis(i, 4, u, clamped);
-            EXPECT_TRUE(std::isfinite(n));
-            sum += n;
-        }
-        EXPECT_NEAR(sum, 1, 1e-12) << u;
-    }
-}
-
 TEST(SplineMath, AClampedCubicWithFourPointsIsItsBezier) {
     const std::vector<ge::Point2d> controls = {{0, 0}, {1, 3}, {4, -2}, {6, 1}};
     const std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
@@ -106,11 +78,31 @@ TEST(SplineMath, ACubicBSplineBecomesOneBezierSegmentPerSpan) {
     EXPECT_TRUE(ux::ConvertCubicBSplineToBezierPoints(controls, {knots.data(), knots.size() - 1}).empty());
 }
 
+// N(i, k) at u by the plain Cox–de Boor recursion: a zero denominator makes its term 0 and a
+// function that would need a knot beyond the array is 0.
+double RecursiveBasis(int i, int k, double u, const std::vector<double>& knots) {
+    const auto knot = [&](int index) { return knots[static_cast<size_t>(index)]; };
+    if (i < 0 || k < 1 || static_cast<size_t>(i) + static_cast<size_t>(k) >= knots.size()) return 0.0;
+    if (k == 1) return knot(i) <= u && u < knot(i + 1) ? 1.0 : 0.0;
+    double result = 0.0;
+    const double left = knot(i + k - 1) - knot(i);
+    if (left != 0.0) {
+        const double alpha = (u - knot(i)) / left;
+        if (alpha != 0.0) result += alpha * RecursiveBasis(i, k - 1, u, knots);
+    }
+    const double right = knot(i + k) - knot(i + 1);
+    if (right != 0.0) {
+        const double beta = (knot(i + k) - u) / right;
+        if (beta != 0.0) result += beta * RecursiveBasis(i + 1, k - 1, u, knots);
+    }
+    return result;
+}
+
 // The plain recursion of Σ N(i, degree + 1, u)·Pᵢ.
 ge::Point2d RecursiveSum(const std::vector<ge::Point2d>& points, int degree, const std::vector<double>& knots, double u) {
     ge::Point2d sum;
     for (size_t i = 0; i < points.size(); ++i) {
-        const double n = ux::EvalBSplineBasis(static_cast<int>(i), degree + 1, u, knots);
+        const double n = RecursiveBasis(static_cast<int>(i), degree + 1, u, knots);
         sum.x += n * points[i].x;
         sum.y += n * points[i].y;
     }
