@@ -37,7 +37,20 @@ bool OnFeatureLayerOrNone(IUxDbEntity* entity) {
 std::vector<UxDbObjectTable::Entry>::iterator UxDbObjectTable::Find(LONG id) {
     const auto found =
         std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, LONG key) { return e.id < key; });
-    return (found != entries_.end() && found->id == id) ? found : entries_.end();
+    if (found != entries_.end() && found->id == id) return found;
+    // A read appends in stored order and sorts afterwards.
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+}
+
+void UxDbObjectTable::AppendIndexed(LONG id, const com::ComPtr<IUxDbEntity>& entity) {
+    const auto [indexed, added] = byId_.try_emplace(id, IdEntry{entity.Get(), 0});
+    try {
+        entries_.push_back({id, entity});
+    } catch (...) {
+        if (added) byId_.erase(indexed);
+        throw;
+    }
+    ++indexed->second.count;
 }
 
 HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
@@ -54,7 +67,7 @@ HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
         if (FAILED(hr)) return hr;
         // IDs only grow, so appending keeps the order; a table filled out of order is sorted first.
         if (!entries_.empty() && entries_.back().id >= id) SortById();
-        entries_.push_back({id, com::ComPtr<IUxDbEntity>(pUxDb)});
+        AppendIndexed(id, com::ComPtr<IUxDbEntity>(pUxDb));
         com::ComPtr<ISysObjectTable> system;
         map_->get_SystemTable(system.Put());
         LONG added = 0;
@@ -66,9 +79,15 @@ HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
 }
 
 HRESULT UxDbObjectTable::Remove(LONG nObjectId) {
+    const auto indexed = byId_.find(nObjectId);
+    if (indexed == byId_.end()) return S_OK;
     const auto found = Find(nObjectId);
-    if (found == entries_.end()) return S_OK;
     entries_.erase(found);
+    if (--indexed->second.count == 0) {
+        byId_.erase(indexed);
+    } else {
+        indexed->second.entity = Find(nObjectId)->entity.Get();
+    }
     if (map_) {
         com::ComPtr<ISysObjectTable> system;
         map_->get_SystemTable(system.Put());
@@ -88,9 +107,11 @@ HRESULT UxDbObjectTable::get_Count(LONG* pVal) {
 HRESULT UxDbObjectTable::FindObject(LONG nObjectId, IUxDbEntity** pRes) {
     if (!pRes) return E_POINTER;
     *pRes = nullptr;
-    const auto found = Find(nObjectId);
-    if (found == entries_.end()) return E_INVALIDARG;
-    return found->entity.CopyTo(pRes);
+    const auto found = byId_.find(nObjectId);
+    if (found == byId_.end()) return E_INVALIDARG;
+    found->second.entity->AddRef();
+    *pRes = found->second.entity;
+    return S_OK;
 }
 
 HRESULT UxDbObjectTable::GetID(LONG nIndex, LONG* nObjectId) {
@@ -101,6 +122,7 @@ HRESULT UxDbObjectTable::GetID(LONG nIndex, LONG* nObjectId) {
 
 HRESULT UxDbObjectTable::Clear() {
     entries_.clear();
+    byId_.clear();
     return S_OK;
 }
 
@@ -150,6 +172,7 @@ HRESULT UxDbObjectTable::ShutDown() {
     // The list is taken first, so that an entity whose exit reaches back into the table finds it empty.
     std::vector<Entry> entries;
     entries.swap(entries_);
+    byId_.clear();
     for (const Entry& entry : entries) entry.entity->Exit();
     return S_OK;
 }
@@ -157,7 +180,7 @@ HRESULT UxDbObjectTable::ShutDown() {
 HRESULT UxDbObjectTable::AppendWithId(LONG id, IUxDbEntity* entity) {
     if (!entity) return E_POINTER;
     return com::GuardCall([&] {
-        entries_.push_back({id, com::ComPtr<IUxDbEntity>(entity)});
+        AppendIndexed(id, com::ComPtr<IUxDbEntity>(entity));
         return S_OK;
     });
 }

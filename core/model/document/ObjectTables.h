@@ -9,7 +9,8 @@
 
 namespace ux {
 
-// The registry by object ID, in ascending order of ID (lookups are binary searches).
+// The registry by object ID, in ascending order of ID, with an index by ID beside it: the view
+// and the commands look entities up by ID all the time.
 class UxDbObjectTable : public UxObject<IUxDbObjectTable, IObjectTableInternals> {
 public:
     // IUxDbObjectTable
@@ -36,10 +37,18 @@ private:
         LONG id;
         com::ComPtr<IUxDbEntity> entity;
     };
-    // The first entry with the ID, or end(); valid while the entries are in order.
+    // The entity of the first entry with the ID (the earliest appended) and how many carry it.
+    struct IdEntry {
+        IUxDbEntity* entity;
+        LONG count;
+    };
+    // The first entry with the ID, or end(); a binary search while the entries are in order.
     std::vector<Entry>::iterator Find(LONG id);
+    // Appends an entry and indexes it, or changes nothing when memory runs out.
+    void AppendIndexed(LONG id, const com::ComPtr<IUxDbEntity>& entity);
 
     std::vector<Entry> entries_;
+    std::unordered_map<LONG, IdEntry> byId_;
     Box lastBound_{0, 0, 0, 0};
     IUxMap* map_ = nullptr;
     com::ComPtr<IUxLayer> layer_;

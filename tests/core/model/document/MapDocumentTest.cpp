@@ -166,6 +166,33 @@ TEST_F(MapDocument, DrawingOrderFindsEachEntityByIdThroughEveryChange) {
     EXPECT_EQ(found(0), nullptr);
 }
 
+TEST_F(MapDocument, ShapeTableFindsEachEntityByIdThroughEveryChange) {
+    const auto internals = shapes_.As<IObjectTableInternals>();
+    ASSERT_TRUE(internals);
+    const auto found = [&](LONG id) {
+        com::ComPtr<IUxDbEntity> entity;
+        const HRESULT hr = shapes_->FindObject(id, entity.Put());
+        EXPECT_EQ(hr, entity ? S_OK : E_INVALIDARG) << id;
+        return entity.Get();
+    };
+    // As a read appends them: out of order, and one ID twice.
+    std::vector<com::ComPtr<IUxDbEntity>> read;
+    for (const LONG id : {7, 3, 5, 3}) {
+        read.push_back(MakeFakeEntity(id, 0, 10, 5, UxDbGeometryType));
+        ASSERT_EQ(internals->AppendWithId(id, read.back().Get()), S_OK);
+    }
+    EXPECT_EQ(found(3), read[1].Get());
+    shapes_->Remove(3);  // before the table is sorted
+    EXPECT_EQ(found(3), read[3].Get());
+    ASSERT_EQ(internals->SortById(), S_OK);
+    EXPECT_EQ(found(7), read[0].Get());
+    shapes_->Remove(3);
+    EXPECT_EQ(found(3), nullptr);
+    EXPECT_EQ(found(5), read[2].Get());
+    shapes_->Clear();
+    EXPECT_EQ(found(5), nullptr);
+}
+
 TEST_F(MapDocument, FindIdComparesObjectsNotPointers) {
     const auto entity = MakeFakeEntity(0, 0);
     AddBox(1, 1);
