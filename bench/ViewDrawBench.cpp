@@ -1,11 +1,15 @@
-// One full redraw of a busy drawing through the display into a full-HD back buffer: 50,000
+// One full redraw of a busy drawing into a full-HD back buffer. Through the display alone: 50,000
 // ten-vertex polylines and 5,000 circles, each bound, drawn and released through the display as a
-// view draws its entities (circles as Bezier chains of twelve pieces). Copy mode (a repaint) and
-// the not-xor pen (the feedback of a large selection).
+// view draws its entities (circles as Bezier chains of twelve pieces), in copy mode (a repaint)
+// and with the not-xor pen (the feedback of a large selection). Through the whole view: maps of
+// 12,500, 50,000 and 200,000 ten-vertex polyline entities, so that the items per second show
+// whether the time grows with the size alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -87,5 +91,87 @@ void BM_ViewRedrawNotXorPen(benchmark::State& state) { DrawScene(state, SymR2_NO
 
 BENCHMARK(BM_ViewRedrawCopyPen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewRedrawNotXorPen)->Unit(benchmark::kMillisecond);
+
+// A window that is only its back buffer, as the view draws on screen.
+class BufferWindow final : public ux::DrawingWindow {
+public:
+    explicit BufferWindow(QImage& buffer) : buffer_(buffer) {}
+    gdi::DeviceContext* GetDC() override {
+        dc_.emplace(buffer_);
+        return &*dc_;
+    }
+    void ReleaseDC(gdi::DeviceContext*) override { dc_.reset(); }
+    void InvalidateRect(int32_t, int32_t, int32_t, int32_t) override {}
+
+private:
+    QImage& buffer_;
+    std::optional<gdi::DeviceContext> dc_;
+};
+
+// Ten-vertex polylines on one visible feature layer, scattered as in the scene above.
+void FillWithPolylines(IZvApplication* app, int count) {
+    com::ComPtr<IUxMap> map;
+    app->GetMap(map.Put());
+    com::ComPtr<IUxDbObjectTable> shapes;
+    com::ComPtr<ILayerObjectTable> layers;
+    map->get_ShapeTable(shapes.Put());
+    map->get_LayerTable(layers.Put());
+    auto layer = com::CreateInstance<IUxLayer>(CLSID_UxLayer);
+    if (!layer || !shapes || !layers) std::abort();
+    layer->put_LayerType(UxFeatureLayer);
+    layer->put_Visible(VARIANT_TRUE);
+    layers->Add(layer.Get());
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> x(-50, kWidth + 50), y(-50, kHeight + 50), step(-30, 30);
+    for (int i = 0; i < count; ++i) {
+        auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+        auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
+        if (!line || !entity) std::abort();
+        double px = x(random), py = y(random);
+        for (int k = 0; k < 10; ++k) {
+            line->Add(px, py);
+            px += step(random);
+            py += step(random);
+        }
+        entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
+        entity->put_Layer(layer.Get());
+        LONG id = 0;
+        shapes->Add(entity.Get(), &id);
+    }
+}
+
+void BM_ViewRedrawEntities(benchmark::State& state) {
+    auto app = com::CreateInstance<IZvApplication>(CLSID_ZvApplication);
+    if (!app) return state.SkipWithError("no application");
+    FillWithPolylines(app.Get(), static_cast<int>(state.range(0)));
+    com::ComPtr<IUxView> view;
+    app->GetActiveView(view.Put());
+    com::ComPtr<IDisplay> display;
+    view->get_Display(display.Put());
+    com::ComPtr<IDisplayTransformation> transform;
+    display->get_DisplayTransform(transform.Put());
+    transform->SetFrame(0, kWidth, 0, kHeight);
+    transform->SetVisibleBounds(0, kWidth, 0, kHeight);
+    QImage buffer(kWidth, kHeight, QImage::Format_RGB32);
+    BufferWindow window(buffer);
+    display->put_hWnd(ux::ToHandle(static_cast<ux::DrawingWindow*>(&window)));
+    for (auto _ : state) {
+        gdi::DeviceContext dc(buffer);
+        view->Draw(ux::ToHandle(&dc));
+        benchmark::DoNotOptimize(buffer.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    display->put_hWnd(0);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    app->ExitInstance(&done);
+}
+
+// A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmark still runs, on maps a hundredth
+// of the size.
+void MapSizes(benchmark::internal::Benchmark* benchmark) {
+    const int divisor = std::getenv("ORVANE_BENCH_SMOKE") ? 100 : 1;
+    for (const int entities : {12500, 50000, 200000}) benchmark->Arg(entities / divisor);
+}
+BENCHMARK(BM_ViewRedrawEntities)->Apply(MapSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
