@@ -38,8 +38,9 @@ LAYERS = [
     ("core/model/control", 19),
     ("core/model/tools", 20),
     ("core", 21),
-    # Settings helpers of the shell that the component libraries share.
+    # Settings and localisation helpers of the shell that the component libraries share.
     ("app/shell/settings", 30),
+    ("app/shell/localisation", 31),
     # Libraries that stand on the platform alone.
     ("controller", 35),
     ("halftone", 35),
@@ -47,7 +48,6 @@ LAYERS = [
     ("commands/base", 40),
     ("commands", 41),
     ("extensions", 50),
-    ("app/shell/localisation", 60),
     ("app/shell/commandtext", 60),
     ("app/shell/progress", 61),
     ("app/shell/program", 61),

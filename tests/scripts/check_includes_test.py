@@ -27,6 +27,7 @@ class IncludeLayers(unittest.TestCase):
             "core/geometry/UxGePoint2d.h": '#include "platform/ge/Point2d.h"\n',
             "core/model/view/UxView.cpp": '#include "core/geometry/UxGePoint2d.h"\n#include <vector>\n',
             "commands/base/Helpers.cpp": '#include "core/model/view/UxView.h"\n',
+            "commands/base/Module.cpp": '#include "app/shell/localisation/ResourceManager.h"\n',
             "tests/core/AnyTest.cpp": '#include "app/Anything.h"\n',
         })
         self.assertEqual(code, 0, output)
