@@ -5,35 +5,85 @@
 // way it runs (the minor coordinate rounds half up along the major axis). Dashed styles run their
 // pattern pixel by pixel and carry it on from one segment to the next. Only the part inside the
 // clip box is walked, so a segment far longer than the surface costs no more than the surface.
+//
+// A figure's polylines are gathered first and drawn afterwards, straight onto the surface: the
+// dashes of all of them, then (for an opaque background) the gaps, so that a gap never paints
+// over a dash of the same figure.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "platform/gdi/Geometry.h"
-#include "platform/gdi/Spans.h"
+#include "platform/gdi/RasterOps.h"
 
 namespace gdi {
 
+// Reflects pixels drawn in one quarter of a symmetric figure into another: x becomes
+// twiceCentreX - x when flipX, and likewise for y.
+struct PixelMirror {
+    bool flipX = false;
+    bool flipY = false;
+    std::int32_t twiceCentreX = 0;
+    std::int32_t twiceCentreY = 0;
+};
+
+// Pixels walked but not drawn yet. Lines wander over the image, so most pixels are a cache miss;
+// a walk asks for each pixel's cache line as it finds the pixel and draws it a good many pixels
+// later, so that the misses overlap instead of queueing one after another.
+struct PixelQueue {
+    static constexpr std::size_t kCapacity = 256;
+    std::array<std::ptrdiff_t, kCapacity> indices;  // into the surface's bits
+    std::array<std::uint64_t, kCapacity> packed;    // y and x, when the drawing needs them
+    std::size_t size = 0;
+};
+
 class CosmeticLines {
 public:
-    // The pixels go to the end of `pen`, and with collectGaps those of the pattern's gaps (an
-    // opaque background fills them with the background colour) to the end of `gaps`. The clip
-    // box may lie anywhere; keys of negative coordinates decode as they were made.
-    CosmeticLines(const ClipBox& clip, int penStyle, bool collectGaps,
-                  std::vector<PixelKey>& pen, std::vector<PixelKey>& gaps);
+    // Forgets the polylines gathered before, and starts a figure drawn in the pen style.
+    void Begin(int penStyle);
+    // The dash pattern starts again at the next polyline instead of carrying on.
+    void RestartPattern() { phase_ = 0; }
 
-    void AddSegment(POINT from, POINT to);
-    void AddPolyline(std::span<const POINT> points, bool closed);
-    // One pixel in the pen colour, when it lies in the clip box.
-    void AddPixel(POINT point);
+    // A polyline seen through the clip box, which may lie anywhere. With a mirror, the clip box
+    // is given before and the pixels are drawn after the reflection. withEndPixel adds the last
+    // point in the pen colour, when it lies in the clip box.
+    void AddPolyline(std::span<const POINT> points, bool closed, const ClipBox& clip,
+                     const PixelMirror* mirror = nullptr, bool withEndPixel = false);
+
+    bool IsDashed() const { return !pattern_.empty(); }
+
+    // Draws the pixels of the pen's dashes (or of the gaps between them) of every polyline
+    // gathered. Without `touched`, a pixel covered twice is drawn twice.
+    void DrawDashes(const Surface& surface, PenOperation operation, TouchedPixels* touched);
+    void DrawGaps(const Surface& surface, PenOperation operation, TouchedPixels* touched);
 
 private:
-    ClipBox clip_;
+    struct Polyline {
+        std::size_t first = 0;  // into points_
+        std::size_t count = 0;
+        bool closed = false;
+        bool withEndPixel = false;
+        PixelMirror mirror;  // none unless given
+        ClipBox clip;
+        std::int64_t phase = 0;  // of the pattern at the first point
+    };
+
+    void Draw(bool dashes, const Surface& surface, PenOperation operation, TouchedPixels* touched);
+    template <class Sink>
+    void DrawWith(bool dashes, const Surface& surface, Sink& sink);
+    // Walks the segment's pixels into the sink; returns its length, by which the pattern moves
+    // on.
+    template <class Sink>
+    std::int64_t DrawSegment(POINT from, POINT to, const Polyline& polyline, std::int64_t phase, bool dashes,
+                             const Surface& surface, Sink& sink);
+
     std::span<const std::uint8_t> pattern_;  // on (1) or off per pixel of one period; empty: solid
-    bool collectGaps_;
     std::int64_t phase_ = 0;
-    std::vector<PixelKey>& pen_;
-    std::vector<PixelKey>& gaps_;
+    std::vector<POINT> points_;  // clamped
+    std::vector<Polyline> polylines_;
+    PixelQueue queue_;
 };
 
 }  // namespace gdi

@@ -54,13 +54,13 @@ void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox&
     Subdivide(p0, p1, p2, p3, visible, 0, out);
 }
 
-std::vector<PointF> FlattenEllipseArc(PointF centre, double rx, double ry, double start,
-                                      double sweep, const VisibleBox& visible) {
+void FlattenEllipseArc(PointF centre, double rx, double ry, double start, double sweep, const VisibleBox& visible,
+                       std::vector<PointF>& out) {
     auto pointAt = [&](double t) {
         return PointF{centre.x + rx * std::cos(t), centre.y - ry * std::sin(t)};
     };
     auto tangentAt = [&](double t) { return PointF{-rx * std::sin(t), -ry * std::cos(t)}; };
-    std::vector<PointF> points{pointAt(start)};
+    out.push_back(pointAt(start));
     const int quarters =
         std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
     const double step = sweep / quarters;
@@ -73,9 +73,8 @@ std::vector<PointF> FlattenEllipseArc(PointF centre, double rx, double ry, doubl
         const PointF d0 = tangentAt(t0);
         const PointF d1 = tangentAt(t1);
         FlattenBezier(p0, PointF{p0.x + handle * d0.x, p0.y + handle * d0.y},
-                      PointF{p3.x - handle * d1.x, p3.y - handle * d1.y}, p3, visible, points);
+                      PointF{p3.x - handle * d1.x, p3.y - handle * d1.y}, p3, visible, out);
     }
-    return points;
 }
 
 }  // namespace gdi

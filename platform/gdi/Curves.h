@@ -24,8 +24,8 @@ void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox&
 
 // An axis-aligned ellipse arc with centre and radii, from parameter angle `start` sweeping
 // `sweep` (radians, counter-clockwise on the screen; the point at angle t is
-// (cx + rx cos t, cy - ry sin t)). Returns the polyline from the start point on.
-std::vector<PointF> FlattenEllipseArc(PointF centre, double rx, double ry, double start,
-                                      double sweep, const VisibleBox& visible);
+// (cx + rx cos t, cy - ry sin t)). Appends the polyline from the start point on.
+void FlattenEllipseArc(PointF centre, double rx, double ry, double start, double sweep, const VisibleBox& visible,
+                       std::vector<PointF>& out);
 
 }  // namespace gdi

@@ -3,15 +3,11 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
-
-#include "platform/gdi/CosmeticLines.h"
-#include "platform/gdi/PolygonFill.h"
-#include "platform/gdi/RasterOps.h"
-#include "platform/gdi/WideLines.h"
 
 namespace gdi {
 
@@ -34,11 +30,9 @@ void RoundPoints(std::span<const PointF> points, std::vector<POINT>& rounded) {
     for (PointF p : points) rounded.push_back(POINT{RoundCoordinate(p.x), RoundCoordinate(p.y)});
 }
 
-std::vector<PointF> ToPointsF(std::span<const POINT> points) {
-    std::vector<PointF> result;
-    result.reserve(points.size());
-    for (POINT p : points) result.push_back(ToPointF(ClampPoint(p)));
-    return result;
+void ToPointsF(std::span<const POINT> points, std::vector<PointF>& out) {
+    out.clear();
+    for (POINT p : points) out.push_back(ToPointF(ClampPoint(p)));
 }
 
 void SnapToPixels(std::vector<PointF>& points) {
@@ -57,8 +51,8 @@ Box NormalizedBox(std::int32_t left, std::int32_t top, std::int32_t right, std::
     return Box{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-std::vector<PointF> BoxRing(double left, double top, double right, double bottom) {
-    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+std::array<PointF, 4> BoxRing(double left, double top, double right, double bottom) {
+    return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
 }
 
 }  // namespace
@@ -186,7 +180,7 @@ int DeviceContext::GetDeviceCaps(int index) const {
 
 // --- Rendering ---
 
-bool DeviceContext::BrushFills(std::span<const std::vector<PointF>> fillRings) const {
+bool DeviceContext::BrushFills(std::span<const Ring> fillRings) const {
     return state_.brush && !state_.brush.IsHollow() && !fillRings.empty();
 }
 
@@ -194,60 +188,59 @@ bool DeviceContext::OpaqueGaps() const {
     return state_.bkMode == OPAQUE && state_.pen.Style() != PS_SOLID;
 }
 
-void DeviceContext::Render(std::span<const Path> outlines,
-                           std::span<const std::vector<PointF>> fillRings) {
+void DeviceContext::Render(std::span<const Path> outlines, std::span<const Ring> fillRings) {
     const Pen& pen = state_.pen;
-    penPixels_.clear();
-    gapPixels_.clear();
     if (!PenDraws() || outlines.empty()) {
-        Compose({}, {}, fillRings);
+        Surface surface;
+        if (AcquireSurface(surface)) FillOnce(surface, fillRings, nullptr);
     } else if (pen.IsCosmetic()) {
-        CosmeticLines lines(Clip(), pen.Style(), OpaqueGaps(), penPixels_, gapPixels_);
+        thinLines_.Begin(pen.Style());
         for (const Path& path : outlines) {
             RoundPoints(path.points, pointScratch_);
-            lines.AddPolyline(pointScratch_, path.closed);
+            thinLines_.AddPolyline(pointScratch_, path.closed, Clip());
         }
         ComposeThin(fillRings);
     } else {
-        WideLines lines(Clip(), pen.Width(), pen.Style(), OpaqueGaps());
-        for (const Path& path : outlines) lines.AddPolyline(path.points, path.closed);
-        Compose(lines.TakePenSpans(), lines.TakeGapSpans(), fillRings);
+        wideLines_.Begin(Clip(), pen.Width(), pen.Style(), OpaqueGaps());
+        for (const Path& path : outlines) wideLines_.AddPolyline(path.points, path.closed);
+        wideLines_.Finish();
+        ComposeWide(fillRings);
     }
 }
 
-void DeviceContext::ComposeThin(std::span<const std::vector<PointF>> fillRings) {
+void DeviceContext::ComposeThin(std::span<const Ring> fillRings) {
     Surface surface;
     if (!AcquireSurface(surface)) return;
     const int rop = state_.rop2;
+    const bool gaps = OpaqueGaps() && thinLines_.IsDashed();
     // Plain lines whose raster operation does not mind a pixel drawn twice need no bookkeeping.
-    const bool once = !gapPixels_.empty() || BrushFills(fillRings) || !IsIdempotentRop2(rop);
+    const bool once = gaps || BrushFills(fillRings) || !IsIdempotentRop2(rop);
     if (once) touched_.Begin(surface.width, surface.height);
     TouchedPixels* touched = once ? &touched_ : nullptr;
-    DrawPixels(surface, penPixels_, ColorToRgb(state_.pen.Color()), rop, touched);
-    DrawPixels(surface, gapPixels_, ColorToRgb(state_.bkColor), rop, touched);
-    FillOnce(surface, fillRings, penPixels_.empty() && gapPixels_.empty() ? nullptr : touched);
+    thinLines_.DrawDashes(surface, MakePenOperation(rop, ColorToRgb(state_.pen.Color())), touched);
+    if (gaps) thinLines_.DrawGaps(surface, MakePenOperation(rop, ColorToRgb(state_.bkColor)), touched);
+    FillOnce(surface, fillRings, touched);
 }
 
-void DeviceContext::Compose(std::span<const Span> penSpans, std::span<const Span> gapSpans,
-                            std::span<const std::vector<PointF>> fillRings) {
+void DeviceContext::ComposeWide(std::span<const Ring> fillRings) {
     Surface surface;
     if (!AcquireSurface(surface)) return;
-    // A fill alone covers each pixel once by itself.
-    TouchedPixels* touched = penSpans.empty() && gapSpans.empty() ? nullptr : &touched_;
-    if (touched) touched->Begin(surface.width, surface.height);
     const int rop = state_.rop2;
-    DrawSpans(surface, penSpans, ColorToRgb(state_.pen.Color()), rop, touched);
-    DrawSpans(surface, gapSpans, ColorToRgb(state_.bkColor), rop, touched);
+    // The pen's runs are merged and so never overlap; only gaps and fill can meet them.
+    const bool once = !wideLines_.GapSpans().empty() || BrushFills(fillRings);
+    if (once) touched_.Begin(surface.width, surface.height);
+    TouchedPixels* touched = once ? &touched_ : nullptr;
+    DrawSpans(surface, wideLines_.PenSpans(), MakePenOperation(rop, ColorToRgb(state_.pen.Color())), touched);
+    DrawSpans(surface, wideLines_.GapSpans(), MakePenOperation(rop, ColorToRgb(state_.bkColor)), touched);
     FillOnce(surface, fillRings, touched);
 }
 
 // The fill goes wherever the outline has not been (the touched pixels), so that a filled figure
 // drawn twice with an inverting pen also restores the picture.
-void DeviceContext::FillOnce(const Surface& surface, std::span<const std::vector<PointF>> fillRings,
-                             TouchedPixels* touched) {
+void DeviceContext::FillOnce(const Surface& surface, std::span<const Ring> fillRings, TouchedPixels* touched) {
     if (!BrushFills(fillRings)) return;
-    const std::vector<Span> interior = FillPolygons(fillRings, state_.polyFillMode, Clip());
-    DrawSpans(surface, interior, ColorToRgb(state_.brush.Color()), state_.rop2, touched);
+    polygonFill_.Fill(fillRings, state_.polyFillMode, Clip(), spanScratch_);
+    DrawSpans(surface, spanScratch_, MakePenOperation(state_.rop2, ColorToRgb(state_.brush.Color())), touched);
 }
 
 // --- Lines and figures ---
@@ -258,29 +251,42 @@ POINT DeviceContext::MoveTo(std::int32_t x, std::int32_t y) {
 
 bool DeviceContext::LineTo(std::int32_t x, std::int32_t y) {
     const POINT ends[] = {state_.position, POINT{x, y}};
-    const Path path{ToPointsF(ends), false};
-    Render({&path, 1}, {});
+    DrawPolylinePoints(ends);
     state_.position = POINT{x, y};
     return true;
 }
 
 bool DeviceContext::Polyline(std::span<const POINT> points) {
     if (points.size() < 2) return false;
-    const Path path{ToPointsF(points), false};
-    Render({&path, 1}, {});
+    DrawPolylinePoints(points);
     return true;
+}
+
+// Whole-pixel points go to the one-pixel walk as they are, which clamps them itself.
+void DeviceContext::DrawPolylinePoints(std::span<const POINT> points) {
+    if (!PenDraws()) return;
+    if (state_.pen.IsCosmetic()) {
+        thinLines_.Begin(state_.pen.Style());
+        thinLines_.AddPolyline(points, false, Clip());
+        ComposeThin({});
+        return;
+    }
+    ToPointsF(points, pathScratch_);
+    const Path path{pathScratch_, false};
+    Render({&path, 1}, {});
 }
 
 bool DeviceContext::PolyBezier(std::span<const POINT> points) {
     if (points.size() < 4 || (points.size() - 1) % 3 != 0) return false;
     const VisibleBox visible = CurveBox();
-    const std::vector<PointF> control = ToPointsF(points);
-    Path path{{control[0]}, false};
+    std::vector<PointF>& control = curveScratch_;
+    ToPointsF(points, control);
+    pathScratch_.assign(1, control[0]);
     for (std::size_t i = 0; i + 3 < control.size(); i += 3) {
-        FlattenBezier(control[i], control[i + 1], control[i + 2], control[i + 3], visible,
-                      path.points);
+        FlattenBezier(control[i], control[i + 1], control[i + 2], control[i + 3], visible, pathScratch_);
     }
-    if (state_.pen.IsCosmetic()) SnapToPixels(path.points);
+    if (state_.pen.IsCosmetic()) SnapToPixels(pathScratch_);
+    const Path path{pathScratch_, false};
     Render({&path, 1}, {});
     return true;
 }
@@ -298,15 +304,17 @@ bool DeviceContext::PolyPolygon(std::span<const POINT> points,
         if (count < 2 || points.size() - used < std::size_t(count)) return false;
         used += std::size_t(count);
     }
-    std::vector<Path> outlines;
-    std::vector<std::vector<PointF>> rings;
+    ToPointsF(points.first(used), pathScratch_);
+    outlineScratch_.clear();
+    ringScratch_.clear();
     std::size_t at = 0;
     for (std::int32_t count : counts) {
-        rings.push_back(ToPointsF(points.subspan(at, std::size_t(count))));
-        outlines.push_back(Path{rings.back(), true});
+        const Ring ring(pathScratch_.data() + at, std::size_t(count));
+        ringScratch_.push_back(ring);
+        outlineScratch_.push_back(Path{ring, true});
         at += std::size_t(count);
     }
-    Render(outlines, rings);
+    Render(outlineScratch_, ringScratch_);
     return true;
 }
 
@@ -316,11 +324,14 @@ bool DeviceContext::Rectangle(std::int32_t left, std::int32_t top, std::int32_t 
     const double l = double(box.left), t = double(box.top);
     const double r = double(box.right), b = double(box.bottom);
     if (PenDraws()) {
-        const Path outline{BoxRing(l, t, r - 1, b - 1), true};
-        const std::vector<PointF> ring = BoxRing(l, t, r, b);
+        const std::array<PointF, 4> outlineRing = BoxRing(l, t, r - 1, b - 1);
+        const std::array<PointF, 4> fillRing = BoxRing(l, t, r, b);
+        const Path outline{outlineRing, true};
+        const Ring ring{fillRing};
         Render({&outline, 1}, {&ring, 1});
     } else {
-        const std::vector<PointF> ring = BoxRing(l, t, r - 1, b - 1);
+        const std::array<PointF, 4> fillRing = BoxRing(l, t, r - 1, b - 1);
+        const Ring ring{fillRing};
         Render({}, {&ring, 1});
     }
     return true;
@@ -346,64 +357,66 @@ void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::in
     const double ry = std::max(0.0, (box.bottom - box.top - 1) / 2.0);
     const VisibleBox visible = CurveBox();
     const ClipBox clip = Clip();
-    std::vector<PointF> ring;
-    penPixels_.clear();
-    gapPixels_.clear();
+    const bool wholeInView = centre.x - rx - 1 >= visible.left && centre.x + rx + 1 <= visible.right &&
+                             centre.y - ry - 1 >= visible.top && centre.y + ry + 1 <= visible.bottom;
+    const bool fills = state_.brush && !state_.brush.IsHollow();
+    std::vector<PointF>& ring = pathScratch_;
+    ring.clear();
+    thinLines_.Begin(state_.pen.Style());
     // Quarters counter-clockwise from the upper right; the first runs from the right to the top.
     for (int quarter = 0; quarter < 4; ++quarter) {
-        const bool mirrorX = quarter == 1 || quarter == 2;
-        const bool mirrorY = quarter >= 2;
-        auto mirror = [&](std::int32_t x, std::int32_t y) {
-            return POINT{mirrorX ? twiceCx - x : x, mirrorY ? twiceCy - y : y};
-        };
+        const PixelMirror mirror{quarter == 1 || quarter == 2, quarter >= 2, twiceCx, twiceCy};
         VisibleBox seen = visible;
         ClipBox seenClip = clip;
-        if (mirrorX) {
+        if (mirror.flipX) {
             seen.left = twiceCx - visible.right, seen.right = twiceCx - visible.left;
             seenClip.left = twiceCx - clip.right + 1, seenClip.right = twiceCx - clip.left + 1;
         }
-        if (mirrorY) {
+        if (mirror.flipY) {
             seen.top = twiceCy - visible.bottom, seen.bottom = twiceCy - visible.top;
             seenClip.top = twiceCy - clip.bottom + 1, seenClip.bottom = twiceCy - clip.top + 1;
         }
-        std::vector<POINT>& arc = pointScratch_;
-        RoundPoints(FlattenEllipseArc(centre, rx, ry, 0, std::numbers::pi / 2, seen), arc);
-        if (PenDraws()) {
-            const std::size_t penStart = penPixels_.size();
-            const std::size_t gapStart = gapPixels_.size();
-            CosmeticLines lines(seenClip, state_.pen.Style(), OpaqueGaps(), penPixels_, gapPixels_);
-            lines.AddPolyline(arc, false);
-            lines.AddPixel(arc.back());
-            auto mirrorKeys = [&](std::vector<PixelKey>& keys, std::size_t from) {
-                for (std::size_t i = from; i < keys.size(); ++i) {
-                    const POINT p = mirror(PixelKeyX(keys[i]), PixelKeyY(keys[i]));
-                    keys[i] = MakePixelKey(p.x, p.y);
-                }
-            };
-            mirrorKeys(penPixels_, penStart);
-            mirrorKeys(gapPixels_, gapStart);
+        // A quarter whose curve lies wholly in view in every mirror image flattens alike in all
+        // of them, as only the parts out of view are flattened differently.
+        if (quarter == 0 || !wholeInView) {
+            curveScratch_.clear();
+            FlattenEllipseArc(centre, rx, ry, 0, std::numbers::pi / 2, seen, curveScratch_);
+            RoundPoints(curveScratch_, pointScratch_);
         }
-        std::vector<PointF> corners;
-        for (POINT p : arc) corners.push_back(ToPointF(mirror(p.x, p.y)));
-        if (quarter % 2 == 1) std::reverse(corners.begin(), corners.end());
-        ring.insert(ring.end(), corners.begin() + (ring.empty() ? 0 : 1), corners.end());
+        const std::vector<POINT>& arc = pointScratch_;
+        if (PenDraws()) {
+            thinLines_.RestartPattern();
+            thinLines_.AddPolyline(arc, false, seenClip, &mirror, true);
+        }
+        if (!fills) continue;
+        // The ring runs round the whole ellipse, so every other quarter is taken backwards.
+        const std::size_t n = arc.size();
+        for (std::size_t k = ring.empty() ? 0 : 1; k < n; ++k) {
+            const POINT p = arc[quarter % 2 == 1 ? n - 1 - k : k];
+            ring.push_back(
+                PointF{double(mirror.flipX ? twiceCx - p.x : p.x), double(mirror.flipY ? twiceCy - p.y : p.y)});
+        }
+    }
+    if (!fills) {
+        ComposeThin({});
+        return;
     }
     ring.pop_back();  // back at the start
-    ComposeThin({&ring, 1});
+    const Ring fillRing{ring};
+    ComposeThin({&fillRing, 1});
 }
 
-std::vector<PointF> DeviceContext::FlattenEllipseBox(std::int32_t left, std::int32_t top,
-                                                     std::int32_t right, std::int32_t bottom,
-                                                     double start, double sweep) const {
+void DeviceContext::FlattenEllipseBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                      double start, double sweep, std::vector<PointF>& out) const {
     const Box box = NormalizedBox(left, top, right, bottom);
     const PointF centre{(box.left + box.right - 1) / 2.0, (box.top + box.bottom - 1) / 2.0};
     const double rx = std::max(0.0, (box.right - box.left - 1) / 2.0);
     const double ry = std::max(0.0, (box.bottom - box.top - 1) / 2.0);
-    std::vector<PointF> points = FlattenEllipseArc(centre, rx, ry, start, sweep, CurveBox());
+    out.clear();
+    FlattenEllipseArc(centre, rx, ry, start, sweep, CurveBox(), out);
     // Thin outlines and the fill then share the same whole-pixel boundary, so no fill pixel
     // shows outside the outline.
-    if (state_.pen.IsCosmetic()) SnapToPixels(points);
-    return points;
+    if (state_.pen.IsCosmetic()) SnapToPixels(out);
 }
 
 bool DeviceContext::Ellipse(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -412,10 +425,10 @@ bool DeviceContext::Ellipse(std::int32_t left, std::int32_t top, std::int32_t ri
         DrawThinEllipse(left, top, right, bottom);
         return true;
     }
-    std::vector<PointF> ring =
-        FlattenEllipseBox(left, top, right, bottom, 0, 2 * std::numbers::pi);
-    ring.pop_back();  // the end repeats the start
-    const Path outline{ring, true};
+    FlattenEllipseBox(left, top, right, bottom, 0, 2 * std::numbers::pi, pathScratch_);
+    pathScratch_.pop_back();  // the end repeats the start
+    const Path outline{pathScratch_, true};
+    const Ring ring{pathScratch_};
     Render({&outline, 1}, {&ring, 1});
     return true;
 }
@@ -442,7 +455,8 @@ bool DeviceContext::Arc(std::int32_t left, std::int32_t top, std::int32_t right,
         sweep = -std::fmod(-sweep + 2 * turn, turn);
         if (sweep >= -1e-12) sweep = -turn;
     }
-    const Path path{FlattenEllipseBox(left, top, right, bottom, start, sweep), false};
+    FlattenEllipseBox(left, top, right, bottom, start, sweep, pathScratch_);
+    const Path path{pathScratch_, false};
     Render({&path, 1}, {});
     return true;
 }
@@ -453,11 +467,13 @@ bool DeviceContext::AngleArc(std::int32_t x, std::int32_t y, std::uint32_t radiu
     const double r = std::min<double>(radius, kDeviceCoordinateLimit);
     const double sweep = std::clamp<double>(sweepAngle, -360, 360);
     const PointF centre = ToPointF(ClampPoint(POINT{x, y}));
-    const std::vector<PointF> arc =
-        FlattenEllipseArc(centre, r, r, Radians(startAngle), Radians(sweep), CurveBox());
-    Path path{{ToPointF(ClampPoint(state_.position))}, false};
-    path.points.insert(path.points.end(), arc.begin(), arc.end());
-    if (state_.pen.IsCosmetic()) SnapToPixels(path.points);
+    std::vector<PointF>& arc = curveScratch_;
+    arc.clear();
+    FlattenEllipseArc(centre, r, r, Radians(startAngle), Radians(sweep), CurveBox(), arc);
+    pathScratch_.assign(1, ToPointF(ClampPoint(state_.position)));
+    pathScratch_.insert(pathScratch_.end(), arc.begin(), arc.end());
+    if (state_.pen.IsCosmetic()) SnapToPixels(pathScratch_);
+    const Path path{pathScratch_, false};
     Render({&path, 1}, {});
     state_.position = POINT{RoundCoordinate(arc.back().x), RoundCoordinate(arc.back().y)};
     return true;
@@ -470,11 +486,11 @@ bool DeviceContext::FillRect(const RECT& rect, const Brush& brush) {
     if (brush.IsHollow()) return true;
     const std::int32_t left = std::max(rect.left, 0);
     const std::int32_t right = std::min(rect.right, surface.width);
-    std::vector<Span> spans;
+    spanScratch_.clear();
     for (std::int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, surface.height); ++y) {
-        if (left < right) spans.push_back(Span{y, left, right});
+        if (left < right) spanScratch_.push_back(Span{y, left, right});
     }
-    DrawSpans(surface, spans, ColorToRgb(brush.Color()), R2_COPYPEN);
+    DrawSpans(surface, spanScratch_, MakePenOperation(R2_COPYPEN, ColorToRgb(brush.Color())));
     return true;
 }
 

@@ -14,12 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi/CosmeticLines.h"
 #include "platform/gdi/Curves.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Geometry.h"
+#include "platform/gdi/PolygonFill.h"
 #include "platform/gdi/RasterOps.h"
 #include "platform/gdi/Spans.h"
 #include "platform/gdi/Types.h"
+#include "platform/gdi/WideLines.h"
 
 class QImage;
 class QFont;
@@ -170,7 +173,7 @@ private:
         POINT position;
     };
     struct Path {
-        std::vector<PointF> points;
+        std::span<const PointF> points;
         bool closed = false;
     };
 
@@ -178,21 +181,20 @@ private:
     ClipBox Clip() const;
     bool PenDraws() const;
     VisibleBox CurveBox() const;
-    bool BrushFills(std::span<const std::vector<PointF>> fillRings) const;
+    bool BrushFills(std::span<const Ring> fillRings) const;
     bool OpaqueGaps() const;
+    void DrawPolylinePoints(std::span<const POINT> points);
     void DrawThinEllipse(std::int32_t left, std::int32_t top, std::int32_t right,
                          std::int32_t bottom);
-    std::vector<PointF> FlattenEllipseBox(std::int32_t left, std::int32_t top, std::int32_t right,
-                                          std::int32_t bottom, double start, double sweep) const;
+    void FlattenEllipseBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, double start,
+                           double sweep, std::vector<PointF>& out) const;
     // Outlines the paths with the pen and fills the rings with the brush, every pixel once.
-    void Render(std::span<const Path> outlines, std::span<const std::vector<PointF>> fillRings);
-    // Draw the pen, then the dash gaps and then the fill where nothing was drawn before; the thin
-    // variant takes its pixels from penPixels_ and gapPixels_.
-    void ComposeThin(std::span<const std::vector<PointF>> fillRings);
-    void Compose(std::span<const Span> penSpans, std::span<const Span> gapSpans,
-                 std::span<const std::vector<PointF>> fillRings);
-    void FillOnce(const Surface& surface, std::span<const std::vector<PointF>> fillRings,
-                  TouchedPixels* touched);
+    void Render(std::span<const Path> outlines, std::span<const Ring> fillRings);
+    // Draw the pen, then the dash gaps and then the fill where nothing was drawn before, taking
+    // the outline from thinLines_ or wideLines_.
+    void ComposeThin(std::span<const Ring> fillRings);
+    void ComposeWide(std::span<const Ring> fillRings);
+    void FillOnce(const Surface& surface, std::span<const Ring> fillRings, TouchedPixels* touched);
     QFont MakeQFont() const;
     int PaintDib(const DibReader& dib, std::int32_t xDest, std::int32_t yDest,
                  std::int32_t destWidth, std::int32_t destHeight, std::int32_t xSrc,
@@ -205,9 +207,15 @@ private:
     int pixelsPerInchY_ = 96;
     // Reused from figure to figure, so that drawing allocates little.
     TouchedPixels touched_;
-    std::vector<PixelKey> penPixels_;
-    std::vector<PixelKey> gapPixels_;
+    CosmeticLines thinLines_;
+    WideLines wideLines_;
+    PolygonFill polygonFill_;
+    std::vector<Span> spanScratch_;
     std::vector<POINT> pointScratch_;
+    std::vector<PointF> pathScratch_;  // the points of the figure being drawn
+    std::vector<PointF> curveScratch_;
+    std::vector<Path> outlineScratch_;
+    std::vector<Ring> ringScratch_;
 };
 
 // Device contexts travel as pointers where the drawing code passes "a device context".

@@ -7,23 +7,18 @@ namespace gdi {
 
 namespace {
 
-struct Edge {
-    std::int64_t firstRow = 0;  // rows firstRow .. lastRow cross the edge
-    std::int64_t lastRow = 0;
-    double xAtTop = 0;
-    double topY = 0;
-    double slope = 0;  // dx per dy
-    int winding = 0;
-};
+void AddRun(double from, double to, std::int64_t row, const ClipBox& clip, std::vector<Span>& spans) {
+    // Centres x with from <= x < to.
+    const double x0 = std::max<double>(clip.left, std::ceil(from));
+    const double x1 = std::min<double>(clip.right, std::ceil(to));
+    if (x0 < x1) spans.push_back(Span{std::int32_t(row), std::int32_t(x0), std::int32_t(x1)});
+}
 
-struct Crossing {
-    double x = 0;
-    int winding = 0;
-};
+}  // namespace
 
-std::vector<Edge> CollectEdges(std::span<const std::vector<PointF>> rings, const ClipBox& clip) {
-    std::vector<Edge> edges;
-    for (const auto& ring : rings) {
+void PolygonFill::CollectEdges(std::span<const Ring> rings, const ClipBox& clip) {
+    edges_.clear();
+    for (const Ring& ring : rings) {
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const PointF p = ring[i];
             const PointF q = ring[(i + 1) % ring.size()];
@@ -40,55 +35,39 @@ std::vector<Edge> CollectEdges(std::span<const std::vector<PointF>> rings, const
             edge.xAtTop = upper.x;
             edge.slope = (lower.x - upper.x) / (lower.y - upper.y);
             edge.winding = q.y > p.y ? 1 : -1;
-            edges.push_back(edge);
+            edges_.push_back(edge);
         }
     }
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
-    return edges;
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.firstRow < b.firstRow; });
 }
 
-void AddRun(double from, double to, std::int64_t row, const ClipBox& clip,
-            std::vector<Span>& spans) {
-    // Centres x with from <= x < to.
-    const double x0 = std::max<double>(clip.left, std::ceil(from));
-    const double x1 = std::min<double>(clip.right, std::ceil(to));
-    if (x0 < x1) spans.push_back(Span{std::int32_t(row), std::int32_t(x0), std::int32_t(x1)});
-}
-
-}  // namespace
-
-std::vector<Span> FillPolygons(std::span<const std::vector<PointF>> rings, int fillMode,
-                               const ClipBox& clip) {
-    std::vector<Span> spans;
-    if (clip.IsEmpty()) return spans;
-    const std::vector<Edge> edges = CollectEdges(rings, clip);
-    std::vector<const Edge*> active;
-    std::vector<Crossing> crossings;
+void PolygonFill::Fill(std::span<const Ring> rings, int fillMode, const ClipBox& clip, std::vector<Span>& spans) {
+    spans.clear();
+    if (clip.IsEmpty()) return;
+    CollectEdges(rings, clip);
+    active_.clear();
     std::size_t next = 0;
-    std::int64_t row = edges.empty() ? 0 : edges.front().firstRow;
-    while (next < edges.size() || !active.empty()) {
-        if (active.empty()) row = std::max(row, edges[next].firstRow);
-        while (next < edges.size() && edges[next].firstRow <= row) active.push_back(&edges[next++]);
-        std::erase_if(active, [row](const Edge* e) { return e->lastRow < row; });
-        if (active.empty()) continue;
+    std::int64_t row = edges_.empty() ? 0 : edges_.front().firstRow;
+    while (next < edges_.size() || !active_.empty()) {
+        if (active_.empty()) row = std::max(row, edges_[next].firstRow);
+        while (next < edges_.size() && edges_[next].firstRow <= row) active_.push_back(&edges_[next++]);
+        std::erase_if(active_, [row](const Edge* e) { return e->lastRow < row; });
+        if (active_.empty()) continue;
 
-        crossings.clear();
-        for (const Edge* e : active) {
-            crossings.push_back(Crossing{e->xAtTop + (double(row) - e->topY) * e->slope, e->winding});
+        crossings_.clear();
+        for (const Edge* e : active_) {
+            crossings_.push_back(Crossing{e->xAtTop + (double(row) - e->topY) * e->slope, e->winding});
         }
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        std::sort(crossings_.begin(), crossings_.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
         int winding = 0;
-        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
-            winding += fillMode == WINDING ? crossings[i].winding : 1;
+        for (std::size_t i = 0; i + 1 < crossings_.size(); ++i) {
+            winding += fillMode == WINDING ? crossings_[i].winding : 1;
             const bool inside = fillMode == WINDING ? winding != 0 : (winding % 2) != 0;
-            if (inside) AddRun(crossings[i].x, crossings[i + 1].x, row, clip, spans);
+            if (inside) AddRun(crossings_[i].x, crossings_[i + 1].x, row, clip, spans);
         }
         ++row;
     }
     NormalizeSpans(spans);
-    return spans;
 }
 
 }  // namespace gdi

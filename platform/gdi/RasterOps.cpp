@@ -1,32 +1,8 @@
 #include "platform/gdi/RasterOps.h"
 
 #include <algorithm>
-#include <type_traits>
-#include <utility>
 
 namespace gdi {
-
-namespace {
-
-constexpr std::uint32_t kRgbBits = 0x00FFFFFF;
-constexpr std::uint32_t kOpaque = 0xFF000000;
-
-// One specialised loop per operation: the per-pixel work is then a few bit operations the
-// compiler folds, which matters for the thousands of rubber-band lines of a redraw.
-template <class Body>
-void WithRop2(int rop2, Body&& body) {
-    [&]<int... Index>(std::integer_sequence<int, Index...>) {
-        ((rop2 == Index + 1 ? (body(std::integral_constant<int, Index + 1>{}), true) : false) ||
-         ...);
-    }(std::make_integer_sequence<int, 16>{});
-}
-
-template <int Rop2>
-inline void DrawOne(std::uint32_t* pixel, std::uint32_t rgb) {
-    *pixel = kOpaque | (ApplyRop2(Rop2, rgb, *pixel) & kRgbBits);
-}
-
-}  // namespace
 
 bool IsIdempotentRop2(int rop2) {
     // Checking one bit of each pen/destination combination covers all bits.
@@ -65,47 +41,30 @@ void TouchedPixels::Begin(std::int32_t width, std::int32_t height) {
     if (width != width_ || height != height_) {
         width_ = width;
         height_ = height;
-        bits_.assign((std::size_t(width) * std::size_t(height) + 63) / 64, 0);
-    } else if (claimed_.size() > bits_.size() / 8) {
-        std::fill(bits_.begin(), bits_.end(), 0);
+        tilesPerRow_ = (std::uint32_t(width) + 7) / 8;
+        const std::size_t tiles = std::size_t(tilesPerRow_) * ((std::size_t(height) + 7) / 8);
+        tiles_.assign(tiles, 0);
+        marked_.assign(tiles + 1, 0);
+    } else if (markedCount_ > tiles_.size() / 8) {
+        std::fill(tiles_.begin(), tiles_.end(), 0);
     } else {
-        for (std::uint32_t index : claimed_) bits_[index >> 6] = 0;
+        for (std::size_t i = 0; i < markedCount_; ++i) tiles_[marked_[i]] = 0;
     }
-    claimed_.clear();
+    markedCount_ = 0;
 }
 
-void DrawPixels(const Surface& surface, std::span<const PixelKey> pixels, std::uint32_t rgb,
-                int rop2, TouchedPixels* touched) {
-    // Lines wander over the image, so most pixels are a cache miss; asking for pixels a little
-    // ahead lets the misses overlap instead of queueing.
-    constexpr std::size_t kLookAhead = 16;
-    WithRop2(rop2, [&](auto code) {
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            if (i + kLookAhead < pixels.size()) {
-                const PixelKey ahead = pixels[i + kLookAhead];
-                __builtin_prefetch(surface.Row(PixelKeyY(ahead)) + PixelKeyX(ahead), 1);
-            }
-            const std::int32_t x = PixelKeyX(pixels[i]);
-            const std::int32_t y = PixelKeyY(pixels[i]);
-            if (touched == nullptr || touched->Claim(x, y)) {
-                DrawOne<decltype(code)::value>(surface.Row(y) + x, rgb);
-            }
+void DrawSpans(const Surface& surface, std::span<const Span> spans, PenOperation operation, TouchedPixels* touched) {
+    for (const Span& span : spans) {
+        std::uint32_t* row = surface.Row(span.y);
+        auto draw = [row, operation](std::int32_t from, std::int32_t to) {
+            for (std::int32_t x = from; x < to; ++x) operation.Apply(row[x]);
+        };
+        if (touched == nullptr) {
+            draw(span.x0, span.x1);
+        } else {
+            touched->ClaimRun(span.y, span.x0, span.x1, draw);
         }
-    });
-}
-
-void DrawSpans(const Surface& surface, std::span<const Span> spans, std::uint32_t rgb, int rop2,
-               TouchedPixels* touched) {
-    WithRop2(rop2, [&](auto code) {
-        for (const Span& span : spans) {
-            std::uint32_t* row = surface.Row(span.y);
-            for (std::int32_t x = span.x0; x < span.x1; ++x) {
-                if (touched == nullptr || touched->Claim(x, span.y)) {
-                    DrawOne<decltype(code)::value>(row + x, rgb);
-                }
-            }
-        }
-    });
+    }
 }
 
 }  // namespace gdi

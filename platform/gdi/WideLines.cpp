@@ -11,18 +11,30 @@ namespace {
 
 // Dashes are round-capped, so a dash of length 3 widths shows as 4 and a gap of 2 as 1; a dot is
 // a dash of length 0, a round spot one width across.
-std::vector<double> WidePattern(int penStyle, double width) {
-    std::vector<double> lengths;
+void SetWidePattern(int penStyle, double width, std::vector<double>& pattern) {
+    static constexpr double kDash[] = {3, 2};
+    static constexpr double kDot[] = {0, 2};
+    static constexpr double kDashDot[] = {3, 2, 0, 2};
+    static constexpr double kDashDotDot[] = {3, 2, 0, 2, 0, 2};
+    std::span<const double> lengths;
     switch (penStyle) {
-        case PS_DASH: lengths = {3, 2}; break;
-        case PS_DOT: lengths = {0, 2}; break;
-        case PS_DASHDOT: lengths = {3, 2, 0, 2}; break;
-        case PS_DASHDOTDOT: lengths = {3, 2, 0, 2, 0, 2}; break;
-        default: return {};
+    case PS_DASH:
+        lengths = kDash;
+        break;
+    case PS_DOT:
+        lengths = kDot;
+        break;
+    case PS_DASHDOT:
+        lengths = kDashDot;
+        break;
+    case PS_DASHDOTDOT:
+        lengths = kDashDotDot;
+        break;
+    default:
+        break;
     }
-    std::vector<double> pattern;
+    pattern.clear();
     for (double length : lengths) pattern.push_back(length * width);
-    return pattern;
 }
 
 // Pixel centres on the exact edge of an even-width line go to its upper and left side, so a line
@@ -89,12 +101,16 @@ std::optional<std::pair<double, double>> VisiblePart(PointF a, PointF b, double 
 
 }  // namespace
 
-WideLines::WideLines(const ClipBox& clip, int width, int penStyle, bool collectGaps)
-    : clip_(clip),
-      radius_(width / 2.0),
-      pattern_(WidePattern(penStyle, width)),
-      collectGaps_(collectGaps && !pattern_.empty()) {
+void WideLines::Begin(const ClipBox& clip, int width, int penStyle, bool collectGaps) {
+    clip_ = clip;
+    radius_ = width / 2.0;
+    SetWidePattern(penStyle, width, pattern_);
+    collectGaps_ = collectGaps && !pattern_.empty();
+    period_ = 0;
     for (double length : pattern_) period_ += length;
+    travelled_ = 0;
+    pen_.clear();
+    gaps_.clear();
 }
 
 void WideLines::AddPolyline(std::span<const PointF> points, bool closed) {
@@ -162,14 +178,9 @@ void WideLines::AddCapsule(PointF from, PointF to, std::vector<Span>& out) const
     }
 }
 
-std::vector<Span> WideLines::TakePenSpans() {
+void WideLines::Finish() {
     NormalizeSpans(pen_);
-    return std::move(pen_);
-}
-
-std::vector<Span> WideLines::TakeGapSpans() {
     NormalizeSpans(gaps_);
-    return std::move(gaps_);
 }
 
 }  // namespace gdi

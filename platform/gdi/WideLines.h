@@ -13,23 +13,25 @@ namespace gdi {
 
 class WideLines {
 public:
-    WideLines(const ClipBox& clip, int width, int penStyle, bool collectGaps);
+    // Forgets the spans gathered before, and starts a figure drawn with this pen.
+    void Begin(const ClipBox& clip, int width, int penStyle, bool collectGaps);
 
     void AddPolyline(std::span<const PointF> points, bool closed);
 
-    // Normalized on return: sorted, merged runs.
-    std::vector<Span> TakePenSpans();
-    std::vector<Span> TakeGapSpans();
+    // Sorts and merges the runs gathered, after which each pixel is in at most one of them.
+    void Finish();
+    std::span<const Span> PenSpans() const { return pen_; }
+    std::span<const Span> GapSpans() const { return gaps_; }
 
 private:
     void AddSegment(PointF from, PointF to);
     void AddCapsule(PointF from, PointF to, std::vector<Span>& out) const;
 
     ClipBox clip_;
-    double radius_;
+    double radius_ = 0;
     std::vector<double> pattern_;  // on, off, on, ... lengths in pixels; empty: solid
     double period_ = 0;
-    bool collectGaps_;
+    bool collectGaps_ = false;
     double travelled_ = 0;
     std::vector<Span> pen_;
     std::vector<Span> gaps_;
