@@ -12,18 +12,28 @@ void CoTaskMemFree(void* block) { std::free(block); }
 
 namespace {
 
+// What a memory stream answers beside IStream, for MemoryOf: its memory in place.
+struct IStreamMemoryAccess : IUnknown {
+    COM_INTERFACE(IStreamMemoryAccess, IUnknown, 0xC314E753, 0x6CA8, 0x4760, 0xA7, 0xD0, 0xB7, 0x6C, 0xDA, 0x3F, 0x83,
+                  0x84);
+    virtual com::StreamMemory* Memory() = 0;
+
+protected:
+    ~IStreamMemoryAccess() = default;
+};
+
 // Clones share the bytes and keep their own positions, as clones of a Windows stream do.
-class MemoryStream final : public com::Object<com::NoModule, IStream> {
+class MemoryStream final : public com::Object<com::NoModule, IStream, IStreamMemoryAccess> {
 public:
-    explicit MemoryStream(std::shared_ptr<std::vector<uint8_t>> bytes, uint64_t position = 0)
-        : bytes_(std::move(bytes)), position_(position) {}
+    explicit MemoryStream(std::shared_ptr<com::ByteBlock> block, uint64_t position = 0)
+        : memory_(std::move(block), position) {}
 
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
         if (!pv && cb) return STG_E_INVALIDPOINTER;
-        const uint64_t size = bytes_->size();
-        const uint64_t n = position_ >= size ? 0 : std::min<uint64_t>(cb, size - position_);
-        if (n) std::memcpy(pv, bytes_->data() + position_, n);
-        position_ += n;
+        const std::span<const uint8_t> unread = memory_.Unread();
+        const size_t n = std::min<size_t>(cb, unread.size());
+        if (n) std::memcpy(pv, unread.data(), n);
+        memory_.Skip(n);
         if (pcbRead) *pcbRead = static_cast<ULONG>(n);
         return S_OK;
     }
@@ -32,14 +42,7 @@ public:
         if (pcbWritten) *pcbWritten = 0;
         if (!pv && cb) return STG_E_INVALIDPOINTER;
         if (!cb) return S_OK;
-        try {
-            const uint64_t end = position_ + cb;
-            if (end > bytes_->size()) bytes_->resize(end);
-            std::memcpy(bytes_->data() + position_, pv, cb);
-        } catch (const std::bad_alloc&) {
-            return STG_E_MEDIUMFULL;
-        }
-        position_ += cb;
+        if (!memory_.Write(pv, cb)) return STG_E_MEDIUMFULL;
         if (pcbWritten) *pcbWritten = cb;
         return S_OK;
     }
@@ -48,41 +51,36 @@ public:
         int64_t base = 0;
         switch (origin) {
             case STREAM_SEEK_SET: base = 0; break;
-            case STREAM_SEEK_CUR: base = static_cast<int64_t>(position_); break;
-            case STREAM_SEEK_END: base = static_cast<int64_t>(bytes_->size()); break;
+            case STREAM_SEEK_CUR: base = static_cast<int64_t>(memory_.Position()); break;
+            case STREAM_SEEK_END: base = static_cast<int64_t>(memory_.Bytes().size()); break;
             default: return STG_E_INVALIDFUNCTION;
         }
         const int64_t target = base + move.QuadPart;
         if (target < 0) return STG_E_INVALIDFUNCTION;
-        position_ = static_cast<uint64_t>(target);
-        if (newPosition) newPosition->QuadPart = position_;
+        memory_.SetPosition(static_cast<uint64_t>(target));
+        if (newPosition) newPosition->QuadPart = memory_.Position();
         return S_OK;
     }
 
     HRESULT SetSize(ULARGE_INTEGER newSize) override {
-        try {
-            bytes_->resize(newSize.QuadPart);
-        } catch (const std::exception&) {
-            return STG_E_MEDIUMFULL;
-        }
-        return S_OK;
+        return memory_.Resize(newSize.QuadPart) ? S_OK : STG_E_MEDIUMFULL;
     }
 
     HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                    ULARGE_INTEGER* pcbWritten) override {
         if (!target) return STG_E_INVALIDPOINTER;
-        const uint64_t size = bytes_->size();
-        const uint64_t n = position_ >= size ? 0 : std::min<uint64_t>(cb.QuadPart, size - position_);
+        const std::span<const uint8_t> unread = memory_.Unread();
+        const uint64_t n = std::min<uint64_t>(cb.QuadPart, unread.size());
         uint64_t written = 0;
         HRESULT hr = S_OK;
         while (written < n && SUCCEEDED(hr)) {
             const ULONG chunk = static_cast<ULONG>(std::min<uint64_t>(n - written, 1u << 30));
             ULONG done = 0;
-            hr = target->Write(bytes_->data() + position_ + written, chunk, &done);
+            hr = target->Write(unread.data() + written, chunk, &done);
             written += done;
             if (done < chunk) break;
         }
-        position_ += n;
+        memory_.Skip(n);
         if (pcbRead) pcbRead->QuadPart = n;
         if (pcbWritten) pcbWritten->QuadPart = written;
         return hr;
@@ -97,29 +95,56 @@ public:
         if (!statstg) return STG_E_INVALIDPOINTER;
         std::memset(statstg, 0, sizeof *statstg);
         statstg->type = STGTY_STREAM;
-        statstg->cbSize.QuadPart = bytes_->size();
+        statstg->cbSize.QuadPart = memory_.Bytes().size();
         return S_OK;
     }
 
     HRESULT Clone(IStream** ppstm) override {
         if (!ppstm) return STG_E_INVALIDPOINTER;
-        *ppstm = com::MakeObject<MemoryStream>(bytes_, position_).Detach();
+        *ppstm = com::MakeObject<MemoryStream>(memory_.Block(), memory_.Position()).Detach();
         return *ppstm ? S_OK : E_OUTOFMEMORY;
     }
 
+    com::StreamMemory* Memory() override { return &memory_; }
+
 private:
-    std::shared_ptr<std::vector<uint8_t>> bytes_;
-    uint64_t position_;
+    com::StreamMemory memory_;
 };
 
 }  // namespace
 
 namespace com {
 
-ComPtr<IStream> CreateMemoryStream() { return CreateMemoryStream({}); }
+bool ByteBlock::Reallocate(size_t size) {
+    // Room grows by half again, so that a stream written value by value is moved a few times only.
+    const size_t capacity = std::max({size, capacity_ + capacity_ / 2, size_t{256}});
+    auto* data = static_cast<uint8_t*>(std::realloc(data_, capacity));
+    if (!data) return false;
+    data_ = data;
+    capacity_ = capacity;
+    size_ = size;
+    return true;
+}
+
+ComPtr<IStream> CreateMemoryStream() {
+    try {
+        return MakeObject<MemoryStream>(std::make_shared<ByteBlock>());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 ComPtr<IStream> CreateMemoryStream(const std::vector<uint8_t>& bytes) {
-    return MakeObject<MemoryStream>(std::make_shared<std::vector<uint8_t>>(bytes));
+    auto stream = CreateMemoryStream();
+    if (stream && !MemoryOf(stream.Get())->Write(bytes.data(), bytes.size())) return nullptr;
+    if (stream) MemoryOf(stream.Get())->SetPosition(0);
+    return stream;
+}
+
+StreamMemory* MemoryOf(IStream* stream) {
+    ComPtr<IStreamMemoryAccess> access;
+    if (!stream || FAILED(stream->QueryInterface(IStreamMemoryAccess::iid, access.PutVoid()))) return nullptr;
+    return access->Memory();
 }
 
 uint64_t StreamPosition(IStream* stream) {

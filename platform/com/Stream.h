@@ -2,6 +2,10 @@
 // Byte streams: the medium of every stored record. A memory stream stands where a Windows build
 // used a global-memory stream; compound-file streams come from platform/storage.
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
@@ -77,6 +81,92 @@ namespace com {
 ComPtr<IStream> CreateMemoryStream();
 // A memory stream holding a copy of the bytes, positioned at the start.
 ComPtr<IStream> CreateMemoryStream(const std::vector<uint8_t>& bytes);
+
+// The bytes of a memory stream, shared by the stream and its clones. They are malloc'd, so that a
+// large block grows by moving its pages (realloc) instead of copying its bytes, and room is not
+// cleared before it is written.
+class ByteBlock {
+public:
+    ByteBlock() = default;
+    ~ByteBlock() { std::free(data_); }
+    ByteBlock(const ByteBlock&) = delete;
+    ByteBlock& operator=(const ByteBlock&) = delete;
+
+    uint8_t* Data() { return data_; }
+    const uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    // Bytes beyond the old size are left as they come; false when memory runs out, with nothing
+    // changed.
+    bool ResizeUnfilled(size_t size) {
+        if (size > capacity_) return Reallocate(size);
+        size_ = size;
+        return true;
+    }
+
+private:
+    bool Reallocate(size_t size);
+
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// The bytes and position of a memory stream. The stream works on these, and so may readers and
+// writers of records that move values straight to and from memory instead of through a call per
+// value: calls through the stream and through this take turns freely. Clones of a stream share
+// its bytes and have positions of their own.
+class StreamMemory {
+public:
+    explicit StreamMemory(std::shared_ptr<ByteBlock> block, uint64_t position = 0)
+        : block_(std::move(block)), position_(position) {}
+
+    const std::shared_ptr<ByteBlock>& Block() const { return block_; }
+    std::span<const uint8_t> Bytes() const { return {block_->Data(), block_->Size()}; }
+    // The bytes to fill in place after ResizeUnfilled.
+    std::span<uint8_t> MutableBytes() { return {block_->Data(), block_->Size()}; }
+    uint64_t Position() const { return position_; }
+    // Any position, also one past the end.
+    void SetPosition(uint64_t position) { position_ = position; }
+
+    // The bytes after the position; none at or past the end.
+    std::span<const uint8_t> Unread() const {
+        return position_ < block_->Size() ? Bytes().subspan(position_) : std::span<const uint8_t>();
+    }
+    // Moves the position over `count` bytes of Unread().
+    void Skip(size_t count) { position_ += count; }
+
+    // Writes at the position and moves it on, growing the bytes (zeros fill a gap before the
+    // position). False when memory runs out, with nothing written.
+    bool Write(const void* data, size_t count) {
+        ByteBlock& block = *block_;
+        const size_t size = block.Size();
+        const uint64_t end = position_ + count;
+        if (end > size) {
+            if (end > SIZE_MAX || !block.ResizeUnfilled(end)) return false;
+            if (position_ > size) std::memset(block.Data() + size, 0, position_ - size);
+        }
+        if (count) std::memcpy(block.Data() + position_, data, count);
+        position_ = end;
+        return true;
+    }
+    // New bytes are zeros. False when memory runs out, with the size unchanged.
+    bool Resize(uint64_t size) {
+        const size_t old = block_->Size();
+        if (size > SIZE_MAX || !block_->ResizeUnfilled(size)) return false;
+        if (size > old) std::memset(block_->Data() + old, 0, size - old);
+        return true;
+    }
+    // New bytes are left for the caller to fill (MutableBytes) before anything reads them.
+    bool ResizeUnfilled(uint64_t size) { return size <= SIZE_MAX && block_->ResizeUnfilled(size); }
+
+private:
+    std::shared_ptr<ByteBlock> block_;
+    uint64_t position_;
+};
+
+// The memory of a stream that CreateMemoryStream made, valid while the stream lives; null for
+// any other stream.
+StreamMemory* MemoryOf(IStream* stream);
 // Everything a stream holds, from its start, leaving its position where it was.
 std::vector<uint8_t> ReadAllBytes(IStream* stream);
 

@@ -39,6 +39,33 @@ TEST(MemoryStream, WritingPastTheEndFillsWithZerosAndClonesShareBytes) {
     EXPECT_EQ(com::StreamPosition(clone.Get()), 4u);
 }
 
+// Readers and writers of records work on a memory stream's memory while others call the stream:
+// both see the same bytes and the same position.
+TEST(MemoryStream, ItsMemoryAndTheStreamTakeTurns) {
+    auto stream = com::CreateMemoryStream();
+    com::StreamMemory* memory = com::MemoryOf(stream.Get());
+    ASSERT_NE(memory, nullptr);
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(memory->Write(bytes, 3));
+    ULONG done = 0;
+    ASSERT_EQ(stream->Write(bytes, 2, &done), S_OK);
+    EXPECT_EQ(com::StreamPosition(stream.Get()), 5u);
+    memory->SetPosition(7);
+    ASSERT_TRUE(memory->Write(bytes + 2, 1));  // the gap reads as zeros
+    EXPECT_EQ(com::ReadAllBytes(stream.Get()), (std::vector<uint8_t>{1, 2, 3, 1, 2, 0, 0, 3}));
+
+    stream->Seek(LARGE_INTEGER{6}, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(memory->Unread().size(), 2u);
+    memory->Skip(1);
+    uint8_t last = 0;
+    ASSERT_EQ(stream->Read(&last, 1, &done), S_OK);
+    EXPECT_EQ(last, 3);
+
+    ASSERT_TRUE(memory->ResizeUnfilled(2));
+    EXPECT_EQ(com::StreamSize(stream.Get()), 2u);
+    EXPECT_EQ(com::MemoryOf(nullptr), nullptr);
+}
+
 TEST(MemoryStream, CopyToMovesTheRequestedBytes) {
     auto source = com::CreateMemoryStream({1, 2, 3, 4, 5});
     auto target = com::CreateMemoryStream();
