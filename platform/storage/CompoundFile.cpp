@@ -167,7 +167,7 @@ Status WriteWholeCompoundFile(const std::filesystem::path& path, std::span<const
     for (const NamedStream& named : streams) {
         auto stream = root->CreateStream(named.name, false);
         if (!stream) return InFile(stream.error(), path);
-        if (Status filled = (*stream)->ReplaceContent(named.bytes); !filled) return InFile(filled.error(), path);
+        if (Status filled = (*stream)->BorrowContent(named.bytes); !filled) return InFile(filled.error(), path);
     }
     // The failures of the replacement name the file already.
     auto replaced = ReplaceFileContent(path, [&](int fd) -> Status {

@@ -92,7 +92,8 @@ struct NamedStream {
 // Saves a new compound file holding `streams` at its root in place of whatever `path` holds, in
 // one step: the file is written whole into one temporary file that replaces the old one only when
 // complete (win::ReplaceFileAtomically). Create followed by Commit would first replace the old
-// file with an empty one. The bytes are those Create, WriteStream and Commit would write. Other
+// file with an empty one. The bytes are those Create, WriteStream and Commit would write; the
+// streams' bytes go to the file from where the caller holds them, without a copy. Other
 // openings of the file are not waited for: like a save under a new name, it replaces the file.
 // InvalidName, FileAlreadyExists (a name twice), AccessDenied (also for a read-only file),
 // PathNotFound, MediumFull, WriteFault, InvalidParameter.

@@ -38,6 +38,18 @@ EntryInfo StreamEntry::Info() const {
     return info;
 }
 
+Status StreamEntry::CopyStored(std::span<std::uint8_t> out) const {
+    if (!borrowed_.empty()) {
+        std::copy(borrowed_.begin(), borrowed_.end(), out.begin());
+        return {};
+    }
+    if (Status read = source_->Read(location_, out); !read) {
+        return MakeError(read.error().code, "cannot read the stream \"" + Utf16ToUtf8(Name()) +
+                                                "\": " + read.error().message);
+    }
+    return {};
+}
+
 Result<std::vector<std::uint8_t>> StreamEntry::ReadStored() const {
     std::vector<std::uint8_t> bytes;
     try {
@@ -45,10 +57,7 @@ Result<std::vector<std::uint8_t>> StreamEntry::ReadStored() const {
     } catch (const std::bad_alloc&) {
         return NoMemory(Name());
     }
-    if (Status read = source_->Read(location_, bytes); !read) {
-        return MakeError(read.error().code, "cannot read the stream \"" + Utf16ToUtf8(Name()) +
-                                                "\": " + read.error().message);
-    }
+    if (Status copied = CopyStored(bytes); !copied) return copied.error();
     return bytes;
 }
 
@@ -59,6 +68,7 @@ Status StreamEntry::EnsureLoaded() {
     if (!bytes) return bytes.error();
     data_ = std::move(*bytes);
     loaded_ = true;
+    borrowed_ = {};
     return {};
 }
 
@@ -88,7 +98,11 @@ Status StreamEntry::Write(std::uint64_t offset, std::span<const std::uint8_t> da
 Status StreamEntry::Resize(std::uint64_t size) {
     if (Status writable = CheckWritable(); !writable) return writable;
     if (size > kMaxStreamSize) return TooLarge(Name());
-    if (size == 0) loaded_ = true;  // nothing of the stored bytes survives, so none is read
+    if (size == 0) {
+        // Nothing of the stored bytes survives, so none is read.
+        loaded_ = true;
+        borrowed_ = {};
+    }
     if (Status loaded = EnsureLoaded(); !loaded) return loaded;
     try {
         data_.resize(size);
@@ -102,12 +116,22 @@ Status StreamEntry::Resize(std::uint64_t size) {
 }
 
 Result<std::vector<std::uint8_t>> StreamEntry::ReadAll() {
-    if (Status loaded = EnsureLoaded(); !loaded) return loaded.error();
+    if (Status alive = CheckAlive(); !alive) return alive.error();
+    // Kept as well, the bytes would be in memory twice.
+    if (!loaded_) return ReadStored();
     try {
         return data_;
     } catch (const std::bad_alloc&) {
         return NoMemory(Name());
     }
+}
+
+Status StreamEntry::ReadAllInto(std::span<std::uint8_t> out) const {
+    if (Status alive = CheckAlive(); !alive) return alive;
+    if (out.size() != size_) return MakeError(Errc::InvalidParameter, "the buffer is not the size of the stream");
+    if (!loaded_) return CopyStored(out);
+    std::copy(data_.begin(), data_.end(), out.begin());
+    return {};
 }
 
 Status StreamEntry::ReplaceContent(std::span<const std::uint8_t> data) {
@@ -119,6 +143,18 @@ Status StreamEntry::ReplaceContent(std::span<const std::uint8_t> data) {
         return NoMemory(Name());
     }
     loaded_ = true;
+    borrowed_ = {};
+    size_ = data.size();
+    MarkModified();
+    return {};
+}
+
+Status StreamEntry::BorrowContent(std::span<const std::uint8_t> data) {
+    if (Status writable = CheckWritable(); !writable) return writable;
+    if (data.size() > kMaxStreamSize) return TooLarge(Name());
+    std::vector<std::uint8_t>().swap(data_);
+    borrowed_ = data;
+    loaded_ = data.empty();
     size_ = data.size();
     MarkModified();
     return {};
@@ -127,6 +163,7 @@ Status StreamEntry::ReplaceContent(std::span<const std::uint8_t> data) {
 Status StreamEntry::VisitContent(
     const std::function<Status(std::span<const std::uint8_t>)>& visit) const {
     if (loaded_) return visit(data_);
+    if (!borrowed_.empty()) return visit(borrowed_);
     auto bytes = ReadStored();
     if (!bytes) return bytes.error();
     return visit(*bytes);
@@ -136,6 +173,7 @@ void StreamEntry::SetStoredLocation(std::shared_ptr<const SectorReader> source,
                                     StoredLocation location) {
     source_ = std::move(source);
     location_ = std::move(location);
+    borrowed_ = {};
 }
 
 }  // namespace storage

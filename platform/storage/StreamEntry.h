@@ -1,6 +1,7 @@
 #pragma once
 // A stream element: its bytes, held in memory once first used. A stream that was read from a file
-// and never used stays on disk and is copied from there at the next save.
+// and never used stays on disk and is copied from there at the next save; ReadAll of such a
+// stream reads it for the caller alone.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +35,14 @@ public:
     Status Resize(std::uint64_t size);
 
     Result<std::vector<std::uint8_t>> ReadAll();
+    // Fills `out`, which must be Size() bytes, with the stream's bytes; a stream still on disk is
+    // read straight into it and not kept.
+    Status ReadAllInto(std::span<std::uint8_t> out) const;
     Status ReplaceContent(std::span<const std::uint8_t> data);
+    // Like ReplaceContent, but without a copy: the stream's bytes are `data` itself, which the
+    // caller keeps alive and unchanged until the tree is dropped or the stream changes again. For
+    // a tree written once and dropped (WriteWholeCompoundFile).
+    Status BorrowContent(std::span<const std::uint8_t> data);
 
     // Hands the current bytes to `visit`; a stream still on disk is read for the call only.
     Status VisitContent(const std::function<Status(std::span<const std::uint8_t>)>& visit) const;
@@ -43,11 +51,15 @@ public:
 
 private:
     Status EnsureLoaded();
+    // The bytes not loaded: the borrowed ones, or those stored in the file.
+    Status CopyStored(std::span<std::uint8_t> out) const;
     Result<std::vector<std::uint8_t>> ReadStored() const;
 
     std::uint64_t size_ = 0;
     bool loaded_ = true;
     std::vector<std::uint8_t> data_;
+    // The caller's bytes of BorrowContent, while the stream is not loaded and still holds them.
+    std::span<const std::uint8_t> borrowed_;
     std::shared_ptr<const SectorReader> source_;
     StoredLocation location_;
 };

@@ -219,6 +219,46 @@ TEST(CompoundFile, StreamsNotReadBeforeACommitSurviveIt) {
     EXPECT_EQ(ReadOrFail(*file, u"Changed"), PatternBytes(6000, 3));
 }
 
+// A whole stream reads alike wherever its bytes are: on disk, borrowed from the caller (also once
+// a commit wrote them to the file and the caller's copy changed), or in memory after a write.
+TEST(CompoundFile, WholeStreamReadsFindTheBytesWhereverTheyAre) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "where.uxp";
+    const Bytes stored = PatternBytes(5000, 1);
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"S", stored));
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path, OpenMode::ReadWrite);
+    ASSERT_TRUE(file);
+    auto stream = file->FindStream(u"S");
+    ASSERT_TRUE(stream);
+    const auto readAll = [&] {
+        Bytes out((*stream)->Size());
+        const Status read = (*stream)->ReadAllInto(out);
+        EXPECT_TRUE(read) << (read ? "" : read.error().message);
+        return out;
+    };
+    EXPECT_EQ(readAll(), stored);
+    const Bytes given = PatternBytes(700, 2);
+    Bytes borrowed = given;
+    ASSERT_TRUE((*stream)->BorrowContent(borrowed));
+    EXPECT_EQ(readAll(), given);
+    ASSERT_TRUE(file->Commit());
+    std::fill(borrowed.begin(), borrowed.end(), 0);
+    EXPECT_EQ(readAll(), given);
+    ASSERT_TRUE((*stream)->Write(0, Bytes{9}));
+    Bytes changed = given;
+    changed[0] = 9;
+    EXPECT_EQ(readAll(), changed);
+    Bytes wrongSize(3);
+    const Status refused = (*stream)->ReadAllInto(wrongSize);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, Errc::InvalidParameter);
+}
+
 TEST(CompoundFile, PositionedWritesGrowAndShrinkAcrossTheMiniStreamCutoff) {
     testing_support::TempFolder folder;
     const auto path = folder / "positioned.uxp";
