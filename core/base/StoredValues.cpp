@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "platform/com/Runtime.h"
 
@@ -94,6 +95,82 @@ HRESULT ReadObject(IStream* stream, VARTYPE vt, VARIANT* value) {
                                    reinterpret_cast<void**>(&value->punkVal));
 }
 
+// A value of a raw type, appended to a memory stream's bytes at once.
+HRESULT WriteRawInMemory(com::StreamMemory& memory, VARTYPE vt, const void* payload, ULONG size) {
+    uint8_t bytes[2 + 8];
+    std::memcpy(bytes, &vt, 2);
+    std::memcpy(bytes + 2, payload, size);
+    return memory.Write(bytes, 2 + size) ? S_OK : STG_E_MEDIUMFULL;
+}
+
+// WriteValue straight into a memory stream's bytes: a value of a raw type or a string in one or
+// two appends. Objects and values stored as text take the stream's path.
+HRESULT WriteValueInMemory(IStream* stream, com::StreamMemory& memory, const VARIANT& value) {
+    const VARTYPE vt = value.vt;
+    if (const ULONG fixed = FixedPayloadSize(vt)) return WriteRawInMemory(memory, vt, &value.llVal, fixed);
+    if (vt != VT_BSTR) return WriteValue(stream, value);
+    const uint32_t count = value.bstrVal ? SysStringByteLen(value.bstrVal) + 2 : 0;
+    uint8_t head[2 + 4];
+    std::memcpy(head, &vt, 2);
+    std::memcpy(head + 2, &count, 4);
+    if (!memory.Write(head, sizeof head)) return STG_E_MEDIUMFULL;
+    return count == 0 || memory.Write(value.bstrVal, count) ? S_OK : STG_E_MEDIUMFULL;
+}
+
+// A value that runs past the end: like the stream's path, it takes what is left.
+HRESULT Truncated(com::StreamMemory& memory) {
+    memory.Skip(memory.Unread().size());
+    return STG_E_READFAULT;
+}
+
+HRESULT ReadStringInMemory(com::StreamMemory& memory, VARIANT* value) {
+    const std::span<const uint8_t> unread = memory.Unread();
+    uint32_t count = 0;
+    if (unread.size() < 2 + 4) return Truncated(memory);
+    std::memcpy(&count, unread.data() + 2, 4);
+    memory.Skip(2 + 4);
+    BSTR text = nullptr;
+    if (count != 0) {
+        if (count < 2 || count % 2 != 0) return STG_E_DOCFILECORRUPT;
+        if (count > unread.size() - (2 + 4)) return STG_E_READFAULT;
+        text = SysAllocStringByteLen(reinterpret_cast<const char*>(unread.data() + 2 + 4), count - 2);
+        if (!text) return E_OUTOFMEMORY;
+        memory.Skip(count);
+    }
+    value->vt = VT_BSTR;
+    value->bstrVal = text;
+    return S_OK;
+}
+
+// ReadValue straight from a memory stream's bytes, with the same results and failures. Objects
+// and values stored as text take the stream's path.
+HRESULT ReadValueInMemory(IStream* stream, com::StreamMemory& memory, VARIANT* value) {
+    VariantClear(value);
+    const std::span<const uint8_t> unread = memory.Unread();
+    VARTYPE vt = 0;
+    if (unread.size() < 2) return Truncated(memory);
+    std::memcpy(&vt, unread.data(), 2);
+    if (const ULONG fixed = FixedPayloadSize(vt)) {
+        if (unread.size() < 2 + fixed) return Truncated(memory);
+        value->llVal = 0;
+        std::memcpy(&value->llVal, unread.data() + 2, fixed);
+        value->vt = vt;
+        memory.Skip(2 + fixed);
+        return S_OK;
+    }
+    if (vt == VT_BSTR) return ReadStringInMemory(memory, value);
+    return ReadValue(stream, value);
+}
+
+// The widenings a record meets at every block marker (a UI1 read as I4), which need no general
+// conversion; false for any other pair of types.
+bool WidenInteger(VARIANT& value, VARTYPE vt) {
+    if (vt != VT_I4 || (value.vt != VT_UI1 && value.vt != VT_I2)) return false;
+    value.lVal = value.vt == VT_UI1 ? LONG{value.bVal} : LONG{value.iVal};
+    value.vt = VT_I4;
+    return true;
+}
+
 }  // namespace
 
 HRESULT WriteValue(IStream* stream, const VARIANT& value) {
@@ -154,15 +231,27 @@ HRESULT ReadValue(IStream* stream, VARIANT* value) {
 // ---------------------------------------------------------------------------------------------
 
 RecordWriter& RecordWriter::Put(const VARIANT& value) {
-    if (SUCCEEDED(hr_)) Note(WriteValue(stream_, value));
+    if (SUCCEEDED(hr_)) Note(memory_ ? WriteValueInMemory(stream_, *memory_, value) : WriteValue(stream_, value));
     return *this;
 }
 
-RecordWriter& RecordWriter::I2(SHORT value) { return Put(com::Variant::I2(value)); }
-RecordWriter& RecordWriter::I4(LONG value) { return Put(com::Variant::I4(value)); }
-RecordWriter& RecordWriter::R4(float value) { return Put(com::Variant::R4(value)); }
-RecordWriter& RecordWriter::R8(double value) { return Put(com::Variant::R8(value)); }
-RecordWriter& RecordWriter::UI1(BYTE value) { return Put(com::Variant::UI1(value)); }
+RecordWriter& RecordWriter::PutRaw(VARTYPE vt, const void* payload, ULONG size) {
+    if (FAILED(hr_)) return *this;
+    if (memory_) {
+        Note(WriteRawInMemory(*memory_, vt, payload, size));
+        return *this;
+    }
+    com::Variant value;
+    value.vt = vt;
+    std::memcpy(&value.llVal, payload, size);
+    return Put(value);
+}
+
+RecordWriter& RecordWriter::I2(SHORT value) { return PutRaw(VT_I2, &value, 2); }
+RecordWriter& RecordWriter::I4(LONG value) { return PutRaw(VT_I4, &value, 4); }
+RecordWriter& RecordWriter::R4(float value) { return PutRaw(VT_R4, &value, 4); }
+RecordWriter& RecordWriter::R8(double value) { return PutRaw(VT_R8, &value, 8); }
+RecordWriter& RecordWriter::UI1(BYTE value) { return PutRaw(VT_UI1, &value, 1); }
 RecordWriter& RecordWriter::Flag(VARIANT_BOOL value) { return I2(value ? VARIANT_TRUE : VARIANT_FALSE); }
 RecordWriter& RecordWriter::Value(const VARIANT& value) { return Put(value); }
 
@@ -180,34 +269,61 @@ RecordWriter& RecordWriter::Utf8(std::string_view value) { return Put(com::Varia
 
 bool RecordReader::Get(VARTYPE vt, com::Variant& out) {
     if (FAILED(hr_)) return false;
-    HRESULT hr = ReadValue(stream_, &out);
-    if (SUCCEEDED(hr) && out.vt != vt) hr = VariantChangeType(&out, &out, 0, vt);
+    HRESULT hr = memory_ ? ReadValueInMemory(stream_, *memory_, &out) : ReadValue(stream_, &out);
+    if (SUCCEEDED(hr) && out.vt != vt && !WidenInteger(out, vt)) hr = VariantChangeType(&out, &out, 0, vt);
     Note(hr);
     return SUCCEEDED(hr);
 }
 
+bool RecordReader::TakeStored(VARTYPE vt, void* value, size_t size) {
+    if (!memory_ || FAILED(hr_)) return false;
+    const std::span<const uint8_t> unread = memory_->Unread();
+    if (unread.size() < 2 + size || std::memcmp(unread.data(), &vt, 2) != 0) return false;
+    std::memcpy(value, unread.data() + 2, size);
+    memory_->Skip(2 + size);
+    return true;
+}
+
+template <class T>
+bool RecordReader::Take(VARTYPE vt, T& value) {
+    if (TakeStored(vt, &value, sizeof value)) return true;
+    com::Variant v;
+    if (!Get(vt, v)) return false;
+    std::memcpy(&value, &v.llVal, sizeof value);  // every field of the union starts where llVal does
+    return true;
+}
+
+bool RecordReader::Marker(LONG& value) {
+    BYTE stored = 0;
+    if (TakeStored(VT_UI1, &stored, 1)) {
+        value = stored;
+        return true;
+    }
+    return Take(VT_I4, value);
+}
+
 RecordReader& RecordReader::I2(SHORT& value) {
-    if (com::Variant v; Get(VT_I2, v)) value = v.iVal;
+    Take(VT_I2, value);
     return *this;
 }
 RecordReader& RecordReader::I4(LONG& value) {
-    if (com::Variant v; Get(VT_I4, v)) value = v.lVal;
+    Take(VT_I4, value);
     return *this;
 }
 RecordReader& RecordReader::R4(float& value) {
-    if (com::Variant v; Get(VT_R4, v)) value = v.fltVal;
+    Take(VT_R4, value);
     return *this;
 }
 RecordReader& RecordReader::R8(double& value) {
-    if (com::Variant v; Get(VT_R8, v)) value = v.dblVal;
+    Take(VT_R8, value);
     return *this;
 }
 RecordReader& RecordReader::UI1(BYTE& value) {
-    if (com::Variant v; Get(VT_UI1, v)) value = v.bVal;
+    Take(VT_UI1, value);
     return *this;
 }
 RecordReader& RecordReader::Flag(VARIANT_BOOL& value) {
-    if (com::Variant v; Get(VT_I2, v)) value = v.iVal ? VARIANT_TRUE : VARIANT_FALSE;
+    if (SHORT v = 0; Take(VT_I2, v)) value = v ? VARIANT_TRUE : VARIANT_FALSE;
     return *this;
 }
 RecordReader& RecordReader::Bstr(com::Bstr& value) {
@@ -225,7 +341,7 @@ RecordReader& RecordReader::Utf8(std::string& value) {
 RecordReader& RecordReader::Value(com::Variant& value) {
     if (SUCCEEDED(hr_)) {
         com::Variant v;
-        const HRESULT hr = ReadValue(stream_, &v);
+        const HRESULT hr = memory_ ? ReadValueInMemory(stream_, *memory_, &v) : ReadValue(stream_, &v);
         Note(hr);
         if (SUCCEEDED(hr)) value = std::move(v);
     }
@@ -233,7 +349,7 @@ RecordReader& RecordReader::Value(com::Variant& value) {
 }
 
 RecordReader& RecordReader::Presence(bool& present) {
-    if (com::Variant v; Get(VT_I4, v)) present = (v.lVal & 0xFFFF) != 0;
+    if (LONG v = 0; Take(VT_I4, v)) present = (v & 0xFFFF) != 0;
     return *this;
 }
 
@@ -241,7 +357,8 @@ RecordReader& RecordReader::Count(LONG& count, uint32_t minItemBytes) {
     LONG n = 0;
     I4(n);
     if (FAILED(hr_)) return *this;
-    if (n < 0 || static_cast<uint64_t>(n) * minItemBytes > com::StreamBytesLeft(stream_)) {
+    const uint64_t left = memory_ ? memory_->Unread().size() : com::StreamBytesLeft(stream_);
+    if (n < 0 || static_cast<uint64_t>(n) * minItemBytes > left) {
         Note(STG_E_READFAULT);
         return *this;
     }
@@ -251,17 +368,17 @@ RecordReader& RecordReader::Count(LONG& count, uint32_t minItemBytes) {
 
 bool RecordReader::MoreBlocks() {
     if (ended_ || FAILED(hr_)) return false;
-    com::Variant v;
-    if (!Get(VT_I4, v)) return false;
-    if ((v.lVal & 0xFF) == kMoreBlocks) return true;
+    LONG marker = 0;
+    if (!Marker(marker)) return false;
+    if ((marker & 0xFF) == kMoreBlocks) return true;
     ended_ = true;
     return false;
 }
 
 RecordReader& RecordReader::End() {
     if (ended_ || FAILED(hr_)) return *this;
-    com::Variant v;
-    if (Get(VT_I4, v)) ended_ = true;
+    LONG marker = 0;
+    if (Marker(marker)) ended_ = true;
     return *this;
 }
 

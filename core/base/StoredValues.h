@@ -35,10 +35,11 @@ HRESULT WriteValue(IStream* stream, const VARIANT& value);
 // process; otherwise the call fails (its data cannot be skipped, so the stream is out of step).
 HRESULT ReadValue(IStream* stream, VARIANT* value);
 
-// Writes one record field at a time, remembering the first failure.
+// Writes one record field at a time, remembering the first failure. On a memory stream the values
+// go straight into its bytes.
 class RecordWriter {
 public:
-    explicit RecordWriter(IStream* stream) : stream_(stream) {}
+    explicit RecordWriter(IStream* stream) : stream_(stream), memory_(com::MemoryOf(stream)) {}
 
     RecordWriter& I2(SHORT value);
     RecordWriter& I4(LONG value);
@@ -68,21 +69,24 @@ public:
 
 private:
     RecordWriter& Put(const VARIANT& value);
+    RecordWriter& PutRaw(VARTYPE vt, const void* payload, ULONG size);
     void Note(HRESULT hr) {
         if (SUCCEEDED(hr_) && FAILED(hr)) hr_ = hr;
     }
 
     IStream* stream_;
+    com::StreamMemory* memory_;
     HRESULT hr_ = S_OK;
 };
 
 // Reads one record field at a time. After the first failure every further read does nothing and
 // leaves its target unchanged, so a reader can read its whole record and test Result() once.
 // A value of another type than asked for is converted by the variant conversion; a value that
-// does not convert fails with DISP_E_TYPEMISMATCH.
+// does not convert fails with DISP_E_TYPEMISMATCH. On a memory stream the values are read straight
+// from its bytes.
 class RecordReader {
 public:
-    explicit RecordReader(IStream* stream) : stream_(stream) {}
+    explicit RecordReader(IStream* stream) : stream_(stream), memory_(com::MemoryOf(stream)) {}
 
     RecordReader& I2(SHORT& value);
     RecordReader& I4(LONG& value);
@@ -118,11 +122,20 @@ public:
 
 private:
     bool Get(VARTYPE vt, com::Variant& out);
+    // The next value when the stream is a memory stream and the value is stored as `vt`, a raw
+    // type of `size` bytes; false, with nothing read, otherwise.
+    bool TakeStored(VARTYPE vt, void* value, size_t size);
+    // The next value as `vt`: TakeStored, else Get with its conversions.
+    template <class T>
+    bool Take(VARTYPE vt, T& value);
+    // A block marker, which every writer stores as UI1; another type reads as its I4 conversion.
+    bool Marker(LONG& value);
     void Note(HRESULT hr) {
         if (SUCCEEDED(hr_) && FAILED(hr)) hr_ = hr;
     }
 
     IStream* stream_;
+    com::StreamMemory* memory_;
     HRESULT hr_ = S_OK;
     bool ended_ = false;
 };

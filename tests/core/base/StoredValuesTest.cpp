@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/base/StoredValues.h"
@@ -269,6 +271,82 @@ TEST(Record, ValuesOfAnotherTypeConvertOrFail) {
     EXPECT_EQ(widened, 12.0);
     r.I4(number);
     EXPECT_EQ(r.Result(), DISP_E_TYPEMISMATCH);
+}
+
+// Passes every call on to a memory stream without being one, so that records on it take the path
+// that every other stream takes.
+class PassOnStream final : public com::Object<com::NoModule, IStream> {
+public:
+    explicit PassOnStream(com::ComPtr<IStream> inner) : inner_(std::move(inner)) {}
+    HRESULT Read(void* pv, ULONG cb, ULONG* read) override { return inner_->Read(pv, cb, read); }
+    HRESULT Write(const void* pv, ULONG cb, ULONG* written) override { return inner_->Write(pv, cb, written); }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override {
+        return inner_->Seek(move, origin, position);
+    }
+    HRESULT SetSize(ULARGE_INTEGER size) override { return inner_->SetSize(size); }
+    HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* read, ULARGE_INTEGER* written) override {
+        return inner_->CopyTo(target, cb, read, written);
+    }
+    HRESULT Commit(DWORD flags) override { return inner_->Commit(flags); }
+    HRESULT Revert() override { return inner_->Revert(); }
+    HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER cb, DWORD type) override {
+        return inner_->LockRegion(offset, cb, type);
+    }
+    HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER cb, DWORD type) override {
+        return inner_->UnlockRegion(offset, cb, type);
+    }
+    HRESULT Stat(STATSTG* stat, DWORD flag) override { return inner_->Stat(stat, flag); }
+    HRESULT Clone(IStream** clone) override { return inner_->Clone(clone); }
+
+private:
+    com::ComPtr<IStream> inner_;
+};
+
+void WriteMixedRecord(IStream* stream) {
+    ux::RecordWriter(stream)
+        .I2(-2).I4(70000).R4(0.5f).R8(-1.25).UI1(7).Flag(VARIANT_TRUE)
+        .Bstr(com::Bstr(u"ab")).Bstr(nullptr).Utf8("\u00e9").Value(WithType(VT_I8, 1LL << 40))
+        .MoreBlocks().I4(5).End();
+}
+
+// Everything a read of the record gives, some values converted: the I2 read as R8, the UI1 as I4.
+std::string ReadMixedRecord(IStream* stream) {
+    ux::RecordReader r(stream);
+    double a = 0, d = 0;
+    LONG b = 0, e = 0, f = 0;
+    float c = 0;
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    com::Bstr text, null;
+    std::string utf8;
+    com::Variant value;
+    r.R8(a).I4(b).R4(c).R8(d).I4(e).Flag(flag).Bstr(text).Bstr(null).Utf8(utf8).Value(value);
+    const bool more = r.MoreBlocks();
+    if (more) r.I4(f).End();
+    std::ostringstream out;
+    out << a << ' ' << b << ' ' << c << ' ' << d << ' ' << e << ' ' << flag << ' ' << com::BstrToUtf8(text.Get())
+        << ' ' << text.IsNull() << null.IsNull() << ' ' << utf8 << ' ' << value.vt << ':' << value.ToUtf8() << ' '
+        << more << ' ' << f << ' ' << r.Ended() << " hr " << std::hex << r.Result() << " left " << std::dec
+        << com::StreamBytesLeft(stream);
+    return out.str();
+}
+
+// Records on a memory stream go straight to and from its bytes, on any other stream value by value
+// through the stream: both give the same bytes, and every cut of them the same values and failures.
+TEST(Record, MemoryStreamsAndOtherStreamsAgree) {
+    auto memory = com::CreateMemoryStream();
+    auto other = com::CreateMemoryStream();
+    WriteMixedRecord(memory.Get());
+    WriteMixedRecord(com::MakeObject<PassOnStream>(other).Get());
+    const Bytes bytes = com::ReadAllBytes(memory.Get());
+    ASSERT_EQ(bytes, com::ReadAllBytes(other.Get()));
+    for (size_t keep = 0; keep <= bytes.size(); ++keep) {
+        const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+        auto direct = com::CreateMemoryStream(cut);
+        auto passed = com::MakeObject<PassOnStream>(com::CreateMemoryStream(cut));
+        EXPECT_EQ(ReadMixedRecord(direct.Get()), ReadMixedRecord(passed.Get())) << "cut at " << keep;
+    }
+    EXPECT_EQ(ReadMixedRecord(com::CreateMemoryStream(bytes).Get()),
+              "-2 70000 0.5 -1.25 7 -1 ab 01 \u00e9 20:1099511627776 1 5 1 hr 0 left 0");
 }
 
 }  // namespace
