@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 
+#include "core/base/StoredClasses.h"
 #include "platform/com/Runtime.h"
 
 namespace ux {
@@ -84,10 +85,8 @@ HRESULT ReadObject(IStream* stream, VARTYPE vt, VARIANT* value) {
     value->vt = vt;
     value->punkVal = nullptr;
     if (clsid == CLSID_NULL) return S_OK;
-    // A file never decides which code is loaded: only classes registered in process are created.
-    if (!com::IsInProcessClass(clsid)) return REGDB_E_CLASSNOTREG;
     com::ComPtr<IPersistStream> persist;
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream, persist.PutVoid());
+    hr = CreateStoredClassObject(clsid, IID_IPersistStream, persist.PutVoid());
     if (FAILED(hr)) return hr;
     hr = persist->Load(stream);
     if (FAILED(hr)) return hr;

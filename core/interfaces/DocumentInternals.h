@@ -52,6 +52,19 @@ protected:
     ~IMapMemberOwner() = default;
 };
 
+// A stored class whose record read replaces everything a new object of it builds, as the readers
+// of stored records see it: they make its objects blank, without the parts the read would throw
+// away, and have the read fill them.
+struct IBlankForRead : IUnknown {
+    COM_INTERFACE(IBlankForRead, IUnknown, 0x779605DB, 0x435B, 0x4EFD, 0xB4, 0x1A, 0x0A, 0xB9, 0xB5, 0x46, 0xEC, 0x4A);
+    // A new object of the same class holding only what its read keeps; it is whole only once a
+    // read of its record has succeeded.
+    virtual HRESULT NewBlankForRead(REFIID riid, void** ppv) = 0;
+
+protected:
+    ~IBlankForRead() = default;
+};
+
 // The system table's memory of where entities stood when they left the drawing order, so that
 // undoing a deletion puts them back in their places: the drawing order is the machining order.
 struct IDrawingOrderMemory : IUnknown {

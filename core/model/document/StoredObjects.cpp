@@ -1,5 +1,6 @@
 #include "core/model/document/StoredObjects.h"
 
+#include "core/base/StoredClasses.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
 
@@ -32,12 +33,10 @@ HRESULT StoredProgId(IUnknown* object, com::Bstr* progId) {
 HRESULT CreateStoredObject(BSTR progId, REFIID iid, void** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
-    if (!progId || SysStringLen(progId) == 0) return CO_E_CLASSSTRING;
     CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(progId, &clsid);
+    const HRESULT hr = FindStoredClass(progId, &clsid);
     if (FAILED(hr)) return hr;
-    if (!com::IsInProcessClass(clsid)) return REGDB_E_CLASSNOTREG;
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, result);
+    return CreateStoredClassObject(clsid, iid, result);
 }
 
 StoredNestingGuard::StoredNestingGuard() : entered_(++g_nesting <= kMaxStoredNesting) {}

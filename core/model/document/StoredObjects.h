@@ -16,9 +16,10 @@ constexpr int kMaxStoredNesting = 64;
 // The versioned ProgID of the object's class, from its IPersist::GetClassID.
 HRESULT StoredProgId(IUnknown* object, com::Bstr* progId);
 
-// A new object of the class the ProgID names, as interface `iid`; CO_E_CLASSSTRING for a ProgID
-// that names no class, REGDB_E_CLASSNOTREG for one that cannot be made in process and
-// E_NOINTERFACE for one of another kind.
+// A new object of the class the ProgID names, as interface `iid`, for the read of its record to
+// fill (see StoredClasses.h); CO_E_CLASSSTRING for a ProgID that names no class,
+// REGDB_E_CLASSNOTREG for one that cannot be made in process and E_NOINTERFACE for one of another
+// kind.
 HRESULT CreateStoredObject(BSTR progId, REFIID iid, void** result);
 template <class I>
 HRESULT CreateStoredObject(BSTR progId, com::ComPtr<I>* result) {

@@ -1,6 +1,7 @@
 #pragma once
 // The entity that carries one piece of geometry, with the technics data of its machining: the
 // direction along the curve, the start parameter and the lead-in and lead-out points.
+#include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityParts.h"
@@ -10,7 +11,8 @@ namespace ux {
 class RecordReader;
 class RecordWriter;
 
-class UxDbGraphics : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist> {
+class UxDbGraphics
+    : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist, IBlankForRead> {
 public:
     // A point at the origin and an empty attribute list.
     HRESULT FinalConstruct();
@@ -63,6 +65,9 @@ public:
 
     // IPersist
     HRESULT GetClassID(CLSID* pClassID) override;
+
+    // IBlankForRead: an entity without geometry or attribute list, which every successful Read sets.
+    HRESULT NewBlankForRead(REFIID riid, void** ppv) override;
 
 private:
     // Everything Clone copies and Read replaces, apart from the shared layer.

@@ -1,5 +1,7 @@
 // The geometry entity's record: a base block with the geometry, the technics values and the
 // attribute list, then blocks that later writers added one by one.
+#include <new>
+
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
 #include "core/base/StoredValues.h"
@@ -74,6 +76,15 @@ HRESULT UxDbGraphics::Read(IStream* pStream, LONG nVersion) {
         TakeOwnedState(std::move(state));
         return S_OK;
     });
+}
+
+// Made without FinalConstruct: the read replaces its point and its attribute list.
+HRESULT UxDbGraphics::NewBlankForRead(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    const com::ComPtr<UxDbGraphics> blank(new (std::nothrow) UxDbGraphics);
+    if (!blank) return E_OUTOFMEMORY;
+    return blank->QueryInterface(riid, ppv);
 }
 
 // Records of older writers end after any block; the values of the blocks they lack stay as they

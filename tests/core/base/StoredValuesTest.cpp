@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/base/StoredClasses.h"
 #include "core/base/StoredValues.h"
+#include "core/interfaces/DocumentInternals.h"
 #include "platform/com/Runtime.h"
 
 namespace {
@@ -120,15 +123,26 @@ TEST(StoredValue, AValueWithoutATextFormWritesNothing) {
 }
 
 // A stored object: a class registered in this process that saves one I4 through IPersistStream.
+// It makes blank objects for reads; FinalConstruct counts the objects it finishes, which a read
+// replaces anyway.
 constexpr CLSID kCounterClass{0x51A7E001, 0x2222, 0x4333, {0x84, 0x44, 0x55, 0x55, 0x66, 0x66, 0x77, 0x01}};
+int g_countersFinished = 0;
 
 struct ICounter : IUnknown {
     COM_INTERFACE(ICounter, IUnknown, 0x51A7E002, 0x2222, 0x4333, 0x84, 0x44, 0x55, 0x55, 0x66, 0x66, 0x77, 0x02);
     virtual LONG& Value() = 0;
 };
 
-class Counter : public com::Object<com::NoModule, ICounter, IPersistStream> {
+class Counter : public com::Object<com::NoModule, ICounter, IPersistStream, IBlankForRead> {
 public:
+    HRESULT FinalConstruct() {
+        ++g_countersFinished;
+        return S_OK;
+    }
+    HRESULT NewBlankForRead(REFIID riid, void** ppv) override {
+        const com::ComPtr<Counter> blank(new Counter);
+        return blank->QueryInterface(riid, ppv);
+    }
     LONG& Value() override { return value_; }
     HRESULT GetClassID(CLSID* clsid) override {
         *clsid = kCounterClass;
@@ -187,15 +201,43 @@ TEST_F(StoredObject, NullObjectsAndObjectsWithoutAStreamFormAreStoredAsNoObject)
     }
 }
 
+TEST_F(StoredObject, WhileAClassCacheLivesAClassThatMakesBlanksFinishesOneObjectOnly) {
+    auto stream = com::CreateMemoryStream();
+    for (LONG value : {42, 43, 44}) {
+        auto counter = com::MakeObject<Counter>();
+        counter->Value() = value;
+        ASSERT_EQ(ux::WriteValue(stream.Get(), com::Variant::Unknown(counter->Identity())), S_OK);
+    }
+    for (const bool cached : {false, true}) {
+        std::optional<ux::StoredClassCache> cache;
+        if (cached) cache.emplace();
+        g_countersFinished = 0;
+        stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+        for (LONG expected : {42, 43, 44}) {
+            com::Variant read;
+            ASSERT_EQ(ux::ReadValue(stream.Get(), &read), S_OK);
+            com::ComPtr<ICounter> copy;
+            ASSERT_EQ(read.punkVal->QueryInterface(ICounter::iid, copy.PutVoid()), S_OK);
+            EXPECT_EQ(copy->Value(), expected);
+        }
+        // A cache finishes the one object that tells whether the class makes blanks.
+        EXPECT_EQ(g_countersFinished, cached ? 1 : 3) << "cached " << cached;
+    }
+}
+
 TEST(StoredObjectFromFile, AnUnregisteredClassIsNeverCreated) {
     Bytes bytes{VT_UNKNOWN, 0};
     const CLSID stranger{0xDEADBEEF, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
     const auto clsid = com::GuidToBytes(stranger);
     bytes.insert(bytes.end(), clsid.begin(), clsid.end());
-    auto stream = com::CreateMemoryStream(bytes);
-    com::Variant read;
-    EXPECT_EQ(ux::ReadValue(stream.Get(), &read), REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(read.punkVal, nullptr);
+    for (const bool cached : {false, true}) {
+        std::optional<ux::StoredClassCache> cache;
+        if (cached) cache.emplace();
+        auto stream = com::CreateMemoryStream(bytes);
+        com::Variant read;
+        EXPECT_EQ(ux::ReadValue(stream.Get(), &read), REGDB_E_CLASSNOTREG) << "cached " << cached;
+        EXPECT_EQ(read.punkVal, nullptr);
+    }
 }
 
 // A record of an object that grew by one block: base {I4 a}, extension {R8 b}.
