@@ -9,14 +9,12 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/storage/CompoundFile.h"
-#include "platform/storage/Storage.h"
+#include "platform/storage/EntryName.h"
 #include "platform/storage/StorageResult.h"
 
 namespace ux {
 
 namespace {
-
-constexpr DWORD kReadMode = STGM_READ | STGM_SHARE_EXCLUSIVE;
 
 std::u16string StreamName(BSTR key) {
     if (!key || SysStringLen(key) == 0) return u"UX";
@@ -49,28 +47,51 @@ HRESULT WriteContents(IStream* stream, LONG version, const ProjectParts& parts) 
     return writer.End().Result();
 }
 
-// Reads the stream into the given map and background; stops at the first failure.
-HRESULT ReadContents(IStream* stream, IPersistObject* map, IPersistObject* background, VisibleBounds* bounds) {
+// The project stream, read from the file straight into memory; the file is closed again before
+// the stream is parsed. Names and failures as StgOpenStorage and OpenStream give them.
+HRESULT LoadProjectStream(BSTR fileName, BSTR key, com::ComPtr<IStream>* stream) {
+    if (!fileName || !*fileName) return storage::ReportFailure(STG_E_INVALIDNAME, "no file name was given");
+    const std::filesystem::path path(storage::Utf16ToUtf8(fileName));
+    auto file = storage::CompoundFile::Open(path, storage::OpenMode::ReadOnly, storage::Sharing::Exclusive);
+    if (!file) return storage::ReportError(file.error());
+    const std::u16string name = StreamName(key);
+    auto entry = (*file)->Root()->OpenStream(name.c_str());
+    if (!entry) return storage::ReportError(entry.error());
+    auto memory = com::CreateMemoryStream();
+    com::StreamMemory* bytes = memory ? com::MemoryOf(memory.Get()) : nullptr;
+    if (!bytes || !bytes->ResizeUnfilled((*entry)->Size())) {
+        return storage::ReportFailure(STG_E_INSUFFICIENTMEMORY, "not enough memory to read the project");
+    }
+    if (const storage::Status read = (*entry)->ReadAllInto(bytes->MutableBytes()); !read) {
+        return storage::ReportError(read.error());
+    }
+    *stream = std::move(memory);
+    return S_OK;
+}
+
+// Everything the project file replaces, read but not yet taken over.
+struct StagedProject {
+    VisibleBounds bounds;
+    StagedMap map;
+    com::ComPtr<BackGround> background;
+};
+
+// Reads the whole stream, leaving the document and the view as they are; stops at the first
+// failure.
+HRESULT ReadContents(IStream* stream, UxMap& map, const BackGround& background, StagedProject* staged) {
+    // The background's record may end before its later blocks, which then keep the current values.
+    staged->background = com::MakeObject<BackGround>();
+    if (!staged->background) return E_OUTOFMEMORY;
+    staged->background->ShareSettingsFrom(background.Settings());
     RecordReader reader(stream);
     LONG version = 0;
-    reader.I4(version).R8(bounds->x1).R8(bounds->x2).R8(bounds->y1).R8(bounds->y2);
-    reader.Nested([&](IStream* nested) { return map->Read(nested, version); });
-    reader.Nested([&](IStream* nested) { return background->Read(nested, version); });
+    VisibleBounds& bounds = staged->bounds;
+    reader.I4(version).R8(bounds.x1).R8(bounds.x2).R8(bounds.y1).R8(bounds.y2);
+    reader.Nested([&](IStream* nested) { return map.ReadStaged(nested, version, &staged->map); });
+    reader.Nested([&](IStream* nested) { return staged->background->Read(nested, version); });
     BYTE end = 0;
     reader.UI1(end);
     return reader.Result();
-}
-
-HRESULT LoadStreamBytes(BSTR fileName, BSTR key, std::vector<uint8_t>* bytes) {
-    com::ComPtr<IStorage> storage;
-    HRESULT hr = StgOpenStorage(fileName, nullptr, kReadMode, nullptr, 0, storage.Put());
-    if (FAILED(hr)) return hr;
-    com::ComPtr<IStream> stream;
-    const std::u16string name = StreamName(key);
-    hr = storage->OpenStream(name.c_str(), nullptr, kReadMode, 0, stream.Put());
-    if (FAILED(hr)) return hr;
-    *bytes = com::ReadAllBytes(stream.Get());
-    return S_OK;
 }
 
 }  // namespace
@@ -86,42 +107,36 @@ HRESULT WriteProjectFile(BSTR fileName, BSTR key, LONG version, const ProjectPar
         parts.map->put_CurrentDocumentName(previousName);
         return hr;
     }
-    const std::vector<uint8_t> bytes = com::ReadAllBytes(contents.Get());
 
     // The compound file goes whole into one temporary file that replaces the previous project
-    // only when complete; a read-only project is refused and left as it is.
+    // only when complete; a read-only project is refused and left as it is. The stream's bytes go
+    // to the file from where they were written.
     const std::filesystem::path target(std::u16string(fileName, SysStringLen(fileName)));
     const std::u16string streamName = StreamName(key);
-    const storage::NamedStream streams[] = {{streamName, bytes}};
+    const storage::NamedStream streams[] = {{streamName, com::MemoryOf(contents.Get())->Bytes()}};
     hr = storage::ReportStatus(storage::WriteWholeCompoundFile(target, streams));
     if (FAILED(hr)) parts.map->put_CurrentDocumentName(previousName);
     return hr;
 }
 
 HRESULT ReadProjectFile(BSTR fileName, BSTR key, const ProjectParts& parts) {
-    std::vector<uint8_t> bytes;
-    HRESULT hr = LoadStreamBytes(fileName, key, &bytes);
-    if (FAILED(hr)) return hr;
-
-    // A trial read into objects of its own: the document and the view change only when the whole
-    // project reads.
-    auto trialMap = com::MakeObject<UxMap>();
-    auto trialBackground = com::MakeObject<BackGround>();
-    if (!trialMap || !trialBackground) return E_OUTOFMEMORY;
-    VisibleBounds bounds;
-    auto trial = com::CreateMemoryStream(bytes);
-    hr = ReadContents(trial.Get(), static_cast<IPersistObject*>(trialMap.Get()), trialBackground.Get(), &bounds);
-    trialMap->ShutDown();
-    if (FAILED(hr)) return hr;
-
-    const auto map = com::ComPtr<IUxMap>(parts.map).As<IPersistObject>();
+    auto* map = dynamic_cast<UxMap*>(parts.map);
     if (!map) return E_NOINTERFACE;
+    com::ComPtr<IStream> stream;
+    HRESULT hr = LoadProjectStream(fileName, key, &stream);
+    if (FAILED(hr)) return hr;
+    // The document and the view change only once the whole project has been read.
+    StagedProject staged;
+    hr = ReadContents(stream.Get(), *map, parts.view->Background(), &staged);
+    if (FAILED(hr)) return hr;
     // Degenerate bounds are refused by the transformation, which keeps its own.
     if (const auto transformation = TransformationOf(parts.view)) {
+        const VisibleBounds& bounds = staged.bounds;
         transformation->SetVisibleBounds(bounds.x1, bounds.x2, bounds.y1, bounds.y2);
     }
-    auto stream = com::CreateMemoryStream(bytes);
-    return ReadContents(stream.Get(), map.Get(), &parts.view->Background(), &bounds);
+    map->Adopt(staged.map);
+    parts.view->Background().ShareSettingsFrom(staged.background->Settings());
+    return S_OK;
 }
 
 }  // namespace ux

@@ -4,6 +4,7 @@
 
 #include "core/base/ResultHelpers.h"
 #include "core/base/ArrayGrid.h"
+#include "core/base/StoredClasses.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/model/document/StoredEntities.h"
 #include "platform/com/ErrorInfo.h"
@@ -462,11 +463,32 @@ HRESULT UxMap::ReadContents(IStream* stream, LONG version, bool* attributesRead)
     return reader.Result();
 }
 
-void UxMap::Adopt(UxMap& staging, bool attributesRead) {
-    com::ComPtr<IExternAttrib> attributes = attributesRead ? staging.contents_.attributes : contents_.attributes;
+// The record is read into a map of its own, so that a damaged file leaves the drawing as it was.
+HRESULT UxMap::ReadStaged(IStream* stream, LONG version, StagedMap* staged) {
+    if (!staged) return E_POINTER;
+    return com::GuardCall([&] {
+        auto map = com::MakeObject<UxMap>();
+        if (!map || !map->contents_.shapes) return E_OUTOFMEMORY;
+        StagedMap read;
+        read.map_ = map;
+        const StoredClassCache classes;
+        const HRESULT hr = map->ReadContents(stream, version, &read.attributesRead_);
+        if (FAILED(hr)) return hr;
+        std::swap(staged->map_, read.map_);
+        std::swap(staged->attributesRead_, read.attributesRead_);
+        return S_OK;
+    });
+}
+
+void UxMap::Adopt(StagedMap& staged) {
+    if (!staged.map_) return;
+    Contents& read = staged.map_->contents_;
+    com::ComPtr<IExternAttrib> attributes = staged.attributesRead_ ? read.attributes : contents_.attributes;
+    clipboardIds_.clear();
     ReleaseTables();
-    contents_ = std::move(staging.contents_);
+    contents_ = std::move(read);
     contents_.attributes = std::move(attributes);
+    read = Contents{};
     SetOwnerOf(contents_.shapes.Get(), this);
     SetOwnerOf(contents_.system.Get(), this);
     // Groups refer to the map whose shape table holds their members.
@@ -479,25 +501,20 @@ void UxMap::Adopt(UxMap& staging, bool attributesRead) {
         contents_.shapes->FindObject(id, entity.Put());
         if (const auto group = entity.As<IUxDbGroup>()) group->SetRefMap(this);
     }
-    staging.contents_ = Contents{};
+    staged.map_ = nullptr;
 }
 
-// The record is read into a map of its own; this document changes only when all of it was read,
-// so a damaged file leaves the drawing as it was.
 HRESULT UxMap::Read(IStream* pStream, LONG nVersion) {
     return com::GuardCall([&] {
-        auto staging = com::MakeObject<UxMap>();
-        if (!staging || !staging->contents_.shapes) return E_OUTOFMEMORY;
-        bool attributesRead = false;
-        const HRESULT hr = staging->ReadContents(pStream, nVersion, &attributesRead);
-        if (FAILED(hr)) {
-            staging->ShutDown();
-            return hr;
-        }
-        clipboardIds_.clear();
-        Adopt(*staging, attributesRead);
-        return S_OK;
+        StagedMap staged;
+        const HRESULT hr = ReadStaged(pStream, nVersion, &staged);
+        if (SUCCEEDED(hr)) Adopt(staged);
+        return hr;
     });
+}
+
+StagedMap::~StagedMap() {
+    if (map_) map_->ShutDown();
 }
 
 HRESULT UxMap::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {

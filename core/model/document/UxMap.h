@@ -11,6 +11,8 @@
 
 namespace ux {
 
+class StagedMap;
+
 // The drawing document of one application. Made only by the application object; there is no class
 // factory for it.
 class UxMap : public UxObject<IUxMap, IPersistObject, IConnectionPointContainer, IUxMapInternals, IUxMapOwnerLink> {
@@ -82,6 +84,12 @@ public:
     HRESULT SetOwner(IUxMapOwner* owner) override;
     HRESULT ShutDown() override;
 
+    // Read in two steps, for a reader of a larger record (the project file) that changes nothing
+    // until all of it has been read: ReadStaged reads the record into `staged` and leaves this map
+    // as it is; Adopt then makes it this map's contents, as a successful Read does.
+    HRESULT ReadStaged(IStream* stream, LONG version, StagedMap* staged);
+    void Adopt(StagedMap& staged);
+
 private:
     struct ArrayElement {
         double xOffset = 0;
@@ -112,11 +120,9 @@ private:
     // New empty tables owned by this map.
     HRESULT MakeTables(Contents* contents);
     void ReleaseTables();
-    // Reads the record into a staging map; nothing of this map changes.
+    // Reads the record into this map, a staging map of a reader.
     HRESULT ReadContents(IStream* stream, LONG version, bool* attributesRead);
     HRESULT ReadEntities(RecordReader& reader, LONG version);
-    // Takes over a staging map's contents after a successful read.
-    void Adopt(UxMap& staging, bool attributesRead);
     HRESULT WriteEntities(RecordWriter& writer);
     void Deliver(MapChangeType change);
 
@@ -128,6 +134,20 @@ private:
     com::ComPtr<IUxLayer> currentLayer_;
     com::ComPtr<IUxGeBound2d> fullExtent_;
     IUxMapOwner* owner_ = nullptr;
+};
+
+// A map record read by UxMap::ReadStaged and not adopted yet; what is never adopted is shut down.
+class StagedMap {
+public:
+    StagedMap() = default;
+    ~StagedMap();
+    StagedMap(const StagedMap&) = delete;
+    StagedMap& operator=(const StagedMap&) = delete;
+
+private:
+    friend class UxMap;
+    com::ComPtr<UxMap> map_;
+    bool attributesRead_ = false;
 };
 
 }  // namespace ux

@@ -243,8 +243,27 @@ TEST_F(ProjectFile, FailedSavesLeaveThePreviousFile) {
     EXPECT_EQ(name.View(), file.View());
 }
 
-// Every cut of the stream fails to read and leaves the document and the view as they were.
+// The visible bounds and the background's record of an application's view.
+std::pair<std::vector<double>, Bytes> ViewOf(IZvApplication* app) {
+    com::ComPtr<IUxView> view;
+    app->GetActiveView(view.Put());
+    com::ComPtr<IDisplay> display;
+    view->get_Display(display.Put());
+    com::ComPtr<IDisplayTransformation> transformation;
+    display->get_DisplayTransform(transformation.Put());
+    std::vector<double> bounds(4);
+    transformation->GetVisibleBounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3]);
+    com::ComPtr<IBackGround> background;
+    view->GetBackGround(background.Put());
+    return {bounds, RecordOf(background.Get())};
+}
+
+// Every cut of the stream fails to read and leaves the document and the view as they were, also a
+// cut after the map's record or after the background's.
 TEST_F(ProjectFile, DamagedProjectsAreRefusedWhole) {
+    com::ComPtr<IBackGround> background;
+    view_->GetBackGround(background.Put());
+    background->put_BackWidth(1234);
     const auto file = File("whole.uxp");
     ASSERT_EQ(Write(app_.Get(), file), VARIANT_TRUE);
     const std::vector<uint8_t> stream = StreamOf(file);
@@ -252,8 +271,12 @@ TEST_F(ProjectFile, DamagedProjectsAreRefusedWhole) {
     com::ComPtr<IUxMap> otherMap;
     other->GetMap(otherMap.Put());
     const Bytes before = RecordOf(otherMap.Get());
+    const auto viewBefore = ViewOf(other.Get());
+    ASSERT_NE(viewBefore, ViewOf(app_.Get()));
     const auto cut = File("cut.uxp");
-    for (size_t keep : {size_t{0}, size_t{5}, size_t{30}, stream.size() / 2, stream.size() - 1}) {
+    // The background's record comes last, before the project's closing UI1 (3 bytes).
+    const size_t mapEnd = stream.size() - 3 - RecordOf(background.Get()).size();
+    for (size_t keep : {size_t{0}, size_t{5}, size_t{30}, stream.size() / 2, mapEnd, stream.size() - 1}) {
         com::ComPtr<IStorage> storage;
         ASSERT_EQ(StgCreateDocfile(cut, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, storage.Put()), S_OK);
         com::ComPtr<IStream> part;
@@ -265,6 +288,7 @@ TEST_F(ProjectFile, DamagedProjectsAreRefusedWhole) {
         storage = nullptr;
         EXPECT_EQ(Read(other.Get(), cut), VARIANT_FALSE) << "cut at " << keep;
         EXPECT_EQ(RecordOf(otherMap.Get()), before) << "cut at " << keep;
+        EXPECT_EQ(ViewOf(other.Get()), viewBefore) << "cut at " << keep;
     }
     VARIANT_BOOL done = VARIANT_FALSE;
     other->ExitInstance(&done);
