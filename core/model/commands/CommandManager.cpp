@@ -70,7 +70,8 @@ HRESULT CommandManager::TranslateMsg(OLE_HANDLE, ULONG message, ULONG wParam, LO
 bool CommandManager::IsEnabled(ITool* tool, ToolCalls& calls) {
     const auto command = com::ComPtr<ITool>(tool).As<ICommand>();
     if (!command) return false;
-    VARIANT_BOOL enabled = VARIANT_FALSE;
+    // Callers set their variable first: a tool that answers without writing it stays enabled.
+    VARIANT_BOOL enabled = VARIANT_TRUE;
     return SUCCEEDED(calls.Run([&] { return command->get_Enabled(&enabled); })) && enabled != VARIANT_FALSE;
 }
 

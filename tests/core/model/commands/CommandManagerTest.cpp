@@ -316,6 +316,19 @@ TEST_F(Manager, MessagesWithoutACurrentToolOrForAToolThatIsNoCommandGoNowhere) {
     EXPECT_EQ(journal_, Journal{"bare.Cursor"});
 }
 
+TEST_F(Manager, AToolThatAnswersEnabledWithoutWritingItReceivesItsInput) {
+    // The command library's shared "no value" body answers S_OK and leaves the variable alone.
+    class SilentTool : public FakeTool {
+    public:
+        using FakeTool::FakeTool;
+        HRESULT get_Enabled(VARIANT_BOOL*) override { return S_OK; }
+    };
+    auto silent = com::MakeObject<SilentTool>(journal_, "silent");
+    manager_->put_CurrentTool(silent.Get());
+    EXPECT_EQ(manager_->TranslateMsg(0, WM_LBUTTONDOWN, MK_LBUTTON, ui::PackPoint(1, 2)), S_OK);
+    EXPECT_EQ(journal_, Journal{"silent.OnMouseDown(0,1,1,2)"});
+}
+
 TEST_F(Manager, TheToolsCursorIsSetWhenItHasOneThatIsNotShownAlready) {
     static int argc = 1;
     static char name[] = "test";
