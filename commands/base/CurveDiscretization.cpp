@@ -73,7 +73,7 @@ bool AppendCompositePoints(const ge::CompositeCurve2d& composite, double step, i
     return true;
 }
 
-bool CollectCurvePoints(const ge::Curve2d& curve, double step, int32_t minCount, PointArray& points) {
+bool GatherDiscretePoints(const ge::Curve2d& curve, double step, int32_t minCount, PointArray& points) {
     switch (curve.type()) {
     case ge::EntityId::kLineSeg2d: {
         const auto& line = static_cast<const ge::LineSeg2d&>(curve);
@@ -119,7 +119,7 @@ int32_t SampleCurvePoints(const ge::Curve2d& curve, double step, int32_t minCoun
 int32_t DiscretizeCurve(const ge::Curve2d* curve, double step, int32_t minCount, PointArray& points) {
     if (!curve || !IsUsableRequest(step, minCount)) return 0;
     PointArray collected;
-    if (!CollectCurvePoints(*curve, step, minCount, collected) || collected.empty()) return 0;
+    if (!GatherDiscretePoints(*curve, step, minCount, collected) || collected.empty()) return 0;
     for (const ge::Point2d& p : collected)
         if (!p.isFinite()) return 0;
     if (collected.size() > 1) {
