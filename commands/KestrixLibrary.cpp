@@ -1,0 +1,45 @@
+// The command library Kestrix as a component library: its application object, which starts and
+// ends the library's module, and the exports built from its class table.
+#include "commands/base/KestrixClasses.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/draw/NewCreateLineCmd.h"
+
+namespace kestrix {
+
+namespace {
+
+// The classes built so far. The class table lives below the folders that hold the classes, so
+// their creators are joined to it here.
+const BuiltClass kBuiltClasses[] = {
+    {&CLSID_NewCreateLineCmd, &com::CreateObject<NewCreateLineCmd>},
+};
+
+const com::ServerDescription& KestrixServer() {
+    static const std::vector<com::ClassEntry> entries = MakeClassEntries(kBuiltClasses);
+    static const com::ServerDescription server{"Kestrix",
+                                               &LIBID_KESTRIXLib,
+                                               "Kestrix 1.0 Type Library",
+                                               entries,
+                                               &KestrixModule::Get(),
+                                               &com::MakeClassFactory<KestrixModule>,
+                                               0};
+    return server;
+}
+
+// The library's only application object: constructed when the library is loaded into a process,
+// destroyed when it is unloaded.
+class CKestrixApp {
+public:
+    CKestrixApp() { StartLibrary(); }
+    ~CKestrixApp() { EndLibrary(); }
+    CKestrixApp(const CKestrixApp&) = delete;
+    CKestrixApp& operator=(const CKestrixApp&) = delete;
+};
+
+const CKestrixApp theApp;
+
+}  // namespace
+
+}  // namespace kestrix
+
+COM_DEFINE_SERVER_EXPORTS(kestrix::KestrixServer)
