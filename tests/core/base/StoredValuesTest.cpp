@@ -346,9 +346,19 @@ private:
 
 void WriteMixedRecord(IStream* stream) {
     ux::RecordWriter(stream)
-        .I2(-2).I4(70000).R4(0.5f).R8(-1.25).UI1(7).Flag(VARIANT_TRUE)
-        .Bstr(com::Bstr(u"ab")).Bstr(nullptr).Utf8("\u00e9").Value(WithType(VT_I8, 1LL << 40))
-        .MoreBlocks().I4(5).End();
+        .I2(-2)
+        .I4(70000)
+        .R4(0.5f)
+        .R8(-1.25)
+        .UI1(7)
+        .Flag(VARIANT_TRUE)
+        .Bstr(com::Bstr(u"ab"))
+        .Bstr(nullptr)
+        .Utf8("\u00e9")
+        .Value(WithType(VT_I8, 1LL << 40))
+        .MoreBlocks()
+        .I4(5)
+        .End();
 }
 
 // Everything a read of the record gives, some values converted: the I2 read as R8, the UI1 as I4.
@@ -365,9 +375,9 @@ std::string ReadMixedRecord(IStream* stream) {
     const bool more = r.MoreBlocks();
     if (more) r.I4(f).End();
     std::ostringstream out;
-    out << a << ' ' << b << ' ' << c << ' ' << d << ' ' << e << ' ' << flag << ' ' << com::BstrToUtf8(text.Get())
-        << ' ' << text.IsNull() << null.IsNull() << ' ' << utf8 << ' ' << value.vt << ':' << value.ToUtf8() << ' '
-        << more << ' ' << f << ' ' << r.Ended() << " hr " << std::hex << r.Result() << " left " << std::dec
+    out << a << ' ' << b << ' ' << c << ' ' << d << ' ' << e << ' ' << flag << ' ' << com::BstrToUtf8(text.Get()) << ' '
+        << text.IsNull() << null.IsNull() << ' ' << utf8 << ' ' << value.vt << ':' << value.ToUtf8() << ' ' << more
+        << ' ' << f << ' ' << r.Ended() << " hr " << std::hex << r.Result() << " left " << std::dec
         << com::StreamBytesLeft(stream);
     return out.str();
 }
