@@ -165,8 +165,7 @@ void MoveEnd(IUxGeCurve2d* curve, UXGEOTYPE kind, bool atStart, XY target) {
         const auto polyline = As<IUxGePolyline2d>(curve);
         LONG count = 0;
         Call(polyline, &IUxGePolyline2d::numFitPoints, &count);
-        if (count > 0)
-            Call(polyline, &IUxGePolyline2d::setFitPointAt, atStart ? 0 : count - 1, NewPoint(target).Get());
+        if (count > 0) Call(polyline, &IUxGePolyline2d::setFitPointAt, atStart ? 0 : count - 1, NewPoint(target).Get());
         break;
     }
     case UxBezierCurve2dType: {
@@ -178,7 +177,8 @@ void MoveEnd(IUxGeCurve2d* curve, UXGEOTYPE kind, bool atStart, XY target) {
             MoveBezierNode(bezier.Get(), last, last - 1, target);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -237,8 +237,7 @@ void JoinCircularArc(IUxGeCurve2d* last, UXGEOTYPE lastKind, XY e, IUxGeCurve2d*
 }
 
 // An elliptical arc C after the last member L.
-void JoinEllipticalArc(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* last, UXGEOTYPE lastKind,
-                       IUxGeCurve2d* curve) {
+void JoinEllipticalArc(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* last, UXGEOTYPE lastKind, IUxGeCurve2d* curve) {
     const XY cs = StartOf(curve);
     if (IsStraightOrBezier(lastKind)) {
         MoveEndTo(last, lastKind, cs);
@@ -373,8 +372,11 @@ void AppendCurvePoints(IUxGeCurve2d* curve, bool jointsOnce, std::vector<XY>& po
     case UxCompositeCurve2dType:
         AppendCompositePoints(As<IUxGeCompositeCurve2d>(curve).Get(), jointsOnce, points);
         break;
-    case UxBezierCurve2dType: AppendBezierNodes(As<IUxGeBezier>(curve).Get(), points); break;
-    default: break;
+    case UxBezierCurve2dType:
+        AppendBezierNodes(As<IUxGeBezier>(curve).Get(), points);
+        break;
+    default:
+        break;
     }
 }
 
@@ -435,16 +437,23 @@ void AppendCurveToComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curv
     const XY e = EndOf(last.Get());
     switch (kind) {
     case UxLine2dType:
-    case UxPolyline2dType: MoveStartTo(curve, kind, e); break;
-    case UxCircArc2dType: JoinCircularArc(last.Get(), lastKind, e, curve); break;
-    case UxEllipArc2dType: JoinEllipticalArc(composite, last.Get(), lastKind, curve); break;
+    case UxPolyline2dType:
+        MoveStartTo(curve, kind, e);
+        break;
+    case UxCircArc2dType:
+        JoinCircularArc(last.Get(), lastKind, e, curve);
+        break;
+    case UxEllipArc2dType:
+        JoinEllipticalArc(composite, last.Get(), lastKind, curve);
+        break;
     case UxBezierCurve2dType:
         if (JoinBezier(last.Get(), lastKind, e, curve)) {
             Normalize(composite);
             return;
         }
         break;
-    default: return;  // points, NURBS curves and envelopes are not appended
+    default:
+        return;  // points, NURBS curves and envelopes are not appended
     }
     AddMember(composite, curve);
     Normalize(composite);
@@ -483,14 +492,17 @@ void CloseNearlyClosedCurve(IUxGeCompositeCurve2d* composite, double tol) {
 void RejoinCurve(IUxGeCurve2d* curve, double tol) {
     if (!curve) return;
     switch (KindOf(curve)) {
-    case UxCompositeCurve2dType: RejoinComposite(As<IUxGeCompositeCurve2d>(curve).Get(), tol); break;
+    case UxCompositeCurve2dType:
+        RejoinComposite(As<IUxGeCompositeCurve2d>(curve).Get(), tol);
+        break;
     case UxPolyline2dType: {
         const auto wrapper = CreateCoreObject<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
         AddMember(wrapper.Get(), curve);
         RejoinComposite(wrapper.Get(), tol);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -517,8 +529,7 @@ com::ComPtr<IUxGePoint2dArray> CurveSnapPoints(IUxGeCurve2d* curve) {
     return NewPointArray(points);
 }
 
-int32_t SegmentsCrossStrictly(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                              double y4) {
+int32_t SegmentsCrossStrictly(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
     const double den = (y2 - y1) * (x4 - x3) - (x2 - x1) * (y4 - y3);
     if (den == 0.0) return 0;
     const double t = ((x4 - x3) * (y3 - y1) - (y4 - y3) * (x3 - x1)) / den;

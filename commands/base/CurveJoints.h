@@ -64,7 +64,6 @@ com::ComPtr<IUxGePoint2dArray> CurveSnapPoints(IUxGeCurve2d* curve);
 
 // 1 when the segments P1–P2 and P3–P4 cross strictly inside both, 0 otherwise: segments that
 // touch at an end point, are parallel or lie on one line do not cross.
-int32_t SegmentsCrossStrictly(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                              double y4);
+int32_t SegmentsCrossStrictly(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
 
 }  // namespace kestrix

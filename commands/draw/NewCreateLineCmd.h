@@ -8,8 +8,7 @@
 
 namespace kestrix {
 
-class NewCreateLineCmd final
-    : public ToolObject<CLSID_NewCreateLineCmd, INewCreateLineCmd, ICommand, ITool> {
+class NewCreateLineCmd final : public ToolObject<CLSID_NewCreateLineCmd, INewCreateLineCmd, ICommand, ITool> {
 protected:
     HRESULT EnabledBody(VARIANT_BOOL* pVal) override;
 };
