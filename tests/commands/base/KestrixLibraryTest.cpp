@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "app/shell/localisation/EmbeddedResources.h"
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/base/KestrixModule.h"
@@ -131,6 +132,12 @@ TEST(KestrixRegistration, TheRegistrationToolRegistersAndUnregistersTheLibrary) 
     ASSERT_EQ(std::system((tool + " /u /s " + library).c_str()), 0);
     ExpectRegistered(false);
     EXPECT_TRUE(win::RegKeyExists(RegistryRoot::ClassesRoot, "CLSID"));
+}
+
+TEST(KestrixResources, TheLibraryFileCarriesItsBuiltInTexts) {
+    const auto catalogues = shell::ReadModuleResources(win::ProgramFolder() / "libKestrix.so");
+    ASSERT_TRUE(catalogues);
+    EXPECT_EQ(catalogues->size(), 1u);
 }
 
 // The library's start and end, run here on the copy of the module this test links.
