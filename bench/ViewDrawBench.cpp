@@ -8,7 +8,9 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <random>
 #include <vector>
@@ -17,6 +19,18 @@
 #include "core/interfaces/DeviceHandles.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/com/Runtime.h"
+
+// Counts the allocations of the whole process (libUx.so's too: they come here through the
+// global operator new), so that the redraw can show it allocates nothing per entity.
+std::atomic<long long> gAllocations{0};
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -155,12 +169,15 @@ void BM_ViewRedrawEntities(benchmark::State& state) {
     QImage buffer(kWidth, kHeight, QImage::Format_RGB32);
     BufferWindow window(buffer);
     display->put_hWnd(ux::ToHandle(static_cast<ux::DrawingWindow*>(&window)));
+    const long long allocationsBefore = gAllocations.load();
     for (auto _ : state) {
         gdi::DeviceContext dc(buffer);
         view->Draw(ux::ToHandle(&dc));
         benchmark::DoNotOptimize(buffer.constBits());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["allocations_per_entity"] = static_cast<double>(gAllocations.load() - allocationsBefore) /
+                                               static_cast<double>(state.iterations() * state.range(0));
     display->put_hWnd(0);
     VARIANT_BOOL done = VARIANT_FALSE;
     app->ExitInstance(&done);
