@@ -11,6 +11,12 @@ function(orvane_add_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
+  # Under the sanitizers the tests' own code is compiled without optimisation: that more than
+  # halves its compile time, the larger part of a cold build, while the libraries under test keep
+  # the -O1 that the sanitizers ask for.
+  if(ORVANE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
