@@ -1,15 +1,19 @@
-# orvane_add_test(<name> SOURCES ... LIBS ... [SHARDS n] [LABELS ...]): one GoogleTest executable, run by CTest
+# orvane_add_test(<name> SOURCES ... LIBS ... [DEPENDS ...] [SHARDS n] [LABELS ...]): one GoogleTest executable, run by CTest
 # as one process (or n processes, each taking its share of the cases through GoogleTest's
 # sharding): starting a sanitized process per case costs more than most cases. The test main
 # gives every case a fresh data folder, so cases never share settings. LABELS go to every CTest
 # test of the executable ("oracle": the cases that ask shapely or scipy, run with ctest -L oracle
-# or left out with -LE oracle).
+# or left out with -LE oracle). DEPENDS names what must be built first without being linked: the
+# libraries and programs that the test loads or runs.
 function(orvane_add_test name)
   if(NOT ORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
   # Under the sanitizers the tests' own code is compiled without optimisation: that more than
   # halves its compile time, the larger part of a cold build, while the libraries under test keep
