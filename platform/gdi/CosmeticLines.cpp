@@ -34,61 +34,70 @@ std::span<const std::uint8_t> CosmeticPattern(int penStyle) {
     }
 }
 
-// The first k in [lo, hi] for which the monotone predicate (false, then true) holds; hi + 1 when
-// it holds nowhere.
-template <class Predicate>
-std::int64_t FirstTrue(std::int64_t lo, std::int64_t hi, Predicate holds) {
-    std::int64_t end = hi + 1;
-    while (lo < end) {
-        const std::int64_t mid = lo + (end - lo) / 2;
-        if (holds(mid)) {
-            end = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return end;
-}
-
 // The number of pixels a segment steps along its major axis, which the dash pattern advances by;
 // the points are clamped.
 std::int64_t SegmentLength(POINT from, POINT to) {
     return std::max(std::llabs(std::int64_t(to.x) - from.x), std::llabs(std::int64_t(to.y) - from.y));
 }
 
-// A segment in drawing order, its coordinates by axis (0: x, 1: y): pixel k (0 .. length - 1;
-// the last point is left out) lies k steps from the first point along the major axis and
-// offset(k) = k * rise / length, rounded, along the minor axis. A value exactly halfway rounds
-// towards the nearer end point, which makes the line symmetric about its middle: it covers the
-// same pixels whichever way it runs, and mirrored and turned figures come out mirrored and turned
-// pixel for pixel. In the very middle it rounds towards the larger coordinate. So
-// offset(k) = floor((2 k rise + length - bias) / (2 length)) with bias 1 (ties towards the first
-// point) up to lastTowardsStart and 0 after.
+// A segment in drawing order: pixel k (0 .. length - 1; the last point is left out) lies k steps
+// from the first point along the major axis and offset(k) = k * rise / length, rounded, along the
+// minor axis. A value exactly halfway rounds towards the nearer end point, which makes the line
+// symmetric about its middle: it covers the same pixels whichever way it runs, and mirrored and
+// turned figures come out mirrored and turned pixel for pixel. In the very middle it rounds
+// towards the larger coordinate: ties round towards the first point up to lastTowardsStart and
+// away from it after.
+//
+// Both roundings fold into one division: scaled by w = length + 1, the numerator
+// w (2 k rise + length) + (k - lastTowardsStart - 1) lies just below a multiple of
+// denominator = 2 w length exactly where a tie rounds towards the first point, and in the same
+// quotient as the unscaled value everywhere else, as |k - lastTowardsStart - 1| < w. So
+// offset(k) = floor((k growth + base) / denominator), a numerator that grows by the same amount
+// every step.
 struct Segment {
-    int major = 0;
-    int minor = 1;
-    std::int64_t from[2] = {};
-    std::int64_t sign[2] = {};  // of the travel along each axis, 1 where there is none
-    std::int64_t length = 0;
-    std::int64_t rise = 0;
-    std::int64_t lastTowardsStart = 0;
+    POINT from;  // clamped, as is the last point, so that all differences fit
+    bool xMajor = true;
+    std::int32_t length = 0;  // steps along the major axis
+    std::int32_t rise = 0;    // along the minor axis
+    std::int32_t signX = 1;   // of the travel along each axis
+    std::int32_t signY = 1;
+    std::int64_t growth = 0;
+    std::int64_t base = 0;
+    std::int64_t denominator = 0;
 
-    // Points already clamped. The choices go through the axis index rather than branches: which
-    // way a line runs is as good as random.
-    Segment(POINT a, POINT b) : from{a.x, a.y} {
-        const std::int64_t delta[2] = {std::int64_t(b.x) - a.x, std::int64_t(b.y) - a.y};
-        sign[0] = delta[0] < 0 ? -1 : 1;
-        sign[1] = delta[1] < 0 ? -1 : 1;
-        const std::int64_t size[2] = {delta[0] * sign[0], delta[1] * sign[1]};
-        major = size[1] > size[0];
-        minor = 1 - major;
-        length = size[major];
-        rise = size[minor];
-        lastTowardsStart = (length - (delta[minor] > 0)) / 2;
+    // Which way a line runs is as good as random, so the choices are made with masks rather than
+    // branches the processor would miss.
+    Segment(POINT a, POINT b) : from(a) {
+        const std::int32_t dx = b.x - a.x;
+        const std::int32_t dy = b.y - a.y;
+        const std::int32_t width = dx < 0 ? -dx : dx;
+        const std::int32_t height = dy < 0 ? -dy : dy;
+        // All ones when x is the major axis (width >= height); as a sign, so that the compiler
+        // does not turn the choices back into a branch.
+        const std::int32_t xMask = (height - width - 1) >> 31;
+        xMajor = xMask != 0;
+        length = height - ((height - width) & xMask);
+        rise = width + ((height - width) & xMask);
+        const std::int32_t dMinor = (dy & xMask) | (dx & ~xMask);
+        signX = (dx >> 31) | 1;
+        signY = (dy >> 31) | 1;
+        const std::int32_t lastTowardsStart = (length - (dMinor > 0)) / 2;
+        const std::int64_t scale = std::int64_t(length) + 1;
+        denominator = 2 * scale * length;
+        growth = 2 * scale * rise + 1;
+        base = scale * length - lastTowardsStart - 1;
     }
 
-    std::int64_t Bias(std::int64_t k) const { return k <= lastTowardsStart; }
-    std::int64_t OffsetAt(std::int64_t k) const { return (2 * k * rise + length - Bias(k)) / (2 * length); }
+    std::int32_t FromMajor() const { return xMajor ? from.x : from.y; }
+    std::int32_t FromMinor() const { return xMajor ? from.y : from.x; }
+    std::int32_t MajorSign() const { return xMajor ? signX : signY; }
+    std::int32_t MinorSign() const { return xMajor ? signY : signX; }
+    // The first step whose offset reaches the given one (which is at least 0); exact, in 128 bits
+    // as the numerator may pass 64.
+    std::int64_t FirstStepWithOffset(std::int64_t offset) const {
+        const __int128 needed = static_cast<__int128>(offset) * denominator - base;
+        return needed <= 0 ? 0 : std::int64_t((needed + growth - 1) / growth);
+    }
 };
 
 // The steps k whose pixels lie in the clip box. Empty when first > last.
@@ -102,29 +111,50 @@ bool Inside(POINT p, const ClipBox& clip) {
     return (p.x >= clip.left) & (p.x < clip.right) & (p.y >= clip.top) & (p.y < clip.bottom);
 }
 
-// Found exactly: the major range directly, the minor range by searching the offsets, which grow
-// with k. For segments not wholly inside the clip box.
+// For segments not wholly inside the clip box: the major range directly, the minor range from
+// the offsets, which grow with k.
 StepRange ClipSteps(const Segment& s, const ClipBox& clip) {
-    const std::int64_t lo[2] = {clip.left, clip.top};
-    const std::int64_t hi[2] = {clip.right - 1, clip.bottom - 1};
-    // The steps whose distance from the first point along an axis lies in [near, far].
-    auto along = [&](int axis, std::int64_t distanceLo, std::int64_t distanceHi) {
-        return s.sign[axis] > 0 ? StepRange{distanceLo, distanceHi} : StepRange{-distanceHi, -distanceLo};
+    // The steps whose distance from the first point along an axis, travelled with the sign,
+    // lies in [lo, hi].
+    auto along = [](std::int32_t sign, std::int64_t lo, std::int64_t hi) {
+        return sign > 0 ? StepRange{lo, hi} : StepRange{-hi, -lo};
     };
-    const int M = s.major;
-    const StepRange majorSteps = along(M, lo[M] - s.from[M], hi[M] - s.from[M]);
-    StepRange range{std::max<std::int64_t>(0, majorSteps.first), std::min(s.length - 1, majorSteps.last)};
-    const int m = s.minor;
-    const std::int64_t toMinor = s.from[m] + s.sign[m] * s.rise;
-    const bool minorInside = std::min(s.from[m], toMinor) >= lo[m] && std::max(s.from[m], toMinor) <= hi[m];
-    if (range.first > range.last || minorInside) return range;
-    const StepRange offsets = along(m, lo[m] - s.from[m], hi[m] - s.from[m]);
-    const StepRange searched = range;
-    range.first =
-        FirstTrue(searched.first, searched.last, [&](std::int64_t k) { return s.OffsetAt(k) >= offsets.first; });
-    range.last =
-        FirstTrue(searched.first, searched.last, [&](std::int64_t k) { return s.OffsetAt(k) > offsets.last; }) - 1;
+    const std::int64_t majorLo = (s.xMajor ? clip.left : clip.top) - std::int64_t(s.FromMajor());
+    const std::int64_t majorHi = (s.xMajor ? clip.right : clip.bottom) - 1 - std::int64_t(s.FromMajor());
+    const std::int64_t minorLo = (s.xMajor ? clip.top : clip.left) - std::int64_t(s.FromMinor());
+    const std::int64_t minorHi = (s.xMajor ? clip.bottom : clip.right) - 1 - std::int64_t(s.FromMinor());
+    const StepRange majorSteps = along(s.MajorSign(), majorLo, majorHi);
+    const StepRange offsets = along(s.MinorSign(), minorLo, minorHi);
+    if (offsets.last < 0 || offsets.first > s.rise) return StepRange{};
+    StepRange range{std::max<std::int64_t>(0, majorSteps.first), std::min<std::int64_t>(s.length - 1, majorSteps.last)};
+    if (offsets.first > 0) range.first = std::max(range.first, s.FirstStepWithOffset(offsets.first));
+    if (offsets.last < s.rise) range.last = std::min(range.last, s.FirstStepWithOffset(offsets.last + 1) - 1);
     return range;
+}
+
+// Where the walk of a segment starts: its first step in the clip box, that step's pixel, and the
+// remainder of the rounding division there.
+struct WalkStart {
+    StepRange steps;
+    POINT at;
+    std::int64_t remainder = 0;
+};
+
+// For a segment not wholly inside the clip box; kept out of the walk, where the choices between
+// the axes would cost branches.
+[[gnu::noinline]] WalkStart ClippedStart(const Segment& s, const ClipBox& clip) {
+    WalkStart start{ClipSteps(s, clip), s.from, s.base};
+    const std::int64_t k = start.steps.first;
+    if (k <= 0 || k > start.steps.last) return start;
+    // The numerator may pass 64 bits.
+    const unsigned __int128 numerator =
+        static_cast<unsigned __int128>(k) * std::uint64_t(s.growth) + std::uint64_t(s.base);
+    const std::int32_t offset = std::int32_t(numerator / std::uint64_t(s.denominator));
+    start.remainder = std::int64_t(numerator % std::uint64_t(s.denominator));
+    const std::int32_t major = s.FromMajor() + s.MajorSign() * std::int32_t(k);
+    const std::int32_t minor = s.FromMinor() + s.MinorSign() * offset;
+    start.at = s.xMajor ? POINT{major, minor} : POINT{minor, major};
+    return start;
 }
 
 // The dash pattern as the walk meets it: which entries to draw, and where it stands at the next
@@ -142,157 +172,135 @@ struct PatternCursor {
     }
 };
 
-// Both coordinates in one number that a walk moves with one addition: y in the high half, x in
-// the low half. A step back in x borrows from y only below x = 0, where no pixel is kept.
-std::uint64_t PackPixel(std::int64_t x, std::int64_t y) { return (std::uint64_t(y) << 32) + std::uint32_t(x); }
-
-// How the queued pixels are drawn. The plots are passed by value, so that their fields stay in
-// registers while pixels (of the same type as the operation's masks) are written.
+// How the queued pixels are drawn. The plots are copied into the loops, so that their fields
+// stay in registers while pixels (of the same type as the operation's masks) are written.
 struct DrawDirect {
-    static constexpr bool kNeedsCoordinates = false;
     std::uint32_t* bits;
     PenOperation operation;
-    void operator()(std::ptrdiff_t index, std::uint64_t) const { operation.Apply(bits[index]); }
+    void operator()(std::ptrdiff_t index) const { operation.Apply(bits[index]); }
 };
 
 // For the operations that do not read the destination.
 struct DrawColor {
-    static constexpr bool kNeedsCoordinates = false;
     std::uint32_t* bits;
     std::uint32_t color;
-    void operator()(std::ptrdiff_t index, std::uint64_t) const { bits[index] = color; }
+    void operator()(std::ptrdiff_t index) const { bits[index] = color; }
 };
 
 struct DrawOnce {
-    static constexpr bool kNeedsCoordinates = true;
     std::uint32_t* bits;
     PenOperation operation;
-    TouchedPixels* touched;
-    void operator()(std::ptrdiff_t index, std::uint64_t packed) const {
-        if (touched->Claim(std::int32_t(std::uint32_t(packed)), std::int32_t(packed >> 32))) {
-            operation.Apply(bits[index]);
-        }
+    TouchedPixels::Claims claims;
+    void operator()(std::ptrdiff_t index) const {
+        if (claims.Claim(index)) operation.Apply(bits[index]);
     }
 };
 
-// Where a walk puts its pixels: into the queue, to be drawn with the plot once their cache lines
-// have had time to arrive. Copied into the walk, so that its count stays in a register.
+// Pixels left in a full queue when it is drained.
+constexpr std::size_t kQueueLead = 64;
+
+// Draws the queued pixels but the last `keep`, which move to the front, so that those are not
+// drawn the moment their cache lines were asked for. Returns the number left.
 template <class Plot>
-class QueueSink {
-public:
-    static constexpr bool kNeedsCoordinates = Plot::kNeedsCoordinates;
+[[gnu::noinline]] std::size_t DrainQueue(PixelQueue& queue, std::size_t size, std::size_t keep, const Plot plot) {
+    const std::size_t drawn = size - std::min(keep, size);
+    for (std::size_t i = 0; i < drawn; ++i) plot(queue.indices[i]);
+    std::copy(queue.indices.begin() + drawn, queue.indices.begin() + size, queue.indices.begin());
+    return size - drawn;
+}
 
-    QueueSink(PixelQueue& queue, const std::uint32_t* bits, const Plot& plot)
-        : queue_(&queue), bits_(bits), plot_(plot), size_(queue.size) {}
+// What the walks of one polyline share: where they may draw, and the surface's steps for each of
+// its images (one, or four with fourWays), as values that stay in registers while the queue is
+// written.
+template <int Images>
+struct WalkFrame {
+    std::uint32_t* bits;
+    std::ptrdiff_t stride;
+    ClipBox clip;
+    PixelMirror mirror;
+    bool flipX[Images];
+    bool flipY[Images];
+    std::ptrdiff_t stepX[Images];
+    std::ptrdiff_t stepY[Images];
 
-    std::int64_t Room() const { return std::int64_t(PixelQueue::kCapacity - size_); }
-    void Take(std::ptrdiff_t index, std::uint64_t packed, bool draw) {
-        __builtin_prefetch(bits_ + index, 1);
-        queue_->indices[size_] = index;
-        if constexpr (kNeedsCoordinates) queue_->packed[size_] = packed;
-        size_ += draw;
-    }
-    // A full queue is drawn but its last pixels, so that those are not drawn the moment their
-    // cache lines were asked for.
-    void EndChunk() {
-        queue_->size = size_;
-        if (size_ == PixelQueue::kCapacity) Drain(kLead);
-    }
-    void Finish() {
-        queue_->size = size_;
-        Drain(0);
-    }
-
-private:
-    static constexpr std::size_t kLead = 64;
-
-    void Drain(std::size_t keep) {
-        PixelQueue& queue = *queue_;
-        const Plot plot = plot_;
-        const std::size_t drawn = queue.size - std::min(keep, queue.size);
-        for (std::size_t i = 0; i < drawn; ++i) plot(queue.indices[i], queue.packed[i]);
-        std::copy(queue.indices.begin() + drawn, queue.indices.begin() + queue.size, queue.indices.begin());
-        if constexpr (kNeedsCoordinates) {
-            std::copy(queue.packed.begin() + drawn, queue.packed.begin() + queue.size, queue.packed.begin());
+    WalkFrame(const Surface& surface, const ClipBox& clip, const PixelMirror& mirror)
+        : bits(surface.bits), stride(surface.stride), clip(clip), mirror(mirror) {
+        for (int image = 0; image < Images; ++image) {
+            flipX[image] = Images == 4 ? (image & 1) != 0 : mirror.flipX;
+            flipY[image] = Images == 4 ? (image & 2) != 0 : mirror.flipY;
+            stepX[image] = flipX[image] ? -1 : 1;
+            stepY[image] = flipY[image] ? -surface.stride : surface.stride;
         }
-        queue.size -= drawn;
-        size_ = queue.size;
     }
 
-    PixelQueue* queue_;
-    const std::uint32_t* bits_;
-    Plot plot_;
-    std::size_t size_;
+    std::ptrdiff_t IndexOf(POINT p, int image) const {
+        const std::int32_t x = flipX[image] ? mirror.twiceCentreX - p.x : p.x;
+        const std::int32_t y = flipY[image] ? mirror.twiceCentreY - p.y : p.y;
+        return std::ptrdiff_t(y) * stride + x;
+    }
 };
 
-// Walks the pixels of the steps (those of the pattern's part) as Bresenham does: a step along
-// the major axis every pixel, and one along the minor axis whenever the remainder of the rounding
-// division overflows. Mirroring only turns the steps round, so a mirrored quarter of an ellipse
-// walks as fast as a plain line. Nothing is checked per pixel but the pattern: the pixels walked
-// lie in the clip box.
-//
-// The rounding's change at lastTowardsStart is folded into one division: scaled by
-// w = length + 1, the numerator w (2 k rise + length) + (k - lastTowardsStart - 1) is below a
-// multiple of the denominator exactly where a tie rounds towards the first point, and lands in
-// the same quotient everywhere else, as |k - lastTowardsStart - 1| < w. The numerator grows by
-// the same amount every step, so one loop walks the whole segment.
-template <bool Dashed, class Sink>
-void WalkSteps(const Segment& s, StepRange steps, PatternCursor cursor, const Surface& surface,
-               const PixelMirror& mirror, Sink& sink) {
-    const int M = s.major;
-    const int m = s.minor;
-    const std::int64_t scale = s.length + 1;
-    const std::int64_t denominator = 2 * scale * s.length;
-    const std::int64_t growth = 2 * scale * s.rise + 1;
-    const std::int64_t base = scale * s.length - s.lastTowardsStart - 1;
-    const std::int64_t k = steps.first;
-    std::int64_t offset = 0;
-    std::int64_t remainder = base;
-    if (k > 0) {  // a clipped start: the numerator may pass 64 bits
-        const unsigned __int128 numerator =
-            static_cast<unsigned __int128>(k) * std::uint64_t(growth) + std::uint64_t(base);
-        offset = std::int64_t(numerator / std::uint64_t(denominator));
-        remainder = std::int64_t(numerator % std::uint64_t(denominator));
+// Queues the segment's pixels in the clip box (those of the pattern's part) as Bresenham walks
+// them: a step along the major axis every pixel, and one along the minor axis whenever the
+// remainder of the rounding division overflows. Each pixel's cache line is asked for as it is
+// found; a full queue is drained. Mirroring only turns the steps round, so a mirrored quarter of
+// an ellipse walks as fast as a plain line. Returns the segment's length, by which the pattern
+// moves on. Inlined into the loop over the segments, so that the queue's count and the walk's
+// constants stay in registers from one segment to the next.
+template <bool Dashed, int Images, class Plot>
+[[gnu::always_inline]] inline std::int64_t QueueSegment(POINT from, POINT to, const WalkFrame<Images>& frame,
+                                                        PatternCursor cursor, std::int64_t phase, PixelQueue& queue,
+                                                        std::size_t& size, const Plot& plot) {
+    const Segment s(from, to);
+    if (s.length == 0) return 0;
+    // The pixels lie between the end points, so a segment with both ends inside needs no clipping.
+    WalkStart start{StepRange{0, s.length - 1}, from, s.base};
+    if (!(Inside(from, frame.clip) & Inside(to, frame.clip))) {
+        start = ClippedStart(s, frame.clip);
+        if (start.steps.first > start.steps.last) return s.length;
     }
+    const StepRange steps = start.steps;
+    std::int64_t remainder = start.remainder;
+    if constexpr (Dashed) cursor.index = std::size_t((phase + steps.first) % std::int64_t(cursor.pattern.size()));
 
-    // The first pixel and the steps, as they land on the surface after the mirror.
-    std::int64_t position[2];
-    position[M] = s.from[M] + s.sign[M] * k;
-    position[m] = s.from[m] + s.sign[m] * offset;
-    const std::int64_t flip[2] = {mirror.flipX ? -1 : 1, mirror.flipY ? -1 : 1};
-    if (mirror.flipX) position[0] = mirror.twiceCentreX - position[0];
-    if (mirror.flipY) position[1] = mirror.twiceCentreY - position[1];
-    const std::ptrdiff_t axisOffset[2] = {1, surface.stride};
-    const std::uint64_t axisPacked[2] = {1, std::uint64_t{1} << 32};
-    const std::int64_t majorSign = s.sign[M] * flip[M];
-    const std::int64_t minorSign = s.sign[m] * flip[m];
-    const std::ptrdiff_t majorOffset = majorSign * axisOffset[M];
-    const std::ptrdiff_t minorOffset = minorSign * axisOffset[m];
-    const std::uint64_t majorPacked = std::uint64_t(majorSign) * axisPacked[M];
-    const std::uint64_t minorPacked = std::uint64_t(minorSign) * axisPacked[m];
-    std::ptrdiff_t index = position[1] * surface.stride + position[0];
-    std::uint64_t packed = PackPixel(position[0], position[1]);
-
+    std::ptrdiff_t at[Images];
+    std::ptrdiff_t diagonalStep[Images];
+    std::ptrdiff_t minorStep[Images];
+    const std::ptrdiff_t xMask = -std::ptrdiff_t(s.xMajor);
+    for (int image = 0; image < Images; ++image) {
+        at[image] = frame.IndexOf(start.at, image);
+        const std::ptrdiff_t alongX = s.signX * frame.stepX[image];
+        const std::ptrdiff_t alongY = s.signY * frame.stepY[image];
+        const std::ptrdiff_t majorStep = (alongX & xMask) | (alongY & ~xMask);
+        minorStep[image] = (alongY & xMask) | (alongX & ~xMask);
+        diagonalStep[image] = majorStep + minorStep[image];
+    }
+    const std::int64_t growth = s.growth;
+    const std::int64_t carried = s.growth - s.denominator;
+    std::size_t n = size;
     std::int64_t count = steps.last - steps.first + 1;
-    Sink local = sink;
     while (count > 0) {
-        const std::int64_t chunk = std::min(count, local.Room());
+        const std::int64_t chunk = std::min(count, std::int64_t(PixelQueue::kCapacity - n) / Images);
         for (std::int64_t i = 0; i < chunk; ++i) {
-            local.Take(index, packed, !Dashed || cursor.Next());
+            for (int image = 0; image < Images; ++image) {
+                __builtin_prefetch(frame.bits + at[image], 1);
+                queue.indices[n + std::size_t(image)] = at[image];
+            }
+            n += Images * std::size_t(!Dashed || cursor.Next());
             // The minor steps follow the slope, not a pattern the processor could guess. One
-            // conditional move carries the remainder, which keeps the chain from one pixel to
-            // the next short; the step itself is masked in from the remainder's sign.
-            const std::int64_t overflow = remainder + (growth - denominator);
+            // conditional move carries the remainder, which keeps the chain from one pixel to the
+            // next short; the step itself is masked in from the remainder's sign.
+            const std::int64_t overflow = remainder + carried;
             const std::int64_t kept = remainder + growth;
             remainder = overflow >= 0 ? overflow : kept;
-            const std::int64_t carry = ~(overflow >> 63);
-            index += majorOffset + (minorOffset & carry);
-            if constexpr (Sink::kNeedsCoordinates) packed += majorPacked + (minorPacked & carry);
+            const std::int64_t stay = overflow >> 63;  // all ones without a minor step
+            for (int image = 0; image < Images; ++image) at[image] += diagonalStep[image] - (minorStep[image] & stay);
         }
-        local.EndChunk();
         count -= chunk;
+        if (n + Images > PixelQueue::kCapacity) n = DrainQueue(queue, n, kQueueLead, plot);
     }
-    sink = local;
+    size = n;
+    return s.length;
 }
 
 }  // namespace
@@ -302,25 +310,63 @@ void CosmeticLines::Begin(int penStyle) {
     phase_ = 0;
     points_.clear();
     polylines_.clear();
+    bounds_ = Box{};
+}
+
+ClipBox CosmeticLines::Bounds(const ClipBox& clip) const {
+    const ClipBox bounds{std::int32_t(std::clamp<std::int64_t>(bounds_.left, clip.left, clip.right)),
+                         std::int32_t(std::clamp<std::int64_t>(bounds_.top, clip.top, clip.bottom)),
+                         std::int32_t(std::clamp<std::int64_t>(bounds_.right, clip.left, clip.right)),
+                         std::int32_t(std::clamp<std::int64_t>(bounds_.bottom, clip.top, clip.bottom))};
+    return bounds.IsEmpty() ? ClipBox{} : bounds;
 }
 
 void CosmeticLines::AddPolyline(std::span<const POINT> points, bool closed, const ClipBox& clip,
                                 const PixelMirror* mirror, bool withEndPixel) {
+    if (points.empty()) return;
     Polyline polyline;
     polyline.first = points_.size();
     polyline.count = points.size();
     polyline.closed = closed && points.size() > 2;
-    polyline.withEndPixel = withEndPixel && !points.empty();
+    polyline.withEndPixel = withEndPixel;
     if (mirror) polyline.mirror = *mirror;
     polyline.clip = clip;
     polyline.phase = phase_;
-    for (POINT p : points) points_.push_back(ClampPoint(p));
+    points_.resize(polyline.first + polyline.count);
+    POINT* added = points_.data() + polyline.first;
+    Box box;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const POINT p = ClampPoint(points[i]);
+        added[i] = p;
+        box.left = std::min<std::int64_t>(box.left, p.x);
+        box.top = std::min<std::int64_t>(box.top, p.y);
+        box.right = std::max<std::int64_t>(box.right, p.x + 1);
+        box.bottom = std::max<std::int64_t>(box.bottom, p.y + 1);
+    }
+    AddBounds(box, polyline.mirror);
     polylines_.push_back(polyline);
     if (IsDashed()) {
-        const std::span<const POINT> added(points_.data() + polyline.first, polyline.count);
-        for (std::size_t i = 1; i < added.size(); ++i) phase_ += SegmentLength(added[i - 1], added[i]);
-        if (polyline.closed) phase_ += SegmentLength(added.back(), added.front());
+        for (std::size_t i = 1; i < points.size(); ++i) phase_ += SegmentLength(added[i - 1], added[i]);
+        if (polyline.closed) phase_ += SegmentLength(added[points.size() - 1], added[0]);
     }
+}
+
+void CosmeticLines::AddBounds(Box box, const PixelMirror& mirror) {
+    if (mirror.fourWays) {
+        for (bool flipX : {false, true}) {
+            for (bool flipY : {false, true})
+                AddBounds(box, PixelMirror{flipX, flipY, mirror.twiceCentreX, mirror.twiceCentreY});
+        }
+        return;
+    }
+    if (mirror.flipX)
+        box = Box{mirror.twiceCentreX - box.right + 1, box.top, mirror.twiceCentreX - box.left + 1, box.bottom};
+    if (mirror.flipY)
+        box = Box{box.left, mirror.twiceCentreY - box.bottom + 1, box.right, mirror.twiceCentreY - box.top + 1};
+    bounds_.left = std::min(bounds_.left, box.left);
+    bounds_.top = std::min(bounds_.top, box.top);
+    bounds_.right = std::max(bounds_.right, box.right);
+    bounds_.bottom = std::max(bounds_.bottom, box.bottom);
 }
 
 void CosmeticLines::DrawDashes(const Surface& surface, PenOperation operation, TouchedPixels* touched) {
@@ -332,59 +378,52 @@ void CosmeticLines::DrawGaps(const Surface& surface, PenOperation operation, Tou
 }
 
 void CosmeticLines::Draw(bool dashes, const Surface& surface, PenOperation operation, TouchedPixels* touched) {
-    queue_.size = 0;
+    auto drawWith = [&](const auto& plot) {
+        IsDashed() ? DrawWith<true>(dashes, surface, plot) : DrawWith<false>(dashes, surface, plot);
+    };
     if (touched) {
-        QueueSink sink(queue_, surface.bits, DrawOnce{surface.bits, operation, touched});
-        DrawWith(dashes, surface, sink);
+        drawWith(DrawOnce{surface.bits, operation, touched->StartClaims()});
     } else if (operation.keep == 0) {
-        QueueSink sink(queue_, surface.bits, DrawColor{surface.bits, operation.flip});
-        DrawWith(dashes, surface, sink);
+        drawWith(DrawColor{surface.bits, operation.flip});
     } else {
-        QueueSink sink(queue_, surface.bits, DrawDirect{surface.bits, operation});
-        DrawWith(dashes, surface, sink);
+        drawWith(DrawDirect{surface.bits, operation});
     }
 }
 
-template <class Sink>
-void CosmeticLines::DrawWith(bool dashes, const Surface& surface, Sink& sink) {
+template <bool Dashed, class Plot>
+void CosmeticLines::DrawWith(bool dashes, const Surface& surface, const Plot& plot) {
+    const PatternCursor cursor{pattern_, std::uint8_t(dashes ? 1 : 0), 0};
+    std::size_t size = 0;  // pixels in the queue
     for (const Polyline& polyline : polylines_) {
-        const std::span<const POINT> points(points_.data() + polyline.first, polyline.count);
-        std::int64_t phase = polyline.phase;
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            phase += DrawSegment(points[i - 1], points[i], polyline, phase, dashes, surface, sink);
-        }
-        if (polyline.closed) {
-            DrawSegment(points.back(), points.front(), polyline, phase, dashes, surface, sink);
-        }
-        const POINT end = points.back();
-        if (dashes && polyline.withEndPixel && Inside(end, polyline.clip)) {
-            // The end pixel as a segment of one step, from it to the next pixel right.
-            const POINT next{end.x + 1, end.y};
-            DrawSegment(end, next, polyline, 0, dashes, surface, sink);
+        if (polyline.mirror.fourWays) {
+            DrawPolyline<Dashed>(polyline, dashes, cursor, WalkFrame<4>(surface, polyline.clip, polyline.mirror), size,
+                                 plot);
+        } else {
+            DrawPolyline<Dashed>(polyline, dashes, cursor, WalkFrame<1>(surface, polyline.clip, polyline.mirror), size,
+                                 plot);
         }
     }
-    sink.Finish();
+    DrainQueue(queue_, size, 0, plot);
 }
 
-template <class Sink>
-std::int64_t CosmeticLines::DrawSegment(POINT from, POINT to, const Polyline& polyline, std::int64_t phase, bool dashes,
-                                        const Surface& surface, Sink& sink) {
-    const Segment s(from, to);
-    if (s.length == 0) return 0;
-    // The pixels lie between the end points, so a segment with both ends inside needs no clipping.
-    StepRange steps{0, s.length - 1};
-    if (!(Inside(from, polyline.clip) & Inside(to, polyline.clip))) {
-        steps = ClipSteps(s, polyline.clip);
-        if (steps.first > steps.last) return s.length;
+template <bool Dashed, class Cursor, class Frame, class Plot>
+void CosmeticLines::DrawPolyline(const Polyline& polyline, bool dashes, const Cursor& cursor, const Frame& frame,
+                                 std::size_t& size, const Plot& plot) {
+    const POINT* points = points_.data() + polyline.first;
+    const std::size_t count = polyline.count;
+    std::size_t n = size;
+    std::int64_t phase = polyline.phase;
+    for (std::size_t i = 1; i < count; ++i) {
+        phase += QueueSegment<Dashed>(points[i - 1], points[i], frame, cursor, phase, queue_, n, plot);
     }
-    PatternCursor cursor{pattern_, std::uint8_t(dashes ? 1 : 0), 0};
-    if (pattern_.empty()) {
-        WalkSteps<false>(s, steps, cursor, surface, polyline.mirror, sink);
-    } else {
-        cursor.index = std::size_t((phase + steps.first) % std::int64_t(pattern_.size()));
-        WalkSteps<true>(s, steps, cursor, surface, polyline.mirror, sink);
+    if (polyline.closed) QueueSegment<Dashed>(points[count - 1], points[0], frame, cursor, phase, queue_, n, plot);
+    const POINT end = points[count - 1];
+    if (dashes && polyline.withEndPixel && Inside(end, frame.clip)) {
+        // The end pixel as a segment of one step to the next pixel right; every pattern starts
+        // with a dash.
+        QueueSegment<Dashed>(end, POINT{end.x + 1, end.y}, frame, cursor, 0, queue_, n, plot);
     }
-    return s.length;
+    size = n;
 }
 
 }  // namespace gdi

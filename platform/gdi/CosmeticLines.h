@@ -27,6 +27,9 @@ struct PixelMirror {
     bool flipY = false;
     std::int32_t twiceCentreX = 0;
     std::int32_t twiceCentreY = 0;
+    // All four images at once instead (as given, flipped in x, in y and in both), for a figure
+    // whose quarters all lie in the clip box.
+    bool fourWays = false;
 };
 
 // Pixels walked but not drawn yet. Lines wander over the image, so most pixels are a cache miss;
@@ -35,8 +38,6 @@ struct PixelMirror {
 struct PixelQueue {
     static constexpr std::size_t kCapacity = 256;
     std::array<std::ptrdiff_t, kCapacity> indices;  // into the surface's bits
-    std::array<std::uint64_t, kCapacity> packed;    // y and x, when the drawing needs them
-    std::size_t size = 0;
 };
 
 class CosmeticLines {
@@ -53,6 +54,9 @@ public:
                      const PixelMirror* mirror = nullptr, bool withEndPixel = false);
 
     bool IsDashed() const { return !pattern_.empty(); }
+    // The part of the clip box that the points gathered span (after their mirrors), where all
+    // the pixels drawn lie.
+    ClipBox Bounds(const ClipBox& clip) const;
 
     // Draws the pixels of the pen's dashes (or of the gaps between them) of every polyline
     // gathered. Without `touched`, a pixel covered twice is drawn twice.
@@ -70,19 +74,27 @@ private:
         std::int64_t phase = 0;  // of the pattern at the first point
     };
 
+    // Half-open, like a clip box, in 64 bits so that the empty box can start at the limits.
+    struct Box {
+        std::int64_t left = INT64_MAX;
+        std::int64_t top = INT64_MAX;
+        std::int64_t right = INT64_MIN;
+        std::int64_t bottom = INT64_MIN;
+    };
+
+    void AddBounds(Box box, const PixelMirror& mirror);
     void Draw(bool dashes, const Surface& surface, PenOperation operation, TouchedPixels* touched);
-    template <class Sink>
-    void DrawWith(bool dashes, const Surface& surface, Sink& sink);
-    // Walks the segment's pixels into the sink; returns its length, by which the pattern moves
-    // on.
-    template <class Sink>
-    std::int64_t DrawSegment(POINT from, POINT to, const Polyline& polyline, std::int64_t phase, bool dashes,
-                             const Surface& surface, Sink& sink);
+    template <bool Dashed, class Plot>
+    void DrawWith(bool dashes, const Surface& surface, const Plot& plot);
+    template <bool Dashed, class Cursor, class Frame, class Plot>
+    void DrawPolyline(const Polyline& polyline, bool dashes, const Cursor& cursor, const Frame& frame,
+                      std::size_t& size, const Plot& plot);
 
     std::span<const std::uint8_t> pattern_;  // on (1) or off per pixel of one period; empty: solid
     std::int64_t phase_ = 0;
     std::vector<POINT> points_;  // clamped
     std::vector<Polyline> polylines_;
+    Box bounds_;
     PixelQueue queue_;
 };
 

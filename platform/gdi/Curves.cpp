@@ -20,15 +20,30 @@ bool OutsideBox(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& bo
            *std::max_element(ys, ys + 4) < box.top || *std::min_element(ys, ys + 4) > box.bottom;
 }
 
+// The largest squared second difference s with 0.75 * sqrt(s) <= kFlatness as computed in
+// doubles. Both roundings are monotonic, so the comparison with it decides exactly as the square
+// root would, without taking one per piece of every curve.
+double FlatLimit() {
+    double lo = 0;
+    double hi = 1;
+    while (0.75 * std::sqrt(hi) <= kFlatness) hi *= 2;
+    // The doubles between lo (flat) and hi (not) halve until they are neighbours.
+    while (std::nextafter(lo, hi) < hi) {
+        const double mid = lo + (hi - lo) / 2;
+        (0.75 * std::sqrt(mid) <= kFlatness ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 // The polyline through the control points' thirds is within 3/4 of the larger second
 // difference of the curve.
 bool IsFlat(PointF p0, PointF p1, PointF p2, PointF p3) {
+    static const double limit = FlatLimit();
     const double ax = p0.x - 2 * p1.x + p2.x;
     const double ay = p0.y - 2 * p1.y + p2.y;
     const double bx = p1.x - 2 * p2.x + p3.x;
     const double by = p1.y - 2 * p2.y + p3.y;
-    const double second = std::max(ax * ax + ay * ay, bx * bx + by * by);
-    return 0.75 * std::sqrt(second) <= kFlatness;
+    return std::max(ax * ax + ay * ay, bx * bx + by * by) <= limit;
 }
 
 void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible, int depth,

@@ -208,6 +208,29 @@ void DeviceContext::Render(std::span<const Path> outlines, std::span<const Ring>
     }
 }
 
+// Thin outlines and their fills stay within the box of their points.
+ClipBox DeviceContext::ThinBounds(std::span<const Ring> fillRings) const {
+    const ClipBox clip = Clip();
+    ClipBox bounds = thinLines_.Bounds(clip);
+    for (const Ring& ring : fillRings) {
+        if (ring.empty()) continue;
+        auto [left, right] =
+            std::minmax_element(ring.begin(), ring.end(), [](PointF a, PointF b) { return a.x < b.x; });
+        auto [top, bottom] =
+            std::minmax_element(ring.begin(), ring.end(), [](PointF a, PointF b) { return a.y < b.y; });
+        // A pixel either way of the rounded corners covers the fill's pixel centres.
+        const ClipBox box{std::clamp(RoundCoordinate(left->x) - 1, clip.left, clip.right),
+                          std::clamp(RoundCoordinate(top->y) - 1, clip.top, clip.bottom),
+                          std::clamp(RoundCoordinate(right->x) + 2, clip.left, clip.right),
+                          std::clamp(RoundCoordinate(bottom->y) + 2, clip.top, clip.bottom)};
+        if (box.IsEmpty()) continue;
+        bounds = bounds.IsEmpty() ? box
+                                  : ClipBox{std::min(bounds.left, box.left), std::min(bounds.top, box.top),
+                                            std::max(bounds.right, box.right), std::max(bounds.bottom, box.bottom)};
+    }
+    return bounds;
+}
+
 void DeviceContext::ComposeThin(std::span<const Ring> fillRings) {
     Surface surface;
     if (!AcquireSurface(surface)) return;
@@ -215,7 +238,7 @@ void DeviceContext::ComposeThin(std::span<const Ring> fillRings) {
     const bool gaps = OpaqueGaps() && thinLines_.IsDashed();
     // Plain lines whose raster operation does not mind a pixel drawn twice need no bookkeeping.
     const bool once = gaps || BrushFills(fillRings) || !IsIdempotentRop2(rop);
-    if (once) touched_.Begin(surface.width, surface.height);
+    if (once) touched_.Begin(surface, ThinBounds(fillRings));
     TouchedPixels* touched = once ? &touched_ : nullptr;
     thinLines_.DrawDashes(surface, MakePenOperation(rop, ColorToRgb(state_.pen.Color())), touched);
     if (gaps) thinLines_.DrawGaps(surface, MakePenOperation(rop, ColorToRgb(state_.bkColor)), touched);
@@ -228,7 +251,7 @@ void DeviceContext::ComposeWide(std::span<const Ring> fillRings) {
     const int rop = state_.rop2;
     // The pen's runs are merged and so never overlap; only gaps and fill can meet them.
     const bool once = !wideLines_.GapSpans().empty() || BrushFills(fillRings);
-    if (once) touched_.Begin(surface.width, surface.height);
+    if (once) touched_.Begin(surface, Clip());
     TouchedPixels* touched = once ? &touched_ : nullptr;
     DrawSpans(surface, wideLines_.PenSpans(), MakePenOperation(rop, ColorToRgb(state_.pen.Color())), touched);
     DrawSpans(surface, wideLines_.GapSpans(), MakePenOperation(rop, ColorToRgb(state_.bkColor)), touched);
@@ -363,6 +386,9 @@ void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::in
     std::vector<PointF>& ring = pathScratch_;
     ring.clear();
     thinLines_.Begin(state_.pen.Style());
+    // An ellipse wholly on the image is walked once for all four quarters.
+    const bool inClip =
+        box.left >= clip.left && box.right <= clip.right && box.top >= clip.top && box.bottom <= clip.bottom;
     // Quarters counter-clockwise from the upper right; the first runs from the right to the top.
     for (int quarter = 0; quarter < 4; ++quarter) {
         const PixelMirror mirror{quarter == 1 || quarter == 2, quarter >= 2, twiceCx, twiceCy};
@@ -384,9 +410,11 @@ void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::in
             RoundPoints(curveScratch_, pointScratch_);
         }
         const std::vector<POINT>& arc = pointScratch_;
-        if (PenDraws()) {
+        if (PenDraws() && (quarter == 0 || !(wholeInView && inClip))) {
+            PixelMirror images = mirror;
+            images.fourWays = wholeInView && inClip;
             thinLines_.RestartPattern();
-            thinLines_.AddPolyline(arc, false, seenClip, &mirror, true);
+            thinLines_.AddPolyline(arc, false, seenClip, &images, true);
         }
         if (!fills) continue;
         // The ring runs round the whole ellipse, so every other quarter is taken backwards.

@@ -4,17 +4,6 @@
 
 namespace gdi {
 
-bool IsIdempotentRop2(int rop2) {
-    // Checking one bit of each pen/destination combination covers all bits.
-    for (std::uint32_t pen : {0u, 1u}) {
-        for (std::uint32_t destination : {0u, 1u}) {
-            const std::uint32_t once = ApplyRop2(rop2, pen, destination) & 1;
-            if ((ApplyRop2(rop2, pen, once) & 1) != once) return false;
-        }
-    }
-    return true;
-}
-
 std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
                         std::uint32_t destination) {
     switch (rop3) {
@@ -37,23 +26,33 @@ std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
     return result;
 }
 
-void TouchedPixels::Begin(std::int32_t width, std::int32_t height) {
-    if (width != width_ || height != height_) {
-        width_ = width;
-        height_ = height;
-        tilesPerRow_ = (std::uint32_t(width) + 7) / 8;
-        const std::size_t tiles = std::size_t(tilesPerRow_) * ((std::size_t(height) + 7) / 8);
-        tiles_.assign(tiles, 0);
-        marked_.assign(tiles + 1, 0);
-    } else if (markedCount_ > tiles_.size() / 8) {
-        std::fill(tiles_.begin(), tiles_.end(), 0);
-    } else {
-        for (std::size_t i = 0; i < markedCount_; ++i) tiles_[marked_[i]] = 0;
+void TouchedPixels::Begin(const Surface& surface, const ClipBox& bounds) {
+    origin_ = std::ptrdiff_t(bounds.top) * surface.stride + bounds.left;
+    const std::size_t bytes = bounds.IsEmpty()
+                                  ? 0
+                                  : std::size_t(bounds.bottom - bounds.top - 1) * std::size_t(surface.stride) +
+                                        std::size_t(bounds.right - bounds.left);
+    if (bytes > marks_.size()) marks_.resize(bytes, 0);
+    if (figure_ == 255) {
+        std::fill(marks_.begin(), marks_.begin() + std::ptrdiff_t(usedBytes_), 0);
+        figure_ = 0;
+        usedBytes_ = 0;
     }
-    markedCount_ = 0;
+    ++figure_;
+    usedBytes_ = std::max(usedBytes_, bytes);
+}
+
+TouchedPixels::Claims TouchedPixels::StartClaims() {
+    Claims claims;
+    claims.marks_ = marks_.data();
+    claims.origin_ = origin_;
+    claims.figure_ = figure_;
+    return claims;
 }
 
 void DrawSpans(const Surface& surface, std::span<const Span> spans, PenOperation operation, TouchedPixels* touched) {
+    TouchedPixels::Claims claims;
+    if (touched) claims = touched->StartClaims();
     for (const Span& span : spans) {
         std::uint32_t* row = surface.Row(span.y);
         auto draw = [row, operation](std::int32_t from, std::int32_t to) {
@@ -62,7 +61,10 @@ void DrawSpans(const Surface& surface, std::span<const Span> spans, PenOperation
         if (touched == nullptr) {
             draw(span.x0, span.x1);
         } else {
-            touched->ClaimRun(span.y, span.x0, span.x1, draw);
+            const std::ptrdiff_t rowStart = std::ptrdiff_t(span.y) * surface.stride;
+            claims.ClaimRun(rowStart + span.x0, rowStart + span.x1, [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+                draw(std::int32_t(from - rowStart), std::int32_t(to - rowStart));
+            });
         }
     }
 }

@@ -1,13 +1,12 @@
 #pragma once
 // The raster operations, applied bit by bit to the red, green and blue bits of each pixel exactly
 // as the Windows drawing interface defines them, and the surface they are applied to.
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "platform/gdi/Geometry.h"
 #include "platform/gdi/Spans.h"
 #include "platform/gdi/Types.h"
 
@@ -66,79 +65,83 @@ constexpr PenOperation MakePenOperation(int rop2, std::uint32_t rgb) {
 
 // True when drawing a pixel twice gives what drawing it once gives, so that a primitive may
 // touch a pixel more than once without changing the picture.
-bool IsIdempotentRop2(int rop2);
+constexpr bool IsIdempotentRop2(int rop2) {
+    // Checking one bit of each pen/destination combination covers all bits; worked out once for
+    // every code.
+    constexpr std::uint32_t kIdempotent = [] {
+        std::uint32_t codes = 0;
+        for (int code = R2_BLACK; code <= R2_WHITE; ++code) {
+            bool idempotent = true;
+            for (std::uint32_t pen : {0u, 1u}) {
+                for (std::uint32_t destination : {0u, 1u}) {
+                    const std::uint32_t once = ApplyRop2(code, pen, destination) & 1;
+                    idempotent = idempotent && (ApplyRop2(code, pen, once) & 1) == once;
+                }
+            }
+            if (idempotent) codes |= 1u << code;
+        }
+        return codes;
+    }();
+    return IsValidRop2(rop2) && ((kIdempotent >> rop2) & 1) != 0;
+}
 
 // destination = f(pattern, source, destination) from the truth table in bits 16..23.
 std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
                         std::uint32_t destination);
 
 // Remembers which pixels the figure being drawn has touched, so that it draws each pixel once
-// however often its parts cover it. One bit per pixel, grouped in tiles of 8 × 8 pixels to a
-// 64-bit word, so that a line running any way stays in one word for several pixels and the whole
-// map stays in the cache; the tiles the figure has marked are listed, and only they are cleared
-// for the next figure.
+// however often its parts cover it. A byte per pixel of the box the figure lies in, in rows as
+// long as the surface's, holds the number of the figure that last touched the pixel: each figure
+// takes the next number, so nothing is cleared between figures (only the box's bytes, when the
+// numbers run out every 255 figures), and neighbouring pixels never wait for each other's writes
+// as the bits of one word would.
 class TouchedPixels {
 public:
-    // Starts a new figure on a surface of this size.
-    void Begin(std::int32_t width, std::int32_t height);
+    // Starts a new figure whose pixels all lie in `bounds`, a part of the surface.
+    void Begin(const Surface& surface, const ClipBox& bounds);
 
-    // True the first time the figure asks for the pixel, which lies on the surface.
-    bool Claim(std::int32_t x, std::int32_t y) {
-        const std::uint32_t tile = TileOf(x, y);
-        std::uint64_t& word = tiles_[tile];
-        const std::uint64_t bit = std::uint64_t{1} << (((y & 7) << 3) | (x & 7));
-        if (word & bit) return false;
-        // Listed when first marked, so each tile at most once: the list never outgrows its
-        // room, and needs no branch.
-        marked_[markedCount_] = tile;
-        markedCount_ += word == 0;
-        word |= bit;
-        return true;
-    }
-
-    // Claims the pixels x0 .. x1 - 1 of row y (on the surface) and calls draw(from, to) for each
-    // run of them that was not claimed before.
-    template <class Draw>
-    void ClaimRun(std::int32_t y, std::int32_t x0, std::int32_t x1, Draw&& draw) {
-        const int shift = (y & 7) << 3;
-        std::int32_t pendingFrom = x0;  // a run not yet drawn, so that runs across tiles join
-        std::int32_t pendingTo = x0;
-        for (std::int32_t tileX = x0 & ~7; tileX < x1; tileX += 8) {
-            const std::int32_t from = std::max(x0, tileX);
-            const std::int32_t to = std::min(x1, tileX + 8);
-            const std::uint64_t run = (((std::uint64_t{1} << (to - from)) - 1) << (from - tileX)) << shift;
-            const std::uint32_t tile = TileOf(tileX, y);
-            std::uint64_t& word = tiles_[tile];
-            std::uint64_t fresh = (run & ~word) >> shift;
-            if (fresh == 0) continue;
-            marked_[markedCount_] = tile;
-            markedCount_ += word == 0;
-            word |= run;
-            while (fresh != 0) {
-                const int first = std::countr_zero(fresh);
-                const int length = std::countr_one(fresh >> first);
-                if (tileX + first != pendingTo) {
-                    if (pendingFrom < pendingTo) draw(pendingFrom, pendingTo);
-                    pendingFrom = tileX + first;
-                }
-                pendingTo = tileX + first + length;
-                fresh &= ~(((std::uint64_t{1} << length) - 1) << first);
-            }
+    // The claims of the current figure, kept apart so that the compiler may hold their fields in
+    // registers (for all it knows, the bytes written could be those fields).
+    class Claims {
+    public:
+        // True the first time the figure asks for the pixel (its index on the surface), which
+        // lies in the bounds.
+        bool Claim(std::ptrdiff_t index) const {
+            std::uint8_t& mark = marks_[index - origin_];
+            if (mark == figure_) return false;
+            mark = figure_;
+            return true;
         }
-        if (pendingFrom < pendingTo) draw(pendingFrom, pendingTo);
-    }
+
+        // Claims the pixels first .. end - 1 (indices on the surface) of one row of the bounds,
+        // and calls draw(from, to) for each run of them that was not claimed before.
+        template <class Draw>
+        void ClaimRun(std::ptrdiff_t first, std::ptrdiff_t end, Draw&& draw) const {
+            std::ptrdiff_t runStart = first;
+            for (std::ptrdiff_t index = first; index < end; ++index) {
+                if (!Claim(index)) {
+                    if (runStart < index) draw(runStart, index);
+                    runStart = index + 1;
+                }
+            }
+            if (runStart < end) draw(runStart, end);
+        }
+
+    private:
+        friend class TouchedPixels;
+
+        std::uint8_t* marks_ = nullptr;
+        std::ptrdiff_t origin_ = 0;  // the index of the bounds' corner
+        std::uint8_t figure_ = 0;
+    };
+
+    Claims StartClaims();
 
 private:
-    std::uint32_t TileOf(std::int32_t x, std::int32_t y) const {
-        return (std::uint32_t(y) >> 3) * tilesPerRow_ + (std::uint32_t(x) >> 3);
-    }
-
-    std::vector<std::uint64_t> tiles_;
-    std::vector<std::uint32_t> marked_;  // room for every tile, and one more
-    std::size_t markedCount_ = 0;
-    std::uint32_t tilesPerRow_ = 0;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
+    std::vector<std::uint8_t> marks_;
+    std::size_t usedBytes_ = 0;  // since the numbers last ran out
+    std::ptrdiff_t origin_ = 0;
+    std::uint8_t figure_ = 0;
 };
 
 // Draws the runs, which lie on the surface, with the operation. Without `touched`, pixels given
