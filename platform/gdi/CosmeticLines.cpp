@@ -93,10 +93,15 @@ struct Segment {
     std::int32_t MajorSign() const { return xMajor ? signX : signY; }
     std::int32_t MinorSign() const { return xMajor ? signY : signX; }
     // The first step whose offset reaches the given one (which is at least 0); exact, in 128 bits
-    // as the numerator may pass 64.
+    // where the numerator passes 64.
     std::int64_t FirstStepWithOffset(std::int64_t offset) const {
+        std::int64_t product = 0;
+        if (!__builtin_mul_overflow(offset, denominator, &product)) {
+            const std::int64_t needed = product - base;
+            return needed <= 0 ? 0 : needed / growth + (needed % growth != 0);
+        }
         const __int128 needed = static_cast<__int128>(offset) * denominator - base;
-        return needed <= 0 ? 0 : std::int64_t((needed + growth - 1) / growth);
+        return std::int64_t((needed + growth - 1) / growth);
     }
 };
 
@@ -146,11 +151,17 @@ struct WalkStart {
     WalkStart start{ClipSteps(s, clip), s.from, s.base};
     const std::int64_t k = start.steps.first;
     if (k <= 0 || k > start.steps.last) return start;
-    // The numerator may pass 64 bits.
-    const unsigned __int128 numerator =
-        static_cast<unsigned __int128>(k) * std::uint64_t(s.growth) + std::uint64_t(s.base);
-    const std::int32_t offset = std::int32_t(numerator / std::uint64_t(s.denominator));
-    start.remainder = std::int64_t(numerator % std::uint64_t(s.denominator));
+    std::int32_t offset = 0;
+    std::int64_t product = 0;
+    if (!__builtin_mul_overflow(k, s.growth, &product) && product <= INT64_MAX - s.base) {
+        offset = std::int32_t((product + s.base) / s.denominator);
+        start.remainder = (product + s.base) % s.denominator;
+    } else {  // a numerator past 64 bits
+        const unsigned __int128 numerator =
+            static_cast<unsigned __int128>(k) * std::uint64_t(s.growth) + std::uint64_t(s.base);
+        offset = std::int32_t(numerator / std::uint64_t(s.denominator));
+        start.remainder = std::int64_t(numerator % std::uint64_t(s.denominator));
+    }
     const std::int32_t major = s.FromMajor() + s.MajorSign() * std::int32_t(k);
     const std::int32_t minor = s.FromMinor() + s.MinorSign() * offset;
     start.at = s.xMajor ? POINT{major, minor} : POINT{minor, major};
@@ -204,6 +215,7 @@ constexpr std::size_t kQueueLead = 64;
 template <class Plot>
 [[gnu::noinline]] std::size_t DrainQueue(PixelQueue& queue, std::size_t size, std::size_t keep, const Plot plot) {
     const std::size_t drawn = size - std::min(keep, size);
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < drawn; ++i) plot(queue.indices[i]);
     std::copy(queue.indices.begin() + drawn, queue.indices.begin() + size, queue.indices.begin());
     return size - drawn;
@@ -310,14 +322,33 @@ void CosmeticLines::Begin(int penStyle) {
     phase_ = 0;
     points_.clear();
     polylines_.clear();
-    bounds_ = Box{};
 }
 
 ClipBox CosmeticLines::Bounds(const ClipBox& clip) const {
-    const ClipBox bounds{std::int32_t(std::clamp<std::int64_t>(bounds_.left, clip.left, clip.right)),
-                         std::int32_t(std::clamp<std::int64_t>(bounds_.top, clip.top, clip.bottom)),
-                         std::int32_t(std::clamp<std::int64_t>(bounds_.right, clip.left, clip.right)),
-                         std::int32_t(std::clamp<std::int64_t>(bounds_.bottom, clip.top, clip.bottom))};
+    // Half-open, in 64 bits so that the empty box can start at the limits.
+    std::int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    auto add = [&](std::int64_t x, std::int64_t y) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+    };
+    for (const Polyline& polyline : polylines_) {
+        const PixelMirror& mirror = polyline.mirror;
+        for (std::size_t i = polyline.first; i < polyline.first + polyline.count; ++i) {
+            const POINT p = points_[i];
+            const std::int64_t flippedX = mirror.twiceCentreX - std::int64_t(p.x);
+            const std::int64_t flippedY = mirror.twiceCentreY - std::int64_t(p.y);
+            if (mirror.fourWays) {  // the box of all four images
+                add(p.x, p.y);
+                add(flippedX, flippedY);
+            } else {
+                add(mirror.flipX ? flippedX : p.x, mirror.flipY ? flippedY : p.y);
+            }
+        }
+    }
+    const ClipBox bounds{std::int32_t(std::clamp<std::int64_t>(left, clip.left, clip.right)),
+                         std::int32_t(std::clamp<std::int64_t>(top, clip.top, clip.bottom)),
+                         std::int32_t(std::clamp<std::int64_t>(right, clip.left, clip.right)),
+                         std::int32_t(std::clamp<std::int64_t>(bottom, clip.top, clip.bottom))};
     return bounds.IsEmpty() ? ClipBox{} : bounds;
 }
 
@@ -334,39 +365,15 @@ void CosmeticLines::AddPolyline(std::span<const POINT> points, bool closed, cons
     polyline.phase = phase_;
     points_.resize(polyline.first + polyline.count);
     POINT* added = points_.data() + polyline.first;
-    Box box;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const POINT p = ClampPoint(points[i]);
-        added[i] = p;
-        box.left = std::min<std::int64_t>(box.left, p.x);
-        box.top = std::min<std::int64_t>(box.top, p.y);
-        box.right = std::max<std::int64_t>(box.right, p.x + 1);
-        box.bottom = std::max<std::int64_t>(box.bottom, p.y + 1);
+        added[i] = POINT{std::clamp(points[i].x, -kDeviceCoordinateLimit, kDeviceCoordinateLimit),
+                         std::clamp(points[i].y, -kDeviceCoordinateLimit, kDeviceCoordinateLimit)};
     }
-    AddBounds(box, polyline.mirror);
     polylines_.push_back(polyline);
     if (IsDashed()) {
         for (std::size_t i = 1; i < points.size(); ++i) phase_ += SegmentLength(added[i - 1], added[i]);
         if (polyline.closed) phase_ += SegmentLength(added[points.size() - 1], added[0]);
     }
-}
-
-void CosmeticLines::AddBounds(Box box, const PixelMirror& mirror) {
-    if (mirror.fourWays) {
-        for (bool flipX : {false, true}) {
-            for (bool flipY : {false, true})
-                AddBounds(box, PixelMirror{flipX, flipY, mirror.twiceCentreX, mirror.twiceCentreY});
-        }
-        return;
-    }
-    if (mirror.flipX)
-        box = Box{mirror.twiceCentreX - box.right + 1, box.top, mirror.twiceCentreX - box.left + 1, box.bottom};
-    if (mirror.flipY)
-        box = Box{box.left, mirror.twiceCentreY - box.bottom + 1, box.right, mirror.twiceCentreY - box.top + 1};
-    bounds_.left = std::min(bounds_.left, box.left);
-    bounds_.top = std::min(bounds_.top, box.top);
-    bounds_.right = std::max(bounds_.right, box.right);
-    bounds_.bottom = std::max(bounds_.bottom, box.bottom);
 }
 
 void CosmeticLines::DrawDashes(const Surface& surface, PenOperation operation, TouchedPixels* touched) {

@@ -74,15 +74,6 @@ private:
         std::int64_t phase = 0;  // of the pattern at the first point
     };
 
-    // Half-open, like a clip box, in 64 bits so that the empty box can start at the limits.
-    struct Box {
-        std::int64_t left = INT64_MAX;
-        std::int64_t top = INT64_MAX;
-        std::int64_t right = INT64_MIN;
-        std::int64_t bottom = INT64_MIN;
-    };
-
-    void AddBounds(Box box, const PixelMirror& mirror);
     void Draw(bool dashes, const Surface& surface, PenOperation operation, TouchedPixels* touched);
     template <bool Dashed, class Plot>
     void DrawWith(bool dashes, const Surface& surface, const Plot& plot);
@@ -94,7 +85,6 @@ private:
     std::int64_t phase_ = 0;
     std::vector<POINT> points_;  // clamped
     std::vector<Polyline> polylines_;
-    Box bounds_;
     PixelQueue queue_;
 };
 

@@ -20,9 +20,15 @@ bool IsDrawableFormat(const QImage& image) {
            format == QImage::Format_ARGB32_Premultiplied;
 }
 
+// To the nearest whole pixel, halves away from zero (as lround, without the call: in this range
+// the truncation is exact, and so is the fraction left).
 std::int32_t RoundCoordinate(double value) {
     const double limit = kDeviceCoordinateLimit;
-    return std::int32_t(std::lround(std::clamp(value, -limit, limit)));
+    const double clamped = std::clamp(value, -limit, limit);
+    if (clamped != clamped) return 0;  // not a number
+    const std::int32_t whole = std::int32_t(clamped);
+    const double fraction = clamped - whole;
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
 void RoundPoints(std::span<const PointF> points, std::vector<POINT>& rounded) {
@@ -233,7 +239,10 @@ ClipBox DeviceContext::ThinBounds(std::span<const Ring> fillRings) const {
 
 void DeviceContext::ComposeThin(std::span<const Ring> fillRings) {
     Surface surface;
-    if (!AcquireSurface(surface)) return;
+    if (AcquireSurface(surface)) ComposeThin(surface, fillRings);
+}
+
+void DeviceContext::ComposeThin(const Surface& surface, std::span<const Ring> fillRings) {
     const int rop = state_.rop2;
     const bool gaps = OpaqueGaps() && thinLines_.IsDashed();
     // Plain lines whose raster operation does not mind a pixel drawn twice need no bookkeeping.
@@ -289,9 +298,15 @@ bool DeviceContext::Polyline(std::span<const POINT> points) {
 void DeviceContext::DrawPolylinePoints(std::span<const POINT> points) {
     if (!PenDraws()) return;
     if (state_.pen.IsCosmetic()) {
+        // The caller's points are seldom in the cache; asked for first, they arrive while the
+        // surface is looked up.
+        __builtin_prefetch(points.data());
+        __builtin_prefetch(points.data() + points.size() - 1);
+        Surface surface;
+        if (!AcquireSurface(surface)) return;
         thinLines_.Begin(state_.pen.Style());
         thinLines_.AddPolyline(points, false, Clip());
-        ComposeThin({});
+        ComposeThin(surface, {});
         return;
     }
     ToPointsF(points, pathScratch_);

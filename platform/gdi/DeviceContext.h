@@ -193,6 +193,7 @@ private:
     // Draw the pen, then the dash gaps and then the fill where nothing was drawn before, taking
     // the outline from thinLines_ or wideLines_.
     void ComposeThin(std::span<const Ring> fillRings);
+    void ComposeThin(const Surface& surface, std::span<const Ring> fillRings);
     ClipBox ThinBounds(std::span<const Ring> fillRings) const;
     void ComposeWide(std::span<const Ring> fillRings);
     void FillOnce(const Surface& surface, std::span<const Ring> fillRings, TouchedPixels* touched);
