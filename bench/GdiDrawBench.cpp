@@ -1,10 +1,12 @@
-// One full redraw of a busy drawing into a full-HD back buffer: 50,000 ten-vertex polylines and
-// 5,000 circles, in copy mode (a repaint) and with the not-xor pen (rubber bands of a large
-// selection), which has to keep every pixel to one touch per figure.
+// Full redraws of a busy drawing into a full-HD back buffer: ten-vertex polylines and a tenth as
+// many circles, in copy mode (a repaint) and with the not-xor pen (rubber bands of a large
+// selection), which has to keep every pixel to one touch per figure. Three sizes, 12,500 to
+// 200,000 polylines, show how the time grows with the drawing.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 
+#include <map>
 #include <random>
 #include <vector>
 
@@ -23,33 +25,32 @@ struct Scene {
 };
 
 // Small figures scattered over the image and a little beyond its edges, as a drawing looks at a
-// moderate zoom.
-const Scene& TheScene() {
-    static const Scene scene = [] {
-        Scene s;
-        std::mt19937 random(20240611);
-        std::uniform_int_distribution<int> x(-50, kWidth + 50);
-        std::uniform_int_distribution<int> y(-50, kHeight + 50);
-        std::uniform_int_distribution<int> step(-30, 30);
-        std::uniform_int_distribution<int> radius(3, 60);
-        for (int i = 0; i < 50000; ++i) {
-            std::vector<POINT> points{{x(random), y(random)}};
-            for (int k = 1; k < 10; ++k) {
-                points.push_back(POINT{points.back().x + step(random), points.back().y + step(random)});
-            }
-            s.polylines.push_back(std::move(points));
+// moderate zoom; made once per size.
+const Scene& SceneOf(int polylineCount) {
+    static std::map<int, Scene> scenes;
+    Scene& s = scenes[polylineCount];
+    if (!s.polylines.empty()) return s;
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> x(-50, kWidth + 50);
+    std::uniform_int_distribution<int> y(-50, kHeight + 50);
+    std::uniform_int_distribution<int> step(-30, 30);
+    std::uniform_int_distribution<int> radius(3, 60);
+    for (int i = 0; i < polylineCount; ++i) {
+        std::vector<POINT> points{{x(random), y(random)}};
+        for (int k = 1; k < 10; ++k) {
+            points.push_back(POINT{points.back().x + step(random), points.back().y + step(random)});
         }
-        for (int i = 0; i < 5000; ++i) {
-            const int cx = x(random), cy = y(random), r = radius(random);
-            s.circles.push_back(RECT{cx - r, cy - r, cx + r + 1, cy + r + 1});
-        }
-        return s;
-    }();
-    return scene;
+        s.polylines.push_back(std::move(points));
+    }
+    for (int i = 0; i < polylineCount / 10; ++i) {
+        const int cx = x(random), cy = y(random), r = radius(random);
+        s.circles.push_back(RECT{cx - r, cy - r, cx + r + 1, cy + r + 1});
+    }
+    return s;
 }
 
 void DrawScene(benchmark::State& state, int rop2) {
-    const Scene& scene = TheScene();
+    const Scene& scene = SceneOf(int(state.range(0)));
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     DeviceContext dc(image);
@@ -67,7 +68,7 @@ void DrawScene(benchmark::State& state, int rop2) {
 void BM_FullRedrawCopyPen(benchmark::State& state) { DrawScene(state, R2_COPYPEN); }
 void BM_FullRedrawNotXorPen(benchmark::State& state) { DrawScene(state, R2_NOTXORPEN); }
 
-BENCHMARK(BM_FullRedrawCopyPen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullRedrawNotXorPen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawCopyPen)->Arg(12500)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawNotXorPen)->Arg(12500)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
