@@ -196,4 +196,55 @@ int32_t CompositeToPolylines(const ge::CompositeCurve2d* composite, const Discre
     return CurveToPolylineByDiscretizing(composite, options, polylines);
 }
 
+namespace {
+
+// Runs one of the to-polyline conversions and moves its polyline over to the curve list.
+template <class Curve, class Convert>
+int32_t AppendDiscretized(const Curve& curve, const DiscretizeOptions& options, Convert convert, CurveList& curves) {
+    PolylineList polylines;
+    if (!convert(&curve, options, polylines)) return 0;
+    for (auto& polyline : polylines) curves.push_back(std::move(polyline));
+    return 1;
+}
+
+template <class Curve, class Convert>
+int32_t DiscretizeOrCopy(const ge::Curve2d& curve, int32_t flag, const DiscretizeOptions& options, Convert convert,
+                         CurveList& curves) {
+    if (!flag) {
+        curves.push_back(curve.copyCurve());
+        return 1;
+    }
+    return AppendDiscretized(static_cast<const Curve&>(curve), options, convert, curves);
+}
+
+}  // namespace
+
+int32_t DiscretizeByKind(const ge::Curve2d* curve, const DiscretizeOptions& options, CurveList& curves) {
+    if (!curve) return 0;
+    switch (curve->type()) {
+    case ge::EntityId::kLineSeg2d: {
+        const auto& line = static_cast<const ge::LineSeg2d&>(*curve);
+        curves.push_back(std::make_unique<ge::Polyline2d>(PointArray{line.startPoint(), line.endPoint()}));
+        return 1;
+    }
+    case ge::EntityId::kCircArc2d:
+        return DiscretizeOrCopy<ge::Curve2d>(*curve, options.discretizeArcs, options, CurveToPolylineByDiscretizing,
+                                             curves);
+    case ge::EntityId::kEllipArc2d:
+        return DiscretizeOrCopy<ge::EllipArc2d>(*curve, options.discretizeEllipses, options, EllipArcToPolyline,
+                                                curves);
+    case ge::EntityId::kNurbCurve2d:
+        return DiscretizeOrCopy<ge::NurbCurve2d>(*curve, options.discretizeSplines, options, SplineToPolyline,
+                                                 curves);
+    case ge::EntityId::kCompositeCrv2d:
+        return DiscretizeOrCopy<ge::CompositeCurve2d>(*curve, options.discretizeComposites, options,
+                                                      CompositeToPolylines, curves);
+    case ge::EntityId::kPolyline2d:
+        curves.push_back(curve->copyCurve());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace kestrix

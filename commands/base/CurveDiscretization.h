@@ -7,6 +7,7 @@
 // vertices are kept exactly. A step that is not positive, and requests that would produce more
 // than kMaxSampleCount points, are refused (the functions then return 0 and change nothing).
 #include <cstdint>
+#include <vector>
 
 #include "commands/base/GeometryTypes.h"
 #include "platform/ge/CompositeCurve2d.h"
@@ -59,5 +60,16 @@ int32_t SplineToPolyline(const ge::NurbCurve2d* spline, const DiscretizeOptions&
 // The composite's member-by-member points of DiscretizeCurve, so that its corners are kept.
 int32_t CompositeToPolylines(const ge::CompositeCurve2d* composite, const DiscretizeOptions& options,
                              PolylineList& polylines);
+
+// Curves made by the import items' conversions; the caller owns them.
+using CurveList = std::vector<ge::CurvePtr>;
+
+// The curve as the import items turn it into polylines, chosen by its kind: a line segment gives a
+// two-point polyline and a polyline a copy; circular arcs, elliptical arcs, NURBS curves and
+// composites are discretised (CurveToPolylineByDiscretizing, EllipArcToPolyline, SplineToPolyline,
+// CompositeToPolylines) while the options' flag for their kind is set, and copied when it is
+// clear. Appends one curve and returns 1; 0, appending nothing, for a null curve, another kind
+// or a discretisation that gives no point.
+int32_t DiscretizeByKind(const ge::Curve2d* curve, const DiscretizeOptions& options, CurveList& curves);
 
 }  // namespace kestrix

@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "commands/base/CoreCalls.h"
+#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/VertexLists.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/TopoInterfaces.h"
@@ -16,104 +18,15 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-struct XY {
-    double x = 0.0;
-    double y = 0.0;
-};
-
-using CurvePtr = com::ComPtr<IUxGeCurve2d>;
+using XY = ge::Point2d;
+using CurvePtr = CoreCurve;
 
 // Reading and writing core objects ------------------------------------------------------------
-
-UXGEOTYPE KindOf(IUxGeCurve2d* curve) {
-    UXGEOTYPE kind = UxPointEnt2dType;
-    Call(curve, &IUxGeEntity2d::get_type, &kind);
-    return kind;
-}
-
-XY Coordinates(IUxGePoint2d* point) {
-    XY p;
-    Call(point, &IUxGePoint2d::get, &p.x, &p.y);
-    return p;
-}
-
-com::ComPtr<IUxGePoint2d> NewPoint(XY p) {
-    auto point = CreateCoreObject<IUxGePoint2d>(CLSID_UxGePoint2d);
-    Call(point, &IUxGePoint2d::set, p.x, p.y);
-    return point;
-}
-
-// A curve without a start or an end point (an empty polyline) hands out null, which the reading
-// of its coordinates raises as the wrapper's error.
-com::ComPtr<IUxGePoint2d> StartPointOf(IUxGeCurve2d* curve) {
-    com::ComPtr<IUxGePoint2d> point;
-    VARIANT_BOOL has = VARIANT_FALSE;
-    Call(curve, &IUxGeCurve2d::hasStartPoint, point.Put(), &has);
-    return point;
-}
-
-com::ComPtr<IUxGePoint2d> EndPointOf(IUxGeCurve2d* curve) {
-    com::ComPtr<IUxGePoint2d> point;
-    VARIANT_BOOL has = VARIANT_FALSE;
-    Call(curve, &IUxGeCurve2d::hasEndPoint, point.Put(), &has);
-    return point;
-}
-
-XY StartOf(IUxGeCurve2d* curve) { return Coordinates(StartPointOf(curve).Get()); }
-XY EndOf(IUxGeCurve2d* curve) { return Coordinates(EndPointOf(curve).Get()); }
 
 double LengthOf(IUxGeCurve2d* curve) {
     double length = 0.0;
     Call(curve, &IUxGeCurve2d::get_length, &length);
     return length;
-}
-
-template <class I>
-com::ComPtr<I> As(IUxGeCurve2d* curve) {
-    return QueryCore<I>(CurvePtr(curve));
-}
-
-LONG MemberCount(IUxGeCompositeCurve2d* composite) {
-    LONG count = 0;
-    Call(composite, &IUxGeCompositeCurve2d::GetCount, &count);
-    return count;
-}
-
-CurvePtr Member(IUxGeCompositeCurve2d* composite, LONG index) {
-    CurvePtr member;
-    Call(composite, &IUxGeCompositeCurve2d::GetCurve, index, member.Put());
-    return member;
-}
-
-std::vector<CurvePtr> Members(IUxGeCompositeCurve2d* composite) {
-    std::vector<CurvePtr> members;
-    const LONG count = MemberCount(composite);
-    for (LONG i = 0; i < count; ++i)
-        if (CurvePtr member = Member(composite, i)) members.push_back(std::move(member));
-    return members;
-}
-
-void AddMember(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve) {
-    VARIANT_BOOL added = VARIANT_FALSE;
-    Call(composite, &IUxGeCompositeCurve2d::AddCurve, curve, &added);
-}
-
-void Normalize(IUxGeCompositeCurve2d* composite) {
-    VARIANT_BOOL done = VARIANT_FALSE;
-    Call(composite, &IUxGeCompositeCurve2d::Normalize, &done);
-}
-
-std::vector<XY> PolylinePoints(IUxGePolyline2d* polyline) {
-    LONG count = 0;
-    Call(polyline, &IUxGePolyline2d::numFitPoints, &count);
-    std::vector<XY> points;
-    points.reserve(static_cast<size_t>(std::max<LONG>(count, 0)));
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        Call(polyline, &IUxGePolyline2d::fitPointAt, i, point.Put());
-        points.push_back(Coordinates(point.Get()));
-    }
-    return points;
 }
 
 LONG BezierCount(IUxGeBezier* bezier) {
@@ -276,40 +189,23 @@ void AppendComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve) {
     const auto other = As<IUxGeCompositeCurve2d>(curve);
     if (com::SameObject(other.Get(), composite))
         throw com::ComError(E_INVALIDARG, IID_IUxGeCompositeCurve2d, "A composite curve cannot be appended to itself.");
-    Normalize(composite);
-    Normalize(other.Get());
+    NormalizeComposite(composite);
+    NormalizeComposite(other.Get());
     const std::vector<CurvePtr> members = Members(other.Get());
     if (members.empty()) return;
     AppendCurveToComposite(composite, members.front().Get());
     for (size_t i = 1; i < members.size(); ++i) AddMember(composite, members[i].Get());
-    Normalize(composite);
+    NormalizeComposite(composite);
 }
 
 // Rejoining -----------------------------------------------------------------------------------------
-
-// Removes, walking from the end towards the start, every point that lies within tol of its
-// neighbour in x and in y: the later point of such a pair goes, but the last point stays and its
-// neighbour goes instead. Works on a copy, so that a long polyline costs one pass.
-std::vector<XY> WithoutClosePoints(const std::vector<XY>& points, double tol) {
-    const auto close = [tol](XY a, XY b) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; };
-    // The points after the one being looked at, the nearest on top.
-    std::vector<XY> after{points.back()};
-    for (size_t k = points.size() - 1; k-- > 0;) {
-        const XY p = points[k];
-        if (!close(p, after.back())) {
-            after.push_back(p);
-        } else if (after.size() > 1) {
-            after.back() = p;
-        }
-    }
-    return {after.rbegin(), after.rend()};
-}
 
 void CleanPolyline(IUxGeCurve2d* curve, double tol) {
     const auto polyline = As<IUxGePolyline2d>(curve);
     const std::vector<XY> points = PolylinePoints(polyline.Get());
     if (points.size() < 3) return;
-    std::vector<XY> kept = WithoutClosePoints(points, tol);
+    std::vector<XY> kept = points;
+    RemoveNearDuplicates(kept, tol);
     if (kept.size() == points.size()) return;
     if (kept.size() == 1) kept = {points.front(), points.back()};
     Call(polyline, &IUxGePolyline2d::Clear);
@@ -331,7 +227,7 @@ std::vector<CurvePtr> MembersLongerTogetherThan(IUxGeCompositeCurve2d* composite
 }
 
 void RejoinComposite(IUxGeCompositeCurve2d* composite, double tol) {
-    Normalize(composite);
+    NormalizeComposite(composite);
     const std::vector<CurvePtr> kept = MembersLongerTogetherThan(composite, tol);
     for (const CurvePtr& member : kept)
         if (KindOf(member.Get()) == UxPolyline2dType) CleanPolyline(member.Get(), tol);
@@ -391,12 +287,6 @@ void AppendCompositePoints(IUxGeCompositeCurve2d* composite, bool jointsOnce, st
     }
 }
 
-com::ComPtr<IUxGePoint2dArray> NewPointArray(const std::vector<XY>& points) {
-    auto array = CreateCoreObject<IUxGePoint2dArray>(CLSID_UxGePoint2dArray);
-    for (const XY& p : points) Call(array, &IUxGePoint2dArray::AddXY, p.x, p.y);
-    return array;
-}
-
 com::ComPtr<IUxGePoint2dArray> CompositePoints(IUxGeCompositeCurve2d* composite, bool jointsOnce) {
     std::vector<XY> points;
     if (composite) AppendCompositePoints(composite, jointsOnce, points);
@@ -448,7 +338,7 @@ void AppendCurveToComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curv
         break;
     case UxBezierCurve2dType:
         if (JoinBezier(last.Get(), lastKind, e, curve)) {
-            Normalize(composite);
+            NormalizeComposite(composite);
             return;
         }
         break;
@@ -456,7 +346,7 @@ void AppendCurveToComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curv
         return;  // points, NURBS curves and envelopes are not appended
     }
     AddMember(composite, curve);
-    Normalize(composite);
+    NormalizeComposite(composite);
 }
 
 void CloseNearlyClosedCurve(IUxGeCompositeCurve2d* composite, double tol) {

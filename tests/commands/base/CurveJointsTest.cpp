@@ -7,154 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/commands/base/CoreCurves.h"
 #include "tests/core/CoreTestSupport.h"
 
 namespace {
 
 using namespace kestrix;
+using namespace kestrix_test;
 using core_test::Make;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
-
-struct XY {
-    double x, y;
-    friend bool operator==(const XY&, const XY&) = default;
-};
-
-void PrintTo(const XY& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-
-using Points = std::vector<XY>;
-using Curve = com::ComPtr<IUxGeCurve2d>;
-
-com::ComPtr<IUxGePoint2d> Point(XY p) { return core_test::MakePoint(p.x, p.y); }
-
-XY Read(IUxGePoint2d* point) {
-    XY p{NAN, NAN};
-    EXPECT_TRUE(point);
-    if (point) point->get(&p.x, &p.y);
-    return p;
-}
-
-Curve Line(XY s, XY e) {
-    auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
-    line->set(s.x, s.y, e.x, e.y);
-    return line.As<IUxGeCurve2d>();
-}
-
-Curve Polyline(const Points& points) {
-    auto polyline = Make<IUxGePolyline2d>(CLSID_UxGePolyline2d);
-    for (const XY& p : points) polyline->Add(p.x, p.y);
-    return polyline.As<IUxGeCurve2d>();
-}
-
-Curve Bezier(const Points& points) {
-    auto bezier = Make<IUxGeBezier>(CLSID_UxGeBezier);
-    for (const XY& p : points) bezier->Add(p.x, p.y);
-    return bezier.As<IUxGeCurve2d>();
-}
-
-com::ComPtr<IUxGeCircArc2d> CircArc(XY center, double radius, double start, double end, bool clockwise) {
-    auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
-    EXPECT_EQ(arc->set(Point(center).Get(), radius, start, end, nullptr, clockwise ? VARIANT_TRUE : VARIANT_FALSE),
-              S_OK);
-    return arc;
-}
-
-Curve Arc(XY center, double radius, double start, double end, bool clockwise = false) {
-    return CircArc(center, radius, start, end, clockwise).As<IUxGeCurve2d>();
-}
-
-Curve Ellipse(XY center, double major, double minor, double start, double end) {
-    auto ellipse = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
-    ellipse->setCenterAxisAngle(Point(center).Get(), 0.0, major, minor, start, end, VARIANT_FALSE);
-    return ellipse.As<IUxGeCurve2d>();
-}
-
-com::ComPtr<IUxGeCompositeCurve2d> Composite(std::initializer_list<Curve> members) {
-    auto composite = Make<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
-    for (const Curve& member : members) {
-        VARIANT_BOOL added = VARIANT_FALSE;
-        composite->AddCurve(member.Get(), &added);
-    }
-    return composite;
-}
-
-UXGEOTYPE Kind(IUxGeCurve2d* curve) {
-    UXGEOTYPE kind = UxEnvelopeType;
-    curve->get_type(&kind);
-    return kind;
-}
-
-std::vector<UXGEOTYPE> Kinds(IUxGeCompositeCurve2d* composite) {
-    LONG count = 0;
-    composite->GetCount(&count);
-    std::vector<UXGEOTYPE> kinds;
-    for (LONG i = 0; i < count; ++i) {
-        Curve member;
-        composite->GetCurve(i, member.Put());
-        kinds.push_back(Kind(member.Get()));
-    }
-    return kinds;
-}
-
-XY Start(IUxGeCurve2d* curve) {
-    com::ComPtr<IUxGePoint2d> point;
-    VARIANT_BOOL has = VARIANT_FALSE;
-    curve->hasStartPoint(point.Put(), &has);
-    return Read(point.Get());
-}
-
-XY End(IUxGeCurve2d* curve) {
-    com::ComPtr<IUxGePoint2d> point;
-    VARIANT_BOOL has = VARIANT_FALSE;
-    curve->hasEndPoint(point.Put(), &has);
-    return Read(point.Get());
-}
-
-Points PointsOf(IUxGePoint2dArray* array) {
-    LONG count = 0;
-    array->GetCount(&count);
-    Points points(static_cast<size_t>(count));
-    for (LONG i = 0; i < count; ++i) array->GetAtXY(i, &points[i].x, &points[i].y);
-    return points;
-}
-
-Points BezierPoints(IUxGeCurve2d* curve) {
-    const auto bezier = Curve(curve).As<IUxGeBezier>();
-    LONG count = 0;
-    bezier->GetCount(&count);
-    Points points;
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        bezier->GetPoint(i, point.Put());
-        points.push_back(Read(point.Get()));
-    }
-    return points;
-}
-
-Points PolylinePoints(IUxGeCurve2d* curve) {
-    const auto polyline = Curve(curve).As<IUxGePolyline2d>();
-    LONG count = 0;
-    polyline->numFitPoints(&count);
-    Points points;
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        polyline->fitPointAt(i, point.Put());
-        points.push_back(Read(point.Get()));
-    }
-    return points;
-}
-
-void ExpectNear(XY actual, XY expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
-}
-
-void ExpectNear(const Points& actual, const Points& expected, const std::string& what) {
-    ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (size_t i = 0; i < actual.size(); ++i) ExpectNear(actual[i], expected[i], what + " point " + std::to_string(i));
-}
 
 // ArcMidPoint ---------------------------------------------------------------------------------------
 

@@ -1,0 +1,113 @@
+#include "commands/base/CoreGeometryAccess.h"
+
+#include "commands/base/CoreCalls.h"
+#include "commands/base/GeometryTypes.h"
+
+namespace kestrix {
+
+namespace {
+
+// The point count of a list that is about to be read whole.
+LONG CheckedCount(LONG count, REFIID iid) {
+    if (count > kMaxSampleCount) throw com::ComError(E_INVALIDARG, iid, "The curve holds too many points.");
+    return count < 0 ? 0 : count;
+}
+
+// Every point of a list read through its count and its point at an index.
+template <class List>
+std::vector<ge::Point2d> ReadPointList(List* list, HRESULT (List::*count)(LONG*),
+                                       HRESULT (List::*pointAt)(LONG, IUxGePoint2d**)) {
+    LONG n = 0;
+    Call(list, count, &n);
+    std::vector<ge::Point2d> points;
+    points.reserve(static_cast<size_t>(CheckedCount(n, List::iid)));
+    for (LONG i = 0; i < n; ++i) {
+        com::ComPtr<IUxGePoint2d> point;
+        Call(list, pointAt, i, point.Put());
+        points.push_back(Coordinates(point.Get()));
+    }
+    return points;
+}
+
+}  // namespace
+
+UXGEOTYPE KindOf(IUxGeEntity2d* entity) {
+    UXGEOTYPE kind = UxPointEnt2dType;
+    Call(entity, &IUxGeEntity2d::get_type, &kind);
+    return kind;
+}
+
+ge::Point2d Coordinates(IUxGePoint2d* point) {
+    ge::Point2d p;
+    Call(point, &IUxGePoint2d::get, &p.x, &p.y);
+    return p;
+}
+
+com::ComPtr<IUxGePoint2d> NewPoint(ge::Point2d p) {
+    auto point = CreateCoreObject<IUxGePoint2d>(CLSID_UxGePoint2d);
+    Call(point, &IUxGePoint2d::set, p.x, p.y);
+    return point;
+}
+
+com::ComPtr<IUxGePoint2dArray> NewPointArray(const std::vector<ge::Point2d>& points) {
+    auto array = CreateCoreObject<IUxGePoint2dArray>(CLSID_UxGePoint2dArray);
+    for (const ge::Point2d& p : points) Call(array, &IUxGePoint2dArray::AddXY, p.x, p.y);
+    return array;
+}
+
+com::ComPtr<IUxGePoint2d> StartPointOf(IUxGeCurve2d* curve) {
+    com::ComPtr<IUxGePoint2d> point;
+    VARIANT_BOOL has = VARIANT_FALSE;
+    Call(curve, &IUxGeCurve2d::hasStartPoint, point.Put(), &has);
+    return point;
+}
+
+com::ComPtr<IUxGePoint2d> EndPointOf(IUxGeCurve2d* curve) {
+    com::ComPtr<IUxGePoint2d> point;
+    VARIANT_BOOL has = VARIANT_FALSE;
+    Call(curve, &IUxGeCurve2d::hasEndPoint, point.Put(), &has);
+    return point;
+}
+
+ge::Point2d StartOf(IUxGeCurve2d* curve) { return Coordinates(StartPointOf(curve).Get()); }
+ge::Point2d EndOf(IUxGeCurve2d* curve) { return Coordinates(EndPointOf(curve).Get()); }
+
+LONG MemberCount(IUxGeCompositeCurve2d* composite) {
+    LONG count = 0;
+    Call(composite, &IUxGeCompositeCurve2d::GetCount, &count);
+    return count;
+}
+
+CoreCurve Member(IUxGeCompositeCurve2d* composite, LONG index) {
+    CoreCurve member;
+    Call(composite, &IUxGeCompositeCurve2d::GetCurve, index, member.Put());
+    return member;
+}
+
+std::vector<CoreCurve> Members(IUxGeCompositeCurve2d* composite) {
+    std::vector<CoreCurve> members;
+    const LONG count = MemberCount(composite);
+    for (LONG i = 0; i < count; ++i)
+        if (CoreCurve member = Member(composite, i)) members.push_back(std::move(member));
+    return members;
+}
+
+void AddMember(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve) {
+    VARIANT_BOOL added = VARIANT_FALSE;
+    Call(composite, &IUxGeCompositeCurve2d::AddCurve, curve, &added);
+}
+
+void NormalizeComposite(IUxGeCompositeCurve2d* composite) {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    Call(composite, &IUxGeCompositeCurve2d::Normalize, &done);
+}
+
+std::vector<ge::Point2d> PolylinePoints(IUxGePolyline2d* polyline) {
+    return ReadPointList(polyline, &IUxGePolyline2d::numFitPoints, &IUxGePolyline2d::fitPointAt);
+}
+
+std::vector<ge::Point2d> BezierPoints(IUxGeBezier* bezier) {
+    return ReadPointList(bezier, &IUxGeBezier::GetCount, &IUxGeBezier::GetPoint);
+}
+
+}  // namespace kestrix
