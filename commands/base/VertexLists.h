@@ -27,19 +27,18 @@ namespace kestrix {
 template <class Point>
 void RemoveNearDuplicates(std::vector<Point>& points, double tol) {
     if (points.size() < 2) return;
-    // The points kept after the one looked at, the nearest on top.
-    std::vector<Point> after;
-    after.reserve(points.size());
-    after.push_back(points.back());
-    for (size_t k = points.size() - 1; k-- > 0;) {
-        const Point& p = points[k];
-        const bool near = std::fabs(p.x - after.back().x) < tol && std::fabs(p.y - after.back().y) < tol;
+    // The kept points gather at the back of the list, from `kept` on, in place: the walk reads
+    // each point before anything is written over it.
+    size_t kept = points.size() - 1;
+    for (size_t k = kept; k-- > 0;) {
+        const Point p = points[k];
+        const bool near = std::fabs(p.x - points[kept].x) < tol && std::fabs(p.y - points[kept].y) < tol;
         if (!near)
-            after.push_back(p);
-        else if (after.size() > 1)
-            after.back() = p;
+            points[--kept] = p;
+        else if (kept < points.size() - 1)
+            points[kept] = p;
     }
-    points.assign(after.rbegin(), after.rend());
+    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 // The path as geometry-library curves: each run of kind 0 as one line segment per pair of

@@ -46,12 +46,22 @@ bool IsFlat(PointF p0, PointF p1, PointF p2, PointF p3) {
     return std::max(ax * ax + ay * ay, bx * bx + by * by) <= limit;
 }
 
-void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible, int depth,
+bool InsideBox(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& box) {
+    auto inside = [&box](PointF p) {
+        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+    };
+    return inside(p0) && inside(p1) && inside(p2) && inside(p3);
+}
+
+// `visible` is null once the control points lie inside the box: the halves' control points lie
+// between their parents', so no part can leave it any more.
+void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox* visible, int depth,
                std::vector<PointF>& out) {
-    if (depth >= kMaxDepth || OutsideBox(p0, p1, p2, p3, visible) || IsFlat(p0, p1, p2, p3)) {
+    if (depth >= kMaxDepth || (visible && OutsideBox(p0, p1, p2, p3, *visible)) || IsFlat(p0, p1, p2, p3)) {
         out.push_back(p3);
         return;
     }
+    if (visible && InsideBox(p0, p1, p2, p3, *visible)) visible = nullptr;
     const PointF p01 = Mid(p0, p1);
     const PointF p12 = Mid(p1, p2);
     const PointF p23 = Mid(p2, p3);
@@ -66,7 +76,7 @@ void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& vis
 
 void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible,
                    std::vector<PointF>& out) {
-    Subdivide(p0, p1, p2, p3, visible, 0, out);
+    Subdivide(p0, p1, p2, p3, &visible, 0, out);
 }
 
 void FlattenEllipseArc(PointF centre, double rx, double ry, double start, double sweep, const VisibleBox& visible,
