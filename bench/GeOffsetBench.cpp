@@ -1,6 +1,8 @@
 // The trimmed offset of a closed, noisy polygon of 10,000 vertices by ±2 mm with each corner
-// type, against shapely (GEOS) buffering the same polygon in the same run. The counter "ratio"
-// is our time over GEOS's (below 1: ours is faster); "shapely_ms" is GEOS's time per offset.
+// type, against shapely (GEOS, with its default mitre limit, which is ours) buffering the same
+// polygon in the same run. The counter "ratio" is our time over GEOS's (below 1: ours is
+// faster); "shapely_ms" is GEOS's time per offset. And a contour noisy enough to double back on
+// itself, grown by 2 mm with each corner type.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,6 +43,30 @@ const ge::Polyline2d& NoisyPolygon() {
     return polygon;
 }
 
+// A contour traced from a noisy scan: 10,000 vertices round a circle of radius 100 mm, each
+// moved up to 1.5 mm either way in x and in y, twenty times the spacing, so that the contour
+// doubles back on itself all the time: most corners are sharp, many nearly reversals.
+constexpr int kSpikes = 10000;
+constexpr double kSpikeNoise = 3.0;  // the span of the moves
+
+const ge::Polyline2d& SpikyPolygon() {
+    static const ge::Polyline2d polygon = [] {
+        unsigned long long state = 11;
+        auto noise = [&state] {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * kSpikeNoise;
+        };
+        std::vector<ge::Point2d> points;
+        for (int i = 0; i < kSpikes; ++i) {
+            const double a = 2 * std::numbers::pi * i / kSpikes;
+            points.push_back({100.0 * std::cos(a) + noise(), 100.0 * std::sin(a) + noise()});
+        }
+        points.push_back(points.front());
+        return ge::Polyline2d(points);
+    }();
+    return polygon;
+}
+
 const char* const kJoins[] = {"round", "bevel", "mitre"};
 
 // GEOS's best seconds for one buffer of the polygon (counter-clockwise: a positive distance of
@@ -71,7 +97,7 @@ double ShapelySeconds(int corner, double distance) {
         "best = 1e9\n"
         "for _ in range(5):\n"
         "    t = time.perf_counter()\n"
-        "    poly.buffer(-float(sys.argv[2]), resolution=16, join_style=join, mitre_limit=100)\n"
+        "    poly.buffer(-float(sys.argv[2]), resolution=16, join_style=join, mitre_limit=5)\n"
         "    best = min(best, time.perf_counter() - t)\n"
         "print(best)\n";
     const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + points.string() + "' " +
@@ -109,6 +135,24 @@ void BM_TrimmedOffset(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}})->Unit(benchmark::kMillisecond);
+
+// The spiky contour grown by 2 mm with each corner type: the sharp corners' extended tips are cut
+// off at the mitre limit, so that extended corners cost about what round ones do.
+void BM_SpikyOffset(benchmark::State& state) {
+    const int corner = static_cast<int>(state.range(0));
+    const ge::Polyline2d& polygon = SpikyPolygon();
+    size_t curves = 0;
+    for (auto _ : state) {
+        std::vector<ge::CurvePtr> result;
+        polygon.getTrimmedOffset(-kDistance, result, static_cast<ge::OffsetCrvExtType>(corner));
+        curves = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetLabel(std::string(kJoins[corner]) + " outwards");
+    state.counters["curves"] = static_cast<double>(curves);
+}
+
+BENCHMARK(BM_SpikyOffset)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,7 +29,9 @@ class PrimitiveChainBuilder;
 enum class OffsetCrvExtType : int {
     kFillet = 0,   // a circular arc about the corner, radius = the distance
     kChamfer = 1,  // a straight line between the two offset ends
-    kExtend = 2,   // both offsets extended along their end tangents until they meet
+    kExtend = 2,   // both offsets extended along their end tangents until they meet; a corner so
+                   // sharp that they would meet beyond 5 times the distance from it is squared
+                   // off there, across its bisector
 };
 
 class Curve2d : public Entity2d {

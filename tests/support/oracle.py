@@ -46,7 +46,7 @@ from shapely.geometry import LineString, Point, Polygon, box
 from shapely.ops import nearest_points
 
 JOINS = {"round": 1, "mitre": 2, "bevel": 3}
-MITRE_LIMIT = 100.0
+MITRE_LIMIT = 5.0  # the mitre limit of platform/ge (GEOS's default)
 
 
 class Tokens:
@@ -101,6 +101,10 @@ def corner_length(t_in, t_out, distance, join):
     d, half = abs(distance), abs(turn) / 2
     if turn * distance > 0:  # the curve turns towards the offset side: both offsets are cut back
         return -2 * d * math.tan(half)
+    if join == "mitre" and math.cos(half) * MITRE_LIMIT < 1:
+        # Squared off across the bisector MITRE_LIMIT * d from the corner: the two shortened
+        # extensions and the cut between them.
+        return 2 * d * (MITRE_LIMIT + 1) * math.tan(half / 2)
     return {"round": d * abs(turn), "bevel": 2 * d * math.sin(half), "mitre": 2 * d * math.tan(half)}[join]
 
 

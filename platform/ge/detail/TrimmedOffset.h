@@ -27,9 +27,11 @@ struct OffsetSettings {
     double eps = 1e-10;                                    // coincidence distance
 };
 
-// Where a corner offset of the kExtend type is cut off: its tip never lies farther from the
-// corner than this many times the distance (a near-reversal would otherwise run away).
-inline constexpr double kMitreLimit = 100.0;
+// Where a corner offset of the kExtend type is squared off: beyond this many times the distance
+// from the corner, across the corner's bisector, as GEOS does with its default mitre limit. The
+// sharp corners of a noisy contour would otherwise grow long spikes, which cross many other
+// pieces and make the trimming slow.
+inline constexpr double kMitreLimit = 5.0;
 
 std::vector<PrimitiveChain> OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings);
 

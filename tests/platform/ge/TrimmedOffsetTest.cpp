@@ -213,6 +213,9 @@ TEST(TrimmedOffsetTest, AShortStepIsRoundedOverByItsNeighbours) {
     EXPECT_NEAR(extended[0]->length(), 8 + 0.5 + 12, 1e-9);
 }
 
+// Extended corners are squared off across the bisector 5 times the distance from the corner.
+constexpr double kMitreLimit = 5.0;
+
 TEST(TrimmedOffsetTest, ExtendedTipOfASharpCornerIsCutAtTheMitreLimit) {
     const double half = 0.2 * kPi / 180;  // a 0.4 degree spike
     const Polyline2d spike({{-100 * std::cos(half), 100 * std::sin(half)}, {0, 0}, {-100 * std::cos(half), -100 * std::sin(half)}});
@@ -221,7 +224,36 @@ TEST(TrimmedOffsetTest, ExtendedTipOfASharpCornerIsCutAtTheMitreLimit) {
     double farthest = 0;
     for (const CurvePtr& c : result)
         for (const Point2d& p : Samples(*c)) farthest = std::max(farthest, p.x);
-    EXPECT_NEAR(farthest, 100.0, 1e-6);
+    EXPECT_NEAR(farthest, kMitreLimit, 1e-6);
+}
+
+TEST(TrimmedOffsetTest, NoSpikeOfANoisyContourReachesBeyondTheMitreLimit) {
+    // A star of 60 spikes with random radii and angles: every corner, out and in, far sharper
+    // than the limit allows, so that both sides are squared off everywhere.
+    unsigned long long state = 99;
+    auto next = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    std::vector<Point2d> points;
+    for (int i = 0; i < 120; ++i) {
+        const double a = (i + next(-0.2, 0.2)) * kPi / 60;
+        const double r = i % 2 == 0 ? next(8, 12) : next(2, 4);
+        points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    points.push_back(points.front());
+    const Polyline2d star(points);
+    for (double d : {0.4, -0.4}) {
+        SCOPED_TRACE(d);
+        const auto result = Offset(star, d, OffsetCrvExtType::kExtend);
+        ASSERT_FALSE(result.empty());
+        // The cut's ends lie the limit along the bisector from the corner and at most the
+        // distance over 0.98 (the cosine of the widest cut corner's half angle) across it.
+        const auto [nearest, farthest] = DistanceRange(star, result);
+        EXPECT_GE(nearest, std::fabs(d) - 1e-9);
+        EXPECT_LE(farthest, std::hypot(kMitreLimit, 1 / 0.98) * std::fabs(d));
+        EXPECT_GE(farthest, kMitreLimit * std::fabs(d));
+    }
 }
 
 TEST(TrimmedOffsetTest, ArcsStayArcsAndLinesStayLines) {
