@@ -84,7 +84,44 @@ bool DeviceContext::AcquireSurface(Surface& surface) {
     return true;
 }
 
-ClipBox DeviceContext::Clip() const { return ClipBox{0, 0, image_.width(), image_.height()}; }
+ClipBox DeviceContext::Clip() const {
+    const ClipBox image{0, 0, image_.width(), image_.height()};
+    if (!state_.clipped) return image;
+    const RECT& clip = state_.clip;
+    const ClipBox box{std::max(image.left, clip.left), std::max(image.top, clip.top),
+                      std::min(image.right, clip.right), std::min(image.bottom, clip.bottom)};
+    return box.IsEmpty() ? ClipBox{} : box;
+}
+
+bool DeviceContext::InClip(std::int32_t x, std::int32_t y) const {
+    const ClipBox clip = Clip();
+    return x >= clip.left && y >= clip.top && x < clip.right && y < clip.bottom;
+}
+
+// --- Clipping ---
+
+int DeviceContext::IntersectClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    RECT rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    if (state_.clipped) {
+        const RECT& clip = state_.clip;
+        rect = RECT{std::max(rect.left, clip.left), std::max(rect.top, clip.top), std::min(rect.right, clip.right),
+                    std::min(rect.bottom, clip.bottom)};
+    }
+    return SelectClipRgn(&rect);
+}
+
+int DeviceContext::SelectClipRgn(const RECT* rect) {
+    state_.clipped = rect != nullptr;
+    if (rect) state_.clip = *rect;
+    return Clip().IsEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+int DeviceContext::GetClipBox(RECT* rect) const {
+    if (!rect) return RGN_ERROR;
+    const ClipBox clip = Clip();
+    *rect = RECT{clip.left, clip.top, clip.right, clip.bottom};
+    return clip.IsEmpty() ? NULLREGION : SIMPLEREGION;
+}
 
 bool DeviceContext::PenDraws() const {
     return state_.pen && state_.pen.Style() != PS_NULL;
@@ -527,10 +564,11 @@ bool DeviceContext::FillRect(const RECT& rect, const Brush& brush) {
     Surface surface;
     if (!AcquireSurface(surface)) return false;
     if (brush.IsHollow()) return true;
-    const std::int32_t left = std::max(rect.left, 0);
-    const std::int32_t right = std::min(rect.right, surface.width);
+    const ClipBox clip = Clip();
+    const std::int32_t left = std::max(rect.left, clip.left);
+    const std::int32_t right = std::min(rect.right, clip.right);
     spanScratch_.clear();
-    for (std::int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, surface.height); ++y) {
+    for (std::int32_t y = std::max(rect.top, clip.top); y < std::min(rect.bottom, clip.bottom); ++y) {
         if (left < right) spanScratch_.push_back(Span{y, left, right});
     }
     DrawSpans(surface, spanScratch_, MakePenOperation(R2_COPYPEN, ColorToRgb(brush.Color())));
@@ -539,7 +577,7 @@ bool DeviceContext::FillRect(const RECT& rect, const Brush& brush) {
 
 COLORREF DeviceContext::SetPixel(std::int32_t x, std::int32_t y, COLORREF color) {
     Surface surface;
-    if (!AcquireSurface(surface) || x < 0 || y < 0 || x >= surface.width || y >= surface.height) {
+    if (!AcquireSurface(surface) || !InClip(x, y)) {
         return CLR_INVALID;
     }
     surface.Row(y)[x] = 0xFF000000 | ColorToRgb(color);
@@ -547,8 +585,7 @@ COLORREF DeviceContext::SetPixel(std::int32_t x, std::int32_t y, COLORREF color)
 }
 
 COLORREF DeviceContext::GetPixel(std::int32_t x, std::int32_t y) const {
-    if (!IsDrawableFormat(image_) || x < 0 || y < 0 || x >= image_.width() ||
-        y >= image_.height()) {
+    if (!IsDrawableFormat(image_) || !InClip(x, y)) {
         return CLR_INVALID;
     }
     const auto* row = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));

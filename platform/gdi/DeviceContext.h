@@ -86,6 +86,16 @@ public:
     // A level from SaveDC, or a negative count back from the latest; false when there is none.
     bool RestoreDC(int level);
 
+    // --- Clipping. The clip is one rectangle, kept with the rest of the state; no call draws
+    // outside it, and GetPixel reads nothing there. Each call returns NULLREGION when no pixel of
+    // the image is left to draw on, else SIMPLEREGION. ---
+    // The clip becomes its intersection with left..right-1, top..bottom-1 (corners in any order).
+    int IntersectClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // The clip becomes the rectangle; null takes the clip away (the whole image again).
+    int SelectClipRgn(const RECT* rect);
+    // The pixels drawing can reach: the clip on the image. RGN_ERROR for a null rect.
+    int GetClipBox(RECT* rect) const;
+
     // HORZRES/VERTRES: the image size; LOGPIXELSX/Y: the pixels per inch (96 unless set);
     // HORZSIZE/VERTSIZE in millimetres; BITSPIXEL 32, PLANES 1, NUMCOLORS -1, SIZEPALETTE 0,
     // RASTERCAPS without RC_PALETTE; any other index 0.
@@ -124,7 +134,7 @@ public:
 
     // Fills left..right-1, top..bottom-1 with the brush, ignoring the raster operation.
     bool FillRect(const RECT& rect, const Brush& brush);
-    // Both ignore the raster operation; outside the image they give CLR_INVALID.
+    // Both ignore the raster operation; outside the image or the clip they give CLR_INVALID.
     COLORREF SetPixel(std::int32_t x, std::int32_t y, COLORREF color);
     COLORREF GetPixel(std::int32_t x, std::int32_t y) const;
 
@@ -171,6 +181,8 @@ private:
         int arcDirection = AD_COUNTERCLOCKWISE;
         int stretchMode = BLACKONWHITE;
         POINT position;
+        bool clipped = false;
+        RECT clip;  // when clipped
     };
     struct Path {
         std::span<const PointF> points;
@@ -178,7 +190,8 @@ private:
     };
 
     bool AcquireSurface(Surface& surface);
-    ClipBox Clip() const;
+    ClipBox Clip() const;  // the clip on the image: where drawing may go
+    bool InClip(std::int32_t x, std::int32_t y) const;
     bool PenDraws() const;
     VisibleBox CurveBox() const;
     bool BrushFills(std::span<const Ring> fillRings) const;

@@ -50,10 +50,11 @@ int DeviceContext::PaintDib(const DibReader& dib, std::int32_t xDest, std::int32
     const bool mirrorY = (destHeight < 0) != (srcHeight < 0);
     const int rows = int(std::min<std::int64_t>(std::abs(std::int64_t(srcHeight)), INT32_MAX));
 
-    const std::int64_t x0 = std::max<std::int64_t>(destX.first, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(destX.first + destX.count, surface.width);
-    const std::int64_t y0 = std::max<std::int64_t>(destY.first, 0);
-    const std::int64_t y1 = std::min<std::int64_t>(destY.first + destY.count, surface.height);
+    const ClipBox clip = Clip();
+    const std::int64_t x0 = std::max<std::int64_t>(destX.first, clip.left);
+    const std::int64_t x1 = std::min<std::int64_t>(destX.first + destX.count, clip.right);
+    const std::int64_t y0 = std::max<std::int64_t>(destY.first, clip.top);
+    const std::int64_t y1 = std::min<std::int64_t>(destY.first + destY.count, clip.bottom);
     if (x0 >= x1 || y0 >= y1) return rows;
 
     // Each destination column's source column, as an index into the ascending list of the

@@ -119,6 +119,10 @@ bool DeviceContext::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
     }
 
     QPainter painter(&image_);
+    if (state_.clipped) {
+        const ClipBox clip = Clip();
+        painter.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     if (state_.font.escapement != 0) {

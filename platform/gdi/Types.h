@@ -21,6 +21,11 @@ inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // Returned by SetTextAlign for flags it does not know.
 inline constexpr unsigned GDI_ERROR = 0xFFFFFFFF;
 
+// What the clip calls report the clip region to be.
+inline constexpr int RGN_ERROR = 0;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+
 // Device coordinates are whole pixels, x to the right and y down.
 struct POINT {
     std::int32_t x = 0;
