@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/geometry/UxGeBound2d.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/ExtentInterfaces.h"
 #include "platform/com/Runtime.h"
 
 namespace ux {
@@ -34,6 +36,39 @@ private:
     Box union_{0, 0, 0, 0};
     bool any_ = false;
 };
+
+// The bound's box; false for a null bound or one that cannot be read.
+inline bool ReadBoundBox(IUxGeBound2d* bound, Box* box) {
+    Box read;
+    if (!bound || FAILED(bound->get(&read.xMin, &read.xMax, &read.yMin, &read.yMax))) return false;
+    *box = read;
+    return true;
+}
+
+// The geometry's box as its boundBlock gives it, read without a bound object where the geometry
+// hands out the numbers; false when there is none.
+inline bool ReadGeometryExtent(IUxGeEntity2d* geometry, Box* box) {
+    if (!geometry) return false;
+    com::ComPtr<IUxGeExtent> extent;
+    if (SUCCEEDED(geometry->QueryInterface(IUxGeExtent::iid, extent.PutVoid()))) {
+        return extent->GetExtent(&box->xMin, &box->xMax, &box->yMin, &box->yMax) == S_OK;
+    }
+    com::ComPtr<IUxGeBound2d> bound;
+    geometry->boundBlock(bound.Put());
+    return ReadBoundBox(bound.Get(), box);
+}
+
+// The entity's box with its array copies, as its GetArrayBound gives it, read the same way.
+inline bool ReadArrayExtent(IUxDbEntity* entity, Box* box) {
+    if (!entity) return false;
+    com::ComPtr<IUxDbEntityExtent> extent;
+    if (SUCCEEDED(entity->QueryInterface(IUxDbEntityExtent::iid, extent.PutVoid()))) {
+        return extent->GetArrayExtent(&box->xMin, &box->xMax, &box->yMin, &box->yMax) == S_OK;
+    }
+    com::ComPtr<IUxGeBound2d> bound;
+    entity->GetArrayBound(bound.Put());
+    return ReadBoundBox(bound.Get(), box);
+}
 
 // A new bound object holding the box, made by class identifier so that code compiled apart from
 // the library can use it too; null when it cannot be made.

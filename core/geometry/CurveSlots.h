@@ -3,7 +3,9 @@
 
 #include "core/base/ResultHelpers.h"
 #include "core/geometry/CurveOperations.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
+#include "core/interfaces/ExtentInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/ErrorInfo.h"
@@ -36,7 +38,10 @@ private:
 //                           shared getSamplePoints, Buffer and Densify;
 //   HasSamples(n)           whether n samples can be taken at all (none are handed out if not);
 //   CurveLength()           the length Densify divides into steps;
-//   CornerPoints()          (optional) what Densify gives when asked for nonlinear parts only.
+//   CornerPoints()          (optional) what Densify gives when asked for nonlinear parts only;
+//   CachedBox(box)          the curve's box from its cache, brought up to date: S_OK, S_FALSE
+//                           for none, or a failure; boundBlock and GetExtent (of IUxGeExtent, which
+//                           every curve lists) hand it out.
 // A curve without the hooks of a slot overrides that slot (the base then answers E_NOTIMPL,
 // which no caller sees); the base's version stays callable for a curve that differs only in a
 // check it makes first.
@@ -127,6 +132,22 @@ public:
         } else {
             return E_NOTIMPL;
         }
+    }
+
+    HRESULT boundBlock(IUxGeBound2d** pRes) override {
+        if (!pRes) return E_POINTER;
+        *pRes = nullptr;
+        Box box;
+        const HRESULT hr = self().CachedBox(&box);
+        return hr == S_OK ? UxGeBound2d::Create(box, pRes) : hr == S_FALSE ? S_OK : hr;
+    }
+
+    HRESULT GetExtent(double* XMin, double* XMax, double* YMin, double* YMax) override {
+        if (!XMin || !XMax || !YMin || !YMax) return E_POINTER;
+        Box box;
+        const HRESULT hr = self().CachedBox(&box);
+        if (hr == S_OK) *XMin = box.xMin, *XMax = box.xMax, *YMin = box.yMin, *YMax = box.yMax;
+        return hr;
     }
 
 private:

@@ -246,15 +246,14 @@ HRESULT UxGeBezier::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) 
     });
 }
 
-HRESULT UxGeBezier::boundBlock(IUxGeBound2d** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    if (Segments() == 0) return S_OK;
+HRESULT UxGeBezier::CachedBox(Box* box) {
+    if (Segments() == 0) return S_FALSE;
     if (f_.stale) {
         const HRESULT hr = RefreshCaches();
         if (FAILED(hr)) return hr;
     }
-    return UxGeBound2d::Create(f_.bound, pRes);
+    *box = f_.bound;
+    return S_OK;
 }
 
 HRESULT UxGeBezier::Move(double X, double Y) {

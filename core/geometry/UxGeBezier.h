@@ -21,7 +21,7 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<ge::Point2d>* points);
 // chain's sample polyline at a flattening tolerance; the area is the exact area the segments
 // enclose. The bound and the area are cached until a change of the points marks them stale, the
 // length until any change.
-class UxGeBezier : public CurveSlots<UxGeBezier, UxObject<IUxGeBezier, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeBezier : public CurveSlots<UxGeBezier, UxObject<IUxGeBezier, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxBezierCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeBezier;
@@ -47,7 +47,6 @@ public:
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
-    HRESULT boundBlock(IUxGeBound2d** pRes) override;
     HRESULT Move(double X, double Y) override;
     HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
@@ -86,6 +85,7 @@ public:
 
 private:
     friend CurveSlots;
+    HRESULT CachedBox(Box* box);
 
     // CurveSlots hooks.
     double TotalParam() const { return static_cast<double>(Segments()); }

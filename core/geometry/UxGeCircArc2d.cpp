@@ -463,11 +463,10 @@ void UxGeCircArc2d::RefreshBound() {
     f_.stale = false;
 }
 
-HRESULT UxGeCircArc2d::boundBlock(IUxGeBound2d** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
+HRESULT UxGeCircArc2d::CachedBox(Box* box) {
     RefreshBound();
-    return UxGeBound2d::Create(f_.bound, pRes);
+    *box = f_.bound;
+    return S_OK;
 }
 
 HRESULT UxGeCircArc2d::Move(double X, double Y) {

@@ -38,7 +38,7 @@ std::optional<ge::CircArc2d> MakeAcGeCircArc(const CircArcValues& values);
 // flag. Angles, points, length, bounds, parameters and the construction through three points
 // are worked out here; point tests, distances, offsets, rotation, mirroring, uniform scaling,
 // reversal and splitting by length by platform/ge on a ge::CircArc2d made from the fields.
-class UxGeCircArc2d : public CurveSlots<UxGeCircArc2d, UxObject<IUxGeCircArc2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeCircArc2d : public CurveSlots<UxGeCircArc2d, UxObject<IUxGeCircArc2d, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxCircArc2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeCircArc2d;
@@ -84,7 +84,6 @@ public:
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
-    HRESULT boundBlock(IUxGeBound2d** pRes) override;
     HRESULT Move(double X, double Y) override;
     HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
@@ -120,6 +119,7 @@ public:
 
 private:
     friend CurveSlots;
+    HRESULT CachedBox(Box* box);
 
     // CurveSlots hooks.
     double TotalParam() const { return 1.0; }

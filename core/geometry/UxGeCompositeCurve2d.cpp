@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/geometry/BezierFlattening.h"
+#include "core/geometry/BoxUnion.h"
 #include "core/geometry/CompositeNormalize.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/CurveQueries.h"
@@ -232,19 +233,14 @@ HRESULT UxGeCompositeCurve2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BO
 }
 
 // The union of the pieces' boxes; pieces without a box add nothing.
-HRESULT UxGeCompositeCurve2d::boundBlock(IUxGeBound2d** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    com::ComPtr<IUxGeBound2d> bound;
+HRESULT UxGeCompositeCurve2d::CachedBox(Box* box) {
+    BoxUnion bounds;
     for (const auto& piece : pieces_) {
-        com::ComPtr<IUxGeBound2d> box;
-        if (FAILED(piece->boundBlock(box.Put())) || !box) continue;
-        if (!bound)
-            bound = box;
-        else
-            bound->UnionBound(box.Get());
+        Box pieceBox;
+        if (ReadGeometryExtent(piece.Get(), &pieceBox)) bounds.Add(pieceBox);
     }
-    *pRes = bound.Detach();
+    if (!bounds.Any()) return S_FALSE;
+    *box = bounds.Result();
     return S_OK;
 }
 

@@ -22,7 +22,7 @@ HRESULT ReadCompositePieces(IUxGeCompositeCurve2d* composite, CurveList* pieces)
 //
 // The parameter runs over the pieces' parameters one after the other: from 0 to the sum of their
 // totals.
-class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxCompositeCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeCompositeCurve2d;
@@ -45,7 +45,6 @@ public:
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
-    HRESULT boundBlock(IUxGeBound2d** pRes) override;
     HRESULT Move(double X, double Y) override;
     HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
@@ -82,6 +81,7 @@ public:
 
 private:
     friend CurveSlots;
+    HRESULT CachedBox(Box* box);
 
     // CurveSlots hooks.
     double TotalParam() const;

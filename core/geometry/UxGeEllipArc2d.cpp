@@ -352,9 +352,7 @@ HRESULT UxGeEllipArc2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pR
     });
 }
 
-HRESULT UxGeEllipArc2d::boundBlock(IUxGeBound2d** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
+HRESULT UxGeEllipArc2d::CachedBox(Box* box) {
     if (f_.stale) {
         const auto samples = com::GuardCall([&] {
             const std::vector<ge::Point2d> polygon = SamplePolygon();
@@ -366,7 +364,8 @@ HRESULT UxGeEllipArc2d::boundBlock(IUxGeBound2d** pRes) {
         });
         if (FAILED(samples)) return samples;
     }
-    return UxGeBound2d::Create(f_.bound, pRes);
+    *box = f_.bound;
+    return S_OK;
 }
 
 HRESULT UxGeEllipArc2d::Move(double X, double Y) {

@@ -28,7 +28,7 @@ std::optional<ge::EllipArc2d> MakeAcGeEllipArc(const EllipArcValues& values);
 // point tests, distances, offsets, length and splitting by length by platform/ge on a
 // ge::EllipArc2d made from the fields. The bound and the area come from a sample polygon and are
 // cached until a change marks them stale.
-class UxGeEllipArc2d : public CurveSlots<UxGeEllipArc2d, UxObject<IUxGeEllipArc2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeEllipArc2d : public CurveSlots<UxGeEllipArc2d, UxObject<IUxGeEllipArc2d, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxEllipArc2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeEllipArc2d;
@@ -73,7 +73,6 @@ public:
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
-    HRESULT boundBlock(IUxGeBound2d** pRes) override;
     HRESULT Move(double X, double Y) override;
     HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
@@ -109,6 +108,7 @@ public:
 
 private:
     friend CurveSlots;
+    HRESULT CachedBox(Box* box);
 
     // CurveSlots hooks.
     double TotalParam() const { return 1.0; }

@@ -140,14 +140,14 @@ HRESULT UxGeLineSeg2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRe
     return hr;
 }
 
-HRESULT UxGeLineSeg2d::boundBlock(IUxGeBound2d** pRes) {
-    if (!pRes) return E_POINTER;
+HRESULT UxGeLineSeg2d::CachedBox(Box* box) {
     if (f_.stale) {
         f_.bound = {std::min(f_.start.x, f_.end.x), std::max(f_.start.x, f_.end.x), std::min(f_.start.y, f_.end.y),
                     std::max(f_.start.y, f_.end.y)};
         f_.stale = false;
     }
-    return UxGeBound2d::Create(f_.bound, pRes);
+    *box = f_.bound;
+    return S_OK;
 }
 
 HRESULT UxGeLineSeg2d::Move(double X, double Y) {

@@ -23,7 +23,7 @@ std::optional<ge::LineSeg2d> AcGeSegmentOf(IUxGeLinearEnt2d* line);
 // the parameter running from 0 at the start to 1 at the end. Its shape queries and the mirror
 // are worked out by platform/ge on a ge::LineSeg2d built from the two points.
 class UxGeLineSeg2d
-    : public CurveSlots<UxGeLineSeg2d, UxObject<IUxGeLineSeg2d, IClone, IUxGeLinearEnt2d, IPersistObject, IPersist>> {
+    : public CurveSlots<UxGeLineSeg2d, UxObject<IUxGeLineSeg2d, IClone, IUxGeLinearEnt2d, IPersistObject, IPersist, IUxGeExtent>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxLine2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeLineSeg2d;
@@ -47,7 +47,6 @@ public:
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
-    HRESULT boundBlock(IUxGeBound2d** pRes) override;
     HRESULT Move(double X, double Y) override;
     HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
@@ -94,6 +93,7 @@ public:
 
 private:
     friend CurveSlots;
+    HRESULT CachedBox(Box* box);
 
     // CurveSlots hooks.
     double TotalParam() const { return 1.0; }

@@ -141,10 +141,9 @@ HRESULT UxGeNurbCurve2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* p
 }
 
 // The box is never worked out: (0, 0, 0, 0) whatever the spline.
-HRESULT UxGeNurbCurve2d::boundBlock(IUxGeBound2d** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return UxGeBound2d::Create(Box{0.0, 0.0, 0.0, 0.0}, pRes);
+HRESULT UxGeNurbCurve2d::CachedBox(Box* box) {
+    *box = Box{0.0, 0.0, 0.0, 0.0};
+    return S_OK;
 }
 
 HRESULT UxGeNurbCurve2d::Move(double, double) { return S_OK; }

@@ -16,7 +16,7 @@ namespace ux {
 // closed test and end points are platform/ge's answers for the spline, but its transforms leave
 // it alone, its cuts, offsets, area and parameter slots answer with neutral results, its box
 // stays (0, 0, 0, 0), and its record keeps nothing of the spline.
-class UxGeNurbCurve2d : public CurveSlots<UxGeNurbCurve2d, UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeNurbCurve2d : public CurveSlots<UxGeNurbCurve2d, UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxNurbCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeNurbCurve2d;
@@ -41,7 +41,6 @@ public:
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
-    HRESULT boundBlock(IUxGeBound2d** pRes) override;
     HRESULT Move(double X, double Y) override;
     HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
@@ -80,6 +79,7 @@ public:
 
 private:
     friend CurveSlots;
+    HRESULT CachedBox(Box* box);
 
     // CurveSlots hooks.
     double TotalParam() const { return 1.0; }

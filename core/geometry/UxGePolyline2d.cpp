@@ -209,12 +209,11 @@ HRESULT UxGePolyline2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pR
 }
 
 // A single vertex has its own point as its box; an empty polyline has none.
-HRESULT UxGePolyline2d::boundBlock(IUxGeBound2d** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    if (f_.points.empty()) return S_OK;
+HRESULT UxGePolyline2d::CachedBox(Box* box) {
+    if (f_.points.empty()) return S_FALSE;
     RefreshCache();
-    return UxGeBound2d::Create(f_.bound, pRes);
+    *box = f_.bound;
+    return S_OK;
 }
 
 HRESULT UxGePolyline2d::Move(double X, double Y) {

@@ -20,7 +20,7 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
 // cache stale; only boundBlock refreshes the whole cache. Rotation, mirroring, uniform scaling,
 // closest points, sampling, offsets and splitting by length are worked out by platform/ge on a
 // ge::Polyline2d built from the points.
-class UxGePolyline2d : public CurveSlots<UxGePolyline2d, UxObject<IUxGePolyline2d, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGePolyline2d : public CurveSlots<UxGePolyline2d, UxObject<IUxGePolyline2d, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxPolyline2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGePolyline2d;
@@ -51,7 +51,6 @@ public:
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
-    HRESULT boundBlock(IUxGeBound2d** pRes) override;
     HRESULT Move(double X, double Y) override;
     HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override;
@@ -87,6 +86,7 @@ public:
 
 private:
     friend CurveSlots;
+    HRESULT CachedBox(Box* box);
 
     // CurveSlots hooks.
     double TotalParam() const { return static_cast<double>(f_.points.size()) - 1.0; }

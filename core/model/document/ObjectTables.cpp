@@ -293,9 +293,8 @@ HRESULT SysObjectTable::GetBound(double* XMin, double* XMax, double* YMin, doubl
     BoxUnion bounds;
     for (const Entry& entry : entries_) {
         if (entry.type != UxDbGeometryType || !OnFeatureLayerOrNone(entry.entity.Get())) continue;
-        com::ComPtr<IUxGeBound2d> bound;
-        entry.entity->GetArrayBound(bound.Put());
-        bounds.Add(bound.Get());
+        Box box;
+        if (ReadArrayExtent(entry.entity.Get(), &box)) bounds.Add(box);
     }
     if (bounds.Any()) lastBound_ = bounds.Result();
     return ReportBound(lastBound_, bounds.Any(), XMin, XMax, YMin, YMax, pRes);

@@ -1,8 +1,12 @@
 #pragma once
 // What every entity class of the core library shares: the plain properties of the entity
 // contract, its layer and attribute list, the array-copy geometry and the symbol choice.
+#include <algorithm>
+
 #include "core/base/ResultHelpers.h"
+#include "core/geometry/BoxUnion.h"
 #include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/ExtentInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/base/ArrayGrid.h"
 #include "core/base/UxModule.h"
@@ -68,7 +72,7 @@ com::ComPtr<IUxSymbol> ArrayCopySymbol(IDisplay* display);
 // The entity interface's plain slots over an EntityCommonState; the class supplies drawing,
 // geometry, transforms, hit tests and its record. Others must include IUxDbEntity.
 template <class Default, class... Others>
-class EntityObject : public UxObject<Default, Others...> {
+class EntityObject : public UxObject<Default, Others..., IUxDbEntityExtent> {
 public:
     HRESULT get_Layer(IUxLayer** pVal) override { return layer_.CopyTo(pVal); }
     HRESULT put_Layer(IUxLayer* newVal) override {
@@ -135,6 +139,20 @@ public:
         return S_OK;
     }
 
+    // IUxDbEntityExtent: the box GetArrayBound gives, widened alike.
+    HRESULT GetArrayExtent(double* XMin, double* XMax, double* YMin, double* YMax) override {
+        if (!XMin || !XMax || !YMin || !YMax) return E_POINTER;
+        Box box;
+        if (!ReadOwnExtent(&box)) return S_FALSE;
+        if (state_.isArray) {
+            ArrayGridOf(state_).Widen(box.xMin, box.xMax, box.yMin, box.yMax);
+            box = Box{std::min(box.xMin, box.xMax), std::max(box.xMin, box.xMax), std::min(box.yMin, box.yMax),
+                      std::max(box.yMin, box.yMax)};
+        }
+        *XMin = box.xMin, *XMax = box.xMax, *YMin = box.yMin, *YMax = box.yMax;
+        return S_OK;
+    }
+
 protected:
     template <class T>
     static HRESULT Get(const T& field, T* out) {
@@ -146,6 +164,14 @@ protected:
     static HRESULT Put(T& field, T value) {
         field = value;
         return S_OK;
+    }
+
+    // The box GetBound gives; false when it gives none. A class whose box can be read without a
+    // bound object reads it here.
+    virtual bool ReadOwnExtent(Box* box) {
+        com::ComPtr<IUxGeBound2d> bound;
+        this->GetBound(bound.Put());
+        return ReadBoundBox(bound.Get(), box);
     }
 
     // Adds degrees to the rotate angle and brings it back into [-180, 180].

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "core/geometry/BoxUnion.h"
 #include "core/geometry/CurveQueries.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/Topo.h"
@@ -57,6 +58,8 @@ HRESULT UxDbGraphics::GetBound(IUxGeBound2d** pRes) {
     if (SUCCEEDED(geometry_->boundBlock(bound.Put()))) *pRes = bound.Detach();
     return S_OK;
 }
+
+bool UxDbGraphics::ReadOwnExtent(Box* box) { return ReadGeometryExtent(geometry_.Get(), box); }
 
 template <class Change>
 void UxDbGraphics::ForEachLeadPoint(Change&& change) {

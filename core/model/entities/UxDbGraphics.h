@@ -69,6 +69,9 @@ public:
     // IBlankForRead: an entity without geometry or attribute list, which every successful Read sets.
     HRESULT NewBlankForRead(REFIID riid, void** ppv) override;
 
+protected:
+    bool ReadOwnExtent(Box* box) override;
+
 private:
     // Everything Clone copies and Read replaces, apart from the shared layer.
     struct OwnedState {

@@ -1,0 +1,27 @@
+#pragma once
+// Boxes handed out as four numbers, for the loops that visit every entity of a drawing (a redraw,
+// the drawing's extent) and must not make a bound object for each. Reached with QueryInterface
+// and not part of the type library: whatever does not answer is asked for its bound object.
+#include "core/interfaces/GeometryInterfaces.h"
+
+// A geometry's box: the one its boundBlock hands out.
+struct IUxGeExtent : IUnknown {
+    COM_INTERFACE(IUxGeExtent, IUnknown, 0xD7A8DC24, 0x8DA4, 0x437D, 0xA1, 0x86, 0x20, 0x8E, 0x9A, 0x0A, 0x25, 0xF3);
+    // S_OK with the box; S_FALSE, the numbers untouched, where boundBlock gives no box; boundBlock's
+    // failure where it fails.
+    virtual HRESULT GetExtent(double* XMin, double* XMax, double* YMin, double* YMax) = 0;
+
+protected:
+    ~IUxGeExtent() = default;
+};
+
+// An entity's box with its array copies: the one its GetArrayBound hands out.
+struct IUxDbEntityExtent : IUnknown {
+    COM_INTERFACE(IUxDbEntityExtent, IUnknown, 0xCB90AF3A, 0xB59F, 0x4C10, 0xBE, 0x93, 0x19, 0xE3, 0xAD, 0x7A, 0xC6,
+                  0x3F);
+    // S_OK with the box; S_FALSE, the numbers untouched, where GetArrayBound gives no box.
+    virtual HRESULT GetArrayExtent(double* XMin, double* XMax, double* YMin, double* YMax) = 0;
+
+protected:
+    ~IUxDbEntityExtent() = default;
+};
