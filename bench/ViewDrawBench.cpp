@@ -3,7 +3,8 @@
 // view draws its entities (circles as Bezier chains of twelve pieces), in copy mode (a repaint)
 // and with the not-xor pen (the feedback of a large selection). Through the whole view: maps of
 // 12,500, 50,000 and 200,000 ten-vertex polyline entities, so that the items per second show
-// whether the time grows with the size alone.
+// whether the time grows with the size alone; and a refresh of a small part of the window over
+// 50,000 of them.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -154,33 +155,73 @@ void FillWithPolylines(IZvApplication* app, int count) {
     }
 }
 
+// An application whose active view shows a map of `entities` polylines on the whole back buffer.
+class ViewOfPolylines {
+public:
+    explicit ViewOfPolylines(int entities)
+        : app_(com::CreateInstance<IZvApplication>(CLSID_ZvApplication)),
+          buffer_(kWidth, kHeight, QImage::Format_RGB32),
+          window_(buffer_) {
+        if (!app_) std::abort();
+        FillWithPolylines(app_.Get(), entities);
+        app_->GetActiveView(view_.Put());
+        view_->get_Display(display_.Put());
+        com::ComPtr<IDisplayTransformation> transform;
+        display_->get_DisplayTransform(transform.Put());
+        transform->SetFrame(0, kWidth, 0, kHeight);
+        transform->SetVisibleBounds(0, kWidth, 0, kHeight);
+        display_->put_hWnd(ux::ToHandle(static_cast<ux::DrawingWindow*>(&window_)));
+    }
+    ~ViewOfPolylines() {
+        display_->put_hWnd(0);
+        VARIANT_BOOL done = VARIANT_FALSE;
+        app_->ExitInstance(&done);
+    }
+    ViewOfPolylines(const ViewOfPolylines&) = delete;
+    ViewOfPolylines& operator=(const ViewOfPolylines&) = delete;
+
+    QImage& Buffer() { return buffer_; }
+    void Draw(gdi::DeviceContext& dc) { view_->Draw(ux::ToHandle(&dc)); }
+
+private:
+    com::ComPtr<IZvApplication> app_;
+    QImage buffer_;
+    BufferWindow window_;
+    com::ComPtr<IUxView> view_;
+    com::ComPtr<IDisplay> display_;
+};
+
 void BM_ViewRedrawEntities(benchmark::State& state) {
-    auto app = com::CreateInstance<IZvApplication>(CLSID_ZvApplication);
-    if (!app) return state.SkipWithError("no application");
-    FillWithPolylines(app.Get(), static_cast<int>(state.range(0)));
-    com::ComPtr<IUxView> view;
-    app->GetActiveView(view.Put());
-    com::ComPtr<IDisplay> display;
-    view->get_Display(display.Put());
-    com::ComPtr<IDisplayTransformation> transform;
-    display->get_DisplayTransform(transform.Put());
-    transform->SetFrame(0, kWidth, 0, kHeight);
-    transform->SetVisibleBounds(0, kWidth, 0, kHeight);
-    QImage buffer(kWidth, kHeight, QImage::Format_RGB32);
-    BufferWindow window(buffer);
-    display->put_hWnd(ux::ToHandle(static_cast<ux::DrawingWindow*>(&window)));
+    ViewOfPolylines view(static_cast<int>(state.range(0)));
+    QImage& buffer = view.Buffer();
     const long long allocationsBefore = gAllocations.load();
     for (auto _ : state) {
         gdi::DeviceContext dc(buffer);
-        view->Draw(ux::ToHandle(&dc));
+        view.Draw(dc);
         benchmark::DoNotOptimize(buffer.constBits());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["allocations_per_entity"] = static_cast<double>(gAllocations.load() - allocationsBefore) /
                                                static_cast<double>(state.iterations() * state.range(0));
-    display->put_hWnd(0);
-    VARIANT_BOOL done = VARIANT_FALSE;
-    app->ExitInstance(&done);
+}
+
+// A tool's refresh of 100 x 100 pixels in the middle of the window: the view drawn again clipped
+// to that square.
+void BM_ViewPartialRefresh(benchmark::State& state) {
+    ViewOfPolylines view(static_cast<int>(state.range(0)));
+    QImage& buffer = view.Buffer();
+    {
+        gdi::DeviceContext dc(buffer);
+        view.Draw(dc);
+    }
+    const int left = kWidth / 2 - 50, top = kHeight / 2 - 50;
+    for (auto _ : state) {
+        gdi::DeviceContext dc(buffer);
+        dc.IntersectClipRect(left, top, left + 100, top + 100);
+        view.Draw(dc);
+        benchmark::DoNotOptimize(buffer.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmark still runs, on maps a hundredth
@@ -190,5 +231,8 @@ void MapSizes(benchmark::internal::Benchmark* benchmark) {
     for (const int entities : {12500, 50000, 200000}) benchmark->Arg(entities / divisor);
 }
 BENCHMARK(BM_ViewRedrawEntities)->Apply(MapSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewPartialRefresh)
+    ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 500 : 50000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

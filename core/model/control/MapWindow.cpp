@@ -57,6 +57,7 @@ bool MapWindow::FitBufferToWindow() {
     if (!lent_.empty()) return false;
     buffer_ = QImage(wanted, QImage::Format_RGB32);
     buffer_.fill(Qt::white);
+    stale_ = true;
     return true;
 }
 
@@ -73,18 +74,25 @@ void MapWindow::ReleaseDC(gdi::DeviceContext* dc) {
     update();
 }
 
-void MapWindow::InvalidateRect(int32_t, int32_t, int32_t, int32_t) {
-    // The view is drawn whole, so the whole window shows the new picture, not only the rectangle.
-    stale_ = true;
-    update();
+void MapWindow::InvalidateRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const QRect part = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+                             QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1)) &
+                       rect();
+    if (part.isEmpty()) return;
+    if (part == rect()) stale_ = true;
+    dirty_ |= part;
+    update(part);
 }
 
 void MapWindow::RedrawView() {
-    if (!stale_ || !FitBufferToWindow()) return;
+    if ((!stale_ && dirty_.isEmpty()) || !FitBufferToWindow()) return;
+    const QRect part = stale_ ? buffer_.rect() : dirty_ & buffer_.rect();
     stale_ = false;
-    if (!control_) return;
+    dirty_ = QRect();
+    if (!control_ || part.isEmpty()) return;
     com::ComPtr<Map> keep(control_);
     gdi::DeviceContext dc(buffer_);
+    if (part != buffer_.rect()) dc.IntersectClipRect(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
     control_->OnDraw(dc, rect());
 }
 

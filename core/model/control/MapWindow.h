@@ -2,14 +2,17 @@
 // The window of the Map control (Map.h tells how the two relate).
 //
 // The view draws into the window's back buffer, a QImage: the screen redraws of the view and the
-// tools' rubber bands through GetDC/ReleaseDC, and the whole view through the control's drawing
-// hook when a repaint of the view was asked for (a new size, InvalidateRect). The paint event
-// brings the buffer up to date when such a repaint is due and copies it to the screen.
+// tools' rubber bands through GetDC/ReleaseDC, and the view through the control's drawing hook
+// when a repaint of the view was asked for. InvalidateRect asks for its rectangle only: the view
+// is drawn again clipped to the union of the rectangles asked for since the last paint, and only
+// that part reaches the screen; a new size, or a rectangle covering the window, repaints it all.
+// The paint event brings the buffer up to date and copies the part it was asked for.
 //
 // Qt's mouse, key and wheel events reach the control as the window messages a Windows window
 // receives; the right button and the keyboard's context-menu request take the way the container's
 // pre-translation gives them.
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -65,7 +68,8 @@ private:
     Map* control_;
     QImage buffer_;
     std::vector<std::unique_ptr<gdi::DeviceContext>> lent_;
-    bool stale_ = true;
+    bool stale_ = true;  // the whole view is to be drawn again
+    QRect dirty_;        // else this part of it
     int busy_ = 0;
 };
 

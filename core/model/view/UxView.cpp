@@ -19,13 +19,38 @@ namespace ux {
 
 namespace {
 
+// How far, in device pixels, an entity may draw beyond its box (its pen, its marks), so that a
+// redraw clipped to part of the window still draws every entity that reaches into it.
+constexpr double kReachBeyondBox = 16;
+
 // What one run of painting needs to know about every entity it draws.
 struct PaintRun {
     IDisplay* display = nullptr;
     Box fitted;
+    // The part of the map the context's clip shows, when it is clipped to part of its image.
+    bool clipped = false;
+    Box clip;
     double resolution = 0;  // map units per device unit
     int skippedSmall = 0;
 };
+
+bool Meets(const Box& a, const Box& b) {
+    return !(a.xMax < b.xMin || a.xMin > b.xMax || a.yMax < b.yMin || a.yMin > b.yMax);
+}
+
+// Narrows the run to the context's clip when it leaves out part of the image.
+void ClipRun(PaintRun& run, gdi::DeviceContext* dc, IDisplayTransformation* transformation) {
+    gdi::RECT clip;
+    if (!dc || dc->GetClipBox(&clip) == gdi::RGN_ERROR) return;
+    if (clip == gdi::RECT{0, 0, dc->GetDeviceCaps(gdi::HORZRES), dc->GetDeviceCaps(gdi::VERTRES)}) return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    transformation->ToMapPoint(clip.left, clip.top, &x1, &y1);
+    transformation->ToMapPoint(clip.right, clip.bottom, &x2, &y2);
+    const double reach = kReachBeyondBox * run.resolution;
+    run.clipped = true;
+    run.clip = Box{std::min(x1, x2) - reach, std::max(x1, x2) + reach, std::min(y1, y2) - reach,
+                   std::max(y1, y2) + reach};
+}
 
 // The style an entity is drawn in: its own in copy (0, 0), the array symbol in the others.
 struct CopyStyle {
@@ -61,37 +86,34 @@ void DrawArrayCopy(IUxDbEntity* entity, IDisplay* display, const CopyStyle& styl
 }
 
 // Culls by the bound, thins runs of sub-pixel entities (three of every four are left out) and
-// draws the rest.
+// draws the rest that reach into the clip. The thinning counts as in a redraw of the whole view,
+// so that a clipped redraw draws the same entities there as a whole one.
 void DrawEntity(PaintRun& run, IUxDbEntity* entity, const CopyStyle& style) {
-    com::ComPtr<IUxGeBound2d> bound;
-    entity->GetArrayBound(bound.Put());
-    if (!bound) return;
-    bound->OffsetBound(style.x, style.y);
     Box box;
-    if (!SUCCEEDED(ReadBox(bound.Get(), &box))) return;
-    if (box.xMax < run.fitted.xMin || box.xMin > run.fitted.xMax || box.yMax < run.fitted.yMin ||
-        box.yMin > run.fitted.yMax) {
-        return;
-    }
+    if (!ReadArrayExtent(entity, &box)) return;
+    box = Box{box.xMin + style.x, box.xMax + style.x, box.yMin + style.y, box.yMax + style.y};
+    if (!Meets(box, run.fitted)) return;
+    const bool seen = !run.clipped || Meets(box, run.clip);
+    const bool small = run.resolution > 0 && (box.xMax - box.xMin) / run.resolution < 1.0 &&
+                       (box.yMax - box.yMin) / run.resolution < 1.0;
+    // Out of the clip, only what the count does matters: an entity of some size leaves a count of
+    // 0 as it is, whether or not it is a point or composite.
+    if (!seen && !small && run.skippedSmall == 0) return;
     if (IsPointOrComposite(entity)) {
-        entity->Draw(run.display, style.arraySymbol, style.x, style.y);
+        if (seen) entity->Draw(run.display, style.arraySymbol, style.x, style.y);
         return;
     }
-    if (run.skippedSmall < 3 && run.resolution > 0) {
-        double width = 0, height = 0;
-        bound->GetWidth(&width);
-        bound->GetHeight(&height);
-        if (width / run.resolution < 1.0 && height / run.resolution < 1.0) {
-            ++run.skippedSmall;
-            return;
-        }
+    if (run.skippedSmall < 3 && small) {
+        ++run.skippedSmall;
+        return;
     }
+    run.skippedSmall = 0;
+    if (!seen) return;
     if (style.arraySymbol) {
         DrawArrayCopy(entity, run.display, style);
     } else {
         entity->Draw(run.display, nullptr, style.x, style.y);
     }
-    run.skippedSmall = 0;
 }
 
 void DrawOutline(IDisplay* display, IUxSymbol* symbol, const Box& box, double x, double y) {
@@ -179,7 +201,7 @@ void UxView::DrawContents(OLE_HANDLE hdc, Target target) {
     background_->DrawLaserMarker(display_.Get());
 }
 
-void UxView::DrawEntities(OLE_HANDLE) {
+void UxView::DrawEntities(OLE_HANDLE hdc) {
     com::ComPtr<IUxMap> map;
     if (application_) application_->GetMap(map.Put());
     if (!map) return;
@@ -212,6 +234,7 @@ void UxView::DrawEntities(OLE_HANDLE) {
     double pointsPerUnit = 0;
     transformation->ToPoints(1.0, &pointsPerUnit);
     run.resolution = pointsPerUnit != 0 ? 1.0 / pointsPerUnit : 0;
+    ClipRun(run, ToDeviceContext(hdc), transformation.Get());
 
     // Sorted once, looked up for every entity of the first copy.
     std::vector<LONG> selected;

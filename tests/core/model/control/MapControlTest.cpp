@@ -446,8 +446,10 @@ TEST_F(MapControl, APaintShowsTheViewDrawnForTheWindowWithTheToolOnTop) {
     com::ComPtr<IBackGround> background;
     View()->GetBackGround(background.Put());
     background->put_BackGroundColor(gdi::RGB(10, 200, 30));
-    // A repaint asked for a small part of the window shows the whole view drawn anew.
-    ASSERT_EQ(View()->PartRefresh(0, 1, 0, 1), S_OK);
+    // A repaint asked for the whole window shows the whole view drawn anew.
+    Bounds fitted{};
+    Transformation()->GetFittedBounds(&fitted.x1, &fitted.x2, &fitted.y1, &fitted.y2);
+    ASSERT_EQ(View()->PartRefresh(fitted.x1, fitted.x2, fitted.y1, fitted.y2), S_OK);
     const QImage shown = Paint();
 
     // The same view drawn on an image of the window's size.
@@ -463,6 +465,100 @@ TEST_F(MapControl, APaintShowsTheViewDrawnForTheWindowWithTheToolOnTop) {
     Display()->get_hWnd(&handle);
     ASSERT_NE(handle, 0);
     EXPECT_EQ(ux::ToDrawingWindow(handle)->Widget(), window_.data());
+}
+
+// A small scene in map units (one per pixel, y upwards, the origin in the middle of the window):
+// figures crossing the rectangle that the tests refresh, and a row of sub-pixel specks through it
+// that the view thins.
+void DrawScene(IZvApplication* application) {
+    com::ComPtr<IUxMap> map;
+    application->GetMap(map.Put());
+    com::ComPtr<IUxDbObjectTable> shapes;
+    com::ComPtr<ILayerObjectTable> layers;
+    map->get_ShapeTable(shapes.Put());
+    map->get_LayerTable(layers.Put());
+    auto layer = com::CreateInstance<IUxLayer>(CLSID_UxLayer);
+    ASSERT_TRUE(layer && shapes && layers);
+    layer->put_LayerType(UxFeatureLayer);
+    layer->put_Visible(VARIANT_TRUE);
+    layers->Add(layer.Get());
+    const auto add = [&](std::initializer_list<std::pair<double, double>> points) {
+        auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+        auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
+        ASSERT_TRUE(line && entity);
+        for (const auto& [x, y] : points) line->Add(x, y);
+        entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
+        entity->put_Layer(layer.Get());
+        LONG id = 0;
+        shapes->Add(entity.Get(), &id);
+    };
+    add({{-90, -80}, {85, 70}, {-20, 90}, {-60, -10}});
+    add({{-95, 20}, {95, 24}});
+    add({{-31, 31}, {-9, 31}, {-9, 9}, {-31, 9}, {-31, 31}});
+    for (double x = -95; x < 95; x += 4.5) add({{x, 0.0}, {x + 0.3, 0.2}});
+}
+
+TEST_F(MapControl, APartialRefreshDrawsItsRectangleAsAWholeRedrawAndNothingElse) {
+    Transformation()->SetVisibleBounds(-100, 100, -100, 100);
+    DrawScene(application_.Get());
+    ux::DrawingWindow* window = nullptr;
+    OLE_HANDLE handle = 0;
+    Display()->get_hWnd(&handle);
+    window = ux::ToDrawingWindow(handle);
+    ASSERT_TRUE(window);
+    window->InvalidateRect(0, 0, kSide, kSide);
+    const QImage before = Paint().convertToFormat(QImage::Format_RGB32);
+
+    com::ComPtr<IBackGround> background;
+    View()->GetBackGround(background.Put());
+    background->put_BackGroundColor(gdi::RGB(240, 230, 100));
+    const QRect part(QPoint(45, 70), QPoint(139, 119));
+    window->InvalidateRect(139 + 1, 119 + 1, 45, 70);  // corners in either order
+    const QImage after = Paint().convertToFormat(QImage::Format_RGB32);
+
+    QImage whole(kSide, kSide, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    gdi::DeviceContext dc(whole);
+    ASSERT_EQ(View()->Draw(ux::ToHandle(&dc)), S_OK);
+    int changed = 0, outside = 0, inside = 0;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const bool in = part.contains(x, y);
+            changed += in && after.pixel(x, y) != before.pixel(x, y);
+            outside += !in && after.pixel(x, y) != before.pixel(x, y);
+            inside += in && after.pixel(x, y) != whole.pixel(x, y);
+        }
+    }
+    EXPECT_GT(changed, part.width() * part.height() / 2);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(inside, 0);
+}
+
+TEST_F(MapControl, ANewSizeOrARectangleCoveringTheWindowRepaintsItWhole) {
+    Transformation()->SetVisibleBounds(-100, 100, -100, 100);
+    DrawScene(application_.Get());
+    OLE_HANDLE handle = 0;
+    Display()->get_hWnd(&handle);
+    ux::DrawingWindow* window = ux::ToDrawingWindow(handle);
+    ASSERT_TRUE(window);
+    const std::vector<std::function<void()>> repaints = {
+        [&] { window->InvalidateRect(-10, -10, kSide + 10, kSide + 10); },
+        [&] { window_->resize(kSide - 30, kSide - 10); },
+    };
+    gdi::COLORREF colour = gdi::RGB(0, 90, 200);
+    for (const auto& repaint : repaints) {
+        Paint();
+        com::ComPtr<IBackGround> background;
+        View()->GetBackGround(background.Put());
+        background->put_BackGroundColor(colour += 40);
+        repaint();
+        const QImage shown = Paint().convertToFormat(QImage::Format_RGB32);
+        QImage whole(shown.size(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        gdi::DeviceContext dc(whole);
+        ASSERT_EQ(View()->Draw(ux::ToHandle(&dc)), S_OK);
+        EXPECT_EQ(shown, whole);
+    }
 }
 
 TEST_F(MapControl, EveryScreenRefreshEndsWithTheFrameLineWhenAskedAndPrintingDrawsNone) {
