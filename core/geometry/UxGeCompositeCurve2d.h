@@ -22,7 +22,7 @@ HRESULT ReadCompositePieces(IUxGeCompositeCurve2d* composite, CurveList* pieces)
 //
 // The parameter runs over the pieces' parameters one after the other: from 0 to the sum of their
 // totals.
-class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
+class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxCompositeCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeCompositeCurve2d;

@@ -16,7 +16,7 @@ namespace ux {
 // closed test and end points are platform/ge's answers for the spline, but its transforms leave
 // it alone, its cuts, offsets, area and parameter slots answer with neutral results, its box
 // stays (0, 0, 0, 0), and its record keeps nothing of the spline.
-class UxGeNurbCurve2d : public CurveSlots<UxGeNurbCurve2d, UxObject<IUxGeNurbCurve2d, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxGeExtent>> {
+class UxGeNurbCurve2d : public CurveSlots<UxGeNurbCurve2d, UxObject<IUxGeNurbCurve2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxNurbCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeNurbCurve2d;

@@ -72,7 +72,7 @@ com::ComPtr<IUxSymbol> ArrayCopySymbol(IDisplay* display);
 // The entity interface's plain slots over an EntityCommonState; the class supplies drawing,
 // geometry, transforms, hit tests and its record. Others must include IUxDbEntity.
 template <class Default, class... Others>
-class EntityObject : public UxObject<Default, Others..., IUxDbEntityExtent> {
+class EntityObject : public UxObject<Default, IUxDbEntityExtent, Others...> {
 public:
     HRESULT get_Layer(IUxLayer** pVal) override { return layer_.CopyTo(pVal); }
     HRESULT put_Layer(IUxLayer* newVal) override {
