@@ -291,22 +291,32 @@ template <bool Dashed, int Images, class Plot>
     const std::int64_t carried = s.growth - s.denominator;
     std::size_t n = size;
     std::int64_t count = steps.last - steps.first + 1;
+    const std::uint32_t* const bits = frame.bits;
+    // Queues the pixel (each image of it) and asks for its cache line, then steps on.
+    auto walk = [&] {
+        for (int image = 0; image < Images; ++image) {
+            __builtin_prefetch(bits + at[image], 1);
+            queue.indices[n + std::size_t(image)] = at[image];
+        }
+        // The minor steps follow the slope, not a pattern the processor could guess. One
+        // conditional move carries the remainder, which keeps the chain from one pixel to the
+        // next short; the step itself is masked in from the remainder's sign.
+        const std::int64_t overflow = remainder + carried;
+        const std::int64_t kept = remainder + growth;
+        remainder = overflow >= 0 ? overflow : kept;
+        const std::int64_t stay = overflow >> 63;  // all ones without a minor step
+        for (int image = 0; image < Images; ++image) at[image] += diagonalStep[image] - (minorStep[image] & stay);
+    };
     while (count > 0) {
         const std::int64_t chunk = std::min(count, std::int64_t(PixelQueue::kCapacity - n) / Images);
-        for (std::int64_t i = 0; i < chunk; ++i) {
-            for (int image = 0; image < Images; ++image) {
-                __builtin_prefetch(frame.bits + at[image], 1);
-                queue.indices[n + std::size_t(image)] = at[image];
+        if constexpr (Dashed) {
+            for (std::int64_t i = 0; i < chunk; ++i) {
+                const bool draw = cursor.Next();
+                walk();
+                n += Images * std::size_t(draw);
             }
-            n += Images * std::size_t(!Dashed || cursor.Next());
-            // The minor steps follow the slope, not a pattern the processor could guess. One
-            // conditional move carries the remainder, which keeps the chain from one pixel to the
-            // next short; the step itself is masked in from the remainder's sign.
-            const std::int64_t overflow = remainder + carried;
-            const std::int64_t kept = remainder + growth;
-            remainder = overflow >= 0 ? overflow : kept;
-            const std::int64_t stay = overflow >> 63;  // all ones without a minor step
-            for (int image = 0; image < Images; ++image) at[image] += diagonalStep[image] - (minorStep[image] & stay);
+        } else {
+            for (const std::size_t end = n + std::size_t(chunk) * Images; n != end; n += Images) walk();
         }
         count -= chunk;
         if (n + Images > PixelQueue::kCapacity) n = DrainQueue(queue, n, kQueueLead, plot);

@@ -53,30 +53,44 @@ bool InsideBox(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& box
     return inside(p0) && inside(p1) && inside(p2) && inside(p3);
 }
 
-// `visible` is null once the control points lie inside the box: the halves' control points lie
-// between their parents', so no part can leave it any more.
-void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox* visible, int depth,
-               std::vector<PointF>& out) {
-    if (depth >= kMaxDepth || (visible && OutsideBox(p0, p1, p2, p3, *visible)) || IsFlat(p0, p1, p2, p3)) {
-        out.push_back(p3);
-        return;
+// Halves the segment until its pieces are flat or out of view, first half first, and appends
+// each piece's end. With a stack of the halves still to do instead of recursion, the control
+// points are not saved and restored round every call. `visible` turns null once the control
+// points lie inside the box: the halves' control points lie between their parents', so no part
+// can leave it any more.
+void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox* visible, std::vector<PointF>& out) {
+    struct Piece {
+        PointF p0, p1, p2, p3;
+        const VisibleBox* visible;
+        int depth;
+    };
+    Piece pending[kMaxDepth + 1];  // each level leaves at most one second half behind
+    int count = 0;
+    pending[count++] = Piece{p0, p1, p2, p3, visible, 0};
+    while (count > 0) {
+        const Piece piece = pending[--count];
+        const auto& [q0, q1, q2, q3, view, depth] = piece;
+        if (depth >= kMaxDepth || (view && OutsideBox(q0, q1, q2, q3, *view)) || IsFlat(q0, q1, q2, q3)) {
+            out.push_back(q3);
+            continue;
+        }
+        const VisibleBox* halvesView = view && InsideBox(q0, q1, q2, q3, *view) ? nullptr : view;
+        const PointF p01 = Mid(q0, q1);
+        const PointF p12 = Mid(q1, q2);
+        const PointF p23 = Mid(q2, q3);
+        const PointF p012 = Mid(p01, p12);
+        const PointF p123 = Mid(p12, p23);
+        const PointF middle = Mid(p012, p123);
+        pending[count++] = Piece{middle, p123, p23, q3, halvesView, depth + 1};
+        pending[count++] = Piece{q0, p01, p012, middle, halvesView, depth + 1};
     }
-    if (visible && InsideBox(p0, p1, p2, p3, *visible)) visible = nullptr;
-    const PointF p01 = Mid(p0, p1);
-    const PointF p12 = Mid(p1, p2);
-    const PointF p23 = Mid(p2, p3);
-    const PointF p012 = Mid(p01, p12);
-    const PointF p123 = Mid(p12, p23);
-    const PointF middle = Mid(p012, p123);
-    Subdivide(p0, p01, p012, middle, visible, depth + 1, out);
-    Subdivide(middle, p123, p23, p3, visible, depth + 1, out);
 }
 
 }  // namespace
 
 void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible,
                    std::vector<PointF>& out) {
-    Subdivide(p0, p1, p2, p3, &visible, 0, out);
+    Subdivide(p0, p1, p2, p3, &visible, out);
 }
 
 void FlattenEllipseArc(PointF centre, double rx, double ry, double start, double sweep, const VisibleBox& visible,
