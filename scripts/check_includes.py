@@ -51,6 +51,7 @@ LAYERS = [
     ("app/shell/commandtext", 60),
     ("app/shell/progress", 61),
     ("app/shell/program", 61),
+    ("app/shell/mapdata", 62),
     ("app", 70),
     # Programs that stand alone.
     ("tools", 80),
