@@ -1,0 +1,136 @@
+#include "commands/base/DrawingAccess.h"
+
+#include <algorithm>
+
+#include "core/interfaces/UxIdentifiers.h"
+
+namespace kestrix {
+
+com::ComPtr<IUxMap> MapOf(IZvApplication* app) {
+    com::ComPtr<IUxMap> map;
+    Call(app, &IZvApplication::GetMap, map.Put());
+    if (!map) throw com::ComError(E_POINTER, IUxMap::iid);
+    return map;
+}
+
+com::ComPtr<IUxDbObjectTable> ShapeTableOf(IZvApplication* app) {
+    com::ComPtr<IUxDbObjectTable> shapes;
+    Call(MapOf(app), &IUxMap::get_ShapeTable, shapes.Put());
+    if (!shapes) throw com::ComError(E_POINTER, IUxDbObjectTable::iid);
+    return shapes;
+}
+
+com::ComPtr<ISysObjectTable> SystemTableOf(IZvApplication* app) {
+    com::ComPtr<ISysObjectTable> system;
+    Call(MapOf(app), &IUxMap::get_SystemTable, system.Put());
+    if (!system) throw com::ComError(E_POINTER, ISysObjectTable::iid);
+    return system;
+}
+
+com::ComPtr<IUxView> ViewOf(IZvApplication* app) {
+    com::ComPtr<IUxView> view;
+    Call(app, &IZvApplication::GetActiveView, view.Put());
+    if (!view) throw com::ComError(E_POINTER, IUxView::iid);
+    return view;
+}
+
+com::ComPtr<ISelection> SelectionOf(IZvApplication* app) {
+    com::ComPtr<ISelection> selection;
+    Call(ViewOf(app), &IUxView::get_Selection, selection.Put());
+    if (!selection) throw com::ComError(E_POINTER, ISelection::iid);
+    return selection;
+}
+
+com::ComPtr<IDisplay> DisplayOf(IZvApplication* app) {
+    com::ComPtr<IDisplay> display;
+    Call(ViewOf(app), &IUxView::get_Display, display.Put());
+    if (!display) throw com::ComError(E_POINTER, IDisplay::iid);
+    return display;
+}
+
+com::ComPtr<IDisplayTransformation> TransformationOf(IZvApplication* app) {
+    com::ComPtr<IDisplayTransformation> transformation;
+    Call(DisplayOf(app), &IDisplay::get_DisplayTransform, transformation.Put());
+    if (!transformation) throw com::ComError(E_POINTER, IDisplayTransformation::iid);
+    return transformation;
+}
+
+com::ComPtr<IUxDbEntity> FindEntity(IUxDbObjectTable* shapes, LONG id) {
+    if (!shapes) throw com::ComError(E_POINTER, IUxDbObjectTable::iid);
+    // The table answers an unknown id with a failure; for the helpers that is a plain miss.
+    com::ComPtr<IUxDbEntity> entity;
+    if (FAILED(shapes->FindObject(id, entity.Put()))) return nullptr;
+    return entity;
+}
+
+IdList DrawingOrder(ISysObjectTable* system) {
+    LONG count = 0;
+    Call(system, &ISysObjectTable::get_Count, &count);
+    IdList ids(static_cast<size_t>(std::max<LONG>(count, 0)));
+    for (LONG index = 0; index < count; ++index) Call(system, &ISysObjectTable::GetID, index, &ids[index]);
+    return ids;
+}
+
+IdList SelectedIds(ISelection* selection) {
+    LONG count = 0;
+    Call(selection, &ISelection::get_Count, &count);
+    IdList ids(static_cast<size_t>(std::max<LONG>(count, 0)));
+    for (LONG index = 0; index < count; ++index) Call(selection, &ISelection::GetSelect, index, &ids[index]);
+    return ids;
+}
+
+com::ComPtr<IArrayLong> NewIdList(const IdList& ids) {
+    auto list = CreateCoreObject<IArrayLong>(CLSID_ArrayLong);
+    for (LONG id : ids) Call(list, &IArrayLong::Add, id);
+    return list;
+}
+
+IdList IdsOf(IArrayLong* ids) {
+    if (!ids) return {};
+    LONG count = 0;
+    Call(ids, &IArrayLong::GetCount, &count);
+    IdList values(static_cast<size_t>(std::max<LONG>(count, 0)));
+    for (LONG index = 0; index < count; ++index) Call(ids, &IArrayLong::GetAt, index, &values[index]);
+    return values;
+}
+
+com::ComPtr<IUxLayer> LayerOf(IUxDbEntity* entity) {
+    com::ComPtr<IUxLayer> layer;
+    Call(entity, &IUxDbEntity::get_Layer, layer.Put());
+    return layer;
+}
+
+LayerFlags FlagsOf(IUxLayer* layer) {
+    VARIANT_BOOL visible = VARIANT_FALSE, selectable = VARIANT_FALSE, locked = VARIANT_FALSE;
+    LayerFlags flags;
+    Call(layer, &IUxLayer::get_Visible, &visible);
+    Call(layer, &IUxLayer::get_Select, &selectable);
+    Call(layer, &IUxLayer::get_Lock, &locked);
+    Call(layer, &IUxLayer::get_LayerType, &flags.type);
+    flags.visible = visible != VARIANT_FALSE;
+    flags.selectable = selectable != VARIANT_FALSE;
+    flags.locked = locked != VARIANT_FALSE;
+    return flags;
+}
+
+bool IsOnLockedLayer(IUxDbEntity* entity) {
+    const auto layer = LayerOf(entity);
+    if (!layer) return false;
+    VARIANT_BOOL locked = VARIANT_FALSE;
+    Call(layer, &IUxLayer::get_Lock, &locked);
+    return locked != VARIANT_FALSE;
+}
+
+bool HasGeometry(IUxDbEntity* entity) {
+    com::ComPtr<IUxGeEntity2d> geometry;
+    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
+    return static_cast<bool>(geometry);
+}
+
+com::ComPtr<IUxGeCurve2d> CurveOf(IUxDbEntity* entity) {
+    com::ComPtr<IUxGeEntity2d> geometry;
+    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
+    return geometry ? geometry.As<IUxGeCurve2d>() : nullptr;
+}
+
+}  // namespace kestrix
