@@ -41,6 +41,7 @@ LAYERS = [
     # Settings and localisation helpers of the shell that the component libraries share.
     ("app/shell/settings", 30),
     ("app/shell/localisation", 31),
+    ("app/shell/widgets", 32),
     # Libraries that stand on the platform alone.
     ("controller", 35),
     ("halftone", 35),

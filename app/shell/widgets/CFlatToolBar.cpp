@@ -1,0 +1,135 @@
+#include "app/shell/widgets/CFlatToolBar.h"
+
+#include <QActionEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+// A rectangle shrunk by the insets on each side, as a Windows rectangle shrinks (its right and
+// bottom edges lie outside it).
+QRect Inset(const QRect& rect, int left, int top, int right, int bottom) {
+    return QRect(QPoint(rect.left() + left, rect.top() + top), QPoint(rect.right() - right, rect.bottom() - bottom));
+}
+
+// A one-pixel soft edge: light above and left, dark below and right when raised; the other way
+// round when sunken.
+void DrawSoftEdge(QPainter& painter, const QRect& rect, const QPalette& colors, bool raised) {
+    const QColor light = colors.color(QPalette::Light);
+    const QColor dark = colors.color(QPalette::Dark);
+    const QColor& topLeft = raised ? light : dark;
+    const QColor& bottomRight = raised ? dark : light;
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
+}
+
+}  // namespace
+
+CFlatToolBar::CFlatToolBar(QWidget* parent) : QToolBar(parent) { setMouseTracking(true); }
+
+QRect CFlatToolBar::ButtonRect(int index) const {
+    const auto buttons = actions();
+    if (index < 0 || index >= buttons.size()) return {};
+    const QWidget* button = widgetForAction(buttons[index]);
+    return button && button->isVisible() ? button->geometry() : QRect();
+}
+
+int CFlatToolBar::HitTest(const QPoint& point) const {
+    for (int index = 0; index < actions().size(); ++index)
+        if (ButtonRect(index).contains(point)) return index;
+    return -1;
+}
+
+int CFlatToolBar::ButtonIndexOf(const QObject* widget) const {
+    const auto buttons = actions();
+    for (int index = 0; index < buttons.size(); ++index)
+        if (widgetForAction(buttons[index]) == widget) return index;
+    return -1;
+}
+
+void CFlatToolBar::actionEvent(QActionEvent* event) {
+    QToolBar::actionEvent(event);
+    if (event->type() != QEvent::ActionAdded) return;
+    // The button widgets keep their behaviour (clicks trigger the command) but not their look:
+    // the bar paints them, and learns of presses and moves over them.
+    if (QWidget* button = widgetForAction(event->action())) {
+        button->installEventFilter(this);
+        button->setMouseTracking(true);
+    }
+}
+
+bool CFlatToolBar::eventFilter(QObject* watched, QEvent* event) {
+    const int index = ButtonIndexOf(watched);
+    if (index < 0) return QToolBar::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::Paint: return true;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Press(index);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) ReleasePress();
+            break;
+        case QEvent::MouseMove: Hover(index); break;
+        case QEvent::Leave: Hover(-1); break;
+        default: break;
+    }
+    return QToolBar::eventFilter(watched, event);
+}
+
+void CFlatToolBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) Press(HitTest(event->position().toPoint()));
+    QToolBar::mousePressEvent(event);
+}
+
+void CFlatToolBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) ReleasePress();
+    QToolBar::mouseReleaseEvent(event);
+}
+
+void CFlatToolBar::mouseMoveEvent(QMouseEvent* event) {
+    Hover(HitTest(event->position().toPoint()));
+    QToolBar::mouseMoveEvent(event);
+}
+
+void CFlatToolBar::Press(int index) {
+    pressed_ = static_cast<int16_t>(index);
+    update();
+}
+
+void CFlatToolBar::ReleasePress() {
+    pressed_ = -1;
+    update();
+}
+
+void CFlatToolBar::Hover(int index) {
+    if (index == hover_) return;
+    update(ButtonRect(hover_));
+    hover_ = static_cast<int16_t>(index);
+    update(ButtonRect(hover_));
+}
+
+void CFlatToolBar::paintEvent(QPaintEvent* event) {
+    QToolBar::paintEvent(event);
+    QPainter painter(this);
+    const int count = std::min(static_cast<int>(actions().size()), static_cast<int>(colors_.size()));
+    for (int index = 0; index < count; ++index)
+        painter.fillRect(Inset(ButtonRect(index), 4, 4, 4, 4), FromColorRef(colors_[static_cast<size_t>(index)]));
+    if (pressed_ >= 0 && pressed_ < count) {
+        const QRect button = ButtonRect(pressed_);
+        DrawSoftEdge(painter, button, palette(), false);
+        painter.fillRect(Inset(button, 4, 4, 4, 4), FromColorRef(colors_[static_cast<size_t>(pressed_)]));
+    } else if (pressed_ == -1 && hover_ >= 0 && hover_ < count) {
+        const QRect button = ButtonRect(hover_);
+        DrawSoftEdge(painter, button, palette(), true);
+        painter.fillRect(Inset(button, 4, 4, 5, 4), FromColorRef(colors_[static_cast<size_t>(hover_)]));
+    }
+}
+
+}  // namespace shell
