@@ -7,6 +7,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
+#include "commands/base/MachineEngraveInterface.h"
 #include "core/interfaces/ViewInterfaces.h"
 
 namespace shell {
@@ -94,10 +95,16 @@ void AddLogicalOriginMarker(IUxMap* map, IUxLayer* systemLayer) {
     Call(shapes, &IUxDbObjectTable::Add, entity.Get(), &id);
 }
 
-// The marker's point: the geometry of the first entity, in drawing order, on a system layer with
-// code -100 whose geometry is a point. IDs without an entity and entities without a layer are
-// passed over.
-com::ComPtr<IUxGePoint2d> FindLogicalOriginPoint(IZvApplication* application) {
+struct DrawnEntity {
+    com::ComPtr<IUxDbEntity> entity;
+    com::ComPtr<IUxLayer> layer;
+    UxLayerType layerType = UxUnkownLayer;
+};
+
+// Calls `visit` with each entity of the drawing order that has a layer, until it answers true.
+// IDs without an entity and entities without a layer are passed over.
+template <class Visit>
+void VisitDrawnEntities(IZvApplication* application, Visit&& visit) {
     const auto map = MapOf(application);
     com::ComPtr<ISysObjectTable> system;
     com::ComPtr<IUxDbObjectTable> shapes;
@@ -108,22 +115,36 @@ com::ComPtr<IUxGePoint2d> FindLogicalOriginPoint(IZvApplication* application) {
     for (LONG index = 0; index < count; ++index) {
         LONG id = -1;
         Call(system, &ISysObjectTable::GetID, index, &id);
-        com::ComPtr<IUxDbEntity> entity;
-        Call(shapes, &IUxDbObjectTable::FindObject, id, entity.Put());
-        if (!entity) continue;
-        com::ComPtr<IUxLayer> layer;
-        Call(entity, &IUxDbEntity::get_Layer, layer.Put());
-        if (!layer) continue;
-        UxLayerType type = UxUnkownLayer;
-        LONG code = 0;
-        Call(layer, &IUxLayer::get_LayerType, &type);
-        Call(layer, &IUxLayer::get_LayerCode, &code);
-        if (type != UxSystemLayer || code != kLogicalOriginLayerCode) continue;
-        com::ComPtr<IUxGeEntity2d> geometry;
-        Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
-        if (auto point = geometry.As<IUxGePoint2d>()) return point;
+        DrawnEntity drawn;
+        Call(shapes, &IUxDbObjectTable::FindObject, id, drawn.entity.Put());
+        if (!drawn.entity) continue;
+        Call(drawn.entity, &IUxDbEntity::get_Layer, drawn.layer.Put());
+        if (!drawn.layer) continue;
+        Call(drawn.layer, &IUxLayer::get_LayerType, &drawn.layerType);
+        if (visit(drawn)) return;
     }
-    return {};
+}
+
+template <class I>
+com::ComPtr<I> GeometryAs(IUxDbEntity* entity) {
+    com::ComPtr<IUxGeEntity2d> geometry;
+    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
+    return geometry ? geometry.As<I>() : nullptr;
+}
+
+// The marker's point: the geometry of the first entity, in drawing order, on a system layer with
+// code -100 whose geometry is a point.
+com::ComPtr<IUxGePoint2d> FindLogicalOriginPoint(IZvApplication* application) {
+    com::ComPtr<IUxGePoint2d> point;
+    VisitDrawnEntities(application, [&](const DrawnEntity& drawn) {
+        if (drawn.layerType != UxSystemLayer) return false;
+        LONG code = 0;
+        Call(drawn.layer, &IUxLayer::get_LayerCode, &code);
+        if (code != kLogicalOriginLayerCode) return false;
+        point = GeometryAs<IUxGePoint2d>(drawn.entity.Get());
+        return static_cast<bool>(point);
+    });
+    return point;
 }
 
 long ColorDistance(gdi::COLORREF a, gdi::COLORREF b) {
@@ -206,6 +227,24 @@ com::ComPtr<IUxLayer> FindNearestColorLayer(IUxMap* map, gdi::COLORREF color) {
         }
     }
     return nearest;
+}
+
+int ClearTechnicGeometry(IZvApplication* application, gdi::COLORREF color) {
+    int cleared = 0;
+    VisitDrawnEntities(application, [&](const DrawnEntity& drawn) {
+        if (drawn.layerType != UxFeatureLayer) return false;
+        OLE_COLOR lineColor = 0;
+        Call(SymbolOf(drawn.layer.Get()), &IUxSymbol::get_LineColor, &lineColor);
+        if (lineColor != color) return false;
+        const auto machining = drawn.entity.As<IUxDbMachineEngrave>();
+        if (!machining || !GeometryAs<IUxGeCurve2d>(drawn.entity.Get())) return false;
+        com::ComPtr<IDispatch> paths;
+        Call(machining, &IUxDbMachineEngrave::GetTechnicGeometrySet, paths.Put());
+        Call(QueryCore<ISet>(paths), &ISet::RemoveAll);
+        cleared = 1;
+        return false;
+    });
+    return cleared;
 }
 
 std::string MapNameFromProject(std::string_view projectPath) {

@@ -47,6 +47,11 @@ int SetLogicalOrigin(IZvApplication* application, double x, double y);
 // distance), or null.
 com::ComPtr<IUxLayer> FindNearestColorLayer(IUxMap* map, gdi::COLORREF color);
 
+// Empties the technics paths of every machining entity (IUxDbMachineEngrave) with a curve as its
+// geometry on a feature layer whose symbol's line colour is the colour, before output is planned.
+// 1 when at least one was emptied, else 0.
+int ClearTechnicGeometry(IZvApplication* application, gdi::COLORREF color);
+
 // The work name of a project path: the file name upper-cased with its final ".UXP" (any case)
 // made ".MAP"; the folders stay as they are.
 std::string MapNameFromProject(std::string_view projectPath);

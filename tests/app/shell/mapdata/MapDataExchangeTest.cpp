@@ -7,6 +7,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "core/Ux.h"
 #include "platform/com/Runtime.h"
+#include "tests/commands/base/ProbeEntity.h"
 
 namespace {
 
@@ -65,11 +66,14 @@ protected:
     void AddEntity(IUxLayer* layer, IUxGeEntity2d* geometry) {
         auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
         entity->put_Geometry(geometry);
+        Place(entity.Get(), layer);
+    }
+    void Place(IUxDbEntity* entity, IUxLayer* layer) {
         entity->put_Layer(layer);
         com::ComPtr<IUxDbObjectTable> shapes;
         map_->get_ShapeTable(shapes.Put());
         LONG id = -1;
-        ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
+        ASSERT_EQ(shapes->Add(entity, &id), S_OK);
     }
     com::ComPtr<IUxLayer> AddSystemLayer(LONG code) {
         auto layer = Make<IUxLayer>(CLSID_UxLayer);
@@ -260,6 +264,35 @@ TEST_F(MapData, NearestLayerKeepsTheEarlierOfTwoAndNeverTakesTheFarthest) {
     LONG code = 0;
     layer->get_LayerCode(&code);
     EXPECT_EQ(code, 3);
+}
+
+TEST_F(MapData, ClearTechnicGeometryEmptiesThePathsOfMachiningCurvesOfTheColour) {
+    shell::SetUpNewMap(app_.Get());
+    auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+    line->set(0, 0, 10, 0);
+    const auto curve = line.As<IUxGeEntity2d>();
+    struct Placed {
+        com::ComPtr<kestrix_test::EngraveProbe> probe;
+        LONG pathsLeft;
+    };
+    const auto place = [&](LONG layerCode, IUxGeEntity2d* geometry, LONG pathsLeft) {
+        auto probe = com::MakeObject<kestrix_test::EngraveProbe>(2);
+        probe->put_Geometry(geometry);
+        Place(probe->DefaultInterface(), Layer(layerCode).Get());
+        return Placed{probe, pathsLeft};
+    };
+    // Black is layer 10's line colour; layer 20 is blue; a point is no curve.
+    const Placed placed[] = {place(10, curve.Get(), 0), place(20, curve.Get(), 2), place(10, Point(1, 1).Get(), 2),
+                             place(10, curve.Get(), 0)};
+    EXPECT_EQ(shell::ClearTechnicGeometry(app_.Get(), 0x000000), 1);
+    for (const Placed& p : placed) {
+        com::ComPtr<IDispatch> paths;
+        p.probe->GetTechnicGeometrySet(paths.Put());
+        LONG count = -1;
+        paths.As<ISet>()->get_Count(&count);
+        EXPECT_EQ(count, p.pathsLeft);
+    }
+    EXPECT_EQ(shell::ClearTechnicGeometry(app_.Get(), 0x00FF00), 0);
 }
 
 TEST(MapNameFromProject, UpperCasesTheFileNameAndMakesItsProjectExtensionMap) {
