@@ -2,7 +2,9 @@
 // ends the library's module, and the exports built from its class table.
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/NewCreateLineCmd.h"
+#include "commands/draw/SetDataReferencePositionCmd.h"
 
 namespace kestrix {
 
@@ -11,7 +13,10 @@ namespace {
 // The classes built so far. The class table lives below the folders that hold the classes, so
 // their creators are joined to it here.
 const BuiltClass kBuiltClasses[] = {
+    {&CLSID_MoveLaserOrgPositionCmd, &com::CreateObject<MoveLaserOrgPositionCmd>},
     {&CLSID_NewCreateLineCmd, &com::CreateObject<NewCreateLineCmd>},
+    {&CLSID_SimpleMoveLaserOrgPositionCmd, &com::CreateObject<SimpleMoveLaserOrgPositionCmd>},
+    {&CLSID_SetDataReferencePositionCmd, &com::CreateObject<SetDataReferencePositionCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {
