@@ -38,10 +38,12 @@ LAYERS = [
     ("core/model/control", 19),
     ("core/model/tools", 20),
     ("core", 21),
-    # Settings and localisation helpers of the shell that the component libraries share.
+    # Settings and localisation helpers and the progress window of the shell, which the component
+    # libraries share.
     ("app/shell/settings", 30),
     ("app/shell/localisation", 31),
     ("app/shell/widgets", 32),
+    ("app/shell/progress", 32),
     # Libraries that stand on the platform alone.
     ("controller", 35),
     ("halftone", 35),
@@ -50,7 +52,6 @@ LAYERS = [
     ("commands", 41),
     ("extensions", 50),
     ("app/shell/commandtext", 60),
-    ("app/shell/progress", 61),
     ("app/shell/program", 61),
     ("app/shell/mapdata", 62),
     ("app", 70),
