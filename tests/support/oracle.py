@@ -26,6 +26,9 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
                   rectangle, else 0.
   inside          a polygon and query points: per point 1 inside, -1 outside, 0 within 1e-6 of
                   the edge.
+  simple          a polyline: 1 when shapely finds it simple (no crossing or touching of itself
+                  but at the joint of a closed one), else 0.
+  lines_intersect two polylines: 1 when they meet anywhere, else 0.
   time            distance, join, segments per quarter circle and polygons: the seconds shapely
                   spends buffering every polygon.
 
@@ -372,6 +375,15 @@ def inside_command(t):
     return " ".join(str(v) for v in out)
 
 
+def simple_command(t):
+    return "1" if LineString(t.points(t.int())).is_simple else "0"
+
+
+def lines_intersect_command(t):
+    first, second = LineString(t.points(t.int())), LineString(t.points(t.int()))
+    return "1" if first.intersects(second) else "0"
+
+
 def time_command(t):
     distance, join, resolution = t.num(), JOINS[t.word()], t.int()
     polygons = [Polygon(t.points(t.int())) for _ in range(t.int())]
@@ -383,7 +395,8 @@ def time_command(t):
 
 COMMANDS = {"offset": offset_command, "ellipse_length": ellipse_length_command,
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
-            "intersects": intersects_command, "inside": inside_command, "time": time_command}
+            "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
+            "lines_intersect": lines_intersect_command, "time": time_command}
 
 
 def main():
