@@ -182,6 +182,14 @@ TEST_F(Chains, OnlyPickableCurvesOfTheLayerTakePart) {
     EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(Chains, MachineEngraveEntitiesJoinTheChainAndTextsDoNot) {
+    LONG engrave = -1, text = -1;
+    AddProbe<EngraveProbe>(Line({30, 50}, {20, 50}), open_.Get(), &engrave, 1);
+    AddProbe(Line({20, 50}, {10, 50}), open_.Get(), &text)->kind = UxDbTextType;
+    PickAt({55, 50});
+    EXPECT_EQ(Selected(), (std::vector<LONG>{hit_, near_, far_, engrave}));
+}
+
 // ---- Queries
 
 TEST_F(Selecting, FindCurveAtPointTakesTheFirstFreeCurveInDrawingOrder) {
