@@ -93,6 +93,23 @@ std::unique_ptr<MarkerPositionDialog> MakeOriginDialog(IZvApplication* app, QWid
     return std::make_unique<COriginPositionDlg>(app, parent);
 }
 
+// The first entity in drawing order whose layer passes the test. IDs without an entity and entities
+// without a layer are passed over.
+template <class LayerTest>
+com::ComPtr<IUxDbEntity> FirstEntityWhoseLayer(IUxMap* map, LayerTest&& test) {
+    com::ComPtr<ISysObjectTable> system;
+    com::ComPtr<IUxDbObjectTable> shapes;
+    Call(map, &IUxMap::get_SystemTable, system.Put());
+    Call(map, &IUxMap::get_ShapeTable, shapes.Put());
+    for (LONG id : DrawingOrder(system.Get())) {
+        auto entity = FindEntity(shapes.Get(), id);
+        if (!entity) continue;
+        const auto layer = LayerOf(entity.Get());
+        if (layer && test(layer.Get())) return entity;
+    }
+    return {};
+}
+
 QCursor MakeMarkerCursor() {
     // A 32 × 32 cursor: a circle of radius 8 around (14, 14) and a cross through it.
     QPixmap picture(32, 32);
@@ -108,49 +125,34 @@ QCursor MakeMarkerCursor() {
 
 }  // namespace
 
-const MarkerToolTraits kLaserOriginTool{kLaserOriginLayerCode,
-                                        "TechnicsOrign",
-                                        "StopPosition",
-                                        136,
-                                        kSelectionBox,
-                                        true,
-                                        true,
-                                        false,
-                                        &MakeOriginDialog};
+const MarkerToolTraits kLaserOriginTool{.layerCode = kLaserOriginLayerCode,
+                                        .section = "TechnicsOrign",
+                                        .anchorKey = "StopPosition",
+                                        .dialogNumber = 136,
+                                        .extraControl = kSelectionBox,
+                                        .hasSelectionBox = true,
+                                        .notifyWhileFollowing = true,
+                                        .announceTopAnchors = false,
+                                        .makeDialog = &MakeOriginDialog};
 
 // ---- Shared operations --------------------------------------------------------------------------
 
 bool HasFeatureData(IUxMap* map) {
-    com::ComPtr<ISysObjectTable> system;
-    com::ComPtr<IUxDbObjectTable> shapes;
-    Call(map, &IUxMap::get_SystemTable, system.Put());
-    Call(map, &IUxMap::get_ShapeTable, shapes.Put());
-    for (LONG id : DrawingOrder(system.Get())) {
-        const auto entity = FindEntity(shapes.Get(), id);
-        if (!entity) continue;
-        const auto layer = LayerOf(entity.Get());
-        if (!layer) continue;
+    return static_cast<bool>(FirstEntityWhoseLayer(map, [](IUxLayer* layer) {
         UxLayerType type = UxUnkownLayer;
         Call(layer, &IUxLayer::get_LayerType, &type);
-        if (type == UxFeatureLayer) return true;
-    }
-    return false;
+        return type == UxFeatureLayer;
+    }));
 }
 
 com::ComPtr<IUxDbEntity> FindPositionMarker(IZvApplication* app, LONG layerCode) {
-    const auto shapes = ShapeTableOf(app);
-    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
-        auto entity = FindEntity(shapes.Get(), id);
-        if (!entity) continue;
-        const auto layer = LayerOf(entity.Get());
-        if (!layer) continue;
+    return FirstEntityWhoseLayer(MapOf(app).Get(), [layerCode](IUxLayer* layer) {
         UxLayerType type = UxUnkownLayer;
         LONG code = 0;
         Call(layer, &IUxLayer::get_LayerType, &type);
         Call(layer, &IUxLayer::get_LayerCode, &code);
-        if (type == UxSystemLayer && code == layerCode) return entity;
-    }
-    return {};
+        return type == UxSystemLayer && code == layerCode;
+    });
 }
 
 bool GetMarkerPosition(IZvApplication* app, LONG layerCode, double* x, double* y) {

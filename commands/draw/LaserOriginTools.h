@@ -26,8 +26,8 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"

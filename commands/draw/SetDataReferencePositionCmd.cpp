@@ -12,15 +12,15 @@ std::unique_ptr<MarkerPositionDialog> MakeReferenceDialog(IZvApplication* app, Q
 
 }  // namespace
 
-const MarkerToolTraits kReferenceTool{kReferenceLayerCode,
-                                      "TechnicsReferncePos",
-                                      "RerfrencePosition",
-                                      473,
-                                      kGroupBox,
-                                      false,
-                                      false,
-                                      true,
-                                      &MakeReferenceDialog};
+const MarkerToolTraits kReferenceTool{.layerCode = kReferenceLayerCode,
+                                      .section = "TechnicsReferncePos",
+                                      .anchorKey = "RerfrencePosition",
+                                      .dialogNumber = 473,
+                                      .extraControl = kGroupBox,
+                                      .hasSelectionBox = false,
+                                      .notifyWhileFollowing = false,
+                                      .announceTopAnchors = true,
+                                      .makeDialog = &MakeReferenceDialog};
 
 com::ComPtr<IUxDbEntity> FindReferenceMarker(IZvApplication* app) {
     return FindPositionMarker(app, kReferenceLayerCode);

@@ -6,19 +6,13 @@
 
 #include "app/shell/program/ProgramSettings.h"
 #include "core/Ux.h"
-#include "platform/com/Runtime.h"
 #include "tests/commands/base/ProbeEntity.h"
+#include "tests/core/CoreTestSupport.h"
 
 namespace {
 
+using core_test::Make;
 using shell::LayerColorByCode;
-
-template <class I>
-com::ComPtr<I> Make(REFCLSID clsid) {
-    com::ComPtr<I> object;
-    EXPECT_EQ(com::CreateInstance(clsid, &object), S_OK);
-    return object;
-}
 
 class MapData : public testing::Test {
 protected:
@@ -82,10 +76,8 @@ protected:
         Layers()->Add(layer.Get());
         return layer;
     }
-    com::ComPtr<IUxGeEntity2d> Point(double x, double y) {
-        auto point = Make<IUxGePoint2d>(CLSID_UxGePoint2d);
-        point->set(x, y);
-        return point.As<IUxGeEntity2d>();
+    static com::ComPtr<IUxGeEntity2d> Point(double x, double y) {
+        return core_test::MakePoint(x, y).As<IUxGeEntity2d>();
     }
 
     com::ComPtr<IZvApplication> app_;
