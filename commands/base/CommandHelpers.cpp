@@ -70,13 +70,20 @@ Offset AlignOffset(LONG type, const Box& ref, const Box& box) {
     const double horizontalCentres = (ref.xMin + ref.xMax) / 2 - (box.xMin + box.xMax) / 2;
     const double verticalCentres = (ref.yMin + ref.yMax) / 2 - (box.yMin + box.yMax) / 2;
     switch (type) {
-        case kAlignLeft: return {ref.xMin - box.xMin, 0.0};
-        case kAlignRight: return {ref.xMax - box.xMax, 0.0};
-        case kAlignTop: return {0.0, ref.yMax - box.yMax};
-        case kAlignBottom: return {0.0, ref.yMin - box.yMin};
-        case kAlignVerticalCentres: return {0.0, verticalCentres};
-        case kAlignHorizontalCentres: return {horizontalCentres, 0.0};
-        default: return {horizontalCentres, verticalCentres};
+    case kAlignLeft:
+        return {ref.xMin - box.xMin, 0.0};
+    case kAlignRight:
+        return {ref.xMax - box.xMax, 0.0};
+    case kAlignTop:
+        return {0.0, ref.yMax - box.yMax};
+    case kAlignBottom:
+        return {0.0, ref.yMin - box.yMin};
+    case kAlignVerticalCentres:
+        return {0.0, verticalCentres};
+    case kAlignHorizontalCentres:
+        return {horizontalCentres, 0.0};
+    default:
+        return {horizontalCentres, verticalCentres};
     }
 }
 

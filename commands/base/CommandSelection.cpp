@@ -197,8 +197,8 @@ size_t NextInPile(const std::vector<size_t>& hits, const std::vector<size_t>& re
 }
 
 // The box or click part of SelectByRubberBox: modes 0 and 2.
-void PickByBoxOrClick(IZvApplication* app, ISelection* selection, double pixelTolerance, double x, double y,
-                      short mode, short toggle, short pickAll, IUxLayer* layer, short insideOnly) {
+void PickByBoxOrClick(IZvApplication* app, ISelection* selection, double pixelTolerance, double x, double y, short mode,
+                      short toggle, short pickAll, IUxLayer* layer, short insideOnly) {
     double resolution = 1.0;
     Call(TransformationOf(app), &IDisplayTransformation::get_Resolution, &resolution);
     const std::optional<PickBox> box = TrackPickBox(app, resolution);
@@ -214,7 +214,7 @@ void PickByBoxOrClick(IZvApplication* app, ISelection* selection, double pixelTo
         const auto entity = FindEntity(shapes.Get(), order[f]);
         if (!entity || !HasGeometry(entity.Get())) continue;
         if (!OnPickableLayer(entity.Get(), layer)) continue;
-        const bool hit = !box        ? HitsPoint(entity.Get(), point.Get(), resolution * pixelTolerance)
+        const bool hit = !box         ? HitsPoint(entity.Get(), point.Get(), resolution * pixelTolerance)
                          : insideOnly ? StrictlyInside(entity.Get(), *box)
                                       : MeetsBox(entity.Get(), *box);
         if (!hit) continue;
@@ -347,8 +347,7 @@ bool FreeInShape(IUxDbEntity* entity) {
     if (!geometry) return true;
     const UXGEOTYPE shape = KindOf(geometry.Get());
     if (shape == UxCircArc2dType || shape == UxEllipArc2dType) return false;
-    return shape != UxCompositeCurve2dType ||
-           CompositeHasNoArcs(As<IUxGeCompositeCurve2d>(geometry.Get()).Get()) != 0;
+    return shape != UxCompositeCurve2dType || CompositeHasNoArcs(As<IUxGeCompositeCurve2d>(geometry.Get()).Get()) != 0;
 }
 
 }  // namespace

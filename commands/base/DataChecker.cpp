@@ -116,7 +116,9 @@ DataChecker::~DataChecker() = default;
 
 void DataChecker::ReadSettings() {
     const shell::ModuleSettings& settings = LibrarySettings();
-    const auto on = [&](const char* key) { return shell::ParseInt(settings.ReadProfileString(kSection, key, "0")) >= 1; };
+    const auto on = [&](const char* key) {
+        return shell::ParseInt(settings.ReadProfileString(kSection, key, "0")) >= 1;
+    };
     LONG flags = 0;
     if (on("overlap")) flags |= kCheckSelfOverlap | kCheckSelfCrossing;
     if (on("selfinter")) flags |= kCheckCoincidentPoints | kCheckCurvesAlong;
@@ -175,7 +177,8 @@ IdList DataChecker::Run() {
             for (const CurveEntry& entry : group.items) curves.emplace_back(entry.curve, entry.id);
     std::vector<PointItem> points;
     for (const auto& group : pointGroups_)
-        if (!onlyCode || group.layerCode == *onlyCode) points.insert(points.end(), group.items.begin(), group.items.end());
+        if (!onlyCode || group.layerCode == *onlyCode)
+            points.insert(points.end(), group.items.begin(), group.items.end());
 
     if (flags_ & kCheckNotClosed) CheckNotClosed(curves);
     if ((flags_ & kCheckCurvesAlong) && curves.size() >= 2) CheckCurvesAlong(curves);
@@ -214,42 +217,37 @@ void DataChecker::CheckNotClosed(std::vector<Candidate>& curves) {
     }
 }
 
-void DataChecker::CheckSelfOverlap(std::vector<Candidate>& curves) {
+template <class Check>
+void DataChecker::ForEachUnreportedPolyline(std::vector<Candidate>& curves, Check&& check) {
     for (size_t index = 0; index < curves.size(); ++index) {
         ShowProgress(index);
         Candidate& c = curves[index];
         if (Reported(c.id)) continue;
-        const ge::Polyline2d* polyline = c.Polyline();
-        if (!polyline) {
+        if (const ge::Polyline2d* polyline = c.Polyline())
+            check(c.id, polyline->points());
+        else
             Report(c.id);
-            continue;
-        }
-        const auto& points = polyline->points();
-        if (const auto j = FindSelfOverlap(points)) {
-            Report(c.id);
-            AddMarker(points[*j - 1], points[*j]);
-        }
     }
 }
 
-void DataChecker::CheckSelfCrossing(std::vector<Candidate>& curves) {
-    for (size_t index = 0; index < curves.size(); ++index) {
-        ShowProgress(index);
-        Candidate& c = curves[index];
-        if (Reported(c.id)) continue;
-        const ge::Polyline2d* polyline = c.Polyline();
-        if (!polyline) {
-            Report(c.id);
-            continue;
+void DataChecker::CheckSelfOverlap(std::vector<Candidate>& curves) {
+    ForEachUnreportedPolyline(curves, [&](LONG id, const std::vector<ge::Point2d>& points) {
+        if (const auto j = FindSelfOverlap(points)) {
+            Report(id);
+            AddMarker(points[*j - 1], points[*j]);
         }
-        const auto& points = polyline->points();
+    });
+}
+
+void DataChecker::CheckSelfCrossing(std::vector<Candidate>& curves) {
+    ForEachUnreportedPolyline(curves, [&](LONG id, const std::vector<ge::Point2d>& points) {
         if (const auto crossing = FindSelfCrossing(points)) {
             const auto [j, k] = *crossing;
             AddMarker(points[j - 1], points[j]);
             AddMarker(points[k], points[k + 1]);
-            Report(c.id);
+            Report(id);
         }
-    }
+    });
 }
 
 void DataChecker::CheckCurvesAlong(std::vector<Candidate>& curves) {

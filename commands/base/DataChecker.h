@@ -95,6 +95,10 @@ private:
     void CheckSelfCrossing(std::vector<Candidate>& curves);
     void CheckTouchingCurves(std::vector<Candidate>& curves);
     void CheckCoincidentPoints(std::vector<PointItem> points);
+    // Runs the check on the cleaned polyline of every curve not reported yet, showing progress;
+    // a curve without one is reported.
+    template <class Check>
+    void ForEachUnreportedPolyline(std::vector<Candidate>& curves, Check&& check);
 
     // The length along a cleaned polyline from its start to its end point.
     static double RunLength(const ge::Polyline2d& polyline);

@@ -6,53 +6,31 @@
 
 namespace kestrix {
 
-com::ComPtr<IUxMap> MapOf(IZvApplication* app) {
-    com::ComPtr<IUxMap> map;
-    Call(app, &IZvApplication::GetMap, map.Put());
-    if (!map) throw com::ComError(E_POINTER, IUxMap::iid);
-    return map;
+namespace {
+
+// The object a getter hands out; a null one is the wrapper's null-object error.
+template <class Out, class Object, class I>
+com::ComPtr<Out> Required(const Object& object, HRESULT (I::*getter)(Out**)) {
+    com::ComPtr<Out> out;
+    Call(object, getter, out.Put());
+    if (!out) throw com::ComError(E_POINTER, Out::iid);
+    return out;
 }
 
+}  // namespace
+
+com::ComPtr<IUxMap> MapOf(IZvApplication* app) { return Required(app, &IZvApplication::GetMap); }
 com::ComPtr<IUxDbObjectTable> ShapeTableOf(IZvApplication* app) {
-    com::ComPtr<IUxDbObjectTable> shapes;
-    Call(MapOf(app), &IUxMap::get_ShapeTable, shapes.Put());
-    if (!shapes) throw com::ComError(E_POINTER, IUxDbObjectTable::iid);
-    return shapes;
+    return Required(MapOf(app), &IUxMap::get_ShapeTable);
 }
-
 com::ComPtr<ISysObjectTable> SystemTableOf(IZvApplication* app) {
-    com::ComPtr<ISysObjectTable> system;
-    Call(MapOf(app), &IUxMap::get_SystemTable, system.Put());
-    if (!system) throw com::ComError(E_POINTER, ISysObjectTable::iid);
-    return system;
+    return Required(MapOf(app), &IUxMap::get_SystemTable);
 }
-
-com::ComPtr<IUxView> ViewOf(IZvApplication* app) {
-    com::ComPtr<IUxView> view;
-    Call(app, &IZvApplication::GetActiveView, view.Put());
-    if (!view) throw com::ComError(E_POINTER, IUxView::iid);
-    return view;
-}
-
-com::ComPtr<ISelection> SelectionOf(IZvApplication* app) {
-    com::ComPtr<ISelection> selection;
-    Call(ViewOf(app), &IUxView::get_Selection, selection.Put());
-    if (!selection) throw com::ComError(E_POINTER, ISelection::iid);
-    return selection;
-}
-
-com::ComPtr<IDisplay> DisplayOf(IZvApplication* app) {
-    com::ComPtr<IDisplay> display;
-    Call(ViewOf(app), &IUxView::get_Display, display.Put());
-    if (!display) throw com::ComError(E_POINTER, IDisplay::iid);
-    return display;
-}
-
+com::ComPtr<IUxView> ViewOf(IZvApplication* app) { return Required(app, &IZvApplication::GetActiveView); }
+com::ComPtr<ISelection> SelectionOf(IZvApplication* app) { return Required(ViewOf(app), &IUxView::get_Selection); }
+com::ComPtr<IDisplay> DisplayOf(IZvApplication* app) { return Required(ViewOf(app), &IUxView::get_Display); }
 com::ComPtr<IDisplayTransformation> TransformationOf(IZvApplication* app) {
-    com::ComPtr<IDisplayTransformation> transformation;
-    Call(DisplayOf(app), &IDisplay::get_DisplayTransform, transformation.Put());
-    if (!transformation) throw com::ComError(E_POINTER, IDisplayTransformation::iid);
-    return transformation;
+    return Required(DisplayOf(app), &IDisplay::get_DisplayTransform);
 }
 
 com::ComPtr<IUxDbEntity> FindEntity(IUxDbObjectTable* shapes, LONG id) {

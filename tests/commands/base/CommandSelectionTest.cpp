@@ -23,9 +23,8 @@ protected:
     // SelectByRubberBox with the rubber box dragged between two map points (equal for a click).
     void Pick(XY from, XY to, short mode, short toggle = 0, short pickAll = 0, short insideOnly = 0,
               IUxLayer* layer = nullptr) {
-        DragWhile(Pixel(from.x, from.y), Pixel(to.x, to.y), [&] {
-            SelectByRubberBox(app_.Get(), 3, from.x, from.y, mode, toggle, pickAll, layer, insideOnly);
-        });
+        DragWhile(Pixel(from.x, from.y), Pixel(to.x, to.y),
+                  [&] { SelectByRubberBox(app_.Get(), 3, from.x, from.y, mode, toggle, pickAll, layer, insideOnly); });
     }
     void Click(XY at, short mode = 0) { Pick(at, at, mode); }
 };
@@ -234,9 +233,9 @@ TEST_F(Selecting, IsSelectionUnlockedRefusesWhatCannotChangeShapeFreely) {
         std::vector<LONG> selected;
         LONG unlocked;
     } cases[] = {
-        {{}, 0},          {{line}, 1},           {{arc}, 0},          {{lines}, 1},
-        {{withArc}, 0},   {{nested}, 0},         {{line, locked}, 0}, {{text}, 0},
-        {{emptyPath}, 1}, {{withPath}, 0},       {{picture, line}, 1}, {{4242}, 1},
+        {{}, 0},          {{line}, 1},     {{arc}, 0},           {{lines}, 1},
+        {{withArc}, 0},   {{nested}, 0},   {{line, locked}, 0},  {{text}, 0},
+        {{emptyPath}, 1}, {{withPath}, 0}, {{picture, line}, 1}, {{4242}, 1},
     };
     for (const auto& c : cases) {
         Select(c.selected);
@@ -245,9 +244,7 @@ TEST_F(Selecting, IsSelectionUnlockedRefusesWhatCannotChangeShapeFreely) {
 }
 
 TEST_F(Selecting, ArrayOutputIsActiveWithMoreThanOneRowOrColumn) {
-    const struct {
-        LONG rows, columns, active;
-    } cases[] = {{1, 1, 0}, {1, 2, 1}, {2, 1, 1}, {3, 4, 1}};
+    const struct { LONG rows, columns, active; } cases[] = {{1, 1, 0}, {1, 2, 1}, {2, 1, 1}, {3, 4, 1}};
     for (const auto& c : cases) {
         map_->put_ArrayRow(c.rows);
         map_->put_Arraycolumn(c.columns);

@@ -51,17 +51,33 @@ struct TransformCase {
 };
 
 const TransformCase kTransforms[] = {
-    {"ScaleAboutTheBase", [](IZvApplication* app, auto&) { return ScaleObjectsWithUndo(app, 0, 0, 2, 4); },
-     {20, 40, 40, 80}, {80, 120, 120, 140}, ChangeType_ModifyGeo},
-    {"RotateAboutTheCentreInDegrees", [](IZvApplication* app, auto&) { return RotateObjectsWithUndo(app, 0, 0, 90); },
-     {-20, -10, 10, 20}, {-35, -30, 40, 60}, ChangeType_ModifyGeo},
+    {"ScaleAboutTheBase",
+     [](IZvApplication* app, auto&) { return ScaleObjectsWithUndo(app, 0, 0, 2, 4); },
+     {20, 40, 40, 80},
+     {80, 120, 120, 140},
+     ChangeType_ModifyGeo},
+    {"RotateAboutTheCentreInDegrees",
+     [](IZvApplication* app, auto&) { return RotateObjectsWithUndo(app, 0, 0, 90); },
+     {-20, -10, 10, 20},
+     {-35, -30, 40, 60},
+     ChangeType_ModifyGeo},
     {"MoveTheListedObjects",
      [](IZvApplication* app, auto& ids) { return MoveObjectsWithUndo(app, ids, 5, -2, TRUE, 1); },
-     {15, 25, 8, 18}, {45, 65, 28, 33}, ChangeType_MoveGeo},
-    {"AlignRightToTheLastSelected", [](IZvApplication* app, auto&) { return AlignSelection(app, kAlignRight); },
-     {50, 60, 10, 20}, {40, 60, 30, 35}, ChangeType_MoveGeo, true},
-    {"AlignCentresToTheLastSelected", [](IZvApplication* app, auto&) { return AlignSelection(app, kAlignCentres); },
-     {45, 55, 27.5, 37.5}, {40, 60, 30, 35}, ChangeType_MoveGeo, true},
+     {15, 25, 8, 18},
+     {45, 65, 28, 33},
+     ChangeType_MoveGeo},
+    {"AlignRightToTheLastSelected",
+     [](IZvApplication* app, auto&) { return AlignSelection(app, kAlignRight); },
+     {50, 60, 10, 20},
+     {40, 60, 30, 35},
+     ChangeType_MoveGeo,
+     true},
+    {"AlignCentresToTheLastSelected",
+     [](IZvApplication* app, auto&) { return AlignSelection(app, kAlignCentres); },
+     {45, 55, 27.5, 37.5},
+     {40, 60, 30, 35},
+     ChangeType_MoveGeo,
+     true},
 };
 
 class EachTransform : public Transforms, public testing::WithParamInterface<TransformCase> {};
@@ -108,9 +124,12 @@ TEST_F(Transforms, AlignTypesLineUpTheBoundsTheirWay) {
         LONG type;
         Box expected;
     } cases[] = {
-        {kAlignLeft, {100, 110, 10, 20}},    {kAlignRight, {100, 110, 10, 20}},
-        {kAlignTop, {10, 20, 80, 90}},       {kAlignBottom, {10, 20, 50, 60}},
-        {kAlignVerticalCentres, {10, 20, 65, 75}}, {kAlignHorizontalCentres, {100, 110, 10, 20}},
+        {kAlignLeft, {100, 110, 10, 20}},
+        {kAlignRight, {100, 110, 10, 20}},
+        {kAlignTop, {10, 20, 80, 90}},
+        {kAlignBottom, {10, 20, 50, 60}},
+        {kAlignVerticalCentres, {10, 20, 65, 75}},
+        {kAlignHorizontalCentres, {100, 110, 10, 20}},
         {kAlignCentres, {100, 110, 65, 75}},
     };
     for (const auto& c : cases) {
@@ -186,13 +205,18 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
 const RefusedCase kRefused[] = {
-    {"ScaleWithALockedObject", {0, 2}, [](IZvApplication* app, auto&) { return ScaleObjectsWithUndo(app, 0, 0, 2, 2); }},
-    {"RotateWithALockedObject", {2, 0},
+    {"ScaleWithALockedObject",
+     {0, 2},
+     [](IZvApplication* app, auto&) { return ScaleObjectsWithUndo(app, 0, 0, 2, 2); }},
+    {"RotateWithALockedObject",
+     {2, 0},
      [](IZvApplication* app, auto&) { return RotateObjectsWithUndo(app, 0, 0, 45); }},
-    {"MoveWithALockedObject", {0, 2},
+    {"MoveWithALockedObject",
+     {0, 2},
      [](IZvApplication* app, auto& ids) { return MoveObjectsWithUndo(app, ids, 3, 3, TRUE, 1); }},
     {"AlignALockedObject", {2, 0, 1}, [](IZvApplication* app, auto&) { return AlignSelection(app, kAlignLeft); }},
-    {"DeleteALockedObject", {2},
+    {"DeleteALockedObject",
+     {2},
      [](IZvApplication* app, auto& ids) {
          com::ComPtr<IUxDbEntity> entity;
          ShapeTableOf(app)->FindObject(ids[0], entity.Put());
@@ -202,8 +226,11 @@ const RefusedCase kRefused[] = {
     {"ScaleToZeroHeight", {0}, [](IZvApplication* app, auto&) { return ScaleObjectsWithUndo(app, 0, 0, 1, 1e-9); }},
     {"ScaleByNaN", {0}, [](IZvApplication* app, auto&) { return ScaleObjectsWithUndo(app, 0, 0, kNaN, 1); }},
     {"ScaleByInfinity", {0}, [](IZvApplication* app, auto&) { return ScaleObjectsWithUndo(app, 0, 0, 1, kInfinity); }},
-    {"MoveWithAnIdThatHasGone", {0, 1},
-     [](IZvApplication* app, auto& ids) { return MoveObjectsWithUndo(app, {ids[0], 4242, ids[1]}, 3, 3, TRUE, 1); }},
+    {"MoveWithAnIdThatHasGone",
+     {0, 1},
+     [](IZvApplication* app, auto& ids) {
+         return MoveObjectsWithUndo(app, {ids[0], 4242, ids[1]}, 3, 3, TRUE, 1);
+     }},
     {"AlignByAnUnknownType", {0, 1}, [](IZvApplication* app, auto&) { return AlignSelection(app, 7); }},
 };
 

@@ -87,7 +87,8 @@ TEST(CleanPolyline, IsNullBelowTwoPointsAndStepsAlongArcs) {
 ge::Point2d SpanPoint(const double (&p)[8], double t) {
     const double s = 1 - t;
     const double w[] = {s * s * s, 3 * t * s * s, 3 * t * t * s, t * t * t};
-    return {w[0] * p[0] + w[1] * p[2] + w[2] * p[4] + w[3] * p[6], w[0] * p[1] + w[1] * p[3] + w[2] * p[5] + w[3] * p[7]};
+    return {w[0] * p[0] + w[1] * p[2] + w[2] * p[4] + w[3] * p[6],
+            w[0] * p[1] + w[1] * p[3] + w[2] * p[5] + w[3] * p[7]};
 }
 
 TEST(FitBezierSpan, BendsTheSpanThroughTheTargetInsideTheSpanOnly) {
@@ -96,7 +97,8 @@ TEST(FitBezierSpan, BendsTheSpanThroughTheTargetInsideTheSpanOnly) {
     const struct {
         double t;
         bool bent;
-    } cases[] = {{0.5, true}, {0.1, true}, {0.93, true}, {0, false}, {1, false}, {-0.5, false}, {1.5, false}, {nan, false}};
+    } cases[] = {{0.5, true}, {0.1, true},   {0.93, true}, {0, false},
+                 {1, false},  {-0.5, false}, {1.5, false}, {nan, false}};
     for (const auto& c : cases) {
         double p1x = 9, p1y = 9, p2x = 9, p2y = 9;
         const bool bent = FitBezierSpanThroughPoint(span[0], span[1], span[2], span[3], span[4], span[5], span[6],

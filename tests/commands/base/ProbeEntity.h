@@ -54,15 +54,25 @@ public:
     HRESULT put_bFill(VARIANT_BOOL newVal) override { return inner_->put_bFill(newVal); }
     HRESULT get_FillMode(LONG* pVal) override { return inner_->get_FillMode(pVal); }
     HRESULT put_FillMode(LONG newVal) override { return inner_->put_FillMode(newVal); }
-    HRESULT Draw(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset) override { return inner_->Draw(pDisplay, pSym, xOffset, yOffset); }
-    HRESULT DrawSelected(IDisplay* pDisplay, IUxSymbol* pSymbol, double xOffset, double yOffset) override { return inner_->DrawSelected(pDisplay, pSymbol, xOffset, yOffset); }
+    HRESULT Draw(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset) override {
+        return inner_->Draw(pDisplay, pSym, xOffset, yOffset);
+    }
+    HRESULT DrawSelected(IDisplay* pDisplay, IUxSymbol* pSymbol, double xOffset, double yOffset) override {
+        return inner_->DrawSelected(pDisplay, pSymbol, xOffset, yOffset);
+    }
     HRESULT GetBound(IUxGeBound2d** pRes) override { return inner_->GetBound(pRes); }
     HRESULT Move(double xOffset, double yOffset) override { return inner_->Move(xOffset, yOffset); }
     HRESULT Rotate(IUxGePoint2d* pPt, double radian) override { return inner_->Rotate(pPt, radian); }
-    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override { return inner_->Scale(pPt, xScale, yScale); }
+    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override {
+        return inner_->Scale(pPt, xScale, yScale);
+    }
     HRESULT mirror(IUxGeLineSeg2d* pMirrorLine) override { return inner_->mirror(pMirrorLine); }
-    HRESULT HitTest(IUxGePoint2d* pHitPt, double tol, VARIANT_BOOL* pRes) override { return inner_->HitTest(pHitPt, tol, pRes); }
-    HRESULT IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) override { return inner_->IsIntersectRect(pBound, pRes); }
+    HRESULT HitTest(IUxGePoint2d* pHitPt, double tol, VARIANT_BOOL* pRes) override {
+        return inner_->HitTest(pHitPt, tol, pRes);
+    }
+    HRESULT IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) override {
+        return inner_->IsIntersectRect(pBound, pRes);
+    }
     HRESULT Convert2BaseEntity(ISet** pSet) override { return inner_->Convert2BaseEntity(pSet); }
     HRESULT Next(VARIANT nIndex, VARIANT_BOOL* pRes) override { return inner_->Next(nIndex, pRes); }
     HRESULT ShowProperty(IZvApplication* pRefApp) override { return inner_->ShowProperty(pRefApp); }
@@ -79,7 +89,10 @@ public:
     HRESULT put_OffsetCWRow(double newVal) override { return inner_->put_OffsetCWRow(newVal); }
     HRESULT get_OffsetCWCol(double* pVal) override { return inner_->get_OffsetCWCol(pVal); }
     HRESULT put_OffsetCWCol(double newVal) override { return inner_->put_OffsetCWCol(newVal); }
-    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double fXRotateCenter, double fYRotateCenter, double fAngle) override { return inner_->Draw2(pDisplay, pSym, xOffset, yOffset, fXRotateCenter, fYRotateCenter, fAngle); }
+    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double fXRotateCenter,
+                  double fYRotateCenter, double fAngle) override {
+        return inner_->Draw2(pDisplay, pSym, xOffset, yOffset, fXRotateCenter, fYRotateCenter, fAngle);
+    }
 
 protected:
     com::ComPtr<IUxDbEntity> inner_;
