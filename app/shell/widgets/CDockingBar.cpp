@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/widgets/WidgetPainting.h"
 
 namespace shell {
 
@@ -136,13 +137,7 @@ void CDockingBar::LayoutBody() {
 
 void CDockingBar::PaintEdge(QPainter& painter) const {
     const QRect edge = EdgeRect();
-    if (edge.isEmpty()) return;
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
-    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), 1), light);
-    painter.fillRect(QRect(edge.left(), edge.top(), 1, edge.height()), light);
-    painter.fillRect(QRect(edge.left(), edge.bottom(), edge.width(), 1), dark);
-    painter.fillRect(QRect(edge.right(), edge.top(), 1, edge.height()), dark);
+    if (!edge.isEmpty()) DrawEdge3d(painter, edge, palette(), true);
 }
 
 void CDockingBar::DockingChanged() {

@@ -5,29 +5,16 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/shell/widgets/WidgetPainting.h"
+
 namespace shell {
 
 namespace {
-
-QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 // A rectangle shrunk by the insets on each side, as a Windows rectangle shrinks (its right and
 // bottom edges lie outside it).
 QRect Inset(const QRect& rect, int left, int top, int right, int bottom) {
     return QRect(QPoint(rect.left() + left, rect.top() + top), QPoint(rect.right() - right, rect.bottom() - bottom));
-}
-
-// A one-pixel soft edge: light above and left, dark below and right when raised; the other way
-// round when sunken.
-void DrawSoftEdge(QPainter& painter, const QRect& rect, const QPalette& colors, bool raised) {
-    const QColor light = colors.color(QPalette::Light);
-    const QColor dark = colors.color(QPalette::Dark);
-    const QColor& topLeft = raised ? light : dark;
-    const QColor& bottomRight = raised ? dark : light;
-    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
-    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
-    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
-    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
 }  // namespace
@@ -123,11 +110,11 @@ void CFlatToolBar::paintEvent(QPaintEvent* event) {
         painter.fillRect(Inset(ButtonRect(index), 4, 4, 4, 4), FromColorRef(colors_[static_cast<size_t>(index)]));
     if (pressed_ >= 0 && pressed_ < count) {
         const QRect button = ButtonRect(pressed_);
-        DrawSoftEdge(painter, button, palette(), false);
+        DrawEdge3d(painter, button, palette(), false);
         painter.fillRect(Inset(button, 4, 4, 4, 4), FromColorRef(colors_[static_cast<size_t>(pressed_)]));
     } else if (pressed_ == -1 && hover_ >= 0 && hover_ < count) {
         const QRect button = ButtonRect(hover_);
-        DrawSoftEdge(painter, button, palette(), true);
+        DrawEdge3d(painter, button, palette(), true);
         painter.fillRect(Inset(button, 4, 4, 5, 4), FromColorRef(colors_[static_cast<size_t>(hover_)]));
     }
 }

@@ -14,6 +14,7 @@
 #include "app/shell/localisation/ControlNumbers.h"
 #include "app/shell/settings/NumberText.h"
 #include "app/shell/widgets/GridPictures.h"
+#include "app/shell/widgets/WidgetPainting.h"
 
 namespace shell {
 
@@ -21,8 +22,6 @@ namespace {
 
 const QColor kSelectedBackground(0, 128, 255);
 const QColor kBackground(255, 255, 255);
-
-QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 // Every cell is painted by the control itself.
 class GridCellDelegate : public QStyledItemDelegate {

@@ -7,19 +7,9 @@
 
 #include "app/shell/localisation/ControlNumbers.h"
 #include "app/shell/widgets/SortOrder.h"
+#include "app/shell/widgets/WidgetPainting.h"
 
 namespace shell {
-
-namespace {
-
-uint32_t ToColorRef(const QColor& color) {
-    return static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
-           static_cast<uint32_t>(color.blue()) << 16;
-}
-
-QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
-}  // namespace
 
 CSortListCtrl::CSortListCtrl(QWidget* parent) : ReportList(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
