@@ -4,6 +4,8 @@
 // and not part of the type library: whatever does not answer is asked for its bound object.
 #include "core/interfaces/GeometryInterfaces.h"
 
+struct IUxDbEntity;
+
 // A geometry's box: the one its boundBlock hands out.
 struct IUxGeExtent : IUnknown {
     COM_INTERFACE(IUxGeExtent, IUnknown, 0xD7A8DC24, 0x8DA4, 0x437D, 0xA1, 0x86, 0x20, 0x8E, 0x9A, 0x0A, 0x25, 0xF3);
@@ -24,4 +26,28 @@ struct IUxDbEntityExtent : IUnknown {
 
 protected:
     ~IUxDbEntityExtent() = default;
+};
+
+// Told of each entity of a drawing-order walk.
+struct IUxEntityVisitor {
+    // The extent interface is the entity's own, or null where it has none.
+    virtual void Visit(LONG id, IUxDbEntity* entity, IUxDbEntityExtent* extent) = 0;
+
+protected:
+    ~IUxEntityVisitor() = default;
+};
+
+// The drawing order walked in place, for the redraw that visits every entity many times a second:
+// no ID lookup and no reference taken per entity.
+struct IUxDrawingOrderWalk : IUnknown {
+    COM_INTERFACE(IUxDrawingOrderWalk, IUnknown, 0x3E0F6B52, 0x1C7A, 0x4D8E, 0x9B, 0x41, 0x6A, 0x25, 0xE3, 0x90, 0x7C,
+                  0x1D);
+    // Whether GetBound would report an extent; stops at the first entity that gives one.
+    virtual bool HasExtent() = 0;
+    // Each entry in order with the entity GetObject(GetID(index)) gives. The visitor must not
+    // change the table.
+    virtual void Walk(IUxEntityVisitor& visitor) = 0;
+
+protected:
+    ~IUxDrawingOrderWalk() = default;
 };

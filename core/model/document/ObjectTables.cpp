@@ -227,13 +227,16 @@ HRESULT SysObjectTable::Remove(LONG nID) {
 
 void SysObjectTable::AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity) {
     const auto [indexed, added] = byId_.try_emplace(id, IdEntry{entity.Get(), 0});
+    // The entity holds the interface alive as long as the entry holds the entity.
+    com::ComPtr<IUxDbEntityExtent> extent;
+    entity->QueryInterface(IUxDbEntityExtent::iid, extent.PutVoid());
     try {
-        entries_.push_back({type, id, entity});
+        entries_.push_back({type, id, entity, extent.Get()});
     } catch (...) {
         if (added) byId_.erase(indexed);
         throw;
     }
-    ++indexed->second.count;
+    if (++indexed->second.count == 2) ++repeatedIds_;
 }
 
 void SysObjectTable::ReindexAfterChange(LONG id, bool removed) {
@@ -243,6 +246,7 @@ void SysObjectTable::ReindexAfterChange(LONG id, bool removed) {
         byId_.erase(indexed);
         return;
     }
+    if (removed && indexed->second.count == 1) --repeatedIds_;
     // Only an ID that stands more than once can have another first entry now.
     if (indexed->second.count < 2 && !removed) return;
     const auto first = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
@@ -280,6 +284,7 @@ HRESULT SysObjectTable::GetID(LONG nIndex, LONG* pRes) {
 HRESULT SysObjectTable::Clear() {
     entries_.clear();
     byId_.clear();
+    repeatedIds_ = 0;
     removedPlaces_.clear();
     NoteChange(ChangeType_DeleteGeo);
     return S_OK;
@@ -292,12 +297,36 @@ HRESULT SysObjectTable::GetBound(double* XMin, double* XMax, double* YMin, doubl
     *pRes = VARIANT_FALSE;
     BoxUnion bounds;
     for (const Entry& entry : entries_) {
-        if (entry.type != UxDbGeometryType || !OnFeatureLayerOrNone(entry.entity.Get())) continue;
         Box box;
-        if (ReadArrayExtent(entry.entity.Get(), &box)) bounds.Add(box);
+        if (ExtentOf(entry, &box)) bounds.Add(box);
     }
     if (bounds.Any()) lastBound_ = bounds.Result();
     return ReportBound(lastBound_, bounds.Any(), XMin, XMax, YMin, YMax, pRes);
+}
+
+bool SysObjectTable::ExtentOf(const Entry& entry, Box* box) {
+    if (entry.type != UxDbGeometryType || !OnFeatureLayerOrNone(entry.entity.Get())) return false;
+    if (!entry.extent) return ReadArrayExtent(entry.entity.Get(), box);
+    return entry.extent->GetArrayExtent(&box->xMin, &box->xMax, &box->yMin, &box->yMax) == S_OK;
+}
+
+bool SysObjectTable::HasExtent() {
+    Box box;
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) { return ExtentOf(entry, &box); });
+}
+
+void SysObjectTable::Walk(IUxEntityVisitor& visitor) {
+    // By index, so that a visitor that breaks the rule and adds an entry does not walk on freed memory.
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        const Entry& entry = entries_[index];
+        if (repeatedIds_ == 0) {
+            visitor.Visit(entry.id, entry.entity.Get(), entry.extent);
+            continue;
+        }
+        // An ID that stands twice shows its first entry's entity in both places.
+        IUxDbEntity* shown = byId_.at(entry.id).entity;
+        visitor.Visit(entry.id, shown, shown == entry.entity.Get() ? entry.extent : nullptr);
+    }
 }
 
 HRESULT SysObjectTable::RemoveTo(LONG ObjectID, LONG nNewIndex) {
@@ -334,6 +363,7 @@ HRESULT SysObjectTable::ShutDown() {
     map_ = nullptr;
     entries_.clear();
     byId_.clear();
+    repeatedIds_ = 0;
     removedPlaces_.clear();
     return S_OK;
 }

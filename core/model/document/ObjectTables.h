@@ -4,6 +4,7 @@
 
 #include "core/geometry/BoxUnion.h"
 #include "core/interfaces/DocumentInternals.h"
+#include "core/interfaces/ExtentInterfaces.h"
 #include "core/base/UxModule.h"
 #include "platform/com/ComPtr.h"
 
@@ -55,7 +56,8 @@ private:
 };
 
 // The entities drawn and stored on their own, in drawing order (also the machining order).
-class SysObjectTable : public UxObject<ISysObjectTable, IObjectTableInternals, IDrawingOrderMemory> {
+class SysObjectTable
+    : public UxObject<ISysObjectTable, IObjectTableInternals, IDrawingOrderMemory, IUxDrawingOrderWalk> {
 public:
     // ISysObjectTable
     HRESULT Add(LONG nOID, LONG nType, LONG* pRes) override;
@@ -77,11 +79,16 @@ public:
     // IDrawingOrderMemory
     HRESULT GetRemovedPlace(LONG id, LONG* index, ULONGLONG* sequence) override;
 
+    // IUxDrawingOrderWalk
+    bool HasExtent() override;
+    void Walk(IUxEntityVisitor& visitor) override;
+
 private:
     struct Entry {
         LONG type;
         LONG id;
         com::ComPtr<IUxDbEntity> entity;
+        IUxDbEntityExtent* extent;  // the entity's own interface, asked for once
     };
     struct RemovedPlace {
         LONG index;
@@ -100,9 +107,13 @@ private:
     void ReindexAfterChange(LONG id, bool removed);
 
     void NoteChange(MapChangeType change) const;
+    // The entry's part of the drawing's extent: only geometry on feature layers or none counts.
+    static bool ExtentOf(const Entry& entry, Box* box);
 
     std::vector<Entry> entries_;
     std::unordered_map<LONG, IdEntry> byId_;
+    // How many IDs stand more than once: only then can an entry show another entry's entity.
+    size_t repeatedIds_ = 0;
     Box lastBound_{0, 0, 0, 0};
     IUxMap* map_ = nullptr;
     // Only IDs that are out of the drawing order: an ID added again is forgotten.

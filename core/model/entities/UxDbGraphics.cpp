@@ -30,7 +30,7 @@ std::optional<ge::Point2d> CoordinatesOf(IUxGePoint2d* point) {
 
 HRESULT UxDbGraphics::FinalConstruct() {
     return com::GuardCall([&] {
-        geometry_ = CreateGeometryByType(UxPointEnt2dType);
+        SetGeometry(CreateGeometryByType(UxPointEnt2dType));
         const auto attributes = com::MakeObject<ExternAttrib>();
         if (!geometry_ || !attributes) return E_OUTOFMEMORY;
         attributes_ = com::ComPtr<IExternAttrib>(attributes.Get());
@@ -45,7 +45,7 @@ HRESULT UxDbGraphics::get_type(UXDBTYPE* pVal) { return Get(UxDbGeometryType, pV
 HRESULT UxDbGraphics::get_Geometry(IUxGeEntity2d** pVal) { return geometry_.CopyTo(pVal); }
 
 HRESULT UxDbGraphics::put_Geometry(IUxGeEntity2d* newVal) {
-    if (newVal) geometry_ = com::ComPtr<IUxGeEntity2d>(newVal);
+    if (newVal) SetGeometry(com::ComPtr<IUxGeEntity2d>(newVal));
     return S_OK;
 }
 
@@ -59,7 +59,18 @@ HRESULT UxDbGraphics::GetBound(IUxGeBound2d** pRes) {
     return S_OK;
 }
 
-bool UxDbGraphics::ReadOwnExtent(Box* box) { return ReadGeometryExtent(geometry_.Get(), box); }
+bool UxDbGraphics::ReadOwnExtent(Box* box) {
+    if (!geometryExtent_) return ReadGeometryExtent(geometry_.Get(), box);
+    return geometryExtent_->GetExtent(&box->xMin, &box->xMax, &box->yMin, &box->yMax) == S_OK;
+}
+
+void UxDbGraphics::SetGeometry(com::ComPtr<IUxGeEntity2d> geometry) {
+    geometry_ = std::move(geometry);
+    // The geometry holds the interface alive as long as the entity holds the geometry.
+    com::ComPtr<IUxGeExtent> extent;
+    if (geometry_) geometry_->QueryInterface(IUxGeExtent::iid, extent.PutVoid());
+    geometryExtent_ = extent.Get();
+}
 
 template <class Change>
 void UxDbGraphics::ForEachLeadPoint(Change&& change) {
@@ -264,7 +275,7 @@ HRESULT UxDbGraphics::CopyOwnedState(OwnedState* copy) const {
 void UxDbGraphics::TakeOwnedState(OwnedState state) {
     state_ = state.common;
     technics_ = std::move(state.technics);
-    geometry_ = std::move(state.geometry);
+    SetGeometry(std::move(state.geometry));
     attributes_ = std::move(state.attributes);
 }
 

@@ -108,7 +108,11 @@ private:
     void WriteRecord(RecordWriter& writer, IPersistObject* geometry) const;
     static void ReadRecord(RecordReader& reader, LONG version, OwnedState* state);
 
+    // Every change of the geometry goes through here, so that its box interface stays its own.
+    void SetGeometry(com::ComPtr<IUxGeEntity2d> geometry);
+
     com::ComPtr<IUxGeEntity2d> geometry_;
+    IUxGeExtent* geometryExtent_ = nullptr;  // the geometry's, asked for once; redraws read it
     TechnicsState technics_;
 };
 

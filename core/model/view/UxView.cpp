@@ -85,36 +85,95 @@ void DrawArrayCopy(IUxDbEntity* entity, IDisplay* display, const CopyStyle& styl
     if (technics) technics->put_ImportPointParam(param);
 }
 
-// Culls by the bound, thins runs of sub-pixel entities (three of every four are left out) and
-// draws the rest that reach into the clip. The thinning counts as in a redraw of the whole view,
-// so that a clipped redraw draws the same entities there as a whole one.
-void DrawEntity(PaintRun& run, IUxDbEntity* entity, const CopyStyle& style) {
+// Where an entity's box puts it in a run.
+struct Placement {
+    bool seen = false;   // it reaches into the clip
+    bool small = false;  // under a pixel both ways
+};
+
+// Culls by the bound: false for an entity that neither shows nor changes the thinning count, which
+// its layer then need not be asked about.
+bool Place(const PaintRun& run, IUxDbEntity* entity, IUxDbEntityExtent* extent, const CopyStyle& style,
+           Placement* placement) {
     Box box;
-    if (!ReadArrayExtent(entity, &box)) return;
+    if (extent ? extent->GetArrayExtent(&box.xMin, &box.xMax, &box.yMin, &box.yMax) != S_OK
+               : !ReadArrayExtent(entity, &box)) {
+        return false;
+    }
     box = Box{box.xMin + style.x, box.xMax + style.x, box.yMin + style.y, box.yMax + style.y};
-    if (!Meets(box, run.fitted)) return;
-    const bool seen = !run.clipped || Meets(box, run.clip);
-    const bool small = run.resolution > 0 && (box.xMax - box.xMin) / run.resolution < 1.0 &&
+    if (!Meets(box, run.fitted)) return false;
+    placement->seen = !run.clipped || Meets(box, run.clip);
+    placement->small = run.resolution > 0 && (box.xMax - box.xMin) / run.resolution < 1.0 &&
                        (box.yMax - box.yMin) / run.resolution < 1.0;
     // Out of the clip, only what the count does matters: an entity of some size leaves a count of
     // 0 as it is, whether or not it is a point or composite.
-    if (!seen && !small && run.skippedSmall == 0) return;
+    return placement->seen || placement->small || run.skippedSmall != 0;
+}
+
+// Thins runs of sub-pixel entities (three of every four are left out) and draws the rest that
+// reach into the clip. The thinning counts as in a redraw of the whole view, so that a clipped
+// redraw draws the same entities there as a whole one.
+void DrawEntity(PaintRun& run, IUxDbEntity* entity, const Placement& placement, const CopyStyle& style) {
     if (IsPointOrComposite(entity)) {
-        if (seen) entity->Draw(run.display, style.arraySymbol, style.x, style.y);
+        if (placement.seen) entity->Draw(run.display, style.arraySymbol, style.x, style.y);
         return;
     }
-    if (run.skippedSmall < 3 && small) {
+    if (run.skippedSmall < 3 && placement.small) {
         ++run.skippedSmall;
         return;
     }
     run.skippedSmall = 0;
-    if (!seen) return;
+    if (!placement.seen) return;
     if (style.arraySymbol) {
         DrawArrayCopy(entity, run.display, style);
     } else {
         entity->Draw(run.display, nullptr, style.x, style.y);
     }
 }
+
+// Draws the entities of one copy of the drawing in their order, on the visible layers.
+class CopyPainter final : public IUxEntityVisitor {
+public:
+    // Leaves out the sorted IDs of `skipped` (the selection draws those itself).
+    CopyPainter(PaintRun& run, const CopyStyle& style, const std::vector<LONG>* skipped, bool systemLayersShown)
+        : run_(run), style_(style), skipped_(skipped), systemLayersShown_(systemLayersShown) {}
+
+    void Visit(LONG id, IUxDbEntity* entity, IUxDbEntityExtent* extent) override {
+        if (!entity || (skipped_ && std::binary_search(skipped_->begin(), skipped_->end(), id))) return;
+        // Most entities of a clipped redraw lie outside the clip: their layers are asked only
+        // until a feature has been seen.
+        Placement placement;
+        const bool placed = Place(run_, entity, extent, style_, &placement);
+        if (!placed && sawFeature_) return;
+        com::ComPtr<IUxLayer> layer;
+        entity->get_Layer(layer.Put());
+        if (!layer) return;
+        // Neighbours in the drawing order mostly share a layer.
+        if (layer.Get() != lastLayer_) {
+            lastLayer_ = layer.Get();
+            UxLayerType type = UxUnkownLayer;
+            VARIANT_BOOL visible = VARIANT_FALSE;
+            layer->get_LayerType(&type);
+            layer->get_Visible(&visible);
+            feature_ = type == UxFeatureLayer;
+            drawn_ = visible && (feature_ || systemLayersShown_);
+        }
+        sawFeature_ = sawFeature_ || feature_;
+        if (drawn_ && placed) DrawEntity(run_, entity, placement, style_);
+    }
+
+    bool SawFeature() const { return sawFeature_; }
+
+private:
+    PaintRun& run_;
+    const CopyStyle& style_;
+    const std::vector<LONG>* skipped_;
+    bool systemLayersShown_;
+    IUxLayer* lastLayer_ = nullptr;
+    bool feature_ = false;
+    bool drawn_ = false;
+    bool sawFeature_ = false;
+};
 
 void DrawOutline(IDisplay* display, IUxSymbol* symbol, const Box& box, double x, double y) {
     auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
@@ -206,18 +265,26 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
     if (application_) application_->GetMap(map.Put());
     if (!map) return;
     com::ComPtr<ISysObjectTable> system;
-    com::ComPtr<IUxGeBound2d> mapBound;
     map->get_SystemTable(system.Put());
-    map->GetBound(mapBound.Put());
     LONG count = 0;
     if (system) system->get_Count(&count);
-    Box extent;
-    if (count == 0 || !SUCCEEDED(ReadBox(mapBound.Get(), &extent))) return;
-    VARIANT_BOOL simple = VARIANT_FALSE;
-    map->get_IsSimpleDrawArray(&simple);
+    if (count == 0) return;
+    const auto walk = system.As<IUxDrawingOrderWalk>();
     ArrayGrid grid;
     map->GetArrayOffsetCfg(&grid.rows, &grid.columns, &grid.rowOffset, &grid.columnOffset, &grid.offsetCWRow,
                            &grid.offsetCWCol);
+    // A drawing without an extent shows nothing. Only copies of an array need the extent's size,
+    // and working it out visits every entity: a single copy asks only whether there is one.
+    Box extent;
+    if (walk && grid.rows <= 1 && grid.columns <= 1) {
+        if (!walk->HasExtent()) return;
+    } else {
+        com::ComPtr<IUxGeBound2d> mapBound;
+        map->GetBound(mapBound.Put());
+        if (!SUCCEEDED(ReadBox(mapBound.Get(), &extent))) return;
+    }
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    map->get_IsSimpleDrawArray(&simple);
     com::ComPtr<ISystemEnvironment> environment;
     application_->GetSystemEnvironment(environment.Put());
     com::ComPtr<IUxSymbol> simpleSymbol, arraySymbol;
@@ -259,25 +326,19 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
             style.y = offset.dy;
             style.arraySymbol = first ? nullptr : arraySymbol.Get();
             if (first || !simple) {
-                for (LONG index = 0; index < count; ++index) {
-                    LONG id = -1;
-                    system->GetID(index, &id);
-                    if (first && std::binary_search(selected.begin(), selected.end(), id)) continue;
-                    com::ComPtr<IUxDbEntity> entity;
-                    system->GetObject(id, entity.Put());
-                    com::ComPtr<IUxLayer> layer;
-                    if (entity) entity->get_Layer(layer.Put());
-                    if (!layer) continue;
-                    UxLayerType type = UxUnkownLayer;
-                    VARIANT_BOOL visible = VARIANT_FALSE;
-                    layer->get_LayerType(&type);
-                    layer->get_Visible(&visible);
-                    const bool feature = type == UxFeatureLayer;
-                    content = content || feature;
-                    if (visible && (feature || (first && !systemLayersHidden_))) {
-                        DrawEntity(run, entity.Get(), style);
+                CopyPainter painter(run, style, first ? &selected : nullptr, first && !systemLayersHidden_);
+                if (walk) {
+                    walk->Walk(painter);
+                } else {
+                    for (LONG index = 0; index < count; ++index) {
+                        LONG id = -1;
+                        system->GetID(index, &id);
+                        com::ComPtr<IUxDbEntity> entity;
+                        system->GetObject(id, entity.Put());
+                        painter.Visit(id, entity.Get(), nullptr);
                     }
                 }
+                content = content || painter.SawFeature();
             }
             if (simple && !first && content) DrawOutline(display_.Get(), simpleSymbol.Get(), extent, style.x, style.y);
         }

@@ -91,6 +91,33 @@ TEST_F(ViewPainting, RunsOfSubPixelEntitiesAreThinned) {
     EXPECT_EQ(drawn, (std::vector<size_t>{0, 0, 0, 1, 0}));
 }
 
+// A paint clipped to part of the window draws what reaches into the clip, and thins as the paint
+// of the whole window does: the fourth tiny entity is drawn in both.
+TEST_F(ViewPainting, AClippedPaintDrawsWhatReachesTheClipAndThinsAsAWholeOne) {
+    std::vector<com::ComPtr<FakeEntity>> tiny(4);
+    for (int i = 0; i < 4; ++i) AddBox(feature_.Get(), 10 + i * 30, 50, 0.1, 0.1, &tiny[i]);
+    com::ComPtr<FakeEntity> far;
+    AddBox(feature_.Get(), 150, 40, 10, 10, &far);
+    window_.canvas.dc.IntersectClipRect(95, 0, 105, 100);
+    Paint();
+    std::vector<size_t> drawn;
+    for (const auto& entity : tiny) drawn.push_back(entity->draws.size());
+    EXPECT_EQ(drawn, (std::vector<size_t>{0, 0, 0, 1}));
+    EXPECT_TRUE(far->draws.empty());
+}
+
+// Entities on system layers alone give the drawing no extent, and a drawing without one shows nothing.
+TEST_F(ViewPainting, ADrawingOfSystemLayerEntitiesAloneShowsNothing) {
+    com::ComPtr<FakeEntity> marker, shape;
+    AddBox(system_layer_.Get(), 10, 10, 10, 10, &marker);
+    Paint();
+    EXPECT_TRUE(marker->draws.empty());
+    AddBox(feature_.Get(), 50, 10, 10, 10, &shape);
+    Paint();
+    EXPECT_EQ(OffsetsOf(*marker), (Offsets{{0, 0}}));
+    EXPECT_EQ(OffsetsOf(*shape), (Offsets{{0, 0}}));
+}
+
 TEST_F(ViewPainting, PrintingDrawsNoSelectionAndNeedsNoWindow) {
     com::ComPtr<FakeEntity> plain, chosen;
     AddBox(feature_.Get(), 10, 10, 10, 10, &plain);
