@@ -41,21 +41,25 @@ com::ComPtr<IUxDbEntity> FindEntity(IUxDbObjectTable* shapes, LONG id) {
     return entity;
 }
 
-IdList DrawingOrder(ISysObjectTable* system) {
-    LONG count = 0;
-    Call(system, &ISysObjectTable::get_Count, &count);
-    IdList ids(static_cast<size_t>(std::max<LONG>(count, 0)));
-    for (LONG index = 0; index < count; ++index) Call(system, &ISysObjectTable::GetID, index, &ids[index]);
+namespace {
+
+// The ids of a list object: its count, then each by index.
+template <class List, class I>
+IdList ReadIds(List* list, HRESULT (I::*count)(LONG*), HRESULT (I::*at)(LONG, LONG*)) {
+    LONG n = 0;
+    Call(list, count, &n);
+    IdList ids(static_cast<size_t>(std::max<LONG>(n, 0)));
+    for (LONG index = 0; index < n; ++index) Call(list, at, index, &ids[index]);
     return ids;
 }
 
-IdList SelectedIds(ISelection* selection) {
-    LONG count = 0;
-    Call(selection, &ISelection::get_Count, &count);
-    IdList ids(static_cast<size_t>(std::max<LONG>(count, 0)));
-    for (LONG index = 0; index < count; ++index) Call(selection, &ISelection::GetSelect, index, &ids[index]);
-    return ids;
+}  // namespace
+
+IdList DrawingOrder(ISysObjectTable* system) {
+    return ReadIds(system, &ISysObjectTable::get_Count, &ISysObjectTable::GetID);
 }
+
+IdList SelectedIds(ISelection* selection) { return ReadIds(selection, &ISelection::get_Count, &ISelection::GetSelect); }
 
 com::ComPtr<IArrayLong> NewIdList(const IdList& ids) {
     auto list = CreateCoreObject<IArrayLong>(CLSID_ArrayLong);
@@ -63,14 +67,7 @@ com::ComPtr<IArrayLong> NewIdList(const IdList& ids) {
     return list;
 }
 
-IdList IdsOf(IArrayLong* ids) {
-    if (!ids) return {};
-    LONG count = 0;
-    Call(ids, &IArrayLong::GetCount, &count);
-    IdList values(static_cast<size_t>(std::max<LONG>(count, 0)));
-    for (LONG index = 0; index < count; ++index) Call(ids, &IArrayLong::GetAt, index, &values[index]);
-    return values;
-}
+IdList IdsOf(IArrayLong* ids) { return ids ? ReadIds(ids, &IArrayLong::GetCount, &IArrayLong::GetAt) : IdList{}; }
 
 com::ComPtr<IUxLayer> LayerOf(IUxDbEntity* entity) {
     com::ComPtr<IUxLayer> layer;
