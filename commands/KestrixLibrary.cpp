@@ -2,8 +2,13 @@
 // ends the library's module, and the exports built from its class table.
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/Create3PointArcCmd.h"
 #include "commands/draw/LaserOriginTools.h"
+#include "commands/draw/NewBezierCurveCmd.h"
 #include "commands/draw/NewCreateLineCmd.h"
+#include "commands/draw/NewEllipseCmd.h"
+#include "commands/draw/NewEnvelopeCmd.h"
+#include "commands/draw/NewMarkerCmd.h"
 #include "commands/draw/SetDataReferencePositionCmd.h"
 
 namespace kestrix {
@@ -14,7 +19,12 @@ namespace {
 // their creators are joined to it here.
 const BuiltClass kBuiltClasses[] = {
     {&CLSID_MoveLaserOrgPositionCmd, &com::CreateObject<MoveLaserOrgPositionCmd>},
+    {&CLSID_NewBezierCurveCmd, &com::CreateObject<NewBezierCurveCmd>},
     {&CLSID_NewCreateLineCmd, &com::CreateObject<NewCreateLineCmd>},
+    {&CLSID_NewEllipseCmd, &com::CreateObject<NewEllipseCmd>},
+    {&CLSID_NewEnvelopeCmd, &com::CreateObject<NewEnvelopeCmd>},
+    {&CLSID_NewMarkerCmd, &com::CreateObject<NewMarkerCmd>},
+    {&CLSID_Create3PointArcCmd, &com::CreateObject<Create3PointArcCmd>},
     {&CLSID_SimpleMoveLaserOrgPositionCmd, &com::CreateObject<SimpleMoveLaserOrgPositionCmd>},
     {&CLSID_SetDataReferencePositionCmd, &com::CreateObject<SetDataReferencePositionCmd>},
 };

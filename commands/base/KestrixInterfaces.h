@@ -3,14 +3,67 @@
 // the main program sets a command up beyond ICommand and ITool. A class's interface is declared here
 // when the class is built.
 #include "commands/base/KestrixIdentifiers.h"
+#include "core/interfaces/DeviceHandles.h"
 #include "platform/com/Interfaces.h"
 
-// The line and polyline tool.
+// The line and polyline tool. SetIsSimpleLine switches between finishing a line at its second
+// point (TRUE) and collecting points until the operator finishes (FALSE).
 struct INewCreateLineCmd : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_INewCreateLineCmd);
+    virtual HRESULT SetIsSimpleLine(VARIANT_BOOL bIsSimpleLine) = 0;
+    // The rubber band's colour (0x00BBGGRR) for the next line started.
+    virtual HRESULT get_FeedbackLineColor(OLE_COLOR* pVal) = 0;
+    virtual HRESULT put_FeedbackLineColor(OLE_COLOR newVal) = 0;
 
 protected:
     ~INewCreateLineCmd() = default;
+};
+
+// The Bezier curve tool, the ellipse tool and the rectangle tool: the colour of their rubber bands.
+struct INewBezierCurveCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_INewBezierCurveCmd);
+    virtual HRESULT get_FeedbackLineColor(OLE_COLOR* pVal) = 0;
+    virtual HRESULT put_FeedbackLineColor(OLE_COLOR newVal) = 0;
+
+protected:
+    ~INewBezierCurveCmd() = default;
+};
+
+struct INewEllipseCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_INewEllipseCmd);
+    virtual HRESULT get_FeedbackLineColor(OLE_COLOR* pVal) = 0;
+    virtual HRESULT put_FeedbackLineColor(OLE_COLOR newVal) = 0;
+
+protected:
+    ~INewEllipseCmd() = default;
+};
+
+struct INewEnvelopeCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_INewEnvelopeCmd);
+    virtual HRESULT get_FeedbackLineColor(OLE_COLOR* pVal) = 0;
+    virtual HRESULT put_FeedbackLineColor(OLE_COLOR newVal) = 0;
+
+protected:
+    ~INewEnvelopeCmd() = default;
+};
+
+// The marker tool: a full view refresh after each marker, and the layer that receives them (null,
+// or an object that is no layer, for the map's current layer).
+struct INewMarkerCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_INewMarkerCmd);
+    virtual HRESULT RefreshAll(VARIANT_BOOL bRefreshAll) = 0;
+    virtual HRESULT SetLayer(IUnknown* pLayer) = 0;
+
+protected:
+    ~INewMarkerCmd() = default;
+};
+
+// The three-point arc tool has no methods of its own.
+struct ICreate3PointArcCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICreate3PointArcCmd);
+
+protected:
+    ~ICreate3PointArcCmd() = default;
 };
 
 // The laser-origin tool; RemoveEvent leaves the map's events, as Exit does.
