@@ -178,8 +178,11 @@ TEST_F(SortListTest, ColumnsChangeEveryRecord) {
 
 TEST_F(SortListTest, SpaceIsSwallowed) {
     Fill({"1", "2"});
-    list_.selectRow(1);
+    // A list selects its current item on Space; this one never sees the key.
+    list_.clearSelection();
+    list_.selectionModel()->setCurrentIndex(list_.model()->index(1, 0), QItemSelectionModel::NoUpdate);
     QTest::keyClick(&list_, Qt::Key_Space);
+    EXPECT_TRUE(list_.selectionModel()->selectedRows().isEmpty());
     QTest::keyClick(&list_, Qt::Key_Up);
     EXPECT_EQ(list_.currentRow(), 0);
 }
