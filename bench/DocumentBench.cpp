@@ -132,6 +132,10 @@ void SaveProject(benchmark::State& state) {
     const com::Bstr name(file.u16string());
     auto app = NewApplication();
     FillWithLines(app.Get(), static_cast<LONG>(state.range(0)));
+    // Once untimed: the first save of a process takes its buffer's memory fresh from the system
+    // (see OpenProject).
+    VARIANT_BOOL warmed = VARIANT_FALSE;
+    app->WriteFile(name, nullptr, 1000, &warmed);
     MemoryWatch memory;
     memory.Start();
     for (auto _ : state) {
@@ -160,6 +164,11 @@ void OpenProject(benchmark::State& state) {
         if (!written) return state.SkipWithError("the project was not written");
     }
     com::ComPtr<IZvApplication> reader = NewApplication();
+    // Once untimed: the first project a process opens takes its memory fresh from the system, and
+    // on a loaded virtual machine those page faults cost more than the reading itself, which hides
+    // how the reading grows with the size.
+    VARIANT_BOOL warmed = VARIANT_FALSE;
+    reader->ReadFile(name, nullptr, 1000, &warmed);
     MemoryWatch memory;
     memory.Start();
     for (auto _ : state) {
