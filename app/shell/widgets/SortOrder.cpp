@@ -72,15 +72,20 @@ ListSortKey MakeListSortKey(std::string_view text) {
     key.text = std::string(text);
     key.hexadecimal = ReadHexadecimal(key.text);
     key.real = ReadReal(key.text);
-    // Every form of a date or a time has a digit: words are not handed to the slow parser.
-    if (key.text.find_first_of("0123456789") != std::string::npos) key.dateTime = ReadDateTime(key.text);
     return key;
+}
+
+const std::optional<QDateTime>& ListSortKey::DateTime() const {
+    // Every form of a date or a time has a digit: words are not handed to the slow parser.
+    if (!dateRead_ && text.find_first_of("0123456789") != std::string::npos) dateTime_ = ReadDateTime(text);
+    dateRead_ = true;
+    return dateTime_;
 }
 
 int CompareListSortKeys(const ListSortKey& first, const ListSortKey& second) {
     if (first.hexadecimal && second.hexadecimal) return Compare(*first.hexadecimal, *second.hexadecimal);
     if (first.real && second.real) return Compare(*first.real, *second.real);
-    if (first.dateTime && second.dateTime) return Compare(*first.dateTime, *second.dateTime);
+    if (first.DateTime() && second.DateTime()) return Compare(*first.DateTime(), *second.DateTime());
     return Compare(std::strcmp(first.text.c_str(), second.text.c_str()), 0);
 }
 

@@ -15,12 +15,18 @@
 
 namespace shell {
 
-// A text with the readings the comparison asks of it, made once per text for a sort.
+// A text with the readings the comparison asks of it, made once per text for a sort. The date
+// is read only when a comparison gets that far, since it is by far the slowest reading.
 struct ListSortKey {
     std::string text;
     std::optional<unsigned long> hexadecimal;
     std::optional<double> real;
-    std::optional<QDateTime> dateTime;
+
+    const std::optional<QDateTime>& DateTime() const;
+
+private:
+    mutable bool dateRead_ = false;
+    mutable std::optional<QDateTime> dateTime_;
 };
 
 ListSortKey MakeListSortKey(std::string_view text);
