@@ -73,14 +73,16 @@ int CSortListCtrl::InsertRow(int index, const std::string& text) {
 int CSortListCtrl::SetCellText(int row, int column, const std::string& text) {
     MarkUnsorted();
     if (!SetItemText(row, column, text)) return 0;
-    ItemRecord& record = *records_[static_cast<size_t>(row)];
-    if (static_cast<size_t>(column) < record.texts.size()) record.texts[static_cast<size_t>(column)] = text;
+    if (static_cast<size_t>(row) < records_.size()) {
+        ItemRecord& record = *records_[static_cast<size_t>(row)];
+        if (static_cast<size_t>(column) < record.texts.size()) record.texts[static_cast<size_t>(column)] = text;
+    }
     return 1;
 }
 
 bool CSortListCtrl::DeleteRow(int row) {
     if (!DeleteItem(row)) return false;
-    records_.erase(records_.begin() + row);
+    if (static_cast<size_t>(row) < records_.size()) records_.erase(records_.begin() + row);
     return true;
 }
 
