@@ -18,12 +18,12 @@ protected:
 
 TEST_F(ArcTool, ThreePressesMakeTheArcThroughThem) {
     auto tool = Activate<Create3PointArcCmd>();
-    Click({50, 50});
-    Move({55, 55});
-    EXPECT_EQ(Send(WM_RBUTTONDOWN, MK_RBUTTON, {55, 55}), S_OK);
+    Click({0, 0});
+    Move({5, 5});
+    EXPECT_EQ(Send(WM_RBUTTONDOWN, MK_RBUTTON, {5, 5}), S_OK);
     EXPECT_EQ(tool->PointCount(), 2);
-    Move({60, 50});
-    Click({60, 50});
+    Move({10, 0});
+    Click({10, 0});
     EXPECT_EQ(tool->PointCount(), 0);
     const LONG id = OnlyCreated();
     auto arc = ArcOf(id);
@@ -34,12 +34,19 @@ TEST_F(ArcTool, ThreePressesMakeTheArcThroughThem) {
     com::ComPtr<IUxGePoint2d> centre;
     arc->get_center(centre.Put());
     const XY c = Read(centre.Get());
-    EXPECT_NEAR(c.x, 55, 1e-9);
-    EXPECT_NEAR(c.y, 50, 1e-9);
+    EXPECT_NEAR(c.x, 5, 1e-9);
+    EXPECT_NEAR(c.y, 0, 1e-9);
     auto curve = arc.As<IUxGeCurve2d>();
     const ge::Point2d start = StartOf(curve.Get()), end = EndOf(curve.Get());
-    EXPECT_NEAR(start.x, 50, 1e-9);
-    EXPECT_NEAR(end.x, 60, 1e-9);
+    EXPECT_NEAR(start.x, 0, 1e-9);
+    EXPECT_NEAR(end.x, 10, 1e-9);
+    // Over (5, 5): the arc's middle lies above the chord.
+    com::ComPtr<IUxGePoint2dArray> samples;
+    ASSERT_EQ(curve->getSamplePoints(3, samples.Put()), S_OK);
+    com::ComPtr<IUxGePoint2d> middle;
+    samples->GetAt(1, middle.Put());
+    EXPECT_NEAR(Read(middle.Get()).x, 5, 1e-9);
+    EXPECT_NEAR(Read(middle.Get()).y, 5, 1e-9);
     EXPECT_EQ(Selected(), std::vector<LONG>{id});
     undo_->Undo();
     EXPECT_FALSE(InDrawing(id));

@@ -37,10 +37,10 @@ protected:
 
 TEST_F(SpanTools, TheRectangleIsTheClosedFivePointPolylineOfWhatTheRubberBandHeld) {
     Activate<NewEnvelopeCmd>();
-    Span({20, 20}, {30, 24});
+    Span({0, 0}, {10, 4});
     const LONG id = OnlyCreated();
     EXPECT_EQ(KindOfGeometry(id), UxPolyline2dType);
-    EXPECT_EQ(PolylinePointsOf(id), (Points{{20, 24}, {30, 24}, {30, 20}, {20, 20}, {20, 24}}));
+    EXPECT_EQ(PolylinePointsOf(id), (Points{{0, 4}, {10, 4}, {10, 0}, {0, 0}, {0, 4}}));
     EXPECT_EQ(Selected(), std::vector<LONG>{id});
     undo_->Undo();
     EXPECT_FALSE(InDrawing(id));
@@ -72,11 +72,11 @@ TEST_F(SpanTools, CtrlSpansASquareInThePointersQuadrant) {
         XY to;
         Points expected;
     } cases[] = {
-        {{-3, -8}, {{47, 50}, {50, 50}, {50, 47}, {47, 47}, {47, 50}}},
+        {{-3, -8}, {{-3, 0}, {0, 0}, {0, -3}, {-3, -3}, {-3, 0}}},
         {{10, 4}, {{100, 104}, {104, 104}, {104, 100}, {100, 100}, {100, 104}}},
     };
     Activate<NewEnvelopeCmd>();
-    XY start{50, 50};
+    XY start{0, 0};
     for (const auto& c : cases) {
         Events().clear();
         Click(start);
