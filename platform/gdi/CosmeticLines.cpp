@@ -267,7 +267,7 @@ template <bool Dashed, int Images, class Plot>
     if (s.length == 0) return 0;
     // The pixels lie between the end points, so a segment with both ends inside needs no clipping.
     WalkStart start{StepRange{0, s.length - 1}, from, s.base};
-    if (!(Inside(from, frame.clip) & Inside(to, frame.clip))) {
+    if (!(Inside(from, frame.clip) && Inside(to, frame.clip))) {
         start = ClippedStart(s, frame.clip);
         if (start.steps.first > start.steps.last) return s.length;
     }
