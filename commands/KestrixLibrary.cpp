@@ -4,12 +4,17 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/draw/Create3PointArcCmd.h"
 #include "commands/draw/LaserOriginTools.h"
+#include "commands/draw/MeasureCmd.h"
+#include "commands/draw/MoveDataToTableCenterCmd.h"
+#include "commands/draw/MoveTableCmd.h"
 #include "commands/draw/NewBezierCurveCmd.h"
 #include "commands/draw/NewCreateLineCmd.h"
 #include "commands/draw/NewEllipseCmd.h"
 #include "commands/draw/NewEnvelopeCmd.h"
 #include "commands/draw/NewMarkerCmd.h"
 #include "commands/draw/SetDataReferencePositionCmd.h"
+#include "commands/draw/UndoRedoCommands.h"
+#include "commands/draw/ZoomCommands.h"
 
 namespace kestrix {
 
@@ -27,6 +32,17 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_Create3PointArcCmd, &com::CreateObject<Create3PointArcCmd>},
     {&CLSID_SimpleMoveLaserOrgPositionCmd, &com::CreateObject<SimpleMoveLaserOrgPositionCmd>},
     {&CLSID_SetDataReferencePositionCmd, &com::CreateObject<SetDataReferencePositionCmd>},
+    {&CLSID_ZoomInCmd, &com::CreateObject<ZoomInCmd>},
+    {&CLSID_MovePanCmd, &com::CreateObject<MovePanCmd>},
+    {&CLSID_ZoomOutScaleCmd, &com::CreateObject<ZoomOutScaleCmd>},
+    {&CLSID_ZoomWholeCmd, &com::CreateObject<ZoomWholeCmd>},
+    {&CLSID_ZoomWholeTableCmd, &com::CreateObject<ZoomWholeTableCmd>},
+    {&CLSID_UndoCmd, &com::CreateObject<UndoCmd>},
+    {&CLSID_RedoCmd, &com::CreateObject<RedoCmd>},
+    {&CLSID_RefreshViewCmd, &com::CreateObject<RefreshViewCmd>},
+    {&CLSID_MoveDataToTableCenterCmd, &com::CreateObject<MoveDataToTableCenterCmd>},
+    {&CLSID_MeasureCmd, &com::CreateObject<MeasureCmd>},
+    {&CLSID_MoveTableCmd, &com::CreateObject<MoveTableCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

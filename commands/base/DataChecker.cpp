@@ -13,7 +13,6 @@
 #include "commands/base/LibrarySettings.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
-#include "platform/win/TextCodec.h"
 
 namespace kestrix {
 
@@ -57,14 +56,6 @@ double DistanceToSegment(const ge::Point2d& p, const ge::Point2d& a, const ge::P
 
 bool Matches(const ge::Point2d& a, const ge::Point2d& b, double tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
-}
-
-// The library's own text of the number: the language file's through the library's manager, or
-// the built-in one while the library runs without its manager.
-std::string LibraryString(int number) {
-    if (g_ResourceManager) return g_ResourceManager->LoadResourceString(number);
-    const std::string* text = KestrixResources().FindString(number, win::SystemLanguageId());
-    return text ? *text : std::string();
 }
 
 }  // namespace

@@ -92,3 +92,42 @@ struct ISetDataReferencePositionCmd : IDispatch {
 protected:
     ~ISetDataReferencePositionCmd() = default;
 };
+
+// The view commands and the undo commands have no methods of their own.
+#define KESTRIX_PLAIN_INTERFACE(name)                \
+    struct name : IDispatch {                        \
+        COM_INTERFACE_ID(IDispatch, IID_##name);     \
+                                                     \
+    protected:                                       \
+        ~name() = default;                           \
+    }
+KESTRIX_PLAIN_INTERFACE(IZoomInCmd);
+KESTRIX_PLAIN_INTERFACE(IMovePanCmd);
+KESTRIX_PLAIN_INTERFACE(IZoomOutScaleCmd);
+KESTRIX_PLAIN_INTERFACE(IZoomWholeCmd);
+KESTRIX_PLAIN_INTERFACE(IZoomWholeTableCmd);
+KESTRIX_PLAIN_INTERFACE(IUndoCmd);
+KESTRIX_PLAIN_INTERFACE(IRedoCmd);
+KESTRIX_PLAIN_INTERFACE(IRefreshViewCmd);
+KESTRIX_PLAIN_INTERFACE(IMoveTableCmd);
+#undef KESTRIX_PLAIN_INTERFACE
+
+// Bringing the data's centre onto the table's: TRUE moves the table instead of the data.
+struct IMoveDataToTableCenterCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IMoveDataToTableCenterCmd);
+    virtual HRESULT get_IsMoveTable(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_IsMoveTable(VARIANT_BOOL newVal) = 0;
+
+protected:
+    ~IMoveDataToTableCenterCmd() = default;
+};
+
+// The measure tool: 1 shows the read-out beside the cursor, 2 reports each measurement in a box.
+struct IMeasureCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IMeasureCmd);
+    virtual HRESULT get_ShowMode(short* pVal) = 0;
+    virtual HRESULT put_ShowMode(short newVal) = 0;
+
+protected:
+    ~IMeasureCmd() = default;
+};

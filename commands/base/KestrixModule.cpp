@@ -4,6 +4,7 @@
 
 #include "app/shell/localisation/ModuleWords.h"
 #include "commands/base/LibrarySettings.h"
+#include "platform/win/TextCodec.h"
 
 namespace kestrix {
 
@@ -12,6 +13,12 @@ shell::ResourceManager* g_ResourceManager = nullptr;
 com::Module& KestrixModule::Get() {
     static com::Module module;
     return module;
+}
+
+std::string LibraryString(int number) {
+    if (g_ResourceManager) return g_ResourceManager->LoadResourceString(number);
+    const std::string* text = KestrixResources().FindString(number, win::SystemLanguageId());
+    return text ? *text : std::string();
 }
 
 void StartLibrary() noexcept {

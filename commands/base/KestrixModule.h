@@ -1,6 +1,8 @@
 #pragma once
 // The command library's module: the count of its live objects and locks, its built-in texts
 // (Kestrix.rc) and its localisation manager, which lives from the library's start to its end.
+#include <string>
+
 #include "app/shell/localisation/ResourceCatalogue.h"
 #include "app/shell/localisation/ResourceManager.h"
 #include "platform/com/Object.h"
@@ -18,6 +20,10 @@ const shell::ResourceCatalogue& KestrixResources();
 // message of the library takes its texts. Set by StartLibrary and cleared by EndLibrary; it stays
 // null when the manager could not be made, and the built-in texts then stand.
 extern shell::ResourceManager* g_ResourceManager;
+
+// The library's own text of the number: the language file's through the library's manager, or
+// the built-in one while the library runs without its manager; empty when neither has one.
+std::string LibraryString(int number);
 
 // Run once when the library is loaded into a process and once when it is unloaded. Neither
 // throws: a library start that fails must not end the host that loads it.

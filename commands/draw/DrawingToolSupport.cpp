@@ -53,6 +53,26 @@ void DrawSnapArrows(QPainter& painter) {
     }
 }
 
+// A magnifying glass with a plus in the lens, whose centre is (10, 10).
+void DrawMagnifier(QPainter& painter) {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(10, 10), 7, 7);
+    painter.drawLine(7, 10, 13, 10);
+    painter.drawLine(10, 7, 10, 13);
+    painter.setPen(QPen(Qt::black, 3));
+    painter.drawLine(16, 16, 24, 24);
+}
+
+// An open hand, the palm about (7, 7).
+void DrawHand(QPainter& painter) {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(2, 5, 11, 10, 3, 3);
+    for (int finger = 0; finger < 4; ++finger) painter.drawRect(3 + 3 * finger, 0, 2, 6);
+    painter.drawRect(12, 7, 4, 2);
+}
+
 QCursor MakeCursor(int number) {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
@@ -70,6 +90,14 @@ QCursor MakeCursor(int number) {
         case kRectangleCursor:
             DrawCrossHair(painter, hotSpot, true);
             painter.drawRect(18, 20, 12, 8);
+            break;
+        case kZoomInCursor:
+            hotSpot = QPoint(10, 10);
+            DrawMagnifier(painter);
+            break;
+        case kPanCursor:
+            hotSpot = QPoint(7, 7);
+            DrawHand(painter);
             break;
         case kEllipseCursor:
             DrawCrossHair(painter, hotSpot, true);
@@ -209,6 +237,13 @@ bool SnapToOwnVertices(const std::vector<ge::Point2d>& points, double tolerance,
 }
 
 // ---- Drawing on the view's window ----------------------------------------------------------------
+
+QWidget* ViewWidgetOf(IZvApplication* app) {
+    OLE_HANDLE window = 0;
+    Call(DisplayOf(app), &IDisplay::get_hWnd, &window);
+    ux::DrawingWindow* drawingWindow = ux::ToDrawingWindow(window);
+    return drawingWindow ? drawingWindow->Widget() : nullptr;
+}
 
 WindowContext::WindowContext(IDisplay* display) : display_(display) {
     OLE_HANDLE window = 0;

@@ -16,6 +16,8 @@
 #include "core/interfaces/SymbolInterface.h"
 #include "platform/ge/Point2d.h"
 
+class QWidget;
+
 namespace kestrix {
 
 // ---- The pointer ---------------------------------------------------------------------------------
@@ -62,6 +64,9 @@ void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeLineSeg2d* line);
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeCircArc2d* arc);
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGePolyline2d* polyline);
 
+// The widget of the view's window; null when the view shows none.
+QWidget* ViewWidgetOf(IZvApplication* app);
+
 // A new symbol of the core that draws not-xor in the colour (0x00BBGGRR), so that a second drawing
 // of the same figure wipes the first.
 com::ComPtr<IUxSymbol> NewRubberSymbol(OLE_COLOR colour);
@@ -75,6 +80,9 @@ inline constexpr int kPolylineCursor = 17028;
 inline constexpr int kBezierCursor = 391;
 inline constexpr int kRectangleCursor = 393;
 inline constexpr int kEllipseCursor = 394;
+// The zoom tool's magnifying glass and the pan tool's open hand.
+inline constexpr int kZoomInCursor = 7093;
+inline constexpr int kPanCursor = 7094;
 
 // A tool's cursors, each made at its first request (a cursor needs the GUI) and freed with the tool.
 class ToolCursors {

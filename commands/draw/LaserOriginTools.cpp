@@ -34,16 +34,6 @@ struct Box {
     double xMin, xMax, yMin, yMax;
 };
 
-// Anchor n's point of the box: rows top, centre, down; columns left, centre, right.
-std::optional<std::pair<double, double>> AnchorPoint(LONG anchor, const Box& box) {
-    if (anchor < 1 || anchor > kAnchorCount) return std::nullopt;
-    const int row = (anchor - 1) / 3;
-    const int column = (anchor - 1) % 3;
-    const double xs[] = {box.xMin, (box.xMin + box.xMax) / 2, box.xMax};
-    const double ys[] = {box.yMax, (box.yMin + box.yMax) / 2, box.yMin};
-    return std::pair{xs[column], ys[row]};
-}
-
 std::optional<Box> BoxOf(IUxGeBound2d* bound) {
     if (!bound) return std::nullopt;
     Box box{};
@@ -211,7 +201,7 @@ void MoveMarkerToAnchor(IZvApplication* app, LONG layerCode, LONG anchor, bool r
     }
     const auto box = BoxOf(bound.Get());
     if (!box) return;
-    const auto point = AnchorPoint(anchor, *box);
+    const auto point = AnchorPointOf(anchor, box->xMin, box->xMax, box->yMin, box->yMax);
     if (!point) return;
     SetMarkerPosition(app, layerCode, point->first, point->second, notify);
 }
@@ -257,6 +247,16 @@ void MoveLaserOriginToAnchor(IZvApplication* app, LONG anchor, bool relativeToSe
     MoveMarkerToAnchor(app, kLaserOriginLayerCode, anchor, relativeToSelection, notify);
 }
 void ToggleLaserOriginMarker(IZvApplication* app) { ToggleMarker(app, kLaserOriginLayerCode); }
+
+std::optional<std::pair<double, double>> AnchorPointOf(LONG anchor, double xMin, double xMax, double yMin,
+                                                       double yMax) {
+    if (anchor < 1 || anchor > kAnchorCount) return std::nullopt;
+    const int row = (anchor - 1) / 3;
+    const int column = (anchor - 1) % 3;
+    const double xs[] = {xMin, (xMin + xMax) / 2, xMax};
+    const double ys[] = {yMax, (yMin + yMax) / 2, yMin};
+    return std::pair{xs[column], ys[row]};
+}
 
 LONG AnchorFromSetting(const std::string& value) {
     const int32_t anchor = shell::ParseInt(value);

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -83,6 +84,11 @@ TableFrame ReadTableFrame(IZvApplication* app);
 constexpr int kAnchorCount = 9;
 // The anchor's radio button in both dialogs.
 constexpr std::array<int, kAnchorCount> kAnchorRadios = {247, 249, 252, 255, 258, 261, 264, 267, 270};
+
+// Anchor n's point of a box: rows top, centre, down; columns left, centre, right. None for an n
+// outside 1..9.
+std::optional<std::pair<double, double>> AnchorPointOf(LONG anchor, double xMin, double xMax, double yMin,
+                                                       double yMax);
 
 // The anchor number that a settings value names: 0, text that is no number, and any number outside
 // 1..9 (a hand-edited file) count as 1.
