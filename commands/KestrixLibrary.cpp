@@ -2,6 +2,7 @@
 // ends the library's module, and the exports built from its class table.
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/ConvertToCurveCommands.h"
 #include "commands/draw/Create3PointArcCmd.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/MeasureCmd.h"
@@ -13,6 +14,7 @@
 #include "commands/draw/NewEnvelopeCmd.h"
 #include "commands/draw/NewMarkerCmd.h"
 #include "commands/draw/SetDataReferencePositionCmd.h"
+#include "commands/draw/ShxExternObj.h"
 #include "commands/draw/UndoRedoCommands.h"
 #include "commands/draw/ZoomCommands.h"
 
@@ -43,6 +45,9 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_MoveDataToTableCenterCmd, &com::CreateObject<MoveDataToTableCenterCmd>},
     {&CLSID_MeasureCmd, &com::CreateObject<MeasureCmd>},
     {&CLSID_MoveTableCmd, &com::CreateObject<MoveTableCmd>},
+    {&CLSID_ConvertText2CurveCmd, &com::CreateObject<ConvertText2CurveCmd>},
+    {&CLSID_Convert2CurveCmd, &com::CreateObject<Convert2CurveCmd>},
+    {&CLSID_ShxExternObj, &com::CreateObject<ShxExternObj>},
 };
 
 const com::ServerDescription& KestrixServer() {

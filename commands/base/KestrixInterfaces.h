@@ -131,3 +131,40 @@ struct IMeasureCmd : IDispatch {
 protected:
     ~IMeasureCmd() = default;
 };
+
+// The text tools, the convert-to-curve commands and the SHX outline service have no methods of
+// their own.
+struct ICreateTextCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICreateTextCmd);
+
+protected:
+    ~ICreateTextCmd() = default;
+};
+
+struct IEditTextCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IEditTextCmd);
+
+protected:
+    ~IEditTextCmd() = default;
+};
+
+struct IConvertText2CurveCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IConvertText2CurveCmd);
+
+protected:
+    ~IConvertText2CurveCmd() = default;
+};
+
+struct IConvert2CurveCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IConvert2CurveCmd);
+
+protected:
+    ~IConvert2CurveCmd() = default;
+};
+
+struct IShxExternObj : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IShxExternObj);
+
+protected:
+    ~IShxExternObj() = default;
+};

@@ -10,10 +10,10 @@
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
-#include "core/model/entities/text/ShxFontName.h"
 #include "core/model/entities/text/ShxOutlineService.h"
 #include "core/model/entities/text/TrueTypeOutline.h"
 #include "platform/com/Runtime.h"
+#include "platform/fonts/ShxFontName.h"
 
 namespace ux::text {
 
@@ -141,7 +141,7 @@ Curves ShxCurves(LONG code, IUxShxTextStyle* style) {
     if (!service) return {};
     com::Bstr mainName, subName;
     if (FAILED(style->GetMainFontName(mainName.Out())) || FAILED(style->GetSubFontName(subName.Out()))) return {};
-    if (!IsBareShxFontName(mainName.View()) || !IsBareShxFontName(subName.View())) return {};
+    if (!fonts::IsBareShxFontName(mainName.View()) || !fonts::IsBareShxFontName(subName.View())) return {};
     com::ComPtr<ISet> set;
     if (service->CalShxOutline(code, style, set.Put()) != S_OK || !set) return {};
     LONG count = 0;

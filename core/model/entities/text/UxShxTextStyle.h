@@ -1,6 +1,6 @@
 #pragma once
-#include "core/model/entities/text/ShxFontName.h"
 #include "core/model/entities/text/TextStyleObject.h"
+#include "platform/fonts/ShxFontName.h"
 
 namespace ux {
 

@@ -181,7 +181,7 @@ struct ShxNameCase {
 const ShxNameCase kShxNames[] = {
     {u"txt", true},          {u"gbcbig", true},   {u"romans.v2", true}, {u"", true},
     {u"../secret", false},   {u"..", false},      {u"fonts/txt", false}, {u"fonts\\txt", false},
-    {u"/etc/passwd", false}, {u"C:txt", false},   {u"a..b", false},
+    {u"/etc/passwd", false}, {u"C:txt", false},   {u"a..b", false},     {u".hidden", false},
 };
 
 TEST(ShxFontNames, OnlyBareFileNamesAreAcceptedWhenSet) {

@@ -1,0 +1,116 @@
+#pragma once
+// The text tools' tests: the drawing tools' application with SHX fonts written into the data
+// folder's "shx" folder and the outline service handed to the application, so that the core lays
+// out SHX text with them. Texts are built from character codes in one SHX style.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/base/DrawingAccess.h"
+#include "commands/draw/ShxExternObj.h"
+#include "core/interfaces/TextEntityInterface.h"
+#include "platform/win/DataFolder.h"
+#include "tests/commands/draw/DrawingToolFixture.h"
+#include "tests/commands/draw/shx/ShxTestFonts.h"
+
+namespace kestrix_test {
+
+// The fixture fonts, one unit high:
+//   "small" (a small font): A a vertical stroke, C a horizontal stroke, D and E an L, O a full
+//   circle, the space a pen-up move that draws nothing;
+//   "big" (a big font): A a three-stroke hook, 0xD6D0 an L upside down;
+//   "bigtoo" (a second big font, for the lists).
+inline const std::vector<shx_test::TestShape> kSmallShapes = {
+    {0x41, {0x14}}, {0x43, {0x10}}, {0x44, {0x14, 0x10}}, {0x45, {0x14, 0x10}},
+    {0x4F, {0x0A, 0x01, 0x00}}, {0x20, {0x02, 0x10}},
+};
+inline const std::vector<shx_test::TestShape> kBigShapes = {{0x41, {0x10, 0x14, 0x18}}, {0xD6D0, {0x14, 0x10}}};
+
+class TextToolFixture : public DrawingToolFixture {
+protected:
+    void SetUp() override {
+        DrawingToolFixture::SetUp();
+        std::filesystem::create_directories(ShxFolder());
+        WriteFont("small", kestrix::ShxFontKind::Shapes, kSmallShapes);
+        WriteFont("big", kestrix::ShxFontKind::BigFont, kBigShapes);
+        WriteFont("bigtoo", kestrix::ShxFontKind::BigFont, kBigShapes);
+        service_ = com::MakeObject<kestrix::ShxExternObj>();
+        com::ComPtr<ISystemEnvironment> environment;
+        ASSERT_EQ(app_->GetSystemEnvironment(environment.Put()), S_OK);
+        ASSERT_EQ(environment->put_ExternShxCalObj(service_.As<IUxExternObj>().Get()), S_OK);
+    }
+
+    static std::filesystem::path ShxFolder() { return win::DataFolder() / "shx"; }
+
+    static void WriteFont(const std::string& title, kestrix::ShxFontKind kind,
+                         const std::vector<shx_test::TestShape>& shapes,
+                         const std::filesystem::path& folder = ShxFolder()) {
+        shx_test::WriteBytes(folder / (title + ".shx"), shx_test::FontFileBytes(kind, shapes, {}));
+    }
+
+    static com::ComPtr<IUxShxTextStyle> ShxStyle(const char16_t* main, const char16_t* sub, double height = 10.0,
+                                                 double space = 2.0) {
+        auto style = Make<IUxShxTextStyle>(CLSID_UxShxTextStyle);
+        EXPECT_EQ(style->SetShxFontName(com::Bstr(main), com::Bstr(sub)), S_OK);
+        style.As<IUxTextStyle>()->put_FontHeight(height);
+        style.As<IUxTextStyle>()->put_FontSpace(space);
+        return style;
+    }
+
+    // A text of the codes in the small and big fixture fonts, at the point or along the curve, with
+    // the given curve parameters (0 for every character when none are given).
+    static com::ComPtr<IUxDbText> MakeText(const std::vector<LONG>& codes, IUxGeEntity2d* anchor,
+                                           const std::vector<double>& params = {}) {
+        auto text = Make<IUxDbText>(CLSID_UxDbText);
+        for (size_t i = 0; i < codes.size(); ++i) {
+            auto item = Make<IUxCharItem>(CLSID_UxCharItem);
+            item->put_CharItem(codes[i]);
+            item->put_TextStyle(ShxStyle(u"small", u"big").As<IUxTextStyle>().Get());
+            item->put_ParamOnCurve(i < params.size() ? params[i] : 0.0);
+            text->Add(item.Get());
+        }
+        text.As<IUxDbEntity>()->put_Geometry(anchor);
+        return text;
+    }
+
+    LONG AddText(const std::vector<LONG>& codes, XY at, IUxLayer* layer = nullptr) {
+        const auto text = MakeText(codes, Point(at).As<IUxGeEntity2d>().Get());
+        return AddEntity(text.As<IUxDbEntity>().Get(), layer ? layer : open_.Get());
+    }
+
+    com::ComPtr<IUxDbText> TextOf(LONG id) { return Entity(id).As<IUxDbText>(); }
+
+    std::vector<LONG> CodesOf(LONG id) {
+        std::vector<LONG> codes;
+        const auto text = TextOf(id);
+        LONG count = 0;
+        text->GetItemCount(&count);
+        for (LONG i = 0; i < count; ++i) {
+            com::ComPtr<IUxCharItem> item;
+            text->GetAt(i, item.Put());
+            LONG code = 0;
+            item->get_CharItem(&code);
+            codes.push_back(code);
+        }
+        return codes;
+    }
+
+    std::vector<double> ParamsOf(LONG id) {
+        std::vector<double> params;
+        const auto text = TextOf(id);
+        LONG count = 0;
+        text->GetItemCount(&count);
+        for (LONG i = 0; i < count; ++i) {
+            com::ComPtr<IUxCharItem> item;
+            text->GetAt(i, item.Put());
+            double param = 0;
+            item->get_ParamOnCurve(&param);
+            params.push_back(param);
+        }
+        return params;
+    }
+
+    com::ComPtr<kestrix::ShxExternObj> service_;
+};
+
+}  // namespace kestrix_test
