@@ -29,28 +29,28 @@ void RefreshView(IZvApplication* app);
 // The window k times as wide and as high as `window`, keeping (x, y) where it is.
 MapWindow ScaleWindowAbout(const MapWindow& window, double x, double y, double k);
 
-// Menu command 7014.
-class ZoomInCmd final : public ToolObject<CLSID_ZoomInCmd, IZoomInCmd, ICommand, ITool> {
+// A mouse tool of the view with its own cursor.
+template <const CLSID& ClassId, class OwnInterface, int CursorNumber>
+class ViewTool : public ToolObject<ClassId, OwnInterface, ICommand, ITool> {
 protected:
     HRESULT CursorBody(OLE_HANDLE* pVal) override {
-        return CommandDefaults::GetCursor(cursors_.Handle(kZoomInCursor), pVal);
+        return CommandDefaults::GetCursor(cursors_.Handle(CursorNumber), pVal);
     }
-    HRESULT OnMouseDownBody(LONG button, LONG shift, LONG X, LONG Y) override;
 
 private:
     ToolCursors cursors_;
 };
 
-// Menu command 7015.
-class MovePanCmd final : public ToolObject<CLSID_MovePanCmd, IMovePanCmd, ICommand, ITool> {
+// Menu command 7014.
+class ZoomInCmd final : public ViewTool<CLSID_ZoomInCmd, IZoomInCmd, kZoomInCursor> {
 protected:
-    HRESULT CursorBody(OLE_HANDLE* pVal) override {
-        return CommandDefaults::GetCursor(cursors_.Handle(kPanCursor), pVal);
-    }
     HRESULT OnMouseDownBody(LONG button, LONG shift, LONG X, LONG Y) override;
+};
 
-private:
-    ToolCursors cursors_;
+// Menu command 7015.
+class MovePanCmd final : public ViewTool<CLSID_MovePanCmd, IMovePanCmd, kPanCursor> {
+protected:
+    HRESULT OnMouseDownBody(LONG button, LONG shift, LONG X, LONG Y) override;
 };
 
 // Menu command 7013: one step of 1.25 about the centre.
