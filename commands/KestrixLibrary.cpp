@@ -13,6 +13,8 @@
 #include "commands/draw/NewEllipseCmd.h"
 #include "commands/draw/NewEnvelopeCmd.h"
 #include "commands/draw/NewMarkerCmd.h"
+#include "commands/draw/SelectCommand.h"
+#include "commands/draw/SelectNoMoveCommand.h"
 #include "commands/draw/SetDataReferencePositionCmd.h"
 #include "commands/draw/ShxExternObj.h"
 #include "commands/draw/UndoRedoCommands.h"
@@ -32,6 +34,8 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_NewEnvelopeCmd, &com::CreateObject<NewEnvelopeCmd>},
     {&CLSID_NewMarkerCmd, &com::CreateObject<NewMarkerCmd>},
     {&CLSID_Create3PointArcCmd, &com::CreateObject<Create3PointArcCmd>},
+    {&CLSID_SelectCommand, &com::CreateObject<SelectCommand>},
+    {&CLSID_SelectNoMoveCommand, &com::CreateObject<SelectNoMoveCommand>},
     {&CLSID_SimpleMoveLaserOrgPositionCmd, &com::CreateObject<SimpleMoveLaserOrgPositionCmd>},
     {&CLSID_SetDataReferencePositionCmd, &com::CreateObject<SetDataReferencePositionCmd>},
     {&CLSID_ZoomInCmd, &com::CreateObject<ZoomInCmd>},

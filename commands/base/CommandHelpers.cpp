@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "commands/base/CoreGeometryAccess.h"
-#include "core/interfaces/OperationInterfaces.h"
 
 namespace kestrix {
 
@@ -14,24 +13,6 @@ namespace {
 constexpr double kSmallestScale = 1e-8;
 
 bool Invertible(double factor) { return std::isfinite(factor) && std::fabs(factor) >= kSmallestScale; }
-
-// A new operation of the class as its record interface, attached to the application.
-template <class Operation>
-com::ComPtr<Operation> NewOperation(REFCLSID clsid, IZvApplication* app) {
-    auto record = CreateCoreObject<Operation>(clsid);
-    Call(QueryCore<IOperation>(record), &IOperation::InitOperation, app);
-    return record;
-}
-
-// Places the operation on the application's undo stack.
-template <class Operation>
-void PlaceOnUndoStack(const com::ComPtr<Operation>& record) {
-    Call(QueryCore<IOperation>(record), &IOperation::Do);
-}
-
-void FireElementEvent(IZvApplication* app, IArrayLong* ids, MapChangeType type) {
-    Call(MapOf(app), &IUxMap::FireElementEvent, ids, type);
-}
 
 // The entities of the ids that the shape table holds, in list order.
 std::vector<com::ComPtr<IUxDbEntity>> HeldEntities(IUxDbObjectTable* shapes, const IdList& ids) {
@@ -88,6 +69,10 @@ Offset AlignOffset(LONG type, const Box& ref, const Box& box) {
 }
 
 }  // namespace
+
+void FireElementEvent(IZvApplication* app, IArrayLong* ids, MapChangeType type) {
+    Call(MapOf(app), &IUxMap::FireElementEvent, ids, type);
+}
 
 bool HasObjectOnLockedLayer(IZvApplication* app, const IdList& ids) {
     return AnyLocked(HeldEntities(ShapeTableOf(app).Get(), ids));

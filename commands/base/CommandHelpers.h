@@ -21,6 +21,7 @@
 #include "commands/base/DrawingAccess.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
+#include "core/interfaces/OperationInterfaces.h"
 #include "platform/ge/Point2d.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -30,6 +31,25 @@ namespace kestrix {
 
 // True when an object of the list that the shape table holds lies on a locked layer.
 bool HasObjectOnLockedLayer(IZvApplication* app, const IdList& ids);
+
+// ---- Undo records -------------------------------------------------------------------------------
+
+// A new operation of the class as its record interface, attached to the application.
+template <class Operation>
+com::ComPtr<Operation> NewOperation(REFCLSID clsid, IZvApplication* app) {
+    auto record = CreateCoreObject<Operation>(clsid);
+    Call(QueryCore<IOperation>(record), &IOperation::InitOperation, app);
+    return record;
+}
+
+// Places the operation on the application's undo stack (IOperation::Do, which does not apply it).
+template <class Operation>
+void PlaceOnUndoStack(const com::ComPtr<Operation>& record) {
+    Call(QueryCore<IOperation>(record), &IOperation::Do);
+}
+
+// Announces a change of the listed objects to the map's listeners.
+void FireElementEvent(IZvApplication* app, IArrayLong* ids, MapChangeType type);
 
 // ---- Undo-recording transforms ------------------------------------------------------------------
 // Each applies the change to the entities itself, records one operation of the core (created by

@@ -168,3 +168,36 @@ struct IShxExternObj : IDispatch {
 protected:
     ~IShxExternObj() = default;
 };
+
+// The selection tool: a full view refresh after every change instead of the changed area, the hit
+// tolerance in pixels, the aspect ratio kept on corner drags, and whether a rubber box takes only
+// the objects wholly inside it (1) or every object it touches (0; other values are ignored).
+struct ISelectCommand : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ISelectCommand);
+    virtual HRESULT get_RefreshAll(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_RefreshAll(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT get_SnapTol(LONG* pVal) = 0;
+    virtual HRESULT put_SnapTol(LONG newVal) = 0;
+    virtual HRESULT get_bKeepScale(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_bKeepScale(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT get_SelectMode(short* pVal) = 0;
+    virtual HRESULT put_SelectMode(short newVal) = 0;
+
+protected:
+    ~ISelectCommand() = default;
+};
+
+// The select-without-move tool: the selection tool's properties but SelectMode, in another order.
+// bKeepScale is kept only.
+struct ISelectNoMoveCommand : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ISelectNoMoveCommand);
+    virtual HRESULT get_SnapTol(LONG* pVal) = 0;
+    virtual HRESULT put_SnapTol(LONG newVal) = 0;
+    virtual HRESULT get_RefreshAll(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_RefreshAll(VARIANT_BOOL newVal) = 0;
+    virtual HRESULT get_bKeepScale(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_bKeepScale(VARIANT_BOOL newVal) = 0;
+
+protected:
+    ~ISelectNoMoveCommand() = default;
+};

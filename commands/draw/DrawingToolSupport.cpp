@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
@@ -73,6 +74,14 @@ void DrawHand(QPainter& painter) {
     painter.drawRect(12, 7, 4, 2);
 }
 
+// An arrow pointing up and to the left, its tip at (1, 6).
+void DrawArrow(QPainter& painter) {
+    const QPoint outline[] = {{1, 6}, {1, 23}, {5, 19}, {8, 26}, {11, 25}, {8, 18}, {13, 18}};
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(outline, static_cast<int>(std::size(outline)));
+}
+
 QCursor MakeCursor(int number) {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
@@ -98,6 +107,10 @@ QCursor MakeCursor(int number) {
         case kPanCursor:
             hotSpot = QPoint(7, 7);
             DrawHand(painter);
+            break;
+        case kSelectCursor:
+            hotSpot = QPoint(1, 6);
+            DrawArrow(painter);
             break;
         case kEllipseCursor:
             DrawCrossHair(painter, hotSpot, true);
@@ -285,6 +298,11 @@ com::ComPtr<IUxSymbol> NewRubberSymbol(OLE_COLOR colour) {
 }
 
 // ---- Cursors -------------------------------------------------------------------------------------
+
+ToolCursors::~ToolCursors() {
+    for (const auto& [number, cursor] : cursors_)
+        if (GetCursor() == ui::ToCursorHandle(cursor.get())) SetCursor(0);
+}
 
 OLE_HANDLE ToolCursors::Handle(int number) {
     auto& cursor = cursors_[number];

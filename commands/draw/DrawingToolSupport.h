@@ -80,6 +80,8 @@ inline constexpr int kPolylineCursor = 17028;
 inline constexpr int kBezierCursor = 391;
 inline constexpr int kRectangleCursor = 393;
 inline constexpr int kEllipseCursor = 394;
+// The selection tools' arrow.
+inline constexpr int kSelectCursor = 1027;
 // The zoom tool's magnifying glass and the pan tool's open hand.
 inline constexpr int kZoomInCursor = 7093;
 inline constexpr int kPanCursor = 7094;
@@ -87,6 +89,12 @@ inline constexpr int kPanCursor = 7094;
 // A tool's cursors, each made at its first request (a cursor needs the GUI) and freed with the tool.
 class ToolCursors {
 public:
+    ToolCursors() = default;
+    // A cursor that is still shown goes from the window first.
+    ~ToolCursors();
+    ToolCursors(const ToolCursors&) = delete;
+    ToolCursors& operator=(const ToolCursors&) = delete;
+
     OLE_HANDLE Handle(int number);
 
 private:
