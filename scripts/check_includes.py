@@ -54,6 +54,12 @@ LAYERS = [
     ("app/shell/commandtext", 60),
     ("app/shell/program", 61),
     ("app/shell/mapdata", 62),
+    ("app/shell/services", 62),
+    ("app/shell/frame", 63),
+    # The application object and main() build the frame and the view, so they sit above them.
+    ("app/shell/program/TarvelApp.h", 68),
+    ("app/shell/program/TarvelApp.cpp", 69),
+    ("app/shell/program/main.cpp", 69),
     ("app", 70),
     # Programs that stand alone.
     ("tools", 80),

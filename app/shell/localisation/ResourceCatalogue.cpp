@@ -47,6 +47,12 @@ bool ResourceCatalogue::AddMenu(MenuTemplate menu) {
     return true;
 }
 
+bool ResourceCatalogue::AddAccelerators(AcceleratorTable table) {
+    if (FindAccelerators(table.number)) return false;
+    accelerators_.push_back(std::move(table));
+    return true;
+}
+
 const std::string* ResourceCatalogue::FindString(int number, int language) const {
     const auto textIn = [&](int wantedLanguage) -> const std::string* {
         const auto table = strings_.find(wantedLanguage);
@@ -69,6 +75,12 @@ const DialogTemplate* ResourceCatalogue::FindDialog(int number, int language) co
 
 const MenuTemplate* ResourceCatalogue::FindMenu(int number, int language) const {
     return FindInLanguage(menus_, number, language);
+}
+
+const AcceleratorTable* ResourceCatalogue::FindAccelerators(int number) const {
+    for (const AcceleratorTable& table : accelerators_)
+        if (table.number == number) return &table;
+    return nullptr;
 }
 
 std::vector<int> ResourceCatalogue::StringNumbers() const {

@@ -14,7 +14,7 @@ constexpr int kChineseLanguage = 2052;
 // The number of a control that nothing addresses (static labels); 0xFFFF in the old templates.
 constexpr int kUnnumberedControl = -1;
 
-enum class ControlKind { Label, PushButton, DefaultPushButton, Edit, ComboBox, CheckBox, RadioButton, GroupBox };
+enum class ControlKind { Label, PushButton, DefaultPushButton, Edit, ComboBox, CheckBox, RadioButton, GroupBox, Slider };
 
 // Positions and sizes are in dialog units: a quarter of the average character width across,
 // an eighth of the character height down.
@@ -51,6 +51,18 @@ struct MenuTemplate {
     std::vector<MenuItem> items;
 };
 
+// A key table: each entry a key sequence in Qt's portable text ("Ctrl+Shift+S", "F10") and the
+// command it sends. Key tables are the same in every language.
+struct Accelerator {
+    std::string keys;
+    int command = 0;
+};
+
+struct AcceleratorTable {
+    int number = 0;
+    std::vector<Accelerator> entries;
+};
+
 class ResourceCatalogue {
 public:
     using StringTable = std::map<int, std::string>;
@@ -59,12 +71,14 @@ public:
     bool AddString(int language, int number, std::string text);
     bool AddDialog(DialogTemplate dialog);
     bool AddMenu(MenuTemplate menu);
+    bool AddAccelerators(AcceleratorTable table);
 
     // Lookups in the wanted language, else in English, else in the first language that has the
     // resource; null when no language has it.
     const std::string* FindString(int number, int language) const;
     const DialogTemplate* FindDialog(int number, int language) const;
     const MenuTemplate* FindMenu(int number, int language) const;
+    const AcceleratorTable* FindAccelerators(int number) const;
 
     // Every string number of any language, ascending.
     std::vector<int> StringNumbers() const;
@@ -78,6 +92,7 @@ private:
     std::map<int, StringTable> strings_;
     std::vector<DialogTemplate> dialogs_;
     std::vector<MenuTemplate> menus_;
+    std::vector<AcceleratorTable> accelerators_;
 };
 
 }  // namespace shell

@@ -111,6 +111,8 @@ public:
                 ParseDialog(keyword.line);
             } else if (keyword.value == "MENU") {
                 ParseMenu(keyword.line);
+            } else if (keyword.value == "ACCELERATORS") {
+                ParseAccelerators(keyword.line);
             } else {
                 throw ResourceScriptError(keyword.line, "unknown resource '" + keyword.value + "'");
             }
@@ -195,6 +197,7 @@ private:
             {"CHECKBOX", ControlKind::CheckBox},
             {"RADIOBUTTON", ControlKind::RadioButton},
             {"GROUPBOX", ControlKind::GroupBox},
+            {"SLIDER", ControlKind::Slider},
         };
         const Token kindWord = ExpectWord();
         DialogControl control;
@@ -223,6 +226,22 @@ private:
         const int number = menu.number;
         if (!catalogue_.AddMenu(std::move(menu)))
             throw ResourceScriptError(line, "menu " + std::to_string(number) + " given twice");
+    }
+
+    void ParseAccelerators(int line) {
+        AcceleratorTable table;
+        table.number = ExpectNumber();
+        Expect("BEGIN");
+        while (!AtWord("END")) {
+            Accelerator accelerator;
+            accelerator.keys = ExpectText();
+            accelerator.command = ExpectNumber();
+            table.entries.push_back(std::move(accelerator));
+        }
+        Advance();
+        const int number = table.number;
+        if (!catalogue_.AddAccelerators(std::move(table)))
+            throw ResourceScriptError(line, "key table " + std::to_string(number) + " given twice");
     }
 
     std::vector<MenuItem> ParseMenuItems() {

@@ -20,9 +20,13 @@
 //           SEPARATOR
 //       END
 //   END
+//   ACCELERATORS 248                      a key table, the same in every language
+//   BEGIN
+//       "Ctrl+N" 6001                    keys (Qt's portable text), command number
+//   END
 //
 // Control kinds: LTEXT, PUSHBUTTON, DEFPUSHBUTTON, EDITTEXT, COMBOBOX, CHECKBOX, RADIOBUTTON,
-// GROUPBOX; a control that nothing addresses has the number -1. Texts are UTF-8 in double
+// GROUPBOX, SLIDER; a control that nothing addresses has the number -1. Texts are UTF-8 in double
 // quotes, with the escapes \n, \t, \" and \\.
 #include <stdexcept>
 #include <string>

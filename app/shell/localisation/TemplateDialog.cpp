@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
 #include <cmath>
 
 #include "app/shell/localisation/ControlNumbers.h"
@@ -55,6 +56,7 @@ QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
         case ControlKind::CheckBox: return new QCheckBox(parent);
         case ControlKind::RadioButton: return new QRadioButton(parent);
         case ControlKind::GroupBox: return new QGroupBox(parent);
+        case ControlKind::Slider: return new QSlider(Qt::Horizontal, parent);
     }
     return new QWidget(parent);
 }

@@ -62,6 +62,8 @@ TEST(ResourceScriptTest, MistakesAreReportedWithTheirLine) {
         {"DIALOG 1 2 3 \"c\" BEGIN END\nDIALOG 1 2 3 \"d\" BEGIN END", 2},
         {"MENU 1 BEGIN\nITEM 5 \"x\"\nEND", 2},
         {"LANGUAGE", 1},
+        {"ACCELERATORS 9 BEGIN\n5 \"Ctrl+N\"\nEND", 2},
+        {"ACCELERATORS 9 BEGIN END\nLANGUAGE 2052\nACCELERATORS 9 BEGIN END", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -72,6 +74,22 @@ TEST(ResourceScriptTest, MistakesAreReportedWithTheirLine) {
             EXPECT_EQ(error.line(), c.line) << error.what();
         }
     }
+}
+
+TEST(ResourceScriptTest, KeyTablesAndSlidersAreRead) {
+    const ResourceCatalogue catalogue = ParseResourceScript(
+        "LANGUAGE 2052\nACCELERATORS 248\nBEGIN\n  \"Ctrl+Shift+S\" 6050\n  \"F10\" 6120\nEND\n"
+        "DIALOG 137 10 10 \"s\" BEGIN\n SLIDER 1000 1 2 3 4 \"\"\nEND");
+    const AcceleratorTable* keys = catalogue.FindAccelerators(248);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->entries.size(), 2u);
+    EXPECT_EQ(keys->entries[0].keys, "Ctrl+Shift+S");
+    EXPECT_EQ(keys->entries[0].command, 6050);
+    EXPECT_EQ(keys->entries[1].command, 6120);
+    EXPECT_EQ(catalogue.FindAccelerators(249), nullptr);
+    const DialogTemplate* dialog = catalogue.FindDialog(137, kEnglishLanguage);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->controls.at(0).kind, ControlKind::Slider);
 }
 
 TEST(ResourceCatalogueTest, LookupsFallBackToEnglishThenToAnyLanguage) {

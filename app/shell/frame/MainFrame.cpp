@@ -1,0 +1,483 @@
+#include "app/shell/frame/MainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "app/shell/frame/AboutDlg.h"
+#include "app/shell/frame/CompanyInfo.h"
+#include "app/shell/frame/FrameToolbars.h"
+#include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/localisation/MenuBuilder.h"
+#include "app/shell/localisation/TemplateDialog.h"
+#include "app/shell/mapdata/MapDataExchange.h"
+#include "app/shell/program/AppProfile.h"
+#include "app/shell/program/ProgramHelp.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/program/SlotGuard.h"
+#include "app/shell/services/DataSide.h"
+#include "app/shell/services/Kmx50LsDriver.h"
+#include "app/shell/services/MachineSide.h"
+#include "app/shell/services/ProjectServices.h"
+#include "app/shell/widgets/CFlatToolBar.h"
+#include "app/shell/widgets/CSplashWnd.h"
+#include "app/shell/widgets/CTabDockingBar.h"
+#include "core/interfaces/ApplicationInterfaces.h"
+#include "core/interfaces/ViewInterfaces.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/win/TextCodec.h"
+#include "platform/ui/ModalRunner.h"
+
+IWorkControl* g_WorkControl = nullptr;
+
+namespace shell {
+
+namespace {
+
+CMainFrame* g_currentFrame = nullptr;
+
+constexpr int kToolTipLength = 80;
+constexpr int kStatusPaneWidths[] = {100, 300, 200, 130};
+constexpr int kDefaultBarWidth = 260;
+constexpr int kDefaultBarHeight = 600;
+constexpr const char* kBarSection = "PROPERTYCONTROLBAR";
+constexpr const char* kBarSizeEntry = "BARSIZE";
+constexpr int kSimulateSpeedDialog = 137;
+constexpr int kSpeedSlider = 1000;
+constexpr int kUpdateIntervalMilliseconds = 200;
+
+// Framework command numbers.
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+std::string ProgramText(int number) {
+    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
+}
+
+QString ButtonText(int number) {
+    const QString text = QString::fromStdString(ProgramText(number)).left(kToolTipLength);
+    return text.isEmpty() ? QString::number(number) : text;
+}
+
+int ReadSettingNumber(const char* key) {
+    return std::atoi(ReadProfileString("ApplicationSetting", key, "0").c_str());
+}
+
+// The stored size of the tab bar: right - left and bottom - top of a 16-byte rectangle, when
+// both are positive.
+std::optional<QSize> StoredBarSize() {
+    const auto bytes = GetProfileBinary(kBarSection, kBarSizeEntry);
+    if (!bytes || bytes->size() != 16) return std::nullopt;
+    int32_t rect[4];
+    std::memcpy(rect, bytes->data(), sizeof rect);
+    const int64_t width = int64_t{rect[2]} - rect[0];
+    const int64_t height = int64_t{rect[3]} - rect[1];
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return std::nullopt;
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+void StoreBarRect(const QRect& rect) {
+    const int32_t values[4] = {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    std::vector<uint8_t> bytes(sizeof values);
+    std::memcpy(bytes.data(), values, sizeof values);
+    WriteProfileBinary(kBarSection, kBarSizeEntry, bytes);
+}
+
+com::ComPtr<IUxView> ActiveView() {
+    com::ComPtr<IUxView> view;
+    if (g_ZvApplication) com::ThrowIfFailed(g_ZvApplication->GetActiveView(view.Put()), IID_IZvApplication);
+    return view;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : standAloneOutput_(ReadSettingNumber("OutPutWorkFile")), face_(static_cast<int16_t>(ReadSettingNumber("MainFaceType"))) {
+    g_currentFrame = this;
+}
+
+CMainFrame::~CMainFrame() {
+    OnDestroy();
+    if (g_WorkControl == this) g_WorkControl = nullptr;
+    if (g_currentFrame == this) g_currentFrame = nullptr;
+}
+
+CMainFrame* CMainFrame::Current() { return g_currentFrame; }
+
+int CMainFrame::LoadFrame(int resource) {
+    BuildMenu(resource);
+    LoadAccelerators(resource);
+    auto* updater = new QTimer(this);
+    connect(updater, &QTimer::timeout, this, [this] { GuardSlot(this, [this] { UpdateCommandUI(); }); });
+    updater->start(kUpdateIntervalMilliseconds);
+    return OnCreate();
+}
+
+void CMainFrame::BuildMenu(int resource) {
+    const MenuTemplate* menu = OrvaneResources().FindMenu(resource, win::SystemLanguageId());
+    if (!menu) return;
+    shell::BuildMenu(menuBar(), *menu);
+    for (QMenu* popup : menuBar()->findChildren<QMenu*>())
+        connect(popup, &QMenu::aboutToShow, this, [this] { GuardSlot(this, [this] { UpdateCommandUI(); }); });
+    for (QAction* action : menuBar()->findChildren<QAction*>())
+        if (const auto number = ControlNumber(action)) ConnectCommand(action, *number);
+}
+
+void CMainFrame::LoadAccelerators(int resource) {
+    const AcceleratorTable* table = OrvaneResources().FindAccelerators(resource);
+    if (!table) return;
+    for (const Accelerator& accelerator : table->entries) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromStdString(accelerator.keys)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        SetControlNumber(action, accelerator.command);
+        addAction(action);
+        ConnectCommand(action, accelerator.command);
+    }
+}
+
+void CMainFrame::ConnectCommand(QAction* action, int number) {
+    connect(action, &QAction::triggered, this, [this, number] { OnCommand(number); });
+}
+
+int CMainFrame::OnCreate() {
+    setCentralWidget(new QWidget(this));
+    if (face_ != 0 && face_ != 1) return 0;
+    if (standAloneOutput_ != 0) {
+        if (OpenKmx50Link(standAloneOutput_)) {
+            linkOpen_ = 1;
+        } else {
+            MessageBox(this, QString::fromStdString(ProgramText(61512)), QString(), MB_OK);
+        }
+    }
+    CSplashWnd::ShowSplashScreen(this);
+    if (!CreateToolbars()) return -1;
+    CreateStatusBar();
+    DockToolbars();
+    if (g_ResourceManager) g_ResourceManager->LocalizeMenu(menuBar(), 248);
+    CreateTabDockingBar();
+    g_WorkControl = this;
+    return 0;
+}
+
+bool CMainFrame::CreateToolbars() {
+    for (const ToolbarDefinition& definition : FrameToolbars()) {
+        QToolBar* bar = definition.barNumber == kLayersBar ? new CFlatToolBar(this) : new QToolBar(this);
+        if (definition.barNumber == kLayersBar) layersBar_ = static_cast<CFlatToolBar*>(bar);
+        SetControlNumber(bar, definition.barNumber);
+        bar->setObjectName(QString::fromLatin1(definition.title));
+        bar->setWindowTitle(QString::fromLatin1(definition.title));
+        bar->setIconSize(definition.buttonSize);
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        for (const int number : definition.buttons) {
+            if (number == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction* action = bar->addAction(ButtonText(number));
+            action->setToolTip(ButtonText(number));
+            SetControlNumber(action, number);
+            ConnectCommand(action, number);
+        }
+        toolbars_.push_back(bar);
+    }
+    for (int16_t code = 10; code <= 200; code += 10) layersBar_->Colors().push_back(LayerColorByCode(code));
+    return true;
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    SetControlNumber(bar, kStatusBar);
+    panes_[0] = new QLabel(bar);
+    bar->addWidget(panes_[0], 1);
+    for (int pane = 1; pane < kStatusPaneCount; ++pane) {
+        panes_[pane] = new QLabel(bar);
+        panes_[pane]->setMinimumWidth(kStatusPaneWidths[pane - 1]);
+        SetControlNumber(panes_[pane], pane + 1);
+        bar->addPermanentWidget(panes_[pane], 1);
+    }
+    SetPaneText(3, QString::fromStdString(ReadCompanyInfo().companyName));
+}
+
+void CMainFrame::DockToolbars() {
+    const Qt::ToolBarArea areas[] = {Qt::TopToolBarArea, Qt::TopToolBarArea, Qt::LeftToolBarArea,
+                                     Qt::BottomToolBarArea, Qt::BottomToolBarArea};
+    for (size_t i = 0; i < toolbars_.size(); ++i) addToolBar(areas[i], toolbars_[i]);
+}
+
+void CMainFrame::CreateTabDockingBar() {
+    const QSize size = StoredBarSize().value_or(QSize(kDefaultBarWidth, kDefaultBarHeight));
+    tabBar_ = new CTabDockingBar(this);
+    tabBar_->Create(this, size.width(), size.height(), kTabDockingBar);
+    tabBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, tabBar_);
+    if (!g_Machine) return;
+    panel_ = g_Machine->CreateControlPanel(this);
+    if (!panel_) return;
+    SetControlNumber(panel_, ControlPanel::kWindowNumber);
+    tabBar_->AddPage(panel_, "");
+}
+
+QToolBar* CMainFrame::Toolbar(int barNumber) const {
+    for (QToolBar* bar : toolbars_)
+        if (ControlNumber(bar) == barNumber) return bar;
+    return nullptr;
+}
+
+QString CMainFrame::PaneText(int pane) const {
+    return pane >= 0 && pane < kStatusPaneCount && panes_[pane] ? panes_[pane]->text() : QString();
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text) {
+    if (pane >= 0 && pane < kStatusPaneCount && panes_[pane]) panes_[pane]->setText(text);
+}
+
+QAction* CMainFrame::FindCommandAction(int number) const {
+    if (QAction* action = FindMenuCommand(menuBar(), number)) return action;
+    for (QToolBar* bar : toolbars_)
+        for (QAction* action : bar->actions())
+            if (ControlNumber(action) == number) return action;
+    return nullptr;
+}
+
+void CMainFrame::SetViewHandlers(ViewCommandHandler onCommand, ViewUpdateHandler onUpdate) {
+    viewCommand_ = std::move(onCommand);
+    viewUpdate_ = std::move(onUpdate);
+}
+
+void CMainFrame::UpdateFromMachine() {
+    if (panel_) panel_->UpdateFromMachine();
+}
+void CMainFrame::ApplyRunSettings() {
+    if (panel_) panel_->ApplyRunSettings();
+}
+void CMainFrame::Start() {
+    if (panel_) panel_->Start();
+}
+void CMainFrame::Pause() {
+    if (panel_) panel_->Pause();
+}
+void CMainFrame::Stop() {
+    if (panel_) panel_->Stop();
+}
+
+bool CMainFrame::IsIdle() const { return g_Machine && g_Machine->State() == kMachineIdle; }
+
+bool CMainFrame::IsSimulating() const { return g_DataApp && g_DataApp->SimulationRunning() == 1; }
+
+bool CMainFrame::IsCommandEnabled(int number) const {
+    switch (number) {
+        case 6010: return IsIdle();
+        case 6070:
+        case 6090:
+        case 6110:
+        case 6120: return IsIdle() && !IsSimulating();
+        case 6122: return IsIdle() && g_Machine->FirstCoordinateSystemHomed();
+        default: return true;
+    }
+}
+
+QWidget* CMainFrame::ToggledBar(int number) const {
+    switch (number) {
+        case 6341: return Toolbar(kStandardBar);
+        case 6342: return Toolbar(kTechnicsBar);
+        case 6343: return Toolbar(kEditBar);
+        case 6344: return Toolbar(kLayersBar);
+        case 32785: return Toolbar(kAlignBar);
+        case 32771: return tabBar_;
+        case ID_VIEW_STATUS_BAR: return statusBar();
+        default: return nullptr;
+    }
+}
+
+void CMainFrame::UpdateCommandUI() {
+    for (QAction* action : findChildren<QAction*>()) {
+        const auto number = ControlNumber(action);
+        if (!number || action->isSeparator()) continue;
+        if (*number >= 6000 && *number <= 6200) {
+            action->setEnabled(IsCommandEnabled(*number));
+        } else if (QWidget* bar = ToggledBar(*number)) {
+            action->setCheckable(true);
+            action->setChecked(bar->isVisible());
+        } else if (viewUpdate_) {
+            viewUpdate_(*number, *action);
+        }
+    }
+}
+
+void CMainFrame::ToggleBar(QWidget* bar) {
+    if (bar) bar->setVisible(!bar->isVisible());
+}
+
+void CMainFrame::OnCommand(int number) {
+    GuardSlot(this, [&] {
+        switch (number) {
+            case 6010:
+                if (!IsIdle()) return;
+                g_Machine->ShowMachineOptions(this);
+                CheckTableSize();
+                return;
+            case 6030: OnNew(); return;
+            case 6040:
+                SaveProject(kSaveProject);
+                RestoreSelectTool(6040);
+                return;
+            case 6050:
+                SaveProject(kSaveProjectAs);
+                RestoreSelectTool(6050);
+                return;
+            case 6060:
+                OpenProject();
+                RestoreSelectTool(6060);
+                CheckTableSize();
+                return;
+            case 6070: OnSimulate(); return;
+            case 6080: OpenHelp(); return;
+            case 6090: OnEstimateWorkTime(); return;
+            case 6110: OnSetSimulateSpeed(); return;
+            case 6120: OnCalculate(); return;
+            case 6122:
+                // Moving the head of a machine that is busy or has not found its home is not safe.
+                if (IsCommandEnabled(6122)) g_Machine->ShowMoveTo(this);
+                return;
+            case 6130:
+                if (IsIdle()) g_Machine->ResetWorkTime();
+                return;
+            case ID_APP_ABOUT: ShowAboutDialog(this); return;
+            case ID_APP_EXIT: close(); return;
+            default: break;
+        }
+        if (QWidget* bar = ToggledBar(number)) {
+            ToggleBar(bar);
+            return;
+        }
+        RunViewCommand(number);
+    });
+}
+
+bool CMainFrame::RunViewCommand(int number) { return viewCommand_ && viewCommand_(number); }
+
+void CMainFrame::OnNew() {
+    if (ReadSettingNumber("ShowDebugWndMsg") == 1 && !debugWindow_ && g_Machine) {
+        debugWindow_ = g_Machine->CreateDebugWindow(this);
+        if (debugWindow_) {
+            debugWindow_->show();
+            if (auto* dialog = dynamic_cast<TemplateDialog*>(debugWindow_.data())) dialog->CenterWindow();
+        }
+    }
+    if (SaveProject(kSaveBeforeReplace) == 0) return;
+    NewProject();
+    UpdateFromMachine();
+    RestoreSelectTool(6030);
+}
+
+void CMainFrame::OnSimulate() {
+    if (!IsIdle() || IsSimulating() || !g_DataApp) return;
+    RestoreSelectTool(6070);
+    SaveProject(kSaveForOutput);
+    com::ComPtr<IDisplay> display;
+    if (const auto view = ActiveView()) com::ThrowIfFailed(view->get_Display(display.Put()), IID_IUxView);
+    g_DataApp->RunSimulation(display.Get());
+}
+
+void CMainFrame::OnEstimateWorkTime() {
+    if (!IsIdle() || IsSimulating() || !g_DataApp) return;
+    RestoreSelectTool(6090);
+    SaveProject(kSaveForOutput);
+    g_DataApp->EstimateWorkTime();
+}
+
+void CMainFrame::OnSetSimulateSpeed() {
+    if (!IsIdle() || IsSimulating() || !g_DataApp) return;
+    RestoreSelectTool(6110);
+    TemplateDialog dialog(OrvaneResources(), kSimulateSpeedDialog, this);
+    if (!dialog.Create()) return;
+    if (g_ResourceManager) g_ResourceManager->LocalizeDialog(&dialog, kSimulateSpeedDialog);
+    auto* slider = qobject_cast<QSlider*>(dialog.GetDlgItem(kSpeedSlider));
+    if (!slider) return;
+    slider->setRange(0, 100);
+    slider->setValue(100 - g_DataApp->GetStepDelay());
+    if (auto* ok = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)))
+        connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    ui::RunModal(dialog);
+    g_DataApp->SetStepDelay(100 - slider->value());
+}
+
+void CMainFrame::OnCalculate() {
+    if (!IsIdle() || IsSimulating() || !g_DataApp) return;
+    g_DataApp->MarkModified();
+    SaveProject(kSaveForOutput);
+}
+
+void CMainFrame::CheckTableSize() {
+    if (!g_Machine) return;
+    const auto view = ActiveView();
+    if (!view) return;
+    const CoordinateRange range = g_Machine->MainCoordinateRange();
+    const auto width = static_cast<LONG>(range.xEnd - range.xStart + range.xOverlap);
+    const auto height = static_cast<LONG>(range.yEnd - range.yStart);
+    com::ComPtr<IBackGround> background;
+    com::ThrowIfFailed(view->GetBackGround(background.Put()), IID_IUxView);
+    if (!background) return;
+    LONG oldWidth = 0;
+    LONG oldHeight = 0;
+    com::ThrowIfFailed(background->get_BackWidth(&oldWidth), IID_IBackGround);
+    com::ThrowIfFailed(background->get_BackHeight(&oldHeight), IID_IBackGround);
+    if (oldWidth == width && oldHeight == height) return;
+    com::ThrowIfFailed(background->put_BackWidth(width), IID_IBackGround);
+    com::ThrowIfFailed(background->put_BackHeight(height), IID_IBackGround);
+    if (isVisible()) com::ThrowIfFailed(view->Refresh(), IID_IUxView);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    GuardSlot(this, [&] { mayClose = OnClose(); });
+    if (mayClose) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool CMainFrame::OnClose() {
+    if (g_DataApp && g_DataApp->SimulationRunning()) g_DataApp->RequestSimulationStop();
+    if (g_Machine && g_Machine->State() != kMachineIdle) {
+        MessageBox(this, QString::fromStdString(ProgramText(61454)), QString::fromStdString(ProgramText(174)),
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (SaveProject(kSaveBeforeReplace) == 0) return false;
+    delete debugWindow_.data();
+    if (tabBar_) StoreBarRect(tabBar_->geometry());
+    if (linkOpen_ == 1) {
+        CloseKmx50Link(standAloneOutput_);
+        linkOpen_ = 0;
+    }
+    return true;
+}
+
+void CMainFrame::OnDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (!tabBar_) return;
+    tabBar_->RemoveAllPages();
+    delete tabBar_;
+    tabBar_ = nullptr;
+    panel_ = nullptr;
+}
+
+}  // namespace shell

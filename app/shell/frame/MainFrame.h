@@ -1,0 +1,118 @@
+#pragma once
+// The program's one frame window: toolbars, status bar, the right-hand docking tab bar holding
+// the layer and control panel, the splash, the localised menu, the stand-alone controller link,
+// the frame commands 6000 to 6200 and the bars' show and hide commands. Closing is refused while
+// the machine runs and asks to save the work.
+//
+// Commands of other numbers (the drawing commands 7000 to 8000, printing) go to the view's
+// handlers once the view has set them.
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/shell/frame/WorkControl.h"
+#include "app/shell/services/MachineSide.h"
+
+class QAction;
+class QLabel;
+class QToolBar;
+
+namespace shell {
+
+class CFlatToolBar;
+class CTabDockingBar;
+
+class CMainFrame : public QMainWindow, public IWorkControl {
+public:
+    static constexpr int kStatusPaneCount = 5;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The framework's frame creation with the menu and key table of the resource, then
+    // OnCreate: 0, or -1 when a bar could not be made.
+    int LoadFrame(int resource);
+
+    // The frame made last and not yet destroyed, or null.
+    static CMainFrame* Current();
+
+    // IWorkControl: forwarded to the control panel when there is one.
+    void UpdateFromMachine() override;
+    void ApplyRunSettings() override;
+    void Start() override;
+    void Pause() override;
+    void Stop() override;
+
+    // Runs a command as the menu, a toolbar button or a key would.
+    void OnCommand(int number);
+    // Brings enabled and checked states of every numbered action up to date.
+    void UpdateCommandUI();
+    // Whether the frame's update rules enable the command; the frame's own numbers only.
+    bool IsCommandEnabled(int number) const;
+
+    // The view's handlers of the commands the frame does not handle, and of their states.
+    using ViewCommandHandler = std::function<bool(int number)>;
+    using ViewUpdateHandler = std::function<void(int number, QAction& action)>;
+    void SetViewHandlers(ViewCommandHandler onCommand, ViewUpdateHandler onUpdate);
+
+    // The table-size check after Open and Machine Options.
+    void CheckTableSize();
+
+    int Face() const { return face_; }
+    int StandAloneOutput() const { return standAloneOutput_; }
+    bool LinkOpen() const { return linkOpen_ != 0; }
+    QToolBar* Toolbar(int barNumber) const;
+    CFlatToolBar* LayersToolbar() const { return layersBar_; }
+    CTabDockingBar* TabDockingBar() const { return tabBar_; }
+    ControlPanel* Panel() const { return panel_; }
+    QString PaneText(int pane) const;
+    void SetPaneText(int pane, const QString& text);
+    QAction* FindCommandAction(int number) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int OnCreate();
+    bool CreateToolbars();
+    void CreateStatusBar();
+    void DockToolbars();
+    void CreateTabDockingBar();
+    void BuildMenu(int resource);
+    void LoadAccelerators(int resource);
+    void ConnectCommand(QAction* action, int number);
+
+    // Close: true when the frame may go.
+    bool OnClose();
+    void OnDestroy();
+
+    bool IsIdle() const;
+    bool IsSimulating() const;
+    void OnNew();
+    void OnSimulate();
+    void OnEstimateWorkTime();
+    void OnSetSimulateSpeed();
+    void OnCalculate();
+    void ToggleBar(QWidget* bar);
+    QWidget* ToggledBar(int number) const;
+    bool RunViewCommand(int number);
+
+    int32_t standAloneOutput_ = 0;
+    int32_t linkOpen_ = 0;
+    int16_t face_ = 0;
+    std::vector<QToolBar*> toolbars_;
+    CFlatToolBar* layersBar_ = nullptr;
+    std::array<QLabel*, kStatusPaneCount> panes_{};
+    CTabDockingBar* tabBar_ = nullptr;
+    QPointer<ControlPanel> panel_;
+    QPointer<QWidget> debugWindow_;
+    ViewCommandHandler viewCommand_;
+    ViewUpdateHandler viewUpdate_;
+    bool destroyed_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,112 @@
+#include "app/shell/program/TarvelApp.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <cstdlib>
+
+#include "app/shell/frame/CompanyInfo.h"
+#include "app/shell/frame/MainFrame.h"
+#include "app/shell/localisation/ModuleWords.h"
+#include "app/shell/program/AppProfile.h"
+#include "app/shell/program/InstanceCheck.h"
+#include "app/shell/program/ProgramHelp.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/services/DataSide.h"
+#include "app/shell/services/Kmx50LsDriver.h"
+#include "app/shell/services/MachineSide.h"
+#include "app/shell/settings/PathNames.h"
+#include "platform/com/Runtime.h"
+#include "platform/ui/KeyState.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kAlternativeFace = 5;
+constexpr int kAlternativeFrameResource = 612;
+constexpr int kFrameResource = 248;
+
+}  // namespace
+
+int FrameResourceOfFace(std::string_view mainFaceType) {
+    return std::atoi(std::string(mainFaceType).c_str()) == kAlternativeFace ? kAlternativeFrameResource : kFrameResource;
+}
+
+void MakeConfigFileWritable() { MakeFileWritable(ProgramSettings().SettingsFilePath()); }
+
+int32_t StartUp() {
+    OleInitialize(nullptr);
+    CoInitialize(nullptr);
+    g_ResourceManager = MakeProgramResourceManager().release();
+    g_ResourceManager->Init(kProgramModuleWord);
+    const std::string programName = GetFileNameOfPath(QCoreApplication::applicationFilePath().toStdString());
+    const std::string question = g_ResourceManager->LoadResourceString(61448);
+    if (CheckRunningInstances(programName, question) == 0) return 0;
+    MakeConfigFileWritable();
+    g_Kmx50LsDriver.Bind();
+    if (!g_DataApp) {
+        g_DataApp = MakeDataSide().release();
+        g_DataApp->Init();
+    }
+    if (!g_Machine) {
+        g_Machine = MakeMachineSide().release();
+        g_Machine->Create();
+    }
+    return 1;
+}
+
+int32_t ShutDown() {
+    g_Kmx50LsDriver.Unbind();
+    if (g_DataApp) {
+        g_DataApp->ReservedAppA();
+        g_DataApp->Exit();
+        delete g_DataApp;
+        g_DataApp = nullptr;
+    }
+    if (g_Machine) {
+        g_Machine->Save();
+        g_Machine->Destroy();
+        delete g_Machine;
+        g_Machine = nullptr;
+    }
+    if (g_ResourceManager) {
+        delete g_ResourceManager;
+        g_ResourceManager = nullptr;
+    }
+    return 1;
+}
+
+CTarvelApp::CTarvelApp() = default;
+
+CTarvelApp::~CTarvelApp() = default;
+
+int CTarvelApp::InitInstance() {
+    ui::KeyStateTracker::Instance().Install(QCoreApplication::instance());
+    if (StartUp() == 0) return 0;
+    SetRegistryKey("Local AppWizard-Generated Applications");
+    const int resource = FrameResourceOfFace(ReadProfileString("ApplicationSetting", "MainFaceType", "0"));
+    frame_ = std::make_unique<CMainFrame>();
+    if (frame_->LoadFrame(resource) != 0) {
+        frame_.reset();
+        return 0;
+    }
+    frame_->showMaximized();
+    frame_->update();
+    UpdateMainTitle(frame_.get(), "");
+    return 1;
+}
+
+int CTarvelApp::ExitInstance() {
+    frame_.reset();
+    ShutDown();
+    ReleaseInstance();
+    CoUninitialize();
+    OleUninitialize();
+    return 0;
+}
+
+void CTarvelApp::WinHelp(unsigned long /*data*/, unsigned int /*command*/) { OpenHelp(); }
+
+}  // namespace shell

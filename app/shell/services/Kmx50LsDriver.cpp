@@ -1,0 +1,130 @@
+#include "app/shell/services/Kmx50LsDriver.h"
+
+#include <QApplication>
+#include <QString>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/progress/CProcessingDlg.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/win/DataFolder.h"
+
+shell::Kmx50LsDriver g_Kmx50LsDriver;
+
+namespace shell {
+
+namespace {
+
+constexpr int kBaudRate = 115200;
+
+// The binding's own words, fixed in Chinese whatever the language, as the library's makers wrote them.
+void ShowBindFailure() {
+    MessageBox(QApplication::activeWindow(), QString::fromUtf8("加载KMX50LS.DLL失败"), QString::fromUtf8("信息提示"),
+               MB_OK | MB_ICONINFORMATION);
+}
+
+template <class Entry>
+Entry Resolve(void* library, const char* name) {
+    return reinterpret_cast<Entry>(dlsym(library, name));
+}
+
+std::string ProgramText(int number) {
+    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
+}
+
+}  // namespace
+
+Kmx50LsDriver::~Kmx50LsDriver() { Unbind(); }
+
+int Kmx50LsDriver::Bind() { return Bind(win::ProgramFolder() / kLibraryName); }
+
+int Kmx50LsDriver::Bind(const std::filesystem::path& library) {
+    Unbind();
+    library_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+        ShowBindFailure();
+        return -1;
+    }
+    initBoard_ = Resolve<NoArgumentEntry>(library_, "Kmx50_init_board");
+    if (!initBoard_) {
+        Unbind();
+        ShowBindFailure();
+        return -1;
+    }
+    onComm_ = Resolve<IntEntry>(library_, "Kmx50_on_comm");
+    openLink_ = Resolve<TwoIntEntry>(library_, "Kmx50_open_link");
+    closeLink_ = Resolve<IntEntry>(library_, "Kmx50_close_link");
+    compileWorkFile_ = Resolve<IntEntry>(library_, "Kmx50_compile_work_file");
+    delAllFile_ = Resolve<NoArgumentEntry>(library_, "Kmx50_del_all_file");
+    downloadWorkFile_ = Resolve<IntEntry>(library_, "Kmx50_download_work_file");
+    getFileNum_ = Resolve<FileNumEntry>(library_, "Kmx50_get_file_num");
+    openFile_ = Resolve<OpenFileEntry>(library_, "Kmx50_open_file");
+    controlFunc_ = Resolve<IntEntry>(library_, "Kmx50_control_func");
+    delFile_ = Resolve<IntEntry>(library_, "Kmx50_del_file");
+    return 0;
+}
+
+void Kmx50LsDriver::Unbind() {
+    if (library_) dlclose(library_);
+    library_ = nullptr;
+    ClearEntries();
+}
+
+void Kmx50LsDriver::ClearEntries() {
+    initBoard_ = nullptr;
+    onComm_ = closeLink_ = compileWorkFile_ = downloadWorkFile_ = controlFunc_ = delFile_ = nullptr;
+    openLink_ = nullptr;
+    delAllFile_ = nullptr;
+    getFileNum_ = nullptr;
+    openFile_ = nullptr;
+}
+
+int Kmx50LsDriver::OnComm(int on) { return onComm_ ? onComm_(on) : -1; }
+int Kmx50LsDriver::OpenLink(int port, int baudRate) { return openLink_ ? openLink_(port, baudRate) : -1; }
+int Kmx50LsDriver::CloseLink(int flag) { return closeLink_ ? closeLink_(flag) : -1; }
+int Kmx50LsDriver::InitBoard() { return initBoard_ ? initBoard_() : -1; }
+int Kmx50LsDriver::CompileWorkFile(int32_t value) { return compileWorkFile_ ? compileWorkFile_(value) : -1; }
+int Kmx50LsDriver::DelAllFile() { return delAllFile_ ? delAllFile_() : -1; }
+int Kmx50LsDriver::DownloadWorkFile(int32_t value) { return downloadWorkFile_ ? downloadWorkFile_(value) : -1; }
+int Kmx50LsDriver::GetFileNum(int32_t* first, int32_t* fileCount) {
+    return getFileNum_ ? getFileNum_(first, fileCount) : -1;
+}
+int Kmx50LsDriver::OpenFile(uint8_t fileNumber, int32_t* size, char* name) {
+    return openFile_ ? openFile_(fileNumber, size, name) : -1;
+}
+int Kmx50LsDriver::ControlFunc(int code) { return controlFunc_ ? controlFunc_(code) : -1; }
+int Kmx50LsDriver::DelFile(int fileNumber) { return delFile_ ? delFile_(fileNumber) : -1; }
+
+int OpenKmx50Link(int flag) {
+    if (flag != 1) return 1;
+    std::unique_ptr<CProcessingDlg> progress;
+    if (g_ResourceManager) {
+        progress = std::make_unique<CProcessingDlg>(*g_ResourceManager, QApplication::activeWindow());
+        if (progress->Create()) {
+            progress->m_text = ProgramText(61466);
+            progress->show();
+            progress->Pump();
+        }
+    }
+    const int port = std::atoi(ReadProfileString("ApplicationSetting", "Kmx50PortNumber", "1").c_str());
+    g_Kmx50LsDriver.OnComm(0);
+    g_Kmx50LsDriver.OpenLink(port, kBaudRate);
+    const int answered = g_Kmx50LsDriver.InitBoard();
+    progress.reset();
+    if (answered == 0) return 1;
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(ProgramText(117)),
+               QString::fromStdString(ProgramText(100)), MB_OK | MB_ICONERROR);
+    return 0;
+}
+
+int CloseKmx50Link(int flag) {
+    if (flag == 1) g_Kmx50LsDriver.CloseLink(1);
+    return 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,69 @@
+#pragma once
+// The binding of the outside stand-alone-controller library kmx50ls, loaded by name once at
+// start-up, and the link to a stand-alone controller that the frame opens and closes over it.
+// Every forwarder answers -1 without calling when its entry is not bound.
+#include <cstdint>
+#include <filesystem>
+
+namespace shell {
+
+class Kmx50LsDriver {
+public:
+    // The library's file in the program's folder.
+    static constexpr const char* kLibraryName = "libkmx50ls.so";
+
+    ~Kmx50LsDriver();
+
+    // Loads the library and resolves its entries: 0, or -1 (after the fixed message) when the
+    // library cannot be loaded or has no Kmx50_init_board.
+    int Bind();
+    int Bind(const std::filesystem::path& library);
+    // Frees the library when it is loaded.
+    void Unbind();
+    bool IsBound() const { return library_ != nullptr; }
+
+    int OnComm(int on);
+    int OpenLink(int port, int baudRate);
+    int CloseLink(int flag);
+    int InitBoard();
+    int CompileWorkFile(int32_t value);
+    int DelAllFile();
+    int DownloadWorkFile(int32_t value);
+    int GetFileNum(int32_t* first, int32_t* fileCount);
+    int OpenFile(uint8_t fileNumber, int32_t* size, char* name);
+    int ControlFunc(int code);
+    int DelFile(int fileNumber);
+
+private:
+    using IntEntry = int (*)(int);
+    using TwoIntEntry = int (*)(int, int);
+    using NoArgumentEntry = int (*)();
+    using FileNumEntry = int (*)(int32_t*, int32_t*);
+    using OpenFileEntry = int (*)(uint8_t, int32_t*, char*);
+
+    void ClearEntries();
+
+    // The library handle first and the init entry second, as the table always kept them.
+    void* library_ = nullptr;
+    NoArgumentEntry initBoard_ = nullptr;
+    IntEntry onComm_ = nullptr;
+    TwoIntEntry openLink_ = nullptr;
+    IntEntry closeLink_ = nullptr;
+    IntEntry compileWorkFile_ = nullptr;
+    NoArgumentEntry delAllFile_ = nullptr;
+    IntEntry downloadWorkFile_ = nullptr;
+    FileNumEntry getFileNum_ = nullptr;
+    OpenFileEntry openFile_ = nullptr;
+    IntEntry controlFunc_ = nullptr;
+    IntEntry delFile_ = nullptr;
+};
+
+// Opens the link when the flag (the frame's "OutPutWorkFile") is 1: 1 when the controller
+// answered or the flag is not 1, 0 (after message 117) when it did not.
+int OpenKmx50Link(int flag);
+// Closes the link when the flag is 1. Returns 1.
+int CloseKmx50Link(int flag);
+
+}  // namespace shell
+
+extern shell::Kmx50LsDriver g_Kmx50LsDriver;

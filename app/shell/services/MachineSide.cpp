@@ -1,0 +1,21 @@
+#include "app/shell/services/MachineSide.h"
+
+shell::MachineSide* g_Machine = nullptr;
+
+namespace shell {
+
+namespace {
+MachineSideFactory g_machineSideFactory = nullptr;
+}  // namespace
+
+// A table of 1300 x 900, the size a machine without configuration starts with.
+CoordinateRange IdleMachine::MainCoordinateRange() const { return {0, 1300, 0, 0, 900}; }
+
+void SetMachineSideFactory(MachineSideFactory factory) { g_machineSideFactory = factory; }
+
+std::unique_ptr<MachineSide> MakeMachineSide() {
+    if (g_machineSideFactory) return g_machineSideFactory();
+    return std::make_unique<IdleMachine>();
+}
+
+}  // namespace shell

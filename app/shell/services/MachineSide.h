@@ -1,0 +1,104 @@
+#pragma once
+// What the shell asks of machine control: the machine object with its state, timers and
+// coordinate systems, the machine-side application, the hardware list, the layer and control
+// panel, and the machine dialogs the frame opens. Machine control proper plugs in behind this
+// class; until it does, the program runs on IdleMachine.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QWidget>
+
+namespace shell {
+
+// Machine states.
+constexpr int kMachineIdle = 1;
+constexpr int kMachineStanding = 2;
+constexpr int kMachineMoving = 3;
+
+// The layer and control panel (window 8001): the five job operations the frame forwards.
+class ControlPanel : public QWidget {
+public:
+    static constexpr int kWindowNumber = 8001;
+    using QWidget::QWidget;
+
+    virtual void UpdateFromMachine() {}
+    virtual void ApplyRunSettings() {}
+    virtual void Start() {}
+    virtual void Pause() {}
+    virtual void Stop() {}
+};
+
+// The ranges of the main coordinate system, in table units.
+struct CoordinateRange {
+    double xStart = 0;
+    double xEnd = 0;
+    double xOverlap = 0;
+    double yStart = 0;
+    double yEnd = 0;
+};
+
+class MachineSide {
+public:
+    virtual ~MachineSide() = default;
+
+    // The machine object.
+    virtual int Create() = 0;
+    virtual int Save() = 0;
+    virtual int Destroy() = 0;
+    // Once, on the first view tick after the splash window has closed.
+    virtual void OnTimer() = 0;
+    // Every view tick.
+    virtual void OnTimer2() = 0;
+    virtual int State() const = 0;
+    virtual CoordinateRange MainCoordinateRange() const = 0;
+    virtual bool FirstCoordinateSystemHomed() const = 0;
+
+    // The hardware list: the device value of an object identifier (3, the spindle: 0 on).
+    virtual long QueryDevice(long objectId) = 0;
+
+    // The machine-side application.
+    virtual void SetWorkName(std::string_view workName) = 0;
+    virtual double ElapsedWorkSeconds() const = 0;
+    virtual std::string StatusText() const = 0;
+    virtual void ResetWorkTime() = 0;
+
+    // The layer and control panel, a child of the frame; the frame's docking bar owns it.
+    virtual ControlPanel* CreateControlPanel(QWidget* parent) = 0;
+    // The "Machine Options" (141) and "MoveTo" (288) dialogs, modal.
+    virtual void ShowMachineOptions(QWidget* parent) = 0;
+    virtual void ShowMoveTo(QWidget* parent) = 0;
+    // The controller debug window (185), modeless and started; null when there is none.
+    virtual QWidget* CreateDebugWindow(QWidget* parent) = 0;
+};
+
+// A machine that stays idle: its timers do nothing, its panel is empty, it has no dialogs.
+class IdleMachine : public MachineSide {
+public:
+    int Create() override { return 1; }
+    int Save() override { return 1; }
+    int Destroy() override { return 1; }
+    void OnTimer() override {}
+    void OnTimer2() override {}
+    int State() const override { return kMachineIdle; }
+    CoordinateRange MainCoordinateRange() const override;
+    bool FirstCoordinateSystemHomed() const override { return false; }
+    long QueryDevice(long) override { return 1; }
+    void SetWorkName(std::string_view) override {}
+    double ElapsedWorkSeconds() const override { return 0; }
+    std::string StatusText() const override { return {}; }
+    void ResetWorkTime() override {}
+    ControlPanel* CreateControlPanel(QWidget* parent) override { return new ControlPanel(parent); }
+    void ShowMachineOptions(QWidget*) override {}
+    void ShowMoveTo(QWidget*) override {}
+    QWidget* CreateDebugWindow(QWidget*) override { return nullptr; }
+};
+
+using MachineSideFactory = std::unique_ptr<MachineSide> (*)();
+void SetMachineSideFactory(MachineSideFactory factory);
+std::unique_ptr<MachineSide> MakeMachineSide();
+
+}  // namespace shell
+
+// Created by the start-up before the frame and deleted by the shut-down after it; null outside.
+extern shell::MachineSide* g_Machine;

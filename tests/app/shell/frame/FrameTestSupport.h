@@ -1,0 +1,73 @@
+#pragma once
+// What the frame tests share: the application object, a data folder per test, the message door
+// scripted, the program's localisation manager, and a machine whose state a test sets.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/shell/frame/MainFrame.h"
+#include "app/shell/program/AppProfile.h"
+#include "app/shell/program/InstanceCheck.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/TarvelApp.h"
+#include "app/shell/services/DataSide.h"
+#include "app/shell/services/MachineSide.h"
+#include "platform/ui/ModalRunner.h"
+#include "tests/app/shell/support/ShellTestSupport.h"
+
+namespace frame_test {
+
+inline testing::Environment* const kApplication =
+    testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+
+class MachineDouble : public shell::IdleMachine {
+public:
+    int State() const override { return state; }
+    int Create() override {
+        ++created;
+        return 1;
+    }
+    int Save() override {
+        ++savedTotal;
+        return 1;
+    }
+    int state = shell::kMachineIdle;
+    int created = 0;
+    // Counted across doubles, since the shut-down deletes the machine it saved.
+    static inline int savedTotal = 0;
+};
+
+class FrameTest : public shell_test::DataFolderTest {
+protected:
+    void SetUp() override {
+        ui::ModalScript::Instance().Start();
+        g_ResourceManager = shell::MakeProgramResourceManager().release();
+        g_ResourceManager->Init("Vorlix");
+        machine_ = new MachineDouble;
+        g_Machine = machine_;
+        g_DataApp = new shell::EmptyDataSide;
+        shell::SetRegistryKey("Local AppWizard-Generated Applications");
+    }
+    void TearDown() override {
+        frame_.reset();
+        shell::ShutDown();
+        shell::ReleaseInstance();
+        ui::ModalScript::Instance().Stop();
+    }
+
+    // A frame built as the program builds it, for the face in the settings.
+    shell::CMainFrame& MakeFrame(const char* face = "0") {
+        shell_test::WriteFileText(SettingsFile(), std::string("[ApplicationSetting]\r\nMainFaceType=") + face + "\r\n");
+        frame_.reset();
+        frame_ = std::make_unique<shell::CMainFrame>();
+        EXPECT_EQ(frame_->LoadFrame(248), 0);
+        return *frame_;
+    }
+
+    const std::vector<ui::AskedPrompt>& Asked() const { return ui::ModalScript::Instance().Asked(); }
+
+    MachineDouble* machine_ = nullptr;
+    std::unique_ptr<shell::CMainFrame> frame_;
+};
+
+}  // namespace frame_test

@@ -1,0 +1,238 @@
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QSlider>
+#include <QToolBar>
+
+#include <cstring>
+
+#include "app/shell/frame/FrameToolbars.h"
+#include "app/shell/frame/WorkControl.h"
+#include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/mapdata/MapDataExchange.h"
+#include "app/shell/program/AppProfile.h"
+#include "app/shell/widgets/CFlatToolBar.h"
+#include "app/shell/services/ProjectServices.h"
+#include "app/shell/widgets/CTabDockingBar.h"
+#include "platform/com/ErrorInfo.h"
+#include "tests/app/shell/frame/FrameTestSupport.h"
+
+namespace {
+
+using frame_test::FrameTest;
+using shell::CMainFrame;
+
+const std::vector<std::pair<int, std::vector<int>>> kToolbarButtons = {
+    {shell::kStandardBar, {6030, 6060, 6040, 0, 7104, 0, 7114, 7007, 7014, 7013, 7015, 7010, 7009, 0, 7029, 7030}},
+    {shell::kTechnicsBar, {7037, 7040, 7100, 0, 6070, 6110, 6090}},
+    {shell::kEditBar, {7099, 7017, 7098, 7024, 7050, 0, 7097, 7103, 7035, 7512, 7033, 0, 7096, 7510, 0, 7076, 7315, 7311}},
+    {shell::kAlignBar, {7053, 7054, 7055, 7056, 7058, 7057, 7059, 0, 7625}},
+    {shell::kLayersBar,
+     {7601, 7602, 7603, 7604, 7605, 7606, 7607, 7608, 7609, 7610, 7611, 7612, 7613, 7615, 7616, 7617, 7626, 7618, 7619, 7620}},
+};
+
+class FaceTest : public FrameTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FaceTest, FacesZeroAndOneBuildTheBarsPanelAndWorkControl) {
+    CMainFrame& frame = MakeFrame(GetParam());
+    for (const auto& [barNumber, buttons] : kToolbarButtons) {
+        const QToolBar* bar = frame.Toolbar(barNumber);
+        ASSERT_NE(bar, nullptr) << barNumber;
+        EXPECT_EQ(shell::DumpToolbar(*bar), buttons) << barNumber;
+    }
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kStandardBar)), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kTechnicsBar)), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kEditBar)), Qt::LeftToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kAlignBar)), Qt::BottomToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kLayersBar)), Qt::BottomToolBarArea);
+    std::vector<uint32_t> colours;
+    for (int16_t code = 10; code <= 200; code += 10) colours.push_back(shell::LayerColorByCode(code));
+    EXPECT_EQ(frame.LayersToolbar()->Colors(), colours);
+    ASSERT_NE(frame.Panel(), nullptr);
+    EXPECT_EQ(shell::ControlNumber(frame.Panel()), 8001);
+    EXPECT_EQ(frame.TabDockingBar()->Pages().size(), 1u);
+    EXPECT_FALSE(frame.TabDockingBar()->TabsShown());
+    EXPECT_EQ(frame.dockWidgetArea(frame.TabDockingBar()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(g_WorkControl, static_cast<IWorkControl*>(&frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FaceTest, testing::Values("0", "1"));
+
+TEST_F(FrameTest, OtherFacesStopAfterTheBaseWindow) {
+    for (const char* face : {"5", "2", "-1"}) {
+        CMainFrame& frame = MakeFrame(face);
+        EXPECT_TRUE(frame.findChildren<QToolBar*>().empty()) << face;
+        EXPECT_EQ(frame.Panel(), nullptr);
+        EXPECT_EQ(frame.TabDockingBar(), nullptr);
+        EXPECT_EQ(g_WorkControl, nullptr);
+    }
+}
+
+TEST_F(FrameTest, StatusPanesAndMenuAndKeys) {
+    shell_test::WriteFileText(SettingsFile(), "[CompanyInfo]\r\nCompanyName=C\r\n");
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_EQ(frame->LoadFrame(248), 0);
+    const int widths[] = {100, 300, 200, 130};
+    for (int pane = 1; pane <= 4; ++pane) {
+        auto* label = shell::FindControl(frame->statusBar(), pane + 1);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->minimumWidth(), widths[pane - 1]);
+    }
+    EXPECT_EQ(frame->PaneText(3), "C");
+    for (const int number : {6030, 6060, 6040, 6050, 7104, 7105, 6010, 57665, 6120, 6130, 6070, 6341, 32785, 59393, 6080, 57664})
+        EXPECT_NE(frame->FindCommandAction(number), nullptr) << number;
+    int keys = 0;
+    for (QAction* action : frame->actions())
+        if (!action->shortcut().isEmpty()) ++keys;
+    EXPECT_EQ(keys, 20);
+}
+
+TEST_F(FrameTest, TabBarSizeIsStoredAtCloseAndComesBack) {
+    CMainFrame& first = MakeFrame();
+    EXPECT_EQ(first.TabDockingBar()->VertDockedSize(), QSize(260, 600));
+    first.resize(1200, 900);
+    first.show();
+    QApplication::processEvents();
+    first.resizeDocks({first.TabDockingBar()}, {300}, Qt::Horizontal);
+    QApplication::processEvents();
+    ASSERT_EQ(first.TabDockingBar()->width(), 300);
+    EXPECT_TRUE(first.close());
+    const auto stored = shell::GetProfileBinary("PROPERTYCONTROLBAR", "BARSIZE");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 16u);
+    int32_t rect[4];
+    std::memcpy(rect, stored->data(), sizeof rect);
+    EXPECT_EQ(rect[2] - rect[0], 300);
+    EXPECT_EQ(MakeFrame().TabDockingBar()->VertDockedSize().width(), 300);
+}
+
+TEST_F(FrameTest, AStoredBarSizeThatIsNotARectangleCountsAsMissing) {
+    const std::vector<std::vector<uint8_t>> bad = {
+        std::vector<uint8_t>(8, 1),
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},           // empty
+        {100, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 50, 0, 0, 0},       // right left of left
+    };
+    for (const auto& bytes : bad) {
+        shell::WriteProfileBinary("PROPERTYCONTROLBAR", "BARSIZE", bytes);
+        EXPECT_EQ(MakeFrame().TabDockingBar()->VertDockedSize(), QSize(260, 600));
+    }
+}
+
+TEST_F(FrameTest, AMovingMachineKeepsTheFrameOpenAndDisablesOutput) {
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    machine_->state = shell::kMachineMoving;
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].text, QString::fromStdString(g_ResourceManager->LoadResourceString(61454)));
+    EXPECT_EQ(Asked()[0].caption, QString::fromStdString(g_ResourceManager->LoadResourceString(174)));
+    EXPECT_EQ(Asked()[0].type & 0xF0, MB_ICONWARNING);
+    frame.UpdateCommandUI();
+    for (const int number : {6010, 6070, 6090, 6110, 6120})
+        EXPECT_FALSE(frame.FindCommandAction(number)->isEnabled()) << number;
+    for (const int number : {6030, 6040, 6060}) EXPECT_TRUE(frame.FindCommandAction(number)->isEnabled()) << number;
+    machine_->state = shell::kMachineIdle;
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(frame.FindCommandAction(6070)->isEnabled());
+}
+
+TEST_F(FrameTest, CancelInTheSaveQuestionKeepsTheFrame) {
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    int asked = 0;
+    shell::TheProjectOperations().saveProject = [&](int mode) {
+        EXPECT_EQ(mode, shell::kSaveBeforeReplace);
+        ++asked;
+        return 0;
+    };
+    EXPECT_FALSE(frame.close());
+    shell::TheProjectOperations() = {};
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(shell::GetProfileBinary("PROPERTYCONTROLBAR", "BARSIZE"));
+}
+
+TEST_F(FrameTest, TogglesShowAndHideTheBars) {
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    const std::pair<int, QWidget*> toggles[] = {
+        {6341, frame.Toolbar(shell::kStandardBar)}, {6342, frame.Toolbar(shell::kTechnicsBar)},
+        {6343, frame.Toolbar(shell::kEditBar)},     {6344, frame.Toolbar(shell::kLayersBar)},
+        {32785, frame.Toolbar(shell::kAlignBar)},   {32771, frame.TabDockingBar()}};
+    for (const auto& [number, bar] : toggles) {
+        ASSERT_TRUE(bar->isVisible()) << number;
+        frame.OnCommand(number);
+        EXPECT_FALSE(bar->isVisible()) << number;
+        frame.OnCommand(number);
+        EXPECT_TRUE(bar->isVisible()) << number;
+    }
+}
+
+TEST_F(FrameTest, SimulationSpeedIsOneHundredLessTheSliderPosition) {
+    CMainFrame& frame = MakeFrame();
+    g_DataApp->SetStepDelay(30);
+    int sliderAtStart = -1;
+    ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& dialog) {
+        auto* slider = dialog.findChild<QSlider*>();
+        ASSERT_NE(slider, nullptr);
+        sliderAtStart = slider->value();
+        slider->setValue(75);
+    });
+    frame.OnCommand(6110);
+    EXPECT_EQ(sliderAtStart, 70);
+    EXPECT_EQ(g_DataApp->GetStepDelay(), 25);
+}
+
+TEST_F(FrameTest, CalculateMarksTheOutputForRewriting) {
+    CMainFrame& frame = MakeFrame();
+    std::vector<int> modes;
+    shell::TheProjectOperations().saveProject = [&](int mode) {
+        modes.push_back(mode);
+        EXPECT_EQ(g_DataApp->Fields().changeLevel, 2);
+        return 1;
+    };
+    frame.OnCommand(6120);
+    machine_->state = shell::kMachineStanding;
+    frame.OnCommand(6120);
+    shell::TheProjectOperations() = {};
+    EXPECT_EQ(modes, std::vector<int>{shell::kSaveForOutput});
+}
+
+TEST_F(FrameTest, AFailingCommandIsReportedOnceAndTheProgramGoesOn) {
+    CMainFrame& frame = MakeFrame();
+    shell::TheProjectOperations().newProject = [] { throw com::ComError(E_FAIL, GUID_NULL, "The drawing cannot be emptied."); };
+    frame.OnCommand(6030);
+    shell::TheProjectOperations().newProject = [] { throw com::ComError(S_FALSE); };
+    frame.OnCommand(6030);
+    shell::TheProjectOperations() = {};
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].text, "The drawing cannot be emptied.");
+    EXPECT_EQ(Asked()[0].caption, QString::fromStdString(g_ResourceManager->LoadResourceString(174)));
+    EXPECT_EQ(Asked()[0].type & 0xF0, MB_ICONWARNING);
+}
+
+TEST_F(FrameTest, WorkControlReachesThePanel) {
+    struct Panel : shell::ControlPanel {
+        using ControlPanel::ControlPanel;
+        void Start() override { calls += "start "; }
+        void Stop() override { calls += "stop "; }
+        std::string calls;
+    };
+    struct Machine : frame_test::MachineDouble {
+        shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new Panel(parent); }
+        Panel* panel = nullptr;
+    };
+    delete g_Machine;
+    auto* machine = new Machine;
+    g_Machine = machine_ = machine;
+    MakeFrame();
+    g_WorkControl->Start();
+    g_WorkControl->Stop();
+    g_WorkControl->Pause();
+    EXPECT_EQ(machine->panel->calls, "start stop ");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include <QLabel>
+#include <QProcess>
+#include <QThread>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/shell/frame/AboutDlg.h"
+#include "app/shell/frame/CompanyInfo.h"
+#include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/program/ProgramHelp.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/services/Kmx50LsDriver.h"
+#include "app/shell/services/ProjectServices.h"
+#include "tests/app/shell/frame/FrameTestSupport.h"
+
+namespace {
+
+using frame_test::FrameTest;
+
+TEST(FrameResourceTest, FaceFiveSelectsTheAlternativeResources) {
+    const std::pair<const char*, int> cases[] = {{"5", 612}, {"0", 248}, {"1", 248}, {"6", 248}, {"abc", 248}, {"", 248}};
+    for (const auto& [face, resource] : cases) EXPECT_EQ(shell::FrameResourceOfFace(face), resource) << face;
+}
+
+TEST_F(FrameTest, TitleReadsTheCompanyKeysAndTheWorkName) {
+    shell_test::WriteFileText(SettingsFile(), "[CompanyInfo]\r\nSoftName=S\r\nCompanyName=C\r\nHttp=H\r\n");
+    QWidget window;
+    g_ProjectUntitled = 1;
+    shell::UpdateMainTitle(&window, "");
+    EXPECT_EQ(window.windowTitle(), "S[C H]");
+    g_ProjectUntitled = 0;
+    shell::UpdateMainTitle(&window, "/w/a.uxp");
+    g_ProjectUntitled = 1;
+    EXPECT_EQ(window.windowTitle(), "S[C H]--/w/a.uxp");
+    const std::string settings = shell_test::ReadFileText(SettingsFile());
+    EXPECT_NE(settings.find("TelPhone="), std::string::npos);
+}
+
+TEST_F(FrameTest, TitleIconComesFromTheDataFolderAndAMissingOneKeepsTheIcon) {
+    QWidget window;
+    shell::UpdateMainTitle(&window, "");
+    EXPECT_TRUE(window.windowIcon().isNull());
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((DataFolder() / "Title.ico").string()), "ICO"));
+    shell::UpdateMainTitle(&window, "");
+    EXPECT_FALSE(window.windowIcon().isNull());
+    std::filesystem::remove(DataFolder() / "Title.ico");
+    shell::UpdateMainTitle(&window, "");
+    EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+TEST_F(FrameTest, AboutBoxShowsTheCompanyKeys) {
+    shell_test::WriteFileText(SettingsFile(), "[CompanyInfo]\r\nSoftName=S\r\nCompanyName=C\r\nTelPhone=T\r\n");
+    QString texts[3];
+    ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& dialog) {
+        const int controls[] = {1069, 1024, 497};
+        for (int i = 0; i < 3; ++i)
+            if (auto* label = qobject_cast<QLabel*>(shell::FindControl(&dialog, controls[i]))) texts[i] = label->text();
+    });
+    shell::ShowAboutDialog(nullptr);
+    EXPECT_EQ(texts[0], "S");
+    EXPECT_EQ(texts[1], "C");
+    EXPECT_EQ(texts[2], "T");
+}
+
+TEST_F(FrameTest, HelpOpensTheHelpFileOfTheDataFolder) {
+    std::filesystem::path opened;
+    shell::SetDocumentOpener([&](const std::filesystem::path& path) {
+        opened = path;
+        return true;
+    });
+    auto& frame = MakeFrame();
+    frame.OnCommand(6080);
+    shell::SetDocumentOpener({});
+    EXPECT_EQ(opened, DataFolder() / "Help.chm");
+}
+
+// Start-up, as far as the frame: the program's run with its own data folder.
+class StartUpTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        // StartUp makes its own manager.
+        delete g_ResourceManager;
+        g_ResourceManager = nullptr;
+    }
+};
+
+TEST_F(StartUpTest, StartUpKeepsGivenSidesAndGoesOnWhenTheBindingFails) {
+    ASSERT_EQ(shell::StartUp(), 1);
+    EXPECT_NE(g_ResourceManager, nullptr);
+    EXPECT_EQ(g_ResourceManager->ModuleWord(), "Vorlix");
+    EXPECT_EQ(g_Machine, machine_);
+    EXPECT_EQ(machine_->created, 0);
+    EXPECT_FALSE(g_Kmx50LsDriver.IsBound());
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].text, QString::fromUtf8("加载KMX50LS.DLL失败"));
+    EXPECT_EQ(Asked()[0].caption, QString::fromUtf8("信息提示"));
+    const int saved = frame_test::MachineDouble::savedTotal;
+    EXPECT_EQ(shell::ShutDown(), 1);
+    EXPECT_EQ(frame_test::MachineDouble::savedTotal, saved + 1);
+    EXPECT_EQ(g_Machine, nullptr);
+    EXPECT_EQ(g_DataApp, nullptr);
+    EXPECT_EQ(g_ResourceManager, nullptr);
+}
+
+TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
+    shell::ShutDown();
+    ASSERT_EQ(shell::StartUp(), 1);
+    EXPECT_NE(dynamic_cast<shell::IdleMachine*>(g_Machine), nullptr);
+    EXPECT_NE(dynamic_cast<shell::EmptyDataSide*>(g_DataApp), nullptr);
+}
+
+TEST_F(StartUpTest, TheSettingsFileInUseIsMadeWritable) {
+    for (const int16_t configuration : {0, 3}) {
+        g_ConfigNumber = configuration;
+        const auto file = shell::ProgramSettings().SettingsFilePath();
+        shell_test::WriteFileText(file, "[ApplicationSetting]\r\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        shell::MakeConfigFileWritable();
+        EXPECT_NE(std::filesystem::status(file).permissions() & std::filesystem::perms::owner_write,
+                  std::filesystem::perms::none)
+            << file;
+    }
+    g_ConfigNumber = 0;
+}
+
+TEST_F(StartUpTest, InitInstanceShowsTheFrameWithItsTitle) {
+    shell_test::WriteFileText(SettingsFile(), "[CompanyInfo]\r\nSoftName=S\r\nCompanyName=C\r\nHttp=H\r\n");
+    shell::CTarvelApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "S[C H]");
+    EXPECT_NE(g_WorkControl, nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(g_WorkControl, nullptr);
+    EXPECT_EQ(g_Machine, nullptr);
+}
+
+// The first copy is the built program, started with the test's data folder.
+class SecondCopyTest : public StartUpTest {
+protected:
+    void StartFirstCopy() {
+        first_.setProgram(QStringLiteral(ORVANE_PROGRAM));
+        first_.setProcessChannelMode(QProcess::ForwardedChannels);
+        first_.start();
+        ASSERT_TRUE(first_.waitForStarted(10000));
+        for (int waited = 0; !shell::IsInstanceRunning(DataFolder()) && waited < 30000; waited += 50)
+            QThread::msleep(50);
+        ASSERT_TRUE(shell::IsInstanceRunning(DataFolder()));
+    }
+    void TearDown() override {
+        if (first_.state() != QProcess::NotRunning) {
+            first_.kill();
+            first_.waitForFinished(10000);
+        }
+        StartUpTest::TearDown();
+    }
+    QProcess first_;
+};
+
+TEST_F(SecondCopyTest, CancelEndsTheSecondCopyAndTheFirstRunsOn) {
+    StartFirstCopy();
+    ui::ModalScript::Instance().Answer(IDCANCEL);
+    shell::CTarvelApp app;
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    ASSERT_FALSE(Asked().empty());
+    EXPECT_EQ(Asked()[0].text, QString::fromStdString(shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
+                                                          ? *shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
+                                                          : std::string()));
+    EXPECT_EQ(Asked()[0].type, MB_YESNOCANCEL | MB_ICONWARNING);
+    app.ExitInstance();
+    EXPECT_FALSE(first_.waitForFinished(500));
+    EXPECT_TRUE(shell::IsInstanceRunning(DataFolder()));
+}
+
+TEST_F(SecondCopyTest, YesEndsTheFirstCopy) {
+    StartFirstCopy();
+    ui::ModalScript::Instance().Answer(IDYES);
+    ASSERT_EQ(shell::CheckRunningInstances("Orvane", "stop it?"), 1);
+    ASSERT_TRUE(first_.waitForFinished(10000));
+    EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first_.exitCode(), 0);
+}
+
+TEST_F(SecondCopyTest, ACopyOfAnotherDataFolderIsNotTouched) {
+    StartFirstCopy();
+    testing_support::TempFolder other;
+    {
+        shell_test::ScopedEnvironment folder("ORVANE_DATA_DIR", other.path().string());
+        EXPECT_EQ(shell::CheckRunningInstances("Orvane", "stop it?"), 1);
+        shell::ReleaseInstance();
+    }
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_FALSE(first_.waitForFinished(300));
+}
+
+}  // namespace
