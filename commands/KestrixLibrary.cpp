@@ -2,20 +2,26 @@
 // ends the library's module, and the exports built from its class table.
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/AdjustRelativePosCmd.h"
 #include "commands/draw/ConvertToCurveCommands.h"
 #include "commands/draw/Create3PointArcCmd.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/MeasureCmd.h"
+#include "commands/draw/MirrorCommands.h"
+#include "commands/draw/MoveDataByNodeCmd.h"
 #include "commands/draw/MoveDataToTableCenterCmd.h"
+#include "commands/draw/MoveObjectCmd.h"
 #include "commands/draw/MoveTableCmd.h"
 #include "commands/draw/NewBezierCurveCmd.h"
 #include "commands/draw/NewCreateLineCmd.h"
 #include "commands/draw/NewEllipseCmd.h"
 #include "commands/draw/NewEnvelopeCmd.h"
 #include "commands/draw/NewMarkerCmd.h"
+#include "commands/draw/RotationCommands.h"
 #include "commands/draw/SelectCommand.h"
 #include "commands/draw/SelectNoMoveCommand.h"
 #include "commands/draw/SetDataReferencePositionCmd.h"
+#include "commands/draw/SetSelectedElementSizeCmd.h"
 #include "commands/draw/ShxExternObj.h"
 #include "commands/draw/UndoRedoCommands.h"
 #include "commands/draw/ZoomCommands.h"
@@ -52,6 +58,14 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_ConvertText2CurveCmd, &com::CreateObject<ConvertText2CurveCmd>},
     {&CLSID_Convert2CurveCmd, &com::CreateObject<Convert2CurveCmd>},
     {&CLSID_ShxExternObj, &com::CreateObject<ShxExternObj>},
+    {&CLSID_MirrorElementHCmd, &com::CreateObject<MirrorElementHCmd>},
+    {&CLSID_MirrorElementVCmd, &com::CreateObject<MirrorElementVCmd>},
+    {&CLSID_RotationElementCmd, &com::CreateObject<RotationElementCmd>},
+    {&CLSID_SimpleRotationCmd, &com::CreateObject<SimpleRotationCmd>},
+    {&CLSID_SetSelectedElementSizeCmd, &com::CreateObject<SetSelectedElementSizeCmd>},
+    {&CLSID_MoveObjectCmd, &com::CreateObject<MoveObjectCmd>},
+    {&CLSID_MoveDataByNodeCmd, &com::CreateObject<MoveDataByNodeCmd>},
+    {&CLSID_AdjustRelativePosCmd, &com::CreateObject<AdjustRelativePosCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

@@ -110,6 +110,15 @@ KESTRIX_PLAIN_INTERFACE(IUndoCmd);
 KESTRIX_PLAIN_INTERFACE(IRedoCmd);
 KESTRIX_PLAIN_INTERFACE(IRefreshViewCmd);
 KESTRIX_PLAIN_INTERFACE(IMoveTableCmd);
+// The transform commands.
+KESTRIX_PLAIN_INTERFACE(IMoveDataByNodeCmd);
+KESTRIX_PLAIN_INTERFACE(IMoveObjectCmd);
+KESTRIX_PLAIN_INTERFACE(IMirrorElementHCmd);
+KESTRIX_PLAIN_INTERFACE(IMirrorElementVCmd);
+KESTRIX_PLAIN_INTERFACE(ISimpleRotationCmd);
+KESTRIX_PLAIN_INTERFACE(IRotationElementCmd);
+KESTRIX_PLAIN_INTERFACE(ISetSelectedElementSizeCmd);
+KESTRIX_PLAIN_INTERFACE(IAdjustRelativePosCmd);
 #undef KESTRIX_PLAIN_INTERFACE
 
 // Bringing the data's centre onto the table's: TRUE moves the table instead of the data.

@@ -82,6 +82,20 @@ void DrawArrow(QPainter& painter) {
     painter.drawPolygon(outline, static_cast<int>(std::size(outline)));
 }
 
+// An open circle around the centre with an arrow head at either end of its gap.
+void DrawTurnArrows(QPainter& painter, QPoint centre) {
+    painter.setPen(QPen(Qt::black, 1));
+    const QRect circle(centre.x() - 9, centre.y() - 9, 18, 18);
+    // Qt's arcs run in sixteenths of a degree, counter-clockwise from three o'clock.
+    painter.drawArc(circle, 30 * 16, 300 * 16);
+    const QPoint top(centre.x() + 8, centre.y() - 4);
+    const QPoint bottom(centre.x() + 8, centre.y() + 4);
+    painter.drawLine(top, top + QPoint(-4, -1));
+    painter.drawLine(top, top + QPoint(1, -4));
+    painter.drawLine(bottom, bottom + QPoint(-4, 1));
+    painter.drawLine(bottom, bottom + QPoint(1, 4));
+}
+
 QCursor MakeCursor(int number) {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
@@ -116,6 +130,15 @@ QCursor MakeCursor(int number) {
             DrawCrossHair(painter, hotSpot, true);
             painter.drawEllipse(18, 20, 12, 8);
             break;
+        case kRotateCentreCursor:
+            hotSpot = QPoint(14, 14);
+            DrawCrossHair(painter, hotSpot, false);
+            painter.drawEllipse(hotSpot, 8, 8);
+            break;
+        case kRotateTurnCursor:
+            hotSpot = QPoint(15, 14);
+            DrawTurnArrows(painter, hotSpot);
+            break;
         default:  // the polyline and Bezier cross-hairs
             DrawCrossHair(painter, hotSpot, true);
             DrawWave(painter);
@@ -127,12 +150,13 @@ QCursor MakeCursor(int number) {
 
 template <class Geometry>
 void DrawFigure(IZvApplication* app, IUxSymbol* symbol, Geometry* figure,
-                HRESULT (IDisplay::*draw)(Geometry*, IUxSymbol*, IExternAttrib*, double, double)) {
+                HRESULT (IDisplay::*draw)(Geometry*, IUxSymbol*, IExternAttrib*, double, double),
+                double xOffset = 0.0, double yOffset = 0.0) {
     const auto display = DisplayOf(app);
     const WindowContext window(display.Get());
     if (!window) return;
     Call(display, &IDisplay::StartDrawing, window.Context(), symbol);
-    const HRESULT drawn = (display.Get()->*draw)(figure, symbol, nullptr, 0.0, 0.0);
+    const HRESULT drawn = (display.Get()->*draw)(figure, symbol, nullptr, xOffset, yOffset);
     Call(display, &IDisplay::FinishDrawing, symbol);
     com::ThrowIfFailed(drawn, IDisplay::iid);
 }
@@ -288,6 +312,9 @@ void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeCircArc2d* arc) {
 }
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGePolyline2d* polyline) {
     DrawFigure(app, symbol, polyline, &IDisplay::DrawPolyline);
+}
+void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeEntity2d* geometry, double xOffset, double yOffset) {
+    DrawFigure(app, symbol, geometry, &IDisplay::Draw, xOffset, yOffset);
 }
 
 com::ComPtr<IUxSymbol> NewRubberSymbol(OLE_COLOR colour) {

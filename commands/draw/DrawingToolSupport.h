@@ -63,6 +63,8 @@ void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGePoint2d* point);
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeLineSeg2d* line);
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeCircArc2d* arc);
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGePolyline2d* polyline);
+// Any geometry, drawn shifted by the offset (a rubber-band copy of an object being moved).
+void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeEntity2d* geometry, double xOffset, double yOffset);
 
 // The widget of the view's window; null when the view shows none.
 QWidget* ViewWidgetOf(IZvApplication* app);
@@ -80,6 +82,9 @@ inline constexpr int kPolylineCursor = 17028;
 inline constexpr int kBezierCursor = 391;
 inline constexpr int kRectangleCursor = 393;
 inline constexpr int kEllipseCursor = 394;
+// The rotation tool's centre (a cross-hair in a circle) and turn (a circle with two arrow heads).
+inline constexpr int kRotateCentreCursor = 395;
+inline constexpr int kRotateTurnCursor = 1028;
 // The selection tools' arrow.
 inline constexpr int kSelectCursor = 1027;
 // The zoom tool's magnifying glass and the pan tool's open hand.

@@ -1,0 +1,172 @@
+#include "commands/draw/MoveObjectCmd.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <charconv>
+
+#include "app/shell/settings/NumberText.h"
+#include "commands/base/CommandHelpers.h"
+#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/base/LibrarySettings.h"
+#include "commands/draw/TransformSupport.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr int kMoveDialog = 467;
+constexpr int kXLabel = 280;
+constexpr int kYLabel = 282;
+constexpr int kXEdit = 1031;
+constexpr int kYEdit = 1034;
+constexpr int kAbsoluteBox = 1029;
+constexpr int kOkButton = 1;
+constexpr int kCancelButton = 2;
+// "Please enter a number.", the data exchange's complaint.
+constexpr int kEnterNumberText = 61715;
+
+constexpr const char* kSection = "MoveObject";
+
+// Doubles as the data exchange writes them: up to 15 significant digits.
+QString DoubleText(double value) { return QString::number(value, 'g', 15); }
+
+MoveRequest ReadSettings() {
+    const auto& settings = LibrarySettings();
+    MoveRequest values;
+    values.xLen = shell::ParseDouble(settings.ReadProfileString(kSection, "XLen", "0.0"));
+    values.yLen = shell::ParseDouble(settings.ReadProfileString(kSection, "YLen", "0.0"));
+    // Read as a number and truncated, so "1.0" counts as set.
+    values.absolute =
+        static_cast<int32_t>(shell::ParseDouble(settings.ReadProfileString(kSection, "AbsValue", "0"))) != 0;
+    return values;
+}
+
+void WriteSettings(const MoveRequest& values) {
+    const auto& settings = LibrarySettings();
+    settings.WriteProfileDouble(kSection, "XLen", values.xLen);
+    settings.WriteProfileDouble(kSection, "YLen", values.yLen);
+    settings.WriteProfileInt(kSection, "AbsValue", values.absolute ? 1 : 0);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::optional<double> ReadTypedNumber(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    if (begin < end && text[begin] == '+') ++begin;
+    if (begin == end) return std::nullopt;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text.data() + begin, text.data() + end, value);
+    if (error != std::errc() || stop != text.data() + end) return std::nullopt;
+    return value;
+}
+
+// ---- The dialog ----------------------------------------------------------------------------------
+
+CMoveObjectDlg::CMoveObjectDlg(const MoveRequest& values, QWidget* parent)
+    : shell::TemplateDialog(KestrixResources(), kMoveDialog, parent), values_(values) {}
+
+bool CMoveObjectDlg::OnInitDialog() {
+    if (g_ResourceManager) {
+        g_ResourceManager->LocalizeDialog(this, kMoveDialog);
+        for (int control : {kXLabel, kYLabel, kOkButton, kCancelButton, kAbsoluteBox})
+            g_ResourceManager->LocalizeControl(this, kMoveDialog, control);
+    }
+    xEdit_ = qobject_cast<QLineEdit*>(GetDlgItem(kXEdit));
+    yEdit_ = qobject_cast<QLineEdit*>(GetDlgItem(kYEdit));
+    absoluteBox_ = qobject_cast<QCheckBox*>(GetDlgItem(kAbsoluteBox));
+    if (xEdit_) xEdit_->setText(DoubleText(values_.xLen));
+    if (yEdit_) yEdit_->setText(DoubleText(values_.yLen));
+    if (absoluteBox_) absoluteBox_->setChecked(values_.absolute);
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+        connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancelButton)))
+        connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+    return true;
+}
+
+std::optional<MoveRequest> CMoveObjectDlg::ReadControls() const {
+    MoveRequest values;
+    const auto x = ReadTypedNumber(xEdit_ ? xEdit_->text().toStdString() : std::string());
+    const auto y = ReadTypedNumber(yEdit_ ? yEdit_->text().toStdString() : std::string());
+    if (!x || !y) return std::nullopt;
+    values.xLen = *x;
+    values.yLen = *y;
+    values.absolute = absoluteBox_ && absoluteBox_->isChecked();
+    return values;
+}
+
+void CMoveObjectDlg::OnOK() {
+    if (!ReadControls()) {
+        MessageBox(this, QString::fromStdString(LibraryString(kEnterNumberText)), windowTitle(),
+                   MB_OK | MB_ICONEXCLAMATION);
+        QLineEdit* wrong = xEdit_ && !ReadTypedNumber(xEdit_->text().toStdString()) ? xEdit_ : yEdit_;
+        if (wrong) {
+            wrong->setFocus();
+            wrong->selectAll();
+        }
+        return;
+    }
+    done(IDOK);
+}
+
+std::optional<MoveRequest> CMoveObjectDlg::Ask() {
+    if (!IsCreated() && !Create()) return std::nullopt;
+    if (ui::RunModal(*this) != IDOK) return std::nullopt;
+    return ReadControls();
+}
+
+// ---- The command ---------------------------------------------------------------------------------
+
+bool MoveObjectEnabled(IZvApplication* app) {
+    const auto shapes = ShapeTableOf(app);
+    for (LONG id : SelectedIdsOf(app)) {
+        const auto entity = FindEntity(shapes.Get(), id);
+        if (!entity) continue;
+        UXDBTYPE kind = UxDbGeometryType;
+        Call(entity, &IUxDbEntity::get_type, &kind);
+        if (kind != UxDbGeometryType) continue;
+        com::ComPtr<IUxGeEntity2d> geometry;
+        Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
+        if (!geometry) continue;
+        const UXGEOTYPE geometryKind = KindOf(geometry.Get());
+        if (geometryKind >= UxPointEnt2dType && geometryKind < UxEnvelopeType) return true;
+    }
+    return false;
+}
+
+HRESULT MoveObjectCmd::EnabledBody(VARIANT_BOOL* pVal) {
+    *pVal = application_ && MoveObjectEnabled(application_.Get()) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT MoveObjectCmd::OnClickBody() {
+    if (!application_) return S_OK;
+    IZvApplication* app = application_.Get();
+    const IdList ids = SelectedIdsOf(app);
+    if (ids.empty()) return S_OK;
+
+    CMoveObjectDlg dialog(ReadSettings(), nullptr);
+    const auto values = dialog.Ask();
+    if (!values) return S_OK;
+    WriteSettings(*values);
+
+    double dx = values->xLen, dy = values->yLen;
+    if (values->absolute) {
+        const auto box = SelectionBoxOf(app);
+        if (!box) return S_OK;
+        dx = values->xLen - box->xMin;
+        dy = values->yLen - box->yMin;
+    }
+    // MoveObjectsWithUndo refuses a locked object as a whole: nothing moves, nothing is recorded.
+    ChangeSelectionAndRedraw(app, [&] { return MoveObjectsWithUndo(app, ids, dx, dy, TRUE, ChangeType_MoveGeo) != 0; });
+    return S_OK;
+}
+
+}  // namespace kestrix
