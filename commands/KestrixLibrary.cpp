@@ -5,6 +5,7 @@
 #include "commands/draw/AdjustRelativePosCmd.h"
 #include "commands/draw/ConvertToCurveCommands.h"
 #include "commands/draw/Create3PointArcCmd.h"
+#include "commands/draw/CreateTextCmd.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/MeasureCmd.h"
 #include "commands/draw/MirrorCommands.h"
@@ -66,6 +67,7 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_MoveObjectCmd, &com::CreateObject<MoveObjectCmd>},
     {&CLSID_MoveDataByNodeCmd, &com::CreateObject<MoveDataByNodeCmd>},
     {&CLSID_AdjustRelativePosCmd, &com::CreateObject<AdjustRelativePosCmd>},
+    {&CLSID_CreateTextCmd, &com::CreateObject<CreateTextCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QFont>
 #include <QPixmap>
 #include <cmath>
 #include <cstdlib>
@@ -129,6 +130,11 @@ QCursor MakeCursor(int number) {
         case kEllipseCursor:
             DrawCrossHair(painter, hotSpot, true);
             painter.drawEllipse(18, 20, 12, 8);
+            break;
+        case kTextCursor:
+            DrawCrossHair(painter, hotSpot, true);
+            painter.setFont(QFont(QStringLiteral("Sans Serif"), 9, QFont::Bold));
+            painter.drawText(QRect(16, 17, 14, 14), Qt::AlignCenter, QStringLiteral("A"));
             break;
         case kRotateCentreCursor:
             hotSpot = QPoint(14, 14);

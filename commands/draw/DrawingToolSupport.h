@@ -82,6 +82,8 @@ inline constexpr int kPolylineCursor = 17028;
 inline constexpr int kBezierCursor = 391;
 inline constexpr int kRectangleCursor = 393;
 inline constexpr int kEllipseCursor = 394;
+// The text tool's cross-hair with a capital A.
+inline constexpr int kTextCursor = 434;
 // The rotation tool's centre (a cross-hair in a circle) and turn (a circle with two arrow heads).
 inline constexpr int kRotateCentreCursor = 395;
 inline constexpr int kRotateTurnCursor = 1028;

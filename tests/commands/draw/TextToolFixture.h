@@ -2,11 +2,16 @@
 // The text tools' tests: the drawing tools' application with SHX fonts written into the data
 // folder's "shx" folder and the outline service handed to the application, so that the core lays
 // out SHX text with them. Texts are built from character codes in one SHX style.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
+#include "app/shell/localisation/TemplateDialog.h"
 #include "commands/draw/ShxExternObj.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "platform/win/DataFolder.h"
@@ -16,18 +21,73 @@
 namespace kestrix_test {
 
 // The fixture fonts, one unit high:
-//   "small" (a small font): A a vertical stroke, C a horizontal stroke, D and E an L, O a full
+//   "small" (a small font): A a vertical stroke, B one down, C a horizontal stroke, D and E an L, O a full
 //   circle, the space a pen-up move that draws nothing;
 //   "big" (a big font): A a three-stroke hook, 0xD6D0 an L upside down;
 //   "bigtoo" (a second big font, for the lists).
 inline const std::vector<shx_test::TestShape> kSmallShapes = {
-    {0x41, {0x14}}, {0x43, {0x10}}, {0x44, {0x14, 0x10}}, {0x45, {0x14, 0x10}},
+    {0x41, {0x14}}, {0x42, {0x1C}}, {0x43, {0x10}}, {0x44, {0x14, 0x10}}, {0x45, {0x14, 0x10}},
     {0x4F, {0x0A, 0x01, 0x00}}, {0x20, {0x02, 0x10}},
 };
 inline const std::vector<shx_test::TestShape> kBigShapes = {{0x41, {0x10, 0x14, 0x18}}, {0xD6D0, {0x14, 0x10}}};
 
+// What the operator puts into the "Edit text" or "Text Edit" window.
+struct TextWindowAnswer {
+    QString text;
+    bool trueType = false;
+    QString height = QStringLiteral("10");
+    QString space = QStringLiteral("2");
+    QString trueTypeFont = QStringLiteral("DejaVu Sans");
+    QString smallFont = QStringLiteral("small");
+    QString bigFont = QStringLiteral("big");
+};
+
+template <class Widget>
+Widget* ControlOf(QDialog& dialog, int number) {
+    return qobject_cast<Widget*>(static_cast<shell::TemplateDialog&>(dialog).GetDlgItem(number));
+}
+
+// Picks the item as a person would, so that the window hears of it.
+inline void Choose(QComboBox* list, const QString& item) {
+    ASSERT_TRUE(list);
+    const int index = list->findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+inline void FillTextWindow(QDialog& dialog, const TextWindowAnswer& answer) {
+    ControlOf<QLineEdit>(dialog, 344)->setText(answer.height);
+    ControlOf<QLineEdit>(dialog, 348)->setText(answer.space);
+    ControlOf<QLineEdit>(dialog, 340)->setText(answer.text);
+    ControlOf<QAbstractButton>(dialog, answer.trueType ? 308 : 310)->click();
+    if (answer.trueType) {
+        Choose(ControlOf<QComboBox>(dialog, 352), answer.trueTypeFont);
+    } else {
+        Choose(ControlOf<QComboBox>(dialog, 313), answer.smallFont);
+        Choose(ControlOf<QComboBox>(dialog, 315), answer.bigFont);
+    }
+}
+
 class TextToolFixture : public DrawingToolFixture {
 protected:
+    // The next window is filled and closed with OK.
+    static void AnswerTextWindow(const TextWindowAnswer& answer) {
+        ui::ModalScript::Instance().Answer(IDOK, [answer](QDialog& dialog) {
+            FillTextWindow(dialog, answer);
+            ControlOf<QAbstractButton>(dialog, 1)->click();
+        });
+    }
+
+    // The prompts asked so far, as (kind, text) pairs: "box: ..." or "window: ...".
+    static std::vector<std::string> Asked() {
+        std::vector<std::string> asked;
+        for (const auto& prompt : ui::ModalScript::Instance().Asked())
+            asked.push_back((prompt.kind == ui::AskedPrompt::Kind::Dialog ? "window: " : "box: ") +
+                            prompt.text.toStdString());
+        return asked;
+    }
+
     void SetUp() override {
         DrawingToolFixture::SetUp();
         std::filesystem::create_directories(ShxFolder());
