@@ -6,6 +6,7 @@
 #include "commands/draw/ConvertToCurveCommands.h"
 #include "commands/draw/Create3PointArcCmd.h"
 #include "commands/draw/CreateTextCmd.h"
+#include "commands/draw/EditTextCmd.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/MeasureCmd.h"
 #include "commands/draw/MirrorCommands.h"
@@ -68,6 +69,7 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_MoveDataByNodeCmd, &com::CreateObject<MoveDataByNodeCmd>},
     {&CLSID_AdjustRelativePosCmd, &com::CreateObject<AdjustRelativePosCmd>},
     {&CLSID_CreateTextCmd, &com::CreateObject<CreateTextCmd>},
+    {&CLSID_EditTextCmd, &com::CreateObject<EditTextCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {
