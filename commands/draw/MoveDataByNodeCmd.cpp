@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kNodeSize = 2.0;
 constexpr OLE_COLOR kBlack = 0;
-constexpr MapChangeType kSelectionChanged = static_cast<MapChangeType>(16);
 
 std::optional<IdList> OnlySelected(IZvApplication* app) {
     IdList ids = SelectedIdsOf(app);
@@ -130,7 +129,7 @@ void MoveDataByNodeCmd::SwitchWorkingObject(LONG id) {
         const auto selection = SelectionOf(app);
         Call(selection, &ISelection::Clear);
         Call(selection, &ISelection::Add, id);
-        Call(MapOf(app), &IUxMap::FireMapChanged, kSelectionChanged);
+        Call(MapOf(app), &IUxMap::FireMapChanged, ChangeType_SelectionChange);
         return true;
     });
 }

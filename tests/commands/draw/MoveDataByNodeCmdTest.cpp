@@ -57,6 +57,7 @@ TEST_F(MoveByNode, AClickOnAnotherCurveMakesItTheWorkingObjectAndOneBesideTheNod
     EXPECT_EQ(BoxOf(mover_), (Box{20, 40, 20, 30}));
     Click({115, 100});  // the other rectangle's edge
     EXPECT_EQ(Selected(), std::vector<LONG>{target_});
+    EXPECT_EQ(Events().back(), (MapEvent{ChangeType_SelectionChange, {}, false}));
     EXPECT_FALSE(CanUndo());
 }
 
