@@ -400,10 +400,7 @@ void SelectCommand::DeleteSelection() {
 
 void SelectCommand::ShowMoveOptions() {
     if (!options_) {
-        OLE_HANDLE window = 0;
-        Call(DisplayOf(App()), &IDisplay::get_hWnd, &window);
-        ux::DrawingWindow* drawingWindow = ux::ToDrawingWindow(window);
-        auto dialog = std::make_unique<CMoveDataOptionsDlg>(App(), drawingWindow ? drawingWindow->Widget() : nullptr);
+        auto dialog = std::make_unique<CMoveDataOptionsDlg>(App(), ViewWidgetOf(App()));
         if (!dialog->Create()) return;
         options_ = dialog.release();
         options_->show();
