@@ -3,6 +3,7 @@
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/CurveConversions.h"
+#include "commands/draw/TextDialogs.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
@@ -10,12 +11,6 @@
 namespace kestrix {
 
 namespace {
-
-UXDBTYPE TypeOf(IUxDbEntity* entity) {
-    UXDBTYPE type = UxDbGeometryType;
-    Call(entity, &IUxDbEntity::get_type, &type);
-    return type;
-}
 
 bool IsArc(UXGEOTYPE kind) { return kind == UxCircArc2dType || kind == UxEllipArc2dType; }
 
@@ -47,31 +42,17 @@ HRESULT EnabledForSelection(const com::ComPtr<IZvApplication>& app, VARIANT_BOOL
     return S_OK;
 }
 
-bool IsText(IUxDbEntity* entity) { return TypeOf(entity) == UxDbTextType; }
+bool IsText(IUxDbEntity* entity) { return EntityTypeOf(entity) == UxDbTextType; }
 bool IsTextOrArcs(IUxDbEntity* entity) {
-    const UXDBTYPE type = TypeOf(entity);
+    const UXDBTYPE type = EntityTypeOf(entity);
     return type == UxDbTextType || (type == UxDbGeometryType && HasArcs(entity));
-}
-
-std::vector<com::ComPtr<IUxGeEntity2d>> OutlineCurves(IUxDbText* text) {
-    com::ComPtr<ISet> set;
-    Call(text, &IUxDbText::Convert2Curves, set.Put());
-    std::vector<com::ComPtr<IUxGeEntity2d>> curves;
-    LONG count = 0;
-    if (set) Call(set, &ISet::get_Count, &count);
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUnknown> element;
-        Call(set, &ISet::GetAt, i, element.Put());
-        if (auto curve = element ? element.As<IUxGeEntity2d>() : nullptr) curves.push_back(std::move(curve));
-    }
-    return curves;
 }
 
 // Replaces the text by curve entities of its outline on its layer, as a creation and a deletion
 // added to the batch. False, with nothing changed, for a text without outline curves.
 bool ReplaceTextByCurves(IZvApplication* app, LONG id, IUxDbEntity* text, IBatchOperation* batch,
                          bool initTechnics) {
-    const auto curves = OutlineCurves(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(text)).Get());
+    const auto curves = OutlineCurvesOf(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(text)).Get());
     if (curves.empty()) return false;
     const auto layer = LayerOf(text);
     const auto shapes = ShapeTableOf(app);
@@ -179,7 +160,7 @@ HRESULT Convert2CurveCmd::OnClickBody() {
     IZvApplication* app = application_.Get();
     if (!app) return S_OK;
     const auto batch = ConvertSelection(app, [app](LONG id, IUxDbEntity* entity, IBatchOperation* batch) {
-        switch (TypeOf(entity)) {
+        switch (EntityTypeOf(entity)) {
             case UxDbGeometryType:
                 return ReplaceArcsByBeziers(app, id, entity, batch);
             case UxDbTextType:
@@ -193,11 +174,7 @@ HRESULT Convert2CurveCmd::OnClickBody() {
     Call(SelectionOf(app), &ISelection::GetBound, before.Put());
     ClearSelection(app);
     PlaceOnUndoStack(batch);
-    if (before) {
-        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-        Call(before, &IUxGeBound2d::get, &xMin, &xMax, &yMin, &yMax);
-        Call(ViewOf(app), &IUxView::PartRefresh, xMin, xMax, yMin, yMax);
-    }
+    RepaintArea(app, before.Get());
     return S_OK;
 }
 

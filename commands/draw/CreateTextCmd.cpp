@@ -67,9 +67,7 @@ com::ComPtr<IUxGeCurve2d> ChosenBaseCurve(IZvApplication* app) {
     com::ComPtr<IUxGeCurve2d> base;
     for (LONG id : SelectedIds(SelectionOf(app).Get())) {
         const auto entity = FindEntity(shapes.Get(), id);
-        UXDBTYPE type = UxDbGeometryType;
-        if (entity) Call(entity, &IUxDbEntity::get_type, &type);
-        const auto curve = entity && type == UxDbGeometryType ? CurveOf(entity.Get()) : nullptr;
+        const auto curve = entity && EntityTypeOf(entity.Get()) == UxDbGeometryType ? CurveOf(entity.Get()) : nullptr;
         if (!curve) continue;
         com::ComPtr<IClone> copy;
         Call(As<IClone>(curve.Get()), &IClone::Clone, copy.Put());
@@ -143,15 +141,9 @@ void EnterText(IZvApplication* app, IUxDbText* text) {
     const auto ids = NewIdList({});
     const bool asCurves = shell::ParseInt(LibrarySettings().ReadProfileString(kSection, "Convert2Curve", "1")) != 0;
     if (asCurves) {
-        com::ComPtr<ISet> curves;
-        Call(text, &IUxDbText::Convert2Curves, curves.Put());
-        LONG count = 0;
-        if (curves) Call(curves, &ISet::get_Count, &count);
-        for (LONG i = 0; i < count; ++i) {
-            com::ComPtr<IUnknown> element;
-            Call(curves, &ISet::GetAt, i, element.Put());
+        for (const auto& curve : OutlineCurvesOf(text)) {
             const auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);
-            Call(entity, &IUxDbEntity::put_Geometry, QueryCore<IUxGeEntity2d>(element).Get());
+            Call(entity, &IUxDbEntity::put_Geometry, curve.Get());
             if (const auto technics = entity.As<ITechnicsProp>())
                 Call(technics, &ITechnicsProp::put_bShowTechnics, VARIANT_TRUE);
             EnterSelected(app, entity.Get(), ids.Get());

@@ -45,13 +45,7 @@ IUxSymbol* Sized(IUxSymbol* symbol, double size) {
 
 com::ComPtr<IUxDbEntity> EntityOf(IUxDbText* text) { return QueryCore<IUxDbEntity>(com::ComPtr<IUxDbText>(text)); }
 
-// The text's base curve; null for a text at a point.
-com::ComPtr<IUxGeCurve2d> BaseCurveOf(IUxDbText* text) {
-    com::ComPtr<IUxGeEntity2d> geometry;
-    Call(EntityOf(text), &IUxDbEntity::get_Geometry, geometry.Put());
-    if (!geometry || KindOf(geometry.Get()) == UxPointEnt2dType) return nullptr;
-    return geometry.As<IUxGeCurve2d>();
-}
+com::ComPtr<IUxGeCurve2d> BaseCurveOf(IUxDbText* text) { return kestrix::BaseCurveOf(EntityOf(text).Get()); }
 
 com::ComPtr<IUxGePoint2d> InsertionPointOf(IUxDbText* text) {
     com::ComPtr<IUxGeEntity2d> geometry;
@@ -122,9 +116,7 @@ LONG FindTextAtPoint(IZvApplication* app, ge::Point2d at, double tolerance) {
     const auto shapes = ShapeTableOf(app);
     for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
         const auto entity = FindEntity(shapes.Get(), id);
-        UXDBTYPE type = UxDbGeometryType;
-        if (entity) Call(entity, &IUxDbEntity::get_type, &type);
-        if (!entity || type != UxDbTextType || !HasGeometry(entity.Get())) continue;
+        if (!entity || EntityTypeOf(entity.Get()) != UxDbTextType || !HasGeometry(entity.Get())) continue;
         if (const auto layer = LayerOf(entity.Get())) {
             const LayerFlags flags = FlagsOf(layer.Get());
             if (!flags.selectable && !flags.visible) continue;
@@ -132,16 +124,8 @@ LONG FindTextAtPoint(IZvApplication* app, ge::Point2d at, double tolerance) {
         com::ComPtr<IUxGeEntity2d> geometry;
         Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
         if (IsOnWithin(geometry.Get(), point.Get(), tol.Get())) return id;
-        com::ComPtr<ISet> curves;
-        Call(QueryCore<IUxDbText>(entity), &IUxDbText::Convert2Curves, curves.Put());
-        LONG count = 0;
-        if (curves) Call(curves, &ISet::get_Count, &count);
-        for (LONG i = 0; i < count; ++i) {
-            com::ComPtr<IUnknown> element;
-            Call(curves, &ISet::GetAt, i, element.Put());
-            const auto curve = element ? element.As<IUxGeEntity2d>() : nullptr;
-            if (curve && IsOnWithin(curve.Get(), point.Get(), tol.Get())) return id;
-        }
+        for (const auto& curve : OutlineCurvesOf(QueryCore<IUxDbText>(entity).Get()))
+            if (IsOnWithin(curve.Get(), point.Get(), tol.Get())) return id;
     }
     return -1;
 }
@@ -157,13 +141,6 @@ com::ComPtr<IUxGeBound2d> TextArea(IUxDbText* text) {
     com::ComPtr<IUxGeBound2d> curveBound;
     if (const auto curve = BaseCurveOf(text)) Call(As<IUxGeEntity2d>(curve.Get()), &IUxGeEntity2d::boundBlock, curveBound.Put());
     return UnitedBound(BoundOf(text).Get(), curveBound.Get());
-}
-
-void RepaintArea(IZvApplication* app, IUxGeBound2d* area) {
-    if (!area) return;
-    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    Call(area, &IUxGeBound2d::get, &xMin, &xMax, &yMin, &yMax);
-    Call(ViewOf(app), &IUxView::PartRefresh, xMin, xMax, yMin, yMax);
 }
 
 void DrawOnContext(IZvApplication* app, OLE_HANDLE hdc, IUxSymbol* symbol, IUxGePoint2d* point) {
@@ -190,9 +167,7 @@ com::ComPtr<IUxDbText> EditTextCmd::FindSelectedText(IZvApplication* app, LONG* 
     const auto shapes = ShapeTableOf(app);
     for (LONG selected : SelectedIds(SelectionOf(app).Get())) {
         const auto entity = FindEntity(shapes.Get(), selected);
-        UXDBTYPE type = UxDbGeometryType;
-        if (entity) Call(entity, &IUxDbEntity::get_type, &type);
-        if (!entity || type != UxDbTextType) continue;
+        if (!entity || EntityTypeOf(entity.Get()) != UxDbTextType) continue;
         if (id) *id = selected;
         return QueryCore<IUxDbText>(entity);
     }
@@ -349,8 +324,7 @@ void EditTextCmd::RemoveCharacter(IZvApplication* app, IUxDbText* text, LONG ind
         RepaintArea(app, before.Get());
         return;
     }
-    std::vector<double> params;
-    for (LONG i = 0; i < n; ++i) params.push_back(ParamOf(text, i));
+    const std::vector<double> params = CurveParamsOf(text);
     for (LONG j = index + 1; j < n; ++j) Call(ItemOf(text, j), &IUxCharItem::put_ParamOnCurve, params[j - 1]);
     Call(text, &IUxDbText::RemoveAt, index);
     if (backspace) --caret_;

@@ -116,6 +116,56 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 
 // ---- Character codes ------------------------------------------------------------------------------
 
+namespace {
+
+// One property of every character of the text, in order.
+template <class Value>
+std::vector<Value> ItemValues(IUxDbText* text, HRESULT (IUxCharItem::*getter)(Value*)) {
+    LONG count = 0;
+    Call(text, &IUxDbText::GetItemCount, &count);
+    std::vector<Value> values;
+    for (LONG i = 0; i < count; ++i) {
+        com::ComPtr<IUxCharItem> item;
+        Call(text, &IUxDbText::GetAt, i, item.Put());
+        Value value{};
+        Call(item, getter, &value);
+        values.push_back(value);
+    }
+    return values;
+}
+
+}  // namespace
+
+UXDBTYPE EntityTypeOf(IUxDbEntity* entity) {
+    UXDBTYPE type = UxDbGeometryType;
+    Call(entity, &IUxDbEntity::get_type, &type);
+    return type;
+}
+
+com::ComPtr<IUxGeCurve2d> BaseCurveOf(IUxDbEntity* text) {
+    com::ComPtr<IUxGeEntity2d> geometry;
+    Call(text, &IUxDbEntity::get_Geometry, geometry.Put());
+    if (!geometry || KindOf(geometry.Get()) == UxPointEnt2dType) return nullptr;
+    return geometry.As<IUxGeCurve2d>();
+}
+
+std::vector<com::ComPtr<IUxGeEntity2d>> OutlineCurvesOf(IUxDbText* text) {
+    com::ComPtr<ISet> set;
+    Call(text, &IUxDbText::Convert2Curves, set.Put());
+    std::vector<com::ComPtr<IUxGeEntity2d>> curves;
+    LONG count = 0;
+    if (set) Call(set, &ISet::get_Count, &count);
+    for (LONG i = 0; i < count; ++i) {
+        com::ComPtr<IUnknown> element;
+        Call(set, &ISet::GetAt, i, element.Put());
+        if (auto curve = element ? element.As<IUxGeEntity2d>() : nullptr) curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+std::vector<LONG> CharacterCodesOf(IUxDbText* text) { return ItemValues(text, &IUxCharItem::get_CharItem); }
+std::vector<double> CurveParamsOf(IUxDbText* text) { return ItemValues(text, &IUxCharItem::get_ParamOnCurve); }
+
 std::optional<std::vector<LONG>> AnsiCodesOfText(const QString& text) {
     std::vector<LONG> codes;
     for (const char32_t character : text.toUcs4()) {
@@ -170,16 +220,18 @@ com::ComPtr<IUxGeBound2d> UnitedBound(IUxGeBound2d* first, IUxGeBound2d* second)
     return united;
 }
 
-void RefreshChangedArea(IZvApplication* app, IUxGeBound2d* area) {
-    const auto view = ViewOf(app);
-    if (IsArrayOutputActive(app)) {
-        Call(view, &IUxView::Refresh);
-        return;
-    }
+void RepaintArea(IZvApplication* app, IUxGeBound2d* area) {
     if (!area) return;
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     Call(area, &IUxGeBound2d::get, &xMin, &xMax, &yMin, &yMax);
-    Call(view, &IUxView::PartRefresh, xMin, xMax, yMin, yMax);
+    Call(ViewOf(app), &IUxView::PartRefresh, xMin, xMax, yMin, yMax);
+}
+
+void RefreshChangedArea(IZvApplication* app, IUxGeBound2d* area) {
+    if (IsArrayOutputActive(app))
+        Call(ViewOf(app), &IUxView::Refresh);
+    else
+        RepaintArea(app, area);
 }
 
 // ---- Font lists -----------------------------------------------------------------------------------
@@ -357,20 +409,13 @@ void CTextEditDlg::Localize() {
 
 void CTextEditDlg::ShowText() {
     if (!text_) return;
-    LONG count = 0;
-    Call(text_, &IUxDbText::GetItemCount, &count);
-    if (count <= 0) return;
-    std::vector<LONG> codes;
-    com::ComPtr<IUxTextStyle> firstStyle;
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxCharItem> item;
-        Call(text_, &IUxDbText::GetAt, i, item.Put());
-        LONG code = 0;
-        Call(item, &IUxCharItem::get_CharItem, &code);
-        codes.push_back(code);
-        if (i == 0) Call(item, &IUxCharItem::get_TextStyle, firstStyle.Put());
-    }
+    const std::vector<LONG> codes = CharacterCodesOf(text_.Get());
+    if (codes.empty()) return;
     SetEditText(this, kTextEdit, TextOfAnsiCodes(codes));
+    com::ComPtr<IUxCharItem> first;
+    Call(text_, &IUxDbText::GetAt, 0, first.Put());
+    com::ComPtr<IUxTextStyle> firstStyle;
+    Call(first, &IUxCharItem::get_TextStyle, firstStyle.Put());
     if (firstStyle) ShowStyle(firstStyle.Get());
 }
 
@@ -446,28 +491,6 @@ com::ComPtr<IUxTextStyle> StyleOfChoice(IZvApplication* app, const TextEditChoic
     Call(style, &IUxTextStyle::put_FontHeight, choice.fontHeight);
     Call(style, &IUxTextStyle::put_FontSpace, choice.fontSpace);
     return style;
-}
-
-std::vector<double> CurveParamsOf(IUxDbText* text) {
-    LONG count = 0;
-    Call(text, &IUxDbText::GetItemCount, &count);
-    std::vector<double> params;
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxCharItem> item;
-        Call(text, &IUxDbText::GetAt, i, item.Put());
-        double param = 0;
-        Call(item, &IUxCharItem::get_ParamOnCurve, &param);
-        params.push_back(param);
-    }
-    return params;
-}
-
-// The text's base curve; null for a text at a point.
-com::ComPtr<IUxGeCurve2d> BaseCurveOf(IUxDbEntity* entity) {
-    com::ComPtr<IUxGeEntity2d> geometry;
-    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
-    if (!geometry || KindOf(geometry.Get()) == UxPointEnt2dType) return nullptr;
-    return geometry.As<IUxGeCurve2d>();
 }
 
 void RebuildCharacters(IUxDbEntity* entity, IUxDbText* text, const std::vector<LONG>& codes, IUxTextStyle* style) {

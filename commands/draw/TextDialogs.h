@@ -34,6 +34,17 @@ std::optional<std::vector<LONG>> AnsiCodesOfText(const QString& text);
 // The text of the codes; a code that is no character of the code page shows as U+FFFD.
 QString TextOfAnsiCodes(const std::vector<LONG>& codes);
 
+// The codes and the curve parameters of a text's characters, in order.
+std::vector<LONG> CharacterCodesOf(IUxDbText* text);
+std::vector<double> CurveParamsOf(IUxDbText* text);
+
+// The entity's kind (UxDbTextType for a text).
+UXDBTYPE EntityTypeOf(IUxDbEntity* entity);
+// The text's base curve; null for a text at a point.
+com::ComPtr<IUxGeCurve2d> BaseCurveOf(IUxDbEntity* text);
+// The curves of the text's outline, placed as drawn (IUxDbText::Convert2Curves).
+std::vector<com::ComPtr<IUxGeEntity2d>> OutlineCurvesOf(IUxDbText* text);
+
 // The SHX outline service that the application's environment holds, or null.
 com::ComPtr<IUxExternObj> ShxServiceOf(IZvApplication* app);
 // Whether the style's fonts draw every code (a space always passes); never without a service.
@@ -45,6 +56,8 @@ void ReportUndrawableCharacter(QWidget* parent);
 
 // A new bound holding both (either may be null); null when both are.
 com::ComPtr<IUxGeBound2d> UnitedBound(IUxGeBound2d* first, IUxGeBound2d* second);
+// Repaints the area; nothing for null.
+void RepaintArea(IZvApplication* app, IUxGeBound2d* area);
 // Repaints the area (nothing for null), or the whole view while the array output is active.
 void RefreshChangedArea(IZvApplication* app, IUxGeBound2d* area);
 

@@ -13,6 +13,7 @@
 #include "commands/base/DrawingAccess.h"
 #include "app/shell/localisation/TemplateDialog.h"
 #include "commands/draw/ShxExternObj.h"
+#include "commands/draw/TextDialogs.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "platform/win/DataFolder.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
@@ -140,35 +141,8 @@ protected:
 
     com::ComPtr<IUxDbText> TextOf(LONG id) { return Entity(id).As<IUxDbText>(); }
 
-    std::vector<LONG> CodesOf(LONG id) {
-        std::vector<LONG> codes;
-        const auto text = TextOf(id);
-        LONG count = 0;
-        text->GetItemCount(&count);
-        for (LONG i = 0; i < count; ++i) {
-            com::ComPtr<IUxCharItem> item;
-            text->GetAt(i, item.Put());
-            LONG code = 0;
-            item->get_CharItem(&code);
-            codes.push_back(code);
-        }
-        return codes;
-    }
-
-    std::vector<double> ParamsOf(LONG id) {
-        std::vector<double> params;
-        const auto text = TextOf(id);
-        LONG count = 0;
-        text->GetItemCount(&count);
-        for (LONG i = 0; i < count; ++i) {
-            com::ComPtr<IUxCharItem> item;
-            text->GetAt(i, item.Put());
-            double param = 0;
-            item->get_ParamOnCurve(&param);
-            params.push_back(param);
-        }
-        return params;
-    }
+    std::vector<LONG> CodesOf(LONG id) { return kestrix::CharacterCodesOf(TextOf(id).Get()); }
+    std::vector<double> ParamsOf(LONG id) { return kestrix::CurveParamsOf(TextOf(id).Get()); }
 
     com::ComPtr<kestrix::ShxExternObj> service_;
 };
