@@ -56,6 +56,7 @@ LAYERS = [
     ("app/shell/mapdata", 62),
     ("app/shell/services", 62),
     ("app/shell/frame", 63),
+    ("app/shell/view", 64),
     # The application object and main() build the frame and the view, so they sit above them.
     ("app/shell/program/TarvelApp.h", 68),
     ("app/shell/program/TarvelApp.cpp", 69),

@@ -17,6 +17,8 @@
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/settings/PathNames.h"
+#include "app/shell/view/CTarvelView.h"
+#include "app/shell/view/ProjectFiles.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
 
@@ -92,10 +94,22 @@ int CTarvelApp::InitInstance() {
         frame_.reset();
         return 0;
     }
+    CreateView();
     frame_->showMaximized();
     frame_->update();
     UpdateMainTitle(frame_.get(), "");
     return 1;
+}
+
+// The document template's view: the frame's central window, which gets the frame's commands that
+// the frame does not handle itself, and does the project operations.
+void CTarvelApp::CreateView() {
+    auto* view = new CTarvelView(frame_.get());
+    frame_->setCentralWidget(view);
+    frame_->SetViewHandlers([view](int number) { return view->OnCommand(number); },
+                            [view](int number, QAction& action) { view->OnUpdateCommand(number, action); });
+    InstallProjectOperations();
+    view->OnInitialUpdate();
 }
 
 int CTarvelApp::ExitInstance() {

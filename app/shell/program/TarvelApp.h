@@ -31,6 +31,8 @@ public:
     CMainFrame* MainFrame() const { return frame_.get(); }
 
 private:
+    void CreateView();
+
     std::unique_ptr<CMainFrame> frame_;
 };
 

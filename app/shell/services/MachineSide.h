@@ -3,6 +3,7 @@
 // coordinate systems, the machine-side application, the hardware list, the layer and control
 // panel, and the machine dialogs the frame opens. Machine control proper plugs in behind this
 // class; until it does, the program runs on IdleMachine.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,27 @@ struct CoordinateRange {
     double yEnd = 0;
 };
 
+// What the view's laser mark and position panes read of the machine-side application and of the
+// coordinate systems at one tick.
+struct LaserPositionState {
+    bool homed = false;
+    // The machine-side application's logical-origin offsets and its three correction terms.
+    double offsetX = 0;
+    double offsetY = 0;
+    double baseY = 0;
+    double correctionX = 0;
+    double correctionY = 0;
+    // The main coordinate system's current position.
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    int coordinateSystemCount = 1;
+    // The first value of the second coordinate system's current position.
+    double secondX = 0;
+    double length = 0;
+    int32_t holeCount = 0;
+};
+
 class MachineSide {
 public:
     virtual ~MachineSide() = default;
@@ -53,6 +75,7 @@ public:
     virtual int State() const = 0;
     virtual CoordinateRange MainCoordinateRange() const = 0;
     virtual bool FirstCoordinateSystemHomed() const = 0;
+    virtual LaserPositionState LaserPosition() const { return {}; }
 
     // The hardware list: the device value of an object identifier (3, the spindle: 0 on).
     virtual long QueryDevice(long objectId) = 0;

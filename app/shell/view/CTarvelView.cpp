@@ -1,0 +1,480 @@
+#include "app/shell/view/CTarvelView.h"
+
+#include <QAction>
+#include <QImage>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QResizeEvent>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/shell/frame/MainFrame.h"
+#include "app/shell/frame/WorkControl.h"
+#include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/mapdata/MapDataExchange.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/program/SlotGuard.h"
+#include "app/shell/services/DataSide.h"
+#include "app/shell/services/MachineSide.h"
+#include "app/shell/services/ProjectServices.h"
+#include "app/shell/settings/NumberText.h"
+#include "app/shell/view/CommandTable.h"
+#include "app/shell/view/ProjectFiles.h"
+#include "app/shell/widgets/CSplashWnd.h"
+#include "commands/base/KestrixIdentifiers.h"
+#include "core/interfaces/BackGroundInterface.h"
+#include "core/interfaces/DeviceHandles.h"
+#include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/LibraryContracts.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "core/interfaces/ViewInterfaces.h"
+#include "platform/com/ConnectionPoints.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Runtime.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/WindowMessages.h"
+
+namespace shell {
+
+// The view's side of the control's two event sources. It forwards to the view while the view
+// lives; the view forgets it before it goes.
+class MapEventSink : public com::Object<com::NoModule, _IMapEvents, IMapToolEvents> {
+public:
+    explicit MapEventSink(CTarvelView* view) : view_(view) {}
+    void Forget() { view_ = nullptr; }
+
+    HRESULT MapChanged(MapChangeType) override { return S_OK; }
+    HRESULT ElementEvent(IArrayLong*, MapChangeType type) override {
+        if (view_) view_->OnElementEvent(type);
+        return S_OK;
+    }
+    void TranslateMsg(LONG message, LONG low, LONG high, LONG lParam) override {
+        if (view_) view_->OnTranslateMsg(message, low, high, lParam);
+    }
+    HRESULT BeforeRefreshEvent(IDisplay*, OLE_HANDLE) override { return S_OK; }
+    HRESULT AfterRefreshEvent(IDisplay*, OLE_HANDLE) override { return S_OK; }
+    HRESULT ToolFailed(HRESULT failure, IErrorInfo* info) override {
+        if (view_) view_->OnToolFailed(failure, info);
+        return S_OK;
+    }
+
+private:
+    CTarvelView* view_;
+};
+
+namespace {
+
+constexpr int kWarningCaption = 174;
+constexpr int kWorkTimeText = 61449;
+constexpr int kImmediateModeText = 61463;
+constexpr int kSplashEnded = -1;
+constexpr int kSplashEndNow = 100;
+constexpr int kTableMarginUnits = 23;
+constexpr int kEscape = 27;
+constexpr int kF11 = 122;
+constexpr int kSpindleDevice = 3;
+constexpr int kPrintResolution = 150;
+constexpr const char* kPrintDocumentName = "printing for test";
+constexpr const char* kSettingsSection = "ApplicationSetting";
+
+int32_t SettingNumber(const char* section, const char* key, const char* defaultValue) {
+    return std::atoi(ReadProfileString(section, key, defaultValue).c_str());
+}
+
+std::string Text(int number) { return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string(); }
+
+void SetPane(int pane, const std::string& text) {
+    if (CMainFrame* frame = CMainFrame::Current()) frame->SetPaneText(pane, QString::fromStdString(text));
+}
+
+std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
+
+std::string PositionText(double x, double y, double z) { return PositionText(x, y) + " Z=" + FormatFixed(z, 2); }
+
+com::ComPtr<IUxView> ActiveView(IZvApplication* application) {
+    com::ComPtr<IUxView> view;
+    com::ThrowIfFailed(application->GetActiveView(view.Put()), IID_IZvApplication);
+    if (!view) throw com::ComError(E_POINTER, IID_IZvApplication);
+    return view;
+}
+
+com::ComPtr<IDisplay> DisplayOf(IUxView* view) {
+    com::ComPtr<IDisplay> display;
+    com::ThrowIfFailed(view->get_Display(display.Put()), IID_IUxView);
+    if (!display) throw com::ComError(E_POINTER, IID_IUxView);
+    return display;
+}
+
+com::ComPtr<IDisplayTransformation> TransformationOf(IUxView* view) {
+    com::ComPtr<IDisplayTransformation> transformation;
+    com::ThrowIfFailed(DisplayOf(view)->get_DisplayTransform(transformation.Put()), IID_IDisplay);
+    if (!transformation) throw com::ComError(E_POINTER, IID_IDisplay);
+    return transformation;
+}
+
+com::ComPtr<IBackGround> BackgroundOf(IUxView* view) {
+    com::ComPtr<IBackGround> background;
+    com::ThrowIfFailed(view->GetBackGround(background.Put()), IID_IUxView);
+    if (!background) throw com::ComError(E_POINTER, IID_IUxView);
+    return background;
+}
+
+// The background's switches while printing and after it.
+void SetPrintingLook(IBackGround* background, bool printing) {
+    com::ThrowIfFailed(background->put_FrameType(0), IID_IBackGround);
+    com::ThrowIfFailed(background->put_DrawGrid(printing ? VARIANT_FALSE : VARIANT_TRUE), IID_IBackGround);
+    com::ThrowIfFailed(background->put_DrawText(VARIANT_TRUE), IID_IBackGround);
+    com::ThrowIfFailed(background->put_DrawFrameGrid(VARIANT_TRUE), IID_IBackGround);
+}
+
+bool IsPlainRefusal() {
+    try {
+        throw;
+    } catch (const com::ComError& error) {
+        return error.Description().empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MachineIdle() { return g_Machine && g_Machine->State() == kMachineIdle; }
+bool Simulating() { return g_DataApp && g_DataApp->SimulationRunning() == 1; }
+
+}  // namespace
+
+CTarvelView::CTarvelView(QWidget* parent)
+    : QWidget(parent),
+      sink_(com::MakeObject<MapEventSink>(this)),
+      splashDelay_(SettingNumber(kSettingsSection, "FlashDelayTime", "15")),
+      backRed_(SettingNumber(kSettingsSection, "BackColorRed ", "210")),
+      backGreen_(SettingNumber(kSettingsSection, "BackColorGreen ", "255")),
+      backBlue_(SettingNumber(kSettingsSection, "BackColorBlue ", "255")) {
+    SetControlNumber(this, kTemplate);
+    CreateMapControl();
+    timer_.setInterval(kTimerMilliseconds);
+    connect(&timer_, &QTimer::timeout, this, [this] { Guarded([this] { OnTimer(); }); });
+    timer_.start();
+}
+
+CTarvelView::~CTarvelView() {
+    timer_.stop();
+    Guarded([] { StoreLogicalOrigin(); });
+    DisconnectEvents();
+    sink_->Forget();
+    if (map_) map_->ExitInstance();
+    if (g_ZvApplication) {
+        g_ZvApplication->Release();
+        g_ZvApplication = nullptr;
+    }
+    map_ = nullptr;
+}
+
+void CTarvelView::CreateMapControl() {
+    const HRESULT hr = com::CreateInstance(CLSID_Map, &map_);
+    if (FAILED(hr) || !map_) {
+        qWarning("The Map control cannot be created: %s", com::DescribeResult(hr).c_str());
+        return;
+    }
+    QWidget* window = nullptr;
+    com::ComPtr<IMapWindow> host = map_.As<IMapWindow>();
+    if (host && SUCCEEDED(host->GetWindow(this, &window)) && window) {
+        mapWindow_ = window;
+        SetControlNumber(window, kMapControl);
+        window->setGeometry(rect());
+        window->show();
+    }
+    ConnectEvents();
+}
+
+void CTarvelView::ConnectEvents() {
+    const auto container = map_.As<IConnectionPointContainer>();
+    if (!container) return;
+    auto advise = [&](REFIID events, DWORD& cookie) {
+        com::ComPtr<IConnectionPoint> point;
+        if (SUCCEEDED(container->FindConnectionPoint(events, point.Put())) && point)
+            point->Advise(static_cast<_IMapEvents*>(sink_.Get()), &cookie);
+    };
+    advise(_IMapEvents::iid, eventCookie_);
+    advise(IMapToolEvents::iid, toolEventCookie_);
+}
+
+void CTarvelView::DisconnectEvents() {
+    const auto container = map_ ? map_.As<IConnectionPointContainer>() : nullptr;
+    if (!container) return;
+    auto unadvise = [&](REFIID events, DWORD& cookie) {
+        com::ComPtr<IConnectionPoint> point;
+        if (cookie != 0 && SUCCEEDED(container->FindConnectionPoint(events, point.Put())) && point)
+            point->Unadvise(cookie);
+        cookie = 0;
+    };
+    unadvise(_IMapEvents::iid, eventCookie_);
+    unadvise(IMapToolEvents::iid, toolEventCookie_);
+}
+
+template <class Body>
+void CTarvelView::Guarded(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+        if (IsPlainRefusal()) return;
+        ReportCurrentFailure(this);
+        try {
+            MakeSelectToolCurrent(g_ZvApplication);
+        } catch (...) {
+            // The selection tool could not come back; the next command choice sets a tool.
+        }
+    }
+}
+
+void CTarvelView::BindApplication() {
+    if (!map_) return;
+    com::ComPtr<IDispatch> dispatch;
+    com::ThrowIfFailed(map_->GetApplication(dispatch.Put()), IID_IMap);
+    const auto application = dispatch ? dispatch.As<IZvApplication>() : nullptr;
+    if (!application) return;
+    g_ZvApplication = application.Get();
+    g_ZvApplication->AddRef();
+    RegisterCommands(g_ZvApplication, SettingNumber(kSettingsSection, "MainFaceType", "0"));
+    MakeSelectToolCurrent(g_ZvApplication);
+    InstallShxService();
+}
+
+void CTarvelView::InstallShxService() {
+    com::ComPtr<IUxExternObj> service;
+    constexpr DWORD context = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
+    if (FAILED(CoCreateInstance(CLSID_ShxExternObj, nullptr, context, IUxExternObj::iid, service.PutVoid())) ||
+        !service)
+        return;
+    com::ComPtr<ISystemEnvironment> environment;
+    com::ThrowIfFailed(g_ZvApplication->GetSystemEnvironment(environment.Put()), IID_IZvApplication);
+    if (environment) com::ThrowIfFailed(environment->put_ExternShxCalObj(service.Get()), IID_ISystemEnvironment);
+}
+
+void CTarvelView::OnInitialUpdate() {
+    Guarded([this] {
+        if (!g_ZvApplication) BindApplication();
+        if (!g_ZvApplication) return;
+        const auto view = ActiveView(g_ZvApplication);
+        com::ThrowIfFailed(TransformationOf(view.Get())->SetFrame(0, width(), 0, height()), IID_IDisplayTransformation);
+        com::ComPtr<ISelection> selection;
+        com::ThrowIfFailed(view->get_Selection(selection.Put()), IID_IUxView);
+        if (selection) com::ThrowIfFailed(selection->put_ShowHandle(2), IID_ISelection);
+        SizeTable();
+        project::NewProject();
+    });
+}
+
+void CTarvelView::SizeTable() {
+    const auto view = ActiveView(g_ZvApplication);
+    const auto background = BackgroundOf(view.Get());
+    const CoordinateRange range = g_Machine ? g_Machine->MainCoordinateRange() : CoordinateRange{};
+    com::ThrowIfFailed(background->put_BackWidth(static_cast<LONG>(range.xEnd - range.xStart + range.xOverlap)),
+                       IID_IBackGround);
+    com::ThrowIfFailed(background->put_BackHeight(static_cast<LONG>(range.yEnd - range.yStart)), IID_IBackGround);
+    com::ThrowIfFailed(background->put_GridWidth(SettingNumber("TableSetting", "TableGridWidth", "10")), IID_IBackGround);
+    com::ThrowIfFailed(background->put_GridHeight(SettingNumber("TableSetting", "TableGridHeight", "10")),
+                       IID_IBackGround);
+    const auto colour = static_cast<OLE_COLOR>(backRed_ | backGreen_ * 256 | backBlue_ * 65536);
+    com::ThrowIfFailed(background->put_BackGroundColor(colour), IID_IBackGround);
+    LONG tableWidth = 0, tableHeight = 0;
+    double x = 0, y = 0;
+    com::ThrowIfFailed(background->get_BackWidth(&tableWidth), IID_IBackGround);
+    com::ThrowIfFailed(background->get_BackHeight(&tableHeight), IID_IBackGround);
+    com::ThrowIfFailed(background->GetOrignPosition(&x, &y), IID_IBackGround);
+    if (tableWidth <= 0 || tableHeight <= 0) return;
+    const auto transformation = TransformationOf(view.Get());
+    com::ThrowIfFailed(transformation->SetVisibleBounds(x, x + tableWidth, y, y + tableHeight),
+                       IID_IDisplayTransformation);
+    double resolution = 0;
+    com::ThrowIfFailed(transformation->get_Resolution(&resolution), IID_IDisplayTransformation);
+    const double margin = resolution * kTableMarginUnits;
+    com::ThrowIfFailed(
+        transformation->SetVisibleBounds(x - margin, x + tableWidth + margin, y - margin, y + tableHeight + margin),
+        IID_IDisplayTransformation);
+}
+
+void CTarvelView::OnTimer() {
+    if (!g_WorkControl) return;
+    com::ComPtr<IZvApplication> application(g_ZvApplication);
+    if (g_Machine) g_Machine->OnTimer2();
+    UpdateLaserPosition();
+    if (splashCounter_ != kSplashEnded && ++splashCounter_ > splashDelay_) {
+        CSplashWnd::HideSplashScreen();
+        splashCounter_ = kSplashEnded;
+    }
+    if (machineStarted_ == 0 && splashCounter_ == kSplashEnded) {
+        machineStarted_ = 1;
+        if (g_Machine) g_Machine->OnTimer();
+    }
+    UpdateWorkTimePane();
+}
+
+void CTarvelView::UpdateWorkTimePane() {
+    if (!g_Machine) return;
+    const auto seconds = static_cast<int32_t>(g_Machine->ElapsedWorkSeconds());
+    SetPane(2, Text(kWorkTimeText) + ":" + FormatDuration(seconds) + g_Machine->StatusText());
+}
+
+void CTarvelView::UpdateLaserPosition() {
+    if (!g_ZvApplication || !g_Machine) return;
+    const auto view = ActiveView(g_ZvApplication);
+    const auto background = BackgroundOf(view.Get());
+    double originX = 0, originY = 0;
+    com::ThrowIfFailed(background->GetOrignPosition(&originX, &originY), IID_IBackGround);
+    const LaserPositionState p = g_Machine->LaserPosition();
+    auto mark = [&](double x, double y) {
+        com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
+    };
+    if (g_Machine->State() == kMachineStanding) {
+        if (!p.homed && p.offsetX == 0 && p.offsetY == 0) {
+            mark(originX + p.offsetX, originY + p.offsetY);
+            SetPane(4, Text(kImmediateModeText));
+            return;
+        }
+        const double x = p.x + p.offsetX + originX - p.correctionX;
+        const double y = p.baseY + p.offsetY + p.y + originY - p.correctionY;
+        mark(x, y);
+        SetPane(4, p.coordinateSystemCount > 1 ? PositionText(x, y, p.secondX) : PositionText(x, y));
+    }
+    if (g_Machine->State() != kMachineMoving) return;
+    if (!p.homed) {
+        SetPane(4, "没有回原点");
+    } else {
+        const double x = p.x + p.offsetX + originX;
+        const double y = p.y + p.offsetY + originY;
+        mark(x, y);
+        SetPane(4, PositionText(x, y, p.z));
+    }
+    const char* spindle = g_Machine->QueryDevice(kSpindleDevice) == 0 ? "开" : "关";
+    SetPane(3, std::string("主轴:") + spindle + ",长度:" + std::to_string(static_cast<int32_t>(p.length)) +
+                   ",孔数:" + std::to_string(p.holeCount));
+}
+
+void CTarvelView::OnElementEvent(MapChangeType type) {
+    if (!g_WorkControl) return;
+    if (type != ChangeType_NewGeo && type != ChangeType_DeleteGeo && type != ChangeType_ChangeGeoLayer &&
+        type != ChangeType_ModifyGeoProp)
+        return;
+    Guarded([] {
+        if (g_DataApp) g_DataApp->SetWorkName(MapNameFromProject(g_ProjectPath));
+        g_WorkControl->UpdateFromMachine();
+    });
+}
+
+void CTarvelView::OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t, int32_t lParam) {
+    Guarded([&] {
+        switch (message) {
+            case WM_MOUSEMOVE: ShowMousePosition(lParam); return;
+            case WM_KEYDOWN: OnKeyDown(lowWParam); return;
+            case WM_LBUTTONDOWN: splashCounter_ = kSplashEndNow; return;
+            default: return;
+        }
+    });
+}
+
+void CTarvelView::ShowMousePosition(int32_t lParam) {
+    if (!mapWindow_ || !mapWindow_->isVisible() || !g_ZvApplication) return;
+    const auto bits = static_cast<uint32_t>(lParam);
+    const auto x = static_cast<LONG>(bits & 0xFFFFu);
+    const auto y = static_cast<LONG>(bits >> 16);
+    double mapX = 0, mapY = 0;
+    com::ThrowIfFailed(TransformationOf(ActiveView(g_ZvApplication).Get())->ToMapPoint(x, y, &mapX, &mapY),
+                       IID_IDisplayTransformation);
+    SetPane(1, PositionText(mapX, mapY));
+}
+
+void CTarvelView::OnKeyDown(int32_t keyCode) {
+    if (keyCode == kEscape) {
+        if (MachineIdle() && Simulating()) g_DataApp->RequestSimulationStop();
+        if (!MachineIdle() && g_WorkControl) g_WorkControl->Stop();
+    }
+    splashCounter_ = kSplashEndNow;
+    if (keyCode == kF11 && MachineIdle() && !Simulating() && g_WorkControl) g_WorkControl->Start();
+}
+
+void CTarvelView::OnToolFailed(HRESULT, IErrorInfo* info) {
+    com::Bstr description;
+    if (info) info->GetDescription(description.Out());
+    const std::string text = description.Utf8();
+    if (text.empty()) return;
+    MessageBox(this, QString::fromStdString(text), QString::fromStdString(Text(kWarningCaption)),
+               MB_OK | MB_ICONWARNING);
+    Guarded([] { MakeSelectToolCurrent(g_ZvApplication); });
+}
+
+bool CTarvelView::OnCommand(int number) {
+    if (number == kPrintCommand) {
+        Guarded([this] { Print(); });
+        return true;
+    }
+    if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return false;
+    Guarded([number] { OnCommandRange(g_ZvApplication, number); });
+    return true;
+}
+
+void CTarvelView::OnUpdateCommand(int number, QAction& action) {
+    if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return;
+    CommandState state;
+    try {
+        state = OnUpdateCommandRange(g_ZvApplication, number);
+    } catch (...) {
+        // The state is asked for several times a second; a command that cannot answer keeps the
+        // state its item has, instead of a message box at every update.
+        return;
+    }
+    if (!state.registered) return;
+    action.setEnabled(state.enabled);
+    if (state.tool) action.setCheckable(true);
+    action.setChecked(state.checked);
+}
+
+void CTarvelView::Print() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (ui::RunModal(dialog) != QDialog::Accepted) return;
+    PrintOn(printer);
+}
+
+bool CTarvelView::PrintOn(QPrinter& printer) {
+    if (!g_ZvApplication) return false;
+    printer.setDocName(kPrintDocumentName);
+    printer.setFromTo(1, 1);
+    // The table is drawn into a picture of the page first: the drawing layer draws on pictures
+    // only. A modest resolution keeps that picture small.
+    printer.setResolution(kPrintResolution);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const auto view = ActiveView(g_ZvApplication);
+    com::ComPtr<ISelection> selection;
+    com::ThrowIfFailed(view->get_Selection(selection.Put()), IID_IUxView);
+    if (selection) com::ThrowIfFailed(selection->Clear(), IID_ISelection);
+    const auto background = BackgroundOf(view.Get());
+    SetPrintingLook(background.Get(), true);
+    const int pageWidth = printer.width();
+    const int pageHeight = printer.height();
+    com::ThrowIfFailed(TransformationOf(view.Get())->SetFrame(0, pageWidth, 0, pageHeight), IID_IDisplayTransformation);
+    QImage page(pageWidth, pageHeight, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        gdi::DeviceContext dc(page);
+        com::ThrowIfFailed(view->Draw(ux::ToHandle(&dc)), IID_IUxView);
+    }
+    SetPrintingLook(background.Get(), false);
+    painter.drawImage(0, 0, page);
+    return painter.end();
+}
+
+void CTarvelView::resizeEvent(QResizeEvent* event) {
+    if (mapWindow_) mapWindow_->setGeometry(0, 0, event->size().width(), event->size().height());
+    QWidget::resizeEvent(event);
+}
+
+}  // namespace shell

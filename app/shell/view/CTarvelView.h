@@ -1,0 +1,95 @@
+#pragma once
+// The program's form view: it hosts the core's Map control (control 334), binds the program to
+// the drawing at its first update, drives the periodic work every 100 ms (machine poll, laser
+// mark, status panes, the splash window's end and the one-time machine start), hears the control's
+// events (mouse position, the keys that stop or start a job, changed geometry, failed tools) and
+// routes the drawing commands 7000 to 8000.
+//
+// Failures of the core or of a command inside a slot are reported once through the message box
+// (caption 174), and the selection command becomes current again; a plain refusal is not
+// reported.
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+#include "core/interfaces/ApplicationInterfaces.h"
+#include "core/interfaces/MapControlInterfaces.h"
+#include "platform/com/ComPtr.h"
+
+class QAction;
+class QPrinter;
+
+namespace shell {
+
+class MapEventSink;
+
+class CTarvelView : public QWidget {
+public:
+    static constexpr int kTemplate = 8047;
+    static constexpr int kMapControl = 334;
+    static constexpr int kTimerId = 5;
+    static constexpr int kTimerMilliseconds = 100;
+    static constexpr int kPrintCommand = 57607;
+
+    // Reads the view's settings, creates the Map control in the view and starts timer 5.
+    explicit CTarvelView(QWidget* parent = nullptr);
+    ~CTarvelView() override;
+
+    // The first update: binds g_ZvApplication once, registers the commands, installs the SHX
+    // outline service, sizes the table and starts an empty work.
+    void OnInitialUpdate();
+    // One tick of timer 5.
+    void OnTimer();
+
+    // The routed commands and their states, and printing (57607); the frame's view handlers.
+    bool OnCommand(int number);
+    void OnUpdateCommand(int number, QAction& action);
+    // Prints the table on the printer (one page); false when nothing was printed.
+    bool PrintOn(QPrinter& printer);
+
+    // The control's events.
+    void OnElementEvent(MapChangeType type);
+    void OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t highWParam, int32_t lParam);
+    void OnToolFailed(HRESULT failure, IErrorInfo* info);
+
+    QWidget* MapWindow() const { return mapWindow_; }
+    IMap* MapControl() const { return map_.Get(); }
+    int32_t SplashCounter() const { return splashCounter_; }
+    int32_t MachineStarted() const { return machineStarted_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateMapControl();
+    void ConnectEvents();
+    void DisconnectEvents();
+    void BindApplication();
+    void InstallShxService();
+    void SizeTable();
+    void UpdateLaserPosition();
+    void UpdateWorkTimePane();
+    void ShowMousePosition(int32_t lParam);
+    void OnKeyDown(int32_t keyCode);
+    void Print();
+    void ReportAndRestoreSelectTool();
+    template <class Body>
+    void Guarded(Body&& body) noexcept;
+
+    com::ComPtr<IMap> map_;
+    QPointer<QWidget> mapWindow_;
+    com::ComPtr<MapEventSink> sink_;
+    DWORD eventCookie_ = 0;
+    DWORD toolEventCookie_ = 0;
+    QTimer timer_;
+    int32_t splashCounter_ = 0;
+    int32_t splashDelay_ = 15;
+    int32_t machineStarted_ = 0;
+    int32_t backRed_ = 210;
+    int32_t backGreen_ = 255;
+    int32_t backBlue_ = 255;
+};
+
+}  // namespace shell

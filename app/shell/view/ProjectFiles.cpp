@@ -1,0 +1,460 @@
+#include "app/shell/view/ProjectFiles.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/shell/frame/CompanyInfo.h"
+#include "app/shell/frame/MainFrame.h"
+#include "app/shell/frame/WorkControl.h"
+#include "app/shell/mapdata/MapDataExchange.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/services/DataSide.h"
+#include "app/shell/services/MachineSide.h"
+#include "app/shell/services/ProjectServices.h"
+#include "app/shell/settings/NumberText.h"
+#include "app/shell/settings/PathNames.h"
+#include "app/shell/view/CommandTable.h"
+#include "commands/base/KestrixIdentifiers.h"
+#include "core/interfaces/BackGroundInterface.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/LibraryContracts.h"
+#include "core/interfaces/ViewInterfaces.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Runtime.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProjectKey = "UX";
+constexpr LONG kProjectVersion = 1000;
+constexpr const char* kUntitledWork = "laser.uxp";
+constexpr const char* kProjectExtension = "uxp";
+constexpr double kOriginTolerance = 0.01;
+
+constexpr int kDeleteFailedText = 61453;
+constexpr int kSaveChangesText = 61450;
+constexpr int kFilterText = 61447;
+constexpr int kOutputSelectionText = 61506;
+constexpr int kWarningCaption = 174;
+constexpr int kQuestionCaption = 100;
+
+std::string Text(int number) { return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string(); }
+
+QWidget* Parent() { return CMainFrame::Current(); }
+
+int Ask(const std::string& text, int caption, unsigned type) {
+    return MessageBox(Parent(), QString::fromStdString(text), QString::fromStdString(Text(caption)), type);
+}
+
+// What went wrong with a file, for the operator: the core's description when it left one, and
+// the file's name.
+void ReportFileFailure(const char* what, const std::string& path) {
+    std::string description = com::TakeErrorDescription();
+    if (description.empty()) description = what;
+    Ask(description + "\n[" + path + "]", kWarningCaption, MB_OK | MB_ICONWARNING);
+}
+
+com::ComPtr<IUxMap> Map() {
+    com::ComPtr<IUxMap> map;
+    com::ThrowIfFailed(g_ZvApplication->GetMap(map.Put()), IID_IZvApplication);
+    if (!map) throw com::ComError(E_POINTER, IID_IZvApplication);
+    return map;
+}
+
+com::ComPtr<IUxView> ActiveView() {
+    com::ComPtr<IUxView> view;
+    com::ThrowIfFailed(g_ZvApplication->GetActiveView(view.Put()), IID_IZvApplication);
+    if (!view) throw com::ComError(E_POINTER, IID_IZvApplication);
+    return view;
+}
+
+com::ComPtr<IBackGround> Background() {
+    com::ComPtr<IBackGround> background;
+    com::ThrowIfFailed(ActiveView()->GetBackGround(background.Put()), IID_IUxView);
+    if (!background) throw com::ComError(E_POINTER, IID_IUxView);
+    return background;
+}
+
+com::ComPtr<ISelection> Selection() {
+    com::ComPtr<ISelection> selection;
+    com::ThrowIfFailed(ActiveView()->get_Selection(selection.Put()), IID_IUxView);
+    if (!selection) throw com::ComError(E_POINTER, IID_IUxView);
+    return selection;
+}
+
+MapChangeType ChangeType() {
+    MapChangeType type = ChangeType_No;
+    com::ThrowIfFailed(Map()->get_MapChangeType(&type), IID_IUxMap);
+    return type;
+}
+
+void SetChangeType(MapChangeType type) { com::ThrowIfFailed(Map()->put_MapChangeType(type), IID_IUxMap); }
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The core's project file call; false when it did not write or read.
+bool CallProjectFile(HRESULT (IZvApplication::*call)(BSTR, BSTR, LONG, VARIANT_BOOL*), const std::string& path) {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const auto name = com::Bstr::FromUtf8(path);
+    const auto key = com::Bstr::FromUtf8(kProjectKey);
+    com::ThrowIfFailed((g_ZvApplication->*call)(name.Get(), key.Get(), kProjectVersion, &done), IID_IZvApplication);
+    return done != VARIANT_FALSE;
+}
+
+void TellSidesTheWorkName() {
+    const std::string workName = MapNameFromProject(g_ProjectPath);
+    if (g_DataApp) g_DataApp->SetWorkName(workName);
+    if (g_Machine) g_Machine->SetWorkName(workName);
+}
+
+void DeleteOldWorkFile(const std::string& path) {
+    std::error_code error;
+    if (!fs::exists(path, error)) return;
+    if (fs::remove(path, error) && !error) return;
+    Ask(Text(kDeleteFailedText) + "\n[" + path + "]", kWarningCaption, MB_OK | MB_ICONWARNING);
+}
+
+void ZoomToTable() {
+    com::ComPtr<ICommand> zoom;
+    if (FAILED(CoCreateInstance(CLSID_ZoomWholeTableCmd, nullptr, CLSCTX_INPROC_SERVER, ICommand::iid, zoom.PutVoid())) ||
+        !zoom)
+        return;
+    com::ThrowIfFailed(zoom->OnCreate(g_ZvApplication), ICommand::iid);
+    com::ThrowIfFailed(zoom->OnClick(), ICommand::iid);
+}
+
+// Replaces `target` by a copy of `source`; a missing source copies nothing. False when the copy
+// could not be made.
+bool ReplaceWithCopy(const std::string& source, const std::string& target) {
+    std::error_code error;
+    if (source.empty() || !fs::exists(source, error)) return true;
+    fs::remove(target, error);
+    return fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) && !error;
+}
+
+// The output files and the project file under the new name. The name that failed, or "".
+std::string CopyWork(const std::string& oldPath, const std::string& newPath) {
+    const std::string outputFile = ProjectTwinName(newPath, "G00");
+    const std::string settingsFile = ProjectTwinName(newPath, "INI");
+    if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetOutputFileName(), outputFile)) return outputFile;
+    if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetSettingsFileName(), settingsFile)) return settingsFile;
+    std::error_code error;
+    fs::remove(newPath, error);
+    if (!fs::copy_file(oldPath, newPath, fs::copy_options::overwrite_existing, error) || error) return newPath;
+    if (g_DataApp) g_DataApp->SetWorkName(MapNameFromProject(newPath));
+    return {};
+}
+
+// The names as they were before a save that failed.
+struct WorkNames {
+    std::string path = g_ProjectPath;
+    int32_t untitled = g_ProjectUntitled;
+
+    void Restore() const {
+        g_ProjectPath = path;
+        g_ProjectUntitled = untitled;
+        UpdateMainTitle(path);
+    }
+};
+
+int SaveUnderCurrentName() {
+    const WorkNames before;
+    if (g_ProjectUntitled == 1) {
+        const std::string chosen = AskSaveFileName(Parent());
+        if (chosen.empty()) return 0;
+        g_ProjectPath = chosen;
+        g_ProjectUntitled = 0;
+        UpdateMainTitle(g_ProjectPath);
+    }
+    if (!CallProjectFile(&IZvApplication::WriteFile, before.path)) {
+        ReportFileFailure("The project file could not be written.", before.path);
+        before.Restore();
+        return 0;
+    }
+    if (g_DataApp) g_DataApp->SyncLayerTechnics(g_ZvApplication);
+    project::SyncDataAppFromMap();
+    const int wroteSettings = g_DataApp ? g_DataApp->SaveOutputSettings() : 0;
+    const bool renamed = !SamePathIgnoringCase(before.path, g_ProjectPath);
+    if (renamed) {
+        const std::string failed = CopyWork(before.path, g_ProjectPath);
+        if (!failed.empty()) {
+            ReportFileFailure("The project file could not be written.", failed);
+            before.Restore();
+            return 0;
+        }
+    }
+    SetChangeType(ChangeType_No);
+    if (wroteSettings != 0 || renamed) TellSidesTheWorkName();
+    return 1;
+}
+
+int SaveUnderNewName() {
+    if (g_ProjectUntitled == 1) return SaveUnderCurrentName();
+    const WorkNames before;
+    const std::string chosen = AskSaveFileName(Parent());
+    if (chosen.empty()) return 0;
+    g_ProjectPath = chosen;
+    UpdateMainTitle(g_ProjectPath);
+    if (!SamePathIgnoringCase(before.path, g_ProjectPath)) {
+        const std::string failed = CopyWork(before.path, g_ProjectPath);
+        if (!failed.empty()) {
+            ReportFileFailure("The project file could not be written.", failed);
+            before.Restore();
+            return 0;
+        }
+    }
+    return SaveUnderCurrentName();
+}
+
+bool IsEmptyUntitledWork() {
+    if (g_ProjectUntitled != 1) return false;
+    com::ComPtr<IUxGeBound2d> bound;
+    com::ThrowIfFailed(Map()->GetBound(bound.Put()), IID_IUxMap);
+    if (!bound) return true;
+    double xMin = 0, xMax = 0;
+    com::ThrowIfFailed(bound->get_XMin(&xMin), IID_IUxGeBound2d);
+    com::ThrowIfFailed(bound->get_XMax(&xMax), IID_IUxGeBound2d);
+    return xMin == xMax && xMax == 0;
+}
+
+int SaveBeforeReplace() {
+    if (IsEmptyUntitledWork()) return 1;
+    switch (Ask(Text(kSaveChangesText), kQuestionCaption, MB_YESNOCANCEL | MB_ICONINFORMATION)) {
+        case IDNO: return 1;
+        case IDYES: return SaveUnderCurrentName();
+        default: return 0;
+    }
+}
+
+// The output-selected flag: 1 when the operator wants only the selection planned.
+int AskOutputSelection() {
+    if (std::atoi(ReadProfileString("ApplicationSetting", "SelectOut", "0").c_str()) == 0) return 0;
+    const auto selection = Selection();
+    LONG count = 0;
+    com::ThrowIfFailed(selection->get_Count(&count), IID_ISelection);
+    if (count < 1) return 0;
+    if (Ask(Text(kOutputSelectionText), kWarningCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+        SetChangeType(ChangeType_ModifyGeo);
+        if (g_DataApp) g_DataApp->MarkModified();
+        return 1;
+    }
+    com::ThrowIfFailed(selection->Clear(), IID_ISelection);
+    return 0;
+}
+
+// Variable texts are mark texts of the object-extension library, which this program does not
+// load yet; there is nothing to advance until it does.
+bool AdvanceVariableTexts() { return false; }
+
+int SaveForOutput(MapChangeType changeAtStart) {
+    if (AdvanceVariableTexts() || changeAtStart != ChangeType_No) {
+        if (!CallProjectFile(&IZvApplication::WriteFile, g_ProjectPath)) {
+            ReportFileFailure("The project file could not be written.", g_ProjectPath);
+            return 0;
+        }
+        SetChangeType(ChangeType_No);
+        if (g_DataApp) {
+            g_DataApp->MarkModified();
+            g_DataApp->SyncLayerTechnics(g_ZvApplication);
+        }
+        project::SyncDataAppFromMap();
+    }
+    const int outputSelected = AskOutputSelection();
+    if (!g_DataApp) return 1;
+    if (g_DataApp->SaveOutputSettings() == 0) return 1;
+    g_DataApp->Fields().outputSelected = outputSelected;
+    g_DataApp->SetWorkName(MapNameFromProject(g_ProjectPath));
+    if (g_DataApp->WriteOutputData() == 0) return 0;
+    if (g_Machine) g_Machine->SetWorkName(MapNameFromProject(g_ProjectPath));
+    return 1;
+}
+
+void RaiseChangeLevel(DataSideFields& fields, int level) { fields.changeLevel = std::max(fields.changeLevel, level); }
+
+void SyncArrayOutput(IUxMap* map, DataSideFields& fields) {
+    LONG rows = 0, columns = 0;
+    double offsets[4] = {};
+    com::ThrowIfFailed(map->GetArrayOffsetCfg(&rows, &columns, &offsets[0], &offsets[1], &offsets[2], &offsets[3]),
+                       IID_IUxMap);
+    if (rows == fields.rows && columns == fields.columns && std::equal(offsets, offsets + 4, fields.arrayOffsets))
+        return;
+    fields.rows = rows;
+    fields.columns = columns;
+    std::copy(offsets, offsets + 4, fields.arrayOffsets);
+    RaiseChangeLevel(fields, 1);
+}
+
+bool Differs(double a, double b) { return std::fabs(a - b) > kOriginTolerance; }
+
+void SyncLogicalOrigin(double originX, double originY, DataSideFields& fields) {
+    const CoordinateRange range = g_Machine ? g_Machine->MainCoordinateRange() : CoordinateRange{};
+    const auto width = static_cast<double>(static_cast<int32_t>(range.xEnd - range.xStart));
+    const auto height = static_cast<double>(static_cast<int32_t>(range.yEnd - range.yStart));
+    double x = 0, y = 0;
+    const bool found = FindLogicalOrigin(g_ZvApplication, &x, &y) != 0;
+    const bool inside = found && originX < x && x < originX + width && originY < y && y < originY + height;
+    if (!inside) {
+        x = (originX + (originX + width)) * 0.5;
+        y = (originY + (originY + height)) * 0.5;
+        SetLogicalOrigin(g_ZvApplication, x, y);
+    }
+    if (!Differs(x, fields.logicalOriginX) && !Differs(y, fields.logicalOriginY)) return;
+    fields.logicalOriginX = x;
+    fields.logicalOriginY = y;
+    RaiseChangeLevel(fields, 2);
+}
+
+}  // namespace
+
+std::string ProjectTwinName(std::string_view projectPath, std::string_view extension) {
+    return WorkNameWithExtension(projectPath, extension);
+}
+
+QString FileDialogFilter(const std::string& filterText) {
+    const QStringList parts = QString::fromStdString(filterText).split(u'|', Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters.join(";;");
+}
+
+namespace {
+
+std::string AskFileName(QWidget* parent, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(kProjectExtension);
+    dialog.setNameFilter(FileDialogFilter(Text(kFilterText)));
+    if (ui::RunModal(dialog) != QDialog::Accepted) return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? std::string() : files.first().toStdString();
+}
+
+}  // namespace
+
+std::string AskSaveFileName(QWidget* parent) { return AskFileName(parent, QFileDialog::AcceptSave); }
+std::string AskOpenFileName(QWidget* parent) { return AskFileName(parent, QFileDialog::AcceptOpen); }
+
+void StoreLogicalOrigin() {
+    double x = 0, y = 0;
+    if (!g_ZvApplication || FindLogicalOrigin(g_ZvApplication, &x, &y) == 0) return;
+    WriteProfileString("MachineControl", "LogicOrgPositionX", FormatFixed(x, 6));
+    WriteProfileString("MachineControl", "LogicOrgPositionY", FormatFixed(y, 6));
+}
+
+void project::NewProject() {
+    if (!g_ZvApplication) return;
+    if (!g_ProjectPath.empty()) StoreLogicalOrigin();
+    g_ProjectUntitled = 1;
+    g_ProjectPath = ProjectTwinName(GetModuleFolder() + kUntitledWork, "UXP");
+    DeleteOldWorkFile(g_ProjectPath);
+    DeleteOldWorkFile(ProjectTwinName(g_ProjectPath, "INI"));
+    DeleteOldWorkFile(ProjectTwinName(g_ProjectPath, "G00"));
+    VARIANT_BOOL done = VARIANT_FALSE;
+    com::ThrowIfFailed(Map()->NewDocument(&done), IID_IUxMap);
+    SetUpNewMap(g_ZvApplication);
+    UpdateMainTitle(g_ProjectPath);
+    SetChangeType(ChangeType_No);
+    TellSidesTheWorkName();
+    ZoomToTable();
+}
+
+void project::OpenProject() {
+    if (!g_ZvApplication) return;
+    // The command library's preview dialog is not built yet; until it is, a plain open dialog
+    // of project files asks for the name.
+    std::string path = AskOpenFileName(Parent());
+    const auto first = path.find_first_not_of(' ');
+    path = first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of(' ') - first + 1);
+    if (path.empty()) return;
+    // A file that cannot be read leaves the drawing as it was; the work keeps its old name.
+    if (!CallProjectFile(&IZvApplication::ReadFile, path)) {
+        ReportFileFailure("The project file could not be read.", path);
+        return;
+    }
+    g_ProjectPath = path;
+    g_ProjectUntitled = 0;
+    UpdateMainTitle(g_ProjectPath);
+    TellSidesTheWorkName();
+    if (g_DataApp) {
+        g_DataApp->Fields().tableOriginX = 0;
+        g_DataApp->Fields().tableOriginY = 0;
+    }
+    if (g_WorkControl) g_WorkControl->UpdateFromMachine();
+    com::ThrowIfFailed(ActiveView()->Refresh(), IID_IUxView);
+    SetChangeType(ChangeType_No);
+    const auto map = Map();
+    com::ComPtr<ISysObjectTable> systemTable;
+    com::ComPtr<IUxDbObjectTable> shapes;
+    com::ThrowIfFailed(map->get_SystemTable(systemTable.Put()), IID_IUxMap);
+    com::ThrowIfFailed(map->get_ShapeTable(shapes.Put()), IID_IUxMap);
+    if (!systemTable || !shapes) return;
+    LONG count = 0;
+    com::ThrowIfFailed(systemTable->get_Count(&count), IID_IUnknown);
+    for (LONG i = 0; i < count; ++i) {
+        LONG id = 0;
+        com::ThrowIfFailed(systemTable->GetID(i, &id), IID_IUnknown);
+        com::ComPtr<IUxDbEntity> entity;
+        com::ThrowIfFailed(shapes->FindObject(id, entity.Put()), IID_IUnknown);
+        com::ComPtr<IUxAttribEdit> editor;
+        if (entity && SUCCEEDED(entity->QueryInterface(IUxAttribEdit::iid, editor.PutVoid())) && editor)
+            com::ThrowIfFailed(editor->SetRefApplication(g_ZvApplication), IUxAttribEdit::iid);
+    }
+}
+
+int project::SaveProject(int mode) {
+    if (!g_ZvApplication) return 1;
+    if (g_WorkControl) g_WorkControl->ApplyRunSettings();
+    switch (mode) {
+        case kSaveProject: return SaveUnderCurrentName();
+        case kSaveProjectAs: return SaveUnderNewName();
+        case kSaveBeforeReplace: return SaveBeforeReplace();
+        case kSaveForOutput: return SaveForOutput(ChangeType());
+        default: return 1;
+    }
+}
+
+void project::SyncDataAppFromMap() {
+    if (!g_ZvApplication || !g_DataApp) return;
+    DataSideFields& fields = g_DataApp->Fields();
+    const auto map = Map();
+    SyncArrayOutput(map.Get(), fields);
+    double originX = 0, originY = 0;
+    com::ThrowIfFailed(Background()->GetOrignPosition(&originX, &originY), IID_IBackGround);
+    if (Differs(originX, fields.tableOriginX) || Differs(originY, fields.tableOriginY)) {
+        fields.tableOriginX = originX;
+        fields.tableOriginY = originY;
+        RaiseChangeLevel(fields, 1);
+    }
+    SyncLogicalOrigin(originX, originY, fields);
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    com::ThrowIfFailed(map->get_IsSimpleDrawArray(&simple), IID_IUxMap);
+    fields.simpleArray = simple != VARIANT_FALSE ? 1 : 0;
+}
+
+void InstallProjectOperations() {
+    ProjectOperations& operations = TheProjectOperations();
+    operations.saveProject = [](int mode) { return project::SaveProject(mode); };
+    operations.newProject = [] { project::NewProject(); };
+    operations.openProject = [] { project::OpenProject(); };
+    operations.restoreSelectTool = [](int32_t number) { RestoreSelectTool(g_ZvApplication, number); };
+}
+
+}  // namespace shell

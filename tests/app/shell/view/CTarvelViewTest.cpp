@@ -1,0 +1,290 @@
+// The form view on the offscreen platform: its first update, its timer, the control's events and
+// the routing of the drawing commands.
+#include <QAction>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+
+#include "app/shell/frame/WorkControl.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "commands/base/KestrixIdentifiers.h"
+#include "core/interfaces/LibraryContracts.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Object.h"
+#include "platform/ui/WindowMessages.h"
+#include "tests/app/shell/view/ViewTestSupport.h"
+
+namespace {
+
+using namespace view_test;
+
+// A tool whose OnClick fails, leaving a description or none.
+class FailingTool : public com::Object<com::NoModule, ICommand, ITool> {
+public:
+    explicit FailingTool(std::string description) : description_(std::move(description)) {}
+    HRESULT OnCreate(IZvApplication*) override { return S_OK; }
+    HRESULT OnClick() override {
+        if (!description_.empty()) com::SetErrorDescription(description_);
+        return E_FAIL;
+    }
+    HRESULT get_Enabled(VARIANT_BOOL* pVal) override {
+        *pVal = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT get_Checked(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_Category(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_Bitmap(OLE_HANDLE*) override { return E_NOTIMPL; }
+    HRESULT get_Tooltip(BSTR*) override { return E_NOTIMPL; }
+    HRESULT Exit() override { return S_OK; }
+    HRESULT get_Cursor(OLE_HANDLE* pVal) override {
+        *pVal = 0;
+        return S_OK;
+    }
+    HRESULT OnMouseDown(LONG, LONG, LONG, LONG) override {
+        if (!description_.empty()) com::SetErrorDescription(description_);
+        return E_FAIL;
+    }
+    HRESULT OnMouseMove(LONG, LONG, LONG, LONG) override { return S_OK; }
+    HRESULT OnMouseUp(LONG, LONG, LONG, LONG) override { return S_OK; }
+    HRESULT OnDblClick() override { return S_OK; }
+    HRESULT OnKeyDown(LONG, LONG) override { return S_OK; }
+    HRESULT OnKeyUp(LONG, LONG) override { return S_OK; }
+    HRESULT Refresh(OLE_HANDLE) override { return S_OK; }
+    HRESULT Deactivate(VARIANT_BOOL*) override { return S_OK; }
+
+private:
+    std::string description_;
+};
+
+constexpr int kFailingToolNumber = 7990;
+
+TEST_F(ViewTest, FirstUpdateBindsTheDrawingMakesPickCurrentAndSizesTheTableWithItsMargin) {
+    MakeView();
+    ASSERT_NE(g_ZvApplication, nullptr);
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+    LONG width = 0, height = 0, grid = 0;
+    OLE_COLOR colour = 0;
+    Background()->get_BackWidth(&width);
+    Background()->get_BackHeight(&height);
+    Background()->get_GridWidth(&grid);
+    Background()->get_BackGroundColor(&colour);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(grid, 10);
+    EXPECT_EQ(colour, 210u | 255u << 8 | 255u << 16);
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, resolution = 0;
+    Transformation()->GetVisibleBounds(&x1, &x2, &y1, &y2);
+    Transformation()->get_Resolution(&resolution);
+    EXPECT_LT(x1, 0);
+    EXPECT_NEAR(-x1, x2 - 1000, 1e-6);
+    EXPECT_NEAR(-y1, y2 - 600, 1e-6);
+    com::ComPtr<ISelection> selection;
+    ActiveView()->get_Selection(selection.Put());
+    LONG handles = 0;
+    selection->get_ShowHandle(&handles);
+    EXPECT_EQ(handles, 2);
+    com::ComPtr<ISystemEnvironment> environment;
+    g_ZvApplication->GetSystemEnvironment(environment.Put());
+    com::ComPtr<IUxExternObj> shx;
+    environment->get_ExternShxCalObj(shx.Put());
+    EXPECT_TRUE(shx);
+    EXPECT_EQ(g_ProjectUntitled, 1);
+    EXPECT_EQ(std::filesystem::path(g_ProjectPath), DataFolder() / "LASER.UXP");
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(ViewTest, SixteenTicksCloseTheSplashAndStartTheMachineOnceAKeyEndsItAtTheNextTick) {
+    struct Case {
+        const char* name;
+        int ticksBeforeKey;  // -1: no key
+        int ticks;
+        int started;
+    };
+    const Case cases[] = {
+        {"fifteen ticks", -1, 15, 0},
+        {"sixteen ticks", -1, 16, 1},
+        {"forty ticks", -1, 40, 1},
+        {"key after three ticks", 3, 4, 1},
+    };
+    for (const Case& c : cases) {
+        frame_.reset();
+        machine_->started = 0;
+        auto& view = MakeView();
+        for (int tick = 0; tick < c.ticks; ++tick) {
+            if (tick == c.ticksBeforeKey) view.OnTranslateMsg(WM_KEYDOWN, 'A', 0, 0);
+            view.OnTimer();
+        }
+        EXPECT_EQ(machine_->started, c.started) << c.name;
+        EXPECT_EQ(view.SplashCounter() == -1, c.started == 1) << c.name;
+        EXPECT_EQ(view.MachineStarted(), c.started) << c.name;
+    }
+}
+
+TEST_F(ViewTest, MouseMoveShowsTheTablePositionWithTwoDecimals) {
+    auto& view = MakeView();
+    double x = 0, y = 0;
+    Transformation()->ToMapPoint(120, 80, &x, &y);
+    view.OnTranslateMsg(WM_MOUSEMOVE, 0, 0, (80 << 16) | 120);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "X=%.2f Y=%.2f", x, y);
+    EXPECT_EQ(frame_->PaneText(1).toStdString(), expected);
+}
+
+TEST_F(ViewTest, EscapeStopsARunningJobAndF11StartsOneOnlyWhenIdle) {
+    auto& view = MakeView();
+    machine_->state = shell::kMachineMoving;
+    view.OnTranslateMsg(WM_KEYDOWN, 122, 0, 0);
+    view.OnTranslateMsg(WM_KEYDOWN, 27, 0, 0);
+    EXPECT_EQ(machine_->panel.starts, 0);
+    EXPECT_EQ(machine_->panel.stops, 1);
+    machine_->state = shell::kMachineIdle;
+    view.OnTranslateMsg(WM_KEYDOWN, 27, 0, 0);
+    view.OnTranslateMsg(WM_KEYDOWN, 122, 0, 0);
+    EXPECT_EQ(machine_->panel.stops, 1);
+    EXPECT_EQ(machine_->panel.starts, 1);
+}
+
+TEST_F(ViewTest, NewDeletedMovedToLayerAndChangedGeometryRefreshThePanel) {
+    auto& view = MakeView();
+    const struct {
+        MapChangeType type;
+        int refreshes;
+    } cases[] = {{ChangeType_NewGeo, 1},     {ChangeType_ModifyGeo, 0},       {ChangeType_MoveGeo, 0},
+                 {ChangeType_DeleteGeo, 1},  {ChangeType_ChangeGeoLayer, 1},  {ChangeType_ModifyGeoProp, 1},
+                 {ChangeType_NewLayer, 0}};
+    for (const auto& c : cases) {
+        machine_->panel.updates = 0;
+        view.OnElementEvent(c.type);
+        EXPECT_EQ(machine_->panel.updates, c.refreshes) << c.type;
+    }
+}
+
+TEST_F(ViewTest, LineThenPickLeavesOnlyPickChecked) {
+    MakeView();
+    frame_->OnCommand(7099);
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(7099).Get());
+    frame_->OnCommand(shell::kSelectCommand);
+    frame_->UpdateCommandUI();
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+    EXPECT_TRUE(frame_->FindCommandAction(shell::kSelectCommand)->isChecked());
+    EXPECT_FALSE(frame_->FindCommandAction(7099)->isChecked());
+}
+
+TEST_F(ViewTest, APlainCommandOfTheRestoreListHandsTheToolBackToPick) {
+    MakeView();
+    frame_->OnCommand(7099);
+    frame_->OnCommand(7033);
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+    frame_->OnCommand(7099);
+    frame_->OnCommand(7029);  // Undo leaves the tool alone
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(7099).Get());
+}
+
+TEST_F(ViewTest, AToolFailingWithErrorInfoIsReportedOnceAndPickIsCurrentAgain) {
+    MakeView();
+    struct Case {
+        const char* description;
+        size_t reports;
+    };
+    for (const Case& c : {Case{"The tool broke.", 1}, Case{"", 0}}) {
+        ui::ModalScript::Instance().Start();
+        auto tool = com::MakeObject<FailingTool>(c.description);
+        ASSERT_EQ(Commands()->Add(tool.Get(), kFailingToolNumber), S_OK);
+        frame_->OnCommand(kFailingToolNumber);
+        ASSERT_EQ(Asked().size(), c.reports) << c.description;
+        if (c.reports == 1) {
+            EXPECT_EQ(Asked()[0].text.toStdString(), c.description);
+            EXPECT_EQ(Asked()[0].caption.toStdString(), g_ResourceManager->LoadResourceString(174));
+            EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+        }
+        Commands()->RemoveCommand(tool.Get());
+    }
+}
+
+TEST_F(ViewTest, AToolFailingInTheMapWindowIsReportedOnceThroughTheControlsEvent) {
+    MakeView();
+    auto tool = com::MakeObject<FailingTool>("Mouse down failed.");
+    Commands()->put_CurrentTool(tool.Get());
+    ClickMap({100, 100});
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].text.toStdString(), "Mouse down failed.");
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+}
+
+TEST_F(ViewTest, DestructionStoresTheLogicalOrigin) {
+    MakeView();
+    frame_.reset();
+    EXPECT_EQ(g_ZvApplication, nullptr);
+    EXPECT_NE(shell::ReadProfileString("MachineControl", "LogicOrgPositionX", "none"), "none");
+    EXPECT_NE(shell::ReadProfileString("MachineControl", "LogicOrgPositionY", "none"), "none");
+}
+
+TEST_F(ViewTest, PrintingMakesOnePageNamedForTest) {
+    MakeView();
+    const std::string file = (DataFolder() / "table.pdf").string();
+    ui::ModalScript::Instance().Answer(QDialog::Accepted, [&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(file));
+    });
+    frame_->OnCommand(shell::CTarvelView::kPrintCommand);
+    const std::string pdf = shell_test::ReadFileText(file);
+    ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+}
+
+// --- The command table ---
+
+TEST(CommandTable, FacesChooseTheImportFormatsAndTheRotationCommand) {
+    struct Case {
+        int face;
+        int32_t formats;
+        int32_t externFormats;
+        const char* rotation;
+    };
+    for (const Case& c : {Case{5, 364, 0, "RotationElementCmd"}, Case{0, 492, 8160, "RotationElementCmd"},
+                          Case{3, 492, 8160, "SimpleRotationCmd"}, Case{1, 492, 8160, "SimpleRotationCmd"}}) {
+        const auto rows = shell::CommandTableOfFace(c.face);
+        auto row = [&](int number) {
+            return *std::find_if(rows.begin(), rows.end(), [&](const shell::CommandRow& r) { return r.number == number; });
+        };
+        EXPECT_EQ(row(7104).value, c.formats) << c.face;
+        EXPECT_EQ(row(7104).extraValue, c.externFormats) << c.face;
+        EXPECT_STREQ(row(7097).className, c.rotation) << c.face;
+    }
+}
+
+TEST(CommandTable, LayerCodesFollowTheToolbarAnd170HasANumberInTheRoutedRange) {
+    const auto rows = shell::CommandTableOfFace(0);
+    std::vector<std::pair<int, int>> layers;
+    for (const auto& row : rows)
+        if (row.parameter == shell::CommandParameter::LayerCode) layers.emplace_back(row.number, row.value);
+    const std::vector<std::pair<int, int>> expected = {
+        {7601, 10},  {7602, 20},  {7603, 30},  {7604, 40},  {7605, 50},  {7606, 60},  {7607, 70},
+        {7608, 80},  {7609, 90},  {7610, 100}, {7611, 110}, {7612, 120}, {7613, 130}, {7615, 140},
+        {7616, 150}, {7617, 160}, {7626, 170}, {7618, 180}, {7619, 190}, {7620, 200}, {7621, 210},
+        {7622, 220}, {7623, 230}, {7624, 240}, {7600, 0}};
+    EXPECT_EQ(layers, expected);
+    for (const auto& row : rows) {
+        EXPECT_GE(row.number, shell::kFirstRoutedCommand);
+        EXPECT_LE(row.number, shell::kLastRoutedCommand);
+    }
+    EXPECT_EQ(rows.size(), 70u);
+}
+
+TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotBeCreated) {
+    MakeView("3");
+    ASSERT_TRUE(CommandObject(7097));
+    // The registered object is of the simple class: both answer the simple class's interface.
+    com::ComPtr<IUnknown> registered = CommandObject(7097);
+    com::ComPtr<IUnknown> ofSimpleClass;
+    EXPECT_EQ(registered->QueryInterface(IID_ISimpleRotationCmd, ofSimpleClass.PutVoid()), S_OK);
+    // Classes that have not landed are left out, and the rows after them are registered.
+    EXPECT_FALSE(CommandObject(7601));
+    EXPECT_TRUE(CommandObject(7040));
+}
+
+}  // namespace

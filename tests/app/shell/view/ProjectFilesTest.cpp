@@ -1,0 +1,224 @@
+// New, open and save of the work, driven as a person would: clicks on the map window, the file
+// dialogs answered through the message door.
+#include <QFileDialog>
+#include <QProcess>
+
+#include <filesystem>
+
+#include "app/shell/mapdata/MapDataExchange.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "tests/app/shell/view/ViewTestSupport.h"
+
+namespace {
+
+using namespace view_test;
+namespace fs = std::filesystem;
+
+struct Segment {
+    double x1, y1, x2, y2;
+    bool operator==(const Segment&) const = default;
+};
+
+class ProjectFilesTest : public ViewTest {
+protected:
+    com::ComPtr<IUxMap> Map() const {
+        com::ComPtr<IUxMap> map;
+        g_ZvApplication->GetMap(map.Put());
+        return map;
+    }
+    MapChangeType ChangeType() const {
+        MapChangeType type = ChangeType_No;
+        Map()->get_MapChangeType(&type);
+        return type;
+    }
+
+    // The curves of the drawing, by their end points.
+    std::vector<Segment> Curves() const {
+        com::ComPtr<IUxDbObjectTable> shapes;
+        Map()->get_ShapeTable(shapes.Put());
+        LONG count = 0;
+        shapes->get_Count(&count);
+        std::vector<Segment> curves;
+        for (LONG i = 0; i < count; ++i) {
+            LONG id = 0;
+            shapes->GetID(i, &id);
+            com::ComPtr<IUxDbEntity> entity;
+            shapes->FindObject(id, entity.Put());
+            com::ComPtr<IUxGeEntity2d> geometry;
+            if (entity) entity->get_Geometry(geometry.Put());
+            const auto curve = geometry ? geometry.As<IUxGeCurve2d>() : nullptr;
+            if (!curve) continue;
+            com::ComPtr<IUxGePoint2d> start, end;
+            VARIANT_BOOL hasStart = VARIANT_FALSE, hasEnd = VARIANT_FALSE;
+            curve->hasStartPoint(start.Put(), &hasStart);
+            curve->hasEndPoint(end.Put(), &hasEnd);
+            if (!hasStart || !hasEnd) continue;
+            Segment segment{};
+            start->get(&segment.x1, &segment.y1);
+            end->get(&segment.x2, &segment.y2);
+            curves.push_back(segment);
+        }
+        return curves;
+    }
+
+    void DrawLine() {
+        frame_->OnCommand(7099);
+        ClickMap({200, 200});
+        ClickMap({400, 300});
+    }
+
+    // The next file dialog chooses `path`.
+    static void AnswerFileDialog(const fs::path& path) {
+        ui::ModalScript::Instance().Answer(QDialog::Accepted, [path](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            files.setDirectory(QString::fromStdString(path.parent_path().string()));
+            files.selectFile(QString::fromStdString(path.filename().string()));
+        });
+    }
+
+    std::string Title() const { return frame_->windowTitle().toStdString(); }
+};
+
+TEST_F(ProjectFilesTest, ALineDrawnSavedAndOpenedAgainComesBackWithTheSameEnds) {
+    MakeView();
+    DrawLine();
+    const auto drawn = Curves();
+    ASSERT_EQ(drawn.size(), 1u);
+
+    testing_support::TempFolder folder;
+    AnswerFileDialog(folder / "w.uxp");
+    frame_->OnCommand(6050);
+    const fs::path saved = folder / "w.uxp";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(ChangeType(), ChangeType_No);
+    EXPECT_EQ(g_ProjectUntitled, 0);
+    EXPECT_EQ(fs::path(g_ProjectPath), saved);
+
+    QProcess olefile;
+    olefile.start("/usr/bin/python3", {"-c", "import olefile,sys; print(olefile.OleFileIO(sys.argv[1]).listdir())",
+                                       QString::fromStdString(saved.string())});
+    ASSERT_TRUE(olefile.waitForFinished(30000));
+    EXPECT_EQ(olefile.readAllStandardOutput().trimmed().toStdString(), "[['UX']]");
+
+    ui::ModalScript::Instance().Answer(IDNO);  // a titled work is asked about, changed or not
+    frame_->OnCommand(6030);
+    EXPECT_TRUE(Curves().empty());
+    EXPECT_EQ(g_ProjectUntitled, 1);
+
+    AnswerFileDialog(saved);
+    frame_->OnCommand(6060);
+    EXPECT_EQ(Curves(), drawn);
+    EXPECT_EQ(g_ProjectUntitled, 0);
+    const std::string ending = "--" + saved.string();
+    ASSERT_GE(Title().size(), ending.size());
+    EXPECT_EQ(Title().substr(Title().size() - ending.size()), ending);
+}
+
+TEST_F(ProjectFilesTest, ClosingAnEmptyUntitledWorkAsksNothingATitledOneAlwaysAsks) {
+    MakeView();
+    EXPECT_EQ(shell::SaveProject(shell::kSaveBeforeReplace), 1);
+    EXPECT_TRUE(Asked().empty());
+
+    testing_support::TempFolder folder;
+    AnswerFileDialog(folder / "t.uxp");
+    ASSERT_EQ(shell::SaveProject(shell::kSaveProject), 1);
+    ASSERT_EQ(ChangeType(), ChangeType_No);
+    ui::ModalScript::Instance().Answer(IDCANCEL);
+    EXPECT_EQ(shell::SaveProject(shell::kSaveBeforeReplace), 0);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[1].text.toStdString(), g_ResourceManager->LoadResourceString(61450));
+    EXPECT_EQ(Asked()[1].type, MB_YESNOCANCEL | MB_ICONINFORMATION);
+}
+
+TEST_F(ProjectFilesTest, ASaveThatCannotBeWrittenIsReportedAndKeepsTheChangeAndTheNames) {
+    MakeView();
+    DrawLine();
+    const MapChangeType changed = ChangeType();
+    ASSERT_NE(changed, ChangeType_No);
+    const std::string untitledPath = g_ProjectPath;
+    // A folder where no file can be made, even by a root user, for whom no folder is
+    // write-protected.
+    const fs::path target = "/proc/w.uxp";
+    AnswerFileDialog(target);
+    EXPECT_EQ(shell::SaveProject(shell::kSaveProject), 0);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_NE(Asked()[1].text.toStdString().find(target.string()), std::string::npos);
+    EXPECT_EQ(Asked()[1].caption.toStdString(), g_ResourceManager->LoadResourceString(174));
+    EXPECT_EQ(ChangeType(), changed);
+    EXPECT_EQ(g_ProjectPath, untitledPath);
+    EXPECT_EQ(g_ProjectUntitled, 1);
+}
+
+TEST_F(ProjectFilesTest, OpeningADamagedFileLeavesThePreviousWork) {
+    MakeView();
+    DrawLine();
+    const auto drawn = Curves();
+    const std::string path = g_ProjectPath;
+    const fs::path damaged = DataFolder() / "damaged.uxp";
+    shell_test::WriteFileText(damaged, "not a project file");
+    AnswerFileDialog(damaged);
+    frame_->OnCommand(6060);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_NE(Asked()[1].text.toStdString().find(damaged.string()), std::string::npos);
+    EXPECT_EQ(Curves(), drawn);
+    EXPECT_EQ(g_ProjectPath, path);
+    EXPECT_EQ(g_ProjectUntitled, 1);
+}
+
+TEST_F(ProjectFilesTest, NewDeletesTheUntitledWorkFilesBesideTheProgram) {
+    MakeView();
+    for (const char* name : {"LASER.UXP", "LASER.INI", "LASER.G00"}) shell_test::WriteFileText(DataFolder() / name, "x");
+    shell::NewProject();
+    for (const char* name : {"LASER.UXP", "LASER.INI", "LASER.G00"}) EXPECT_FALSE(fs::exists(DataFolder() / name)) << name;
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST(ProjectNames, TwinsReplaceOnlyTheFinalExtensionAndUpperCaseOnlyTheFileName) {
+    struct Case {
+        const char* path;
+        const char* extension;
+        const char* twin;
+    };
+    for (const Case& c : {Case{"/w/dir.v1/a.uxp", "G00", "/w/dir.v1/A.G00"}, Case{"/w/Mixed/b.c.Uxp", "INI", "/w/Mixed/B.C.INI"},
+                          Case{"/w/laser.uxp", "UXP", "/w/LASER.UXP"}})
+        EXPECT_EQ(shell::ProjectTwinName(c.path, c.extension), c.twin) << c.path;
+    EXPECT_EQ(shell::FileDialogFilter("UXP-UX Project File|*.uxp||").toStdString(), "UXP-UX Project File (*.uxp)");
+}
+
+TEST_F(ProjectFilesTest, SyncRaisesTheChangeLevelOnlyBeyondTheThresholds) {
+    MakeView();
+    auto& fields = g_DataApp->Fields();
+    shell::project::SyncDataAppFromMap();
+    fields.changeLevel = 0;
+    struct Case {
+        const char* name;
+        double tableShift;
+        double originX;
+        int level;
+        double syncedOriginX;
+    };
+    const Case cases[] = {
+        {"nothing changed", 0, 500, 0, 500},
+        {"table origin within 0.01", 0.005, 500, 0, 500},
+        {"table origin moved", 0.02, 500, 1, 500},
+        {"logical origin moved within 0.01", 0, 500.005, 0, 500.005},
+        {"logical origin moved", 0, 400, 2, 400},
+        {"logical origin outside the table goes to the centre", 0, 5000, 2, 500},
+    };
+    for (const Case& c : cases) {
+        shell::project::SyncDataAppFromMap();
+        fields.changeLevel = 0;
+        fields.tableOriginX += c.tableShift;
+        shell::SetLogicalOrigin(g_ZvApplication, c.originX, 300);
+        shell::project::SyncDataAppFromMap();
+        EXPECT_EQ(fields.changeLevel, c.level) << c.name;
+        double x = 0, y = 0;
+        ASSERT_EQ(shell::FindLogicalOrigin(g_ZvApplication, &x, &y), 1);
+        EXPECT_EQ(x, c.syncedOriginX) << c.name;
+    }
+}
+
+}  // namespace

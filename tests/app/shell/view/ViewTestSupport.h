@@ -1,0 +1,155 @@
+#pragma once
+// What the view tests share: the frame and its view built as the program builds them, on a
+// machine whose table, state and panel a test sets, with the message door scripted.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame/MainFrame.h"
+#include "app/shell/program/AppProfile.h"
+#include "app/shell/program/InstanceCheck.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/TarvelApp.h"
+#include "app/shell/services/DataSide.h"
+#include "app/shell/services/MachineSide.h"
+#include "app/shell/services/ProjectServices.h"
+#include "app/shell/view/CTarvelView.h"
+#include "app/shell/view/CommandTable.h"
+#include "app/shell/view/ProjectFiles.h"
+#include "core/interfaces/BackGroundInterface.h"
+#include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/ViewInterfaces.h"
+#include "platform/ui/ModalRunner.h"
+#include "tests/app/shell/support/ShellTestSupport.h"
+
+namespace view_test {
+
+inline testing::Environment* const kApplication =
+    testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+
+struct PanelCalls {
+    int updates = 0;
+    int starts = 0;
+    int stops = 0;
+};
+
+class PanelDouble : public shell::ControlPanel {
+public:
+    PanelDouble(QWidget* parent, PanelCalls& calls) : ControlPanel(parent), calls_(calls) {}
+    void UpdateFromMachine() override { ++calls_.updates; }
+    void Start() override { ++calls_.starts; }
+    void Stop() override { ++calls_.stops; }
+
+private:
+    PanelCalls& calls_;
+};
+
+// A table of 1000 x 600 units; the one-time start is counted.
+class MachineDouble : public shell::IdleMachine {
+public:
+    int State() const override { return state; }
+    void OnTimer() override { ++started; }
+    shell::CoordinateRange MainCoordinateRange() const override { return {0, 1000, 0, 0, 600}; }
+    shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return new PanelDouble(parent, panel); }
+
+    int state = shell::kMachineIdle;
+    int started = 0;
+    PanelCalls panel;
+};
+
+class ViewTest : public shell_test::DataFolderTest {
+protected:
+    void SetUp() override {
+        ui::ModalScript::Instance().Start();
+        g_ResourceManager = shell::MakeProgramResourceManager().release();
+        g_ResourceManager->Init("Vorlix");
+        machine_ = new MachineDouble;
+        g_Machine = machine_;
+        g_DataApp = new shell::EmptyDataSide;
+        shell::SetRegistryKey("Local AppWizard-Generated Applications");
+    }
+    void TearDown() override {
+        frame_.reset();
+        shell::ShutDown();
+        shell::ReleaseInstance();
+        g_ProjectPath.clear();
+        g_ProjectUntitled = 1;
+        ui::ModalScript::Instance().Stop();
+    }
+
+    // The frame and its view as the program makes them, for the face and the settings given.
+    shell::CTarvelView& MakeView(const char* face = "0", const std::string& moreSettings = "") {
+        shell_test::WriteFileText(SettingsFile(),
+                                  std::string("[ApplicationSetting]\r\nMainFaceType=") + face + "\r\n" + moreSettings);
+        frame_ = std::make_unique<shell::CMainFrame>();
+        EXPECT_EQ(frame_->LoadFrame(248), 0);
+        view_ = new shell::CTarvelView(frame_.get());
+        frame_->setCentralWidget(view_);
+        frame_->SetViewHandlers([this](int number) { return view_->OnCommand(number); },
+                                [this](int number, QAction& action) { view_->OnUpdateCommand(number, action); });
+        shell::InstallProjectOperations();
+        frame_->resize(1000, 700);
+        frame_->show();
+        QCoreApplication::processEvents();
+        view_->OnInitialUpdate();
+        return *view_;
+    }
+
+    const std::vector<ui::AskedPrompt>& Asked() const { return ui::ModalScript::Instance().Asked(); }
+
+    com::ComPtr<IUxView> ActiveView() const {
+        com::ComPtr<IUxView> view;
+        g_ZvApplication->GetActiveView(view.Put());
+        return view;
+    }
+    com::ComPtr<IBackGround> Background() const {
+        com::ComPtr<IBackGround> background;
+        ActiveView()->GetBackGround(background.Put());
+        return background;
+    }
+    com::ComPtr<IDisplayTransformation> Transformation() const {
+        com::ComPtr<IDisplay> display;
+        ActiveView()->get_Display(display.Put());
+        com::ComPtr<IDisplayTransformation> transformation;
+        display->get_DisplayTransform(transformation.Put());
+        return transformation;
+    }
+    com::ComPtr<ICommandManager> Commands() const {
+        com::ComPtr<ICommandManager> manager;
+        g_ZvApplication->GetCommandManager(manager.Put());
+        return manager;
+    }
+    // The identity of the current tool, and of the command under a number.
+    com::ComPtr<IUnknown> CurrentTool() const {
+        com::ComPtr<ITool> tool;
+        Commands()->get_CurrentTool(tool.Put());
+        return Identity(tool.Get());
+    }
+    com::ComPtr<IUnknown> CommandObject(int number) const {
+        com::ComPtr<ICommand> command;
+        Commands()->FindCommand(number, command.Put());
+        return Identity(command.Get());
+    }
+    static com::ComPtr<IUnknown> Identity(IUnknown* object) {
+        com::ComPtr<IUnknown> identity;
+        if (object) object->QueryInterface(IID_IUnknown, identity.PutVoid());
+        return identity;
+    }
+
+    // A left click on the map window at a window position.
+    void ClickMap(QPoint at) const {
+        QTest::mouseClick(view_->MapWindow(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    }
+
+    MachineDouble* machine_ = nullptr;
+    std::unique_ptr<shell::CMainFrame> frame_;
+    shell::CTarvelView* view_ = nullptr;
+};
+
+}  // namespace view_test
