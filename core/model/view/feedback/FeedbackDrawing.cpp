@@ -28,18 +28,21 @@ HRESULT CloneAsFeedbackSymbol(IUxSymbol* source, com::ComPtr<IUxSymbol>* symbol)
     return hr;
 }
 
-WindowDrawing::WindowDrawing(IDisplay* display) : display_(display) {
+WindowDrawing::WindowDrawing(IDisplay* display, OLE_HANDLE paintDc) : display_(display) {
     if (!display_) return;
     display_->get_hdc(&previousDc_);
-    OLE_HANDLE dc = 0;
-    if (FAILED(display_->GetWndDC(&dc)) || !dc) return;
-    windowDc_ = dc;
-    display_->put_hdc(windowDc_);
+    OLE_HANDLE dc = paintDc;
+    if (!dc) {
+        if (FAILED(display_->GetWndDC(&dc)) || !dc) return;
+        fromWindow_ = true;
+    }
+    dc_ = dc;
+    display_->put_hdc(dc_);
 }
 
 WindowDrawing::~WindowDrawing() {
-    if (!windowDc_) return;
-    display_->ReleaseWndDC(windowDc_);
+    if (!dc_) return;
+    if (fromWindow_) display_->ReleaseWndDC(dc_);
     display_->put_hdc(previousDc_);
 }
 

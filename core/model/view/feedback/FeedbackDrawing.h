@@ -24,17 +24,21 @@ HRESULT CloneAsFeedbackSymbol(IUxSymbol* source, com::ComPtr<IUxSymbol>* symbol)
 // that was given back.
 class WindowDrawing {
 public:
-    explicit WindowDrawing(IDisplay* display);
+    explicit WindowDrawing(IDisplay* display) : WindowDrawing(display, 0) {}
+    // A repaint's own context when there is one: a repaint of part of the window is clipped to that
+    // part, and a mark drawn over the whole window would invert itself outside the part.
+    WindowDrawing(IDisplay* display, OLE_HANDLE paintDc);
     ~WindowDrawing();
     WindowDrawing(const WindowDrawing&) = delete;
     WindowDrawing& operator=(const WindowDrawing&) = delete;
 
     // Whether the window gave a context: without one nothing is drawn and nothing is on screen.
-    explicit operator bool() const { return windowDc_ != 0; }
+    explicit operator bool() const { return dc_ != 0; }
 
 private:
     IDisplay* display_;
-    OLE_HANDLE windowDc_ = 0;
+    OLE_HANDLE dc_ = 0;
+    bool fromWindow_ = false;
     OLE_HANDLE previousDc_ = 0;
 };
 

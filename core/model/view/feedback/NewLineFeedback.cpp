@@ -67,10 +67,10 @@ HRESULT NewLineFeedback::Stop(IUxGePolyline2d** pRes) {
     });
 }
 
-HRESULT NewLineFeedback::Refresh(OLE_HANDLE) {
+HRESULT NewLineFeedback::Refresh(OLE_HANDLE nHdc) {
     if (!display_) return S_OK;
     return com::GuardCall([&] {
-        WindowDrawing onWindow(display_.Get());
+        WindowDrawing onWindow(display_.Get(), nHdc);
         if (!onWindow) return S_OK;
         const HRESULT hr = DrawPolylineOf(display_.Get(), symbol_.Get(), committed_);
         if (FAILED(hr)) return hr;

@@ -125,9 +125,9 @@ HRESULT RotationFeedback::FinishRotating(double* xRotateOrign, double* yRotateOr
     return DrawMarker();
 }
 
-HRESULT RotationFeedback::DrawMarker() {
+HRESULT RotationFeedback::DrawMarker(OLE_HANDLE paintDc) {
     if (!display_ || !rotatePoint_) return S_OK;
-    WindowDrawing onWindow(display_.Get());
+    WindowDrawing onWindow(display_.Get(), paintDc);
     if (!onWindow) return S_OK;
     return display_->DrawPoint(rotatePoint_.Get(), symbol_.Get(), nullptr, 0.0, 0.0);
 }
@@ -143,7 +143,7 @@ HRESULT RotationFeedback::GetIsMoveOperate(VARIANT_BOOL* pVal) {
     return S_OK;
 }
 
-HRESULT RotationFeedback::Refresh(OLE_HANDLE) { return DrawMarker(); }
+HRESULT RotationFeedback::Refresh(OLE_HANDLE nHdc) { return DrawMarker(nHdc); }
 
 HRESULT RotationFeedback::GetRotatePoint(IUxGePoint2d** pVal) { return HandOutReference(rotatePoint_, pVal); }
 

@@ -26,7 +26,8 @@ private:
 
     // Whether the point lies within 3 device units of the rotate point.
     HRESULT IsOnRotatePoint(ge::Point2d point, bool* near) const;
-    HRESULT DrawMarker();
+    // On the repaint's own context when one is given, else on the window.
+    HRESULT DrawMarker(OLE_HANDLE paintDc = 0);
     HRESULT FinishRotating(double* xRotateOrign, double* yRotateOrign, double* RotateAngle, VARIANT_BOOL* IsRotate);
 
     com::ComPtr<IDisplay> display_;

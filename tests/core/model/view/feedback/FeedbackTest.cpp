@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -418,6 +419,30 @@ TEST_F(FeedbackOnWindow, NewLineRefreshDrawsTheLineAndTheRubberSegmentAgain) {
         d->DrawPolyline(view_test::MakePolyline({{40, 40}, {40, 80}}).Get(), s, nullptr, 0, 0);
     }, gdi::RGB(0, 0, 0));
     ExpectScreen();
+}
+
+// A repaint of part of the window hands its clipped context: the marks are drawn there only, so
+// that the rest of the window keeps the marks it shows.
+TEST_F(FeedbackOnWindow, RefreshDrawsIntoTheRepaintsClippedContextOnly) {
+    auto line = Make<INewLineFeedback>(CLSID_NewLineFeedback);
+    line->Start(display.Get(), MakePoint(10, 10).Get());
+    line->AddPoint(MakePoint(40, 40).Get());
+    line->MoveTo(MakePoint(40, 80).Get());
+    window.canvas.image.fill(Qt::white);
+    Canvas repaint(kSide, kSide);
+    repaint.dc.IntersectClipRect(0, 0, kSide, kSide / 2);
+    ASSERT_EQ(line->Refresh(repaint.Handle()), S_OK);
+    EXPECT_TRUE(window.canvas.NotColor(kWhite).empty()) << "nothing drawn over the whole window";
+    // Read from the image: the context answers no colour outside its clip.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (repaint.image.pixel(x, y) != qRgb(255, 255, 255)) ++(y < kSide / 2 ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+    OLE_HANDLE hdc = -1;
+    display->get_hdc(&hdc);
+    EXPECT_EQ(hdc, 0) << "the display's own context is put back";
 }
 
 TEST(NewLineFeedback, GivesNoLineOfOnePointAndRefusesNullArguments) {
