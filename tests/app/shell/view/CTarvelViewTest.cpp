@@ -120,6 +120,7 @@ TEST_F(ViewTest, SixteenTicksCloseTheSplashAndStartTheMachineOnceAKeyEndsItAtThe
         EXPECT_EQ(machine_->started, c.started) << c.name;
         EXPECT_EQ(view.SplashCounter() == -1, c.started == 1) << c.name;
         EXPECT_EQ(view.MachineStarted(), c.started) << c.name;
+        EXPECT_EQ(frame_->PaneText(2).toStdString(), "Worked times:00:00:00") << c.name;
     }
 }
 

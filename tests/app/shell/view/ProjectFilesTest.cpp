@@ -129,7 +129,7 @@ TEST_F(ProjectFilesTest, ClosingAnEmptyUntitledWorkAsksNothingATitledOneAlwaysAs
     ui::ModalScript::Instance().Answer(IDCANCEL);
     EXPECT_EQ(shell::SaveProject(shell::kSaveBeforeReplace), 0);
     ASSERT_EQ(Asked().size(), 2u);
-    EXPECT_EQ(Asked()[1].text.toStdString(), g_ResourceManager->LoadResourceString(61450));
+    EXPECT_EQ(Asked()[1].text.toStdString(), "Save changes to file ?");
     EXPECT_EQ(Asked()[1].type, MB_YESNOCANCEL | MB_ICONINFORMATION);
 }
 
