@@ -24,6 +24,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/ProjectFiles.h"
+#include "app/shell/view/ViewAccess.h"
 #include "app/shell/widgets/CSplashWnd.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "core/interfaces/BackGroundInterface.h"
@@ -86,8 +87,6 @@ int32_t SettingNumber(const char* section, const char* key, const char* defaultV
     return std::atoi(ReadProfileString(section, key, defaultValue).c_str());
 }
 
-std::string Text(int number) { return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string(); }
-
 void SetPane(int pane, const std::string& text) {
     if (CMainFrame* frame = CMainFrame::Current()) frame->SetPaneText(pane, QString::fromStdString(text));
 }
@@ -95,34 +94,6 @@ void SetPane(int pane, const std::string& text) {
 std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
 
 std::string PositionText(double x, double y, double z) { return PositionText(x, y) + " Z=" + FormatFixed(z, 2); }
-
-com::ComPtr<IUxView> ActiveView(IZvApplication* application) {
-    com::ComPtr<IUxView> view;
-    com::ThrowIfFailed(application->GetActiveView(view.Put()), IID_IZvApplication);
-    if (!view) throw com::ComError(E_POINTER, IID_IZvApplication);
-    return view;
-}
-
-com::ComPtr<IDisplay> DisplayOf(IUxView* view) {
-    com::ComPtr<IDisplay> display;
-    com::ThrowIfFailed(view->get_Display(display.Put()), IID_IUxView);
-    if (!display) throw com::ComError(E_POINTER, IID_IUxView);
-    return display;
-}
-
-com::ComPtr<IDisplayTransformation> TransformationOf(IUxView* view) {
-    com::ComPtr<IDisplayTransformation> transformation;
-    com::ThrowIfFailed(DisplayOf(view)->get_DisplayTransform(transformation.Put()), IID_IDisplay);
-    if (!transformation) throw com::ComError(E_POINTER, IID_IDisplay);
-    return transformation;
-}
-
-com::ComPtr<IBackGround> BackgroundOf(IUxView* view) {
-    com::ComPtr<IBackGround> background;
-    com::ThrowIfFailed(view->GetBackGround(background.Put()), IID_IUxView);
-    if (!background) throw com::ComError(E_POINTER, IID_IUxView);
-    return background;
-}
 
 // The background's switches while printing and after it.
 void SetPrintingLook(IBackGround* background, bool printing) {
@@ -259,18 +230,16 @@ void CTarvelView::OnInitialUpdate() {
     Guarded([this] {
         if (!g_ZvApplication) BindApplication();
         if (!g_ZvApplication) return;
-        const auto view = ActiveView(g_ZvApplication);
+        const auto view = ActiveViewOf(g_ZvApplication);
         com::ThrowIfFailed(TransformationOf(view.Get())->SetFrame(0, width(), 0, height()), IID_IDisplayTransformation);
-        com::ComPtr<ISelection> selection;
-        com::ThrowIfFailed(view->get_Selection(selection.Put()), IID_IUxView);
-        if (selection) com::ThrowIfFailed(selection->put_ShowHandle(2), IID_ISelection);
+        com::ThrowIfFailed(SelectionOf(view.Get())->put_ShowHandle(2), IID_ISelection);
         SizeTable();
         project::NewProject();
     });
 }
 
 void CTarvelView::SizeTable() {
-    const auto view = ActiveView(g_ZvApplication);
+    const auto view = ActiveViewOf(g_ZvApplication);
     const auto background = BackgroundOf(view.Get());
     const CoordinateRange range = g_Machine ? g_Machine->MainCoordinateRange() : CoordinateRange{};
     com::ThrowIfFailed(background->put_BackWidth(static_cast<LONG>(range.xEnd - range.xStart + range.xOverlap)),
@@ -317,12 +286,12 @@ void CTarvelView::OnTimer() {
 void CTarvelView::UpdateWorkTimePane() {
     if (!g_Machine) return;
     const auto seconds = static_cast<int32_t>(g_Machine->ElapsedWorkSeconds());
-    SetPane(2, Text(kWorkTimeText) + ":" + FormatDuration(seconds) + g_Machine->StatusText());
+    SetPane(2, ProgramText(kWorkTimeText) + ":" + FormatDuration(seconds) + g_Machine->StatusText());
 }
 
 void CTarvelView::UpdateLaserPosition() {
     if (!g_ZvApplication || !g_Machine) return;
-    const auto view = ActiveView(g_ZvApplication);
+    const auto view = ActiveViewOf(g_ZvApplication);
     const auto background = BackgroundOf(view.Get());
     double originX = 0, originY = 0;
     com::ThrowIfFailed(background->GetOrignPosition(&originX, &originY), IID_IBackGround);
@@ -333,7 +302,7 @@ void CTarvelView::UpdateLaserPosition() {
     if (g_Machine->State() == kMachineStanding) {
         if (!p.homed && p.offsetX == 0 && p.offsetY == 0) {
             mark(originX + p.offsetX, originY + p.offsetY);
-            SetPane(4, Text(kImmediateModeText));
+            SetPane(4, ProgramText(kImmediateModeText));
             return;
         }
         const double x = p.x + p.offsetX + originX - p.correctionX;
@@ -383,7 +352,7 @@ void CTarvelView::ShowMousePosition(int32_t lParam) {
     const auto x = static_cast<LONG>(bits & 0xFFFFu);
     const auto y = static_cast<LONG>(bits >> 16);
     double mapX = 0, mapY = 0;
-    com::ThrowIfFailed(TransformationOf(ActiveView(g_ZvApplication).Get())->ToMapPoint(x, y, &mapX, &mapY),
+    com::ThrowIfFailed(TransformationOf(ActiveViewOf(g_ZvApplication).Get())->ToMapPoint(x, y, &mapX, &mapY),
                        IID_IDisplayTransformation);
     SetPane(1, PositionText(mapX, mapY));
 }
@@ -402,7 +371,7 @@ void CTarvelView::OnToolFailed(HRESULT, IErrorInfo* info) {
     if (info) info->GetDescription(description.Out());
     const std::string text = description.Utf8();
     if (text.empty()) return;
-    MessageBox(this, QString::fromStdString(text), QString::fromStdString(Text(kWarningCaption)),
+    MessageBox(this, QString::fromStdString(text), QString::fromStdString(ProgramText(kWarningCaption)),
                MB_OK | MB_ICONWARNING);
     Guarded([] { MakeSelectToolCurrent(g_ZvApplication); });
 }
@@ -452,10 +421,8 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
     printer.setResolution(kPrintResolution);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    const auto view = ActiveView(g_ZvApplication);
-    com::ComPtr<ISelection> selection;
-    com::ThrowIfFailed(view->get_Selection(selection.Put()), IID_IUxView);
-    if (selection) com::ThrowIfFailed(selection->Clear(), IID_ISelection);
+    const auto view = ActiveViewOf(g_ZvApplication);
+    com::ThrowIfFailed(SelectionOf(view.Get())->Clear(), IID_ISelection);
     const auto background = BackgroundOf(view.Get());
     SetPrintingLook(background.Get(), true);
     const int pageWidth = printer.width();

@@ -21,6 +21,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "app/shell/settings/PathNames.h"
 #include "app/shell/view/CommandTable.h"
+#include "app/shell/view/ViewAccess.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
@@ -50,12 +51,10 @@ constexpr int kOutputSelectionText = 61506;
 constexpr int kWarningCaption = 174;
 constexpr int kQuestionCaption = 100;
 
-std::string Text(int number) { return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string(); }
-
 QWidget* Parent() { return CMainFrame::Current(); }
 
 int Ask(const std::string& text, int caption, unsigned type) {
-    return MessageBox(Parent(), QString::fromStdString(text), QString::fromStdString(Text(caption)), type);
+    return MessageBox(Parent(), QString::fromStdString(text), QString::fromStdString(ProgramText(caption)), type);
 }
 
 // What went wrong with a file, for the operator: the core's description when it left one, and
@@ -73,26 +72,9 @@ com::ComPtr<IUxMap> Map() {
     return map;
 }
 
-com::ComPtr<IUxView> ActiveView() {
-    com::ComPtr<IUxView> view;
-    com::ThrowIfFailed(g_ZvApplication->GetActiveView(view.Put()), IID_IZvApplication);
-    if (!view) throw com::ComError(E_POINTER, IID_IZvApplication);
-    return view;
-}
-
-com::ComPtr<IBackGround> Background() {
-    com::ComPtr<IBackGround> background;
-    com::ThrowIfFailed(ActiveView()->GetBackGround(background.Put()), IID_IUxView);
-    if (!background) throw com::ComError(E_POINTER, IID_IUxView);
-    return background;
-}
-
-com::ComPtr<ISelection> Selection() {
-    com::ComPtr<ISelection> selection;
-    com::ThrowIfFailed(ActiveView()->get_Selection(selection.Put()), IID_IUxView);
-    if (!selection) throw com::ComError(E_POINTER, IID_IUxView);
-    return selection;
-}
+com::ComPtr<IUxView> ActiveView() { return ActiveViewOf(g_ZvApplication); }
+com::ComPtr<IBackGround> Background() { return BackgroundOf(ActiveView().Get()); }
+com::ComPtr<ISelection> Selection() { return SelectionOf(ActiveView().Get()); }
 
 MapChangeType ChangeType() {
     MapChangeType type = ChangeType_No;
@@ -127,7 +109,7 @@ void DeleteOldWorkFile(const std::string& path) {
     std::error_code error;
     if (!fs::exists(path, error)) return;
     if (fs::remove(path, error) && !error) return;
-    Ask(Text(kDeleteFailedText) + "\n[" + path + "]", kWarningCaption, MB_OK | MB_ICONWARNING);
+    Ask(ProgramText(kDeleteFailedText) + "\n[" + path + "]", kWarningCaption, MB_OK | MB_ICONWARNING);
 }
 
 void ZoomToTable() {
@@ -235,7 +217,7 @@ bool IsEmptyUntitledWork() {
 
 int SaveBeforeReplace() {
     if (IsEmptyUntitledWork()) return 1;
-    switch (Ask(Text(kSaveChangesText), kQuestionCaption, MB_YESNOCANCEL | MB_ICONINFORMATION)) {
+    switch (Ask(ProgramText(kSaveChangesText), kQuestionCaption, MB_YESNOCANCEL | MB_ICONINFORMATION)) {
         case IDNO: return 1;
         case IDYES: return SaveUnderCurrentName();
         default: return 0;
@@ -249,7 +231,7 @@ int AskOutputSelection() {
     LONG count = 0;
     com::ThrowIfFailed(selection->get_Count(&count), IID_ISelection);
     if (count < 1) return 0;
-    if (Ask(Text(kOutputSelectionText), kWarningCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+    if (Ask(ProgramText(kOutputSelectionText), kWarningCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
         SetChangeType(ChangeType_ModifyGeo);
         if (g_DataApp) g_DataApp->MarkModified();
         return 1;
@@ -341,7 +323,7 @@ std::string AskFileName(QWidget* parent, QFileDialog::AcceptMode mode) {
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(kProjectExtension);
-    dialog.setNameFilter(FileDialogFilter(Text(kFilterText)));
+    dialog.setNameFilter(FileDialogFilter(ProgramText(kFilterText)));
     if (ui::RunModal(dialog) != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? std::string() : files.first().toStdString();
