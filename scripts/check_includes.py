@@ -18,6 +18,7 @@ LAYERS = [
     # the few header-only helpers that several of them share.
     ("platform/base", 0),
     ("platform/win", 0),
+    ("platform/drivers", 1),
     ("platform/gdi", 0),
     ("platform/ge", 0),
     ("platform/image", 1),

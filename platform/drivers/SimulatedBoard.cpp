@@ -1,0 +1,570 @@
+#include "platform/drivers/SimulatedBoard.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/drivers/DeviceIo.h"
+#include "platform/win/Clock.h"
+
+namespace drv {
+
+namespace {
+
+constexpr int kFaultKinds = 5;
+constexpr int kBoardInfoWords = 10;
+constexpr uint32_t kFlashReadService = 0xB00;
+constexpr uint32_t kFlashWriteService = 0xA00;
+constexpr uint32_t kFlashSecondWriteService = 0xC00;
+constexpr uint32_t kStatusRegister = 0x400;
+constexpr uint32_t kDataWordRegister = 0xF00;
+constexpr uint32_t kBoardInfoQuery = 0x10000;
+constexpr int kMaxReplyWords = 1024;
+constexpr int kMaxCommandWords = 2000;
+// After the last transfer the firmware keeps spinning this long before it naps, so that a
+// stream of direct commands is served without a sleep between them.
+constexpr auto kSpinAfterActivity = std::chrono::milliseconds(5);
+constexpr auto kIdleNap = std::chrono::microseconds(200);
+
+const std::string kInterfacePath = std::string("\\\\?\\pci#ven_10b5&dev_9050#0#") + kBoardInterfaceClass;
+
+// Handshake bytes of the mailbox.
+constexpr uint32_t kReady = 0x55;
+constexpr uint32_t kHeader = 0x3C;
+constexpr uint32_t kData = 0x5A;
+constexpr uint32_t kReply = 0xA5;
+constexpr uint32_t kReplyDone = 0xC3;
+constexpr uint32_t kResend = 0x96;
+constexpr uint32_t kRestart = 0x69;
+constexpr uint32_t kAbandon = 0xAA;
+
+bool IsVariableLengthOpcode(uint32_t opcode) {
+    const uint32_t plain = opcode & ~0x40u;
+    return plain == 0x80000106 || plain == 0x80000A06 || plain == 0x80000B06 || plain == 0x80000906;
+}
+
+// What tests set up, kept apart from the board so that it outlives boards and threads.
+struct Bench {
+    std::mutex mutex;
+    BoardOptions options;
+    std::map<std::pair<uint32_t, int64_t>, int32_t> registers;
+    std::array<int32_t, kBoardInfoWords> info{};
+    std::vector<TraceRecord> trace;
+    std::vector<uint32_t> flashLog;
+    std::array<std::atomic<int>, kFaultKinds> faults{};
+};
+
+// Never destroyed: the firmware thread and a library unloading at exit may still reach it.
+Bench& TheBench() {
+    static Bench* bench = new Bench;
+    return *bench;
+}
+
+bool TakeFault(BoardFault fault) {
+    std::atomic<int>& count = TheBench().faults[static_cast<int>(fault)];
+    int left = count.load();
+    while (left > 0)
+        if (count.compare_exchange_weak(left, left - 1)) return true;
+    return false;
+}
+
+void Record(TraceRecord record) {
+    record.boardTime = win::GetTickCount();
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    bench.trace.push_back(std::move(record));
+}
+
+enum class CommandStage { Ready, Restart, Silent, Header, Resend, Accepted };
+enum class QueryStage { Ready, Restart, Header, Replied, Resend, Done };
+
+class Board {
+public:
+    explicit Board(const BoardOptions& options) : options_(options) {
+        bar0_.assign(kBar0Words, 0);
+        for (auto& bar : smallBars_) bar.assign(kSmallBarWords, 0);
+        firmware_ = std::thread([this] { Run(); });
+    }
+    ~Board() {
+        stop_ = true;
+        firmware_.join();
+    }
+
+    RegionAddresses Addresses() {
+        RegionAddresses addresses;
+        addresses.bar[0] = reinterpret_cast<uint64_t>(bar0_.data());
+        for (int i = 0; i < 3; ++i) addresses.bar[i + 1] = reinterpret_cast<uint64_t>(smallBars_[i].data());
+        return addresses;
+    }
+
+    bool Idle() const { return idle_.load(); }
+
+private:
+    uint32_t Load(int word) { return std::atomic_ref<uint32_t>(bar0_[word]).load(); }
+    void Store(int word, uint32_t value) { std::atomic_ref<uint32_t>(bar0_[word]).store(value); }
+    uint32_t Window(int i) { return Load(kWindowBase + i); }
+
+    void Run() {
+        auto lastActivity = std::chrono::steady_clock::now();
+        while (!stop_) {
+            const bool active = Step();
+            const auto now = std::chrono::steady_clock::now();
+            if (active) lastActivity = now;
+            if (now - lastActivity < kSpinAfterActivity)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(kIdleNap);
+        }
+    }
+
+    // One look at the board words; true when a transfer is under way.
+    bool Step() {
+        const uint32_t resetControl = Load(kResetControlWord);
+        if (resetControl != 0) {
+            if (!inReset_) {
+                inReset_ = true;
+                booted_ = false;
+                waitingBoot_ = false;
+                Store(kBoardMailWord, 0);
+            }
+            return false;
+        }
+        if (inReset_) {
+            inReset_ = false;
+            waitingBoot_ = true;
+            bootAt_ = win::GetTickCount() + static_cast<uint32_t>(options_.bootDelay.count());
+        }
+        if (waitingBoot_ && !options_.neverBoots &&
+            static_cast<int32_t>(win::GetTickCount() - bootAt_) >= 0) {
+            waitingBoot_ = false;
+            booted_ = true;
+            command_ = CommandStage::Ready;
+            query_ = QueryStage::Ready;
+            commandReply_ = kReady;
+            queryReply_ = kReady;
+            Store(kBoardMailWord, 0x5555);
+        }
+        if (!booted_) return false;
+
+        const uint32_t hostMail = Load(kHostMailWord);
+        const uint32_t oldMail = commandReply_ | queryReply_ << 8;
+        StepCommand(hostMail & 0xFF);
+        StepQuery((hostMail >> 8) & 0xFF);
+        const uint32_t mail = commandReply_ | queryReply_ << 8;
+        if (mail != oldMail) Store(kBoardMailWord, mail);
+        const bool busy = command_ != CommandStage::Ready || query_ != QueryStage::Ready;
+        idle_ = !busy;
+        return busy || mail != oldMail;
+    }
+
+    void Event(int handshake, uint32_t byte) {
+        TraceRecord record;
+        record.kind = TraceKind::Handshake;
+        record.channel = handshake;
+        record.event = static_cast<int>(byte);
+        Record(std::move(record));
+    }
+
+    void StepCommand(uint32_t host) {
+        if (host == kAbandon && command_ != CommandStage::Ready) {
+            Event(0, kAbandon);
+            command_ = CommandStage::Ready;
+            commandReply_ = kReady;
+            return;
+        }
+        switch (command_) {
+            case CommandStage::Ready:
+                if (host != kHeader) return;
+                commandId_ = Window(0);
+                commandCount_ = static_cast<int32_t>(Window(1));
+                if (TakeFault(BoardFault::Silence)) {
+                    command_ = CommandStage::Silent;
+                } else if (commandId_ + static_cast<uint32_t>(commandCount_) + Window(15) != 0 ||
+                           commandCount_ < 0 || commandCount_ > kMaxCommandWords ||
+                           TakeFault(BoardFault::RestartAtHeader)) {
+                    Event(0, kRestart);
+                    command_ = CommandStage::Restart;
+                    commandReply_ = kRestart;
+                } else {
+                    command_ = CommandStage::Header;
+                    commandReply_ = kHeader;
+                }
+                return;
+            case CommandStage::Restart:
+                if (host == kRestart) {
+                    command_ = CommandStage::Ready;
+                    commandReply_ = kReady;
+                }
+                return;
+            case CommandStage::Silent: return;
+            case CommandStage::Header: {
+                if (host != kData) return;
+                commandData_.resize(commandCount_);
+                uint32_t sum = 0;
+                for (int i = 0; i < commandCount_; ++i) sum += commandData_[i] = Window(16 + i);
+                sum += Window(16 + commandCount_);
+                if (sum != 0 || TakeFault(BoardFault::BadDataChecksum)) {
+                    Event(0, kResend);
+                    command_ = CommandStage::Resend;
+                    commandReply_ = kResend;
+                } else {
+                    command_ = CommandStage::Accepted;
+                    commandReply_ = kData;
+                }
+                return;
+            }
+            case CommandStage::Resend:
+                if (host == kResend) {
+                    command_ = CommandStage::Header;
+                    commandReply_ = kHeader;
+                }
+                return;
+            case CommandStage::Accepted:
+                if (host != kReady) return;
+                Deliver();
+                command_ = CommandStage::Ready;
+                commandReply_ = kReady;
+                return;
+        }
+    }
+
+    // The board takes a finished transfer: channel frames one by one, services whole.
+    void Deliver() {
+        if (commandId_ >= 1 && commandId_ <= 3) {
+            size_t i = 0;
+            while (i < commandData_.size()) {
+                const uint32_t opcode = commandData_[i];
+                size_t length = opcode >> 24;
+                if (IsVariableLengthOpcode(opcode))
+                    length = i + 1 < commandData_.size() ? commandData_[i + 1] + 2 : 1;
+                else
+                    length += 1;
+                length = std::min(length, commandData_.size() - i);
+                TraceRecord record;
+                record.kind = TraceKind::Frame;
+                record.channel = static_cast<int>(commandId_);
+                record.opcode = opcode;
+                record.words.assign(commandData_.begin() + i, commandData_.begin() + i + length);
+                for (size_t k = 1; k < length; ++k) record.arguments.push_back(static_cast<int32_t>(record.words[k]));
+                Record(std::move(record));
+                i += length;
+            }
+            return;
+        }
+        if (commandId_ == kFlashWriteService || commandId_ == kFlashSecondWriteService) {
+            Bench& bench = TheBench();
+            std::lock_guard lock(bench.mutex);
+            bench.flashLog.insert(bench.flashLog.end(), commandData_.begin(), commandData_.end());
+        }
+        TraceRecord record;
+        record.kind = TraceKind::Service;
+        record.channel = static_cast<int>(commandId_);
+        record.words = commandData_;
+        Record(std::move(record));
+    }
+
+    void StepQuery(uint32_t host) {
+        if (host == kAbandon && query_ != QueryStage::Ready) {
+            Event(1, kAbandon);
+            query_ = QueryStage::Ready;
+            queryReply_ = kReady;
+            return;
+        }
+        switch (query_) {
+            case QueryStage::Ready:
+                if (host != kHeader) return;
+                queryId_ = Window(2048);
+                queryCount_ = static_cast<int32_t>(Window(2049));
+                queryParameter_ = Window(2050);
+                if (queryId_ + static_cast<uint32_t>(queryCount_) + queryParameter_ + Window(2063) != 0 ||
+                    queryCount_ < 0 || queryCount_ > kMaxReplyWords) {
+                    Event(1, kRestart);
+                    query_ = QueryStage::Restart;
+                    queryReply_ = kRestart;
+                } else {
+                    query_ = QueryStage::Header;
+                    queryReply_ = kHeader;
+                }
+                return;
+            case QueryStage::Restart:
+                if (host == kRestart) {
+                    query_ = QueryStage::Ready;
+                    queryReply_ = kReady;
+                }
+                return;
+            case QueryStage::Header:
+                if (host != kReply) return;
+                WriteReply(TakeFault(BoardFault::BadReplyChecksum));
+                query_ = QueryStage::Replied;
+                queryReply_ = kReply;
+                return;
+            case QueryStage::Replied:
+                if (host == kReplyDone) {
+                    query_ = QueryStage::Done;
+                    queryReply_ = kReplyDone;
+                } else if (host == kResend) {
+                    Event(1, kResend);
+                    query_ = QueryStage::Resend;
+                    queryReply_ = kResend;
+                }
+                return;
+            case QueryStage::Resend:
+                if (host != kReply) return;
+                WriteReply(false);
+                query_ = QueryStage::Replied;
+                queryReply_ = kReply;
+                return;
+            case QueryStage::Done:
+                if (host != kReady) return;
+                query_ = QueryStage::Ready;
+                queryReply_ = kReady;
+                return;
+        }
+    }
+
+    std::vector<uint32_t> Answer() {
+        const uint32_t reg = queryId_ & 0xFFFFFF;
+        const int64_t index = queryId_ >> 24;
+        std::vector<uint32_t> reply(queryCount_, 0);
+        if (reply.empty()) return reply;
+        Bench& bench = TheBench();
+        std::lock_guard lock(bench.mutex);
+        const auto registerValue = [&](uint32_t r, int64_t i) {
+            const auto found = bench.registers.find({r, i});
+            return found == bench.registers.end() ? 0u : static_cast<uint32_t>(found->second);
+        };
+        if (reg == kFlashReadService) {
+            const uint32_t address = queryParameter_;
+            if (address >= kFlashInfoAddress && address < kFlashInfoAddress + kFlashInfoWords)
+                reply[0] = address == kFlashInfoAddress + 1 ? options_.version : options_.flashInfo[address - kFlashInfoAddress];
+            else
+                reply[0] = 0xFFFFFFFF;
+        } else if (reg == kBoardInfoQuery) {
+            for (size_t i = 0; i < reply.size() && i < bench.info.size(); ++i) reply[i] = static_cast<uint32_t>(bench.info[i]);
+        } else if (reg == kDataWordRegister) {
+            reply[0] = registerValue(reg, queryParameter_);
+        } else {
+            reply[0] = registerValue(reg, index);
+            if (reg == kStatusRegister && reply.size() > 1) reply[1] = ~reply[0];
+        }
+        return reply;
+    }
+
+    void WriteReply(bool wrongChecksum) {
+        std::vector<uint32_t> reply = Answer();
+        if (queryId_ == kStatusRegister || (queryId_ & 0xFFFFFF) == kStatusRegister)
+            if (reply.size() > 1 && TakeFault(BoardFault::WrongStatusComplement)) reply[1] ^= 1;
+        uint32_t sum = 0;
+        for (size_t i = 0; i < reply.size(); ++i) {
+            Store(kWindowBase + 2064 + static_cast<int>(i), reply[i]);
+            sum += reply[i];
+        }
+        Store(kWindowBase + 2064 + static_cast<int>(reply.size()), -sum + (wrongChecksum ? 1 : 0));
+        TraceRecord record;
+        record.kind = TraceKind::Query;
+        record.opcode = queryId_;
+        record.arguments.push_back(static_cast<int32_t>(queryParameter_));
+        record.words = std::move(reply);
+        Record(std::move(record));
+    }
+
+    const BoardOptions options_;
+    std::vector<uint32_t> bar0_;
+    std::array<std::vector<uint32_t>, 3> smallBars_;
+    std::thread firmware_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> idle_{true};
+
+    bool inReset_ = false;
+    bool waitingBoot_ = false;
+    bool booted_ = false;
+    uint32_t bootAt_ = 0;
+
+    CommandStage command_ = CommandStage::Ready;
+    uint32_t commandReply_ = kReady;
+    uint32_t commandId_ = 0;
+    int32_t commandCount_ = 0;
+    std::vector<uint32_t> commandData_;
+
+    QueryStage query_ = QueryStage::Ready;
+    uint32_t queryReply_ = kReady;
+    uint32_t queryId_ = 0;
+    int32_t queryCount_ = 0;
+    uint32_t queryParameter_ = 0;
+};
+
+// The open board and its handles.
+struct Devices {
+    std::mutex mutex;
+    std::unique_ptr<Board> board;
+    std::set<DeviceHandle> handles;
+    DeviceHandle nextHandle = 1;
+};
+
+Devices& TheDevices() {
+    static Devices* devices = new Devices;
+    return *devices;
+}
+
+thread_local uint32_t lastError = kErrorSuccess;
+
+bool Fail(uint32_t error) {
+    lastError = error;
+    return false;
+}
+
+}  // namespace
+
+// The driver face.
+
+std::vector<std::string> PresentDeviceInterfaces(const std::string& interfaceClass) {
+    if (interfaceClass != kBoardInterfaceClass || !SimulatedBoard::Options().present) return {};
+    return {kInterfacePath};
+}
+
+DeviceHandle OpenDevice(const std::string& path) {
+    const BoardOptions options = SimulatedBoard::Options();
+    if (!options.present || (path != kInterfacePath && path != kBoardDeviceName)) {
+        lastError = kErrorFileNotFound;
+        return kInvalidDeviceHandle;
+    }
+    Devices& devices = TheDevices();
+    std::lock_guard lock(devices.mutex);
+    if (!devices.board) devices.board = std::make_unique<Board>(options);
+    const DeviceHandle handle = devices.nextHandle++;
+    devices.handles.insert(handle);
+    lastError = kErrorSuccess;
+    return handle;
+}
+
+bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t inSize, void* out,
+                     size_t outSize, size_t* returned) {
+    if (returned) *returned = 0;
+    Devices& devices = TheDevices();
+    std::unique_lock lock(devices.mutex);
+    if (!devices.handles.contains(handle) || !devices.board) return Fail(kErrorInvalidHandle);
+    if (!in || inSize < sizeof(int32_t) || !out) return Fail(kErrorInvalidFunction);
+    const BoardOptions options = SimulatedBoard::Options();
+    const auto reply = [&](const auto& value) {
+        if (outSize < sizeof value) return Fail(kErrorInvalidFunction);
+        std::memcpy(out, &value, sizeof value);
+        if (returned) *returned = sizeof value;
+        lastError = kErrorSuccess;
+        return true;
+    };
+    switch (code) {
+        case kIoctlOpenCheck: {
+            OpenCheckReply check;
+            check.status = options.refuseOpenCheck ? 1 : 0;
+            return reply(check);
+        }
+        case kIoctlConfiguration:
+            if (options.failControlCalls) return Fail(kErrorGenFailure);
+            return reply(ConfigurationReply{});
+        case kIoctlRegionAddresses:
+            if (options.failControlCalls) return Fail(kErrorGenFailure);
+            return reply(devices.board->Addresses());
+        case kIoctlRelease:
+            if (options.failControlCalls) return Fail(kErrorGenFailure);
+            return reply(ReleaseReply{});
+        default: return Fail(kErrorInvalidFunction);
+    }
+}
+
+bool CloseDevice(DeviceHandle handle) {
+    std::unique_ptr<Board> last;
+    {
+        Devices& devices = TheDevices();
+        std::lock_guard lock(devices.mutex);
+        if (!devices.handles.erase(handle)) return Fail(kErrorInvalidHandle);
+        if (devices.handles.empty()) last = std::move(devices.board);
+    }
+    lastError = kErrorSuccess;
+    return true;  // the last handle's board stops as `last` goes
+}
+
+uint32_t LastDeviceError() { return lastError; }
+
+// The test face.
+
+void SimulatedBoard::Configure(const BoardOptions& options) {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    bench.options = options;
+}
+
+BoardOptions SimulatedBoard::Options() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    return bench.options;
+}
+
+void SimulatedBoard::Reset() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    bench.options = BoardOptions{};
+    bench.registers.clear();
+    bench.info.fill(0);
+    bench.trace.clear();
+    bench.flashLog.clear();
+    for (auto& fault : bench.faults) fault = 0;
+}
+
+void SimulatedBoard::InjectFault(BoardFault fault, int times) { TheBench().faults[static_cast<int>(fault)] += times; }
+
+void SimulatedBoard::SetRegister(uint32_t reg, int index, int32_t value) {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    bench.registers[{reg, index}] = value;
+}
+
+void SimulatedBoard::SetBoardInfo(const std::array<int32_t, 10>& info) {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    bench.info = info;
+}
+
+bool SimulatedBoard::IsOpen() {
+    Devices& devices = TheDevices();
+    std::lock_guard lock(devices.mutex);
+    return devices.board != nullptr;
+}
+
+std::vector<TraceRecord> SimulatedBoard::Trace() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    return bench.trace;
+}
+
+void SimulatedBoard::ClearTrace() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    bench.trace.clear();
+    bench.flashLog.clear();
+}
+
+std::vector<uint32_t> SimulatedBoard::FlashLog() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    return bench.flashLog;
+}
+
+bool SimulatedBoard::WaitIdle(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            Devices& devices = TheDevices();
+            std::lock_guard lock(devices.mutex);
+            if (!devices.board || devices.board->Idle()) return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+}  // namespace drv

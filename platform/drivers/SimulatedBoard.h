@@ -1,0 +1,96 @@
+#pragma once
+// The PCI controller board behind the driver face of DeviceIo.h, simulated in the process.
+//
+// The first open of the device creates the board (its memory regions and its firmware thread);
+// the last close stops the thread and drops the board. Tests shape the next board before it is
+// opened, inject faults into its handshakes and read back what the board took.
+//
+// Board memory is touched only as whole atomic 32-bit words, by the firmware here and by the
+// library over the mapped addresses.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drv {
+
+constexpr int kBar0Words = 8192;
+constexpr int kSmallBarWords = 64;
+
+// Board words of the mailbox and the reset.
+constexpr int kArbitrationWord = 304;
+constexpr int kResetControlWord = 312;
+constexpr int kResetMaskWord = 313;
+constexpr int kHostMailWord = 314;
+constexpr int kStartWord = 317;
+constexpr int kBoardMailWord = 318;
+constexpr int kResetParameterWord = 319;
+constexpr int kWindowBase = 4096;
+
+// Flash words 0x7800..0x7807: the information block.
+constexpr uint32_t kFlashInfoAddress = 0x7800;
+constexpr int kFlashInfoWords = 8;
+
+struct BoardOptions {
+    bool present = true;              // false: no device interface, nothing opens
+    bool refuseOpenCheck = false;     // the open check answers a nonzero status
+    bool failControlCalls = false;    // every control call but the open check fails
+    uint32_t version = 0x03000412;    // flash word 0x7801
+    std::array<uint32_t, kFlashInfoWords> flashInfo{0x4B4D5834, 0, 0x30313233, 0x34353637, 0, 0x38393A3B, 0, 0x5A5A1234};
+    std::chrono::milliseconds bootDelay{50};  // board time from the end of the reset to 0x5555
+    bool neverBoots = false;
+    // The three channels' capacities in words, as the firmware accepts them.
+    std::array<int, 3> channelCapacity{1028, 1028, 20};
+};
+
+enum class BoardFault {
+    BadDataChecksum,        // the board answers a command's data with 0x96 once per count
+    RestartAtHeader,        // the board answers a command header with 0x69
+    Silence,                // the board stops answering a command transfer after its header
+    BadReplyChecksum,       // a query reply carries a wrong checksum
+    WrongStatusComplement,  // a status reply's second word is not the complement
+};
+
+enum class TraceKind {
+    Frame,       // a packed frame taken from a channel: channel, words, opcode, arguments
+    Service,     // a service transfer (0xA00, 0xC00 flash writes): id, words
+    Query,       // a query answered: id in opcode, parameter in arguments[0], reply in words
+    Handshake,   // a handshake event: channel 0 command, 1 query; event = the byte
+};
+
+struct TraceRecord {
+    TraceKind kind = TraceKind::Frame;
+    uint32_t boardTime = 0;  // milliseconds of the system clock
+    int channel = 0;
+    std::vector<uint32_t> words;
+    uint32_t opcode = 0;
+    std::vector<int32_t> arguments;
+    int event = 0;
+};
+
+class SimulatedBoard {
+public:
+    // Shape of the boards opened from now on; Reset() goes back to the defaults and clears the
+    // faults, the registers and the trace.
+    static void Configure(const BoardOptions& options);
+    static BoardOptions Options();
+    static void Reset();
+
+    // Applies to the next `times` occasions of the fault, on the board open now or the next.
+    static void InjectFault(BoardFault fault, int times = 1);
+
+    // Register values the board answers to queries (register, index), e.g. (0x400, 2).
+    static void SetRegister(uint32_t reg, int index, int32_t value);
+    static void SetBoardInfo(const std::array<int32_t, 10>& info);
+
+    static bool IsOpen();
+    static std::vector<TraceRecord> Trace();
+    static void ClearTrace();
+    // The words written by the flash write services, in order.
+    static std::vector<uint32_t> FlashLog();
+    // Waits until the board serves no transfer; false when the time ran out.
+    static bool WaitIdle(std::chrono::milliseconds timeout);
+};
+
+}  // namespace drv
