@@ -55,20 +55,6 @@ const FatalMessage* FindFatalMessage(int code) {
 std::mutex historyMutex;
 std::array<int, kErrorHistorySize> history{};
 
-// The box belongs to the thread of the application's windows (the modal door is not made for
-// other threads); from any other thread it is posted there, so a sender thread never waits for a
-// person to answer it.
-void ShowErrorBox(const std::string& text) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || !application->inherits("QApplication")) return;
-    const QString message = QString::fromStdString(text);
-    const auto show = [message] { MessageBox(nullptr, message, QString::fromLatin1(kBoxCaption), MB_OK | MB_ICONERROR); };
-    if (QThread::currentThread() == application->thread())
-        show();
-    else
-        QMetaObject::invokeMethod(application, show, Qt::QueuedConnection);
-}
-
 std::string Format(const char* format, auto... values) {
     char buffer[1024];
     std::snprintf(buffer, sizeof buffer, format, values...);
@@ -76,6 +62,20 @@ std::string Format(const char* format, auto... values) {
 }
 
 }  // namespace
+
+// The box belongs to the thread of the application's windows (the modal door is not made for
+// other threads); from any other thread it is posted there, so a sender thread never waits for a
+// person to answer it.
+void ShowLibraryBox(const std::string& text, unsigned icon) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || !application->inherits("QApplication")) return;
+    const QString message = QString::fromStdString(text);
+    const auto show = [message, icon] { MessageBox(nullptr, message, QString::fromLatin1(kBoxCaption), MB_OK | icon); };
+    if (QThread::currentThread() == application->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(application, show, Qt::QueuedConnection);
+}
 
 void PushErrorCode(int code) {
     std::lock_guard lock(historyMutex);
@@ -119,12 +119,12 @@ void report_fatal_error(int code) {
     if (!state.messages_on && code != kCommandTransferFailed) return;
     const FatalMessage* message = FindFatalMessage(code);
     if (message && message->endedProgram && state.board_open) state.send_failed = true;
-    ShowErrorBox(FatalErrorText(code, win::SystemLanguageId()));
+    ShowLibraryBox(FatalErrorText(code, win::SystemLanguageId()), MB_ICONERROR);
 }
 
 void report_version_mismatch(uint32_t boardVersion) {
     if (State().messages_on)
-        ShowErrorBox(VersionMismatchText(boardVersion, win::SystemLanguageId()));
+        ShowLibraryBox(VersionMismatchText(boardVersion, win::SystemLanguageId()), MB_ICONERROR);
     else
         PushErrorCode(kVersionMismatch);
 }

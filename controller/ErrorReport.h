@@ -24,6 +24,9 @@ constexpr int kCommandTransferFailed = 0x20001;
 
 constexpr uint32_t kLibraryVersion = 0x03000412;  // 3.0.4.18
 
+// A box of the library (icon: MB_ICONERROR, MB_ICONWARNING), shown as the reports are.
+void ShowLibraryBox(const std::string& text, unsigned icon);
+
 void PushErrorCode(int code);
 void ClearErrorHistory();
 // Newest first.

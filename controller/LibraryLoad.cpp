@@ -1,5 +1,6 @@
 #include "controller/LibraryLoad.h"
 
+#include "controller/BoardOpening.h"
 #include "controller/DebugSwitch.h"
 #include "controller/LibraryState.h"
 
@@ -23,8 +24,12 @@ const LibraryLife life;
 void OnLibraryLoad() {
     State().debug_switch = ReadDebugSwitchFile(kDebugSwitchFile);
     ResetLibraryState();
+    LockFlashWrites();
 }
 
-void OnLibraryUnload() { State().stop_request = kStopOnUnload; }
+void OnLibraryUnload() {
+    CloseBoard();
+    State().stop_request = kStopOnUnload;
+}
 
 }  // namespace kmx

@@ -31,6 +31,23 @@ KMX40LS_API int get_debug_info(char* text);
 // Kept for old callers: has no effect.
 KMX40LS_API int set_xy_ratio(double ratio);
 
+// Board opening and identity.
+
+// Opens board 0, resets it and sends the start settings: 0 done, -1 no board, no answer or a
+// board version the library does not serve.
+KMX40LS_API int init_board(void);
+// The board version from its flash (major in the high byte); -1 for a closed board.
+KMX40LS_API int get_board_ver(void);
+// 16 bytes of serial number; 16 zeros and -1 for a closed board.
+KMX40LS_API int get_sn(char* sn);
+// The 10-word board information block; 10 zeros and -1 for a closed board.
+KMX40LS_API int get_board_info(int* info);
+
+// Flash: 1 write (three words), 2 read the word at block[0] into block[0], 3 second write (two
+// words), 4 and 5 unlock writing when block[0] matches the key. -3 for a write while locked,
+// -1 for a failed write, an unknown type or a closed board, else 0.
+KMX40LS_API int access_flash(int type, int* block);
+
 #ifdef __cplusplus
 }
 #endif

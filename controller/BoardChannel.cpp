@@ -1,0 +1,213 @@
+#include "controller/BoardChannel.h"
+
+#include <map>
+
+#include "controller/BoardMailbox.h"
+#include "controller/DeviceAccess.h"
+#include "controller/ErrorReport.h"
+#include "controller/LibraryState.h"
+
+namespace kmx {
+
+namespace {
+
+constexpr int kChannelCapacity = 1028;
+constexpr int kTriggerCapacity = 20;
+constexpr int kFirstAxis = 2;
+constexpr int kAxes = 3;
+
+bool IsVariableLengthOpcode(uint32_t opcode) {
+    const uint32_t plain = opcode & ~0x40u;
+    return plain == 0x80000106 || plain == 0x80000A06 || plain == 0x80000B06 || plain == 0x80000906;
+}
+
+// The cache of channel 2, shared by the caller's thread and the sender thread.
+struct RegisterCache {
+    std::mutex mutex;
+    std::array<int32_t, kAxes> absolute{}, relative{}, rate{}, status{}, encoder{};
+    std::array<int32_t, 2> fifoRoom{2, 2};
+    std::array<int32_t, 2> counter{};
+    // 0xF00, 0x1000, 0x2000: the value and the index or selector last asked.
+    std::map<int, std::pair<int32_t, int32_t>> selected;
+
+    int32_t* PerAxis(int reg, int axis) {
+        if (axis < kFirstAxis || axis >= kFirstAxis + kAxes) return nullptr;
+        const int i = axis - kFirstAxis;
+        switch (reg) {
+            case kRegAbsolutePosition: return &absolute[i];
+            case kRegRelativePosition: return &relative[i];
+            case kRegRate: return &rate[i];
+            case kRegStatus: return &status[i];
+            case kRegEncoder: return &encoder[i];
+            default: return nullptr;
+        }
+    }
+
+    static bool Selected(int reg) { return reg == kRegDataWord || reg == kRegInputs || reg == kRegExtendedInputs; }
+
+    // The cached answer; `otherIndex` is what 0x500 and 0x800 give for an index other than 0, 1.
+    int32_t Answer(int reg, int index, int32_t otherIndex) {
+        std::lock_guard lock(mutex);
+        if (int32_t* entry = PerAxis(reg, index)) return *entry;
+        if (reg == kRegFifoRoom || reg == kRegCommandCounter) {
+            if (index != 0 && index != 1) return otherIndex;
+            return reg == kRegFifoRoom ? fifoRoom[index] : counter[index];
+        }
+        if (Selected(reg)) {
+            auto& [value, selector] = selected[reg];
+            selector = index;
+            return value;
+        }
+        return 0;
+    }
+
+    void Store(int reg, int index, const int32_t* reply) {
+        std::lock_guard lock(mutex);
+        if (reg == kRegStatus) {
+            // A status is kept only when the board sent it whole: nonzero, with its complement.
+            if (reply[0] != 0 && reply[1] == ~reply[0])
+                if (int32_t* entry = PerAxis(reg, index)) *entry = reply[0];
+            return;
+        }
+        if (int32_t* entry = PerAxis(reg, index)) *entry = reply[0];
+        else if (reg == kRegFifoRoom && (index == 0 || index == 1)) fifoRoom[index] = reply[0] & 0xFF;
+        else if (reg == kRegCommandCounter && (index == 0 || index == 1)) counter[index] = reply[0];
+        else if (Selected(reg)) selected[reg] = {reply[0], index};
+    }
+
+    int32_t RememberedSelector(int reg) {
+        std::lock_guard lock(mutex);
+        return selected[reg].second;
+    }
+    int32_t RememberedValue(int reg) {
+        std::lock_guard lock(mutex);
+        return selected[reg].first;
+    }
+};
+
+RegisterCache& Cache() {
+    static RegisterCache cache;
+    return cache;
+}
+
+bool SenderRunning() { return State().sender_state.load() == kSenderRunning; }
+
+// A live query of one register: 0 done with reply[0] (and the status complement in reply[1]).
+int QueryRegister(int reg, int index, std::array<int32_t, 2>& reply) {
+    const bool selected = reg == kRegInputs || reg == kRegExtendedInputs;
+    const int queried = selected ? kRegDataWord : reg;
+    const int id = queried | static_cast<int>(static_cast<uint32_t>(index & 0xFF) << 24);
+    const int count = reg == kRegStatus ? 2 : 1;
+    reply = {index, 0};
+    return Mailbox().query_board(id, count, reply.data());
+}
+
+}  // namespace
+
+int PackedFrameLength(std::span<const int32_t> frame) {
+    if (frame.empty()) return 0;
+    const uint32_t opcode = static_cast<uint32_t>(frame[0]);
+    if (IsVariableLengthOpcode(opcode)) return frame.size() > 1 ? frame[1] + 2 : 2;
+    return static_cast<int>(opcode >> 24) + 1;
+}
+
+BoardChannel::BoardChannel(int id, int capacity) : id_(id), capacity_(capacity) { buffer_.reserve(capacity); }
+
+int BoardChannel::fill() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(buffer_.size());
+}
+
+int BoardChannel::append(std::span<const int32_t> frame) {
+    const int length = PackedFrameLength(frame);
+    if (length <= 0 || length > capacity_ || static_cast<size_t>(length) > frame.size()) return kFrameRefused;
+    std::lock_guard lock(mutex_);
+    if (static_cast<int>(buffer_.size()) + length > capacity_)
+        if (SendLocked() != kChannelSent) return kChannelSendFailed;
+    buffer_.insert(buffer_.end(), frame.begin(), frame.begin() + length);
+    return kFrameTaken;
+}
+
+int BoardChannel::send() {
+    std::lock_guard lock(mutex_);
+    return SendLocked();
+}
+
+int BoardChannel::SendLocked() {
+    const int count = static_cast<int>(buffer_.size());
+    const int result = Mailbox().send_board_command(id_, count, buffer_.data());
+    if (result != 0) {
+        CountCounter(8);
+        SetCounter(9, count);
+        SetCounter(7, result);
+        report_fatal_error(kCommandTransferFailed);
+        return kChannelSendFailed;
+    }
+    buffer_.clear();
+    return kChannelSent;
+}
+
+BoardChannel& Channel(int id) {
+    static BoardChannel channels[] = {{kQueueChannel, kChannelCapacity},
+                                      {kDirectChannel, kChannelCapacity},
+                                      {kTriggerChannel, kTriggerCapacity}};
+    return channels[id - 1];
+}
+
+int read_board_register(int reg, int index) {
+    if (!BoardHolder().is_open()) return 1;
+    RegisterCache& cache = Cache();
+    if (SenderRunning()) return cache.Answer(reg, index, 0);
+    std::array<int32_t, 2> reply;
+    const int result = QueryRegister(reg, index, reply);
+    if (result != 0) {
+        CountCounter(3);
+        SetCounter(4, result);
+        return cache.Answer(reg, index, 1);
+    }
+    cache.Store(reg, index, reply.data());
+    return reply[0];
+}
+
+int refresh_board_register(int reg, int index) {
+    if (!BoardHolder().is_open()) return 1;
+    RegisterCache& cache = Cache();
+    if (RegisterCache::Selected(reg)) {
+        index = cache.RememberedSelector(reg);
+        if (index == 0) return cache.RememberedValue(reg);
+    }
+    std::array<int32_t, 2> reply;
+    const int result = QueryRegister(reg, index, reply);
+    if (result != 0) {
+        CountCounter(5);
+        SetCounter(6, result);
+        return cache.Answer(reg, index, 1);
+    }
+    cache.Store(reg, index, reply.data());
+    return reply[0];
+}
+
+bool refresh_board_info() {
+    std::array<int32_t, kBoardInfoWords> block{};
+    if (Mailbox().query_board(kRegBoardInfo, kBoardInfoWords, block.data()) != 0) return false;
+    for (int i = 0; i < kBoardInfoWords; ++i) State().board_info[i] = block[i];
+    return true;
+}
+
+std::array<int32_t, 10> read_board_info() {
+    if (!SenderRunning()) refresh_board_info();
+    std::array<int32_t, kBoardInfoWords> block{};
+    for (int i = 0; i < kBoardInfoWords; ++i) block[i] = State().board_info[i];
+    return block;
+}
+
+void ClearRegisterCache() {
+    RegisterCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    cache.absolute = cache.relative = cache.rate = cache.status = cache.encoder = {};
+    cache.fifoRoom = {2, 2};
+    cache.counter = {};
+    cache.selected.clear();
+}
+
+}  // namespace kmx

@@ -1,0 +1,80 @@
+#pragma once
+// The three channel buffers that collect packed frames for the board (1: the host queue, 2: the
+// commands sent at once, 3: trigger commands), and the register cache that answers status reads
+// while the sender thread runs.
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace kmx {
+
+constexpr int kQueueChannel = 1;
+constexpr int kDirectChannel = 2;
+constexpr int kTriggerChannel = 3;
+
+// Registers of the board.
+constexpr int kRegAbsolutePosition = 0x100;
+constexpr int kRegRelativePosition = 0x200;
+constexpr int kRegRate = 0x300;
+constexpr int kRegStatus = 0x400;
+constexpr int kRegFifoRoom = 0x500;
+constexpr int kRegEncoder = 0x600;
+constexpr int kRegCommandCounter = 0x800;
+constexpr int kRegDataWord = 0xF00;
+constexpr int kRegInputs = 0x1000;
+constexpr int kRegExtendedInputs = 0x2000;
+constexpr int kRegBoardInfo = 0x10000;
+
+// Results of append.
+constexpr int kFrameTaken = 0;
+constexpr int kFrameRefused = -1;
+// Results of send.
+constexpr int kChannelSent = 0;
+constexpr int kChannelSendFailed = 2;
+
+class BoardChannel {
+public:
+    BoardChannel(int id, int capacity);
+
+    int id() const { return id_; }
+    int capacity() const { return capacity_; }
+    int fill() const;
+
+    // Takes a packed frame. A frame that does not fit behind what the buffer holds sends the
+    // buffer first; a frame longer than the whole buffer is refused (-1). A failed send of the
+    // held frames is passed on (2) and the frame is not taken.
+    int append(std::span<const int32_t> frame);
+    // Transfers the buffer: 0 done (buffer emptied), 2 failed (reported, buffer kept).
+    int send();
+
+private:
+    int SendLocked();
+
+    const int id_;
+    const int capacity_;
+    mutable std::mutex mutex_;
+    std::vector<int32_t> buffer_;
+};
+
+// The frame length as the channel and the board count it: count + 2 for the variable-length
+// opcodes, else (opcode >> 24) + 1.
+int PackedFrameLength(std::span<const int32_t> frame);
+
+BoardChannel& Channel(int id);
+
+// A register value, from the cache while the sender thread runs, else asked live (1 while the
+// device is not open).
+int read_board_register(int reg, int index);
+// A live query that updates the cache whatever the sender does.
+int refresh_board_register(int reg, int index);
+// The board information block: live, or from the cache while the sender thread runs.
+std::array<int32_t, 10> read_board_info();
+// Asks the block live into the cache; false when the query failed.
+bool refresh_board_info();
+
+// Forgets every cached value (a board opened anew).
+void ClearRegisterCache();
+
+}  // namespace kmx
