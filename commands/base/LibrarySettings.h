@@ -1,10 +1,10 @@
 #pragma once
-// The command library's settings file: "syscfg.INI" in the library's own data folder, never
-// the main program's numbered machine configuration.
+// The command library's settings file: the settings file that every component library shares
+// the rules of (shell::LibrarySettings).
 #include "app/shell/settings/ModuleSettings.h"
 
 namespace kestrix {
 
-const shell::ModuleSettings& LibrarySettings();
+using shell::LibrarySettings;
 
 }  // namespace kestrix

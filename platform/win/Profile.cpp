@@ -10,6 +10,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/ParsedFileCache.h"
 #include "platform/win/ProfileDocument.h"
+#include "platform/win/TextCodec.h"
 
 namespace win {
 namespace {
@@ -38,6 +39,9 @@ bool ChangeProfile(const std::filesystem::path& file, Change change) {
     const FileRead read = detail::ReadWholeFile(file);
     // A file that exists but cannot be read must not be replaced by what little we would write.
     if (read.status == FileRead::Status::Unreadable) return false;
+    // Nor may a file whose bytes decode neither as UTF-8 nor as CP936: the rewrite would store
+    // replacement characters over every line that held them.
+    if (read.status == FileRead::Status::Read && !IsDecodableText(read.bytes)) return false;
     ProfileDocument document;
     if (read.status == FileRead::Status::Read) document = *Cache().Parsed(file.string(), read.bytes);
     if (!change(document)) return true;

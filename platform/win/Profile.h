@@ -11,6 +11,7 @@
 //  - the file and its section are created on the first write; writes keep the other lines in place;
 //  - lines end with CRLF when written; CRLF and LF are both read;
 //  - the file's text is UTF-8; a file that is not valid UTF-8 is read as CP936.
+//  - a file that decodes as neither is read as far as it decodes and never rewritten.
 // Strings are UTF-8. Numbers passed as text are the caller's business (always C-locale "%f" forms).
 #include <filesystem>
 #include <optional>

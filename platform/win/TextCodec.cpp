@@ -137,6 +137,15 @@ std::string DecodeExternalText(std::string_view bytes) {
     return IsValidUtf8(bytes) ? std::string(bytes) : Cp936ToUtf8(bytes);
 }
 
+bool IsDecodableText(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) return true;
+    if (!IconvConverter("UTF-8", kCp936Name).IsOpen()) return false;
+    // CP936 has no U+FFFD of its own, so one in the decoded text marks a sequence that failed.
+    std::string replacement;
+    AppendUtf8(replacement, kReplacementCharacter);
+    return Cp936ToUtf8(bytes).find(replacement) == std::string::npos;
+}
+
 std::string Cp936ToUtf8(std::string_view cp936) {
     std::string replacement;
     AppendUtf8(replacement, kReplacementCharacter);

@@ -16,6 +16,11 @@ bool IsValidUtf8(std::string_view bytes);
 // become U+FFFD).
 std::string DecodeExternalText(std::string_view bytes);
 
+// Whether DecodeExternalText gives the bytes back without a replacement character: valid UTF-8,
+// or CP936 in which every sequence decodes. Text that fails both must not be written back, since
+// the rewrite would store replacement characters over what the file held.
+bool IsDecodableText(std::string_view bytes);
+
 std::string Cp936ToUtf8(std::string_view cp936);
 // Characters without a CP936 form become '?'.
 std::string Utf8ToCp936(std::string_view utf8);

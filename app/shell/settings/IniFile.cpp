@@ -12,6 +12,19 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
     return value;
 }
 
+std::string ReadIniStringWritingDefault(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key, std::string_view defaultValue,
+                                        bool* written) {
+    std::string value = win::GetPrivateProfileString(section, key, "", file);
+    bool stored = true;
+    if (value.empty()) {
+        stored = win::WritePrivateProfileString(section, key, defaultValue, file);
+        value = defaultValue;
+    }
+    if (written) *written = stored;
+    return value;
+}
+
 void WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value) {
     win::WritePrivateProfileString(section, key, value, file);

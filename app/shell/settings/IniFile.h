@@ -15,6 +15,14 @@ namespace shell {
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view defaultValue);
 
+// Reads the key; when the read gives nothing (the file, the section or the key is missing, or the
+// value is empty) the default is written under the key and returned, so every key read is in the
+// file afterwards, an empty default included. Values come back whole, however long. written, when
+// given, tells whether the file holds the key as returned (false when the write-back failed).
+std::string ReadIniStringWritingDefault(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key, std::string_view defaultValue,
+                                        bool* written = nullptr);
+
 // Writes fail silently (see ModuleSettings).
 void WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/shell/settings/NumberText.h"
+#include "app/shell/settings/IniFile.h"
+#include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 
 namespace shell {
@@ -25,10 +27,7 @@ std::filesystem::path ModuleSettings::SettingsFilePath() const {
 
 std::string ModuleSettings::ReadProfileString(std::string_view section, std::string_view key,
                                               std::string_view defaultValue) const {
-    std::string value = win::GetPrivateProfileString(section, key, "", SettingsFilePath());
-    if (!value.empty()) return value;
-    WriteProfileString(section, key, defaultValue);
-    return std::string(defaultValue);
+    return ReadIniStringWritingDefault(SettingsFilePath(), section, key, defaultValue);
 }
 
 void ModuleSettings::WriteProfileString(std::string_view section, std::string_view key,
@@ -54,6 +53,11 @@ void ModuleSettings::WriteProfileLong(std::string_view section, std::string_view
 void ModuleSettings::WriteProfileDouble(std::string_view section, std::string_view key,
                                         double value) const {
     WriteProfileString(section, key, FormatFixed(value, 6));
+}
+
+const ModuleSettings& LibrarySettings() {
+    static const ModuleSettings settings([] { return win::DataFolder(); });
+    return settings;
 }
 
 }  // namespace shell

@@ -46,4 +46,8 @@ private:
     const int16_t* configNumber_;
 };
 
+// A component library's settings file: "syscfg.INI" in the data folder, never the main program's
+// numbered machine configuration.
+const ModuleSettings& LibrarySettings();
+
 }  // namespace shell

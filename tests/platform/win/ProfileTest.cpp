@@ -199,6 +199,17 @@ TEST_F(ProfileTest, SomethingUnreadableInThePlaceOfTheFileIsNotReplaced) {
     EXPECT_TRUE(fs::is_directory(file));
 }
 
+TEST_F(ProfileTest, AFileThatDecodesAsNeitherUtf8NorCp936IsReadButNeverRewritten) {
+    // 0xFF starts no sequence in either code, so a rewrite would store U+FFFD in its place.
+    const std::string before = "[A]\r\nx=1\r\nname=ab\xFF\xFF\r\n[B]\r\ny=2\r\n";
+    WriteBytes(file, before);
+    EXPECT_EQ(win::GetPrivateProfileString("A", "x", "d", file), "1");
+    EXPECT_EQ(win::GetPrivateProfileString("B", "y", "d", file), "2");
+    EXPECT_FALSE(win::WritePrivateProfileString("A", "x", "3", file));
+    EXPECT_FALSE(win::WritePrivateProfileString("C", "z", "3", file));
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
 TEST_F(ProfileTest, SectionsAndTheirKeysAreListedInFileOrder) {
     WriteBytes(file, "top=0\r\n[Beta]\r\nx = 1 \r\n;c=3\r\ny=\"q\"\r\nx=dup\r\n[alpha]\r\n[BETA]\r\nz=9\r\n");
     EXPECT_EQ(win::GetPrivateProfileSectionNames(file), (std::vector<std::string>{"Beta", "alpha"}));

@@ -1,0 +1,113 @@
+#include "extensions/text/DefaultProfile.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+
+#include "app/shell/settings/IniFile.h"
+#include "app/shell/settings/NumberText.h"
+#include "extensions/text/MarrowbyModule.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/DataFolder.h"
+#include "platform/win/Profile.h"
+#include "platform/win/TextCodec.h"
+
+namespace marrowby {
+namespace {
+
+constexpr int kCaption = 200;
+constexpr int kCannotSave = 201;
+constexpr int kReasonUnreadable = 202;
+constexpr int kReasonUndecodable = 203;
+constexpr int kReasonFolder = 204;
+
+std::mutex& ErrorMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& LastErrorText() {
+    static std::string text;
+    return text;
+}
+
+// Why a write of the file failed, judged after the fact from what stands at the path.
+int FailureReason(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return kReasonFolder;
+    const win::detail::FileRead read = win::detail::ReadWholeFile(file);
+    if (read.status == win::detail::FileRead::Status::Unreadable) return kReasonUnreadable;
+    if (read.status == win::detail::FileRead::Status::Read && !win::IsDecodableText(read.bytes))
+        return kReasonUndecodable;
+    return kReasonFolder;
+}
+
+// Replaces the first "%s" of the pattern with each argument in turn.
+std::string FillIn(std::string pattern, std::initializer_list<std::string_view> arguments) {
+    size_t from = 0;
+    for (std::string_view argument : arguments) {
+        const size_t at = pattern.find("%s", from);
+        if (at == std::string::npos) break;
+        pattern.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return pattern;
+}
+
+}  // namespace
+
+void DefaultProfile::ProfileInit() { path_ = (win::DataFolder() / "Default.ini").string(); }
+
+void DefaultProfile::ProfileFree() { path_.clear(); }
+
+std::string DefaultProfile::ProfileGet(std::string_view section, std::string_view key,
+                                       std::string_view defaultValue) const {
+    bool written = true;
+    std::string value = shell::ReadIniStringWritingDefault(path_, section, key, defaultValue, &written);
+    if (!written) ReportFailure();
+    return value;
+}
+
+void DefaultProfile::ProfileWriteString(std::string_view section, std::string_view key,
+                                        std::string_view value) const {
+    if (!win::WritePrivateProfileString(section, key, value, path_)) ReportFailure();
+}
+
+void DefaultProfile::ProfileWriteShort(std::string_view section, std::string_view key, int16_t value) const {
+    ProfileWriteString(section, key, std::to_string(value));
+}
+
+void DefaultProfile::ProfileWriteInt(std::string_view section, std::string_view key, int32_t value) const {
+    ProfileWriteString(section, key, std::to_string(value));
+}
+
+void DefaultProfile::ProfileWriteDouble(std::string_view section, std::string_view key, double value) const {
+    ProfileWriteString(section, key, shell::FormatFixed(value, 3));
+}
+
+std::string DefaultProfile::LastError() {
+    std::lock_guard lock(ErrorMutex());
+    return LastErrorText();
+}
+
+void DefaultProfile::ReportFailure() const {
+    const std::string text = FillIn(LibraryString(kCannotSave), {path_, LibraryString(FailureReason(path_))});
+    {
+        std::lock_guard lock(ErrorMutex());
+        LastErrorText() = text;
+    }
+    // Every later batch fails the same way; one message tells the operator all there is to know.
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    // A host without windows (a command-line tool) has nobody to tell; LastError still has it.
+    if (!ui::ModalScript::Instance().IsScripted() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(LibraryString(kCaption)),
+               MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace marrowby

@@ -1,0 +1,43 @@
+#pragma once
+// Default.ini in the library's data folder: the operator's defaults for new mark text, variable
+// text and barcodes. Callers make one object for a batch of reads or writes and drop it; nothing
+// is kept between batches, so a change made by another program shows at the next batch.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marrowby {
+
+class DefaultProfile {
+public:
+    DefaultProfile() = default;
+    virtual ~DefaultProfile() = default;
+
+    // Takes the file's path from the data folder; the file need not exist.
+    void ProfileInit();
+    void ProfileFree();
+
+    // The stored value, whole; when the read gives nothing (the file, the section or the key is
+    // missing, or the value is empty) the default is written under the key and returned, so an
+    // empty default is written back on every read.
+    std::string ProfileGet(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+    // Keep no result, as every caller expects: a file that cannot be written keeps what it
+    // holds, and the failure is reported once per process.
+    void ProfileWriteString(std::string_view section, std::string_view key, std::string_view value) const;
+    void ProfileWriteShort(std::string_view section, std::string_view key, int16_t value) const;
+    void ProfileWriteInt(std::string_view section, std::string_view key, int32_t value) const;
+    // "%.3f" with a dot, whatever the process locale.
+    void ProfileWriteDouble(std::string_view section, std::string_view key, double value) const;
+
+    // The text of the last failure to store a key ("" when none), for hosts and tests.
+    static std::string LastError();
+
+private:
+    void ReportFailure() const;
+
+    std::string path_;
+};
+
+}  // namespace marrowby

@@ -1,0 +1,170 @@
+#include "extensions/text/DefaultProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+#include "platform/ui/ModalRunner.h"
+#include "platform/win/DataFolder.h"
+#include "platform/win/Profile.h"
+#include "platform/win/TextCodec.h"
+#include "tests/extensions/text/DefaultProfileKeys.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/RunCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using marrowby::DefaultProfile;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+fs::path DefaultIni() { return win::DataFolder() / "Default.ini"; }
+
+DefaultProfile Batch() {
+    DefaultProfile profile;
+    profile.ProfileInit();
+    return profile;
+}
+
+TEST(DefaultProfile, AMissingKeyOrAnEmptyValueIsWrittenBackWithTheDefault) {
+    WriteBytes(DefaultIni(), "[DefaultText]\r\nText=\r\nHeight=12.5\r\n");
+    const DefaultProfile profile = Batch();
+    EXPECT_EQ(profile.ProfileGet("DefaultText", "Text", "String"), "String");
+    EXPECT_EQ(profile.ProfileGet("DefaultText", "Height", "10"), "12.5");
+    EXPECT_EQ(profile.ProfileGet("BarCode", "BarText", "12345"), "12345");
+    EXPECT_EQ(ReadBytes(DefaultIni()),
+              "[DefaultText]\r\nText=String\r\nHeight=12.5\r\n\r\n[BarCode]\r\nBarText=12345\r\n");
+    EXPECT_TRUE(DefaultProfile::LastError().empty());
+}
+
+TEST(DefaultProfile, AnEmptyDefaultStaysAnEmptyEntryAfterEveryRead) {
+    for (int read = 0; read < 3; ++read) EXPECT_EQ(Batch().ProfileGet("DefaultText", "SecondName", ""), "");
+    EXPECT_EQ(ReadBytes(DefaultIni()), "[DefaultText]\r\nSecondName=\r\n");
+}
+
+TEST(DefaultProfile, LongValuesReadBackWhole) {
+    const std::string text(300, 'x');
+    Batch().ProfileWriteString("BarCode", "BarText", text);
+    EXPECT_EQ(Batch().ProfileGet("BarCode", "BarText", "12345"), text);
+}
+
+TEST(DefaultProfile, NumbersAreStoredInTheirFormats) {
+    const DefaultProfile profile = Batch();
+    profile.ProfileWriteDouble("BarCode", "BarWidth", 0.33);
+    profile.ProfileWriteDouble("BarCode", "BarHeight", 1.4);
+    profile.ProfileWriteDouble("DefaultText", "Height", 10);
+    profile.ProfileWriteShort("DefaultText", "AlignType", -3);
+    profile.ProfileWriteInt("QRCode", "CurVersion", 40);
+    const fs::path file = DefaultIni();
+    EXPECT_EQ(win::GetPrivateProfileString("BarCode", "BarWidth", "", file), "0.330");
+    EXPECT_EQ(win::GetPrivateProfileString("BarCode", "BarHeight", "", file), "1.400");
+    EXPECT_EQ(win::GetPrivateProfileString("DefaultText", "Height", "", file), "10.000");
+    EXPECT_EQ(win::GetPrivateProfileString("DefaultText", "AlignType", "", file), "-3");
+    EXPECT_EQ(win::GetPrivateProfileString("QRCode", "CurVersion", "", file), "40");
+}
+
+// Python's own INI reader, keeping the case of the keys, sees exactly the mark-text keys in order.
+TEST(DefaultProfile, ReadingTheMarkTextDefaultsFillsTheFileInReadingOrder) {
+    const DefaultProfile profile = Batch();
+    for (const auto& key : marrowby_test::MarkTextKeys())
+        EXPECT_EQ(profile.ProfileGet(key.section, key.key, key.defaultValue), key.defaultValue);
+    const fs::path script = win::DataFolder() / "read.py";
+    WriteBytes(script,
+               "import configparser, sys\n"
+               "c = configparser.ConfigParser(interpolation=None)\n"
+               "c.optionxform = str\n"
+               "c.read(sys.argv[1], encoding='utf-8')\n"
+               "print(','.join(c.sections()))\n"
+               "for k, v in c['DefaultText'].items(): print(k + '=' + v)\n");
+    const auto output = testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(script) + " " +
+                                                    testing_support::Quoted(DefaultIni()));
+    ASSERT_TRUE(output);
+    std::string expected = "DefaultText\n";
+    for (const auto& key : marrowby_test::MarkTextKeys())
+        expected += std::string(key.key) + "=" + key.defaultValue + "\n";
+    EXPECT_EQ(*output, expected);
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(win::DecodeExternalText(bytes));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The length of the longest run of lines that both hold in the same order.
+size_t CommonLines(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::vector<size_t>> length(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j)
+            length[i + 1][j + 1] = a[i] == b[j] ? length[i][j] + 1 : std::max(length[i][j + 1], length[i + 1][j]);
+    return length[a.size()][b.size()];
+}
+
+std::string Shown(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::string text;
+    for (const auto& line : before) text += "\n< " + line.substr(0, 60);
+    for (const auto& line : after) text += "\n> " + line.substr(0, 60);
+    return text;
+}
+
+// Damaged files: reading every key and writing one never crashes, and whatever the write does
+// not name stays as it was (the whole file when its text cannot be decoded).
+TEST(DefaultProfile, DamagedFilesLoseNothing) {
+    ui::ModalScript::Instance().Start();
+    {
+        const DefaultProfile profile = Batch();
+        for (const auto& key : marrowby_test::AllKeys()) profile.ProfileGet(key.section, key.key, key.defaultValue);
+        profile.ProfileWriteString("TimeFormat", "Format_0", "%H:%M");
+    }
+    const std::string good = *ReadBytes(DefaultIni());
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes = good;
+        auto at = [&](size_t size) { return std::uniform_int_distribution<size_t>(0, size - 1)(random); };
+        // A 1 MB line costs a megabyte per key read, so it comes in one round of 250.
+        if (round % 250 == 249)
+            bytes.insert(at(bytes.size()), "\r\nLong=" + std::string(1 << 20, 'y') + "\r\n");
+        else if (round % 4 == 0)
+            for (int i = 0; i < 4; ++i) bytes[at(bytes.size())] ^= static_cast<char>(1 << (at(8)));
+        else if (round % 4 == 1)
+            bytes.erase(at(bytes.size()), at(80));
+        else if (round % 4 == 2)
+            bytes.insert(at(bytes.size()), std::string(1 + at(3), '\0'));
+        else
+            bytes.insert(at(bytes.size()), "\xFF\xFE\x80");
+        WriteBytes(DefaultIni(), bytes);
+        const bool decodable = win::IsDecodableText(bytes);
+        const auto before = Lines(bytes);
+        const DefaultProfile profile = Batch();
+        for (const auto& key : marrowby_test::AllKeys()) profile.ProfileGet(key.section, key.key, key.defaultValue);
+        const std::string afterReads = *ReadBytes(DefaultIni());
+        profile.ProfileWriteString("QRCode", "CurVersion", "7");
+        const std::string after = *ReadBytes(DefaultIni());
+        if (!decodable) {
+            ASSERT_EQ(after, bytes) << "round " << round;
+            continue;
+        }
+        // Reads only add lines; the write changes one line or adds one (with its section).
+        const auto reread = Lines(afterReads);
+        // A key with an empty value counts as missing, so its line takes the default.
+        std::vector<std::string> kept;
+        for (const std::string& line : before)
+            if (const size_t end = line.find_last_not_of(" \t\r\v\f"); end == std::string::npos || line[end] != '=')
+                kept.push_back(line);
+        ASSERT_EQ(CommonLines(kept, reread), kept.size()) << "round " << round << Shown(kept, reread);
+        const auto written = Lines(after);
+        ASSERT_GE(reread.size(), before.size()) << "round " << round;
+        ASSERT_GE(CommonLines(reread, written) + 1, reread.size()) << "round " << round;
+        EXPECT_EQ(win::GetPrivateProfileString("QRCode", "CurVersion", "", DefaultIni()), "7") << "round " << round;
+    }
+    ui::ModalScript::Instance().Stop();
+}
+
+}  // namespace
