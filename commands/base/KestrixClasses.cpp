@@ -9,15 +9,7 @@ const KestrixClass* FindKestrixClass(REFCLSID clsid) {
 }
 
 std::vector<com::ClassEntry> MakeClassEntries(std::span<const BuiltClass> built) {
-    std::vector<com::ClassEntry> entries;
-    entries.reserve(std::size(kKestrixClasses));
-    for (const KestrixClass& row : kKestrixClasses) {
-        com::CreateInstanceFunction create = nullptr;
-        for (const BuiltClass& made : built)
-            if (*made.clsid == *row.clsid) create = made.create;
-        entries.push_back({row.clsid, row.className, row.className, create});
-    }
-    return entries;
+    return com::MakeClassEntries<KestrixClass>(kKestrixClasses, built);
 }
 
 }  // namespace kestrix

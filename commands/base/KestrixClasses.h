@@ -114,15 +114,9 @@ consteval const KestrixClass& KestrixClassOf(const CLSID& clsid) {
 // The row of a class at run time; null for a class of another library.
 const KestrixClass* FindKestrixClass(REFCLSID clsid);
 
-// A class that has been built, with the function that creates it.
-struct BuiltClass {
-    const CLSID* clsid;
-    com::CreateInstanceFunction create;
-};
+using com::BuiltClass;
 
-// The server entries of the 68 rows in table order. A row whose class is among `built` gets its
-// creator; every other row keeps its place without one, answers CLASS_E_CLASSNOTAVAILABLE and is
-// not registered.
+// The server entries of the 68 rows in table order (see com::MakeClassEntries).
 std::vector<com::ClassEntry> MakeClassEntries(std::span<const BuiltClass> built);
 
 }  // namespace kestrix

@@ -40,15 +40,9 @@ inline constexpr MarrowbyClass kMarrowbyClasses[] = {
 
 static_assert(std::size(kMarrowbyClasses) == 7);
 
-// A class that has been built, with the function that creates it.
-struct BuiltClass {
-    const CLSID* clsid;
-    com::CreateInstanceFunction create;
-};
+using com::BuiltClass;
 
-// The server entries of the 7 rows in table order. A row whose class is among `built` gets its
-// creator; every other row keeps its place without one, answers CLASS_E_CLASSNOTAVAILABLE and is
-// not registered.
+// The server entries of the 7 rows in table order (see com::MakeClassEntries).
 std::vector<com::ClassEntry> MakeClassEntries(std::span<const BuiltClass> built);
 
 }  // namespace marrowby

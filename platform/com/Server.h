@@ -3,6 +3,7 @@
 // it, and its registration in the registry store.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/com/Object.h"
 
@@ -27,6 +28,28 @@ struct ServerDescription {
     ClassFactoryMaker makeFactory;
     int toolboxBitmap;             // resource number of the control's toolbox bitmap
 };
+
+// A class of a library's table that has been built, with the function that creates it.
+struct BuiltClass {
+    const CLSID* clsid;
+    CreateInstanceFunction create;
+};
+
+// The server entries of a library's class table (rows with a clsid and a className) in table
+// order. A row whose class is among `built` gets its creator; every other row keeps its place
+// without one, answers CLASS_E_CLASSNOTAVAILABLE and is not registered.
+template <class Row>
+std::vector<ClassEntry> MakeClassEntries(std::span<const Row> rows, std::span<const BuiltClass> built) {
+    std::vector<ClassEntry> entries;
+    entries.reserve(rows.size());
+    for (const Row& row : rows) {
+        CreateInstanceFunction create = nullptr;
+        for (const BuiltClass& made : built)
+            if (*made.clsid == *row.clsid) create = made.create;
+        entries.push_back({row.clsid, row.className, row.className, create});
+    }
+    return entries;
+}
 
 // Makes the class factory of a library's classes, counted in the library's module.
 template <class ModuleTag>
