@@ -43,6 +43,7 @@ bool IsUp(const fs::path& dataFolder) {
 struct StartCase {
     const char* name;
     const char* damagedFile;  // null: none
+    std::string damage;
 };
 
 class ProgramStart : public testing::TestWithParam<StartCase> {};
@@ -52,7 +53,7 @@ TEST_P(ProgramStart, ComesUpAndEndsCleanlyWhenASecondCopyAnsweredYesAsks) {
     testing_support::TempFolder data;
     MakeProgramFolder(program.path());
     if (const char* damaged = GetParam().damagedFile)
-        shell_test::WriteFileText(data / damaged, std::string("\x00\xff[[Application\x01=\n=\x80\x81]\r\n", 22));
+        shell_test::WriteFileText(data / damaged, GetParam().damage);
 
     QProcess copy;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -87,8 +88,13 @@ TEST_P(ProgramStart, ComesUpAndEndsCleanlyWhenASecondCopyAnsweredYesAsks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ProgramStart,
-                         testing::Values(StartCase{"Fresh", nullptr}, StartCase{"DamagedSettings", "syscfg.INI"},
-                                         StartCase{"DamagedLanguage", "language.ini"}),
+                         // The damaged settings are text (broken sections and lines): the program
+                         // then writes its keys, which tells the test that it is up.
+                         testing::Values(StartCase{"Fresh", nullptr, {}},
+                                         StartCase{"DamagedSettings", "syscfg.INI",
+                                                   "[ApplicationSetting\r\nMainFace\r\n==\r\n]]]\r\n[=]\r\nFlashDelayTime=x\r\n"},
+                                         StartCase{"DamagedLanguage", "language.ini",
+                                                   std::string("\x00\xff[[Vorlix_ResourceString\x01=\n=\x80\x81]\r\n", 34)}),
                          [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 }  // namespace
