@@ -116,7 +116,10 @@ std::string Shown(const std::vector<std::string>& before, const std::vector<std:
 
 // Damaged files: reading every key and writing one never crashes, and whatever the write does
 // not name stays as it was (the whole file when its text cannot be decoded).
-TEST(DefaultProfile, DamagedFilesLoseNothing) {
+// The 2,000 rounds in four runs of 500 with seeds of their own, so that shards share the work.
+class DamagedDefaultProfile : public testing::TestWithParam<int> {};
+
+TEST_P(DamagedDefaultProfile, LosesNothing) {
     ui::ModalScript::Instance().Start();
     {
         const DefaultProfile profile = Batch();
@@ -124,8 +127,8 @@ TEST(DefaultProfile, DamagedFilesLoseNothing) {
         profile.ProfileWriteString("TimeFormat", "Format_0", "%H:%M");
     }
     const std::string good = *ReadBytes(DefaultIni());
-    std::mt19937 random(20261214);
-    for (int round = 0; round < 2000; ++round) {
+    std::mt19937 random(20261214 + GetParam());
+    for (int round = GetParam() * 500; round < GetParam() * 500 + 500; ++round) {
         std::string bytes = good;
         auto at = [&](size_t size) { return std::uniform_int_distribution<size_t>(0, size - 1)(random); };
         // A 1 MB line costs a megabyte per key read, so it comes in one round of 250.
@@ -166,5 +169,7 @@ TEST(DefaultProfile, DamagedFilesLoseNothing) {
     }
     ui::ModalScript::Instance().Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, DamagedDefaultProfile, testing::Range(0, 4));
 
 }  // namespace
