@@ -3,6 +3,7 @@
 #include <map>
 
 #include "controller/BoardMailbox.h"
+#include "controller/BoardOpcodes.h"
 #include "controller/DeviceAccess.h"
 #include "controller/ErrorReport.h"
 #include "controller/LibraryState.h"
@@ -16,9 +17,11 @@ constexpr int kTriggerCapacity = 20;
 constexpr int kFirstAxis = 2;
 constexpr int kAxes = 3;
 
+// The opcodes whose frames carry their own word count, with or without the batch bit.
 bool IsVariableLengthOpcode(uint32_t opcode) {
-    const uint32_t plain = opcode & ~0x40u;
-    return plain == 0x80000106 || plain == 0x80000A06 || plain == 0x80000B06 || plain == 0x80000906;
+    const board_opcode plain = opcode & ~kBatchBit;
+    return plain == kOpWriteDataBlock || plain == kOpWritePowerData || plain == kOpWritePowerTab ||
+           plain == kOpBatchFrame;
 }
 
 // The cache of channel 2, shared by the caller's thread and the sender thread.

@@ -60,9 +60,10 @@ int Negated(uint32_t sum) { return static_cast<int>(0u - sum); }
 
 }  // namespace
 
+// Never destroyed, like the device table: the unload at exit still detaches it.
 BoardMailbox& Mailbox() {
-    static BoardMailbox mailbox;
-    return mailbox;
+    static BoardMailbox* mailbox = new BoardMailbox;
+    return *mailbox;
 }
 
 void BoardMailbox::Attach(uint32_t* bar0) { base_ = bar0; }

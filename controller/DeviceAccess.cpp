@@ -36,8 +36,17 @@ struct DeviceEntry {
     std::unique_ptr<DeviceObject> device;
 };
 
-std::mutex tableMutex;
-std::array<DeviceEntry, kMaxBoardIndex + 1> table;
+// The table, the mailbox and the holder are never destroyed: the library's unload, which runs
+// among the static destructors at exit, still releases the board through them.
+struct DeviceTable {
+    std::mutex mutex;
+    std::array<DeviceEntry, kMaxBoardIndex + 1> entries;
+};
+
+DeviceTable& Table() {
+    static DeviceTable* table = new DeviceTable;
+    return *table;
+}
 
 bool ValidIndex(int index) { return index >= 0 && index <= kMaxBoardIndex; }
 
@@ -84,8 +93,8 @@ std::string DriverErrorText(int code) {
 
 int open_board_device(int index) {
     if (!ValidIndex(index)) return kBadBoardIndex;
-    std::lock_guard lock(tableMutex);
-    DeviceEntry& entry = table[index];
+    std::lock_guard lock(Table().mutex);
+    DeviceEntry& entry = Table().entries[index];
     entry.handle = OpenDriver();
     if (entry.handle != drv::kInvalidDeviceHandle) {
         drv::OpenCheckReply check;
@@ -124,8 +133,8 @@ int open_board_device(int index) {
 
 int board_addresses(int index, BoardRegions& regions) {
     if (!ValidIndex(index)) return kBadBoardIndex;
-    std::lock_guard lock(tableMutex);
-    const DeviceObject* device = table[index].device.get();
+    std::lock_guard lock(Table().mutex);
+    const DeviceObject* device = Table().entries[index].device.get();
     if (!device || !device->hasRegions) return kBadBoardIndex;
     regions = device->regions;
     return kDeviceDone;
@@ -133,8 +142,8 @@ int board_addresses(int index, BoardRegions& regions) {
 
 void close_board_device(int index) {
     if (!ValidIndex(index)) return;
-    std::lock_guard lock(tableMutex);
-    DeviceEntry& entry = table[index];
+    std::lock_guard lock(Table().mutex);
+    DeviceEntry& entry = Table().entries[index];
     if (entry.handle != drv::kInvalidDeviceHandle) drv::CloseDevice(entry.handle);
     entry.handle = drv::kInvalidDeviceHandle;
     entry.device.reset();
@@ -142,8 +151,8 @@ void close_board_device(int index) {
 
 int release_board_device(int index) {
     if (!ValidIndex(index)) return kBadBoardIndex;
-    std::lock_guard lock(tableMutex);
-    const DeviceEntry& entry = table[index];
+    std::lock_guard lock(Table().mutex);
+    const DeviceEntry& entry = Table().entries[index];
     if (entry.handle == drv::kInvalidDeviceHandle) return kNoDriverHandle;
     drv::ReleaseReply reply;
     if (!Control(entry.handle, drv::kIoctlRelease, index, reply)) return kControlCallFailed;
@@ -176,8 +185,8 @@ int reset_board(int index) {
 }
 
 DeviceHolder& BoardHolder() {
-    static DeviceHolder holder;
-    return holder;
+    static DeviceHolder* holder = new DeviceHolder;
+    return *holder;
 }
 
 int DeviceHolder::open() {

@@ -183,7 +183,10 @@ private:
                 commandId_ = Window(0);
                 commandCount_ = static_cast<int32_t>(Window(1));
                 if (TakeFault(BoardFault::Silence)) {
+                    // Nothing in the mail: a host starting its next transfer waits until the
+                    // board has seen the abandon of this one.
                     command_ = CommandStage::Silent;
+                    commandReply_ = 0;
                 } else if (commandId_ + static_cast<uint32_t>(commandCount_) + Window(15) != 0 ||
                            commandCount_ < 0 || commandCount_ > kMaxCommandWords ||
                            TakeFault(BoardFault::RestartAtHeader)) {

@@ -47,7 +47,7 @@ struct BoardOptions {
 enum class BoardFault {
     BadDataChecksum,        // the board answers a command's data with 0x96 once per count
     RestartAtHeader,        // the board answers a command header with 0x69
-    Silence,                // the board stops answering a command transfer after its header
+    Silence,                // the board falls silent (mail 0) after a command header until abandoned
     BadReplyChecksum,       // a query reply carries a wrong checksum
     WrongStatusComplement,  // a status reply's second word is not the complement
 };

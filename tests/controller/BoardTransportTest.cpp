@@ -68,8 +68,8 @@ TEST_F(BoardTransport, SilentBoardEndsTheTransferWithItsErrorWord) {
     EXPECT_EQ(SendDirect(2, 1), kChannelSendFailed);
     EXPECT_TRUE(HistoryHolds(kCommandTransferFailed));
     EXPECT_EQ(Events(0, 0xAA), 1);
-    // State 1, the host's header byte, the board still ready.
-    EXPECT_EQ(static_cast<uint32_t>(CounterValues()[7]), 0x13C55u);
+    // State 1, the host's header byte, nothing from the board.
+    EXPECT_EQ(static_cast<uint32_t>(CounterValues()[7]), 0x13C00u);
     EXPECT_EQ(Channel(kDirectChannel).fill(), 3);  // kept for another try
     EXPECT_EQ(Channel(kDirectChannel).send(), kChannelSent);
     EXPECT_EQ(Records(TraceKind::Frame).size(), 1u);

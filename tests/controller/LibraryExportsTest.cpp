@@ -11,8 +11,10 @@
 
 namespace {
 
-const char* const kFrameExports[] = {"show_err",    "get_err",       "get_last_err",   "reset_err",
-                                     "get_lib_ver", "get_dll_info",  "get_debug_info", "set_xy_ratio"};
+const char* const kFrameExports[] = {"show_err",     "get_err",       "get_last_err",   "reset_err",
+                                     "get_lib_ver",  "get_dll_info",  "get_debug_info", "set_xy_ratio",
+                                     "init_board",   "get_board_ver", "get_sn",         "get_board_info",
+                                     "access_flash"};
 
 TEST(LibraryExports, ListsTheFrameExportsUnderPlainNames) {
     const auto listing =
