@@ -35,8 +35,9 @@ protected:
         drv::SimulatedBoard::Reset();
         OnLibraryLoad();
         show_err(0);
-        // The reset's three 250 ms steps pass in a few milliseconds.
-        win::SetClockRate(50.0);
+        // The reset's three 250 ms steps pass in 75 ms. Faster, the 3-second limit would be so
+        // short that a loaded machine could leave the board thread unscheduled past it.
+        win::SetClockRate(10.0);
     }
     void TearDown() override {
         CloseBoard();

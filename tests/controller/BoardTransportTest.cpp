@@ -67,6 +67,8 @@ TEST_F(BoardTransport, SilentBoardEndsTheTransferWithItsErrorWord) {
     SimulatedBoard::InjectFault(BoardFault::Silence);
     EXPECT_EQ(SendDirect(2, 1), kChannelSendFailed);
     EXPECT_TRUE(HistoryHolds(kCommandTransferFailed));
+    // The board sees the abandon in its own time: on a loaded machine after the host gave up.
+    ASSERT_TRUE(SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
     EXPECT_EQ(Events(0, 0xAA), 1);
     // State 1, the host's header byte, nothing from the board.
     EXPECT_EQ(static_cast<uint32_t>(CounterValues()[7]), 0x13C00u);
