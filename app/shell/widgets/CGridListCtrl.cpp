@@ -73,7 +73,7 @@ CGridListCtrl::CGridListCtrl(QWidget* parent) : ReportList(parent) {
 
 CGridListCtrl::~CGridListCtrl() = default;
 
-bool CGridListCtrl::SetColumns(std::string_view specification) { return AppendColumns(specification); }
+bool CGridListCtrl::SetColumns(std::string_view format) { return AppendColumns(format); }
 
 int CGridListCtrl::AddRow(int index, const std::string& text) {
     const int inserted = InsertItem(index, text);

@@ -43,7 +43,7 @@ public:
     // lParam; the main program's sends 0.
     void ReportCheckColumn(bool report) { reportCheckColumn_ = report; }
 
-    bool SetColumns(std::string_view specification);
+    bool SetColumns(std::string_view format);
     // Adds a row record sized to the columns now present; the index of the new row or -1.
     int AddRow(int index, const std::string& text);
     int SetCellText(int row, int column, const std::string& text);

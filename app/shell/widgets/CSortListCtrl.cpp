@@ -28,11 +28,11 @@ bool CSortListCtrl::Create(QWidget* parent, int controlNumber, const QRect* rect
     return true;
 }
 
-bool CSortListCtrl::SetColumns(std::string_view specification) {
+bool CSortListCtrl::SetColumns(std::string_view format) {
     DeleteAllItems();
     records_.clear();
     setColumnCount(0);
-    return AppendColumns(specification);
+    return AppendColumns(format);
 }
 
 void CSortListCtrl::MarkUnsorted() {

@@ -32,8 +32,8 @@ public:
     // or, without one, the parent's whole client area. The list's own styles always hold.
     virtual bool Create(QWidget* parent, int controlNumber, const QRect* rect = nullptr, uint32_t style = 0);
 
-    // Deletes every item and column, then appends a column per entry of the specification.
-    bool SetColumns(std::string_view specification);
+    // Deletes every item and column, then appends a column per entry of the format.
+    bool SetColumns(std::string_view format);
     int InsertRow(int index, const std::string& text);
     int SetCellText(int row, int column, const std::string& text);
     bool DeleteRow(int row);

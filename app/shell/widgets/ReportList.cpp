@@ -37,9 +37,9 @@ constexpr int kFormatRole = Qt::UserRole + 1;
 
 }  // namespace
 
-std::vector<ListColumn> ParseColumnSpecification(std::string_view specification) {
+std::vector<ListColumn> ParseColumnFormat(std::string_view format) {
     std::vector<ListColumn> columns;
-    for (std::string_view entry : NonEmptyParts(specification, ';')) {
+    for (std::string_view entry : NonEmptyParts(format, ';')) {
         const auto fields = NonEmptyParts(entry, ',');
         if (fields.empty()) continue;
         ListColumn column;
@@ -64,9 +64,9 @@ ReportList::ReportList(QWidget* parent) : QTableWidget(parent) {
     setWordWrap(false);
 }
 
-bool ReportList::AppendColumns(std::string_view specification) {
+bool ReportList::AppendColumns(std::string_view format) {
     bool inserted = false;
-    for (const ListColumn& column : ParseColumnSpecification(specification))
+    for (const ListColumn& column : ParseColumnFormat(format))
         inserted |= InsertColumn(columnCount(), column.name, column.format, column.width) >= 0;
     return inserted;
 }

@@ -24,17 +24,17 @@ struct ListColumn {
     friend bool operator==(const ListColumn&, const ListColumn&) = default;
 };
 
-// The columns of a specification: columns separated by ";", fields (name, width in pixels,
+// The columns of a format: columns separated by ";", fields (name, width in pixels,
 // alignment) by ",". Empty columns and empty fields are dropped before the fields are counted;
 // a missing width is 100; alignment 1 is centred, 2 right-aligned, anything else left-aligned.
-std::vector<ListColumn> ParseColumnSpecification(std::string_view specification);
+std::vector<ListColumn> ParseColumnFormat(std::string_view format);
 
 class ReportList : public QTableWidget {
 public:
     explicit ReportList(QWidget* parent = nullptr);
 
-    // Appends one column per entry of the specification; true when at least one was added.
-    bool AppendColumns(std::string_view specification);
+    // Appends one column per entry of the format; true when at least one was added.
+    bool AppendColumns(std::string_view format);
     // The index of the new column (an index past the end appends), or -1 for a negative index.
     int InsertColumn(int index, const std::string& name, int format, int width);
     bool DeleteColumn(int column);

@@ -1,4 +1,4 @@
-// The grid list: its column specification, typed cells painted as their kinds say, and the
+// The grid list: its column format, typed cells painted as their kinds say, and the
 // in-place check, choice and number editing with the messages each sends.
 #include <gtest/gtest.h>
 
@@ -18,12 +18,12 @@ namespace {
 
 using ui::WindowMessage;
 
-struct SpecificationCase {
-    const char* specification;
+struct FormatCase {
+    const char* format;
     std::vector<ListColumn> columns;
 };
 
-const SpecificationCase kSpecifications[] = {
+const FormatCase kFormats[] = {
     {"layer,50;Mode,90;Speed,55", {{"layer", 50, LVCFMT_LEFT}, {"Mode", 90, LVCFMT_LEFT}, {"Speed", 55, LVCFMT_LEFT}}},
     {"name", {{"name", 100, LVCFMT_LEFT}}},
     {"name,,2", {{"name", 2, LVCFMT_LEFT}}},  // the empty width is dropped: 2 is the width
@@ -32,9 +32,9 @@ const SpecificationCase kSpecifications[] = {
     {"", {}},
 };
 
-TEST(ColumnSpecification, EmptyPartsAreDroppedBeforeCounting) {
-    for (const auto& c : kSpecifications)
-        EXPECT_EQ(ParseColumnSpecification(c.specification), c.columns) << c.specification;
+TEST(ColumnFormat, EmptyPartsAreDroppedBeforeCounting) {
+    for (const auto& c : kFormats)
+        EXPECT_EQ(ParseColumnFormat(c.format), c.columns) << c.format;
 }
 
 class GridListTest : public widget_test::WidgetTest {
