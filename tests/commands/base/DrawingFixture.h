@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/interfaces/BackGroundInterface.h"
 #include "platform/com/ConnectionPoints.h"
 #include "tests/commands/base/CoreCurves.h"
 #include "tests/commands/base/ProbeEntity.h"
@@ -222,6 +223,19 @@ protected:
         });
         driver.start(0);
         call();
+    }
+
+    // The view's work table made 600 x 400 with its origin at (0, 0) in the corner.
+    com::ComPtr<IBackGround> SetUpWorkTable() {
+        com::ComPtr<IUxView> view;
+        app_->GetActiveView(view.Put());
+        com::ComPtr<IBackGround> background;
+        view->GetBackGround(background.Put());
+        background->put_BackWidth(600);
+        background->put_BackHeight(400);
+        background->put_IsCenterCoordinate(VARIANT_FALSE);
+        background->SetOrignPosition(0, 0);
+        return background;
     }
 
     // The client pixel of a map point (one unit per pixel, y up).

@@ -18,13 +18,7 @@ class MarkerToolFixture : public DrawingFixture {
 protected:
     void SetUp() override {
         DrawingFixture::SetUp();
-        com::ComPtr<IUxView> view;
-        app_->GetActiveView(view.Put());
-        view->GetBackGround(background_.Put());
-        background_->put_BackWidth(600);
-        background_->put_BackHeight(400);
-        background_->put_IsCenterCoordinate(VARIANT_FALSE);
-        background_->SetOrignPosition(0, 0);
+        background_ = SetUpWorkTable();
         AddMarker(system_layer_.Get(), {10, 10});
     }
 

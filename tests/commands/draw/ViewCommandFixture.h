@@ -14,13 +14,7 @@ class ViewCommandFixture : public DrawingToolFixture {
 protected:
     void SetUp() override {
         DrawingToolFixture::SetUp();
-        com::ComPtr<IUxView> view;
-        app_->GetActiveView(view.Put());
-        view->GetBackGround(background_.Put());
-        background_->put_BackWidth(600);
-        background_->put_BackHeight(400);
-        background_->put_IsCenterCoordinate(VARIANT_FALSE);
-        background_->SetOrignPosition(0, 0);
+        background_ = SetUpWorkTable();
     }
 
     void TearDown() override {
