@@ -15,13 +15,14 @@
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 
 using win::RegistryRoot;
 
 // The library as the runtime loads it: by name from the program's folder.
-class KestrixLibrary : public testing::Test {
+class KestrixLibrary : public test_support::LoadedLibrary {
 protected:
     void SetUp() override {
         CLSID clsid{};
@@ -29,23 +30,6 @@ protected:
         handle_ = dlopen((win::ProgramFolder() / "libKestrix.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(handle_, nullptr);
     }
-    void TearDown() override {
-        if (handle_) dlclose(handle_);
-    }
-    template <class F>
-    F Export(const char* name) {
-        auto function = reinterpret_cast<F>(dlsym(handle_, name));
-        EXPECT_NE(function, nullptr) << name;
-        return function;
-    }
-    const com::ServerDescription& Server() {
-        return *Export<const com::ServerDescription* (*)()>("ComServerDescription")();
-    }
-    HRESULT GetClassObject(REFCLSID clsid, void** factory) {
-        return Export<HRESULT (*)(REFCLSID, REFIID, void**)>("DllGetClassObject")(clsid, IID_IClassFactory, factory);
-    }
-
-    void* handle_ = nullptr;
 };
 
 TEST_F(KestrixLibrary, ItsTableHoldsTheSixtyEightClassesInOrder) {

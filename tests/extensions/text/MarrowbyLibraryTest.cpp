@@ -14,6 +14,7 @@
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 
@@ -22,29 +23,12 @@ using win::RegistryRoot;
 constexpr HRESULT kClassNotAvailable = static_cast<HRESULT>(0x80040111);
 
 // The library as the runtime loads it: from the program's folder.
-class MarrowbyLibrary : public testing::Test {
+class MarrowbyLibrary : public test_support::LoadedLibrary {
 protected:
     void SetUp() override {
         handle_ = dlopen((win::ProgramFolder() / "libMarrowby.so").c_str(), RTLD_NOW);
         ASSERT_NE(handle_, nullptr) << dlerror();
     }
-    void TearDown() override {
-        if (handle_) dlclose(handle_);
-    }
-    template <class F>
-    F Export(const char* name) {
-        auto function = reinterpret_cast<F>(dlsym(handle_, name));
-        EXPECT_NE(function, nullptr) << name;
-        return function;
-    }
-    const com::ServerDescription& Server() {
-        return *Export<const com::ServerDescription* (*)()>("ComServerDescription")();
-    }
-    HRESULT GetClassObject(REFCLSID clsid, void** factory) {
-        return Export<HRESULT (*)(REFCLSID, REFIID, void**)>("DllGetClassObject")(clsid, IID_IClassFactory, factory);
-    }
-
-    void* handle_ = nullptr;
 };
 
 TEST_F(MarrowbyLibrary, ItsTableHoldsTheSevenClassesInOrder) {
