@@ -1,5 +1,6 @@
 #include "app/shell/localisation/LanguageFile.h"
 
+#include "app/shell/settings/IniFile.h"
 #include "platform/win/Profile.h"
 
 namespace shell {
@@ -7,14 +8,6 @@ namespace shell {
 namespace {
 
 constexpr std::string_view kStoredLineBreak = "\\n";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-bool NeedsQuotes(std::string_view text) {
-    if (text.empty()) return false;
-    return IsBlank(text.front()) || IsBlank(text.back()) ||
-           (text.size() >= 2 && text.front() == '"' && text.back() == '"');
-}
 
 std::string StoredForm(std::string_view text) {
     std::string stored;
@@ -26,7 +19,7 @@ std::string StoredForm(std::string_view text) {
             stored += text[i];
         }
     }
-    return NeedsQuotes(stored) ? '"' + stored + '"' : stored;
+    return QuotedIniValue(stored);
 }
 
 std::string ShownForm(std::string_view stored) {

@@ -1,9 +1,19 @@
 #include "app/shell/settings/IniFile.h"
 
 #include "app/shell/settings/NumberText.h"
+#include "platform/win/AsciiText.h"
 #include "platform/win/Profile.h"
 
 namespace shell {
+
+std::string QuotedIniValue(std::string_view text) {
+    if (text.empty()) return {};
+    const bool blankEnd = win::detail::IsBlank(text.front()) || win::detail::IsBlank(text.back());
+    const bool quoted =
+        text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+    if (!blankEnd && !quoted) return std::string(text);
+    return '"' + std::string(text) + '"';
+}
 
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view defaultValue) {

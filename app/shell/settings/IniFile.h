@@ -23,6 +23,11 @@ std::string ReadIniStringWritingDefault(const std::filesystem::path& file, std::
                                         std::string_view key, std::string_view defaultValue,
                                         bool* written = nullptr);
 
+// The form in which a text is written as a value so that the profile reader gives it back as it
+// was: a text with blanks at its ends, or with a pair of like quotes around it, goes in double
+// quotes (the reader strips the blanks and then one pair of quotes). Line breaks are the caller's.
+std::string QuotedIniValue(std::string_view text);
+
 // Writes fail silently (see ModuleSettings).
 void WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);

@@ -58,5 +58,26 @@ TEST_F(IniFileTest, NumbersAreWrittenInTheirFormats) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
 }
 
+// Texts whose ends the reader would strip come back whole; plain texts are written as they are.
+TEST_F(IniFileTest, QuotedValuesReadBackAsTheyWere) {
+    struct Case {
+        const char* text;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},       {"", ""},
+        {" lead", "\" lead\""},   {"trail\t", "\"trail\t\""},
+        {"\"both\"", "\"\"both\"\""}, {"'single'", "\"'single'\""},
+        {"''", "\"''\""},         {"\"open", "\"open"},
+        {"mid \"q\" dle", "mid \"q\" dle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QuotedIniValue(c.text), c.stored);
+        win::WritePrivateProfileString("S", "K", QuotedIniValue(c.text), File());
+        EXPECT_EQ(win::GetPrivateProfileString("S", "K", "", File()), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace shell
