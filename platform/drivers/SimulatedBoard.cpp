@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/drivers/BoardMachine.h"
 #include "platform/drivers/DeviceIo.h"
 #include "platform/win/Clock.h"
 
@@ -22,7 +23,6 @@ constexpr uint32_t kFlashReadService = 0xB00;
 constexpr uint32_t kFlashWriteService = 0xA00;
 constexpr uint32_t kFlashSecondWriteService = 0xC00;
 constexpr uint32_t kStatusRegister = 0x400;
-constexpr uint32_t kDataWordRegister = 0xF00;
 constexpr uint32_t kBoardInfoQuery = 0x10000;
 constexpr int kMaxReplyWords = 1024;
 constexpr int kMaxCommandWords = 2000;
@@ -57,6 +57,8 @@ struct Bench {
     std::vector<TraceRecord> trace;
     std::vector<uint32_t> flashLog;
     std::array<std::atomic<int>, kFaultKinds> faults{};
+    // The axes and FIFOs; they keep their positions from one opening of the board to the next.
+    BoardMachine machine;
 };
 
 // Never destroyed: the firmware thread and a library unloading at exit may still reach it.
@@ -77,7 +79,7 @@ void Record(TraceRecord record) {
     record.boardTime = win::GetTickCount();
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
-    bench.trace.push_back(std::move(record));
+    if (bench.options.trace) bench.trace.push_back(std::move(record));
 }
 
 enum class CommandStage { Ready, Restart, Silent, Header, Resend, Accepted };
@@ -88,6 +90,12 @@ public:
     explicit Board(const BoardOptions& options) : options_(options) {
         bar0_.assign(kBar0Words, 0);
         for (auto& bar : smallBars_) bar.assign(kSmallBarWords, 0);
+        {
+            Bench& bench = TheBench();
+            std::lock_guard lock(bench.mutex);
+            bench.machine.Configure(options);
+            bench.machine.Restart(win::GetTickCount());
+        }
         firmware_ = std::thread([this] { Run(); });
     }
     ~Board() {
@@ -113,6 +121,11 @@ private:
         auto lastActivity = std::chrono::steady_clock::now();
         while (!stop_) {
             const bool active = Step();
+            if (booted_) {
+                Bench& bench = TheBench();
+                std::lock_guard lock(bench.mutex);
+                bench.machine.Advance(win::GetTickCount(), bench.trace);
+            }
             const auto now = std::chrono::steady_clock::now();
             if (active) lastActivity = now;
             if (now - lastActivity < kSpinAfterActivity)
@@ -131,6 +144,9 @@ private:
                 booted_ = false;
                 waitingBoot_ = false;
                 Store(kBoardMailWord, 0);
+                Bench& bench = TheBench();
+                std::lock_guard lock(bench.mutex);
+                bench.machine.Restart(win::GetTickCount());
             }
             return false;
         }
@@ -254,7 +270,13 @@ private:
                 record.opcode = opcode;
                 record.words.assign(commandData_.begin() + i, commandData_.begin() + i + length);
                 for (size_t k = 1; k < length; ++k) record.arguments.push_back(static_cast<int32_t>(record.words[k]));
+                const std::vector<uint32_t> frame = record.words;
                 Record(std::move(record));
+                {
+                    Bench& bench = TheBench();
+                    std::lock_guard lock(bench.mutex);
+                    bench.machine.Take(frame, static_cast<int>(commandId_), win::GetTickCount(), bench.trace);
+                }
                 i += length;
             }
             return;
@@ -349,8 +371,9 @@ private:
                 reply[0] = 0xFFFFFFFF;
         } else if (reg == kBoardInfoQuery) {
             for (size_t i = 0; i < reply.size() && i < bench.info.size(); ++i) reply[i] = static_cast<uint32_t>(bench.info[i]);
-        } else if (reg == kDataWordRegister) {
-            reply[0] = registerValue(reg, queryParameter_);
+        } else if (const auto kept = bench.machine.Register(reg, index, queryParameter_)) {
+            reply[0] = *kept;
+            if (reg == kStatusRegister && reply.size() > 1) reply[1] = ~reply[0];
         } else {
             reply[0] = registerValue(reg, index);
             if (reg == kStatusRegister && reply.size() > 1) reply[1] = ~reply[0];
@@ -499,6 +522,7 @@ void SimulatedBoard::Configure(const BoardOptions& options) {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
     bench.options = options;
+    bench.machine.Configure(options);
 }
 
 BoardOptions SimulatedBoard::Options() {
@@ -511,6 +535,8 @@ void SimulatedBoard::Reset() {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
     bench.options = BoardOptions{};
+    bench.machine.Configure(bench.options);
+    bench.machine.Reset();
     bench.registers.clear();
     bench.info.fill(0);
     bench.trace.clear();
@@ -523,7 +549,7 @@ void SimulatedBoard::InjectFault(BoardFault fault, int times) { TheBench().fault
 void SimulatedBoard::SetRegister(uint32_t reg, int index, int32_t value) {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
-    bench.registers[{reg, index}] = value;
+    if (!bench.machine.SetRegister(reg, index, value)) bench.registers[{reg, index}] = value;
 }
 
 void SimulatedBoard::SetBoardInfo(const std::array<int32_t, 10>& info) {
@@ -555,6 +581,12 @@ std::vector<uint32_t> SimulatedBoard::FlashLog() {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
     return bench.flashLog;
+}
+
+bool SimulatedBoard::Busy() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    return bench.machine.Busy();
 }
 
 bool SimulatedBoard::WaitIdle(std::chrono::milliseconds timeout) {

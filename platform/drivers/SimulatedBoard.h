@@ -42,6 +42,14 @@ struct BoardOptions {
     bool neverBoots = false;
     // The three channels' capacities in words, as the firmware accepts them.
     std::array<int, 3> channelCapacity{1028, 1028, 20};
+    // Motion ends as soon as it starts: throughput runs need no clock.
+    bool instantMotion = false;
+    // Commands the batch FIFO holds before register 0x500 index 0 reports no room.
+    int batchFifoCapacity = 1024;
+    // Words of the data buffer (register 0x500 index 1).
+    int dataBufferWords = 4096;
+    // False: long runs keep no trace (frames, queries and executed commands alike).
+    bool trace = true;
 };
 
 enum class BoardFault {
@@ -57,6 +65,8 @@ enum class TraceKind {
     Service,     // a service transfer (0xA00, 0xC00 flash writes): id, words
     Query,       // a query answered: id in opcode, parameter in arguments[0], reply in words
     Handshake,   // a handshake event: channel 0 command, 1 query; event = the byte
+    Executed,    // a command the board carried out: boardTime its start, endTime its end
+    Output,      // an output word set: port in opcode, value in arguments[0]
 };
 
 struct TraceRecord {
@@ -67,6 +77,11 @@ struct TraceRecord {
     uint32_t opcode = 0;
     std::vector<int32_t> arguments;
     int event = 0;
+    // Executed and Output records.
+    uint32_t endTime = 0;
+    bool batch = false;     // it came with the batch bit or inside a batch frame
+    bool cutShort = false;  // a stop ended the motion before its end
+    std::array<int32_t, 3> positions{};  // axes 2..4 once it ended
 };
 
 class SimulatedBoard {
@@ -91,6 +106,8 @@ public:
     static std::vector<uint32_t> FlashLog();
     // Waits until the board serves no transfer; false when the time ran out.
     static bool WaitIdle(std::chrono::milliseconds timeout);
+    // True while the board runs a command or holds one in its FIFOs.
+    static bool Busy();
 };
 
 }  // namespace drv

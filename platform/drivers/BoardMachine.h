@@ -1,0 +1,117 @@
+#pragma once
+// What the simulated board does with the frames it takes: the axes 2..4 with their positions,
+// encoders, speeds and profiles, the batch FIFO and the data buffer, the command counters, the
+// outputs and data words, and motion that takes the time its speeds give on the system clock
+// (or none at all in the instant mode).
+//
+// Frames with the batch bit, and every command inside a batch frame, go into the batch FIFO and
+// count in counter 0 once executed; motion sent without the batch bit waits behind the running
+// motion and counts in counter 1; other direct commands, the stops, pause, resume and the counter
+// command act at once. A stop empties both FIFOs, zeroes both counters and ends the running
+// motion: sudden at once, decel by the deceleration its profile gives.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/drivers/SimulatedBoard.h"
+
+namespace drv {
+
+class BoardMachine {
+public:
+    // The options that shape execution (FIFO sizes, the instant mode).
+    void Configure(const BoardOptions& options);
+    // Everything back to a fresh machine (the test bench's reset).
+    void Reset();
+    // A board reset or a board opened anew: queues emptied, motion ended where it stands.
+    void Restart(uint32_t now);
+
+    // One packed frame from channel 1..3, taken at board time `now` (milliseconds); the trace
+    // records go to `trace`.
+    void Take(std::span<const uint32_t> frame, int channel, uint32_t now, std::vector<TraceRecord>& trace);
+    // Lets the clock run to `now`: motion goes on, ends, and the next command starts.
+    void Advance(uint32_t now, std::vector<TraceRecord>& trace);
+
+    // The value a register query answers, or nothing when the machine does not keep it.
+    std::optional<uint32_t> Register(uint32_t reg, int64_t index, uint32_t parameter) const;
+    // A register set by a test; false when the machine does not keep it.
+    bool SetRegister(uint32_t reg, int64_t index, int32_t value);
+
+    // True while a command is running or waits.
+    bool Busy() const;
+
+private:
+    struct Item {
+        uint32_t opcode = 0;  // without the batch bit
+        std::vector<int32_t> args;
+        int channel = 0;
+        bool batch = false;
+    };
+    struct Profile {
+        double start = 0, maximum = 0, acceleration = 0;
+    };
+    struct Axis {
+        double position = 0, relative = 0, encoder = 0;
+        double conspeed = 2000, maxspeed = 7500000;
+        Profile profile{2000, 8000, 80000};
+        uint32_t statusBits = 0;  // set by tests: switches, alarm, encoder signals
+    };
+    struct Motion {
+        Item item;
+        uint32_t startTime = 0;
+        std::array<double, 3> delta{};  // per axis 2..4 over the whole path (unit: per length)
+        double length = 0;              // path length; infinite for velocity and home moves
+        bool trapezoid = false;
+        double speed = 0;  // constant speed, or the profile's maximum
+        Profile profile;
+        // Arcs: centre relative to the start, radius and sweep in radians.
+        bool arc = false;
+        int arcA = 0, arcB = 0;
+        double centreA = 0, centreB = 0, sweep = 0;
+        std::array<bool, 3> involved{};
+        int homeAxis = 0;      // home moves end on this axis's home switch
+        double elapsed = 0;    // seconds of motion, paused time left out
+        // After a decel stop: when it came, where and how fast.
+        bool stopping = false;
+        double stopElapsed = 0, stopDistance = 0, stopSpeed = 0, stopDecel = 0;
+        // Stopped, or running when a stop emptied the FIFOs: the counters were zeroed after it.
+        bool uncounted = false;
+    };
+
+    static bool IsImmediate(uint32_t opcode);
+    void Enqueue(Item item, uint32_t now, std::vector<TraceRecord>& trace);
+    void Apply(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
+    void ApplyImmediate(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
+    void Stop(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
+    bool StartNext(uint32_t now, std::vector<TraceRecord>& trace);
+    Motion Plan(const Item& item) const;
+    double DistanceAt(const Motion& motion, double seconds) const;
+    double SpeedAt(const Motion& motion, double seconds) const;
+    double Duration(const Motion& motion) const;
+    std::array<double, 3> Displacement(const Motion& motion, double distance) const;
+    void Finish(uint32_t now, bool complete, std::vector<TraceRecord>& trace);
+    void RecordExecuted(const Item& item, uint32_t start, uint32_t end, bool cutShort, std::vector<TraceRecord>& trace);
+    std::array<int32_t, 3> Positions() const;
+    bool Moving(int axis) const;
+    int BatchItems() const { return batchItems_; }
+
+    BoardOptions options_;
+    std::array<Axis, 3> axes_{};
+    double vectorConspeed_ = 2000;
+    Profile vectorProfile_{2000, 8000, 80000};
+    std::deque<Item> queue_;
+    int batchItems_ = 0;
+    int dataWords_ = 0;
+    std::array<int32_t, 2> counters_{};
+    std::map<int64_t, int32_t> dataRegister_;
+    std::optional<Motion> motion_;
+    bool paused_ = false;
+    uint32_t lastTime_ = 0;
+    bool timeStarted_ = false;
+};
+
+}  // namespace drv

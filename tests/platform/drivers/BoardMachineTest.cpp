@@ -1,0 +1,198 @@
+// The simulated board's execution, driven with board times chosen by the test: no thread, no
+// clock, so every time below is exact.
+#include "platform/drivers/BoardMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+using namespace drv;
+
+constexpr uint32_t kBatch = 0x40;
+
+// The board float of a speed (exponent byte, sign bit 23, fraction).
+uint32_t BoardFloat(double x) {
+    const uint32_t single = std::bit_cast<uint32_t>(static_cast<float>(x));
+    return ((((single >> 23) & 0xFF) - 127) & 0xFF) << 24 | (single & 0x7FFFFF);
+}
+
+class BoardMachineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options_.batchFifoCapacity = 4;
+        machine_.Configure(options_);
+        machine_.Restart(0);
+    }
+
+    void Take(std::vector<uint32_t> frame, int channel = 2, uint32_t now = 0) {
+        machine_.Take(frame, channel, now, trace_);
+    }
+    void At(uint32_t now) { machine_.Advance(now, trace_); }
+    uint32_t Reg(uint32_t reg, int index) const { return *machine_.Register(reg, index, 0); }
+
+    std::vector<TraceRecord> Executed(bool motionOnly = true) const {
+        std::vector<TraceRecord> records;
+        for (const auto& r : trace_)
+            if (r.kind == TraceKind::Executed && (!motionOnly || (r.opcode & 0xFF) == 0)) records.push_back(r);
+        return records;
+    }
+
+    BoardOptions options_;
+    BoardMachine machine_;
+    std::vector<TraceRecord> trace_;
+};
+
+struct TimedMove {
+    const char* name;
+    std::vector<uint32_t> frame;
+    uint32_t endTime;  // ms at the default speeds: 2000 constant, profile 2000 / 8000 / 80000
+    std::array<int32_t, 3> positions;
+};
+
+class BoardMachineTiming : public BoardMachineTest, public ::testing::WithParamInterface<TimedMove> {};
+
+TEST_P(BoardMachineTiming, MotionTakesTheTimeItsSpeedsGive) {
+    const TimedMove& move = GetParam();
+    Take(move.frame);
+    At(0);
+    At(move.endTime - 1);
+    EXPECT_TRUE(Executed().empty());
+    EXPECT_EQ(Reg(0x400, 2) >> 24, 0x40u);
+    At(move.endTime);
+    const auto done = Executed();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].endTime, move.endTime);
+    EXPECT_EQ(done[0].positions, move.positions);
+    EXPECT_FALSE(done[0].cutShort);
+    EXPECT_EQ(Reg(0x800, 1), 1u);
+    EXPECT_EQ(Reg(0x400, 2) >> 24, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, BoardMachineTiming,
+    ::testing::Values(
+        TimedMove{"ConPmove", {0x02010000, 2, 100}, 50, {100, 0, 0}},
+        TimedMove{"ConLine2", {0x03022000, 0x0302, 300, static_cast<uint32_t>(-400)}, 250, {300, -400, 0}},
+        // Up from 2000 to 8000 in 75 ms over 375 pulses, 125 ms of cruise, 75 ms down.
+        TimedMove{"FastPmoveWithCruise", {0x02014000, 2, 1750}, 275, {1750, 0, 0}},
+        // A half circle of radius 50 around (50, 0): 157 pulses at 2000 per second.
+        TimedMove{"ArcCenter", {0x04020300, 0x0302, 50, 0, BoardFloat(180.0)}, 79, {100, 0, 0}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(BoardMachineTest, BatchFrameLinesCountOneByOneInCounterZero) {
+    Take({0x80000946, 8, 0x03022000, 0x0302, 10, 0, 0x03022000, 0x0302, 0, 10}, 1);
+    EXPECT_EQ(Reg(0x500, 0), 1u);
+    EXPECT_EQ(Reg(0x400, 4) >> 24, 0x40u);  // batch work pends for every axis
+    At(0);
+    At(10);
+    EXPECT_EQ(Reg(0x800, 0), 2u);
+    EXPECT_EQ(Reg(0x800, 1), 0u);
+    EXPECT_EQ(Reg(0x500, 0), 2u);
+    EXPECT_EQ(Executed().back().positions, (std::array<int32_t, 3>{10, 10, 0}));
+}
+
+TEST_F(BoardMachineTest, FifoRoomFollowsItsCapacity) {
+    EXPECT_EQ(Reg(0x500, 0), 2u);
+    for (int i = 0; i < 4; ++i) {
+        Take({0x02010040, 2, 100}, 1);
+        EXPECT_EQ(Reg(0x500, 0), i < 3 ? 1u : 0u);
+    }
+}
+
+TEST_F(BoardMachineTest, DecelStopCutsTheRunningMoveAndEmptiesEverything) {
+    for (int i = 0; i < 3; ++i) Take({0x02010040, 2, 100}, 1);
+    Take({0x80000146, 2, 0, 0}, 1);  // data words in the data buffer
+    EXPECT_EQ(Reg(0x500, 1), 1u);
+    At(0);
+    At(25);
+    Take({0x01010102, 2}, 2, 25);
+    EXPECT_EQ(Reg(0x500, 0), 2u);
+    EXPECT_EQ(Reg(0x500, 1), 2u);
+    EXPECT_EQ(Reg(0x800, 0), 0u);
+    EXPECT_EQ(Reg(0x400, 2) >> 24, 0x40u);  // still slowing down
+    At(1000);
+    const auto done = Executed();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].cutShort);
+    // 50 pulses at 2000 per second, then 25 ms down at 80000 per second squared: 25 more.
+    EXPECT_EQ(done[0].positions[0], 75);
+    EXPECT_EQ(done[0].endTime, 1000u);
+    EXPECT_EQ(Reg(0x800, 0), 0u);
+    EXPECT_FALSE(machine_.Busy());
+}
+
+TEST_F(BoardMachineTest, SuddenStopEndsAtOnce) {
+    Take({0x02010100, 3, static_cast<uint32_t>(-1)});  // runs until stopped
+    At(0);
+    At(100);
+    EXPECT_EQ(Reg(0x100, 3), static_cast<uint32_t>(-200));
+    EXPECT_EQ(Reg(0x300, 3), BoardFloat(2000.0));
+    Take({0x01010002, 3}, 2, 100);
+    EXPECT_FALSE(machine_.Busy());
+    EXPECT_TRUE(Executed().at(0).cutShort);
+    EXPECT_EQ(Reg(0x800, 1), 0u);
+}
+
+TEST_F(BoardMachineTest, PauseHoldsAndResumeContinues) {
+    Take({0x02010040, 2, 100}, 1);
+    Take({0x02010040, 2, 100}, 1);
+    At(0);
+    At(20);
+    Take({0x01010202, 2}, 2, 20);
+    At(500);
+    EXPECT_EQ(Reg(0x100, 2), 40u);
+    EXPECT_TRUE(Executed().empty());
+    Take({0x01010003, 2}, 2, 500);
+    At(530);
+    At(580);
+    const auto done = Executed();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].endTime, 530u);
+    EXPECT_EQ(Reg(0x800, 0), 2u);
+    EXPECT_EQ(Reg(0x100, 2), 200u);
+}
+
+TEST_F(BoardMachineTest, CounterCommandSetsTheOtherIndex) {
+    Take({0x02004C01, 0, 5});
+    Take({0x02004C01, 1, 7});
+    EXPECT_EQ(Reg(0x800, 1), 5u);
+    EXPECT_EQ(Reg(0x800, 0), 7u);
+}
+
+TEST_F(BoardMachineTest, OutputsDataWordsAndSwitches) {
+    Take({0x02000305, 0x900000, 5});
+    Take({0x02000006, 3, 99});
+    machine_.SetRegister(0xF00, 0xA00000, 0x1234);
+    machine_.SetRegister(0x400, 4, 0x03000000);
+    ASSERT_EQ(trace_.front().kind, TraceKind::Output);
+    EXPECT_EQ(trace_.front().opcode, 0x900000u);
+    EXPECT_EQ(trace_.front().arguments, std::vector<int32_t>{5});
+    EXPECT_EQ(*machine_.Register(0xF00, 0, 3), 99u);
+    EXPECT_EQ(*machine_.Register(0xF00, 0, 0xA00000), 0x1234u);
+    EXPECT_EQ(Reg(0x400, 4), 0x03000000u);
+}
+
+TEST_F(BoardMachineTest, HomeMoveEndsOnItsSwitch) {
+    Take({0x02010200, 4, 1});
+    At(0);
+    At(10);
+    EXPECT_TRUE(machine_.Busy());
+    machine_.SetRegister(0x400, 4, 0x04000000);
+    At(11);
+    EXPECT_FALSE(machine_.Busy());
+    EXPECT_EQ(Reg(0x800, 1), 1u);
+}
+
+TEST_F(BoardMachineTest, InstantModeNeedsNoTime) {
+    options_.instantMotion = true;
+    machine_.Configure(options_);
+    for (int i = 0; i < 3; ++i) Take({0x03026040, 0x0302, 1000, 1000}, 1);
+    At(0);
+    EXPECT_EQ(Reg(0x800, 0), 3u);
+    EXPECT_EQ(Reg(0x100, 3), 3000u);
+}
+
+}  // namespace
