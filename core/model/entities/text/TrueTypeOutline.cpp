@@ -108,25 +108,53 @@ std::vector<BezierChain> ChainsFromNativeContours(const std::vector<fonts::Nativ
     return chains;
 }
 
-std::optional<TrueTypeGlyph> LoadTrueTypeGlyph(const std::string& faceNameUtf8, std::int32_t code) {
+namespace {
+
+fonts::FontDescription CellFontOf(const std::string& faceNameUtf8) {
     fonts::FontDescription description;
     description.faceName = faceNameUtf8;
     description.height = kGlyphCellHeight;
     description.weight = fonts::kWeightNormal;
     description.charset = fonts::kDefaultCharset;
     description.pitchAndFamily = fonts::kDefaultPitch | fonts::kFamilySwiss;
+    return description;
+}
+
+TrueTypeGlyphRead ReadGlyph(fonts::FontCache& cache, const fonts::FontDescription& description, std::int32_t code,
+                            TrueTypeGlyphRead read) {
+    if (const auto face = cache.Resolve(description)) read.file = face->font.file;
+    const auto metrics = cache.Metrics(description);
+    if (!metrics) return read;
+    const auto outline = cache.OutlineOfAnsiCode(description, static_cast<std::uint32_t>(code));
+    read.status = outline->status;
+    if (read.status != fonts::GlyphStatus::Found) return read;
+    read.glyph.contours = ChainsFromNativeContours(outline->contours, metrics->descent);
+    read.glyph.inkLeft = outline->metrics.originX;
+    read.glyph.inkRight = outline->metrics.originX + static_cast<std::int32_t>(outline->metrics.blackBoxX);
+    return read;
+}
+
+}  // namespace
+
+TrueTypeGlyphRead ReadTrueTypeGlyph(fonts::FontCache& cache, const std::string& faceNameUtf8, std::int32_t code) {
+    TrueTypeGlyphRead read;
+    read.faceName = faceNameUtf8;
+    // A font configuration that cannot be loaded fails the glyph like an unreadable file.
+    try {
+        return ReadGlyph(cache, CellFontOf(faceNameUtf8), code, std::move(read));
+    } catch (const std::exception&) {
+        TrueTypeGlyphRead failed;
+        failed.faceName = faceNameUtf8;
+        return failed;
+    }
+}
+
+std::optional<TrueTypeGlyph> LoadTrueTypeGlyph(const std::string& faceNameUtf8, std::int32_t code) {
     // A font that cannot be read gives a character without outline, as a failed glyph did.
     try {
-        fonts::FontCache& cache = fonts::FontCache::Shared();
-        const auto metrics = cache.Metrics(description);
-        if (!metrics) return std::nullopt;
-        const auto outline = cache.OutlineOfAnsiCode(description, static_cast<std::uint32_t>(code));
-        if (outline->status != fonts::GlyphStatus::Found) return std::nullopt;
-        TrueTypeGlyph glyph;
-        glyph.contours = ChainsFromNativeContours(outline->contours, metrics->descent);
-        glyph.inkLeft = outline->metrics.originX;
-        glyph.inkRight = outline->metrics.originX + static_cast<std::int32_t>(outline->metrics.blackBoxX);
-        return glyph;
+        TrueTypeGlyphRead read = ReadTrueTypeGlyph(fonts::FontCache::Shared(), faceNameUtf8, code);
+        if (read.status != fonts::GlyphStatus::Found) return std::nullopt;
+        return std::move(read.glyph);
     } catch (const std::exception&) {
         return std::nullopt;
     }

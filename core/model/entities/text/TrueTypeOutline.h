@@ -2,11 +2,16 @@
 // TrueType glyph outlines for text layout: the glyph of a character code in a face, read at a cell
 // height of 1000 device units, as chains of cubic Bezier segments one cell unit high.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fonts/GlyphOutline.h"
+
+namespace fonts {
+class FontCache;
+}
 
 namespace ux::text {
 
@@ -46,10 +51,27 @@ struct TrueTypeGlyph {
 std::vector<BezierChain> ChainsFromNativeContours(const std::vector<fonts::NativeContour>& contours,
                                                   std::int32_t descent);
 
+// What reading one glyph gave: the glyph when the font has it, and otherwise whether the font
+// merely lacks the character or could not be read at all.
+struct TrueTypeGlyphRead {
+    fonts::GlyphStatus status = fonts::GlyphStatus::Failed;
+    TrueTypeGlyph glyph;  // when Found
+    // The face that was asked for and the file it was read from (empty when no face could be
+    // found), so that a failure can name them.
+    std::string faceName;
+    std::filesystem::path file;
+};
+
 // The glyph of an ANSI character code (see fonts/AnsiCode.h) in the named face, read through the
-// shared font cache with the logical font the Windows build made (normal weight, upright, Swiss
-// family); a face that is not installed is stood in for. None when the font cannot be read or has
-// no glyph for the code. A glyph without ink has no contours.
+// cache with the logical font the Windows build made (normal weight, upright, Swiss family); a
+// face that is not installed is stood in for. The face name is only ever a family name, never a
+// file. A code that names no character, and a character the font lacks, are MissingGlyph; a font
+// file that cannot be read, or a glyph whose data is damaged, is Failed. A glyph without ink is
+// Found with no contours.
+TrueTypeGlyphRead ReadTrueTypeGlyph(fonts::FontCache& cache, const std::string& faceNameUtf8, std::int32_t code);
+
+// The same through the shared cache: none when the font cannot be read or has no glyph for the
+// code.
 std::optional<TrueTypeGlyph> LoadTrueTypeGlyph(const std::string& faceNameUtf8, std::int32_t code);
 
 }  // namespace ux::text
