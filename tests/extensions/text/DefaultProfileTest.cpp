@@ -11,8 +11,8 @@
 #include "platform/win/Profile.h"
 #include "platform/win/TextCodec.h"
 #include "tests/extensions/text/DefaultProfileKeys.h"
+#include "tests/extensions/text/PythonIni.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -71,18 +71,9 @@ TEST(DefaultProfile, ReadingTheMarkTextDefaultsFillsTheFileInReadingOrder) {
     const DefaultProfile profile = Batch();
     for (const auto& key : marrowby_test::MarkTextKeys())
         EXPECT_EQ(profile.ProfileGet(key.section, key.key, key.defaultValue), key.defaultValue);
-    const fs::path script = win::DataFolder() / "read.py";
-    WriteBytes(script,
-               "import configparser, sys\n"
-               "c = configparser.ConfigParser(interpolation=None)\n"
-               "c.optionxform = str\n"
-               "c.read(sys.argv[1], encoding='utf-8')\n"
-               "print(','.join(c.sections()))\n"
-               "for k, v in c['DefaultText'].items(): print(k + '=' + v)\n");
-    const auto output = testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(script) + " " +
-                                                    testing_support::Quoted(DefaultIni()));
+    const auto output = marrowby_test::IniAsPythonReadsIt(DefaultIni());
     ASSERT_TRUE(output);
-    std::string expected = "DefaultText\n";
+    std::string expected = "[DefaultText]\n";
     for (const auto& key : marrowby_test::MarkTextKeys())
         expected += std::string(key.key) + "=" + key.defaultValue + "\n";
     EXPECT_EQ(*output, expected);

@@ -141,9 +141,10 @@ TEST(VariableTextBlock, RandomBytesNeverHarmTheObject) {
     auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     VariableText variable = kinds[2];
     int taken = 0;
-    for (int round = 0; round < 10000; ++round) {
+    // 10,000 strings of random bytes, then 5,000 valid blocks with three bytes changed.
+    for (int round = 0; round < 15000; ++round) {
         Bytes bytes;
-        if (round % 2 == 0) {
+        if (round < 10000) {
             bytes.resize(below(200));
             for (uint8_t& b : bytes) b = static_cast<uint8_t>(below(256));
         } else {

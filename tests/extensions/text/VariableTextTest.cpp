@@ -8,7 +8,7 @@
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/RunCommand.h"
+#include "tests/extensions/text/PythonIni.h"
 
 namespace {
 
@@ -43,17 +43,7 @@ TEST(VariableText, ANewObjectInAnEmptyFolderShowsStringAndFillsDefaultIni) {
     EXPECT_EQ(variable.KeepDefaults, 0);
     EXPECT_TRUE(variable.CurrentNumber.empty() && variable.FileLines.empty());
     EXPECT_EQ(Shown(variable), "String");
-    const fs::path script = win::DataFolder() / "read.py";
-    WriteBytes(script,
-               "import configparser, sys\n"
-               "c = configparser.ConfigParser(interpolation=None)\n"
-               "c.optionxform = str\n"
-               "c.read(sys.argv[1], encoding='utf-8')\n"
-               "for s in c.sections():\n"
-               "    print('[' + s + ']')\n"
-               "    for k, v in c[s].items(): print(k + '=' + v)\n");
-    const auto output = testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(script) + " " +
-                                                    testing_support::Quoted(DefaultIni()));
+    const auto output = marrowby_test::IniAsPythonReadsIt(DefaultIni());
     ASSERT_TRUE(output);
     EXPECT_EQ(*output,
               "[DefaultText]\nText=String\nbVariant=0\nVariantType=0\nstrPrefix=\nstrSuffix=\nnStep=1\n"
