@@ -120,12 +120,19 @@ fonts::FontDescription CellFontOf(const std::string& faceNameUtf8) {
     return description;
 }
 
+// The file is looked up only for a failure, which is the one that names it.
+TrueTypeGlyphRead Failure(fonts::FontCache& cache, const fonts::FontDescription& description, TrueTypeGlyphRead read) {
+    read.status = fonts::GlyphStatus::Failed;
+    if (const auto face = cache.Resolve(description)) read.file = face->font.file;
+    return read;
+}
+
 TrueTypeGlyphRead ReadGlyph(fonts::FontCache& cache, const fonts::FontDescription& description, std::int32_t code,
                             TrueTypeGlyphRead read) {
-    if (const auto face = cache.Resolve(description)) read.file = face->font.file;
     const auto metrics = cache.Metrics(description);
-    if (!metrics) return read;
+    if (!metrics) return Failure(cache, description, std::move(read));
     const auto outline = cache.OutlineOfAnsiCode(description, static_cast<std::uint32_t>(code));
+    if (outline->status == fonts::GlyphStatus::Failed) return Failure(cache, description, std::move(read));
     read.status = outline->status;
     if (read.status != fonts::GlyphStatus::Found) return read;
     read.glyph.contours = ChainsFromNativeContours(outline->contours, metrics->descent);
