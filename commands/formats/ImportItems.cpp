@@ -1,16 +1,160 @@
 #include "commands/formats/ImportItems.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "commands/base/CoreCalls.h"
 #include "commands/base/CurveConversions.h"
 #include "commands/base/VertexLists.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace kestrix {
 
+namespace {
+
+// A curve counts as closed for its area when its ends lie this close.
+constexpr double kClosedCurveGap = 0.2;
+// A vertex list counts as closed at this many vertices and a squared end gap below the limit.
+constexpr size_t kClosedVertexCount = 4;
+constexpr double kClosedVertexGapSquared = 0.1;
+constexpr double kPi = 3.141592653589793;
+
+std::string UpperCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+const ge::Polyline2d* AsPolyline(const ge::Curve2d* curve) {
+    return curve && curve->type() == ge::EntityId::kPolyline2d ? static_cast<const ge::Polyline2d*>(curve) : nullptr;
+}
+
+void ReadCoreBound(IUxGeBound2d* bound, GeoEntity& item) {
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    Call(bound, &IUxGeBound2d::get, &xMin, &xMax, &yMin, &yMax);
+    item.SetBounds(xMin, xMax, yMin, yMax);
+}
+
+}  // namespace
+
+double TrapezoidArea(const std::vector<ge::Point2d>& points) {
+    double area = 0.0;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        area += (points[i].y - points[i + 1].y) * (points[i + 1].x + points[i].x) * 0.5;
+    return area;
+}
+
+// ---- The base ------------------------------------------------------------------------------------
+
 void GeoEntity::ToPolylines(const DiscretizeOptions&, CurveList&) {}
 
-void GeoCurveEntity::ToPolylines(const DiscretizeOptions& options, CurveList& curves) {
-    DiscretizeByKind(geoCurve.get(), options, curves);
+void GeoEntity::Analyse(double) {}
+
+void GeoEntity::Translate(double dx, double dy) {
+    xMin += dx;
+    xMax += dx;
+    yMin += dy;
+    yMax += dy;
 }
+
+bool GeoEntity::BoundsUnset() const {
+    return xMin == kUnsetBound && xMax == kUnsetBound && yMin == kUnsetBound && yMax == kUnsetBound;
+}
+
+void GeoEntity::SetBounds(double xMinimum, double xMaximum, double yMinimum, double yMaximum) {
+    xMin = xMinimum;
+    xMax = xMaximum;
+    yMin = yMinimum;
+    yMax = yMaximum;
+}
+
+void GeoEntity::SetParam(const std::string& group, const std::string& key, const std::string& value) {
+    ItemParam param{UpperCased(group), UpperCased(key), UpperCased(value)};
+    for (ItemParam& existing : attribStrings) {
+        if (existing.group == param.group && existing.key == param.key) {
+            existing.value = std::move(param.value);
+            return;
+        }
+    }
+    attribStrings.push_back(std::move(param));
+}
+
+std::string GeoEntity::GetParam(const std::string& group, const std::string& key, const std::string& defaultValue) {
+    const std::string upperGroup = UpperCased(group);
+    const std::string upperKey = UpperCased(key);
+    for (const ItemParam& existing : attribStrings)
+        if (existing.group == upperGroup && existing.key == upperKey) return existing.value;
+    SetParam(group, key, defaultValue);
+    return defaultValue;
+}
+
+int32_t GeoEntity::GetParamAt(int32_t index, std::string& group, std::string& key, std::string& value) const {
+    if (index < 0 || index >= GetParamCount()) return 0;
+    const ItemParam& param = attribStrings[static_cast<size_t>(index)];
+    group = param.group;
+    key = param.key;
+    value = param.value;
+    return 1;
+}
+
+void GeoEntity::AnalyseByPolylines(double tolerance, bool closed) {
+    DiscretizeOptions options;
+    options.tolerance = tolerance;
+    CurveList curves;
+    ToPolylines(options, curves);
+    const ge::Polyline2d* polyline = curves.empty() ? nullptr : AsPolyline(curves.front().get());
+    if (!polyline || polyline->points().empty()) return;
+    const auto& points = polyline->points();
+    if (BoundsUnset()) {
+        const auto [xLow, xHigh] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const auto& a, const auto& b) { return a.x < b.x; });
+        const auto [yLow, yHigh] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const auto& a, const auto& b) { return a.y < b.y; });
+        SetBounds(xLow->x, xHigh->x, yLow->y, yHigh->y);
+    }
+    if (enclosedArea == 0.0 && closed && points.size() > 3) enclosedArea += TrapezoidArea(points);
+}
+
+// ---- Curve items ---------------------------------------------------------------------------------
+
+void GeoCurveEntity::ToPolylines(const DiscretizeOptions& options, CurveList& curves) {
+    const size_t before = curves.size();
+    if (!DiscretizeByKind(geoCurve.get(), options, curves) || curves.size() == before) return;
+    const ge::Polyline2d* appended = AsPolyline(curves.back().get());
+    if (enclosedArea == 0.0 && appended && appended->numFitPoints() > 3 && geoCurve->isClosed())
+        enclosedArea += TrapezoidArea(appended->points());
+}
+
+void GeoCurveEntity::Analyse(double tolerance) {
+    if (!geoCurve) return;
+    ge::Point2d start, end;
+    const bool closed = geoCurve->hasStartPoint(start) && geoCurve->hasEndPoint(end) &&
+                        start.distanceTo(end) < kClosedCurveGap;
+    if ((enclosedArea != 0.0 || !closed) && !BoundsUnset()) return;
+    if (geoCurve->type() == ge::EntityId::kCircArc2d) {
+        const auto& arc = static_cast<const ge::CircArc2d&>(*geoCurve);
+        if (BoundsUnset()) {
+            const auto core = AcGeCircArcToCore(arc);
+            com::ComPtr<IUxGeBound2d> bound;
+            Call(core, &IUxGeCurve2d::boundBlock, bound.Put());
+            ReadCoreBound(bound.Get(), *this);
+        }
+        if (enclosedArea == 0.0 && closed) enclosedArea = arc.radius() * arc.radius() * kPi;
+        return;
+    }
+    AnalyseByPolylines(tolerance, closed);
+}
+
+void GeoCurveEntity::Translate(double dx, double dy) {
+    GeoEntity::Translate(dx, dy);
+    if (geoCurve) geoCurve->translateBy({dx, dy});
+    importPointX += dx;
+    importPointY += dy;
+}
+
+// ---- Vertex-list items ---------------------------------------------------------------------------
 
 void GeoVertexListEntity::ToPolylines(const DiscretizeOptions& options, CurveList& curves) {
     if (vertices.empty()) return;
@@ -18,6 +162,56 @@ void GeoVertexListEntity::ToPolylines(const DiscretizeOptions& options, CurveLis
     PointArray points;
     if (!DiscretizeCurve(path.get(), options.tolerance, options.MinPointNum, points)) return;
     curves.push_back(std::make_unique<ge::Polyline2d>(std::move(points)));
+}
+
+void GeoVertexListEntity::Analyse(double tolerance) {
+    bool closed = false;
+    if (vertices.size() >= kClosedVertexCount) {
+        const double dx = vertices.front().x - vertices.back().x;
+        const double dy = vertices.front().y - vertices.back().y;
+        closed = dx * dx + dy * dy < kClosedVertexGapSquared;
+    }
+    if ((enclosedArea != 0.0 || !closed) && !BoundsUnset()) return;
+    AnalyseByPolylines(tolerance, closed);
+}
+
+void GeoVertexListEntity::Translate(double dx, double dy) {
+    GeoEntity::Translate(dx, dy);
+    for (Vertex& vertex : vertices) {
+        vertex.x += dx;
+        vertex.y += dy;
+    }
+    importPointX += dx;
+    importPointY += dy;
+}
+
+// ---- Object items --------------------------------------------------------------------------------
+
+void GeoObjectEntity::Analyse(double) {
+    if (!dbEntity || !BoundsUnset()) return;
+    com::ComPtr<IUxGeBound2d> bound;
+    Call(dbEntity, &IUxDbEntity::GetBound, bound.Put());
+    if (bound) ReadCoreBound(bound.Get(), *this);
+}
+
+void GeoObjectEntity::Translate(double dx, double dy) {
+    if (dbEntity) Call(dbEntity, &IUxDbEntity::Move, dx, dy);
+    GeoEntity::Translate(dx, dy);
+    importPointX += dx;
+    importPointY += dy;
+}
+
+// ---- Lists ---------------------------------------------------------------------------------------
+
+void FreeGeoEntityList(GeoEntityList& items) {
+    for (auto& item : items) {
+        if (auto* object = dynamic_cast<GeoObjectEntity*>(item.get()); object && object->dbEntity) {
+            Call(object->dbEntity, &IUxDbEntity::Exit);
+            object->dbEntity = nullptr;
+        }
+        item.reset();
+    }
+    items.clear();
 }
 
 com::ComPtr<IUxGeEntity2d> AcGeCurveToCore(const GeoCurveEntity* item, int32_t supportArc) {

@@ -14,6 +14,8 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "tests/commands/base/CoreCurves.h"
+#include "tests/commands/base/ProbeEntity.h"
 #include "tests/core/CoreTestSupport.h"
 
 namespace {
@@ -115,6 +117,158 @@ TEST(ImportItems, AnItemsCurveConvertsToCoreGeometry) {
     EXPECT_EQ(kind, UxBezierCurve2dType);
     ASSERT_EQ(AcGeCurveToCore(&arc, 1)->get_type(&kind), S_OK);
     EXPECT_EQ(kind, UxCircArc2dType);
+}
+
+ge::CurvePtr PolylineOf(std::vector<ge::Point2d> points) { return std::make_unique<ge::Polyline2d>(std::move(points)); }
+
+ge::CurvePtr Circle(bool clockwise) {
+    auto circle = std::make_unique<ge::CircArc2d>(ge::Point2d{1, 1}, 2, 0, 2 * kPi);
+    if (clockwise) circle->reverseParam();
+    return circle;
+}
+
+struct AreaCase {
+    const char* what;
+    std::function<ge::CurvePtr()> curve;
+    double area;
+};
+
+class CurveAreas : public testing::TestWithParam<AreaCase> {};
+
+TEST_P(CurveAreas, AnalyseGivesTheSignedEnclosedArea) {
+    const auto& c = GetParam();
+    GeoCurveEntity item(c.curve());
+    item.Analyse(0.1);
+    EXPECT_NEAR(item.enclosedArea, c.area, 1e-9);
+    EXPECT_FALSE(item.BoundsUnset());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportItems, CurveAreas,
+    testing::Values(
+        AreaCase{"CircleCounterClockwise", [] { return Circle(false); }, 4 * kPi},
+        AreaCase{"CircleClockwise", [] { return Circle(true); }, 4 * kPi},
+        AreaCase{"SquareCounterClockwise", [] { return PolylineOf({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}); }, -4},
+        AreaCase{"SquareClockwise", [] { return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}); }, 4},
+        // Ends 0.15 apart still count as closed; the gap's trapezoid is left out.
+        AreaCase{"NearlyClosed", [] { return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0.15, 0}}); }, 4},
+        AreaCase{"Open", [] { return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0.25, 0}}); }, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ImportItems, ACircleTakesItsBoundsFromTheCoreArc) {
+    GeoCurveEntity item(Circle(false));
+    item.Analyse(0.1);
+    EXPECT_NEAR(item.xMin, -1, 1e-9);
+    EXPECT_NEAR(item.xMax, 3, 1e-9);
+    EXPECT_NEAR(item.yMin, -1, 1e-9);
+    EXPECT_NEAR(item.yMax, 3, 1e-9);
+    EXPECT_DOUBLE_EQ(item.enclosedArea, 12.566370614359172);
+}
+
+TEST(ImportItems, AnalyseLeavesBoundsItsReaderSet) {
+    GeoCurveEntity item(PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}));
+    item.SetBounds(10, 20, 30, 40);
+    item.Analyse(0.1);
+    EXPECT_EQ(item.xMin, 10);
+    EXPECT_EQ(item.yMax, 40);
+    EXPECT_EQ(item.enclosedArea, 4);
+}
+
+TEST(ImportItems, ACopiedArcAddsNoArea) {
+    GeoCurveEntity item(Circle(false));
+    DiscretizeOptions options;
+    options.discretizeArcs = 0;
+    CurveList curves;
+    item.ToPolylines(options, curves);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves.front()->type(), EntityId::kCircArc2d);
+    EXPECT_EQ(item.enclosedArea, 0.0);
+}
+
+struct VertexCase {
+    const char* what;
+    VertexArray vertices;
+    bool hasArea;
+};
+
+class VertexListAreas : public testing::TestWithParam<VertexCase> {};
+
+TEST_P(VertexListAreas, AreaOnlyForAClosedList) {
+    GeoVertexListEntity item(GetParam().vertices);
+    item.Analyse(0.1);
+    EXPECT_EQ(item.enclosedArea != 0.0, GetParam().hasArea);
+    EXPECT_FALSE(item.BoundsUnset());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportItems, VertexListAreas,
+    testing::Values(VertexCase{"GapOf0_3", {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0.3, 0}}, true},
+                    VertexCase{"GapOf0_35", {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0.35, 0}}, false},
+                    VertexCase{"ThreeVertices", {{0, 0}, {0, 5}, {0, 0}}, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ImportItems, TranslateMovesGeometryBoundsAndStartPoint) {
+    GeoImageEntity image("a.bmp");
+    image.SetBounds(0, 10, 0, 5);
+    image.Translate(1, 2);
+    EXPECT_EQ(image.xMin, 1);
+    EXPECT_EQ(image.yMax, 7);
+
+    GeoCurveEntity curve(PolylineOf({{0, 0}, {1, 0}}));
+    curve.Analyse(0.1);
+    curve.Translate(1, 2);
+    EXPECT_TRUE(curve.geoCurve->startPoint().isEqualTo({1, 2}));
+    EXPECT_EQ(curve.xMax, 2);
+    EXPECT_EQ(curve.importPointY, 2);
+
+    GeoVertexListEntity list({{0, 0, 0, 0}, {1, 0, 0, 0}});
+    list.Translate(-1, 0);
+    EXPECT_EQ(list.vertices[1].x, 0);
+}
+
+TEST(ImportItems, ParamsAreStoredUpperCasedAndDefaultsKept) {
+    GeoCurveEntity item;
+    item.SetParam("tech_oid", "oid", "abc");
+    item.SetParam("TECH_OID", "OID", "def");
+    EXPECT_EQ(item.GetParamCount(), 1);
+    EXPECT_EQ(item.GetParam("Tech_Oid", "Oid", "x"), "DEF");
+    EXPECT_EQ(item.GetParam("lead", "in", "yes"), "yes");
+    std::string group, key, value;
+    ASSERT_EQ(item.GetParamAt(1, group, key, value), 1);
+    EXPECT_EQ(group + key + value, "LEADINYES");
+    EXPECT_EQ(item.GetParamAt(2, group, key, value), 0);
+}
+
+TEST(ImportItems, FreeingAListExitsEachEntityBeforeRelease) {
+    class ExitProbe : public kestrix_test::ProbeEntity {
+    public:
+        int* exits = nullptr;
+        HRESULT Exit() override {
+            ++*exits;
+            return S_OK;
+        }
+    };
+    int exits = 0;
+    auto probe = com::MakeObject<ExitProbe>();
+    probe->exits = &exits;
+    GeoEntityList items;
+    items.push_back(std::make_unique<GeoObjectEntity>(com::ComPtr<IUxDbEntity>(probe->DefaultInterface())));
+    items.push_back(std::make_unique<GeoCurveEntity>(Circle(false)));
+    const ULONG before = core_test::RefCount(probe->DefaultInterface());
+    FreeGeoEntityList(items);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(core_test::RefCount(probe->DefaultInterface()), before - 1);
+}
+
+TEST(ImportItems, AnObjectItemTakesTheEntitysBound) {
+    auto probe = com::MakeObject<kestrix_test::ProbeEntity>();
+    probe->put_Geometry(kestrix_test::Line({1, 2}, {5, 7}).Get());
+    GeoObjectEntity item(com::ComPtr<IUxDbEntity>(probe->DefaultInterface()));
+    item.Analyse(0.1);
+    EXPECT_NEAR(item.xMin, 1, 1e-9);
+    EXPECT_NEAR(item.yMax, 7, 1e-9);
+    EXPECT_EQ(item.enclosedArea, 0.0);
 }
 
 }  // namespace

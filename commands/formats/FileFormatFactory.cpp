@@ -1,0 +1,144 @@
+#include "commands/formats/FileFormatFactory.h"
+
+#include <array>
+#include <cctype>
+#include <initializer_list>
+#include <string>
+
+#include "app/shell/settings/NumberText.h"
+#include "app/shell/settings/PathNames.h"
+#include "commands/base/LibrarySettings.h"
+#include "commands/formats/BmpImporter.h"
+#include "commands/formats/DstImporter.h"
+#include "commands/formats/PointListImporter.h"
+
+namespace kestrix {
+
+namespace {
+
+struct ExtensionRow {
+    std::initializer_list<std::string_view> extensions;
+    FormatHandlerKind kind;
+    int32_t flag;
+};
+
+// In table order; the copy extensions (dx1, pl1, ...) keep their rows although no copy is ever
+// made (ImportModel.h), since such files may still come from elsewhere.
+const std::array<ExtensionRow, 15> kExtensionTable = {{
+    {{"dxf", "dx1"}, FormatHandlerKind::Dxf, 1},
+    {{"plt", "pl1", "HPG"}, FormatHandlerKind::Plt, 0},
+    {{"dst", "ds1"}, FormatHandlerKind::Dst, 0},
+    {{"ai", "a1"}, FormatHandlerKind::Ai, 0},
+    {{"eps", "ep1"}, FormatHandlerKind::Eps, 0},
+    {{"map"}, FormatHandlerKind::MapFile, 0},
+    {{"uxp", "ux1"}, FormatHandlerKind::NativeDrawing, 0},
+    {{"JPG", "JPEG", "GIF", "PNG", "TIF", "TIFF", "TGA", "PCX"}, FormatHandlerKind::Image, 0},
+    {{"bmp", "bm1"}, FormatHandlerKind::Bmp, 0},
+    {{"a"}, FormatHandlerKind::PointList, 0},
+    {{"NC", "NC1"}, FormatHandlerKind::None, 0},  // by NCTYPE
+    {{"GC", "DRL", "ROT", "TXT", "GBR", "CNC"}, FormatHandlerKind::Drill, 0},
+    {{"ROU"}, FormatHandlerKind::Route, 0},
+    {{"ddd"}, FormatHandlerKind::Dxf, 0},
+    {{"aaa"}, FormatHandlerKind::Ai, 0},
+}};
+constexpr size_t kNcRow = 10;
+
+using HandlerCreator = std::unique_ptr<FileFormatHandler> (*)(int32_t flag);
+
+template <class Handler>
+std::unique_ptr<FileFormatHandler> Create(int32_t) {
+    return std::make_unique<Handler>();
+}
+
+// The creators of the readers built so far, by FormatHandlerKind; null rows select nothing.
+constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
+    nullptr,                     // None
+    nullptr,                     // Dxf
+    nullptr,                     // Plt
+    Create<DstImporter>,         // Dst
+    nullptr,                     // Ai
+    nullptr,                     // Eps
+    nullptr,                     // MapFile
+    nullptr,                     // NativeDrawing
+    nullptr,                     // Image
+    Create<BmpImporter>,         // Bmp
+    Create<PointListImporter>,   // PointList
+    nullptr,                     // NcA
+    nullptr,                     // NcB
+    nullptr,                     // Drill
+    nullptr,                     // Route
+};
+
+bool SameExtension(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+FormatHandlerKind NcHandlerKind() {
+    switch (shell::ParseInt(LibrarySettings().ReadProfileString("IMPORTFILE", "NCTYPE", "0"))) {
+        case 0: return FormatHandlerKind::NcA;
+        case 1: return FormatHandlerKind::NcB;
+        case 2: return FormatHandlerKind::Drill;
+        default: return FormatHandlerKind::None;
+    }
+}
+
+}  // namespace
+
+FormatSelection SelectFormatHandler(std::string_view path) {
+    // The extension of the whole text, as the path helpers give it; a dot among the folders with
+    // none in the name gives the folders' tail, which matches no row.
+    const std::string extension = shell::GetExtensionOfPath(path);
+    if (extension.empty()) return {};
+    for (size_t row = 0; row < kExtensionTable.size(); ++row) {
+        for (std::string_view candidate : kExtensionTable[row].extensions) {
+            if (!SameExtension(extension, candidate)) continue;
+            if (row == kNcRow) return {NcHandlerKind(), 0};
+            return {kExtensionTable[row].kind, kExtensionTable[row].flag};
+        }
+    }
+    return {};
+}
+
+std::unique_ptr<FileFormatHandler> CreateFormatHandler(const FormatSelection& selection) {
+    const HandlerCreator creator = kHandlerCreators[static_cast<size_t>(selection.kind)];
+    return creator ? creator(selection.flag) : nullptr;
+}
+
+bool FileFormatFactory::CreateHandler(std::string_view path) {
+    handler.reset();
+    std::unique_ptr<FileFormatHandler> created = CreateFormatHandler(SelectFormatHandler(path));
+    if (!created) return false;
+    handler = std::move(created);
+    if (handler->application.Get() != application.Get()) handler->application = application;
+    handler->option = option;
+    handler->LoadSettings();
+    maxCurveNumber = handler->maxCurveNumber;
+    handler->SetFileName(path);
+    return handler->CheckFile() != 0;
+}
+
+void FileFormatFactory::Release() {
+    handler.reset();
+    application = nullptr;
+}
+
+int FileFormatFactory::ReadAll(GeoEntityList* items) {
+    if (!items || !handler) return 0;
+    return handler->ReadAll(*items);
+}
+
+int FileFormatFactory::Import(ImportData* summary, GeoEntityList* items) {
+    if (!summary || !items || !handler) return 0;
+    return handler->Import(summary, *items);
+}
+
+int FileFormatFactory::ShowOptions(GeoEntityList* items, double* xmin, double* xmax, double* ymin, double* ymax) {
+    if (!items || !handler) return 0;
+    return handler->ShowOptions(*items, xmin, xmax, ymin, ymax);
+}
+
+}  // namespace kestrix

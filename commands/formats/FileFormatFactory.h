@@ -1,0 +1,70 @@
+#pragma once
+// The factory that picks a format handler by the file's extension, prepares it (application,
+// option, settings, path, file check) and forwards the import command's, the preview dialogs' and
+// the exporters' calls to it.
+//
+// Every row of the extension table is kept. A row whose handler is not built yet selects its kind
+// (SelectFormatHandler answers it) but creates nothing, so CreateHandler answers false for it until
+// the reader's creator joins kHandlerCreators in FileFormatFactory.cpp.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "commands/formats/ImportModel.h"
+
+namespace kestrix {
+
+enum class FormatHandlerKind {
+    None,
+    Dxf,
+    Plt,
+    Dst,
+    Ai,
+    Eps,
+    MapFile,
+    NativeDrawing,
+    Image,
+    Bmp,
+    PointList,
+    NcA,
+    NcB,
+    Drill,
+    Route,
+};
+
+// The handler the extension table chooses for a path; flag is the DXF handler's construction
+// flag (1 for dxf and dx1, 0 for ddd).
+struct FormatSelection {
+    FormatHandlerKind kind = FormatHandlerKind::None;
+    int32_t flag = 0;
+};
+
+// Walks the extension table (extensions compared without regard to case; the first match wins).
+// NC and NC1 follow NCTYPE of section IMPORTFILE: 0 reader A, 1 reader B, 2 the drill reader,
+// anything else none. A path without a dot or with an unknown extension selects none.
+FormatSelection SelectFormatHandler(std::string_view path);
+
+// A new handler of the selection; null for None and for readers not built yet.
+std::unique_ptr<FileFormatHandler> CreateFormatHandler(const FormatSelection& selection);
+
+class FileFormatFactory {
+public:
+    // Replaces the handler by the one of the path's extension, prepares it and answers its
+    // CheckFile. False, holding none, when no handler is selected; false, still holding it, when
+    // CheckFile refuses the file.
+    bool CreateHandler(std::string_view path);
+    // Deletes the handler and lets go of the application.
+    void Release();
+
+    // 0 without a handler or list; otherwise the handler's answer.
+    int ReadAll(GeoEntityList* items);
+    int Import(ImportData* summary, GeoEntityList* items);
+    int ShowOptions(GeoEntityList* items, double* xmin, double* xmax, double* ymin, double* ymax);
+
+    int32_t maxCurveNumber = 0;
+    std::unique_ptr<FileFormatHandler> handler;
+    com::ComPtr<IZvApplication> application;
+    int32_t option = 0;
+};
+
+}  // namespace kestrix

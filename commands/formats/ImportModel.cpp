@@ -1,0 +1,149 @@
+#include "commands/formats/ImportModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include <filesystem>
+
+#include "app/shell/settings/NumberText.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/base/LibrarySettings.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace kestrix {
+
+namespace {
+
+std::string UpperCased(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+}  // namespace
+
+// ---- AttribTable ---------------------------------------------------------------------------------
+
+void AttribTable::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    AttribEntry entry{UpperCased(section), UpperCased(key), UpperCased(value)};
+    for (AttribEntry& existing : entries) {
+        if (existing.section == entry.section && existing.key == entry.key) {
+            existing.value = std::move(entry.value);
+            return;
+        }
+    }
+    entries.push_back(std::move(entry));
+}
+
+std::string AttribTable::GetValue(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    const std::string upperSection = UpperCased(section);
+    const std::string upperKey = UpperCased(key);
+    for (const AttribEntry& existing : entries)
+        if (existing.section == upperSection && existing.key == upperKey) return existing.value;
+    SetValue(section, key, defaultValue);
+    return std::string(defaultValue);
+}
+
+int32_t AttribTable::GetAt(int32_t index, std::string& section, std::string& key, std::string& value) const {
+    if (index < 0 || index >= GetCount()) return 0;
+    const AttribEntry& entry = entries[static_cast<size_t>(index)];
+    section = entry.section;
+    key = entry.key;
+    value = entry.value;
+    return 1;
+}
+
+// ---- ImportData ----------------------------------------------------------------------------------
+
+void ImportData::Reset() {
+    ResetBounds();
+    reservedMaximum = kResetMaximum;
+    reservedMinimum = kResetMinimum;
+    itemCount = -1;
+    fileLength = -1;
+    colours.clear();
+    tables.clear();
+}
+
+void ImportData::ResetBounds() {
+    xmax = ymax = kResetMaximum;
+    xmin = ymin = kResetMinimum;
+}
+
+void SummariseItems(const GeoEntityList& items, int32_t fileLength, ImportData& summary) {
+    summary.colours.clear();
+    summary.ResetBounds();
+    summary.itemCount = static_cast<int32_t>(items.size());
+    summary.fileLength = fileLength;
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        const GeoEntity& entity = **item;
+        if (std::find(summary.colours.begin(), summary.colours.end(), entity.colourKey) == summary.colours.end())
+            summary.colours.push_back(entity.colourKey);
+        summary.xmin = std::min(summary.xmin, entity.xMin);
+        summary.xmax = std::max(summary.xmax, entity.xMax);
+        summary.ymin = std::min(summary.ymin, entity.yMin);
+        summary.ymax = std::max(summary.ymax, entity.yMax);
+    }
+}
+
+// ---- FileFormatHandler ---------------------------------------------------------------------------
+
+int FileFormatHandler::LoadSettings() {
+    application = nullptr;
+    return 1;
+}
+
+int FileFormatHandler::ReadAllWithMode(GeoEntityList& items, int mode) {
+    ReadItems(mode, items);
+    return 1;
+}
+
+int FileFormatHandler::ImportWithMode(ImportData* summary, GeoEntityList& items, int mode) {
+    if (!ReadItems(mode, items)) return 0;
+    SummariseItems(items, FileLengthOf(filePath), *summary);
+    return 1;
+}
+
+void FileFormatHandler::LoadMaxCurveNumber() {
+    maxCurveNumber = shell::ParseInt(LibrarySettings().ReadProfileString(FormatSettingsSection(formatName),
+                                                                         "MaxCurveNumber", "1500"));
+}
+
+int32_t FileFormatHandler::LoadUnitType() {
+    return shell::ParseInt(LibrarySettings().ReadProfileString("IMPORTFILE", "UnitType", "0"));
+}
+
+// ---- Shared helpers ------------------------------------------------------------------------------
+
+std::string FormatSettingsSection(std::string_view formatName) {
+    return "FileFormatCfg_" + std::string(formatName);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+int32_t FileLengthOf(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return -1;
+    return static_cast<int32_t>(std::min<std::uintmax_t>(size, std::numeric_limits<int32_t>::max()));
+}
+
+void ShowImportMessage(int textNumber, std::string_view detail) {
+    std::string text = LibraryString(textNumber);
+    if (!detail.empty()) text.append(" ").append(detail);
+    MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(LibraryString(kMessageCaption)),
+               MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace kestrix

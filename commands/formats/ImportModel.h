@@ -1,0 +1,135 @@
+#pragma once
+// The import model: the summary that a reader gives of what it read (ImportData), the attribute
+// tables it attaches to item colours, and the base of every format handler with the shared bodies
+// the handlers choose between. The factory that picks a handler by extension is FileFormatFactory.h.
+//
+// A handler never copies a file it cannot open: on Linux a file that cannot be opened for reading
+// cannot be copied either, so such a read fails at once (0), as when the copy failed too.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/formats/ImportItems.h"
+#include "core/interfaces/ApplicationInterfaces.h"
+#include "platform/com/ComPtr.h"
+
+namespace kestrix {
+
+// One attribute row; all three texts are stored upper-cased.
+struct AttribEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// The attributes that a reader attaches to one item colour.
+class AttribTable {
+public:
+    virtual ~AttribTable() = default;
+
+    // Replaces the value of an equal section and key, else appends the row.
+    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // The value of the first equal row; when there is none the default is stored (upper-cased)
+    // and returned unchanged.
+    std::string GetValue(std::string_view section, std::string_view key, std::string_view defaultValue);
+    int32_t GetCount() const { return static_cast<int32_t>(entries.size()); }
+    // 1 with the row's three texts for 0 <= index < count; 0, texts untouched, otherwise.
+    int32_t GetAt(int32_t index, std::string& section, std::string& key, std::string& value) const;
+
+    int32_t colour = 0;
+    std::vector<AttribEntry> entries;
+};
+
+// Summary of one import or preview.
+class ImportData {
+public:
+    static constexpr double kResetMaximum = -1000000.0;
+    static constexpr double kResetMinimum = 10000000.0;
+
+    ImportData() { Reset(); }
+    virtual ~ImportData() = default;
+
+    // Bounds and the reserved pair reset, itemCount and fileLength -1, no colours, no tables;
+    // unitCode is kept.
+    void Reset();
+    // Only the four bounds to their reset values.
+    void ResetBounds();
+
+    double xmax = kResetMaximum;
+    double xmin = kResetMinimum;
+    double ymax = kResetMaximum;
+    double ymin = kResetMinimum;
+    double reservedMaximum = kResetMaximum;
+    double reservedMinimum = kResetMinimum;
+    std::vector<int32_t> colours;
+    std::vector<std::unique_ptr<AttribTable>> tables;
+    uint32_t unitCode = 0;
+    int32_t itemCount = -1;
+    int32_t fileLength = -1;
+};
+
+// Steps 2 and 3 of every handler's Import: the colours (each once, walking from the last item),
+// the union of the items' bounds, the item count and the file's length.
+void SummariseItems(const GeoEntityList& items, int32_t fileLength, ImportData& summary);
+
+class FileFormatHandler {
+public:
+    FileFormatHandler() = default;
+    virtual ~FileFormatHandler() = default;
+    FileFormatHandler(const FileFormatHandler&) = delete;
+    FileFormatHandler& operator=(const FileFormatHandler&) = delete;
+
+    int SetFileName(std::string_view path) {
+        filePath = path;
+        return 1;
+    }
+
+    // Every handler reads its settings here; the base only lets go of the application.
+    virtual int LoadSettings();
+    virtual int CheckFile() { return 1; }
+    virtual int ReadInfo(ImportData*) { return 1; }
+    virtual int ReadItems(int, GeoEntityList&) { return 1; }
+    virtual int Import(ImportData*, GeoEntityList&) { return 1; }
+    virtual int ReadAll(GeoEntityList&) { return 1; }
+    virtual int ShowOptions(GeoEntityList&, double*, double*, double*, double*) { return 1; }
+
+    std::string formatName;
+    std::string filePath;
+    int32_t maxCurveNumber = 2000;
+    com::ComPtr<IZvApplication> application;
+    int32_t option = 0;
+
+protected:
+    // The shared ReadAll bodies: ReadItems with the mode, and 1 whatever it answered.
+    int ReadAllWithMode(GeoEntityList& items, int mode);
+    // The Import convention: ReadItems with the mode, then SummariseItems with the file's length.
+    // 0 when ReadItems answers 0 (the summary is then left as it was).
+    int ImportWithMode(ImportData* summary, GeoEntityList& items, int mode);
+    // MaxCurveNumber of "FileFormatCfg_<formatName>", default "1500".
+    void LoadMaxCurveNumber();
+    // UnitType of section IMPORTFILE, default "0".
+    static int32_t LoadUnitType();
+};
+
+// The section of a handler's own settings: "FileFormatCfg_<formatName>".
+std::string FormatSettingsSection(std::string_view formatName);
+
+// The whole file as bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// The file's length in bytes, clamped to the 32-bit range; -1 when it has none.
+int32_t FileLengthOf(const std::string& path);
+
+// The message box of the readers: the text of the string number, with the detail after a blank
+// when one is given, under caption 111, information icon and OK.
+void ShowImportMessage(int textNumber, std::string_view detail = {});
+
+// String numbers of the readers' messages.
+inline constexpr int kMessageCaption = 111;
+inline constexpr int kInvalidFileText = 116;
+inline constexpr int kChainingProgressText = 147;
+inline constexpr int kSixteenColourText = 151;
+
+}  // namespace kestrix

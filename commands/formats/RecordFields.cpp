@@ -1,0 +1,55 @@
+#include "commands/formats/RecordFields.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kestrix {
+
+namespace {
+
+// Beyond this a coordinate is no drawing (a metre is 1000 units): the geometry that follows would
+// only overflow or exhaust memory.
+constexpr double kLargestCoordinate = 1e9;
+
+void SplitAt(std::string_view& rest, char separator, std::vector<std::string>& fields) {
+    for (size_t at = rest.find(separator); at != std::string_view::npos; at = rest.find(separator)) {
+        fields.emplace_back(rest.substr(0, at));
+        rest.remove_prefix(at + 1);
+    }
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+void SplitFields(std::string_view text, std::vector<std::string>& fields) {
+    std::string_view rest = text;
+    SplitAt(rest, ',', fields);
+    SplitAt(rest, ' ', fields);
+    std::string last;
+    for (char c : rest)
+        if (c != ';') last += c;
+    fields.push_back(std::move(last));
+}
+
+std::optional<double> ParseCoordinate(std::string_view field) {
+    std::string_view text = Trimmed(field);
+    // from_chars takes a minus sign but no plus sign; a plus sign takes no further sign.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > kLargestCoordinate) return std::nullopt;
+    return value;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,20 @@
+#pragma once
+// Splitting a text record of the point-list and plotter files into its fields.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrix {
+
+// Appends the fields of the record: while the rest holds a comma, the text before the first comma;
+// then, while it holds a blank, the text before the first blank; the remaining text with every ";"
+// removed is the last field. Each separator ends a field, so two blanks in a row give an empty one.
+void SplitFields(std::string_view text, std::vector<std::string>& fields);
+
+// The field as a coordinate: the whole field (blanks around it aside) must be one decimal number,
+// optionally signed and with an exponent ("1.5E-003"), finite and at most 1e9 in magnitude.
+// Nothing for anything else, so that a damaged record is told from a number.
+std::optional<double> ParseCoordinate(std::string_view field);
+
+}  // namespace kestrix

@@ -1,0 +1,63 @@
+#pragma once
+// What the reader tests share: files written into a fresh folder, the factory run on them with the
+// message boxes answered by the modal script, and the messages that were shown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/formats/FileFormatFactory.h"
+#include "platform/ge/Polyline2d.h"
+#include "platform/ui/ModalRunner.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
+
+namespace formats_test {
+
+using XY = std::pair<double, double>;
+
+class ReaderFixture : public testing::Test {
+protected:
+    void SetUp() override { ui::ModalScript::Instance().Start(); }
+    void TearDown() override {
+        kestrix::FreeGeoEntityList(items);
+        ui::ModalScript::Instance().Stop();
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const auto path = (folder / name).string();
+        testing_support::WriteBytes(path, bytes);
+        return path;
+    }
+
+    // CreateHandler then Import; false when either refuses.
+    bool Import(const std::string& path) {
+        factory.Release();
+        if (!factory.CreateHandler(path)) return false;
+        return factory.Import(&summary, &items) == 1;
+    }
+
+    // The texts of the message boxes shown so far.
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& asked : ui::ModalScript::Instance().Asked())
+            if (asked.kind == ui::AskedPrompt::Kind::MessageBox) texts.push_back(asked.text.toStdString());
+        return texts;
+    }
+
+    // The vertices of a polyline item.
+    static std::vector<XY> PointsOf(const kestrix::GeoEntity& item) {
+        const auto& curve = static_cast<const kestrix::GeoCurveEntity&>(item);
+        std::vector<XY> points;
+        for (const auto& p : static_cast<const ge::Polyline2d&>(*curve.geoCurve).points()) points.emplace_back(p.x, p.y);
+        return points;
+    }
+
+    testing_support::TempFolder folder;
+    kestrix::FileFormatFactory factory;
+    kestrix::ImportData summary;
+    kestrix::GeoEntityList items;
+};
+
+}  // namespace formats_test
