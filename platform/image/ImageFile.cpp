@@ -37,6 +37,10 @@ Result<Image> DecodeImage(std::span<const std::uint8_t> data, ImageFormat hint, 
         order.push_back(codec);
     };
     add(detail::CodecFor(hint));
+    if (options.hintedFormatOnly) {
+        if (order.empty()) return MakeError(ErrorKind::UnknownFormat, "no picture format was named");
+        return order.front()->decode(data, options);
+    }
     add(detected);
     for (const detail::Codec& codec : detail::AllCodecs()) add(&codec);
 

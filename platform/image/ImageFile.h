@@ -13,6 +13,9 @@ namespace image {
 struct LoadOptions {
     // Files that claim more pixels are refused before anything is allocated.
     std::int64_t maxPixels = kMaxPixels;
+    // Only the hinted format is tried: data of another format fails like undecodable data, for
+    // callers whose file names promise one format (an Unknown hint then decodes nothing).
+    bool hintedFormatOnly = false;
 };
 
 enum class TiffCompression { None, Lzw, PackBits, Deflate, Jpeg, CcittGroup3, CcittGroup4 };

@@ -49,6 +49,18 @@ TEST(DetectFormat, RefusesDataOfNoFormat) {
     }
 }
 
+TEST(DecodeImage, WithTheHintedFormatOnlyRefusesDataOfAnotherFormat) {
+    auto picture = image::Image::Create(3, 2, 24);
+    const auto png = image::EncodeImage(*picture, ImageFormat::Png);
+    ASSERT_TRUE(png.ok());
+    image::LoadOptions strict;
+    strict.hintedFormatOnly = true;
+    EXPECT_TRUE(image::DecodeImage(*png, ImageFormat::Bmp).ok());  // found by its content
+    EXPECT_FALSE(image::DecodeImage(*png, ImageFormat::Bmp, strict).ok());
+    EXPECT_FALSE(image::DecodeImage(*png, ImageFormat::Unknown, strict).ok());
+    EXPECT_TRUE(image::DecodeImage(*png, ImageFormat::Png, strict).ok());
+}
+
 TEST(SupportedFormats, LeaveOutOnlyMetafiles) {
     for (int code = 1; code <= 15; ++code) {
         const auto format = static_cast<ImageFormat>(code);
