@@ -1,7 +1,6 @@
 #include "commands/formats/ImportItems.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "commands/base/CoreCalls.h"
 #include "commands/base/CurveConversions.h"
@@ -20,12 +19,6 @@ constexpr double kClosedCurveGap = 0.2;
 constexpr size_t kClosedVertexCount = 4;
 constexpr double kClosedVertexGapSquared = 0.1;
 constexpr double kPi = 3.141592653589793;
-
-std::string UpperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 const ge::Polyline2d* AsPolyline(const ge::Curve2d* curve) {
     return curve && curve->type() == ge::EntityId::kPolyline2d ? static_cast<const ge::Polyline2d*>(curve) : nullptr;
@@ -68,35 +61,6 @@ void GeoEntity::SetBounds(double xMinimum, double xMaximum, double yMinimum, dou
     xMax = xMaximum;
     yMin = yMinimum;
     yMax = yMaximum;
-}
-
-void GeoEntity::SetParam(const std::string& group, const std::string& key, const std::string& value) {
-    ItemParam param{UpperCased(group), UpperCased(key), UpperCased(value)};
-    for (ItemParam& existing : attribStrings) {
-        if (existing.group == param.group && existing.key == param.key) {
-            existing.value = std::move(param.value);
-            return;
-        }
-    }
-    attribStrings.push_back(std::move(param));
-}
-
-std::string GeoEntity::GetParam(const std::string& group, const std::string& key, const std::string& defaultValue) {
-    const std::string upperGroup = UpperCased(group);
-    const std::string upperKey = UpperCased(key);
-    for (const ItemParam& existing : attribStrings)
-        if (existing.group == upperGroup && existing.key == upperKey) return existing.value;
-    SetParam(group, key, defaultValue);
-    return defaultValue;
-}
-
-int32_t GeoEntity::GetParamAt(int32_t index, std::string& group, std::string& key, std::string& value) const {
-    if (index < 0 || index >= GetParamCount()) return 0;
-    const ItemParam& param = attribStrings[static_cast<size_t>(index)];
-    group = param.group;
-    key = param.key;
-    value = param.value;
-    return 1;
 }
 
 void GeoEntity::AnalyseByPolylines(double tolerance, bool closed) {

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/GeometryTypes.h"
+#include "commands/formats/AttribTable.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "platform/com/ComPtr.h"
@@ -30,13 +32,6 @@ inline constexpr int32_t kGeoObjectItem = 4;
 
 // The value of all four bounds of an item whose bounds were never computed.
 inline constexpr double kUnsetBound = -9999999.0;
-
-// One attribute string of an item: group, key and value, stored upper-cased.
-struct ItemParam {
-    std::string group;
-    std::string key;
-    std::string value;
-};
 
 class GeoEntity {
 public:
@@ -54,13 +49,17 @@ public:
     bool BoundsUnset() const;
     void SetBounds(double xMinimum, double xMaximum, double yMinimum, double yMaximum);
 
-    // The item's attribute strings: group, key (and value) upper-cased. SetParam replaces the value
-    // of an equal group and key, else appends; GetParam of a missing pair stores the default.
-    void SetParam(const std::string& group, const std::string& key, const std::string& value);
-    std::string GetParam(const std::string& group, const std::string& key, const std::string& defaultValue);
-    int32_t GetParamCount() const { return static_cast<int32_t>(attribStrings.size()); }
-    // 1 with the three strings for 0 <= index < count; 0 (strings untouched) otherwise.
-    int32_t GetParamAt(int32_t index, std::string& group, std::string& key, std::string& value) const;
+    // The item's attribute strings (group, key, value), kept as an attribute table keeps its rows.
+    void SetParam(std::string_view group, std::string_view key, std::string_view value) {
+        attribStrings.SetValue(group, key, value);
+    }
+    std::string GetParam(std::string_view group, std::string_view key, std::string_view defaultValue) {
+        return attribStrings.GetValue(group, key, defaultValue);
+    }
+    int32_t GetParamCount() const { return attribStrings.GetCount(); }
+    int32_t GetParamAt(int32_t index, std::string& group, std::string& key, std::string& value) const {
+        return attribStrings.GetAt(index, group, key, value);
+    }
 
     int32_t colourKey = -1;
     const int32_t itemKind;
@@ -69,7 +68,7 @@ public:
     double yMin = kUnsetBound;
     double yMax = kUnsetBound;
     double enclosedArea = 0.0;
-    std::vector<ItemParam> attribStrings;
+    AttribTable attribStrings;
 
 protected:
     explicit GeoEntity(int32_t kind) : itemKind(kind) {}

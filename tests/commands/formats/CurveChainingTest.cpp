@@ -99,4 +99,15 @@ TEST_F(ChainingProgress, CancelReturnsTheChainsDoneSoFar) {
     EXPECT_EQ(chains.size(), 5u);
 }
 
+TEST_F(ChainingProgress, MachineEngraveEntitiesChainAndOtherKindsDoNot) {
+    LONG engrave = -1, image = -1;
+    AddProbe<kestrix_test::EngraveProbe>(kestrix_test::Line({10, 0}, {20, 0}), open_.Get(), &engrave);
+    auto other = AddProbe(kestrix_test::Line({0, 0}, {10, 0}), open_.Get(), &image);
+    other->kind = UxDbImageType;
+    const LONG line = Add(kestrix_test::Line({20, 0}, {30, 0}));
+    std::vector<Chain> chains;
+    ChainCurvesByEndPoints(chains, app_.Get(), {image, engrave, line}, 0.01, nullptr);
+    EXPECT_EQ(chains, (std::vector<Chain>{{{engrave, 0}, {line, 0}}}));
+}
+
 }  // namespace
