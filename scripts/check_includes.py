@@ -51,7 +51,11 @@ LAYERS = [
     # The command library, the object-extension library, then the main program.
     ("commands/base", 40),
     ("commands", 41),
-    ("extensions", 50),
+    # The library's module, profile and font engines, the barcodes built on them, then the library's
+    # entry, which gathers the classes of both.
+    ("extensions/text", 50),
+    ("extensions/barcode", 51),
+    ("extensions", 52),
     ("app/shell/commandtext", 60),
     ("app/shell/program", 61),
     ("app/shell/mapdata", 62),

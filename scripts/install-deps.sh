@@ -9,6 +9,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libopenjp2-7-dev zlib1g-dev
   python3-olefile python3-shapely python3-scipy python3-numpy python3-fonttools python3-pil imagemagick
   libgsf-bin hp2xx
+  zbar-tools zxing-cpp-tools zint
 )
 
 missing=()
