@@ -19,21 +19,8 @@ using fonts_test::TaggedContour;
 // One font unit of rounding at the 1000-unit cell.
 constexpr double kTolerance = 0.001;
 
-// The on-curve points of a quadratic contour, with the midpoints implied between two off-curve
-// points.
-TaggedContour SegmentEnds(const TaggedContour& contour) {
-    TaggedContour ends;
-    for (std::size_t i = 0; i < contour.size(); ++i) {
-        const auto& p = contour[i];
-        const auto& next = contour[(i + 1) % contour.size()];
-        if (p.onCurve) ends.push_back(p);
-        if (!p.onCurve && !next.onCurve) ends.push_back({(p.x + next.x) / 2, (p.y + next.y) / 2, true});
-    }
-    return ends;
-}
-
 // The start point and the end of every segment, the closing end (the start again) left off.
-TaggedContour SegmentEnds(const font_engine_test::Chain& chain) {
+TaggedContour ChainSegmentEnds(const font_engine_test::Chain& chain) {
     TaggedContour ends;
     for (std::size_t i = 0; i < chain.size(); i += 3) ends.push_back({chain[i].x, chain[i].y, true});
     if (ends.size() > 1 && ends.back().x == ends.front().x && ends.back().y == ends.front().y) ends.pop_back();
@@ -71,11 +58,11 @@ TEST_P(FaceAgainstFontTools, EveryPrintableCharacterMatches) {
             if (contour.size() > 1) drawn.push_back(contour);
         ASSERT_EQ(outline.chains.size(), drawn.size());
         for (std::size_t c = 0; c < drawn.size(); ++c) {
-            TaggedContour mapped = SegmentEnds(drawn[c]);
+            TaggedContour mapped = fonts_test::SegmentEnds(drawn[c]);
             for (auto& p : mapped) p = {p.x * toCell / 1000.0, (p.y * toCell + descent) / 1000.0, true};
             const auto& chain = outline.chains[c];
             EXPECT_EQ(chain.size() % 3, 1u) << "contour " << c;
-            const auto difference = fonts_test::LoopDifference(mapped, SegmentEnds(chain), kTolerance);
+            const auto difference = fonts_test::LoopDifference(mapped, ChainSegmentEnds(chain), kTolerance);
             EXPECT_FALSE(difference) << "contour " << c << ": " << *difference;
         }
     }

@@ -160,6 +160,17 @@ TaggedContour Scaled(const TaggedContour& contour, double scale) {
     return out;
 }
 
+TaggedContour SegmentEnds(const TaggedContour& contour) {
+    TaggedContour ends;
+    for (std::size_t i = 0; i < contour.size(); ++i) {
+        const auto& p = contour[i];
+        const auto& next = contour[(i + 1) % contour.size()];
+        if (p.onCurve) ends.push_back(p);
+        if (!p.onCurve && !next.onCurve) ends.push_back({(p.x + next.x) / 2, (p.y + next.y) / 2, true});
+    }
+    return ends;
+}
+
 std::optional<std::string> LoopDifference(const TaggedContour& a, const TaggedContour& b, double tolerance) {
     if (a.size() != b.size())
         return "point counts differ: " + std::to_string(a.size()) + " and " + std::to_string(b.size());

@@ -54,6 +54,10 @@ std::vector<TaggedContour> Flatten(const std::vector<fonts::NativeContour>& cont
 // The contour with every coordinate multiplied by scale.
 TaggedContour Scaled(const TaggedContour& contour, double scale);
 
+// The points where a quadratic contour's segments end: its on-curve points and, between two
+// control points in a row, the midpoint TrueType implies there.
+TaggedContour SegmentEnds(const TaggedContour& contour);
+
 // Whether b is a as a closed loop, starting anywhere, every point within tolerance; explains the
 // first difference otherwise.
 std::optional<std::string> LoopDifference(const TaggedContour& a, const TaggedContour& b, double tolerance);

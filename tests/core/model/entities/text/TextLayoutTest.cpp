@@ -155,19 +155,6 @@ com::ComPtr<IUxGeEntity2d> MakeSegment(double x1, double y1, double x2, double y
 
 // --- TrueType glyphs against fontTools ---------------------------------------------------------------
 
-// The points where the glyph's segments end: its on-curve points and, between two control points
-// in a row, the midpoint TrueType implies there.
-fonts_test::TaggedContour SegmentEnds(const fonts_test::TaggedContour& contour) {
-    fonts_test::TaggedContour ends;
-    for (std::size_t i = 0; i < contour.size(); ++i) {
-        const auto& p = contour[i];
-        const auto& next = contour[(i + 1) % contour.size()];
-        if (p.onCurve) ends.push_back(p);
-        if (!p.onCurve && !next.onCurve) ends.push_back({(p.x + next.x) / 2, (p.y + next.y) / 2, true});
-    }
-    return ends;
-}
-
 fonts_test::TaggedContour ChainSegmentEnds(const Points& chain) {
     fonts_test::TaggedContour ends;
     for (std::size_t i = 0; i < chain.size(); i += 3) ends.push_back({chain[i].x, chain[i].y, true});
@@ -193,7 +180,7 @@ TEST(TrueTypeLayout, LetterOInDejaVuSansMatchesFontTools) {
     const auto& expected = oracle.glyphs.at(U'O').contours;
     ASSERT_EQ(expected.size(), 2u);
     for (std::size_t c = 0; c < 2; ++c) {
-        fonts_test::TaggedContour mapped = SegmentEnds(expected[c]);
+        fonts_test::TaggedContour mapped = fonts_test::SegmentEnds(expected[c]);
         for (auto& p : mapped) p = {p.x * toCell * toDrawing, (p.y * toCell + descent) * toDrawing, true};
         const Points chain = PointsOf(laidOut[0].outlines[c].Get());
         EXPECT_EQ(chain.size() % 3, 1u);
