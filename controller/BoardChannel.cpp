@@ -136,6 +136,11 @@ int BoardChannel::send() {
     return SendLocked();
 }
 
+void BoardChannel::discard() {
+    std::lock_guard lock(mutex_);
+    buffer_.clear();
+}
+
 int BoardChannel::SendLocked() {
     const int count = static_cast<int>(buffer_.size());
     const int result = Mailbox().send_board_command(id_, count, buffer_.data());

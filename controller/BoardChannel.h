@@ -48,6 +48,8 @@ public:
     int append(std::span<const int32_t> frame);
     // Transfers the buffer: 0 done (buffer emptied), 2 failed (reported, buffer kept).
     int send();
+    // Drops what the buffer holds (a frame given up after its retries, a library loaded anew).
+    void discard();
 
 private:
     int SendLocked();

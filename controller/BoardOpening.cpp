@@ -5,6 +5,7 @@
 #include "controller/BoardCommand.h"
 #include "controller/BoardMailbox.h"
 #include "controller/BoardOpening.h"
+#include "controller/CommandQueue.h"
 #include "controller/DeviceAccess.h"
 #include "controller/ErrorReport.h"
 #include "controller/LibraryState.h"
@@ -19,9 +20,11 @@ constexpr uint32_t kMatchingVersion = 0x03000400;
 constexpr int kSerialBytes = 16;
 constexpr int kFlashInfoWords = 8;
 
-// A command sent at once on channel 2, as the library's direct commands go.
+// A command sent at once on channel 2, without the batch bit whatever an earlier opening left
+// the flag at: the board applies it at once instead of holding it in its batch FIFO, where the
+// first stop would drop it.
 void SendDirect(const board_command& command) {
-    const auto frame = pack_command(command, State().batch_flag);
+    const auto frame = pack_command(command, false);
     if (!frame) return;
     if (Channel(kDirectChannel).append(frame->view()) == kFrameTaken) Channel(kDirectChannel).send();
 }
@@ -79,6 +82,8 @@ void CloseBoard() {
 extern "C" {
 
 int init_board(void) {
+    // The sender thread talks to the board that is about to be closed and reset.
+    StopSenderThread();
     // A second opening starts from a closed board rather than stacking handles.
     CloseBoard();
     if (BoardHolder().open() != 0) return -1;

@@ -1,6 +1,7 @@
 #include "controller/LibraryLoad.h"
 
 #include "controller/BoardOpening.h"
+#include "controller/CommandQueue.h"
 #include "controller/DebugSwitch.h"
 #include "controller/LibraryState.h"
 
@@ -23,13 +24,18 @@ const LibraryLife life;
 
 void OnLibraryLoad() {
     State().debug_switch = ReadDebugSwitchFile(kDebugSwitchFile);
+    // A sender thread of an earlier load ends before the state it reads starts afresh.
+    ResetCommandQueue();
     ResetLibraryState();
     LockFlashWrites();
 }
 
 void OnLibraryUnload() {
-    CloseBoard();
+    // The sender thread ends before the board it talks to is released, and before the library's
+    // code and objects go away.
     State().stop_request = kStopOnUnload;
+    StopSenderThread();
+    CloseBoard();
 }
 
 }  // namespace kmx

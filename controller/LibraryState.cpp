@@ -37,6 +37,16 @@ void ResetLibraryState() {
     state.sender_state = kSenderIdle;
     state.stop_request = 0;
     state.send_failed = false;
+    state.batch_counter = 0;
+    state.direct_counter = 0;
+    state.trigger_latch = 1;
+    state.cut_packing = false;
+    state.vector_conspeed = 2000.0;
+    state.vector_profile[0] = 2000.0;
+    state.vector_profile[1] = 8000.0;
+    state.vector_profile[2] = 80000.0;
+    state.output_shadow = 0;
+    state.extended_output_shadow = 0;
     for (auto& word : state.board_info) word = 0;
     for (auto& counter : state.counters) counter = 0.0;
     state.counter_updates = 0;

@@ -25,6 +25,20 @@ struct LibraryState {
     // Set when the sender thread gives up on a frame; the library then refuses all work until it
     // is loaded again.
     std::atomic<bool> send_failed{false};
+    // Motion commands posted while the batch flag was on (cut-packing lines too), and while it
+    // was off; the board counts the same as its counters 0 and 1.
+    std::atomic<int> batch_counter{0};
+    std::atomic<int> direct_counter{0};
+    // 2 after a trigger command: the next command goes on the trigger channel too.
+    std::atomic<int> trigger_latch{1};
+    // Between mc_begin_cut and mc_end_cut.
+    std::atomic<bool> cut_packing{false};
+    // Sent before every con_line2 and fast_line2.
+    std::atomic<double> vector_conspeed{2000.0};
+    std::array<std::atomic<double>, 3> vector_profile{};
+    // The 16-bit shadows of the outputs and the extended outputs.
+    std::atomic<int> output_shadow{0};
+    std::atomic<int> extended_output_shadow{0};
     // The "DEBUGWIN=" switch of software.ini, read at load for the debug window.
     std::atomic<int> debug_switch{0};
     // The board information block (register 0x10000) as last read from the board.

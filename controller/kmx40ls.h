@@ -48,6 +48,150 @@ KMX40LS_API int get_board_info(int* info);
 // -1 for a failed write, an unknown type or a closed board, else 0.
 KMX40LS_API int access_flash(int type, int* block);
 
+// Host queue, batch flag and command counters.
+
+// Batch flag on: commands go into the host queue, which the sender thread feeds to the board;
+// off: each goes to the board at once.
+KMX40LS_API int set_batch_flag(int flag);
+// 0 the sender thread holds its commands; 1 it sends them (and starts); 2 it sends them.
+KMX40LS_API int set_senddata_flag(int flag);
+// 0 all batch work executed, 1 still running, -2 closed board.
+KMX40LS_API int check_batch_done(void);
+// 0 the axis's direct motion is done, -1 still running, -2 closed board or an axis outside 2..4.
+KMX40LS_API int check_done(int axis);
+// Board buffer 0 (batch FIFO) or 1 (data buffer): 0 full, 1 partly full, 2 empty; -1 failed.
+KMX40LS_API int check_buffer(int index);
+KMX40LS_API int get_cmd_counter(void);
+// Index 0 sets the direct motion counter, 1 the batch counter, on the host and on the board.
+KMX40LS_API int set_cmd_counter(int index, int value);
+KMX40LS_API int reset_cmd_counter(void);
+
+// Moves. Distances and positions are relative pulses; a "dir" argument counts by its sign. A
+// position move or line whose distances are all 0 returns 0 without any check.
+
+KMX40LS_API int con_pmove(int axis, int distance);
+KMX40LS_API int fast_pmove(int axis, int distance);
+KMX40LS_API int con_pmove2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int fast_pmove2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int con_pmove3(int axis1, int distance1, int axis2, int distance2, int axis3, int distance3);
+KMX40LS_API int fast_pmove3(int axis1, int distance1, int axis2, int distance2, int axis3, int distance3);
+KMX40LS_API int con_vmove(int axis, int dir);
+KMX40LS_API int fast_vmove(int axis, int dir);
+KMX40LS_API int con_vmove2(int axis1, int dir1, int axis2, int dir2);
+KMX40LS_API int fast_vmove2(int axis1, int dir1, int axis2, int dir2);
+KMX40LS_API int con_vmove3(int axis1, int dir1, int axis2, int dir2, int axis3, int dir3);
+KMX40LS_API int fast_vmove3(int axis1, int dir1, int axis2, int dir2, int axis3, int dir3);
+KMX40LS_API int con_hmove(int axis, int dir);
+KMX40LS_API int fast_hmove(int axis, int dir);
+KMX40LS_API int con_hmove2(int axis1, int dir1, int axis2, int dir2);
+KMX40LS_API int fast_hmove2(int axis1, int dir1, int axis2, int dir2);
+KMX40LS_API int con_hmove3(int axis1, int dir1, int axis2, int dir2, int axis3, int dir3);
+KMX40LS_API int fast_hmove3(int axis1, int dir1, int axis2, int dir2, int axis3, int dir3);
+KMX40LS_API int con_line2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int fast_line2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int con_line3(int axis1, int distance1, int axis2, int distance2, int axis3, int distance3);
+KMX40LS_API int fast_line3(int axis1, int distance1, int axis2, int distance2, int axis3, int distance3);
+// The centre relative to the start; a positive angle (degrees) turns counter-clockwise.
+KMX40LS_API int arc_center(int axis1, int axis2, int centre1, int centre2, double angle);
+KMX40LS_API int fast_arc_center(int axis1, int axis2, int centre1, int centre2, double angle);
+// The arc to the end point (relative) with the given radius; direction 1 or -1. -1 for a radius
+// below half the chord, a zero chord or another direction.
+KMX40LS_API int arc_final(int axis1, int axis2, int direction, int end1, int end2, int radius);
+
+// Speeds and axis settings. Speeds must be finite and not negative; maximum speeds and
+// accelerations above 0.
+
+KMX40LS_API int set_conspeed(int axis, double speed);
+KMX40LS_API int set_maxspeed(int axis, double speed);
+KMX40LS_API int set_profile(int axis, double start, double maximum, double acceleration);
+KMX40LS_API int set_vector_conspeed(double speed);
+KMX40LS_API int set_vector_profile(double start, double maximum, double acceleration);
+KMX40LS_API int set_s_curve(int axis, int value);
+KMX40LS_API int set_s_section(int axis, double first, double second);
+KMX40LS_API int set_ramp_flag(int flag);
+KMX40LS_API int set_ellipse_ratio(float ratio);
+KMX40LS_API int set_axis_ratio(int axis, double ratio);
+KMX40LS_API int set_encoder_mode(int axis, int mode, int multiplier, int count);
+KMX40LS_API int set_getpos_mode(int axis, int mode);
+KMX40LS_API int set_home_mode(int axis, int mode);
+KMX40LS_API int set_outmode(int axis, int mode, int logic);
+KMX40LS_API int set_level_sprt(int axis, int value);
+KMX40LS_API int set_level_in(int axis, int level);
+KMX40LS_API int set_signal_in(int axis, int value);
+KMX40LS_API int set_abs_pos(int axis, int position);
+KMX40LS_API int reset_pos(int axis);
+KMX40LS_API int set_backlash(int axis, int amount);
+KMX40LS_API int start_backlash(int axis);
+KMX40LS_API int end_backlash(int axis);
+// A trigger: it and the command after it go on the trigger channel.
+KMX40LS_API int trig_position(int axis, int position, int mode);
+
+// Stops, pause and resume: the host queue is emptied first; -1 when the stop could not be sent
+// or the board buffers did not empty within 2 seconds.
+
+KMX40LS_API int decel_stop(int axis);
+KMX40LS_API int decel_stop2(int axis1, int axis2);
+KMX40LS_API int decel_stop3(int axis1, int axis2, int axis3);
+KMX40LS_API int sudden_stop(int axis);
+KMX40LS_API int sudden_stop2(int axis1, int axis2);
+KMX40LS_API int sudden_stop3(int axis1, int axis2, int axis3);
+KMX40LS_API int move_pause(void);
+KMX40LS_API int move_resume(void);
+
+// Positions and status.
+
+KMX40LS_API int get_abs_pos(int axis, int* pos);
+KMX40LS_API int get_rel_pos(int axis, int* pos);
+KMX40LS_API int get_encoder(int axis, int* pos);
+KMX40LS_API double get_rate(int axis);
+KMX40LS_API int get_status(int axis);
+KMX40LS_API int check_status(int axis);
+KMX40LS_API int check_status32(int axis);
+KMX40LS_API int check_alarm(int axis);
+KMX40LS_API int check_home(int axis);
+// 2 both limits, -1 the negative, 1 the positive, 0 none; -2 closed board or a bad axis.
+KMX40LS_API int check_limit(int axis);
+KMX40LS_API int check_SD(int axis);
+KMX40LS_API int check_EncA(int axis);
+KMX40LS_API int check_EncB(int axis);
+KMX40LS_API int check_EncZ(int axis);
+
+// Inputs, outputs and data words (the card argument is not used).
+
+KMX40LS_API int checkin_bit(int card, int bit);
+KMX40LS_API int checkin_byte(int card);
+KMX40LS_API int checkin_bit_ex(int card, int bit);
+KMX40LS_API int checkin_byte_ex(int card);
+KMX40LS_API int mi_checkin_bit(int bit);
+KMX40LS_API int mi_checkin_byte(void);
+KMX40LS_API int outport_bit(int card, int bit, int on);
+KMX40LS_API int outport_byte(int card, int value);
+KMX40LS_API int outport_bit_ex(int card, int bit, int on);
+KMX40LS_API int outport_byte_ex(int card, int value);
+KMX40LS_API int outport_data(int port, int value);
+KMX40LS_API int read_data(int index);
+KMX40LS_API int write_data(int index, int value);
+// values: eight words.
+KMX40LS_API int system_test(int parameter, const int* values);
+
+// Cut packing: between mc_begin_cut and mc_end_cut, lines, their speeds, laser changes and the
+// extended outputs are packed into batch frames of at most 64 words.
+
+KMX40LS_API int mc_begin_cut(void);
+// Sends what the frame holds; -1 when that failed (the words are kept).
+KMX40LS_API int mc_end_cut(void);
+// A batch frame of up to 64 words (more are cut off); -1 closed board or a failed send.
+KMX40LS_API int send_batch_frame(const int* words, int count);
+KMX40LS_API int mc_set_vector_conspeed(double speed);
+KMX40LS_API int mc_con_line2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int mc_fast_line2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int mc_set_vector_profile(double start, double maximum, double acceleration);
+KMX40LS_API int mc_set_laser_mode(int mode);
+KMX40LS_API int mc_set_ramp_flag(int flag);
+KMX40LS_API int mc_change_voltage(int power);
+KMX40LS_API int mc_delay_time(int t);
+KMX40LS_API int mc_outport_data(int port, int value);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,315 @@
+#include "controller/CommandQueue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "controller/BoardChannel.h"
+#include "controller/BoardMailbox.h"
+#include "controller/CutPacking.h"
+#include "controller/DeviceAccess.h"
+#include "controller/ErrorReport.h"
+#include "controller/LibraryState.h"
+#include "platform/win/Clock.h"
+
+namespace kmx {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kTriggered = 2;
+constexpr int kUntriggered = 1;
+constexpr int kBufferEmpty = 2;
+constexpr int kNoRoom = 0;
+constexpr int kTurnsBetweenRefreshes = 100;
+constexpr int kSendAttempts = 10;
+// A stop waits this long of the system clock for both board buffers to report empty.
+constexpr uint32_t kStopSettleMs = 2000;
+// A post to a full queue gives up when the sender has taken nothing for this long.
+constexpr auto kFullQueueWait = 2s;
+
+// Library counters of the sender thread.
+constexpr int kCounterSenderEndings = 0;
+constexpr int kCounterSenderTurns = 1;
+constexpr int kCounterQueueLockMissed = 2;
+constexpr int kCounterSendLockMissed = 3;
+constexpr int kCounterStops = 9;
+
+// command_fifo and the sender thread it feeds; the queue lock also guards starting and joining
+// the thread, so that a post and the thread's decision to end never cross.
+struct CommandFifo {
+    std::timed_mutex mutex;
+    std::condition_variable_any drained;
+    std::deque<std::vector<int32_t>> nodes;
+    size_t capacity = kDefaultQueueCapacity;
+    std::thread sender;
+};
+
+CommandFifo& Fifo() {
+    static CommandFifo fifo;
+    return fifo;
+}
+
+void CountMotion(board_opcode opcode, bool batch) {
+    if (OpcodeClass(opcode) != kClassMotion) return;
+    (batch ? State().batch_counter : State().direct_counter)++;
+}
+
+// The host's half of the counter command: index 0 sets the direct counter, 1 the batch counter.
+void ApplyCounterCommand(const board_command& cmd) {
+    if (cmd.opcode != kOpSetCmdCounter) return;
+    if (cmd.w(8) == 0) State().direct_counter = cmd.w(9);
+    if (cmd.w(8) == 1) State().batch_counter = cmd.w(9);
+}
+
+int SendOn(int channelId, const PackedFrame& frame) {
+    BoardChannel& channel = Channel(channelId);
+    if (channel.append(frame.view()) != kFrameTaken) return -1;
+    return channel.send() == kChannelSent ? 0 : -1;
+}
+
+// After a stop both board buffers must report empty; a board that never does is not waited for
+// forever.
+int WaitForEmptyBuffers() {
+    const uint32_t start = win::GetTickCount();
+    for (;;) {
+        if (read_board_register(kRegFifoRoom, 0) == kBufferEmpty && read_board_register(kRegFifoRoom, 1) == kBufferEmpty)
+            return 0;
+        if (win::GetTickCount() - start >= kStopSettleMs) return -1;
+        std::this_thread::yield();
+    }
+}
+
+void StartSenderLocked(CommandFifo& fifo);
+
+// Appends a node, waiting while the sender drains a full queue. The batch counter rises under
+// the lock, so the sender never sees the node without its count or the count without its node.
+int Enqueue(const PackedFrame& frame, board_opcode opcode) {
+    CommandFifo& fifo = Fifo();
+    std::unique_lock lock(fifo.mutex);
+    const auto hasRoom = [&] { return fifo.nodes.size() < fifo.capacity; };
+    if (!hasRoom()) {
+        if (State().senddata_flag == 0 || State().sender_state != kSenderRunning) return -1;
+        if (!fifo.drained.wait_for(lock, kFullQueueWait, hasRoom)) return -1;
+    }
+    try {
+        fifo.nodes.emplace_back(frame.words.begin(), frame.words.begin() + frame.size);
+    } catch (const std::bad_alloc&) {
+        report_fatal_error(kOutOfMemory);
+        return -1;
+    }
+    CountMotion(opcode, true);
+    if (State().senddata_flag != 0) StartSenderLocked(fifo);
+    return 0;
+}
+
+// The sender thread's look at the board every hundred turns.
+struct SenderView {
+    int lastRoom = 0;
+    int lastCounter = -1;
+};
+
+void RefreshForSender(SenderView& view) {
+    for (int axis = 2; axis <= 4; ++axis)
+        for (const int reg : {kRegAbsolutePosition, kRegRate, kRegStatus}) refresh_board_register(reg, axis);
+    view.lastCounter = refresh_board_register(kRegCommandCounter, 0);
+    refresh_board_register(kRegInputs, 0);
+    refresh_board_register(kRegExtendedInputs, 0);
+    refresh_board_register(kRegFifoRoom, 1);
+    view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
+    refresh_board_info();
+}
+
+// Sends the head node on channel 1; a failed transfer is sent again from the same buffer, so the
+// board never takes the frame twice. False when every attempt failed.
+bool SendHead(CommandFifo& fifo) {
+    BoardChannel& channel = Channel(kQueueChannel);
+    const std::vector<int32_t>& head = fifo.nodes.front();
+    if (channel.append(head) != kFrameTaken) return false;
+    for (int attempt = 0; attempt < kSendAttempts; ++attempt)
+        if (channel.send() == kChannelSent) return true;
+    channel.discard();
+    return false;
+}
+
+enum class Turn { Next, Idle, Leave };
+
+// Steps 6 to 9 of one turn: the head node goes out when the board has room for it.
+Turn SendTurn(CommandFifo& fifo, SenderView& view) {
+    if (State().senddata_flag == 0) return Turn::Idle;
+    {
+        std::unique_lock lock(fifo.mutex, 100ms);
+        if (!lock.owns_lock()) {
+            CountCounter(kCounterQueueLockMissed);
+            return Turn::Next;
+        }
+        if (fifo.nodes.empty()) return Turn::Idle;
+    }
+    view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
+    if (view.lastRoom == kNoRoom) return Turn::Idle;
+    std::unique_lock lock(fifo.mutex, 1000ms);
+    if (!lock.owns_lock()) {
+        CountCounter(kCounterSendLockMissed);
+        return Turn::Next;
+    }
+    if (fifo.nodes.empty()) return Turn::Next;
+    if (!SendHead(fifo)) {
+        State().send_failed = true;
+        fifo.nodes.clear();
+        fifo.drained.notify_all();
+        return Turn::Leave;
+    }
+    fifo.nodes.pop_front();
+    fifo.drained.notify_all();
+    return Turn::Next;
+}
+
+void SenderLoop() {
+    CommandFifo& fifo = Fifo();
+    LibraryState& state = State();
+    SenderView view;
+    int turns = 0;
+    for (;;) {
+        if (state.sender_state == kSenderStopAsked || state.stop_request == 2) break;
+        {
+            // All work done: decided under the queue lock, so a post either comes before (and
+            // the thread stays) or after the state reads ended (and the post starts it anew).
+            std::lock_guard lock(fifo.mutex);
+            if (fifo.nodes.empty() && view.lastRoom == kBufferEmpty && state.batch_counter == view.lastCounter) {
+                CountCounter(kCounterSenderEndings);
+                state.sender_state = kSenderEnded;
+                return;
+            }
+        }
+        CountCounter(kCounterSenderTurns);
+        if (++turns > kTurnsBetweenRefreshes) {
+            RefreshForSender(view);
+            turns = 0;
+        }
+        const Turn turn = SendTurn(fifo, view);
+        if (turn == Turn::Leave) break;
+        // Nothing to send: leave the board and the caller the processor for a moment.
+        if (turn == Turn::Idle) std::this_thread::sleep_for(50us);
+    }
+    std::lock_guard lock(fifo.mutex);
+    CountCounter(kCounterSenderEndings);
+    state.sender_state = kSenderEnded;
+}
+
+void StartSenderLocked(CommandFifo& fifo) {
+    const int current = State().sender_state;
+    if (current != kSenderIdle && current != kSenderEnded) return;
+    // An ended thread touches nothing after it set its state under this lock.
+    if (fifo.sender.joinable()) fifo.sender.join();
+    State().sender_state = kSenderRunning;
+    fifo.sender = std::thread(SenderLoop);
+}
+
+}  // namespace
+
+bool IsStopOpcode(board_opcode opcode) {
+    switch (opcode) {
+        case kOpSuddenStop:
+        case kOpSuddenStop2:
+        case kOpSuddenStop3:
+        case kOpDecelStop:
+        case kOpDecelStop2:
+        case kOpDecelStop3: return true;
+        default: return false;
+    }
+}
+
+bool IsImmediateOpcode(board_opcode opcode) {
+    return IsStopOpcode(opcode) || opcode == kOpSetCmdCounter || opcode == kOpMoveResume || opcode == kOpMovePause;
+}
+
+int post_command(const board_command* cmd) {
+    if (!cmd) return -1;
+    LibraryState& state = State();
+    const board_opcode opcode = cmd->opcode;
+    const bool batch = state.batch_flag;
+    const auto frame = pack_command(*cmd, batch);
+    if (!frame) return -1;
+    const bool trigger = OpcodeClass(opcode) == kClassTrigger;
+    if (trigger || state.trigger_latch == kTriggered) {
+        CountMotion(opcode, batch);
+        SendOn(kTriggerChannel, *frame);
+        state.trigger_latch = trigger ? kTriggered : kUntriggered;
+        return 0;
+    }
+    if (batch && !IsImmediateOpcode(opcode)) return Enqueue(*frame, opcode);
+    CountMotion(opcode, batch);
+    if (IsStopOpcode(opcode)) {
+        state.batch_counter = 0;
+        state.direct_counter = 0;
+    }
+    ApplyCounterCommand(*cmd);
+    if (SendOn(kDirectChannel, *frame) != 0) return -1;
+    if (IsStopOpcode(opcode)) return WaitForEmptyBuffers();
+    return 0;
+}
+
+void flush_before_stops() {
+    CountCounter(kCounterStops);
+    StopSenderThread();
+    CommandFifo& fifo = Fifo();
+    {
+        std::lock_guard lock(fifo.mutex);
+        fifo.nodes.clear();
+        fifo.drained.notify_all();
+    }
+    State().sender_state = kSenderEnded;
+    EndCutPacking();
+}
+
+void StartSenderThread() {
+    CommandFifo& fifo = Fifo();
+    std::lock_guard lock(fifo.mutex);
+    StartSenderLocked(fifo);
+}
+
+void StopSenderThread() {
+    CommandFifo& fifo = Fifo();
+    std::thread ending;
+    {
+        std::lock_guard lock(fifo.mutex);
+        if (fifo.sender.joinable() && State().sender_state != kSenderEnded) State().sender_state = kSenderStopAsked;
+        ending = std::move(fifo.sender);
+    }
+    if (ending.joinable()) ending.join();
+}
+
+bool SenderThreadRunning() { return State().sender_state == kSenderRunning; }
+
+void SetQueueCapacity(size_t capacity) {
+    CommandFifo& fifo = Fifo();
+    std::lock_guard lock(fifo.mutex);
+    fifo.capacity = capacity;
+}
+
+size_t QueuedCommands() {
+    CommandFifo& fifo = Fifo();
+    std::lock_guard lock(fifo.mutex);
+    return fifo.nodes.size();
+}
+
+void ResetCommandQueue() {
+    StopSenderThread();
+    CommandFifo& fifo = Fifo();
+    {
+        std::lock_guard lock(fifo.mutex);
+        fifo.nodes.clear();
+        fifo.capacity = kDefaultQueueCapacity;
+    }
+    for (int id = kQueueChannel; id <= kTriggerChannel; ++id) Channel(id).discard();
+    Mailbox();
+    BoardHolder();
+    ClearRegisterCache();
+}
+
+}  // namespace kmx
