@@ -61,9 +61,7 @@ int64_t FloorDivide(int64_t value, int64_t divisor) {
 
 // A text of the profile as the object holds it, and back: line breaks as the character 8, and
 // quotes around a value whose ends the profile reader would strip.
-std::string StoredText(std::string_view text) {
-    return shell::QuotedIniValue(VariableText::EncodeLineBreaks(text));
-}
+std::string StoredText(std::string_view text) { return shell::QuotedIniValue(VariableText::EncodeLineBreaks(text)); }
 
 }  // namespace
 
@@ -285,8 +283,6 @@ std::string VariableText::CurrentTimeFormat() {
     return TimeFormats[static_cast<size_t>(CurTime)];
 }
 
-bool VariableText::HasCurrentLine() const {
-    return CurLine >= 0 && static_cast<size_t>(CurLine) < FileLines.size();
-}
+bool VariableText::HasCurrentLine() const { return CurLine >= 0 && static_cast<size_t>(CurLine) < FileLines.size(); }
 
 }  // namespace marrowby
