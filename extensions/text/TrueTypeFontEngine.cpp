@@ -2,33 +2,27 @@
 
 #include <exception>
 
+#include "commands/base/CoreCalls.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/model/entities/text/TrueTypeOutline.h"
-#include "platform/com/ErrorInfo.h"
-#include "platform/com/Runtime.h"
 #include "platform/fonts/FontCache.h"
 
 namespace marrowby {
 
 namespace {
 
-template <class I>
-com::ComPtr<I> CreateCoreObject(REFCLSID clsid) {
-    com::ComPtr<I> object;
-    com::ThrowIfFailed(com::CreateInstance(clsid, &object), I::iid);
-    if (!object) throw com::ComError(E_POINTER, I::iid);
-    return object;
-}
+using kestrix::Call;
+using kestrix::CreateCoreObject;
 
 com::ComPtr<IUxGeBezier> BezierOf(const ux::text::BezierChain& chain) {
     auto bezier = CreateCoreObject<IUxGeBezier>(CLSID_UxGeBezier);
-    for (const ux::text::ChainPoint& point : chain) com::ThrowIfFailed(bezier->Add(point.x, point.y), IID_IUxGeBezier);
+    for (const ux::text::ChainPoint& point : chain) Call(bezier, &IUxGeBezier::Add, point.x, point.y);
     return bezier;
 }
 
 com::ComPtr<ISet> SetOf(const std::vector<ux::text::BezierChain>& contours) {
     auto set = CreateCoreObject<ISet>(CLSID_Set);
-    for (const ux::text::BezierChain& chain : contours) com::ThrowIfFailed(set->Add(BezierOf(chain).Get()), IID_ISet);
+    for (const ux::text::BezierChain& chain : contours) Call(set, &ISet::Add, BezierOf(chain).Get());
     return set;
 }
 
