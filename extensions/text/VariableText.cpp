@@ -59,7 +59,7 @@ int64_t FloorDivide(int64_t value, int64_t divisor) {
     return value % divisor < 0 ? quotient - 1 : quotient;
 }
 
-// A text of the profile as the object holds it, and back: line breaks as the character 8, and
+// A text as Default.ini stores it: line breaks as the character 8 (a value is one line), and
 // quotes around a value whose ends the profile reader would strip.
 std::string StoredText(std::string_view text) { return shell::QuotedIniValue(VariableText::EncodeLineBreaks(text)); }
 
