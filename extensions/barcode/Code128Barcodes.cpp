@@ -11,9 +11,12 @@ constexpr std::int32_t kSymbolModules = 11;
 
 int StartValue(CCode128Barcode::CodeSet set) {
     switch (set) {
-        case CCode128Barcode::CodeSet::A: return 103;
-        case CCode128Barcode::CodeSet::B: return 104;
-        case CCode128Barcode::CodeSet::C: return 105;
+    case CCode128Barcode::CodeSet::A:
+        return 103;
+    case CCode128Barcode::CodeSet::B:
+        return 104;
+    case CCode128Barcode::CodeSet::C:
+        return 105;
     }
     return 104;
 }
@@ -36,26 +39,26 @@ CCode128Barcode::CCode128Barcode(CodeSet set, const char* name, std::int32_t typ
 
 std::string CCode128Barcode::FilterText(std::string text) {
     switch (set_) {
-        case CodeSet::A:
-            for (char& c : text) {
-                const auto u = static_cast<unsigned char>(barcode::Upper(c));
-                c = u >= 128 ? '0' : u >= 96 ? '_' : static_cast<char>(u);
-            }
-            return text;
-        case CodeSet::B:
-            for (char& c : text) {
-                const auto u = static_cast<unsigned char>(c);
-                if (u >= 128)
-                    c = '~';
-                else if (u < 32)
-                    c = ' ';
-            }
-            return text;
-        case CodeSet::C:
-            text = barcode::ClampToDigits(std::move(text));
-            // In front, so that the pairs still read as the number typed (123 as 0123).
-            if (text.size() % 2 != 0) text.insert(text.begin(), '0');
-            return text;
+    case CodeSet::A:
+        for (char& c : text) {
+            const auto u = static_cast<unsigned char>(barcode::Upper(c));
+            c = u >= 128 ? '0' : u >= 96 ? '_' : static_cast<char>(u);
+        }
+        return text;
+    case CodeSet::B:
+        for (char& c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 128)
+                c = '~';
+            else if (u < 32)
+                c = ' ';
+        }
+        return text;
+    case CodeSet::C:
+        text = barcode::ClampToDigits(std::move(text));
+        // In front, so that the pairs still read as the number typed (123 as 0123).
+        if (text.size() % 2 != 0) text.insert(text.begin(), '0');
+        return text;
     }
     return text;
 }
@@ -77,12 +80,14 @@ std::optional<std::vector<int>> CCode128Barcode::DataValues(const std::string& t
 
 std::string CCode128Barcode::CheckText(int v) const {
     switch (set_) {
-        case CodeSet::A:
-            if (v <= 63) return std::string(1, static_cast<char>(v + 32));
-            if (v <= 95) return std::string(1, static_cast<char>(v - 64));
-            return std::string(1, static_cast<char>(v + 100));
-        case CodeSet::B: return std::string(1, static_cast<char>(v <= 95 ? v + 32 : v + 100));
-        case CodeSet::C: return (v < 10 ? "0" : "") + std::to_string(v);
+    case CodeSet::A:
+        if (v <= 63) return std::string(1, static_cast<char>(v + 32));
+        if (v <= 95) return std::string(1, static_cast<char>(v - 64));
+        return std::string(1, static_cast<char>(v + 100));
+    case CodeSet::B:
+        return std::string(1, static_cast<char>(v <= 95 ? v + 32 : v + 100));
+    case CodeSet::C:
+        return (v < 10 ? "0" : "") + std::to_string(v);
     }
     return {};
 }

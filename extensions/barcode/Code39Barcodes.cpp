@@ -11,34 +11,15 @@ constexpr const char* kStart = "1001011011010";
 constexpr const char* kStop = "100101101101";
 constexpr std::int32_t kCharacterModules = 13;  // pattern and gap
 
-bool KeptByFilter(char c) {
-    return barcode::IsDigit(c) || (c >= 'A' && c <= 'Z') || std::string_view("+-/%$. ").find(c) != std::string_view::npos;
-}
-
 }  // namespace
 
 CCode39Barcode::CCode39Barcode(bool fullAscii, const char* name, std::int32_t typeId)
-    : CNamedLinearBarcode(name, typeId), fullAscii_(fullAscii), m_showCheck(ReadBarCodeSetting("Show39CheckCode", "0")) {}
+    : CNamedLinearBarcode(name, typeId), fullAscii_(fullAscii),
+      m_showCheck(ReadBarCodeSetting("Show39CheckCode", "0")) {}
 
 std::string CCode39Barcode::FilterText(std::string text) {
-    if (fullAscii_) {
-        std::string rewritten;
-        for (char c : text) {
-            const auto u = static_cast<unsigned char>(c);
-            rewritten += u >= 128 ? "0" : barcode::Code39FullAscii()[u];
-        }
-        return rewritten;
-    }
-    for (char& c : text) {
-        c = barcode::Upper(c);
-        if (static_cast<signed char>(c) > 'Z')
-            c = 'Z';
-        else if (c >= ':' && c <= '@')
-            c = '9';
-        else if (!KeptByFilter(c))
-            c = '%';
-    }
-    return text;
+    if (fullAscii_) return barcode::RewriteFullAscii(text, barcode::Code39FullAscii());
+    return barcode::FilterToDataCharacters(std::move(text));
 }
 
 std::optional<CLinearBarcode::Symbol> CCode39Barcode::BuildSymbol(const std::string& text) {
@@ -51,7 +32,9 @@ std::optional<CLinearBarcode::Symbol> CCode39Barcode::BuildSymbol(const std::str
     }
     if (m_checkDigit) d += barcode::kCode39Characters[static_cast<std::size_t>(sum % kDataCharacters)];
     std::string body = kStart;
-    for (char c : d) body += barcode::Code39Patterns()[static_cast<std::size_t>(barcode::IndexIn(barcode::kCode39Characters, c))] + "0";
+    for (char c : d)
+        body +=
+            barcode::Code39Patterns()[static_cast<std::size_t>(barcode::IndexIn(barcode::kCode39Characters, c))] + "0";
     const auto last = static_cast<std::int32_t>(body.size());
     body += kStop;
     const std::string line = m_checkDigit && m_showCheck ? d : text;

@@ -13,10 +13,6 @@ constexpr std::size_t kStartStop = 47;
 constexpr std::size_t kTerminatedStop = 48;
 constexpr std::int32_t kCharacterModules = 9;
 
-bool KeptByFilter(char c) {
-    return barcode::IsDigit(c) || (c >= 'A' && c <= 'Z') || std::string_view(" $%+-./").find(c) != std::string_view::npos;
-}
-
 // Sum of value × weight from the last value to the first, the weight running 1 ... maxWeight
 // and round again, starting at firstWeight.
 int WeightedSum(const std::vector<int>& values, int firstWeight, int maxWeight) {
@@ -32,27 +28,12 @@ int WeightedSum(const std::vector<int>& values, int firstWeight, int maxWeight) 
 }  // namespace
 
 CCode93Barcode::CCode93Barcode(bool fullAscii, const char* name, std::int32_t typeId)
-    : CNamedLinearBarcode(name, typeId), fullAscii_(fullAscii), m_showCheck(ReadBarCodeSetting("Show93CheckCode", "0")) {}
+    : CNamedLinearBarcode(name, typeId), fullAscii_(fullAscii),
+      m_showCheck(ReadBarCodeSetting("Show93CheckCode", "0")) {}
 
 std::string CCode93Barcode::FilterText(std::string text) {
-    if (fullAscii_) {
-        std::string rewritten;
-        for (char c : text) {
-            const auto u = static_cast<unsigned char>(c);
-            rewritten += u >= 128 ? "0" : barcode::Code93FullAscii()[u];
-        }
-        return rewritten;
-    }
-    for (char& c : text) {
-        c = barcode::Upper(c);
-        if (static_cast<signed char>(c) > 'Z')
-            c = 'Z';
-        else if (c >= ':' && c <= '@')
-            c = '9';
-        else if (!KeptByFilter(c))
-            c = '%';
-    }
-    return text;
+    if (fullAscii_) return barcode::RewriteFullAscii(text, barcode::Code93FullAscii());
+    return barcode::FilterToDataCharacters(std::move(text));
 }
 
 std::optional<std::string> CCode93Barcode::CheckCharacters(const std::string& text) {

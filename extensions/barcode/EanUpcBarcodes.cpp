@@ -10,10 +10,14 @@ namespace {
 
 std::size_t DigitCount(CEanUpcBarcode::Member member) {
     switch (member) {
-        case CEanUpcBarcode::Member::Ean13: return 12;
-        case CEanUpcBarcode::Member::Ean8: return 7;
-        case CEanUpcBarcode::Member::UpcA: return 11;
-        case CEanUpcBarcode::Member::UpcE: return 6;
+    case CEanUpcBarcode::Member::Ean13:
+        return 12;
+    case CEanUpcBarcode::Member::Ean8:
+        return 7;
+    case CEanUpcBarcode::Member::UpcA:
+        return 11;
+    case CEanUpcBarcode::Member::UpcE:
+        return 6;
     }
     return 0;
 }
@@ -52,12 +56,16 @@ int CEanUpcBarcode::CheckDigitMod10(const std::string& digits) {
 std::string CEanUpcBarcode::ExpandUpcE(const std::string& d) {
     const std::string zeros4 = "0000";
     switch (d[5]) {
-        case '0':
-        case '1':
-        case '2': return d.substr(0, 2) + d[5] + zeros4 + d.substr(2, 3);
-        case '3': return d.substr(0, 3) + zeros4 + "0" + d.substr(3, 2);
-        case '4': return d.substr(0, 4) + zeros4 + "0" + d[4];
-        default: return d.substr(0, 5) + zeros4 + d[5];
+    case '0':
+    case '1':
+    case '2':
+        return d.substr(0, 2) + d[5] + zeros4 + d.substr(2, 3);
+    case '3':
+        return d.substr(0, 3) + zeros4 + "0" + d.substr(3, 2);
+    case '4':
+        return d.substr(0, 4) + zeros4 + "0" + d[4];
+    default:
+        return d.substr(0, 5) + zeros4 + d[5];
     }
 }
 
@@ -82,49 +90,49 @@ std::string CEanUpcBarcode::BuildModules(const std::string& e) {
     symbolStart_ = here() + 1;
     m += "101";
     switch (member_) {
-        case Member::Ean13: {
-            const std::string& parity = Ean13Parity()[DigitAt(e, 0)];
-            leftStart_ = here() + 1;
-            for (std::size_t i = 1; i <= 6; ++i) append(parity[i - 1] == 'A' ? EanSetA() : EanSetB(), i);
-            leftEnd_ = here();
-            m += "01010";
-            rightStart_ = here() + 1;
-            for (std::size_t i = 7; i <= 12; ++i) append(EanSetC(), i);
-            rightEnd_ = here();
-            m += "101";
-            break;
-        }
-        case Member::Ean8:
-            leftStart_ = here() + 1;
-            for (std::size_t i = 0; i < 4; ++i) append(EanSetA(), i);
-            leftEnd_ = here();
-            m += "01010";
-            rightStart_ = here() + 1;
-            for (std::size_t i = 4; i < 8; ++i) append(EanSetC(), i);
-            rightEnd_ = here();
-            m += "101";
-            break;
-        case Member::UpcA:
-            append(EanSetA(), 0);
-            leftStart_ = here() + 1;
-            for (std::size_t i = 1; i < 6; ++i) append(EanSetA(), i);
-            leftEnd_ = here();
-            m += "01010";
-            rightStart_ = here() + 1;
-            for (std::size_t i = 6; i < 11; ++i) append(EanSetC(), i);
-            rightEnd_ = here();
-            append(EanSetC(), 11);
-            m += "101";
-            symbolEnd_ = here();
-            break;
-        case Member::UpcE: {
-            const std::string& parity = UpcEParity()[DigitAt(e, 7)];
-            leftStart_ = here() + 1;
-            for (std::size_t i = 1; i <= 6; ++i) append(parity[i - 1] == 'E' ? EanSetB() : EanSetA(), i);
-            rightEnd_ = here() + 1;
-            m += "010101";
-            break;
-        }
+    case Member::Ean13: {
+        const std::string& parity = Ean13Parity()[DigitAt(e, 0)];
+        leftStart_ = here() + 1;
+        for (std::size_t i = 1; i <= 6; ++i) append(parity[i - 1] == 'A' ? EanSetA() : EanSetB(), i);
+        leftEnd_ = here();
+        m += "01010";
+        rightStart_ = here() + 1;
+        for (std::size_t i = 7; i <= 12; ++i) append(EanSetC(), i);
+        rightEnd_ = here();
+        m += "101";
+        break;
+    }
+    case Member::Ean8:
+        leftStart_ = here() + 1;
+        for (std::size_t i = 0; i < 4; ++i) append(EanSetA(), i);
+        leftEnd_ = here();
+        m += "01010";
+        rightStart_ = here() + 1;
+        for (std::size_t i = 4; i < 8; ++i) append(EanSetC(), i);
+        rightEnd_ = here();
+        m += "101";
+        break;
+    case Member::UpcA:
+        append(EanSetA(), 0);
+        leftStart_ = here() + 1;
+        for (std::size_t i = 1; i < 6; ++i) append(EanSetA(), i);
+        leftEnd_ = here();
+        m += "01010";
+        rightStart_ = here() + 1;
+        for (std::size_t i = 6; i < 11; ++i) append(EanSetC(), i);
+        rightEnd_ = here();
+        append(EanSetC(), 11);
+        m += "101";
+        symbolEnd_ = here();
+        break;
+    case Member::UpcE: {
+        const std::string& parity = UpcEParity()[DigitAt(e, 7)];
+        leftStart_ = here() + 1;
+        for (std::size_t i = 1; i <= 6; ++i) append(parity[i - 1] == 'E' ? EanSetB() : EanSetA(), i);
+        rightEnd_ = here() + 1;
+        m += "010101";
+        break;
+    }
     }
     m += QuietZone();
     moduleCount_ = here();
@@ -163,23 +171,25 @@ void CEanUpcBarcode::DrawDigits(const std::string& e, ISet* out) const {
         return cell;
     };
     switch (member_) {
-        case Member::Ean13:
-            place(0, (symbolStart_ / 2) * w, m_textHeight, 0.0);
-            half(1, 6, leftStart_, leftEnd_);
-            half(7, 6, rightStart_, rightEnd_);
-            break;
-        case Member::Ean8:
-            half(0, 4, leftStart_, leftEnd_);
-            half(4, 4, rightStart_, rightEnd_);
-            break;
-        case Member::UpcA: {
-            place(0, (symbolStart_ / 2) * w, 0.75 * m_textHeight, 0.0);
-            half(1, 5, leftStart_, leftEnd_);
-            const double rightCell = half(6, 5, rightStart_, rightEnd_);
-            place(11, ((moduleCount_ + symbolEnd_) / 2) * w, 0.75 * m_textHeight, rightCell);
-            break;
-        }
-        case Member::UpcE: half(1, 6, leftStart_, rightEnd_); break;
+    case Member::Ean13:
+        place(0, (symbolStart_ / 2) * w, m_textHeight, 0.0);
+        half(1, 6, leftStart_, leftEnd_);
+        half(7, 6, rightStart_, rightEnd_);
+        break;
+    case Member::Ean8:
+        half(0, 4, leftStart_, leftEnd_);
+        half(4, 4, rightStart_, rightEnd_);
+        break;
+    case Member::UpcA: {
+        place(0, (symbolStart_ / 2) * w, 0.75 * m_textHeight, 0.0);
+        half(1, 5, leftStart_, leftEnd_);
+        const double rightCell = half(6, 5, rightStart_, rightEnd_);
+        place(11, ((moduleCount_ + symbolEnd_) / 2) * w, 0.75 * m_textHeight, rightCell);
+        break;
+    }
+    case Member::UpcE:
+        half(1, 6, leftStart_, rightEnd_);
+        break;
     }
 }
 

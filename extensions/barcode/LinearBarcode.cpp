@@ -99,8 +99,7 @@ std::optional<std::pair<double, double>> CLinearBarcode::ModuleBand(std::int32_t
 
 void CLinearBarcode::DrawHumanReadable(const Symbol& symbol, ISet* out) { DrawTextLine(symbol.line, out); }
 
-std::string CLinearBarcode::Frame(const std::string& body, std::int32_t firstTextModule,
-                                  std::int32_t lastTextModule) {
+std::string CLinearBarcode::Frame(const std::string& body, std::int32_t firstTextModule, std::int32_t lastTextModule) {
     const std::int32_t quiet = m_quietModules > 0 ? m_quietModules : 0;
     m_dataStart = quiet + firstTextModule;
     m_dataEnd = quiet + lastTextModule;

@@ -1,6 +1,7 @@
 #pragma once
 // What the symbology classes share besides CLinearBarcode: the name and type number they answer,
 // the show-check setting, and the character rules their filters are made of.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ inline char Upper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A')
 // Below "0" becomes "0", above "9" becomes "9".
 std::string ClampToDigits(std::string text);
 bool AllDigits(std::string_view text);
+// The filter of Code 39 and Code 93: lower case becomes upper case, then a character above "Z"
+// becomes "Z", ":" to "@" become "9", the digits, capitals, space and "$%+-./" stay, and every
+// other character (bytes 128 to 255 included) becomes "%".
+std::string FilterToDataCharacters(std::string text);
+// The full-ASCII rewriting: a byte of 128 or above becomes "0", every other byte its table entry.
+std::string RewriteFullAscii(const std::string& text, const std::array<std::string, 128>& table);
 // The position of the character in the alphabet, or -1.
 int IndexIn(std::string_view alphabet, char c);
 

@@ -39,10 +39,10 @@ std::string Complement(std::string s) {
 
 // The shift-pair rewriting shared by the two full-ASCII tables; only the shift letters differ.
 struct FullAsciiShifts {
-    char control;   // codes 1 to 26
-    char special;   // codes 0, 27 to 31, 59 to 64, 91 to 96, 123 to 127
+    char control;      // codes 1 to 26
+    char special;      // codes 0, 27 to 31, 59 to 64, 91 to 96, 123 to 127
     char punctuation;  // codes 33 to 47 and 58
-    char lower;     // codes 97 to 122
+    char lower;        // codes 97 to 122
 };
 
 std::array<std::string, 128> FullAscii(FullAsciiShifts s) {
@@ -69,12 +69,11 @@ constexpr std::array<std::string_view, 10> kEanSetA{"0001101", "0011001", "00100
                                                     "0110001", "0101111", "0111011", "0110111", "0001011"};
 
 constexpr std::array<std::string_view, 44> kCode39Elements{
-    "nnnwwnwnn", "wnnwnnnnw", "nnwwnnnnw", "wnwwnnnnn", "nnnwwnnnw", "wnnwwnnnn", "nnwwwnnnn", "nnnwnnwnw",
-    "wnnwnnwnn", "nnwwnnwnn", "wnnnnwnnw", "nnwnnwnnw", "wnwnnwnnn", "nnnnwwnnw", "wnnnwwnnn", "nnwnwwnnn",
-    "nnnnnwwnw", "wnnnnwwnn", "nnwnnwwnn", "nnnnwwwnn", "wnnnnnnww", "nnwnnnnww", "wnwnnnnwn", "nnnnwnnww",
-    "wnnnwnnwn", "nnwnwnnwn", "nnnnnnwww", "wnnnnnwwn", "nnwnnnwwn", "nnnnwnwwn", "wwnnnnnnw", "nwwnnnnnw",
-    "wwwnnnnnn", "nwnnwnnnw", "wwnnwnnnn", "nwwnwnnnn", "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn",
-    "nwnwnnnwn", "nwnnnwnwn", "nnnwnwnwn", "nwnnwnwnn"};
+    "nnnwwnwnn", "wnnwnnnnw", "nnwwnnnnw", "wnwwnnnnn", "nnnwwnnnw", "wnnwwnnnn", "nnwwwnnnn", "nnnwnnwnw", "wnnwnnwnn",
+    "nnwwnnwnn", "wnnnnwnnw", "nnwnnwnnw", "wnwnnwnnn", "nnnnwwnnw", "wnnnwwnnn", "nnwnwwnnn", "nnnnnwwnw", "wnnnnwwnn",
+    "nnwnnwwnn", "nnnnwwwnn", "wnnnnnnww", "nnwnnnnww", "wnwnnnnwn", "nnnnwnnww", "wnnnwnnwn", "nnwnwnnwn", "nnnnnnwww",
+    "wnnnnnwwn", "nnwnnnwwn", "nnnnwnwwn", "wwnnnnnnw", "nwwnnnnnw", "wwwnnnnnn", "nwnnwnnnw", "wwnnwnnnn", "nwwnwnnnn",
+    "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn", "nwnwnnnwn", "nwnnnwnwn", "nnnwnwnwn", "nwnnwnwnn"};
 
 constexpr std::array<std::string_view, 49> kCode93Widths{
     "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211", "141111",
@@ -84,21 +83,20 @@ constexpr std::array<std::string_view, 49> kCode93Widths{
     "112131", "113121", "211131", "121221", "312111", "311121", "122211", "111141", "1111411"};
 
 constexpr std::array<std::string_view, 107> kCode128Widths{
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
-    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
-    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
-    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
-    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
-    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
-    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
-    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
-    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
-    "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
 
 constexpr std::array<std::string_view, 20> kCodabar{
-    "101010011", "101011001", "101001011", "110010101", "101101001", "110101001", "100101011",
-    "100101101", "100110101", "110100101", "101001101", "101100101", "1101011011", "1101101011",
+    "101010011",  "101011001",  "101001011",  "110010101",  "101101001",  "110101001",  "100101011",
+    "100101101",  "100110101",  "110100101",  "101001101",  "101100101",  "1101011011", "1101101011",
     "1101101101", "1011011011", "1011001001", "1001001011", "1010010011", "1010011001"};
 
 }  // namespace
@@ -164,8 +162,7 @@ const std::array<std::string, 10>& Matrix25Patterns() {
 }
 
 const std::array<std::string, 44>& Code39Patterns() {
-    static const auto table =
-        Build(kCode39Elements, [](std::string_view e) { return FromNarrowWide(e, '2'); });
+    static const auto table = Build(kCode39Elements, [](std::string_view e) { return FromNarrowWide(e, '2'); });
     return table;
 }
 

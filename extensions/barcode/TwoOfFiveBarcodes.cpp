@@ -13,9 +13,12 @@ struct Frame25 {
 
 Frame25 FrameOf(CTwoOfFiveBarcode::Kind kind) {
     switch (kind) {
-        case CTwoOfFiveBarcode::Kind::Industrial: return {"1110111010", "1110101110"};
-        case CTwoOfFiveBarcode::Kind::Interleaved: return {"1010", "1101"};
-        case CTwoOfFiveBarcode::Kind::Matrix: return {"11101010", "11101010"};
+    case CTwoOfFiveBarcode::Kind::Industrial:
+        return {"1110111010", "1110101110"};
+    case CTwoOfFiveBarcode::Kind::Interleaved:
+        return {"1010", "1101"};
+    case CTwoOfFiveBarcode::Kind::Matrix:
+        return {"11101010", "11101010"};
     }
     return {"", ""};
 }
@@ -44,22 +47,22 @@ char CTwoOfFiveBarcode::CheckDigit(const std::string& digits) {
 std::string CTwoOfFiveBarcode::DataModules(const std::string& d) const {
     std::string modules;
     switch (kind_) {
-        case Kind::Industrial:
-            for (char c : d) modules += barcode::Industrial25Patterns()[static_cast<std::size_t>(c - '0')];
-            break;
-        case Kind::Matrix:
-            for (char c : d) modules += barcode::Matrix25Patterns()[static_cast<std::size_t>(c - '0')];
-            break;
-        case Kind::Interleaved:
-            for (std::size_t i = 0; i + 1 < d.size(); i += 2) {
-                const std::string& bars = barcode::TwoOfFiveWidths()[static_cast<std::size_t>(d[i] - '0')];
-                const std::string& spaces = barcode::TwoOfFiveWidths()[static_cast<std::size_t>(d[i + 1] - '0')];
-                for (std::size_t k = 0; k < 5; ++k) {
-                    modules += bars[k] == 'W' ? "11" : "1";
-                    modules += spaces[k] == 'W' ? "00" : "0";
-                }
+    case Kind::Industrial:
+        for (char c : d) modules += barcode::Industrial25Patterns()[static_cast<std::size_t>(c - '0')];
+        break;
+    case Kind::Matrix:
+        for (char c : d) modules += barcode::Matrix25Patterns()[static_cast<std::size_t>(c - '0')];
+        break;
+    case Kind::Interleaved:
+        for (std::size_t i = 0; i + 1 < d.size(); i += 2) {
+            const std::string& bars = barcode::TwoOfFiveWidths()[static_cast<std::size_t>(d[i] - '0')];
+            const std::string& spaces = barcode::TwoOfFiveWidths()[static_cast<std::size_t>(d[i + 1] - '0')];
+            for (std::size_t k = 0; k < 5; ++k) {
+                modules += bars[k] == 'W' ? "11" : "1";
+                modules += spaces[k] == 'W' ? "00" : "0";
             }
-            break;
+        }
+        break;
     }
     return modules;
 }

@@ -165,8 +165,10 @@ Rendering Render(ISet* set, double w) {
     out.left = extent.x0 - kMarginModules * w;
     out.top = extent.y1 + kMarginModules * w;
     const double scale = kPixelsPerModule / w;
-    const auto width = static_cast<std::int32_t>(std::ceil((extent.x1 - extent.x0) * scale)) + 2 * kMarginModules * kPixelsPerModule;
-    const auto height = static_cast<std::int32_t>(std::ceil((extent.y1 - extent.y0) * scale)) + 2 * kMarginModules * kPixelsPerModule;
+    const auto width =
+        static_cast<std::int32_t>(std::ceil((extent.x1 - extent.x0) * scale)) + 2 * kMarginModules * kPixelsPerModule;
+    const auto height =
+        static_cast<std::int32_t>(std::ceil((extent.y1 - extent.y0) * scale)) + 2 * kMarginModules * kPixelsPerModule;
     auto picture = image::Image::Create(width, height, 8);
     EXPECT_TRUE(picture);
     out.picture = std::move(*picture);

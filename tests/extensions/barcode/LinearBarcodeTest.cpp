@@ -115,32 +115,38 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(LinearBarcode, LinearBarcodeUnusableSizes,
                          testing::Values(UnusableSizes{5.0, 0.0}, UnusableSizes{5.0, -0.33}, UnusableSizes{5.0, kNaN},
-                                         UnusableSizes{5.0, kInf}, UnusableSizes{0.0, 0.33},
-                                         UnusableSizes{-5.0, 0.33}, UnusableSizes{kNaN, 0.33},
-                                         UnusableSizes{kInf, 0.33}));
+                                         UnusableSizes{5.0, kInf}, UnusableSizes{0.0, 0.33}, UnusableSizes{-5.0, 0.33},
+                                         UnusableSizes{kNaN, 0.33}, UnusableSizes{kInf, 0.33}));
 
 TEST(LinearBarcode, ConstructionWritesTheMissingSettingsBack) {
     { BarcodeRegistry registry; }
     DefaultProfile profile;
     profile.ProfileInit();
-    const std::pair<const char*, const char*> expected[] = {
-        {"bCenter", "1"},         {"Show128CheckCode", "0"}, {"Show25CheckCode", "0"},
-        {"Show39CheckCode", "0"}, {"Show93CheckCode", "0"},  {"ShowPostNetCheckCode", "1"}};
+    const std::pair<const char*, const char*> expected[] = {{"bCenter", "1"},         {"Show128CheckCode", "0"},
+                                                            {"Show25CheckCode", "0"}, {"Show39CheckCode", "0"},
+                                                            {"Show93CheckCode", "0"}, {"ShowPostNetCheckCode", "1"}};
     for (const auto& [key, value] : expected) EXPECT_EQ(profile.ProfileGet("BarCode", key, "missing"), value) << key;
 }
 
 // --- Registry ------------------------------------------------------------------------------------
 
 TEST(BarcodeRegistry, HoldsTheSixteenSymbologiesInOrder) {
-    const std::pair<const char*, std::int32_t> expected[] = {
-        {"EAN-13", 0},         {"EAN-8", 1},
-        {"UPC-A", 2},          {"UPC-E", 3},
-        {"2/5 Matrix Code", 4}, {"2/5 IndustrialCode Code", 4},
-        {"2/5 InterLeaved Code", 5}, {"39 Code", 6},
-        {"39 Extended Code", 7}, {"93 Code", 8},
-        {"93 Extended Code", 9}, {"128-A Code", 10},
-        {"128-B Code", 11},    {"128-C Code", 12},
-        {"PostNet Code", 13},  {"CodaBar Code", 14}};
+    const std::pair<const char*, std::int32_t> expected[] = {{"EAN-13", 0},
+                                                             {"EAN-8", 1},
+                                                             {"UPC-A", 2},
+                                                             {"UPC-E", 3},
+                                                             {"2/5 Matrix Code", 4},
+                                                             {"2/5 IndustrialCode Code", 4},
+                                                             {"2/5 InterLeaved Code", 5},
+                                                             {"39 Code", 6},
+                                                             {"39 Extended Code", 7},
+                                                             {"93 Code", 8},
+                                                             {"93 Extended Code", 9},
+                                                             {"128-A Code", 10},
+                                                             {"128-B Code", 11},
+                                                             {"128-C Code", 12},
+                                                             {"PostNet Code", 13},
+                                                             {"CodaBar Code", 14}};
     BarcodeRegistry registry;
     std::int32_t count = 0;
     EXPECT_EQ(registry.GetCount(count), 1);

@@ -73,21 +73,21 @@ TEST_P(SymbologyAgainstZint, ModuleRowsMatch) {
     ASSERT_FALSE(rows.empty());
     const std::string ours = TrimLight(*registry.Current()->ModuleString(registry.FilterText(c.index, c.text)));
     switch (c.compare) {
-        case Compare::Modules:
-            EXPECT_EQ(ours, rows[0]);
-            EXPECT_EQ(barcode_test::ModulesAt(rendering, kBarHeight - 0.1), rows[0]);
-            break;
-        case Compare::NarrowWide:
-            EXPECT_EQ(NarrowWide(ours), NarrowWide(rows[0]));
-            EXPECT_EQ(NarrowWide(barcode_test::ModulesAt(rendering, kBarHeight - 0.1)), NarrowWide(rows[0]));
-            break;
-        case Compare::PostNetRows:
-            ASSERT_EQ(rows.size(), 2u);
-            EXPECT_EQ(TrimLight(Replaced(ours, '2', '0')), rows[0]);
-            EXPECT_EQ(Replaced(ours, '2', '1'), rows[1]);
-            EXPECT_EQ(barcode_test::ModulesAt(rendering, kBarHeight - 0.1), rows[0]);
-            EXPECT_EQ(barcode_test::ModulesAt(rendering, 0.1), rows[1]);
-            break;
+    case Compare::Modules:
+        EXPECT_EQ(ours, rows[0]);
+        EXPECT_EQ(barcode_test::ModulesAt(rendering, kBarHeight - 0.1), rows[0]);
+        break;
+    case Compare::NarrowWide:
+        EXPECT_EQ(NarrowWide(ours), NarrowWide(rows[0]));
+        EXPECT_EQ(NarrowWide(barcode_test::ModulesAt(rendering, kBarHeight - 0.1)), NarrowWide(rows[0]));
+        break;
+    case Compare::PostNetRows:
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(TrimLight(Replaced(ours, '2', '0')), rows[0]);
+        EXPECT_EQ(Replaced(ours, '2', '1'), rows[1]);
+        EXPECT_EQ(barcode_test::ModulesAt(rendering, kBarHeight - 0.1), rows[0]);
+        EXPECT_EQ(barcode_test::ModulesAt(rendering, 0.1), rows[1]);
+        break;
     }
 }
 
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ZintCase{"Code128C", 13, 0, "1234", "-b 20", "1234"},
                     ZintCase{"Code128B", 12, 0, "AB", "-b 60", "AB"},
                     // zint takes at most 60 characters: the 96 values of code set B in two symbols.
-                    ZintCase{"Code128BValues0To47", 12, 0, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO",
-                             "-b 60", " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO"},
+                    ZintCase{"Code128BValues0To47", 12, 0, " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO", "-b 60",
+                             " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO"},
                     ZintCase{"Code128BValues48To95", 12, 0, "PQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7F",
                              "-b 60", "PQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x7F"},
                     ZintCase{"Industrial", 5, 0, "1234", "-b 7", "1234"},
@@ -141,9 +141,10 @@ bool Matches(const DecoderCase& c, std::string reading) {
     if (c.digitsOnly) reading = DigitsOf(reading);
     return std::any_of(c.readings.begin(), c.readings.end(), [&](const std::string& expected) {
         // UPC-A and UPC-E come back as EAN-13 with a leading 0 from some readers.
-        return reading == expected || (reading.size() > expected.size() &&
-                                       reading.compare(reading.size() - expected.size(), expected.size(), expected) == 0 &&
-                                       (c.index == 2 || c.index == 3));
+        return reading == expected ||
+               (reading.size() > expected.size() &&
+                reading.compare(reading.size() - expected.size(), expected.size(), expected) == 0 &&
+                (c.index == 2 || c.index == 3));
     });
 }
 
@@ -170,31 +171,31 @@ TEST_P(SymbologyDecoded, DecodersReadTheText) {
         const auto close = line.rfind('"');
         ASSERT_TRUE(open != std::string::npos && close > open)
             << "ZXingReader read nothing: " << line << " text line " << showText;
-        EXPECT_TRUE(Matches(c, line.substr(open + 1, close - open - 1))) << "ZXingReader: " << line << " text line " << showText;
+        EXPECT_TRUE(Matches(c, line.substr(open + 1, close - open - 1)))
+            << "ZXingReader: " << line << " text line " << showText;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Symbologies, SymbologyDecoded,
-    testing::Values(DecoderCase{"Ean13", 0, 0, "590123412345", {"5901234123457"}},
-                    DecoderCase{"Ean8", 1, 0, "9638507", {"96385074"}},
-                    DecoderCase{"UpcA", 2, 0, "03600029145", {"036000291452"}},
-                    DecoderCase{"UpcE", 3, 0, "425261", {"04252614", "042100005264"}},
-                    DecoderCase{"Code39", 7, 0, "CODE39", {"CODE39"}},
-                    DecoderCase{"Code39WithCheck", 7, 1, "CODE39", {"CODE39W", "CODE39"}},
-                    DecoderCase{"Code39Extended", 8, 0, "Ab", {"A+B", "Ab"}},
-                    DecoderCase{"Code93", 9, 0, "TEST93", {"TEST93"}},
-                    DecoderCase{"Code93Extended", 10, 0, "ab", {"ab"}},
-                    DecoderCase{"Code128A", 11, 0, "HELLO-1", {"HELLO-1"}},
-                    DecoderCase{"Code128B", 12, 0, "AB", {"AB"}},
-                    DecoderCase{"Code128BText", 12, 0, "Barcode 128", {"Barcode 128"}},
-                    DecoderCase{"Code128C", 13, 0, "1234", {"1234"}},
-                    DecoderCase{"Code128COdd", 13, 0, "12345", {"012345"}},
-                    DecoderCase{"Codabar", 15, 0, "12345", {"12345"}, true},
-                    // ZXing reads no Interleaved symbol under six digits.
-                    DecoderCase{"Interleaved", 6, 0, "12345", {"012345"}},
-                    DecoderCase{"InterleavedWithCheck", 6, 1, "12345", {"123457", "12345"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Symbologies, SymbologyDecoded,
+                         testing::Values(DecoderCase{"Ean13", 0, 0, "590123412345", {"5901234123457"}},
+                                         DecoderCase{"Ean8", 1, 0, "9638507", {"96385074"}},
+                                         DecoderCase{"UpcA", 2, 0, "03600029145", {"036000291452"}},
+                                         DecoderCase{"UpcE", 3, 0, "425261", {"04252614", "042100005264"}},
+                                         DecoderCase{"Code39", 7, 0, "CODE39", {"CODE39"}},
+                                         DecoderCase{"Code39WithCheck", 7, 1, "CODE39", {"CODE39W", "CODE39"}},
+                                         DecoderCase{"Code39Extended", 8, 0, "Ab", {"A+B", "Ab"}},
+                                         DecoderCase{"Code93", 9, 0, "TEST93", {"TEST93"}},
+                                         DecoderCase{"Code93Extended", 10, 0, "ab", {"ab"}},
+                                         DecoderCase{"Code128A", 11, 0, "HELLO-1", {"HELLO-1"}},
+                                         DecoderCase{"Code128B", 12, 0, "AB", {"AB"}},
+                                         DecoderCase{"Code128BText", 12, 0, "Barcode 128", {"Barcode 128"}},
+                                         DecoderCase{"Code128C", 13, 0, "1234", {"1234"}},
+                                         DecoderCase{"Code128COdd", 13, 0, "12345", {"012345"}},
+                                         DecoderCase{"Codabar", 15, 0, "12345", {"12345"}, true},
+                                         // ZXing reads no Interleaved symbol under six digits.
+                                         DecoderCase{"Interleaved", 6, 0, "12345", {"012345"}},
+                                         DecoderCase{"InterleavedWithCheck", 6, 1, "12345", {"123457", "12345"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace marrowby
