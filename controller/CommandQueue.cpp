@@ -43,8 +43,8 @@ constexpr int kCounterStops = 9;
 // command_fifo and the sender thread it feeds; the queue lock also guards starting and joining
 // the thread, so that a post and the thread's decision to end never cross.
 struct CommandFifo {
-    std::timed_mutex mutex;
-    std::condition_variable_any drained;
+    std::mutex mutex;
+    std::condition_variable drained;
     std::deque<std::vector<int32_t>> nodes;
     size_t capacity = kDefaultQueueCapacity;
     std::thread sender;
@@ -86,6 +86,19 @@ int WaitForEmptyBuffers() {
 }
 
 void StartSenderLocked(CommandFifo& fifo);
+
+// The sender's bounded waits for the queue lock. A plain mutex tried in a loop rather than a
+// timed mutex: its timed lock is invisible to ThreadSanitizer, which then reports the queue as
+// unguarded.
+std::unique_lock<std::mutex> LockWithin(std::mutex& mutex, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex, std::try_to_lock);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!lock.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20us);
+        lock.try_lock();
+    }
+    return lock;
+}
 
 // Appends a node, waiting while the sender drains a full queue. The batch counter rises under
 // the lock, so the sender never sees the node without its count or the count without its node.
@@ -143,7 +156,7 @@ enum class Turn { Next, Idle, Leave };
 Turn SendTurn(CommandFifo& fifo, SenderView& view) {
     if (State().senddata_flag == 0) return Turn::Idle;
     {
-        std::unique_lock lock(fifo.mutex, 100ms);
+        const auto lock = LockWithin(fifo.mutex, 100ms);
         if (!lock.owns_lock()) {
             CountCounter(kCounterQueueLockMissed);
             return Turn::Next;
@@ -152,7 +165,7 @@ Turn SendTurn(CommandFifo& fifo, SenderView& view) {
     }
     view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
     if (view.lastRoom == kNoRoom) return Turn::Idle;
-    std::unique_lock lock(fifo.mutex, 1000ms);
+    const auto lock = LockWithin(fifo.mutex, 1000ms);
     if (!lock.owns_lock()) {
         CountCounter(kCounterSendLockMissed);
         return Turn::Next;
@@ -262,8 +275,9 @@ void flush_before_stops() {
         std::lock_guard lock(fifo.mutex);
         fifo.nodes.clear();
         fifo.drained.notify_all();
+        // A post from another thread may have started a new sender meanwhile; its state stays.
+        if (!fifo.sender.joinable()) State().sender_state = kSenderEnded;
     }
-    State().sender_state = kSenderEnded;
     EndCutPacking();
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the optimised tree (the one scripts/run.sh uses, without the tests) and runs every
-# benchmark once, briefly, so that a broken benchmark shows; then builds everything with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. Warnings are errors in
-# both trees: -O1 and -O3 warn about different things.
+# benchmark once, briefly, so that a broken benchmark shows; runs the threaded tests under
+# ThreadSanitizer; then builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test. Warnings are errors in every tree: -O1 and -O3 warn about different things.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -12,6 +12,16 @@ export QT_QPA_PLATFORM=offscreen
 "$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON -DORVANE_TESTS=OFF \
   -DORVANE_BENCH_TESTS=ON
 (cd "$root/build/release" && ctest -L bench --output-on-failure --timeout 300 -j "$jobs")
+
+# ThreadSanitizer over the threads of the simulated board and the controller library: only their
+# libraries and the tests labelled threads are built, so the tree stays small and rebuilds fast.
+# Any report fails the test that made it. The list holds every test labelled threads.
+tsan_tests=(test_platform_drivers test_controller_board test_controller_queue)
+CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake -S "$root" -B "$root/build/tsan" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON -DORVANE_BENCHMARKS=OFF
+CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake --build "$root/build/tsan" --target "${tsan_tests[@]}"
+(cd "$root/build/tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest -L threads --output-on-failure --timeout 600 -j "$jobs")
 
 "$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_WERROR=ON
 cd "$root/build/test"
