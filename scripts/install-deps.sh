@@ -10,6 +10,7 @@ packages=(
   python3-olefile python3-shapely python3-scipy python3-numpy python3-fonttools python3-pil imagemagick
   libgsf-bin hp2xx
   zbar-tools zxing-cpp-tools zint
+  dmtx-utils qrencode libzint-dev libqrencode-dev
 )
 
 missing=()
