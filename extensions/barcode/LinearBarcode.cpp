@@ -16,6 +16,9 @@ namespace {
 
 // Touching modules, and modules closer than this (mm), belong to one bar.
 constexpr double kMergeGap = 0.001;
+// A quiet zone stored in a project can be any number; one of millions of modules would only
+// exhaust the memory, so the symbol is refused instead. Real quiet zones are ten or twenty.
+constexpr std::int32_t kMaxQuietModules = 10000;
 
 }  // namespace
 
@@ -34,7 +37,7 @@ std::vector<BarRect> MergeRuns(const std::vector<BarRect>& modules) {
 CLinearBarcode::CLinearBarcode() : m_center(ReadBarCodeSetting("bCenter", "1")) {}
 
 int CLinearBarcode::Encode(std::string text, ISet** out) {
-    if (!out || !SizesUsable()) return 0;
+    if (!out || !SizesUsable() || m_quietModules > kMaxQuietModules) return 0;
     const std::optional<Symbol> symbol = BuildSymbol(text);
     if (!symbol) return 0;
     auto set = CreateCoreObject<ISet>(CLSID_Set);
@@ -87,6 +90,7 @@ com::ComPtr<IUxGePolyline2d> CLinearBarcode::ModuleRect(std::int32_t a) const {
 }
 
 std::optional<std::string> CLinearBarcode::ModuleString(const std::string& text) {
+    if (m_quietModules > kMaxQuietModules) return std::nullopt;
     std::optional<Symbol> symbol = BuildSymbol(text);
     if (!symbol) return std::nullopt;
     return std::move(symbol->modules);

@@ -7,8 +7,9 @@
 // the bar height; the text line lies in the band y = -8w ... 0.
 //
 // Encode hands out a new set, or answers 0 and hands out nothing when it cannot build the symbol:
-// a module width or bar height that is not a positive finite number, or a text with a character
-// the symbology cannot take (callers filter with FilterText first). A core object that cannot be
+// a module width or bar height that is not a positive finite number, a quiet zone of more than
+// 10,000 modules, or a text with a character the symbology cannot take (callers filter with
+// FilterText first). A core object that cannot be
 // made, or a font that cannot be read for the text line, raises com::ComError.
 #include <cstdint>
 #include <optional>

@@ -118,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(LinearBarcode, LinearBarcodeUnusableSizes,
                                          UnusableSizes{5.0, kInf}, UnusableSizes{0.0, 0.33}, UnusableSizes{-5.0, 0.33},
                                          UnusableSizes{kNaN, 0.33}, UnusableSizes{kInf, 0.33}));
 
+TEST(LinearBarcode, AQuietZoneBeyondTenThousandModulesIsRefused) {
+    CBarcode39 symbology;
+    symbology.SetQuietZone(10000);
+    EXPECT_TRUE(symbology.ModuleString("A"));
+    for (std::int32_t quiet : {10001, std::numeric_limits<std::int32_t>::max()}) {
+        symbology.SetQuietZone(quiet);
+        EXPECT_FALSE(symbology.ModuleString("A"));
+        ISet* out = nullptr;
+        EXPECT_EQ(symbology.Encode("A", &out), 0);
+        EXPECT_EQ(out, nullptr);
+    }
+}
+
 TEST(LinearBarcode, ConstructionWritesTheMissingSettingsBack) {
     { BarcodeRegistry registry; }
     DefaultProfile profile;
