@@ -362,18 +362,19 @@ void CBarcodeQrCode::BuildMatrix() {
             set(size - 11 + i % 3, i / 3, false);
             set(i / 3, size - 11 + i % 3, false);
         }
-    for (std::int32_t i = 8; i < size - 8; ++i) {
-        set(6, i, i % 2 == 0);
-        set(i, 6, i % 2 == 0);
-    }
+    // Alignment patterns before the timing patterns: those centred on row or column 6 are drawn too.
     const auto centres = AlignmentCentres(version);
     for (const std::int32_t r : centres)
         for (const std::int32_t c : centres) {
-            if (m.at(r, c) & kFunction) continue;
+            if (m.at(r, c) & kFunction) continue;  // the three finder corners
             for (std::int32_t dr = -2; dr <= 2; ++dr)
                 for (std::int32_t dc = -2; dc <= 2; ++dc)
                     set(r + dr, c + dc, std::max(std::abs(dr), std::abs(dc)) != 1);
         }
+    for (std::int32_t i = 8; i < size - 8; ++i) {
+        set(6, i, i % 2 == 0);
+        set(i, 6, i % 2 == 0);
+    }
     set(size - 8, 8, false);
 
     // The two-column zigzag from the bottom right corner.
