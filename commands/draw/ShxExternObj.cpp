@@ -2,11 +2,10 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "commands/base/CoreCalls.h"
-#include "commands/base/CurveConversions.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/shx/ShxCoreOutline.h"
 #include "commands/draw/shx/ShxFontFile.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"
@@ -24,39 +23,6 @@ std::optional<std::filesystem::path> FontPath(const com::Bstr& name) {
     return ShxFontFolder() / std::filesystem::path(name.Utf8() + ".shx");
 }
 
-// Loads the font into the reader and appends the character's outline; nothing for no font.
-bool AppendOutline(ShxFontFile& reader, const std::optional<std::filesystem::path>& font, uint32_t code,
-                   std::vector<ge::CurvePtr>& curves) {
-    if (!font) return false;
-    reader.Load(*font);
-    return reader.CalcOutline(code, curves);
-}
-
-// The core curve of one outline curve: polylines and segments one to one, arcs as Bezier chains.
-// The reader makes nothing else; another kind would be a fault of ours, and it is passed over
-// rather than put in front of the operator.
-com::ComPtr<IUxGeCurve2d> ToCoreOutline(const ge::Curve2d& curve) {
-    switch (curve.type()) {
-        case ge::EntityId::kCircArc2d:
-            return ArcsToBeziers(AcGeCircArcToCore(static_cast<const ge::CircArc2d&>(curve)).Get());
-        case ge::EntityId::kLineSeg2d:
-            return AcGeLineSegToCore(static_cast<const ge::LineSeg2d&>(curve));
-        case ge::EntityId::kPolyline2d:
-            return AcGePolylineToCore(static_cast<const ge::Polyline2d&>(curve));
-        default:
-            return nullptr;
-    }
-}
-
-com::ComPtr<ISet> ToCoreSet(const std::vector<ge::CurvePtr>& curves) {
-    auto set = CreateCoreObject<ISet>(CLSID_Set);
-    for (const ge::CurvePtr& curve : curves) {
-        if (!curve) continue;
-        if (const auto converted = ToCoreOutline(*curve)) Call(set, &ISet::Add, converted.Get());
-    }
-    return set;
-}
-
 }  // namespace
 
 std::filesystem::path ShxFontFolder() {
@@ -70,15 +36,15 @@ HRESULT ShxExternObj::CalShxOutline(LONG nChar, IUxShxTextStyle* pStyle, ISet** 
     return com::GuardCall([&]() -> HRESULT {
         com::Bstr mainName, subName;
         Call(pStyle, &IUxShxTextStyle::GetMainFontName, mainName.Out());
-        const auto code = static_cast<uint32_t>(nChar);
-        ShxFontFile reader;
-        std::vector<ge::CurvePtr> curves;
-        if (!AppendOutline(reader, FontPath(mainName), code, curves)) {
-            Call(pStyle, &IUxShxTextStyle::GetSubFontName, subName.Out());
-            AppendOutline(reader, FontPath(subName), code, curves);
-        }
-        if (curves.empty()) return S_FALSE;
-        *pRes = ToCoreSet(curves).Detach();
+        Call(pStyle, &IUxShxTextStyle::GetSubFontName, subName.Out());
+        const auto mainFont = FontPath(mainName);
+        const auto subFont = FontPath(subName);
+        // An unreadable font draws nothing here, like a font without the character: the text tools
+        // only ask whether a character can be drawn.
+        ShxCoreOutline outline = CalcShxCoreOutline(mainFont ? &*mainFont : nullptr, subFont ? &*subFont : nullptr,
+                                                    static_cast<uint32_t>(nChar));
+        if (!outline.curves) return S_FALSE;
+        *pRes = outline.curves.Detach();
         return S_OK;
     });
 }
