@@ -1,13 +1,19 @@
 // Direct commands through the mailbox of a board that boots at once: the rate at which the
 // library and the board's firmware agree on transfers (at least 50,000 commands a second in an
-// optimised build).
+// optimised build). Queued lines: fast_line2 through the host queue and the sender thread to a
+// board that runs motion at once, until the board reports the batch done (at least 50,000 lines
+// a second), with the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "controller/BoardChannel.h"
 #include "controller/BoardCommand.h"
 #include "controller/BoardOpening.h"
+#include "controller/CommandQueue.h"
 #include "controller/LibraryState.h"
 #include "controller/kmx40ls.h"
 #include "platform/drivers/SimulatedBoard.h"
@@ -18,6 +24,8 @@ namespace {
 bool OpenInstantBoard() {
     drv::BoardOptions options;
     options.bootDelay = std::chrono::milliseconds(0);
+    options.instantMotion = true;
+    options.trace = false;
     drv::SimulatedBoard::Configure(options);
     show_err(0);
     win::SetClockRate(100.0);  // the reset's waits
@@ -50,11 +58,55 @@ void DirectCommands(benchmark::State& state) {
     kmx::CloseBoard();
 }
 
+// VmHWM of /proc/self/status, in kilobytes.
+double PeakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(256, '\n');
+    }
+    return 0;
+}
+
+void QueuedLines(benchmark::State& state) {
+    if (!OpenInstantBoard()) {
+        state.SkipWithError("the simulated board did not open");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i)
+            if (fast_line2(2, 10, 3, -10) != 0) {
+                state.SkipWithError("a line was refused");
+                break;
+            }
+        // Polled as a caller would: now and then, leaving the sender and the board the processor.
+        while (check_batch_done() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        state.PauseTiming();
+        // The next round starts from counters the board agrees with.
+        reset_cmd_counter();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["peak_kB"] = PeakMemoryKb();
+    kmx::StopSenderThread();
+    kmx::CloseBoard();
+}
+
 // A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmark still runs.
 void Batches(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 50 : 5000);
 }
 
+void QueuedBatches(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 200 : 100000);
+}
+
 BENCHMARK(DirectCommands)->Apply(Batches)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(QueuedLines)->Apply(QueuedBatches)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

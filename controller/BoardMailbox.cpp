@@ -60,10 +60,11 @@ int Negated(uint32_t sum) { return static_cast<int>(0u - sum); }
 
 }  // namespace
 
-// Never destroyed, like the device table: the unload at exit still detaches it.
+// Built while the library loads, so it is destroyed only after the unload has detached it; a
+// leaked one would stay behind when the library is unloaded by dlclose.
 BoardMailbox& Mailbox() {
-    static BoardMailbox* mailbox = new BoardMailbox;
-    return *mailbox;
+    static BoardMailbox mailbox;
+    return mailbox;
 }
 
 void BoardMailbox::Attach(uint32_t* bar0) { base_ = bar0; }

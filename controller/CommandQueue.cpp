@@ -93,8 +93,12 @@ void StartSenderLocked(CommandFifo& fifo);
 std::unique_lock<std::mutex> LockWithin(std::mutex& mutex, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex, std::try_to_lock);
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!lock.owns_lock() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20us);
+    // A poster holds the lock only for an append: yield first, nap only when that is not enough.
+    for (int attempt = 0; !lock.owns_lock() && std::chrono::steady_clock::now() < deadline; ++attempt) {
+        if (attempt < 64)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(20us);
         lock.try_lock();
     }
     return lock;
@@ -138,21 +142,29 @@ void RefreshForSender(SenderView& view) {
     refresh_board_info();
 }
 
-// Sends the head node on channel 1; a failed transfer is sent again from the same buffer, so the
-// board never takes the frame twice. False when every attempt failed.
-bool SendHead(CommandFifo& fifo) {
+// Sends head nodes on channel 1: one while the board's batch FIFO is partly full, and while it
+// is empty as many as the channel carries in one transfer, which the board takes whole; one
+// transfer per node would hold the queue to a few thousand lines a second. A failed transfer is
+// sent again from the same buffer, so the board never takes a frame twice. The number of nodes
+// sent, 0 when every attempt failed.
+size_t SendHeads(CommandFifo& fifo, bool boardEmpty) {
     BoardChannel& channel = Channel(kQueueChannel);
-    const std::vector<int32_t>& head = fifo.nodes.front();
-    if (channel.append(head) != kFrameTaken) return false;
+    size_t taken = 0;
+    for (const std::vector<int32_t>& node : fifo.nodes) {
+        if (taken > 0 && (!boardEmpty || channel.fill() + static_cast<int>(node.size()) > channel.capacity())) break;
+        if (channel.append(node) != kFrameTaken) break;
+        ++taken;
+    }
+    if (taken == 0) return 0;
     for (int attempt = 0; attempt < kSendAttempts; ++attempt)
-        if (channel.send() == kChannelSent) return true;
+        if (channel.send() == kChannelSent) return taken;
     channel.discard();
-    return false;
+    return 0;
 }
 
 enum class Turn { Next, Idle, Leave };
 
-// Steps 6 to 9 of one turn: the head node goes out when the board has room for it.
+// Steps 6 to 9 of one turn: head nodes go out when the board has room for them.
 Turn SendTurn(CommandFifo& fifo, SenderView& view) {
     if (State().senddata_flag == 0) return Turn::Idle;
     {
@@ -171,13 +183,14 @@ Turn SendTurn(CommandFifo& fifo, SenderView& view) {
         return Turn::Next;
     }
     if (fifo.nodes.empty()) return Turn::Next;
-    if (!SendHead(fifo)) {
+    const size_t sent = SendHeads(fifo, view.lastRoom == kBufferEmpty);
+    if (sent == 0) {
         State().send_failed = true;
         fifo.nodes.clear();
         fifo.drained.notify_all();
         return Turn::Leave;
     }
-    fifo.nodes.pop_front();
+    fifo.nodes.erase(fifo.nodes.begin(), fifo.nodes.begin() + static_cast<std::ptrdiff_t>(sent));
     fifo.drained.notify_all();
     return Turn::Next;
 }

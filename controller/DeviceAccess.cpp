@@ -36,16 +36,17 @@ struct DeviceEntry {
     std::unique_ptr<DeviceObject> device;
 };
 
-// The table, the mailbox and the holder are never destroyed: the library's unload, which runs
-// among the static destructors at exit, still releases the board through them.
+// The table, the mailbox and the holder are built while the library loads (OnLibraryLoad), so
+// they are destroyed after the library's unload, which releases the board through them, and go
+// with the library when dlclose unloads it.
 struct DeviceTable {
     std::mutex mutex;
     std::array<DeviceEntry, kMaxBoardIndex + 1> entries;
 };
 
 DeviceTable& Table() {
-    static DeviceTable* table = new DeviceTable;
-    return *table;
+    static DeviceTable table;
+    return table;
 }
 
 bool ValidIndex(int index) { return index >= 0 && index <= kMaxBoardIndex; }
@@ -185,8 +186,10 @@ int reset_board(int index) {
 }
 
 DeviceHolder& BoardHolder() {
-    static DeviceHolder* holder = new DeviceHolder;
-    return *holder;
+    // The table first: it outlives the holder, which releases the board through it.
+    Table();
+    static DeviceHolder holder;
+    return holder;
 }
 
 int DeviceHolder::open() {
