@@ -10,6 +10,7 @@
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/BmpImporter.h"
 #include "commands/formats/DstImporter.h"
+#include "commands/formats/DxfImporter.h"
 #include "commands/formats/PointListImporter.h"
 
 namespace kestrix {
@@ -50,10 +51,14 @@ std::unique_ptr<FileFormatHandler> Create(int32_t) {
     return std::make_unique<Handler>();
 }
 
+std::unique_ptr<FileFormatHandler> CreateDxf(int32_t blackForeground) {
+    return std::make_unique<DxfImporter>(blackForeground);
+}
+
 // The creators of the readers built so far, by FormatHandlerKind; null rows select nothing.
 constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     nullptr,                     // None
-    nullptr,                     // Dxf
+    CreateDxf,                   // Dxf
     nullptr,                     // Plt
     Create<DstImporter>,         // Dst
     nullptr,                     // Ai

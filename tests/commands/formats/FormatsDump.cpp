@@ -1,10 +1,17 @@
-// formats-dump <file>: reads the file through the format factory, headless, and prints one line per
-// item (kind, colour, bounds, vertices to 1e-6), then the summary. Message boxes are answered at
-// once and printed as "message: <text>". Exits 1 when no handler takes the file or the read fails.
+// formats-dump [--curves] <file>: reads the file through the format factory, headless, and prints one
+// line per item (kind, colour, bounds, vertices to 1e-6), then the summary. Message boxes are
+// answered at once and printed as "message: <text>". Exits 1 when no handler takes the file or the
+// read fails. With --curves, each curve item is followed by the definition of its curve, one line
+// per member (full precision), so that arcs, ellipses and splines can be compared as such.
 #include <cstdio>
 #include <string>
 
 #include "commands/formats/FileFormatFactory.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/EllipArc2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -34,6 +41,51 @@ std::string Vertices(GeoEntity& item) {
     return text;
 }
 
+// "line x1 y1 x2 y2", "arc cx cy r sx sy ex ey sweep" (sweep counter-clockwise positive),
+// "ellipse cx cy ax ay bx by a b start end", "nurbs degree; knots; x y w ...", or "curve <type>".
+void PrintCurve(const ge::Curve2d& curve) {
+    switch (curve.type()) {
+        case ge::EntityId::kCompositeCrv2d:
+            for (const auto& member : static_cast<const ge::CompositeCurve2d&>(curve).curves()) PrintCurve(*member);
+            return;
+        case ge::EntityId::kLineSeg2d: {
+            const auto& line = static_cast<const ge::LineSeg2d&>(curve);
+            std::printf("  line %.17g %.17g %.17g %.17g\n", line.startPoint().x, line.startPoint().y,
+                        line.endPoint().x, line.endPoint().y);
+            return;
+        }
+        case ge::EntityId::kCircArc2d: {
+            const auto& arc = static_cast<const ge::CircArc2d&>(curve);
+            const double sweep = (arc.endAng() - arc.startAng()) * (arc.isClockWise() ? -1.0 : 1.0);
+            std::printf("  arc %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", arc.center().x, arc.center().y,
+                        arc.radius(), arc.startPoint().x, arc.startPoint().y, arc.endPoint().x, arc.endPoint().y,
+                        sweep);
+            return;
+        }
+        case ge::EntityId::kEllipArc2d: {
+            const auto& arc = static_cast<const ge::EllipArc2d&>(curve);
+            std::printf("  ellipse %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", arc.center().x,
+                        arc.center().y, arc.majorAxis().x, arc.majorAxis().y, arc.minorAxis().x, arc.minorAxis().y,
+                        arc.majorRadius(), arc.minorRadius(), arc.startAng(), arc.endAng());
+            return;
+        }
+        case ge::EntityId::kNurbCurve2d: {
+            const auto& nurbs = static_cast<const ge::NurbCurve2d&>(curve);
+            std::printf("  nurbs %d;", nurbs.degree());
+            for (double knot : nurbs.knots().values()) std::printf(" %.17g", knot);
+            std::printf(";");
+            for (int i = 0; i < nurbs.numControlPoints(); ++i) {
+                const ge::Point2d p = nurbs.controlPointAt(i);
+                std::printf(" %.17g %.17g %.17g", p.x, p.y, nurbs.isRational() ? nurbs.weightAt(i) : 1.0);
+            }
+            std::printf("\n");
+            return;
+        }
+        default:
+            std::printf("  curve %d\n", static_cast<int>(curve.type()));
+    }
+}
+
 void PrintMessages() {
     for (const auto& asked : ui::ModalScript::Instance().Asked())
         std::printf("message: %s\n", asked.text.toStdString().c_str());
@@ -42,15 +94,17 @@ void PrintMessages() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: formats-dump <file>\n");
+    const bool curves = argc == 3 && std::string(argv[1]) == "--curves";
+    if (argc != 2 && !curves) {
+        std::fprintf(stderr, "usage: formats-dump [--curves] <file>\n");
         return 2;
     }
+    const char* path = argv[argc - 1];
     ui::ModalScript::Instance().Start();
     FileFormatFactory factory;
     ImportData summary;
     GeoEntityList items;
-    const bool created = factory.CreateHandler(argv[1]);
+    const bool created = factory.CreateHandler(path);
     const int read = created ? factory.Import(&summary, &items) : 0;
     PrintMessages();
     if (!created) {
@@ -62,6 +116,10 @@ int main(int argc, char** argv) {
         std::printf("item kind %d colour %d bounds %s %s %s %s vertices%s\n", item->itemKind, item->colourKey,
                     Number(item->xMin).c_str(), Number(item->xMax).c_str(), Number(item->yMin).c_str(),
                     Number(item->yMax).c_str(), Vertices(*item).c_str());
+        if (curves && item->itemKind == kGeoCurveItem) {
+            const auto& curve = static_cast<const GeoCurveEntity&>(*item).geoCurve;
+            if (curve) PrintCurve(*curve);
+        }
     }
     std::string colours;
     for (int32_t colour : summary.colours) colours += " " + std::to_string(colour);

@@ -1,0 +1,407 @@
+// The geometric entity readers of DxfImporter: each reads its entity's pairs in any order and
+// hands back one curve in drawing units (the unit scale comes later) or fills an image item.
+#include <cmath>
+#include <numbers>
+
+#include "app/shell/settings/PathNames.h"
+#include "commands/base/ArcBuilders.h"
+#include "commands/formats/DxfImporter.h"
+#include "commands/formats/DxfSplineFit.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/EllipArc2d.h"
+#include "platform/ge/KnotVector.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/NurbCurve2d.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr double kLargestCoordinate = 1e9;
+constexpr double kShortestLwPolyline = 0.01;
+constexpr double kLwPolylineCoincidence = 1e-6;
+constexpr double kPolylineCoincidence = 1e-4;
+
+struct PolylineVertices {
+    std::vector<ge::Point2d> points;
+    std::vector<double> bulges;  // of the span that starts at the vertex
+};
+
+// Removes each vertex that lies closer than the tolerance to the one before it, with the bulge of
+// the zero-length span between them; a span of bulge exactly 1.0 is kept when keepHalfCircles is
+// set. After a removal the new neighbours are compared too, so a run of equal vertices leaves one.
+void RemoveCoincidentVertices(PolylineVertices& v, double tolerance, bool keepHalfCircles) {
+    size_t i = v.points.size() > 0 ? v.points.size() - 1 : 0;
+    while (i >= 1) {
+        const bool close = v.points[i].distanceTo(v.points[i - 1]) < tolerance;
+        if (close && !(keepHalfCircles && v.bulges[i - 1] == 1.0)) {
+            v.points.erase(v.points.begin() + static_cast<std::ptrdiff_t>(i));
+            v.bulges.erase(v.bulges.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            i = std::min(i, v.points.size() - 1);
+        } else {
+            --i;
+        }
+    }
+}
+
+// The span from a to b: an arc running from a to b for a bulge other than 0, else a segment.
+// Nothing for a span of zero length.
+std::unique_ptr<ge::Curve2d> MakeSpan(const ge::Point2d& a, const ge::Point2d& b, double bulge) {
+    if (a.distanceTo(b) == 0.0) return nullptr;
+    if (bulge != 0.0) {
+        // The arc builder answers counter-clockwise arcs; a clockwise span must still run from a.
+        if (auto arc = MakeArcFromBulge(a, b, bulge)) {
+            if (bulge < 0.0) arc->reverseParam();
+            return arc;
+        }
+    }
+    return std::make_unique<ge::LineSeg2d>(a, b);
+}
+
+std::unique_ptr<ge::Curve2d> MakeComposite(const PolylineVertices& v, bool closed) {
+    std::vector<ge::CurvePtr> spans;
+    for (size_t j = 0; j + 1 < v.points.size(); ++j) {
+        if (auto span = MakeSpan(v.points[j], v.points[j + 1], v.bulges[j])) spans.push_back(std::move(span));
+    }
+    if (closed && v.points.size() > 1) {
+        if (auto span = MakeSpan(v.points.back(), v.points.front(), v.bulges.back())) spans.push_back(std::move(span));
+    }
+    if (spans.empty()) return nullptr;
+    return std::make_unique<ge::CompositeCurve2d>(std::move(spans));
+}
+
+// An object coordinate system seen from below (extrusion Z < 0) mirrors x and turns every
+// arc the other way.
+void MirrorObjectCoordinates(PolylineVertices& v) {
+    for (auto& p : v.points) p.x = -p.x;
+    for (double& bulge : v.bulges) bulge = -bulge;
+}
+
+double TotalLength(const std::vector<ge::Point2d>& points) {
+    double length = 0.0;
+    for (size_t j = 0; j + 1 < points.size(); ++j) length += points[j].distanceTo(points[j + 1]);
+    return length;
+}
+
+void CheckCount(const DxfPair* countPair, size_t found) {
+    if (countPair && static_cast<int64_t>(DxfInteger(*countPair)) != static_cast<int64_t>(found))
+        throw DxfDamage{countPair->line + 1};
+}
+
+}  // namespace
+
+bool DxfImporter::ReadStyleGroup(const DxfPair& pair, EntityStyle& style) {
+    if (pair.code == 62) {
+        // 256 is "by layer": the entity then has no colour of its own.
+        style.colour = DxfInteger(pair);
+        style.ownColour = style.colour != 256;
+        return true;
+    }
+    if (pair.code == 8) {
+        style.layer = pair.value;
+        return true;
+    }
+    return false;
+}
+
+bool DxfImporter::AcceptStyle(EntityStyle& style, int32_t filter) const {
+    if (!style.ownColour) {
+        if (style.colour == 256) style.colour = 0;
+        LookupLayerColor(style.layer, style.colour);
+    }
+    if (filter != -1 && style.colour != filter) return false;
+    return style.colour >= 0;
+}
+
+double DxfImporter::Coordinate(const DxfPair& pair) const {
+    const double value = DxfNumber(pair);
+    if (std::fabs(value * unitScale) > kLargestCoordinate) throw DxfDamage{pair.line + 1};
+    return value;
+}
+
+bool DxfImporter::ReadPointEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    std::optional<double> x, y;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        if (pair.code == 10) x = Coordinate(pair);
+        else if (pair.code == 20) y = Coordinate(pair);
+    }
+    if (!x || !y || !AcceptStyle(style, filter)) return false;
+    if (pointSize <= 0.0) pointSize = defaultPointSize;
+    const double half = std::fabs(0.5 * pointSize);
+    if (!(half > 0.0) || half > kLargestCoordinate) return false;
+    if (pointKind == 0) result.curve = std::make_unique<ge::CircArc2d>(ge::Point2d(*x, *y), half);
+    else if (pointKind == 1) result.curve = std::make_unique<ge::LineSeg2d>(ge::Point2d(*x - half, *y), ge::Point2d(*x + half, *y));
+    else return false;
+    result.colour = style.colour;
+    return true;
+}
+
+bool DxfImporter::ReadLineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    std::optional<double> x1, y1, x2, y2;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 10: x1 = Coordinate(pair); break;
+            case 20: y1 = Coordinate(pair); break;
+            case 11: x2 = Coordinate(pair); break;
+            case 21: y2 = Coordinate(pair); break;
+            default: break;
+        }
+    }
+    if (!x1 || !y1 || !x2 || !y2 || !AcceptStyle(style, filter)) return false;
+    result.curve = std::make_unique<ge::LineSeg2d>(ge::Point2d(*x1, *y1), ge::Point2d(*x2, *y2));
+    result.colour = style.colour;
+    return true;
+}
+
+bool DxfImporter::ReadCircleEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    std::optional<double> x, y, radius;
+    double extrusionZ = 1.0;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 10: x = Coordinate(pair); break;
+            case 20: y = Coordinate(pair); break;
+            case 40: radius = Coordinate(pair); break;
+            case 230: extrusionZ = DxfNumber(pair); break;
+            default: break;
+        }
+    }
+    if (!x || !y || !radius || !(*radius > 0.0) || !AcceptStyle(style, filter)) return false;
+    const double cx = extrusionZ < 0.0 ? -*x : *x;
+    result.curve = std::make_unique<ge::CircArc2d>(ge::Point2d(cx, *y), *radius);
+    result.colour = style.colour;
+    return true;
+}
+
+bool DxfImporter::ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    std::optional<double> x, y, radius, start, end;
+    double extrusionZ = 1.0;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 10: x = Coordinate(pair); break;
+            case 20: y = Coordinate(pair); break;
+            case 40: radius = Coordinate(pair); break;
+            case 50: start = DxfNumber(pair); break;
+            case 51: end = DxfNumber(pair); break;
+            case 230: extrusionZ = DxfNumber(pair); break;
+            default: break;
+        }
+    }
+    if (!x || !y || !radius || !start || !end || !(*radius > 0.0) || !AcceptStyle(style, filter)) return false;
+    double cx = *x, from = *start, to = *end;
+    if (extrusionZ < 0.0) {
+        cx = -cx;
+        from = 180.0 - *end;
+        to = 180.0 - *start;
+    }
+    result.curve = MakeArcFromAngles(cx, *y, *radius, from, to);
+    result.colour = style.colour;
+    return result.curve != nullptr;
+}
+
+bool DxfImporter::ReadEllipseEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    std::optional<double> x, y, mx, my, ratio;
+    double start = 0.0, end = 2.0 * std::numbers::pi, extrusionZ = 1.0;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 10: x = Coordinate(pair); break;
+            case 20: y = Coordinate(pair); break;
+            case 11: mx = Coordinate(pair); break;
+            case 21: my = Coordinate(pair); break;
+            case 40: ratio = DxfNumber(pair); break;
+            case 41: start = DxfNumber(pair); break;
+            case 42: end = DxfNumber(pair); break;
+            case 230: extrusionZ = DxfNumber(pair); break;
+            default: break;
+        }
+    }
+    if (!x || !y || !mx || !my || !ratio || !(*ratio > 0.0) || !AcceptStyle(style, filter)) return false;
+    const double major = std::hypot(*mx, *my);
+    if (!(major > 0.0)) return false;
+    const ge::Vector2d majorAxis(*mx / major, *my / major);
+    // The minor axis lies a quarter turn counter-clockwise of the major axis seen from the
+    // extrusion side: clockwise in the drawing when the extrusion points down.
+    const ge::Vector2d minorAxis =
+        extrusionZ < 0.0 ? ge::Vector2d(majorAxis.y, -majorAxis.x) : ge::Vector2d(-majorAxis.y, majorAxis.x);
+    auto arc = std::make_unique<ge::EllipArc2d>();
+    if (!arc->set(ge::Point2d(*x, *y), majorAxis, minorAxis, major, major * *ratio, start, end)) return false;
+    result.curve = std::move(arc);
+    result.colour = style.colour;
+    return true;
+}
+
+bool DxfImporter::ReadLwPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    PolylineVertices v;
+    int32_t flags = 0;
+    double extrusionZ = 1.0;
+    const DxfPair* countPair = nullptr;
+    size_t yCount = 0;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 70: flags = DxfInteger(pair); break;
+            case 90: countPair = &pair; break;
+            case 10:
+                v.points.emplace_back(Coordinate(pair), 0.0);
+                v.bulges.push_back(0.0);
+                break;
+            case 20:
+                if (v.points.empty()) throw DxfDamage{pair.line};
+                v.points.back().y = Coordinate(pair);
+                ++yCount;
+                break;
+            case 42:
+                if (!v.bulges.empty()) v.bulges.back() = DxfNumber(pair);
+                break;
+            case 230: extrusionZ = DxfNumber(pair); break;
+            default: break;
+        }
+    }
+    CheckCount(countPair, v.points.size());
+    CheckCount(countPair, yCount);
+    if (extrusionZ < 0.0) MirrorObjectCoordinates(v);
+    if (TotalLength(v.points) < kShortestLwPolyline) return false;
+    RemoveCoincidentVertices(v, kLwPolylineCoincidence, true);
+    if (v.points.empty() || !AcceptStyle(style, filter)) return false;
+    result.curve = MakeComposite(v, (flags & 1) != 0);
+    result.colour = style.colour;
+    return result.curve != nullptr;
+}
+
+bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    PolylineVertices v;
+    int32_t flags = 0;
+    double extrusionZ = 1.0;
+    bool inVertex = false;
+    std::optional<double> x, y;
+    double bulge = 0.0;
+    const auto endVertex = [&] {
+        if (inVertex && x && y) {
+            v.points.emplace_back(*x, *y);
+            v.bulges.push_back(bulge);
+        }
+    };
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (pair.code == 0) {
+            endVertex();
+            inVertex = pair.value == "VERTEX";
+            x.reset();
+            y.reset();
+            bulge = 0.0;
+            continue;
+        }
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 70: if (!inVertex) flags = DxfInteger(pair); break;
+            case 230: if (!inVertex) extrusionZ = DxfNumber(pair); break;
+            case 10: if (inVertex) x = Coordinate(pair); break;
+            case 20: if (inVertex) y = Coordinate(pair); break;
+            case 42: if (inVertex) bulge = DxfNumber(pair); break;
+            default: break;
+        }
+    }
+    endVertex();
+    if (extrusionZ < 0.0) MirrorObjectCoordinates(v);
+    RemoveCoincidentVertices(v, kPolylineCoincidence, false);
+    if (v.points.size() < 2 || !AcceptStyle(style, filter)) return false;
+    result.curve = MakeComposite(v, (flags & 1) != 0);
+    result.colour = style.colour;
+    return result.curve != nullptr;
+}
+
+bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    EntityStyle style;
+    int32_t degree = 0;
+    std::vector<double> knots, weights;
+    std::vector<ge::Point2d> controlPoints, fitPoints;
+    const DxfPair *knotCount = nullptr, *controlCount = nullptr, *fitCount = nullptr;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 71: degree = DxfInteger(pair); break;
+            case 72: knotCount = &pair; break;
+            case 73: controlCount = &pair; break;
+            case 74: fitCount = &pair; break;
+            case 40: knots.push_back(DxfNumber(pair)); break;
+            case 41: weights.push_back(DxfNumber(pair)); break;
+            case 10: controlPoints.emplace_back(Coordinate(pair), 0.0); break;
+            case 20:
+                if (controlPoints.empty()) throw DxfDamage{pair.line};
+                controlPoints.back().y = Coordinate(pair);
+                break;
+            case 11: fitPoints.emplace_back(Coordinate(pair), 0.0); break;
+            case 21:
+                if (fitPoints.empty()) throw DxfDamage{pair.line};
+                fitPoints.back().y = Coordinate(pair);
+                break;
+            default: break;
+        }
+    }
+    CheckCount(knotCount, knots.size());
+    CheckCount(controlCount, controlPoints.size());
+    CheckCount(fitCount, fitPoints.size());
+    if (!weights.empty() && weights.size() != controlPoints.size()) throw DxfDamage{entity.front().line};
+    if (!AcceptStyle(style, filter)) return false;
+    result.colour = style.colour;
+    if (controlPoints.empty()) {
+        // A spline given by its fit points alone is the cubic through them.
+        result.curve = InterpolateFitPoints(fitPoints);
+        return result.curve != nullptr;
+    }
+    if (degree == 0) degree = 3;
+    auto curve = std::make_unique<ge::NurbCurve2d>(degree, ge::KnotVector(std::move(knots), 1e-9),
+                                                   std::move(controlPoints), std::move(weights), false);
+    if (!curve->isValid()) return false;
+    result.curve = std::move(curve);
+    return true;
+}
+
+bool DxfImporter::ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult& result, ReadNotes& notes) {
+    EntityStyle style;
+    std::optional<double> x, y, ux, uy, vy, width, height;
+    std::string_view handle;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 10: x = Coordinate(pair); break;
+            case 20: y = Coordinate(pair); break;
+            case 11: ux = DxfNumber(pair); break;
+            case 21: uy = DxfNumber(pair); break;
+            case 22: vy = DxfNumber(pair); break;
+            case 13: width = DxfNumber(pair); break;
+            case 23: height = DxfNumber(pair); break;
+            case 340: handle = pair.value; break;
+            default: break;
+        }
+    }
+    if (!x || !y || !ux || !uy || !vy || !width || !height) return false;
+    if (*uy != 0.0) {
+        ++notes.rotatedImages;
+        return false;
+    }
+    if (!AcceptStyle(style, filter)) return false;
+    const double x2 = *x + *ux * *width, y2 = *y + *vy * *height;
+    if (!std::isfinite(x2) || !std::isfinite(y2) || std::fabs(x2 * unitScale) > kLargestCoordinate ||
+        std::fabs(y2 * unitScale) > kLargestCoordinate)
+        throw DxfDamage{entity.front().line};
+    const auto definition = std::find_if(imageDefs.begin(), imageDefs.end(),
+                                         [&](const DxfImageDef& d) { return d.handle == handle; });
+    if (definition == imageDefs.end() || !SameKeyword(shell::GetExtensionOfPath(definition->path), "BMP")) return false;
+    result.image = std::make_unique<GeoImageEntity>(definition->path);
+    result.image->SetBounds(std::min(*x, x2), std::max(*x, x2), std::min(*y, y2), std::max(*y, y2));
+    result.colour = style.colour;
+    return true;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,403 @@
+#include "commands/formats/DxfImporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "app/shell/settings/NumberText.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/base/LibrarySettings.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace kestrix {
+
+namespace {
+
+// Beyond this a coordinate is no drawing (a metre is 1000 units).
+constexpr double kLargestCoordinate = 1e9;
+constexpr double kSizeMargin = 0.001;
+
+struct ImportSetting {
+    const char* key;
+    const char* fallback;
+};
+
+std::string ReadImportSetting(const char* key, const char* fallback) {
+    return LibrarySettings().ReadProfileString("IMPORTFILE", key, fallback);
+}
+
+// The factor from the drawing's $INSUNITS to the unit wanted (0 millimetres, 1 inches); nothing
+// for the other codes.
+std::optional<double> UnitFactor(int32_t insunits, double unitType) {
+    static constexpr double kMillimetres[] = {25.4, 304.8, 1609344.0, 1.0, 10.0, 1000.0};
+    if (insunits < 1 || insunits > 6) return std::nullopt;
+    const double millimetres = kMillimetres[insunits - 1];
+    if (unitType == 0.0) return millimetres;
+    if (unitType == 1.0) return millimetres / 25.4;
+    return std::nullopt;
+}
+
+bool Usable(double value, double scale) {
+    return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
+}
+
+}  // namespace
+
+struct DxfImporter::DxfFile {
+    std::string text;
+    std::vector<DxfPair> pairs;
+};
+
+DxfImporter::DxfImporter(int32_t blackForeground) : colourTable(blackForeground != 0) {
+    formatName = "dxf";
+    maxCurveNumber = 1500;
+    unitType = shell::ParseInt(ReadImportSetting("UnitType ", "0"));
+    defaultPointSize = shell::ParseDouble(ReadImportSetting("SysPointDefaultSize", "1.0"));
+    pointKind = static_cast<int16_t>(shell::ParseInt(ReadImportSetting("SysDXFReadPointType", "0")));
+    maxLength = shell::ParseDouble(ReadImportSetting("SysDXFMaxLength", "2000"));
+    maxWidth = shell::ParseDouble(ReadImportSetting("SysDXFMaxWidth", "2000"));
+    maxHeight = shell::ParseDouble(ReadImportSetting("SysDXFMaxHeight", "100"));
+    boundPrecision = shell::ParseDouble(ReadImportSetting("DXFCalBasicPrecision", "0.5"));
+    computeBounds = shell::ParseInt(ReadImportSetting("DXFNeedCalDataBound", "0"));
+}
+
+int DxfImporter::LoadSettings() {
+    LoadMaxCurveNumber();
+    return 1;
+}
+
+int DxfImporter::CheckFile() {
+    readingPath_ = filePath;
+    const std::optional<std::string> text = ReadWholeFile(readingPath_);
+    if (!text) return 0;
+    std::string_view rest = *text;
+    if (!rest.starts_with("AutoCAD Binary DXF")) {
+        while (!rest.empty()) {
+            const size_t end = rest.find_first_of("\r\n");
+            std::string_view line = rest.substr(0, end);
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+            if (SameKeyword(line, "SECTION")) return 1;
+            if (end == std::string_view::npos) break;
+            rest.remove_prefix(end + 1);
+        }
+    }
+    ShowImportMessage(kInvalidFileText);
+    return 0;
+}
+
+std::optional<DxfImporter::DxfFile> DxfImporter::LoadFile() const {
+    std::optional<std::string> text = ReadWholeFile(readingPath_.empty() ? filePath : readingPath_);
+    if (!text) return std::nullopt;
+    DxfFile file;
+    file.text = std::move(*text);
+    file.pairs = ReadDxfPairs(file.text);
+    return file;
+}
+
+// ---- Pre-scan ------------------------------------------------------------------------------------
+
+void DxfImporter::ScanHeader(const DxfFile& file, ImportData* summary) {
+    layers.clear();
+    imageDefs.clear();
+    extents = {};
+    unitScale = 1.0;
+    fileLength_ = static_cast<int32_t>(std::min<size_t>(file.text.size(), INT32_MAX));
+    if (summary) summary->fileLength = fileLength_;
+    const std::span<const DxfPair> pairs = file.pairs;
+    for (size_t at = 0; at < pairs.size();) {
+        const DxfPair& pair = pairs[at];
+        if (pair.code == 9) {
+            size_t end = at + 1;
+            while (end < pairs.size() && pairs[end].code != 9 && pairs[end].code != 0) ++end;
+            ReadHeaderVariable(pairs.subspan(at, end - at), summary);
+            at = end;
+            continue;
+        }
+        if (pair.code == 0) {
+            const size_t end = NextRecordStart(pairs, at + 1);
+            if (pair.value == "LAYER") ReadLayerEntry(pairs.subspan(at, end - at));
+            else if (pair.value == "IMAGEDEF") ReadImageDef(pairs.subspan(at, end - at));
+            at = end;
+            continue;
+        }
+        ++at;
+    }
+    if (layers.empty()) layers.push_back({"0", 0});
+}
+
+void DxfImporter::ReadHeaderVariable(DxfRecord variable, ImportData* summary) {
+    const std::string_view name = variable.front().value;
+    const DxfRecord values = variable.subspan(1);
+    if (SameKeyword(name, "$INSUNITS")) {
+        for (const DxfPair& pair : values) {
+            if (pair.code != 70) continue;
+            const int32_t code = DxfInteger(pair);
+            if (summary) summary->unitCode = static_cast<uint16_t>(code);
+            if (const auto factor = UnitFactor(code, unitType)) unitScale = *factor;
+            break;
+        }
+    } else if (name == "$PDMODE" || name == "$PDSIZE") {
+        const int32_t wanted = name == "$PDMODE" ? 70 : 40;
+        for (const DxfPair& pair : values) {
+            if (pair.code != wanted) continue;
+            if (wanted == 70) pointMode = DxfInteger(pair);
+            else pointSize = DxfNumber(pair);
+            break;
+        }
+    } else if (SameKeyword(name, "$EXTMIN") || SameKeyword(name, "$EXTMAX")) {
+        auto& corner = SameKeyword(name, "$EXTMIN") ? extents.minimum : extents.maximum;
+        corner.emplace();
+        for (const DxfPair& pair : values) {
+            if (pair.code == 10 || pair.code == 20 || pair.code == 30) (*corner)[pair.code / 10 - 1] = DxfNumber(pair);
+        }
+    }
+}
+
+void DxfImporter::ReadLayerEntry(DxfRecord entry) {
+    std::string_view name;
+    std::optional<int32_t> colour;
+    for (const DxfPair& pair : entry.subspan(1)) {
+        if (pair.code == 2) name = pair.value;
+        else if (pair.code == 62) colour = DxfInteger(pair);
+    }
+    if (!name.empty() && colour && *colour != -1) layers.push_back({std::string(name), *colour});
+}
+
+void DxfImporter::ReadImageDef(DxfRecord definition) {
+    std::string_view handle, path;
+    for (const DxfPair& pair : definition.subspan(1)) {
+        if (pair.code == 5) handle = pair.value;
+        else if (pair.code == 1) path = pair.value;
+    }
+    if (handle.empty() || path.empty()) return;
+    // Only a regular file on this machine counts: no device, no network share ("//host/...").
+    if (path.starts_with("//") || path.starts_with("\\\\")) return;
+    std::filesystem::path resolved(path);
+    if (resolved.is_relative()) {
+        resolved = std::filesystem::path(readingPath_.empty() ? filePath : readingPath_).parent_path() / resolved;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(resolved, error)) return;
+    imageDefs.push_back({resolved.string(), std::string(handle)});
+}
+
+void DxfImporter::LookupLayerColor(std::string_view layer, int32_t& colour) const {
+    if (layers.empty()) return;
+    for (const DxfLayerEntry& entry : layers) {
+        if (SameKeyword(entry.name, layer)) {
+            colour = entry.colour;
+            return;
+        }
+    }
+    colour = 7;
+}
+
+// ---- Entity pass ---------------------------------------------------------------------------------
+
+GeoEntityList DxfImporter::ReadEntities(const DxfFile& file, int32_t filter) {
+    if (filter != -1) filter = colourTable.NumberOf(filter);
+    const std::span<const DxfPair> pairs = file.pairs;
+    GeoEntityList items;
+    ReadNotes notes;
+    size_t at = 0;
+    // The ENTITIES section: the pair 2/ENTITIES right after 0/SECTION.
+    for (; at + 1 < pairs.size(); ++at) {
+        if (pairs[at].code == 0 && pairs[at].value == "SECTION" && pairs[at + 1].code == 2 &&
+            pairs[at + 1].value == "ENTITIES")
+            break;
+    }
+    at = NextRecordStart(pairs, at + 2);
+    while (at < pairs.size() && pairs[at].value != "ENDSEC" && pairs[at].value != "EOF") {
+        size_t end = NextRecordStart(pairs, at + 1);
+        if (pairs[at].value == "POLYLINE") {
+            // Its vertices and the SEQEND that closes them belong to it.
+            while (end < pairs.size() && (pairs[end].value == "VERTEX" || pairs[end].value == "SEQEND")) {
+                const bool last = pairs[end].value == "SEQEND";
+                end = NextRecordStart(pairs, end + 1);
+                if (last) break;
+            }
+        }
+        ReadEntity(pairs.subspan(at, end - at), filter, items, notes);
+        at = end;
+    }
+    ScaleAndAnalyse(items);
+    ShowNotes(notes);
+    return items;
+}
+
+void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes) {
+    using Reader = bool (DxfImporter::*)(DxfRecord, int32_t, EntityResult&);
+    static constexpr std::pair<std::string_view, Reader> kCurveReaders[] = {
+        {"POINT", &DxfImporter::ReadPointEntity},
+        {"LINE", &DxfImporter::ReadLineEntity},
+        {"CIRCLE", &DxfImporter::ReadCircleEntity},
+        {"ARC", &DxfImporter::ReadArcEntity},
+        {"ELLIPSE", &DxfImporter::ReadEllipseEntity},
+        {"LWPOLYLINE", &DxfImporter::ReadLwPolylineEntity},
+        {"POLYLINE", &DxfImporter::ReadPolylineEntity},
+        {"SPLINE", &DxfImporter::ReadSplineEntity},
+    };
+    const std::string_view name = entity.front().value;
+    EntityResult result;
+    bool taken = false;
+    if (name == "IMAGE") {
+        taken = ReadImageEntity(entity, filter, result, notes);
+    } else if (name == "MLINE") {
+        ++notes.mlines;
+    } else if (name == "HATCH") {
+        ++notes.hatches;
+    } else {
+        for (const auto& [entityName, reader] : kCurveReaders) {
+            if (name != entityName) continue;
+            taken = (this->*reader)(entity, filter, result);
+            break;
+        }
+    }
+    if (!taken) return;
+    if (result.image) {
+        result.image->colourKey = colourTable.ColorOf(result.colour);
+        items.push_back(std::move(result.image));
+    } else if (result.curve) {
+        auto item = std::make_unique<GeoCurveEntity>(std::move(result.curve));
+        item->colourKey = colourTable.ColorOf(result.colour);
+        items.push_back(std::move(item));
+    }
+}
+
+void DxfImporter::ScaleAndAnalyse(GeoEntityList& items) const {
+    for (auto& item : items) {
+        if (item->itemKind == kGeoCurveItem) {
+            auto& curve = static_cast<GeoCurveEntity&>(*item).geoCurve;
+            if (unitScale != 1.0) curve->scaleBy(unitScale);
+            item->Analyse(boundPrecision);
+        } else {
+            item->SetBounds(item->xMin * unitScale, item->xMax * unitScale, item->yMin * unitScale,
+                            item->yMax * unitScale);
+        }
+    }
+}
+
+void DxfImporter::ShowNotes(const ReadNotes& notes) {
+    // Once per read whatever the count: a drawing of a thousand hatches is one message.
+    const auto show = [](int32_t count, int textNumber) {
+        if (count == 0) return;
+        MessageBox(nullptr, QString::fromStdString(LibraryString(textNumber)),
+                   QString::fromStdString(LibraryString(kMessageCaption)), MB_OK | MB_ICONERROR);
+    };
+    show(notes.rotatedImages, kRotatedBitmapText);
+    show(notes.mlines, kMlineText);
+    show(notes.hatches, kHatchText);
+}
+
+// ---- Operations ----------------------------------------------------------------------------------
+
+std::optional<DxfBox> DxfImporter::UsableExtents() const {
+    if (!extents.minimum || !extents.maximum) return std::nullopt;
+    const auto& low = *extents.minimum;
+    const auto& high = *extents.maximum;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!Usable(low[axis], unitScale) || !Usable(high[axis], unitScale) || high[axis] < low[axis])
+            return std::nullopt;
+    }
+    return DxfBox{low[0] * unitScale, high[0] * unitScale, low[1] * unitScale, high[1] * unitScale};
+}
+
+bool DxfImporter::AcceptDrawingSize(const GeoEntityList& items) const {
+    double width = 0.0, height = 0.0;
+    if (const auto usable = UsableExtents()) {
+        width = usable->xmax - usable->xmin;
+        height = usable->ymax - usable->ymin;
+    } else if (!items.empty()) {
+        ImportData bounds;
+        SummariseItems(items, 0, bounds);
+        width = bounds.xmax - bounds.xmin;
+        height = bounds.ymax - bounds.ymin;
+    }
+    if (width - maxLength <= kSizeMargin && height - maxWidth <= kSizeMargin) return true;
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: %.2f(mm)\r\n%s: %.2f(mm)\r\n%s", LibraryString(kDataLengthText).c_str(),
+                  width, LibraryString(kDataWidthText).c_str(), height, LibraryString(kTooBigText).c_str());
+    return MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(LibraryString(kMessageCaption)),
+                      MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+void DxfImporter::Summarise(const GeoEntityList& items, ImportData& summary, bool useExtents) const {
+    summary.itemCount = static_cast<int32_t>(items.size());
+    const auto usable = useExtents ? UsableExtents() : std::nullopt;
+    if (usable) {
+        summary.xmin = usable->xmin;
+        summary.xmax = usable->xmax;
+        summary.ymin = usable->ymin;
+        summary.ymax = usable->ymax;
+    } else if (!items.empty()) {
+        summary.xmin = summary.ymin = std::numeric_limits<double>::max();
+        summary.xmax = summary.ymax = std::numeric_limits<double>::lowest();
+        for (const auto& item : items) {
+            summary.xmin = std::min(summary.xmin, item->xMin);
+            summary.xmax = std::max(summary.xmax, item->xMax);
+            summary.ymin = std::min(summary.ymin, item->yMin);
+            summary.ymax = std::max(summary.ymax, item->yMax);
+        }
+    }
+    for (const auto& item : items) {
+        if (std::find(summary.colours.begin(), summary.colours.end(), item->colourKey) == summary.colours.end())
+            summary.colours.push_back(item->colourKey);
+    }
+}
+
+int DxfImporter::ReadItems(int filter, GeoEntityList& items) {
+    try {
+        const std::optional<DxfFile> file = LoadFile();
+        if (!file) return 0;
+        GeoEntityList read = ReadEntities(*file, filter);
+        for (auto& item : read) items.push_back(std::move(item));
+        return 1;
+    } catch (const DxfDamage& damage) {
+        ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+        return 0;
+    }
+}
+
+int DxfImporter::ReadInfo(ImportData* summary) {
+    if (!summary) return 1;
+    summary->unitCode = 0;
+    try {
+        readingPath_ = filePath;
+        const std::optional<DxfFile> file = LoadFile();
+        if (!file) return 1;
+        ScanHeader(*file, summary);
+        GeoEntityList items = ReadEntities(*file, -1);
+        Summarise(items, *summary, false);
+        FreeGeoEntityList(items);
+    } catch (const DxfDamage& damage) {
+        ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+    }
+    return 1;
+}
+
+int DxfImporter::Import(ImportData* summary, GeoEntityList& items) {
+    if (!summary) return 0;
+    summary->unitCode = 0;
+    try {
+        readingPath_ = filePath;
+        const std::optional<DxfFile> file = LoadFile();
+        if (!file) return 0;
+        ScanHeader(*file, summary);
+        GeoEntityList read = ReadEntities(*file, -1);
+        if (!AcceptDrawingSize(read)) {
+            FreeGeoEntityList(read);
+            return 0;
+        }
+        Summarise(read, *summary, computeBounds == 0);
+        for (auto& item : read) items.push_back(std::move(item));
+        return 1;
+    } catch (const DxfDamage& damage) {
+        ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+        return 0;
+    }
+}
+
+}  // namespace kestrix

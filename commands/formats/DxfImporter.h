@@ -1,0 +1,171 @@
+#pragma once
+// The reader of ASCII DXF drawings (extensions dxf and dx1, and ddd with a white colour 7). Import
+// pre-scans the header and the tables (units, point size, extents, layers, image definitions),
+// then reads the ENTITIES section into curve items (POINT, LINE, CIRCLE, ARC, ELLIPSE, LWPOLYLINE,
+// POLYLINE, SPLINE) and image items (IMAGE of a BMP file), scales them to the unit wanted and
+// sums them up. Everything is read in two dimensions. INSERT, TEXT and MTEXT are passed over.
+//
+// The file is read as pairs (DxfPairs.h), each entity to the next group 0, so the order of its
+// groups does not matter. A damaged file is refused as a whole with the invalid-file message
+// naming the line, and no item is handed over: besides what DxfPairs.h refuses, a coordinate that
+// lies beyond 1e9 after the unit scale and counts (90, 72, 73, 74) that disagree with the data.
+// Entities the reader does not take (other colour, layer switched off, too short, not a BMP
+// image, incomplete) are skipped silently.
+//
+// Each entity reader is virtual, so that a build with other rules can replace it.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/formats/DxfColorTable.h"
+#include "commands/formats/DxfPairs.h"
+#include "commands/formats/ImportModel.h"
+
+namespace kestrix {
+
+struct DxfLayerEntry {
+    std::string name;
+    int32_t colour = 0;
+};
+
+struct DxfImageDef {
+    std::string path;
+    std::string handle;
+};
+
+// The header extents ($EXTMIN, $EXTMAX) as read, in drawing units; a corner the file does not
+// give stays unset.
+struct DxfExtents {
+    std::optional<std::array<double, 3>> minimum;
+    std::optional<std::array<double, 3>> maximum;
+};
+
+// Corners of the drawing in millimetres (or inches), after the unit scale.
+struct DxfBox {
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+};
+
+// String numbers of the DXF reader's messages.
+inline constexpr int kRotatedBitmapText = 103;
+inline constexpr int kMlineText = 131;
+inline constexpr int kHatchText = 132;
+inline constexpr int kDataLengthText = 460;
+inline constexpr int kDataWidthText = 461;
+inline constexpr int kTooBigText = 462;
+
+class DxfImporter : public FileFormatHandler {
+public:
+    // blackForeground: colour number 7 is black (dxf, dx1) or white (ddd).
+    explicit DxfImporter(int32_t blackForeground = 1);
+
+    // MaxCurveNumber of "FileFormatCfg_dxf".
+    int LoadSettings() override;
+    // 1 when the file holds a line "SECTION"; otherwise, and for binary DXF, the invalid-file
+    // message and 0. 0 silently when the file cannot be read.
+    int CheckFile() override;
+    // Pre-scan without the size question, then the items' colours and bounds (the colours are
+    // appended to those the summary holds); the items are not kept.
+    int ReadInfo(ImportData* summary) override;
+    // The entities with the tables of the last pre-scan; filter -1 takes every colour, any other
+    // value is a COLORREF. 0 when the file cannot be read or is damaged (items untouched).
+    int ReadItems(int filter, GeoEntityList& items) override;
+    // Pre-scan, the entities, the size question, then the summary. 0 when the file cannot be
+    // read, is damaged or the operator refuses an oversized drawing (items untouched).
+    int Import(ImportData* summary, GeoEntityList& items) override;
+    int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, -1); }
+    int ShowOptions(GeoEntityList&, double*, double*, double*, double*) override { return 1; }
+
+    // The layer's colour number for an entity without group 62: the first layer of that name
+    // (without regard to case), 7 for a name not in the table; unchanged with an empty table.
+    void LookupLayerColor(std::string_view layer, int32_t& colour) const;
+
+    // Settings of section IMPORTFILE.
+    double unitType = 0.0;
+    double defaultPointSize = 1.0;
+    int16_t pointKind = 0;
+    double maxLength = 2000.0;
+    double maxWidth = 2000.0;
+    double maxHeight = 100.0;
+    double boundPrecision = 0.5;
+    int32_t computeBounds = 0;
+
+    // What the last pre-scan found.
+    double unitScale = 1.0;
+    double pointSize = 1.2;
+    int32_t pointMode = 0;
+    DxfExtents extents;
+    std::vector<DxfLayerEntry> layers;
+    std::vector<DxfImageDef> imageDefs;
+    DxfColorTable colourTable;
+
+protected:
+    // What an entity reader hands back: a curve, or an image item, with the colour number.
+    struct EntityResult {
+        std::unique_ptr<ge::Curve2d> curve;
+        std::unique_ptr<GeoImageEntity> image;
+        int32_t colour = 0;
+    };
+
+    // Per read: the entities that are never imported and the rotated images, reported once.
+    struct ReadNotes {
+        int32_t mlines = 0;
+        int32_t hatches = 0;
+        int32_t rotatedImages = 0;
+    };
+
+    // The entity readers. `entity` holds the entity's pairs (for POLYLINE also its VERTEX and
+    // SEQEND records); the filter is -1 or a colour number. True when the entity is taken.
+    virtual bool ReadPointEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadLineEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadCircleEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadEllipseEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadLwPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    virtual bool ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult& result, ReadNotes& notes);
+    // A layer table entry and an image definition of the pre-scan.
+    virtual void ReadLayerEntry(DxfRecord entry);
+    virtual void ReadImageDef(DxfRecord definition);
+
+    // Group 62 or 8 of any entity: noted in the style, true when the pair was one of them.
+    struct EntityStyle {
+        int32_t colour = 0;
+        bool ownColour = false;
+        std::string_view layer;
+    };
+    static bool ReadStyleGroup(const DxfPair& pair, EntityStyle& style);
+    // The colour number after the layer lookup; false when the filter or a switched-off layer
+    // rejects the entity.
+    bool AcceptStyle(EntityStyle& style, int32_t filter) const;
+    // A coordinate or length: a number that stays within 1e9 after the unit scale.
+    double Coordinate(const DxfPair& pair) const;
+
+private:
+    struct DxfFile;
+    // The file at the reading path as pairs; nothing when it cannot be read. DxfDamage when it is
+    // damaged.
+    std::optional<DxfFile> LoadFile() const;
+    void ScanHeader(const DxfFile& file, ImportData* summary);
+    void ReadHeaderVariable(DxfRecord variable, ImportData* summary);
+    // The entities of the ENTITIES section, scaled and analysed.
+    GeoEntityList ReadEntities(const DxfFile& file, int32_t filter);
+    void ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes);
+    void ScaleAndAnalyse(GeoEntityList& items) const;
+    static void ShowNotes(const ReadNotes& notes);
+    // The header extents after the unit scale when usable: both corners given, finite, ordered
+    // and within 1e9.
+    std::optional<DxfBox> UsableExtents() const;
+    // False when the drawing is larger than the maximum length or width and the operator says No.
+    bool AcceptDrawingSize(const GeoEntityList& items) const;
+    void Summarise(const GeoEntityList& items, ImportData& summary, bool useExtents) const;
+
+    std::string readingPath_;
+    int32_t fileLength_ = -1;
+};
+
+}  // namespace kestrix

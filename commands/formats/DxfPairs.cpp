@@ -1,0 +1,106 @@
+#include "commands/formats/DxfPairs.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kestrix {
+
+namespace {
+
+constexpr int32_t kLargestGroupCode = 1071;
+constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Walks the text line by line; a line ends at LF, CR LF or a lone CR.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+
+    bool Next(std::string_view& line) {
+        if (at_ >= text_.size()) return false;
+        const size_t start = at_;
+        while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != '\r') ++at_;
+        line = Trimmed(text_.substr(start, at_ - start));
+        if (at_ < text_.size()) {
+            if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
+            ++at_;
+        }
+        ++number_;
+        return true;
+    }
+
+    int32_t number() const { return number_; }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+    int32_t number_ = 0;
+};
+
+bool ParseGroupCode(std::string_view line, int32_t& code) {
+    if (line.empty()) return false;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), code);
+    return error == std::errc() && end == line.data() + line.size() && code >= 0 && code <= kLargestGroupCode;
+}
+
+}  // namespace
+
+std::vector<DxfPair> ReadDxfPairs(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, kBinarySentinel.size()) == kBinarySentinel) throw DxfDamage{1};
+    std::vector<DxfPair> pairs;
+    LineCursor lines(text);
+    std::string_view codeLine, valueLine;
+    while (lines.Next(codeLine)) {
+        DxfPair pair;
+        pair.line = lines.number();
+        if (!ParseGroupCode(codeLine, pair.code)) throw DxfDamage{pair.line};
+        if (!lines.Next(valueLine)) throw DxfDamage{pair.line};
+        pair.value = valueLine;
+        pairs.push_back(pair);
+        if (pair.code == 0 && pair.value == "EOF") return pairs;
+    }
+    throw DxfDamage{lines.number()};
+}
+
+size_t NextRecordStart(std::span<const DxfPair> pairs, size_t from) {
+    while (from < pairs.size() && pairs[from].code != 0) ++from;
+    return from;
+}
+
+double DxfNumber(const DxfPair& pair) {
+    std::string_view text = pair.value;
+    // from_chars takes a minus sign but no plus sign.
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        throw DxfDamage{pair.line + 1};
+    return value;
+}
+
+int32_t DxfInteger(const DxfPair& pair) {
+    const double value = std::trunc(DxfNumber(pair));
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        throw DxfDamage{pair.line + 1};
+    return static_cast<int32_t>(value);
+}
+
+bool SameKeyword(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,47 @@
+#pragma once
+// ASCII DXF as a sequence of group-code/value pairs. A code line holds an integer from 0 to 1071
+// (any padding); the value line follows. Lines end at LF, CR LF or a lone CR, and both lines are
+// trimmed of blanks. Keywords (SECTION, LINE, $INSUNITS, ...) mean something only as values of
+// their groups, so a text reading "BLOCK" or a layer named "LAYER" is only data.
+//
+// Damage is reported by throwing DxfDamage with the line it was found on: a code that is no such
+// integer, a file ending between a code and its value or before the pair 0/EOF, binary DXF, and,
+// through the number readers, a value used as a number that is none.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrix {
+
+struct DxfPair {
+    int32_t code = 0;
+    std::string_view value;
+    int32_t line = 0;  // of the code; the value is on the next line
+};
+
+// One record: the pairs of an entity or table entry, its own group 0 first.
+using DxfRecord = std::span<const DxfPair>;
+
+struct DxfDamage {
+    int32_t line = 0;
+};
+
+// The pairs of the text up to and including 0/EOF; what follows that pair is not read. The
+// pairs' values point into the text.
+std::vector<DxfPair> ReadDxfPairs(std::string_view text);
+
+// The first pair that starts a record (group 0) after `from`, or `pairs.size()`.
+size_t NextRecordStart(std::span<const DxfPair> pairs, size_t from);
+
+// The value as a finite number; DxfDamage otherwise.
+double DxfNumber(const DxfPair& pair);
+// The value as an integer of 32 bits; a real value ("1.0") is truncated. DxfDamage for anything
+// that is no number or lies outside the 32-bit range.
+int32_t DxfInteger(const DxfPair& pair);
+
+// Comparison of keywords without regard to case.
+bool SameKeyword(std::string_view a, std::string_view b);
+
+}  // namespace kestrix
