@@ -62,6 +62,9 @@ FontLookup FindFont(const std::filesystem::path& folder, const std::string& name
         return {std::nullopt, "The SHX font name \"" + name + "\" is refused: it is not a file name of the font folder."};
     std::string fileName = name;
     if (AsciiLower(fileName).find(kShxExtension) == std::string::npos) fileName += kShxExtension;
+    // The name as spelled is the common case and needs no listing of the folder.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / fileName, error)) return {folder / fileName, {}};
     const std::string wanted = AsciiLower(fileName);
     for (const std::filesystem::path& file : FontFilesOf(folder))
         if (AsciiLower(file.filename().string()) == wanted) return {file, {}};
