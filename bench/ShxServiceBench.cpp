@@ -2,13 +2,13 @@
 // them: one call per character, each reading its font anew. Half the characters are in the small
 // font, half only in a big font of 5,000 shapes, so that the fallback's second read is timed too.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDataFolder.h"
 #include "commands/draw/ShxExternObj.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Runtime.h"
@@ -22,29 +22,19 @@ constexpr uint32_t kFirstBigCode = 0xB0A1;
 // A private data folder with a small font of the 95 printable ASCII shapes and a big font of
 // 5,000 double-byte shapes in its "shx" folder, removed afterwards. The service finds it through
 // ORVANE_DATA_DIR.
-class ShxDataFolder {
+class ShxDataFolder : public bench_support::BenchDataFolder {
 public:
-    ShxDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "shx-service-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        folder_ = pattern;
-        setenv("ORVANE_DATA_DIR", folder_.c_str(), 1);
-        std::filesystem::create_directories(folder_ / "shx");
+    ShxDataFolder() : BenchDataFolder("shx-service-bench") {
+        if (!Made()) return;
+        const std::filesystem::path shx = Path() / "shx";
+        std::filesystem::create_directories(shx);
         const shx_test::Bytes square{0x10, 0x14, 0x18, 0x1C};
         std::vector<shx_test::TestShape> small, big;
         for (uint32_t code = 0x20; code < 0x7F; ++code) small.emplace_back(code, square);
         for (uint32_t i = 0; i < kBigShapes; ++i) big.emplace_back(kFirstBigCode + i, square);
-        shx_test::WriteBytes(folder_ / "shx" / "small.shx", shx_test::ShapesFileBytes(small, {}));
-        shx_test::WriteBytes(folder_ / "shx" / "big.shx", shx_test::BigFontFileBytes(big, {}));
+        shx_test::WriteBytes(shx / "small.shx", shx_test::ShapesFileBytes(small, {}));
+        shx_test::WriteBytes(shx / "big.shx", shx_test::BigFontFileBytes(big, {}));
     }
-    ~ShxDataFolder() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    bool Made() const { return !folder_.empty(); }
-
-private:
-    std::filesystem::path folder_;
 };
 
 // A text of 1,000 characters (10 in a smoke run): ASCII letters and big-font codes taken in turn.
