@@ -116,10 +116,10 @@ void DxfImporter::ScanHeader(const DxfFile& file, ImportData* summary) {
             at = end;
             continue;
         }
-        if (pair.code == 0) {
+        if (pair.code == 0 && (pair.value == "LAYER" || pair.value == "IMAGEDEF")) {
             const size_t end = NextRecordStart(pairs, at + 1);
             if (pair.value == "LAYER") ReadLayerEntry(pairs.subspan(at, end - at));
-            else if (pair.value == "IMAGEDEF") ReadImageDef(pairs.subspan(at, end - at));
+            else ReadImageDef(pairs.subspan(at, end - at));
             at = end;
             continue;
         }

@@ -1,0 +1,33 @@
+// libFuzzer entry: the input is a whole DXF file. Run it on the ezdxf fixtures that the
+// dxf_ezdxf_fixtures test leaves in the build tree, besides the seeds here.
+#include "tests/commands/formats/ReaderFuzzSupport.h"
+
+namespace {
+
+std::vector<fuzz_support::Bytes> Seeds() {
+    return {fuzz_support::BytesOf("  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n1\n  9\n$EXTMIN\n 10\n0\n 20\n0\n"
+                                  "  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nLAYER\n  2\nA\n 62\n3\n  0\nENDSEC\n"
+                                  "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nA\n 10\n0\n 20\n0\n 11\n5\n 21\n5\n"
+                                  "  0\nARC\n 10\n1\n 20\n1\n 40\n2\n 50\n0\n 51\n90\n230\n-1\n"
+                                  "  0\nLWPOLYLINE\n 90\n3\n 70\n1\n 10\n0\n 20\n0\n 42\n0.5\n 10\n9\n 20\n0\n"
+                                  " 10\n9\n 20\n9\n  0\nENDSEC\n  0\nEOF\n"),
+            fuzz_support::BytesOf("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOLYLINE\r\n70\r\n1\r\n0\r\nVERTEX\r\n10\r\n1\r\n"
+                                  "20\r\n1\r\n42\r\n-1\r\n0\r\nVERTEX\r\n10\r\n4\r\n20\r\n1\r\n0\r\nSEQEND\r\n"
+                                  "0\r\nELLIPSE\r\n10\r\n0\r\n20\r\n0\r\n11\r\n3\r\n21\r\n0\r\n40\r\n0.5\r\n"
+                                  "0\r\nENDSEC\r\n0\r\nEOF\r\n"),
+            fuzz_support::BytesOf("0\rSECTION\r2\rENTITIES\r0\rSPLINE\r71\r3\r74\r4\r11\r0\r21\r0\r11\r1\r21\r2\r"
+                                  "11\r3\r21\r1\r11\r5\r21\r4\r0\rSPLINE\r71\r1\r72\r4\r73\r2\r40\r0\r40\r0\r40\r1\r"
+                                  "40\r1\r10\r0\r20\r0\r10\r1\r20\r1\r41\r1\r41\r2\r0\rENDSEC\r0\rEOF\r")};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_support::WriteSeedsWhenAsked(*argc, *argv, Seeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    formats_fuzz::ReadThroughTheFactory(data, size, ".dxf");
+    return 0;
+}

@@ -1,0 +1,330 @@
+#include "commands/formats/DxfImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "commands/base/LibrarySettings.h"
+#include "commands/formats/DxfColorTable.h"
+#include "commands/formats/DxfPairs.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "tests/commands/formats/ReaderTestSupport.h"
+
+namespace {
+
+using namespace kestrix;
+using formats_test::ReaderFixture;
+
+// Pairs with the codes right-aligned in three columns, as drawing programs write them.
+std::string Pairs(std::initializer_list<std::pair<int, std::string>> pairs) {
+    std::string text;
+    for (const auto& [code, value] : pairs) {
+        char line[16];
+        std::snprintf(line, sizeof line, "%3d\n", code);
+        text += line + value + "\n";
+    }
+    return text;
+}
+
+std::string Section(const std::string& name, const std::string& body) {
+    return Pairs({{0, "SECTION"}, {2, name}}) + body + Pairs({{0, "ENDSEC"}});
+}
+
+std::string Drawing(const std::string& entities, const std::string& header = {}, const std::string& tables = {}) {
+    std::string text;
+    if (!header.empty()) text += Section("HEADER", header);
+    if (!tables.empty()) text += Section("TABLES", tables);
+    return text + Section("ENTITIES", entities) + Pairs({{0, "EOF"}});
+}
+
+std::string Layer(const std::string& name, int colour) {
+    return Pairs({{0, "LAYER"}, {2, name}, {70, "0"}, {62, std::to_string(colour)}, {6, "CONTINUOUS"}});
+}
+
+std::string Line(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
+    return Pairs({{0, "LINE"}, {8, layer}, {10, std::to_string(x1)}, {20, std::to_string(y1)},
+                  {11, std::to_string(x2)}, {21, std::to_string(y2)}});
+}
+
+// The settings the tests change, put back after each.
+class DxfReader : public ReaderFixture {
+protected:
+    void TearDown() override {
+        SetImport("UnitType ", "0");
+        SetImport("DXFNeedCalDataBound", "0");
+        ReaderFixture::TearDown();
+    }
+    static void SetImport(const char* key, const char* value) {
+        LibrarySettings().WriteProfileString("IMPORTFILE", key, value);
+    }
+    const ge::Curve2d& CurveOf(size_t index) const {
+        return *static_cast<const GeoCurveEntity&>(*items.at(index)).geoCurve;
+    }
+    // Whether the file reads, with the dump of its items.
+    std::string Dump(const std::string& name, const std::string& text) {
+        FreeGeoEntityList(items);
+        if (!Import(Write(name, text))) return "refused";
+        std::string dump;
+        for (const auto& item : items) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", item->itemKind, item->colourKey, item->xMin,
+                          item->xMax, item->yMin, item->yMax);
+            dump += line;
+        }
+        return dump;
+    }
+};
+
+TEST(DxfColorTable, StandardNumbersAndTheWheel) {
+    const DxfColorTable black(true), white(false);
+    const std::pair<int, int32_t> rows[] = {
+        {0, 0x787878},  {1, 0x0000FF},  {2, 0x00FFFF},  {5, 0xFF0000},  {6, 0xFF00FF},  {8, 0x808080},
+        {9, 0xC0C0C0},  {10, 0x0000FF}, {11, 0x7F7FFF}, {12, 0x0000CC}, {13, 0x6666CC}, {19, 0x26264C},
+        {20, 0x003FFF}, {21, 0x7F9FFF}, {23, 0x667FCC}, {50, 0x00FFFF}, {60, 0x00FFBF}, {130, 0xFFFF00},
+        {170, 0xFF0000}, {249, 0x2F264C}, {250, 0x333333}, {254, 0xD6D6D6}, {255, 0xEAEAEA}};
+    for (const auto& [number, colour] : rows) EXPECT_EQ(black.ColorOf(number), colour) << number;
+    EXPECT_EQ(black.ColorOf(7), 0x000000);
+    EXPECT_EQ(white.ColorOf(7), 0xFFFFFF);
+    EXPECT_EQ(black.ColorOf(300), 0xEAEAEA);
+    EXPECT_EQ(black.NumberOf(0x0000FF), 1);
+    EXPECT_EQ(black.NumberOf(0x123456), 0x123456);
+}
+
+TEST(DxfPairs, CodesWhateverTheirPaddingAndEveryLineEnd) {
+    const auto pairs = ReadDxfPairs("0\r\nSECTION\r  2\nENTITIES\n  010 \n 1.5 \n0\nEOF\ntrailing");
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[1].code, 2);
+    EXPECT_EQ(pairs[1].value, "ENTITIES");
+    EXPECT_EQ(pairs[2].code, 10);
+    EXPECT_EQ(pairs[2].value, "1.5");
+    EXPECT_EQ(pairs[2].line, 5);
+}
+
+TEST_F(DxfReader, ArcSeenFromBelowIsMirrored) {
+    const std::string arc = Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"}, {230, "-1"},
+                                   {50, "0"}, {51, "90"}});
+    ASSERT_TRUE(Import(Write("a.dxf", Drawing(arc))));
+    ASSERT_EQ(items.size(), 1u);
+    const auto& circle = static_cast<const ge::CircArc2d&>(CurveOf(0));
+    EXPECT_NEAR(circle.center().x, -10.0, 1e-12);
+    EXPECT_NEAR(circle.center().y, 0.0, 1e-12);
+    EXPECT_NEAR(circle.startPoint().x, -10.0, 1e-9);  // 90 degrees
+    EXPECT_NEAR(circle.startPoint().y, 2.0, 1e-9);
+    EXPECT_NEAR(circle.endPoint().x, -12.0, 1e-9);  // 180 degrees
+    EXPECT_NEAR(circle.endPoint().y, 0.0, 1e-9);
+}
+
+struct UnitCase {
+    const char* unitType;
+    const char* insunits;
+    double side;
+};
+
+class DxfUnits : public DxfReader, public testing::WithParamInterface<UnitCase> {};
+
+TEST_P(DxfUnits, InsunitsScaleToTheUnitWanted) {
+    const auto& c = GetParam();
+    SetImport("UnitType ", c.unitType);
+    const std::string header = Pairs({{9, "$INSUNITS"}, {70, c.insunits}});
+    ASSERT_TRUE(Import(Write("u.dxf", Drawing(Line(0, 0, 1, 0), header))));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NEAR(items[0]->xMax - items[0]->xMin, c.side, 1e-12);
+    EXPECT_EQ(summary.unitCode, static_cast<uint32_t>(std::atoi(c.insunits)));
+}
+
+INSTANTIATE_TEST_SUITE_P(DxfImporter, DxfUnits,
+                         testing::Values(UnitCase{"0", "1", 25.4}, UnitCase{"1", "1", 1.0},
+                                         UnitCase{"1", "4", 1.0 / 25.4}, UnitCase{"0", "6", 1000.0},
+                                         UnitCase{"0", "0", 1.0}));
+
+TEST_F(DxfReader, MlineAndHatchAreReportedOncePerRead) {
+    const std::string body = Pairs({{0, "MLINE"}, {8, "0"}, {0, "MLINE"}, {8, "0"}, {0, "HATCH"}, {8, "0"}}) +
+                             Line(0, 0, 1, 1);
+    ASSERT_TRUE(Import(Write("m.dxf", Drawing(body))));
+    EXPECT_EQ(items.size(), 1u);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't Import MLINE entity, please explode it in AutoCAD ! ",
+                                                    "Can't import HATCH entity, please explode it in AutoCAD ! "}));
+}
+
+TEST_F(DxfReader, LayerColoursAndTheFilter) {
+    const std::string tables = Layer("RED", 1) + Layer("OFF", -3) + Layer("BLUE", 5);
+    const std::string body = Line(0, 0, 1, 0, "red") + Line(0, 0, 2, 0, "OFF") + Line(0, 0, 3, 0, "nowhere") +
+                             Line(0, 0, 4, 0, "BLUE") + Pairs({{0, "LINE"}, {8, "BLUE"}, {62, "10"}, {10, "0"},
+                                                               {20, "0"}, {11, "5"}, {21, "0"}});
+    const std::string path = Write("l.dxf", Drawing(body, {}, tables));
+    ASSERT_TRUE(Import(path));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0]->colourKey, 0x0000FF);
+    EXPECT_EQ(items[1]->colourKey, 0x000000);  // an unknown layer is 7
+    EXPECT_EQ(items[2]->colourKey, 0xFF0000);
+    EXPECT_EQ(items[3]->colourKey, 0x0000FF);  // number 10
+    EXPECT_EQ(summary.colours, (std::vector<int32_t>{0x0000FF, 0x000000, 0xFF0000}));
+    // The COLORREF 0x0000FF selects number 1, the first that has it, not 10.
+    GeoEntityList red;
+    ASSERT_EQ(factory.handler->ReadItems(0x0000FF, red), 1);
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_EQ(red[0]->xMax, 1.0);
+    FreeGeoEntityList(red);
+}
+
+TEST_F(DxfReader, WithoutLayersLayerZeroIsGrey) {
+    ASSERT_TRUE(Import(Write("z.dxf", Drawing(Line(0, 0, 1, 0) + Line(0, 0, 1, 0, "other")))));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->colourKey, 0x787878);
+    EXPECT_EQ(items[1]->colourKey, 0x000000);
+}
+
+TEST_F(DxfReader, GroupOrderDoesNotMatter) {
+    const std::string body = Pairs({{0, "LINE"}, {11, "3"}, {21, "4"}, {10, "1"}, {20, "2"}});
+    ASSERT_TRUE(Import(Write("o.dxf", Drawing(body))));
+    ASSERT_EQ(items.size(), 1u);
+    const auto& line = static_cast<const ge::LineSeg2d&>(CurveOf(0));
+    EXPECT_EQ(line.startPoint().x, 1.0);
+    EXPECT_EQ(line.startPoint().y, 2.0);
+    EXPECT_EQ(line.endPoint().x, 3.0);
+    EXPECT_EQ(line.endPoint().y, 4.0);
+}
+
+TEST_F(DxfReader, LwPolylineRules) {
+    const auto lw = [](std::string flags, std::initializer_list<std::pair<int, std::string>> vertices) {
+        std::string text = Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(std::count_if(
+                                     vertices.begin(), vertices.end(), [](auto& p) { return p.first == 10; }))},
+                                  {70, flags}});
+        return text + Pairs(vertices);
+    };
+    const std::string body =
+        // Closed by bit 0 whatever the other bits: 3 spans.
+        lw("3", {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}}) +
+        // Runs of equal vertices leave one; a bulge span stays an arc that runs from its start.
+        lw("0", {{10, "0"}, {20, "0"}, {42, "-1"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"},
+                 {20, "0"}}) +
+        // Too short: rejected silently.
+        lw("0", {{10, "0"}, {20, "0"}, {10, "0.001"}, {20, "0"}});
+    ASSERT_TRUE(Import(Write("p.dxf", Drawing(body))));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(static_cast<const ge::CompositeCurve2d&>(CurveOf(0)).numCurves(), 3);
+    const auto& open = static_cast<const ge::CompositeCurve2d&>(CurveOf(1));
+    ASSERT_EQ(open.numCurves(), 1);
+    const auto& arc = static_cast<const ge::CircArc2d&>(*open.curves()[0]);
+    EXPECT_NEAR(arc.startPoint().x, 0.0, 1e-9);
+    EXPECT_NEAR(arc.endPoint().x, 10.0, 1e-9);
+    EXPECT_NEAR(arc.center().x, 5.0, 1e-9);
+    EXPECT_TRUE(arc.isClockWise());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DxfReader, ExtentsOrItemBoundsForTheSizeQuestion) {
+    const auto extents = [](const char* xmax) {
+        return Pairs({{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"}, {9, "$EXTMAX"}, {10, xmax}, {20, "10"},
+                      {30, "0"}});
+    };
+    EXPECT_NE(Dump("a.dxf", Drawing(Line(0, 0, 1, 1), extents("2000.0005"))), "refused");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(summary.xmax, 2000.0005);  // the header's extents without computed bounds
+
+    ui::ModalScript::Instance().Answer(IDNO);
+    EXPECT_EQ(Dump("b.dxf", Drawing(Line(0, 0, 1, 1), extents("2000.002"))), "refused");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Data length: 2000.00(mm)\r\nData width: 10.00(mm)\r\nThe Size is too big, Keep on reading?");
+
+    // ezdxf's "unset" extents are unusable: the items' bounds decide, and nothing is asked.
+    const std::string unset = Pairs({{9, "$EXTMIN"}, {10, "1e+20"}, {20, "1e+20"}, {30, "1e+20"}, {9, "$EXTMAX"},
+                                     {10, "-1e+20"}, {20, "-1e+20"}, {30, "-1e+20"}});
+    EXPECT_EQ(Dump("c.dxf", Drawing(Line(0, 0, 3, 4), unset)), "1 7895160 0.000000 3.000000 0.000000 4.000000\n");
+    EXPECT_EQ(summary.xmax, 3.0);
+    ui::ModalScript::Instance().Answer(IDNO);
+    EXPECT_EQ(Dump("d.dxf", Drawing(Line(0, 0, 3000, 4), unset)), "refused");
+}
+
+TEST_F(DxfReader, LineEndsPaddingAndKeywordsInValuesChangeNothing) {
+    const std::string tables = Layer("LAYER", 3) + Layer("0", 2);
+    const std::string body = Line(0, 0, 5, 5, "LAYER") +
+                             Pairs({{0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "2"}, {1, "BLOCK"}}) +
+                             Pairs({{0, "TEXT"}, {8, "0"}, {1, "SECTION"}, {0, "TEXT"}, {1, "ENDSEC"}}) +
+                             Pairs({{0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}});
+    const std::string original = Drawing(body, Pairs({{9, "$INSUNITS"}, {70, "4"}}), tables);
+    const std::string expected = Dump("original.dxf", original);
+    ASSERT_EQ(expected, "1 65280 0.000000 5.000000 0.000000 5.000000\n1 65535 -2.000000 4.000000 -1.000000 5.000000\n");
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text;
+        for (size_t at = 0; at < original.size();) {
+            const size_t next = original.find(from, at);
+            text += original.substr(at, next - at);
+            if (next == std::string::npos) break;
+            text += to;
+            at = next + from.size();
+        }
+        return text;
+    };
+    EXPECT_EQ(Dump("crlf.dxf", replaced("\n", "\r\n")), expected);
+    EXPECT_EQ(Dump("cr.dxf", replaced("\n", "\r")), expected);
+    EXPECT_EQ(Dump("unpadded.dxf", replaced("\n  ", "\n")), expected);
+}
+
+class DxfDamaged : public DxfReader, public testing::WithParamInterface<std::pair<const char*, std::string>> {};
+
+TEST_P(DxfDamaged, IsRefusedWithTheLineAndNoItem) {
+    ASSERT_EQ(Dump("x.dxf", GetParam().second), "refused");
+    EXPECT_TRUE(items.empty());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().rfind("Invalid file type !", 0), 0u) << Messages().back();
+}
+
+const std::string kGood = Drawing(Line(0, 0, 1, 1) + Line(1, 1, 2, 0) + Line(2, 0, 3, 3));
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DxfImporter, DxfDamaged,
+    testing::Values(
+        std::pair{"CutInHalf", kGood.substr(0, kGood.size() / 2)},
+        std::pair{"CutMidPair", kGood.substr(0, kGood.find("LINE") + 5)},
+        std::pair{"CodeWithALetter", Replace(kGood, " 10\n", " 1O\n")},
+        std::pair{"CodeOutOfRange", Replace(kGood, " 10\n", "1072\n")},
+        std::pair{"NotANumber", Replace(kGood, "1.000000", "nan")},
+        std::pair{"TooFar", Replace(kGood, "1.000000", "1e300")},
+        std::pair{"HugeCount", Drawing(Pairs({{0, "LWPOLYLINE"}, {90, "2147483647"}, {10, "0"}, {20, "0"},
+                                              {10, "5"}, {20, "0"}}))},
+        std::pair{"FewerKnots", Drawing(Pairs({{0, "SPLINE"}, {71, "1"}, {72, "5"}, {73, "2"}, {40, "0"}, {40, "0"},
+                                               {40, "1"}, {40, "1"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}}))},
+        std::pair{"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "SECTION\n"}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+TEST_F(DxfReader, BmpImagesOnlyAndRotatedOnesReportedOnce) {
+    Write("pic.bmp", "BM");
+    Write("pic.png", "PNG");
+    const auto definition = [](const char* handle, const char* path) {
+        return Pairs({{0, "IMAGEDEF"}, {5, handle}, {1, path}});
+    };
+    const auto image = [](const char* handle, const char* uy) {
+        return Pairs({{0, "IMAGE"}, {8, "0"}, {10, "5"}, {20, "6"}, {11, "0.5"}, {21, uy}, {12, "0"}, {22, "0.25"},
+                      {13, "40"}, {23, "20"}, {340, handle}});
+    };
+    const std::string text =
+        Section("ENTITIES", image("A1", "0") + image("A2", "0") + image("A1", "0.1") + image("A1", "0.2") +
+                                image("A3", "0")) +
+        Section("OBJECTS", definition("A1", "pic.bmp") + definition("A2", "pic.png") + definition("A3", "/dev/null")) +
+        Pairs({{0, "EOF"}});
+    ASSERT_TRUE(Import(Write("i.dxf", text)));
+    ASSERT_EQ(items.size(), 1u);
+    const auto& picture = static_cast<const GeoImageEntity&>(*items[0]);
+    EXPECT_EQ(picture.imageFile, (folder / "pic.bmp").string());
+    EXPECT_EQ(picture.xMin, 5.0);
+    EXPECT_EQ(picture.xMax, 25.0);
+    EXPECT_EQ(picture.yMax, 11.0);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't import  rotated bitmap !"}));
+}
+
+TEST_F(DxfReader, CheckFileWantsASection) {
+    EXPECT_FALSE(factory.CreateHandler(Write("n.dxf", "0\nLINE\n")));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Invalid file type !"}));
+    EXPECT_TRUE(factory.CreateHandler(Write("s.ddd", "0\nsection\n")));
+}
+
+}  // namespace
