@@ -462,18 +462,23 @@ void CBarcodeDataMatrix::PlaceModules() {
         }
 }
 
-int CBarcodeDataMatrix::Encode(std::string text, ISet** result) {
+bool CBarcodeDataMatrix::EncodeMatrix(std::string text) {
     m_failure = MatrixFailure::None;
     m_text = std::move(text);
     m_codewords.clear();
     m_matrix = {};
-    if (!result || !ModuleSizeUsable(false)) return Fail(MatrixFailure::ImpossibleOptions);
     SelectSize();
-    if (!BuildCodewords()) {
-        // X12 and EDIFACT fall back to ASCII for what they cannot take, so only the size limits.
-        return Fail(MatrixFailure::TooLong);
-    }
+    // X12 and EDIFACT fall back to ASCII for what they cannot take, so only the size limits.
+    if (!BuildCodewords()) return Fail(MatrixFailure::TooLong) != 0;
     PlaceModules();
+    return true;
+}
+
+int CBarcodeDataMatrix::Encode(std::string text, ISet** result) {
+    m_codewords.clear();
+    m_matrix = {};
+    if (!result || !ModuleSizeUsable(false)) return Fail(MatrixFailure::ImpossibleOptions);
+    if (!EncodeMatrix(std::move(text))) return 0;
     return HandOutCells(m_matrix.rows, m_matrix.cols, m_moduleWidth,
                         [this](std::int32_t r, std::int32_t c) { return m_matrix.at(r, c) != 0; }, result);
 }

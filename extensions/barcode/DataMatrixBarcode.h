@@ -47,6 +47,10 @@ public:
     void OnDataChange(std::string page, std::string attrib, std::string value) override;
     void FillPage(IUxAttribEditManager* manager, std::string page) override;
 
+    // The module matrix of the text alone, as Encode computes it; false (with LastFailure) when
+    // the text does not fit.
+    bool EncodeMatrix(std::string text);
+
     std::int32_t EncodeType() const { return m_encodeType; }
     std::int32_t MatrixMode() const { return m_matrixMode; }
     const DataMatrixSize& Size() const { return DataMatrixSizes()[m_size]; }

@@ -212,17 +212,28 @@ void CBarcodePdf417::BuildRows() {
 }
 
 int CBarcodePdf417::Encode(std::string text, ISet** result) {
+    m_codewords.clear();
+    m_matrix = {};
+    if (!result || !ModuleSizeUsable(true)) return Fail(MatrixFailure::ImpossibleOptions);
+    if (!EncodeMatrix(text)) return 0;
+    // Symbol row r lies at cell row rows - 1 - r: the first row on top.
+    return HandOutCells(m_rows, m_matrix.cols, m_moduleHeight,
+                        [this](std::int32_t r, std::int32_t c) { return m_matrix.at(m_rows - 1 - r, c) != 0; },
+                        result);
+}
+
+bool CBarcodePdf417::EncodeMatrix(const std::string& text) {
     m_failure = MatrixFailure::None;
     m_codewords.clear();
     m_matrix = {};
-    if (!result || !ModuleSizeUsable(true) || !OptionsUsable()) return Fail(MatrixFailure::ImpossibleOptions);
+    if (!OptionsUsable()) return Fail(MatrixFailure::ImpossibleOptions) != 0;
     m_ecCount = 2 << m_ecLevel;
     Pdf417Data data = Pdf417Compact(text, static_cast<Pdf417Compaction>(m_encodeType), kBufferLimit - 1);
-    if (data.failure != MatrixFailure::None) return Fail(data.failure);
+    if (data.failure != MatrixFailure::None) return Fail(data.failure) != 0;
     const std::size_t dataCount = data.codewords.size() + 1;
     const auto total = static_cast<std::size_t>(m_rows * m_cols);
     if (dataCount > kMaxCodewords || total < dataCount + static_cast<std::size_t>(m_ecCount))
-        return Fail(MatrixFailure::TooLong);
+        return Fail(MatrixFailure::TooLong) != 0;
     m_codewords.push_back(0);
     m_codewords.insert(m_codewords.end(), data.codewords.begin(), data.codewords.end());
     m_codewords.resize(total - static_cast<std::size_t>(m_ecCount), kPadCodeword);
@@ -230,10 +241,7 @@ int CBarcodePdf417::Encode(std::string text, ISet** result) {
     const auto correction = Pdf417Correction(m_codewords, m_ecLevel);
     m_codewords.insert(m_codewords.end(), correction.begin(), correction.end());
     BuildRows();
-    // Symbol row r lies at cell row rows - 1 - r: the first row on top.
-    return HandOutCells(m_rows, m_matrix.cols, m_moduleHeight,
-                        [this](std::int32_t r, std::int32_t c) { return m_matrix.at(m_rows - 1 - r, c) != 0; },
-                        result);
+    return true;
 }
 
 void CBarcodePdf417::ShowValue(const std::string& page, const char* attrib, std::int32_t value) const {

@@ -34,6 +34,10 @@ public:
     void OnDataChange(std::string page, std::string attrib, std::string value) override;
     void FillPage(IUxAttribEditManager* manager, std::string page) override;
 
+    // The module rows of the text alone, as Encode computes them; false (with LastFailure) when
+    // the options make no symbol or the text does not fit.
+    bool EncodeMatrix(const std::string& text);
+
     std::int32_t EncodeType() const { return m_encodeType; }
     std::int32_t EcLevel() const { return m_ecLevel; }
     std::int32_t Rows() const { return m_rows; }

@@ -439,18 +439,25 @@ void CBarcodeQrCode::BuildMatrix() {
     m_matrix = std::move(colours);
 }
 
-int CBarcodeQrCode::Encode(std::string text, ISet** result) {
+bool CBarcodeQrCode::EncodeMatrix(std::string text) {
     m_failure = MatrixFailure::None;
     m_text = std::move(text);
     m_data.clear();
     m_matrix = {};
-    if (!result || !ModuleSizeUsable(false)) return Fail(MatrixFailure::ImpossibleOptions);
     SelectVersion();
     if (const MatrixFailure failure = BuildData(); failure != MatrixFailure::None) {
         m_data.clear();
-        return Fail(failure);
+        return Fail(failure) != 0;
     }
     BuildMatrix();
+    return true;
+}
+
+int CBarcodeQrCode::Encode(std::string text, ISet** result) {
+    m_data.clear();
+    m_matrix = {};
+    if (!result || !ModuleSizeUsable(false)) return Fail(MatrixFailure::ImpossibleOptions);
+    if (!EncodeMatrix(std::move(text))) return 0;
     const std::int32_t size = m_matrix.rows;
     return HandOutCells(size, size, m_moduleWidth,
                         [this, size](std::int32_t r, std::int32_t c) { return m_matrix.at(size - 1 - r, c) != 0; },

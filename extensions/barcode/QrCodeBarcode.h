@@ -37,6 +37,10 @@ public:
     void OnDataChange(std::string page, std::string attrib, std::string value) override;
     void FillPage(IUxAttribEditManager* manager, std::string page) override;
 
+    // The module matrix of the text alone, as Encode computes it; false (with LastFailure) when
+    // the text does not fit or holds a character the mode cannot take.
+    bool EncodeMatrix(std::string text);
+
     std::int32_t Mode() const { return m_mode; }
     std::int32_t VersionChoice() const { return m_versionChoice; }
     std::int32_t Level() const { return m_level; }

@@ -19,11 +19,11 @@
 namespace marrowby {
 namespace {
 
-constexpr int kCaption = 200;
-constexpr int kCannotSave = 201;
-constexpr int kReasonUnreadable = 202;
-constexpr int kReasonUndecodable = 203;
-constexpr int kReasonFolder = 204;
+constexpr int kCaption = 1000;
+constexpr int kCannotSave = 1001;
+constexpr int kReasonUnreadable = 1002;
+constexpr int kReasonUndecodable = 1003;
+constexpr int kReasonFolder = 1004;
 
 std::mutex& ErrorMutex() {
     static std::mutex mutex;

@@ -22,6 +22,9 @@ namespace marrowby {
 namespace {
 
 using barcode_test::BarsOf;
+using barcode_test::DataMatrixWith;
+using barcode_test::PdfWith;
+using barcode_test::QrWith;
 using barcode_test::EncodeAnswer;
 using barcode_test::EncodeMatrixOrFail;
 using barcode_test::kCellWidth;
@@ -155,12 +158,6 @@ std::vector<std::uint8_t> DmData(CBarcodeDataMatrix& dm) {
     return {cw.begin(), cw.begin() + dm.Size().dataCodewords};
 }
 
-CBarcodeDataMatrix DataMatrixWith(std::int32_t scheme, std::int32_t mode) {
-    WriteOption("DataMatrix", "EncodeType", std::to_string(scheme));
-    WriteOption("DataMatrix", "MatrixMode", std::to_string(mode));
-    return CBarcodeDataMatrix();
-}
-
 TEST_F(MatrixOptions, DataMatrixAsciiCodewordsAndPads) {
     CBarcodeDataMatrix dm;
     EncodeMatrixOrFail(dm, "");
@@ -244,13 +241,6 @@ TEST_F(MatrixOptions, TextThatDoesNotFitIsRefusedWithNothingHandedOut) {
 
 // ---- QR Code ----
 
-CBarcodeQrCode QrWith(std::int32_t mode, std::int32_t version, std::int32_t level) {
-    WriteOption("QRCode", "EncodeType", std::to_string(mode));
-    WriteOption("QRCode", "CurVersion", std::to_string(version));
-    WriteOption("QRCode", "ECLeve", std::to_string(level));
-    return CBarcodeQrCode();
-}
-
 TEST_F(MatrixOptions, QrNumericBitsAndPads) {
     CBarcodeQrCode qr;
     EncodeMatrixOrFail(qr, "12345");
@@ -278,14 +268,6 @@ TEST_F(MatrixOptions, QrVersionsAndCapacities) {
 }
 
 // ---- PDF417 ----
-
-CBarcodePdf417 PdfWith(std::int32_t type, std::int32_t level, std::int32_t rows, std::int32_t cols) {
-    WriteOption("PDF417Code", "EncodeType", std::to_string(type));
-    WriteOption("PDF417Code", "ECLeve", std::to_string(level));
-    WriteOption("PDF417Code", "Row", std::to_string(rows));
-    WriteOption("PDF417Code", "Col", std::to_string(cols));
-    return CBarcodePdf417();
-}
 
 TEST(Pdf417Compaction, CodewordsOfEachCompaction) {
     const std::vector<std::tuple<std::string, Pdf417Compaction, std::vector<std::uint32_t>>> cases{
@@ -439,6 +421,8 @@ TEST_F(MatrixOptions, PagesListTheOptions) {
         "ECLEVE=L(7%) of 4", "title BARCODE", "ENCODETYPE=Text Mode(TC) of 3", "ECLEVE=0 of 9", "ROW=3", "COL=3",
         "set ROW=3"};
     EXPECT_EQ(bar->calls, expected);
+    EXPECT_EQ(CMatrixBarcode::Caption(206), "DataMatrix EnCode");
+    EXPECT_EQ(CMatrixBarcode::Caption(129), "Rows");
 }
 
 }  // namespace

@@ -15,8 +15,11 @@
 namespace marrowby {
 namespace {
 
+using barcode_test::DataMatrixWith;
 using barcode_test::EncodeMatrixOrFail;
 using barcode_test::kCellWidth;
+using barcode_test::PdfWith;
+using barcode_test::QrWith;
 using barcode_test::RowsFromCells;
 using barcode_test::RunTool;
 using barcode_test::ShellQuoted;
@@ -51,27 +54,6 @@ std::string ZxingText(const std::string& png, const std::string& format) {
     const auto first = line.find('"');
     const auto last = line.rfind('"');
     return first != std::string::npos && last > first ? line.substr(first + 1, last - first - 1) : line;
-}
-
-CBarcodeDataMatrix DataMatrixWith(std::int32_t scheme, std::int32_t mode) {
-    WriteOption("DataMatrix", "EncodeType", std::to_string(scheme));
-    WriteOption("DataMatrix", "MatrixMode", std::to_string(mode));
-    return CBarcodeDataMatrix();
-}
-
-CBarcodeQrCode QrWith(std::int32_t mode, std::int32_t version, std::int32_t level) {
-    WriteOption("QRCode", "EncodeType", std::to_string(mode));
-    WriteOption("QRCode", "CurVersion", std::to_string(version));
-    WriteOption("QRCode", "ECLeve", std::to_string(level));
-    return CBarcodeQrCode();
-}
-
-CBarcodePdf417 PdfWith(std::int32_t type, std::int32_t level, std::int32_t rows, std::int32_t cols) {
-    WriteOption("PDF417Code", "EncodeType", std::to_string(type));
-    WriteOption("PDF417Code", "ECLeve", std::to_string(level));
-    WriteOption("PDF417Code", "Row", std::to_string(rows));
-    WriteOption("PDF417Code", "Col", std::to_string(cols));
-    return CBarcodePdf417();
 }
 
 TEST(DataMatrixReference, DmtxreadReadsEverySchemeAtFourSizes) {

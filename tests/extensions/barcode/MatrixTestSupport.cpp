@@ -62,4 +62,25 @@ std::string ReadOption(const char* section, const char* key) {
     return value;
 }
 
+marrowby::CBarcodeDataMatrix DataMatrixWith(std::int32_t scheme, std::int32_t matrixMode) {
+    WriteOption("DataMatrix", "EncodeType", std::to_string(scheme));
+    WriteOption("DataMatrix", "MatrixMode", std::to_string(matrixMode));
+    return {};
+}
+
+marrowby::CBarcodeQrCode QrWith(std::int32_t mode, std::int32_t versionChoice, std::int32_t level) {
+    WriteOption("QRCode", "EncodeType", std::to_string(mode));
+    WriteOption("QRCode", "CurVersion", std::to_string(versionChoice));
+    WriteOption("QRCode", "ECLeve", std::to_string(level));
+    return {};
+}
+
+marrowby::CBarcodePdf417 PdfWith(std::int32_t type, std::int32_t level, std::int32_t rows, std::int32_t cols) {
+    WriteOption("PDF417Code", "EncodeType", std::to_string(type));
+    WriteOption("PDF417Code", "ECLeve", std::to_string(level));
+    WriteOption("PDF417Code", "Row", std::to_string(rows));
+    WriteOption("PDF417Code", "Col", std::to_string(cols));
+    return {};
+}
+
 }  // namespace barcode_test

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/interfaces/CollectionInterfaces.h"
+#include "extensions/barcode/DataMatrixBarcode.h"
 #include "extensions/barcode/MatrixBarcode.h"
+#include "extensions/barcode/Pdf417Barcode.h"
+#include "extensions/barcode/QrCodeBarcode.h"
 #include "platform/com/ComPtr.h"
 
 namespace barcode_test {
@@ -26,5 +29,10 @@ std::vector<std::string> RowsFromCells(ISet* set, std::int32_t rows, std::int32_
 
 void WriteOption(const char* section, const char* key, const std::string& value);
 std::string ReadOption(const char* section, const char* key);
+
+// Encoders made after their options were stored in Default.ini.
+marrowby::CBarcodeDataMatrix DataMatrixWith(std::int32_t scheme, std::int32_t matrixMode);
+marrowby::CBarcodeQrCode QrWith(std::int32_t mode, std::int32_t versionChoice, std::int32_t level);
+marrowby::CBarcodePdf417 PdfWith(std::int32_t type, std::int32_t level, std::int32_t rows, std::int32_t cols);
 
 }  // namespace barcode_test
