@@ -173,39 +173,49 @@ std::int32_t QrCapacity(std::int32_t version, std::int32_t level, QrMode mode) {
 }
 
 std::int32_t QrMaskScore(const ModuleMatrix& m) {
+    // Rows and columns are scored in one pass over the rows: each column keeps its own run length
+    // and its own window of the last seven modules.
+    constexpr std::uint32_t kFinder = 0b1011101;
     const std::int32_t size = m.rows;
+    std::vector<std::int32_t> columnRun(static_cast<std::size_t>(size), 0);
+    std::vector<std::uint32_t> columnWindow(static_cast<std::size_t>(size), 0);
     std::int32_t score = 0;
     std::int32_t darkCount = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto at = [&](std::int32_t line, std::int32_t k) { return pass == 0 ? m.at(line, k) : m.at(k, line); };
-        for (std::int32_t line = 0; line < size; ++line) {
-            std::int32_t run = 1;
-            for (std::int32_t k = 1; k <= size; ++k) {
-                if (k < size && at(line, k) == at(line, k - 1)) {
-                    ++run;
-                    continue;
-                }
+    const auto finderEnds = [&](std::int32_t k, std::int32_t last, std::uint8_t before, std::uint8_t after) {
+        // The pattern's modules k - 6 ... k; before and after are the modules around it (0 at an edge).
+        return k >= 6 && !before && (k == last || !after);
+    };
+    for (std::int32_t i = 0; i < size; ++i) {
+        const std::uint8_t* row = &m.dark[std::size_t(i) * size];
+        const std::uint8_t* above = i > 0 ? row - size : nullptr;
+        const std::uint8_t* below = i + 1 < size ? row + size : nullptr;
+        std::int32_t run = 0;
+        std::uint32_t window = 0;
+        for (std::int32_t j = 0; j < size; ++j) {
+            const std::uint8_t v = row[j];
+            darkCount += v;
+            // Rule 1 along the row.
+            run = j > 0 && v == row[j - 1] ? run + 1 : 1;
+            if (j + 1 == size || row[j + 1] != v)
                 if (run >= 5) score += run - 2;
-                run = 1;
-            }
-            static constexpr std::uint8_t finder[7] = {1, 0, 1, 1, 1, 0, 1};
-            for (std::int32_t k = 0; k + 7 <= size; ++k) {
-                bool match = true;
-                for (int f = 0; f < 7 && match; ++f) match = at(line, k + f) == finder[f];
-                if (!match) continue;
-                const bool before = k == 0 || !at(line, k - 1);
-                const bool after = k + 7 == size || !at(line, k + 7);
-                if (before && after) score += 40;
-            }
+            // Rule 3 along the row.
+            window = ((window << 1) | v) & 0x7F;
+            if (window == kFinder && finderEnds(j, size - 1, j >= 7 ? row[j - 7] : 0, j + 1 < size ? row[j + 1] : 0))
+                score += 40;
+            // The same two rules down the column.
+            auto& crun = columnRun[static_cast<std::size_t>(j)];
+            crun = above && v == above[j] ? crun + 1 : 1;
+            if (!below || below[j] != v)
+                if (crun >= 5) score += crun - 2;
+            auto& cwin = columnWindow[static_cast<std::size_t>(j)];
+            cwin = ((cwin << 1) | v) & 0x7F;
+            if (cwin == kFinder &&
+                finderEnds(i, size - 1, i >= 7 ? m.dark[std::size_t(i - 7) * size + j] : 0, below ? below[j] : 0))
+                score += 40;
+            // Rule 2.
+            if (below && j + 1 < size && v == row[j + 1] && v == below[j] && v == below[j + 1]) score += 3;
         }
     }
-    for (std::int32_t i = 0; i < size; ++i)
-        for (std::int32_t j = 0; j < size; ++j) {
-            darkCount += m.at(i, j);
-            if (i + 1 < size && j + 1 < size && m.at(i, j) == m.at(i, j + 1) && m.at(i, j) == m.at(i + 1, j) &&
-                m.at(i, j) == m.at(i + 1, j + 1))
-                score += 3;
-        }
     const std::int32_t total = size * size;
     score += std::abs(darkCount * 100 / total - 50) / 5 * 10;
     return score;
@@ -395,12 +405,15 @@ void CBarcodeQrCode::BuildMatrix() {
 
     // Masks scored with format, version and the dark module still light.
     ModuleMatrix colours(size, size);
+    // The pattern of each mask once, so that painting is a table lookup.
+    std::vector<std::uint8_t> pattern(m.dark.size());
     const auto paint = [&](int mask) {
         for (std::int32_t i = 0; i < size; ++i)
-            for (std::int32_t j = 0; j < size; ++j) {
-                const std::uint8_t v = m.at(i, j);
-                colours.at(i, j) = (v & kFunction) ? ((v & kDark) ? 1 : 0) : ((v & 1) != MaskBit(mask, i, j));
-            }
+            for (std::int32_t j = 0; j < size; ++j) pattern[std::size_t(i) * size + j] = MaskBit(mask, i, j);
+        for (std::size_t k = 0; k < m.dark.size(); ++k) {
+            const std::uint8_t v = m.dark[k];
+            colours.dark[k] = (v & kFunction) ? ((v & kDark) ? 1 : 0) : ((v & 1) ^ pattern[k]);
+        }
     };
     std::int32_t best = -1;
     for (int mask = 0; mask < 8; ++mask) {

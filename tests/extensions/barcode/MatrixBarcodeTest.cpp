@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <tuple>
 
 #include "commands/base/CoreCalls.h"
@@ -265,6 +266,51 @@ TEST_F(MatrixOptions, QrVersionsAndCapacities) {
     const auto set = EncodeMatrixOrFail(big, "1");
     EXPECT_EQ(big.Matrix().rows, 177);
     EXPECT_EQ(big.DataCodewords().back(), 17);
+}
+
+// The four penalty rules read the slow way, module by module, as they are written.
+std::int32_t PlainMaskScore(const ModuleMatrix& m) {
+    const std::int32_t size = m.rows;
+    std::int32_t score = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto at = [&](std::int32_t line, std::int32_t k) { return pass == 0 ? m.at(line, k) : m.at(k, line); };
+        for (std::int32_t line = 0; line < size; ++line) {
+            for (std::int32_t k = 0; k < size;) {
+                std::int32_t end = k;
+                while (end < size && at(line, end) == at(line, k)) ++end;
+                if (end - k >= 5) score += end - k - 2;
+                k = end;
+            }
+            const std::uint8_t finder[7] = {1, 0, 1, 1, 1, 0, 1};
+            for (std::int32_t k = 0; k + 7 <= size; ++k) {
+                bool match = true;
+                for (int f = 0; f < 7; ++f) match = match && at(line, k + f) == finder[f];
+                if (match && (k == 0 || !at(line, k - 1)) && (k + 7 == size || !at(line, k + 7))) score += 40;
+            }
+        }
+    }
+    std::int32_t dark = 0;
+    for (std::int32_t i = 0; i < size; ++i)
+        for (std::int32_t j = 0; j < size; ++j) {
+            dark += m.at(i, j);
+            if (i + 1 < size && j + 1 < size && m.at(i, j) == m.at(i, j + 1) && m.at(i, j) == m.at(i + 1, j) &&
+                m.at(i, j) == m.at(i + 1, j + 1))
+                score += 3;
+        }
+    return score + std::abs(dark * 100 / (size * size) - 50) / 5 * 10;
+}
+
+TEST(QrMask, ScoreFollowsTheFourRulesAsWritten) {
+    std::mt19937 rng(7);
+    for (const std::int32_t size : {21, 25, 45, 177})
+        for (int round = 0; round < 6; ++round) {
+            ModuleMatrix m(size, size);
+            // Sparse, dense and finder-like rows, so that every rule has something to count.
+            for (auto& v : m.dark) v = static_cast<std::uint8_t>(rng() % (2 + round % 3) == 0);
+            for (std::int32_t j = 0; j + 7 <= size; j += 9)
+                for (int f = 0; f < 7; ++f) m.at(round, j + f) = static_cast<std::uint8_t>((0b1011101 >> (6 - f)) & 1);
+            EXPECT_EQ(QrMaskScore(m), PlainMaskScore(m)) << size << " round " << round;
+        }
 }
 
 // ---- PDF417 ----
