@@ -11,6 +11,7 @@
 #include "commands/formats/BmpImporter.h"
 #include "commands/formats/DstImporter.h"
 #include "commands/formats/DxfImporter.h"
+#include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
 
 namespace kestrix {
@@ -59,7 +60,7 @@ std::unique_ptr<FileFormatHandler> CreateDxf(int32_t blackForeground) {
 constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     nullptr,                     // None
     CreateDxf,                   // Dxf
-    nullptr,                     // Plt
+    Create<PltImporter>,         // Plt
     Create<DstImporter>,         // Dst
     nullptr,                     // Ai
     nullptr,                     // Eps

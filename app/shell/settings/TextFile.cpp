@@ -72,6 +72,8 @@ int TextFile::ReadChar() {
     return c;
 }
 
+int TextFile::ReadByte() { return file_ ? std::fgetc(file_.get()) : EOF; }
+
 bool TextFile::ReadString(std::string& line) {
     line.clear();
     int c = ReadChar();

@@ -32,6 +32,8 @@ public:
     bool ReadString(std::string& line);
     // The next character, with CR LF read as one line feed; EOF at the end of the file.
     int ReadChar();
+    // The next byte as stored, a carriage return included; EOF at the end of the file.
+    int ReadByte();
 
 private:
     struct Closer {

@@ -24,9 +24,20 @@ int ReadCommand(TextFile& file, std::string& command) {
     return 0;
 }
 
+// Reads bytes, not characters: the carriage return of CR LF must still end the command.
+int ReadPlotCommand(TextFile& file, std::string& command) {
+    command.clear();
+    for (int c = file.ReadByte(); c != EOF; c = file.ReadByte()) {
+        if (c == ';' || c == '\r') return 1;
+        if (c != '\n') command += static_cast<char>(c);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int ReadTextLine(TextFile& file, std::string& line, int characterMode) {
+    if (characterMode == kPlotCommandMode) return ReadPlotCommand(file, line);
     if (characterMode != 0) return ReadCommand(file, line);
     const bool read = file.ReadString(line);
     line = std::string(TrimWhiteSpace(line));

@@ -143,12 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DstFiles : public ReaderFixture {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_kestrix_formats";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { formats_test::EnsureApplication(); }
 };
 
 TEST_F(DstFiles, TheHeaderGivesTheExtents) {

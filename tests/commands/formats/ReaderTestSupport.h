@@ -3,6 +3,8 @@
 // message boxes answered by the modal script, and the messages that were shown.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,14 @@
 namespace formats_test {
 
 using XY = std::pair<double, double>;
+
+// The widgets of the options dialogs need an application; one is made for the whole process.
+inline void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "test_kestrix_formats";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+}
 
 class ReaderFixture : public testing::Test {
 protected:

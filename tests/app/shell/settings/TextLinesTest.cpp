@@ -35,6 +35,11 @@ TEST_F(TextLinesTest, CharacterModeEndsCommandsAtSemicolonAndLineEnds) {
     EXPECT_EQ(ReadAll("A\rB;", 7), (Results{{1, "A"}, {1, "B"}, {0, ""}}));
 }
 
+TEST_F(TextLinesTest, PlotModeSkipsLineFeedsButEndsAtCarriageReturns) {
+    EXPECT_EQ(ReadAll("PD1,2,\n3,4;PU\r\nSP1\rPA5\n", kPlotCommandMode),
+              (Results{{1, "PD1,2,3,4"}, {1, "PU"}, {1, "SP1"}, {0, "PA5"}}));
+}
+
 TEST_F(TextLinesTest, LineModeTrimsEachLine) {
     EXPECT_EQ(ReadAll("  %!PS \r\n\tnewpath\n\n last", 0),
               (Results{{1, "%!PS"}, {1, "newpath"}, {1, ""}, {1, "last"}, {0, ""}}));

@@ -7,6 +7,7 @@
 
 #include "core/model/tools/HpglReader.h"
 #include "tests/core/model/tools/ImportTestSupport.h"
+#include "tests/support/Hp2xx.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -67,42 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Files, HpglReaderTest, testing::ValuesIn(HpglCases()), 
 
 // --- hp2xx as an independent reader
 
-struct Segment {
-    ux::MapPoint from;
-    ux::MapPoint to;
-};
-
-std::optional<std::string> RunCommand(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return output;
-}
-
-bool HasHp2xx() { return RunCommand("command -v hp2xx >/dev/null 2>&1").has_value(); }
-
-// The segments hp2xx draws in its G-code output at true size ("G01 X x Y y" with the tool down),
-// placed, as hp2xx places them, with the drawing's lower left corner at the origin.
-std::optional<std::vector<Segment>> Hp2xxSegments(const std::filesystem::path& file) {
-    const auto output = RunCommand("hp2xx -q -t -m nc -f - '" + file.string() + "' </dev/null 2>/dev/null");
-    if (!output) return std::nullopt;
-    std::vector<Segment> segments;
-    std::optional<ux::MapPoint> last;
-    std::istringstream lines(*output);
-    for (std::string line; std::getline(lines, line);) {
-        ux::MapPoint point;
-        if (line.starts_with("G01 Z")) {
-            last.reset();
-        } else if (std::sscanf(line.c_str(), "G01 X %lf Y %lf", &point.x, &point.y) == 2) {
-            if (last && !(*last == point)) segments.push_back({*last, point});
-            last = point;
-        }
-    }
-    return segments;
-}
+using testing_support::HasHp2xx;
+using testing_support::Hp2xxSegments;
+using testing_support::RunCommand;
+using Segment = testing_support::Hp2xxSegment;
 
 // Our segments moved so that the lower left corner of all of them is the origin.
 std::vector<Segment> SegmentsFromOrigin(const std::vector<Points>& runs) {

@@ -1,0 +1,376 @@
+#include "commands/formats/PltImporter.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/settings/NumberText.h"
+#include "app/shell/settings/TextFile.h"
+#include "app/shell/settings/TextLines.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/base/LibrarySettings.h"
+#include "commands/formats/RecordFields.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/Polyline2d.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr double kAnalyseTolerance = 0.1;
+constexpr double kCoincidentGap = 1e-14;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kInchesPerMillimetre = 0.03937007874015748;
+constexpr double kTwoPi = 6.283185307179586;
+// Beyond this a value is no plot: the items that followed would only overflow.
+constexpr double kLargestValue = 1e9;
+constexpr int kAllPens = -1;
+
+std::string_view TrimmedPiece(std::string_view piece) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
+    while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
+    return piece;
+}
+
+// The pen a mode selects: the index of a table colour, else the mode itself (-1 for every pen).
+int PenOfMode(int mode) {
+    const auto& colours = PltImporter::kPenColours;
+    const auto found = std::find(colours.begin(), colours.end(), mode);
+    return found == colours.end() ? mode : static_cast<int>(found - colours.begin());
+}
+
+int32_t ColourOfPen(int pen) {
+    const auto& colours = PltImporter::kPenColours;
+    return pen < 0 || pen >= static_cast<int>(colours.size()) ? colours[0] : colours[static_cast<size_t>(pen)];
+}
+
+// The arc from the start angle over the sweep (radians, at most one turn either way). platform/ge
+// keeps its angles increasing, so a clockwise arc is set from its end and then reversed.
+std::unique_ptr<ge::CircArc2d> SweptArc(const ge::Point2d& centre, double radius, double start, double sweep) {
+    sweep = std::clamp(sweep, -kTwoPi, kTwoPi);
+    auto arc = std::make_unique<ge::CircArc2d>();
+    if (sweep >= 0.0) {
+        arc->set(centre, radius, start, start + sweep);
+    } else {
+        arc->set(centre, radius, start + sweep, start);
+        arc->reverseParam();
+    }
+    return arc;
+}
+
+// The walk through the commands of one plot, shared by ReadItems (items given) and ReadInfo
+// (counting only). Bounds cover every point drawn and every arc.
+class PltPlot {
+public:
+    PltPlot(int penFilter, GeoEntityList* items) : penFilter_(penFilter), items_(items) {}
+
+    // False when the command holds a value that is no coordinate.
+    bool Command(std::string_view piece) {
+        const std::string_view command = piece.substr(0, 2);
+        const bool known = command == "SP" || command == "PA" || command == "PD" || command == "PU" || command == "AA";
+        if (!known) return true;
+        tokens_.clear();
+        // Blanks after the letters separate nothing: "PD 10 20" is the pair 10, 20.
+        SplitFields(TrimmedPiece(piece.substr(command.size())), tokens_);
+        const bool arc = command == "AA";
+        for (size_t at = 0; at < tokens_.size(); at += arc ? 3 : 2) {
+            const std::string& x = tokens_[at];
+            const bool hasY = at + 1 < tokens_.size();
+            const std::string& y = hasY ? tokens_[at + 1] : kEmpty;
+            if (command == "SP") {
+                SelectPen(x, hasY ? &y : nullptr);
+                continue;
+            }
+            std::optional<ge::Point2d> point;
+            if (!x.empty()) {
+                point = Point(x, y);
+                if (!point) return false;
+            }
+            if (command == "PD") {
+                PenDown(point);
+            } else if (command == "PA") {
+                MoveTo(point);
+            } else if (command == "PU") {
+                PenUp(point);
+            } else {
+                const std::string& sweep = at + 2 < tokens_.size() ? tokens_[at + 2] : kEmpty;
+                const std::optional<double> degrees = Value(sweep);
+                if (!degrees) return false;
+                if (point) Arc(*point, *degrees);
+            }
+        }
+        return true;
+    }
+
+    void Finish() {
+        if (down_) EmitPath();
+    }
+
+    std::vector<int32_t> selectedPens;
+    int32_t itemCount = 0;
+    double xMin = ImportData::kResetMinimum;
+    double xMax = ImportData::kResetMaximum;
+    double yMin = ImportData::kResetMinimum;
+    double yMax = ImportData::kResetMaximum;
+
+private:
+    static inline const std::string kEmpty;
+
+    static std::optional<double> Value(const std::string& token) {
+        const double value = shell::ParseDouble(token);
+        if (!std::isfinite(value) || std::fabs(value) > kLargestValue) return std::nullopt;
+        return value;
+    }
+
+    static std::optional<ge::Point2d> Point(const std::string& x, const std::string& y) {
+        const auto px = Value(x);
+        const auto py = Value(y);
+        if (!px || !py) return std::nullopt;
+        return ge::Point2d{*px, *py};
+    }
+
+    void SelectPen(const std::string& x, const std::string* y) {
+        selectedPen_ = shell::ParseInt(x);
+        if (selectedPen_ == 0 && y) selectedPen_ = shell::ParseInt(*y);
+        if (selectedPen_ != 0 && std::find(selectedPens.begin(), selectedPens.end(), selectedPen_) == selectedPens.end())
+            selectedPens.push_back(selectedPen_);
+    }
+
+    void PenDown(const std::optional<ge::Point2d>& point) {
+        if (!down_) {
+            pathPen_ = selectedPen_;
+            path_.assign(1, current_);
+            Grow(current_);
+            down_ = true;
+        }
+        if (point) Draw(*point);
+    }
+
+    void MoveTo(const std::optional<ge::Point2d>& point) {
+        if (!point) return;
+        if (!down_) {
+            current_ = *point;
+            return;
+        }
+        pathPen_ = selectedPen_;
+        Draw(*point);
+    }
+
+    void PenUp(const std::optional<ge::Point2d>& point) {
+        if (down_) {
+            EmitPath();
+            path_.clear();
+            down_ = false;
+        }
+        if (point) current_ = *point;
+    }
+
+    // A plotter draws the arc from the current point with the pen as it is, and goes on from its
+    // end: with the pen down the path before it ends there and a new one starts at the arc's end.
+    void Arc(const ge::Point2d& centre, double degrees) {
+        const double radius = current_.distanceTo(centre);
+        const double start = std::atan2(current_.y - centre.y, current_.x - centre.x);
+        const double sweep = degrees * kRadiansPerDegree;
+        const double end = start + sweep;
+        const ge::Point2d arcEnd{centre.x + radius * std::cos(end), centre.y + radius * std::sin(end)};
+        if (down_) {
+            EmitPath();
+            // Without a radius or a sweep the arc is a point, which draws nothing.
+            if (radius > 0.0 && sweep != 0.0) EmitArc(SweptArc(centre, radius, start, sweep));
+            path_.assign(1, arcEnd);
+        }
+        current_ = arcEnd;
+    }
+
+    void Draw(const ge::Point2d& point) {
+        current_ = point;
+        path_.push_back(point);
+        Grow(point);
+    }
+
+    void Grow(const ge::Point2d& point) { Grow(point.x, point.x, point.y, point.y); }
+    void Grow(double left, double right, double bottom, double top) {
+        xMin = std::min(xMin, left);
+        xMax = std::max(xMax, right);
+        yMin = std::min(yMin, bottom);
+        yMax = std::max(yMax, top);
+    }
+
+    bool Passes() const { return penFilter_ == kAllPens || pathPen_ == penFilter_; }
+
+    void EmitPath() {
+        if (path_.size() < 2 || !Passes()) return;
+        if (path_.size() == 2 && std::fabs(path_[0].x - path_[1].x) <= kCoincidentGap &&
+            std::fabs(path_[0].y - path_[1].y) <= kCoincidentGap)
+            return;
+        ++itemCount;
+        if (items_) items_->push_back(MakeItem(std::make_unique<ge::Polyline2d>(path_)));
+    }
+
+    // The arc's item is made when counting too: its bounds are those of the core arc.
+    void EmitArc(std::unique_ptr<ge::CircArc2d> arc) {
+        if (!Passes()) return;
+        ++itemCount;
+        auto item = MakeItem(std::move(arc));
+        Grow(item->xMin, item->xMax, item->yMin, item->yMax);
+        if (items_) items_->push_back(std::move(item));
+    }
+
+    std::unique_ptr<GeoEntity> MakeItem(std::unique_ptr<ge::Curve2d> curve) const {
+        auto item = std::make_unique<GeoCurveEntity>(std::move(curve));
+        item->colourKey = ColourOfPen(pathPen_);
+        item->Analyse(kAnalyseTolerance);
+        return item;
+    }
+
+    const int penFilter_;
+    GeoEntityList* items_;
+    std::vector<std::string> tokens_;
+    ge::Point2d current_{0.0, 0.0};
+    int selectedPen_ = 0;
+    int pathPen_ = 0;
+    std::vector<ge::Point2d> path_;
+    bool down_ = false;
+};
+
+// Walks the file's commands; 0 when all were read, else the number of the damaged command.
+int ReadPlot(shell::TextFile& file, PltPlot& plot) {
+    std::string line;
+    int number = 0;
+    for (;;) {
+        const int ended = shell::ReadTextLine(file, line, shell::kPlotCommandMode);
+        const std::string_view piece = TrimmedPiece(line);
+        if (!piece.empty()) {
+            ++number;
+            if (!plot.Command(piece)) return number;
+        }
+        if (!ended) break;
+    }
+    plot.Finish();
+    return 0;
+}
+
+bool UsableUnit(double unit) { return std::isfinite(unit) && unit > 0.0; }
+
+void DivideCurve(ge::Curve2d& curve, double divisor) {
+    if (curve.type() == ge::EntityId::kCircArc2d) {
+        auto& arc = static_cast<ge::CircArc2d&>(curve);
+        arc.setCenter({arc.center().x / divisor, arc.center().y / divisor});
+        arc.setRadius(arc.radius() / divisor);
+    } else if (curve.type() == ge::EntityId::kPolyline2d) {
+        auto& polyline = static_cast<ge::Polyline2d&>(curve);
+        std::vector<ge::Point2d> points = polyline.points();
+        for (auto& point : points) point = {point.x / divisor, point.y / divisor};
+        polyline.setPoints(std::move(points));
+    }
+}
+
+}  // namespace
+
+PltImporter::PltImporter() {
+    formatName = "plt";
+    maxCurveNumber = 1500;
+}
+
+int PltImporter::LoadSettings() {
+    LoadMaxCurveNumber();
+    plotterUnit = shell::ParseDouble(LibrarySettings().ReadProfileString(FormatSettingsSection(formatName),
+                                                                         "DrawPLTUnit", "1"));
+    // A unit written by hand as 0 or text would divide by zero; read it as the default.
+    if (!UsableUnit(plotterUnit)) plotterUnit = 1.0;
+    unitType = LoadUnitType();
+    return 1;
+}
+
+int PltImporter::ReadInfo(ImportData* summary) {
+    if (!summary) return 0;
+    summary->colours.clear();
+    summary->ResetBounds();
+    summary->itemCount = 0;
+    summary->fileLength = FileLengthOf(filePath);
+    shell::TextFile file;
+    if (!file.Open(filePath, shell::TextFile::Mode::Read)) return 0;
+    PltPlot plot(kAllPens, nullptr);
+    if (ReadPlot(file, plot) != 0) return 0;
+    summary->xmin = plot.xMin;
+    summary->xmax = plot.xMax;
+    summary->ymin = plot.yMin;
+    summary->ymax = plot.yMax;
+    summary->itemCount = plot.itemCount;
+    for (int32_t pen : plot.selectedPens)
+        summary->colours.push_back(pen >= 1 && pen < static_cast<int32_t>(kPenColours.size()) ? ColourOfPen(pen) : pen);
+    return 1;
+}
+
+int PltImporter::ReadItems(int mode, GeoEntityList& items) {
+    shell::TextFile file;
+    if (!file.Open(filePath, shell::TextFile::Mode::Read)) return 0;
+    GeoEntityList read;
+    PltPlot plot(PenOfMode(mode), &read);
+    if (const int damaged = ReadPlot(file, plot); damaged != 0) {
+        FreeGeoEntityList(read);
+        ShowImportMessage(kInvalidFileText, "(command " + std::to_string(damaged) + ")");
+        return 0;
+    }
+    for (auto& item : read) items.push_back(std::move(item));
+    return 1;
+}
+
+int PltImporter::ShowOptions(GeoEntityList& items, double* xmin, double* xmax, double* ymin, double* ymax) {
+    PltOptionsDlg dialog;
+    dialog.unitText = shell::FormatFixed(plotterUnit, 2);
+    dialog.Ask();
+    if (const double chosen = shell::ParseDouble(dialog.unitText); UsableUnit(chosen)) {
+        plotterUnit = chosen;
+        LibrarySettings().WriteProfileDouble(FormatSettingsSection(formatName), "DrawPLTUnit", plotterUnit);
+    }
+    const double divisor = unitType == 0 ? plotterUnit * kInchesPerMillimetre : plotterUnit;
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        auto* curveItem = dynamic_cast<GeoCurveEntity*>(item->get());
+        if (!curveItem || !curveItem->geoCurve) continue;
+        DivideCurve(*curveItem->geoCurve, divisor);
+        curveItem->SetBounds(kUnsetBound, kUnsetBound, kUnsetBound, kUnsetBound);
+        curveItem->enclosedArea = 0.0;
+        curveItem->Analyse(kAnalyseTolerance);
+    }
+    for (double* bound : {xmin, xmax, ymin, ymax})
+        if (bound) *bound /= divisor;
+    return 1;
+}
+
+// ---- PltOptionsDlg -------------------------------------------------------------------------------
+
+PltOptionsDlg::PltOptionsDlg(QWidget* parent) : shell::TemplateDialog(KestrixResources(), kTemplate, parent) {}
+
+bool PltOptionsDlg::OnInitDialog() {
+    if (g_ResourceManager) {
+        g_ResourceManager->LocalizeDialog(this, kTemplate);
+        for (int control : {kUnitLabel, kOkButton}) g_ResourceManager->LocalizeControl(this, kTemplate, control);
+    }
+    if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kUnitList))) {
+        list->setEditable(true);
+        list->clear();
+        list->addItems({QStringLiteral("1000"), QStringLiteral("1016")});
+        list->setEditText(QString::fromStdString(unitText));
+    }
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+        connect(ok, &QPushButton::clicked, this, [this] { done(IDOK); });
+    return true;
+}
+
+int PltOptionsDlg::Ask() {
+    if (!IsCreated() && !Create()) return IDCANCEL;
+    const int answer = ui::RunModal(*this);
+    if (answer == IDOK)
+        if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kUnitList))) unitText = list->currentText().toStdString();
+    return answer;
+}
+
+}  // namespace kestrix
