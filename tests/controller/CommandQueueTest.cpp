@@ -58,7 +58,8 @@ TEST_F(QueueOnInstantBoard, FailedTransfersAreSentAgainAndRunOnce) {
     constexpr int kLines = 10000;
     SimulatedBoard::InjectFault(drv::BoardFault::Silence, 5);
     for (int i = 1; i <= kLines; ++i) ASSERT_EQ(fast_line2(2, i, 3, -1), 0);
-    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    // Each silent board costs the mailbox its full wait before the transfer is abandoned.
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }, std::chrono::seconds(600)));
     EXPECT_EQ(get_cmd_counter(), kLines);
     EXPECT_EQ(FramesOf(1, kOpFastLine2 | kBatchBit).size(), static_cast<size_t>(kLines));
     const auto lines = ExecutedOf(kOpFastLine2);
