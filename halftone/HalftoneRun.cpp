@@ -80,6 +80,16 @@ bool screen_row(const HalftoneState& state, const DotScreen& screen, std::int64_
     return true;
 }
 
+// The data folder, or nothing when even the program's own folder cannot be found.
+std::optional<std::filesystem::path> OutputFolder() {
+    try {
+        std::filesystem::path folder = win::DataFolder();
+        if (!folder.empty()) return folder;
+    } catch (const std::filesystem::filesystem_error&) {
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<CHalftoneProgressWnd> OpenProgress(int height) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     auto window = std::make_unique<CHalftoneProgressWnd>();
@@ -89,8 +99,6 @@ std::unique_ptr<CHalftoneProgressWnd> OpenProgress(int height) {
 }
 
 }  // namespace
-
-std::filesystem::path NetBitmapPath() { return win::DataFolder() / kNetBitmapName; }
 
 int load_image(const char* path, double widthMm, double heightMm) {
     if (!IsPositiveSize(widthMm) || !IsPositiveSize(heightMm))
@@ -117,10 +125,12 @@ int load_image(const char* path, double widthMm, double heightMm) {
 
 int init_halftone(float dotsPerMmX, float dotsPerMmY, float scanGapMm) {
     HalftoneState& state = State();
+    state.output.reset();
+    const std::optional<std::filesystem::path> folder = OutputFolder();
+    if (!folder) return Fail(kNoFolder, MB_ICONERROR);
     // An old bitmap would pass for the result of this run if this one failed.
     std::error_code ignored;
-    std::filesystem::remove(NetBitmapPath(), ignored);
-    state.output.reset();
+    std::filesystem::remove(*folder / kNetBitmapName, ignored);
     if (state.picture.isNull()) return Fail(kNoPictureLoaded);
 
     state.dotsPerMmX = dotsPerMmX;
@@ -132,7 +142,7 @@ int init_halftone(float dotsPerMmX, float dotsPerMmY, float scanGapMm) {
     state.layout = computed.layout;
 
     const auto header = NetBitmapHeader(state.layout, state.widthMm, state.heightMm);
-    auto output = NetBitmapFile::Create(win::DataFolder(), header);
+    auto output = NetBitmapFile::Create(*folder, header);
     if (!output) return kFailed;
     build_gray_plane(state);
     state.output = std::move(output);

@@ -1,8 +1,6 @@
 #pragma once
 // The three steps of a run behind the exports. They may throw (std::bad_alloc); the exports
 // catch. Results as in halftone.h.
-#include <filesystem>
-
 namespace halftone {
 
 constexpr int kDone = 0;
@@ -12,8 +10,5 @@ constexpr int kCancelled = 2;
 int load_image(const char* path, double widthMm, double heightMm);
 int init_halftone(float dotsPerMmX, float dotsPerMmY, float scanGapMm);
 int run_halftone(int dotSize);
-
-// Where net.bmp is written: the data folder.
-std::filesystem::path NetBitmapPath();
 
 }  // namespace halftone
