@@ -21,6 +21,7 @@ constexpr double kLargestCoordinate = 1e9;
 constexpr double kShortestLwPolyline = 0.01;
 constexpr double kLwPolylineCoincidence = 1e-6;
 constexpr double kPolylineCoincidence = 1e-4;
+constexpr int32_t kLargestSplineDegree = 25;
 
 struct PolylineVertices {
     std::vector<ge::Point2d> points;
@@ -284,11 +285,13 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
     int32_t flags = 0;
     double extrusionZ = 1.0;
     bool inVertex = false;
-    std::optional<double> x, y;
+    // The vertex being read; plain values, since an optional here upsets the optimiser's warnings.
+    double x = 0.0, y = 0.0;
+    bool hasX = false, hasY = false;
     double bulge = 0.0;
     const auto endVertex = [&] {
-        if (inVertex && x && y) {
-            v.points.emplace_back(*x, *y);
+        if (inVertex && hasX && hasY) {
+            v.points.emplace_back(x, y);
             v.bulges.push_back(bulge);
         }
     };
@@ -296,8 +299,7 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
         if (pair.code == 0) {
             endVertex();
             inVertex = pair.value == "VERTEX";
-            x.reset();
-            y.reset();
+            hasX = hasY = false;
             bulge = 0.0;
             continue;
         }
@@ -305,8 +307,8 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
         switch (pair.code) {
             case 70: if (!inVertex) flags = DxfInteger(pair); break;
             case 230: if (!inVertex) extrusionZ = DxfNumber(pair); break;
-            case 10: if (inVertex) x = Coordinate(pair); break;
-            case 20: if (inVertex) y = Coordinate(pair); break;
+            case 10: if (inVertex) x = Coordinate(pair), hasX = true; break;
+            case 20: if (inVertex) y = Coordinate(pair), hasY = true; break;
             case 42: if (inVertex) bulge = DxfNumber(pair); break;
             default: break;
         }
@@ -360,6 +362,8 @@ bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResul
         return result.curve != nullptr;
     }
     if (degree == 0) degree = 3;
+    // Drawing programs write degrees up to 11; far larger ones only come from damage.
+    if (degree < 1 || degree > kLargestSplineDegree) return false;
     auto curve = std::make_unique<ge::NurbCurve2d>(degree, ge::KnotVector(std::move(knots), 1e-9),
                                                    std::move(controlPoints), std::move(weights), false);
     if (!curve->isValid()) return false;

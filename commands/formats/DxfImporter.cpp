@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "app/shell/settings/NumberText.h"
@@ -39,6 +40,18 @@ std::optional<double> UnitFactor(int32_t insunits, double unitType) {
     return std::nullopt;
 }
 
+// The whole file in one read: drawings run to tens of megabytes.
+std::optional<std::string> ReadDrawingFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return ReadWholeFile(path);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return std::nullopt;
+    return bytes;
+}
+
 bool Usable(double value, double scale) {
     return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
 }
@@ -47,7 +60,6 @@ bool Usable(double value, double scale) {
 
 struct DxfImporter::DxfFile {
     std::string text;
-    std::vector<DxfPair> pairs;
 };
 
 DxfImporter::DxfImporter(int32_t blackForeground) : colourTable(blackForeground != 0) {
@@ -70,7 +82,7 @@ int DxfImporter::LoadSettings() {
 
 int DxfImporter::CheckFile() {
     readingPath_ = filePath;
-    const std::optional<std::string> text = ReadWholeFile(readingPath_);
+    const std::optional<std::string> text = ReadDrawingFile(readingPath_);
     if (!text) return 0;
     std::string_view rest = *text;
     if (!rest.starts_with("AutoCAD Binary DXF")) {
@@ -89,12 +101,9 @@ int DxfImporter::CheckFile() {
 }
 
 std::optional<DxfImporter::DxfFile> DxfImporter::LoadFile() const {
-    std::optional<std::string> text = ReadWholeFile(readingPath_.empty() ? filePath : readingPath_);
+    std::optional<std::string> text = ReadDrawingFile(readingPath_.empty() ? filePath : readingPath_);
     if (!text) return std::nullopt;
-    DxfFile file;
-    file.text = std::move(*text);
-    file.pairs = ReadDxfPairs(file.text);
-    return file;
+    return DxfFile{std::move(*text)};
 }
 
 // ---- Pre-scan ------------------------------------------------------------------------------------
@@ -106,24 +115,29 @@ void DxfImporter::ScanHeader(const DxfFile& file, ImportData* summary) {
     unitScale = 1.0;
     fileLength_ = static_cast<int32_t>(std::min<size_t>(file.text.size(), INT32_MAX));
     if (summary) summary->fileLength = fileLength_;
-    const std::span<const DxfPair> pairs = file.pairs;
-    for (size_t at = 0; at < pairs.size();) {
-        const DxfPair& pair = pairs[at];
-        if (pair.code == 9) {
+    DxfPairReader reader(file.text);
+    std::vector<DxfPair> record;
+    while (reader.NextRecord(record)) {
+        const DxfRecord pairs = record;
+        if (pairs.front().code == 0 && pairs.front().value == "LAYER") {
+            ReadLayerEntry(pairs);
+            continue;
+        }
+        if (pairs.front().code == 0 && pairs.front().value == "IMAGEDEF") {
+            ReadImageDef(pairs);
+            continue;
+        }
+        // Header variables: each runs from its group 9 to the next.
+        for (size_t at = 0; at < pairs.size();) {
+            if (pairs[at].code != 9) {
+                ++at;
+                continue;
+            }
             size_t end = at + 1;
-            while (end < pairs.size() && pairs[end].code != 9 && pairs[end].code != 0) ++end;
+            while (end < pairs.size() && pairs[end].code != 9) ++end;
             ReadHeaderVariable(pairs.subspan(at, end - at), summary);
             at = end;
-            continue;
         }
-        if (pair.code == 0 && (pair.value == "LAYER" || pair.value == "IMAGEDEF")) {
-            const size_t end = NextRecordStart(pairs, at + 1);
-            if (pair.value == "LAYER") ReadLayerEntry(pairs.subspan(at, end - at));
-            else ReadImageDef(pairs.subspan(at, end - at));
-            at = end;
-            continue;
-        }
-        ++at;
     }
     if (layers.empty()) layers.push_back({"0", 0});
 }
@@ -199,29 +213,28 @@ void DxfImporter::LookupLayerColor(std::string_view layer, int32_t& colour) cons
 
 GeoEntityList DxfImporter::ReadEntities(const DxfFile& file, int32_t filter) {
     if (filter != -1) filter = colourTable.NumberOf(filter);
-    const std::span<const DxfPair> pairs = file.pairs;
     GeoEntityList items;
     ReadNotes notes;
-    size_t at = 0;
-    // The ENTITIES section: the pair 2/ENTITIES right after 0/SECTION.
-    for (; at + 1 < pairs.size(); ++at) {
-        if (pairs[at].code == 0 && pairs[at].value == "SECTION" && pairs[at + 1].code == 2 &&
-            pairs[at + 1].value == "ENTITIES")
-            break;
-    }
-    at = NextRecordStart(pairs, at + 2);
-    while (at < pairs.size() && pairs[at].value != "ENDSEC" && pairs[at].value != "EOF") {
-        size_t end = NextRecordStart(pairs, at + 1);
-        if (pairs[at].value == "POLYLINE") {
+    DxfPairReader reader(file.text);
+    std::vector<DxfPair> record;
+    bool inEntities = false;
+    while (reader.NextRecord(record)) {
+        const std::string_view name = record.front().code == 0 ? record.front().value : std::string_view();
+        if (name == "SECTION") {
+            inEntities = record.size() > 1 && record[1].code == 2 && record[1].value == "ENTITIES";
+            continue;
+        }
+        if (name == "ENDSEC") inEntities = false;
+        if (!inEntities || name.empty()) continue;
+        if (name == "POLYLINE") {
             // Its vertices and the SEQEND that closes them belong to it.
-            while (end < pairs.size() && (pairs[end].value == "VERTEX" || pairs[end].value == "SEQEND")) {
-                const bool last = pairs[end].value == "SEQEND";
-                end = NextRecordStart(pairs, end + 1);
+            while (reader.NextName() == "VERTEX" || reader.NextName() == "SEQEND") {
+                const bool last = reader.NextName() == "SEQEND";
+                reader.AppendRecord(record);
                 if (last) break;
             }
         }
-        ReadEntity(pairs.subspan(at, end - at), filter, items, notes);
-        at = end;
+        ReadEntity(record, filter, items, notes);
     }
     ScaleAndAnalyse(items);
     ShowNotes(notes);

@@ -22,7 +22,7 @@ std::string_view Trimmed(std::string_view text) {
 // Walks the text line by line; a line ends at LF, CR LF or a lone CR.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    LineCursor(std::string_view text, size_t at, int32_t number) : text_(text), at_(at), number_(number) {}
 
     bool Next(std::string_view& line) {
         if (at_ >= text_.size()) return false;
@@ -38,6 +38,7 @@ public:
     }
 
     int32_t number() const { return number_; }
+    size_t at() const { return at_; }
 
 private:
     std::string_view text_;
@@ -53,27 +54,56 @@ bool ParseGroupCode(std::string_view line, int32_t& code) {
 
 }  // namespace
 
-std::vector<DxfPair> ReadDxfPairs(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (text.substr(0, kBinarySentinel.size()) == kBinarySentinel) throw DxfDamage{1};
-    std::vector<DxfPair> pairs;
-    LineCursor lines(text);
-    std::string_view codeLine, valueLine;
-    while (lines.Next(codeLine)) {
-        DxfPair pair;
-        pair.line = lines.number();
-        if (!ParseGroupCode(codeLine, pair.code)) throw DxfDamage{pair.line};
-        if (!lines.Next(valueLine)) throw DxfDamage{pair.line};
-        pair.value = valueLine;
-        pairs.push_back(pair);
-        if (pair.code == 0 && pair.value == "EOF") return pairs;
-    }
-    throw DxfDamage{lines.number()};
+DxfPairReader::DxfPairReader(std::string_view text) : text_(text) {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+    if (text_.substr(0, kBinarySentinel.size()) == kBinarySentinel) throw DxfDamage{1};
 }
 
-size_t NextRecordStart(std::span<const DxfPair> pairs, size_t from) {
-    while (from < pairs.size() && pairs[from].code != 0) ++from;
-    return from;
+bool DxfPairReader::ReadPair(DxfPair& pair) {
+    LineCursor lines(text_, at_, line_);
+    std::string_view codeLine, valueLine;
+    if (!lines.Next(codeLine)) throw DxfDamage{line_};
+    pair.line = lines.number();
+    if (!ParseGroupCode(codeLine, pair.code)) throw DxfDamage{pair.line};
+    if (!lines.Next(valueLine)) throw DxfDamage{pair.line};
+    pair.value = valueLine;
+    at_ = lines.at();
+    line_ = lines.number();
+    return !(pair.code == 0 && pair.value == "EOF");
+}
+
+bool DxfPairReader::AppendRecord(std::vector<DxfPair>& record) {
+    if (ended_) return false;
+    const size_t before = record.size();
+    if (hasPending_) {
+        record.push_back(pending_);
+        hasPending_ = false;
+    }
+    DxfPair pair;
+    while (true) {
+        if (!ReadPair(pair)) {
+            ended_ = true;
+            return record.size() > before;
+        }
+        if (pair.code == 0 && record.size() > before) {
+            pending_ = pair;
+            hasPending_ = true;
+            return true;
+        }
+        record.push_back(pair);
+    }
+}
+
+bool DxfPairReader::NextRecord(std::vector<DxfPair>& record) {
+    record.clear();
+    return AppendRecord(record);
+}
+
+std::vector<DxfPair> ReadDxfPairs(std::string_view text) {
+    DxfPairReader reader(text);
+    std::vector<DxfPair> pairs, record;
+    while (reader.NextRecord(record)) pairs.insert(pairs.end(), record.begin(), record.end());
+    return pairs;
 }
 
 double DxfNumber(const DxfPair& pair) {

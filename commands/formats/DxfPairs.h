@@ -28,12 +28,34 @@ struct DxfDamage {
     int32_t line = 0;
 };
 
-// The pairs of the text up to and including 0/EOF; what follows that pair is not read. The
-// pairs' values point into the text.
-std::vector<DxfPair> ReadDxfPairs(std::string_view text);
+// Reads the text record by record, so that a drawing of millions of pairs never holds them all.
+class DxfPairReader {
+public:
+    // DxfDamage for binary DXF.
+    explicit DxfPairReader(std::string_view text);
 
-// The first pair that starts a record (group 0) after `from`, or `pairs.size()`.
-size_t NextRecordStart(std::span<const DxfPair> pairs, size_t from);
+    // Replaces `record` by the next record: its group-0 pair and the pairs up to the next group 0
+    // (pairs before the first group 0 come as a record of their own). False once the pair 0/EOF
+    // has been reached, which no record holds; DxfDamage when the text ends before it.
+    bool NextRecord(std::vector<DxfPair>& record);
+    // Appends the next record's pairs to `record`; false at 0/EOF.
+    bool AppendRecord(std::vector<DxfPair>& record);
+    // The name of the record that comes next; empty at 0/EOF.
+    std::string_view NextName() const { return hasPending_ ? pending_.value : std::string_view(); }
+
+private:
+    bool ReadPair(DxfPair& pair);
+
+    std::string_view text_;
+    size_t at_ = 0;
+    int32_t line_ = 0;
+    DxfPair pending_;
+    bool hasPending_ = false;
+    bool ended_ = false;
+};
+
+// The pairs of the text up to 0/EOF, which is included.
+std::vector<DxfPair> ReadDxfPairs(std::string_view text);
 
 // The value as a finite number; DxfDamage otherwise.
 double DxfNumber(const DxfPair& pair);

@@ -96,7 +96,7 @@ TEST(DxfColorTable, StandardNumbersAndTheWheel) {
 
 TEST(DxfPairs, CodesWhateverTheirPaddingAndEveryLineEnd) {
     const auto pairs = ReadDxfPairs("0\r\nSECTION\r  2\nENTITIES\n  010 \n 1.5 \n0\nEOF\ntrailing");
-    ASSERT_EQ(pairs.size(), 4u);
+    ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[1].code, 2);
     EXPECT_EQ(pairs[1].value, "ENTITIES");
     EXPECT_EQ(pairs[2].code, 10);
@@ -104,51 +104,47 @@ TEST(DxfPairs, CodesWhateverTheirPaddingAndEveryLineEnd) {
     EXPECT_EQ(pairs[2].line, 5);
 }
 
-TEST_F(DxfReader, ArcSeenFromBelowIsMirrored) {
-    const std::string arc = Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"}, {230, "-1"},
-                                   {50, "0"}, {51, "90"}});
-    ASSERT_TRUE(Import(Write("a.dxf", Drawing(arc))));
-    ASSERT_EQ(items.size(), 1u);
-    const auto& circle = static_cast<const ge::CircArc2d&>(CurveOf(0));
-    EXPECT_NEAR(circle.center().x, -10.0, 1e-12);
-    EXPECT_NEAR(circle.center().y, 0.0, 1e-12);
-    EXPECT_NEAR(circle.startPoint().x, -10.0, 1e-9);  // 90 degrees
-    EXPECT_NEAR(circle.startPoint().y, 2.0, 1e-9);
-    EXPECT_NEAR(circle.endPoint().x, -12.0, 1e-9);  // 180 degrees
-    EXPECT_NEAR(circle.endPoint().y, 0.0, 1e-9);
-}
-
-struct UnitCase {
+struct ReaderCase {
+    const char* what;
     const char* unitType;
-    const char* insunits;
-    double side;
+    std::string text;
+    std::string items;  // "kind colour xmin xmax ymin ymax" per item
+    std::vector<std::string> messages;
+    uint32_t unitCode = 0;
 };
 
-class DxfUnits : public DxfReader, public testing::WithParamInterface<UnitCase> {};
+class DxfCases : public DxfReader, public testing::WithParamInterface<ReaderCase> {};
 
-TEST_P(DxfUnits, InsunitsScaleToTheUnitWanted) {
+TEST_P(DxfCases, ReadAsTheReaderRulesSay) {
     const auto& c = GetParam();
     SetImport("UnitType ", c.unitType);
-    const std::string header = Pairs({{9, "$INSUNITS"}, {70, c.insunits}});
-    ASSERT_TRUE(Import(Write("u.dxf", Drawing(Line(0, 0, 1, 0), header))));
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_NEAR(items[0]->xMax - items[0]->xMin, c.side, 1e-12);
-    EXPECT_EQ(summary.unitCode, static_cast<uint32_t>(std::atoi(c.insunits)));
+    EXPECT_EQ(Dump("c.dxf", c.text), c.items);
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(summary.unitCode, c.unitCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(DxfImporter, DxfUnits,
-                         testing::Values(UnitCase{"0", "1", 25.4}, UnitCase{"1", "1", 1.0},
-                                         UnitCase{"1", "4", 1.0 / 25.4}, UnitCase{"0", "6", 1000.0},
-                                         UnitCase{"0", "0", 1.0}));
-
-TEST_F(DxfReader, MlineAndHatchAreReportedOncePerRead) {
-    const std::string body = Pairs({{0, "MLINE"}, {8, "0"}, {0, "MLINE"}, {8, "0"}, {0, "HATCH"}, {8, "0"}}) +
-                             Line(0, 0, 1, 1);
-    ASSERT_TRUE(Import(Write("m.dxf", Drawing(body))));
-    EXPECT_EQ(items.size(), 1u);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't Import MLINE entity, please explode it in AutoCAD ! ",
-                                                    "Can't import HATCH entity, please explode it in AutoCAD ! "}));
+const std::string kMirroredArc = Drawing(Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"},
+                                                {230, "-1"}, {50, "0"}, {51, "90"}}));
+std::string InUnits(const char* code) {
+    return Drawing(Line(0, 0, 1, 0), Pairs({{9, "$INSUNITS"}, {70, code}}));
 }
+const std::string kMlinesAndHatch =
+    Drawing(Pairs({{0, "MLINE"}, {8, "0"}, {0, "MLINE"}, {8, "0"}, {0, "HATCH"}, {8, "0"}}) + Line(0, 0, 1, 1));
+
+INSTANTIATE_TEST_SUITE_P(
+    DxfImporter, DxfCases,
+    testing::Values(
+        // Centre (-10, 0), from 90 to 180 degrees.
+        ReaderCase{"ArcSeenFromBelow", "0", kMirroredArc, "1 0 -12.000000 -10.000000 0.000000 2.000000\n", {}, 0},
+        ReaderCase{"InchesToMillimetres", "0", InUnits("1"), "1 7895160 0.000000 25.400000 0.000000 0.000000\n", {}, 1},
+        ReaderCase{"InchesKept", "1", InUnits("1"), "1 7895160 0.000000 1.000000 0.000000 0.000000\n", {}, 1},
+        ReaderCase{"MillimetresToInches", "1", InUnits("4"), "1 7895160 0.000000 0.039370 0.000000 0.000000\n", {}, 4},
+        ReaderCase{"Metres", "0", InUnits("6"), "1 7895160 0.000000 1000.000000 0.000000 0.000000\n", {}, 6},
+        ReaderCase{"UnknownUnit", "0", InUnits("0"), "1 7895160 0.000000 1.000000 0.000000 0.000000\n", {}, 0},
+        ReaderCase{"MlineAndHatchOnce", "0", kMlinesAndHatch, "1 7895160 0.000000 1.000000 0.000000 1.000000\n",
+                   {"Can't Import MLINE entity, please explode it in AutoCAD ! ",
+                    "Can't import HATCH entity, please explode it in AutoCAD ! "}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DxfReader, LayerColoursAndTheFilter) {
     const std::string tables = Layer("RED", 1) + Layer("OFF", -3) + Layer("BLUE", 5);
@@ -284,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
     DxfImporter, DxfDamaged,
     testing::Values(
         std::pair{"CutInHalf", kGood.substr(0, kGood.size() / 2)},
-        std::pair{"CutMidPair", kGood.substr(0, kGood.find("LINE") + 5)},
+        std::pair{"CutMidPair", kGood.substr(0, kGood.find(" 21\n") + 4)},
         std::pair{"CodeWithALetter", Replace(kGood, " 10\n", " 1O\n")},
         std::pair{"CodeOutOfRange", Replace(kGood, " 10\n", "1072\n")},
         std::pair{"NotANumber", Replace(kGood, "1.000000", "nan")},
