@@ -32,13 +32,6 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLargestValue = 1e9;
 constexpr int kAllPens = -1;
 
-std::string_view TrimmedPiece(std::string_view piece) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
-    while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
-    return piece;
-}
-
 // The pen a mode selects: the index of a table colour, else the mode itself (-1 for every pen).
 int PenOfMode(int mode) {
     const auto& colours = PltImporter::kPenColours;
@@ -78,7 +71,7 @@ public:
         if (!known) return true;
         tokens_.clear();
         // Blanks after the letters separate nothing: "PD 10 20" is the pair 10, 20.
-        SplitFields(TrimmedPiece(piece.substr(command.size())), tokens_);
+        SplitFields(TrimBlanks(piece.substr(command.size())), tokens_);
         const bool arc = command == "AA";
         for (size_t at = 0; at < tokens_.size(); at += arc ? 3 : 2) {
             const std::string& x = tokens_[at];
@@ -246,7 +239,7 @@ int ReadPlot(shell::TextFile& file, PltPlot& plot) {
     int number = 0;
     for (;;) {
         const int ended = shell::ReadTextLine(file, line, shell::kPlotCommandMode);
-        const std::string_view piece = TrimmedPiece(line);
+        const std::string_view piece = TrimBlanks(line);
         if (!piece.empty()) {
             ++number;
             if (!plot.Command(piece)) return number;

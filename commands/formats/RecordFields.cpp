@@ -18,14 +18,14 @@ void SplitAt(std::string_view& rest, char separator, std::vector<std::string>& f
     }
 }
 
-std::string_view Trimmed(std::string_view text) {
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
 }
-
-}  // namespace
 
 void SplitFields(std::string_view text, std::vector<std::string>& fields) {
     std::string_view rest = text;
@@ -38,7 +38,7 @@ void SplitFields(std::string_view text, std::vector<std::string>& fields) {
 }
 
 std::optional<double> ParseCoordinate(std::string_view field) {
-    std::string_view text = Trimmed(field);
+    std::string_view text = TrimBlanks(field);
     // from_chars takes a minus sign but no plus sign; a plus sign takes no further sign.
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);

@@ -12,6 +12,9 @@ namespace kestrix {
 // removed is the last field. Each separator ends a field, so two blanks in a row give an empty one.
 void SplitFields(std::string_view text, std::vector<std::string>& fields);
 
+// The text without the white space at both ends.
+std::string_view TrimBlanks(std::string_view text);
+
 // The field as a coordinate: the whole field (blanks around it aside) must be one decimal number,
 // optionally signed and with an exponent ("1.5E-003"), finite and at most 1e9 in magnitude.
 // Nothing for anything else, so that a damaged record is told from a number.
