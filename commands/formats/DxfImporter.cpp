@@ -10,6 +10,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/formats/RecordFields.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace kestrix {
@@ -52,6 +53,10 @@ std::optional<std::string> ReadDrawingFile(const std::string& path) {
     return bytes;
 }
 
+void ReportDamage(const DxfDamage& damage) {
+    ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+}
+
 bool Usable(double value, double scale) {
     return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
 }
@@ -88,10 +93,7 @@ int DxfImporter::CheckFile() {
     if (!rest.starts_with("AutoCAD Binary DXF")) {
         while (!rest.empty()) {
             const size_t end = rest.find_first_of("\r\n");
-            std::string_view line = rest.substr(0, end);
-            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-            while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-            if (SameKeyword(line, "SECTION")) return 1;
+            if (SameKeyword(TrimBlanks(rest.substr(0, end)), "SECTION")) return 1;
             if (end == std::string_view::npos) break;
             rest.remove_prefix(end + 1);
         }
@@ -369,7 +371,7 @@ int DxfImporter::ReadItems(int filter, GeoEntityList& items) {
         for (auto& item : read) items.push_back(std::move(item));
         return 1;
     } catch (const DxfDamage& damage) {
-        ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+        ReportDamage(damage);
         return 0;
     }
 }
@@ -386,7 +388,7 @@ int DxfImporter::ReadInfo(ImportData* summary) {
         Summarise(items, *summary, false);
         FreeGeoEntityList(items);
     } catch (const DxfDamage& damage) {
-        ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+        ReportDamage(damage);
     }
     return 1;
 }
@@ -408,7 +410,7 @@ int DxfImporter::Import(ImportData* summary, GeoEntityList& items) {
         for (auto& item : read) items.push_back(std::move(item));
         return 1;
     } catch (const DxfDamage& damage) {
-        ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+        ReportDamage(damage);
         return 0;
     }
 }

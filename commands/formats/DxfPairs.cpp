@@ -4,20 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "commands/formats/RecordFields.h"
+
 namespace kestrix {
 
 namespace {
 
 constexpr int32_t kLargestGroupCode = 1071;
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // Walks the text line by line; a line ends at LF, CR LF or a lone CR.
 class LineCursor {
@@ -28,7 +22,7 @@ public:
         if (at_ >= text_.size()) return false;
         const size_t start = at_;
         while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != '\r') ++at_;
-        line = Trimmed(text_.substr(start, at_ - start));
+        line = TrimBlanks(text_.substr(start, at_ - start));
         if (at_ < text_.size()) {
             if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
             ++at_;
