@@ -174,6 +174,27 @@ KMX40LS_API int write_data(int index, int value);
 // values: eight words.
 KMX40LS_API int system_test(int parameter, const int* values);
 
+// Laser, power and raster. Outside cut packing the laser mode is taken into 0..4, powers into
+// 0..10000 and delays (in 1/20 ms steps on the board: t × 20 ticks of 50 µs) into 0..0x0FFFFFFF.
+
+KMX40LS_API int set_laser_mode(int mode);
+KMX40LS_API int change_voltage(int power);
+KMX40LS_API int delay_time(int t);
+KMX40LS_API int set_power_mode(int mode);
+// 1..600000 Hz (the board's period 60000000 / f must stay below 0x800000); -1 otherwise.
+KMX40LS_API int set_pwm_frq(double frequency);
+// The table number is always 1; entries taken into 0..10000; more than 256 entries: the first
+// 256 are sent and the result is -1.
+KMX40LS_API int write_power_tab(int table, unsigned count, const int* entries);
+// The bitmap words of a scan line (at most 2048) in blocks of 512; 0 words send nothing.
+KMX40LS_API int write_data_block(unsigned count, const int* words);
+// The powers of a scan line (at most 65536 bytes), run-length packed into at most 4096 words;
+// -1 when they do not fit (what fits is sent).
+KMX40LS_API int write_power_data(unsigned length, const unsigned char* bytes);
+KMX40LS_API int set_scan_step(int step);
+KMX40LS_API int set_scan_startpos(int position);
+KMX40LS_API int set_scan_backlash(int backlash);
+
 // Cut packing: between mc_begin_cut and mc_end_cut, lines, their speeds, laser changes and the
 // extended outputs are packed into batch frames of at most 64 words.
 

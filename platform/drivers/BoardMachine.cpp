@@ -25,6 +25,21 @@ constexpr uint32_t kSetVectorProfile = 0x03000301;
 constexpr uint32_t kSetAbsPos = 0x02014501;
 constexpr uint32_t kOutportData = 0x02000305;
 constexpr uint32_t kWriteData = 0x02000006;
+constexpr uint32_t kScanStep = 0x01000206;
+constexpr uint32_t kScanStart = 0x01000306;
+constexpr uint32_t kScanBacklash = 0x01000406;
+constexpr uint32_t kLaserMode = 0x01000606;
+constexpr uint32_t kPower = 0x01000706;
+constexpr uint32_t kDelay = 0x01000806;
+constexpr uint32_t kPowerMode = 0x01000C06;
+constexpr uint32_t kPwmPeriod = 0x01000D06;
+constexpr uint32_t kSpeedPower = 0x05000E06;
+constexpr uint32_t kRampFlag = 0x01004601;
+constexpr uint32_t kPowerTable = 0x80000B06;
+// The most packed words of one power line.
+constexpr int kPowerLineWords = 4096;
+// Delays count in ticks of 50 µs.
+constexpr double kDelayTicksPerSecond = 20000;
 
 constexpr uint32_t kMovingBits = 0x40000000;
 constexpr uint32_t kHomeBit = 0x04000000;
@@ -159,9 +174,13 @@ void BoardMachine::Apply(const Item& item, uint32_t now, std::vector<TraceRecord
             break;
         case kWriteData: dataRegister_[Arg(a, 0)] = Arg(a, 1); break;
         case kDataBlock:
-        case kPowerData:
             // Raster playback is not simulated: the words stay in the buffer until a stop.
             dataWords_ += std::max(0, Arg(a, 0));
+            laser_.bitmapWords.insert(laser_.bitmapWords.end(), a.begin() + std::min<size_t>(1, a.size()), a.end());
+            break;
+        case kPowerData:
+            dataWords_ += std::max(0, Arg(a, 0));
+            TakePowerBlock(a);
             break;
         case kOutportData: {
             if (!options_.trace) break;
@@ -175,9 +194,79 @@ void BoardMachine::Apply(const Item& item, uint32_t now, std::vector<TraceRecord
             trace.push_back(std::move(output));
             break;
         }
-        default: break;
+        default: ApplyLaser(item, now, trace); break;
     }
     RecordExecuted(item, now, now, false, trace);
+}
+
+void BoardMachine::ApplyLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
+    const auto& a = item.args;
+    switch (item.opcode) {
+        case kLaserMode: {
+            const bool wasOn = laser_.mode != 0;
+            laser_.mode = Arg(a, 0);
+            if (wasOn == (laser_.mode != 0) || !options_.trace) break;
+            TraceRecord record;
+            record.kind = TraceKind::Laser;
+            record.boardTime = record.endTime = now;
+            record.opcode = item.opcode;
+            record.arguments = {laser_.mode, laser_.power};
+            record.channel = item.channel;
+            record.batch = item.batch;
+            record.positions = Positions();
+            trace.push_back(std::move(record));
+            break;
+        }
+        case kPower: laser_.power = Arg(a, 0); break;
+        case kDelay: laser_.delayTicks += static_cast<uint32_t>(Arg(a, 0)); break;
+        case kPowerMode: laser_.powerMode = Arg(a, 0); break;
+        case kPwmPeriod: laser_.pwmPeriod = Arg(a, 0); break;
+        case kRampFlag: laser_.rampFlag = Arg(a, 0); break;
+        case kScanStep: laser_.scanStep = Arg(a, 0); break;
+        case kScanStart: laser_.scanStart = Arg(a, 0); break;
+        case kScanBacklash: laser_.scanBacklash = Arg(a, 0); break;
+        case kSpeedPower:
+            for (size_t i = 0; i < laser_.speedPower.size(); ++i) laser_.speedPower[i] = Arg(a, i);
+            break;
+        case kPowerTable: {
+            // The count word covers the table number and the entries.
+            const size_t count = std::min(static_cast<size_t>(std::max(0, Arg(a, 0))), a.size() - std::min<size_t>(1, a.size()));
+            laser_.powerTableNumber = Arg(a, 1);
+            laser_.powerTable.assign(a.begin() + std::min<size_t>(2, 1 + count), a.begin() + 1 + count);
+            break;
+        }
+        default: break;
+    }
+}
+
+// Runs of (value, count), two to a word, low half first. A run of count 0 ends the line, and so
+// does the 4096th word; a block without either continues it in the next block.
+void BoardMachine::TakePowerBlock(const std::vector<int32_t>& args) {
+    if (!powerLineOpen_) {
+        openPowerLine_.clear();
+        powerLineWords_ = 0;
+    }
+    powerLineOpen_ = true;
+    const size_t words = std::min(static_cast<size_t>(std::max(0, Arg(args, 0))), args.size() - std::min<size_t>(1, args.size()));
+    for (size_t i = 0; i < words; ++i) {
+        const uint32_t word = static_cast<uint32_t>(args[1 + i]);
+        for (const uint32_t half : {word & 0xFFFFu, word >> 16}) {
+            const uint32_t count = half >> 8;
+            if (count == 0) {
+                laser_.powerLines.push_back(std::move(openPowerLine_));
+                openPowerLine_.clear();
+                powerLineOpen_ = false;
+                return;
+            }
+            openPowerLine_.insert(openPowerLine_.end(), count, static_cast<uint8_t>(half & 0xFF));
+        }
+    }
+    powerLineWords_ += static_cast<int>(words);
+    if (powerLineWords_ >= kPowerLineWords) {
+        laser_.powerLines.push_back(std::move(openPowerLine_));
+        openPowerLine_.clear();
+        powerLineOpen_ = false;
+    }
 }
 
 void BoardMachine::ApplyImmediate(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
@@ -198,6 +287,7 @@ void BoardMachine::ApplyImmediate(const Item& item, uint32_t now, std::vector<Tr
 
 void BoardMachine::Stop(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
     queue_.clear();
+    powerLineOpen_ = false;
     batchItems_ = dataWords_ = 0;
     counters_ = {};
     paused_ = false;
@@ -208,6 +298,11 @@ void BoardMachine::Stop(const Item& item, uint32_t now, std::vector<TraceRecord>
         const int slot = AxisSlot(axis);
         return slot >= 0 && m.involved[slot];
     });
+    if (m.delay) {
+        m.uncounted = true;
+        Finish(now, false, trace);
+        return;
+    }
     if (!named) {
         // The stop still ends whatever the emptied FIFOs held; this motion counts no more.
         m.uncounted = true;
@@ -351,6 +446,18 @@ bool BoardMachine::StartNext(uint32_t now, std::vector<TraceRecord>& trace) {
         Item item = std::move(queue_.front());
         queue_.pop_front();
         if (item.batch) --batchItems_;
+        if (item.opcode == kDelay && Arg(item.args, 0) > 0) {
+            laser_.delayTicks += static_cast<uint32_t>(Arg(item.args, 0));
+            Motion delay;
+            delay.item = item;
+            delay.delay = true;
+            delay.uncounted = true;
+            delay.length = static_cast<uint32_t>(Arg(item.args, 0));
+            delay.speed = kDelayTicksPerSecond;
+            delay.startTime = now;
+            motion_ = std::move(delay);
+            return true;
+        }
         if (OpcodeClass(item.opcode) == 0x00) {
             motion_ = Plan(item);
             motion_->startTime = now;

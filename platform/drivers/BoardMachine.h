@@ -43,6 +43,7 @@ public:
 
     // True while a command is running or waits.
     bool Busy() const;
+    const LaserState& Laser() const { return laser_; }
 
 private:
     struct Item {
@@ -80,6 +81,8 @@ private:
         double stopElapsed = 0, stopDistance = 0, stopSpeed = 0, stopDecel = 0;
         // Stopped, or running when a stop emptied the FIFOs: the counters were zeroed after it.
         bool uncounted = false;
+        // A delay of the batch FIFO: it holds the commands behind it for its time, moving nothing.
+        bool delay = false;
     };
 
     static bool IsImmediate(uint32_t opcode);
@@ -94,6 +97,8 @@ private:
     double Duration(const Motion& motion) const;
     std::array<double, 3> Displacement(const Motion& motion, double distance) const;
     void Finish(uint32_t now, bool complete, std::vector<TraceRecord>& trace);
+    void ApplyLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
+    void TakePowerBlock(const std::vector<int32_t>& args);
     void RecordExecuted(const Item& item, uint32_t start, uint32_t end, bool cutShort, std::vector<TraceRecord>& trace);
     std::array<int32_t, 3> Positions() const;
     bool Moving(int axis) const;
@@ -112,6 +117,11 @@ private:
     bool paused_ = false;
     uint32_t lastTime_ = 0;
     bool timeStarted_ = false;
+    LaserState laser_;
+    // A power line whose blocks have not yet shown its end.
+    std::vector<uint8_t> openPowerLine_;
+    bool powerLineOpen_ = false;
+    int powerLineWords_ = 0;
 };
 
 }  // namespace drv

@@ -583,6 +583,12 @@ std::vector<uint32_t> SimulatedBoard::FlashLog() {
     return bench.flashLog;
 }
 
+LaserState SimulatedBoard::Laser() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    return bench.machine.Laser();
+}
+
 bool SimulatedBoard::Busy() {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);

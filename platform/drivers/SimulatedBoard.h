@@ -67,6 +67,7 @@ enum class TraceKind {
     Handshake,   // a handshake event: channel 0 command, 1 query; event = the byte
     Executed,    // a command the board carried out: boardTime its start, endTime its end
     Output,      // an output word set: port in opcode, value in arguments[0]
+    Laser,       // the laser went on or off: mode in arguments[0], power in arguments[1], positions
 };
 
 struct TraceRecord {
@@ -82,6 +83,25 @@ struct TraceRecord {
     bool batch = false;     // it came with the batch bit or inside a batch frame
     bool cutShort = false;  // a stop ended the motion before its end
     std::array<int32_t, 3> positions{};  // axes 2..4 once it ended
+};
+
+// What the board keeps of the laser, power and raster commands it ran.
+struct LaserState {
+    int mode = 0;        // 0 off
+    int power = 0;       // hundredths of a percent
+    int powerMode = 0;
+    int pwmPeriod = 0;   // 60 MHz clocks
+    int rampFlag = 0;
+    int scanStep = 0, scanStart = 0, scanBacklash = 0;
+    // The speed-dependent power of 0x05000E06: low, high, low speed, high speed (board floats), mode.
+    std::array<int32_t, 5> speedPower{};
+    int powerTableNumber = 0;
+    std::vector<int32_t> powerTable;
+    // One line per run-length power transfer, decoded back to its bytes.
+    std::vector<std::vector<uint8_t>> powerLines;
+    // The bitmap words of the data blocks, block after block.
+    std::vector<int32_t> bitmapWords;
+    uint64_t delayTicks = 0;  // 50 µs ticks of the delays run
 };
 
 class SimulatedBoard {
@@ -101,6 +121,7 @@ public:
 
     static bool IsOpen();
     static std::vector<TraceRecord> Trace();
+    static LaserState Laser();
     static void ClearTrace();
     // The words written by the flash write services, in order.
     static std::vector<uint32_t> FlashLog();
