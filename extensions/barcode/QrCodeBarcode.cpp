@@ -172,49 +172,105 @@ std::int32_t QrCapacity(std::int32_t version, std::int32_t level, QrMode mode) {
     return std::min(n, (1 << count) - 1);
 }
 
+namespace {
+
+// One line of up to 192 modules as bits (bit j is module j), zero past the end.
+struct Line {
+    std::uint64_t w[3] = {0, 0, 0};
+};
+
+// Module j + k at bit j.
+Line ShiftDown(const Line& x, int k) {
+    Line r;
+    for (int i = 0; i < 3; ++i) r.w[i] = (x.w[i] >> k) | (k && i + 1 < 3 ? x.w[i + 1] << (64 - k) : 0);
+    return r;
+}
+
+// Module j - 1 at bit j.
+Line ShiftUp(const Line& x) {
+    Line r;
+    for (int i = 0; i < 3; ++i) r.w[i] = (x.w[i] << 1) | (i > 0 ? x.w[i - 1] >> 63 : 0);
+    return r;
+}
+
+// Bits 0 ... n - 1.
+Line FirstBits(std::int32_t n) {
+    Line r;
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t left = n - 64 * i;
+        r.w[i] = left >= 64 ? ~std::uint64_t{0} : left > 0 ? (std::uint64_t{1} << left) - 1 : 0;
+    }
+    return r;
+}
+
+int Count(const Line& x) {
+    return __builtin_popcountll(x.w[0]) + __builtin_popcountll(x.w[1]) + __builtin_popcountll(x.w[2]);
+}
+
+// Rules 1 and 3 along one line of `size` modules; modules outside count as light, which is what
+// the finder rule asks of a pattern at an edge.
+std::int32_t LineScore(const Line& x, std::int32_t size, const Line& inner, const Line& last, const Line& starts) {
+    std::int32_t score = 0;
+    // Rule 1: bit j of `ends` is set where module j ends a run.
+    const Line next = ShiftDown(x, 1);
+    std::int32_t runStart = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t ends = ((x.w[i] ^ next.w[i]) & inner.w[i]) | last.w[i];
+        while (ends) {
+            const std::int32_t j = 64 * i + __builtin_ctzll(ends);
+            ends &= ends - 1;
+            const std::int32_t end = std::min(j, size - 1);
+            if (end - runStart + 1 >= 5) score += end - runStart + 1 - 2;
+            runStart = end + 1;
+            if (runStart >= size) break;
+        }
+    }
+    // Rule 3: light, dark, light, dark, dark, dark, light, dark, light from module j - 1 on.
+    constexpr int kFinder[7] = {1, 0, 1, 1, 1, 0, 1};
+    Line match = starts;
+    const Line before = ShiftUp(x);
+    const Line after = ShiftDown(x, 7);
+    for (int i = 0; i < 3; ++i) match.w[i] &= ~before.w[i] & ~after.w[i];
+    for (int f = 0; f < 7; ++f) {
+        const Line s = ShiftDown(x, f);
+        for (int i = 0; i < 3; ++i) match.w[i] &= kFinder[f] ? s.w[i] : ~s.w[i];
+    }
+    return score + 40 * Count(match);
+}
+
+}  // namespace
+
 std::int32_t QrMaskScore(const ModuleMatrix& m) {
-    // Rows and columns are scored in one pass over the rows: each column keeps its own run length
-    // and its own window of the last seven modules.
-    constexpr std::uint32_t kFinder = 0b1011101;
     const std::int32_t size = m.rows;
-    std::vector<std::int32_t> columnRun(static_cast<std::size_t>(size), 0);
-    std::vector<std::uint32_t> columnWindow(static_cast<std::size_t>(size), 0);
+    std::vector<Line> rows(static_cast<std::size_t>(size));
+    std::vector<Line> columns(static_cast<std::size_t>(size));
+    for (std::int32_t i = 0; i < size; ++i)
+        for (std::int32_t j = 0; j < size; ++j)
+            if (m.dark[std::size_t(i) * size + j]) {
+                rows[std::size_t(i)].w[j / 64] |= std::uint64_t{1} << (j % 64);
+                columns[std::size_t(j)].w[i / 64] |= std::uint64_t{1} << (i % 64);
+            }
+    // Modules with a right neighbour; the last module, which always ends a run; finder starts.
+    const Line pairs = FirstBits(size - 1);
+    Line last;
+    last.w[(size - 1) / 64] = std::uint64_t{1} << ((size - 1) % 64);
+    const Line starts = FirstBits(size - 6);
     std::int32_t score = 0;
     std::int32_t darkCount = 0;
-    const auto finderEnds = [&](std::int32_t k, std::int32_t last, std::uint8_t before, std::uint8_t after) {
-        // The pattern's modules k - 6 ... k; before and after are the modules around it (0 at an edge).
-        return k >= 6 && !before && (k == last || !after);
-    };
     for (std::int32_t i = 0; i < size; ++i) {
-        const std::uint8_t* row = &m.dark[std::size_t(i) * size];
-        const std::uint8_t* above = i > 0 ? row - size : nullptr;
-        const std::uint8_t* below = i + 1 < size ? row + size : nullptr;
-        std::int32_t run = 0;
-        std::uint32_t window = 0;
-        for (std::int32_t j = 0; j < size; ++j) {
-            const std::uint8_t v = row[j];
-            darkCount += v;
-            // Rule 1 along the row.
-            run = j > 0 && v == row[j - 1] ? run + 1 : 1;
-            if (j + 1 == size || row[j + 1] != v)
-                if (run >= 5) score += run - 2;
-            // Rule 3 along the row.
-            window = ((window << 1) | v) & 0x7F;
-            if (window == kFinder && finderEnds(j, size - 1, j >= 7 ? row[j - 7] : 0, j + 1 < size ? row[j + 1] : 0))
-                score += 40;
-            // The same two rules down the column.
-            auto& crun = columnRun[static_cast<std::size_t>(j)];
-            crun = above && v == above[j] ? crun + 1 : 1;
-            if (!below || below[j] != v)
-                if (crun >= 5) score += crun - 2;
-            auto& cwin = columnWindow[static_cast<std::size_t>(j)];
-            cwin = ((cwin << 1) | v) & 0x7F;
-            if (cwin == kFinder &&
-                finderEnds(i, size - 1, i >= 7 ? m.dark[std::size_t(i - 7) * size + j] : 0, below ? below[j] : 0))
-                score += 40;
-            // Rule 2.
-            if (below && j + 1 < size && v == row[j + 1] && v == below[j] && v == below[j + 1]) score += 3;
-        }
+        const Line& row = rows[std::size_t(i)];
+        darkCount += Count(row);
+        score += LineScore(row, size, pairs, last, starts) + LineScore(columns[std::size_t(i)], size, pairs, last, starts);
+        if (i + 1 == size) continue;
+        // Rule 2: a module equal to its right, lower and lower right neighbours.
+        const Line& below = rows[std::size_t(i) + 1];
+        const Line rowNext = ShiftDown(row, 1);
+        const Line belowNext = ShiftDown(below, 1);
+        Line same;
+        for (int k = 0; k < 3; ++k)
+            same.w[k] = ~(row.w[k] ^ rowNext.w[k]) & ~(below.w[k] ^ belowNext.w[k]) & ~(row.w[k] ^ below.w[k]) &
+                        pairs.w[k];
+        score += 3 * Count(same);
     }
     const std::int32_t total = size * size;
     score += std::abs(darkCount * 100 / total - 50) / 5 * 10;
