@@ -14,6 +14,7 @@
 #include "controller/DeviceAccess.h"
 #include "controller/ErrorReport.h"
 #include "controller/LibraryState.h"
+#include "controller/PathPlayback.h"
 #include "platform/win/Clock.h"
 
 namespace kmx {
@@ -206,13 +207,15 @@ void SenderLoop() {
             // All work done: decided under the queue lock, so a post either comes before (and
             // the thread stays) or after the state reads ended (and the post starts it anew).
             std::lock_guard lock(fifo.mutex);
-            if (fifo.nodes.empty() && view.lastRoom == kBufferEmpty && state.batch_counter == view.lastCounter) {
+            if (fifo.nodes.empty() && !PlaybackPending() && view.lastRoom == kBufferEmpty &&
+                state.batch_counter == view.lastCounter) {
                 CountCounter(kCounterSenderEndings);
                 state.sender_state = kSenderEnded;
                 return;
             }
         }
         CountCounter(kCounterSenderTurns);
+        PlaybackTurn();
         if (++turns > kTurnsBetweenRefreshes) {
             RefreshForSender(view);
             turns = 0;
@@ -283,6 +286,7 @@ int post_command(const board_command* cmd) {
 void flush_before_stops() {
     CountCounter(kCounterStops);
     StopSenderThread();
+    ResetPathPlanner();
     CommandFifo& fifo = Fifo();
     {
         std::lock_guard lock(fifo.mutex);
@@ -319,6 +323,12 @@ void SetQueueCapacity(size_t capacity) {
     fifo.capacity = capacity;
 }
 
+size_t QueueCapacity() {
+    CommandFifo& fifo = Fifo();
+    std::lock_guard lock(fifo.mutex);
+    return fifo.capacity;
+}
+
 size_t QueuedCommands() {
     CommandFifo& fifo = Fifo();
     std::lock_guard lock(fifo.mutex);
@@ -333,6 +343,7 @@ void ResetCommandQueue() {
         fifo.nodes.clear();
         fifo.capacity = kDefaultQueueCapacity;
     }
+    ReloadPathPlanner();
     for (int id = kQueueChannel; id <= kTriggerChannel; ++id) Channel(id).discard();
     Mailbox();
     BoardHolder();

@@ -30,6 +30,7 @@ bool SenderThreadRunning();
 
 void SetQueueCapacity(size_t capacity);
 size_t QueuedCommands();
+size_t QueueCapacity();
 
 // Empties the queue and builds the objects the sender thread uses, so that they outlive it when
 // the library unloads.

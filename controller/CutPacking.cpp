@@ -12,17 +12,6 @@ using namespace kmx;
 
 namespace {
 
-// The batch command with its words: -1 for a closed board or a failed transfer, else 0.
-int SendBatchWords(std::span<const int32_t> words) {
-    if (check_axis(2) != 0) return -1;
-    board_command command;
-    command.opcode = kOpBatchFrame;
-    const int count = std::min(static_cast<int>(words.size()), kBatchFrameWords);
-    command.w(8) = count;
-    std::copy_n(words.begin(), count, command.integers.begin() + 1);
-    return post_command(&command);
-}
-
 struct CutFrame {
     std::mutex mutex;
     BatchFrame frame{SendBatchWords};
@@ -53,12 +42,37 @@ int PackLine(board_opcode opcode, int axisA, int distanceA, int axisB, int dista
 
 namespace kmx {
 
+int SendBatchWords(std::span<const int32_t> words) {
+    if (check_axis(2) != 0) return -1;
+    board_command command;
+    command.opcode = kOpBatchFrame;
+    const int count = std::min(static_cast<int>(words.size()), kBatchFrameWords);
+    command.w(8) = count;
+    std::copy_n(words.begin(), count, command.integers.begin() + 1);
+    return post_command(&command);
+}
+
 bool CutPackingActive() { return State().cut_packing; }
 
 void EndCutPacking() {
     State().cut_packing = false;
     CutFrame& cut = Cut();
     std::lock_guard lock(cut.mutex);
+    cut.frame.Discard();
+}
+
+void DiscardCutPackingWords() {
+    CutFrame& cut = Cut();
+    std::lock_guard lock(cut.mutex);
+    // The dropped lines were counted as batch work; left in the count, the board would never
+    // be seen to finish.
+    const auto words = cut.frame.words();
+    int lines = 0;
+    for (size_t i = 0; i < words.size(); i += 1 + FixedDataWords(static_cast<board_opcode>(words[i]))) {
+        const auto opcode = static_cast<board_opcode>(words[i]);
+        if (opcode == kOpConLine2 || opcode == kOpFastLine2) ++lines;
+    }
+    State().batch_counter -= lines;
     cut.frame.Discard();
 }
 

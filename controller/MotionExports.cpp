@@ -221,7 +221,8 @@ int sudden_stop(int axis) { return Stop(kOpSuddenStop, {axis}); }
 int sudden_stop2(int axis1, int axis2) { return Stop(kOpSuddenStop2, {axis1, axis2}); }
 int sudden_stop3(int axis1, int axis2, int axis3) { return Stop(kOpSuddenStop3, {axis1, axis2, axis3}); }
 
-int move_pause(void) { return BoardSetting(kOpMovePause, {2}); }
+// The planner takes the pause too (c_move_pause).
+int move_pause(void) { return c_move_pause(); }
 int move_resume(void) { return BoardSetting(kOpMoveResume, {2}); }
 
 }  // extern "C"

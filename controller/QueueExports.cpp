@@ -1,6 +1,7 @@
 // The exports that steer the host queue and report the progress of the board's work.
 #include "controller/BoardChannel.h"
 #include "controller/ExportChecks.h"
+#include "controller/PathPlayback.h"
 #include "controller/kmx40ls.h"
 
 using namespace kmx;
@@ -36,6 +37,7 @@ int set_senddata_flag(int flag) {
 
 int check_batch_done(void) {
     if (check_axis(2) != 0) return -2;
+    if (PathCurveActive()) return 1;
     if (read_board_register(kRegCommandCounter, 0) != State().batch_counter) return 1;
     for (int axis = 2; axis <= 4; ++axis)
         if (AxisMoving(axis)) return 1;

@@ -213,6 +213,54 @@ KMX40LS_API int mc_change_voltage(int power);
 KMX40LS_API int mc_delay_time(int t);
 KMX40LS_API int mc_outport_data(int port, int value);
 
+// Continuous paths: polylines of relative two-axis segments with in-path actions, grouped into
+// curves that run without stopping, each with a trapezoid speed profile; c_move_start has the
+// sender thread play them. Speeds and accelerations must be finite, accelerations and maxima
+// above 0 (-1 otherwise).
+
+KMX40LS_API int c_set_vector_profile(double start, double maximum, double acceleration);
+// The first value is not used.
+KMX40LS_API int c_set_move_profile(double unused, double maximum, double acceleration);
+// The acceleration that limits the speed at corners.
+KMX40LS_API int c_set_max_accel(double acceleration);
+KMX40LS_API int c_set_period(double period);
+// Power between low and high (0..10000) by the speed between the two speeds; mode 1 when > 0.
+KMX40LS_API int c_set_power(int low, int high, double low_speed, double high_speed, int mode);
+KMX40LS_API int c_set_laser_mode(int mode);
+KMX40LS_API int c_curve_begin(void);
+// -1 without c_curve_begin (nothing is added).
+KMX40LS_API int c_fast_line2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int c_curve_end(void);
+KMX40LS_API int c_curve_vertex(int vertex);
+KMX40LS_API int c_move_start(void);
+KMX40LS_API int c_move_stop(void);
+KMX40LS_API int c_move_pause(void);
+KMX40LS_API int c_move_resume(void);
+// In-path actions while a curve is open; outside a path the two outputs are set at once.
+KMX40LS_API int c_delay_time(int t);
+KMX40LS_API int c_change_voltage(int power);
+KMX40LS_API int c_outport_bit_ex(int card, int bit, int on);
+KMX40LS_API int c_outport_byte_ex(int card, int value);
+
+// The older face of the planner; those without a comment do nothing.
+KMX40LS_API int m_set_power(int low, int high);
+KMX40LS_API int m_set_period(double period);
+KMX40LS_API int m_set_vector_profile(double start, double maximum, double acceleration);
+KMX40LS_API int m_set_vector_profile2(double a, double b, double c, double d, double e);
+KMX40LS_API int m_fast_line2(int axis1, int distance1, int axis2, int distance2);
+KMX40LS_API int m_curve_begin(void);
+KMX40LS_API int m_curve_vertex(void);
+KMX40LS_API int m_curve_end(void);
+KMX40LS_API int m_move_start(void);
+// As the c_ exports.
+KMX40LS_API int m_move_stop(void);
+KMX40LS_API int m_move_pause(void);
+KMX40LS_API int m_move_resume(void);
+// In-path actions: laser mode (0 or 1), delay, power.
+KMX40LS_API int m_set_laser_mode(int mode);
+KMX40LS_API int m_delay_time(int t);
+KMX40LS_API int m_change_voltage(int power);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,16 @@
+#pragma once
+// The continuous-path planner as the sender thread and the stops see it.
+namespace kmx {
+
+// Three playback steps, run by the sender thread at every turn.
+void PlaybackTurn();
+// True while playback still has work: started and not yet ended, or a curve open or waiting.
+bool PlaybackPending();
+// A continuous curve is open or playing (check_batch_done answers 1).
+bool PathCurveActive();
+// A stop: planner stopped, curves and the playback's unsent words dropped, no curve open.
+void ResetPathPlanner();
+// Back to the planner of a freshly loaded library (settings included).
+void ReloadPathPlanner();
+
+}  // namespace kmx

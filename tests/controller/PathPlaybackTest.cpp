@@ -1,0 +1,174 @@
+// The continuous-path exports against a board that executes: what playback sends, that it
+// waits for curves still being described, and where the laser goes on and off.
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "tests/controller/QueueFixture.h"
+
+#include "controller/BoardFloat.h"
+#include "controller/BoardOpcodes.h"
+#include "controller/PathPlayback.h"
+
+namespace {
+
+using namespace kmx;
+using kmx::testing::OpenBoardTest;
+using drv::SimulatedBoard;
+
+class PathPlayback : public OpenBoardTest {
+protected:
+    void ShapeBoard(drv::BoardOptions& options) override { options.instantMotion = true; }
+
+    void SetUp() override {
+        OpenBoardTest::SetUp();
+        ASSERT_EQ(c_set_vector_profile(50, 3000, 20000), 0);
+        ASSERT_EQ(c_set_move_profile(0, 4000, 30000), 0);
+        ASSERT_EQ(c_set_max_accel(5000), 0);
+    }
+
+    struct Played {
+        long long x = 0, y = 0;
+        int lines = 0;
+        double fastest = 0;
+    };
+
+    static Played PlayedLines() {
+        Played played;
+        for (const auto& record : ExecutedOf(kOpFastLine2)) {
+            played.x += record.arguments[1];
+            played.y += record.arguments[2];
+            ++played.lines;
+        }
+        for (const auto& record : ExecutedOf(kOpSetVectorProfile))
+            played.fastest = std::max(played.fastest, dsp_to_ieee_float(record.arguments[1]));
+        return played;
+    }
+
+    // The sender thread has turned this many more times: playback had its chance to catch up.
+    static bool SenderTurned(int turns) {
+        const double start = CounterValues()[1];
+        return WaitFor([&] { return CounterValues()[1] >= start + turns || !SenderThreadRunning(); });
+    }
+};
+
+TEST_F(PathPlayback, RandomPolylinePlaysEveryPulseWithinTheMaximum) {
+    std::mt19937 random(5000);
+    std::uniform_int_distribution<int> step(-300, 300);
+    ASSERT_EQ(c_set_laser_mode(1), 0);
+    ASSERT_EQ(c_curve_begin(), 0);
+    long long sumX = 0, sumY = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const int dx = step(random), dy = step(random);
+        ASSERT_EQ(c_fast_line2(2, dx, 3, dy), 0);
+        sumX += dx;
+        sumY += dy;
+    }
+    EXPECT_EQ(check_batch_done(), 1);
+    ASSERT_EQ(c_move_start(), 0);
+    EXPECT_EQ(check_batch_done(), 1);
+    ASSERT_EQ(c_curve_end(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    const Played played = PlayedLines();
+    EXPECT_EQ(played.x, sumX);
+    EXPECT_EQ(played.y, sumY);
+    EXPECT_LE(played.fastest, 3000 * (1 + 1e-6));
+    int x = 0, y = 0;
+    get_abs_pos(2, &x);
+    get_abs_pos(3, &y);
+    EXPECT_EQ(x, sumX);
+    EXPECT_EQ(y, sumY);
+}
+
+// Playback that catches up with the caller waits for the curves still to come, and the path
+// counts as running until it has played them all.
+TEST_F(PathPlayback, CurvesDescribedSlowlyAllPlay) {
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_EQ(c_curve_begin(), 0);
+    long long sumX = 0;
+    for (int chunk = 0; chunk < 5; ++chunk) {
+        for (int i = 0; i < 20; ++i) {
+            // Zigzag: every corner ends a curve.
+            const int dy = (i % 2 == 0) ? 40 : -40;
+            ASSERT_EQ(c_fast_line2(2, 30, 3, dy), 0);
+            sumX += 30;
+        }
+        ASSERT_TRUE(SenderTurned(30));
+        EXPECT_EQ(check_batch_done(), 1);
+    }
+    ASSERT_EQ(c_curve_end(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    EXPECT_EQ(PlayedLines().x, sumX);
+    EXPECT_EQ(PlayedLines().y, 0);
+}
+
+TEST_F(PathPlayback, LaserSwitchesWhereThePathSaysSo) {
+    ASSERT_EQ(c_curve_begin(), 0);
+    ASSERT_EQ(c_fast_line2(2, 1000, 3, 0), 0);
+    ASSERT_EQ(c_set_laser_mode(1), 0);
+    ASSERT_EQ(c_change_voltage(4000), 0);
+    ASSERT_EQ(c_fast_line2(2, 0, 3, 700), 0);
+    ASSERT_EQ(c_fast_line2(2, 300, 3, 300), 0);
+    ASSERT_EQ(c_set_laser_mode(0), 0);
+    ASSERT_EQ(c_fast_line2(2, -500, 3, 0), 0);
+    ASSERT_EQ(c_curve_end(), 0);
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    const auto laser = Records(drv::TraceKind::Laser);
+    ASSERT_EQ(laser.size(), 2u);
+    EXPECT_EQ(laser[0].arguments[0], 1);
+    EXPECT_EQ(laser[0].positions[0], 1000);
+    EXPECT_EQ(laser[0].positions[1], 0);
+    EXPECT_EQ(laser[1].arguments[0], 0);
+    EXPECT_EQ(laser[1].arguments[1], 4000);
+    EXPECT_EQ(laser[1].positions[0], 1300);
+    EXPECT_EQ(laser[1].positions[1], 1000);
+}
+
+TEST_F(PathPlayback, BadSettingsAndMissingCurvesAreRefused) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(c_set_vector_profile(10, 100, 0), -1);
+    EXPECT_EQ(c_set_vector_profile(10, kNaN, 100), -1);
+    EXPECT_EQ(c_set_move_profile(0, 100, -1), -1);
+    EXPECT_EQ(c_set_max_accel(0), -1);
+    EXPECT_EQ(c_fast_line2(2, 10, 3, 10), -1);
+    EXPECT_EQ(c_outport_bit_ex(0, 2, 1), -1);
+    EXPECT_EQ(c_outport_byte_ex(0, 0x1234), 0);
+    ASSERT_TRUE(WaitFor([] { return !ExecutedOf(kOpOutportData).empty(); }));
+    EXPECT_EQ(ExecutedOf(kOpOutportData)[0].arguments, (std::vector<int32_t>{0xC00090, 0x1234}));
+    EXPECT_EQ(check_batch_done(), 0);
+}
+
+// The end of a path drops the caller's cut-packing words, never the playback's.
+TEST_F(PathPlayback, CurveEndDropsOnlyTheCallersWords) {
+    ASSERT_EQ(mc_begin_cut(), 0);
+    ASSERT_EQ(mc_con_line2(2, 7, 3, 0), 0);
+    ASSERT_EQ(c_curve_begin(), 0);
+    ASSERT_EQ(c_fast_line2(2, 100, 3, 0), 0);
+    ASSERT_EQ(c_curve_end(), 0);
+    ASSERT_EQ(mc_end_cut(), 0);
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    EXPECT_TRUE(ExecutedOf(kOpConLine2).empty());
+    EXPECT_EQ(PlayedLines().x, 100);
+}
+
+TEST_F(PathPlayback, StopEndsThePath) {
+    ASSERT_EQ(c_curve_begin(), 0);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(c_fast_line2(2, 10, 3, i % 2 == 0 ? 10 : -10), 0);
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_EQ(c_move_stop(), 0);
+    EXPECT_FALSE(PathCurveActive());
+    EXPECT_FALSE(PlaybackPending());
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    // A new path after the stop plays from the start.
+    ASSERT_EQ(c_curve_begin(), 0);
+    ASSERT_EQ(c_fast_line2(2, 0, 3, 25), 0);
+    ASSERT_EQ(c_curve_end(), 0);
+    SimulatedBoard::ClearTrace();
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    EXPECT_EQ(PlayedLines().y, 25);
+}
+
+}  // namespace
