@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kContours = 10000;
+// A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmark runs: a hundredth of the
+// contours keeps it short even in the sanitizer tree.
+int ContourCount() { return std::getenv("ORVANE_BENCH_SMOKE") ? 100 : 10000; }
 constexpr double kDistance = 2.0;  // outwards
 
 struct Workload {
@@ -35,7 +37,7 @@ const Workload& Contours() {
     static const Workload workload = [] {
         Workload w;
         std::string list;
-        for (const kestrix::PointArray& points : kestrix_test::RandomStarPolygons(kContours, {50, 5.0, 10.0}, 11)) {
+        for (const kestrix::PointArray& points : kestrix_test::RandomStarPolygons(ContourCount(), {50, 5.0, 10.0}, 11)) {
             // Outwards is to the right of a counter-clockwise contour: a negative distance.
             w.outwards.push_back(SignedArea(points) >= 0.0 ? -kDistance : kDistance);
             list += "\n" + testing_support::Points(points);
@@ -79,7 +81,7 @@ void OffsetContours(benchmark::State& state, int16_t type, const char* join) {
         arrays = results.size();
         benchmark::DoNotOptimize(results.data());
     }
-    state.SetItemsProcessed(state.iterations() * kContours);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(work.contours.size()));
     state.counters["contours_out"] = static_cast<double>(arrays);
     if (shapely > 0.0) {
         state.counters["shapely_s"] = shapely;
