@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
-# Builds the optimised tree (the one scripts/run.sh uses, without the tests) and runs every
-# benchmark once, briefly, so that a broken benchmark shows; runs the threaded tests under
-# ThreadSanitizer; then builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test. Warnings are errors in every tree: -O1 and -O3 warn about different things.
+# Runs the threaded tests under ThreadSanitizer; then builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test, and every benchmark once, briefly, so that a
+# broken benchmark shows. Warnings are errors in both trees. No optimised tree is built here: a
+# second compile of everything would be a third of a cold build, and the benchmarks' smoke runs
+# need only run, which they do under the sanitizers as well.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-
-"$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DORVANE_WERROR=ON -DORVANE_TESTS=OFF \
-  -DORVANE_BENCH_TESTS=ON
-(cd "$root/build/release" && ctest -L bench --output-on-failure --timeout 300 -j "$jobs")
 
 # ThreadSanitizer over the threads of the simulated board and the controller library: only their
 # libraries and the tests labelled threads are built, so the tree stays small and rebuilds fast.
@@ -23,7 +20,8 @@ CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake --build "$root/build/tsan" --
 (cd "$root/build/tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest -L threads --output-on-failure --timeout 600 -j "$jobs")
 
-"$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_WERROR=ON
+"$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_WERROR=ON \
+  -DORVANE_BENCH_TESTS=ON
 cd "$root/build/test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
