@@ -1,5 +1,6 @@
 // The object-extension library Marrowby as a component library: its application object, which
 // starts and ends the library's module, and the exports built from its class table.
+#include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "extensions/text/MarrowbyModule.h"
 
@@ -8,7 +9,10 @@ namespace marrowby {
 namespace {
 
 // The classes built so far; the issues that build a class join its creator here.
-const std::span<const BuiltClass> kBuiltClasses;
+constexpr BuiltClass kBuiltClasses[] = {
+    {&CLSID_UxDbBarCode, &CreateUxDbBarCode},
+    {&CLSID_UxDb2DBarCode, &CreateUxDb2DBarCode},
+};
 
 const com::ServerDescription& MarrowbyServer() {
     static const std::vector<com::ClassEntry> entries = MakeClassEntries(kBuiltClasses);

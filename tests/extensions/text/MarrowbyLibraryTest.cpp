@@ -85,7 +85,7 @@ TEST_F(MarrowbyLibrary, AClassOfAnotherLibraryIsNotAvailable) {
     EXPECT_EQ(Export<HRESULT (*)()>("DllCanUnloadNow")(), S_OK);
 }
 
-TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndNoClassOfANullRow) {
+TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndOnlyTheBuiltClasses) {
     const auto folder = win::ProgramFolder();
     const std::string tool = (folder / "uxregsvr").string();
     const std::string library = (folder / "libMarrowby.so").string();
@@ -97,9 +97,12 @@ TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndNoClassOfAN
     // The tool inherits this process's data folder, so it writes this test's registry store.
     ASSERT_EQ(std::system((tool + " /s " + library).c_str()), 0);
     EXPECT_TRUE(win::RegKeyExists(root, typeLib));
+    // The classes built so far are registered; every other row is not.
+    const std::set<std::string> built{"UxDbBarCode", "UxDb2DBarCode"};
     for (const auto& row : marrowby::kMarrowbyClasses) {
-        EXPECT_FALSE(win::RegKeyExists(root, std::string("Marrowby.") + row.className + ".1"));
-        EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(*row.clsid)));
+        const bool registered = built.count(row.className) != 0;
+        EXPECT_EQ(win::RegKeyExists(root, std::string("Marrowby.") + row.className + ".1"), registered);
+        EXPECT_EQ(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(*row.clsid)), registered);
     }
     ASSERT_EQ(std::system((tool + " /u /s " + library).c_str()), 0);
     EXPECT_FALSE(win::RegKeyExists(root, typeLib));
