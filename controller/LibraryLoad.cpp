@@ -3,6 +3,7 @@
 #include "controller/BoardOpening.h"
 #include "controller/CommandQueue.h"
 #include "controller/DebugSwitch.h"
+#include "controller/DebugWindow.h"
 #include "controller/LibraryState.h"
 
 namespace kmx {
@@ -36,6 +37,7 @@ void OnLibraryUnload() {
     State().stop_request = kStopOnUnload;
     StopSenderThread();
     CloseBoard();
+    DestroyDebugWindow();
 }
 
 }  // namespace kmx

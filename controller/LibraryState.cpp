@@ -1,5 +1,6 @@
 #include "controller/LibraryState.h"
 
+#include "controller/DebugWindow.h"
 #include "controller/ErrorReport.h"
 
 namespace kmx {
@@ -54,6 +55,7 @@ void ResetLibraryState() {
 }
 
 int check_axis(int axis) {
+    NoteLibraryCall();
     const LibraryState& state = State();
     if (!state.board_open) return -1;
     if (axis < 2 || axis > 4) return -2;
