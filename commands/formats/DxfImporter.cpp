@@ -57,6 +57,10 @@ void ReportDamage(const DxfDamage& damage) {
     ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
 }
 
+void ReportRefusal(const DxfRefusal& refusal) {
+    ShowImportMessage(refusal.textNumber, refusal.detail);
+}
+
 bool Usable(double value, double scale) {
     return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
 }
@@ -113,6 +117,10 @@ std::optional<DxfImporter::DxfFile> DxfImporter::LoadFile() const {
 void DxfImporter::ScanHeader(const DxfFile& file, ImportData* summary) {
     layers.clear();
     imageDefs.clear();
+    styles.clear();
+    blocks.clear();
+    codePage.clear();
+    blockNotes_ = {};
     extents = {};
     unitScale = 1.0;
     fileLength_ = static_cast<int32_t>(std::min<size_t>(file.text.size(), INT32_MAX));
@@ -127,6 +135,14 @@ void DxfImporter::ScanHeader(const DxfFile& file, ImportData* summary) {
         }
         if (pairs.front().code == 0 && pairs.front().value == "IMAGEDEF") {
             ReadImageDef(pairs);
+            continue;
+        }
+        if (pairs.front().code == 0 && pairs.front().value == "STYLE") {
+            ReadStyleEntry(pairs);
+            continue;
+        }
+        if (pairs.front().code == 0 && pairs.front().value == "BLOCK") {
+            ReadBlock(pairs, reader);
             continue;
         }
         // Header variables: each runs from its group 9 to the next.
@@ -162,6 +178,10 @@ void DxfImporter::ReadHeaderVariable(DxfRecord variable, ImportData* summary) {
             if (wanted == 70) pointMode = DxfInteger(pair);
             else pointSize = DxfNumber(pair);
             break;
+        }
+    } else if (SameKeyword(name, "$DWGCODEPAGE")) {
+        for (const DxfPair& pair : values) {
+            if (pair.code == 3) codePage = pair.value;
         }
     } else if (SameKeyword(name, "$EXTMIN") || SameKeyword(name, "$EXTMAX")) {
         auto& corner = SameKeyword(name, "$EXTMIN") ? extents.minimum : extents.maximum;
@@ -216,7 +236,8 @@ void DxfImporter::LookupLayerColor(std::string_view layer, int32_t& colour) cons
 GeoEntityList DxfImporter::ReadEntities(const DxfFile& file, int32_t filter) {
     if (filter != -1) filter = colourTable.NumberOf(filter);
     GeoEntityList items;
-    ReadNotes notes;
+    ReadNotes notes = blockNotes_;
+    std::vector<DxfInsert> inserts;
     DxfPairReader reader(file.text);
     std::vector<DxfPair> record;
     bool inEntities = false;
@@ -228,22 +249,25 @@ GeoEntityList DxfImporter::ReadEntities(const DxfFile& file, int32_t filter) {
         }
         if (name == "ENDSEC") inEntities = false;
         if (!inEntities || name.empty()) continue;
-        if (name == "POLYLINE") {
-            // Its vertices and the SEQEND that closes them belong to it.
-            while (reader.NextName() == "VERTEX" || reader.NextName() == "SEQEND") {
-                const bool last = reader.NextName() == "SEQEND";
-                reader.AppendRecord(record);
-                if (last) break;
-            }
-        }
-        ReadEntity(record, filter, items, notes);
+        if (name == "POLYLINE") GatherPolyline(reader, record);
+        ReadEntity(record, filter, items, notes, inserts);
     }
+    ExpandInserts(inserts, items, notes);
     ScaleAndAnalyse(items);
     ShowNotes(notes);
     return items;
 }
 
-void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes) {
+void DxfImporter::GatherPolyline(DxfPairReader& reader, std::vector<DxfPair>& record) {
+    // Its vertices and the SEQEND that closes them belong to it.
+    while (reader.NextName() == "VERTEX" || reader.NextName() == "SEQEND") {
+        const bool last = reader.NextName() == "SEQEND";
+        reader.AppendRecord(record);
+        if (last) break;
+    }
+}
+
+bool DxfImporter::ReadCurveEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     using Reader = bool (DxfImporter::*)(DxfRecord, int32_t, EntityResult&);
     static constexpr std::pair<std::string_view, Reader> kCurveReaders[] = {
         {"POINT", &DxfImporter::ReadPointEntity},
@@ -255,6 +279,14 @@ void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& it
         {"POLYLINE", &DxfImporter::ReadPolylineEntity},
         {"SPLINE", &DxfImporter::ReadSplineEntity},
     };
+    for (const auto& [entityName, reader] : kCurveReaders) {
+        if (entity.front().value == entityName) return (this->*reader)(entity, filter, result);
+    }
+    return false;
+}
+
+void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes,
+                             std::vector<DxfInsert>& inserts) {
     const std::string_view name = entity.front().value;
     EntityResult result;
     bool taken = false;
@@ -264,12 +296,22 @@ void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& it
         ++notes.mlines;
     } else if (name == "HATCH") {
         ++notes.hatches;
-    } else {
-        for (const auto& [entityName, reader] : kCurveReaders) {
-            if (name != entityName) continue;
-            taken = (this->*reader)(entity, filter, result);
-            break;
+    } else if (name == "MTEXT") {
+        ++notes.mtexts;
+    } else if (name == "INSERT") {
+        DxfInsert insert;
+        if (ReadInsertEntity(entity, filter, insert)) inserts.push_back(std::move(insert));
+    } else if (name == "TEXT") {
+        std::vector<std::unique_ptr<ge::Curve2d>> curves;
+        if (ReadTextEntity(entity, filter, curves, result.colour)) {
+            for (auto& curve : curves) {
+                auto item = std::make_unique<GeoCurveEntity>(std::move(curve));
+                item->colourKey = colourTable.ColorOf(result.colour);
+                items.push_back(std::move(item));
+            }
         }
+    } else {
+        taken = ReadCurveEntity(entity, filter, result);
     }
     if (!taken) return;
     if (result.image) {
@@ -305,6 +347,8 @@ void DxfImporter::ShowNotes(const ReadNotes& notes) {
     show(notes.rotatedImages, kRotatedBitmapText);
     show(notes.mlines, kMlineText);
     show(notes.hatches, kHatchText);
+    show(notes.mtexts, kMtextText);
+    show(notes.unequalScales, kBlockScaleText);
 }
 
 // ---- Operations ----------------------------------------------------------------------------------
@@ -373,6 +417,9 @@ int DxfImporter::ReadItems(int filter, GeoEntityList& items) {
     } catch (const DxfDamage& damage) {
         ReportDamage(damage);
         return 0;
+    } catch (const DxfRefusal& refusal) {
+        ReportRefusal(refusal);
+        return 0;
     }
 }
 
@@ -389,6 +436,8 @@ int DxfImporter::ReadInfo(ImportData* summary) {
         FreeGeoEntityList(items);
     } catch (const DxfDamage& damage) {
         ReportDamage(damage);
+    } catch (const DxfRefusal& refusal) {
+        ReportRefusal(refusal);
     }
     return 1;
 }
@@ -411,6 +460,9 @@ int DxfImporter::Import(ImportData* summary, GeoEntityList& items) {
         return 1;
     } catch (const DxfDamage& damage) {
         ReportDamage(damage);
+        return 0;
+    } catch (const DxfRefusal& refusal) {
+        ReportRefusal(refusal);
         return 0;
     }
 }

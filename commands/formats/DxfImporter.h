@@ -3,7 +3,10 @@
 // pre-scans the header and the tables (units, point size, extents, layers, image definitions),
 // then reads the ENTITIES section into curve items (POINT, LINE, CIRCLE, ARC, ELLIPSE, LWPOLYLINE,
 // POLYLINE, SPLINE) and image items (IMAGE of a BMP file), scales them to the unit wanted and
-// sums them up. Everything is read in two dimensions. INSERT, TEXT and MTEXT are passed over.
+// sums them up. Everything is read in two dimensions. Block definitions are read by the pre-scan
+// and every INSERT of the ENTITIES section is expanded into curve items at the end of the pass,
+// nested inserts level by level (DxfBlocks.cpp); TEXT becomes outline curves through the mark-text
+// object (DxfText.cpp). MTEXT is reported once per read and not imported.
 //
 // The file is read as pairs (DxfPairs.h), each entity to the next group 0, so the order of its
 // groups does not matter. A damaged file is refused as a whole with the invalid-file message
@@ -32,6 +35,44 @@ struct DxfLayerEntry {
     int32_t colour = 0;
 };
 
+// A text style of the STYLE table.
+struct DxfTextStyle {
+    std::string name = "Standard";
+    std::string fontFile = "txt.shx";
+    double fixedHeight = 2.5;
+    double widthFactor = 1.0;
+    double obliqueAngle = 0.0;  // degrees
+    double lastHeight = 2.5;
+    int32_t flags = 0;
+    int32_t generationFlags = 0;
+    std::string bigFontFile;
+};
+
+struct DxfInsert {
+    std::string blockName;
+    double x = 0.0, y = 0.0, z = 0.0;
+    int32_t colour = 0;
+    double scaleX = 1.0, scaleY = 1.0, scaleZ = 1.0;
+    double rotation = 0.0;  // degrees
+    int16_t extrusionSign = 1;
+};
+
+// A block definition: its members in file order, in block coordinates.
+struct DxfBlock {
+    std::string name;
+    int32_t colour = 0;
+    double baseX = 0.0, baseY = 0.0, baseZ = 0.0;
+    std::vector<std::unique_ptr<ge::Curve2d>> curves;
+    std::vector<DxfInsert> inserts;
+};
+
+// A read refused as a whole for a reason other than damage: the message's string number and what
+// follows it (a block's name).
+struct DxfRefusal {
+    int textNumber = 0;
+    std::string detail;
+};
+
 struct DxfImageDef {
     std::string path;
     std::string handle;
@@ -51,6 +92,18 @@ struct DxfBox {
 
 // String numbers of the DXF reader's messages.
 inline constexpr int kRotatedBitmapText = 103;
+inline constexpr int kBlockScaleText = 112;
+inline constexpr int kMtextText = 133;
+inline constexpr int kBlockCycleText = 134;
+inline constexpr int kBlockDepthText = 135;
+inline constexpr int kBlockSizeText = 136;
+inline constexpr int kTextBytesText = 138;
+inline constexpr int kMarkTextText = 139;
+
+// Expansion limits: nesting deeper than this many levels, or an expansion that would make more
+// curve items than this, refuses the read.
+inline constexpr int kMaxBlockDepth = 64;
+inline constexpr int64_t kMaxExpandedCurves = 5'000'000;
 inline constexpr int kMlineText = 131;
 inline constexpr int kHatchText = 132;
 inline constexpr int kDataLengthText = 460;
@@ -100,6 +153,10 @@ public:
     DxfExtents extents;
     std::vector<DxfLayerEntry> layers;
     std::vector<DxfImageDef> imageDefs;
+    std::vector<DxfTextStyle> styles;
+    std::vector<std::unique_ptr<DxfBlock>> blocks;
+    // $DWGCODEPAGE, for text that is not UTF-8.
+    std::string codePage;
     DxfColorTable colourTable;
 
 protected:
@@ -115,6 +172,8 @@ protected:
         int32_t mlines = 0;
         int32_t hatches = 0;
         int32_t rotatedImages = 0;
+        int32_t mtexts = 0;
+        int32_t unequalScales = 0;
     };
 
     // The entity readers. `entity` holds the entity's pairs (for POLYLINE also its VERTEX and
@@ -131,6 +190,19 @@ protected:
     // A layer table entry and an image definition of the pre-scan.
     virtual void ReadLayerEntry(DxfRecord entry);
     virtual void ReadImageDef(DxfRecord definition);
+    // A STYLE table entry; appended when its group 4 is there (groups after it are not read).
+    virtual void ReadStyleEntry(DxfRecord entry);
+    // The INSERT's fields; false when the filter rejects it.
+    virtual bool ReadInsertEntity(DxfRecord entity, int32_t filter, DxfInsert& insert);
+    // A TEXT as outline curves; false when the filter rejects it. DxfRefusal when its text is no
+    // text or the mark-text object cannot be made.
+    virtual bool ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
+                                int32_t& colour);
+    // The text style of that name (trimmed, without regard to case); the default one otherwise.
+    DxfTextStyle FindStyle(std::string_view name) const;
+    // A DXF text value as UTF-8: \U+XXXX escapes, then UTF-8, the drawing's code page or CP936.
+    // DxfRefusal when none of them decodes it.
+    std::string DecodeText(const DxfPair& pair) const;
 
     // Group 62 or 8 of any entity: noted in the style, true when the pair was one of them.
     struct EntityStyle {
@@ -154,7 +226,17 @@ private:
     void ReadHeaderVariable(DxfRecord variable, ImportData* summary);
     // The entities of the ENTITIES section, scaled and analysed.
     GeoEntityList ReadEntities(const DxfFile& file, int32_t filter);
-    void ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes);
+    void ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes,
+                    std::vector<DxfInsert>& inserts);
+    // The reader of a curve entity by its name; false for a name it does not know.
+    bool ReadCurveEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    // Appends the VERTEX records and the SEQEND that belong to the POLYLINE in `record`.
+    static void GatherPolyline(DxfPairReader& reader, std::vector<DxfPair>& record);
+    // BLOCK to ENDBLK: the members, read with the filter -1.
+    void ReadBlock(DxfRecord header, DxfPairReader& reader);
+    // Every insert of the pass as curve items with its block's colour. DxfRefusal for a block that
+    // inserts itself, nesting deeper than kMaxBlockDepth or more than kMaxExpandedCurves curves.
+    void ExpandInserts(const std::vector<DxfInsert>& inserts, GeoEntityList& items, ReadNotes& notes) const;
     void ScaleAndAnalyse(GeoEntityList& items) const;
     static void ShowNotes(const ReadNotes& notes);
     // The header extents after the unit scale when usable: both corners given, finite, ordered
@@ -164,6 +246,8 @@ private:
     bool AcceptDrawingSize(const GeoEntityList& items) const;
     void Summarise(const GeoEntityList& items, ImportData& summary, bool useExtents) const;
 
+    // What the pre-scan's block members noted, shown with the next entity pass.
+    ReadNotes blockNotes_;
     std::string readingPath_;
     int32_t fileLength_ = -1;
 };

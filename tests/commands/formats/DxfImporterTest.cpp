@@ -12,6 +12,7 @@
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/LineSeg2d.h"
+#include "tests/commands/formats/MarkTextDouble.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 
 namespace {
@@ -53,7 +54,13 @@ std::string Line(double x1, double y1, double x2, double y2, const std::string& 
 // The settings the tests change, put back after each.
 class DxfReader : public ReaderFixture {
 protected:
+    // TEXT needs the mark-text object; here it draws nothing.
+    void SetUp() override {
+        ReaderFixture::SetUp();
+        formats_test::RecordingMarkText::Register(false);
+    }
     void TearDown() override {
+        com::RevokeClass(kMarkTextClass);
         SetImport("UnitType ", "0");
         SetImport("DXFNeedCalDataBound", "0");
         ReaderFixture::TearDown();
