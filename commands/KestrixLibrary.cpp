@@ -27,6 +27,7 @@
 #include "commands/draw/ShxExternObj.h"
 #include "commands/draw/UndoRedoCommands.h"
 #include "commands/draw/ZoomCommands.h"
+#include "commands/formats/ImportFileData.h"
 
 namespace kestrix {
 
@@ -70,6 +71,7 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_AdjustRelativePosCmd, &com::CreateObject<AdjustRelativePosCmd>},
     {&CLSID_CreateTextCmd, &com::CreateObject<CreateTextCmd>},
     {&CLSID_EditTextCmd, &com::CreateObject<EditTextCmd>},
+    {&CLSID_ImportFileData, &com::CreateObject<ImportFileData>},
 };
 
 const com::ServerDescription& KestrixServer() {

@@ -210,3 +210,15 @@ struct ISelectNoMoveCommand : IDispatch {
 protected:
     ~ISelectNoMoveCommand() = default;
 };
+
+// The import command: the formats its open dialog offers (UxFileFormat bits, then the library's
+// own extra formats) and which preview dialog it opens (0 the plain preview, else the drill one).
+struct IImportFileData : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IImportFileData);
+    virtual HRESULT SetSupportFileFormat(LONG nFormats) = 0;
+    virtual HRESULT SetSupportExternFileFormat(LONG nFormats) = 0;
+    virtual HRESULT SetPreviewMode(LONG nMode) = 0;
+
+protected:
+    ~IImportFileData() = default;
+};

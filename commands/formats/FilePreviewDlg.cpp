@@ -1,0 +1,234 @@
+#include "commands/formats/FilePreviewDlg.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "app/shell/localisation/ResourceManager.h"
+#include "app/shell/localisation/TemplateDialog.h"
+#include "commands/base/CoreCalls.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/formats/EntityItemConversion.h"
+#include "commands/formats/FileFormatFactory.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/DeviceHandles.h"
+#include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/ImageInterfaces.h"
+#include "core/interfaces/SymbolInterface.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "platform/com/Bstr.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace kestrix {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+void DrawEntity(IUxDbEntity* entity, IDisplay* display, IUxSymbol* symbol) {
+    Call(entity, &IUxDbEntity::Draw, display, symbol, 0.0, 0.0);
+}
+
+void DrawGeometry(IUxGeEntity2d* geometry, IDisplay* display, IUxSymbol* symbol) {
+    if (!geometry) return;
+    auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);
+    Call(entity, &IUxDbEntity::put_Geometry, geometry);
+    DrawEntity(entity.Get(), display, symbol);
+}
+
+void SetColours(IUxSymbol* symbol, int32_t colour) {
+    Call(symbol, &IUxSymbol::put_PointColor, static_cast<OLE_COLOR>(colour));
+    Call(symbol, &IUxSymbol::put_LineColor, static_cast<OLE_COLOR>(colour));
+}
+
+}  // namespace
+
+CFilePreviewDlg::CFilePreviewDlg(bool openFile, const QString& defaultExtension, const QString& fileName,
+                                 uint32_t flags, const QString& filter, QWidget* parent)
+    : QFileDialog(parent), importData(std::make_unique<ImportData>()), dialogFlags(flags) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(openFile ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    setFileMode(openFile ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!defaultExtension.isEmpty()) setDefaultSuffix(defaultExtension);
+    if (!fileName.isEmpty()) selectFile(fileName);
+    // The filter comes as "text|patterns|text|patterns||"; Qt wants "text (patterns)" lines.
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int k = 0; k + 1 < parts.size(); k += 2) {
+        if (parts[k].isEmpty()) break;
+        QString patterns = parts[k + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[k], patterns);
+    }
+    if (!filters.isEmpty()) setNameFilters(filters);
+
+    panel_ = new shell::TemplateDialog(KestrixResources(), kTemplate, this);
+    panel_->setWindowFlags(Qt::Widget);
+    panel_->Create();
+    if (g_ResourceManager) {
+        g_ResourceManager->LocalizeDialog(panel_, kTemplate);
+        g_ResourceManager->LocalizeControl(panel_, kTemplate, kPreviewBox);
+    }
+    area_ = new QLabel(panel_);
+    area_->setGeometry(PreviewRect());
+    area_->show();
+    if (auto* box = qobject_cast<QCheckBox*>(panel_->GetDlgItem(kPreviewBox))) {
+        box->setChecked(preview != 0);
+        connect(box, &QCheckBox::toggled, this, [this](bool on) {
+            preview = on ? 1 : 0;
+            PaintPreview();
+        });
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(panel_, 0, grid->columnCount(), -1, 1);
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { RefreshPreview(path); });
+    PaintPreview();
+}
+
+CFilePreviewDlg::~CFilePreviewDlg() { ClearPreview(); }
+
+int CFilePreviewDlg::DoModal() {
+    if (!title.empty()) setWindowTitle(QString::fromStdString(title));
+    return ui::RunModal(*this) == QDialog::Accepted || result() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CFilePreviewDlg::ChooseFile(const QString& path) {
+    selectFile(path);
+    RefreshPreview(path);
+}
+
+std::string CFilePreviewDlg::PathName() const {
+    const QStringList chosen = selectedFiles();
+    return chosen.isEmpty() ? std::string() : chosen.front().toStdString();
+}
+
+QRect CFilePreviewDlg::PreviewRect() const {
+    if (QWidget* edit = panel_ ? panel_->GetDlgItem(kPreviewArea) : nullptr) return edit->geometry();
+    return QRect(0, 0, 200, 150);
+}
+
+void CFilePreviewDlg::ClearPreview() {
+    importData->Reset();
+    FreeGeoEntityList(items);
+}
+
+int CFilePreviewDlg::LoadPreview(const std::string& requested, bool forImport) {
+    // Paths are compared as they are: on this system two names that differ in case are two files.
+    if (!currentPath.empty() && requested == currentPath && !(forImport && tooLarge_)) return 0;
+    const std::string path = Trimmed(requested);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || !std::filesystem::is_regular_file(path, error)) {
+        ClearPreview();
+        currentPath.clear();
+        tooLarge_ = false;
+        return 0;
+    }
+    ClearPreview();
+    currentPath = path;
+    tooLarge_ = size > static_cast<uintmax_t>(kLargestPreview) && !forImport;
+    if (tooLarge_) return 0;
+    FileFormatFactory factory;
+    ++handlersMade;
+    if (!factory.CreateHandler(path)) {
+        factory.Release();
+        return 0;
+    }
+    factory.Import(importData.get(), &items);
+    xmin = importData->xmin;
+    xmax = importData->xmax;
+    ymin = importData->ymin;
+    ymax = importData->ymax;
+    factory.Release();
+    return 1;
+}
+
+void CFilePreviewDlg::RefreshPreview(const QString& path) {
+    LoadPreview(path.toStdString());
+    PaintPreview();
+}
+
+void CFilePreviewDlg::PaintPreview() {
+    const QRect rect = PreviewRect();
+    picture_ = QImage(std::max(rect.width(), 1), std::max(rect.height(), 1), QImage::Format_RGB32);
+    picture_.fill(Qt::white);
+    if (tooLarge_) {
+        area_->setText(QStringLiteral("no preview"));
+        area_->setAlignment(Qt::AlignCenter);
+        area_->setStyleSheet(QStringLiteral("background: white"));
+        return;
+    }
+    if (preview == 1) {
+        // A file the core cannot draw leaves the area white rather than failing the dialog.
+        try {
+            DrawPreview(picture_);
+        } catch (const com::ComError&) {
+            picture_.fill(Qt::white);
+        }
+    }
+    area_->setPixmap(QPixmap::fromImage(picture_));
+}
+
+int CFilePreviewDlg::DrawPreview(QImage& image) const {
+    if (items.empty()) return 0;
+    const double dx = (xmax - xmin) * 0.05 + 1e-10;
+    const double dy = (ymax - ymin) * 0.05 + 1e-10;
+    gdi::DeviceContext context(image);
+    auto display = CreateCoreObject<IDisplay>(CLSID_Display);
+    com::ComPtr<IDisplayTransformation> transform;
+    Call(display, &IDisplay::get_DisplayTransform, transform.Put());
+    Call(transform, &IDisplayTransformation::SetFrame, 0, image.width(), 0, image.height());
+    Call(transform, &IDisplayTransformation::SetVisibleBounds, xmin - dx, xmax + dx, ymin - dy, ymax + dy);
+    Call(display, &IDisplay::put_hdc, ux::ToHandle(&context));
+    auto symbol = CreateCoreObject<IUxSymbol>(CLSID_UxSymbol);
+    for (const auto& item : items) {
+        if (!item) continue;
+        switch (item->itemKind) {
+        case kGeoCurveItem: {
+            const auto geometry = AcGeCurveToCore(static_cast<const GeoCurveEntity*>(item.get()), 1);
+            SetColours(symbol.Get(), (item->colourKey & 0xFFFFFF) == 0xFFFFFF ? 0 : item->colourKey);
+            DrawGeometry(geometry.Get(), display.Get(), symbol.Get());
+            break;
+        }
+        case kGeoVertexListItem: {
+            const auto curve = ConvertVertexListToCurve(static_cast<const GeoVertexListEntity&>(*item));
+            SetColours(symbol.Get(), item->colourKey);
+            if (curve) DrawGeometry(QueryCore<IUxGeEntity2d>(curve).Get(), display.Get(), symbol.Get());
+            break;
+        }
+        case kGeoObjectItem: {
+            SetColours(symbol.Get(), item->colourKey);
+            if (auto& entity = static_cast<const GeoObjectEntity&>(*item).dbEntity)
+                DrawEntity(entity.Get(), display.Get(), symbol.Get());
+            break;
+        }
+        case kGeoImageItem: {
+            auto bound = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);
+            Call(bound, &IUxGeBound2d::set, item->xMin, item->xMax, item->yMin, item->yMax);
+            auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbImage);
+            Call(QueryCore<IUxDbImage>(entity), &IUxDbImage::put_ImagePath,
+                 com::Bstr::FromUtf8(static_cast<const GeoImageEntity&>(*item).imageFile).Get());
+            Call(entity, &IUxDbEntity::put_Geometry, QueryCore<IUxGeEntity2d>(bound).Get());
+            DrawEntity(entity.Get(), display.Get(), symbol.Get());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    display->put_hdc(0);
+    return 1;
+}
+
+}  // namespace kestrix

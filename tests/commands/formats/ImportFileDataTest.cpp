@@ -1,0 +1,206 @@
+#include "commands/formats/ImportFileData.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "commands/formats/FilePreviewDlg.h"
+#include "core/interfaces/SymbolInterface.h"
+#include "tests/commands/draw/ViewCommandFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace kestrix;
+using namespace kestrix_test;
+
+// The import command on the drawing tools' application, its dialog answered through the script.
+class ImportCommand : public ViewCommandFixture {
+protected:
+    void SetUp() override {
+        ViewCommandFixture::SetUp();
+        for (const char* key : {"CENTERDATA", "AdjustDirect", "clockwise"}) SetSetting("IMPORTFILE", key, "");
+        SetSetting("TechnicsOrign", "StopPosition", "");
+        command_ = com::MakeObject<ImportFileData>();
+        ASSERT_EQ(command_->OnCreate(app_.Get()), S_OK);
+    }
+    void TearDown() override {
+        command_ = nullptr;
+        ViewCommandFixture::TearDown();
+    }
+
+    std::string Write(const char* name, const std::string& text) {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Opens the file through the dialog and runs the import.
+    HRESULT Import(const std::string& path) {
+        ui::ModalScript::Instance().Answer(IDOK, [path](QDialog& dialog) {
+            static_cast<CFilePreviewDlg&>(dialog).ChooseFile(QString::fromStdString(path));
+        });
+        return command_->OnClick();
+    }
+    size_t ObjectCount() { return DrawingOrder(system_.Get()).size(); }
+
+    testing_support::TempFolder folder_;
+    com::ComPtr<ImportFileData> command_;
+};
+
+// The signed area of a closed point list, positive for counter-clockwise.
+double Shoelace(const Points& points) {
+    double area = 0;
+    for (size_t k = 0; k + 1 < points.size(); ++k)
+        area += (points[k + 1].y - points[k].y) * (points[k].x + points[k + 1].x) / 2;
+    return area;
+}
+
+constexpr const char* kCounterClockwiseSquare = "HEADER\na  0  0\nd  10  0\nd  10  10\nd  0  10\nd  0  0\n";
+
+TEST_F(ImportCommand, TurnsACounterClockwiseSquareClockwiseAsOneUndoableStep) {
+    SetSetting("IMPORTFILE", "AdjustDirect", "1");
+    SetSetting("IMPORTFILE", "clockwise", "1");
+    ASSERT_FALSE(CanUndo());
+    ASSERT_EQ(Import(Write("square.a", kCounterClockwiseSquare)), S_OK);
+    const LONG id = OnlyCreated();
+    EXPECT_LT(Shoelace(PolylinePointsOf(id)), 0);
+    EXPECT_EQ(Selected(), (std::vector<LONG>{id}));
+    // Centred on the 600 × 400 table at (0, 0).
+    EXPECT_EQ(BoxOf(id), (Box{295, 305, 195, 205}));
+    EXPECT_EQ(Visible(), (Box{292, 308, 192, 208}));
+    undo_->Undo();
+    EXPECT_FALSE(InDrawing(id));
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(ImportCommand, CancelledDialogChangesNothing) {
+    ui::ModalScript::Instance().Answer(IDCANCEL);
+    EXPECT_EQ(command_->OnClick(), S_OK);
+    EXPECT_TRUE(Created().empty());
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(ImportCommand, PlacementByCentreOrLaserOrigin) {
+    background_->put_IsCenterCoordinate(VARIANT_TRUE);
+    PlacementOffsets centred = command_->Placement(1, 10, 30, 0, 20);
+    EXPECT_EQ((XY{centred.dx, centred.dy}), (XY{-20, -10}));
+
+    PlacementOffsets none = command_->Placement(2, 10, 30, 0, 20);
+    EXPECT_EQ((XY{none.dx, none.dy}), (XY{0, 0}));
+    auto origin = Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    origin->put_Geometry(Point({100, 50}).As<IUxGeEntity2d>().Get());
+    AddEntity(origin.Get(), system_layer_.Get());
+    const struct {
+        const char* stop;
+        XY corner;
+    } cases[] = {{"3", {30, 20}}, {"0", {10, 0}}, {"10", {10, 0}}, {"5", {20, 10}}, {"1", {10, 20}}};
+    for (const auto& c : cases) {
+        SetSetting("TechnicsOrign", "StopPosition", c.stop);
+        const PlacementOffsets o = command_->Placement(2, 10, 30, 0, 20);
+        EXPECT_EQ((XY{o.dx, o.dy}), (XY{100 - c.corner.x, 50 - c.corner.y})) << c.stop;
+    }
+    const PlacementOffsets other = command_->Placement(0, 10, 30, 0, 20);
+    EXPECT_EQ((XY{other.dx, other.dy}), (XY{0, 0}));
+}
+
+TEST_F(ImportCommand, PaletteIndicesTakeTheNextEmptyFeatureLayer) {
+    // Distinct colours, so that the nearest colour names one layer.
+    int32_t colour = 0x000010;
+    for (const auto& layer : {open_, locked_, hidden_, unselectable_}) {
+        com::ComPtr<IUxSymbol> symbol;
+        layer->get_Symbol(symbol.Put());
+        symbol->put_LineColor(static_cast<OLE_COLOR>(colour));
+        colour += 0x400000;
+    }
+    command_->ResetPalette();
+    const auto first = command_->FindLayerByColour(-1);
+    EXPECT_EQ(first.Get(), open_.Get());
+    Add(Line({0, 0}, {1, 1}), open_.Get());
+    EXPECT_EQ(command_->FindLayerByColour(-1).Get(), open_.Get());
+    EXPECT_EQ(command_->FindLayerByColour(-2).Get(), locked_.Get());
+    EXPECT_FALSE(command_->FindLayerByColour(-300));
+    EXPECT_EQ(command_->FindLayerByColour(0x400011).Get(), locked_.Get());
+}
+
+// A machining-path entity that cannot be made the third time.
+int made = 0;
+HRESULT FailingThirdEngrave(REFIID riid, void** ppv) {
+    if (++made == 3) return E_OUTOFMEMORY;
+    return com::CreateObject<MachineEngraveDouble>(riid, ppv);
+}
+
+TEST_F(ImportCommand, FailureMidwayLeavesTheDrawingAsItWas) {
+    SetSetting("TechcisMode", "SupportMachineEngrave", "1");
+    made = 0;
+    com::RevokeClass(CLSID_UxDbMachineEngrave);
+    com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1", &FailingThirdEngrave);
+    const size_t before = ObjectCount();
+    const std::string file = Write("three.a", "HEADER\na  0  0\nd  1  0\na  5  5\nd  6  5\na  9  9\nd  9  8\n");
+    EXPECT_EQ(Import(file), E_OUTOFMEMORY);
+    EXPECT_EQ(ObjectCount(), before);
+    EXPECT_TRUE(Created().empty());
+    EXPECT_FALSE(CanUndo());
+    EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(ImportCommand, CurveDirectionFollowsTheWantedTurning) {
+    for (const int32_t clockwise : {0, 1}) {
+        const auto square = Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+        EXPECT_EQ(SetCurveDirection(square.Get(), clockwise), clockwise);
+        EXPECT_EQ(Shoelace(PolylinePoints(square.Get())) < 0, clockwise == 1);
+    }
+    const auto flat = Polyline({{0, 0}, {10, 0}});
+    EXPECT_EQ(SetCurveDirection(flat.Get(), 1), 0);
+    EXPECT_EQ(SetCurveDirection(Arc({0, 0}, 1, 0, 1, false).Get(), 1), 1);
+}
+
+TEST_F(ImportCommand, InterfaceAndNames) {
+    EXPECT_EQ(command_->SetSupportFileFormat(0), S_OK);
+    EXPECT_EQ(command_->supportedFormats, 1);
+    command_->SetSupportFileFormat(36);
+    EXPECT_EQ(command_->supportedFormats, 36);
+    command_->SetPreviewMode(1);
+    EXPECT_EQ(command_->previewMode, 1);
+    com::Bstr name, category;
+    command_->get_Name(name.Out());
+    command_->get_Category(category.Out());
+    EXPECT_EQ(name.Utf8(), "importfile");
+    EXPECT_EQ(category.Utf8(), "File");
+}
+
+// ---- The preview dialog -----------------------------------------------------------------------
+
+TEST_F(ImportCommand, PreviewDrawsAFileOnceWhileItStaysSelected) {
+    const std::string line = Write("line.a", "HEADER\na  0  0\nd  100  50\n");
+    CFilePreviewDlg dialog(true, {}, {}, 1, QStringLiteral("All|*.*||"));
+    dialog.ChooseFile(QString::fromStdString(line));
+    EXPECT_EQ(dialog.handlersMade, 1);
+    EXPECT_EQ(dialog.items.size(), 1u);
+    const QImage& shown = dialog.PreviewImage();
+    EXPECT_EQ(shown.size(), dialog.PreviewRect().size());
+    bool inked = false;
+    for (int y = 0; y < shown.height() && !inked; ++y)
+        for (int x = 0; x < shown.width() && !inked; ++x) inked = (shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_TRUE(inked);
+    dialog.RefreshPreview(QString::fromStdString(line));
+    EXPECT_EQ(dialog.handlersMade, 1);
+
+    dialog.preview = 0;
+    dialog.PaintPreview();
+    EXPECT_EQ(dialog.PreviewImage().pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(ImportCommand, CommandReusesWhatThePreviewRead) {
+    const std::string square = Write("reuse.a", kCounterClockwiseSquare);
+    int reads = -1;
+    ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& dialog) {
+        auto& preview = static_cast<CFilePreviewDlg&>(dialog);
+        preview.ChooseFile(QString::fromStdString(square));
+        reads = preview.handlersMade;
+    });
+    ASSERT_EQ(command_->OnClick(), S_OK);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(Created().size(), 1u);
+}
+
+}  // namespace
