@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes DXF fixtures with ezdxf (R12, R2000, R2018), writes ezdxf's own reading of each file in
 world coordinates beside it (<name>.expected.json), reads each file with formats-dump --curves and
-compares the two.
+compares the two. A second file per version holds blocks and inserts, compared with ezdxf's
+virtual_entities() applied level by level (a block's own members first, then its nested inserts).
 
 usage: dxf_ezdxf_check.py <formats-dump> <folder>
 
@@ -48,6 +49,46 @@ def add_entities(msp, version):
     msp.add_open_spline(control, degree=3)
     msp.add_rational_spline(control, [1.0, 2.5, 0.5, 3.0, 1.0], degree=3)
     msp.add_spline(FIT_POINTS)
+
+
+def add_blocks(doc, version):
+    segment = doc.blocks.new("SEG")
+    segment.add_line((0, 0), (1, 0))
+    based = doc.blocks.new("BASED", base_point=(1, 1))
+    based.add_line((0, 0), (1, 0))
+    # Each level defined before the block it inserts, so every user comes before its block.
+    for level in range(1, 4):
+        nest = doc.blocks.new(f"NEST{level}")
+        nest.add_line((0, 0), (0, level))
+        nest.add_blockref(f"NEST{level + 1}", (1, 0), dxfattribs={"rotation": 30 * level})
+    doc.blocks.new("NEST4").add_line((0, 0), (2, 1))
+    shapes = doc.blocks.new("SHAPES")
+    shapes.add_arc((2, 1), 1.5, 20, 140)
+    if version == "R12":
+        poly = shapes.add_polyline2d([(0, 0), (4, 0), (4, 3)])
+        for vertex, bulge in zip(poly.vertices, (0.5, -0.3, 0)):
+            vertex.dxf.bulge = bulge
+    else:
+        shapes.add_lwpolyline([(0, 0, 0.5), (4, 0, -0.3), (4, 3, 0)], format="xyb")
+        shapes.add_ellipse((1, 2), major_axis=(3, 1), ratio=0.4, start_param=0.5, end_param=4.0)
+    msp = doc.modelspace()
+    msp.add_blockref("SEG", (10, 10), dxfattribs={"xscale": 2, "yscale": 2, "zscale": 2, "rotation": 90})
+    msp.add_blockref("BASED", (10, 10), dxfattribs={"xscale": -2, "yscale": 2, "zscale": 2, "rotation": 30})
+    msp.add_blockref("SEG", (3, 4), dxfattribs={"xscale": -1, "yscale": -1})
+    msp.add_blockref("NEST1", (-5, 2), dxfattribs={"rotation": 15})
+    msp.add_blockref("SHAPES", (7, -3), dxfattribs={"xscale": -1.5, "yscale": 1.5, "zscale": 1.5, "rotation": 40})
+    msp.add_blockref("SHAPES", (2, 5), dxfattribs={"extrusion": DOWN, "rotation": 10})
+
+
+def expand(insert):
+    """ezdxf's members of an insert, nested inserts after the block's own members."""
+    own, nested = [], []
+    for entity in insert.virtual_entities():
+        (nested if entity.dxftype() == "INSERT" else own).append(entity)
+    result = [expected(entity) for entity in own]
+    for entity in nested:
+        result += expand(entity)
+    return result
 
 
 def world_arc(ocs, start, end, bulge):
@@ -199,26 +240,31 @@ def main():
     dump, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
     problems = []
-    for version in ("R12", "R2000", "R2018"):
+    for version, kind in ((v, k) for v in ("R12", "R2000", "R2018") for k in ("entities", "blocks")):
         doc = ezdxf.new(version)
         doc.header["$INSUNITS"] = 4
-        add_entities(doc.modelspace(), version)
-        path = os.path.join(folder, f"entities_{version}.dxf")
+        if kind == "entities":
+            add_entities(doc.modelspace(), version)
+        else:
+            add_blocks(doc, version)
+        path = os.path.join(folder, f"{kind}_{version}.dxf")
         doc.saveas(path)
         read = ezdxf.readfile(path)
-        want = [expected(e) for e in read.modelspace()]
+        want = []
+        for e in read.modelspace():
+            want += expand(e) if e.dxftype() == "INSERT" else [expected(e)]
         with open(path + ".expected.json", "w") as out:
             json.dump(want, out, indent=1)
         result = subprocess.run([dump, "--curves", path], capture_output=True, text=True)
         if result.returncode != 0:
-            problems.append(f"{version}: formats-dump failed: {result.stdout}{result.stderr}")
+            problems.append(f"{kind} {version}: formats-dump failed: {result.stdout}{result.stderr}")
             continue
         got = parse_dump(result.stdout)
         if len(got) != len(want):
-            problems.append(f"{version}: {len(want)} entities, {len(got)} items:\n{result.stdout}")
+            problems.append(f"{kind} {version}: {len(want)} entities, {len(got)} items:\n{result.stdout}")
             continue
         for index, (w, g) in enumerate(zip(want, got)):
-            problems += compare(w, g, f"{version} entity {index}")
+            problems += compare(w, g, f"{kind} {version} entity {index}")
     for problem in problems:
         print(problem)
     return 1 if problems else 0
