@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/shell/localisation/ResourceManager.h"
@@ -139,19 +140,36 @@ int CFilePreviewDlg::LoadPreview(const std::string& requested, bool forImport) {
     currentPath = path;
     tooLarge_ = size > static_cast<uintmax_t>(kLargestPreview) && !forImport;
     if (tooLarge_) return 0;
+    deferredPrompts.clear();
+    // A preview reads files the operator has only pointed at: what the reader would ask or say
+    // waits until the file is opened (ShowDeferredPrompts).
+    std::optional<ui::PromptDeferral> quiet;
+    if (!forImport) quiet.emplace();
     FileFormatFactory factory;
     ++handlersMade;
-    if (!factory.CreateHandler(path)) {
+    const bool handled = factory.CreateHandler(path);
+    if (handled) factory.Import(importData.get(), &items);
+    if (quiet) deferredPrompts = std::move(quiet->prompts);
+    if (!handled) {
         factory.Release();
         return 0;
     }
-    factory.Import(importData.get(), &items);
     xmin = importData->xmin;
     xmax = importData->xmax;
     ymin = importData->ymin;
     ymax = importData->ymax;
     factory.Release();
     return 1;
+}
+
+bool CFilePreviewDlg::ShowDeferredPrompts() {
+    auto prompts = std::move(deferredPrompts);
+    deferredPrompts.clear();
+    for (const auto& prompt : prompts) {
+        const int answer = MessageBox(this, prompt.text, prompt.caption, prompt.type);
+        if (answer == IDNO || answer == IDCANCEL) return false;
+    }
+    return true;
 }
 
 void CFilePreviewDlg::RefreshPreview(const QString& path) {

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands/formats/ImportModel.h"
+#include "platform/ui/ModalRunner.h"
 
 class QLabel;
 
@@ -48,6 +50,9 @@ public:
     // Reads the file into the dialog's items; 1 when it was read. The same path is not read again. A file above kLargestPreview is read only when
     // `forImport` is set.
     int LoadPreview(const std::string& path, bool forImport = false);
+    // Shows what the reader said or asked while it read for the preview; false when the operator
+    // answered a question No or Cancel (the import is then called off).
+    bool ShowDeferredPrompts();
     // Loads the path and paints it.
     void RefreshPreview(const QString& path);
     void PaintPreview();
@@ -64,6 +69,8 @@ public:
     GeoEntityList items;
     std::unique_ptr<ImportData> importData;
     double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+    // What the reader of the shown file would have said or asked.
+    std::vector<ui::PromptDeferral::Prompt> deferredPrompts;
     // How many format handlers the dialog has made.
     int handlersMade = 0;
     uint32_t dialogFlags = 0;

@@ -294,6 +294,10 @@ HRESULT ImportFileData::OnClickBody() {
     const std::string path = dialog.PathName();
     // The preview has read the file already unless it was too large or never shown.
     dialog.LoadPreview(path, true);
+    if (!dialog.ShowDeferredPrompts()) {
+        dialog.ClearPreview();
+        return S_OK;
+    }
     GeoEntityList items = std::move(dialog.items);
     dialog.items.clear();
     std::unique_ptr<ImportData> summary = std::move(dialog.importData);

@@ -93,6 +93,10 @@ int RunModal(QDialog& dialog) {
 }  // namespace ui
 
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) {
+    if (auto* deferral = ui::PromptDeferral::Active()) {
+        deferral->prompts.push_back({text, caption, type});
+        return ui::AnswerFor(ui::ButtonsFor(type).byIndex[0]);
+    }
     auto& script = ui::ModalScript::Instance();
     if (script.IsScripted())
         return script.Take({ui::AskedPrompt::Kind::MessageBox, text, caption, type}, nullptr);
@@ -109,3 +113,15 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
         return (set.buttons & QMessageBox::Cancel) ? IDCANCEL : ui::AnswerFor(set.byIndex[0]);
     return ui::AnswerFor(pressed);
 }
+
+namespace ui {
+
+namespace {
+PromptDeferral* activeDeferral = nullptr;
+}  // namespace
+
+PromptDeferral::PromptDeferral() : outer_(activeDeferral) { activeDeferral = this; }
+PromptDeferral::~PromptDeferral() { activeDeferral = outer_; }
+PromptDeferral* PromptDeferral::Active() { return activeDeferral; }
+
+}  // namespace ui

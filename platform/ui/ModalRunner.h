@@ -86,4 +86,29 @@ private:
     std::vector<AskedPrompt> asked_;
 };
 
+// While one lives, message boxes are not shown: each is kept here and answers its first button
+// (Yes, OK, Abort, Retry), so that work run ahead of time (a file read for a preview) goes on
+// silently. The holder shows the kept prompts later, when the operator has asked for the work.
+// One at a time, on the user-interface thread.
+class PromptDeferral {
+public:
+    struct Prompt {
+        QString text;
+        QString caption;
+        unsigned type = 0;
+    };
+
+    PromptDeferral();
+    ~PromptDeferral();
+    PromptDeferral(const PromptDeferral&) = delete;
+    PromptDeferral& operator=(const PromptDeferral&) = delete;
+
+    static PromptDeferral* Active();
+
+    std::vector<Prompt> prompts;
+
+private:
+    PromptDeferral* outer_;
+};
+
 }  // namespace ui

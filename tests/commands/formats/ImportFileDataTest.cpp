@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "commands/formats/FilePreviewDlg.h"
 #include "core/interfaces/SymbolInterface.h"
@@ -200,6 +202,42 @@ TEST_F(ImportCommand, CommandReusesWhatThePreviewRead) {
     });
     ASSERT_EQ(command_->OnClick(), S_OK);
     EXPECT_EQ(reads, 1);
+    EXPECT_EQ(Created().size(), 1u);
+}
+
+// A drawing 3000 mm long, beyond the 2000 mm the DXF reader takes without asking.
+constexpr const char* kTooLongDrawing =
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n3000\n21\n0\n0\nENDSEC\n0\nEOF\n";
+
+TEST_F(ImportCommand, PreviewAsksNothingAndOpenAsksOnce) {
+    const std::string drawing = Write("long.dxf", kTooLongDrawing);
+    {
+        CFilePreviewDlg dialog(true, {}, {}, 1, QStringLiteral("All|*.*||"));
+        dialog.ChooseFile(QString::fromStdString(drawing));
+        EXPECT_EQ(dialog.items.size(), 1u);
+        EXPECT_TRUE(ui::ModalScript::Instance().Asked().empty());
+        EXPECT_EQ(dialog.deferredPrompts.size(), 1u);
+    }
+    const auto files = std::distance(std::filesystem::directory_iterator(folder_.path()), {});
+    EXPECT_EQ(files, 1);
+
+    // Open: the question comes once; No calls the import off.
+    ui::ModalScript::Instance().Answer(IDOK, [drawing](QDialog& dialog) {
+        static_cast<CFilePreviewDlg&>(dialog).ChooseFile(QString::fromStdString(drawing));
+    });
+    ui::ModalScript::Instance().Answer(IDNO);
+    EXPECT_EQ(command_->OnClick(), S_OK);
+    const auto& asked = ui::ModalScript::Instance().Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].kind, ui::AskedPrompt::Kind::MessageBox);
+    EXPECT_TRUE(Created().empty());
+
+    ui::ModalScript::Instance().Answer(IDOK, [drawing](QDialog& dialog) {
+        static_cast<CFilePreviewDlg&>(dialog).ChooseFile(QString::fromStdString(drawing));
+    });
+    ui::ModalScript::Instance().Answer(IDYES);
+    EXPECT_EQ(command_->OnClick(), S_OK);
+    EXPECT_EQ(ui::ModalScript::Instance().Asked().size(), 4u);
     EXPECT_EQ(Created().size(), 1u);
 }
 
