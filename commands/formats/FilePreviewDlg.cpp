@@ -58,7 +58,17 @@ void SetColours(IUxSymbol* symbol, int32_t colour) {
 
 CFilePreviewDlg::CFilePreviewDlg(bool openFile, const QString& defaultExtension, const QString& fileName,
                                  uint32_t flags, const QString& filter, QWidget* parent)
-    : QFileDialog(parent), importData(std::make_unique<ImportData>()), dialogFlags(flags) {
+    : CFilePreviewDlg(PanelLayout{kTemplate, kPreviewArea, kPreviewBox, 1e-10}, openFile, defaultExtension, fileName,
+                      flags, filter, parent) {}
+
+CFilePreviewDlg::CFilePreviewDlg(const PanelLayout& layout, bool openFile, const QString& defaultExtension,
+                                 const QString& fileName, uint32_t flags, const QString& filter, QWidget* parent)
+    : QFileDialog(parent), importData(std::make_unique<ImportData>()), dialogFlags(flags), layout_(layout) {
+    Build(defaultExtension, fileName, filter, openFile);
+}
+
+void CFilePreviewDlg::Build(const QString& defaultExtension, const QString& fileName, const QString& filter,
+                            bool openFile) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(openFile ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(openFile ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -75,17 +85,18 @@ CFilePreviewDlg::CFilePreviewDlg(bool openFile, const QString& defaultExtension,
     }
     if (!filters.isEmpty()) setNameFilters(filters);
 
-    panel_ = new shell::TemplateDialog(KestrixResources(), kTemplate, this);
+    panel_ = new shell::TemplateDialog(KestrixResources(), layout_.templateNumber, this);
     panel_->setWindowFlags(Qt::Widget);
     panel_->Create();
-    if (g_ResourceManager) {
+    if (g_ResourceManager && layout_.templateNumber == kTemplate) {
         g_ResourceManager->LocalizeDialog(panel_, kTemplate);
         g_ResourceManager->LocalizeControl(panel_, kTemplate, kPreviewBox);
     }
+    if (QWidget* edit = panel_->GetDlgItem(layout_.area)) edit->hide();
     area_ = new QLabel(panel_);
     area_->setGeometry(PreviewRect());
     area_->show();
-    if (auto* box = qobject_cast<QCheckBox*>(panel_->GetDlgItem(kPreviewBox))) {
+    if (auto* box = qobject_cast<QCheckBox*>(panel_->GetDlgItem(layout_.box))) {
         box->setChecked(preview != 0);
         connect(box, &QCheckBox::toggled, this, [this](bool on) {
             preview = on ? 1 : 0;
@@ -115,7 +126,7 @@ std::string CFilePreviewDlg::PathName() const {
 }
 
 QRect CFilePreviewDlg::PreviewRect() const {
-    if (QWidget* edit = panel_ ? panel_->GetDlgItem(kPreviewArea) : nullptr) return edit->geometry();
+    if (QWidget* edit = panel_ ? panel_->GetDlgItem(layout_.area) : nullptr) return edit->geometry();
     return QRect(0, 0, 200, 150);
 }
 
@@ -140,26 +151,27 @@ int CFilePreviewDlg::LoadPreview(const std::string& requested, bool forImport) {
     currentPath = path;
     tooLarge_ = size > static_cast<uintmax_t>(kLargestPreview) && !forImport;
     if (tooLarge_) return 0;
+    return ReadFile(path, !forImport) ? 1 : 0;
+}
+
+bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     deferredPrompts.clear();
     // A preview reads files the operator has only pointed at: what the reader would ask or say
     // waits until the file is opened (ShowDeferredPrompts).
     std::optional<ui::PromptDeferral> quiet;
-    if (!forImport) quiet.emplace();
+    if (quietly) quiet.emplace();
     FileFormatFactory factory;
     ++handlersMade;
     const bool handled = factory.CreateHandler(path);
     if (handled) factory.Import(importData.get(), &items);
     if (quiet) deferredPrompts = std::move(quiet->prompts);
-    if (!handled) {
-        factory.Release();
-        return 0;
-    }
+    factory.Release();
+    if (!handled) return false;
     xmin = importData->xmin;
     xmax = importData->xmax;
     ymin = importData->ymin;
     ymax = importData->ymax;
-    factory.Release();
-    return 1;
+    return true;
 }
 
 bool CFilePreviewDlg::ShowDeferredPrompts() {
@@ -200,8 +212,8 @@ void CFilePreviewDlg::PaintPreview() {
 
 int CFilePreviewDlg::DrawPreview(QImage& image) const {
     if (items.empty()) return 0;
-    const double dx = (xmax - xmin) * 0.05 + 1e-10;
-    const double dy = (ymax - ymin) * 0.05 + 1e-10;
+    const double dx = (xmax - xmin) * 0.05 + layout_.marginFloor;
+    const double dy = (ymax - ymin) * 0.05 + layout_.marginFloor;
     gdi::DeviceContext context(image);
     auto display = CreateCoreObject<IDisplay>(CLSID_Display);
     com::ComPtr<IDisplayTransformation> transform;

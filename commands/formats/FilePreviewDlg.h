@@ -54,7 +54,7 @@ public:
     // answered a question No or Cancel (the import is then called off).
     bool ShowDeferredPrompts();
     // Loads the path and paints it.
-    void RefreshPreview(const QString& path);
+    virtual void RefreshPreview(const QString& path);
     void PaintPreview();
     // Draws the items scaled into the image; 0 when there are none.
     int DrawPreview(QImage& image) const;
@@ -75,11 +75,29 @@ public:
     int handlersMade = 0;
     uint32_t dialogFlags = 0;
 
-private:
+protected:
+    // The panel of another template, with its preview area, its switch and the smallest margin
+    // around the drawing.
+    struct PanelLayout {
+        int templateNumber;
+        int area;
+        int box;
+        double marginFloor;
+    };
+    CFilePreviewDlg(const PanelLayout& layout, bool openFile, const QString& defaultExtension, const QString& fileName,
+                    uint32_t flags, const QString& filter, QWidget* parent);
+    // Reads the file (the factory's Import) into the items and bounds; false when no handler
+    // takes it.
+    bool ReadFile(const std::string& path, bool quietly);
+
+    PanelLayout layout_;
     shell::TemplateDialog* panel_ = nullptr;
     QLabel* area_ = nullptr;
     QImage picture_;
     bool tooLarge_ = false;
+
+private:
+    void Build(const QString& defaultExtension, const QString& fileName, const QString& filter, bool openFile);
 };
 
 }  // namespace kestrix

@@ -10,6 +10,7 @@
 #include "commands/base/DrawingAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/formats/DrillFilePreviewDlg.h"
 #include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/FilePreviewDlg.h"
@@ -287,7 +288,12 @@ HRESULT ImportFileData::OnClickBody() {
     if (!application_) return S_OK;
     // Until the dialog filter builder joins the library, the dialog offers every file.
     const QString filter = QStringLiteral("All Files|*.*||");
-    CFilePreviewDlg dialog(true, QString(), QString(), 1, filter);
+    std::unique_ptr<CFilePreviewDlg> chooser;
+    if (previewMode == 0)
+        chooser = std::make_unique<CFilePreviewDlg>(true, QString(), QString(), 1, filter);
+    else
+        chooser = std::make_unique<CDrillFilePreviewDlg>(true, QString(), QString(), 1, filter);
+    CFilePreviewDlg& dialog = *chooser;
     dialog.title = LibraryString(kOpenTitle);
     if (dialog.DoModal() != IDOK) return S_OK;
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "commands/formats/DrillFilePreviewDlg.h"
 #include "commands/formats/FilePreviewDlg.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "tests/commands/draw/ViewCommandFixture.h"
@@ -238,6 +239,56 @@ TEST_F(ImportCommand, PreviewAsksNothingAndOpenAsksOnce) {
     ui::ModalScript::Instance().Answer(IDYES);
     EXPECT_EQ(command_->OnClick(), S_OK);
     EXPECT_EQ(ui::ModalScript::Instance().Asked().size(), 4u);
+    EXPECT_EQ(Created().size(), 1u);
+}
+
+// ---- The drill dialog --------------------------------------------------------------------------
+
+class DrillDialog : public ImportCommand {
+protected:
+    void SetUp() override {
+        ImportCommand::SetUp();
+        for (const char* key : {"nCoordinateFormat", "nUnitType", "nIntegerNum", "nDecimalNum", "nCoordType"})
+            SetSetting(CDrillFilePreviewDlg::kSection, key, "");
+    }
+};
+
+TEST_F(DrillDialog, StartsFromTheSettingsAndWritesEachChangeAtOnce) {
+    const std::string square = Write("board.a", kCounterClockwiseSquare);
+    CDrillFilePreviewDlg dialog(true, {}, {}, 1, QStringLiteral("All|*.*||"));
+    EXPECT_EQ(dialog.decimalNum, 4);
+    EXPECT_EQ(dialog.integerNum, 3);
+    EXPECT_EQ(dialog.coordType, 0);
+    dialog.ChooseFile(QString::fromStdString(square));
+    EXPECT_EQ(dialog.handlersMade, 1);
+    EXPECT_EQ(dialog.SizeText(), QStringLiteral("10.00 x 10.00"));
+
+    dialog.Click(CDrillFilePreviewDlg::kInch);
+    EXPECT_EQ(Setting(CDrillFilePreviewDlg::kSection, "nUnitType"), "1");
+    EXPECT_EQ(dialog.handlersMade, 2);
+    dialog.Click(CDrillFilePreviewDlg::kInch);
+    EXPECT_EQ(dialog.handlersMade, 2);
+
+    dialog.Click(CDrillFilePreviewDlg::kRelative);
+    EXPECT_EQ(Setting(CDrillFilePreviewDlg::kSection, "nCoordType"), "91");
+    EXPECT_EQ(dialog.coordType, 1);
+
+    dialog.SetDigits(5, 2);
+    EXPECT_EQ(Setting(CDrillFilePreviewDlg::kSection, "nIntegerNum"), "5");
+    EXPECT_EQ(Setting(CDrillFilePreviewDlg::kSection, "nDecimalNum"), "2");
+    EXPECT_EQ(dialog.handlersMade, 4);
+}
+
+TEST_F(DrillDialog, TheCommandOpensItForAPreviewModeOtherThan0) {
+    const std::string square = Write("drill.a", kCounterClockwiseSquare);
+    command_->SetPreviewMode(1);
+    bool drill = false;
+    ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& dialog) {
+        drill = dynamic_cast<CDrillFilePreviewDlg*>(&dialog) != nullptr;
+        static_cast<CFilePreviewDlg&>(dialog).ChooseFile(QString::fromStdString(square));
+    });
+    ASSERT_EQ(command_->OnClick(), S_OK);
+    EXPECT_TRUE(drill);
     EXPECT_EQ(Created().size(), 1u);
 }
 
