@@ -220,11 +220,7 @@ void DxfImporter::ExpandInserts(const std::vector<DxfInsert>& inserts, GeoEntity
         for (const DxfBlock* block : found->second) {
             CurveList curves;
             PlaceBlock(index, *block, insert, curves, notes.unequalScales);
-            for (auto& curve : curves) {
-                auto item = std::make_unique<GeoCurveEntity>(std::move(curve));
-                item->colourKey = colourTable.ColorOf(block->colour);
-                items.push_back(std::move(item));
-            }
+            for (auto& curve : curves) AppendCurveItem(std::move(curve), block->colour, items);
         }
     }
 }

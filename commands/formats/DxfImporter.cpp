@@ -304,11 +304,7 @@ void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& it
     } else if (name == "TEXT") {
         std::vector<std::unique_ptr<ge::Curve2d>> curves;
         if (ReadTextEntity(entity, filter, curves, result.colour)) {
-            for (auto& curve : curves) {
-                auto item = std::make_unique<GeoCurveEntity>(std::move(curve));
-                item->colourKey = colourTable.ColorOf(result.colour);
-                items.push_back(std::move(item));
-            }
+            for (auto& curve : curves) AppendCurveItem(std::move(curve), result.colour, items);
         }
     } else {
         taken = ReadCurveEntity(entity, filter, result);
@@ -318,10 +314,14 @@ void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& it
         result.image->colourKey = colourTable.ColorOf(result.colour);
         items.push_back(std::move(result.image));
     } else if (result.curve) {
-        auto item = std::make_unique<GeoCurveEntity>(std::move(result.curve));
-        item->colourKey = colourTable.ColorOf(result.colour);
-        items.push_back(std::move(item));
+        AppendCurveItem(std::move(result.curve), result.colour, items);
     }
+}
+
+void DxfImporter::AppendCurveItem(std::unique_ptr<ge::Curve2d> curve, int32_t colour, GeoEntityList& items) const {
+    auto item = std::make_unique<GeoCurveEntity>(std::move(curve));
+    item->colourKey = colourTable.ColorOf(colour);
+    items.push_back(std::move(item));
 }
 
 void DxfImporter::ScaleAndAnalyse(GeoEntityList& items) const {

@@ -12,6 +12,7 @@
 #include "commands/formats/DxfImporter.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
+#include "tests/commands/formats/DxfTestText.h"
 #include "tests/commands/formats/MarkTextDouble.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 
@@ -19,22 +20,10 @@ namespace {
 
 using namespace kestrix;
 using formats_test::Calls;
+using formats_test::Pairs;
 using formats_test::ReaderFixture;
 using formats_test::RecordingMarkText;
-
-std::string Pairs(std::initializer_list<std::pair<int, std::string>> pairs) {
-    std::string text;
-    for (const auto& [code, value] : pairs) {
-        char line[16];
-        std::snprintf(line, sizeof line, "%3d\n", code);
-        text += line + value + "\n";
-    }
-    return text;
-}
-
-std::string Section(const std::string& name, const std::string& body) {
-    return Pairs({{0, "SECTION"}, {2, name}}) + body + Pairs({{0, "ENDSEC"}});
-}
+using formats_test::Section;
 
 std::string Number(double value) {
     char text[32];

@@ -12,28 +12,16 @@
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/LineSeg2d.h"
+#include "tests/commands/formats/DxfTestText.h"
 #include "tests/commands/formats/MarkTextDouble.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 
 namespace {
 
 using namespace kestrix;
+using formats_test::Pairs;
 using formats_test::ReaderFixture;
-
-// Pairs with the codes right-aligned in three columns, as drawing programs write them.
-std::string Pairs(std::initializer_list<std::pair<int, std::string>> pairs) {
-    std::string text;
-    for (const auto& [code, value] : pairs) {
-        char line[16];
-        std::snprintf(line, sizeof line, "%3d\n", code);
-        text += line + value + "\n";
-    }
-    return text;
-}
-
-std::string Section(const std::string& name, const std::string& body) {
-    return Pairs({{0, "SECTION"}, {2, name}}) + body + Pairs({{0, "ENDSEC"}});
-}
+using formats_test::Section;
 
 std::string Drawing(const std::string& entities, const std::string& header = {}, const std::string& tables = {}) {
     std::string text;

@@ -2,7 +2,9 @@
 // line per item (kind, colour, bounds, vertices to 1e-6), then the summary. Message boxes are
 // answered at once and printed as "message: <text>". Exits 1 when no handler takes the file or the
 // read fails. With --curves, each curve item is followed by the definition of its curve, one line
-// per member (full precision), so that arcs, ellipses and splines can be compared as such.
+// per member (full precision), so that arcs, ellipses and splines can be compared as such. With
+// --text-calls, TEXT is drawn by a stub that prints the size, alignment and placement it is given
+// ("text size|align|at ..."); without it, TEXT needs the object-extension library.
 #include <cstdio>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
+#include "tests/commands/formats/MarkTextStub.h"
 
 namespace {
 
@@ -95,10 +98,12 @@ void PrintMessages() {
 
 int main(int argc, char** argv) {
     const bool curves = argc == 3 && std::string(argv[1]) == "--curves";
-    if (argc != 2 && !curves) {
-        std::fprintf(stderr, "usage: formats-dump [--curves] <file>\n");
+    const bool textCalls = argc == 3 && std::string(argv[1]) == "--text-calls";
+    if (argc != 2 && !curves && !textCalls) {
+        std::fprintf(stderr, "usage: formats-dump [--curves|--text-calls] <file>\n");
         return 2;
     }
+    if (textCalls) formats_test::MarkTextStub::Register(true);
     const char* path = argv[argc - 1];
     ui::ModalScript::Instance().Start();
     FileFormatFactory factory;

@@ -3,6 +3,8 @@
 world coordinates beside it (<name>.expected.json), reads each file with formats-dump --curves and
 compares the two. A second file per version holds blocks and inserts, compared with ezdxf's
 virtual_entities() applied level by level (a block's own members first, then its nested inserts).
+A third holds TEXT in every alignment, read with formats-dump --text-calls: the point, height,
+rotation and alignment handed to the mark text agree with ezdxf's placement.
 
 usage: dxf_ezdxf_check.py <formats-dump> <folder>
 
@@ -78,6 +80,38 @@ def add_blocks(doc, version):
     msp.add_blockref("NEST1", (-5, 2), dxfattribs={"rotation": 15})
     msp.add_blockref("SHAPES", (7, -3), dxfattribs={"xscale": -1.5, "yscale": 1.5, "zscale": 1.5, "rotation": 40})
     msp.add_blockref("SHAPES", (2, 5), dxfattribs={"extrusion": DOWN, "rotation": 10})
+
+
+# The mark text's alignment type for each of ezdxf's alignments: aligned and fit texts sit at
+# their first point as bottom-left.
+ALIGN_TYPES = {"LEFT": 7, "CENTER": 8, "RIGHT": 9, "ALIGNED": 7, "MIDDLE": 5, "FIT": 7, "BOTTOM_LEFT": 7,
+               "BOTTOM_CENTER": 8, "BOTTOM_RIGHT": 9, "MIDDLE_LEFT": 4, "MIDDLE_CENTER": 5, "MIDDLE_RIGHT": 6,
+               "TOP_LEFT": 1, "TOP_CENTER": 2, "TOP_RIGHT": 3}
+
+
+def add_texts(msp):
+    from ezdxf.enums import TextEntityAlignment
+    for i, align in enumerate(TextEntityAlignment):
+        text = msp.add_text(f"T{i}", dxfattribs={"height": 1.5 + 0.25 * i, "rotation": 10.0 * i})
+        text.set_placement((i, 2 * i), (i + 5, 2 * i + 1), align=align)
+
+
+def compare_texts(doc, dump_text, version):
+    calls = [line.split()[1:] for line in dump_text.splitlines() if line.startswith("text ")]
+    got = [calls[i:i + 3] for i in range(0, len(calls), 3)]
+    texts = [e for e in doc.modelspace() if e.dxftype() == "TEXT"]
+    if len(got) != len(texts):
+        return [f"texts {version}: {len(texts)} texts, {len(got)} conversions:\n{dump_text}"]
+    problems = []
+    for index, (text, (size, align, at)) in enumerate(zip(texts, got)):
+        placement, p1, _ = text.get_placement()
+        ok = (size[0] == "size" and abs(float(size[1]) - text.dxf.height) <= TOL and align[0] == "align"
+              and int(align[1]) == ALIGN_TYPES[placement.name] and at[0] == "at"
+              and near([float(at[1]), float(at[2])], [p1.x, p1.y])
+              and abs(float(at[3]) - math.radians(text.dxf.rotation)) <= TOL)
+        if not ok:
+            problems.append(f"texts {version} text {index} ({placement.name}, {p1}): {size} {align} {at}")
+    return problems
 
 
 def expand(insert):
@@ -240,16 +274,22 @@ def main():
     dump, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
     problems = []
-    for version, kind in ((v, k) for v in ("R12", "R2000", "R2018") for k in ("entities", "blocks")):
+    for version, kind in ((v, k) for v in ("R12", "R2000", "R2018") for k in ("entities", "blocks", "texts")):
         doc = ezdxf.new(version)
         doc.header["$INSUNITS"] = 4
         if kind == "entities":
             add_entities(doc.modelspace(), version)
-        else:
+        elif kind == "blocks":
             add_blocks(doc, version)
+        else:
+            add_texts(doc.modelspace())
         path = os.path.join(folder, f"{kind}_{version}.dxf")
         doc.saveas(path)
         read = ezdxf.readfile(path)
+        if kind == "texts":
+            result = subprocess.run([dump, "--text-calls", path], capture_output=True, text=True)
+            problems += compare_texts(read, result.stdout, version)
+            continue
         want = []
         for e in read.modelspace():
             want += expand(e) if e.dxftype() == "INSERT" else [expected(e)]
