@@ -7,8 +7,11 @@
 #include <iterator>
 
 #include "commands/formats/DrillFilePreviewDlg.h"
+#include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/FilePreviewDlg.h"
+#include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
+#include "platform/com/Bstr.h"
 #include "tests/commands/draw/ViewCommandFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -290,6 +293,43 @@ TEST_F(DrillDialog, TheCommandOpensItForAPreviewModeOtherThan0) {
     ASSERT_EQ(command_->OnClick(), S_OK);
     EXPECT_TRUE(drill);
     EXPECT_EQ(Created().size(), 1u);
+}
+
+// ---- Groups read as a source ----------------------------------------------------------------------
+
+TEST_F(ImportCommand, GroupPicturesGoToNewFilesAndTheMemberKeepsItsOwn) {
+    const std::string picture = (folder_ / "pic.bmp").string();
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture), "BMP"));
+    auto member = Make<IUxDbEntity>(CLSID_UxDbImage);
+    auto bound = Make<IUxGeBound2d>(CLSID_UxGeBound2d);
+    bound->set(0, 4, 0, 2);
+    member->put_Geometry(bound.As<IUxGeEntity2d>().Get());
+    member.As<IUxDbImage>()->put_ImagePath(com::Bstr::FromUtf8(picture).Get());
+    const LONG id = AddEntity(member.Get(), open_.Get());
+    auto group = Make<IUxDbEntity>(CLSID_UxDbGroup);
+    group.As<IUxDbGroup>()->SetRefMap(map_.Get());
+    group.As<IUxDbGroup>()->Add(id);
+
+    GeoEntityList items;
+    const std::string source = (folder_ / "drawing.uxp").string();
+    ConvertGroupToGeoEntities(items, group.Get(), 5, 7, source, 10, 20, 1);
+    ConvertGroupToGeoEntities(items, group.Get(), 5, 7, source, 10, 20, 1);
+    ASSERT_EQ(items.size(), 2u);
+    const auto& first = static_cast<GeoImageEntity&>(*items[0]);
+    const auto& second = static_cast<GeoImageEntity&>(*items[1]);
+    EXPECT_NE(first.imageFile, second.imageFile);
+    EXPECT_TRUE(std::filesystem::exists(first.imageFile));
+    EXPECT_TRUE(std::filesystem::exists(second.imageFile));
+    EXPECT_EQ(first.colourKey, 5);
+    EXPECT_EQ(first.xMin, 10);
+    EXPECT_EQ(first.yMax, 22);
+    EXPECT_EQ(items[0]->GetParam("MACHINE_DATA", "GEO_OID", ""), "7");
+    com::Bstr kept;
+    member.As<IUxDbImage>()->get_ImagePath(kept.Out());
+    EXPECT_EQ(kept.Utf8(), picture);
+    FreeGeoEntityList(items);
 }
 
 }  // namespace

@@ -39,6 +39,25 @@ TEST_F(Script, MessageBoxesTakeQueuedAnswersAndAreRecorded) {
     EXPECT_FALSE(script.Asked()[1].answered);
 }
 
+TEST_F(Script, DeferredPromptsAreKeptAndAnswerTheirFirstButton) {
+    {
+        ui::PromptDeferral outer;
+        EXPECT_EQ(MessageBox(nullptr, "Too big, read on?", "Orvane", MB_YESNO | MB_ICONQUESTION), IDYES);
+        {
+            ui::PromptDeferral inner;
+            EXPECT_EQ(MessageBox(nullptr, "Retry?", "Orvane", MB_RETRYCANCEL), IDRETRY);
+            EXPECT_EQ(inner.prompts.size(), 1u);
+        }
+        EXPECT_EQ(MessageBox(nullptr, "Note", "Orvane", MB_OK), IDOK);
+        ASSERT_EQ(outer.prompts.size(), 2u);
+        EXPECT_EQ(outer.prompts[0].text, "Too big, read on?");
+        EXPECT_EQ(outer.prompts[0].type, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(ui::PromptDeferral::Active(), &outer);
+    }
+    EXPECT_EQ(ui::PromptDeferral::Active(), nullptr);
+    EXPECT_TRUE(script.Asked().empty());
+}
+
 TEST_F(Script, DialogsAreFilledByTheAnswerBeforeTheyClose) {
     QDialog dialog;
     dialog.setWindowTitle("Move");
