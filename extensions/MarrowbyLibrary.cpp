@@ -1,6 +1,7 @@
 // The object-extension library Marrowby as a component library: its application object, which
 // starts and ends the library's module, and the exports built from its class table.
 #include "extensions/barcode/BarcodeEntity.h"
+#include "extensions/barcode/CreateBarCodeCmd.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "extensions/text/MarrowbyModule.h"
 
@@ -10,7 +11,9 @@ namespace {
 
 // The classes built so far; the issues that build a class join its creator here.
 constexpr BuiltClass kBuiltClasses[] = {
+    {&CLSID_CreateBarCodeCmd, &CreateCreateBarCodeCmd},
     {&CLSID_UxDbBarCode, &CreateUxDbBarCode},
+    {&CLSID_Create2DBarCodeCmd, &CreateCreate2DBarCodeCmd},
     {&CLSID_UxDb2DBarCode, &CreateUxDb2DBarCode},
 };
 
