@@ -9,6 +9,7 @@
 #include "commands/formats/DrillFilePreviewDlg.h"
 #include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/FilePreviewDlg.h"
+#include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "platform/com/Bstr.h"
@@ -330,6 +331,57 @@ TEST_F(ImportCommand, GroupPicturesGoToNewFilesAndTheMemberKeepsItsOwn) {
     member.As<IUxDbImage>()->get_ImagePath(kept.Out());
     EXPECT_EQ(kept.Utf8(), picture);
     FreeGeoEntityList(items);
+}
+
+TEST_F(ImportCommand, LayerTablesGiveTheirLayerPointSizeAndAttributes) {
+    for (const auto& layer : {open_, locked_, hidden_, unselectable_}) {
+        com::ComPtr<IUxSymbol> symbol;
+        layer->get_Symbol(symbol.Put());
+        symbol->put_LineColor(0);
+    }
+    GeoEntityList items;
+    items.push_back(std::make_unique<GeoVertexListEntity>(VertexArray{{0, 0, 0, 0}, {5, 5, 0, 0}}));
+    items.back()->colourKey = 0x000001;
+    ImportData summary;
+    auto table = std::make_unique<AttribTable>();
+    table->colour = 0x000002;
+    table->SetValue("LAYER", "MACHINE_TOOL_RADIUS", "150");
+    summary.tables.push_back(std::move(table));
+    // White is as far from black as colours go: no layer takes it, and its table is skipped.
+    auto white = std::make_unique<AttribTable>();
+    white->colour = 0xFFFFFF;
+    white->SetValue("LAYER", "MACHINE_TOOL_RADIUS", "2");
+    summary.tables.push_back(std::move(white));
+    SetSetting("IMPORTFILE", "CENTERDATA", "0");
+    command_->ImportItems(items, summary, 0, 5, 0, 5);
+    EXPECT_EQ(LayerOfObject(OnlyCreated()).Get(), open_.Get());
+    for (auto get : {&IUxLayer::get_Symbol, &IUxLayer::get_SelSymbol}) {
+        com::ComPtr<IUxSymbol> symbol;
+        (open_.Get()->*get)(symbol.Put());
+        double size = 0;
+        VARIANT_BOOL scaled = VARIANT_FALSE;
+        symbol->get_PointSize(&size);
+        symbol->get_IsRefrenceScale(&scaled);
+        EXPECT_EQ(size, 100);
+        EXPECT_EQ(scaled, VARIANT_TRUE);
+    }
+    com::ComPtr<IExternAttrib> attributes;
+    open_->get_UxAttribute(attributes.Put());
+    ASSERT_TRUE(attributes);
+    LONG count = 0;
+    attributes->get_Count(&count);
+    EXPECT_EQ(count, 1);
+    FreeGeoEntityList(items);
+}
+
+TEST_F(ImportCommand, FilesOver64MegabytesAreReadOnlyAtOpen) {
+    const std::string huge = Write("huge.a", kCounterClockwiseSquare);
+    std::filesystem::resize_file(huge, CFilePreviewDlg::kLargestPreview + 1);
+    CFilePreviewDlg dialog(true, {}, {}, 1, QStringLiteral("All|*.*||"));
+    dialog.ChooseFile(QString::fromStdString(huge));
+    EXPECT_EQ(dialog.handlersMade, 0);
+    EXPECT_EQ(dialog.LoadPreview(huge, true), 1);
+    EXPECT_EQ(dialog.handlersMade, 1);
 }
 
 }  // namespace
