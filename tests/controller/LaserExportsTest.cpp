@@ -5,6 +5,7 @@
 
 #include "tests/controller/QueueFixture.h"
 
+#include "controller/BoardFloat.h"
 #include "controller/BoardOpcodes.h"
 #include "controller/RasterPacking.h"
 
@@ -175,6 +176,18 @@ TEST(PowerPacking, SixHundredEqualBytesMakeThreeRuns) {
     const PackedPowerLine line = PackPowerRuns(bytes);
     EXPECT_TRUE(line.complete);
     EXPECT_EQ(line.words, (std::vector<int32_t>{static_cast<int32_t>(0xFF33FF33u), 0x5A33}));
+}
+
+// Powers clamped and put in order, speeds put in order, the mode 0 or 1.
+TEST_F(LaserExports, SpeedPowerIsOrdered) {
+    EXPECT_EQ(c_set_power(12000, -5, 300.0, 100.0, 5), 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    const Words frame = Sent()[0];
+    ASSERT_EQ(frame.size(), 6u);
+    EXPECT_EQ((Words{frame[0], frame[1], frame[2], frame[5]}), (Words{0x05000E06, 0, 10000, 1}));
+    EXPECT_EQ(dsp_to_ieee_float(static_cast<int32_t>(frame[3])), 100.0);
+    EXPECT_EQ(dsp_to_ieee_float(static_cast<int32_t>(frame[4])), 300.0);
+    EXPECT_EQ(SimulatedBoard::Laser().speedPower[1], 10000);
 }
 
 // In cut packing the laser settings go into the frame unclamped (the power is clamped there).

@@ -153,6 +153,21 @@ TEST_F(PathPlayback, CurveEndDropsOnlyTheCallersWords) {
     EXPECT_EQ(PlayedLines().x, 100);
 }
 
+// A pause holds the board where it is; the path goes on after the resume.
+TEST_F(PathPlayback, PauseAndResumeKeepThePath) {
+    ASSERT_EQ(c_curve_begin(), 0);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(c_fast_line2(2, 20, 3, i % 2 == 0 ? 20 : -20), 0);
+    ASSERT_EQ(c_curve_end(), 0);
+    ASSERT_EQ(c_move_pause(), 0);
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(SenderTurned(200));
+    EXPECT_EQ(check_batch_done(), 1);
+    EXPECT_TRUE(ExecutedOf(kOpFastLine2).empty());
+    ASSERT_EQ(c_move_resume(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    EXPECT_EQ(PlayedLines().x, 800);
+}
+
 TEST_F(PathPlayback, StopEndsThePath) {
     ASSERT_EQ(c_curve_begin(), 0);
     for (int i = 0; i < 50; ++i) ASSERT_EQ(c_fast_line2(2, 10, 3, i % 2 == 0 ? 10 : -10), 0);
