@@ -14,6 +14,7 @@
 #include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/FilePreviewDlg.h"
+#include "commands/formats/ImportFilter.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
@@ -286,8 +287,7 @@ PlacementOffsets ImportFileData::Placement(int32_t centreData, double xmin, doub
 HRESULT ImportFileData::OnClickBody() {
     ResetPalette();
     if (!application_) return S_OK;
-    // Until the dialog filter builder joins the library, the dialog offers every file.
-    const QString filter = QStringLiteral("All Files|*.*||");
+    const QString filter = QString::fromStdString(BuildImportFilter(supportedFormats, externFormats));
     std::unique_ptr<CFilePreviewDlg> chooser;
     if (previewMode == 0)
         chooser = std::make_unique<CFilePreviewDlg>(true, QString(), QString(), 1, filter);
