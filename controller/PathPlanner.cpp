@@ -35,109 +35,105 @@ PathElement SplitOff(PathElement& segment, double s) {
     return rest;
 }
 
-double RampSpeed(double rate, double length, double speed, double peak) {
-    return std::min(std::sqrt(2 * rate * length + speed * speed), peak);
+// A pass over the segments from one end: the speed reached so far and the distance covered.
+struct RampPass {
+    double speed;
+    double travelled = 0;
+    double peak, rate, distance;  // the curve's peak, the ramp's rate and length
+    int phase;
+
+    // A segment starts at the speed reached, aiming at the peak; true once it reaches past the ramp.
+    bool Enter(PathElement& e) {
+        e.startSpeed = speed;
+        e.target = peak;
+        e.rate = rate;
+        travelled += e.length;
+        return travelled > distance;
+    }
+    // A segment wholly on the ramp: it ends at the speed the ramp gives after it.
+    void Climb(PathElement& e) {
+        e.target = std::min(std::sqrt(2 * rate * e.length + speed * speed), peak);
+        e.phase = phase;
+        speed = e.target;
+    }
+    bool AtRampEnd() const { return std::abs(travelled - distance) < kRampSlack; }
+    // Where in the segment just entered the ramp ends.
+    double RampEndIn(const PathElement& e) const { return e.length - (travelled - distance); }
+};
+
+void InsertAt(PathCurve& c, size_t at, const PathElement& e) {
+    c.elements.insert(c.elements.begin() + static_cast<std::ptrdiff_t>(at), e);
 }
 
 void ForwardPassShort(PathCurve& c) {
-    double speed = c.v0, travelled = 0;
+    RampPass pass{c.v0, 0, c.vp, c.a, c.Sa, kPhaseAccelerate};
     for (size_t i = 0; i < c.elements.size(); ++i) {
         PathElement& e = c.elements[i];
         if (e.action) continue;
-        e.startSpeed = speed;
-        e.target = c.vp;
-        e.rate = c.a;
-        travelled += e.length;
-        if (travelled > c.Sa) {
+        if (pass.Enter(e)) {
             e.phase = kPhaseAccelerate;
-            e.target = c.vp;
-            PathElement rest = SplitOff(e, e.length - (travelled - c.Sa));
-            c.elements.insert(c.elements.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+            InsertAt(c, i + 1, SplitOff(e, pass.RampEndIn(e)));
             return;
         }
-        e.target = RampSpeed(c.a, e.length, speed, c.vp);
-        e.phase = kPhaseAccelerate;
-        speed = e.target;
-        if (std::abs(travelled - c.Sa) < kRampSlack) return;
+        pass.Climb(e);
+        if (pass.AtRampEnd()) return;
     }
 }
 
 void BackwardPassShort(PathCurve& c) {
-    double speed = c.v1, travelled = 0;
+    RampPass pass{c.v1, 0, c.vp, c.d, c.Sd, kPhaseDecelerate};
     for (size_t n = c.elements.size(); n-- > 0;) {
         PathElement& e = c.elements[n];
         if (e.action) continue;
-        e.startSpeed = speed;
-        e.target = c.vp;
-        e.rate = c.d;
-        travelled += e.length;
-        if (travelled > c.Sd) {
+        if (pass.Enter(e)) {
             if (e.phase == kPhaseConstant || e.phase == kPhaseAccelerate) e.phase = kPhaseDecelerate;
             return;
         }
-        e.target = RampSpeed(c.d, e.length, speed, c.vp);
-        e.phase = kPhaseDecelerate;
-        speed = e.target;
-        if (std::abs(travelled - c.Sd) < kRampSlack) return;
+        pass.Climb(e);
+        if (pass.AtRampEnd()) return;
     }
 }
 
 void ForwardPassFit(PathCurve& c) {
-    double speed = c.v0, travelled = 0;
+    RampPass pass{c.v0, 0, c.vp, c.a, c.Sa, kPhaseAccelerate};
     for (size_t i = 0; i < c.elements.size(); ++i) {
         PathElement& e = c.elements[i];
         if (e.action) continue;
-        e.startSpeed = speed;
-        e.target = c.vp;
-        e.rate = c.a;
-        travelled += e.length;
-        if (travelled > c.Sa) {
-            if (travelled - e.length >= c.Sa) {
-                e.phase = kPhaseConstant;
-            } else {
-                e.phase = kPhaseAccelerate;
-                e.target = c.vp;
-                PathElement rest = SplitOff(e, e.length - (travelled - c.Sa));
-                c.elements.insert(c.elements.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
-                ++i;
-            }
-            speed = c.vp;
-        } else {
-            e.target = RampSpeed(c.a, e.length, speed, c.vp);
-            e.phase = kPhaseAccelerate;
-            speed = e.target;
+        if (!pass.Enter(e)) {
+            pass.Climb(e);
+            continue;
         }
+        if (pass.travelled - e.length >= c.Sa) {
+            e.phase = kPhaseConstant;
+        } else {
+            e.phase = kPhaseAccelerate;
+            InsertAt(c, i + 1, SplitOff(e, pass.RampEndIn(e)));
+            ++i;
+        }
+        pass.speed = c.vp;
     }
 }
 
 void BackwardPassFit(PathCurve& c) {
-    double speed = c.v1, travelled = 0;
+    RampPass pass{c.v1, 0, c.vp, c.d, c.Sd, kPhaseDecelerate};
     for (size_t n = c.elements.size(); n-- > 0;) {
         PathElement& e = c.elements[n];
         if (e.action) continue;
-        e.startSpeed = speed;
-        e.target = c.vp;
-        e.rate = c.d;
-        travelled += e.length;
-        if (travelled > c.Sd) {
-            if (travelled - e.length >= c.Sd) {
-                e.phase = kPhaseConstant;
-                e.target = c.vp;
-                return;
-            }
-            e.phase = kPhaseDecelerate;
-            e.target = c.vp;
-            if (std::abs(travelled - c.Sd) < kRampSlack) return;
-            // The part that lies within the ramp stays last; the rest, at the peak, goes before it.
-            PathElement rest = SplitOff(e, e.length - (travelled - c.Sd));
-            c.elements.insert(c.elements.begin() + static_cast<std::ptrdiff_t>(n), rest);
-            ++n;  // the inserted rest is looked at next
+        if (!pass.Enter(e)) {
+            pass.Climb(e);
+            if (pass.AtRampEnd()) return;
             continue;
         }
-        e.target = RampSpeed(c.d, e.length, speed, c.vp);
+        if (pass.travelled - e.length >= c.Sd) {
+            e.phase = kPhaseConstant;
+            return;
+        }
         e.phase = kPhaseDecelerate;
-        speed = e.target;
-        if (std::abs(travelled - c.Sd) < kRampSlack) return;
+        if (pass.AtRampEnd()) return;
+        // The part that lies within the ramp stays last; the rest, at the peak, goes before it
+        // and is looked at next.
+        InsertAt(c, n, SplitOff(e, pass.RampEndIn(e)));
+        ++n;
     }
 }
 
