@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/InstantBoard.h"
 #include "controller/BoardChannel.h"
 #include "controller/BoardCommand.h"
 #include "controller/BoardOpening.h"
@@ -20,19 +21,6 @@
 #include "platform/win/Clock.h"
 
 namespace {
-
-bool OpenInstantBoard() {
-    drv::BoardOptions options;
-    options.bootDelay = std::chrono::milliseconds(0);
-    options.instantMotion = true;
-    options.trace = false;
-    drv::SimulatedBoard::Configure(options);
-    show_err(0);
-    win::SetClockRate(100.0);  // the reset's waits
-    const bool opened = init_board() == 0;
-    win::SetClockRate(1.0);
-    return opened;
-}
 
 void DirectCommands(benchmark::State& state) {
     if (!OpenInstantBoard()) {

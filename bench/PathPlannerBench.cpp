@@ -10,6 +10,7 @@
 #include <numbers>
 #include <thread>
 
+#include "bench/InstantBoard.h"
 #include "controller/BoardOpening.h"
 #include "controller/CommandQueue.h"
 #include "controller/PathPlanner.h"
@@ -65,19 +66,6 @@ void EveryCornerMerges(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * segments);
     state.counters["curves"] = static_cast<double>(curves);
-}
-
-bool OpenInstantBoard() {
-    drv::BoardOptions options;
-    options.bootDelay = std::chrono::milliseconds(0);
-    options.instantMotion = true;
-    options.trace = false;
-    drv::SimulatedBoard::Configure(options);
-    show_err(0);
-    win::SetClockRate(100.0);  // the reset's waits
-    const bool opened = init_board() == 0;
-    win::SetClockRate(1.0);
-    return opened;
 }
 
 void Playback(benchmark::State& state) {
