@@ -10,6 +10,7 @@
 
 #include "commands/formats/DxfImporter.h"
 #include "commands/formats/DxfInsertTransforms.h"
+#include "platform/ge/BoundBlock2d.h"
 #include "platform/ge/LineSeg2d.h"
 
 namespace kestrix {
@@ -17,6 +18,7 @@ namespace kestrix {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kLargestCoordinate = 1e9;
 // Below this (degrees) only line segments are turned.
 constexpr double kSmallestRotation = 0.0001;
 
@@ -110,6 +112,11 @@ void PlaceBlock(const BlockIndex& index, const DxfBlock& block, const DxfInsert&
 }
 
 }  // namespace
+
+bool DxfImporter::WithinDrawing(const ge::Point2d& point) const {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x * unitScale) <= kLargestCoordinate &&
+           std::fabs(point.y * unitScale) <= kLargestCoordinate;
+}
 
 void DxfImporter::ReadStyleEntry(DxfRecord entry) {
     DxfTextStyle style;
@@ -220,7 +227,13 @@ void DxfImporter::ExpandInserts(const std::vector<DxfInsert>& inserts, GeoEntity
         for (const DxfBlock* block : found->second) {
             CurveList curves;
             PlaceBlock(index, *block, insert, curves, notes.unequalScales);
-            for (auto& curve : curves) AppendCurveItem(std::move(curve), block->colour, items);
+            for (auto& curve : curves) {
+                // Scales multiply through the levels: a drawing may place its members anywhere.
+                const ge::BoundBlock2d box = curve->orthoBoundBlock();
+                if (!WithinDrawing(box.minPoint()) || !WithinDrawing(box.maxPoint()))
+                    throw DxfRefusal{kInvalidFileText, "(block " + block->name + ")"};
+                AppendCurveItem(std::move(curve), block->colour, items);
+            }
         }
     }
 }

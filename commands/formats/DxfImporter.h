@@ -228,6 +228,8 @@ private:
     GeoEntityList ReadEntities(const DxfFile& file, int32_t filter);
     void ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes,
                     std::vector<DxfInsert>& inserts);
+    // Within 1e9 on both axes after the unit scale.
+    bool WithinDrawing(const ge::Point2d& point) const;
     void AppendCurveItem(std::unique_ptr<ge::Curve2d> curve, int32_t colour, GeoEntityList& items) const;
     // The reader of a curve entity by its name; false for a name it does not know.
     bool ReadCurveEntity(DxfRecord entity, int32_t filter, EntityResult& result);

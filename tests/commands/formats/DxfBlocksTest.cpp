@@ -244,6 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Can't import a block that inserts itself: A"},
         RefusedCase{"TooDeep", Chain(70), InsertPairs({"N0"}),
                     "Can't import blocks nested more than 64 levels deep: N64"},
+        RefusedCase{"ScaledBeyondTheDrawing",
+                    Block("F", Segment(0, 0, 1, 0)) + Block("G", InsertPairs({"F", 0, 0, 1e6, 1e6})),
+                    InsertPairs({"G", 0, 0, 1e6, 1e6}), "Invalid file type ! (block G)"},
         RefusedCase{"FanOutOverEightLevels", FanOut(8), InsertPairs({"L8"}),
                     "Can't import: the blocks would make more than 5,000,000 curves. Block: L8"}),
     [](const auto& info) { return std::string(info.param.name); });
