@@ -80,7 +80,8 @@ struct BarcodeSettings {
 
 // Everything the two classes share; Own is the class's own interface.
 template <class Own>
-class BarcodeEntity : public com::Object<MarrowbyModule, Own, IClone, IUxDbEntity, IPersist, IPersistObject> {
+class BarcodeEntity
+    : public com::Object<MarrowbyModule, Own, IClone, IUxDbEntity, IPersist, IPersistObject, IUxAttribEdit> {
 public:
     HRESULT FinalConstruct();
     ~BarcodeEntity() override;
@@ -159,6 +160,15 @@ public:
     HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double fXRotateCenter,
                   double fYRotateCenter, double fAngle) override;
 
+    // The attribute bar's pages COMMON, BARCODE and VARIANTPAGE (BarcodePages.cpp). An edit that
+    // the encoder refuses puts every setting back and fails with the reason.
+    HRESULT SetRefApplication(IDispatch* pRefApp) override;
+    HRESULT SetFoucs(IUxAttribEditManager* pRefAttribEditBar) override;
+    HRESULT LostFocus() override;
+    HRESULT UpdateData(VARIANT_BOOL bSaveAndValidate) override;
+    HRESULT OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAttribCode, BSTR strNewValue) override;
+    HRESULT SetActivePage(BSTR strPageCode) override;
+
     // Rebuilds the outlines from the settings and replays the transforms; writes the settings to
     // Default.ini first. An encoder that refuses the settings leaves no outlines (S_OK): the
     // entity draws nothing and stays editable. Raises com::ComError when a core object fails.
@@ -194,6 +204,21 @@ private:
     void CopyFrom(const BarcodeEntity& source, bool keepOwnPoint);
     void Record(TransformRecord record);
     void ResetEntity();
+
+    void FillCommonPage();
+    void FillBarcodePage();
+    void FillVariantPage();
+    // False for an entity without outlines, which has no point to align on.
+    bool GetAlignPoint(double& x, double& y) const;
+    void RecordBounds();
+    void MarkChanged();
+    void ScaleTo(const std::string& code, const std::string& text);
+    HRESULT ApplyCommon(const std::string& code, const std::string& text);
+    HRESULT ApplyBarcode(const std::string& code, const std::string& text);
+    HRESULT ApplyVariant(const std::string& code, const std::string& text);
+    // Regenerates with `trial`; a refusal keeps the old settings and outlines and fails.
+    HRESULT Rebuild(BarcodeSettings trial);
+    void SetRow(const char* page, const char* code, const std::string& value) const;
 
     BarcodeSettings settings_;
     com::ComPtr<IUxLayer> layer_;

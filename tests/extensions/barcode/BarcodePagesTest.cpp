@@ -1,0 +1,364 @@
+// The attribute bar's pages of the barcode entities: binding, the rows of COMMON, BARCODE and
+// VARIANTPAGE, the edits and their refusals, decoded symbols after edits, and random edits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extensions/barcode/BarGeometry.h"
+#include "extensions/barcode/BarcodeEntity.h"
+#include "extensions/text/MarrowbyModule.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Stream.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/extensions/barcode/BarcodeTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using marrowby::BarRect;
+using marrowby::UxDb2DBarCode;
+using marrowby::UxDbBarCode;
+
+struct Row {
+    std::string kind;  // page, title, string, check, list
+    std::string code;
+    std::string value;
+};
+
+// The bar as data: each page's rows in order, the rewrites and the selections.
+class RecordingBar final : public com::Object<com::NoModule, IUxAttribEditManager> {
+public:
+    std::vector<std::string> pageOrder;
+    std::map<std::string, std::vector<Row>> pages;
+    std::vector<std::string> rewrites;  // "PAGE/CODE=value"
+    std::string activePage;
+    std::string activeAttrib;
+
+    std::string Value(const std::string& page, const std::string& code) const {
+        for (const Row& row : pages.at(page))
+            if (row.code == code) return row.value;
+        return "<none>";
+    }
+    std::vector<std::string> Codes(const std::string& page) const {
+        std::vector<std::string> codes;
+        for (const Row& row : pages.at(page))
+            if (!row.code.empty()) codes.push_back(row.code);
+        return codes;
+    }
+
+    HRESULT Create(OLE_HANDLE, LONG, LONG, UINT, UINT, LONG*) override { return S_OK; }
+    HRESULT SetUxAttribObjectID(IUxAttribEdit*) override { return S_OK; }
+    HRESULT SetActivePage(BSTR page) override {
+        activePage = com::BstrToUtf8(page);
+        return S_OK;
+    }
+    HRESULT GetActivePage(BSTR*) override { return S_OK; }
+    HRESULT AddPage(BSTR page, BSTR) override {
+        const std::string p = com::BstrToUtf8(page);
+        if (!pages.count(p)) pageOrder.push_back(p);
+        pages[p];
+        return S_OK;
+    }
+    HRESULT AddTitle(BSTR page, BSTR) override { return Add(page, {"title", "", ""}); }
+    HRESULT AddStringValue(BSTR page, BSTR code, BSTR, BSTR value) override {
+        return Add(page, {"string", com::BstrToUtf8(code), com::BstrToUtf8(value)});
+    }
+    HRESULT AddCheck(BSTR page, BSTR code, BSTR, VARIANT_BOOL v) override {
+        return Add(page, {"check", com::BstrToUtf8(code), v ? "1" : "0"});
+    }
+    HRESULT AddList(BSTR page, BSTR code, BSTR, IArrayString*, BSTR value) override {
+        return Add(page, {"list", com::BstrToUtf8(code), com::BstrToUtf8(value)});
+    }
+    HRESULT AddMultiString(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
+    HRESULT AddColor(BSTR, BSTR, uint32_t, VARIANT_BOOL) override { return S_OK; }
+    HRESULT AddColorList(BSTR, BSTR, BSTR, IArrayLong*, LONG) override { return S_OK; }
+    HRESULT AddButton(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
+    HRESULT DeleteAttribValue(BSTR, BSTR) override { return S_OK; }
+    HRESULT DeleteAttribPage(BSTR) override { return S_OK; }
+    HRESULT DeleteAllAttrib(BSTR page) override {
+        pages[com::BstrToUtf8(page)].clear();
+        return S_OK;
+    }
+    HRESULT DeleteAllPage() override { return S_OK; }
+    HRESULT GetAttribValue(BSTR, BSTR, BSTR*) override { return S_OK; }
+    HRESULT SetAttribValue(BSTR page, BSTR code, BSTR value) override {
+        const std::string p = com::BstrToUtf8(page), c = com::BstrToUtf8(code), v = com::BstrToUtf8(value);
+        rewrites.push_back(p + "/" + c + "=" + v);
+        for (Row& row : pages[p])
+            if (row.code == c) row.value = v;
+        return S_OK;
+    }
+    HRESULT SetActiveAttrib(BSTR page, BSTR code) override {
+        activeAttrib = com::BstrToUtf8(page) + "/" + com::BstrToUtf8(code);
+        return S_OK;
+    }
+
+private:
+    HRESULT Add(BSTR page, Row row) {
+        pages[com::BstrToUtf8(page)].push_back(std::move(row));
+        return S_OK;
+    }
+};
+
+template <class T>
+struct Bound {
+    com::ComPtr<T> entity = com::MakeObject<T>();
+    com::ComPtr<RecordingBar> bar = com::MakeObject<RecordingBar>();
+
+    Bound() {
+        entity->Regenerate();
+        entity->SetFoucs(bar.Get());
+        entity->UpdateData(VARIANT_FALSE);
+    }
+    HRESULT Edit(const std::string& page, const std::string& code, const std::string& value) {
+        return entity->OnDataChange(0, com::Bstr::FromUtf8(page).Get(), com::Bstr::FromUtf8(code).Get(),
+                                    com::Bstr::FromUtf8(value).Get());
+    }
+    BarRect Box() const { return marrowby::barcode::BoundsOfSet(entity->Outlines()).value_or(BarRect{}); }
+};
+
+std::string Decoded(ISet* set, double moduleWidth) {
+    testing_support::TempFolder folder;
+    const auto png = folder.path() / "symbol.png";
+    barcode_test::SavePng(barcode_test::Render(set, moduleWidth), png);
+    const auto read =
+        barcode_test::RunTool("zbarimg", "zbar-tools", "--raw -q " + barcode_test::ShellQuoted(png.string()));
+    if (!read) return "";
+    std::string text = *read;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+TEST(BarcodePages, UpdateDataFillsThreePagesInOrderAndRemembersThePage) {
+    Bound<UxDbBarCode> b;
+    EXPECT_EQ(b.bar->pageOrder, (std::vector<std::string>{"COMMON", "BARCODE", "VARIANTPAGE"}));
+    EXPECT_EQ(b.bar->Codes("COMMON"), (std::vector<std::string>{"OUTPUT", "XPOSTION", "YPOSTION", "BOUNDX", "BOUNDY",
+                                                                 "SCALEFIX", "ROTATEANGLE", "ALIGN", "ISARRAY"}));
+    EXPECT_EQ(b.bar->Codes("BARCODE"),
+              (std::vector<std::string>{"TEXT", "BARCODETYPE", "CHECKCODE", "BARHEIGHT", "BARWIDTH", "SPACEWIDTH",
+                                        "SHOWTEXT", "CONVERT", "FILLMODE", "FILLANGLE", "FILLSPACE", "OUTBOUND"}));
+    EXPECT_EQ(b.bar->Codes("VARIANTPAGE"),
+              (std::vector<std::string>{"VARIANT", "PREFIX", "NUMBER", "SUFFIX", "STEP"}));
+    EXPECT_EQ(b.bar->activePage, "BARCODE");
+    EXPECT_EQ(b.entity->Settings().bFill, 1);
+
+    b.entity->SetActivePage(com::Bstr::FromUtf8("COMMON").Get());
+    const auto before = b.entity->Settings().barText;
+    b.entity->UpdateData(VARIANT_TRUE);
+    EXPECT_EQ(b.bar->activePage, "COMMON");
+    EXPECT_EQ(b.entity->Settings().barText, before);
+    EXPECT_EQ(b.Edit("ELSEWHERE", "TEXT", "9"), S_OK);
+}
+
+TEST(BarcodePages, TheMatrixPageCarriesTheEncoderRowsAndHeightOnlyForPdf417) {
+    Bound<UxDb2DBarCode> b;
+    b.Edit("BARCODE", "BARCODETYPE", "QRCode");
+    const auto qr = b.bar->Codes("BARCODE");
+    EXPECT_EQ(qr, (std::vector<std::string>{"TEXT", "BARCODETYPE", "ENCODETYPE", "VERSION", "ECLEVE", "BARWIDTH",
+                                            "SPACEWIDTH", "CONVERT", "FILLMODE", "FILLANGLE", "FILLSPACE"}));
+    EXPECT_EQ(b.bar->activeAttrib, "BARCODE/BARCODETYPE");
+    b.Edit("BARCODE", "BARCODETYPE", "PDF417");
+    const auto pdf = b.bar->Codes("BARCODE");
+    EXPECT_NE(std::find(pdf.begin(), pdf.end(), "BARHEIGHT"), pdf.end());
+}
+
+TEST(BarcodePages, LockedWidthScalesBothAxesAboutTheAlignPoint) {
+    for (const char* align : {"Left top", "Center", "Right bottom"}) {
+        Bound<UxDbBarCode> b;
+        b.Edit("COMMON", "SCALEFIX", "1");
+        b.Edit("COMMON", "ALIGN", align);
+        const BarRect r = b.Box();
+        const double w = r.x1 - r.x0, h = r.y1 - r.y0;
+        const auto point = [&](const BarRect& q) {
+            const std::string a = align;
+            if (a == "Left top") return std::pair{q.x0, q.y1};
+            if (a == "Center") return std::pair{(q.x0 + q.x1) / 2, (q.y0 + q.y1) / 2};
+            return std::pair{q.x1, q.y0};
+        };
+        const auto before = point(r);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.10f", 2 * w);
+        EXPECT_EQ(b.Edit("COMMON", "BOUNDX", text), S_OK);
+        const BarRect n = b.Box();
+        EXPECT_NEAR(n.x1 - n.x0, 2 * w, 1e-6) << align;
+        EXPECT_NEAR(n.y1 - n.y0, 2 * h, 1e-6) << align;
+        EXPECT_NEAR(point(n).first, before.first, 1e-9) << align;
+        EXPECT_NEAR(point(n).second, before.second, 1e-9) << align;
+    }
+}
+
+TEST(BarcodePages, CommonRefusalsRewriteTheRowAndChangeNothing) {
+    Bound<UxDbBarCode> b;
+    const BarRect r = b.Box();
+    for (const char* bad : {"0.000009", "0", "abc", "nan", "inf"}) {
+        b.bar->rewrites.clear();
+        b.Edit("COMMON", "BOUNDX", bad);
+        const BarRect n = b.Box();
+        EXPECT_DOUBLE_EQ(n.x1 - n.x0, r.x1 - r.x0) << bad;
+        ASSERT_EQ(b.bar->rewrites.size(), 1u) << bad;
+    }
+    EXPECT_EQ(b.Edit("COMMON", "ROTATEANGLE", "nan"), E_INVALIDARG);
+    EXPECT_EQ(b.entity->Settings().rotateAngle, 0.0);
+
+    b.Edit("COMMON", "ISARRAY", "1");
+    EXPECT_EQ(b.bar->activeAttrib, "COMMON/ISARRAY");
+    EXPECT_EQ(b.bar->Codes("COMMON").back(), "ROWOFFSET");
+    b.Edit("COMMON", "ROWS", "-3");
+    EXPECT_EQ(b.bar->Value("COMMON", "ROWS"), "1");
+    b.Edit("COMMON", "COLS", "100");
+    EXPECT_EQ(b.Edit("COMMON", "ROWS", "101"), E_INVALIDARG);
+    EXPECT_EQ(b.entity->Settings().row, 1);
+    EXPECT_EQ(b.Edit("COMMON", "ROWS", "100"), S_OK);
+    b.Edit("COMMON", "ISARRAY", "0");
+    EXPECT_EQ(b.bar->Codes("COMMON").back(), "ISARRAY");
+}
+
+TEST(BarcodePages, RotationTurnsByTheDifference) {
+    Bound<UxDbBarCode> b;
+    const BarRect r = b.Box();
+    b.Edit("COMMON", "ROTATEANGLE", "370");
+    b.Edit("COMMON", "ROTATEANGLE", "450");
+    EXPECT_EQ(b.bar->Value("COMMON", "ROTATEANGLE"), "450.0000");
+    const BarRect n = b.Box();
+    EXPECT_NEAR(n.x1 - n.x0, r.y1 - r.y0, 1e-6);
+}
+
+TEST(BarcodePages, BarcodeLimitsAndFillRows) {
+    Bound<UxDbBarCode> b;
+    struct Case {
+        const char* code;
+        const char* value;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"BARHEIGHT", "0.00005", false}, Case{"BARHEIGHT", "0.0001", true},
+                          Case{"BARHEIGHT", "101", false}, Case{"BARHEIGHT", "nan", false},
+                          Case{"BARWIDTH", "1e308", false}, Case{"SPACEWIDTH", "-2", false},
+                          Case{"SPACEWIDTH", "-1", true}, Case{"TEXT", "", false}}) {
+        const auto before = b.entity->Settings();
+        const HRESULT hr = b.Edit("BARCODE", c.code, c.value);
+        EXPECT_EQ(SUCCEEDED(hr), c.accepted) << c.code << " " << c.value;
+        if (!c.accepted) {
+            EXPECT_EQ(b.entity->Settings().barHeight, before.barHeight);
+            EXPECT_EQ(b.entity->Settings().barWidth, before.barWidth);
+            EXPECT_EQ(b.entity->Settings().quietZone, before.quietZone);
+        }
+    }
+    EXPECT_EQ(b.entity->Settings().barHeight, 0.0001);
+    EXPECT_EQ(b.entity->Settings().quietZone, -1);
+    const double gap = b.entity->Settings().fillGap;
+    b.Edit("BARCODE", "FILLSPACE", "0");
+    EXPECT_EQ(b.entity->Settings().fillGap, gap);
+    EXPECT_EQ(b.bar->rewrites.back(), "BARCODE/FILLSPACE=" + b.bar->Value("BARCODE", "FILLSPACE"));
+    b.Edit("BARCODE", "FILLANGLE", "-30");
+    EXPECT_EQ(b.entity->Settings().fillAngle, -30.0);
+    b.Edit("BARCODE", "FILLMODE", marrowby::LibraryString(125));
+    EXPECT_EQ(b.entity->Settings().fillMode, 2);
+}
+
+TEST(BarcodePages, Ean13TextIsFilteredAndDecodes) {
+    Bound<UxDbBarCode> b;
+    b.Edit("BARCODE", "BARCODETYPE", "EAN-13");
+    ASSERT_EQ(b.Edit("BARCODE", "TEXT", "12345"), S_OK);
+    EXPECT_EQ(b.bar->Value("BARCODE", "TEXT"), "000000012345");
+    EXPECT_EQ(Decoded(b.entity->Outlines(), b.entity->Settings().barWidth), "0000000123457");
+    // Typed with its check digit: the right one keeps the data, a wrong one is refused.
+    EXPECT_EQ(b.Edit("BARCODE", "TEXT", "4006381333931"), S_OK);
+    EXPECT_EQ(b.entity->Settings().barText, "400638133393");
+    EXPECT_EQ(b.Edit("BARCODE", "TEXT", "4006381333932"), E_INVALIDARG);
+    EXPECT_EQ(b.entity->Settings().barText, "400638133393");
+    b.Edit("BARCODE", "BARCODETYPE", "UPC-E");
+    EXPECT_EQ(b.Edit("BARCODE", "TEXT", "04252614"), S_OK);
+    EXPECT_EQ(b.entity->Settings().barText, "425261");
+}
+
+TEST(BarcodePages, FullAsciiCode39KeepsTheTypedText) {
+    Bound<UxDbBarCode> b;
+    b.Edit("BARCODE", "BARCODETYPE", "39 Extended Code");
+    ASSERT_EQ(b.Edit("BARCODE", "TEXT", "a"), S_OK);
+    EXPECT_EQ(b.entity->Settings().barText, "a");
+    for (int i = 0; i < 3; ++i) b.entity->Regenerate();
+    EXPECT_EQ(Decoded(b.entity->Outlines(), b.entity->Settings().barWidth), "+A");
+}
+
+TEST(BarcodePages, ARefusedQrVersionKeepsEverything) {
+    Bound<UxDb2DBarCode> b;
+    b.Edit("BARCODE", "BARCODETYPE", "QRCode");
+    b.Edit("BARCODE", "ENCODETYPE", "ASCII");
+    b.Edit("BARCODE", "VERSION", marrowby::CMatrixBarcode::Caption(204));
+    const std::string text = "the quick brown fox jumps over the lazy dog";
+    ASSERT_EQ(b.Edit("BARCODE", "TEXT", text), S_OK);
+    const BarRect before = b.Box();
+    const HRESULT hr = b.Edit("BARCODE", "VERSION", "V1(21x21)");
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(b.bar->Value("BARCODE", "VERSION"), marrowby::CMatrixBarcode::Caption(204));
+    const BarRect after = b.Box();
+    EXPECT_DOUBLE_EQ(after.x1, before.x1);
+    EXPECT_EQ(Decoded(b.entity->Outlines(), b.entity->Settings().barWidth), text);
+    b.entity->Regenerate();  // the encoder's option went back too
+    ASSERT_NE(b.entity->Outlines(), nullptr);
+}
+
+TEST(BarcodePages, SerialNumberRows) {
+    Bound<UxDbBarCode> b;
+    b.Edit("BARCODE", "BARCODETYPE", "128-B Code");
+    b.Edit("VARIANTPAGE", "VARIANT", "1");
+    b.Edit("VARIANTPAGE", "NUMBER", "-0042");
+    EXPECT_EQ(b.entity->Settings().serialNum, "42");
+    EXPECT_EQ(b.entity->Settings().curNum, "42");
+    EXPECT_EQ(b.Edit("VARIANTPAGE", "NUMBER", ""), E_INVALIDARG);
+    EXPECT_EQ(b.bar->Value("VARIANTPAGE", "NUMBER"), "42");
+    b.Edit("VARIANTPAGE", "STEP", "0");
+    EXPECT_EQ(b.entity->Settings().step, 1);
+    b.Edit("VARIANTPAGE", "STEP", "-1");
+    EXPECT_EQ(b.entity->Settings().step, -1);
+    b.entity->Settings().serialNum = "45";
+    b.Edit("VARIANTPAGE", "PREFIX", "A");
+    EXPECT_EQ(b.entity->Settings().serialNum, "42");
+}
+
+// Random edits leave an entity that is whole: finite bounds or none, and a record that reads back.
+template <class T>
+void FuzzEdits(std::uint32_t seed) {
+    Bound<T> b;
+    std::mt19937 random(seed);
+    const std::vector<std::pair<std::string, std::string>> codes{
+        {"COMMON", "XPOSTION"},    {"COMMON", "YPOSTION"},   {"COMMON", "BOUNDX"},      {"COMMON", "BOUNDY"},
+        {"COMMON", "SCALEFIX"},    {"COMMON", "ROTATEANGLE"}, {"COMMON", "ALIGN"},       {"COMMON", "ISARRAY"},
+        {"COMMON", "ROWS"},        {"COMMON", "COLS"},       {"COMMON", "ROWOFFSET"},   {"COMMON", "COLOFFSET"},
+        {"BARCODE", "TEXT"},       {"BARCODE", "BARCODETYPE"}, {"BARCODE", "BARHEIGHT"}, {"BARCODE", "BARWIDTH"},
+        {"BARCODE", "SPACEWIDTH"}, {"BARCODE", "CHECKCODE"}, {"BARCODE", "SHOWTEXT"},   {"BARCODE", "CONVERT"},
+        {"BARCODE", "VERSION"},    {"BARCODE", "ECLEVE"},    {"BARCODE", "ENCODETYPE"}, {"BARCODE", "FILLSPACE"},
+        {"VARIANTPAGE", "VARIANT"}, {"VARIANTPAGE", "NUMBER"}, {"VARIANTPAGE", "PREFIX"}, {"VARIANTPAGE", "STEP"}};
+    const std::vector<std::string> values{"nan", "1e308", "-0", "", "0", "1", "-1", "2", "0.5", "3", "7",
+                                          "12345", "abc", std::string(300, '9'), std::string(2000, 'x'),
+                                          "QRCode", "PDF417", "DataMatrix", "EAN-13", "39 Extended Code",
+                                          "V1(21x21)", "Center", "-4e9", "10"};
+    for (int i = 0; i < 10000; ++i) {
+        const auto& [page, code] = codes[random() % codes.size()];
+        b.Edit(page, code, values[random() % values.size()]);
+        if (i % 500 == 0) b.entity->UpdateData(VARIANT_FALSE);
+    }
+    if (b.entity->Outlines()) {
+        const auto box = marrowby::barcode::BoundsOfSet(b.entity->Outlines());
+        if (box) {
+            EXPECT_TRUE(std::isfinite(box->x0) && std::isfinite(box->x1) && std::isfinite(box->y0) &&
+                        std::isfinite(box->y1));
+        }
+    }
+    const core_test::Bytes bytes = core_test::RecordOf(b.entity->Identity());
+    auto copy = com::MakeObject<T>();
+    auto in = com::CreateMemoryStream(bytes);
+    EXPECT_EQ(copy->Read(in.Get(), 0), S_OK);
+}
+
+TEST(BarcodePages, RandomEditsLeaveAWholeLinearEntity) { FuzzEdits<UxDbBarCode>(56); }
+TEST(BarcodePages, RandomEditsLeaveAWholeMatrixEntity) { FuzzEdits<UxDb2DBarCode>(57); }
+
+}  // namespace
