@@ -18,6 +18,7 @@
 #include "platform/com/Stream.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/extensions/barcode/BarcodeTestSupport.h"
+#include "tests/extensions/barcode/MatrixTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -173,8 +174,10 @@ TEST(BarcodePages, LockedWidthScalesBothAxesAboutTheAlignPoint) {
     for (const char* align : {"Left top", "Center", "Right bottom"}) {
         Bound<UxDbBarCode> b;
         b.Edit("COMMON", "SCALEFIX", "1");
+        const BarRect unaligned = b.Box();
         b.Edit("COMMON", "ALIGN", align);
         const BarRect r = b.Box();
+        EXPECT_DOUBLE_EQ(r.x0, unaligned.x0);  // aligning moves nothing
         const double w = r.x1 - r.x0, h = r.y1 - r.y0;
         const auto point = [&](const BarRect& q) {
             const std::string a = align;
@@ -301,8 +304,31 @@ TEST(BarcodePages, ARefusedQrVersionKeepsEverything) {
     const BarRect after = b.Box();
     EXPECT_DOUBLE_EQ(after.x1, before.x1);
     EXPECT_EQ(Decoded(b.entity->Outlines(), b.entity->Settings().barWidth), text);
+    EXPECT_EQ(barcode_test::ReadOption("QRCode", "CurVersion"), "0");
+    const std::string why = com::TakeErrorDescription();
+    EXPECT_NE(why.find("does not fit"), std::string::npos) << why;
     b.entity->Regenerate();  // the encoder's option went back too
     ASSERT_NE(b.entity->Outlines(), nullptr);
+}
+
+TEST(BarcodePages, WithoutOutlinesOrBarTheEntityStaysEditable) {
+    auto entity = com::MakeObject<UxDbBarCode>();
+    EXPECT_EQ(entity->OnDataChange(0, com::Bstr::FromUtf8("COMMON").Get(), com::Bstr::FromUtf8("BOUNDX").Get(),
+                                   com::Bstr::FromUtf8("5").Get()),
+              S_OK);
+    entity->put_AlignPosition(9);
+    auto bar = com::MakeObject<RecordingBar>();
+    entity->SetFoucs(bar.Get());
+    entity->UpdateData(VARIANT_FALSE);
+    EXPECT_EQ(bar->Value("COMMON", "BOUNDX"), "0.0000");
+    EXPECT_EQ(bar->Value("COMMON", "ALIGN"), marrowby::LibraryString(118));
+    for (const char* code : {"XPOSTION", "BOUNDY", "ROTATEANGLE"})
+        entity->OnDataChange(0, com::Bstr::FromUtf8("COMMON").Get(), com::Bstr::FromUtf8(code).Get(),
+                             com::Bstr::FromUtf8("3").Get());
+    EXPECT_EQ(entity->Outlines(), nullptr);
+    entity->OnDataChange(0, com::Bstr::FromUtf8("BARCODE").Get(), com::Bstr::FromUtf8("TEXT").Get(),
+                         com::Bstr::FromUtf8("77").Get());
+    EXPECT_NE(entity->Outlines(), nullptr);
 }
 
 TEST(BarcodePages, SerialNumberRows) {
