@@ -337,12 +337,16 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
     if (code == "XPOSTION" || code == "YPOSTION") {
         double cx = 0.0, cy = 0.0;
         if (!GetAlignPoint(cx, cy)) return S_OK;
-        const double v = std::atof(text.c_str());
-        if (code == "XPOSTION")
-            Move(v - cx, 0.0);
-        else
-            Move(0.0, v - cy);
-        RefreshChangedArea();
+        const double d = std::atof(text.c_str()) - (code == "XPOSTION" ? cx : cy);
+        // Every rebuild re-applies the rounded point; a move that rounding leaves at nothing
+        // would only lengthen the transforms replayed at each rebuild.
+        if (std::fabs(d) > 1e-9) {
+            if (code == "XPOSTION")
+                Move(d, 0.0);
+            else
+                Move(0.0, d);
+            RefreshChangedArea();
+        }
         GetAlignPoint(cx, cy);
         SetRow(kCommon, code.c_str(), Fixed4(code == "XPOSTION" ? cx : cy));
     } else if (code == "ALIGN") {
