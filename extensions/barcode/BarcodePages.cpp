@@ -129,6 +129,30 @@ std::function<void()> KeepOptions(CMatrixBarcode& encoder) {
     return KeepAs<CBarcodePdf417>(encoder);
 }
 
+// Adds rows of one page with their captions taken from the string table.
+class PageRows {
+public:
+    PageRows(IUxAttribEditManager* bar, const char* page) : bar_(bar), page_(B(page)) {}
+    void Page(int n) const { Call(bar_, &IUxAttribEditManager::AddPage, page_.Get(), B(LibraryString(n)).Get()); }
+    void Title(int n) const { Call(bar_, &IUxAttribEditManager::AddTitle, page_.Get(), B(LibraryString(n)).Get()); }
+    void Check(const char* code, int n, std::int32_t v) const {
+        Call(bar_, &IUxAttribEditManager::AddCheck, page_.Get(), B(code).Get(), B(LibraryString(n)).Get(),
+             static_cast<VARIANT_BOOL>(v ? VARIANT_TRUE : VARIANT_FALSE));
+    }
+    void Text(const char* code, int n, const std::string& v) const {
+        Call(bar_, &IUxAttribEditManager::AddStringValue, page_.Get(), B(code).Get(), B(LibraryString(n)).Get(),
+             B(v).Get());
+    }
+    void List(const char* code, int n, const std::vector<std::string>& names, long long current) const {
+        Call(bar_, &IUxAttribEditManager::AddList, page_.Get(), B(code).Get(), B(LibraryString(n)).Get(),
+             StringList(names).Get(), B(ItemOr(names, current)).Get());
+    }
+
+private:
+    IUxAttribEditManager* bar_;
+    com::Bstr page_;
+};
+
 HRESULT Refused(const std::string& why) {
     com::SetErrorDescription(why, kSource);
     return E_INVALIDARG;
@@ -247,44 +271,32 @@ void BarcodeEntity<Own>::MarkChanged() {
 
 template <class Own>
 void BarcodeEntity<Own>::FillCommonPage() {
-    IUxAttribEditManager* bar = refAttribEditBar_;
-    const com::Bstr page = B(kCommon);
-    const auto title = [&](int n) { Call(bar, &IUxAttribEditManager::AddTitle, page.Get(), B(LibraryString(n)).Get()); };
-    const auto check = [&](const char* code, int n, std::int32_t v) {
-        Call(bar, &IUxAttribEditManager::AddCheck, page.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             static_cast<VARIANT_BOOL>(v ? VARIANT_TRUE : VARIANT_FALSE));
-    };
-    const auto text = [&](const char* code, int n, const std::string& v) {
-        Call(bar, &IUxAttribEditManager::AddStringValue, page.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             B(v).Get());
-    };
+    const PageRows rows(refAttribEditBar_, kCommon);
     double x = 0.0, y = 0.0;
     GetAlignPoint(x, y);
     const BarRect b = outlines_ ? barcode::BoundsOfSet(outlines_.Get()).value_or(BarRect{}) : BarRect{};
     const BarcodeSettings& s = settings_;
-    Call(bar, &IUxAttribEditManager::AddPage, page.Get(), B(LibraryString(105)).Get());
-    title(106);
-    check("OUTPUT", 107, s.output);
-    text("XPOSTION", 108, Fixed4(x));
-    text("YPOSTION", 109, Fixed4(y));
-    text("BOUNDX", 110, Fixed4(b.x1 - b.x0));
-    text("BOUNDY", 111, Fixed4(b.y1 - b.y0));
-    check("SCALEFIX", 112, s.lockScale);
-    text("ROTATEANGLE", 113, Fixed4(s.rotateAngle));
-    title(114);
+    rows.Page(105);
+    rows.Title(106);
+    rows.Check("OUTPUT", 107, s.output);
+    rows.Text("XPOSTION", 108, Fixed4(x));
+    rows.Text("YPOSTION", 109, Fixed4(y));
+    rows.Text("BOUNDX", 110, Fixed4(b.x1 - b.x0));
+    rows.Text("BOUNDY", 111, Fixed4(b.y1 - b.y0));
+    rows.Check("SCALEFIX", 112, s.lockScale);
+    rows.Text("ROTATEANGLE", 113, Fixed4(s.rotateAngle));
+    rows.Title(114);
     const std::vector<std::string> aligns = AlignNames();
-    Call(bar, &IUxAttribEditManager::AddList, page.Get(), B("ALIGN").Get(), B(LibraryString(115)).Get(),
-         StringList(aligns).Get(),
-         B(ItemOr(aligns, alignPosition_ >= 1 && alignPosition_ <= 5 ? alignPosition_ - 1 : 2)).Get());
-    title(126);
-    check("ISARRAY", 127, s.isArray);
+    rows.List("ALIGN", 115, aligns, alignPosition_ >= 1 && alignPosition_ <= 5 ? alignPosition_ - 1 : 2);
+    rows.Title(126);
+    rows.Check("ISARRAY", 127, s.isArray);
     if (!s.isArray) return;
-    title(128);
-    text("ROWS", 129, Whole(s.row));
-    text("COLS", 130, Whole(s.column));
-    title(131);
-    text("COLOFFSET", 132, Fixed4(s.columnOffset));
-    text("ROWOFFSET", 133, Fixed4(s.rowOffset));
+    rows.Title(128);
+    rows.Text("ROWS", 129, Whole(s.row));
+    rows.Text("COLS", 130, Whole(s.column));
+    rows.Title(131);
+    rows.Text("COLOFFSET", 132, Fixed4(s.columnOffset));
+    rows.Text("ROWOFFSET", 133, Fixed4(s.rowOffset));
 }
 
 template <class Own>
@@ -424,53 +436,39 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
 
 template <class Own>
 void BarcodeEntity<Own>::FillBarcodePage() {
-    IUxAttribEditManager* bar = refAttribEditBar_;
-    const com::Bstr page = B(kBarcode);
-    const auto title = [&](int n) { Call(bar, &IUxAttribEditManager::AddTitle, page.Get(), B(LibraryString(n)).Get()); };
-    const auto check = [&](const char* code, int n, std::int32_t v) {
-        Call(bar, &IUxAttribEditManager::AddCheck, page.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             static_cast<VARIANT_BOOL>(v ? VARIANT_TRUE : VARIANT_FALSE));
-    };
-    const auto text = [&](const char* code, int n, const std::string& v) {
-        Call(bar, &IUxAttribEditManager::AddStringValue, page.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             B(v).Get());
-    };
-    const auto list = [&](const char* code, int n, const std::vector<std::string>& names, long long current) {
-        Call(bar, &IUxAttribEditManager::AddList, page.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             StringList(names).Get(), B(ItemOr(names, current)).Get());
-    };
+    const PageRows rows(refAttribEditBar_, kBarcode);
     constexpr bool kMatrix = std::is_same_v<Own, IUxDb2DBarCode>;
     BarcodeSettings& s = settings_;
-    Call(bar, &IUxAttribEditManager::AddPage, page.Get(), B(LibraryString(134)).Get());
-    title(135);
-    text("TEXT", 136, s.barText);
+    rows.Page(134);
+    rows.Title(135);
+    rows.Text("TEXT", 136, s.barText);
     bool withHeight = true;
     if constexpr (kMatrix) {
         auto& self = static_cast<UxDb2DBarCode&>(*this);
-        title(198);
+        rows.Title(198);
         std::vector<std::string> names;
         for (std::int32_t i = 0; i < 3; ++i) names.push_back(self.Encoder(i).GetName());
-        list("BARCODETYPE", 138, names, s.barCodeType);
+        rows.List("BARCODETYPE", 138, names, s.barCodeType);
         CMatrixBarcode& encoder = self.Encoder(s.barCodeType >= 0 && s.barCodeType <= 2 ? s.barCodeType : 0);
-        encoder.FillPage(bar, kBarcode);
+        encoder.FillPage(refAttribEditBar_, kBarcode);
         withHeight = encoder.GetName() == "PDF417";
     } else {
-        title(137);
-        list("BARCODETYPE", 138, LinearNames(), s.barCodeType);
-        check("CHECKCODE", 139, s.bCheckCode);
+        rows.Title(137);
+        rows.List("BARCODETYPE", 138, LinearNames(), s.barCodeType);
+        rows.Check("CHECKCODE", 139, s.bCheckCode);
     }
-    title(134);
-    if (withHeight) text("BARHEIGHT", 140, Fixed4(s.barHeight));
-    text("BARWIDTH", 141, Fixed4(s.barWidth));
-    text("SPACEWIDTH", 199, Whole(s.quietZone));
-    if constexpr (!kMatrix) check("SHOWTEXT", 143, s.bShowText);
-    check("CONVERT", 142, s.bConvert);
-    title(121);
-    list("FILLMODE", 122, FillNames(), static_cast<long long>(s.fillMode) - 1);
+    rows.Title(134);
+    if (withHeight) rows.Text("BARHEIGHT", 140, Fixed4(s.barHeight));
+    rows.Text("BARWIDTH", 141, Fixed4(s.barWidth));
+    rows.Text("SPACEWIDTH", 199, Whole(s.quietZone));
+    if constexpr (!kMatrix) rows.Check("SHOWTEXT", 143, s.bShowText);
+    rows.Check("CONVERT", 142, s.bConvert);
+    rows.Title(121);
+    rows.List("FILLMODE", 122, FillNames(), static_cast<long long>(s.fillMode) - 1);
     s.bFill = 1;
-    text("FILLANGLE", 195, Fixed4(s.fillAngle));
-    text("FILLSPACE", 196, Fixed4(s.fillGap));
-    if constexpr (!kMatrix) check("OUTBOUND", 197, s.outEdge);
+    rows.Text("FILLANGLE", 195, Fixed4(s.fillAngle));
+    rows.Text("FILLSPACE", 196, Fixed4(s.fillGap));
+    if constexpr (!kMatrix) rows.Check("OUTBOUND", 197, s.outEdge);
 }
 
 template <class Own>
@@ -615,21 +613,15 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
 
 template <class Own>
 void BarcodeEntity<Own>::FillVariantPage() {
-    IUxAttribEditManager* bar = refAttribEditBar_;
-    const com::Bstr page = B(kVariant);
-    const auto text = [&](const char* code, int n, const std::string& v) {
-        Call(bar, &IUxAttribEditManager::AddStringValue, page.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             B(v).Get());
-    };
-    Call(bar, &IUxAttribEditManager::AddPage, page.Get(), B(LibraryString(144)).Get());
-    Call(bar, &IUxAttribEditManager::AddTitle, page.Get(), B(LibraryString(144)).Get());
-    Call(bar, &IUxAttribEditManager::AddCheck, page.Get(), B("VARIANT").Get(), B(LibraryString(145)).Get(),
-         static_cast<VARIANT_BOOL>(settings_.bVariant ? VARIANT_TRUE : VARIANT_FALSE));
-    Call(bar, &IUxAttribEditManager::AddTitle, page.Get(), B(LibraryString(135)).Get());
-    text("PREFIX", 146, settings_.preFix);
-    text("NUMBER", 148, settings_.serialNum);
-    text("SUFFIX", 147, settings_.sufFix);
-    text("STEP", 149, Whole(settings_.step));
+    const PageRows rows(refAttribEditBar_, kVariant);
+    rows.Page(144);
+    rows.Title(144);
+    rows.Check("VARIANT", 145, settings_.bVariant);
+    rows.Title(135);
+    rows.Text("PREFIX", 146, settings_.preFix);
+    rows.Text("NUMBER", 148, settings_.serialNum);
+    rows.Text("SUFFIX", 147, settings_.sufFix);
+    rows.Text("STEP", 149, Whole(settings_.step));
 }
 
 template <class Own>
