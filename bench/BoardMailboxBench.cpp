@@ -73,7 +73,15 @@ void QueuedLines(benchmark::State& state) {
                 break;
             }
         // Polled as a caller would: now and then, leaving the sender and the board the processor.
-        while (check_batch_done() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // A transfer the starved board thread leaves unanswered (a heavily loaded machine) ends the
+        // sending for good, so the wait has a bound rather than hanging the run.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (check_batch_done() != 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (check_batch_done() != 0) {
+            state.SkipWithError("the board did not finish the queued lines");
+            break;
+        }
         state.PauseTiming();
         // The next round starts from counters the board agrees with.
         reset_cmd_counter();
