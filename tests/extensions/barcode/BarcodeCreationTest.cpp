@@ -147,6 +147,22 @@ TEST_F(BarcodeCreation, AClickBeforeOnCreateChangesNothingAndTheToolsAnswerTheir
     }
 }
 
+TEST_F(BarcodeProject, WithoutASelectToolTheBarcodeIsPlacedAndTheToolStaysCurrent) {
+    com::ComPtr<ICommandManager> manager;
+    app_->GetCommandManager(manager.Put());
+    com::ComPtr<ICommand> command;
+    ASSERT_EQ(com::CreateInstance(CLSID_CreateBarCodeCmd, &command), S_OK);
+    ASSERT_EQ(manager->Add(command.Get(), 2), S_OK);
+    const auto tool = command.As<ITool>();
+    manager->put_CurrentTool(tool.Get());
+    const LONG before = Count();
+    EXPECT_EQ(tool->OnMouseDown(0, 0, 50, 50), S_OK);
+    EXPECT_EQ(Count(), before + 1);
+    com::ComPtr<ITool> current;
+    manager->get_CurrentTool(current.Put());
+    EXPECT_EQ(current.Get(), tool.Get());
+}
+
 // ---- End to end ----
 
 std::string Decoded(ISet* outlines, const std::filesystem::path& png) {
