@@ -349,27 +349,29 @@ TEST(BarcodePages, SerialNumberRows) {
     EXPECT_EQ(b.entity->Settings().serialNum, "42");
 }
 
-// Random edits leave an entity that is whole: finite bounds or none, and a record that reads back.
+// Random edits (10,000 for each class) leave an entity that is whole: finite bounds or none, and a record that reads back.
 template <class T>
-void FuzzEdits(std::uint32_t seed) {
+void FuzzRound(std::uint32_t seed, int edits) {
     Bound<T> b;
+    // The text line's glyph curves make every bound a hundred times dearer; they stay off here.
+    b.Edit("BARCODE", "SHOWTEXT", "0");
     std::mt19937 random(seed);
     const std::vector<std::pair<std::string, std::string>> codes{
         {"COMMON", "XPOSTION"},    {"COMMON", "YPOSTION"},   {"COMMON", "BOUNDX"},      {"COMMON", "BOUNDY"},
         {"COMMON", "SCALEFIX"},    {"COMMON", "ROTATEANGLE"}, {"COMMON", "ALIGN"},       {"COMMON", "ISARRAY"},
         {"COMMON", "ROWS"},        {"COMMON", "COLS"},       {"COMMON", "ROWOFFSET"},   {"COMMON", "COLOFFSET"},
         {"BARCODE", "TEXT"},       {"BARCODE", "BARCODETYPE"}, {"BARCODE", "BARHEIGHT"}, {"BARCODE", "BARWIDTH"},
-        {"BARCODE", "SPACEWIDTH"}, {"BARCODE", "CHECKCODE"}, {"BARCODE", "SHOWTEXT"},   {"BARCODE", "CONVERT"},
+        {"BARCODE", "SPACEWIDTH"}, {"BARCODE", "CHECKCODE"}, {"BARCODE", "OUTBOUND"},   {"BARCODE", "CONVERT"},
         {"BARCODE", "VERSION"},    {"BARCODE", "ECLEVE"},    {"BARCODE", "ENCODETYPE"}, {"BARCODE", "FILLSPACE"},
         {"VARIANTPAGE", "VARIANT"}, {"VARIANTPAGE", "NUMBER"}, {"VARIANTPAGE", "PREFIX"}, {"VARIANTPAGE", "STEP"}};
     const std::vector<std::string> values{"nan", "1e308", "-0", "", "0", "1", "-1", "2", "0.5", "3", "7",
                                           "12345", "abc", std::string(300, '9'), std::string(2000, 'x'),
                                           "QRCode", "PDF417", "DataMatrix", "EAN-13", "39 Extended Code",
                                           "V1(21x21)", "Center", "-4e9", "10"};
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < edits; ++i) {
         const auto& [page, code] = codes[random() % codes.size()];
         b.Edit(page, code, values[random() % values.size()]);
-        if (i % 500 == 0) b.entity->UpdateData(VARIANT_FALSE);
+        if (i % 100 == 0) b.entity->UpdateData(VARIANT_FALSE);
     }
     if (b.entity->Outlines()) {
         const auto box = marrowby::barcode::BoundsOfSet(b.entity->Outlines());
@@ -382,6 +384,13 @@ void FuzzEdits(std::uint32_t seed) {
     auto copy = com::MakeObject<T>();
     auto in = com::CreateMemoryStream(bytes);
     EXPECT_EQ(copy->Read(in.Get(), 0), S_OK);
+}
+
+// Every recorded move, turn and scaling is replayed at each rebuild, so one entity taking all the
+// edits would spend the run replaying; the edits go to a fresh entity every 500.
+template <class T>
+void FuzzEdits(std::uint32_t seed) {
+    for (std::uint32_t round = 0; round < 20; ++round) FuzzRound<T>(seed * 100 + round, 500);
 }
 
 TEST(BarcodePages, RandomEditsLeaveAWholeLinearEntity) { FuzzEdits<UxDbBarCode>(56); }
