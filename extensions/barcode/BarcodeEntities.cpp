@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kLinearSection = "BarCode";
 constexpr const char* kMatrixSection = "2DBarCode";
-// Values come back through a buffer of 120 bytes.
-constexpr std::size_t kValueLimit = 119;
 
 // The keys of one section read in the order given, each written back with its default when it
 // is missing or empty.
@@ -31,9 +29,9 @@ public:
     SectionReader& operator=(const SectionReader&) = delete;
 
     std::string Text(const char* key, const char* defaultValue) const {
-        std::string value = profile_.ProfileGet(section_, key, defaultValue);
-        if (value.size() > kValueLimit) value.resize(kValueLimit);
-        return value;
+        // Values come back whole: a cut at the old reader's buffer of 120 bytes would shorten a
+        // long default text each time it is saved again.
+        return profile_.ProfileGet(section_, key, defaultValue);
     }
     std::int32_t Int(const char* key, const char* defaultValue) const { return shell::ParseInt(Text(key, defaultValue)); }
     double Double(const char* key, const char* defaultValue) const {

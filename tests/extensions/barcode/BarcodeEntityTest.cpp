@@ -113,6 +113,15 @@ TEST(BarcodeDefaults, ANewEntityTakesItsSectionAndARegenerationWritesItBack) {
     EXPECT_EQ(barcode_test::ReadOption("BarCode", "BarText"), "12345");
 }
 
+TEST(BarcodeDefaults, ALongDefaultTextComesBackWhole) {
+    const std::string text(200, '7');
+    barcode_test::WriteOption("BarCode", "BarText", text);
+    const auto linear = com::MakeObject<UxDbBarCode>();
+    EXPECT_EQ(linear->Settings().barText, text);
+    linear->Regenerate();
+    EXPECT_EQ(barcode_test::ReadOption("BarCode", "BarText"), text);
+}
+
 TEST(BarcodeDefaults, OneDefaultRegenerationLeavesTheSizesInTheFile) {
     Regenerated<UxDbBarCode>();
     EXPECT_EQ(barcode_test::ReadOption("BarCode", "BarWidth"), "0.330");
