@@ -113,7 +113,10 @@ TEST_F(ViewTest, SixteenTicksCloseTheSplashAndStartTheMachineOnceAKeyEndsItAtThe
         frame_.reset();
         machine_->started = 0;
         auto& view = MakeView();
-        for (int tick = 0; tick < c.ticks; ++tick) {
+        // The view's own timer may already have ticked while the view was being shown (a slow,
+        // loaded machine): those ticks count towards the case's.
+        const int alreadyTicked = view.SplashCounter();
+        for (int tick = alreadyTicked; tick < c.ticks; ++tick) {
             if (tick == c.ticksBeforeKey) view.OnTranslateMsg(WM_KEYDOWN, 'A', 0, 0);
             view.OnTimer();
         }
