@@ -129,7 +129,7 @@ void DxfImporter::ReadStyleEntry(DxfRecord entry) {
             case 50: style.obliqueAngle = DxfNumber(pair); break;
             case 42: style.lastHeight = DxfNumber(pair); break;
             case 70: style.flags = DxfInteger(pair); break;
-            case 71: style.generationFlags = static_cast<int32_t>(DxfNumber(pair)); break;
+            case 71: style.generationFlags = DxfInteger(pair); break;
             case 4:
                 style.bigFontFile = pair.value;
                 styles.push_back(std::move(style));
