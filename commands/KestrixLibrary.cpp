@@ -19,6 +19,7 @@
 #include "commands/draw/NewEllipseCmd.h"
 #include "commands/draw/NewEnvelopeCmd.h"
 #include "commands/draw/NewMarkerCmd.h"
+#include "commands/draw/PreViewCmd.h"
 #include "commands/draw/RotationCommands.h"
 #include "commands/draw/SelectCommand.h"
 #include "commands/draw/SelectNoMoveCommand.h"
@@ -72,6 +73,7 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_CreateTextCmd, &com::CreateObject<CreateTextCmd>},
     {&CLSID_EditTextCmd, &com::CreateObject<EditTextCmd>},
     {&CLSID_ImportFileData, &com::CreateObject<ImportFileData>},
+    {&CLSID_PreViewCmd, &com::CreateObject<PreViewCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

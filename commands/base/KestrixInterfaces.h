@@ -222,3 +222,19 @@ struct IImportFileData : IDispatch {
 protected:
     ~IImportFileData() = default;
 };
+
+// The preview command: a file-open dialog of the formats set, and the preview service behind it
+// for hosts that paint a drawing file themselves. Draw takes a device context and a window as
+// DeviceHandles.h passes them.
+struct IPreViewCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IPreViewCmd);
+    // UxFileFormat bits.
+    virtual HRESULT SetSupportFileFormat(LONG nFileFormat) = 0;
+    // The chosen or loaded file's name; empty when none has been chosen.
+    virtual HRESULT GetPreviewFileName(BSTR* pName) = 0;
+    virtual HRESULT SetDataFileName(BSTR strFileName) = 0;
+    virtual HRESULT Draw(OLE_HANDLE nDC, OLE_HANDLE nWnd, LONG nLeft, LONG nRight, LONG nTop, LONG nBottom) = 0;
+
+protected:
+    ~IPreViewCmd() = default;
+};

@@ -15,15 +15,9 @@
 #include "app/shell/localisation/TemplateDialog.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/KestrixModule.h"
-#include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/FileFormatFactory.h"
-#include "core/interfaces/BoundInterfaces.h"
+#include "commands/formats/PreviewPainting.h"
 #include "core/interfaces/DeviceHandles.h"
-#include "core/interfaces/DisplayInterfaces.h"
-#include "core/interfaces/ImageInterfaces.h"
-#include "core/interfaces/SymbolInterface.h"
-#include "core/interfaces/UxIdentifiers.h"
-#include "platform/com/Bstr.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -36,22 +30,6 @@ std::string Trimmed(const std::string& text) {
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-void DrawEntity(IUxDbEntity* entity, IDisplay* display, IUxSymbol* symbol) {
-    Call(entity, &IUxDbEntity::Draw, display, symbol, 0.0, 0.0);
-}
-
-void DrawGeometry(IUxGeEntity2d* geometry, IDisplay* display, IUxSymbol* symbol) {
-    if (!geometry) return;
-    auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);
-    Call(entity, &IUxDbEntity::put_Geometry, geometry);
-    DrawEntity(entity.Get(), display, symbol);
-}
-
-void SetColours(IUxSymbol* symbol, int32_t colour) {
-    Call(symbol, &IUxSymbol::put_PointColor, static_cast<OLE_COLOR>(colour));
-    Call(symbol, &IUxSymbol::put_LineColor, static_cast<OLE_COLOR>(colour));
 }
 
 }  // namespace
@@ -212,51 +190,11 @@ void CFilePreviewDlg::PaintPreview() {
 
 int CFilePreviewDlg::DrawPreview(QImage& image) const {
     if (items.empty()) return 0;
-    const double dx = (xmax - xmin) * 0.05 + layout_.marginFloor;
-    const double dy = (ymax - ymin) * 0.05 + layout_.marginFloor;
     gdi::DeviceContext context(image);
-    auto display = CreateCoreObject<IDisplay>(CLSID_Display);
-    com::ComPtr<IDisplayTransformation> transform;
-    Call(display, &IDisplay::get_DisplayTransform, transform.Put());
-    Call(transform, &IDisplayTransformation::SetFrame, 0, image.width(), 0, image.height());
-    Call(transform, &IDisplayTransformation::SetVisibleBounds, xmin - dx, xmax + dx, ymin - dy, ymax + dy);
+    const auto display = MakePreviewDisplay({0, image.width(), 0, image.height()}, {xmin, xmax, ymin, ymax},
+                                            layout_.marginFloor);
     Call(display, &IDisplay::put_hdc, ux::ToHandle(&context));
-    auto symbol = CreateCoreObject<IUxSymbol>(CLSID_UxSymbol);
-    for (const auto& item : items) {
-        if (!item) continue;
-        switch (item->itemKind) {
-        case kGeoCurveItem: {
-            const auto geometry = AcGeCurveToCore(static_cast<const GeoCurveEntity*>(item.get()), 1);
-            SetColours(symbol.Get(), (item->colourKey & 0xFFFFFF) == 0xFFFFFF ? 0 : item->colourKey);
-            DrawGeometry(geometry.Get(), display.Get(), symbol.Get());
-            break;
-        }
-        case kGeoVertexListItem: {
-            const auto curve = ConvertVertexListToCurve(static_cast<const GeoVertexListEntity&>(*item));
-            SetColours(symbol.Get(), item->colourKey);
-            if (curve) DrawGeometry(QueryCore<IUxGeEntity2d>(curve).Get(), display.Get(), symbol.Get());
-            break;
-        }
-        case kGeoObjectItem: {
-            SetColours(symbol.Get(), item->colourKey);
-            if (auto& entity = static_cast<const GeoObjectEntity&>(*item).dbEntity)
-                DrawEntity(entity.Get(), display.Get(), symbol.Get());
-            break;
-        }
-        case kGeoImageItem: {
-            auto bound = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);
-            Call(bound, &IUxGeBound2d::set, item->xMin, item->xMax, item->yMin, item->yMax);
-            auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbImage);
-            Call(QueryCore<IUxDbImage>(entity), &IUxDbImage::put_ImagePath,
-                 com::Bstr::FromUtf8(static_cast<const GeoImageEntity&>(*item).imageFile).Get());
-            Call(entity, &IUxDbEntity::put_Geometry, QueryCore<IUxGeEntity2d>(bound).Get());
-            DrawEntity(entity.Get(), display.Get(), symbol.Get());
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    PaintPreviewItems(items, display.Get());
     display->put_hdc(0);
     return 1;
 }

@@ -23,11 +23,13 @@
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/KestrixIdentifiers.h"
+#include "commands/base/KestrixInterfaces.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/ViewInterfaces.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/ModalRunner.h"
@@ -110,6 +112,23 @@ void DeleteOldWorkFile(const std::string& path) {
     if (!fs::exists(path, error)) return;
     if (fs::remove(path, error) && !error) return;
     Ask(ProgramText(kDeleteFailedText) + "\n[" + path + "]", kWarningCaption, MB_OK | MB_ICONWARNING);
+}
+
+// The command library's preview dialog, offering project files only; "" on Cancel.
+std::string ChooseProjectToOpen() {
+    com::ComPtr<IPreViewCmd> preview;
+    com::ThrowIfFailed(
+        CoCreateInstance(CLSID_PreViewCmd, nullptr, CLSCTX_INPROC_SERVER, IPreViewCmd::iid, preview.PutVoid()),
+        IPreViewCmd::iid);
+    if (!preview) throw com::ComError(E_POINTER, IPreViewCmd::iid);
+    com::ThrowIfFailed(preview->SetSupportFileFormat(UXPFileFormat), IPreViewCmd::iid);
+    const auto command = preview.As<ICommand>();
+    if (!command) throw com::ComError(E_NOINTERFACE, ICommand::iid);
+    com::ThrowIfFailed(command->OnCreate(g_ZvApplication), ICommand::iid);
+    com::ThrowIfFailed(command->OnClick(), ICommand::iid);
+    BSTR name = nullptr;
+    com::ThrowIfFailed(preview->GetPreviewFileName(&name), IPreViewCmd::iid);
+    return com::Bstr::Adopt(name).Utf8();
 }
 
 void ZoomToTable() {
@@ -315,24 +334,17 @@ QString FileDialogFilter(const std::string& filterText) {
     return filters.join(";;");
 }
 
-namespace {
-
-std::string AskFileName(QWidget* parent, QFileDialog::AcceptMode mode) {
+std::string AskSaveFileName(QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(kProjectExtension);
     dialog.setNameFilter(FileDialogFilter(ProgramText(kFilterText)));
     if (ui::RunModal(dialog) != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? std::string() : files.first().toStdString();
 }
-
-}  // namespace
-
-std::string AskSaveFileName(QWidget* parent) { return AskFileName(parent, QFileDialog::AcceptSave); }
-std::string AskOpenFileName(QWidget* parent) { return AskFileName(parent, QFileDialog::AcceptOpen); }
 
 void StoreLogicalOrigin() {
     double x = 0, y = 0;
@@ -360,9 +372,7 @@ void project::NewProject() {
 
 void project::OpenProject() {
     if (!g_ZvApplication) return;
-    // The command library's preview dialog is not built yet; until it is, a plain open dialog
-    // of project files asks for the name.
-    std::string path = AskOpenFileName(Parent());
+    std::string path = ChooseProjectToOpen();
     const auto first = path.find_first_not_of(' ');
     path = first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of(' ') - first + 1);
     if (path.empty()) return;

@@ -38,9 +38,8 @@ std::string ProjectTwinName(std::string_view projectPath, std::string_view exten
 // A file dialog filter of the form "Text|*.ext||" as Qt writes it: "Text (*.ext)".
 QString FileDialogFilter(const std::string& filterText);
 
-// The program's file dialogs, run through the one door; the chosen full path, or "" on Cancel.
+// The program's save dialog, run through the one door; the chosen full path, or "" on Cancel.
 std::string AskSaveFileName(QWidget* parent);
-std::string AskOpenFileName(QWidget* parent);
 
 // Makes the project operations of ProjectServices.h these.
 void InstallProjectOperations();

@@ -168,6 +168,25 @@ TEST_F(ProjectFilesTest, OpeningADamagedFileLeavesThePreviousWork) {
     EXPECT_EQ(g_ProjectUntitled, 1);
 }
 
+TEST_F(ProjectFilesTest, OpenOffersProjectFilesInThePreviewDialogAndCancelKeepsTheWork) {
+    MakeView();
+    DrawLine();
+    const auto drawn = Curves();
+    const std::string path = g_ProjectPath;
+    QString title;
+    QStringList filters;
+    ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        filters = static_cast<QFileDialog&>(dialog).nameFilters();
+    });
+    frame_->OnCommand(6060);
+    EXPECT_EQ(title.toStdString(), "Open");
+    EXPECT_EQ(filters, QStringList{"UXP-UX Project File (*.uxp)"});
+    EXPECT_EQ(Curves(), drawn);
+    EXPECT_EQ(g_ProjectPath, path);
+    EXPECT_EQ(g_ProjectUntitled, 1);
+}
+
 TEST_F(ProjectFilesTest, NewDeletesTheUntitledWorkFilesBesideTheProgram) {
     MakeView();
     for (const char* name : {"LASER.UXP", "LASER.INI", "LASER.G00"}) shell_test::WriteFileText(DataFolder() / name, "x");
