@@ -29,6 +29,9 @@ public:
     // 1 with the row's three texts for 0 <= index < count; 0, texts untouched, otherwise.
     int32_t GetAt(int32_t index, std::string& section, std::string& key, std::string& value) const;
 
+    // The item colour whose layer the table describes. It is also the table's identifier in the
+    // container's identifier list (ImportData::SyncAttribTables): a value compared by identity,
+    // never by the entries.
     int32_t colour = 0;
     std::vector<AttribEntry> entries;
 };

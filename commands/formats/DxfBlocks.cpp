@@ -189,6 +189,9 @@ void DxfImporter::ReadBlock(DxfRecord header, DxfPairReader& reader) {
         } else if (next == "TEXT") {
             int32_t colour = 0;
             ReadTextEntity(member, -1, block->curves, colour);
+        } else if (next == "MTEXT" && rules == ReaderRules::Program) {
+            int32_t colour = 0;
+            ReadMText(member, -1, block->curves, colour);
         } else if (next == "MTEXT") {
             ++blockNotes_.mtexts;
         } else if (next == "MLINE") {

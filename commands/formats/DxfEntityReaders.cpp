@@ -1,5 +1,6 @@
 // The geometric entity readers of DxfImporter: each reads its entity's pairs in any order and
 // hands back one curve in drawing units (the unit scale comes later) or fills an image item.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr double kLargestCoordinate = 1e9;
 constexpr double kShortestLwPolyline = 0.01;
 constexpr double kLwPolylineCoincidence = 1e-6;
+constexpr double kProgramLwPolylineCoincidence = 1e-4;
 constexpr double kPolylineCoincidence = 1e-4;
 constexpr int32_t kLargestSplineDegree = 25;
 
@@ -30,19 +32,32 @@ struct PolylineVertices {
 
 // Removes each vertex that lies closer than the tolerance to the one before it, with the bulge of
 // the zero-length span between them; a span of bulge exactly 1.0 is kept when keepHalfCircles is
-// set. After a removal the new neighbours are compared too, so a run of equal vertices leaves one.
+// set. The scan runs from the last vertex towards the first, and after a removal the new
+// neighbours are compared too, so a run of equal vertices leaves its first. The vertices already
+// passed that stay are kept on a stack, so that a run of any length costs linear time.
 void RemoveCoincidentVertices(PolylineVertices& v, double tolerance, bool keepHalfCircles) {
-    size_t i = v.points.size() > 0 ? v.points.size() - 1 : 0;
-    while (i >= 1) {
-        const bool close = v.points[i].distanceTo(v.points[i - 1]) < tolerance;
-        if (close && !(keepHalfCircles && v.bulges[i - 1] == 1.0)) {
-            v.points.erase(v.points.begin() + static_cast<std::ptrdiff_t>(i));
-            v.bulges.erase(v.bulges.begin() + static_cast<std::ptrdiff_t>(i - 1));
-            i = std::min(i, v.points.size() - 1);
-        } else {
-            --i;
+    if (v.points.empty()) return;
+    PolylineVertices kept;  // in reverse order, its back the nearest vertex after the one at hand
+    kept.points.reserve(v.points.size());
+    kept.bulges.reserve(v.bulges.size());
+    kept.points.push_back(v.points.back());
+    kept.bulges.push_back(v.bulges.back());
+    for (size_t i = v.points.size() - 1; i-- > 0;) {
+        ge::Point2d point = v.points[i];
+        double bulge = v.bulges[i];
+        while (!kept.points.empty() && kept.points.back().distanceTo(point) < tolerance &&
+               !(keepHalfCircles && bulge == 1.0)) {
+            // The vertex goes with the zero-length span before it: this vertex takes its bulge.
+            bulge = kept.bulges.back();
+            kept.points.pop_back();
+            kept.bulges.pop_back();
         }
+        kept.points.push_back(point);
+        kept.bulges.push_back(bulge);
     }
+    std::reverse(kept.points.begin(), kept.points.end());
+    std::reverse(kept.bulges.begin(), kept.bulges.end());
+    v = std::move(kept);
 }
 
 // The span from a to b: an arc running from a to b for a bulge other than 0, else a segment.
@@ -240,17 +255,23 @@ bool DxfImporter::ReadEllipseEntity(DxfRecord entity, int32_t filter, EntityResu
     return true;
 }
 
-bool DxfImporter::ReadLwPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+// The groups of an LWPOLYLINE as read, before any rule is applied.
+struct DxfImporter::LwPolylineRead {
     EntityStyle style;
     PolylineVertices v;
     int32_t flags = 0;
     double extrusionZ = 1.0;
+};
+
+DxfImporter::LwPolylineRead DxfImporter::ReadLwPolylineGroups(DxfRecord entity) const {
+    LwPolylineRead read;
+    PolylineVertices& v = read.v;
     const DxfPair* countPair = nullptr;
     size_t yCount = 0;
     for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+        if (ReadStyleGroup(pair, read.style)) continue;
         switch (pair.code) {
-            case 70: flags = DxfInteger(pair); break;
+            case 70: read.flags = DxfInteger(pair); break;
             case 90: countPair = &pair; break;
             case 10:
                 v.points.emplace_back(Coordinate(pair), 0.0);
@@ -262,20 +283,38 @@ bool DxfImporter::ReadLwPolylineEntity(DxfRecord entity, int32_t filter, EntityR
                 ++yCount;
                 break;
             case 42:
+                // A bulge before the first vertex belongs to no span.
                 if (!v.bulges.empty()) v.bulges.back() = DxfNumber(pair);
                 break;
-            case 230: extrusionZ = DxfNumber(pair); break;
+            case 230: read.extrusionZ = DxfNumber(pair); break;
             default: break;
         }
     }
     CheckCount(countPair, v.points.size());
     CheckCount(countPair, yCount);
-    if (extrusionZ < 0.0) MirrorObjectCoordinates(v);
-    if (TotalLength(v.points) < kShortestLwPolyline) return false;
-    RemoveCoincidentVertices(v, kLwPolylineCoincidence, true);
-    if (v.points.empty() || !AcceptStyle(style, filter)) return false;
-    result.curve = MakeComposite(v, (flags & 1) != 0);
-    result.colour = style.colour;
+    if (read.extrusionZ < 0.0) MirrorObjectCoordinates(v);
+    return read;
+}
+
+bool DxfImporter::ReadLwPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
+    if (rules == ReaderRules::Program) return ReadLwPolyline(entity, filter, result);
+    LwPolylineRead read = ReadLwPolylineGroups(entity);
+    if (TotalLength(read.v.points) < kShortestLwPolyline) return false;
+    RemoveCoincidentVertices(read.v, kLwPolylineCoincidence, true);
+    if (read.v.points.empty() || !AcceptStyle(read.style, filter)) return false;
+    result.curve = MakeComposite(read.v, (read.flags & 1) != 0);
+    result.colour = read.style.colour;
+    return result.curve != nullptr;
+}
+
+bool DxfImporter::ReadLwPolyline(DxfRecord entity, int32_t filter, EntityResult& result) {
+    LwPolylineRead read = ReadLwPolylineGroups(entity);
+    // One tolerance for every vertex, whatever its bulge, and no shortest polyline.
+    RemoveCoincidentVertices(read.v, kProgramLwPolylineCoincidence, false);
+    if (read.v.points.empty() || !AcceptStyle(read.style, filter)) return false;
+    // Closed only as drawn closed, with or without the linetype pattern bit.
+    result.curve = MakeComposite(read.v, read.flags == 1 || read.flags == 129);
+    result.colour = read.style.colour;
     return result.curve != nullptr;
 }
 

@@ -210,13 +210,17 @@ void DxfImporter::ReadImageDef(DxfRecord definition) {
     }
     if (handle.empty() || path.empty()) return;
     // Only a regular file on this machine counts: no device, no network share ("//host/...").
-    if (path.starts_with("//") || path.starts_with("\\\\")) return;
+    // Under the main program's rules the operator hears of a file that is not read.
+    const auto missing = [&] {
+        if (rules == ReaderRules::Program) problems.missingImageFiles.Add(std::string(path));
+    };
+    if (path.starts_with("//") || path.starts_with("\\\\")) return missing();
     std::filesystem::path resolved(path);
     if (resolved.is_relative()) {
         resolved = std::filesystem::path(readingPath_.empty() ? filePath : readingPath_).parent_path() / resolved;
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(resolved, error)) return;
+    if (!std::filesystem::is_regular_file(resolved, error)) return missing();
     imageDefs.push_back({resolved.string(), std::string(handle)});
 }
 
@@ -296,6 +300,11 @@ void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& it
         ++notes.mlines;
     } else if (name == "HATCH") {
         ++notes.hatches;
+    } else if (name == "MTEXT" && rules == ReaderRules::Program) {
+        std::vector<std::unique_ptr<ge::Curve2d>> curves;
+        if (ReadMText(entity, filter, curves, result.colour)) {
+            for (auto& curve : curves) AppendCurveItem(std::move(curve), result.colour, items);
+        }
     } else if (name == "MTEXT") {
         ++notes.mtexts;
     } else if (name == "INSERT") {

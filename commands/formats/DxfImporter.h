@@ -6,7 +6,8 @@
 // sums them up. Everything is read in two dimensions. Block definitions are read by the pre-scan
 // and every INSERT of the ENTITIES section is expanded into curve items at the end of the pass,
 // nested inserts level by level (DxfBlocks.cpp); TEXT becomes outline curves through the mark-text
-// object (DxfText.cpp). MTEXT is reported once per read and not imported.
+// object (DxfText.cpp). MTEXT is reported once per read and not imported, but under the main
+// program's rules (below).
 //
 // The file is read as pairs (DxfPairs.h), each entity to the next group 0, so the order of its
 // groups does not matter. A damaged file is refused as a whole with the invalid-file message
@@ -14,6 +15,11 @@
 // lies beyond 1e9 after the unit scale and counts (90, 72, 73, 74) that disagree with the data.
 // Entities the reader does not take (other colour, layer switched off, too short, not a BMP
 // image, incomplete) are skipped silently.
+//
+// Under the main program's rules (ReaderRules::Program) four readers differ: LWPOLYLINE merges
+// vertices closer than 1e-4 whatever their bulge, has no shortest length and is closed only for
+// flags 1 and 129; MTEXT is read whole and laid out as outlines; a TEXT or MTEXT that gives no
+// outline and an IMAGEDEF whose file does not exist are noted in `problems` for the host's report.
 //
 // Each entity reader is virtual, so that a build with other rules can replace it.
 #include <array>
@@ -184,6 +190,12 @@ protected:
     virtual bool ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& result);
     virtual bool ReadEllipseEntity(DxfRecord entity, int32_t filter, EntityResult& result);
     virtual bool ReadLwPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result);
+    // LWPOLYLINE under the main program's rules.
+    bool ReadLwPolyline(DxfRecord entity, int32_t filter, EntityResult& result);
+    // MTEXT under the main program's rules: its outlines, appended to `curves`; false when the
+    // filter rejects it or it gives no outline.
+    bool ReadMText(DxfRecord entity, int32_t filter, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
+                   int32_t& colour);
     virtual bool ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result);
     virtual bool ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResult& result);
     virtual bool ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult& result, ReadNotes& notes);
@@ -219,6 +231,9 @@ protected:
 
 private:
     struct DxfFile;
+    struct LwPolylineRead;
+    // The groups of an LWPOLYLINE, its count checked and seen from above.
+    LwPolylineRead ReadLwPolylineGroups(DxfRecord entity) const;
     // The file at the reading path as pairs; nothing when it cannot be read. DxfDamage when it is
     // damaged.
     std::optional<DxfFile> LoadFile() const;

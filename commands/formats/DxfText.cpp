@@ -14,6 +14,7 @@
 #include "commands/formats/RecordFields.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
+#include "platform/ge/Vector2d.h"
 #include "platform/com/Runtime.h"
 #include "platform/win/TextCodec.h"
 
@@ -105,27 +106,38 @@ ResolvedFont ResolveFont(const DxfTextStyle& style) {
     return font;
 }
 
-// The text record of one TEXT.
-struct DxfText {
+// A TEXT or an MTEXT as read, with what the mark-text object needs to lay it out.
+struct DxfTextItem {
+    bool multiLine = false;
     std::string text;
     double height = 2.5;
     std::string styleName = "STANDARD";
-    double rotation = 0.0;
+    double rotation = 0.0;  // degrees
     std::optional<double> oblique;
     double widthFactor = 1.0;
+    // TEXT: the justifications (groups 72, 73) and both alignment points.
     int32_t horizontal = 0;
     int32_t vertical = 0;
     double firstX = 0.0, firstY = 0.0;
     double secondX = 0.0, secondY = 0.0;
+    // MTEXT: the attachment point (1 to 9) and the line spacing factor; the insertion point is the
+    // first point.
+    int16_t attachment = 1;
+    double lineSpacing = 1.0;
+
+    // Appends the text's outlines; 1 when at least one was appended, else 0. DxfRefusal when the
+    // mark-text object cannot be made or refuses a call.
+    int ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves) const;
 };
 
 void Check(HRESULT result) {
     if (FAILED(result)) throw DxfRefusal{kMarkTextText, {}};
 }
 
-// The mark-text object's alignment type and the point it aligns at. Aligned and fit texts (3, 5)
-// sit at their first point as bottom-left: the mark text cannot stretch a text between two points.
-int AlignType(const DxfText& text, double& x, double& y) {
+// The mark-text object's alignment type of a TEXT and the point it aligns at. Aligned and fit
+// texts (3, 5) sit at their first point as bottom-left: the mark text cannot stretch a text
+// between two points.
+int AlignType(const DxfTextItem& text, double& x, double& y) {
     const int32_t horizontal = text.horizontal >= 0 && text.horizontal <= 5 ? text.horizontal : 0;
     int32_t vertical = text.vertical >= 0 && text.vertical <= 3 ? text.vertical : 0;
     const bool second = horizontal != 0 || vertical != 0;
@@ -141,33 +153,40 @@ int AlignType(const DxfText& text, double& x, double& y) {
     return horizontal - 3 * vertical + 10;
 }
 
-void Convert(const DxfText& text, const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves) {
-    if (text.text.empty()) return;
+int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves) const {
+    if (text.empty()) return 0;
     com::ComPtr<IUxDbMarkText> markText;
     if (FAILED(com::CreateInstance(kMarkTextClass, &markText)) || !markText) throw DxfRefusal{kMarkTextText, {}};
     const ResolvedFont font = ResolveFont(style);
     LONG found = 0;
     Check(markText->SetFontStyle(com::Bstr::FromUtf8(font.file), com::Bstr::FromUtf8(font.bigFile),
                                  font.trueType ? 0 : 1, &found));
-    Check(markText->SetFontSize(text.height, text.height * text.widthFactor));
-    double x = 0.0, y = 0.0;
-    Check(markText->SetAlignType(AlignType(text, x, y), 1));
-    const double oblique = text.oblique.value_or(style.obliqueAngle);
-    Check(markText->SetTextTransform(x, y, text.rotation * kRadiansPerDegree, oblique * kRadiansPerDegree));
+    Check(markText->SetFontSize(height, height * widthFactor));
+    double x = firstX, y = firstY;
+    if (multiLine) {
+        Check(markText->SetAlignType(attachment, 0));
+        Check(markText->SetRowSpace(lineSpacing));
+    } else {
+        Check(markText->SetAlignType(AlignType(*this, x, y), 1));
+    }
+    const double obliqueAngle = oblique.value_or(style.obliqueAngle);
+    Check(markText->SetTextTransform(x, y, rotation * kRadiansPerDegree, obliqueAngle * kRadiansPerDegree));
     const double spaceScale = font.trueType ? SpaceScale("MTextTrueTypeSpaceScale", "0.25")
                                             : SpaceScale("MTextShxSpaceScale", "0.35");
-    Check(markText->SetCharSpaceLength(spaceScale * text.height));
+    Check(markText->SetCharSpaceLength(spaceScale * height));
     com::ComPtr<IDispatch> outline;
-    Check(markText->ConvertToContour(com::Bstr::FromUtf8(text.text), outline.Put()));
+    Check(markText->ConvertToContour(com::Bstr::FromUtf8(text), outline.Put()));
     const com::ComPtr<ISet> set = outline.As<ISet>();
-    if (!set) return;
+    if (!set) return 0;
     LONG count = 0;
     set->get_Count(&count);
+    const size_t before = curves.size();
     for (LONG i = 0; i < count; ++i) {
         com::ComPtr<IUnknown> member;
         set->GetAt(i, member.Put());
         if (auto curve = CoreCurveToAcGe(member.As<IUxGeEntity2d>())) curves.push_back(std::move(curve));
     }
+    return curves.size() > before ? 1 : 0;
 }
 
 }  // namespace
@@ -193,7 +212,7 @@ DxfTextStyle DxfImporter::FindStyle(std::string_view name) const {
 bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
                                  int32_t& colour) {
     EntityStyle style;
-    DxfText text;
+    DxfTextItem text;
     for (const DxfPair& pair : entity.subspan(1)) {
         if (ReadStyleGroup(pair, style)) continue;
         switch (pair.code) {
@@ -215,8 +234,47 @@ bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<s
     if (!AcceptStyle(style, filter)) return false;
     colour = style.colour;
     if (text.styleName.empty()) text.styleName = "Standard";
-    Convert(text, FindStyle(text.styleName), curves);
+    if (!text.ToOutlines(FindStyle(text.styleName), curves) && rules == ReaderRules::Program && !text.text.empty())
+        problems.textsWithoutOutline.Add(text.text);
     return true;
+}
+
+bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
+                            int32_t& colour) {
+    EntityStyle style;
+    DxfTextItem text;
+    text.multiLine = true;
+    text.styleName.clear();
+    std::string chunks, last;
+    double axisX = 0.0, axisY = 0.0;
+    for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadStyleGroup(pair, style)) continue;
+        switch (pair.code) {
+            case 1: last = DecodeText(pair); break;
+            case 3: chunks += DecodeText(pair); break;
+            case 7: text.styleName = TrimBlanks(pair.value); break;
+            case 10: text.firstX = Coordinate(pair); break;
+            case 20: text.firstY = Coordinate(pair); break;
+            case 40: text.height = Coordinate(pair); break;
+            case 11: axisX = DxfNumber(pair); break;
+            case 21: axisY = DxfNumber(pair); break;
+            case 44: text.lineSpacing = DxfNumber(pair); break;
+            case 50: text.rotation = DxfNumber(pair); break;
+            case 71: text.attachment = static_cast<int16_t>(DxfInteger(pair)); break;
+            default: break;
+        }
+    }
+    if (text.rotation == 0.0 && (axisX != 0.0 || axisY != 0.0))
+        text.rotation = ge::Vector2d(axisX, axisY).angle() * (1.0 / std::numbers::pi) * 180.0;
+    if (!AcceptStyle(style, filter)) return false;
+    colour = style.colour;
+    if (text.styleName.empty()) text.styleName = "Standard";
+    const DxfTextStyle textStyle = FindStyle(text.styleName);
+    text.widthFactor = textStyle.widthFactor;
+    text.text = chunks + last;
+    if (text.ToOutlines(textStyle, curves)) return true;
+    if (!text.text.empty()) problems.textsWithoutOutline.Add(text.text);
+    return false;
 }
 
 }  // namespace kestrix

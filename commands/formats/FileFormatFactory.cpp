@@ -114,6 +114,12 @@ std::unique_ptr<FileFormatHandler> CreateFormatHandler(const FormatSelection& se
     return creator ? creator(selection.flag) : nullptr;
 }
 
+int FileFormatFactory::SetTarget(com::ComPtr<IZvApplication> target, int32_t outputSelected) {
+    application = std::move(target);
+    option = outputSelected;
+    return 1;
+}
+
 bool FileFormatFactory::CreateHandler(std::string_view path) {
     handler.reset();
     std::unique_ptr<FileFormatHandler> created = CreateFormatHandler(SelectFormatHandler(path));
@@ -121,6 +127,7 @@ bool FileFormatFactory::CreateHandler(std::string_view path) {
     handler = std::move(created);
     if (handler->application.Get() != application.Get()) handler->application = application;
     handler->option = option;
+    handler->rules = rules;
     handler->LoadSettings();
     maxCurveNumber = handler->maxCurveNumber;
     handler->SetFileName(path);
@@ -132,14 +139,33 @@ void FileFormatFactory::Release() {
     application = nullptr;
 }
 
+template <class Read>
+int FileFormatFactory::Reporting(Read read) {
+    handler->problems = {};
+    const int result = read(*handler);
+    if (problemReport && !handler->problems.Empty()) problemReport(handler->problems);
+    handler->problems = {};
+    return result;
+}
+
 int FileFormatFactory::ReadAll(GeoEntityList* items) {
     if (!items || !handler) return 0;
-    return handler->ReadAll(*items);
+    return Reporting([&](FileFormatHandler& h) { return h.ReadAll(*items); });
 }
 
 int FileFormatFactory::Import(ImportData* summary, GeoEntityList* items) {
     if (!summary || !items || !handler) return 0;
-    return handler->Import(summary, *items);
+    return Reporting([&](FileFormatHandler& h) { return h.Import(summary, *items); });
+}
+
+int FileFormatFactory::ReadInfo(ImportData* summary) {
+    if (!summary || !handler) return 0;
+    return Reporting([&](FileFormatHandler& h) { return h.ReadInfo(summary); });
+}
+
+int FileFormatFactory::ReadItems(int mode, GeoEntityList* items) {
+    if (!items || !handler) return 0;
+    return Reporting([&](FileFormatHandler& h) { return h.ReadItems(mode, *items); });
 }
 
 int FileFormatFactory::ShowOptions(GeoEntityList* items, double* xmin, double* xmax, double* ymin, double* ymax) {

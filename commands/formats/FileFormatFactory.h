@@ -7,6 +7,7 @@
 // (SelectFormatHandler answers it) but creates nothing, so CreateHandler answers false for it until
 // the reader's creator joins kHandlerCreators in FileFormatFactory.cpp.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -49,6 +50,13 @@ std::unique_ptr<FileFormatHandler> CreateFormatHandler(const FormatSelection& se
 
 class FileFormatFactory {
 public:
+    // The host's report of what one read could not take; called once per read, only when there
+    // was something (the handlers fill it under the main program's rules).
+    using ProblemReport = std::function<void(const ImportProblems&)>;
+
+    // The application and the output-selected flag that the handlers created from now on get (as
+    // `option`). Answers 1.
+    int SetTarget(com::ComPtr<IZvApplication> target, int32_t outputSelected);
     // Replaces the handler by the one of the path's extension, prepares it and answers its
     // CheckFile. False, holding none, when no handler is selected; false, still holding it, when
     // CheckFile refuses the file.
@@ -59,12 +67,22 @@ public:
     // 0 without a handler or list; otherwise the handler's answer.
     int ReadAll(GeoEntityList* items);
     int Import(ImportData* summary, GeoEntityList* items);
+    int ReadInfo(ImportData* summary);
+    int ReadItems(int mode, GeoEntityList* items);
     int ShowOptions(GeoEntityList* items, double* xmin, double* xmax, double* ymin, double* ymax);
 
     int32_t maxCurveNumber = 0;
     std::unique_ptr<FileFormatHandler> handler;
     com::ComPtr<IZvApplication> application;
     int32_t option = 0;
+    // Handed to every handler created.
+    ReaderRules rules = ReaderRules::Import;
+    ProblemReport problemReport;
+
+private:
+    // One read of the handler, its problems gathered afresh and reported after it.
+    template <class Read>
+    int Reporting(Read read);
 };
 
 }  // namespace kestrix

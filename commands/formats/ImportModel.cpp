@@ -24,6 +24,20 @@ void ImportData::Reset() {
     fileLength = -1;
     colours.clear();
     tables.clear();
+    identifiers.clear();
+}
+
+void ImportData::SyncAttribTables() {
+    if (!tables.empty()) {
+        identifiers.clear();
+        for (const auto& table : tables) identifiers.push_back(table->colour);
+        return;
+    }
+    for (const int32_t identifier : identifiers) {
+        auto table = std::make_unique<AttribTable>();
+        table->colour = identifier;
+        tables.push_back(std::move(table));
+    }
 }
 
 void ImportData::ResetBounds() {

@@ -6,6 +6,7 @@
 // A handler never copies a file it cannot open: on Linux a file that cannot be opened for reading
 // cannot be copied either, so such a read fails at once (0), as when the copy failed too.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,31 @@
 
 namespace kestrix {
 
+// Which build's rules the readers follow: the import command's, or the main program's (the DXF
+// reader's LWPOLYLINE, MTEXT, IMAGEDEF and text outlines differ; the rest is the same).
+enum class ReaderRules { Import, Program };
+
+// What one read under the main program's rules could not take, gathered for the host's one report
+// per file: the first few names of each kind, in reading order, and how many there were in all.
+struct ImportProblems {
+    static constexpr size_t kKeptNames = 10;
+
+    struct Kind {
+        std::vector<std::string> names;
+        int64_t count = 0;
+
+        void Add(std::string name) {
+            if (names.size() < kKeptNames) names.push_back(std::move(name));
+            ++count;
+        }
+    };
+
+    Kind textsWithoutOutline;  // the texts that gave no outline
+    Kind missingImageFiles;    // the image files named by the drawing that do not exist
+
+    bool Empty() const { return textsWithoutOutline.count == 0 && missingImageFiles.count == 0; }
+};
+
 // Summary of one import or preview.
 class ImportData {
 public:
@@ -27,11 +53,14 @@ public:
     ImportData() { Reset(); }
     virtual ~ImportData() = default;
 
-    // Bounds and the reserved pair reset, itemCount and fileLength -1, no colours, no tables;
-    // unitCode is kept.
+    // Bounds and the reserved pair reset, itemCount and fileLength -1, no colours, no tables and
+    // no identifiers; unitCode is kept.
     void Reset();
     // Only the four bounds to their reset values.
     void ResetBounds();
+    // Makes the identifier list and the tables correspond one to one: with tables, the list becomes
+    // their identifiers in table order; without, an empty table is made for each identifier.
+    void SyncAttribTables();
 
     double xmax = kResetMaximum;
     double xmin = kResetMinimum;
@@ -41,6 +70,8 @@ public:
     double reservedMinimum = kResetMinimum;
     std::vector<int32_t> colours;
     std::vector<std::unique_ptr<AttribTable>> tables;
+    // The tables' identifiers (AttribTable::colour), which may outlive the tables themselves.
+    std::vector<int32_t> identifiers;
     uint32_t unitCode = 0;
     int32_t itemCount = -1;
     int32_t fileLength = -1;
@@ -76,6 +107,9 @@ public:
     int32_t maxCurveNumber = 2000;
     com::ComPtr<IZvApplication> application;
     int32_t option = 0;
+    ReaderRules rules = ReaderRules::Import;
+    // Filled under the main program's rules; the factory empties it before each read.
+    ImportProblems problems;
 
 protected:
     // The shared ReadAll bodies: ReadItems with the mode, and 1 whatever it answered.

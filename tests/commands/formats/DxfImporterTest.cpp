@@ -265,6 +265,14 @@ TEST_P(DxfDamaged, IsRefusedWithTheLineAndNoItem) {
     EXPECT_EQ(Messages().back().rfind("Invalid file type !", 0), 0u) << Messages().back();
 }
 
+TEST_P(DxfDamaged, IsRefusedUnderTheProgramRulesToo) {
+    factory.rules = ReaderRules::Program;
+    ASSERT_EQ(Dump("x.dxf", GetParam().second), "refused");
+    EXPECT_TRUE(items.empty());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().rfind("Invalid file type !", 0), 0u) << Messages().back();
+}
+
 const std::string kGood = Drawing(Line(0, 0, 1, 1) + Line(1, 1, 2, 0) + Line(2, 0, 3, 3));
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {

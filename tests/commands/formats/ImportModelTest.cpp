@@ -88,6 +88,53 @@ TEST(ImportModel, TheFactoryPreparesTheHandler) {
     EXPECT_FALSE(factory.handler);
 }
 
+TEST(ImportModel, TheFactoryHandsItsTargetAndRulesToTheHandler) {
+    const testing_support::TempFolder folder;
+    const auto path = (folder / "x.a").string();
+    testing_support::WriteBytes(path, "a  1  2\n");
+    FileFormatFactory factory;
+    ImportData summary;
+    GeoEntityList items;
+    EXPECT_EQ(factory.ReadInfo(&summary), 0);
+    EXPECT_EQ(factory.ReadItems(0, &items), 0);
+    EXPECT_EQ(factory.SetTarget(nullptr, 1), 1);
+    factory.rules = ReaderRules::Program;
+    ASSERT_TRUE(factory.CreateHandler(path));
+    EXPECT_EQ(factory.handler->option, 1);
+    EXPECT_EQ(factory.handler->rules, ReaderRules::Program);
+    EXPECT_EQ(factory.ReadInfo(nullptr), 0);
+    EXPECT_EQ(factory.ReadItems(0, nullptr), 0);
+    EXPECT_EQ(factory.ReadInfo(&summary), 1);
+    ASSERT_EQ(factory.ReadItems(0, &items), 1);
+    EXPECT_EQ(items.size(), 1u);
+    FreeGeoEntityList(items);
+}
+
+TEST(ImportModel, SyncAttribTablesMakesTablesAndIdentifiersCorrespond) {
+    ImportData data;
+    data.SyncAttribTables();  // neither: nothing changes
+    EXPECT_TRUE(data.tables.empty());
+    EXPECT_TRUE(data.identifiers.empty());
+
+    data.identifiers = {0x0000FF, 0x00FF00};
+    data.SyncAttribTables();
+    ASSERT_EQ(data.tables.size(), 2u);
+    EXPECT_EQ(data.tables[0]->colour, 0x0000FF);
+    EXPECT_EQ(data.tables[1]->colour, 0x00FF00);
+    EXPECT_EQ(data.tables[1]->GetCount(), 0);
+
+    // Tables put into another order, one more: the list follows them.
+    std::swap(data.tables[0], data.tables[1]);
+    data.tables.push_back(std::make_unique<AttribTable>());
+    data.tables.back()->colour = 7;
+    data.SyncAttribTables();
+    EXPECT_EQ(data.identifiers, (std::vector<int32_t>{0x00FF00, 0x0000FF, 7}));
+    EXPECT_EQ(data.tables.size(), 3u);
+
+    data.Reset();
+    EXPECT_TRUE(data.identifiers.empty());
+}
+
 std::unique_ptr<GeoEntity> Item(int32_t colour, double x0, double x1, double y0, double y1) {
     auto item = std::make_unique<GeoImageEntity>();
     item->colourKey = colour;

@@ -69,7 +69,10 @@ public:
         Calls().push_back("SetAlignType(" + std::to_string(type) + ", " + std::to_string(single) + ")");
         return S_OK;
     }
-    HRESULT SetRowSpace(double) override { return E_NOTIMPL; }
+    HRESULT SetRowSpace(double scale) override {
+        Calls().push_back(Format("SetRowSpace(%g)", scale));
+        return S_OK;
+    }
     HRESULT IsContinue(LONG*) override { return E_NOTIMPL; }
     HRESULT SetCharSpaceLength(double length) override {
         Calls().push_back(Format("SetCharSpaceLength(%g)", length));
