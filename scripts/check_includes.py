@@ -59,6 +59,7 @@ LAYERS = [
     ("app/shell/commandtext", 60),
     ("app/shell/program", 61),
     ("app/shell/mapdata", 62),
+    ("app/shell/import", 62),
     ("app/shell/services", 62),
     ("app/shell/frame", 63),
     ("app/shell/view", 64),

@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
@@ -37,6 +40,26 @@ TEST_F(Script, MessageBoxesTakeQueuedAnswersAndAreRecorded) {
     EXPECT_EQ(script.Asked()[0].type, MB_YESNOCANCEL | MB_ICONASTERISK);
     EXPECT_TRUE(script.Asked()[0].answered);
     EXPECT_FALSE(script.Asked()[1].answered);
+}
+
+TEST(MessageBoxShown, MarkupInTheTextIsShownAsItStands) {
+    App();
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible()) continue;
+            format = box->textFormat();
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(10);
+    EXPECT_EQ(MessageBox(nullptr, "(<b>x</b>)font not found", "Orvane", MB_OK | MB_ICONINFORMATION), IDOK);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, "(<b>x</b>)font not found");
 }
 
 TEST_F(Script, DeferredPromptsAreKeptAndAnswerTheirFirstButton) {

@@ -1,0 +1,51 @@
+#include "app/shell/import/ProgramImport.h"
+
+#include <string>
+
+#include "app/shell/program/ProgramResources.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kCaptionText = 174;
+constexpr int kNoOutlineText = 61537;
+constexpr int kMissingFileText = 61451;
+
+std::string ProgramText(int number) {
+    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
+}
+
+// One line per kept name, each with the kind's text, then the count of the rest.
+void AppendKind(QString& text, const kestrix::ImportProblems::Kind& kind, bool parenthesised, int textNumber) {
+    const QString suffix = QString::fromStdString(ProgramText(textNumber));
+    for (const std::string& name : kind.names) {
+        const QString quoted = QString::fromStdString(name);
+        if (!text.isEmpty()) text += '\n';
+        text += parenthesised ? "(" + quoted + ")" + suffix : quoted + suffix;
+    }
+    const auto rest = kind.count - static_cast<int64_t>(kind.names.size());
+    if (rest > 0) text += QString("\n... (+%1)").arg(rest);
+}
+
+}  // namespace
+
+kestrix::FileFormatFactory MakeProgramFormatFactory() {
+    kestrix::FileFormatFactory factory;
+    factory.rules = kestrix::ReaderRules::Program;
+    factory.problemReport = &ReportImportProblems;
+    return factory;
+}
+
+void ReportImportProblems(const kestrix::ImportProblems& problems) {
+    if (problems.Empty()) return;
+    // The names come from the drawing: the message box shows them as plain text.
+    QString text;
+    AppendKind(text, problems.textsWithoutOutline, true, kNoOutlineText);
+    AppendKind(text, problems.missingImageFiles, false, kMissingFileText);
+    const unsigned icon = problems.missingImageFiles.count > 0 ? MB_ICONERROR : MB_ICONINFORMATION;
+    MessageBox(nullptr, text, QString::fromStdString(ProgramText(kCaptionText)), MB_OK | icon);
+}
+
+}  // namespace shell
