@@ -104,8 +104,10 @@ inline constexpr KestrixClass kKestrixClasses[] = {
 
 static_assert(std::size(kKestrixClasses) == 68);
 
-// The row of a class, found while compiling: a command class names its own class identifier.
-consteval const KestrixClass& KestrixClassOf(const CLSID& clsid) {
+// The row of a class, found while compiling: a command class names its own class identifier, and
+// its constexpr member holding the row makes the lookup a compile-time one. (Not consteval: clang
+// does not take an immediate call in the static member of a class template.)
+constexpr const KestrixClass& KestrixClassOf(const CLSID& clsid) {
     for (const KestrixClass& row : kKestrixClasses)
         if (*row.clsid == clsid) return row;
     throw std::logic_error("not a class of the command library");

@@ -1,5 +1,6 @@
-// libFuzzer entry: the input is a whole DXF file. Run it on the ezdxf fixtures that the
-// dxf_ezdxf_fixtures test leaves in the build tree, besides the seeds here.
+// libFuzzer entry: the input is a whole DXF file, read under the import command's rules and then
+// under the main program's. Run it on the ezdxf fixtures that the dxf_ezdxf_fixtures test leaves
+// in the build tree, besides the seeds here.
 #include "tests/commands/formats/MarkTextStub.h"
 #include "tests/commands/formats/ReaderFuzzSupport.h"
 
@@ -34,7 +35,14 @@ std::vector<fuzz_support::Bytes> Seeds() {
                                   "50\n15\n4\n\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT\n0\nTEXT\n"
                                   "10\n1\n20\n0\n40\n2\n1\nX\n0\nMTEXT\n1\nM\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\n"
                                   "ENTITIES\n0\nTEXT\n10\n1\n20\n1\n11\n5\n21\n5\n40\n5\n1\n\\U+4e2d\xe9\n7\nstandard\n"
-                                  "72\n4\n73\n2\n0\nINSERT\n2\nT\n0\nENDSEC\n0\nEOF\n")};
+                                  "72\n4\n73\n2\n0\nINSERT\n2\nT\n0\nENDSEC\n0\nEOF\n"),
+            // The main program's readers: MTEXT in chunks, image definitions, a closed polyline.
+            fuzz_support::BytesOf("0\nSECTION\n2\nENTITIES\n0\nMTEXT\n10\n1\n20\n2\n40\n2\n71\n5\n44\n1.5\n11\n0\n"
+                                  "21\n1\n3\nabc\n3\ndef\n1\nghi\n7\n \n0\nLWPOLYLINE\n90\n3\n70\n129\n10\n0\n20\n0\n"
+                                  "10\n0.00005\n20\n0\n42\n1\n10\n5\n20\n5\n42\n1\n0\nIMAGE\n10\n0\n20\n0\n11\n1\n"
+                                  "21\n0\n22\n1\n13\n4\n23\n2\n340\nA1\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+                                  "0\nIMAGEDEF\n5\nA1\n1\nmissing.bmp\n0\nIMAGEDEF\n1\nnohandle.bmp\n0\nENDSEC\n"
+                                  "0\nEOF\n")};
 }
 
 }  // namespace
@@ -48,5 +56,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     formats_fuzz::ReadThroughTheFactory(data, size, ".dxf");
+    formats_fuzz::ReadThroughTheFactory(data, size, ".dxf", kestrix::ReaderRules::Program);
     return 0;
 }

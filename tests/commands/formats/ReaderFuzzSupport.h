@@ -11,12 +11,21 @@
 
 namespace formats_fuzz {
 
-inline void ReadThroughTheFactory(const std::uint8_t* data, std::size_t size, std::string_view extension) {
+inline void ReadThroughTheFactory(const std::uint8_t* data, std::size_t size, std::string_view extension,
+                                  kestrix::ReaderRules rules = kestrix::ReaderRules::Import) {
     fuzz_support::UsePrivateDataFolder();
     ui::ModalScript::Instance().Start();
     static const auto path = fuzz_support::UniqueFile(extension);
     fuzz_support::WriteFile(path, std::span<const std::uint8_t>(data, size));
     kestrix::FileFormatFactory factory;
+    factory.rules = rules;
+    factory.problemReport = [](const kestrix::ImportProblems& problems) {
+        for (const auto* kind : {&problems.textsWithoutOutline, &problems.missingImageFiles}) {
+            if (kind->names.size() > kestrix::ImportProblems::kKeptNames ||
+                static_cast<int64_t>(kind->names.size()) > kind->count)
+                fuzz_support::Fault("a problem count that disagrees with its names");
+        }
+    };
     kestrix::ImportData summary;
     kestrix::GeoEntityList items;
     if (factory.CreateHandler(path.string()) && factory.Import(&summary, &items)) {
