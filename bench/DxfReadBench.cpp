@@ -2,6 +2,10 @@
 // follow ezdxf's R2000 layout (handles, owners and subclass markers between the groups the reader
 // takes) with random coordinates written in their shortest round-trip form, about 16 MB at
 // 100,000 lines. A smoke run (ORVANE_BENCH_SMOKE) reads a hundredth of that.
+//
+// Then one LWPOLYLINE of 5,000 to 20,000 vertices that all lie within 1e-4 of each other, read
+// under the main program's rules, where every vertex but the first is removed from the end: the
+// time must grow linearly with the vertices.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -96,6 +100,43 @@ void DrawingSizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(ImportLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+std::string CoincidentPolylineDrawing(int vertices) {
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\n0\n 90\n" + std::to_string(vertices) +
+                       "\n 70\n0\n";
+    for (int vertex = 0; vertex < vertices; ++vertex) {
+        // Each a little to the right of the last, but never 1e-4 from the first.
+        text += " 10\n";
+        AppendNumber(text, 10.0 + 1e-5 * vertex / vertices);
+        text += " 20\n5.0\n 42\n0.5\n";
+    }
+    return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+void ReadCoincidentLwPolyline(benchmark::State& state) {
+    TemporaryFolder folder;
+    if (folder.path().empty()) return state.SkipWithError("no temporary folder");
+    setenv("ORVANE_DATA_DIR", folder.path().c_str(), 1);
+    const std::string path = (folder.path() / "coincident.dxf").string();
+    std::ofstream(path, std::ios::binary) << CoincidentPolylineDrawing(static_cast<int>(state.range(0)));
+    kestrix::FileFormatFactory factory;
+    factory.rules = kestrix::ReaderRules::Program;
+    if (!factory.CreateHandler(path)) return state.SkipWithError("the drawing was refused");
+    for (auto _ : state) {
+        kestrix::GeoEntityList items;
+        // One vertex is left: no span, so no item.
+        if (!factory.ReadItems(-1, &items) || !items.empty()) return state.SkipWithError("the polyline was kept");
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void PolylineSizes(benchmark::internal::Benchmark* benchmark) {
+    const int divisor = std::getenv("ORVANE_BENCH_SMOKE") ? 100 : 1;
+    for (const int vertices : {5000, 10000, 20000}) benchmark->Arg(vertices / divisor);
+}
+
+BENCHMARK(ReadCoincidentLwPolyline)->Apply(PolylineSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 
