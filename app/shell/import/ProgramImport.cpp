@@ -12,6 +12,8 @@ namespace {
 constexpr int kCaptionText = 174;
 constexpr int kNoOutlineText = 61537;
 constexpr int kMissingFileText = 61451;
+// A drawing's text may run to pages; the box shows the start of each.
+constexpr qsizetype kLongestName = 120;
 
 std::string ProgramText(int number) {
     return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
@@ -21,7 +23,8 @@ std::string ProgramText(int number) {
 void AppendKind(QString& text, const kestrix::ImportProblems::Kind& kind, bool parenthesised, int textNumber) {
     const QString suffix = QString::fromStdString(ProgramText(textNumber));
     for (const std::string& name : kind.names) {
-        const QString quoted = QString::fromStdString(name);
+        QString quoted = QString::fromStdString(name);
+        if (quoted.size() > kLongestName) quoted = quoted.left(kLongestName) + QChar(0x2026);
         if (!text.isEmpty()) text += '\n';
         text += parenthesised ? "(" + quoted + ")" + suffix : quoted + suffix;
     }

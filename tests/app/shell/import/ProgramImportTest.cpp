@@ -49,6 +49,12 @@ TEST_F(ProgramImport, OneBoxNamesTheFirstOfEachKindAndCountsTheRest) {
     for (int i = 0; i < 10; ++i) expected += QString("\nf%1.bmpFile not exist , read failed !").arg(i);
     EXPECT_EQ(Asked()[1].text, expected + "\n... (+2)");
     EXPECT_EQ(Asked()[1].type, MB_OK | MB_ICONERROR);
+
+    // A long text shows its start.
+    kestrix::ImportProblems longText;
+    longText.textsWithoutOutline.Add(std::string(300, 'w'));
+    ReportImportProblems(longText);
+    EXPECT_EQ(Asked().back().text, "(" + QString(120, 'w') + QChar(0x2026) + ")IDS_NOTFINDFONT_TEXT");
 }
 
 }  // namespace
