@@ -64,10 +64,6 @@ constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
 
-std::string ProgramText(int number) {
-    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
-}
-
 QString ButtonText(int number) {
     const QString text = QString::fromStdString(ProgramText(number)).left(kToolTipLength);
     return text.isEmpty() ? QString::number(number) : text;

@@ -15,10 +15,6 @@ constexpr int kMissingFileText = 61451;
 // A drawing's text may run to pages; the box shows the start of each.
 constexpr qsizetype kLongestName = 120;
 
-std::string ProgramText(int number) {
-    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
-}
-
 // One line per kept name, each with the kind's text, then the count of the rest.
 void AppendKind(QString& text, const kestrix::ImportProblems::Kind& kind, bool parenthesised, int textNumber) {
     const QString suffix = QString::fromStdString(ProgramText(textNumber));

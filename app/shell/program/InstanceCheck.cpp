@@ -151,10 +151,6 @@ private:
     QString socketPath_;
 };
 
-QString ProgramText(int number) {
-    return QString::fromStdString(g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string());
-}
-
 bool EndCopies(LockFile& lock, const QString& stem, int timeoutMilliseconds) {
     QElapsedTimer timer;
     timer.start();
@@ -176,7 +172,7 @@ int CheckRunningInstances(std::string_view /*programFileName*/, std::string_view
     if (!lock->IsOpen()) return 1;  // no runtime folder: nothing to find, nothing to hold
     if (!lock->TryLock(LOCK_EX)) {
         const int answer = MessageBox(nullptr, QString::fromUtf8(question.data(), static_cast<int>(question.size())),
-                                      ProgramText(100), MB_YESNOCANCEL | MB_ICONWARNING);
+                                      QString::fromStdString(ProgramText(100)), MB_YESNOCANCEL | MB_ICONWARNING);
         if (answer == IDCANCEL) return 0;
         if (answer == IDYES) EndCopies(*lock, stem, kEndTimeoutMilliseconds);
     }

@@ -10,4 +10,8 @@ std::unique_ptr<ResourceManager> MakeProgramResourceManager() {
     return std::make_unique<ResourceManager>(ProgramSettings(), OrvaneResources());
 }
 
+std::string ProgramText(int number) {
+    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
+}
+
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // The main program's built-in texts (Orvane.rc) and its localisation manager.
 #include <memory>
+#include <string>
 
 #include "app/shell/localisation/ModuleWords.h"
 #include "app/shell/localisation/ResourceCatalogue.h"
@@ -12,6 +13,9 @@ const ResourceCatalogue& OrvaneResources();
 
 // A manager over the main program's settings and built-in texts, not yet initialised.
 std::unique_ptr<ResourceManager> MakeProgramResourceManager();
+
+// The program's text of a string number through the localisation manager; "" before it exists.
+std::string ProgramText(int number);
 
 }  // namespace shell
 

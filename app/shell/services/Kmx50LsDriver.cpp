@@ -33,10 +33,6 @@ Entry Resolve(void* library, const char* name) {
     return reinterpret_cast<Entry>(dlsym(library, name));
 }
 
-std::string ProgramText(int number) {
-    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
-}
-
 }  // namespace
 
 Kmx50LsDriver::~Kmx50LsDriver() { Unbind(); }

@@ -16,10 +16,6 @@ com::ComPtr<T> Required(com::ComPtr<T> object, REFIID interfaceId) {
 
 }  // namespace
 
-std::string ProgramText(int number) {
-    return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
-}
-
 com::ComPtr<IUxView> ActiveViewOf(IZvApplication* application) {
     if (!application) throw com::ComError(E_POINTER, IID_IZvApplication);
     com::ComPtr<IUxView> view;
