@@ -122,6 +122,7 @@ int FileFormatFactory::SetTarget(com::ComPtr<IZvApplication> target, int32_t out
 
 bool FileFormatFactory::CreateHandler(std::string_view path) {
     handler.reset();
+    problemsReported_ = false;
     std::unique_ptr<FileFormatHandler> created = CreateFormatHandler(SelectFormatHandler(path));
     if (!created) return false;
     handler = std::move(created);
@@ -143,7 +144,12 @@ template <class Read>
 int FileFormatFactory::Reporting(Read read) {
     handler->problems = {};
     const int result = read(*handler);
-    if (problemReport && !handler->problems.Empty()) problemReport(handler->problems);
+    // The data side reads a drawing's information and then its items from one handler: the
+    // second read finds the same problems again, and the operator hears of them once.
+    if (problemReport && !handler->problems.Empty() && !problemsReported_) {
+        problemsReported_ = true;
+        problemReport(handler->problems);
+    }
     handler->problems = {};
     return result;
 }

@@ -50,8 +50,8 @@ std::unique_ptr<FileFormatHandler> CreateFormatHandler(const FormatSelection& se
 
 class FileFormatFactory {
 public:
-    // The host's report of what one read could not take; called once per read, only when there
-    // was something (the handlers fill it under the main program's rules).
+    // The host's report of what a file's reads could not take; called after the first read of a
+    // handler that found something (the handlers fill it under the main program's rules).
     using ProblemReport = std::function<void(const ImportProblems&)>;
 
     // The application and the output-selected flag that the handlers created from now on get (as
@@ -83,6 +83,8 @@ private:
     // One read of the handler, its problems gathered afresh and reported after it.
     template <class Read>
     int Reporting(Read read);
+
+    bool problemsReported_ = false;
 };
 
 }  // namespace kestrix

@@ -246,4 +246,23 @@ TEST_F(DxfProgramRules, TheFactoryReadsInfoThenItems) {
     FreeGeoEntityList(read);
 }
 
+TEST_F(DxfProgramRules, InfoThenItemsOfOneFileReportItsProblemsOnce) {
+    RecordingMarkText::Register(false);
+    const std::string path = Write("t.dxf", Drawing(Pairs({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "T"}}),
+                                                    {}, Pairs({{0, "IMAGEDEF"}, {5, "A2"}, {1, "gone.bmp"}})));
+    ImportData summary;
+    GeoEntityList read;
+    ASSERT_TRUE(factory.CreateHandler(path));
+    ASSERT_EQ(factory.ReadInfo(&summary), 1);
+    ASSERT_EQ(factory.ReadItems(-1, &read), 1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].textsWithoutOutline.count, 1);
+    EXPECT_EQ(reports[0].missingImageFiles.count, 1);
+    // The next file is a read of its own.
+    ASSERT_TRUE(factory.CreateHandler(path));
+    ASSERT_EQ(factory.ReadItems(-1, &read), 1);
+    EXPECT_EQ(reports.size(), 2u);
+    FreeGeoEntityList(read);
+}
+
 }  // namespace
