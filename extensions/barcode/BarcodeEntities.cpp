@@ -37,6 +37,11 @@ public:
     double Double(const char* key, const char* defaultValue) const {
         return shell::ParseDouble(Text(key, defaultValue));
     }
+    // A module size that no barcode could be drawn with reads as the default.
+    double ModuleSize(const char* key, const char* defaultValue) const {
+        const double size = Double(key, defaultValue);
+        return IsStorableModuleSize(size) ? size : shell::ParseDouble(defaultValue);
+    }
 
 private:
     DefaultProfile profile_;
@@ -107,8 +112,8 @@ void UxDbBarCode::LoadDefaults(BarcodeSettings& s) const {
     s.bCheckCode = in.Int("bCheckCode", "0");
     s.bConvert = in.Int("bConvert", "0");
     s.bShowText = in.Int("bShowText", "0");
-    s.barHeight = in.Double("BarHeight", "1.4");
-    s.barWidth = in.Double("BarWidth", "0.33");
+    s.barHeight = in.ModuleSize("BarHeight", "1.4");
+    s.barWidth = in.ModuleSize("BarWidth", "0.33");
     s.barText = in.Text("BarText", "12345");
     s.quietZone = in.Int("SpaceBar", "10");
     ReadSeries(in, s);
@@ -167,8 +172,8 @@ const CLSID& UxDb2DBarCode::ClassId() const { return CLSID_UxDb2DBarCode; }
 void UxDb2DBarCode::LoadDefaults(BarcodeSettings& s) const {
     const SectionReader in(kMatrixSection);
     s.bConvert = in.Int("bConvert", "0");
-    s.barHeight = in.Double("BarHeight", "1.4");
-    s.barWidth = in.Double("BarWidth", "0.33");
+    s.barHeight = in.ModuleSize("BarHeight", "1.4");
+    s.barWidth = in.ModuleSize("BarWidth", "0.33");
     s.barText = in.Text("BarText", "12345");
     in.Int("BarCodeType", "0");
     // A new 2D barcode is DataMatrix whatever the file says.

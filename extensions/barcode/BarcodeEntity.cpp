@@ -317,6 +317,8 @@ HRESULT BarcodeEntity<Own>::Read(IStream* pStream, LONG) {
         ux::RecordReader reader(pStream);
         reader.Utf8(s.barText);
         ReadSymbology(reader, s);
+        if (reader.Ok() && !(IsStorableModuleSize(s.barWidth) && IsStorableModuleSize(s.barHeight)))
+            Damaged(reader, "a barcode's module size lies beyond 100 mm");
         reader.I4(s.bVariant).Utf8(s.preFix).Utf8(s.serialNum).Utf8(s.sufFix).I4(s.step).Utf8(s.curNum);
         LONG count = 0;
         reader.I4(count);

@@ -8,6 +8,7 @@
 // New entities take their settings from Default.ini ([BarCode] or [2DBarCode]), and every rebuild
 // writes them back, so the next new barcode starts where the last one stood.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,15 @@ struct TransformRecord {
     com::ComPtr<IUxGePoint2d> point;
     com::ComPtr<IUxGeLineSeg2d> line;
 };
+
+// The module sizes (bar width and height) a barcode is drawn with, in millimetres, as the property
+// page takes them. False for NaN as well.
+inline constexpr double kMinModuleSize = 0.0001;
+inline constexpr double kMaxModuleSize = 100.0;
+inline bool IsModuleSize(double size) { return size >= kMinModuleSize && size <= kMaxModuleSize; }
+// What a stored record or the defaults may hold: a size the encoders refuse (0, say) only draws
+// nothing, but one far beyond the largest puts the outlines out of the core geometry's range.
+inline bool IsStorableModuleSize(double size) { return std::fabs(size) <= kMaxModuleSize; }
 
 // What an entity keeps besides its outlines and references. Both classes hold the same fields;
 // `quietZone` is SpaceBar (1D) or SpaceWidth (2D), and the 2D class leaves the 1D-only flags.

@@ -37,8 +37,6 @@ constexpr const char* kCommon = "COMMON";
 constexpr const char* kBarcode = "BARCODE";
 constexpr const char* kVariant = "VARIANTPAGE";
 constexpr double kMinSize = 0.00001;
-constexpr double kMinModule = 0.0001;
-constexpr double kMaxModule = 100.0;
 constexpr double kMinFillGap = 0.001;
 // More copies than this would keep the user-interface thread drawing for minutes.
 constexpr long long kMaxCopies = 10000;
@@ -497,7 +495,7 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
     };
     const auto module = [&](double& field) -> std::optional<HRESULT> {
         const std::optional<double> v = FiniteNumber(text);
-        if (!v || *v < kMinModule || *v > kMaxModule)
+        if (!v || !IsModuleSize(*v))
             return refuse(Fixed4(field), "a module size lies between 0.0001 and 100 mm");
         field = *v;
         SetRow(kBarcode, code.c_str(), Fixed4(*v));

@@ -308,6 +308,38 @@ TEST(BarcodeRecord, ADamagedTransformFailsTheRead) {
     }
 }
 
+// Sizes like these put the outlines out of the core geometry's range: the read fails before the
+// record's settings could become the defaults of every new barcode.
+TEST(BarcodeRecord, AModuleSizeNoBarcodeCanBeDrawnWithFailsTheReadAndLeavesTheDefaults) {
+    for (const double size : {1e300, -1e9, 100.5, std::nan("")}) {
+        for (const bool width : {true, false}) {
+            const auto source = Regenerated<UxDbBarCode>();
+            (width ? source->Settings().barWidth : source->Settings().barHeight) = size;
+            const auto record = RecordOf(Id(source));
+            const auto target = Regenerated<UxDbBarCode>();
+            const auto before = RecordOf(Id(target));
+            const std::string defaults = barcode_test::ReadOption("BarCode", "BarWidth");
+            auto stream = com::CreateMemoryStream(record);
+            EXPECT_EQ(target->Read(stream.Get(), 0), STG_E_DOCFILECORRUPT) << size;
+            EXPECT_EQ(RecordOf(Id(target)), before);
+            EXPECT_EQ(barcode_test::ReadOption("BarCode", "BarWidth"), defaults);
+        }
+    }
+}
+
+TEST(BarcodeDefaults, AModuleSizeNoBarcodeCanBeDrawnWithReadsAsTheDefault) {
+    for (const char* size : {"1e300", "nan", "-500"}) {
+        barcode_test::WriteOption("BarCode", "BarWidth", size);
+        barcode_test::WriteOption("2DBarCode", "BarHeight", size);
+        const auto linear = Regenerated<UxDbBarCode>();
+        const auto matrix = Regenerated<UxDb2DBarCode>();
+        EXPECT_EQ(linear->Settings().barWidth, 0.33) << size;
+        EXPECT_EQ(matrix->Settings().barHeight, 1.4) << size;
+        EXPECT_NE(linear->Outlines(), nullptr);
+        EXPECT_NE(matrix->Outlines(), nullptr);
+    }
+}
+
 TEST(BarcodeRecord, AStoredMatrixTypeOutsideTheEncodersBecomesDataMatrix) {
     const auto source = Regenerated<UxDb2DBarCode>();
     source->Settings().barCodeType = 7;
