@@ -1,6 +1,7 @@
 #include "commands/formats/ImportItems.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "commands/base/CoreCalls.h"
 #include "commands/base/CurveConversions.h"
@@ -109,6 +110,15 @@ void GeoCurveEntity::Analyse(double tolerance) {
         return;
     }
     AnalyseByPolylines(tolerance, closed);
+    // A curve too long to discretise at the tolerance (the arc of a huge polyline bulge runs to
+    // hundreds of kilometres) still has its exact box; only its area stays unknown.
+    if (BoundsUnset()) {
+        const ge::BoundBlock2d box = geoCurve->orthoBoundBlock();
+        const ge::Point2d low = box.minPoint(), high = box.maxPoint();
+        if (!box.isEmpty() && std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(high.x) &&
+            std::isfinite(high.y))
+            SetBounds(low.x, high.x, low.y, high.y);
+    }
 }
 
 void GeoCurveEntity::Translate(double dx, double dy) {

@@ -165,6 +165,20 @@ TEST(ImportItems, ACircleTakesItsBoundsFromTheCoreArc) {
     EXPECT_DOUBLE_EQ(item.enclosedArea, 12.566370614359172);
 }
 
+// A half circle of radius 1e8 after a short line: too long to discretise at 0.5, yet it has a box.
+TEST(ImportItems, ACurveTooLongToDiscretiseStillGetsItsBox) {
+    std::vector<ge::CurvePtr> members;
+    members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d{-1e8 - 1, 0}, ge::Point2d{-1e8, 0}));
+    members.push_back(std::make_unique<ge::CircArc2d>(ge::Point2d{0, 0}, 1e8, kPi, 2 * kPi));
+    GeoCurveEntity item(std::make_unique<ge::CompositeCurve2d>(std::move(members)));
+    item.Analyse(0.5);
+    ASSERT_FALSE(item.BoundsUnset());
+    EXPECT_NEAR(item.xMin, -1e8 - 1, 1e-6);
+    EXPECT_NEAR(item.xMax, 1e8, 1e-6);
+    EXPECT_NEAR(item.yMin, -1e8, 1e-6);
+    EXPECT_NEAR(item.yMax, 0, 1e-6);
+}
+
 TEST(ImportItems, AnalyseLeavesBoundsItsReaderSet) {
     GeoCurveEntity item(PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}));
     item.SetBounds(10, 20, 30, 40);
