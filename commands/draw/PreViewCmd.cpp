@@ -11,6 +11,7 @@
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/FilePreviewDlg.h"
 #include "commands/formats/ImportFilter.h"
+#include "commands/formats/RecordFields.h"
 #include "platform/com/Bstr.h"
 
 namespace kestrix {
@@ -21,12 +22,6 @@ constexpr int kOpenTitle = 108;
 constexpr uint32_t kReadOnlyFlag = 1;
 // Keeps a preview of one point, or of one straight line, from fitting into a window of no size.
 constexpr double kMarginFloor = 1e-14;
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // Only a regular file that opens for reading is previewed; a folder opens on this system too.
 bool CanOpen(const std::string& path) {
@@ -56,7 +51,7 @@ HRESULT PreViewCmd::GetPreviewFileName(BSTR* pName) {
 HRESULT PreViewCmd::SetDataFileName(BSTR strFileName) {
     return Guard([&] {
         fileName_ = com::BstrToUtf8(strFileName);
-        Load(TrimBlanks(fileName_));
+        Load(std::string(TrimBlanks(fileName_)));
         return S_OK;
     });
 }
