@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libopenjp2-7-dev zlib1g-dev
   python3-olefile python3-shapely python3-scipy python3-numpy python3-fonttools python3-pil python3-ezdxf imagemagick
-  libgsf-bin hp2xx
+  libgsf-bin hp2xx xxd
   zbar-tools zxing-cpp-tools zint
   dmtx-utils qrencode libzint-dev libqrencode-dev
 )

@@ -42,6 +42,9 @@ class IncludeLayers(unittest.TestCase):
             ("commands/draw/LineCmd.cpp", "app/shell/program/ProgramSettings.h"),
             # Siblings of one rank are independent.
             ("platform/gdi/Dib.cpp", "platform/ge/Point2d.h"),
+            ("app/technics/TechnicsManager.cpp", "app/shell/frame/MainFrame.h"),
+            # The shell's services are what planning implements, never the other way round.
+            ("app/shell/services/DataSide.cpp", "app/technics/OutputDataFile.h"),
         ]
         for source, target in cases:
             with self.subTest(source=source, target=target):
