@@ -101,7 +101,7 @@ OutputReadResult ReadOutputData(Archive& archive, std::string_view applicationNa
 
 OutputReadResult ReadOutputDataFile(const std::string& path, std::string_view applicationName, OutputData& data) {
     data.lists.clear();
-    data.settingsFile = path.empty() ? std::string() : shell::WorkNameWithExtension(path, "ini");
+    data.settingsFile = path.empty() ? std::string() : shell::WorkNameWithExtension(path, shell::kSettingsFileExtension);
     const auto archive = Archive::OpenFile(path, Archive::Mode::Load);
     if (!archive) return OutputReadResult::NotOpened;
     const OutputReadResult result = ReadOutputData(*archive, applicationName, data);

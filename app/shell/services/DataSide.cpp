@@ -34,11 +34,11 @@ int EmptyDataSide::SetWorkName(std::string_view workName) {
 }
 
 std::string EmptyDataSide::GetSettingsFileName() const {
-    return workName_.empty() ? std::string() : WorkNameWithExtension(workName_, "ini");
+    return workName_.empty() ? std::string() : WorkNameWithExtension(workName_, kSettingsFileExtension);
 }
 
 std::string EmptyDataSide::GetOutputFileName() const {
-    return workName_.empty() ? std::string() : WorkNameWithExtension(workName_, "G00");
+    return workName_.empty() ? std::string() : WorkNameWithExtension(workName_, kOutputFileExtension);
 }
 
 // With no technics there is nothing to write: the levels are taken as done.

@@ -94,6 +94,11 @@ private:
 // The work name upper-cased (the file name only) with its extension replaced.
 std::string WorkNameWithExtension(std::string_view workName, std::string_view extension);
 
+// The extensions of the data side's files of a work, spelled as the data side writes them: the
+// output data file and its settings twin.
+inline constexpr std::string_view kOutputFileExtension = "G00";
+inline constexpr std::string_view kSettingsFileExtension = "ini";
+
 // The data side that start-up creates: EmptyDataSide until the data side proper sets its own.
 using DataSideFactory = std::unique_ptr<DataSide> (*)();
 void SetDataSideFactory(DataSideFactory factory);

@@ -150,9 +150,12 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
 }
 
 // The output files and the project file under the new name. The name that failed, or "".
+// The copies take the names the data side gives the new work's files (GetOutputFileName,
+// GetSettingsFileName); it is told the new name only once they are in place, since it reads the
+// settings twin when it takes a name.
 std::string CopyWork(const std::string& oldPath, const std::string& newPath) {
-    const std::string outputFile = ProjectTwinName(newPath, "G00");
-    const std::string settingsFile = ProjectTwinName(newPath, "INI");
+    const std::string outputFile = ProjectTwinName(newPath, kOutputFileExtension);
+    const std::string settingsFile = ProjectTwinName(newPath, kSettingsFileExtension);
     if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetOutputFileName(), outputFile)) return outputFile;
     if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetSettingsFileName(), settingsFile)) return settingsFile;
     std::error_code error;
@@ -359,8 +362,8 @@ void project::NewProject() {
     g_ProjectUntitled = 1;
     g_ProjectPath = ProjectTwinName(GetModuleFolder() + kUntitledWork, "UXP");
     DeleteOldWorkFile(g_ProjectPath);
-    DeleteOldWorkFile(ProjectTwinName(g_ProjectPath, "INI"));
-    DeleteOldWorkFile(ProjectTwinName(g_ProjectPath, "G00"));
+    DeleteOldWorkFile(ProjectTwinName(g_ProjectPath, kSettingsFileExtension));
+    DeleteOldWorkFile(ProjectTwinName(g_ProjectPath, kOutputFileExtension));
     VARIANT_BOOL done = VARIANT_FALSE;
     com::ThrowIfFailed(Map()->NewDocument(&done), IID_IUxMap);
     SetUpNewMap(g_ZvApplication);

@@ -187,12 +187,35 @@ TEST_F(ProjectFilesTest, OpenOffersProjectFilesInThePreviewDialogAndCancelKeepsT
     EXPECT_EQ(g_ProjectUntitled, 1);
 }
 
+// The data side writes the twin as "<TITLE>.ini": New removes that one, so that the new untitled
+// work never takes over the layer settings of the last.
 TEST_F(ProjectFilesTest, NewDeletesTheUntitledWorkFilesBesideTheProgram) {
     MakeView();
-    for (const char* name : {"LASER.UXP", "LASER.INI", "LASER.G00"}) shell_test::WriteFileText(DataFolder() / name, "x");
+    for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"}) shell_test::WriteFileText(DataFolder() / name, "x");
     shell::NewProject();
-    for (const char* name : {"LASER.UXP", "LASER.INI", "LASER.G00"}) EXPECT_FALSE(fs::exists(DataFolder() / name)) << name;
+    for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"}) EXPECT_FALSE(fs::exists(DataFolder() / name)) << name;
+    EXPECT_EQ(g_DataApp->GetSettingsFileName(), (DataFolder() / "LASER.ini").string());
+    EXPECT_EQ(g_DataApp->GetOutputFileName(), (DataFolder() / "LASER.G00").string());
     EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(ProjectFilesTest, SaveAsGivesTheNewWorkCopiesOfTheOutputFilesUnderTheDataSidesNames) {
+    MakeView();
+    DrawLine();
+    testing_support::TempFolder folder;
+    AnswerFileDialog(folder / "a.uxp");
+    frame_->OnCommand(6050);
+    ASSERT_EQ(g_DataApp->GetSettingsFileName(), (folder / "A.ini").string());
+    shell_test::WriteFileText(g_DataApp->GetSettingsFileName(), "[TechnicsLayers_10]\r\nTechnicsNeedOutput=0\r\n");
+    shell_test::WriteFileText(g_DataApp->GetOutputFileName(), "output");
+
+    AnswerFileDialog(folder / "b.uxp");
+    frame_->OnCommand(6050);
+    EXPECT_EQ(g_DataApp->GetSettingsFileName(), (folder / "B.ini").string());
+    EXPECT_EQ(shell_test::ReadFileText(folder / "B.ini"), "[TechnicsLayers_10]\r\nTechnicsNeedOutput=0\r\n");
+    EXPECT_EQ(shell_test::ReadFileText(folder / "B.G00"), "output");
+    EXPECT_FALSE(fs::exists(folder / "B.INI"));
+    EXPECT_TRUE(fs::exists(folder / "b.uxp"));
 }
 
 TEST(ProjectNames, TwinsReplaceOnlyTheFinalExtensionAndUpperCaseOnlyTheFileName) {
