@@ -72,6 +72,17 @@ public:
     std::uint32_t ReadCount(std::uint64_t itemBytes);
     std::uint64_t BytesLeft() const { return total_ - windowStart_ - next_; }
 
+    // Stores the value, or loads it into the same variable, by the archive's direction: one
+    // function serves both ways for a payload without counts.
+    template <class T>
+    void Transfer(T& value) {
+        if (mode_ == Mode::Store) {
+            Put(value);
+        } else {
+            value = Get<T>();
+        }
+    }
+
     // Writes out what is buffered and ends the stream; throws WriteFailed when the bytes did not
     // all reach the file. Nothing may be read or written afterwards.
     void Close();

@@ -33,6 +33,7 @@ int OutputRecord::Read(Archive& archive, std::int16_t version) {
     archive.ReadInt32();
     const std::int32_t reservedValues = archive.ReadInt32();
     if (reservedValues > 0) archive.Skip(static_cast<std::uint64_t>(reservedValues) * kReservedValueBytes);
+    TransferPayload(archive);
     return 1;
 }
 
@@ -42,6 +43,7 @@ int OutputRecord::Write(Archive& archive) {
     archive.WriteInt32(kReservedWord);
     archive.WriteInt32(kReservedValues);
     for (int i = 0; i < kReservedValues; ++i) archive.WriteDouble(0.0);
+    TransferPayload(archive);
     return 1;
 }
 
@@ -52,72 +54,24 @@ std::int32_t OutputRecord::AssignPointIndex(std::int32_t next) {
 
 // ------------------------------------------------------------------------- fixed-size payloads
 
-int OutputValueRecord::Read(Archive& archive, std::int16_t version) {
-    OutputRecord::Read(archive, version);
-    value = archive.ReadDouble();
-    return 1;
+void OutputValueRecord::TransferPayload(Archive& archive) { archive.Transfer(value); }
+
+void OutputCommandRecord::TransferPayload(Archive& archive) {
+    archive.Transfer(code);
+    archive.Transfer(value);
 }
 
-int OutputValueRecord::Write(Archive& archive) {
-    OutputRecord::Write(archive);
-    archive.WriteDouble(value);
-    return 1;
+void OutputCommand2Record::TransferPayload(Archive& archive) {
+    archive.Transfer(code);
+    archive.Transfer(value1);
+    archive.Transfer(value2);
 }
 
-int OutputCommandRecord::Read(Archive& archive, std::int16_t version) {
-    OutputRecord::Read(archive, version);
-    code = archive.ReadInt16();
-    value = archive.ReadInt32();
-    return 1;
-}
+void OutputIntRecord::TransferPayload(Archive& archive) { archive.Transfer(value); }
 
-int OutputCommandRecord::Write(Archive& archive) {
-    OutputRecord::Write(archive);
-    archive.WriteInt16(code);
-    archive.WriteInt32(value);
-    return 1;
-}
-
-int OutputCommand2Record::Read(Archive& archive, std::int16_t version) {
-    OutputRecord::Read(archive, version);
-    code = archive.ReadInt16();
-    value1 = archive.ReadInt32();
-    value2 = archive.ReadInt32();
-    return 1;
-}
-
-int OutputCommand2Record::Write(Archive& archive) {
-    OutputRecord::Write(archive);
-    archive.WriteInt16(code);
-    archive.WriteInt32(value1);
-    archive.WriteInt32(value2);
-    return 1;
-}
-
-int OutputIntRecord::Read(Archive& archive, std::int16_t version) {
-    OutputRecord::Read(archive, version);
-    value = archive.ReadInt32();
-    return 1;
-}
-
-int OutputIntRecord::Write(Archive& archive) {
-    OutputRecord::Write(archive);
-    archive.WriteInt32(value);
-    return 1;
-}
-
-int OutputPointRecord::Read(Archive& archive, std::int16_t version) {
-    OutputRecord::Read(archive, version);
-    x = archive.ReadDouble();
-    y = archive.ReadDouble();
-    return 1;
-}
-
-int OutputPointRecord::Write(Archive& archive) {
-    OutputRecord::Write(archive);
-    archive.WriteDouble(x);
-    archive.WriteDouble(y);
-    return 1;
+void OutputPointRecord::TransferPayload(Archive& archive) {
+    archive.Transfer(x);
+    archive.Transfer(y);
 }
 
 // ------------------------------------------------------------------------------------ polylines

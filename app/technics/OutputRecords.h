@@ -57,16 +57,20 @@ public:
 
 protected:
     explicit OutputRecord(std::int16_t type) : typeId(type) {}
+    // The payload of a fixed size after the base block, stored or loaded by the archive's
+    // direction (Archive::Transfer). None in the base.
+    virtual void TransferPayload(Archive&) {}
 };
 
 // 101: double value.
 class OutputValueRecord : public OutputRecord {
 public:
     OutputValueRecord() : OutputRecord(kValueRecord) {}
-    int Read(Archive& archive, std::int16_t version) override;
-    int Write(Archive& archive) override;
 
     double value = 0.0;
+
+protected:
+    void TransferPayload(Archive& archive) override;
 };
 
 // 102: int16 code, int32 value. A command to the machine (code 1 value 0 carries the laser
@@ -74,44 +78,48 @@ public:
 class OutputCommandRecord : public OutputRecord {
 public:
     OutputCommandRecord() : OutputRecord(kCommandRecord) {}
-    int Read(Archive& archive, std::int16_t version) override;
-    int Write(Archive& archive) override;
 
     std::int16_t code = 0;
     std::int32_t value = 0;
+
+protected:
+    void TransferPayload(Archive& archive) override;
 };
 
 // 103: int16 code, int32 value1, int32 value2; a wait for an input (number, level, time-out).
 class OutputCommand2Record : public OutputRecord {
 public:
     OutputCommand2Record() : OutputRecord(kCommand2Record) {}
-    int Read(Archive& archive, std::int16_t version) override;
-    int Write(Archive& archive) override;
 
     std::int16_t code = -1;
     std::int32_t value1 = 0;
     std::int32_t value2 = 0;
+
+protected:
+    void TransferPayload(Archive& archive) override;
 };
 
 // 104: int32 value; a parameter-set selector whose parameters carry that set.
 class OutputIntRecord : public OutputRecord {
 public:
     OutputIntRecord() : OutputRecord(kIntRecord) {}
-    int Read(Archive& archive, std::int16_t version) override;
-    int Write(Archive& archive) override;
 
     std::int32_t value = 0;
+
+protected:
+    void TransferPayload(Archive& archive) override;
 };
 
 // 201: double x, double y; a move of the lifting axis (x its speed, y its target).
 class OutputPointRecord : public OutputRecord {
 public:
     OutputPointRecord() : OutputRecord(kPointRecord) {}
-    int Read(Archive& archive, std::int16_t version) override;
-    int Write(Archive& archive) override;
 
     double x = 0.0;
     double y = 0.0;
+
+protected:
+    void TransferPayload(Archive& archive) override;
 };
 
 // 301: double value, int32 n, n times (x, y, vertex value). A path traced with one value for

@@ -3,22 +3,22 @@
 // (group, key, value) triples, kept in insertion order.
 //
 // SetParam and GetParam upper-case the names they are given and compare them byte for byte with
-// the stored ones; Read keeps what the file holds, so a triple stored in lower case by another
-// writer is never found by name (GetParam answers the default for it).
+// the stored ones, as an attribute table does (they are one); Read keeps what the file holds, so
+// a triple stored in lower case by another writer is never found by name (GetParam answers the
+// default for it).
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/formats/AttribTable.h"
+
 namespace technics {
 
 class Archive;
 
-struct ParamTriple {
-    std::string group;
-    std::string key;
-    std::string value;
-};
+// Group (the table's section), key and value.
+using ParamTriple = kestrix::AttribEntry;
 
 class ParamList {
 public:
@@ -30,21 +30,20 @@ public:
 
     // All three upper-cased; replaces the value of the first triple with that group and key, or
     // appends a new triple.
-    void SetParam(std::string_view group, std::string_view key, std::string_view value);
+    void SetParam(std::string_view group, std::string_view key, std::string_view value) {
+        table_.SetValue(group, key, value);
+    }
     // The stored value of the first triple with the upper-cased group and key. When there is
     // none, the default is stored (upper-cased, as SetParam stores it) and returned as given.
-    std::string GetParam(std::string_view group, std::string_view key, std::string_view defaultValue);
+    std::string GetParam(std::string_view group, std::string_view key, std::string_view defaultValue) {
+        return table_.GetValue(group, key, defaultValue);
+    }
 
-    const std::vector<ParamTriple>& Triples() const { return triples_; }
-    std::int32_t Count() const { return static_cast<std::int32_t>(triples_.size()); }
-    void RemoveAll() { triples_.clear(); }
+    const std::vector<ParamTriple>& Triples() const { return table_.entries; }
+    std::int32_t Count() const { return table_.GetCount(); }
 
 private:
-    std::vector<ParamTriple> triples_;
+    kestrix::AttribTable table_;
 };
-
-// ASCII letters upper-cased, every other byte kept: text of this system is UTF-8, whose bytes
-// outside ASCII are never letters of their own.
-std::string UpperCased(std::string_view text);
 
 }  // namespace technics

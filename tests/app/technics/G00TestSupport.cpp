@@ -55,7 +55,7 @@ public:
     void Params(const std::string& indent, const ParamList& params) {
         Line(indent, "params " + std::to_string(params.Count()));
         for (const ParamTriple& t : params.Triples())
-            Line(indent + "  ", Quoted(t.group) + " " + Quoted(t.key) + " " + Quoted(t.value));
+            Line(indent + "  ", Quoted(t.section) + " " + Quoted(t.key) + " " + Quoted(t.value));
     }
     void Field(const std::string& name, double value) { Line("    ", name + " " + Number(value)); }
     void Field(const std::string& name, std::int64_t value) { Line("    ", name + " " + std::to_string(value)); }

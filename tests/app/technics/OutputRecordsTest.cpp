@@ -128,12 +128,12 @@ TEST(OutputParamList, SetParamUpperCasesAllThreeAndReplacesTheFirstEqualPair) {
     list.SetParam("TECHPATH_LASER", "UPLEN", "Two");
     list.SetParam("techpath_laser", "other", "x");
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Triples()[0].group, "TECHPATH_LASER");
+    EXPECT_EQ(list.Triples()[0].section, "TECHPATH_LASER");
     EXPECT_EQ(list.Triples()[0].key, "UPLEN");
     EXPECT_EQ(list.Triples()[0].value, "TWO");
     // Letters outside ASCII are kept byte for byte.
     list.SetParam("激光", "ä", "é");
-    EXPECT_EQ(list.Triples()[2].group, "激光");
+    EXPECT_EQ(list.Triples()[2].section, "激光");
     EXPECT_EQ(list.Triples()[2].key, "ä");
 }
 
@@ -141,7 +141,7 @@ TEST(OutputParamList, GetParamOfAMissingPairStoresTheUpperCasedDefaultAndReturns
     ParamList list;
     EXPECT_EQ(list.GetParam("Orvane", "UpLen", "no"), "no");
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Triples()[0].group, "ORVANE");
+    EXPECT_EQ(list.Triples()[0].section, "ORVANE");
     EXPECT_EQ(list.Triples()[0].value, "NO");
     EXPECT_EQ(list.GetParam("orvane", "uplen", "other"), "NO");
     EXPECT_EQ(list.Count(), 1);
