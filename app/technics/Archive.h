@@ -114,7 +114,7 @@ private:
     // Store: writes out the buffer so that at least `size` more bytes fit.
     void MakeRoom(std::size_t size);
     void Flush();
-    // Load: the next piece of the file in the window; false at its end.
+    // Load: the next stretch of the file in the window; false at its end.
     bool Refill();
     void CheckDirection(Mode wanted) const;
 

@@ -192,7 +192,7 @@ TEST_F(OutputDataReading, ThePythonReaderDumpsWhatTheWriterWroteAsTheReaderReads
     }
 }
 
-// Pieces of hand-made files.
+// The fields of hand-made files.
 std::string Int16(std::int16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); }
 std::string Int32(std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 std::string Text(const std::string& text) { return static_cast<char>(text.size()) + text; }
