@@ -96,6 +96,7 @@ HRESULT PreViewCmd::OnClickBody() {
     const QString filter = QString::fromStdString(BuildImportFilter(supportedFormats_, 0));
     CFilePreviewDlg dialog(true, QString(), QString(), kReadOnlyFlag, filter);
     dialog.title = LibraryString(kOpenTitle);
+    dialog.hostApplication = application_;
     if (dialog.DoModal() == IDOK) fileName_ = dialog.PathName();
     return S_OK;
 }

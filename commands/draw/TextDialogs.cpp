@@ -105,6 +105,15 @@ bool SelectEqual(QComboBox* list, const QString& text) {
     return index >= 0;
 }
 
+// Where the font asked for is not installed: a plain sans face that Linux systems carry, rather
+// than whatever sorts first (a mathematics face, often); the first item when none is there.
+void SelectPlainSansFont(QComboBox* list) {
+    if (!list) return;
+    for (const char* family : {"DejaVu Sans", "Liberation Sans", "Noto Sans"})
+        if (SelectEqual(list, QString::fromLatin1(family))) return;
+    list->setCurrentIndex(0);
+}
+
 void ConnectButton(const shell::TemplateDialog* dialog, int number, QObject* context, std::function<void()> slot) {
     if (auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(number)))
         QObject::connect(button, &QAbstractButton::clicked, context, [slot = std::move(slot)] { slot(); });
@@ -324,7 +333,11 @@ void CCreateTextDlg::ReadSettings() {
     };
     if (auto* list = Control<QComboBox>(this, kTrueTypeList)) {
         const int index = list->findText(read("FontName", "Arial"), Qt::MatchStartsWith);
-        if (index >= 0) list->setCurrentIndex(index);
+        if (index >= 0) {
+            list->setCurrentIndex(index);
+        } else {
+            SelectPlainSansFont(list);
+        }
     }
     SetEditText(this, kHeightEdit, read("FontHeight", "10.0"));
     SetEditText(this, kSpaceEdit, read("FontSpace", "3.0"));
@@ -430,7 +443,7 @@ void CTextEditDlg::ShowStyle(IUxTextStyle* style) {
     if (const auto trueType = held.As<IUxTrueTypeTextStyle>()) {
         com::Bstr name;
         Call(trueType, &IUxTrueTypeTextStyle::get_FontName, name.Out());
-        if (!SelectEqual(trueTypeList, QString::fromStdString(name.Utf8())) && trueTypeList) trueTypeList->setCurrentIndex(0);
+        if (!SelectEqual(trueTypeList, QString::fromStdString(name.Utf8()))) SelectPlainSansFont(trueTypeList);
         ShowShx(false);
     } else if (const auto shx = held.As<IUxShxTextStyle>()) {
         com::Bstr main, sub;
@@ -438,7 +451,7 @@ void CTextEditDlg::ShowStyle(IUxTextStyle* style) {
         Call(shx, &IUxShxTextStyle::GetSubFontName, sub.Out());
         SelectEqual(Control<QComboBox>(this, kSmallFontList), QString::fromStdString(main.Utf8()));
         SelectEqual(Control<QComboBox>(this, kBigFontList), QString::fromStdString(sub.Utf8()));
-        if (!SelectEqual(trueTypeList, QStringLiteral("Arial")) && trueTypeList) trueTypeList->setCurrentIndex(0);
+        if (!SelectEqual(trueTypeList, QStringLiteral("Arial"))) SelectPlainSansFont(trueTypeList);
         ShowShx(true);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "app/shell/localisation/ResourceManager.h"
 #include "app/shell/localisation/TemplateDialog.h"
+#include "app/shell/settings/ModuleSettings.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/formats/FileFormatFactory.h"
@@ -24,6 +25,19 @@
 namespace kestrix {
 
 namespace {
+
+constexpr const char* kFolderSection = "FileDialog";
+constexpr const char* kFolderKey = "LastFolder";
+
+// The folder the last accepted dialog was in; the data folder before any was, or when that
+// folder is gone.
+QString StartFolder() {
+    const auto& settings = shell::LibrarySettings();
+    const std::string last = settings.ReadProfileString(kFolderSection, kFolderKey, "");
+    std::error_code error;
+    if (!last.empty() && std::filesystem::is_directory(last, error)) return QString::fromStdString(last);
+    return QString::fromStdString(settings.GetModuleFolder());
+}
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
@@ -62,6 +76,9 @@ void CFilePreviewDlg::Build(const QString& defaultExtension, const QString& file
         filters << QStringLiteral("%1 (%2)").arg(parts[k], patterns);
     }
     if (!filters.isEmpty()) setNameFilters(filters);
+    // Patterns match names whatever their case: the program itself writes LASER.UXP.
+    setFilter(QFileDialog::filter() & ~QDir::CaseSensitive);
+    setDirectory(StartFolder());
 
     panel_ = new shell::TemplateDialog(KestrixResources(), layout_.templateNumber, this);
     panel_->setWindowFlags(Qt::Widget);
@@ -90,7 +107,13 @@ CFilePreviewDlg::~CFilePreviewDlg() { ClearPreview(); }
 
 int CFilePreviewDlg::DoModal() {
     if (!title.empty()) setWindowTitle(QString::fromStdString(title));
-    return ui::RunModal(*this) == QDialog::Accepted || result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    const bool accepted = ui::RunModal(*this) == QDialog::Accepted || result() == QDialog::Accepted;
+    if (!accepted) return IDCANCEL;
+    const std::string chosen = PathName();
+    if (!chosen.empty())
+        shell::LibrarySettings().WriteProfileString(kFolderSection, kFolderKey,
+                                                    std::filesystem::path(chosen).parent_path().string());
+    return IDOK;
 }
 
 void CFilePreviewDlg::ChooseFile(const QString& path) {
@@ -111,6 +134,7 @@ QRect CFilePreviewDlg::PreviewRect() const {
 void CFilePreviewDlg::ClearPreview() {
     importData->Reset();
     FreeGeoEntityList(items);
+    projectPreview_.Close();
 }
 
 int CFilePreviewDlg::LoadPreview(const std::string& requested, bool forImport) {
@@ -144,11 +168,29 @@ bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     if (handled) factory.Import(importData.get(), &items);
     if (quiet) deferredPrompts = std::move(quiet->prompts);
     factory.Release();
-    if (!handled) return false;
+    if (!handled) return ReadProject(path);
     xmin = importData->xmin;
     xmax = importData->xmax;
     ymin = importData->ymin;
     ymax = importData->ymax;
+    return true;
+}
+
+bool CFilePreviewDlg::ReadProject(const std::string& path) {
+    if (!IsProjectFile(path)) return false;
+    try {
+        if (!projectPreview_.Read(path, hostApplication.Get(), items)) return false;
+    } catch (const com::ComError&) {
+        // A project the core read but cannot walk previews as nothing, like one it cannot read.
+        ClearPreview();
+        return false;
+    }
+    const std::optional<PreviewBound> bound = PreviewItemsBound(items);
+    if (!bound) return true;
+    xmin = bound->xmin;
+    xmax = bound->xmax;
+    ymin = bound->ymin;
+    ymax = bound->ymax;
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/formats/ImportModel.h"
+#include "commands/formats/ProjectPreview.h"
 #include "platform/ui/ModalRunner.h"
 
 class QLabel;
@@ -74,6 +75,9 @@ public:
     // How many format handlers the dialog has made.
     int handlersMade = 0;
     uint32_t dialogFlags = 0;
+    // The application of the drawing the dialog works for; it stays the core's current one while
+    // a project file is read for its picture.
+    com::ComPtr<IZvApplication> hostApplication;
 
 protected:
     // The panel of another template, with its preview area, its switch and the smallest margin
@@ -87,14 +91,16 @@ protected:
     CFilePreviewDlg(const PanelLayout& layout, bool openFile, const QString& defaultExtension, const QString& fileName,
                     uint32_t flags, const QString& filter, QWidget* parent);
     // Reads the file (the factory's Import) into the items and bounds; false when no handler
-    // takes it.
+    // takes it. A project file that no handler takes is read for its picture alone.
     bool ReadFile(const std::string& path, bool quietly);
+    bool ReadProject(const std::string& path);
 
     PanelLayout layout_;
     shell::TemplateDialog* panel_ = nullptr;
     QLabel* area_ = nullptr;
     QImage picture_;
     bool tooLarge_ = false;
+    ProjectPreview projectPreview_;
 
 private:
     void Build(const QString& defaultExtension, const QString& fileName, const QString& filter, bool openFile);

@@ -295,6 +295,7 @@ HRESULT ImportFileData::OnClickBody() {
         chooser = std::make_unique<CDrillFilePreviewDlg>(true, QString(), QString(), 1, filter);
     CFilePreviewDlg& dialog = *chooser;
     dialog.title = LibraryString(kOpenTitle);
+    dialog.hostApplication = application_;
     if (dialog.DoModal() != IDOK) return S_OK;
 
     const std::string path = dialog.PathName();

@@ -1,7 +1,7 @@
 #pragma once
 // The picture of the machine's work table behind the drawing: outline or axes, a millimetre grid
-// and centimetre labels, or a grid and cross-hair around a table whose origin is its centre; and
-// the laser-position marker. Map coordinates are millimetres.
+// and millimetre labels with their unit, or a grid and cross-hair around a table whose origin is
+// its centre; and the laser-position marker. Map coordinates are millimetres.
 #include "core/interfaces/DisplayInterfaces.h"
 
 struct IBackGround : IDispatch {

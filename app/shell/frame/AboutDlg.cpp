@@ -1,11 +1,17 @@
 #include "app/shell/frame/AboutDlg.h"
 
+#include <QString>
+
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace shell {
+
+namespace {
+constexpr int kVersionText = 61545;
+}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : TemplateDialog(OrvaneResources(), IDD, parent) {}
 
@@ -19,6 +25,8 @@ bool CAboutDlg::OnInitDialog() {
         {kTelephone, &info.telephone}, {kSoftName, &info.softName}, {kCompanyName, &info.companyName}};
     for (const auto& [control, text] : texts)
         if (QWidget* item = GetDlgItem(control)) SetWindowText(item, *text);
+    if (QWidget* item = GetDlgItem(kVersion))
+        SetWindowText(item, QString::fromStdString(ProgramText(kVersionText)).arg(ORVANE_VERSION).toStdString());
     return true;
 }
 

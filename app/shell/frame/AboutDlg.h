@@ -1,5 +1,6 @@
 #pragma once
-// The About box (161): the program's name, company and telephone from "CompanyInfo".
+// The About box (161): the program's name, company and telephone from "CompanyInfo", and the
+// version the program was built as.
 #include "app/shell/localisation/TemplateDialog.h"
 
 namespace shell {
@@ -10,6 +11,7 @@ public:
     static constexpr int kSoftName = 1069;
     static constexpr int kCompanyName = 1024;
     static constexpr int kTelephone = 497;
+    static constexpr int kVersion = 1070;
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 

@@ -35,7 +35,8 @@ void UpdateMainTitle(std::string_view workName) { UpdateMainTitle(CMainFrame::Cu
 void UpdateMainTitle(QWidget* mainWindow, std::string_view workName) {
     if (!mainWindow) return;
     const CompanyInfo info = ReadCompanyInfo();
-    mainWindow->setWindowTitle(QString::fromStdString(MainTitle(info, g_ProjectUntitled != 0, workName)));
+    // "[*]" is where the window shows an asterisk while the work has unsaved changes.
+    mainWindow->setWindowTitle(QString::fromStdString(MainTitle(info, g_ProjectUntitled != 0, workName)) + "[*]");
     const QPixmap picture(QString::fromStdString(GetModuleFolder() + "Title.ico"));
     if (!picture.isNull()) mainWindow->setWindowIcon(QIcon(picture));
 }

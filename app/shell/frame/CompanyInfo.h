@@ -21,8 +21,8 @@ CompanyInfo ReadCompanyInfo();
 // "SoftName[CompanyName Http]" while the work is untitled, else with "--" and the work name.
 std::string MainTitle(const CompanyInfo& info, bool untitled, std::string_view workName);
 
-// Sets the main window's title and, when "Title.ico" of the data folder loads, its icon. Nothing
-// happens without a main window.
+// Sets the main window's title, with the mark of unsaved changes, and, when "Title.ico" of the
+// data folder loads, its icon. Nothing happens without a main window.
 void UpdateMainTitle(std::string_view workName);
 void UpdateMainTitle(QWidget* mainWindow, std::string_view workName);
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include "app/shell/frame/AboutDlg.h"
+#include "app/shell/frame/CommandLook.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/localisation/ControlNumbers.h"
@@ -36,6 +38,7 @@
 #include "app/shell/widgets/CSplashWnd.h"
 #include "app/shell/widgets/CTabDockingBar.h"
 #include "core/interfaces/ApplicationInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/win/TextCodec.h"
@@ -58,16 +61,22 @@ constexpr const char* kBarSizeEntry = "BARSIZE";
 constexpr int kSimulateSpeedDialog = 137;
 constexpr int kSpeedSlider = 1000;
 constexpr int kUpdateIntervalMilliseconds = 200;
+constexpr int kLayerButtonText = 61544;
+constexpr const char* kWindowSection = "Settings";
+constexpr const char* kGeometryEntry = "MainWindowGeometry";
+// The share of the screen a first window takes, each way.
+constexpr double kFirstWindowShare = 0.8;
 
 // Framework command numbers.
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
 
-QString ButtonText(int number) {
-    const QString text = QString::fromStdString(ProgramText(number)).left(kToolTipLength);
-    return text.isEmpty() ? QString::number(number) : text;
-}
+// A button's tool-tip: the command's name and its shortcut, at most 80 characters.
+QString ButtonToolTip(int number) { return CommandToolTip(number).left(kToolTipLength); }
+
+// The layers bar's buttons put the selection on the layers 10, 20, ... 200 in order.
+int16_t LayerCodeOfButton(int index) { return static_cast<int16_t>(10 * (index + 1)); }
 
 int ReadSettingNumber(const char* key) {
     return std::atoi(ReadProfileString("ApplicationSetting", key, "0").c_str());
@@ -91,6 +100,15 @@ void StoreBarRect(const QRect& rect) {
     std::vector<uint8_t> bytes(sizeof values);
     std::memcpy(bytes.data(), values, sizeof values);
     WriteProfileBinary(kBarSection, kBarSizeEntry, bytes);
+}
+
+// Whether the drawing has changes that no save has written; false without a drawing.
+bool WorkModified() {
+    if (!g_ZvApplication) return false;
+    com::ComPtr<IUxMap> map;
+    MapChangeType type = ChangeType_No;
+    if (FAILED(g_ZvApplication->GetMap(map.Put())) || !map || FAILED(map->get_MapChangeType(&type))) return false;
+    return type != ChangeType_No;
 }
 
 com::ComPtr<IUxView> ActiveView() {
@@ -131,6 +149,7 @@ void CMainFrame::BuildMenu(int resource) {
         connect(popup, &QMenu::aboutToShow, this, [this] { GuardSlot(this, [this] { UpdateCommandUI(); }); });
     for (QAction* action : menuBar()->findChildren<QAction*>())
         if (const auto number = ControlNumber(action)) ConnectCommand(action, *number);
+    SetMenuPrompts();
 }
 
 void CMainFrame::LoadAccelerators(int resource) {
@@ -184,15 +203,33 @@ bool CMainFrame::CreateToolbars() {
                 bar->addSeparator();
                 continue;
             }
-            QAction* action = bar->addAction(ButtonText(number));
-            action->setToolTip(ButtonText(number));
+            QAction* action = bar->addAction(QString());
             SetControlNumber(action, number);
+            if (bar == layersBar_) {
+                ShowLayerButton(*action, LayerCodeOfButton(static_cast<int>(layersBar_->Colors().size())));
+            } else {
+                action->setText(CommandName(number));
+                action->setIcon(CommandIcon(number));
+                SetCommandTexts(*action, ButtonToolTip(number), CommandPrompt(number));
+            }
             ConnectCommand(action, number);
         }
         toolbars_.push_back(bar);
     }
-    for (int16_t code = 10; code <= 200; code += 10) layersBar_->Colors().push_back(LayerColorByCode(code));
     return true;
+}
+
+void CMainFrame::ShowLayerButton(QAction& action, int16_t code) {
+    const uint32_t colour = LayerColorByCode(code);
+    layersBar_->Colors().push_back(colour);
+    action.setIcon(ColorSwatchIcon(colour, layersBar_->iconSize().height()));
+    const CommandTexts texts = SplitCommandText(QString::fromStdString(ProgramText(kLayerButtonText)).arg(code));
+    SetCommandTexts(action, texts.name, texts.prompt);
+}
+
+void CMainFrame::SetMenuPrompts() {
+    for (QAction* action : menuBar()->findChildren<QAction*>())
+        if (const auto number = ControlNumber(action)) action->setStatusTip(CommandPrompt(*number));
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -300,7 +337,25 @@ QWidget* CMainFrame::ToggledBar(int number) const {
     }
 }
 
+void CMainFrame::ShowAtStoredGeometry() {
+    const auto stored = GetProfileBinary(kWindowSection, kGeometryEntry);
+    const bool restored =
+        stored && restoreGeometry(QByteArray(reinterpret_cast<const char*>(stored->data()), qsizetype(stored->size())));
+    if (!restored) {
+        const QRect available = screen()->availableGeometry();
+        resize((QSizeF(available.size()) * kFirstWindowShare).toSize());
+        move(available.center() - rect().center());
+    }
+    show();
+}
+
+void CMainFrame::StoreGeometry() {
+    const QByteArray geometry = saveGeometry();
+    WriteProfileBinary(kWindowSection, kGeometryEntry, std::vector<uint8_t>(geometry.begin(), geometry.end()));
+}
+
 void CMainFrame::UpdateCommandUI() {
+    setWindowModified(WorkModified());
     for (QAction* action : findChildren<QAction*>()) {
         const auto number = ControlNumber(action);
         if (!number || action->isSeparator()) continue;
@@ -459,6 +514,7 @@ bool CMainFrame::OnClose() {
     if (SaveProject(kSaveBeforeReplace) == 0) return false;
     delete debugWindow_.data();
     if (tabBar_) StoreBarRect(tabBar_->geometry());
+    StoreGeometry();
     if (linkOpen_ == 1) {
         CloseKmx50Link(standAloneOutput_);
         linkOpen_ = 0;

@@ -49,8 +49,12 @@ public:
 
     // Runs a command as the menu, a toolbar button or a key would.
     void OnCommand(int number);
-    // Brings enabled and checked states of every numbered action up to date.
+    // Brings enabled and checked states of every numbered action, and the title's mark of unsaved
+    // changes, up to date.
     void UpdateCommandUI();
+    // Shows the frame where it was when the program last closed, else centred on 80 % of the
+    // screen.
+    void ShowAtStoredGeometry();
     // Whether the frame's update rules enable the command; the frame's own numbers only.
     bool IsCommandEnabled(int number) const;
 
@@ -79,6 +83,10 @@ protected:
 private:
     int OnCreate();
     bool CreateToolbars();
+    // A layers-bar button: its colour in the bar's swatches and its own icon, name and prompt.
+    void ShowLayerButton(QAction& action, int16_t code);
+    // The status-bar prompt of every numbered menu item.
+    void SetMenuPrompts();
     void CreateStatusBar();
     void DockToolbars();
     void CreateTabDockingBar();
@@ -88,6 +96,7 @@ private:
 
     // Close: true when the frame may go.
     bool OnClose();
+    void StoreGeometry();
     void OnDestroy();
 
     bool IsIdle() const;

@@ -95,7 +95,7 @@ int CTarvelApp::InitInstance() {
         return 0;
     }
     CreateView();
-    frame_->showMaximized();
+    frame_->ShowAtStoredGeometry();
     frame_->update();
     UpdateMainTitle(frame_.get(), "");
     return 1;

@@ -21,10 +21,15 @@ namespace shell {
 namespace {
 
 constexpr int kBaudRate = 115200;
+constexpr int kBindFailureText = 61541;
+constexpr int kMessageCaption = 174;
 
-// The binding's own words, fixed in Chinese whatever the language, as the library's makers wrote them.
-void ShowBindFailure() {
-    MessageBox(QApplication::activeWindow(), QString::fromUtf8("加载KMX50LS.DLL失败"), QString::fromUtf8("信息提示"),
+// Names the file and the folder searched, so that the operator knows what to put where.
+void ShowBindFailure(const std::filesystem::path& library) {
+    const QString text = QString::fromStdString(ProgramText(kBindFailureText))
+                             .arg(QString::fromStdString(library.filename().string()),
+                                  QString::fromStdString(library.parent_path().string()));
+    MessageBox(QApplication::activeWindow(), text, QString::fromStdString(ProgramText(kMessageCaption)),
                MB_OK | MB_ICONINFORMATION);
 }
 
@@ -43,13 +48,13 @@ int Kmx50LsDriver::Bind(const std::filesystem::path& library) {
     Unbind();
     library_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_) {
-        ShowBindFailure();
+        ShowBindFailure(library);
         return -1;
     }
     initBoard_ = Resolve<NoArgumentEntry>(library_, "Kmx50_init_board");
     if (!initBoard_) {
         Unbind();
-        ShowBindFailure();
+        ShowBindFailure(library);
         return -1;
     }
     onComm_ = Resolve<IntEntry>(library_, "Kmx50_on_comm");

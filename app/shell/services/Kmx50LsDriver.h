@@ -14,8 +14,8 @@ public:
 
     ~Kmx50LsDriver();
 
-    // Loads the library and resolves its entries: 0, or -1 (after the fixed message) when the
-    // library cannot be loaded or has no Kmx50_init_board.
+    // Loads the library and resolves its entries: 0, or -1 (after a message naming the file and its
+    // folder) when the library cannot be loaded or has no Kmx50_init_board.
     int Bind();
     int Bind(const std::filesystem::path& library);
     // Frees the library when it is loaded.

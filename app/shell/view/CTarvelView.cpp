@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/shell/frame/CommandLook.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/localisation/ControlNumbers.h"
@@ -71,6 +72,8 @@ private:
 namespace {
 
 constexpr int kWarningCaption = 174;
+constexpr int kMapMissingText = 61543;
+constexpr const char* kMapClassName = "Ux.Map";
 constexpr int kWorkTimeText = 61449;
 constexpr int kImmediateModeText = 61463;
 constexpr int kSplashEnded = -1;
@@ -148,7 +151,12 @@ CTarvelView::~CTarvelView() {
 void CTarvelView::CreateMapControl() {
     const HRESULT hr = com::CreateInstance(CLSID_Map, &map_);
     if (FAILED(hr) || !map_) {
-        qWarning("The Map control cannot be created: %s", com::DescribeResult(hr).c_str());
+        const std::string failure = com::DescribeResult(FAILED(hr) ? hr : E_NOINTERFACE);
+        qWarning("The Map control cannot be created: %s", failure.c_str());
+        // Without the control the window stays empty; the operator is told which class is missing.
+        const QString text = QString::fromStdString(ProgramText(kMapMissingText))
+                                 .arg(QString::fromLatin1(kMapClassName), QString::fromStdString(failure));
+        MessageBox(this, text, QString::fromStdString(ProgramText(kWarningCaption)), MB_OK | MB_ICONERROR);
         return;
     }
     QWidget* window = nullptr;
@@ -396,6 +404,8 @@ void CTarvelView::OnUpdateCommand(int number, QAction& action) {
         // state its item has, instead of a message box at every update.
         return;
     }
+    // A number whose command class is not in this build does nothing: its item says so.
+    ShowAvailability(action, state.registered);
     if (!state.registered) return;
     action.setEnabled(state.enabled);
     if (state.tool) action.setCheckable(true);

@@ -237,8 +237,10 @@ bool IsEmptyUntitledWork() {
     return xMin == xMax && xMax == 0;
 }
 
+// Asks only about a work with changes that no save has written: a saved work, titled or not,
+// is replaced or closed without a question.
 int SaveBeforeReplace() {
-    if (IsEmptyUntitledWork()) return 1;
+    if (ChangeType() == ChangeType_No || IsEmptyUntitledWork()) return 1;
     switch (Ask(ProgramText(kSaveChangesText), kQuestionCaption, MB_YESNOCANCEL | MB_ICONINFORMATION)) {
         case IDNO: return 1;
         case IDYES: return SaveUnderCurrentName();

@@ -43,6 +43,8 @@ int CFlatToolBar::ButtonIndexOf(const QObject* widget) const {
 
 void CFlatToolBar::actionEvent(QActionEvent* event) {
     QToolBar::actionEvent(event);
+    // A button enabled or disabled changes its swatch.
+    if (event->type() == QEvent::ActionChanged) update();
     if (event->type() != QEvent::ActionAdded) return;
     // The button widgets keep their behaviour (clicks trigger the command) but not their look:
     // the bar paints them, and learns of presses and moves over them.
@@ -102,12 +104,21 @@ void CFlatToolBar::Hover(int index) {
     update(ButtonRect(hover_));
 }
 
+QColor CFlatToolBar::SwatchColor(int index) const {
+    const QColor colour = FromColorRef(colors_[static_cast<size_t>(index)]);
+    if (actions().at(index)->isEnabled()) return colour;
+    // A button that does nothing shows its colour faded into the bar, as disabled buttons grey out.
+    const QColor bar = palette().color(QPalette::Button);
+    return QColor((colour.red() + kFadeWeight * bar.red()) / (kFadeWeight + 1),
+                  (colour.green() + kFadeWeight * bar.green()) / (kFadeWeight + 1),
+                  (colour.blue() + kFadeWeight * bar.blue()) / (kFadeWeight + 1));
+}
+
 void CFlatToolBar::paintEvent(QPaintEvent* event) {
     QToolBar::paintEvent(event);
     QPainter painter(this);
     const int count = std::min(static_cast<int>(actions().size()), static_cast<int>(colors_.size()));
-    for (int index = 0; index < count; ++index)
-        painter.fillRect(Inset(ButtonRect(index), 4, 4, 4, 4), FromColorRef(colors_[static_cast<size_t>(index)]));
+    for (int index = 0; index < count; ++index) painter.fillRect(Inset(ButtonRect(index), 4, 4, 4, 4), SwatchColor(index));
     if (pressed_ >= 0 && pressed_ < count) {
         const QRect button = ButtonRect(pressed_);
         DrawEdge3d(painter, button, palette(), false);

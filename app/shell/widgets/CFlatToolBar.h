@@ -2,7 +2,8 @@
 // A toolbar that shows each button as a colour swatch (the layer colours of the "layers" bar)
 // instead of its picture: a raised frame under the mouse, a sunken one while pressed. The owner
 // fills Colors() after adding the buttons, one COLORREF per button index; buttons without a
-// colour are not drawn.
+// colour are not drawn, and a disabled button's colour is faded into the bar.
+#include <QColor>
 #include <QToolBar>
 
 #include <cstdint>
@@ -32,7 +33,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // How many parts of the bar's colour a disabled button's swatch mixes with one of its own.
+    static constexpr int kFadeWeight = 3;
+
     int ButtonIndexOf(const QObject* widget) const;
+    QColor SwatchColor(int index) const;
     void Press(int index);
     void ReleasePress();
     void Hover(int index);

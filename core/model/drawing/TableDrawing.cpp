@@ -16,6 +16,10 @@ constexpr double kLabelSpacing = 40.0;
 // Device margins: a grid line is a pixel wide; a label reaches this far from its anchor.
 constexpr int32_t kLineMargin = 2;
 constexpr int32_t kLabelMargin = 256;
+// The labels read millimetres, the unit of every coordinate the program shows; the unit is written
+// once, where the two rows of labels meet, this many pixels clear of the x axis's first label.
+constexpr const char* kLabelUnit = "mm";
+constexpr int32_t kUnitGap = 3;
 
 // Device coordinates truncated toward zero to whole pixels. The table's lines are all parallel to
 // the axes, so cutting their ends at the safe range keeps them exactly where they are on screen.
@@ -89,6 +93,7 @@ private:
     void Labels();
     void LabelsAlongX(int32_t m);
     void LabelsAlongY(int32_t m);
+    void UnitMark(int32_t m);
     void ClosedRectangle(gdi::POINT a, gdi::POINT b) { Stroke({{a.x, b.y}, a, {b.x, a.y}, b, {a.x, b.y}}); }
 
     gdi::DeviceContext& dc_;
@@ -167,6 +172,7 @@ void TablePainter::Labels() {
     const int32_t m = static_cast<int32_t>(dc_.GetDeviceCaps(gdi::LOGPIXELSX) * kInchesPerMm);
     if (s_.gridWidth > 0) LabelsAlongX(m);
     if (s_.gridHeight > 0) LabelsAlongY(m);
+    if (s_.gridWidth > 0 || s_.gridHeight > 0) UnitMark(m);
     dc_.SetTextAlign(previousAlign);
     dc_.SetBkMode(previousMode);
     dc_.SetTextColor(previousColour);
@@ -191,7 +197,7 @@ void TablePainter::LabelsAlongX(int32_t m) {
     for (const int64_t k : IndexesOnScreen(atFirst, perLabel, s_.backWidth / step, width_, kLabelMargin)) {
         const int64_t a = k * step;
         const gdi::POINT at = map_.Pixel(x + double(a), y);
-        dc_.TextOut(at.x, at.y, std::to_string(a / 10));
+        dc_.TextOut(at.x, at.y, std::to_string(a));
     }
 }
 
@@ -206,8 +212,20 @@ void TablePainter::LabelsAlongY(int32_t m) {
     for (const int64_t k : IndexesOnScreen(atFirst, perLabel, s_.backHeight / step, height_, kLabelMargin)) {
         const int64_t a = k * step;
         const gdi::POINT at = map_.Pixel(x, y + double(a));
-        dc_.TextOut(at.x, at.y, std::to_string(a / 10));
+        dc_.TextOut(at.x, at.y, std::to_string(a));
     }
+}
+
+// Beside the x axis's first label, on the side away from the table: right of it when the x axis
+// runs right to left on screen.
+void TablePainter::UnitMark(int32_t m) {
+    gdi::SIZE zero{};
+    if (!dc_.GetTextExtentPoint32("0", &zero)) return;
+    const gdi::POINT corner = map_.Pixel(s_.originX, s_.originY - m);
+    const bool leftToRight = map_.Device(s_.originX + 1.0, s_.originY).x >= map_.Device(s_.originX, s_.originY).x;
+    const int32_t clearance = zero.cx / 2 + kUnitGap;
+    dc_.SetTextAlign((leftToRight ? gdi::TA_RIGHT : gdi::TA_LEFT) | gdi::TA_TOP);
+    dc_.TextOut(leftToRight ? corner.x - clearance : corner.x + clearance, corner.y, kLabelUnit);
 }
 
 void TablePainter::DrawCentred() {

@@ -14,6 +14,8 @@
 #include "platform/com/Bstr.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ge/LineSeg2d.h"
+#include "platform/win/DataFolder.h"
+#include "platform/com/ErrorInfo.h"
 #include "tests/commands/draw/ViewCommandFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -176,6 +178,44 @@ TEST_F(PreViewCommand, AFileNoReaderTakesOrADamagedDrawingLeavesAnEmptyPreview) 
     // Nothing loaded: nothing painted.
     const Painted painted = PaintedArea(Paint(200, 100), qRgb(255, 255, 255));
     EXPECT_EQ(painted.left, -1);
+}
+
+TEST_F(PreViewCommand, TheOpenDialogDrawsProjectsAndStartsWhereTheLastOneWasAccepted) {
+    AddRectangle({20, 20}, {120, 80});
+    const fs::path project = folder_ / "plan.uxp";
+    VARIANT_BOOL written = VARIANT_FALSE;
+    ASSERT_EQ(app_->WriteFile(com::Bstr::FromUtf8(project.string()).Get(), com::Bstr::FromUtf8("UX").Get(), 1000, &written),
+              S_OK);
+    ASSERT_TRUE(written);
+    fs::copy_file(project, folder_ / "PLAN2.UXP");
+    const std::string damaged = Write("damaged.uxp", "not a project file");
+    ASSERT_EQ(command_->OnCreate(app_.Get()), S_OK);
+    ASSERT_EQ(command_->SetSupportFileFormat(UXPFileFormat), S_OK);
+
+    fs::path startFolder;
+    std::vector<std::pair<std::string, bool>> drawn;
+    ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& shown) {
+        auto& dialog = static_cast<CFilePreviewDlg&>(shown);
+        startFolder = dialog.directory().absolutePath().toStdString();
+        for (const fs::path& path : {project, folder_ / "PLAN2.UXP", fs::path(damaged), project}) {
+            dialog.ChooseFile(QString::fromStdString(path.string()));
+            drawn.emplace_back(path.filename().string(), PaintedArea(dialog.PreviewImage(), qRgb(255, 255, 255)).left >= 0);
+        }
+    });
+    ASSERT_EQ(command_->OnClick(), S_OK);
+    EXPECT_TRUE(fs::equivalent(startFolder, win::DataFolder())) << startFolder;
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"plan.uxp", true}, {"PLAN2.UXP", true}, {"damaged.uxp", false}, {"plan.uxp", true}};
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(PreviewName(), project.string());
+    // The core's complaint about the damaged file stays with the preview.
+    EXPECT_EQ(com::TakeErrorDescription(), "");
+
+    ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& shown) {
+        startFolder = static_cast<QFileDialog&>(shown).directory().absolutePath().toStdString();
+    });
+    ASSERT_EQ(command_->OnClick(), S_OK);
+    EXPECT_TRUE(fs::equivalent(startFolder, folder_.path())) << startFolder;
 }
 
 TEST(PreviewPainting, WhiteCurvesAreDrawnBlackWhiteVertexListsStayWhite) {

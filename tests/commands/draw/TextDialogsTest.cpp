@@ -104,6 +104,9 @@ TEST_F(TextDialogs, CreateWindowStartsFromTheDefaultsAndWritesThemBack) {
     EXPECT_DOUBLE_EQ(dialog.fontHeight, 10.0);
     EXPECT_DOUBLE_EQ(dialog.fontSpace, 3.0);
     EXPECT_EQ(dialog.text, "Text");
+    // Arial, the default font, is not installed here: a plain sans face stands in for it, not
+    // the first family of the list.
+    EXPECT_EQ(dialog.trueTypeFontName, "DejaVu Sans");
     EXPECT_EQ(Setting("textdefault", "IsTrueType"), "1");
     EXPECT_EQ(Setting("textdefault", "mainShxName"), "small");
     EXPECT_EQ(Setting("textdefault", "subShxName"), "NULL");

@@ -12,6 +12,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
+#include "platform/win/DataFolder.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 
 namespace {
@@ -28,11 +29,11 @@ TEST_F(FrameTest, TitleReadsTheCompanyKeysAndTheWorkName) {
     QWidget window;
     g_ProjectUntitled = 1;
     shell::UpdateMainTitle(&window, "");
-    EXPECT_EQ(window.windowTitle(), "S[C H]");
+    EXPECT_EQ(window.windowTitle(), "S[C H][*]");
     g_ProjectUntitled = 0;
     shell::UpdateMainTitle(&window, "/w/a.uxp");
     g_ProjectUntitled = 1;
-    EXPECT_EQ(window.windowTitle(), "S[C H]--/w/a.uxp");
+    EXPECT_EQ(window.windowTitle(), "S[C H]--/w/a.uxp[*]");
     const std::string settings = shell_test::ReadFileText(SettingsFile());
     EXPECT_NE(settings.find("TelPhone="), std::string::npos);
 }
@@ -51,18 +52,19 @@ TEST_F(FrameTest, TitleIconComesFromTheDataFolderAndAMissingOneKeepsTheIcon) {
     EXPECT_FALSE(window.windowIcon().isNull());
 }
 
-TEST_F(FrameTest, AboutBoxShowsTheCompanyKeys) {
+TEST_F(FrameTest, AboutBoxShowsTheCompanyKeysAndTheVersion) {
     shell_test::WriteFileText(SettingsFile(), "[CompanyInfo]\r\nSoftName=S\r\nCompanyName=C\r\nTelPhone=T\r\n");
-    QString texts[3];
+    QString texts[4];
     ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& dialog) {
-        const int controls[] = {1069, 1024, 497};
-        for (int i = 0; i < 3; ++i)
+        const int controls[] = {1069, 1024, 497, 1070};
+        for (int i = 0; i < 4; ++i)
             if (auto* label = qobject_cast<QLabel*>(shell::FindControl(&dialog, controls[i]))) texts[i] = label->text();
     });
     shell::ShowAboutDialog(nullptr);
     EXPECT_EQ(texts[0], "S");
     EXPECT_EQ(texts[1], "C");
     EXPECT_EQ(texts[2], "T");
+    EXPECT_EQ(texts[3], QString("Version ") + ORVANE_VERSION);
 }
 
 TEST_F(FrameTest, HelpOpensTheHelpFileOfTheDataFolder) {
@@ -96,14 +98,26 @@ TEST_F(StartUpTest, StartUpKeepsGivenSidesAndGoesOnWhenTheBindingFails) {
     EXPECT_EQ(machine_->created, 0);
     EXPECT_FALSE(g_Kmx50LsDriver.IsBound());
     ASSERT_EQ(Asked().size(), 1u);
-    EXPECT_EQ(Asked()[0].text, QString::fromUtf8("加载KMX50LS.DLL失败"));
-    EXPECT_EQ(Asked()[0].caption, QString::fromUtf8("信息提示"));
+    // The message names the file and the folder it was looked for in.
+    EXPECT_EQ(Asked()[0].text.toStdString(), "The stand-alone controller library libkmx50ls.so could not be loaded "
+                                             "from the folder " + win::ProgramFolder().string() + ".");
+    EXPECT_EQ(Asked()[0].caption, "Message");
     const int saved = frame_test::MachineDouble::savedTotal;
     EXPECT_EQ(shell::ShutDown(), 1);
     EXPECT_EQ(frame_test::MachineDouble::savedTotal, saved + 1);
     EXPECT_EQ(g_Machine, nullptr);
     EXPECT_EQ(g_DataApp, nullptr);
     EXPECT_EQ(g_ResourceManager, nullptr);
+}
+
+TEST_F(StartUpTest, TheMissingLibraryIsNamedInTheLanguageOfTheSystem) {
+    shell::ShutDown();
+    shell_test::ScopedEnvironment chinese("LC_ALL", "zh_CN.UTF-8");
+    ASSERT_EQ(shell::StartUp(), 1);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].text.toStdString(),
+              "无法从文件夹 " + win::ProgramFolder().string() + " 加载单机控制器库 libkmx50ls.so。");
+    EXPECT_EQ(Asked()[0].caption, QString::fromUtf8("信息提示"));
 }
 
 TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
@@ -133,11 +147,26 @@ TEST_F(StartUpTest, InitInstanceShowsTheFrameWithItsTitle) {
     ASSERT_EQ(app.InitInstance(), 1);
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
-    EXPECT_EQ(app.MainFrame()->windowTitle(), "S[C H]");
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "S[C H][*]");
     EXPECT_NE(g_WorkControl, nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_EQ(g_WorkControl, nullptr);
     EXPECT_EQ(g_Machine, nullptr);
+}
+
+TEST_F(StartUpTest, ThreeStartsLeaveTheLanguageFileAsTheFirstWroteIt) {
+    std::string first;
+    for (int start = 1; start <= 3; ++start) {
+        ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
+        shell::CTarvelApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        app.MainFrame()->UpdateCommandUI();
+        EXPECT_EQ(app.ExitInstance(), 0);
+        const std::string written = shell_test::ReadFileText(LanguageFile());
+        if (start == 1) first = written;
+        EXPECT_EQ(written, first) << "start " << start;
+    }
+    EXPECT_NE(first.find("[menu248]"), std::string::npos);
 }
 
 // The first copy is the built program, started with the test's data folder.

@@ -5,12 +5,17 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "core/interfaces/LibraryContracts.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "platform/com/Runtime.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Object.h"
 #include "platform/ui/WindowMessages.h"
@@ -60,6 +65,29 @@ private:
 };
 
 constexpr int kFailingToolNumber = 7990;
+
+// Without the drawing control the view is empty, and the operator is told which class is
+// missing. A revoked class cannot be put back, so the view is made in a child process.
+TEST_F(ViewTest, AViewWithoutItsDrawingControlSaysWhichClassIsMissing) {
+    ASSERT_TRUE(com::IsInProcessClass(CLSID_Map));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        com::RevokeClass(CLSID_Map);
+        shell::CTarvelView view;
+        if (view.MapControl() || view.MapWindow()) ::_exit(1);
+        if (Asked().size() != 1) ::_exit(2);
+        const std::string text = Asked()[0].text.toStdString();
+        if (text.find("class Ux.Map is not registered") == std::string::npos) ::_exit(3);
+        if (Asked()[0].type != (MB_OK | MB_ICONERROR)) ::_exit(4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check in the child (1: a control, 2: no single message, "
+                                         "3: the message's text, 4: its buttons)";
+}
 
 TEST_F(ViewTest, FirstUpdateBindsTheDrawingMakesPickCurrentAndSizesTheTableWithItsMargin) {
     MakeView();

@@ -4,14 +4,20 @@
 // answered Yes asks it to.
 //
 // The copy runs from a program folder of its own, which holds a stand-alone-controller library
-// that binds, so that no message box holds the start-up.
+// that binds, so that no message box holds the start-up. On an X server of the test's own (Xvfb,
+// which the test command installs; without it the test fails) the copy shows its main window
+// alone, with its toolbars drawn.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "app/shell/program/InstanceCheck.h"
@@ -96,5 +102,120 @@ INSTANTIATE_TEST_SUITE_P(Settings, ProgramStart,
                                          StartCase{"DamagedLanguage", "language.ini",
                                                    std::string("\x00\xff[[Vorlix_ResourceString\x01=\n=\x80\x81]\r\n", 34)}),
                          [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+// --- On an X display ---
+
+// A command's standard output; nothing when it could not run or failed.
+std::optional<QString> Output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// An X server of its own on a free display, as long as the object lives.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(10000)) return;
+        // The server writes its display number once it takes clients.
+        while (!server_.canReadLine() && server_.waitForReadyRead(30000)) {
+        }
+        const QString number = QString::fromLatin1(server_.readLine()).trimmed();
+        if (!number.isEmpty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(10000)) server_.kill();
+    }
+    // Empty when no server runs.
+    const QString& Name() const { return name_; }
+
+    // The numbers after the labels in xwininfo's report of a window.
+    std::map<QString, int> Describe(const QStringList& which) const {
+        std::map<QString, int> values;
+        const QString report = Output("xwininfo", QStringList{"-display", name_} + which).value_or(QString());
+        for (const QString& line : report.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0) values[line.left(colon).trimmed()] = line.mid(colon + 1).trimmed().toInt();
+            if (line.contains("IsViewable")) values["viewable"] = 1;
+        }
+        return values;
+    }
+    // How many windows on the screen are shown: the program's windows, message boxes included.
+    int ShownWindows() const {
+        const QString children = Output("xwininfo", {"-display", name_, "-root", "-children"}).value_or(QString());
+        int shown = 0;
+        for (const QString& line : children.split('\n')) {
+            const QString id = line.trimmed().section(' ', 0, 0);
+            if (id.startsWith("0x") && Describe({"-id", id}).count("viewable")) ++shown;
+        }
+        return shown;
+    }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// The pixels of the area that differ from its most frequent colour.
+int MarkedPixels(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+    int most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    return static_cast<int>(area.width() * area.height()) - most;
+}
+
+TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    testing_support::TempFolder program;
+    testing_support::TempFolder data;
+    MakeProgramFolder(program.path());
+    shell_test::WriteFileText(data / "syscfg.INI",
+                              "[ApplicationSetting]\r\nFlashDelayTime=1\r\n[CompanyInfo]\r\nSoftName=OnScreen\r\n"
+                              "CompanyName=C\r\nHttp=H\r\n");
+
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVANE_DATA_DIR", QString::fromStdString(data.path().string()));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", display.Name());
+    copy.setProcessEnvironment(environment);
+    copy.setProgram(QString::fromStdString((program / "Orvane").string()));
+    copy.start();
+    ASSERT_TRUE(copy.waitForStarted(10000));
+    // A message box at start-up holds the start before the main window shows.
+    const QStringList mainWindow{"-name", "OnScreen[C H]"};
+    for (int waited = 0; !display.Describe(mainWindow).count("viewable") && waited < kStartTimeoutMilliseconds;
+         waited += 200) {
+        if (copy.state() == QProcess::NotRunning) break;
+        QThread::msleep(200);
+    }
+    const auto window = display.Describe(mainWindow);
+    ASSERT_TRUE(window.count("viewable")) << copy.readAllStandardError().toStdString();
+    QThread::msleep(2000);  // the splash ends, and nothing else shows
+    EXPECT_EQ(display.ShownWindows(), 1);
+
+    testing_support::TempFolder shots;
+    const QString shot = QString::fromStdString((shots / "screen.png").string());
+    ASSERT_TRUE(Output("import", {"-display", display.Name(), "-window", "root", shot}));
+    const QImage screen(shot);
+    ASSERT_FALSE(screen.isNull());
+    const QRect frame(window.at("Absolute upper-left X"), window.at("Absolute upper-left Y"), window.at("Width"),
+                      window.at("Height"));
+    ASSERT_TRUE(screen.rect().contains(frame));
+    // The file bar along the top under the menu, and the drawing bar down the left side.
+    const QRect top(frame.left(), frame.top() + 24, 300, 24);
+    const QRect left(frame.left(), frame.top() + 60, 26, 300);
+    EXPECT_GT(MarkedPixels(screen, top), 200);
+    EXPECT_GT(MarkedPixels(screen, left), 200);
+    copy.kill();
+    copy.waitForFinished(10000);
+}
 
 }  // namespace

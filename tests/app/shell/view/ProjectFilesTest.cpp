@@ -1,6 +1,8 @@
 // New, open and save of the work, driven as a person would: clicks on the map window, the file
 // dialogs answered through the message door.
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QListView>
 #include <QProcess>
 
 #include <filesystem>
@@ -79,7 +81,8 @@ protected:
         });
     }
 
-    std::string Title() const { return frame_->windowTitle().toStdString(); }
+    // The title as shown: without the place of the mark of unsaved changes.
+    std::string Title() const { return frame_->windowTitle().remove("[*]").toStdString(); }
 };
 
 TEST_F(ProjectFilesTest, ALineDrawnSavedAndOpenedAgainComesBackWithTheSameEnds) {
@@ -103,8 +106,8 @@ TEST_F(ProjectFilesTest, ALineDrawnSavedAndOpenedAgainComesBackWithTheSameEnds) 
     ASSERT_TRUE(olefile.waitForFinished(30000));
     EXPECT_EQ(olefile.readAllStandardOutput().trimmed().toStdString(), "[['UX']]");
 
-    ui::ModalScript::Instance().Answer(IDNO);  // a titled work is asked about, changed or not
-    frame_->OnCommand(6030);
+    frame_->OnCommand(6030);  // the saved work is replaced without a question
+    EXPECT_EQ(Asked().size(), 1u);
     EXPECT_TRUE(Curves().empty());
     EXPECT_EQ(g_ProjectUntitled, 1);
 
@@ -117,17 +120,29 @@ TEST_F(ProjectFilesTest, ALineDrawnSavedAndOpenedAgainComesBackWithTheSameEnds) 
     EXPECT_EQ(Title().substr(Title().size() - ending.size()), ending);
 }
 
-TEST_F(ProjectFilesTest, ClosingAnEmptyUntitledWorkAsksNothingATitledOneAlwaysAsks) {
+TEST_F(ProjectFilesTest, OnlyUnsavedChangesAreAskedAboutAndMarkTheTitle) {
     MakeView();
     EXPECT_EQ(shell::SaveProject(shell::kSaveBeforeReplace), 1);
     EXPECT_TRUE(Asked().empty());
 
+    DrawLine();
+    frame_->UpdateCommandUI();
+    EXPECT_TRUE(frame_->isWindowModified());
     testing_support::TempFolder folder;
     AnswerFileDialog(folder / "t.uxp");
-    ASSERT_EQ(shell::SaveProject(shell::kSaveProject), 1);
+    frame_->OnCommand(6040);
     ASSERT_EQ(ChangeType(), ChangeType_No);
+    frame_->UpdateCommandUI();
+    EXPECT_FALSE(frame_->isWindowModified());
+    EXPECT_TRUE(frame_->windowTitle().endsWith("[*]"));
+    // Exit right after Save asks nothing.
+    EXPECT_TRUE(frame_->close());
+    EXPECT_EQ(Asked().size(), 1u);
+
+    frame_->show();
+    DrawLine();
     ui::ModalScript::Instance().Answer(IDCANCEL);
-    EXPECT_EQ(shell::SaveProject(shell::kSaveBeforeReplace), 0);
+    EXPECT_FALSE(frame_->close());
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[1].text.toStdString(), "Save changes to file ?");
     EXPECT_EQ(Asked()[1].type, MB_YESNOCANCEL | MB_ICONINFORMATION);
@@ -185,6 +200,40 @@ TEST_F(ProjectFilesTest, OpenOffersProjectFilesInThePreviewDialogAndCancelKeepsT
     EXPECT_EQ(Curves(), drawn);
     EXPECT_EQ(g_ProjectPath, path);
     EXPECT_EQ(g_ProjectUntitled, 1);
+}
+
+// The names the file dialog lists in its folder, once it lists `atLeast` of them (it reads
+// folders in the background) or after ten seconds.
+QStringList ListedNames(QFileDialog& dialog, int atLeast) {
+    auto* view = dialog.findChild<QListView*>("listView");
+    if (!view || !view->model()) return {};
+    QStringList names;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        names.clear();
+        const QModelIndex folder = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(folder); ++row)
+            names << view->model()->index(row, 0, folder).data().toString();
+    } while (names.size() < atLeast && waited.elapsed() < 10000);
+    names.sort();
+    return names;
+}
+
+TEST_F(ProjectFilesTest, OpenStartsInTheDataFolderAndListsProjectsWhateverTheirCase) {
+    MakeView();
+    for (const char* name : {"LASER.UXP", "a.uxp", "b.dxf"}) shell_test::WriteFileText(DataFolder() / name, "x");
+    fs::path folder;
+    QStringList listed;
+    ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        folder = files.directory().absolutePath().toStdString();
+        listed = ListedNames(files, 2);
+    });
+    frame_->OnCommand(6060);
+    EXPECT_TRUE(fs::equivalent(folder, DataFolder())) << folder;
+    EXPECT_EQ(listed, (QStringList{"LASER.UXP", "a.uxp"}));
 }
 
 // The data side writes the twin as "<TITLE>.ini": New removes that one, so that the new untitled

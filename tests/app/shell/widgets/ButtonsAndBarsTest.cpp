@@ -97,6 +97,19 @@ TEST_F(FlatToolBarTest, ButtonsAreSwatchesInsetByFour) {
     EXPECT_EQ(bar_.HitTest(bar_.ButtonRect(1).center()), 1);
 }
 
+TEST_F(FlatToolBarTest, ADisabledButtonsSwatchIsFadedIntoTheBar) {
+    bar_.actions()[0]->setEnabled(false);
+    ProcessEvents();
+    const QColor faded = QColor::fromRgb(Pixel(bar_.ButtonRect(0).center()));
+    const QColor background = bar_.palette().color(QPalette::Button);
+    EXPECT_NE(faded.rgb() & 0xFFFFFF, 0xFF0000u);
+    EXPECT_GT(faded.red(), faded.green());
+    EXPECT_GT(faded.green(), background.green() / 2);
+    bar_.actions()[0]->setEnabled(true);
+    ProcessEvents();
+    EXPECT_EQ(Pixel(bar_.ButtonRect(0).center()), 0xFF0000u);
+}
+
 TEST_F(FlatToolBarTest, PressSinksAndHoverRaisesTheButton) {
     const QRect button = bar_.ButtonRect(1);
     const QColor dark = bar_.palette().color(QPalette::Dark);

@@ -252,7 +252,7 @@ TEST_F(BackGroundDrawing, TheDefaultGridHas17VerticalAnd13HorizontalLinesWhereTh
     EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, DevX(0) - 1, 599), 0);
 }
 
-TEST_F(BackGroundDrawing, TheDefaultPictureHasTheOutlineAndCentimetreLabelsBesideTheTable) {
+TEST_F(BackGroundDrawing, TheDefaultPictureHasTheOutlineAndLabelsBesideTheTable) {
     Draw();
     // The outline, two pixels wide, over the table's edges.
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{
@@ -277,8 +277,8 @@ TEST_F(BackGroundDrawing, TheDefaultPictureHasTheOutlineAndCentimetreLabelsBesid
 }
 
 TEST_F(BackGroundDrawing, LabelsFollowTheGridsOnScreenSpacing) {
-    // 100 pixels per 50 mm grid step: a label at every grid line, reading 0, 5, 10 ... 80; the same
-    // with the x axis mirrored.
+    // 100 pixels per 50 mm grid step: a label at every grid line, reading 0, 50, 100 ... 800; the
+    // same with the x axis mirrored.
     for (const VARIANT_BOOL mirrored : {VARIANT_FALSE, VARIANT_TRUE}) {
         Canvas fresh(1700, 200);
         display->put_hdc(fresh.Handle());
@@ -299,6 +299,41 @@ TEST_F(BackGroundDrawing, LabelsFollowTheGridsOnScreenSpacing) {
             EXPECT_EQ(fresh.CountNot(kWhite, x + 40, int(y), x + 60, int(y) + 14), 0) << mirrored << " " << a;
         }
     }
+}
+
+// Draws the text as the device context draws it alone at a device point.
+void DrawAlone(Canvas& alone, const char* text, unsigned align, int x, int y) {
+    alone.dc.SetBkMode(gdi::TRANSPARENT);
+    alone.dc.SetTextAlign(align);
+    alone.dc.TextOut(x, y, text);
+}
+
+bool SameInk(const Canvas& a, const Canvas& b, int left, int top, int right, int bottom) {
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+TEST_F(BackGroundDrawing, LabelsReadMillimetresAndTheUnitStandsBesideTheFirst) {
+    background->put_DrawGrid(VARIANT_FALSE);
+    background->put_DrawFrameGrid(VARIANT_FALSE);
+    Draw();
+    // Three pixels per millimetre at 96 pixels per inch: the x labels hang 3 mm below the table.
+    double x = 0, y = 0;
+    transform->FromMapPoint(300, -3, &x, &y);
+    const int labelX = static_cast<int>(x), labelTop = static_cast<int>(y);
+    Canvas label(800, 600);
+    DrawAlone(label, "300", gdi::TA_CENTER | gdi::TA_TOP, labelX, labelTop);
+    EXPECT_TRUE(SameInk(canvas, label, labelX - 20, labelTop, labelX + 20, labelTop + 14));
+    transform->FromMapPoint(0, -3, &x, &y);
+    gdi::SIZE zero{};
+    ASSERT_TRUE(canvas.dc.GetTextExtentPoint32("0", &zero));
+    const int unitRight = static_cast<int>(x) - zero.cx / 2 - 3;
+    Canvas unit(800, 600);
+    DrawAlone(unit, "mm", gdi::TA_RIGHT | gdi::TA_TOP, unitRight, labelTop);
+    EXPECT_TRUE(SameInk(canvas, unit, unitRight - 30, labelTop, unitRight + 2, labelTop + 14));
+    EXPECT_GT(canvas.CountNot(kWhite, unitRight - 30, labelTop, unitRight, labelTop + 14), 5);
 }
 
 struct FrameCase {

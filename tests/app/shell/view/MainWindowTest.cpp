@@ -1,0 +1,94 @@
+// The main window as a person meets it, on the offscreen platform: pictures, names and prompts on
+// the buttons, commands this build lacks greyed, and where the window first opens.
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolBar>
+
+#include "app/shell/frame/FrameToolbars.h"
+#include "app/shell/localisation/ControlNumbers.h"
+#include "tests/app/shell/view/ViewTestSupport.h"
+
+namespace {
+
+using namespace view_test;
+
+constexpr const char* kUnavailable = "not available in this build";
+
+std::vector<QAction*> Buttons(const shell::CMainFrame& frame) {
+    std::vector<QAction*> buttons;
+    for (const shell::ToolbarDefinition& definition : shell::FrameToolbars())
+        for (QAction* action : frame.Toolbar(definition.barNumber)->actions())
+            if (!action->isSeparator()) buttons.push_back(action);
+    return buttons;
+}
+
+QAction* Button(const shell::CMainFrame& frame, int number) {
+    for (QAction* button : Buttons(frame))
+        if (shell::ControlNumber(button) == number) return button;
+    return nullptr;
+}
+
+TEST_F(ViewTest, EveryButtonHasAPictureANameAndAPrompt) {
+    MakeView();
+    const std::vector<QAction*> buttons = Buttons(*frame_);
+    ASSERT_EQ(buttons.size(), 62u);
+    for (QAction* button : buttons) {
+        const int number = shell::ControlNumber(button).value_or(0);
+        EXPECT_FALSE(button->icon().isNull()) << number;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << number;
+        EXPECT_NE(button->toolTip(), QString::number(number));
+        EXPECT_FALSE(button->statusTip().isEmpty()) << number;
+    }
+    struct Case {
+        int number;
+        const char* toolTip;
+    };
+    for (const Case& c : {Case{7099, "Line"}, Case{7098, "Polyline"}, Case{7013, "Zoom out (F3)"},
+                          Case{6030, "New (Ctrl+N)"}, Case{7603, "Layer 30"}})
+        // Commands this build lacks add that to their tool-tips.
+        EXPECT_TRUE(Button(*frame_, c.number)->toolTip().startsWith(c.toolTip)) << c.number;
+    EXPECT_EQ(Button(*frame_, 7099)->statusTip().toStdString(), "Draw straight lines");
+}
+
+TEST_F(ViewTest, ACommandThatIsNotInThisBuildIsGreyedAndSaysSo) {
+    MakeView();
+    frame_->UpdateCommandUI();
+    int unavailable = 0;
+    for (QAction* action : frame_->findChildren<QAction*>()) {
+        const int number = shell::ControlNumber(action).value_or(0);
+        if (number < shell::kFirstRoutedCommand || number > shell::kLastRoutedCommand || CommandObject(number)) continue;
+        ++unavailable;
+        EXPECT_FALSE(action->isEnabled()) << number;
+        EXPECT_TRUE(action->toolTip().contains(kUnavailable)) << number;
+    }
+    EXPECT_GT(unavailable, 0);
+
+    QAction* line = Button(*frame_, 7099);
+    EXPECT_TRUE(line->isEnabled());
+    EXPECT_EQ(line->toolTip(), "Line");
+    // Without its command the same button is dead, and says so.
+    com::ComPtr<ICommand> command;
+    ASSERT_EQ(Commands()->FindCommand(7099, command.Put()), S_OK);
+    ASSERT_EQ(Commands()->RemoveCommand(command.Get()), S_OK);
+    frame_->UpdateCommandUI();
+    EXPECT_FALSE(line->isEnabled());
+    EXPECT_EQ(line->toolTip().toStdString(), std::string("Line (") + kUnavailable + ")");
+}
+
+TEST_F(ViewTest, TheWindowOpensOnMostOfTheScreenFirstAndWhereItWasClosedAfter) {
+    MakeView();
+    frame_->hide();
+    frame_->ShowAtStoredGeometry();
+    const QRect screen = frame_->screen()->availableGeometry();
+    EXPECT_NEAR(frame_->width(), screen.width() * 0.8, 2);
+    EXPECT_NEAR(frame_->height(), screen.height() * 0.8, 2);
+    frame_->setGeometry(40, 50, 700, 500);
+    ASSERT_TRUE(frame_->close());
+    MakeView();
+    frame_->hide();
+    frame_->ShowAtStoredGeometry();
+    EXPECT_EQ(frame_->geometry(), QRect(40, 50, 700, 500));
+}
+
+}  // namespace
