@@ -1,6 +1,5 @@
 #include "commands/formats/ProjectPreview.h"
 
-#include "app/shell/settings/PathNames.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/formats/FileFormatFactory.h"

@@ -346,6 +346,8 @@ std::string AskSaveFileName(QWidget* parent) {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(kProjectExtension);
     dialog.setNameFilter(FileDialogFilter(ProgramText(kFilterText)));
+    // Beside the work being saved: the data folder while it is untitled.
+    if (!g_ProjectPath.empty()) dialog.setDirectory(QString::fromStdString(fs::path(g_ProjectPath).parent_path().string()));
     if (ui::RunModal(dialog) != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? std::string() : files.first().toStdString();

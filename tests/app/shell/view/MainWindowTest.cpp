@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include "app/shell/frame/FrameToolbars.h"
@@ -48,7 +49,10 @@ TEST_F(ViewTest, EveryButtonHasAPictureANameAndAPrompt) {
                           Case{6030, "New (Ctrl+N)"}, Case{7603, "Layer 30"}})
         // Commands this build lacks add that to their tool-tips.
         EXPECT_TRUE(Button(*frame_, c.number)->toolTip().startsWith(c.toolTip)) << c.number;
-    EXPECT_EQ(Button(*frame_, 7099)->statusTip().toStdString(), "Draw straight lines");
+    // The pointer on a button puts its prompt in the status bar.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(frame_->Toolbar(shell::kEditBar)->widgetForAction(Button(*frame_, 7099)), &enter);
+    EXPECT_EQ(frame_->statusBar()->currentMessage().toStdString(), "Draw straight lines");
 }
 
 TEST_F(ViewTest, ACommandThatIsNotInThisBuildIsGreyedAndSaysSo) {

@@ -221,19 +221,24 @@ QStringList ListedNames(QFileDialog& dialog, int atLeast) {
     return names;
 }
 
-TEST_F(ProjectFilesTest, OpenStartsInTheDataFolderAndListsProjectsWhateverTheirCase) {
+TEST_F(ProjectFilesTest, FileDialogsStartInTheDataFolderAndOpenListsProjectsWhateverTheirCase) {
     MakeView();
     for (const char* name : {"LASER.UXP", "a.uxp", "b.dxf"}) shell_test::WriteFileText(DataFolder() / name, "x");
-    fs::path folder;
+    fs::path openFolder, saveFolder;
     QStringList listed;
     ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& dialog) {
         auto& files = static_cast<QFileDialog&>(dialog);
-        folder = files.directory().absolutePath().toStdString();
+        openFolder = files.directory().absolutePath().toStdString();
         listed = ListedNames(files, 2);
     });
     frame_->OnCommand(6060);
-    EXPECT_TRUE(fs::equivalent(folder, DataFolder())) << folder;
+    EXPECT_TRUE(fs::equivalent(openFolder, DataFolder())) << openFolder;
     EXPECT_EQ(listed, (QStringList{"LASER.UXP", "a.uxp"}));
+    ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& dialog) {
+        saveFolder = static_cast<QFileDialog&>(dialog).directory().absolutePath().toStdString();
+    });
+    frame_->OnCommand(6040);
+    EXPECT_TRUE(fs::equivalent(saveFolder, DataFolder())) << saveFolder;
 }
 
 // The data side writes the twin as "<TITLE>.ini": New removes that one, so that the new untitled
