@@ -46,17 +46,18 @@ std::unordered_map<int32_t, int32_t> BuildTable(const std::array<int32_t, 4>& we
     return table;
 }
 
-int32_t XDigit81(uint8_t byte2) {
-    const int32_t low = byte2 & 0x0F;
-    if (low == 3 || low == 13) return 0;
-    return low == 7 ? 1 : 4;
+// The 81-digit of a pair of byte-2 bits: the plus bit alone +81, the minus bit alone -81, neither
+// or both (the end record 0xF3 sets every bit) no step. The bits stand for the steps whatever the
+// control bits beside them, so a colour change (0xC3) carries its steps as a stitch does.
+int32_t Digit81(uint8_t byte2, uint8_t plusBit, uint8_t minusBit) {
+    const bool plus = (byte2 & plusBit) != 0;
+    const bool minus = (byte2 & minusBit) != 0;
+    if (plus == minus) return 0;
+    return plus ? 1 : 4;
 }
 
-int32_t YDigit81(uint8_t byte2) {
-    const int32_t high = byte2 >> 4;
-    if (high == 0 || high == 8 || high == 12 || high == 15) return 0;
-    return high == 2 || high == 10 ? 1 : 4;
-}
+int32_t XDigit81(uint8_t byte2) { return Digit81(byte2, 0x04, 0x08); }
+int32_t YDigit81(uint8_t byte2) { return Digit81(byte2, 0x20, 0x10); }
 
 bool IsJump(uint8_t byte2) { return byte2 >= 0x80 && byte2 <= 0xAF; }
 

@@ -3,7 +3,8 @@
 // of stitch positions (0.1 mm units) of the 3-byte stitch records that follow it.
 //
 // A record's small steps are 1, 3, 9 and 27 in either direction per axis (bytes 0 and 1, the
-// published bit layout), the step of 81 and the control bits lie in byte 2. A record whose bits
+// published bit layout), the step of 81 and the control bits lie in byte 2 (bit 2 x +81, bit 3
+// x -81, bit 4 y -81, bit 5 y +81, also in jumps and colour changes). A record whose bits
 // give no valid key (both bits of a plus-and-minus pair set) is undecodable: it is skipped without
 // moving the position and counted, so that the reader can refuse the file with one message.
 #include <cstdint>

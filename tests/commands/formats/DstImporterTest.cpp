@@ -93,6 +93,23 @@ TEST(DstStitchDecoder, RecordsBecomeRuns) {
         }
 }
 
+// The steps of 81 are bits of byte 2 whatever control bits stand beside them: a colour change
+// carrying y +81 (0xE3) moves up, as a stitch (0x23) and a jump (0xA3) do.
+TEST(DstStitchDecoder, StepsOf81RideOnEveryControl) {
+    DstStitchDecoder decoder;
+    const std::pair<int, int> steps[] = {{0, 81}, {0, -81}, {81, 0}, {-81, 0}, {82, -80}, {-121, 121}};
+    for (uint8_t control : {0x03, 0x83, 0xC3})
+        for (auto [dx, dy] : steps) {
+            const std::string file = Header() + kStart + Step(1, 1) + Step(dx, dy, control) + Step(1, 1) + kEnd;
+            ASSERT_EQ(decoder.ReadStitches(std::string_view(file)), 1);
+            ASSERT_EQ(decoder.undecodableRecords, 0);
+            ASSERT_FALSE(decoder.runs.empty());
+            const std::string what = std::to_string(control) + ": " + std::to_string(dx) + " " + std::to_string(dy);
+            EXPECT_EQ(decoder.runs.back().back().x, 2 + dx) << what;
+            EXPECT_EQ(decoder.runs.back().back().y, 2 + dy) << what;
+        }
+}
+
 TEST(DstStitchDecoder, BadKeysAndShortFiles) {
     DstStitchDecoder decoder;
     const std::string both("\x03\x00\x03", 3);  // x +1 and x -1 together
