@@ -28,7 +28,7 @@ struct ExtensionRow {
 // made (ImportModel.h), since such files may still come from elsewhere.
 const std::array<ExtensionRow, 15> kExtensionTable = {{
     {{"dxf", "dx1"}, FormatHandlerKind::Dxf, 1},
-    {{"plt", "pl1", "HPG"}, FormatHandlerKind::Plt, 0},
+    {{"plt", "pl1", "HPG", "hpgl"}, FormatHandlerKind::Plt, 0},
     {{"dst", "ds1"}, FormatHandlerKind::Dst, 0},
     {{"ai", "a1"}, FormatHandlerKind::Ai, 0},
     {{"eps", "ep1"}, FormatHandlerKind::Eps, 0},

@@ -19,7 +19,7 @@ struct FilterRow {
 // "*.JEPG": files that the combined entry shows are the ones operators have always seen there.
 constexpr FilterRow kRows[] = {
     {true, 2, 117, "UX-Orvane", "*Uxp", "*.UXP"},
-    {true, 4, 118, "PLT-HPGL Plotter File", "*PLT;*HPG", "*.PLT;*.HPG"},
+    {true, 4, 118, "PLT-HPGL Plotter File", "*PLT;*HPG;*HPGL", "*.PLT;*.HPG;*.HPGL"},
     {true, 8, 119, "AI-Adobe Illustrator", "*AI", "*.AI"},
     {true, 16, 120, "EPS-Encapsulated PostScript", "*EPS", "*.EPS"},
     {true, 32, 122, "DXF-AutoCAD", "*DXF", "*.DXF"},

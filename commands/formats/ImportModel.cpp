@@ -88,6 +88,16 @@ int32_t FileFormatHandler::LoadUnitType() {
     return shell::ParseInt(LibrarySettings().ReadProfileString("IMPORTFILE", "UnitType", "0"));
 }
 
+bool FileFormatHandler::FirstReport(int textNumber) {
+    if (std::find(reported_.begin(), reported_.end(), textNumber) != reported_.end()) return false;
+    reported_.push_back(textNumber);
+    return true;
+}
+
+void FileFormatHandler::ReportOnce(int textNumber, std::string_view detail) {
+    if (FirstReport(textNumber)) ShowImportMessage(textNumber, detail);
+}
+
 // ---- Shared helpers ------------------------------------------------------------------------------
 
 std::string FormatSettingsSection(std::string_view formatName) {

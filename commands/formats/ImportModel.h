@@ -90,6 +90,7 @@ public:
 
     int SetFileName(std::string_view path) {
         filePath = path;
+        reported_.clear();
         return 1;
     }
 
@@ -121,6 +122,15 @@ protected:
     void LoadMaxCurveNumber();
     // UnitType of section IMPORTFILE, default "0".
     static int32_t LoadUnitType();
+    // True the first time the message of this number is due for the handler's file. The data side
+    // reads a file's information and then the items of each layer from one handler: each read
+    // finds the same damage again, and the operator hears of it once.
+    bool FirstReport(int textNumber);
+    // ShowImportMessage on the first report of the number only.
+    void ReportOnce(int textNumber, std::string_view detail = {});
+
+private:
+    std::vector<int> reported_;
 };
 
 // The section of a handler's own settings: "FileFormatCfg_<formatName>".

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "app/shell/settings/NumberText.h"
-#include "app/shell/settings/TextFile.h"
-#include "app/shell/settings/TextLines.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
-#include "commands/formats/RecordFields.h"
+#include "commands/formats/HpglInstructions.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -58,42 +56,46 @@ std::unique_ptr<ge::CircArc2d> SweptArc(const ge::Point2d& centre, double radius
     return arc;
 }
 
-// The walk through the commands of one plot, shared by ReadItems (items given) and ReadInfo
+// The walk through the instructions of one plot, shared by ReadItems (items given) and ReadInfo
 // (counting only). Bounds cover every point drawn and every arc.
 class PltPlot {
 public:
     PltPlot(int penFilter, GeoEntityList* items) : penFilter_(penFilter), items_(items) {}
 
-    // False when the command holds a value that is no coordinate.
-    bool Command(std::string_view piece) {
-        const std::string_view command = piece.substr(0, 2);
-        const bool known = command == "SP" || command == "PA" || command == "PD" || command == "PU" || command == "AA";
+    // False when a pair is no coordinate or leads beyond the plot's range.
+    bool Command(const HpglInstruction& instruction) {
+        const std::string_view command = instruction.mnemonic;
+        // Initialising plots absolute again.
+        if (command == "IN" || command == "PA" || command == "PR") relative_ = command == "PR";
+        const bool known = command == "SP" || command == "PA" || command == "PR" || command == "PD" ||
+                           command == "PU" || command == "AA";
         if (!known) return true;
         tokens_.clear();
-        // Blanks after the letters separate nothing: "PD 10 20" is the pair 10, 20.
-        SplitFields(TrimBlanks(piece.substr(command.size())), tokens_);
+        SplitHpglParameters(instruction.parameters, tokens_);
+        // Without parameters PD and PU still move the pen, and SP selects pen 0.
+        if (tokens_.empty()) tokens_.emplace_back();
         const bool arc = command == "AA";
         for (size_t at = 0; at < tokens_.size(); at += arc ? 3 : 2) {
-            const std::string& x = tokens_[at];
+            const std::string_view x = tokens_[at];
             const bool hasY = at + 1 < tokens_.size();
-            const std::string& y = hasY ? tokens_[at + 1] : kEmpty;
+            const std::string_view y = hasY ? tokens_[at + 1] : std::string_view();
             if (command == "SP") {
                 SelectPen(x, hasY ? &y : nullptr);
                 continue;
             }
             std::optional<ge::Point2d> point;
             if (!x.empty()) {
-                point = Point(x, y);
+                point = arc ? Point(x, y) : Target(x, y);
                 if (!point) return false;
             }
             if (command == "PD") {
                 PenDown(point);
-            } else if (command == "PA") {
+            } else if (command == "PA" || command == "PR") {
                 MoveTo(point);
             } else if (command == "PU") {
                 PenUp(point);
             } else {
-                const std::string& sweep = at + 2 < tokens_.size() ? tokens_[at + 2] : kEmpty;
+                const std::string_view sweep = at + 2 < tokens_.size() ? tokens_[at + 2] : std::string_view();
                 const std::optional<double> degrees = Value(sweep);
                 if (!degrees) return false;
                 if (point) Arc(*point, *degrees);
@@ -108,28 +110,38 @@ public:
 
     std::vector<int32_t> selectedPens;
     int32_t itemCount = 0;
+    // Paths and arcs drawn with any pen: none means the plot holds nothing the reader takes.
+    int32_t drawnCount = 0;
     double xMin = ImportData::kResetMinimum;
     double xMax = ImportData::kResetMaximum;
     double yMin = ImportData::kResetMinimum;
     double yMax = ImportData::kResetMaximum;
 
 private:
-    static inline const std::string kEmpty;
-
-    static std::optional<double> Value(const std::string& token) {
+    static std::optional<double> Value(std::string_view token) {
         const double value = shell::ParseDouble(token);
         if (!std::isfinite(value) || std::fabs(value) > kLargestValue) return std::nullopt;
         return value;
     }
 
-    static std::optional<ge::Point2d> Point(const std::string& x, const std::string& y) {
+    static std::optional<ge::Point2d> Point(std::string_view x, std::string_view y) {
         const auto px = Value(x);
         const auto py = Value(y);
         if (!px || !py) return std::nullopt;
         return ge::Point2d{*px, *py};
     }
 
-    void SelectPen(const std::string& x, const std::string* y) {
+    // The point a pair of PD, PU, PA or PR leads to: while plotting relative (after PR, until PA
+    // or IN) the pair is a step from the current point.
+    std::optional<ge::Point2d> Target(std::string_view x, std::string_view y) const {
+        const std::optional<ge::Point2d> pair = Point(x, y);
+        if (!pair || !relative_) return pair;
+        const ge::Point2d target{current_.x + pair->x, current_.y + pair->y};
+        if (std::fabs(target.x) > kLargestValue || std::fabs(target.y) > kLargestValue) return std::nullopt;
+        return target;
+    }
+
+    void SelectPen(std::string_view x, const std::string_view* y) {
         selectedPen_ = shell::ParseInt(x);
         if (selectedPen_ == 0 && y) selectedPen_ = shell::ParseInt(*y);
         if (selectedPen_ != 0 && std::find(selectedPens.begin(), selectedPens.end(), selectedPen_) == selectedPens.end())
@@ -199,16 +211,19 @@ private:
     bool Passes() const { return penFilter_ == kAllPens || pathPen_ == penFilter_; }
 
     void EmitPath() {
-        if (path_.size() < 2 || !Passes()) return;
+        if (path_.size() < 2) return;
         if (path_.size() == 2 && std::fabs(path_[0].x - path_[1].x) <= kCoincidentGap &&
             std::fabs(path_[0].y - path_[1].y) <= kCoincidentGap)
             return;
+        ++drawnCount;
+        if (!Passes()) return;
         ++itemCount;
         if (items_) items_->push_back(MakeItem(std::make_unique<ge::Polyline2d>(path_)));
     }
 
     // The arc's item is made when counting too: its bounds are those of the core arc.
     void EmitArc(std::unique_ptr<ge::CircArc2d> arc) {
+        ++drawnCount;
         if (!Passes()) return;
         ++itemCount;
         auto item = MakeItem(std::move(arc));
@@ -231,21 +246,18 @@ private:
     int pathPen_ = 0;
     std::vector<ge::Point2d> path_;
     bool down_ = false;
+    bool relative_ = false;
 };
 
-// Walks the file's commands; 0 when all were read, else the number of the damaged command.
-int ReadPlot(shell::TextFile& file, PltPlot& plot) {
-    std::string line;
-    int number = 0;
-    for (;;) {
-        const int ended = shell::ReadTextLine(file, line, shell::kPlotCommandMode);
-        const std::string_view piece = TrimBlanks(line);
-        if (!piece.empty()) {
-            ++number;
-            if (!plot.Command(piece)) return number;
-        }
-        if (!ended) break;
-    }
+// Walks the instructions of the file at the path: nothing when it cannot be read, else 0 when all
+// were read or the number of the damaged instruction.
+std::optional<int> ReadPlot(const std::string& path, PltPlot& plot) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return std::nullopt;
+    HpglInstructionReader reader(*text);
+    HpglInstruction instruction;
+    for (int number = 1; reader.Next(instruction); ++number)
+        if (!plot.Command(instruction)) return number;
     plot.Finish();
     return 0;
 }
@@ -288,10 +300,9 @@ int PltImporter::ReadInfo(ImportData* summary) {
     summary->ResetBounds();
     summary->itemCount = 0;
     summary->fileLength = FileLengthOf(filePath);
-    shell::TextFile file;
-    if (!file.Open(filePath, shell::TextFile::Mode::Read)) return 0;
     PltPlot plot(kAllPens, nullptr);
-    if (ReadPlot(file, plot) != 0) return 0;
+    const std::optional<int> damaged = ReadPlot(filePath, plot);
+    if (!Readable(damaged, plot.drawnCount)) return 0;
     summary->xmin = plot.xMin;
     summary->xmax = plot.xMax;
     summary->ymin = plot.yMin;
@@ -303,17 +314,28 @@ int PltImporter::ReadInfo(ImportData* summary) {
 }
 
 int PltImporter::ReadItems(int mode, GeoEntityList& items) {
-    shell::TextFile file;
-    if (!file.Open(filePath, shell::TextFile::Mode::Read)) return 0;
     GeoEntityList read;
     PltPlot plot(PenOfMode(mode), &read);
-    if (const int damaged = ReadPlot(file, plot); damaged != 0) {
+    const std::optional<int> damaged = ReadPlot(filePath, plot);
+    if (!Readable(damaged, plot.drawnCount)) {
         FreeGeoEntityList(read);
-        ShowImportMessage(kInvalidFileText, "(command " + std::to_string(damaged) + ")");
         return 0;
     }
     for (auto& item : read) items.push_back(std::move(item));
     return 1;
+}
+
+bool PltImporter::Readable(std::optional<int> damagedInstruction, int32_t drawnCount) {
+    if (!damagedInstruction) return false;
+    if (*damagedInstruction != 0) {
+        ReportOnce(kInvalidFileText, "(command " + std::to_string(*damagedInstruction) + ")");
+        return false;
+    }
+    if (drawnCount == 0) {
+        ReportOnce(kNothingDrawnText);
+        return false;
+    }
+    return true;
 }
 
 int PltImporter::ShowOptions(GeoEntityList& items, double* xmin, double* xmax, double* ymin, double* ymax) {

@@ -1,23 +1,30 @@
 #pragma once
-// The reader of HPGL plotter files (extensions plt, pl1 and HPG): pen select (SP), absolute moves
-// (PA), pen down (PD), pen up (PU) and absolute arcs (AA), commands compared case-sensitively, into
-// curve items in plotter units, each with the table colour of its pen. The options step asks for
-// the plotter's units per inch and scales the items to drawing units.
+// The reader of HPGL plotter files (extensions plt, pl1, HPG and hpgl): pen select (SP), absolute
+// and relative plotting (PA, PR; IN plots absolute again), pen down (PD), pen up (PU) and absolute
+// arcs (AA), into curve items in plotter units, each with the table colour of its pen. Mnemonics
+// are compared case-sensitively; the others are passed over. The options step asks for the
+// plotter's units per inch and scales the items to drawing units.
 //
-// Commands end at ";" or a carriage return; line feeds inside a command are skipped, and a last
-// command without its ending is read. An arc draws from the current point while the pen is down
-// and leaves the pen down at its end, as plotters draw it.
+// The instructions are read as HpglInstructions.h splits them: run together, one a line or each
+// ended by ";". While plotting relative the pairs of PD, PU and PR are steps from the current
+// point. An arc draws from the current point while the pen is down and leaves the pen down at its
+// end, as plotters draw it.
 //
-// A damaged file is refused as a whole: a coordinate or sweep that is not finite or beyond 1e9
-// shows the invalid-file message with the command's number, and no item is returned.
+// A file that draws nothing is refused, as is a damaged one: a coordinate or sweep that is not
+// finite or lies beyond 1e9 shows the invalid-file message with the instruction's number, and no
+// item is returned. Each message is shown once for the handler's file, whatever reads follow.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/shell/localisation/TemplateDialog.h"
 #include "commands/formats/ImportModel.h"
 
 namespace kestrix {
+
+// The message of a plot that draws nothing.
+inline constexpr int kNothingDrawnText = 140;
 
 class PltImporter final : public FileFormatHandler {
 public:
@@ -30,10 +37,11 @@ public:
     int LoadSettings() override;
     // Bounds of the drawn points and arcs in plotter units, the count of items that ReadItems with
     // every pen gives, the pen numbers selected (1 to 8 as their table colours, 0 left out) and the
-    // file's length. 0 when the file cannot be opened or is damaged.
+    // file's length. 0 when the file cannot be opened, is damaged or draws nothing.
     int ReadInfo(ImportData* summary) override;
     // The mode picks the pen: a table colour its pen, -1 every pen, any other value that pen
-    // number. 0 when the file cannot be opened or is damaged (items untouched).
+    // number; a pen that draws nothing gives no item. 0 when the file cannot be opened, is damaged
+    // or draws nothing with any pen (items untouched).
     int ReadItems(int mode, GeoEntityList& items) override;
     int Import(ImportData* summary, GeoEntityList& items) override { return ImportWithMode(summary, items, -1); }
     int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, -1); }
@@ -44,6 +52,11 @@ public:
 
     double plotterUnit = 1.0;
     int32_t unitType = 0;
+
+private:
+    // False for a file that could not be read (nothing), is damaged (the number of the damaged
+    // instruction) or draws nothing, with the file's one message for the last two.
+    bool Readable(std::optional<int> damagedInstruction, int32_t drawnCount);
 };
 
 // "Import plt options" (template 219): the plotter's units per inch, typed or chosen.

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FactoryCase{"NcType5IsNone", "/d/x.NC", "5", FormatHandlerKind::None, 0},
                     FactoryCase{"RouAfterDrill", "/d/x.rou", nullptr, FormatHandlerKind::Route, 0},
                     FactoryCase{"CopyExtensionOfDst", "/d/x.DS1", nullptr, FormatHandlerKind::Dst, 0},
+                    FactoryCase{"HpglBesidePlt", "/d/x.hpgl", nullptr, FormatHandlerKind::Plt, 0},
+                    FactoryCase{"HpgOfAnyCase", "/d/x.Hpg", nullptr, FormatHandlerKind::Plt, 0},
                     FactoryCase{"Bitmap", "/d/x.bmp", nullptr, FormatHandlerKind::Bmp, 0},
                     FactoryCase{"Image", "/d/x.tiff", nullptr, FormatHandlerKind::Image, 0},
                     FactoryCase{"NoDot", "/d/x", nullptr, FormatHandlerKind::None, 0},

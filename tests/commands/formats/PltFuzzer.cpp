@@ -10,7 +10,10 @@ namespace {
 std::vector<fuzz_support::Bytes> Seeds() {
     return {fuzz_support::BytesOf("IN;SP1;PU0,0;PD4000,0,4000,4000;PU;SP2;PA10 20;PD;PA30,40\n,50,60;PU"),
             fuzz_support::BytesOf("PU0,0;PD800,0;AA800,400,90;AA800,400,-720;PA0,800;PU;"),
-            fuzz_support::BytesOf("SP0,3;PD1e9,-1e9\r\nPU;AA0,0,0;PD1e10;")};
+            fuzz_support::BytesOf("SP0,3;PD1e9,-1e9\r\nPU;AA0,0,0;PD1e10;"),
+            // Run together, one a line, relative, signs as separators and text parameters.
+            fuzz_support::BytesOf("IN\nSP1PUPA0,0PD100,0\n100,100PR;PD-50-50,10+20PA0,0PU\n"),
+            fuzz_support::BytesOf("PU0,0;LBPAPER\x03PD10,0;PE<=PDPU;DT*;lbPD AND PU*PU5,5;PD5,6;BP\"PDPU\";PU")};
 }
 
 }  // namespace

@@ -104,10 +104,8 @@ TEST_F(PltFiles, CommandsBecomeItems) {
         std::vector<Shape> shapes;
     } cases[] = {
         {"one path", "SP1;PU0,0;PD100,0,100,100;PU;", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
-        {"a single point", "PD;PU;", {}},
-        {"two coinciding points", "PU10,10;PD10,10;PU;", {}},
         {"pen beyond the table", "SP12;PD10,10;PU;", {Line({{0, 0}, {10, 10}})}},
-        {"lower case", "pd10,10;PU;", {}},
+        {"lower case is passed over", "pd10,10;PD20,0;PU;", {Line({{0, 0}, {20, 0}})}},
         {"unknown commands", "IN;VS10;PD10,10;CI5;PU;", {Line({{0, 0}, {10, 10}})}},
         {"PA draws while down", "SP2;PU5,5;PD;PA10,5,10,10;PU;PA0,0;", {Line({{5, 5}, {10, 5}, {10, 10}}, kPen2)}},
         {"blank separators", "PD10 20 30 40;PU", {Line({{0, 0}, {10, 20}, {30, 40}})}},
@@ -115,6 +113,18 @@ TEST_F(PltFiles, CommandsBecomeItems) {
         {"last command without ending", "PU1,1;PD10,10", {Line({{1, 1}, {10, 10}})}},
         {"wrapped over line feeds", "PD10,10,\n20,20,\n30,30;PU;", {Line({{0, 0}, {10, 10}, {20, 20}, {30, 30}})}},
         {"carriage returns end commands", "PU1,1\r\nPD5,5\r\nPU\r\n", {Line({{1, 1}, {5, 5}})}},
+        {"run together", "SP1PUPA0,0PD100,0,100,100PU", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
+        {"one a line without ;", "SP1\nPU0,0\nPD100,0,\n100,100\nPU\n", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
+        {"line ends inside a number are ignored", "PD1\n0,2\r\n0;PU", {Line({{0, 0}, {10, 20}})}},
+        {"signs separate numbers", "PD10-20+30-40;PU", {Line({{0, 0}, {10, -20}, {30, -40}})}},
+        {"relative steps until PA",
+         "PU10,10;PR;PD5,0,0,5;PU-5,0;PD0,-5;PA0,0;PU;",
+         {Line({{10, 10}, {15, 10}, {15, 15}}), Line({{10, 15}, {10, 10}, {0, 0}})}},
+        {"PR moves with the pen as it is", "PU10,10PR5,5PD10,0PR-5,-5PU", {Line({{15, 15}, {25, 15}, {20, 10}})}},
+        {"IN plots absolute again", "PR;PU10,10;IN;PD20,20;PU;", {Line({{10, 10}, {20, 20}})}},
+        {"letters of labels and encoded polylines are no mnemonics",
+         "PU0,0;LBPAPER\x03PD10,0;PE<=PDPU;DT*;lbPD AND PU*PU5,5;PD5,6;BP\"PDPU\";PU",
+         {Line({{0, 0}, {10, 0}}), Line({{5, 5}, {5, 6}})}},
         {"empty and blank pieces", ";;  ;PD 7,7 ;; PU ;", {Line({{0, 0}, {7, 7}})}},
         {"odd pair count", "PD10,10,20;PU;", {Line({{0, 0}, {10, 10}, {20, 0}})}},
         {"SP reads its second token when the first is 0", "SP0,2;PD1,1;PU;", {Line({{0, 0}, {1, 1}}, kPen2)}},
@@ -135,7 +145,9 @@ TEST_F(PltFiles, CommandsBecomeItems) {
         {"full turn and beyond",
          "PU10,0;PD;AA0,0,720;PU;",
          {Arc({0, 0}, 10, {10, 0}, {10, 0}, false)}},
-        {"zero sweep or radius draws nothing", "PU10,0;PD;AA0,0,0;AA10,0,90;PU;", {}},
+        {"zero sweep or radius draws nothing beside a line",
+         "PU10,0;PD;AA0,0,0;AA10,0,90;PA20,0;PU;",
+         {Line({{10, 0}, {20, 0}})}},
     };
     for (const auto& c : cases) {
         FreeGeoEntityList(items);
@@ -237,17 +249,43 @@ TEST_F(PltFiles, DamagedFilesAreRefusedWhole) {
         const char* message;
     } cases[] = {
         {"beyond 1e9", "PD10,10;PU;PD1e10,0;PU;", "Invalid file type ! (command 3)"},
-        {"not finite", "IN;PA0,nan;", "Invalid file type ! (command 2)"},
-        {"infinite y", "PU0,0\rPD5,-inf;", "Invalid file type ! (command 2)"},
+        {"not finite", "IN;PA0,1e999;", "Invalid file type ! (command 2)"},
+        {"infinite y", "PU0,0\rPD5,-1e400;", "Invalid file type ! (command 2)"},
         {"arc sweep", "PD10,10;AA0,0,1e300;", "Invalid file type ! (command 2)"},
+        {"relative steps beyond 1e9", "PR;PD6e8,0,6e8,0;", "Invalid file type ! (command 2)"},
     };
     for (const auto& c : cases) {
         ui::ModalScript::Instance().Start();
         EXPECT_FALSE(Import(Write("x.plt", c.text))) << c.what;
         EXPECT_TRUE(items.empty()) << c.what;
-        EXPECT_EQ(Messages(), std::vector<std::string>{c.message}) << c.what;
+        // Later reads of the same file refuse it without a second message.
         ImportData info;
         EXPECT_EQ(factory.handler->ReadInfo(&info), 0) << c.what;
+        GeoEntityList read;
+        EXPECT_EQ(factory.handler->ReadItems(-1, read), 0) << c.what;
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message}) << c.what;
+    }
+}
+
+// Legal plots of instructions the reader does not take draw nothing: no silent success, and one
+// message for the file whatever reads follow.
+TEST_F(PltFiles, APlotThatDrawsNothingIsRefusedWithOneMessage) {
+    const char* const plots[] = {"",
+                                 "PD;PU;",
+                                 "PU10,10;PD10,10;PU;",
+                                 "pd10,10;PU;",
+                                 "IN;SP1;PU0,0;CI100;LBTEXT\x03",
+                                 "PU10,0;PD;AA0,0,0;AA10,0,90;PU;",
+                                 "IN;PU0,0;PE<=?;"};
+    for (const char* plot : plots) {
+        ui::ModalScript::Instance().Start();
+        EXPECT_FALSE(Import(Write("x.plt", plot))) << plot;
+        EXPECT_TRUE(items.empty()) << plot;
+        ImportData info;
+        EXPECT_EQ(factory.handler->ReadInfo(&info), 0) << plot;
+        GeoEntityList read;
+        EXPECT_EQ(factory.handler->ReadItems(2, read), 0) << plot;
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Nothing to import: the plot draws no line or arc !"}) << plot;
     }
 }
 
@@ -282,6 +320,10 @@ const OracleCase kOracleCases[] = {
     {"TwoArcsInARow", "IN;SP1;PU0,0;PD800,0;AA800,400,90;AA800,400,90;PA0,800;PU;"},
     {"ArcThenPa", "IN;SP1;PU0,0;PD1200,0;AA1200,600,120;PA0,600;PA0,0;PU;"},
     {"NegativeSweep", "IN;SP1;PU0,0;PD1000,1000;AA1400,1000,-135;PA2000,0;PU;"},
+    {"RunTogether", "IN;SP1;PUPA0,0PD4000,0,4000,4000PU"},
+    {"OneInstructionALine", "IN\nSP1\nPU0,0\nPD4000,0,\n4000,4000,\n0,4000\nPU\n"},
+    {"RelativeThenAbsolute", "IN;SP1;PU0,0;PR;PD1000,0,0,1000,-500,-500;PA0,0;PU;PR1000,1000;PD1000,0;PU;"},
+    {"SignsSeparateNumbers", "IN;SP1;PU0,0;PD1000,0-1000,1000;PU;"},
 };
 
 void PrintTo(const OracleCase& c, std::ostream* out) { *out << c.name; }
@@ -363,7 +405,7 @@ void Overwrite(const std::string& path, const std::string& text) {
 // the options step scales them without harm.
 TEST_F(PltFiles, MutatedFixturesReadCleanly) {
     std::mt19937 random(20261215);
-    const std::string alphabet = "PDUASAIN0123456789,;.-+e \n\r\t";
+    const std::string alphabet = "PDUASAINR0123456789,;.-+e \n\r\t";
     const std::string path = Write("m.plt", "");
     ASSERT_TRUE(factory.CreateHandler(path));
     for (int round = 0; round < 5000; ++round) {
