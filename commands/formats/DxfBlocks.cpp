@@ -201,6 +201,7 @@ void DxfImporter::ReadBlock(DxfRecord header, DxfPairReader& reader) {
         } else if (next != "POINT") {
             EntityResult result;
             if (ReadCurveEntity(member, -1, result) && result.curve) block->curves.push_back(std::move(result.curve));
+            blockNotes_.Count(result.leftOut);
         }
     }
     if (!keep) return;

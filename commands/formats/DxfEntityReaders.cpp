@@ -19,7 +19,13 @@ namespace kestrix {
 namespace {
 
 constexpr double kLargestCoordinate = 1e9;
+// In millimetres, whatever the drawing's unit: a metre drawing's 5 mm polyline is 0.005 units long.
 constexpr double kShortestLwPolyline = 0.01;
+constexpr double kMillimetresPerInch = 25.4;
+// VERTEX flag 16: a control point of the frame of a POLYLINE fitted to a spline, not on the curve.
+constexpr int32_t kSplineFrameVertex = 16;
+// POLYLINE flag 64: a polyface mesh, whose vertices are corners of faces, not a path.
+constexpr int32_t kPolyfaceMesh = 64;
 constexpr double kLwPolylineCoincidence = 1e-6;
 constexpr double kProgramLwPolylineCoincidence = 1e-4;
 constexpr double kPolylineCoincidence = 1e-4;
@@ -127,6 +133,10 @@ bool DxfImporter::AcceptStyle(EntityStyle& style, int32_t filter) const {
     }
     if (filter != -1 && style.colour != filter) return false;
     return style.colour >= 0;
+}
+
+double DxfImporter::MillimetresPerUnit() const {
+    return unitType == 1.0 ? unitScale * kMillimetresPerInch : unitScale;
 }
 
 double DxfImporter::Coordinate(const DxfPair& pair) const {
@@ -299,9 +309,13 @@ DxfImporter::LwPolylineRead DxfImporter::ReadLwPolylineGroups(DxfRecord entity) 
 bool DxfImporter::ReadLwPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     if (rules == ReaderRules::Program) return ReadLwPolyline(entity, filter, result);
     LwPolylineRead read = ReadLwPolylineGroups(entity);
-    if (TotalLength(read.v.points) < kShortestLwPolyline) return false;
+    if (!AcceptStyle(read.style, filter)) return false;
+    if (TotalLength(read.v.points) * std::fabs(MillimetresPerUnit()) < kShortestLwPolyline) {
+        result.leftOut = LeftOut::TooShort;
+        return false;
+    }
     RemoveCoincidentVertices(read.v, kLwPolylineCoincidence, true);
-    if (read.v.points.empty() || !AcceptStyle(read.style, filter)) return false;
+    if (read.v.points.empty()) return false;
     result.curve = MakeComposite(read.v, (read.flags & 1) != 0);
     result.colour = read.style.colour;
     return result.curve != nullptr;
@@ -328,8 +342,9 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
     double x = 0.0, y = 0.0;
     bool hasX = false, hasY = false;
     double bulge = 0.0;
+    int32_t vertexFlags = 0;
     const auto endVertex = [&] {
-        if (inVertex && hasX && hasY) {
+        if (inVertex && hasX && hasY && (vertexFlags & kSplineFrameVertex) == 0) {
             v.points.emplace_back(x, y);
             v.bulges.push_back(bulge);
         }
@@ -340,11 +355,12 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
             inVertex = pair.value == "VERTEX";
             hasX = hasY = false;
             bulge = 0.0;
+            vertexFlags = 0;
             continue;
         }
         if (ReadStyleGroup(pair, style)) continue;
         switch (pair.code) {
-            case 70: if (!inVertex) flags = DxfInteger(pair); break;
+            case 70: (inVertex ? vertexFlags : flags) = DxfInteger(pair); break;
             case 230: if (!inVertex) extrusionZ = DxfNumber(pair); break;
             case 10: if (inVertex) x = Coordinate(pair), hasX = true; break;
             case 20: if (inVertex) y = Coordinate(pair), hasY = true; break;
@@ -353,9 +369,14 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
         }
     }
     endVertex();
+    if (!AcceptStyle(style, filter)) return false;
+    if ((flags & kPolyfaceMesh) != 0) {
+        result.leftOut = LeftOut::PolyfaceMesh;
+        return false;
+    }
     if (extrusionZ < 0.0) MirrorObjectCoordinates(v);
     RemoveCoincidentVertices(v, kPolylineCoincidence, false);
-    if (v.points.size() < 2 || !AcceptStyle(style, filter)) return false;
+    if (v.points.size() < 2) return false;
     result.curve = MakeComposite(v, (flags & 1) != 0);
     result.colour = style.colour;
     return result.curve != nullptr;

@@ -53,14 +53,6 @@ std::optional<std::string> ReadDrawingFile(const std::string& path) {
     return bytes;
 }
 
-void ReportDamage(const DxfDamage& damage) {
-    ShowImportMessage(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
-}
-
-void ReportRefusal(const DxfRefusal& refusal) {
-    ShowImportMessage(refusal.textNumber, refusal.detail);
-}
-
 bool Usable(double value, double scale) {
     return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
 }
@@ -102,7 +94,7 @@ int DxfImporter::CheckFile() {
             rest.remove_prefix(end + 1);
         }
     }
-    ShowImportMessage(kInvalidFileText);
+    ReportOnce(kInvalidFileText);
     return 0;
 }
 
@@ -317,6 +309,7 @@ void DxfImporter::ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& it
         }
     } else {
         taken = ReadCurveEntity(entity, filter, result);
+        notes.Count(result.leftOut);
     }
     if (!taken) return;
     if (result.image) {
@@ -346,19 +339,35 @@ void DxfImporter::ScaleAndAnalyse(GeoEntityList& items) const {
     }
 }
 
-void DxfImporter::ShowNotes(const ReadNotes& notes) {
-    // Once per read whatever the count: a drawing of a thousand hatches is one message.
-    const auto show = [](int32_t count, int textNumber) {
-        if (count == 0) return;
-        MessageBox(nullptr, QString::fromStdString(LibraryString(textNumber)),
-                   QString::fromStdString(LibraryString(kMessageCaption)), MB_OK | MB_ICONERROR);
-    };
-    show(notes.rotatedImages, kRotatedBitmapText);
-    show(notes.mlines, kMlineText);
-    show(notes.hatches, kHatchText);
-    show(notes.mtexts, kMtextText);
-    show(notes.unequalScales, kBlockScaleText);
+void DxfImporter::ReadNotes::Count(LeftOut leftOut) {
+    if (leftOut == LeftOut::TooShort) ++shortPolylines;
+    if (leftOut == LeftOut::PolyfaceMesh) ++polyfaceMeshes;
 }
+
+void DxfImporter::ShowNotes(const ReadNotes& notes) {
+    // Once per file whatever the count: a drawing of a thousand hatches is one message. The kinds
+    // that came later say how many there were.
+    const auto show = [this](int32_t count, int textNumber, bool counted) {
+        if (count == 0 || !FirstReport(textNumber)) return;
+        std::string text = LibraryString(textNumber);
+        if (counted) text += " " + std::to_string(count);
+        MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(LibraryString(kMessageCaption)),
+                   MB_OK | MB_ICONERROR);
+    };
+    show(notes.rotatedImages, kRotatedBitmapText, false);
+    show(notes.mlines, kMlineText, false);
+    show(notes.hatches, kHatchText, false);
+    show(notes.mtexts, kMtextText, false);
+    show(notes.unequalScales, kBlockScaleText, false);
+    show(notes.shortPolylines, kShortPolylinesText, true);
+    show(notes.polyfaceMeshes, kPolyfaceMeshesText, true);
+}
+
+void DxfImporter::ReportDamage(const DxfDamage& damage) {
+    ReportOnce(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+}
+
+void DxfImporter::ReportRefusal(const DxfRefusal& refusal) { ReportOnce(refusal.textNumber, refusal.detail); }
 
 // ---- Operations ----------------------------------------------------------------------------------
 
@@ -438,17 +447,18 @@ int DxfImporter::ReadInfo(ImportData* summary) {
     try {
         readingPath_ = filePath;
         const std::optional<DxfFile> file = LoadFile();
-        if (!file) return 1;
+        if (!file) return 0;
         ScanHeader(*file, summary);
         GeoEntityList items = ReadEntities(*file, -1);
         Summarise(items, *summary, false);
         FreeGeoEntityList(items);
+        return 1;
     } catch (const DxfDamage& damage) {
         ReportDamage(damage);
     } catch (const DxfRefusal& refusal) {
         ReportRefusal(refusal);
     }
-    return 1;
+    return 0;
 }
 
 int DxfImporter::Import(ImportData* summary, GeoEntityList& items) {

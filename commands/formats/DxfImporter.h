@@ -13,8 +13,11 @@
 // groups does not matter. A damaged file is refused as a whole with the invalid-file message
 // naming the line, and no item is handed over: besides what DxfPairs.h refuses, a coordinate that
 // lies beyond 1e9 after the unit scale and counts (90, 72, 73, 74) that disagree with the data.
-// Entities the reader does not take (other colour, layer switched off, too short, not a BMP
-// image, incomplete) are skipped silently.
+// Entities the reader does not take (other colour, layer switched off, not a BMP image,
+// incomplete) are skipped silently; LWPOLYLINEs shorter than 0.01 mm after the unit scale and
+// polyface meshes are counted in the read's report. A POLYLINE fitted to a spline gives the curve
+// through its fitted vertices; the frame's control points are passed over. Each message is shown
+// once for the handler's file, however many reads follow, and ReadInfo fails as ReadItems does.
 //
 // Under the main program's rules (ReaderRules::Program) four readers differ: LWPOLYLINE merges
 // vertices closer than 1e-4 whatever their bulge, has no shortest length and is closed only for
@@ -105,6 +108,8 @@ inline constexpr int kBlockDepthText = 135;
 inline constexpr int kBlockSizeText = 136;
 inline constexpr int kTextBytesText = 138;
 inline constexpr int kMarkTextText = 139;
+inline constexpr int kShortPolylinesText = 141;
+inline constexpr int kPolyfaceMeshesText = 142;
 
 // Expansion limits: nesting deeper than this many levels, or an expansion that would make more
 // curve items than this, refuses the read.
@@ -127,7 +132,8 @@ public:
     // message and 0. 0 silently when the file cannot be read.
     int CheckFile() override;
     // Pre-scan without the size question, then the items' colours and bounds (the colours are
-    // appended to those the summary holds); the items are not kept.
+    // appended to those the summary holds); the items are not kept. 0 when the file cannot be read
+    // or is damaged.
     int ReadInfo(ImportData* summary) override;
     // The entities with the tables of the last pre-scan; filter -1 takes every colour, any other
     // value is a COLORREF. 0 when the file cannot be read or is damaged (items untouched).
@@ -167,10 +173,13 @@ public:
 
 protected:
     // What an entity reader hands back: a curve, or an image item, with the colour number.
+    // Why a reader left out an entity that its filter took, for the read's report.
+    enum class LeftOut { Nothing, TooShort, PolyfaceMesh };
     struct EntityResult {
         std::unique_ptr<ge::Curve2d> curve;
         std::unique_ptr<GeoImageEntity> image;
         int32_t colour = 0;
+        LeftOut leftOut = LeftOut::Nothing;
     };
 
     // Per read: the entities that are never imported and the rotated images, reported once.
@@ -180,6 +189,10 @@ protected:
         int32_t rotatedImages = 0;
         int32_t mtexts = 0;
         int32_t unequalScales = 0;
+        int32_t shortPolylines = 0;
+        int32_t polyfaceMeshes = 0;
+
+        void Count(LeftOut leftOut);
     };
 
     // The entity readers. `entity` holds the entity's pairs (for POLYLINE also its VERTEX and
@@ -228,6 +241,8 @@ protected:
     bool AcceptStyle(EntityStyle& style, int32_t filter) const;
     // A coordinate or length: a number that stays within 1e9 after the unit scale.
     double Coordinate(const DxfPair& pair) const;
+    // Millimetres per drawing unit, after the unit scale to the unit wanted.
+    double MillimetresPerUnit() const;
 
 private:
     struct DxfFile;
@@ -256,7 +271,9 @@ private:
     // inserts itself, nesting deeper than kMaxBlockDepth or more than kMaxExpandedCurves curves.
     void ExpandInserts(const std::vector<DxfInsert>& inserts, GeoEntityList& items, ReadNotes& notes) const;
     void ScaleAndAnalyse(GeoEntityList& items) const;
-    static void ShowNotes(const ReadNotes& notes);
+    void ShowNotes(const ReadNotes& notes);
+    void ReportDamage(const DxfDamage& damage);
+    void ReportRefusal(const DxfRefusal& refusal);
     // The header extents after the unit scale when usable: both corners given, finite, ordered
     // and within 1e9.
     std::optional<DxfBox> UsableExtents() const;

@@ -120,11 +120,26 @@ TEST_P(DxfCases, ReadAsTheReaderRulesSay) {
 
 const std::string kMirroredArc = Drawing(Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"},
                                                 {230, "-1"}, {50, "0"}, {51, "90"}}));
-std::string InUnits(const char* code) {
-    return Drawing(Line(0, 0, 1, 0), Pairs({{9, "$INSUNITS"}, {70, code}}));
+std::string InUnits(const char* code, const std::string& entities = Line(0, 0, 1, 0)) {
+    return Drawing(entities, Pairs({{9, "$INSUNITS"}, {70, code}}));
 }
 const std::string kMlinesAndHatch =
     Drawing(Pairs({{0, "MLINE"}, {8, "0"}, {0, "MLINE"}, {8, "0"}, {0, "HATCH"}, {8, "0"}}) + Line(0, 0, 1, 1));
+// An open LWPOLYLINE along x, of the length in drawing units.
+std::string LwPolyline(const char* length) {
+    return Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "0"}, {20, "0"}, {10, length}, {20, "0"}});
+}
+// A triangle as a polyface mesh: three corners, then one face record naming them.
+std::string PolyfaceMesh() {
+    const auto vertex = [](const char* flags, const char* x, const char* y) {
+        return Pairs({{0, "VERTEX"}, {8, "0"}, {10, x}, {20, y}, {30, "0"}, {70, flags}});
+    };
+    return Pairs({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"}}) +
+           vertex("192", "0", "0") + vertex("192", "10", "0") + vertex("192", "0", "10") +
+           Pairs({{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"},
+                  {0, "SEQEND"}});
+}
+const char* const kShortPolylinesNote = "Can't import LWPOLYLINEs shorter than 0.01 mm, count: 1";
 
 INSTANTIATE_TEST_SUITE_P(
     DxfImporter, DxfCases,
@@ -138,7 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"UnknownUnit", "0", InUnits("0"), "1 7895160 0.000000 1.000000 0.000000 0.000000\n", {}, 0},
         ReaderCase{"MlineAndHatchOnce", "0", kMlinesAndHatch, "1 7895160 0.000000 1.000000 0.000000 1.000000\n",
                    {"Can't Import MLINE entity, please explode it in AutoCAD ! ",
-                    "Can't import HATCH entity, please explode it in AutoCAD ! "}}),
+                    "Can't import HATCH entity, please explode it in AutoCAD ! "}},
+        // 5 mm and 8 mm in a metre drawing; only what is shorter than 0.01 mm is left out, and said.
+        ReaderCase{"MetrePolylinesJudgedInMillimetres", "0",
+                   InUnits("6", LwPolyline("0.005") + LwPolyline("0.008") + LwPolyline("0.000005")),
+                   "1 7895160 0.000000 5.000000 0.000000 0.000000\n1 7895160 0.000000 8.000000 0.000000 0.000000\n",
+                   {kShortPolylinesNote}, 6},
+        ReaderCase{"InchesWantedStillJudgedInMillimetres", "1",
+                   InUnits("4", LwPolyline("0.0254") + LwPolyline("0.005")),
+                   "1 7895160 0.000000 0.001000 0.000000 0.000000\n", {kShortPolylinesNote}, 4},
+        ReaderCase{"PolyfaceMeshesAreCountedNotRead", "0", Drawing(PolyfaceMesh() + PolyfaceMesh() + Line(0, 0, 1, 1)),
+                   "1 7895160 0.000000 1.000000 0.000000 1.000000\n",
+                   {"Can't import polyface mesh (POLYLINE) entities, count: 2"}, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DxfReader, LayerColoursAndTheFilter) {
@@ -193,7 +219,7 @@ TEST_F(DxfReader, LwPolylineRules) {
         // Runs of equal vertices leave one; a bulge span stays an arc that runs from its start.
         lw("0", {{10, "0"}, {20, "0"}, {42, "-1"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"},
                  {20, "0"}}) +
-        // Too short: rejected silently.
+        // Too short: left out and counted.
         lw("0", {{10, "0"}, {20, "0"}, {10, "0.001"}, {20, "0"}});
     ASSERT_TRUE(Import(Write("p.dxf", Drawing(body))));
     ASSERT_EQ(items.size(), 2u);
@@ -205,7 +231,7 @@ TEST_F(DxfReader, LwPolylineRules) {
     EXPECT_NEAR(arc.endPoint().x, 10.0, 1e-9);
     EXPECT_NEAR(arc.center().x, 5.0, 1e-9);
     EXPECT_TRUE(arc.isClockWise());
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{kShortPolylinesNote});
 }
 
 TEST_F(DxfReader, ExtentsOrItemBoundsForTheSizeQuestion) {
@@ -265,6 +291,21 @@ TEST_P(DxfDamaged, IsRefusedWithTheLineAndNoItem) {
     EXPECT_EQ(Messages().back().rfind("Invalid file type !", 0), 0u) << Messages().back();
 }
 
+// The data side reads a file's information, then its items: every read fails, and the operator
+// hears of the damage once.
+TEST_P(DxfDamaged, EveryReadFailsAndTheFileIsReportedOnce) {
+    factory.CreateHandler(Write("x.dxf", GetParam().second));
+    ASSERT_TRUE(factory.handler);
+    ImportData info;
+    EXPECT_EQ(factory.ReadInfo(&info), 0);
+    GeoEntityList read;
+    EXPECT_EQ(factory.ReadItems(-1, &read), 0);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(factory.Import(&summary, &items), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Invalid file type !", 0), 0u) << Messages()[0];
+}
+
 TEST_P(DxfDamaged, IsRefusedUnderTheProgramRulesToo) {
     factory.rules = ReaderRules::Program;
     ASSERT_EQ(Dump("x.dxf", GetParam().second), "refused");
@@ -318,6 +359,17 @@ TEST_F(DxfReader, BmpImagesOnlyAndRotatedOnesReportedOnce) {
     EXPECT_EQ(picture.xMax, 25.0);
     EXPECT_EQ(picture.yMax, 11.0);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't import  rotated bitmap !"}));
+}
+
+TEST_F(DxfReader, InfoThenItemsShowTheNotesOnce) {
+    ASSERT_TRUE(factory.CreateHandler(Write("n.dxf", kMlinesAndHatch)));
+    ImportData info;
+    ASSERT_EQ(factory.ReadInfo(&info), 1);
+    GeoEntityList read;
+    ASSERT_EQ(factory.ReadItems(-1, &read), 1);
+    EXPECT_EQ(read.size(), 1u);
+    FreeGeoEntityList(read);
+    EXPECT_EQ(Messages().size(), 2u);
 }
 
 TEST_F(DxfReader, CheckFileWantsASection) {

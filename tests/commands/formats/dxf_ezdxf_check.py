@@ -10,7 +10,8 @@ usage: dxf_ezdxf_check.py <formats-dump> <folder>
 
 Points agree within 1e-6; each bulge span is an arc of the same centre, radius and sweep; splines
 with control points evaluate alike; a spline given by fit points alone passes through its fit
-points within 1e-9 and stays within 1e-3 of ezdxf's construction of it."""
+points within 1e-9 and stays within 1e-3 of ezdxf's construction of it; a POLYLINE fitted to a
+spline is the line through ezdxf's evaluation of its frame (R12Spline)."""
 import json
 import math
 import os
@@ -19,10 +20,12 @@ import sys
 
 import ezdxf
 from ezdxf.math import BSpline, Vec3, bulge_to_arc
+from ezdxf.render import R12Spline
 
 TOL = 1e-6
 DOWN = (0, 0, -1)
 FIT_POINTS = [(0, 0), (10, 5), (20, -3), (35, 8), (50, 0), (60, 12)]
+FRAME_VERTEX = 16  # a control point of the frame of a POLYLINE fitted to a spline
 
 
 def add_entities(msp, version):
@@ -37,6 +40,8 @@ def add_entities(msp, version):
         for vertex, bulge in zip(poly.vertices, (0.5, 0, -1.0, 0.25)):
             vertex.dxf.bulge = bulge
         poly.close(True)
+    # A POLYLINE fitted to a spline: the vertices on the curve, then the frame's control points.
+    R12Spline([(0, 0), (10, 15), (25, 5), (40, 20), (50, 0)], degree=3, closed=False).render(msp, segments=12)
     if version == "R12":
         return
     points = [(0, 0, 0, 0, 0.4), (20, 0, 0, 0, 0), (20, 15, 0, 0, -0.7), (5, 25, 0, 0, 0)]
@@ -171,6 +176,14 @@ def expected(entity):
     if kind == "LWPOLYLINE":
         with entity.points("xyb") as points:
             return world_spans(entity.ocs(), list(points), entity.closed)
+    if kind == "POLYLINE" and entity.dxf.flags & entity.SPLINE_FIT_VERTICES_ADDED:
+        # The curve through as many points as the file has vertices off the frame, as ezdxf
+        # evaluates the frame's spline.
+        frame = [v.dxf.location for v in entity.vertices if v.dxf.flags & FRAME_VERTEX]
+        on_curve = sum(1 for v in entity.vertices if not v.dxf.flags & FRAME_VERTEX)
+        degree = 2 if entity.dxf.smooth_type == entity.QUADRATIC_BSPLINE else 3
+        fitted = R12Spline(frame, degree, closed=False).approximate(on_curve - 1)
+        return world_spans(entity.ocs(), [(p.x, p.y, 0) for p in fitted], False)
     if kind == "POLYLINE":
         vertices = [(v.dxf.location.x, v.dxf.location.y, v.dxf.bulge) for v in entity.vertices]
         return world_spans(entity.ocs(), vertices, entity.is_closed)
