@@ -112,7 +112,7 @@ TEST_F(PltFiles, CommandsBecomeItems) {
         {"a blank after the letters", "PD 10 20 30 40;PU", {Line({{0, 0}, {10, 20}, {30, 40}})}},
         {"last command without ending", "PU1,1;PD10,10", {Line({{1, 1}, {10, 10}})}},
         {"wrapped over line feeds", "PD10,10,\n20,20,\n30,30;PU;", {Line({{0, 0}, {10, 10}, {20, 20}, {30, 30}})}},
-        {"carriage returns end commands", "PU1,1\r\nPD5,5\r\nPU\r\n", {Line({{1, 1}, {5, 5}})}},
+        {"CR LF line ends", "PU1,1\r\nPD5,5\r\nPU\r\n", {Line({{1, 1}, {5, 5}})}},
         {"run together", "SP1PUPA0,0PD100,0,100,100PU", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
         {"one a line without ;", "SP1\nPU0,0\nPD100,0,\n100,100\nPU\n", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
         {"line ends inside a number are ignored", "PD1\n0,2\r\n0;PU", {Line({{0, 0}, {10, 20}})}},
