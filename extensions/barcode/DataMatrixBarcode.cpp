@@ -318,6 +318,16 @@ private:
     std::vector<int> cell_;
 };
 
+// Where block b's correction codewords stand in each stride. Only 144x144 has blocks of two
+// lengths (eight of 156 data codewords, then two of 155); zint writes its correction codewords
+// with the shorter blocks first, and ZXing and the phone scanners built on it read them only that
+// way, so we do the same. Every other size keeps the block order.
+std::size_t CorrectionSlot(const DataMatrixSize& size, std::size_t b) {
+    const auto blocks = static_cast<std::size_t>(size.blocks);
+    const std::size_t longer = static_cast<std::size_t>(size.dataCodewords) % blocks;
+    return longer == 0 ? b : (b + blocks - longer) % blocks;
+}
+
 std::vector<std::string> SizeNames() {
     std::vector<std::string> names{CMatrixBarcode::Caption(kBestSquareString),
                                    CMatrixBarcode::Caption(kBestRectangleString)};
@@ -419,7 +429,7 @@ bool CBarcodeDataMatrix::BuildCodewords() {
     if (words->size() < static_cast<std::size_t>(size.dataCodewords)) words->push_back(kPad);
     while (words->size() < static_cast<std::size_t>(size.dataCodewords)) words->push_back(Pad(words->size()));
     // Block i takes the data codewords i, i + B, ...; its correction codewords go to the same
-    // stride after the data.
+    // stride after the data, in the slot CorrectionSlot gives.
     static const barcode::GaloisField256 field(301);
     const auto generator = field.Generator(size.eccPerBlock, 1);
     const std::size_t blocks = static_cast<std::size_t>(size.blocks);
@@ -430,7 +440,8 @@ bool CBarcodeDataMatrix::BuildCodewords() {
         block.clear();
         for (std::size_t p = b; p < data; p += blocks) block.push_back((*words)[p]);
         const auto ecc = field.Remainder(block.data(), block.size(), generator);
-        for (std::size_t k = 0; k < ecc.size(); ++k) (*words)[data + b + k * blocks] = ecc[k];
+        const std::size_t slot = CorrectionSlot(size, b);
+        for (std::size_t k = 0; k < ecc.size(); ++k) (*words)[data + slot + k * blocks] = ecc[k];
     }
     m_codewords = std::move(*words);
     return true;

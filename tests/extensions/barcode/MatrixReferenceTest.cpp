@@ -2,8 +2,10 @@
 // zbarimg and ZXingReader; codewords against dmtxwrite's listing; module rows against zint.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <tuple>
 
 #include "extensions/barcode/DataMatrixBarcode.h"
@@ -44,23 +46,60 @@ std::vector<std::string> Trimmed(std::vector<std::string> rows) {
     return rows;
 }
 
-// What ZXingReader read, from its "Text:" line, quotes removed.
-std::string ZxingText(const std::string& png, const std::string& format) {
+// The rest of ZXingReader's line that starts with `field` (as "Text:"), or a note that it read
+// nothing.
+std::string ZxingLine(const std::string& png, const std::string& format, const std::string& field) {
     const auto out = RunTool("ZXingReader", "zxing-cpp-tools", "-format " + format + " " + png);
     if (!out) return {};
-    const auto at = out->find("Text:");
-    if (at == std::string::npos) return "<nothing read>";
-    std::string line = out->substr(at + 5, out->find('\n', at) - at - 5);
+    const auto at = out->find("\n" + field);
+    if (at == std::string::npos && out->rfind(field, 0) != 0) return "<nothing read>";
+    const std::size_t from = (at == std::string::npos ? 0 : at + 1) + field.size();
+    return out->substr(from, out->find('\n', from) - from);
+}
+
+// What ZXingReader read, from its "Text:" line, quotes removed.
+std::string ZxingText(const std::string& png, const std::string& format) {
+    const std::string line = ZxingLine(png, format, "Text:");
     const auto first = line.find('"');
     const auto last = line.rfind('"');
     return first != std::string::npos && last > first ? line.substr(first + 1, last - first - 1) : line;
 }
 
+// The bytes ZXingReader read, from its "Bytes:" line of hex pairs: control characters and bytes
+// above 127 come back as they were.
+std::string ZxingBytes(const std::string& png, const std::string& format) {
+    std::istringstream pairs(ZxingLine(png, format, "Bytes:"));
+    std::string bytes;
+    for (std::string pair; pairs >> pair;) {
+        if (pair.size() != 2 || !std::isxdigit(static_cast<unsigned char>(pair[0]))) return "<no bytes: " + pair + ">";
+        bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
+    }
+    return bytes;
+}
+
+const std::vector<std::string>& SchemeTexts() {
+    static const std::vector<std::string> texts{"Hello 2D 123456", std::string("bytes \x01\x7F\xFE!", 10),
+                                                "C40 TEXT 42",     "EDIFACT 12:34",
+                                                "text mode 42",    "X12 ABC 1234"};
+    return texts;
+}
+
+// The matrix mode of a fixed size named "RxC".
+std::int32_t ModeOfSize(const std::string& name) {
+    const auto& sizes = DataMatrixSizes();
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        if (std::to_string(sizes[i].rows) + "x" + std::to_string(sizes[i].cols) == name)
+            return static_cast<std::int32_t>(i) + 2;
+    ADD_FAILURE() << "no size " << name;
+    return 0;
+}
+
+// libdmtx reads 144x144 only with its correction blocks in plain order, which is not the form we
+// write (see the ZXing test below), so 132x132 stands for the largest sizes here.
 TEST(DataMatrixReference, DmtxreadReadsEverySchemeAtFourSizes) {
-    const std::vector<std::string> texts{"Hello 2D 123456", std::string("bytes \x01\x7F\xFE!", 10), "C40 TEXT 42",
-                                         "EDIFACT 12:34", "text mode 42", "X12 ABC 1234"};
+    const auto& texts = SchemeTexts();
     for (std::int32_t scheme = 0; scheme < 6; ++scheme)
-        for (const std::int32_t mode : {0, 11, 25, 31}) {
+        for (const std::int32_t mode : {0, 11, 24, 31}) {
             auto dm = DataMatrixWith(scheme, mode);
             const auto set = EncodeMatrixOrFail(dm, texts[static_cast<std::size_t>(scheme)]);
             const std::string png = Png(set.Get(), "dm");
@@ -71,16 +110,42 @@ TEST(DataMatrixReference, DmtxreadReadsEverySchemeAtFourSizes) {
         }
 }
 
+// The largest size, the only one with blocks of two lengths, as ZXing (and the phone scanners
+// built on it) reads it; 132x132 beside it has blocks of one length.
+TEST(DataMatrixReference, ZxingReadsEverySchemeAtTheLargestSizes) {
+    const auto& texts = SchemeTexts();
+    for (std::int32_t scheme = 0; scheme < 6; ++scheme)
+        for (const char* size : {"144x144", "132x132"}) {
+            auto dm = DataMatrixWith(scheme, ModeOfSize(size));
+            const auto set = EncodeMatrixOrFail(dm, texts[static_cast<std::size_t>(scheme)]);
+            const std::string png = Png(set.Get(), "dm-large");
+            EXPECT_EQ(ZxingBytes(png, "DataMatrix"), texts[static_cast<std::size_t>(scheme)])
+                << CBarcodeDataMatrix::EncodeNames()[static_cast<std::size_t>(scheme)] << " " << size;
+            std::filesystem::remove(png);
+        }
+}
+
+// dmtxwrite lists the correction codewords of 144x144 in plain block order; we write that size's
+// two shorter blocks first (see CorrectionSlot), so its listing is turned by two blocks.
+std::vector<std::uint8_t> ShorterBlocksFirst(const std::vector<std::uint8_t>& listed, const DataMatrixSize& size) {
+    const auto data = static_cast<std::size_t>(size.dataCodewords);
+    const auto blocks = static_cast<std::size_t>(size.blocks);
+    const std::size_t shorter = blocks - data % blocks;
+    std::vector<std::uint8_t> turned = listed;
+    for (std::size_t p = data; p < listed.size(); ++p) {
+        const std::size_t stride = p - (p - data) % blocks;
+        turned[stride + ((p - data) % blocks + shorter) % blocks] = listed[p];
+    }
+    return turned;
+}
+
 TEST(DataMatrixReference, CodewordsMatchDmtxwrite) {
     const std::vector<std::tuple<std::int32_t, const char*, std::string, std::string>> cases{
         {0, "a", "16x16", "123456ABCdef"}, {0, "a", "32x32", "Data Matrix 2024 / 0123456789"},
-        {1, "8", "16x16", "bytes 8"}, {0, "a", "144x144", std::string(400, '9')}};
+        {1, "8", "16x16", "bytes 8"}, {0, "a", "132x132", std::string(400, '7')},
+        {0, "a", "144x144", std::string(400, '9')}};
     for (const auto& [scheme, flag, size, text] : cases) {
-        const auto& names = DataMatrixSizes();
-        std::int32_t mode = 2;
-        while (std::to_string(names[static_cast<std::size_t>(mode - 2)].rows) + "x" +
-                   std::to_string(names[static_cast<std::size_t>(mode - 2)].cols) != size)
-            ++mode;
+        const std::int32_t mode = ModeOfSize(size);
         auto dm = DataMatrixWith(scheme, mode);
         EncodeMatrixOrFail(dm, text);
         const auto file = TempFile("dm.txt");
@@ -92,16 +157,15 @@ TEST(DataMatrixReference, CodewordsMatchDmtxwrite) {
         std::istringstream lines(listing.value_or(""));
         for (std::string line; std::getline(lines, line);)
             if (line.size() > 2 && line[1] == ':') expected.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(2))));
+        if (dm.Size().dataCodewords % dm.Size().blocks != 0) expected = ShorterBlocksFirst(expected, dm.Size());
         EXPECT_EQ(dm.Codewords(), expected) << size << " " << flag;
     }
 }
 
-// zint 2.11 draws 144x144 with its correction blocks rotated (for readers of old), so that size is
-// checked through dmtxwrite's codewords and dmtxread above; 52x52 and 120x120 stand in for it here
-// with several blocks and data regions.
 TEST(DataMatrixReference, MatrixMatchesZint) {
     for (const auto& [mode, text] : std::vector<std::pair<std::int32_t, std::string>>{
              {2, "123456"}, {16, std::string(300, '4') + "0123456789"}, {23, std::string(2000, '1')},
+             {25, std::string(400, '9')}, {25, std::string(3100, '2')},
              {31, std::string(90, '8')}}) {
         auto dm = DataMatrixWith(0, mode);
         const auto set = EncodeMatrixOrFail(dm, text);
