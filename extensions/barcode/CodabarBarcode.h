@@ -1,6 +1,6 @@
 #pragma once
-// Codabar: digits between a start and a stop letter A to D, without a check character. The line
-// shows the start and stop letters.
+// Codabar: digits and the punctuation "-$:/.+" between a start and a stop letter A to D, without
+// a check character. The line shows the start and stop letters.
 #include <string>
 
 #include "extensions/barcode/LinearSymbology.h"

@@ -8,15 +8,17 @@ namespace {
 
 bool IsStartStop(char c) { return c >= 'A' && c <= 'D'; }
 
+// The digits, the six punctuation characters "-$:/.+" and the letters A to D.
+bool IsCodabarCharacter(char c) { return barcode::IndexIn(barcode::kCodabarCharacters, c) >= 0; }
+
 }  // namespace
 
+// What was typed is what is engraved: the symbology's punctuation stays; only characters it
+// cannot carry become "0" (below the digits) or "9".
 std::string CBarcodeCodabar::FilterText(std::string text) {
     for (char& c : text) {
         c = barcode::Upper(c);
-        if (barcode::BelowDigits(c))
-            c = '0';
-        else if (!barcode::IsDigit(c) && !IsStartStop(c))
-            c = '9';
+        if (!IsCodabarCharacter(c)) c = barcode::BelowDigits(c) ? '0' : '9';
     }
     if (text.empty() || !IsStartStop(text.front())) text.insert(text.begin(), 'A');
     if (!IsStartStop(text.back())) text.push_back('A');

@@ -192,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Symbologies, SymbologyDecoded,
                                          DecoderCase{"Code128C", 13, 0, "1234", {"1234"}},
                                          DecoderCase{"Code128COdd", 13, 0, "12345", {"012345"}},
                                          DecoderCase{"Codabar", 15, 0, "12345", {"12345"}, true},
+                                         // zbar reads the start and stop letters too, ZXing drops them.
+                                         DecoderCase{"CodabarPunctuation", 15, 0, "12-34$5:6/7.8+9",
+                                                     {"12-34$5:6/7.8+9", "A12-34$5:6/7.8+9A"}},
                                          // ZXing reads no Interleaved symbol under six digits.
                                          DecoderCase{"Interleaved", 6, 0, "12345", {"012345"}},
                                          DecoderCase{"InterleavedWithCheck", 6, 1, "12345", {"123457", "12345"}}),
