@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/ResultHelpers.h"
+#include "core/interfaces/EntityInterfaces.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace ux {
@@ -28,6 +29,14 @@ bool OnFeatureLayerOrNone(IUxDbEntity* entity) {
     UxLayerType type = UxUnkownLayer;
     layer->get_LayerType(&type);
     return type == UxFeatureLayer;
+}
+
+// The core's barcode placeholder has no class to be stored under: a drawing that held one could
+// never be saved again, so it never enters one.
+HRESULT RefuseUnstorable(IUxDbEntity* entity) {
+    if (!com::ComPtr<IUxDbEntity>(entity).As<IUxDbBarcode>()) return S_OK;
+    com::SetErrorDescription("The barcode placeholder of the core cannot be part of a drawing.");
+    return E_INVALIDARG;
 }
 
 }  // namespace
@@ -58,8 +67,9 @@ HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
     const auto internals = com::ComPtr<IUxMap>(map_).As<IUxMapInternals>();
     if (!internals) return E_UNEXPECTED;
     return com::GuardCall([&] {
+        HRESULT hr = RefuseUnstorable(pUxDb);
+        if (FAILED(hr)) return hr;
         // A group's members enter before the group, so that they are in the table when it is.
-        HRESULT hr = S_OK;
         if (const auto owner = com::ComPtr<IUxDbEntity>(pUxDb).As<IMapMemberOwner>()) hr = owner->EnterMembers(map_);
         if (FAILED(hr)) return hr;
         LONG id = 0;
@@ -180,8 +190,9 @@ HRESULT UxDbObjectTable::ShutDown() {
 HRESULT UxDbObjectTable::AppendWithId(LONG id, IUxDbEntity* entity) {
     if (!entity) return E_POINTER;
     return com::GuardCall([&] {
-        AppendIndexed(id, com::ComPtr<IUxDbEntity>(entity));
-        return S_OK;
+        const HRESULT hr = RefuseUnstorable(entity);
+        if (SUCCEEDED(hr)) AppendIndexed(id, com::ComPtr<IUxDbEntity>(entity));
+        return hr;
     });
 }
 

@@ -416,8 +416,9 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
         com::ComPtr<IUxLayer> layer;
         if (hasLayer) contents_.layers->FindLayerByCode(code, layer.Put());
         entity->put_Layer(layer.Get());
+        const HRESULT hr = shapes->AppendWithId(id, entity.Get());
+        if (FAILED(hr)) return hr;
         system->AppendEntry(UxDbGeometryType, id, entity.Get());
-        shapes->AppendWithId(id, entity.Get());
     }
     if (!reader.Ok()) return reader.Result();
     shapes->SortById();

@@ -556,6 +556,38 @@ TEST_F(MapRecord, UnknownClassesFailAndLeaveTheDocument) {
     }
 }
 
+// Stored as the core's barcode placeholder stores itself: under its class, with a record of one
+// end marker.
+class PlaceholderLookalike : public FakeEntity {
+public:
+    HRESULT GetClassID(CLSID* pClassID) override { return Get(CLSID_UxDbBarcode, pClassID); }
+    HRESULT Write(IStream* pStream) override { return ux::RecordWriter(pStream).End().Result(); }
+};
+
+// The placeholder has no class to be stored under, so a drawing holding it could never be saved:
+// it is refused when added, and a file that names its class fails to read.
+TEST_F(MapRecord, TheBarcodePlaceholderNeverEntersTheDrawing) {
+    const LONG shapes = ShapeCount();
+    const std::vector<LONG> order = SystemOrder();
+    LONG id = -1;
+    EXPECT_EQ(shapes_->Add(Make<IUxDbEntity>(CLSID_UxDbBarcode).Get(), &id), E_INVALIDARG);
+    EXPECT_EQ(ShapeCount(), shapes);
+    EXPECT_EQ(SystemOrder(), order);
+    auto saved = com::CreateMemoryStream();
+    EXPECT_EQ(map_->Write(saved.Get()), S_OK);
+
+    const auto source = NewMap();
+    com::ComPtr<IUxDbObjectTable> sourceShapes;
+    source->get_ShapeTable(sourceShapes.Put());
+    ASSERT_EQ(sourceShapes->Add(com::MakeObject<PlaceholderLookalike>().Get(), &id), S_OK);
+    const Bytes record = RecordOf(static_cast<IUxMap*>(source.Get()));
+    ASSERT_EQ(Occurrences(record, u"Ux.UxDbBarcode.1"), 1u);
+    const Bytes before = RecordOf(static_cast<IUxMap*>(map_.Get()));
+    auto stream = com::CreateMemoryStream(record);
+    EXPECT_TRUE(FAILED(map_->Read(stream.Get(), 1000)));
+    EXPECT_EQ(RecordOf(static_cast<IUxMap*>(map_.Get())), before);
+}
+
 TEST_F(MapRecord, EveryCutFailsAndLeavesTheDocument) {
     const auto target = NewMap();
     com::ComPtr<IUxDbObjectTable> shapes;

@@ -240,8 +240,14 @@ TEST_F(GroupMembers, RecordRoundTripRestoresMembersAttributesAndValues) {
     core_test::ExpectTruncatedRecordsFail(Make<IUxDbGroup>(CLSID_UxDbGroup).Get(), record);
 }
 
+// An entity whose class has no ProgID, so that no holder can store it.
+class UnstorableEntity : public core_test::FakeEntity {
+public:
+    HRESULT GetClassID(CLSID*) override { return E_NOTIMPL; }
+};
+
 TEST_F(GroupMembers, AMemberThatCannotBeStoredFailsTheWriteBeforeAnythingIsWritten) {
-    auto group = GroupOf({AddBox(0, 0), AddEntity(Make<IUxDbEntity>(CLSID_UxDbBarcode).Get())});
+    auto group = GroupOf({AddBox(0, 0), AddEntity(com::MakeObject<UnstorableEntity>().Get())});
     auto stream = com::CreateMemoryStream();
     EXPECT_TRUE(FAILED(group.As<IPersistObject>()->Write(stream.Get())));
     EXPECT_TRUE(com::ReadAllBytes(stream.Get()).empty());
