@@ -365,6 +365,7 @@ HRESULT BarcodeEntity<Own>::Read(IStream* pStream, LONG) {
             }
             if (reader.Ok()) s.transforms.push_back(std::move(record));
         }
+        if (reader.Ok()) s.transforms = ShortestReplay(std::move(s.transforms));
         LONG output = 0, lockScale = 0, fill = 0, isArray = 0;
         reader.I4(output).I4(lockScale).R8(s.rotateAngle).I4(s.fillMode).I4(fill).I4(isArray);
         reader.I4(s.row).I4(s.column).R8(s.rowOffset).R8(s.columnOffset).Utf8(s.activePage);
@@ -718,8 +719,10 @@ HRESULT BarcodeEntity<Own>::GetExtension(IUxGeBound2d** pBound) {
 
 template <class Own>
 void BarcodeEntity<Own>::Record(TransformRecord record) {
-    settings_.transforms.push_back(std::move(record));
-    Apply(settings_.transforms.back(), outlines_.Get());
+    Apply(record, outlines_.Get());
+    std::vector<TransformRecord> transforms = settings_.transforms;
+    transforms.push_back(std::move(record));
+    settings_.transforms = ShortestReplay(std::move(transforms));
 }
 
 template <class Own>

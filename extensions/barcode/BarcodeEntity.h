@@ -1,9 +1,10 @@
 #pragma once
 // The barcode entities of the drawing: UxDbBarCode (the sixteen linear symbologies) and
 // UxDb2DBarCode (DataMatrix, QR Code, PDF417). Neither stores its symbol: each keeps its settings
-// and every move, rotation, scaling and mirroring applied to it, and rebuilds the outlines from
-// the settings with an encoder, replaying the transforms in order. Drawing, bounds, hit tests and
-// copies work on the outlines of the last rebuild.
+// and the moves, rotations, scalings and mirrorings applied to it (folded into a few records once
+// they grow many, BarcodeTransforms.h), and rebuilds the outlines from the settings with an
+// encoder, replaying the transforms in order. Drawing, bounds, hit tests and copies work on the
+// outlines of the last rebuild.
 //
 // New entities take their settings from Default.ini ([BarCode] or [2DBarCode]), and every rebuild
 // writes them back, so the next new barcode starts where the last one stood.
@@ -21,24 +22,13 @@
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "extensions/barcode/BarcodeInterfaces.h"
+#include "extensions/barcode/BarcodeTransforms.h"
 #include "extensions/barcode/MatrixBarcode.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Object.h"
 
 namespace marrowby {
-
-enum TransformKind : std::int32_t { TransformScale = 0, TransformMove = 1, TransformRotate = 2, TransformMirror = 3 };
-
-// One recorded transform. The point (scale, rotation) or line (mirroring) is the entity's own
-// copy, taken at the call: a caller that later changes its object moves no recorded symbol.
-struct TransformRecord {
-    TransformKind kind = TransformMove;
-    double first = 0.0;   // x scale, dx or the angle in degrees
-    double second = 0.0;  // y scale or dy
-    com::ComPtr<IUxGePoint2d> point;
-    com::ComPtr<IUxGeLineSeg2d> line;
-};
 
 // The module sizes (bar width and height) a barcode is drawn with, in millimetres, as the property
 // page takes them. False for NaN as well.

@@ -2,8 +2,10 @@
 // regeneration with the transforms replayed, drawing, bounds, queries and the serial number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/interfaces/ExternAttribInterface.h"
 #include "extensions/barcode/BarcodeEntity.h"
@@ -220,6 +222,69 @@ TEST(BarcodeTransforms, ScalingAndMirroringReplayToo) {
     ExpectNear(changed, {-2 * atOrigin.x1, 3 * atOrigin.y0, -2 * atOrigin.x0, 3 * atOrigin.y1});
     entity->Regenerate();
     ExpectNear(BoundOf(entity.Get()), changed);
+}
+
+// The bounds of every outline, in order.
+std::vector<BarRect> OutlineBounds(ISet* outlines) {
+    std::vector<BarRect> bounds;
+    LONG count = 0;
+    if (outlines) outlines->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        com::ComPtr<IUnknown> outline;
+        outlines->GetAt(i, outline.Put());
+        bounds.push_back(marrowby::barcode::BoundsOf(outline.Get()));
+    }
+    return bounds;
+}
+
+// Two hundred edits of every kind, about changing points: the list stays a few records long, and a
+// rebuild puts every outline (bars, cells and glyph curves) where the edits left it.
+template <class T>
+void ExpectManyEditsToFoldIntoAFewRecords() {
+    const auto entity = com::MakeObject<T>();
+    entity->Settings().bShowText = 1;  // the 2D class has no text line
+    entity->Regenerate();
+    std::size_t longest = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double at = i % 7;
+        switch (i % 5) {
+        case 0: entity->Move(3.5, -1.25); break;
+        case 1: entity->Rotate(MakePoint(at, -at / 2).Get(), 17.0 + i); break;
+        case 2: entity->Scale(MakePoint(1, 2).Get(), 1.01, 0.995); break;
+        case 3: entity->mirror(Segment(0, at, 1, at + 2).Get()); break;
+        case 4: entity->Scale(MakePoint(-3, at).Get(), 0.99, 0.99); break;
+        }
+        longest = std::max(longest, entity->Settings().transforms.size());
+    }
+    EXPECT_LE(longest, 5u);
+    const std::vector<BarRect> edited = OutlineBounds(entity->Outlines());
+    ASSERT_FALSE(edited.empty());
+    entity->Regenerate();
+    const std::vector<BarRect> rebuilt = OutlineBounds(entity->Outlines());
+    ASSERT_EQ(rebuilt.size(), edited.size());
+    for (std::size_t i = 0; i < edited.size(); ++i) ExpectNear(rebuilt[i], edited[i], 1e-7);
+}
+
+TEST(BarcodeTransforms, ManyEditsFoldIntoAFewRecordsThatReplayTheSame) {
+    ExpectManyEditsToFoldIntoAFewRecords<UxDbBarCode>();
+    ExpectManyEditsToFoldIntoAFewRecords<UxDb2DBarCode>();
+}
+
+// Moves alone fold into one; a few transforms of different kinds stay as they were made.
+TEST(BarcodeTransforms, FoldingKeepsWhatIsAlreadyShort) {
+    const auto entity = Regenerated<UxDbBarCode>();
+    entity->Move(1, 2);
+    entity->Move(3, -4);
+    ASSERT_EQ(entity->Settings().transforms.size(), 1u);
+    EXPECT_EQ(entity->Settings().transforms[0].kind, marrowby::TransformMove);
+    EXPECT_NEAR(entity->Settings().transforms[0].first, 4, 1e-12);
+    EXPECT_NEAR(entity->Settings().transforms[0].second, -2, 1e-12);
+    entity->Rotate(MakePoint(5, 5).Get(), 30);
+    entity->mirror(Segment(0, 0, 1, 1).Get());
+    ASSERT_EQ(entity->Settings().transforms.size(), 3u);
+    EXPECT_EQ(entity->Settings().transforms[1].kind, marrowby::TransformRotate);
+    EXPECT_EQ(entity->Settings().transforms[1].first, 30);
+    EXPECT_EQ(entity->Settings().transforms[2].kind, marrowby::TransformMirror);
 }
 
 // ---- Copies ----
