@@ -85,6 +85,35 @@ TEST_F(MarrowbyLibrary, AClassOfAnotherLibraryIsNotAvailable) {
     EXPECT_EQ(Export<HRESULT (*)()>("DllCanUnloadNow")(), S_OK);
 }
 
+// The library may go only when nothing of it lives: neither a class factory, nor an object one
+// made, nor a lock taken through LockServer.
+TEST_F(MarrowbyLibrary, CanUnloadOnlyWhileNoObjectAndNoLockLives) {
+    const auto canUnload = Export<HRESULT (*)()>("DllCanUnloadNow");
+    const auto factory = [&] {
+        com::ComPtr<IClassFactory> made;
+        EXPECT_EQ(GetClassObject(CLSID_UxDbBarCode, made.PutVoid()), S_OK);
+        return made;
+    };
+    ASSERT_EQ(canUnload(), S_OK);
+    {
+        const auto held = factory();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(canUnload(), S_FALSE);
+    }
+    EXPECT_EQ(canUnload(), S_OK);
+
+    com::ComPtr<IUnknown> object;
+    ASSERT_EQ(factory()->CreateInstance(nullptr, IID_IUnknown, object.PutVoid()), S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    object = nullptr;
+    EXPECT_EQ(canUnload(), S_OK);
+
+    ASSERT_EQ(factory()->LockServer(TRUE), S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    ASSERT_EQ(factory()->LockServer(FALSE), S_OK);
+    EXPECT_EQ(canUnload(), S_OK);
+}
+
 TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndOnlyTheBuiltClasses) {
     const auto folder = win::ProgramFolder();
     const std::string tool = (folder / "uxregsvr").string();
