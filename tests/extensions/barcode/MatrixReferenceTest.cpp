@@ -68,7 +68,9 @@ std::string ZxingText(const std::string& png, const std::string& format) {
 // The bytes ZXingReader read, from its "Bytes:" line of hex pairs: control characters and bytes
 // above 127 come back as they were.
 std::string ZxingBytes(const std::string& png, const std::string& format) {
-    std::istringstream pairs(ZxingLine(png, format, "Bytes:"));
+    const std::string line = ZxingLine(png, format, "Bytes:");
+    if (line == "<nothing read>") return line;
+    std::istringstream pairs(line);
     std::string bytes;
     for (std::string pair; pairs >> pair;) {
         if (pair.size() != 2 || !std::isxdigit(static_cast<unsigned char>(pair[0]))) return "<no bytes: " + pair + ">";
