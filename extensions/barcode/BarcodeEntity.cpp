@@ -365,7 +365,6 @@ HRESULT BarcodeEntity<Own>::Read(IStream* pStream, LONG) {
             }
             if (reader.Ok()) s.transforms.push_back(std::move(record));
         }
-        if (reader.Ok()) s.transforms = ShortestReplay(std::move(s.transforms));
         LONG output = 0, lockScale = 0, fill = 0, isArray = 0;
         reader.I4(output).I4(lockScale).R8(s.rotateAngle).I4(s.fillMode).I4(fill).I4(isArray);
         reader.I4(s.row).I4(s.column).R8(s.rowOffset).R8(s.columnOffset).Utf8(s.activePage);
