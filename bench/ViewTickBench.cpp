@@ -3,8 +3,6 @@
 // (ORVANE_BENCH_SMOKE) uses a hundredth of the drawing.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/shell/frame/MainFrame.h"
+#include "bench/ApplicationMain.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/TarvelApp.h"
 #include "app/shell/services/DataSide.h"
@@ -79,11 +78,4 @@ BENCHMARK(TimerTick)->Apply(DrawingSizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunInApplication(argc, argv); }
