@@ -67,7 +67,8 @@ enum class TraceKind {
     Handshake,   // a handshake event: channel 0 command, 1 query; event = the byte
     Executed,    // a command the board carried out: boardTime its start, endTime its end
     Output,      // an output word set: port in opcode, value in arguments[0]
-    Laser,       // the laser went on or off: mode in arguments[0], power in arguments[1], positions
+    Laser,       // the laser went on or off, or its power changed while on (the opcode says which):
+                 // mode in arguments[0], power in arguments[1], positions
 };
 
 struct TraceRecord {

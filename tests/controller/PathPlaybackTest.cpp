@@ -1,6 +1,6 @@
 // The continuous-path exports against a board that executes: what playback sends, that it
-// waits for curves still being described, where the laser goes on and off, and the path the board
-// ran, vertex by vertex, through a pause and up to a stop.
+// waits for curves still being described, where the laser goes on and off and its power changes,
+// and the path the board ran, vertex by vertex, through a pause and up to a stop.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -127,12 +127,14 @@ TEST_F(PathPlayback, CurvesDescribedSlowlyAllPlay) {
     EXPECT_EQ(PlayedLines().y, 0);
 }
 
-TEST_F(PathPlayback, LaserSwitchesWhereThePathSaysSo) {
+// The beam goes on, takes each new power while it stays on, and goes off where the path says so.
+TEST_F(PathPlayback, LaserSwitchesAndChangesPowerWhereThePathSaysSo) {
     ASSERT_EQ(c_curve_begin(), 0);
     ASSERT_EQ(c_fast_line2(2, 1000, 3, 0), 0);
     ASSERT_EQ(c_set_laser_mode(1), 0);
     ASSERT_EQ(c_change_voltage(4000), 0);
     ASSERT_EQ(c_fast_line2(2, 0, 3, 700), 0);
+    ASSERT_EQ(c_change_voltage(6500), 0);
     ASSERT_EQ(c_fast_line2(2, 300, 3, 300), 0);
     ASSERT_EQ(c_set_laser_mode(0), 0);
     ASSERT_EQ(c_fast_line2(2, -500, 3, 0), 0);
@@ -140,14 +142,20 @@ TEST_F(PathPlayback, LaserSwitchesWhereThePathSaysSo) {
     ASSERT_EQ(c_move_start(), 0);
     ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
     const auto laser = Records(drv::TraceKind::Laser);
-    ASSERT_EQ(laser.size(), 2u);
+    ASSERT_EQ(laser.size(), 4u);
     EXPECT_EQ(laser[0].arguments[0], 1);
     EXPECT_EQ(laser[0].positions[0], 1000);
     EXPECT_EQ(laser[0].positions[1], 0);
-    EXPECT_EQ(laser[1].arguments[0], 0);
-    EXPECT_EQ(laser[1].arguments[1], 4000);
-    EXPECT_EQ(laser[1].positions[0], 1300);
-    EXPECT_EQ(laser[1].positions[1], 1000);
+    EXPECT_EQ(laser[1].arguments, (std::vector<int32_t>{1, 4000}));
+    EXPECT_EQ(laser[1].positions[0], 1000);
+    EXPECT_EQ(laser[1].positions[1], 0);
+    EXPECT_EQ(laser[2].arguments, (std::vector<int32_t>{1, 6500}));
+    EXPECT_EQ(laser[2].positions[0], 1000);
+    EXPECT_EQ(laser[2].positions[1], 700);
+    EXPECT_EQ(laser[3].arguments[0], 0);
+    EXPECT_EQ(laser[3].arguments[1], 6500);
+    EXPECT_EQ(laser[3].positions[0], 1300);
+    EXPECT_EQ(laser[3].positions[1], 1000);
 }
 
 TEST_F(PathPlayback, BadSettingsAndMissingCurvesAreRefused) {
