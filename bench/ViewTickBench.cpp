@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include "app/shell/frame/MainFrame.h"
-#include "bench/ApplicationMain.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/TarvelApp.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CTarvelView.h"
+#include "bench/ApplicationMain.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"

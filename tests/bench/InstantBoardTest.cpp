@@ -23,12 +23,13 @@ private:
 };
 
 TEST(InstantBoard, BoardThatDidNotOpenIsAnErrorOfItsRunOnly) {
-    int runs = 0;
     // Two measured runs and a failed one: the benchmark library then compares their iterations.
-    benchmark::RegisterBenchmark("FailsOnTheSecondRun", [&runs](benchmark::State& state) {
+    int runs = 0;
+    const auto failsOnTheSecondRun = [&runs](benchmark::State& state) {
         if (!BoardOpened(state, ++runs != 2)) return;
         for (auto _ : state) benchmark::DoNotOptimize(runs);
-    })->Repetitions(3)->MinTime(1e-9);
+    };
+    benchmark::RegisterBenchmark("FailsOnTheSecondRun", failsOnTheSecondRun)->Repetitions(3)->MinTime(1e-9);
     RunRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::ClearRegisteredBenchmarks();

@@ -11,6 +11,9 @@
 namespace {
 
 using namespace kmx;
+using kmx::testing::PathPoint;
+using kmx::testing::ReachesEveryVertexInOrder;
+using kmx::testing::RunningSums;
 
 PathCurve StraightCurve(double length, double v0, double v1, double a, double d, double maximum) {
     PathCurve curve;
@@ -147,7 +150,7 @@ TEST(PathPlanner, RandomPolylineKeepsEveryPulse) {
     PathPlanner planner = Cutting(50, 3000, 20000, 5000);
     planner.CurveBegin();
     long long sumX = 0, sumY = 0;
-    std::vector<kmx::testing::PathPoint> lines, planned;
+    std::vector<PathPoint> lines, planned;
     for (int i = 0; i < 5000; ++i) {
         const int dx = step(random), dy = step(random);
         planner.FastLine2(2, dx, 3, dy);
@@ -168,7 +171,7 @@ TEST(PathPlanner, RandomPolylineKeepsEveryPulse) {
     }
     EXPECT_EQ(playedX, sumX);
     EXPECT_EQ(playedY, sumY);
-    EXPECT_TRUE(kmx::testing::ReachesEveryVertexInOrder(kmx::testing::RunningSums(lines), kmx::testing::RunningSums(planned)));
+    EXPECT_TRUE(ReachesEveryVertexInOrder(RunningSums(lines), RunningSums(planned)));
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 namespace {
 
 using namespace kmx;
+using drv::SimulatedBoard;
 using kmx::testing::OpenBoardTest;
 using kmx::testing::PathPoint;
 using kmx::testing::ReachesEveryVertexInOrder;
 using kmx::testing::RunningSums;
-using drv::SimulatedBoard;
 
 class PathPlayback : public OpenBoardTest {
 protected:
@@ -271,8 +271,8 @@ TEST_F(ClockedPathPlayback, StopMidRunEndsTheRunningLineAndNothingRunsAfterIt) {
     EXPECT_EQ(ExecutedOf(kOpFastLine2).size(), ran);
     // In the board's order: lines, at most one of them cut short and that one last, then only stops.
     const auto executed = Records(drv::TraceKind::Executed);
-    const auto firstStop = std::find_if(executed.begin(), executed.end(),
-                                        [](const auto& record) { return IsStopOpcode(record.opcode); });
+    const auto firstStop =
+        std::find_if(executed.begin(), executed.end(), [](const auto& record) { return IsStopOpcode(record.opcode); });
     ASSERT_NE(firstStop, executed.end());
     for (auto record = firstStop; record != executed.end(); ++record)
         EXPECT_TRUE(IsStopOpcode(record->opcode)) << std::hex << record->opcode;
