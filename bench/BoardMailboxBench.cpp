@@ -23,10 +23,7 @@
 namespace {
 
 void DirectCommands(benchmark::State& state) {
-    if (!OpenInstantBoard()) {
-        state.SkipWithError("the simulated board did not open");
-        return;
-    }
+    if (!OpenInstantBoard(state)) return;
     const auto frame = kmx::pack_command(kmx::MakeBoardCommand(kmx::kOpConPmove, {2, 100}), false);
     kmx::BoardChannel& channel = kmx::Channel(kmx::kDirectChannel);
     for (auto _ : state) {
@@ -62,10 +59,7 @@ double PeakMemoryKb() {
 }
 
 void QueuedLines(benchmark::State& state) {
-    if (!OpenInstantBoard()) {
-        state.SkipWithError("the simulated board did not open");
-        return;
-    }
+    if (!OpenInstantBoard(state)) return;
     for (auto _ : state) {
         for (int i = 0; i < state.range(0); ++i)
             if (fast_line2(2, 10, 3, -10) != 0) {

@@ -7,8 +7,6 @@
 // wide and high.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <stdlib.h>
 
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/ApplicationMain.h"
 #include "halftone/halftone.h"
 #include "platform/image/ImageFile.h"
 
@@ -96,12 +95,8 @@ BENCHMARK(BM_HalftoneMachinePitch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (DataFolder().empty()) return 1;
-    QApplication application(argc, argv);  // the progress window is part of the run
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench_support::RunInApplication(argc, argv);  // the progress window is part of the run
     std::error_code ignored;
     std::filesystem::remove_all(DataFolder(), ignored);
-    return 0;
+    return result;
 }

@@ -69,10 +69,7 @@ void EveryCornerMerges(benchmark::State& state) {
 }
 
 void Playback(benchmark::State& state) {
-    if (!OpenInstantBoard()) {
-        state.SkipWithError("the simulated board did not open");
-        return;
-    }
+    if (!OpenInstantBoard(state)) return;
     c_set_vector_profile(10, 20000, 200000);
     c_set_max_accel(200000);
     c_set_laser_mode(1);

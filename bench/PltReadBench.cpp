@@ -4,7 +4,6 @@
 // For comparison, hp2xx reads the file written to the data folder: hp2xx -q -t -m nc -f /dev/null.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
 
 #include <stdlib.h>
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/ApplicationMain.h"
 #include "commands/formats/PltImporter.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -99,12 +99,8 @@ BENCHMARK(ShowOptions)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
     DataFolder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench_support::RunInApplication(argc, argv);
     std::filesystem::remove_all(DataFolder());
-    return 0;
+    return result;
 }

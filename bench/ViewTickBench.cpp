@@ -3,8 +3,6 @@
 // (ORVANE_BENCH_SMOKE) uses a hundredth of the drawing.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CTarvelView.h"
+#include "bench/ApplicationMain.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
@@ -79,11 +78,4 @@ BENCHMARK(TimerTick)->Apply(DrawingSizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunInApplication(argc, argv); }

@@ -171,10 +171,13 @@ int reset_board(int index) {
     win::Sleep(kResetStepMilliseconds);
     BoardWord(regions, drv::kResetControlWord) = 0;
     win::Sleep(kResetStepMilliseconds);
+    const auto answered = [&] { return (BoardWord(regions, drv::kBoardMailWord).load() & 0xFFFF) == kBoardAlive; };
     const int64_t start = win::CalendarSeconds();
-    while ((BoardWord(regions, drv::kBoardMailWord).load() & 0xFFFF) != kBoardAlive) {
+    while (!answered()) {
         shell::PumpWaitingMessages();
-        if (win::CalendarSeconds() - start > kResetAnswerSeconds) {
+        // A last look when the time is up: the board may have answered while this thread waited
+        // for a processor between its look at the mail and its look at the clock.
+        if (win::CalendarSeconds() - start > kResetAnswerSeconds && !answered()) {
             report_fatal_error(kDeviceStartFailed);
             return 2;
         }

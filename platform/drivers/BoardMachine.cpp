@@ -205,19 +205,16 @@ void BoardMachine::ApplyLaser(const Item& item, uint32_t now, std::vector<TraceR
         case kLaserMode: {
             const bool wasOn = laser_.mode != 0;
             laser_.mode = Arg(a, 0);
-            if (wasOn == (laser_.mode != 0) || !options_.trace) break;
-            TraceRecord record;
-            record.kind = TraceKind::Laser;
-            record.boardTime = record.endTime = now;
-            record.opcode = item.opcode;
-            record.arguments = {laser_.mode, laser_.power};
-            record.channel = item.channel;
-            record.batch = item.batch;
-            record.positions = Positions();
-            trace.push_back(std::move(record));
+            if (wasOn != (laser_.mode != 0)) RecordLaser(item, now, trace);
             break;
         }
-        case kPower: laser_.power = Arg(a, 0); break;
+        case kPower: {
+            // While the beam is on a new power marks the work from here on, so it is traced.
+            const int previous = laser_.power;
+            laser_.power = Arg(a, 0);
+            if (laser_.mode != 0 && laser_.power != previous) RecordLaser(item, now, trace);
+            break;
+        }
         case kDelay: laser_.delayTicks += static_cast<uint32_t>(Arg(a, 0)); break;
         case kPowerMode: laser_.powerMode = Arg(a, 0); break;
         case kPwmPeriod: laser_.pwmPeriod = Arg(a, 0); break;
@@ -527,6 +524,19 @@ void BoardMachine::Finish(uint32_t now, bool complete, std::vector<TraceRecord>&
     const uint32_t start = m.startTime;
     motion_.reset();
     RecordExecuted(item, start, now, !complete, trace);
+}
+
+void BoardMachine::RecordLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
+    if (!options_.trace) return;
+    TraceRecord record;
+    record.kind = TraceKind::Laser;
+    record.boardTime = record.endTime = now;
+    record.opcode = item.opcode;
+    record.arguments = {laser_.mode, laser_.power};
+    record.channel = item.channel;
+    record.batch = item.batch;
+    record.positions = Positions();
+    trace.push_back(std::move(record));
 }
 
 void BoardMachine::RecordExecuted(const Item& item, uint32_t start, uint32_t end, bool cutShort,

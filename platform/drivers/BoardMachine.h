@@ -99,6 +99,8 @@ private:
     void Finish(uint32_t now, bool complete, std::vector<TraceRecord>& trace);
     void ApplyLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
     void TakePowerBlock(const std::vector<int32_t>& args);
+    // The beam went on or off, or its power changed while it is on.
+    void RecordLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
     void RecordExecuted(const Item& item, uint32_t start, uint32_t end, bool cutShort, std::vector<TraceRecord>& trace);
     std::array<int32_t, 3> Positions() const;
     bool Moving(int axis) const;

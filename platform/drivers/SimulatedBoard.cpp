@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -30,6 +31,11 @@ constexpr int kMaxCommandWords = 2000;
 // stream of direct commands is served without a sleep between them.
 constexpr auto kSpinAfterActivity = std::chrono::milliseconds(5);
 constexpr auto kIdleNap = std::chrono::microseconds(200);
+// From its creation or a reset until it has booted, the board paces the system clock: the clock
+// runs at most this far past the firmware's last look. A real board's processor never waits for
+// the host's, so the host's waits for the reset and the boot (steps of 250 ms, an answer within 3
+// seconds) must not run out while this thread waits for a processor, however high the clock's rate.
+constexpr uint32_t kStartUpLeadMilliseconds = 100;
 
 const std::string kInterfacePath = std::string("\\\\?\\pci#ven_10b5&dev_9050#0#") + kBoardInterfaceClass;
 
@@ -96,6 +102,7 @@ public:
             bench.machine.Configure(options);
             bench.machine.Restart(win::GetTickCount());
         }
+        startUpPacer_.emplace(kStartUpLeadMilliseconds);
         firmware_ = std::thread([this] { Run(); });
     }
     ~Board() {
@@ -120,6 +127,7 @@ private:
     void Run() {
         auto lastActivity = std::chrono::steady_clock::now();
         while (!stop_) {
+            if (startUpPacer_) startUpPacer_->Beat();
             const bool active = Step();
             if (booted_) {
                 Bench& bench = TheBench();
@@ -142,6 +150,7 @@ private:
             if (!inReset_) {
                 inReset_ = true;
                 booted_ = false;
+                if (!startUpPacer_) startUpPacer_.emplace(kStartUpLeadMilliseconds);
                 waitingBoot_ = false;
                 Store(kBoardMailWord, 0);
                 Bench& bench = TheBench();
@@ -159,6 +168,7 @@ private:
             static_cast<int32_t>(win::GetTickCount() - bootAt_) >= 0) {
             waitingBoot_ = false;
             booted_ = true;
+            startUpPacer_.reset();
             command_ = CommandStage::Ready;
             query_ = QueryStage::Ready;
             commandReply_ = kReady;
@@ -402,6 +412,8 @@ private:
     const BoardOptions options_;
     std::vector<uint32_t> bar0_;
     std::array<std::vector<uint32_t>, 3> smallBars_;
+    // Only the firmware thread touches it once the thread runs.
+    std::optional<win::ClockPacer> startUpPacer_;
     std::thread firmware_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> idle_{true};

@@ -61,13 +61,14 @@ enum class BoardFault {
 };
 
 enum class TraceKind {
-    Frame,       // a packed frame taken from a channel: channel, words, opcode, arguments
-    Service,     // a service transfer (0xA00, 0xC00 flash writes): id, words
-    Query,       // a query answered: id in opcode, parameter in arguments[0], reply in words
-    Handshake,   // a handshake event: channel 0 command, 1 query; event = the byte
-    Executed,    // a command the board carried out: boardTime its start, endTime its end
-    Output,      // an output word set: port in opcode, value in arguments[0]
-    Laser,       // the laser went on or off: mode in arguments[0], power in arguments[1], positions
+    Frame,      // a packed frame taken from a channel: channel, words, opcode, arguments
+    Service,    // a service transfer (0xA00, 0xC00 flash writes): id, words
+    Query,      // a query answered: id in opcode, parameter in arguments[0], reply in words
+    Handshake,  // a handshake event: channel 0 command, 1 query; event = the byte
+    Executed,   // a command the board carried out: boardTime its start, endTime its end
+    Output,     // an output word set: port in opcode, value in arguments[0]
+    Laser,      // the laser went on or off, or its power changed while on (the opcode says which):
+                // mode in arguments[0], power in arguments[1], positions
 };
 
 struct TraceRecord {

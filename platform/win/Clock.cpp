@@ -1,8 +1,10 @@
 #include "platform/win/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace win {
@@ -11,17 +13,25 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The clock reads base + (now - since) * rate; a change of the rate moves base and since.
+// The clock reads base + (now - since) * rate; a change of the rate moves base and since. A paced
+// clock stops at its limit: base becomes the limit and since the moment it was reached, so that
+// it goes on from there, without a jump, once the pacer moves the limit.
 struct ScaledClock {
     std::mutex mutex;
     double rate = 1.0;
     SteadyClock::time_point since = SteadyClock::now();
     double baseMilliseconds = 0.0;
     double calendarBase = static_cast<double>(std::time(nullptr));
+    std::optional<double> paceLimit;
 
-    double MillisecondsLocked() const {
-        const std::chrono::duration<double, std::milli> elapsed = SteadyClock::now() - since;
-        return baseMilliseconds + elapsed.count() * rate;
+    double MillisecondsLocked() {
+        const SteadyClock::time_point now = SteadyClock::now();
+        const std::chrono::duration<double, std::milli> elapsed = now - since;
+        const double reading = baseMilliseconds + elapsed.count() * rate;
+        if (!paceLimit || reading <= *paceLimit) return reading;
+        baseMilliseconds = std::max(baseMilliseconds, *paceLimit);
+        since = now;
+        return baseMilliseconds;
     }
 };
 
@@ -38,9 +48,11 @@ double Milliseconds() {
 
 }  // namespace
 
+// Sleeps until the clock has run the time, which a pacer may stretch.
 void Sleep(uint32_t milliseconds) {
-    const double rate = ClockRate();
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds / rate));
+    const double end = Milliseconds() + milliseconds;
+    for (double left = milliseconds; left > 0; left = end - Milliseconds())
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left / ClockRate()));
 }
 
 uint32_t GetTickCount() { return static_cast<uint32_t>(static_cast<uint64_t>(Milliseconds())); }
@@ -64,6 +76,26 @@ double ClockRate() {
     ScaledClock& clock = Clock();
     std::lock_guard lock(clock.mutex);
     return clock.rate;
+}
+
+ClockPacer::ClockPacer(uint32_t leadMilliseconds) : lead_(leadMilliseconds) {
+    ScaledClock& clock = Clock();
+    std::lock_guard lock(clock.mutex);
+    clock.paceLimit = clock.MillisecondsLocked() + lead_;
+}
+
+ClockPacer::~ClockPacer() {
+    ScaledClock& clock = Clock();
+    std::lock_guard lock(clock.mutex);
+    clock.paceLimit.reset();
+}
+
+uint32_t ClockPacer::Beat() {
+    ScaledClock& clock = Clock();
+    std::lock_guard lock(clock.mutex);
+    const double reading = clock.MillisecondsLocked();
+    clock.paceLimit = reading + lead_;
+    return static_cast<uint32_t>(static_cast<uint64_t>(reading));
 }
 
 }  // namespace win

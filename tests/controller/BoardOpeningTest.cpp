@@ -1,11 +1,16 @@
 // Opening the board: the version check, the start settings, the identity and the failures.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "tests/controller/BoardFixture.h"
 
 #include "controller/BoardChannel.h"
 #include "controller/BoardFloat.h"
 #include "controller/BoardOpcodes.h"
+#include "controller/DeviceAccess.h"
 
 namespace {
 
@@ -108,6 +113,45 @@ TEST_F(BoardOpening, SerialNumberTakesItsBytesFromTheInformationBlock) {
     ASSERT_EQ(get_sn(sn), 0);
     const char expected[16] = {0, 1, 2, 3, 20, 21, 22, 23, 8, 9, 10, 11, 12, 13, 14, 15};
     EXPECT_EQ(std::memcmp(sn, expected, 16), 0);
+}
+
+// Every core kept busy while the board starts: the board's thread waits for a processor like any
+// other, and the start-up must not take that for a board that does not answer its reset.
+class BoardOpeningUnderLoad : public BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i)
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {}
+            });
+    }
+    void TearDown() override {
+        stop_ = true;
+        for (std::thread& spinner : spinners_) spinner.join();
+        BoardTest::TearDown();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+// The start-ups (device, reset, the board's answer) at a thousand times the clock's rate: the
+// board holds the clock back while it starts, so the rate shortens only the host's idle waits.
+TEST_F(BoardOpeningUnderLoad, EveryStartUpIsAnswered) {
+    Configure([](drv::BoardOptions&) {});
+    win::SetClockRate(1000.0);
+    constexpr int kStartUps = 200;
+    int failed = 0;
+    for (int i = 0; i < kStartUps; ++i) {
+        failed += BoardHolder().open() != 0 ? 1 : 0;
+        BoardHolder().release();
+    }
+    EXPECT_EQ(failed, 0) << "of " << kStartUps << " start-ups";
+    EXPECT_EQ(ErrorHistory()[0], 0);
+    EXPECT_EQ(init_board(), 0);
 }
 
 }  // namespace

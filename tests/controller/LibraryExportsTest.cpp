@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/drivers/SimulatedBoard.h"
 #include "tests/support/RunCommand.h"
@@ -102,6 +103,9 @@ TEST(LibraryExports, UnloadMidRunLeavesNoThread) {
     drv::BoardOptions options;
     options.bootDelay = std::chrono::milliseconds(0);
     drv::SimulatedBoard::Configure(options);
+    // ThreadSanitizer starts a helper thread of its own with the process's first thread, and keeps
+    // it: one thread made and ended here lets the count below include it.
+    std::thread([] {}).join();
     const int before = ThreadCount();
     void* library = dlopen(KMX40LS_FILE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();

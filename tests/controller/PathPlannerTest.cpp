@@ -6,10 +6,14 @@
 #include <random>
 
 #include "controller/PathPlanner.h"
+#include "tests/controller/PathVertices.h"
 
 namespace {
 
 using namespace kmx;
+using kmx::testing::PathPoint;
+using kmx::testing::ReachesEveryVertexInOrder;
+using kmx::testing::RunningSums;
 
 PathCurve StraightCurve(double length, double v0, double v1, double a, double d, double maximum) {
     PathCurve curve;
@@ -138,19 +142,21 @@ TEST(PathPlanner, LongCurveRampsAndCruises) {
     EXPECT_DOUBLE_EQ(curve.vp, 1000);
 }
 
-// Random corners: whatever is merged or split, every pulse stays, in order of the path, and no
-// speed goes past the maximum.
+// Random corners: whatever is merged or split, every pulse stays, every vertex is reached in order
+// of the path, and no speed goes past the maximum.
 TEST(PathPlanner, RandomPolylineKeepsEveryPulse) {
     std::mt19937 random(41);
     std::uniform_int_distribution<int> step(-400, 400);
     PathPlanner planner = Cutting(50, 3000, 20000, 5000);
     planner.CurveBegin();
     long long sumX = 0, sumY = 0;
+    std::vector<PathPoint> lines, planned;
     for (int i = 0; i < 5000; ++i) {
         const int dx = step(random), dy = step(random);
         planner.FastLine2(2, dx, 3, dy);
         sumX += dx;
         sumY += dy;
+        lines.push_back({dx, dy});
     }
     planner.CurveEnd();
     long long playedX = 0, playedY = 0;
@@ -160,10 +166,12 @@ TEST(PathPlanner, RandomPolylineKeepsEveryPulse) {
             playedX += e.dx;
             playedY += e.dy;
             EXPECT_LE(e.target, 3000 * (1 + 1e-9));
+            if (!e.action) planned.push_back({e.dx, e.dy});
         }
     }
     EXPECT_EQ(playedX, sumX);
     EXPECT_EQ(playedY, sumY);
+    EXPECT_TRUE(ReachesEveryVertexInOrder(RunningSums(lines), RunningSums(planned)));
 }
 
 }  // namespace

@@ -1,20 +1,27 @@
 // The continuous-path exports against a board that executes: what playback sends, that it
-// waits for curves still being described, and where the laser goes on and off.
+// waits for curves still being described, where the laser goes on and off and its power changes,
+// and the path the board ran, vertex by vertex, through a pause and up to a stop.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
+#include "tests/controller/PathVertices.h"
 #include "tests/controller/QueueFixture.h"
 
 #include "controller/BoardFloat.h"
 #include "controller/BoardOpcodes.h"
 #include "controller/PathPlayback.h"
+#include "platform/win/Clock.h"
 
 namespace {
 
 using namespace kmx;
-using kmx::testing::OpenBoardTest;
 using drv::SimulatedBoard;
+using kmx::testing::OpenBoardTest;
+using kmx::testing::PathPoint;
+using kmx::testing::ReachesEveryVertexInOrder;
+using kmx::testing::RunningSums;
 
 class PathPlayback : public OpenBoardTest {
 protected:
@@ -50,6 +57,21 @@ protected:
         const double start = CounterValues()[1];
         return WaitFor([&] { return CounterValues()[1] >= start + turns || !SenderThreadRunning(); });
     }
+
+    // Where the board stood after each line it ran (axes 2 and 3).
+    static std::vector<PathPoint> ExecutedPath() {
+        std::vector<PathPoint> path;
+        for (const auto& record : ExecutedOf(kOpFastLine2)) path.push_back({record.positions[0], record.positions[1]});
+        return path;
+    }
+
+    // Describes a closed path of these lines.
+    static void DescribePath(const std::vector<PathPoint>& lines) {
+        ASSERT_EQ(c_curve_begin(), 0);
+        for (const PathPoint& line : lines)
+            ASSERT_EQ(c_fast_line2(2, static_cast<int>(line[0]), 3, static_cast<int>(line[1])), 0);
+        ASSERT_EQ(c_curve_end(), 0);
+    }
 };
 
 TEST_F(PathPlayback, RandomPolylinePlaysEveryPulseWithinTheMaximum) {
@@ -58,11 +80,13 @@ TEST_F(PathPlayback, RandomPolylinePlaysEveryPulseWithinTheMaximum) {
     ASSERT_EQ(c_set_laser_mode(1), 0);
     ASSERT_EQ(c_curve_begin(), 0);
     long long sumX = 0, sumY = 0;
+    std::vector<PathPoint> lines;
     for (int i = 0; i < 5000; ++i) {
         const int dx = step(random), dy = step(random);
         ASSERT_EQ(c_fast_line2(2, dx, 3, dy), 0);
         sumX += dx;
         sumY += dy;
+        lines.push_back({dx, dy});
     }
     EXPECT_EQ(check_batch_done(), 1);
     ASSERT_EQ(c_move_start(), 0);
@@ -78,6 +102,7 @@ TEST_F(PathPlayback, RandomPolylinePlaysEveryPulseWithinTheMaximum) {
     get_abs_pos(3, &y);
     EXPECT_EQ(x, sumX);
     EXPECT_EQ(y, sumY);
+    EXPECT_TRUE(ReachesEveryVertexInOrder(RunningSums(lines), ExecutedPath()));
 }
 
 // Playback that catches up with the caller waits for the curves still to come, and the path
@@ -102,12 +127,14 @@ TEST_F(PathPlayback, CurvesDescribedSlowlyAllPlay) {
     EXPECT_EQ(PlayedLines().y, 0);
 }
 
-TEST_F(PathPlayback, LaserSwitchesWhereThePathSaysSo) {
+// The beam goes on, takes each new power while it stays on, and goes off where the path says so.
+TEST_F(PathPlayback, LaserSwitchesAndChangesPowerWhereThePathSaysSo) {
     ASSERT_EQ(c_curve_begin(), 0);
     ASSERT_EQ(c_fast_line2(2, 1000, 3, 0), 0);
     ASSERT_EQ(c_set_laser_mode(1), 0);
     ASSERT_EQ(c_change_voltage(4000), 0);
     ASSERT_EQ(c_fast_line2(2, 0, 3, 700), 0);
+    ASSERT_EQ(c_change_voltage(6500), 0);
     ASSERT_EQ(c_fast_line2(2, 300, 3, 300), 0);
     ASSERT_EQ(c_set_laser_mode(0), 0);
     ASSERT_EQ(c_fast_line2(2, -500, 3, 0), 0);
@@ -115,14 +142,20 @@ TEST_F(PathPlayback, LaserSwitchesWhereThePathSaysSo) {
     ASSERT_EQ(c_move_start(), 0);
     ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
     const auto laser = Records(drv::TraceKind::Laser);
-    ASSERT_EQ(laser.size(), 2u);
+    ASSERT_EQ(laser.size(), 4u);
     EXPECT_EQ(laser[0].arguments[0], 1);
     EXPECT_EQ(laser[0].positions[0], 1000);
     EXPECT_EQ(laser[0].positions[1], 0);
-    EXPECT_EQ(laser[1].arguments[0], 0);
-    EXPECT_EQ(laser[1].arguments[1], 4000);
-    EXPECT_EQ(laser[1].positions[0], 1300);
-    EXPECT_EQ(laser[1].positions[1], 1000);
+    EXPECT_EQ(laser[1].arguments, (std::vector<int32_t>{1, 4000}));
+    EXPECT_EQ(laser[1].positions[0], 1000);
+    EXPECT_EQ(laser[1].positions[1], 0);
+    EXPECT_EQ(laser[2].arguments, (std::vector<int32_t>{1, 6500}));
+    EXPECT_EQ(laser[2].positions[0], 1000);
+    EXPECT_EQ(laser[2].positions[1], 700);
+    EXPECT_EQ(laser[3].arguments[0], 0);
+    EXPECT_EQ(laser[3].arguments[1], 6500);
+    EXPECT_EQ(laser[3].positions[0], 1300);
+    EXPECT_EQ(laser[3].positions[1], 1000);
 }
 
 TEST_F(PathPlayback, BadSettingsAndMissingCurvesAreRefused) {
@@ -184,6 +217,75 @@ TEST_F(PathPlayback, StopEndsThePath) {
     ASSERT_EQ(c_move_start(), 0);
     ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
     EXPECT_EQ(PlayedLines().y, 25);
+}
+
+// Playback on a board whose motion takes its time, so that a pause or a stop lands mid-run, and
+// whose batch FIFO holds only a few commands, so that lines still wait on the host's side then.
+class ClockedPathPlayback : public PathPlayback {
+protected:
+    void ShapeBoard(drv::BoardOptions& options) override { options.batchFifoCapacity = 8; }
+
+    // Forty lines with a corner after each: more than a second of the board's time.
+    static std::vector<PathPoint> Zigzag() {
+        std::vector<PathPoint> lines;
+        for (int i = 0; i < 40; ++i) lines.push_back({30, i % 2 == 0 ? 40 : -40});
+        return lines;
+    }
+
+    // Lets this much of the board's time pass while the sender thread goes on turning.
+    static bool BoardTimePasses(uint32_t milliseconds) {
+        const uint32_t start = win::GetTickCount();
+        return WaitFor([&] { return win::GetTickCount() - start >= milliseconds; }) && SenderTurned(10);
+    }
+};
+
+TEST_F(ClockedPathPlayback, PauseMidRunHoldsAndResumeLosesAndRepeatsNoLine) {
+    const std::vector<PathPoint> lines = Zigzag();
+    DescribePath(lines);
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(WaitFor([] { return ExecutedOf(kOpFastLine2).size() >= 5; }));
+    ASSERT_EQ(c_move_pause(), 0);
+    const size_t held = ExecutedOf(kOpFastLine2).size();
+    ASSERT_TRUE(BoardTimePasses(500));
+    EXPECT_EQ(ExecutedOf(kOpFastLine2).size(), held);
+    EXPECT_EQ(check_batch_done(), 1);
+    ASSERT_EQ(c_move_resume(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    const std::vector<PathPoint> vertices = RunningSums(lines);
+    const std::vector<PathPoint> executed = ExecutedPath();
+    EXPECT_TRUE(ReachesEveryVertexInOrder(vertices, executed));
+    ASSERT_FALSE(executed.empty());
+    EXPECT_EQ(executed.back(), vertices.back());
+    for (const auto& record : ExecutedOf(kOpFastLine2)) EXPECT_FALSE(record.cutShort);
+}
+
+TEST_F(ClockedPathPlayback, StopMidRunEndsTheRunningLineAndNothingRunsAfterIt) {
+    DescribePath(Zigzag());
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(WaitFor([] { return ExecutedOf(kOpFastLine2).size() >= 5; }));
+    ASSERT_EQ(c_move_stop(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0 && !SimulatedBoard::Busy(); }));
+    const size_t ran = ExecutedOf(kOpFastLine2).size();
+    const uint32_t start = win::GetTickCount();
+    ASSERT_TRUE(WaitFor([&] { return win::GetTickCount() - start >= 500; }));
+    EXPECT_EQ(ExecutedOf(kOpFastLine2).size(), ran);
+    // In the board's order: lines, at most one of them cut short and that one last, then only stops.
+    const auto executed = Records(drv::TraceKind::Executed);
+    const auto firstStop =
+        std::find_if(executed.begin(), executed.end(), [](const auto& record) { return IsStopOpcode(record.opcode); });
+    ASSERT_NE(firstStop, executed.end());
+    for (auto record = firstStop; record != executed.end(); ++record)
+        EXPECT_TRUE(IsStopOpcode(record->opcode)) << std::hex << record->opcode;
+    std::vector<drv::TraceRecord> linesBeforeStop;
+    std::copy_if(executed.begin(), firstStop, std::back_inserter(linesBeforeStop),
+                 [](const auto& record) { return record.opcode == kOpFastLine2; });
+    ASSERT_EQ(linesBeforeStop.size(), ran);
+    for (size_t i = 0; i + 1 < linesBeforeStop.size(); ++i) EXPECT_FALSE(linesBeforeStop[i].cutShort) << i;
+    int x = 0, y = 0;
+    get_abs_pos(2, &x);
+    get_abs_pos(3, &y);
+    EXPECT_EQ(x, linesBeforeStop.back().positions[0]);
+    EXPECT_EQ(y, linesBeforeStop.back().positions[1]);
 }
 
 }  // namespace

@@ -186,6 +186,37 @@ TEST_F(BoardMachineTest, HomeMoveEndsOnItsSwitch) {
     EXPECT_EQ(Reg(0x800, 1), 1u);
 }
 
+// The beam's records: on, each new power while on, off; a power set while off shows in the next
+// record only.
+TEST_F(BoardMachineTest, LaserRecordsTheBeamAndEachPowerWhileOn) {
+    constexpr uint32_t kLaserMode = 0x01000606, kPower = 0x01000706;
+    Take({kPower, 1500});
+    Take({kLaserMode, 1});
+    Take({0x02010000, 2, 100});
+    At(0);
+    At(50);
+    Take({kPower, 4000}, 2, 50);
+    Take({kPower, 4000}, 2, 50);
+    Take({kPower, 2500}, 2, 50);
+    Take({kLaserMode, 0}, 2, 50);
+    Take({kPower, 7000}, 2, 50);
+    Take({kLaserMode, 1}, 2, 50);
+    std::vector<std::vector<int32_t>> beam;
+    std::vector<uint32_t> causes;
+    std::vector<std::array<int32_t, 3>> places;
+    for (const auto& r : trace_) {
+        if (r.kind != TraceKind::Laser) continue;
+        beam.push_back(r.arguments);
+        causes.push_back(r.opcode);
+        places.push_back(r.positions);
+    }
+    EXPECT_EQ(beam, (std::vector<std::vector<int32_t>>{{1, 1500}, {1, 4000}, {1, 2500}, {0, 2500}, {1, 7000}}));
+    EXPECT_EQ(causes, (std::vector<uint32_t>{kLaserMode, kPower, kPower, kLaserMode, kLaserMode}));
+    ASSERT_EQ(places.size(), 5u);
+    EXPECT_EQ(places[0], (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(places[1], (std::array<int32_t, 3>{100, 0, 0}));
+}
+
 TEST_F(BoardMachineTest, InstantModeNeedsNoTime) {
     options_.instantMotion = true;
     machine_.Configure(options_);
