@@ -1,8 +1,7 @@
 #pragma once
-// The shape every command class of the library shares. A command lists its interfaces as the
-// Parts give them (its own dual interface first, then IUxMapEvent where it listens to the map,
-// ICommand and, for a tool, ITool) and derives from CommandObject or ToolObject with its own class
-// identifier:
+// The shape every command class of the library shares. A command lists its interfaces with its
+// own dual interface first, then IUxMapEvent where it listens to the map, then ICommand and, for a
+// tool, ITool, and derives from CommandObject or ToolObject with its own class identifier:
 //
 //     class ZoomWholeCmd final : public kestrix::CommandObject<CLSID_ZoomWholeCmd, IZoomWholeCmd, ICommand> {
 //     protected:

@@ -5,7 +5,7 @@
 //
 // Every call goes through CoreCalls.h: a failed core call, or a null application or object where
 // one is needed, raises the wrapper's error (the HRESULT and the interface identifier) for the
-// calling command's guard. The lookups that the Parts allow to miss (an id the shape table no
+// calling command's guard. The lookups that may miss in a sound drawing (an id the shape table no
 // longer holds, an entity without a layer) answer null instead.
 #include <vector>
 

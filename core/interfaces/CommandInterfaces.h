@@ -87,7 +87,7 @@ struct ICommandManager : IDispatch {
     // leaves the current tool as it is.
     virtual HRESULT RemoveCommand(ICommand* pCmd) = 0;
     virtual HRESULT get_CurrentTool(ITool** pVal) = 0;
-    // A null tool keeps the current one; an object without ITool leaves no current tool.
+    // A null tool, or an object without ITool, leaves no current tool.
     virtual HRESULT put_CurrentTool(ITool* newVal) = 0;
     // Registers the command under the number: its OnCreate, then a new item at the end.
     virtual HRESULT Add(ICommand* pCmd, LONG nID) = 0;

@@ -57,10 +57,39 @@ struct FirstDispatch<I, Rest...> {
     using type = std::conditional_t<std::is_base_of_v<IDispatch, I>, I, typename FirstDispatch<Rest...>::type>;
 };
 
+template <class... Is>
+constexpr bool kHasDispatch = !std::is_void_v<typename FirstDispatch<Is...>::type>;
+
+// The interfaces an object implements, as its bases.
+template <bool hasDispatch, class... Is>
+class InterfaceBases : public Is... {};
+
+// When one of them extends IDispatch, its late-binding members are answered here for all of them:
+// there are no type libraries on this platform (see Interfaces.h), so no name is known and no
+// member can be invoked by number.
+template <class... Is>
+class InterfaceBases<true, Is...> : public Is... {
+public:
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override {
+        if (!pctinfo) return E_POINTER;
+        *pctinfo = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+        if (!ppTInfo) return E_POINTER;
+        *ppTInfo = nullptr;
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
 }  // namespace detail
 
 template <class ModuleTag, class Default, class... Others>
-class Object : public Default, public Others... {
+class Object : public detail::InterfaceBases<detail::kHasDispatch<Default, Others...>, Default, Others...> {
 public:
     Object() { ModuleTag::Get().Lock(); }
     Object(const Object&) = delete;
@@ -86,22 +115,6 @@ public:
         const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (left == 0) delete this;
         return left;
-    }
-
-    // No late binding on this platform (see Interfaces.h).
-    HRESULT GetTypeInfoCount(UINT* pctinfo) {
-        if (!pctinfo) return E_POINTER;
-        *pctinfo = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-        if (!ppTInfo) return E_POINTER;
-        *ppTInfo = nullptr;
-        return TYPE_E_ELEMENTNOTFOUND;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-        return DISP_E_MEMBERNOTFOUND;
     }
 
     // The object as its default interface, without a new reference.

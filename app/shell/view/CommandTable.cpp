@@ -44,18 +44,33 @@ void AddAlignRows(std::vector<CommandRow>& rows) {
         rows.push_back({7053 + mode, &CLSID_ElementAlignCmd, "ElementAlignCmd", CommandParameter::AlignMode, mode});
 }
 
+HRESULT SetImportFormats(IImportFileData* import, const CommandRow& row) {
+    HRESULT hr = import->SetSupportFileFormat(row.value);
+    if (SUCCEEDED(hr) && row.extraValue != 0) hr = import->SetSupportExternFileFormat(row.extraValue);
+    return hr;
+}
+
+// Asks the object for the row's parameter interface and hands it to `set`.
+template <class Interface, class Setter>
+HRESULT SetThrough(IUnknown* object, Setter set) {
+    com::ComPtr<Interface> target;
+    const HRESULT hr = object->QueryInterface(Interface::iid, target.PutVoid());
+    if (FAILED(hr)) return hr;
+    return set(target.Get());
+}
+
 // Parameter interfaces of classes that have not landed are not declared yet; such a class cannot
 // be created either, so the rows never get this far. Should one be created before its interface
 // is declared here, the row is refused rather than registered with the wrong parameter.
 HRESULT SetParameter(IUnknown* object, const CommandRow& row) {
     switch (row.parameter) {
         case CommandParameter::None: return S_OK;
-        case CommandParameter::SimpleLine: {
-            com::ComPtr<INewCreateLineCmd> line;
-            const HRESULT hr = object->QueryInterface(INewCreateLineCmd::iid, line.PutVoid());
-            if (FAILED(hr)) return hr;
-            return line->SetIsSimpleLine(VARIANT_TRUE);
-        }
+        case CommandParameter::SimpleLine:
+            return SetThrough<INewCreateLineCmd>(
+                object, [](INewCreateLineCmd* line) { return line->SetIsSimpleLine(VARIANT_TRUE); });
+        case CommandParameter::ImportFormats:
+            return SetThrough<IImportFileData>(
+                object, [&row](IImportFileData* import) { return SetImportFormats(import, row); });
         default: return E_NOINTERFACE;
     }
 }

@@ -81,17 +81,17 @@ int CDockingBar::DockBarNumber() const {
     const QMainWindow* frame = Frame();
     if (!frame || isFloating()) return 0;
     switch (frame->dockWidgetArea(const_cast<CDockingBar*>(this))) {
-        case Qt::TopDockWidgetArea: return AFX_IDW_DOCKBAR_TOP;
-        case Qt::LeftDockWidgetArea: return AFX_IDW_DOCKBAR_LEFT;
-        case Qt::RightDockWidgetArea: return AFX_IDW_DOCKBAR_RIGHT;
-        case Qt::BottomDockWidgetArea: return AFX_IDW_DOCKBAR_BOTTOM;
+        case Qt::TopDockWidgetArea: return kTopDockBar;
+        case Qt::LeftDockWidgetArea: return kLeftDockBar;
+        case Qt::RightDockWidgetArea: return kRightDockBar;
+        case Qt::BottomDockWidgetArea: return kBottomDockBar;
         default: return 0;
     }
 }
 
 bool CDockingBar::IsHorzDocked() const {
     const int dockBar = DockBarNumber();
-    return dockBar == AFX_IDW_DOCKBAR_TOP || dockBar == AFX_IDW_DOCKBAR_BOTTOM;
+    return dockBar == kTopDockBar || dockBar == kBottomDockBar;
 }
 
 QSize CDockingBar::CalcFixedLayout(bool stretch, bool horizontal) const {
@@ -112,10 +112,10 @@ QSize CDockingBar::sizeHint() const {
 QRect CDockingBar::EdgeRect() const {
     const QRect body = body_->rect();
     switch (DockBarNumber()) {
-        case AFX_IDW_DOCKBAR_TOP: return QRect(0, body.height() - kEdgeWidth, body.width(), kEdgeWidth);
-        case AFX_IDW_DOCKBAR_LEFT: return QRect(body.width() - kEdgeWidth, 0, kEdgeWidth, body.height());
-        case AFX_IDW_DOCKBAR_RIGHT: return QRect(0, 0, kEdgeWidth, body.height());
-        case AFX_IDW_DOCKBAR_BOTTOM: return QRect(0, 0, body.width(), kEdgeWidth);
+        case kTopDockBar: return QRect(0, body.height() - kEdgeWidth, body.width(), kEdgeWidth);
+        case kLeftDockBar: return QRect(body.width() - kEdgeWidth, 0, kEdgeWidth, body.height());
+        case kRightDockBar: return QRect(0, 0, kEdgeWidth, body.height());
+        case kBottomDockBar: return QRect(0, 0, body.width(), kEdgeWidth);
         default: return {};
     }
 }
@@ -123,10 +123,10 @@ QRect CDockingBar::EdgeRect() const {
 void CDockingBar::LayoutBody() {
     QRect client = body_->rect();
     switch (DockBarNumber()) {
-        case AFX_IDW_DOCKBAR_TOP: client.setBottom(client.bottom() - kEdgeWidth); break;
-        case AFX_IDW_DOCKBAR_LEFT: client.setRight(client.right() - kEdgeWidth); break;
-        case AFX_IDW_DOCKBAR_RIGHT: client.setLeft(client.left() + kEdgeWidth); break;
-        case AFX_IDW_DOCKBAR_BOTTOM: client.setTop(client.top() + kEdgeWidth); break;
+        case kTopDockBar: client.setBottom(client.bottom() - kEdgeWidth); break;
+        case kLeftDockBar: client.setRight(client.right() - kEdgeWidth); break;
+        case kRightDockBar: client.setLeft(client.left() + kEdgeWidth); break;
+        case kBottomDockBar: client.setTop(client.top() + kEdgeWidth); break;
         default: break;
     }
     const bool resized = client.size() != client_->size();
@@ -207,10 +207,10 @@ void CDockingBar::EndTracking(bool accept) {
     const QPoint moved = trackerCentre_ - oldCentre_;
     int towardCentre = 0;
     switch (DockBarNumber()) {
-        case AFX_IDW_DOCKBAR_TOP: towardCentre = moved.y(); break;
-        case AFX_IDW_DOCKBAR_BOTTOM: towardCentre = -moved.y(); break;
-        case AFX_IDW_DOCKBAR_LEFT: towardCentre = moved.x(); break;
-        case AFX_IDW_DOCKBAR_RIGHT: towardCentre = -moved.x(); break;
+        case kTopDockBar: towardCentre = moved.y(); break;
+        case kBottomDockBar: towardCentre = -moved.y(); break;
+        case kLeftDockBar: towardCentre = moved.x(); break;
+        case kRightDockBar: towardCentre = -moved.x(); break;
         default: return;
     }
     const bool horizontal = IsHorzDocked();

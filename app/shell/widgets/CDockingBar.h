@@ -5,7 +5,7 @@
 // client extent and never below 200. Children of the bar live in Client().
 //
 // The frame is a QMainWindow; the bar docks in its dock areas, which stand for the frame's four
-// dock bars (59419 top, 59420 left, 59421 right, 59422 bottom).
+// dock bars (kTopDockBar and the three after it).
 #include <QDockWidget>
 #include <QPointer>
 
@@ -22,10 +22,11 @@ class CDockingBar : public QDockWidget {
 public:
     static constexpr int kEdgeWidth = 6;
     static constexpr int kMinimumSize = 200;
-    static constexpr int AFX_IDW_DOCKBAR_TOP = 59419;
-    static constexpr int AFX_IDW_DOCKBAR_LEFT = 59420;
-    static constexpr int AFX_IDW_DOCKBAR_RIGHT = 59421;
-    static constexpr int AFX_IDW_DOCKBAR_BOTTOM = 59422;
+    // The numbers of the frame's dock bars.
+    static constexpr int kTopDockBar = 59419;
+    static constexpr int kLeftDockBar = 59420;
+    static constexpr int kRightDockBar = 59421;
+    static constexpr int kBottomDockBar = 59422;
 
     explicit CDockingBar(QWidget* parent = nullptr);
     ~CDockingBar() override;

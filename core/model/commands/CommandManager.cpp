@@ -179,9 +179,9 @@ HRESULT CommandManager::RemoveCommand(ICommand* pCmd) {
 HRESULT CommandManager::get_CurrentTool(ITool** pVal) { return currentTool_.CopyTo(pVal); }
 
 HRESULT CommandManager::put_CurrentTool(ITool* newVal) {
-    if (!newVal) return S_OK;
+    // A null tool leaves none, so that a host ending its session can let the last tool go.
     com::ComPtr<ITool> tool;
-    newVal->QueryInterface(ITool::iid, tool.PutVoid());
+    if (newVal) newVal->QueryInterface(ITool::iid, tool.PutVoid());
     currentTool_ = std::move(tool);
     return S_OK;
 }

@@ -9,7 +9,6 @@ namespace ux {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 // Zoom guards: the widest window in map units per millimetre of screen, the smallest on-screen size
 // of the data (device units) and the smallest window (map units).
 constexpr double kWidestZoom = 1e28;

@@ -31,6 +31,11 @@ TEST(Object, DispatchIsTheDefaultInterface) {
     UINT count = 7;
     EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 0u);
+    // No late binding: no name is known, no member can be invoked.
+    LPOLESTR name = nullptr;
+    DISPID id = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_IUnknown, &name, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(dispatch->Invoke(1, IID_IUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
 }
 
 TEST(Object, LiveObjectsAreCountedInTheirModuleUntilTheLastRelease) {

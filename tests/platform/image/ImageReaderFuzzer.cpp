@@ -2,23 +2,21 @@
 // decodes a file it does not know, which hands it to every reader in turn, and as a packed DIB.
 // A picture that reads must be whole; one that does not must say why.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/image/ImageFile.h"
 #include "platform/image/PackedDib.h"
+#include "tests/platform/image/TestPictures.h"
+#include "tests/support/FuzzSupport.h"
 
 namespace {
 
 // Small enough to keep each run quick; the readers' checks apply the same at any limit.
 constexpr std::int64_t kFuzzMaxPixels = std::int64_t{1} << 22;
 
-[[noreturn]] void Fault(const std::string& what) {
-    std::fprintf(stderr, "FAULT: %s\n", what.c_str());
-    std::abort();
-}
+using fuzz_support::Fault;
 
 void CheckOutcome(const image::Result<image::Image>& picture, const char* reader) {
     if (!picture.ok()) {
@@ -34,7 +32,27 @@ void CheckOutcome(const image::Result<image::Image>& picture, const char* reader
         Fault(std::string(reader) + " gave a palette larger than the depth holds");
 }
 
+// A small picture of each depth in every format the kit writes, and as a packed DIB.
+std::vector<fuzz_support::Bytes> MakeSeeds() {
+    std::vector<fuzz_support::Bytes> seeds;
+    for (int bits : {1, 4, 8, 24, 32}) {
+        const image::Image picture = image_test::MakePicture(bits, 5, 3);
+        seeds.push_back(image::PackedDibFromImage(picture));
+        for (int format = static_cast<int>(image::ImageFormat::Bmp);
+             format <= static_cast<int>(image::ImageFormat::SunRaster); ++format) {
+            auto encoded = image::EncodeImage(picture, static_cast<image::ImageFormat>(format));
+            if (encoded.ok()) seeds.push_back(std::move(*encoded));
+        }
+    }
+    return seeds;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_support::WriteSeedsWhenAsked(*argc, *argv, MakeSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

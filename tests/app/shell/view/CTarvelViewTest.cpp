@@ -2,6 +2,8 @@
 // the routing of the drawing commands.
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -11,6 +13,8 @@
 #include <cmath>
 
 #include "app/shell/frame/WorkControl.h"
+#include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/localisation/MenuBuilder.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "core/interfaces/LibraryContracts.h"
@@ -305,6 +309,43 @@ TEST(CommandTable, LayerCodesFollowTheToolbarAnd170HasANumberInTheRoutedRange) {
         EXPECT_LE(row.number, shell::kLastRoutedCommand);
     }
     EXPECT_EQ(rows.size(), 70u);
+}
+
+TEST_F(ViewTest, TheMenusImportOpensThePreviewDialogWithTheFormatsOfTheFace) {
+    struct Case {
+        const char* face;
+        int filters;  // the combined entry and one per format
+        const char* allPatterns;
+    };
+    // 492 and 8160; 364 and no extern set.
+    const Case cases[] = {
+        {"0", 15, "*.PLT *.HPG *.AI *.DXF *.DST *.BMP *.CNC *.JPG *.JEPG *.GIF *.PNG *.TIF *.TIFF *.TGA *.PCX"},
+        {"5", 6, "*.PLT *.HPG *.AI *.DXF *.DST *.CNC"},
+    };
+    for (const Case& c : cases) {
+        frame_.reset();
+        MakeView(c.face);
+        ui::ModalScript::Instance().Start();
+        ASSERT_TRUE(CommandObject(7104)) << c.face;
+        QAction* import = shell::FindMenuCommand(frame_->menuBar(), 7104);
+        ASSERT_NE(import, nullptr) << c.face;
+        frame_->UpdateCommandUI();
+        EXPECT_TRUE(import->isEnabled()) << c.face;
+        QStringList filters;
+        bool previewPanel = false;
+        ui::ModalScript::Instance().Answer(QDialog::Rejected, [&](QDialog& dialog) {
+            filters = static_cast<QFileDialog&>(dialog).nameFilters();
+            previewPanel = shell::FindControl(&dialog, 1002) != nullptr;
+        });
+        import->trigger();
+        ASSERT_EQ(Asked().size(), 1u) << c.face;
+        EXPECT_EQ(Asked()[0].kind, ui::AskedPrompt::Kind::Dialog) << c.face;
+        EXPECT_TRUE(previewPanel) << c.face;
+        ASSERT_EQ(filters.size(), c.filters) << c.face;
+        EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(%1)").arg(QLatin1String(c.allPatterns))))
+            << filters[0].toStdString();
+        EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get()) << c.face;
+    }
 }
 
 TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotBeCreated) {

@@ -164,7 +164,7 @@ protected:
 
 TEST_F(DockingBarTest, BarDocksAtTheRightWithItsEdgeOnTheLeft) {
     EXPECT_EQ(ControlNumber(bar_), 32789);
-    EXPECT_EQ(bar_->DockBarNumber(), CDockingBar::AFX_IDW_DOCKBAR_RIGHT);
+    EXPECT_EQ(bar_->DockBarNumber(), CDockingBar::kRightDockBar);
     EXPECT_FALSE(bar_->IsHorzDocked());
     EXPECT_EQ(bar_->EdgeRect(), QRect(0, 0, 6, bar_->widget()->height()));
     EXPECT_EQ(bar_->Client()->geometry().left(), 6);

@@ -230,17 +230,20 @@ TEST_F(Manager, FindCommandByNameRefusesANullResultPointer) {
     EXPECT_EQ(manager_->FindCommandByName(com::Bstr(u"zoom"), nullptr, nullptr), E_POINTER);
 }
 
-TEST_F(Manager, ANullToolKeepsTheCurrentOneAndAPutReleasesTheOldOne) {
+TEST_F(Manager, APutReleasesTheOldToolAndANullToolLeavesNone) {
     auto select = NewTool("select"), line = NewTool("line");
     EXPECT_FALSE(Current());
     EXPECT_EQ(manager_->put_CurrentTool(select.Get()), S_OK);
-    EXPECT_EQ(manager_->put_CurrentTool(nullptr), S_OK);
     EXPECT_EQ(Current().Get(), static_cast<ITool*>(select.Get()));
     EXPECT_EQ(RefsOf(select), 2u);
 
     EXPECT_EQ(manager_->put_CurrentTool(line.Get()), S_OK);
     EXPECT_EQ(Current().Get(), static_cast<ITool*>(line.Get()));
     EXPECT_EQ(RefsOf(select), 1u);
+
+    EXPECT_EQ(manager_->put_CurrentTool(nullptr), S_OK);
+    EXPECT_FALSE(Current());
+    EXPECT_EQ(RefsOf(line), 1u);
     EXPECT_EQ(manager_->get_CurrentTool(nullptr), E_POINTER);
 }
 
