@@ -106,9 +106,11 @@ void CMoveDataOptionsDlg::ConnectControls() {
         {kApplyButton, &CMoveDataOptionsDlg::Apply},
         {kCloseButton, &CMoveDataOptionsDlg::reject},
     };
-    for (const auto& [number, handler] : buttons) {
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(number)))
-            connect(button, &QAbstractButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    for (const auto& button : buttons) {
+        // A structured binding cannot be captured before clang 16.
+        const auto handler = button.second;
+        if (auto* widget = qobject_cast<QAbstractButton*>(GetDlgItem(button.first)))
+            connect(widget, &QAbstractButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
     }
 }
 

@@ -11,8 +11,6 @@ namespace {
 
 using namespace drv;
 
-constexpr uint32_t kBatch = 0x40;
-
 // The board float of a speed (exponent byte, sign bit 23, fraction).
 uint32_t BoardFloat(double x) {
     const uint32_t single = std::bit_cast<uint32_t>(static_cast<float>(x));

@@ -142,8 +142,9 @@ Bytes GroupRecord(const std::vector<std::pair<LONG, com::ComPtr<core_test::FakeE
     ux::RecordWriter writer(stream.Get());
     writer.Count(static_cast<LONG>(members.size()));
     const com::Bstr progId(Utf16(core_test::kFakeEntityProgId));
-    for (const auto& [id, box] : members) {
-        writer.I4(id).Bstr(progId).Nested([&](IStream* s) { return box->Write(s); });
+    for (const auto& member : members) {
+        const auto& box = member.second;
+        writer.I4(member.first).Bstr(progId).Nested([&](IStream* s) { return box->Write(s); });
     }
     EXPECT_EQ(writer.Result(), S_OK);
     Bytes record = com::ReadAllBytes(stream.Get());

@@ -117,9 +117,9 @@ TEST_F(FeedbackOnWindow, MoveFollowsTheMouseAsFarAsTheConstraintLetsIt) {
         EXPECT_NE(moved.Get(), segment.As<IUxGeEntity2d>().Get()) << "a copy is moved, not the caller's geometry";
         double x1, y1, x2, y2;
         moved.As<IUxGeLineSeg2d>()->get(&x1, &y1, &x2, &y2);
-        EXPECT_EQ(Xy(x1, y1), Xy(10 + c.offset.x, 10 + c.offset.y)) << c.constraint;
+        EXPECT_EQ((Xy{x1, y1}), (Xy{10 + c.offset.x, 10 + c.offset.y})) << c.constraint;
         segment->get(&x1, &y1, &x2, &y2);
-        EXPECT_EQ(Xy(x1, y1), Xy(10, 10));
+        EXPECT_EQ((Xy{x1, y1}), (Xy{10, 10}));
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(RotationOnWindow, TurnsCounterClockwiseFromTheStartDirection) {
         const Stopped stopped = Drag({60, 50}, c.current);
         EXPECT_EQ(stopped.isRotate, VARIANT_TRUE);
         EXPECT_NEAR(stopped.angle, c.angle, 1e-12) << c.current.x << ", " << c.current.y;
-        EXPECT_EQ(stopped.origin, Xy(50, 50));
+        EXPECT_EQ(stopped.origin, (Xy{50, 50}));
         // Each stop draws the marker, inverting it.
         Expect([&](IDisplay* d, IUxSymbol* s) { d->DrawPoint(rotatePoint.Get(), s, nullptr, 0, 0); });
         ExpectScreen();
@@ -333,8 +333,8 @@ TEST_F(RotationOnWindow, ADragStartedOnTheRotatePointMovesIt) {
     const Stopped stopped = Drag({52, 51}, {80, 20});
     EXPECT_EQ(stopped.isRotate, VARIANT_FALSE);
     EXPECT_EQ(stopped.angle, 0.0);
-    EXPECT_EQ(stopped.origin, Xy(0, 0));
-    EXPECT_EQ(PointOf(rotatePoint.Get()), Xy(80, 20)) << "the caller's point object is moved";
+    EXPECT_EQ(stopped.origin, (Xy{0, 0}));
+    EXPECT_EQ(PointOf(rotatePoint.Get()), (Xy{80, 20})) << "the caller's point object is moved";
     rotation->GetIsMoveOperate(&moving);
     EXPECT_EQ(moving, 1);
     // The rubber line from the rotate point is gone again.
@@ -537,7 +537,7 @@ TEST_F(BezierOnWindow, MoveToPullsTheTangentHandleOppositeTheMouseAndLeavesTheCa
     StartChainEndingAt10();
     auto mouse = MakePoint(12, 3);
     ASSERT_EQ(bezier->MoveTo(mouse.Get()), S_OK);
-    EXPECT_EQ(PointOf(mouse.Get()), Xy(12, 3));
+    EXPECT_EQ(PointOf(mouse.Get()), (Xy{12, 3}));
     bezier->AddCurve();
     EXPECT_EQ(Chain(), (std::vector<Xy>{{0, 0}, {10, 0}, {8, -3}, {10, 0}}));
 }
