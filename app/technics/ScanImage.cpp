@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/shell/settings/BitHelpers.h"
 
@@ -12,7 +13,8 @@ namespace {
 constexpr int64_t kHeaderFieldsEnd = 54;  // file header and the 40-byte information header
 constexpr int64_t kPaletteBytes = 8;      // two entries of a 1-bit image
 constexpr int32_t kMaxSide = 65536;
-constexpr int32_t kDarkestLightBlue = 126;  // blue at or above it is white without grey mode
+constexpr int32_t kDarkestLightBlue = 126;
+constexpr int32_t kSkipPixels = 16;  // blue at or above it is white without grey mode
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -21,10 +23,14 @@ uint32_t ReadU32(const uint8_t* p) {
 int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+bool BitSet(const uint8_t* row, int32_t column) { return shell::TestBitMsbFirst(row + column / 8, column % 8) != 0; }
+
+}  // namespace
+
 // Emits a crossing where the level changes along a row; `level` is the pixel's level, 255 white
 // (nothing to engrave). The first pixel starts a run unless it is white. With `carryLevels` a
 // crossing's value is 255 minus the level of the run it ends, else 0.0.
-class RunFinder {
+class ScanImage::RunFinder {
 public:
     RunFinder(double xmin, double pixelWidth, bool carryLevels, std::vector<ScanCrossing>& out)
         : xmin_(xmin), pixelWidth_(pixelWidth), carryLevels_(carryLevels), out_(out) {}
@@ -46,10 +52,6 @@ private:
     std::vector<ScanCrossing>& out_;
     int32_t previous_ = -1;
 };
-
-bool BitSet(const uint8_t* row, int32_t column) { return shell::TestBitMsbFirst(row + column / 8, column % 8) != 0; }
-
-}  // namespace
 
 ScanImageStatus ScanImage::Open(const std::string& fileName) {
     file_.setFileName(QString::fromStdString(fileName));
@@ -84,13 +86,46 @@ void ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool gre
     const uint8_t* row = Row(r);
     RunFinder runs(xmin, (xmax - xmin) / width_, bitCount_ == 24, out);
     if (bitCount_ == 1) {
-        for (int32_t c = 0; c < width_; ++c) runs.Pixel(c, static_cast<int32_t>(BitSet(row, c)) == onBit_ ? 0 : 255);
-    } else if (greyMode) {
-        for (int32_t c = 0; c < width_; ++c) runs.Pixel(c, row[3 * c]);
+        AppendBitRow(row, runs);
     } else {
-        for (int32_t c = 0; c < width_; ++c) runs.Pixel(c, row[3 * c] >= kDarkestLightBlue ? 255 : 0);
+        AppendColourRow(row, greyMode, runs);
     }
     runs.End(xmax);
+}
+
+// Whole bytes whose bits all give the level of the pixel before them change nothing and are
+// passed over eight pixels at a time.
+void ScanImage::AppendBitRow(const uint8_t* row, RunFinder& runs) const {
+    const uint8_t onByte = onBit_ ? 0xff : 0x00;
+    int32_t c = 0;
+    while (c < width_) {
+        if (c % 8 == 0 && c > 0 && c + 8 <= width_ && (row[c / 8] == 0x00 || row[c / 8] == 0xff)) {
+            const bool previousOn = BitSet(row, c - 1) == (onBit_ != 0);
+            if (previousOn == (row[c / 8] == onByte)) {
+                c += 8;
+                continue;
+            }
+        }
+        runs.Pixel(c, static_cast<int32_t>(BitSet(row, c)) == onBit_ ? 0 : 255);
+        ++c;
+    }
+}
+
+// Pixels whose bytes repeat the pixel before them (the bytes equal to the same bytes moved by
+// one pixel) change nothing and are passed over kSkipPixels at a time with one comparison.
+void ScanImage::AppendColourRow(const uint8_t* row, bool greyMode, RunFinder& runs) const {
+    const uint8_t* p = row;
+    int32_t c = 0;
+    while (c < width_) {
+        if (c > 0 && c + kSkipPixels <= width_ && std::memcmp(p, p - 3, 3 * kSkipPixels) == 0) {
+            c += kSkipPixels;
+            p += 3 * kSkipPixels;
+            continue;
+        }
+        runs.Pixel(c, greyMode ? *p : (*p >= kDarkestLightBlue ? 255 : 0));
+        ++c;
+        p += 3;
+    }
 }
 
 }  // namespace technics

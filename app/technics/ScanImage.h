@@ -34,7 +34,10 @@ public:
     int32_t Height() const { return height_; }
 
 private:
+    class RunFinder;
     const uint8_t* Row(int32_t r) const;
+    void AppendBitRow(const uint8_t* row, RunFinder& runs) const;
+    void AppendColourRow(const uint8_t* row, bool greyMode, RunFinder& runs) const;
 
     QFile file_;
     const uint8_t* bytes_ = nullptr;

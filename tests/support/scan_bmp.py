@@ -18,13 +18,15 @@ FIXTURES = {"mono97x31.bmp": (97, 31, "1"), "rgb97x31.bmp": (97, 31, "RGB"), "rg
 def seeded_image(width, height, mode, seed):
     rng = random.Random(seed)
     image = Image.new("RGB", (width, height), (255, 255, 255))
-    for _ in range(12):
+    for shape in range(12):
         x0, y0 = rng.randrange(width), rng.randrange(height)
-        x1, y1 = min(width, x0 + rng.randrange(1, 30)), min(height, y0 + rng.randrange(1, 8))
+        x1, y1 = min(width, x0 + rng.randrange(1, 60)), min(height, y0 + rng.randrange(1, 8))
         blue = rng.choice([0, 60, 125, 126, 200, 255])
+        flat = (rng.randrange(256), rng.randrange(256), blue)  # odd shapes: one colour throughout
         for y in range(y0, y1):
             for x in range(x0, x1):
-                image.putpixel((x, y), (rng.randrange(256), rng.randrange(256), blue))
+                noisy = (rng.randrange(256), rng.randrange(256), blue)
+                image.putpixel((x, y), flat if shape % 2 else noisy)
     image.putpixel((width - 1, 0), (0, 0, 0))  # a run that reaches the right edge
     return image.convert("1", dither=Image.Dither.NONE) if mode == "1" else image
 
