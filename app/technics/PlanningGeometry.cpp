@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <numeric>
+
+#include "commands/formats/ImportItems.h"
+#include "platform/ge/Polyline2d.h"
 
 namespace technics {
 
@@ -143,6 +147,41 @@ void AddEdgeCrossings(const ge::Point2d& p1, const ge::Point2d& p2, const ge::Po
     }
 }
 
+constexpr double kJointTolerance = 0.1;
+
+bool Near(const ge::Point2d& a, const ge::Point2d& b) { return Distance(a, b) <= kJointTolerance; }
+
+void Emit(kestrix::PointArray& run, kestrix::CurveList& curves) {
+    if (run.empty()) return;
+    curves.push_back(std::make_unique<ge::Polyline2d>(std::move(run)));
+    run.clear();
+}
+
+// Appends the arc's samples to the run in the direction that continues it.
+void AppendArcSamples(kestrix::PointArray samples, kestrix::PointArray& run) {
+    if (!run.empty() && !samples.empty()) {
+        bool reverse = Near(run.back(), samples.back());
+        if (!reverse && !Near(run.back(), samples.front())) {
+            std::reverse(run.begin(), run.end());
+            reverse = Near(run.back(), samples.back());
+        }
+        if (reverse) std::reverse(samples.begin(), samples.end());
+    }
+    run.insert(run.end(), samples.begin(), samples.end());
+}
+
+// Any other member, discretised as an import item holding a copy of it.
+void AppendDiscretised(const ge::Curve2d& member, const kestrix::DiscretizeOptions& options, kestrix::PointArray& run) {
+    std::unique_ptr<ge::Curve2d> copy(static_cast<ge::Curve2d*>(member.copy().release()));
+    kestrix::GeoCurveEntity wrapper(std::move(copy));
+    kestrix::CurveList pieces;
+    wrapper.ToPolylines(options, pieces);
+    for (const auto& piece : pieces) {
+        if (const auto* polyline = dynamic_cast<const ge::Polyline2d*>(piece.get()))
+            run.insert(run.end(), polyline->points().begin(), polyline->points().end());
+    }
+}
+
 }  // namespace
 
 double PointListLength(const kestrix::PointArray& points) {
@@ -247,6 +286,50 @@ void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1,
     std::vector<uint32_t> edges(points.size() - 1);
     std::iota(edges.begin(), edges.end(), 0U);
     IntersectScanLineWithEdges(points, edges, x1, x2, y, xs);
+}
+
+int32_t SampleArcPoints(const ge::CircArc2d* arc, double step, int32_t minCount, kestrix::PointArray& points) {
+    if (arc == nullptr) return 0;
+    const ge::CircArc2d work(*arc);
+    const auto at = [&work](double angle) {
+        return ge::Point2d(work.center().x + work.radius() * std::cos(angle),
+                           work.center().y + work.radius() * std::sin(angle));
+    };
+    const double length = work.length(work.paramOf(at(work.startAng())), work.paramOf(at(work.endAng())));
+    int32_t count = step > 0.0 ? static_cast<int32_t>(std::min(length / step, double(kestrix::kMaxSampleCount))) : 0;
+    count = std::max(count, minCount);
+    points.clear();
+    points.reserve(static_cast<size_t>(count) + 1);
+    work.getSamplePoints(count, points);
+    return 1;
+}
+
+int32_t ChainCompositeToPolylines(const ge::CompositeCurve2d* composite, kestrix::DiscretizeOptions options,
+                                  kestrix::CurveList& curves) {
+    if (composite == nullptr) return 0;
+    kestrix::PointArray run;
+    for (const auto& member : composite->curves()) {
+        if (const auto* arc = dynamic_cast<const ge::CircArc2d*>(member.get())) {
+            if (options.discretizeArcs) {
+                kestrix::PointArray samples;
+                SampleArcPoints(arc, options.tolerance, options.MinPointNum, samples);
+                AppendArcSamples(std::move(samples), run);
+            } else {
+                Emit(run, curves);
+                curves.push_back(std::make_unique<ge::CircArc2d>(*arc));
+            }
+        } else if (member->type() == ge::EntityId::kLineSeg2d) {
+            ge::Point2d start, end;
+            member->hasStartPoint(start);
+            member->hasEndPoint(end);
+            if (run.empty()) run.push_back(start);
+            run.push_back(end);
+        } else {
+            AppendDiscretised(*member, options, run);
+        }
+    }
+    Emit(run, curves);
+    return 1;
 }
 
 }  // namespace technics

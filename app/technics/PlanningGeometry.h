@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/base/CurveDiscretization.h"
 #include "commands/base/GeometryTypes.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/Point2d.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -60,5 +63,17 @@ void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1,
 // only: callers that bucket edges by line pass the edges that can reach it.
 void IntersectScanLineWithEdges(const kestrix::PointArray& points, const std::vector<uint32_t>& edges, double x1,
                                 double x2, double y, std::vector<double>& xs);
+
+// The arc's evenly spaced sample points: (arc length / step) truncated, at least minCount.
+// Returns 1 with `points` replaced, 0 for a null arc.
+int32_t SampleArcPoints(const ge::CircArc2d* arc, double step, int32_t minCount, kestrix::PointArray& points);
+
+// Chains the composite's members into polylines: line segments and sampled arcs (when the
+// options' arc flag is set) join the current run, each arc turned to continue the run within
+// 0.1; an arc kept as an arc ends the run and is copied; any other member is discretised as an
+// import item would be. Appends the polylines (and arcs) to `curves`; 0 for a null composite.
+// Keeps no state between calls.
+int32_t ChainCompositeToPolylines(const ge::CompositeCurve2d* composite, kestrix::DiscretizeOptions options,
+                                  kestrix::CurveList& curves);
 
 }  // namespace technics

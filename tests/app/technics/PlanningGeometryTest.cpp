@@ -6,6 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Polyline2d.h"
+
 namespace {
 
 using ge::Point2d;
@@ -125,6 +128,45 @@ TEST(PlanningGeometry, VertexRulesDoNotDependOnTheStartVertex) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlanningGeometry, SampleArcPoints) {
+    const ge::CircArc2d half(ge::Point2d(0, 0), 1.0, 0.0, M_PI);
+    kestrix::PointArray points;
+    EXPECT_EQ(technics::SampleArcPoints(nullptr, 0.1, 6, points), 0);
+    ASSERT_EQ(technics::SampleArcPoints(&half, 0.1, 6, points), 1);
+    EXPECT_EQ(points.size(), 31U);
+    ASSERT_EQ(technics::SampleArcPoints(&half, 0.1, 50, points), 1);
+    EXPECT_EQ(points.size(), 50U);
+    EXPECT_NEAR(points.back().x, -1.0, 1e-12);
+}
+
+// A line, an arc stored against the walk and a line back: one run without jumps, or with the
+// arc kept as an arc, the two lines and a copy of the arc.
+TEST(PlanningGeometry, ChainCompositeToPolylines) {
+    std::vector<ge::CurvePtr> members;
+    members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d(0, 0), ge::Point2d(10, 0)));
+    members.push_back(std::make_unique<ge::CircArc2d>(ge::Point2d(10, 10), ge::Point2d(15, 5), ge::Point2d(10, 0)));
+    members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d(10, 10), ge::Point2d(0, 10)));
+    const ge::CompositeCurve2d composite(std::move(members));
+    kestrix::CurveList curves;
+    EXPECT_EQ(technics::ChainCompositeToPolylines(nullptr, {}, curves), 0);
+    ASSERT_EQ(technics::ChainCompositeToPolylines(&composite, {}, curves), 1);
+    ASSERT_EQ(curves.size(), 1U);
+    const auto& points = static_cast<const ge::Polyline2d&>(*curves.front()).points();
+    EXPECT_TRUE(points.front().isEqualTo({0, 0}));
+    EXPECT_TRUE(points.back().isEqualTo({0, 10}));
+    for (size_t i = 1; i < points.size(); ++i) EXPECT_LT(points[i].distanceTo(points[i - 1]), 10.0 + 1e-9);
+    kestrix::DiscretizeOptions keepArcs;
+    keepArcs.discretizeArcs = 0;
+    curves.clear();
+    ASSERT_EQ(technics::ChainCompositeToPolylines(&composite, keepArcs, curves), 1);
+    ASSERT_EQ(curves.size(), 3U);
+    EXPECT_EQ(curves[1]->type(), ge::EntityId::kCircArc2d);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // (tests/support/scan_bmp.py), and the handling of files that cannot be read.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,24 +10,20 @@
 
 #include "app/technics/ScanLineGenerator.h"
 #include "platform/ui/ModalRunner.h"
+#include "tests/support/Oracle.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Num;
 using testing_support::Quoted;
 using testing_support::RunCommand;
 
 constexpr double kXmin = 1.5, kXmax = 11.2, kYmin = 2.0, kYmax = 5.1;
 
 std::string Script() { return (testing_support::SourceTestData().parent_path() / "support" / "scan_bmp.py").string(); }
-
-std::string Num(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
 
 class ScanImageTest : public testing::Test {
 protected:
