@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/base/BezierFlattening.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/CurveConversions.h"
 #include "commands/base/VertexLists.h"
@@ -130,11 +131,49 @@ void GeoCurveEntity::Translate(double dx, double dy) {
 
 // ---- Vertex-list items ---------------------------------------------------------------------------
 
+namespace {
+
+constexpr double kRepeatedVertexGap = 0.0001;
+
+// The vertices of one run of equal kind, starting with the last vertex of the run before it:
+// a straight run as it is, a cubic run flattened, a run of any other kind nothing.
+void AppendRun(const VertexArray& vertices, size_t first, size_t end, double tolerance, PointArray& points) {
+    const int16_t kind = vertices[first + 1].kind;
+    if (kind == 0) {
+        for (size_t i = first; i < end; ++i) points.emplace_back(vertices[i].x, vertices[i].y);
+    } else if (kind == 1) {
+        VertexArray cubic{vertices[first]};
+        cubic.insert(cubic.end(), vertices.begin() + static_cast<std::ptrdiff_t>(first),
+                     vertices.begin() + static_cast<std::ptrdiff_t>(end));
+        VertexArray flat;
+        FlattenBezierPath(cubic, false, flat, tolerance);
+        for (const Vertex& v : flat) points.emplace_back(v.x, v.y);
+    }
+}
+
+}  // namespace
+
 void GeoVertexListEntity::ToPolylines(const DiscretizeOptions& options, CurveList& curves) {
     if (vertices.empty()) return;
-    const std::unique_ptr<ge::Curve2d> path = BuildCompositeFromVertexList(vertices);
     PointArray points;
-    if (!DiscretizeCurve(path.get(), options.tolerance, options.MinPointNum, points)) return;
+    if (vertices.size() >= 2) {
+        size_t first = 0;
+        while (first + 1 < vertices.size()) {
+            size_t end = first + 2;
+            while (end < vertices.size() && vertices[end].kind == vertices[first + 1].kind) ++end;
+            AppendRun(vertices, first, end, options.tolerance, points);
+            first = end - 1;
+        }
+        // Each point is tested against the one before it in the list as built.
+        PointArray kept;
+        kept.reserve(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (i == 0 || std::fabs(points[i].x - points[i - 1].x) >= kRepeatedVertexGap ||
+                std::fabs(points[i].y - points[i - 1].y) >= kRepeatedVertexGap)
+                kept.push_back(points[i]);
+        }
+        points = std::move(kept);
+    }
     curves.push_back(std::make_unique<ge::Polyline2d>(std::move(points)));
 }
 

@@ -118,8 +118,9 @@ class GeoVertexListEntity : public GeoEntity, public MachiningStart {
 public:
     explicit GeoVertexListEntity(VertexArray list = {}) : GeoEntity(kGeoVertexListItem), vertices(std::move(list)) {}
 
-    // One polyline through the path (BuildCompositeFromVertexList, then DiscretizeCurve with the
-    // options' step and minimum count); nothing when the path gives no curve.
+    // One polyline through the path: its runs of equal kind, straight runs as they are and cubic
+    // runs flattened with the options' first value as tolerance, points less than 0.0001 apart
+    // on both axes merged. Nothing without vertices; an empty polyline for a single vertex.
     void ToPolylines(const DiscretizeOptions& options, CurveList& curves) override;
     // Closed: at least 4 vertices and a squared gap between the first and the last below 0.1.
     void Analyse(double tolerance) override;

@@ -384,6 +384,19 @@ def lines_intersect_command(t):
     return "1" if first.intersects(second) else "0"
 
 
+def scan_command(t):
+    """Per height: the count, then the ascending x of the outline's boundary met by the line."""
+    boundary = Polygon(t.points(t.int())).exterior
+    xmin, _, xmax, _ = boundary.bounds
+    out = []
+    for _ in range(t.int()):
+        y = t.num()
+        met = boundary.intersection(LineString([(xmin - 2, y), (xmax + 2, y)]))
+        xs = sorted(g.x for g in getattr(met, "geoms", [met]) if not g.is_empty)
+        out += [str(len(xs))] + [f"{x:.17g}" for x in xs]
+    return " ".join(out)
+
+
 def time_command(t):
     distance, join, resolution = t.num(), JOINS[t.word()], t.int()
     polygons = [Polygon(t.points(t.int())) for _ in range(t.int())]
@@ -396,7 +409,8 @@ def time_command(t):
 COMMANDS = {"offset": offset_command, "ellipse_length": ellipse_length_command,
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
             "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
-            "lines_intersect": lines_intersect_command, "time": time_command}
+            "lines_intersect": lines_intersect_command, "time": time_command,
+            "scan": scan_command}
 
 
 def main():

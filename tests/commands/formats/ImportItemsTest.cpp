@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "commands/base/BezierFlattening.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/EllipArc2d.h"
@@ -87,8 +89,11 @@ TEST(ImportItems, ItemsWithoutGeometryAppendNothing) {
     CurveList curves;
     GeoCurveEntity().ToPolylines(DiscretizeOptions{}, curves);
     GeoVertexListEntity().ToPolylines(DiscretizeOptions{}, curves);
-    GeoVertexListEntity({{1, 1, 0, 0}}).ToPolylines(DiscretizeOptions{}, curves);
     EXPECT_TRUE(curves.empty());
+    // A single vertex still stands for one (empty) path.
+    GeoVertexListEntity({{1, 1, 0, 0}}).ToPolylines(DiscretizeOptions{}, curves);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(static_cast<const ge::Polyline2d&>(*curves.front()).numFitPoints(), 0);
     EXPECT_EQ(GeoCurveEntity().itemKind, kGeoCurveItem);
     EXPECT_EQ(GeoVertexListEntity().itemKind, kGeoVertexListItem);
 }
@@ -101,10 +106,62 @@ TEST(ImportItems, AVertexListBecomesOnePolylineThroughItsPath) {
     ASSERT_EQ(curves.size(), 1u);
     ASSERT_EQ(curves.front()->type(), EntityId::kPolyline2d);
     const auto& points = static_cast<const ge::Polyline2d&>(*curves.front()).points();
-    EXPECT_GT(points.size(), 6u);
+    EXPECT_GT(points.size(), 3u);  // the cubic span flattened to within 0.2, more than its ends
     EXPECT_TRUE(points.front().isEqualTo({0, 0}));
     EXPECT_TRUE(points[1].isEqualTo({4, 0}));
     EXPECT_TRUE(points.back().isEqualTo({8, 0}));
+}
+
+ge::Point2d CubicAt(const VertexArray& span, double t) {
+    const double s = 1.0 - t;
+    const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
+    return {a * span[0].x + b * span[1].x + c * span[2].x + d * span[3].x,
+            a * span[0].y + b * span[1].y + c * span[2].y + d * span[3].y};
+}
+
+double DistanceToPolyline(const ge::Point2d& p, const std::vector<ge::Point2d>& points) {
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const ge::Vector2d d = points[i + 1] - points[i];
+        const double t = std::clamp((p - points[i]).dotProduct(d) / d.dotProduct(d), 0.0, 1.0);
+        best = std::min(best, p.distanceTo(points[i] + d * t));
+    }
+    return best;
+}
+
+// Two cubic spans after a straight piece: every point of the curves lies within the flatness
+// tolerance of the polyline, whose vertices lie on the curves.
+TEST(ImportItems, CubicRunsAreFlattenedWithinTheTolerance) {
+    const VertexArray first{{4, 0, 0, 0}, {5, 6, 0, 1}, {9, -3, 0, 1}, {12, 2, 0, 1}};
+    const VertexArray second{{12, 2, 0, 1}, {14, 8, 0, 1}, {20, 8, 0, 1}, {22, 0, 0, 1}};
+    VertexArray path{{0, 0, 0, 0}};
+    path.insert(path.end(), first.begin(), first.end());
+    path.insert(path.end(), second.begin() + 1, second.end());
+    for (const double tolerance : {0.5, 0.01}) {
+        DiscretizeOptions options;
+        options.tolerance = tolerance;
+        CurveList curves;
+        GeoVertexListEntity(path).ToPolylines(options, curves);
+        ASSERT_EQ(curves.size(), 1u);
+        const auto& points = static_cast<const ge::Polyline2d&>(*curves.front()).points();
+        EXPECT_TRUE(points.front().isEqualTo({0, 0}));
+        EXPECT_TRUE(points[1].isEqualTo({4, 0}));
+        EXPECT_TRUE(points.back().isEqualTo({22, 0}));
+        for (const VertexArray* span : {&first, &second}) {
+            for (int i = 0; i <= 200; ++i)
+                EXPECT_LE(DistanceToPolyline(CubicAt(*span, i / 200.0), points), tolerance) << tolerance;
+        }
+    }
+    // Controls on the chord: the span is flat at once and gives its ends only.
+    VertexArray flat;
+    const Vertex straight[4] = {{0, 0, 0, 0}, {1, 1, 0, 1}, {2, 2, 0, 1}, {3, 3, 0, 1}};
+    FlattenBezierSpan(straight, flat, 1e-12);
+    ASSERT_EQ(flat.size(), 2u);
+    EXPECT_EQ(flat.back().x, 3.0);
+    // A zero tolerance still ends.
+    flat.clear();
+    FlattenBezierSpan(first.data(), flat, 0.0);
+    EXPECT_LE(flat.size(), (1u << kMaxFlatteningDepth) + 1);
 }
 
 TEST(ImportItems, AnItemsCurveConvertsToCoreGeometry) {

@@ -1,0 +1,53 @@
+#pragma once
+// One 1-bit or 24-bit .bmp file placed on an image item's bounds, read as scan-line crossings.
+// The file is opened once and mapped; a row is read straight from the mapping, so no image is
+// copied into memory and a line costs no open, seek or read.
+#include <QFile>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace technics {
+
+struct ScanCrossing {
+    double x = 0.0;
+    double value = 0.0;
+};
+
+// What Open found.
+enum class ScanImageStatus { kReady, kUnreadable, kUnsupportedBits };
+
+class ScanImage {
+public:
+    // Opens and maps the file by the name as given, and checks its header: width and height in
+    // 1..65536, bit count 1 or 24, the palette (1-bit) and every row inside the file.
+    ScanImageStatus Open(const std::string& fileName);
+
+    // Appends the crossings of row r (clamped to the stored rows; 0 is the bottom row) for an
+    // image spanning xmin..xmax: 1-bit pixels engrave where they equal the palette's "on" bit,
+    // 24-bit pixels by their blue byte, thresholded (<= 125 dark) or, in grey mode, as levels;
+    // each crossing's value is 255 minus the level of the run that ends there.
+    void AppendRowCrossings(int32_t r, double xmin, double xmax, bool greyMode, std::vector<ScanCrossing>& out) const;
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+
+private:
+    class RunFinder;
+    const uint8_t* Row(int32_t r) const;
+    void AppendBitRow(const uint8_t* row, RunFinder& runs) const;
+    void AppendColourRow(const uint8_t* row, bool greyMode, RunFinder& runs) const;
+
+    QFile file_;
+    const uint8_t* bytes_ = nullptr;
+    int64_t size_ = 0;
+    int64_t pixelOffset_ = 0;
+    int64_t rowLength_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t bitCount_ = 0;
+    int32_t onBit_ = 0;
+};
+
+}  // namespace technics

@@ -1,0 +1,358 @@
+#include "app/technics/ScanLineGenerator.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/progress/CProcessingDlg.h"
+#include "app/shell/progress/ProgressText.h"
+#include "app/shell/settings/NumberText.h"
+#include "app/technics/OutputDataFile.h"
+#include "app/technics/PlanningGeometry.h"
+#include "commands/base/ContourQueries.h"
+#include "platform/ge/Polyline2d.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace technics {
+
+namespace {
+
+constexpr double kOutlineTolerance = 0.01;
+constexpr double kContainmentTolerance = 0.05;
+constexpr double kClosingGap = 0.5;
+constexpr double kScanOverhang = 2.0;  // the scan segment reaches past the bounds by this
+constexpr int32_t kProgressEvery = 40;
+constexpr int kCalculatingText = 128;
+constexpr int kCirclePoints = 37;      // 0 to 360 degrees in steps of 10
+constexpr size_t kMaxBuckets = 1 << 22;
+
+// The item's pieces as point lists; pieces that are not polylines give empty lists.
+std::vector<kestrix::PointArray> Pieces(kestrix::GeoEntity& item, double tolerance) {
+    kestrix::DiscretizeOptions options;
+    options.tolerance = tolerance;
+    kestrix::CurveList curves;
+    item.ToPolylines(options, curves);
+    std::vector<kestrix::PointArray> pieces;
+    for (const auto& curve : curves) {
+        const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curve.get());
+        pieces.push_back(polyline ? polyline->points() : kestrix::PointArray{});
+    }
+    return pieces;
+}
+
+void SortByX(std::vector<ScanCrossing>& crossings) {
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; });
+}
+
+// Merges A into B, each read as on-intervals between consecutive crossings: the union keeps a
+// crossing of one list where the other list is off, the intersection where it is on.
+void MergeCrossings(std::vector<ScanCrossing>& b, const std::vector<ScanCrossing>& a, bool unite) {
+    struct Marked {
+        double x;
+        bool fromB;
+    };
+    std::vector<Marked> all;
+    all.reserve(a.size() + b.size());
+    for (const ScanCrossing& c : b) all.push_back({c.x, true});
+    for (const ScanCrossing& c : a) all.push_back({c.x, false});
+    std::stable_sort(all.begin(), all.end(), [](const Marked& l, const Marked& r) { return l.x < r.x; });
+    b.clear();
+    int32_t parityA = 0, parityB = 0;
+    const int32_t wanted = unite ? 0 : 1;
+    for (const Marked& m : all) {
+        int32_t& own = m.fromB ? parityB : parityA;
+        own = 1 - own;
+        if ((m.fromB ? parityA : parityB) == wanted) b.push_back({m.x, 0.0});
+    }
+}
+
+}  // namespace
+
+// A closed outline with its y range and its edges bucketed by height, so that a line visits
+// only the edges that can reach it.
+struct ScanLineGenerator::Outline {
+    explicit Outline(kestrix::PointArray closed, double bucketHeight) : points(std::move(closed)) {
+        ylow = yhigh = points.front().y;
+        for (const ge::Point2d& p : points) ylow = std::min(ylow, p.y), yhigh = std::max(yhigh, p.y);
+        const double range = yhigh - ylow;
+        const size_t wanted = bucketHeight > 0.0 ? static_cast<size_t>(range / bucketHeight) + 1 : 1;
+        bucketCount = std::clamp<size_t>(wanted, 1, std::min(kMaxBuckets, points.size() + 1));
+        bucketHeight_ = range > 0.0 ? range / static_cast<double>(bucketCount) : 1.0;
+        starts.assign(bucketCount + 1, 0);
+        ForEachEdgeBucket([this](uint32_t, size_t k) { ++starts[k + 1]; });
+        for (size_t k = 0; k < bucketCount; ++k) starts[k + 1] += starts[k];
+        edges.resize(starts.back());
+        std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
+        ForEachEdgeBucket([this, &fill](uint32_t edge, size_t k) { edges[fill[k]++] = edge; });
+    }
+
+    size_t Bucket(double y) const {
+        const double k = std::floor((y - ylow) / bucketHeight_);
+        return static_cast<size_t>(std::clamp(k, 0.0, static_cast<double>(bucketCount - 1)));
+    }
+
+    template <class Visit>
+    void ForEachEdgeBucket(Visit&& visit) const {
+        for (uint32_t i = 0; i + 1 < points.size(); ++i) {
+            const size_t low = Bucket(std::min(points[i].y, points[i + 1].y));
+            const size_t high = Bucket(std::max(points[i].y, points[i + 1].y));
+            for (size_t k = low; k <= high; ++k) visit(i, k);
+        }
+    }
+
+    void Cross(double x1, double x2, double y, std::vector<double>& xs) const {
+        const size_t k = Bucket(y);
+        const std::vector<uint32_t> bucket(edges.begin() + starts[k], edges.begin() + starts[k + 1]);
+        IntersectScanLineWithEdges(points, bucket, x1, x2, y, xs);
+    }
+
+    kestrix::PointArray points;
+    double ylow = 0.0;
+    double yhigh = 0.0;
+    size_t bucketCount = 1;
+    double bucketHeight_ = 1.0;
+    std::vector<uint32_t> starts;  // bucket k holds edges[starts[k] .. starts[k + 1])
+    std::vector<uint32_t> edges;
+};
+
+ScanLineGenerator::ScanLineGenerator() = default;
+ScanLineGenerator::~ScanLineGenerator() = default;
+
+void ScanLineGenerator::ShowMessageOnce(int text, unsigned icon, int32_t& shown) const {
+    if (shown) return;
+    shown = 1;
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(text)),
+               QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | icon);
+}
+
+void ScanLineGenerator::AddOutline(kestrix::PointArray points) {
+    const ge::Point2d first = points.front();
+    ge::Point2d& last = points.back();
+    if (std::fabs(first.x - last.x) >= kClosingGap || std::fabs(first.y - last.y) >= kClosingGap) {
+        ShowMessageOnce(kOutlineNotClosedText, MB_ICONWARNING, outlineMessageShown_);
+        return;
+    }
+    last = first;
+    outlines_.push_back(std::make_unique<Outline>(std::move(points), step));
+}
+
+void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
+    outlines_.clear();
+    images_.clear();
+    circles_.clear();
+    circleBoxes_.clear();
+    outlineMessageShown_ = 0;
+    for (kestrix::GeoEntity* item : items) {
+        if (item->itemKind == kestrix::kGeoImageItem) {
+            images_.push_back({item, nullptr, false});
+            continue;
+        }
+        if (item->itemKind != kestrix::kGeoCurveItem && item->itemKind != kestrix::kGeoVertexListItem) continue;
+        std::vector<kestrix::PointArray> pieces = Pieces(*item, kOutlineTolerance);
+        if (pieces.size() > 1) {
+            int32_t notShownYet = 0;  // shown for every such item
+            ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, notShownYet);
+        } else if (pieces.size() == 1 && !pieces.front().empty()) {
+            AddOutline(std::move(pieces.front()));
+        }
+    }
+    xmin = ymin = 1e7;
+    xmax = ymax = -1e7;
+    for (const auto& outline : outlines_) {
+        for (const ge::Point2d& p : outline->points) {
+            xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        }
+        ymin = std::min(ymin, outline->ylow), ymax = std::max(ymax, outline->yhigh);
+    }
+    for (const Image& image : images_) {
+        xmin = std::min(xmin, image.item->xMin), xmax = std::max(xmax, image.item->xMax);
+        ymin = std::min(ymin, image.item->yMin), ymax = std::max(ymax, image.item->yMax);
+    }
+    if (fillCircles) BuildFillCircles();
+}
+
+void ScanLineGenerator::BuildFillCircles() {
+    const double radius = fillRadius;
+    const double pitch = 2.0 * radius + fillSpace;
+    if (!(pitch > 0.0)) return;
+    int32_t row = 0;
+    for (double cy = ymin; ymax + 2.0 * radius > cy; cy += pitch, ++row) {
+        const double shift = row % 2 == 1 ? fillSpace / 2.0 + radius : 0.0;
+        for (double cx = xmin + shift; xmax + 2.0 * radius > cx; cx += pitch) {
+            kestrix::PointArray circle;
+            circle.reserve(kCirclePoints);
+            for (int32_t k = 0; k < kCirclePoints; ++k) {
+                const double angle = k * 10.0 * M_PI / 180.0;
+                circle.emplace_back(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+            }
+            circles_.push_back(std::move(circle));
+            circleBoxes_.emplace_back(ge::Point2d(cx - radius, cy - radius), ge::Point2d(cx + radius, cy + radius));
+        }
+    }
+}
+
+double ScanLineGenerator::LineY(int32_t counter) const {
+    const double offset = counter * step;
+    return direction == 0 ? ymin + offset : ymax - offset;
+}
+
+void ScanLineGenerator::CrossImage(Image& image, double y, std::vector<ScanCrossing>& crossings) {
+    if (image.failed) return;
+    if (!image.file) {
+        image.file = std::make_unique<ScanImage>();
+        const ScanImageStatus status = image.file->Open(static_cast<kestrix::GeoImageEntity*>(image.item)->imageFile);
+        if (status != ScanImageStatus::kReady) {
+            image.failed = true;
+            imageFailed_ = true;
+            image.file.reset();
+            ShowMessageOnce(status == ScanImageStatus::kUnsupportedBits ? kUnsupportedBitmapText : kUnreadableImageText,
+                            MB_ICONERROR, imageMessageShown_);
+            return;
+        }
+    }
+    const kestrix::GeoEntity& item = *image.item;
+    const int32_t height = image.file->Height();
+    const double rowHeight = (item.yMax - item.yMin) / height;
+    const int32_t r = direction == 0 ? shell::RoundToInt((y - item.yMin) / rowHeight)
+                                     : height - shell::RoundToInt((item.yMax - y) / rowHeight) - 1;
+    image.file->AppendRowCrossings(r, item.xMin, item.xMax, greyMode != 0, crossings);
+}
+
+void ScanLineGenerator::CrossLine(double y, std::vector<ScanCrossing>& crossings) {
+    std::vector<double> xs;
+    for (const auto& outline : outlines_) {
+        if (y < outline->ylow || y > outline->yhigh) continue;
+        xs.clear();
+        outline->Cross(xmin - kScanOverhang, xmax + kScanOverhang, y, xs);
+        if (xs.size() % 2 == 1) xs.pop_back();
+        for (const double x : xs) crossings.push_back({x, 0.0});
+    }
+    for (Image& image : images_) {
+        if (y >= image.item->yMin && y <= image.item->yMax) CrossImage(image, y, crossings);
+    }
+    if (crossings.size() == 1) crossings.clear();
+    SortByX(crossings);
+}
+
+bool ScanLineGenerator::NextLine(std::vector<ScanCrossing>& crossings) {
+    crossings.clear();
+    while (true) {
+        const double y = LineY(lineCounter_);
+        if (expand == 0 || expandScale == 0.0) {
+            CrossLine(y, crossings);
+        } else {
+            const double d = std::fabs(expandScale * step * 0.01);
+            std::vector<ScanCrossing> below, above;
+            CrossLine(y - d, below);
+            CrossLine(y, crossings);
+            CrossLine(y + d, above);
+            MergeCrossings(crossings, below, expandScale > 0.0);
+            MergeCrossings(crossings, above, expandScale > 0.0);
+            for (ScanCrossing& c : crossings) c.value = y;
+        }
+        if (!crossings.empty()) return true;
+        if (imageFailed_ || (direction == 0 ? y > ymax : y < ymin)) return false;
+        ++lineCounter_;
+    }
+}
+
+void ScanLineGenerator::FilterFillCircles(const std::vector<ScanCrossing>& crossings,
+                                          std::vector<ScanCrossing>& filtered) const {
+    filtered.clear();
+    if (!fillCircles) {
+        filtered = crossings;
+        return;
+    }
+    const double y = LineY(lineCounter_);
+    std::vector<double> collection, cut;
+    for (size_t pair = 0; pair + 1 < crossings.size(); pair += 2) {
+        const double xa = crossings[pair].x, xb = crossings[pair + 1].x;
+        bool keepStart = true, keepEnd = true;
+        collection.clear();
+        for (size_t k = 0; k < circles_.size(); ++k) {
+            const ge::BoundBlock2d& box = circleBoxes_[k];
+            const ge::Point2d low = box.minPoint(), high = box.maxPoint();
+            if (y < low.y || y > high.y || xb < low.x || xa > high.x) continue;
+            cut.clear();
+            IntersectScanLineWithPolyline(circles_[k], xa, xb, y, cut);
+            const ge::Point2d centre((low.x + high.x) / 2.0, (low.y + high.y) / 2.0);
+            const double r = (high.x - low.x) / 2.0;
+            const bool startInside = std::hypot(xa - centre.x, y - centre.y) < r;
+            const bool endInside = std::hypot(xb - centre.x, y - centre.y) < r;
+            const bool odd = cut.size() % 2 == 1;
+            if (fillType != 0) {
+                if (odd && !startInside) {
+                    for (const double x : cut) filtered.push_back({x, 0.0});
+                    filtered.push_back({xb, 0.0});
+                } else if (odd) {
+                    filtered.push_back({xa, 0.0});
+                    for (const double x : cut) filtered.push_back({x, 0.0});
+                } else if (!cut.empty()) {
+                    for (const double x : cut) filtered.push_back({x, 0.0});
+                } else if (startInside && endInside) {
+                    filtered.push_back({xa, 0.0});
+                    filtered.push_back({xb, 0.0});
+                }
+                continue;
+            }
+            if (cut.empty() && startInside && endInside) break;
+            if (odd) (startInside ? keepStart : keepEnd) = false;
+            collection.insert(collection.end(), cut.begin(), cut.end());
+        }
+        if (fillType != 0) continue;
+        if (keepStart) filtered.push_back({xa, 0.0});
+        for (const double x : collection) filtered.push_back({x, 0.0});
+        if (keepEnd) filtered.push_back({xb, 0.0});
+    }
+}
+
+int ScanLineGenerator::Run(ScanLineList& output) {
+    lineCounter_ = 0;
+    imageMessageShown_ = 0;
+    imageFailed_ = false;
+    for (Image& image : images_) image = {image.item, nullptr, false};
+    std::unique_ptr<shell::CProcessingDlg> progress;
+    if (::g_ResourceManager) {
+        progress = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
+        if (progress->Create()) progress->show();
+    }
+    std::vector<ScanCrossing> crossings, filtered;
+    bool cancelled = false;
+    while (true) {
+        if (progress && lineCounter_ % kProgressEvery == 0) {
+            progress->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), lineCounter_);
+            progress->Pump();
+        }
+        if (!NextLine(crossings)) break;
+        FilterFillCircles(crossings, filtered);
+        if (!filtered.empty()) {
+            const double y = LineY(lineCounter_);
+            std::vector<ge::Point3d> points;
+            points.reserve(filtered.size());
+            for (const ScanCrossing& c : filtered) points.emplace_back(c.x, y, c.value);
+            output.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
+        }
+        ++lineCounter_;
+        if (imageFailed_) break;
+        if (progress && progress->m_cancel) {
+            cancelled = true;
+            break;
+        }
+    }
+    progress.reset();
+    outlines_.clear();
+    for (Image& image : images_) image.file.reset();
+    return cancelled || imageFailed_ ? 0 : 1;
+}
+
+int16_t PointInEntityOutline(kestrix::GeoEntity& item, double x, double y) {
+    const std::vector<kestrix::PointArray> pieces = Pieces(item, kContainmentTolerance);
+    if (pieces.size() != 1) return -1;
+    return kestrix::PointInPolygonTest(ge::Polyline2d(pieces.front()), x, y) == 1 ? 1 : 0;
+}
+
+}  // namespace technics

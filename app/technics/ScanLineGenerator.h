@@ -1,0 +1,89 @@
+#pragma once
+// Turns the geometry of one engrave layer into horizontal scan lines. Curve and vertex-list
+// items become closed outlines, image items name 1-bit or 24-bit .bmp files. Each line that has
+// anything to engrave becomes one 3-D polyline whose points are its crossings in ascending x as
+// (x, line y, value); consecutive crossings bound the stretches the laser engraves.
+//
+// Use: construct, set the public options, Load the layer's items once, Run once.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/technics/ScanImage.h"
+#include "commands/base/GeometryTypes.h"
+#include "commands/formats/ImportItems.h"
+#include "platform/ge/BoundBlock2d.h"
+#include "platform/ge/Polyline3d.h"
+
+namespace technics {
+
+using ScanLineList = std::vector<std::unique_ptr<ge::Polyline3d>>;
+
+// Message numbers of the scan-line generator.
+inline constexpr int kOutlineNotClosedText = 61462;
+inline constexpr int kUnsupportedBitmapText = 119;
+inline constexpr int kUnreadableImageText = 61467;
+inline constexpr int kDiscretisationErrorText = 61468;
+
+class ScanLineGenerator {
+public:
+    ScanLineGenerator();
+    virtual ~ScanLineGenerator();
+    ScanLineGenerator(const ScanLineGenerator&) = delete;
+    ScanLineGenerator& operator=(const ScanLineGenerator&) = delete;
+
+    // Builds the outlines (an outline whose ends are 0.5 or more apart is dropped, with one
+    // warning per load), collects the images, the bounds and the fill circles.
+    void Load(const std::vector<kestrix::GeoEntity*>& items);
+    // Appends the lines to `output`. 1 when every line was made; 0 when the operator cancelled
+    // or an image could not be read (one message per run), with the lines made so far.
+    int Run(ScanLineList& output);
+
+    double step = 0.1;
+    int32_t greyMode = 0;
+    int32_t expand = 0;
+    double expandScale = 30.0;
+    int16_t direction = 0;
+    int32_t fillCircles = 0;
+    int16_t fillType = 0;
+    double fillRadius = 1.0;
+    double fillSpace = 1.0;
+
+    double xmin = 1e7;
+    double ymin = 1e7;
+    double xmax = -1e7;
+    double ymax = -1e7;
+
+private:
+    struct Outline;
+    struct Image {
+        kestrix::GeoEntity* item = nullptr;
+        std::unique_ptr<ScanImage> file;  // opened at its first line in a run
+        bool failed = false;
+    };
+
+    void AddOutline(kestrix::PointArray points);
+    void BuildFillCircles();
+    double LineY(int32_t counter) const;
+    // The crossings of the next line that has any, from lineCounter_ on; false past the bounds.
+    bool NextLine(std::vector<ScanCrossing>& crossings);
+    void CrossLine(double y, std::vector<ScanCrossing>& crossings);
+    void CrossImage(Image& image, double y, std::vector<ScanCrossing>& crossings);
+    void FilterFillCircles(const std::vector<ScanCrossing>& crossings, std::vector<ScanCrossing>& filtered) const;
+    void ShowMessageOnce(int text, unsigned icon, int32_t& shown) const;
+
+    std::vector<std::unique_ptr<Outline>> outlines_;
+    std::vector<Image> images_;
+    std::vector<kestrix::PointArray> circles_;
+    std::vector<ge::BoundBlock2d> circleBoxes_;
+    int32_t lineCounter_ = 0;
+    int32_t imageMessageShown_ = 0;
+    int32_t outlineMessageShown_ = 0;
+    bool imageFailed_ = false;
+};
+
+// 1 when (x, y) lies strictly inside the item's outline, 0 outside or on it, -1 when the item
+// does not discretise into exactly one polyline.
+int16_t PointInEntityOutline(kestrix::GeoEntity& item, double x, double y);
+
+}  // namespace technics
