@@ -1,0 +1,16 @@
+#pragma once
+// Reading machine settings from the program settings file: a missing key is written back with its
+// default, numbers are read as the C library reads them (a non-number gives 0).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace machine {
+
+std::int32_t ReadIntSetting(std::string_view section, std::string_view key, std::string_view defaultValue);
+std::int16_t ReadShortSetting(std::string_view section, std::string_view key, std::string_view defaultValue);
+double ReadDoubleSetting(std::string_view section, std::string_view key, std::string_view defaultValue);
+// "<prefix>_<index>", the name of a numbered settings section.
+std::string NumberedSection(std::string_view prefix, int index);
+
+}  // namespace machine
