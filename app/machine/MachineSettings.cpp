@@ -6,8 +6,12 @@
 
 namespace machine {
 
+std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    return shell::ReadProfileString(section, key, defaultValue);
+}
+
 std::int32_t ReadIntSetting(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    return static_cast<std::int32_t>(std::atol(shell::ReadProfileString(section, key, defaultValue).c_str()));
+    return static_cast<std::int32_t>(std::atol(ReadTextSetting(section, key, defaultValue).c_str()));
 }
 
 std::int16_t ReadShortSetting(std::string_view section, std::string_view key, std::string_view defaultValue) {
@@ -15,7 +19,7 @@ std::int16_t ReadShortSetting(std::string_view section, std::string_view key, st
 }
 
 double ReadDoubleSetting(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    return std::atof(shell::ReadProfileString(section, key, defaultValue).c_str());
+    return std::atof(ReadTextSetting(section, key, defaultValue).c_str());
 }
 
 std::string NumberedSection(std::string_view prefix, int index) {

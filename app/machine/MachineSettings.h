@@ -7,6 +7,7 @@
 
 namespace machine {
 
+std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view defaultValue);
 std::int32_t ReadIntSetting(std::string_view section, std::string_view key, std::string_view defaultValue);
 std::int16_t ReadShortSetting(std::string_view section, std::string_view key, std::string_view defaultValue);
 double ReadDoubleSetting(std::string_view section, std::string_view key, std::string_view defaultValue);
