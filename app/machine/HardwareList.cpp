@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include <QString>
-
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
 
 namespace machine {
 
 namespace {
-
-constexpr const char* kMachineSection = "MachineControl";
 
 struct CreatorEntry {
     std::string typeName;
@@ -36,32 +32,16 @@ std::vector<CreatorEntry>& CreatorTable() {
     return table;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
-}
-
 CreatorEntry* FindCreator(std::string_view typeName) {
     for (auto& entry : CreatorTable())
-        if (SameNameIgnoringCase(entry.typeName, typeName)) return &entry;
+        if (SameTextIgnoringCase(entry.typeName, typeName)) return &entry;
     return nullptr;
-}
-
-// More entries than any machine wires; a larger count is a broken settings file.
-constexpr int kMaxEntries = 256;
-
-// A count of MachineControl; a value outside 0..kMaxEntries keeps the default, with a message.
-int ReadCount(std::string_view key) {
-    const int count = ReadShortSetting(kMachineSection, key, "1");
-    if (count >= 0 && count <= kMaxEntries) return count;
-    ShowMachineMessage(kBadSettingText);
-    return 1;
 }
 
 std::vector<DeviceEntry> ReadDeviceTable(std::string_view countKey, std::string_view sectionPrefix,
                                          std::string_view numberKey, std::string_view numberDefault) {
     std::vector<DeviceEntry> table;
-    const int count = ReadCount(countKey);
+    const int count = ReadCountSetting(kMachineControlSection, countKey);
     for (int n = 0; n < count; ++n) {
         const std::string section = NumberedSection(sectionPrefix, n);
         DeviceEntry entry;
@@ -97,10 +77,17 @@ std::unique_ptr<MotionCard> CreateCard(std::string_view typeName) {
     return entry ? entry->creator(entry->typeName) : nullptr;
 }
 
+int SwitchOutput(HardwareList& hardware, std::int16_t outputId, std::int16_t code, std::int32_t value) {
+    technics::OutputCommandRecord command;
+    command.code = code;
+    command.value = value;
+    return hardware.WriteOutput(outputId, command);
+}
+
 HardwareList::~HardwareList() { DeleteAll(); }
 
 void HardwareList::CreateCards() {
-    const int count = ReadCount("MachineMotionCardNumber");
+    const int count = ReadCountSetting(kMachineControlSection, "MachineMotionCardNumber");
     for (int n = 0; n < count; ++n) {
         auto card = CreateCard(ReadTextSetting(NumberedSection("MotionCard", n), "MotionCard_Name", "Step40Card"));
         if (!card) continue;  // an unknown type makes no card, as with every earlier version
@@ -140,11 +127,17 @@ int HardwareList::DeleteAll() {
     return 1;
 }
 
+MotionCard* HardwareList::CardOf(const DeviceEntry* entry) const {
+    if (!entry || entry->cardIndex < 0 || static_cast<std::size_t>(entry->cardIndex) >= cards_.size()) return nullptr;
+    return cards_[static_cast<std::size_t>(entry->cardIndex)].get();
+}
+
 HardwareList::Target HardwareList::Reach(const std::vector<DeviceEntry>& table, std::int16_t objectId) {
     const auto* entry = FindEntry(table, objectId);
-    if (!entry || entry->cardIndex < 0 || static_cast<std::size_t>(entry->cardIndex) >= cards_.size()) return {};
-    currentCard_ = cards_[static_cast<std::size_t>(entry->cardIndex)].get();
-    return {entry, currentCard_};
+    auto* card = CardOf(entry);
+    if (!card) return {};
+    currentCard_ = card;
+    return {entry, card};
 }
 
 int HardwareList::HomeAxis(std::int16_t axisId, std::int16_t direction, int offset) {
@@ -254,6 +247,11 @@ int HardwareList::SetBacklash(std::int16_t axisId, int amount) {
 int HardwareList::GetPosition(std::int16_t axisId) {
     const auto t = Reach(axes_, axisId);
     return t ? t.card->GetPosition(t.entry->localNumber) : 0;
+}
+
+bool HardwareList::IsAxisCardOpen(std::int16_t axisId) const {
+    const auto* card = CardOf(FindEntry(axes_, axisId));
+    return card && card->IsOpen();
 }
 
 int HardwareList::GetCardType() { return currentCard_ ? currentCard_->GetCardType() : 0; }

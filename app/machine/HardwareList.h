@@ -31,6 +31,10 @@ struct DeviceEntry {
     std::int16_t localNumber = 0;
 };
 
+class HardwareList;
+// WriteOutput of an output command record with that code and value.
+int SwitchOutput(HardwareList& hardware, std::int16_t outputId, std::int16_t code, std::int32_t value);
+
 class HardwareList {
 public:
     HardwareList() = default;
@@ -65,6 +69,9 @@ public:
     int SetBacklash(std::int16_t axisId, int amount);
     int GetPosition(std::int16_t axisId);
 
+    // Whether the card of the axis has its board open; the current card stays.
+    bool IsAxisCardOpen(std::int16_t axisId) const;
+
     // On the current card.
     int GetCardType();
     int BeginProcess(const technics::OutputIntRecord& process);
@@ -93,6 +100,8 @@ private:
         MotionCard* card = nullptr;
         explicit operator bool() const { return card != nullptr; }
     };
+    // The card an entry names; none for a missing entry or a card index beyond the list.
+    MotionCard* CardOf(const DeviceEntry* entry) const;
     Target Reach(const std::vector<DeviceEntry>& table, std::int16_t objectId);
     void CreateCards();
     using Line2 = int (MotionCard::*)(std::int16_t, int, std::int16_t, int);

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include <QString>
+
+#include "app/machine/MachineMessages.h"
 #include "app/shell/program/ProgramSettings.h"
 
 namespace machine {
@@ -20,6 +23,22 @@ std::int16_t ReadShortSetting(std::string_view section, std::string_view key, st
 
 double ReadDoubleSetting(std::string_view section, std::string_view key, std::string_view defaultValue) {
     return std::atof(ReadTextSetting(section, key, defaultValue).c_str());
+}
+
+namespace {
+constexpr int kMaxEntries = 256;
+}  // namespace
+
+int ReadCountSetting(std::string_view section, std::string_view key) {
+    const int count = ReadShortSetting(section, key, "1");
+    if (count >= 0 && count <= kMaxEntries) return count;
+    ShowMachineMessage(kBadSettingText);
+    return 1;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
+               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
 }
 
 std::string NumberedSection(std::string_view prefix, int index) {

@@ -77,6 +77,8 @@ public:
 
     const std::string& Name() const { return name; }
     const std::string& TypeName() const { return typeName; }
+    // Whether the board is open: a card that never opens one drives nothing.
+    bool IsOpen() const { return opened != 0; }
 
 protected:
     std::int32_t opened = 0;

@@ -35,8 +35,6 @@ public:
     int openResult = 1;
     std::vector<std::string> log;
 
-    bool IsOpened() const { return opened != 0; }
-
     int Open() override;
     int Close() override;
     int HomeAxis(std::int16_t axis, std::int16_t direction, int offset) override;
