@@ -3,38 +3,25 @@
 #include <string>
 
 #include "app/machine/MachineSettings.h"
+#include "app/machine/NamedCreators.h"
 #include "app/machine/OneAxisCoordSystem.h"
 
 namespace machine {
 
 namespace {
 
-struct CreatorEntry {
-    std::string typeName;
-    CoordSystemCreator creator;
-};
-
-std::vector<CreatorEntry>& CreatorTable() {
-    static std::vector<CreatorEntry> table{
-        {OneAxisCoordSystem::kTypeName, []() -> std::unique_ptr<CoordSystem> { return std::make_unique<OneAxisCoordSystem>(); }},
-    };
+NamedCreators<CoordSystemCreator>& CoordSystemCreators() {
+    static NamedCreators<CoordSystemCreator> table({
+        {OneAxisCoordSystem::kTypeName,
+         []() -> std::unique_ptr<CoordSystem> { return std::make_unique<OneAxisCoordSystem>(); }},
+    });
     return table;
-}
-
-CreatorEntry* FindCreator(std::string_view typeName) {
-    for (auto& entry : CreatorTable())
-        if (SameTextIgnoringCase(entry.typeName, typeName)) return &entry;
-    return nullptr;
 }
 
 }  // namespace
 
 void RegisterCoordSystemCreator(std::string_view typeName, CoordSystemCreator creator) {
-    if (auto* entry = FindCreator(typeName)) {
-        entry->creator = creator;
-        return;
-    }
-    CreatorTable().push_back({std::string(typeName), creator});
+    CoordSystemCreators().Register(typeName, creator);
 }
 
 CoordSystemManager::~CoordSystemManager() { DeleteAll(); }
@@ -43,7 +30,8 @@ int CoordSystemManager::Create(Machine* machine) {
     DeleteAll();
     const int count = ReadCountSetting(kMachineControlSection, "CoordSystemNumber");
     for (int n = 0; n < count; ++n) {
-        const auto* entry = FindCreator(ReadTextSetting(NumberedSection("CoordSystem", n), "CoordSystem_Type", "TWOAXIS"));
+        const std::string typeName = ReadTextSetting(NumberedSection("CoordSystem", n), "CoordSystem_Type", "TWOAXIS");
+        const auto* entry = CoordSystemCreators().Find(typeName);
         if (!entry) continue;  // an unknown type makes no system
         auto system = entry->creator();
         system->SetId(n);

@@ -5,15 +5,11 @@
 
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
+#include "app/machine/NamedCreators.h"
 
 namespace machine {
 
 namespace {
-
-struct CreatorEntry {
-    std::string typeName;
-    CardCreator creator;
-};
 
 std::unique_ptr<MotionCard> MakeInertCard(std::string_view) { return std::make_unique<GtqgCard>(); }
 
@@ -23,19 +19,13 @@ std::unique_ptr<MotionCard> MakeInertStandIn(std::string_view typeName) {
     return std::make_unique<MotionCard>(std::string(typeName), "inert laser card");
 }
 
-std::vector<CreatorEntry>& CreatorTable() {
-    static std::vector<CreatorEntry> table{
+NamedCreators<CardCreator>& CardCreators() {
+    static NamedCreators<CardCreator> table({
         {"Step40Card", MakeInertStandIn},
         {"Step40LXCard", MakeInertStandIn},
         {GtqgCard::kTypeName, MakeInertCard},
-    };
+    });
     return table;
-}
-
-CreatorEntry* FindCreator(std::string_view typeName) {
-    for (auto& entry : CreatorTable())
-        if (SameTextIgnoringCase(entry.typeName, typeName)) return &entry;
-    return nullptr;
 }
 
 std::vector<DeviceEntry> ReadDeviceTable(std::string_view countKey, std::string_view sectionPrefix,
@@ -64,16 +54,10 @@ const DeviceEntry* FindEntry(const std::vector<DeviceEntry>& table, std::int16_t
 
 }  // namespace
 
-void RegisterCardCreator(std::string_view typeName, CardCreator creator) {
-    if (auto* entry = FindCreator(typeName)) {
-        entry->creator = creator;
-        return;
-    }
-    CreatorTable().push_back({std::string(typeName), creator});
-}
+void RegisterCardCreator(std::string_view typeName, CardCreator creator) { CardCreators().Register(typeName, creator); }
 
 std::unique_ptr<MotionCard> CreateCard(std::string_view typeName) {
-    const auto* entry = FindCreator(typeName);
+    const auto* entry = CardCreators().Find(typeName);
     return entry ? entry->creator(entry->typeName) : nullptr;
 }
 

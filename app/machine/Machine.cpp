@@ -52,14 +52,14 @@ void Machine::SetMessagePump(std::function<int()> pump) { pump_ = std::move(pump
 
 int Machine::WaitMotionDone() {
     switch (WaitForController()) {
-        case WaitEnd::kDone:
-            return 1;
-        case WaitEnd::kCardError:
-            ShowMachineMessage(kCardErrorText);
-            state = MACHINE_IDLE;
-            break;
-        case WaitEnd::kStopped:
-            break;
+    case WaitEnd::kDone:
+        return 1;
+    case WaitEnd::kCardError:
+        ShowMachineMessage(kCardErrorText);
+        state = MACHINE_IDLE;
+        break;
+    case WaitEnd::kStopped:
+        break;
     }
     StopController();
     DeactivateAfterStop();

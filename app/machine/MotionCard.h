@@ -48,8 +48,8 @@ public:
     virtual int SetVertexSpeed(std::int32_t speed);
     virtual int MoveBezier(std::int16_t axisA, const int controlA[4], std::int16_t axisB, const int controlB[4]);
     virtual int MoveArc(std::int16_t axisA, int centreA, std::int16_t axisB, int centreB, double angleDegrees);
-    virtual int MoveLine3Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB,
-                             std::int16_t axisC, int positionC);
+    virtual int MoveLine3Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,
+                             int positionC);
     virtual int MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB);
     virtual int SupportsArc();
     virtual int SupportsBezier();

@@ -12,9 +12,9 @@
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
 #include "app/shell/localisation/ResourceManager.h"
-#include "app/shell/progress/CProcessingDlg.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
+#include "app/shell/progress/CProcessingDlg.h"
 #include "platform/win/Clock.h"
 
 namespace machine {
@@ -92,10 +92,17 @@ void OneAxisCoordSystem::WriteSettings() {
     std::snprintf(pulseText, sizeof pulseText, "%.15f", pulseLength);
     shell::WriteProfileString(section, "OnePulseMoveLength", pulseText);
     const std::pair<const char*, double> doubles[] = {
-        {"TableLength", tableLength},       {"TableMinPosition", tableMin},        {"TableMaxPosition", tableMax},
-        {"OriginPosition", originPosition}, {"GoOriginSpeed", goOriginSpeed},       {"StartSpeed", startSpeed},
-        {"WorkAcc", workAcc},               {"HandFastMoveSpeed", handFastSpeed},   {"HandSlowMoveSpeed", handSlowSpeed},
-        {"SpaceSpeed", spaceSpeed},         {"OriginOffsetLen", originOffsetLen},
+        {"TableLength", tableLength},
+        {"TableMinPosition", tableMin},
+        {"TableMaxPosition", tableMax},
+        {"OriginPosition", originPosition},
+        {"GoOriginSpeed", goOriginSpeed},
+        {"StartSpeed", startSpeed},
+        {"WorkAcc", workAcc},
+        {"HandFastMoveSpeed", handFastSpeed},
+        {"HandSlowMoveSpeed", handSlowSpeed},
+        {"SpaceSpeed", spaceSpeed},
+        {"OriginOffsetLen", originOffsetLen},
     };
     for (const auto& [key, value] : doubles) shell::WriteProfileDouble(section, key, value);
     shell::WriteProfileShort(section, "OriginDirector", static_cast<std::int16_t>(originDirector));

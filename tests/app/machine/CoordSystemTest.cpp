@@ -78,8 +78,11 @@ TEST_F(OneAxisTest, AStopDuringHomingEndsIt) {
     });
     Axis().GoHome(1);
     EXPECT_EQ(Axis().IsHomed(), 0);
-    const std::vector<std::string> expected{"SetAxisProfile(2,2560,6402,1536491)", "HomeAxis(2,1,1280)",
-                                            "WriteOutput(0,0,0)", "Stop", "GetPosition(2)",
+    const std::vector<std::string> expected{"SetAxisProfile(2,2560,6402,1536491)",
+                                            "HomeAxis(2,1,1280)",
+                                            "WriteOutput(0,0,0)",
+                                            "Stop",
+                                            "GetPosition(2)",
                                             "WriteOutput(2,2,1)"};
     EXPECT_EQ(Card().log, expected);
 }

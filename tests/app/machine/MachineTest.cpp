@@ -129,10 +129,9 @@ TEST_F(WaitTest, AStopDeactivatesTheCurrentAndTheFirstTwoSystems) {
     Card().log.clear();
     machine_.SetState(MACHINE_IDLE);
     EXPECT_EQ(Wait({0, 1}, {}), 0);
-    const std::vector<std::string> expected{"WriteOutput(0,0,0)", "Stop",
-                                            "GetPosition(2)", "WriteOutput(4,4,1)",
-                                            "GetPosition(2)", "WriteOutput(2,2,1)",
-                                            "GetPosition(2)", "WriteOutput(3,3,1)"};
+    const std::vector<std::string> expected{
+        "WriteOutput(0,0,0)", "Stop",           "GetPosition(2)",    "WriteOutput(4,4,1)", "GetPosition(2)",
+        "WriteOutput(2,2,1)", "GetPosition(2)", "WriteOutput(3,3,1)"};
     EXPECT_EQ(Card().log, expected);
 }
 
