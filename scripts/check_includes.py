@@ -65,6 +65,7 @@ LAYERS = [
     # Laser process planning stands on the shell's services (it is the data side behind them),
     # beside the frame; machine control goes above it.
     ("app/technics", 63),
+    ("app/machine", 64),
     ("app/shell/view", 64),
     # The application object and main() build the frame and the view, so they sit above them.
     ("app/shell/program/TarvelApp.h", 68),

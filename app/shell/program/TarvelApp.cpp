@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/machine/Machine.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/localisation/ModuleWords.h"
@@ -19,6 +20,7 @@
 #include "app/shell/settings/PathNames.h"
 #include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/ProjectFiles.h"
+#include "app/technics/MachineCoordSystems.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
 
@@ -29,6 +31,14 @@ namespace {
 constexpr int kAlternativeFace = 5;
 constexpr int kAlternativeFrameResource = 612;
 constexpr int kFrameResource = 248;
+
+std::unique_ptr<MachineSide> MakeMachine() { return std::make_unique<machine::Machine>(); }
+
+// Planning reads the machine's coordinate systems through this view while the machine lives.
+void InstallCoordSystemView(MachineSide* machineSide) {
+    auto* machine = dynamic_cast<machine::Machine*>(machineSide);
+    technics::SetMachineCoordSystems(machine ? &machine->CoordSystems() : nullptr);
+}
 
 }  // namespace
 
@@ -53,8 +63,10 @@ int32_t StartUp() {
         g_DataApp->Init();
     }
     if (!g_Machine) {
+        SetMachineSideFactory(MakeMachine);
         g_Machine = MakeMachineSide().release();
         g_Machine->Create();
+        InstallCoordSystemView(g_Machine);
     }
     return 1;
 }
@@ -68,6 +80,7 @@ int32_t ShutDown() {
         g_DataApp = nullptr;
     }
     if (g_Machine) {
+        InstallCoordSystemView(nullptr);
         g_Machine->Save();
         g_Machine->Destroy();
         delete g_Machine;

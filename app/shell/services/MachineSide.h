@@ -1,8 +1,8 @@
 #pragma once
 // What the shell asks of machine control: the machine object with its state, timers and
 // coordinate systems, the machine-side application, the hardware list, the layer and control
-// panel, and the machine dialogs the frame opens. Machine control proper plugs in behind this
-// class; until it does, the program runs on IdleMachine.
+// panel, and the machine dialogs the frame opens. Machine control (app/machine) plugs in behind
+// this class through the factory; tests of the shell alone run on IdleMachine.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/machine/Machine.h"
 #include "app/shell/frame/AboutDlg.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/localisation/ControlNumbers.h"
@@ -123,7 +124,7 @@ TEST_F(StartUpTest, TheMissingLibraryIsNamedInTheLanguageOfTheSystem) {
 TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
     shell::ShutDown();
     ASSERT_EQ(shell::StartUp(), 1);
-    EXPECT_NE(dynamic_cast<shell::IdleMachine*>(g_Machine), nullptr);
+    EXPECT_NE(dynamic_cast<machine::Machine*>(g_Machine), nullptr);
     EXPECT_NE(dynamic_cast<shell::EmptyDataSide*>(g_DataApp), nullptr);
 }
 

@@ -1,0 +1,26 @@
+#include "app/machine/CoordSystem.h"
+
+namespace machine {
+
+int CoordSystem::Init(Machine* owner) {
+    machine = owner;
+    return 1;
+}
+
+QWidget* CoordSystem::CreateSettingsPage(int&) { return nullptr; }
+int CoordSystem::GetTableRange(double*, double*, int) { return 1; }
+int CoordSystem::GoHome(int) { return 1; }
+int CoordSystem::JogAxis1Plus(int, double) { return 0; }
+int CoordSystem::JogAxis1Minus(int, double) { return 0; }
+int CoordSystem::JogAxis2Plus(int, double) { return 0; }
+int CoordSystem::JogAxis2Minus(int, double) { return 0; }
+int CoordSystem::JogAxis3Plus(int, double) { return 0; }
+int CoordSystem::JogAxis3Minus(int, double) { return 0; }
+int CoordSystem::ReadPosition(AxisPoint&) { return 0; }
+int CoordSystem::SetVectorProfile(double, double, double) { return 1; }
+int CoordSystem::SetSpeed(double) { return 1; }
+int CoordSystem::SetVertexSpeed(double) { return 1; }
+int CoordSystem::MoveTo(double, double) { return 1; }
+int CoordSystem::LineTo(double, double) { return 1; }
+
+}  // namespace machine

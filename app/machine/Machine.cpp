@@ -1,0 +1,156 @@
+#include "app/machine/Machine.h"
+
+#include <utility>
+
+#include "app/machine/MachineMessages.h"
+#include "app/shell/settings/MessagePump.h"
+#include "platform/win/Clock.h"
+
+namespace machine {
+
+namespace {
+// Between two questions to a card that is stopping; the card needs no faster polling.
+constexpr std::uint32_t kStopPollMilliseconds = 10;
+}  // namespace
+
+Machine::Machine() : pump_(shell::PumpWaitingMessages) {}
+
+Machine::~Machine() = default;
+
+int Machine::Create() {
+    coordSystems.Create(this);
+    hardware.Create();
+    state = MACHINE_IDLE;
+    return 1;
+}
+
+void Machine::OnTimer() {
+    hardware.InitAll();
+    coordSystems.StartAll();
+}
+
+void Machine::OnTimer2() {}
+
+int Machine::Save() {
+    coordSystems.CloseAll();
+    hardware.CloseAll();
+    return 1;
+}
+
+int Machine::Destroy() {
+    coordSystems.DeleteAll();
+    hardware.DeleteAll();
+    return 1;
+}
+
+std::int32_t Machine::SetState(std::int32_t value) {
+    state = value;
+    return state;
+}
+
+void Machine::SetMessagePump(std::function<int()> pump) { pump_ = std::move(pump); }
+
+int Machine::WaitMotionDone() {
+    switch (WaitForController()) {
+    case WaitEnd::kDone:
+        return 1;
+    case WaitEnd::kCardError:
+        ShowMachineMessage(kCardErrorText);
+        state = MACHINE_IDLE;
+        break;
+    case WaitEnd::kStopped:
+        break;
+    }
+    StopController();
+    DeactivateAfterStop();
+    return 0;
+}
+
+Machine::WaitEnd Machine::WaitForController() {
+    for (;;) {
+        const int done = hardware.IsDone();
+        if (done < 0) return WaitEnd::kCardError;
+        if (done > 0) return WaitEnd::kDone;
+        if (state == MACHINE_PAUSED) HoldWhilePaused();
+        if (state == MACHINE_IDLE) return WaitEnd::kStopped;
+        pump_();
+    }
+}
+
+void Machine::HoldWhilePaused() {
+    hardware.Pause();
+    while (state == MACHINE_PAUSED) pump_();
+    // A stop while paused goes straight to the stop: resuming first would move the axes again.
+    if (state == MACHINE_RUNNING) hardware.Resume();
+}
+
+void Machine::StopController() {
+    SwitchOutput(hardware, kLaserOutputId, 0, 0);
+    hardware.Stop();
+    // No pumping here: a handler run now could start a move on a card that is still stopping.
+    const std::uint32_t start = win::GetTickCount();
+    for (;;) {
+        const int done = hardware.IsDone();
+        if (done != 0) return;  // done, or an error: either way the card will not finish more
+        if (win::GetTickCount() - start >= kStopWaitMilliseconds) {
+            ShowMachineMessage(kStopTimeoutText);
+            return;
+        }
+        win::Sleep(kStopPollMilliseconds);
+    }
+}
+
+void Machine::DeactivateAfterStop() {
+    if (auto* current = coordSystems.GetCurrent()) current->Deactivate();
+    if (coordSystems.Count() > 1) {
+        coordSystems.At(0)->Deactivate();
+        coordSystems.At(1)->Deactivate();
+    }
+}
+
+// The main system's table in the first range; the idle machine's answers until a two-axis system
+// gives its own ranges.
+shell::CoordinateRange Machine::MainCoordinateRange() const {
+    shell::CoordinateRange range;
+    auto* main = coordSystems.GetMainCoordSystem();
+    if (!main) return range;
+    double first[2] = {0.0, 0.0};
+    double second[2] = {0.0, 0.0};
+    main->GetTableRange(first, second, 0);
+    range.xStart = first[0];
+    range.xEnd = first[1];
+    range.xOverlap = main->GetOverlapLength();
+    range.yStart = second[0];
+    range.yEnd = second[1];
+    return range;
+}
+
+bool Machine::FirstCoordinateSystemHomed() const {
+    auto* first = coordSystems.At(0);
+    return first && first->IsHomed() == 1;
+}
+
+shell::LaserPositionState Machine::LaserPosition() const {
+    shell::LaserPositionState position;
+    auto* main = coordSystems.GetMainCoordSystem();
+    if (!main) return position;
+    position.homed = main->IsHomed() == 1;
+    AxisPoint point{};
+    main->GetPosition(point);
+    position.x = point[0];
+    position.y = point[1];
+    position.z = point[2];
+    position.coordinateSystemCount = coordSystems.Count();
+    if (auto* second = coordSystems.At(1)) {
+        AxisPoint secondPoint{};
+        second->GetPosition(secondPoint);
+        position.secondX = secondPoint[0];
+    }
+    return position;
+}
+
+long Machine::QueryDevice(long objectId) { return hardware.QueryDevice(static_cast<std::int16_t>(objectId)); }
+
+shell::ControlPanel* Machine::CreateControlPanel(QWidget* parent) { return new shell::ControlPanel(parent); }
+
+}  // namespace machine

@@ -1,0 +1,92 @@
+#pragma once
+// The machine: the one object that stands for the laser machine. It owns the coordinate systems
+// and the hardware list, holds the state word that everything tests before it moves, and offers
+// the one wait for the controller, WaitMotionDone, during which the window stays alive and Pause
+// and Stop take effect.
+//
+// The state word is only a store: the waiting loops turn its changes into pause, resume and stop
+// on the controller. A stop seen by a wait is obeyed at once; the operation that waited then ends
+// without moving anything further.
+//
+// Until the machine-side application exists, the application calls of MachineSide answer as a
+// machine without one: no work name, no work time, no status.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/machine/CoordSystemManager.h"
+#include "app/machine/HardwareList.h"
+#include "app/shell/services/MachineSide.h"
+
+namespace machine {
+
+inline constexpr std::int32_t MACHINE_IDLE = shell::kMachineIdle;
+inline constexpr std::int32_t MACHINE_PAUSED = shell::kMachineStanding;
+inline constexpr std::int32_t MACHINE_RUNNING = shell::kMachineMoving;
+
+// The output that carries the laser: switched off at every stop.
+inline constexpr std::int16_t kLaserOutputId = 0;
+// How long a stop waits for the card to report done, in clock milliseconds.
+inline constexpr std::uint32_t kStopWaitMilliseconds = 5000;
+
+class Machine : public shell::MachineSide {
+public:
+    Machine();
+    ~Machine() override;
+
+    int Create() override;
+    // Closes the coordinate systems and the cards; writes nothing to the settings file.
+    int Save() override;
+    int Destroy() override;
+    // The one-time start: opens the cards (a failing one does not stop the rest), then starts the
+    // coordinate systems.
+    void OnTimer() override;
+    void OnTimer2() override;
+    int State() const override { return state; }
+    shell::CoordinateRange MainCoordinateRange() const override;
+    bool FirstCoordinateSystemHomed() const override;
+    shell::LaserPositionState LaserPosition() const override;
+    long QueryDevice(long objectId) override;
+
+    void SetWorkName(std::string_view) override {}
+    double ElapsedWorkSeconds() const override { return 0; }
+    std::string StatusText() const override { return {}; }
+    void ResetWorkTime() override {}
+    shell::ControlPanel* CreateControlPanel(QWidget* parent) override;
+    void ShowMachineOptions(QWidget*) override {}
+    void ShowMoveTo(QWidget*) override {}
+    QWidget* CreateDebugWindow(QWidget*) override { return nullptr; }
+
+    std::int32_t SetState(std::int32_t value);
+    std::int32_t GetState() const { return state; }
+    std::int16_t InWork() const { return inWork; }
+    void SetInWork(std::int16_t value) { inWork = value; }
+
+    // 1 when the controller has executed everything sent, 0 when the machine was stopped while
+    // waiting or the card reported an error (then with one message).
+    int WaitMotionDone();
+
+    CoordSystemManager& CoordSystems() { return coordSystems; }
+    const CoordSystemManager& CoordSystems() const { return coordSystems; }
+    HardwareList& Hardware() { return hardware; }
+
+    // What the waits call to keep the window alive; the message pump unless a test sets another.
+    void SetMessagePump(std::function<int()> pump);
+
+private:
+    enum class WaitEnd { kDone, kStopped, kCardError };
+    WaitEnd WaitForController();
+    // Holds the controller in pause while the state stays paused; resumes it when work goes on.
+    void HoldWhilePaused();
+    // Laser off, a decelerating stop, then a bounded wait for the card without pumping.
+    void StopController();
+    void DeactivateAfterStop();
+
+    CoordSystemManager coordSystems;
+    HardwareList hardware;
+    std::int32_t state = MACHINE_IDLE;
+    std::int16_t inWork = 0;
+    std::function<int()> pump_;
+};
+
+}  // namespace machine

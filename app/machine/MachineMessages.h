@@ -1,0 +1,21 @@
+#pragma once
+// The message boxes of machine control: string-table texts under the caption "Laser output".
+namespace machine {
+
+// A card reported an error while the machine waited for it.
+inline constexpr int kCardErrorText = 61700;
+// The card did not report done within the stop's time limit.
+inline constexpr int kStopTimeoutText = 61701;
+// A wait for an input that the settings do not configure.
+inline constexpr int kInputNotConfiguredText = 61702;
+// A setting that cannot be used; its default holds.
+inline constexpr int kBadSettingText = 61703;
+// "Machine is Datumming, please wait ...": the home search's window.
+inline constexpr int kHomingText = 61452;
+// Names of a one-axis mechanism.
+inline constexpr int kKnifeText = 61517;
+inline constexpr int kFeedingText = 180;
+
+void ShowMachineMessage(int text);
+
+}  // namespace machine

@@ -1,0 +1,232 @@
+#include "app/machine/OneAxisCoordSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <QApplication>
+
+#include "app/machine/Machine.h"
+#include "app/machine/MachineMessages.h"
+#include "app/machine/MachineSettings.h"
+#include "app/shell/localisation/ResourceManager.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/progress/CProcessingDlg.h"
+#include "platform/win/Clock.h"
+
+namespace machine {
+
+namespace {
+
+constexpr const char* kDefaultPulseLength = "0.000781000000000";
+// The enable outputs need this long to settle before the axis moves.
+constexpr std::uint32_t kOutputSettleMilliseconds = 100;
+// The main face that cuts with a knife: its one-axis mechanism is the knife lift.
+constexpr int kKnifeFace = 5;
+
+// The modeless window of a home search started by the operator.
+std::unique_ptr<shell::CProcessingDlg> ShowHomingWindow() {
+    if (!g_ResourceManager || !QApplication::instance()) return nullptr;
+    auto window = std::make_unique<shell::CProcessingDlg>(*g_ResourceManager, QApplication::activeWindow());
+    if (!window->Create()) return nullptr;
+    if (auto* cancel = window->GetDlgItem(shell::CProcessingDlg::kCancelButton)) cancel->hide();
+    window->m_text = shell::ProgramText(kHomingText);
+    window->CenterWindow();
+    window->show();
+    window->Pump();
+    return window;
+}
+
+}  // namespace
+
+OneAxisCoordSystem::OneAxisCoordSystem() { type = technics::kOneAxisSystem; }
+
+int OneAxisCoordSystem::ToPulses(double length) const { return static_cast<int>(std::trunc(length / pulseLength)); }
+
+int OneAxisCoordSystem::Init(Machine* owner) {
+    CoordSystem::Init(owner);
+    ReadSettings();
+    position = ToPulses(originPosition);
+    homed = 0;
+    logicOrigin = NO_LOGIC_ORIGIN;
+    return 1;
+}
+
+void OneAxisCoordSystem::ReadFrom(const std::string& section) {
+    outputId1 = ReadShortSetting(section, "SysOutputIOOID_1", "-1");
+    outputId2 = ReadShortSetting(section, "SysOutputIOOID_2", "-1");
+    axisId = ReadIntSetting(section, "SysAxisOID", "0");
+    const double pulse = ReadDoubleSetting(section, "OnePulseMoveLength", kDefaultPulseLength);
+    // Every length is divided by it: zero, a negative or a non-number would wreck every move.
+    pulseLength = pulse > 0.0 && std::isfinite(pulse) ? pulse : std::atof(kDefaultPulseLength);
+    tableLength = ReadDoubleSetting(section, "TableLength", "50");
+    tableMin = ReadDoubleSetting(section, "TableMinPosition", "0");
+    tableMax = ReadDoubleSetting(section, "TableMaxPosition", "100");
+    originDirector = ReadIntSetting(section, "OriginDirector", "1");
+    originPosition = ReadDoubleSetting(section, "OriginPosition", "0");
+    goOriginSpeed = ReadDoubleSetting(section, "GoOriginSpeed", "5");
+    originOffsetLen = ReadDoubleSetting(section, "OriginOffsetLen", "1");
+    startSpeed = ReadDoubleSetting(section, "StartSpeed", "2");
+    workAcc = ReadDoubleSetting(section, "WorkAcc", "1200");
+    spaceSpeed = ReadDoubleSetting(section, "SpaceSpeed", "100");
+    needRevise = ReadIntSetting(section, "NeedRevise", "1");
+    handFastSpeed = ReadDoubleSetting(section, "HandFastMoveSpeed", "50");
+    handSlowSpeed = ReadDoubleSetting(section, "HandSlowMoveSpeed", "10");
+    name = ReadTextSetting(section, "CoordSystem_Name", "单轴");
+}
+
+void OneAxisCoordSystem::ReadSettings() {
+    ReadFrom(NumberedSection("ONEAXIS", id));
+    const bool knife = ReadIntSetting("ApplicationSetting", "MainFaceType", "0") == kKnifeFace;
+    name = shell::ProgramText(knife ? kKnifeText : kFeedingText);
+}
+
+void OneAxisCoordSystem::LoadDefaults() { ReadFrom("ONEAXIS_DEFAULT"); }
+
+void OneAxisCoordSystem::WriteSettings() {
+    const std::string section = NumberedSection("ONEAXIS", id);
+    char pulseText[64];
+    std::snprintf(pulseText, sizeof pulseText, "%.15f", pulseLength);
+    shell::WriteProfileString(section, "OnePulseMoveLength", pulseText);
+    const std::pair<const char*, double> doubles[] = {
+        {"TableLength", tableLength},
+        {"TableMinPosition", tableMin},
+        {"TableMaxPosition", tableMax},
+        {"OriginPosition", originPosition},
+        {"GoOriginSpeed", goOriginSpeed},
+        {"StartSpeed", startSpeed},
+        {"WorkAcc", workAcc},
+        {"HandFastMoveSpeed", handFastSpeed},
+        {"HandSlowMoveSpeed", handSlowSpeed},
+        {"SpaceSpeed", spaceSpeed},
+        {"OriginOffsetLen", originOffsetLen},
+    };
+    for (const auto& [key, value] : doubles) shell::WriteProfileDouble(section, key, value);
+    shell::WriteProfileShort(section, "OriginDirector", static_cast<std::int16_t>(originDirector));
+    shell::WriteProfileShort(section, "NeedRevise", static_cast<std::int16_t>(needRevise));
+}
+
+int OneAxisCoordSystem::Start() {
+    auto& hardware = machine->Hardware();
+    hardware.SetAxisRatio(AxisId(), std::trunc(1.0 / pulseLength));
+    homed = 0;
+    if (needRevise != 0 && machine->GetState() == MACHINE_IDLE) GoHome(0);
+    position = ToPulses(originPosition);
+    hardware.SetPosition(AxisId(), position);
+    return 1;
+}
+
+void OneAxisCoordSystem::SwitchOutputs(std::int32_t value) {
+    for (const std::int16_t output : {outputId1, outputId2}) {
+        if (output == -1) continue;
+        SwitchOutput(machine->Hardware(), output, output, value);
+        win::Sleep(kOutputSettleMilliseconds);
+    }
+}
+
+int OneAxisCoordSystem::Activate() {
+    SwitchOutputs(0);
+    machine->Hardware().SetPosition(AxisId(), position);
+    return 1;
+}
+
+int OneAxisCoordSystem::Deactivate() {
+    position = machine->Hardware().GetPosition(AxisId());
+    SwitchOutputs(1);
+    return 1;
+}
+
+int OneAxisCoordSystem::ClampToTable(double& target) {
+    if (homed == 1) target = std::clamp(target, tableMin, std::max(tableMin, tableMax));
+    return 1;
+}
+
+int OneAxisCoordSystem::GetTableRange(double* firstRange, double*, int) {
+    if (firstRange) {
+        firstRange[0] = tableMin;
+        firstRange[1] = tableMax;
+    }
+    return 1;
+}
+
+int OneAxisCoordSystem::SetProfile(double speed) {
+    return machine->Hardware().SetAxisProfile(AxisId(), ToPulses(startSpeed), ToPulses(speed), ToPulses(workAcc));
+}
+
+int OneAxisCoordSystem::RunHomeSearch() {
+    auto& hardware = machine->Hardware();
+    SetProfile(goOriginSpeed);
+    const int offset = ToPulses(originOffsetLen);
+    hardware.HomeAxis(AxisId(), static_cast<std::int16_t>(originDirector), offset);
+    if (!machine->WaitMotionDone()) return 0;
+    position = 0;
+    hardware.SetPosition(AxisId(), 0);
+    position = static_cast<std::int16_t>(originDirector) == 1 ? -offset : offset;
+    hardware.MoveAxis(AxisId(), position);
+    return machine->WaitMotionDone();
+}
+
+int OneAxisCoordSystem::GoHome(int mode) {
+    if (machine->GetState() != MACHINE_IDLE && mode != 1) return 1;
+    auto window = mode == 0 ? ShowHomingWindow() : nullptr;
+    machine->SetState(MACHINE_RUNNING);
+    const bool ranToEnd = RunHomeSearch() != 0;
+    // Without an open card the search only seems to end at once: that is no home.
+    homed = ranToEnd && machine->Hardware().IsAxisCardOpen(AxisId()) ? 1 : 0;
+    machine->SetState(MACHINE_IDLE);
+    if (ranToEnd) {
+        position = ToPulses(originPosition);
+        machine->Hardware().SetPosition(AxisId(), position);
+    }
+    return 1;
+}
+
+void OneAxisCoordSystem::GoLogicOrigin() {
+    if (std::memcmp(&logicOrigin, &NO_LOGIC_ORIGIN, sizeof logicOrigin) == 0) return;
+    SetSpeed(handFastSpeed);
+    MoveTo(logicOrigin);
+    machine->WaitMotionDone();
+}
+
+void OneAxisCoordSystem::SetLogicOrigin(const AxisPoint& point) { logicOrigin = point[0]; }
+void OneAxisCoordSystem::GetLogicOrigin(AxisPoint& point) { point[0] = logicOrigin; }
+
+int OneAxisCoordSystem::Jog(int fast, double step) {
+    if (machine->GetState() != MACHINE_IDLE) return machine->GetState();
+    double target = position * pulseLength + step;
+    ClampToTable(target);
+    position = ToPulses(target);
+    const double speed = fast != 0 && homed == 1 ? handFastSpeed : handSlowSpeed;
+    machine->SetState(MACHINE_RUNNING);
+    SetProfile(speed);
+    machine->Hardware().MoveAxis(AxisId(), position);
+    machine->WaitMotionDone();
+    machine->SetState(MACHINE_IDLE);
+    return 1;
+}
+
+int OneAxisCoordSystem::JogAxis1Plus(int fast, double step) { return Jog(fast, step); }
+int OneAxisCoordSystem::JogAxis1Minus(int fast, double step) { return Jog(fast, -step); }
+
+int OneAxisCoordSystem::ReadPosition(AxisPoint& point) {
+    const int pulses = machine->Hardware().GetPosition(AxisId());
+    point[0] = pulses * pulseLength;
+    return pulses;
+}
+
+void OneAxisCoordSystem::GetPosition(AxisPoint& point) { point[0] = position * pulseLength; }
+
+int OneAxisCoordSystem::SetSpeed(double speed) { return SetProfile(speed); }
+
+int OneAxisCoordSystem::MoveTo(double x) {
+    ClampToTable(x);
+    position = ToPulses(x);
+    return machine->Hardware().MoveAxis(AxisId(), position);
+}
+
+int OneAxisCoordSystem::MoveBy(double d) { return MoveTo(position * pulseLength + d); }
+
+}  // namespace machine
