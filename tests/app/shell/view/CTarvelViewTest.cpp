@@ -319,8 +319,8 @@ TEST_F(ViewTest, TheMenusImportOpensThePreviewDialogWithTheFormatsOfTheFace) {
     };
     // 492 and 8160; 364 and no extern set.
     const Case cases[] = {
-        {"0", 15, "*.PLT *.HPG *.AI *.DXF *.DST *.BMP *.CNC *.JPG *.JEPG *.GIF *.PNG *.TIF *.TIFF *.TGA *.PCX"},
-        {"5", 6, "*.PLT *.HPG *.AI *.DXF *.DST *.CNC"},
+        {"0", 15, "*.PLT *.HPG *.HPGL *.AI *.DXF *.DST *.BMP *.CNC *.JPG *.JEPG *.GIF *.PNG *.TIF *.TIFF *.TGA *.PCX"},
+        {"5", 6, "*.PLT *.HPG *.HPGL *.AI *.DXF *.DST *.CNC"},
     };
     for (const Case& c : cases) {
         frame_.reset();
