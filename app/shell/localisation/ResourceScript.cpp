@@ -222,7 +222,7 @@ private:
         MenuTemplate menu;
         menu.language = language_;
         menu.number = ExpectNumber();
-        menu.items = ParseMenuItems();
+        menu.items = ParseMenuItems(0);
         const int number = menu.number;
         if (!catalogue_.AddMenu(std::move(menu)))
             throw ResourceScriptError(line, "menu " + std::to_string(number) + " given twice");
@@ -244,7 +244,7 @@ private:
             throw ResourceScriptError(line, "key table " + std::to_string(number) + " given twice");
     }
 
-    std::vector<MenuItem> ParseMenuItems() {
+    std::vector<MenuItem> ParseMenuItems(int popupDepth) {
         Expect("BEGIN");
         std::vector<MenuItem> items;
         while (!AtWord("END")) {
@@ -256,9 +256,11 @@ private:
             } else if (keyword.value == "SEPARATOR") {
                 item.kind = MenuItem::Kind::Separator;
             } else if (keyword.value == "POPUP") {
+                if (popupDepth == kMostNestedPopups)
+                    throw ResourceScriptError(keyword.line, "popups nested too deeply");
                 item.kind = MenuItem::Kind::Popup;
                 item.text = ExpectText();
-                item.items = ParseMenuItems();
+                item.items = ParseMenuItems(popupDepth + 1);
             } else {
                 throw ResourceScriptError(keyword.line, "unknown menu item '" + keyword.value + "'");
             }

@@ -45,6 +45,10 @@ private:
     int line_;
 };
 
+// How deep popups may nest in a menu. Real menus nest two or three deep; every reader of a menu
+// walks it recursively, so a script from a damaged module must not nest without end.
+inline constexpr int kMostNestedPopups = 16;
+
 // Throws ResourceScriptError at the first mistake, naming its line.
 ResourceCatalogue ParseResourceScript(std::string_view script);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/app/shell/localisation/TestResources.h"
 
 namespace shell {
@@ -74,6 +76,25 @@ TEST(ResourceScriptTest, MistakesAreReportedWithTheirLine) {
             EXPECT_EQ(error.line(), c.line) << error.what();
         }
     }
+}
+
+TEST(ResourceScriptTest, PopupsNestUpToTheLimit) {
+    // One popup a line after "MENU 1 BEGIN", each holding the next.
+    const auto nested = [](int popups) {
+        std::string script = "MENU 1 BEGIN\n";
+        for (int k = 0; k < popups; ++k) script += "POPUP \"p\" BEGIN\n";
+        for (int k = 0; k <= popups; ++k) script += "END\n";
+        return script;
+    };
+    EXPECT_EQ(ParseResourceScript(nested(kMostNestedPopups)).Menus().size(), 1u);
+    try {
+        ParseResourceScript(nested(kMostNestedPopups + 1));
+        ADD_FAILURE() << "no error";
+    } catch (const ResourceScriptError& error) {
+        EXPECT_EQ(error.line(), kMostNestedPopups + 2) << error.what();
+    }
+    // Far deeper than any stack would hold.
+    EXPECT_THROW(ParseResourceScript(nested(200000)), ResourceScriptError);
 }
 
 TEST(ResourceScriptTest, KeyTablesAndSlidersAreRead) {
