@@ -23,18 +23,38 @@ std::optional<std::filesystem::path> HomeFolder() {
 }
 
 // A fixed name in the shared temporary folder could be made first (or pointed elsewhere) by
-// another user, who would then read and write this user's store. A folder made under a fresh
+// another user, who would then read and write this user's files. A folder made under a fresh
 // name that only this user may enter cannot be; it serves the process that made it.
+std::filesystem::path FreshPrivateFolder(const char* prefix) {
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) temporary = "/tmp";
+    std::string pattern = (temporary / (std::string(prefix) + "-XXXXXX")).string();
+    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
 std::filesystem::path PrivateConfigFolder() {
-    static const std::filesystem::path folder = [] {
-        std::error_code error;
-        std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-        if (error) temporary = "/tmp";
-        std::string pattern = (temporary / "orvane-config-XXXXXX").string();
-        return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-    }();
+    static const std::filesystem::path folder = FreshPrivateFolder("orvane-config");
     return folder;
 }
+
+// Removes the working folder at exit; a static object's destructor runs after main returns or
+// exit() is called, which is when nothing may still write there.
+class ProcessTempFolderOwner {
+public:
+    ProcessTempFolderOwner() : m_folder(FreshPrivateFolder("orvane-work")) {}
+    ~ProcessTempFolderOwner() {
+        std::error_code ignored;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
+    }
+    ProcessTempFolderOwner(const ProcessTempFolderOwner&) = delete;
+    ProcessTempFolderOwner& operator=(const ProcessTempFolderOwner&) = delete;
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
 
 }  // namespace
 
@@ -60,6 +80,11 @@ std::filesystem::path UserConfigFolder() {
         return std::filesystem::path(config) / "orvane";
     if (const auto home = HomeFolder()) return *home / ".config" / "orvane";
     return PrivateConfigFolder();
+}
+
+std::filesystem::path ProcessTempFolder() {
+    static const ProcessTempFolderOwner owner;
+    return owner.Folder();
 }
 
 }  // namespace win

@@ -21,4 +21,9 @@ std::filesystem::path DataFolder();
 // empty when not even that can be made.
 std::filesystem::path UserConfigFolder();
 
+// A folder of this process's own for working files (image clones, working bitmaps): made under a
+// fresh name in the temporary folder on first use, mode 0700, removed with its contents when the
+// process exits normally. Empty when it cannot be made; callers then refuse the work.
+std::filesystem::path ProcessTempFolder();
+
 }  // namespace win

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -92,6 +93,33 @@ TEST(DataFolder, WithoutAHomeTheRegistryLivesInAFolderOfTheUsersOwn) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check (see CheckConfigFolderWithoutHome)";
     EXPECT_FALSE(std::filesystem::exists(temporary / ".config")) << "the fixed shared name is not used";
+}
+
+int CheckProcessTempFolder() {
+    const std::filesystem::path folder = win::ProcessTempFolder();
+    if (folder.empty() || !std::filesystem::is_directory(folder)) return 1;
+    if (win::ProcessTempFolder() != folder) return 2;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & 0777) != 0700) return 3;
+    std::filesystem::create_directory(folder / "nested");
+    if (std::FILE* file = std::fopen((folder / "nested" / "work.bmp").c_str(), "wb")) std::fclose(file);
+    else return 4;
+    return 0;
+}
+
+TEST(DataFolder, ProcessTempFolderIsPrivateAndGoneWhenTheProcessExits) {
+    testing_support::TempFolder temporary;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("TMPDIR", temporary.path().c_str(), 1);
+        std::exit(CheckProcessTempFolder());  // static destructors run, as at a normal exit
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check (see CheckProcessTempFolder)";
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "the working folder outlived the process";
 }
 
 }  // namespace
