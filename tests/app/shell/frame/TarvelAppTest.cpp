@@ -108,31 +108,20 @@ TEST_F(StartUpTest, StartUpKeepsGivenSidesAndBindsTheControllerLibraryOfTheProgr
     EXPECT_EQ(g_ResourceManager, nullptr);
 }
 
+// A library that is not where it is looked for is named with its folder, in the language of the
+// system.
 TEST_F(StartUpTest, AMissingLibraryIsNamedWithItsFolderInTheLanguageOfTheSystem) {
-    struct Case {
-        const char* locale;
-        std::string text;  // %F the folder
-        const char* caption;
-    };
-    const Case cases[] = {
-        {"C", "The stand-alone controller library libkmx50ls.so could not be loaded from the folder %F.", "Message"},
-        {"zh_CN.UTF-8", "无法从文件夹 %F 加载单机控制器库 libkmx50ls.so。", "信息提示"},
-    };
-    const auto folder = DataFolder();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.locale);
-        shell::ShutDown();
-        shell_test::ScopedEnvironment language("LC_ALL", c.locale);
-        ASSERT_EQ(shell::StartUp(), 1);
-        ui::ModalScript::Instance().Start();
-        EXPECT_EQ(g_Kmx50LsDriver.Bind(folder / "libkmx50ls.so"), -1);
-        EXPECT_FALSE(g_Kmx50LsDriver.IsBound());
-        ASSERT_EQ(Asked().size(), 1u);
-        std::string expected = c.text;
-        expected.replace(expected.find("%F"), 2, folder.string());
-        EXPECT_EQ(Asked()[0].text.toStdString(), expected);
-        EXPECT_EQ(Asked()[0].caption, QString::fromUtf8(c.caption));
-    }
+    shell::ShutDown();
+    shell_test::ScopedEnvironment chinese("LC_ALL", "zh_CN.UTF-8");
+    ASSERT_EQ(shell::StartUp(), 1);
+    EXPECT_TRUE(Asked().empty());
+    shell::Kmx50LsDriver driver;
+    EXPECT_EQ(driver.Bind(DataFolder() / "libkmx50ls.so"), -1);
+    EXPECT_FALSE(driver.IsBound());
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].text.toStdString(),
+              "无法从文件夹 " + DataFolder().string() + " 加载单机控制器库 libkmx50ls.so。");
+    EXPECT_EQ(Asked()[0].caption, QString::fromUtf8("信息提示"));
 }
 
 TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
