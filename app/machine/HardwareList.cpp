@@ -6,6 +6,8 @@
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
 #include "app/machine/NamedCreators.h"
+#include "app/machine/Step40Card.h"
+#include "app/machine/Step40LXCard.h"
 
 namespace machine {
 
@@ -13,16 +15,18 @@ namespace {
 
 std::unique_ptr<MotionCard> MakeInertCard(std::string_view) { return std::make_unique<GtqgCard>(); }
 
-// No driver of the real cards is part of the program yet: their names run the inert card under
-// the configured type name, so that their power tables already live where the drivers read them.
-std::unique_ptr<MotionCard> MakeInertStandIn(std::string_view typeName) {
-    return std::make_unique<MotionCard>(std::string(typeName), "inert laser card");
+std::unique_ptr<MotionCard> MakeStep40Card(std::string_view typeName) {
+    return std::make_unique<Step40Card>(std::string(typeName));
+}
+
+std::unique_ptr<MotionCard> MakeStep40LXCard(std::string_view typeName) {
+    return std::make_unique<Step40LXCard>(std::string(typeName));
 }
 
 NamedCreators<CardCreator>& CardCreators() {
     static NamedCreators<CardCreator> table({
-        {"Step40Card", MakeInertStandIn},
-        {"Step40LXCard", MakeInertStandIn},
+        {Step40Card::kTypeName, MakeStep40Card},
+        {Step40LXCard::kTypeName, MakeStep40LXCard},
         {GtqgCard::kTypeName, MakeInertCard},
     });
     return table;
@@ -76,6 +80,7 @@ void HardwareList::CreateCards() {
         auto card = CreateCard(ReadTextSetting(NumberedSection("MotionCard", n), "MotionCard_Name", "Step40Card"));
         if (!card) continue;  // an unknown type makes no card, as with every earlier version
         card->Init(static_cast<std::int16_t>(n));
+        card->SetMotionWait(motionWait_);
         cards_.push_back(std::move(card));
     }
 }
@@ -88,6 +93,11 @@ int HardwareList::Create() {
     outputs_ = ReadDeviceTable("MachineOutputIONumber", "MotionOutputIO", "MotionCard_OutputIOOID", "-1");
     currentCard_ = cards_.empty() ? nullptr : cards_.front().get();
     return 1;
+}
+
+void HardwareList::SetMotionWait(std::function<int()> wait) {
+    motionWait_ = std::move(wait);
+    for (auto& card : cards_) card->SetMotionWait(motionWait_);
 }
 
 int HardwareList::InitAll() {

@@ -8,9 +8,11 @@
 // tests add their own cards. Ids that are not configured, and id-less operations without any card,
 // are refused with 0 (WaitInput shows a message as well).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/machine/MotionCard.h"
@@ -19,8 +21,8 @@ namespace machine {
 
 using CardCreator = std::unique_ptr<MotionCard> (*)(std::string_view typeName);
 
-// Adds or replaces the creator of a card type. The table starts with the inert card, and with
-// inert stand-ins under the two real card names until their drivers register.
+// Adds or replaces the creator of a card type. The table starts with the two real cards
+// (Step40Card, Step40LXCard) and the inert card.
 void RegisterCardCreator(std::string_view typeName, CardCreator creator);
 // A card of that type name, or none.
 std::unique_ptr<MotionCard> CreateCard(std::string_view typeName);
@@ -87,6 +89,10 @@ public:
     void StartMove();
     int IsDone();
 
+    // The wait the cards call inside their operations; given to every card made from now on and
+    // to those there are.
+    void SetMotionWait(std::function<int()> wait);
+
     MotionCard* CurrentCard() const { return currentCard_; }
     const std::vector<std::unique_ptr<MotionCard>>& Cards() const { return cards_; }
     const std::vector<DeviceEntry>& Axes() const { return axes_; }
@@ -114,6 +120,7 @@ private:
     std::vector<DeviceEntry> axes_;
     std::vector<DeviceEntry> inputs_;
     std::vector<DeviceEntry> outputs_;
+    std::function<int()> motionWait_;
 };
 
 }  // namespace machine

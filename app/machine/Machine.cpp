@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint32_t kStopPollMilliseconds = 10;
 }  // namespace
 
-Machine::Machine() : pump_(shell::PumpWaitingMessages) {}
+Machine::Machine() : pump_(shell::PumpWaitingMessages) {
+    hardware.SetMotionWait([this] { return WaitMotionDone(); });
+}
 
 Machine::~Machine() = default;
 

@@ -8,6 +8,8 @@ inline constexpr int kCardErrorText = 61700;
 inline constexpr int kStopTimeoutText = 61701;
 // A wait for an input that the settings do not configure.
 inline constexpr int kInputNotConfiguredText = 61702;
+// An input did not reach its level within the wait's time.
+inline constexpr int kInputTimeoutText = 61705;
 // A setting that cannot be used; its default holds.
 inline constexpr int kBadSettingText = 61703;
 // "Machine is Datumming, please wait ...": the home search's window.

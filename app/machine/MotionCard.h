@@ -9,7 +9,9 @@
 // Axis numbers and input and output ids are the card's own; positions are pulses, speeds pulses per
 // second, accelerations pulses per second squared.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/technics/OutputRecords.h"
@@ -80,7 +82,15 @@ public:
     // Whether the board is open: a card that never opens one drives nothing.
     bool IsOpen() const { return opened != 0; }
 
+    // The machine's wait for the controller, which cards call inside their own operations (a
+    // path closed before a single-axis move must have run out first).
+    void SetMotionWait(std::function<int()> wait) { motionWait_ = std::move(wait); }
+
 protected:
+    // 1 when everything sent has been executed, 0 when the machine was stopped meanwhile; 1 at
+    // once for a card that no machine owns.
+    int WaitMotionDone() { return motionWait_ ? motionWait_() : 1; }
+
     std::int32_t opened = 0;
     std::string name;
     std::string typeName;
@@ -89,6 +99,7 @@ protected:
     std::int16_t tableStep = 0;
 
 private:
+    std::function<int()> motionWait_;
     void LoadPowerTable(const std::string& section);
 };
 

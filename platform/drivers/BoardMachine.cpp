@@ -106,6 +106,7 @@ void BoardMachine::Restart(uint32_t now) {
             axes_[i].position = std::round(axes_[i].position + disp[i]);
             axes_[i].relative = std::round(axes_[i].relative + disp[i]);
             axes_[i].encoder = std::round(axes_[i].encoder + disp[i]);
+            axes_[i].travel = std::round(axes_[i].travel + disp[i]);
         }
         motion_.reset();
     }
@@ -495,6 +496,13 @@ void BoardMachine::Advance(uint32_t now, std::vector<TraceRecord>& trace) {
                 Finish(now, true, trace);
                 continue;
             }
+            if (const auto reached = HomeSwitchReached(m)) {
+                // The move ends on the switch, wherever the clock's step left it beyond.
+                m.length = *reached;
+                carried = 0;
+                Finish(now, true, trace);
+                continue;
+            }
         }
         if (m.stopping) {
             const double end = m.stopElapsed + m.stopSpeed / m.profile.acceleration;
@@ -518,6 +526,7 @@ void BoardMachine::Finish(uint32_t now, bool complete, std::vector<TraceRecord>&
         axes_[s].position = std::round(axes_[s].position + disp[s]);
         axes_[s].relative = std::round(axes_[s].relative + disp[s]);
         axes_[s].encoder = std::round(axes_[s].encoder + disp[s]);
+        axes_[s].travel = std::round(axes_[s].travel + disp[s]);
     }
     if (!m.uncounted) ++counters_[m.item.batch ? 0 : 1];
     const Item item = m.item;
@@ -553,6 +562,16 @@ void BoardMachine::RecordExecuted(const Item& item, uint32_t start, uint32_t end
     record.cutShort = cutShort;
     record.positions = Positions();
     trace.push_back(std::move(record));
+}
+
+std::optional<double> BoardMachine::HomeSwitchReached(const Motion& m) const {
+    const int slot = AxisSlot(m.homeAxis);
+    if (slot < 0 || !options_.homeSwitches[static_cast<size_t>(slot)] || m.delta[slot] == 0) return std::nullopt;
+    const double ahead = (*options_.homeSwitches[static_cast<size_t>(slot)] - axes_[slot].travel) * m.delta[slot];
+    if (ahead < 0) return std::nullopt;  // behind the axis: the search runs away from it
+    const double travelled = DistanceAt(m, m.elapsed);
+    if (travelled < ahead) return std::nullopt;
+    return ahead;
 }
 
 std::array<int32_t, 3> BoardMachine::Positions() const {
@@ -616,7 +635,12 @@ std::optional<uint32_t> BoardMachine::Register(uint32_t reg, int64_t index, uint
             }
             return ToBoardFloat(rate);
         }
-        case 0x400: return axis.statusBits | (Moving(static_cast<int>(index)) || batchItems_ > 0 ? kMovingBits : 0);
+        case 0x400: {
+            const auto& home = options_.homeSwitches[static_cast<size_t>(slot)];
+            const bool onSwitch = home && !Moving(static_cast<int>(index)) && std::abs(axis.travel - *home) < 0.5;
+            return axis.statusBits | (onSwitch ? kHomeBit : 0) |
+                   (Moving(static_cast<int>(index)) || batchItems_ > 0 ? kMovingBits : 0);
+        }
         default: return std::nullopt;
     }
 }

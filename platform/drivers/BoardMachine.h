@@ -57,6 +57,8 @@ private:
     };
     struct Axis {
         double position = 0, relative = 0, encoder = 0;
+        // Travel from where the axis stood when the board was made: where the switches are.
+        double travel = 0;
         double conspeed = 2000, maxspeed = 7500000;
         Profile profile{2000, 8000, 80000};
         uint32_t statusBits = 0;  // set by tests: switches, alarm, encoder signals
@@ -103,6 +105,8 @@ private:
     void RecordLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
     void RecordExecuted(const Item& item, uint32_t start, uint32_t end, bool cutShort, std::vector<TraceRecord>& trace);
     std::array<int32_t, 3> Positions() const;
+    // The distance along a home move at which its axis meets its switch, when it does by then.
+    std::optional<double> HomeSwitchReached(const Motion& motion) const;
     bool Moving(int axis) const;
     int BatchItems() const { return batchItems_; }
 

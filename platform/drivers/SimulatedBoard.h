@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct BoardOptions {
     int dataBufferWords = 4096;
     // False: long runs keep no trace (frames, queries and executed commands alike).
     bool trace = true;
+    // The home switch of axes 2..4, in pulses of travel from where the axis stood when the board
+    // was made (setting the position counter does not move it): a home move that reaches it
+    // ends there, and the axis's status reports the home bit while it stands on it. None: a
+    // home move runs until a test sets the home bit or a stop ends it.
+    std::array<std::optional<double>, 3> homeSwitches{};
 };
 
 enum class BoardFault {

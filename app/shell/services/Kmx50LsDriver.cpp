@@ -11,6 +11,7 @@
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/progress/CProcessingDlg.h"
+#include "app/shell/services/TrustedLibrary.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 
@@ -46,7 +47,7 @@ int Kmx50LsDriver::Bind() { return Bind(win::ProgramFolder() / kLibraryName); }
 
 int Kmx50LsDriver::Bind(const std::filesystem::path& library) {
     Unbind();
-    library_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library_ = LoadTrustedLibrary(library);
     if (!library_) {
         ShowBindFailure(library);
         return -1;
@@ -60,9 +61,9 @@ int Kmx50LsDriver::Bind(const std::filesystem::path& library) {
     onComm_ = Resolve<IntEntry>(library_, "Kmx50_on_comm");
     openLink_ = Resolve<TwoIntEntry>(library_, "Kmx50_open_link");
     closeLink_ = Resolve<IntEntry>(library_, "Kmx50_close_link");
-    compileWorkFile_ = Resolve<IntEntry>(library_, "Kmx50_compile_work_file");
+    compileWorkFile_ = Resolve<PathEntry>(library_, "Kmx50_compile_work_file");
     delAllFile_ = Resolve<NoArgumentEntry>(library_, "Kmx50_del_all_file");
-    downloadWorkFile_ = Resolve<IntEntry>(library_, "Kmx50_download_work_file");
+    downloadWorkFile_ = Resolve<PathEntry>(library_, "Kmx50_download_work_file");
     getFileNum_ = Resolve<FileNumEntry>(library_, "Kmx50_get_file_num");
     openFile_ = Resolve<OpenFileEntry>(library_, "Kmx50_open_file");
     controlFunc_ = Resolve<IntEntry>(library_, "Kmx50_control_func");
@@ -78,7 +79,8 @@ void Kmx50LsDriver::Unbind() {
 
 void Kmx50LsDriver::ClearEntries() {
     initBoard_ = nullptr;
-    onComm_ = closeLink_ = compileWorkFile_ = downloadWorkFile_ = controlFunc_ = delFile_ = nullptr;
+    onComm_ = closeLink_ = controlFunc_ = delFile_ = nullptr;
+    compileWorkFile_ = downloadWorkFile_ = nullptr;
     openLink_ = nullptr;
     delAllFile_ = nullptr;
     getFileNum_ = nullptr;
@@ -89,14 +91,23 @@ int Kmx50LsDriver::OnComm(int on) { return onComm_ ? onComm_(on) : -1; }
 int Kmx50LsDriver::OpenLink(int port, int baudRate) { return openLink_ ? openLink_(port, baudRate) : -1; }
 int Kmx50LsDriver::CloseLink(int flag) { return closeLink_ ? closeLink_(flag) : -1; }
 int Kmx50LsDriver::InitBoard() { return initBoard_ ? initBoard_() : -1; }
-int Kmx50LsDriver::CompileWorkFile(int32_t value) { return compileWorkFile_ ? compileWorkFile_(value) : -1; }
+int Kmx50LsDriver::CompileWorkFile(const std::string& path) {
+    return compileWorkFile_ ? compileWorkFile_(path.c_str()) : -1;
+}
 int Kmx50LsDriver::DelAllFile() { return delAllFile_ ? delAllFile_() : -1; }
-int Kmx50LsDriver::DownloadWorkFile(int32_t value) { return downloadWorkFile_ ? downloadWorkFile_(value) : -1; }
+int Kmx50LsDriver::DownloadWorkFile(const std::string& path) {
+    return downloadWorkFile_ ? downloadWorkFile_(path.c_str()) : -1;
+}
 int Kmx50LsDriver::GetFileNum(int32_t* first, int32_t* fileCount) {
     return getFileNum_ ? getFileNum_(first, fileCount) : -1;
 }
-int Kmx50LsDriver::OpenFile(uint8_t fileNumber, int32_t* size, char* name) {
-    return openFile_ ? openFile_(fileNumber, size, name) : -1;
+int Kmx50LsDriver::OpenFile(uint8_t fileNumber, int32_t* size, std::string* name) {
+    if (!openFile_) return -1;
+    char text[kFileNameBytes] = {};
+    const int result = openFile_(fileNumber, size, text);
+    text[kFileNameBytes - 1] = '\0';
+    if (name) *name = text;
+    return result;
 }
 int Kmx50LsDriver::ControlFunc(int code) { return controlFunc_ ? controlFunc_(code) : -1; }
 int Kmx50LsDriver::DelFile(int fileNumber) { return delFile_ ? delFile_(fileNumber) : -1; }

@@ -2,8 +2,12 @@
 // The binding of the outside stand-alone-controller library kmx50ls, loaded by name once at
 // start-up, and the link to a stand-alone controller that the frame opens and closes over it.
 // Every forwarder answers -1 without calling when its entry is not bound.
+//
+// The library loads only from the program's folder, by its absolute path, and only when neither
+// it nor its folder can be written by other users. Entries are bound by their plain names.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace shell {
 
@@ -11,11 +15,12 @@ class Kmx50LsDriver {
 public:
     // The library's file in the program's folder.
     static constexpr const char* kLibraryName = "libkmx50ls.so";
+    static constexpr int kFileNameBytes = 256;
 
     ~Kmx50LsDriver();
 
     // Loads the library and resolves its entries: 0, or -1 (after a message naming the file and its
-    // folder) when the library cannot be loaded or has no Kmx50_init_board.
+    // folder) when the library is refused, cannot be loaded or has no Kmx50_init_board.
     int Bind();
     int Bind(const std::filesystem::path& library);
     // Frees the library when it is loaded.
@@ -26,11 +31,14 @@ public:
     int OpenLink(int port, int baudRate);
     int CloseLink(int flag);
     int InitBoard();
-    int CompileWorkFile(int32_t value);
+    // The work file at the path.
+    int CompileWorkFile(const std::string& path);
     int DelAllFile();
-    int DownloadWorkFile(int32_t value);
+    int DownloadWorkFile(const std::string& path);
     int GetFileNum(int32_t* first, int32_t* fileCount);
-    int OpenFile(uint8_t fileNumber, int32_t* size, char* name);
+    // The size and name of a work file; the library writes the name into a buffer of
+    // kFileNameBytes, which is terminated whatever it wrote.
+    int OpenFile(uint8_t fileNumber, int32_t* size, std::string* name);
     int ControlFunc(int code);
     int DelFile(int fileNumber);
 
@@ -38,6 +46,7 @@ private:
     using IntEntry = int (*)(int);
     using TwoIntEntry = int (*)(int, int);
     using NoArgumentEntry = int (*)();
+    using PathEntry = int (*)(const char*);
     using FileNumEntry = int (*)(int32_t*, int32_t*);
     using OpenFileEntry = int (*)(uint8_t, int32_t*, char*);
 
@@ -49,9 +58,9 @@ private:
     IntEntry onComm_ = nullptr;
     TwoIntEntry openLink_ = nullptr;
     IntEntry closeLink_ = nullptr;
-    IntEntry compileWorkFile_ = nullptr;
+    PathEntry compileWorkFile_ = nullptr;
     NoArgumentEntry delAllFile_ = nullptr;
-    IntEntry downloadWorkFile_ = nullptr;
+    PathEntry downloadWorkFile_ = nullptr;
     FileNumEntry getFileNum_ = nullptr;
     OpenFileEntry openFile_ = nullptr;
     IntEntry controlFunc_ = nullptr;

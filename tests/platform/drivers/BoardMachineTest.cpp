@@ -184,6 +184,34 @@ TEST_F(BoardMachineTest, HomeMoveEndsOnItsSwitch) {
     EXPECT_EQ(Reg(0x800, 1), 1u);
 }
 
+// A switch at 50 pulses of travel: the search towards it stops there by itself, whatever the
+// position counter says; a search away from it runs on.
+TEST_F(BoardMachineTest, HomeMoveStopsAtTheConfiguredSwitch) {
+    options_.homeSwitches[2] = 50.0;
+    struct Case {
+        int direction;
+        bool endsOnTheSwitch;
+    };
+    for (const Case c : {Case{1, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.direction);
+        machine_.Configure(options_);
+        machine_.Reset();
+        trace_.clear();
+        Take({0x02014501, 4, static_cast<uint32_t>(-1000000)});
+        Take({0x02010200, 4, static_cast<uint32_t>(c.direction)});
+        At(0);
+        At(24);  // 2000 pulses a second: 25 ms to the switch
+        EXPECT_TRUE(machine_.Busy());
+        At(40);
+        EXPECT_EQ(machine_.Busy(), !c.endsOnTheSwitch);
+        if (!c.endsOnTheSwitch) continue;
+        EXPECT_EQ(static_cast<int32_t>(Reg(0x100, 4)), -1000000 + 50);
+        EXPECT_NE(Reg(0x400, 4) & 0x04000000u, 0u);
+        ASSERT_EQ(Executed().size(), 1u);
+        EXPECT_FALSE(Executed()[0].cutShort);
+    }
+}
+
 // The beam's records: on, each new power while on, off; a power set while off shows in the next
 // record only.
 TEST_F(BoardMachineTest, LaserRecordsTheBeamAndEachPowerWhileOn) {

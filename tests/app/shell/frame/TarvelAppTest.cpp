@@ -92,33 +92,36 @@ protected:
     }
 };
 
-TEST_F(StartUpTest, StartUpKeepsGivenSidesAndGoesOnWhenTheBindingFails) {
+TEST_F(StartUpTest, StartUpKeepsGivenSidesAndBindsTheControllerLibraryOfTheProgramFolder) {
     ASSERT_EQ(shell::StartUp(), 1);
     EXPECT_NE(g_ResourceManager, nullptr);
     EXPECT_EQ(g_ResourceManager->ModuleWord(), "Vorlix");
     EXPECT_EQ(g_Machine, machine_);
     EXPECT_EQ(machine_->created, 0);
-    EXPECT_FALSE(g_Kmx50LsDriver.IsBound());
-    ASSERT_EQ(Asked().size(), 1u);
-    // The message names the file and the folder it was looked for in.
-    EXPECT_EQ(Asked()[0].text.toStdString(), "The stand-alone controller library libkmx50ls.so could not be loaded "
-                                             "from the folder " + win::ProgramFolder().string() + ".");
-    EXPECT_EQ(Asked()[0].caption, "Message");
+    EXPECT_TRUE(g_Kmx50LsDriver.IsBound());
+    EXPECT_TRUE(Asked().empty());
     const int saved = frame_test::MachineDouble::savedTotal;
     EXPECT_EQ(shell::ShutDown(), 1);
+    EXPECT_FALSE(g_Kmx50LsDriver.IsBound());
     EXPECT_EQ(frame_test::MachineDouble::savedTotal, saved + 1);
     EXPECT_EQ(g_Machine, nullptr);
     EXPECT_EQ(g_DataApp, nullptr);
     EXPECT_EQ(g_ResourceManager, nullptr);
 }
 
-TEST_F(StartUpTest, TheMissingLibraryIsNamedInTheLanguageOfTheSystem) {
+// A library that is not where it is looked for is named with its folder, in the language of the
+// system.
+TEST_F(StartUpTest, AMissingLibraryIsNamedWithItsFolderInTheLanguageOfTheSystem) {
     shell::ShutDown();
     shell_test::ScopedEnvironment chinese("LC_ALL", "zh_CN.UTF-8");
     ASSERT_EQ(shell::StartUp(), 1);
+    EXPECT_TRUE(Asked().empty());
+    shell::Kmx50LsDriver driver;
+    EXPECT_EQ(driver.Bind(DataFolder() / "libkmx50ls.so"), -1);
+    EXPECT_FALSE(driver.IsBound());
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].text.toStdString(),
-              "无法从文件夹 " + win::ProgramFolder().string() + " 加载单机控制器库 libkmx50ls.so。");
+              "无法从文件夹 " + DataFolder().string() + " 加载单机控制器库 libkmx50ls.so。");
     EXPECT_EQ(Asked()[0].caption, QString::fromUtf8("信息提示"));
 }
 
@@ -162,7 +165,6 @@ TEST_F(StartUpTest, ThreeStartsLeaveTheLanguageFileAsTheFirstWroteIt) {
     machine_ = nullptr;
     std::string first;
     for (int start = 1; start <= 3; ++start) {
-        ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
         shell::CTarvelApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         app.MainFrame()->UpdateCommandUI();

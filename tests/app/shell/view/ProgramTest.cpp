@@ -3,8 +3,8 @@
 // settings or language file, and ends with code 0 and no sanitizer report when a second copy
 // answered Yes asks it to.
 //
-// The copy runs from a program folder of its own, which holds a stand-alone-controller library
-// that binds, so that no message box holds the start-up. On an X server of the test's own (Xvfb,
+// The copy runs from a program folder of its own, which holds the program's libraries with the
+// stand-alone-controller library, so that no message box holds the start-up. On an X server of the test's own (Xvfb,
 // which the test command installs; without it the test fails) the copy shows its main window
 // alone, with its toolbars drawn.
 #include <gtest/gtest.h>
@@ -32,13 +32,12 @@ testing::Environment* const kApplication = testing::AddGlobalTestEnvironment(new
 
 constexpr int kStartTimeoutMilliseconds = 120000;
 
-// The program, its libraries and the stand-in controller library in one folder.
+// The program and its libraries in one folder.
 void MakeProgramFolder(const fs::path& folder) {
     const fs::path built = fs::path(ORVANE_PROGRAM).parent_path();
     fs::copy_file(ORVANE_PROGRAM, folder / "Orvane");
     for (const auto& entry : fs::directory_iterator(built))
         if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename());
-    fs::copy_file(KMX50LS_STUB, folder / "libkmx50ls.so");
 }
 
 bool IsUp(const fs::path& dataFolder) {

@@ -1,0 +1,105 @@
+// Lines streamed through the Step40 card over the controller library on a board that runs motion
+// at once, per move mode, beside the library's own exports for the same lines measured in the
+// same run: the card's rate should stay within 80 % of the library's (queued fast_line2 about
+// 206,000 lines a second; planner playback about 10,000 segments a second).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/machine/Step40Card.h"
+#include "bench/BenchDataFolder.h"
+#include "bench/InstantBoard.h"
+#include "controller/BoardOpening.h"
+#include "controller/CommandQueue.h"
+#include "controller/kmx40ls.h"
+
+namespace {
+
+bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
+int Lines() { return Smoke() ? 200 : 50000; }
+
+// Until the board has run everything; the counters start again for the next round, as the
+// library's own playback benchmark does.
+void WaitDone(benchmark::State& state) {
+    while (check_batch_done() == 1) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    state.PauseTiming();
+    reset_cmd_counter();
+    state.ResumeTiming();
+}
+
+void CloseInstantBoard() {
+    kmx::StopSenderThread();
+    kmx::CloseBoard();
+}
+
+// The library's own exports for the lines of a mode: 0 constant speed, 1 queued trapezoid lines,
+// 2 a continuous path played back.
+void LibraryLines(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    if (!OpenInstantBoard(state)) return;
+    set_vector_profile(1000, 20000, 200000);
+    c_set_vector_profile(1000, 20000, 200000);
+    c_set_max_accel(200000);
+    set_senddata_flag(1);
+    reset_cmd_counter();
+    for (auto _ : state) {
+        if (mode == 2) c_curve_begin();
+        for (int i = 0; i < Lines(); ++i) {
+            const int dy = i % 2 == 0 ? 29 : -29;
+            if (mode == 0) con_line2(2, 50, 3, dy);
+            if (mode == 1) fast_line2(2, 50, 3, dy);
+            if (mode == 2) c_fast_line2(2, 50, 3, dy);
+        }
+        if (mode == 2) {
+            c_curve_end();
+            c_move_start();
+        }
+        WaitDone(state);
+    }
+    state.SetItemsProcessed(state.iterations() * Lines());
+    CloseInstantBoard();
+}
+
+// The same lines as absolute positions through the card.
+void CardLines(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    bench_support::BenchDataFolder data("card-stream-bench");
+    machine::Step40Card card;
+    card.Init(0);
+    drv::BoardOptions options;
+    options.bootDelay = std::chrono::milliseconds(0);
+    options.instantMotion = true;
+    options.trace = false;
+    drv::SimulatedBoard::Configure(options);
+    show_err(0);
+    win::SetClockRate(100.0);
+    const bool opened = card.Open() == 1;
+    win::SetClockRate(1.0);
+    if (!BoardOpened(state, opened)) return;
+    card.SetMoveMode(mode);
+    card.SetVectorProfile(1000, 20000, 200000);
+    card.StartSending();
+    set_senddata_flag(1);
+    reset_cmd_counter();
+    int x = 0, y = 0;
+    for (auto _ : state) {
+        if (mode == 2) card.SetVectorProfile(1000, 20000, 200000);
+        for (int i = 0; i < Lines(); ++i) {
+            x += 50;
+            y += i % 2 == 0 ? 29 : -29;
+            card.MoveLine2(2, x, 3, y);
+        }
+        card.FinishPath();
+        card.StartMove();
+        WaitDone(state);
+    }
+    state.SetItemsProcessed(state.iterations() * Lines());
+    CloseInstantBoard();
+}
+
+BENCHMARK(LibraryLines)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CardLines)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

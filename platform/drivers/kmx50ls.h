@@ -1,0 +1,28 @@
+#pragma once
+// The C interface of kmx50ls, the library of the stand-alone controllers, as this system's
+// simulated copy gives it. The program binds the entries by name at run time.
+//
+// The simulated library logs every call as one line "name(arguments)" and answers from a table
+// the tests set (0 unless set); the Kmx50_sim_ entries set the answers and read the log.
+#define KMX50LS_API extern "C" __attribute__((visibility("default")))
+
+KMX50LS_API int Kmx50_init_board(void);
+KMX50LS_API int Kmx50_on_comm(int on);
+KMX50LS_API int Kmx50_open_link(int port, int baudRate);
+KMX50LS_API int Kmx50_close_link(int flag);
+// The work file at the path, compiled or downloaded.
+KMX50LS_API int Kmx50_compile_work_file(const char* path);
+KMX50LS_API int Kmx50_del_all_file(void);
+KMX50LS_API int Kmx50_download_work_file(const char* path);
+// first: 0; fileCount: the number of work files on the controller (answer "file_count").
+KMX50LS_API int Kmx50_get_file_num(int* first, int* fileCount);
+// The size and name of a work file; the name takes at most 256 bytes of the caller's buffer and
+// is not terminated when it fills them (answer "name_length" makes a name of that many letters).
+KMX50LS_API int Kmx50_open_file(unsigned char fileNumber, int* size, char* name);
+KMX50LS_API int Kmx50_control_func(int code);
+KMX50LS_API int Kmx50_del_file(int fileNumber);
+
+KMX50LS_API void Kmx50_sim_set_answer(const char* entry, int value);
+KMX50LS_API int Kmx50_sim_log_count(void);
+KMX50LS_API void Kmx50_sim_log_line(int index, char* text, int size);
+KMX50LS_API void Kmx50_sim_reset(void);

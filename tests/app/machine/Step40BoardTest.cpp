@@ -1,0 +1,163 @@
+// The PCI card over the controller library and the simulated board, driven through the machine's
+// hardware list and its wait: moves end where they were sent, a closed board ends the wait with
+// one message, home searches end on the board's switches, and a stop keeps every command that
+// another thread sends meanwhile out of the library's queue. Labelled threads: the library's
+// sender thread and the board's firmware thread run beside the test.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/machine/Machine.h"
+#include "app/machine/Step40Card.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "controller/BoardOpening.h"
+#include "controller/CommandQueue.h"
+#include "controller/LibraryLoad.h"
+#include "controller/kmx40ls.h"
+#include "platform/drivers/SimulatedBoard.h"
+#include "platform/win/Clock.h"
+#include "tests/app/technics/TechnicsTestSupport.h"
+
+namespace machine {
+namespace {
+
+constexpr std::int16_t kX = 0, kY = 1;  // object ids of axes 2 and 3
+
+class Step40BoardTest : public technics_test::TechnicsTest {
+protected:
+    void SetUp() override {
+        TechnicsTest::SetUp();
+        drv::SimulatedBoard::Reset();
+        kmx::OnLibraryLoad();
+        drv::BoardOptions options;
+        options.bootDelay = std::chrono::milliseconds(0);
+        options.homeSwitches = {300.0, 200.0, std::nullopt};
+        drv::SimulatedBoard::Configure(options);
+        // The reset's waits pass quickly; motion runs ten times as fast as the wall clock.
+        win::SetClockRate(10.0);
+        Set("MachineControl", "MachineAXISNumber", "2");
+        Set("MotionAxis_0", "MotionCard_axisOID", "2");
+        Set("MotionAxis_1", "MotionCard_axisOID", "3");
+        machine_.Create();
+        machine_.SetMessagePump([this] {
+            if (onPump_) onPump_();
+            return 0;
+        });
+        ASSERT_EQ(machine_.Hardware().InitAll(), 1);
+        ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
+        drv::SimulatedBoard::ClearTrace();
+    }
+    void TearDown() override {
+        machine_.Destroy();
+        kmx::StopSenderThread();
+        kmx::CloseBoard();
+        win::SetClockRate(1.0);
+        drv::SimulatedBoard::Reset();
+        TechnicsTest::TearDown();
+    }
+
+    static void Set(std::string_view section, std::string_view key, std::string_view value) {
+        shell::WriteProfileString(section, key, value);
+    }
+    HardwareList& Hardware() { return machine_.Hardware(); }
+    Step40Card& Card() { return dynamic_cast<Step40Card&>(*Hardware().Cards().at(0)); }
+
+    static std::vector<drv::TraceRecord> Motions() {
+        std::vector<drv::TraceRecord> records;
+        for (const auto& record : drv::SimulatedBoard::Trace())
+            if (record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0) records.push_back(record);
+        return records;
+    }
+
+    Machine machine_;
+    std::function<void()> onPump_;
+};
+
+TEST_F(Step40BoardTest, ALineEndsWhereItWasSentOnceTheWaitIsDone) {
+    Hardware().SetVectorProfile(1000, 20000, 200000, kX, kY);
+    ASSERT_EQ(Hardware().MoveLine2(kX, 1000, kY, 500), 1);
+    Hardware().StartSending();
+    machine_.SetState(MACHINE_RUNNING);
+    EXPECT_EQ(machine_.WaitMotionDone(), 1);
+    const auto motions = Motions();
+    ASSERT_FALSE(motions.empty());
+    EXPECT_EQ(motions.back().positions, (std::array<int32_t, 3>{1000, 500, 0}));
+    EXPECT_EQ(Hardware().GetPosition(kX), 1000);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Step40BoardTest, AClosedBoardEndsTheWaitWithOneMessage) {
+    kmx::StopSenderThread();
+    kmx::CloseBoard();
+    EXPECT_EQ(Card().IsDone(), -1);
+    machine_.SetState(MACHINE_RUNNING);
+    EXPECT_EQ(machine_.WaitMotionDone(), 0);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Motion card error, the work is stopped !"}));
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+}
+
+TEST_F(Step40BoardTest, HomeSearchesEndOnTheSwitchesAndAStopEndsASearchForGood) {
+    Hardware().SetMoveMode(kX, 0);
+    machine_.SetState(MACHINE_RUNNING);
+    ASSERT_EQ(Hardware().HomeAxis(kX, 1, 0), 1);
+    ASSERT_EQ(machine_.WaitMotionDone(), 1);
+    EXPECT_EQ(Hardware().GetPosition(kX), -1000000 + 300);
+    // The datum: the counter set where the switch stopped the axis (the library's register cache
+    // shows it once its sender has looked again).
+    Hardware().SetPosition(kX, 1234);
+    ASSERT_EQ(machine_.WaitMotionDone(), 1);
+    for (int tries = 0; tries < 200 && Hardware().GetPosition(kX) != 1234; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Hardware().GetPosition(kX), 1234);
+
+    // The Y search runs away from its switch until the operator stops the machine.
+    onPump_ = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (Hardware().GetPosition(kY) < -1000000 + -100) machine_.SetState(MACHINE_IDLE);
+    };
+    ASSERT_EQ(Hardware().HomeAxis(kY, -1, 0), 1);
+    EXPECT_EQ(machine_.WaitMotionDone(), 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    const auto stopped = Motions();
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_TRUE(stopped.back().cutShort);
+    EXPECT_LT(stopped.back().positions[1], -1000000 - 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Motions().size(), stopped.size());
+    EXPECT_EQ(Hardware().GetPosition(kX), 1234);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A second thread sends lines until one is refused, which only a stop under way does; none of
+// its lines is left in the library's queue, and nothing moves after the stop.
+TEST_F(Step40BoardTest, AStopLeavesNothingOfTheStoppedJobQueued) {
+    Hardware().SetVectorProfile(1000, 4000, 40000, kX, kY);
+    Hardware().StartSending();
+    std::atomic<bool> refused{false};
+    std::atomic<bool> running{true};
+    std::thread sender([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; running && std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++i) {
+            if (Card().MoveLine2(2, (i % 2) * 400, 3, 0) == -1) {
+                refused = true;
+                return;
+            }
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Card().Stop();
+    running = false;
+    sender.join();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(kmx::QueuedCommands(), 0u);
+    const auto afterStop = Motions().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Motions().size(), afterStop);
+    EXPECT_EQ(Card().IsDone(), 1);
+}
+
+}  // namespace
+}  // namespace machine
