@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "app/technics/PathOrdering.h"
+#include "bench/PeakMemory.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace {
@@ -20,20 +20,6 @@ namespace {
 bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 int Scaled(int count) { return Smoke() ? count / 10 : count; }
 
-// VmHWM of /proc/self/status, in kilobytes.
-double PeakMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(256, '\n');
-    }
-    return 0;
-}
 
 std::unique_ptr<kestrix::GeoEntity> Rectangle(double x0, double y0, double x1, double y1) {
     return std::make_unique<kestrix::GeoCurveEntity>(
@@ -104,7 +90,7 @@ void RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int), i
         state.ResumeTiming();
     }
     state.counters["build_ms"] = 1000.0 * buildSeconds / static_cast<double>(state.iterations());
-    state.counters["peak_kB"] = PeakMemoryKb();
+    state.counters["peak_kB"] = bench_support::PeakMemoryKb();
 }
 
 void BM_PlatesWithHoles(benchmark::State& state) { RunOrdering(state, PlatesWithHoles, Scaled(100), 1); }

@@ -12,12 +12,14 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/progress/CProcessingDlg.h"
 #include "app/shell/progress/ProgressText.h"
+#include "app/shell/services/ProjectServices.h"
 #include "app/shell/settings/IniFile.h"
 #include "app/shell/settings/NumberText.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/PathOrdering.h"
 #include "commands/formats/FileFormatFactory.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace technics {
@@ -57,10 +59,25 @@ public:
         factory_.SetTarget(com::ComPtr<IZvApplication>(application), outputSelected);
         return factory_.CreateHandler(workPath);
     }
-    int ReadInfo(kestrix::ImportData& summary) override { return factory_.ReadInfo(&summary); }
-    int ReadItems(int32_t layer, kestrix::GeoEntityList& items) override { return factory_.ReadItems(layer, &items); }
+    int ReadInfo(kestrix::ImportData& summary) override {
+        return Guarded([&] { return factory_.ReadInfo(&summary); });
+    }
+    int ReadItems(int32_t layer, kestrix::GeoEntityList& items) override {
+        return Guarded([&] { return factory_.ReadItems(layer, &items); });
+    }
 
 private:
+    // A drawing the core cannot give reads as empty: the save and the calculation go on with
+    // what was read, and no core error escapes into the shell's command.
+    template <class Read>
+    static int Guarded(Read read) {
+        try {
+            return read();
+        } catch (const com::ComError&) {
+            return 0;
+        }
+    }
+
     kestrix::FileFormatFactory factory_;
 };
 
@@ -199,7 +216,7 @@ void LaserDataApp::TakeFields() {
 int LaserDataApp::SetWork(std::string_view path) {
     workPath = path;
     technics_.SetSettingsFile(GetSettingsFileName());
-    source_->Open(workPath, application_, fields_.outputSelected);
+    source_->Open(workPath, application_ ? application_ : ::g_ZvApplication, fields_.outputSelected);
     std::error_code error;
     if (!GetSettingsFileName().empty() && !std::filesystem::exists(GetSettingsFileName(), error)) CreateWorkSettings();
     ReadWorkSettings();

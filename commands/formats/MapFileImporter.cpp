@@ -10,7 +10,6 @@
 #include "commands/formats/MarkTextInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ImageInterfaces.h"
-#include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Bstr.h"
@@ -24,14 +23,6 @@ namespace {
 constexpr double kStep = 0.05;
 constexpr double kResetMaximum = -1000000.0;
 constexpr double kResetMinimum = 10000000.0;
-
-int32_t LineColourOf(IUxLayer* layer) {
-    com::ComPtr<IUxSymbol> symbol;
-    Call(layer, &IUxLayer::get_Symbol, symbol.Put());
-    OLE_COLOR colour = 0;
-    if (symbol) Call(symbol, &IUxSymbol::get_LineColor, &colour);
-    return static_cast<int32_t>(colour);
-}
 
 // The drawing of the handler's application, entity by entity in drawing order, with the layer.
 template <class Visit>
@@ -168,7 +159,7 @@ int MapFileImporter::ReadInfo(ImportData* summary) {
         const LayerFlags flags = FlagsOf(layer);
         if (!flags.visible || flags.locked || flags.type != UxFeatureLayer) return;
         ++summary->itemCount;
-        const int32_t colour = LineColourOf(layer);
+        const int32_t colour = LayerLineColour(layer);
         for (const auto& table : summary->tables) {
             if (table->colour == colour) return;
         }
@@ -183,7 +174,7 @@ int MapFileImporter::ReadItems(int mode, GeoEntityList& items) {
     const auto selection = option ? SelectionOf(application.Get()) : nullptr;
     WalkDrawing(application.Get(), [&](LONG id, IUxDbEntity* entity, IUxLayer* layer, int32_t index) {
         if (FlagsOf(layer).type != UxFeatureLayer) return;
-        const int32_t colour = LineColourOf(layer);
+        const int32_t colour = LayerLineColour(layer);
         if (mode != -1 && mode != colour) return;
         if (selection) {
             VARIANT_BOOL selected = VARIANT_FALSE;
