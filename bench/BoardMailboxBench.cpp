@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bench/InstantBoard.h"
+#include "bench/PeakMemory.h"
 #include "controller/BoardChannel.h"
 #include "controller/BoardCommand.h"
 #include "controller/BoardOpening.h"
@@ -43,20 +44,6 @@ void DirectCommands(benchmark::State& state) {
     kmx::CloseBoard();
 }
 
-// VmHWM of /proc/self/status, in kilobytes.
-double PeakMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(256, '\n');
-    }
-    return 0;
-}
 
 void QueuedLines(benchmark::State& state) {
     if (!OpenInstantBoard(state)) return;
@@ -82,7 +69,7 @@ void QueuedLines(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["peak_kB"] = PeakMemoryKb();
+    state.counters["peak_kB"] = bench_support::PeakMemoryKb();
     kmx::StopSenderThread();
     kmx::CloseBoard();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
 
 namespace kestrix {
@@ -73,6 +74,14 @@ com::ComPtr<IUxLayer> LayerOf(IUxDbEntity* entity) {
     com::ComPtr<IUxLayer> layer;
     Call(entity, &IUxDbEntity::get_Layer, layer.Put());
     return layer;
+}
+
+int32_t LayerLineColour(IUxLayer* layer) {
+    com::ComPtr<IUxSymbol> symbol;
+    Call(layer, &IUxLayer::get_Symbol, symbol.Put());
+    OLE_COLOR colour = 0;
+    if (symbol) Call(symbol, &IUxSymbol::get_LineColor, &colour);
+    return static_cast<int32_t>(colour);
 }
 
 LayerFlags FlagsOf(IUxLayer* layer) {

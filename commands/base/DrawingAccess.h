@@ -7,6 +7,7 @@
 // one is needed, raises the wrapper's error (the HRESULT and the interface identifier) for the
 // calling command's guard. The lookups that may miss in a sound drawing (an id the shape table no
 // longer holds, an entity without a layer) answer null instead.
+#include <cstdint>
 #include <vector>
 
 #include "commands/base/CoreCalls.h"
@@ -53,6 +54,10 @@ struct LayerFlags {
     UxLayerType type = UxUnkownLayer;
 };
 LayerFlags FlagsOf(IUxLayer* layer);
+
+// The line colour of the layer's symbol: the colour of the items read from its objects; 0 for a
+// layer without a symbol.
+int32_t LayerLineColour(IUxLayer* layer);
 
 // Whether the entity lies on a locked layer (an entity without a layer never does).
 bool IsOnLockedLayer(IUxDbEntity* entity);

@@ -249,6 +249,21 @@ void ConvertMachineEngraveToGeoEntities(GeoEntityList& items, IUxDbEntity* entit
     }
 }
 
+void ConvertCurveSetToGeoEntities(GeoEntityList& items, ISet* curves, double step) {
+    LONG count = 0;
+    if (curves) Call(curves, &ISet::get_Count, &count);
+    for (LONG k = 0; k < count; ++k) {
+        com::ComPtr<IUnknown> entry;
+        Call(curves, &ISet::GetAt, k, entry.Put());
+        if (!entry) continue;
+        com::ComPtr<IUxGeEntity2d> geometry = entry.As<IUxGeEntity2d>();
+        if (!geometry) {
+            if (const auto member = entry.As<IUxDbEntity>()) Call(member, &IUxDbEntity::get_Geometry, geometry.Put());
+        }
+        if (geometry) items.push_back(CreateImportItemFromEntity(GraphicsOf(geometry.Get()).Get(), step));
+    }
+}
+
 int32_t EntityRecordWriter(IUxDbEntity* entity, GeoEntity& item, int32_t objectId) {
     item.SetParam("MACHINE_DATA", "GEO_OID", std::to_string(objectId));
     com::ComPtr<IExternAttrib> attributes;

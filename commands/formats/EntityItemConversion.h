@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/formats/ImportItems.h"
+#include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "platform/com/ComPtr.h"
 
@@ -28,6 +29,11 @@ std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, doubl
 // A machine-engrave entity as one item per geometry of its technics set, or the entity's own item
 // when the set is empty. Null results are appended as they are.
 void ConvertMachineEngraveToGeoEntities(GeoEntityList& items, IUxDbEntity* entity, double step);
+
+// One item per member of the set (the outline curves of a text, the exploded members of a mark
+// text), each converted as a graphics entity holding that curve; a member that is an entity gives
+// its geometry, one that has none is passed over.
+void ConvertCurveSetToGeoEntities(GeoEntityList& items, ISet* curves, double step);
 
 // The item's attribute records: "GEO_OID", the entity's own attributes under "MACHINE_DATA", then
 // the six array records under "GROUPATT". Returns 1.

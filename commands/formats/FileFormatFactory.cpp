@@ -10,6 +10,7 @@
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/BmpImporter.h"
 #include "commands/formats/DstImporter.h"
+#include "commands/formats/MapFileImporter.h"
 #include "commands/formats/DxfImporter.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
@@ -64,7 +65,7 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     Create<DstImporter>,         // Dst
     nullptr,                     // Ai
     nullptr,                     // Eps
-    nullptr,                     // MapFile
+    Create<MapFileImporter>,     // MapFile
     nullptr,                     // NativeDrawing
     nullptr,                     // Image
     Create<BmpImporter>,         // Bmp

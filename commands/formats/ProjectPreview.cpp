@@ -3,7 +3,6 @@
 #include "commands/base/CoreCalls.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/formats/FileFormatFactory.h"
-#include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
@@ -15,14 +14,6 @@ namespace {
 constexpr const char* kProjectKey = "UX";
 constexpr LONG kProjectVersion = 1000;
 
-int32_t LineColourOf(IUxLayer* layer) {
-    com::ComPtr<IUxSymbol> symbol;
-    Call(layer, &IUxLayer::get_Symbol, symbol.Put());
-    OLE_COLOR colour = 0;
-    if (symbol) Call(symbol, &IUxSymbol::get_LineColor, &colour);
-    return static_cast<int32_t>(colour);
-}
-
 // An object item of every entity on a feature layer, in drawing order.
 void AppendFeatureEntities(IZvApplication* application, GeoEntityList& items) {
     const auto shapes = ShapeTableOf(application);
@@ -31,7 +22,7 @@ void AppendFeatureEntities(IZvApplication* application, GeoEntityList& items) {
         const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
         if (!layer || FlagsOf(layer.Get()).type != UxFeatureLayer) continue;
         auto item = std::make_unique<GeoObjectEntity>(entity);
-        item->colourKey = LineColourOf(layer.Get());
+        item->colourKey = LayerLineColour(layer.Get());
         items.push_back(std::move(item));
     }
 }

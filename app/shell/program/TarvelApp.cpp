@@ -21,6 +21,7 @@
 #include "app/shell/settings/PathNames.h"
 #include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/ProjectFiles.h"
+#include "app/technics/LaserDataApp.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
@@ -60,6 +61,7 @@ int32_t StartUp() {
     MakeConfigFileWritable();
     g_Kmx50LsDriver.Bind();
     if (!g_DataApp) {
+        technics::InstallLaserDataApp();
         g_DataApp = MakeDataSide().release();
         g_DataApp->Init();
     }

@@ -28,7 +28,7 @@ std::string WorkNameWithExtension(std::string_view workName, std::string_view ex
     return name + "." + std::string(extension);
 }
 
-int EmptyDataSide::SetWorkName(std::string_view workName) {
+int EmptyDataSide::SetWork(std::string_view workName) {
     workName_ = workName;
     return 1;
 }
@@ -42,7 +42,7 @@ std::string EmptyDataSide::GetOutputFileName() const {
 }
 
 // With no technics there is nothing to write: the levels are taken as done.
-int EmptyDataSide::SaveOutputSettings() {
+int EmptyDataSide::WriteWorkSettings() {
     if (fields_.changeLevel == 0) return 0;
     fields_.changeLevel = 0;
     return 1;

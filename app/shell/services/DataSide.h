@@ -35,13 +35,13 @@ public:
     virtual int Init() = 0;
     virtual int Exit() = 0;
     // Adopts the work (".MAP") name and derives the output names from it.
-    virtual int SetWorkName(std::string_view workName) = 0;
+    virtual int SetWork(std::string_view workName) = 0;
     // Called by the shut-down before Exit; answers 1.
     virtual int ReservedAppA() = 0;
     virtual std::string GetSettingsFileName() const = 0;
     virtual std::string GetOutputFileName() const = 0;
     // Non-zero when it wrote the output settings.
-    virtual int SaveOutputSettings() = 0;
+    virtual int WriteWorkSettings() = 0;
     // 0 on failure.
     virtual int WriteOutputData() = 0;
     virtual int RunSimulation(IDisplay* display) = 0;
@@ -67,11 +67,11 @@ class EmptyDataSide : public DataSide {
 public:
     int Init() override { return 1; }
     int Exit() override { return 1; }
-    int SetWorkName(std::string_view workName) override;
+    int SetWork(std::string_view workName) override;
     int ReservedAppA() override { return 1; }
     std::string GetSettingsFileName() const override;
     std::string GetOutputFileName() const override;
-    int SaveOutputSettings() override;
+    int WriteWorkSettings() override;
     int WriteOutputData() override;
     int RunSimulation(IDisplay*) override { return 0; }
     int EstimateWorkTime() override { return 0; }

@@ -338,7 +338,7 @@ void CTarvelView::OnElementEvent(MapChangeType type) {
         type != ChangeType_ModifyGeoProp)
         return;
     Guarded([] {
-        if (g_DataApp) g_DataApp->SetWorkName(MapNameFromProject(g_ProjectPath));
+        if (g_DataApp) g_DataApp->SetWork(MapNameFromProject(g_ProjectPath));
         g_WorkControl->UpdateFromMachine();
     });
 }

@@ -103,7 +103,7 @@ bool CallProjectFile(HRESULT (IZvApplication::*call)(BSTR, BSTR, LONG, VARIANT_B
 
 void TellSidesTheWorkName() {
     const std::string workName = MapNameFromProject(g_ProjectPath);
-    if (g_DataApp) g_DataApp->SetWorkName(workName);
+    if (g_DataApp) g_DataApp->SetWork(workName);
     if (g_Machine) g_Machine->SetWorkName(workName);
 }
 
@@ -161,7 +161,7 @@ std::string CopyWork(const std::string& oldPath, const std::string& newPath) {
     std::error_code error;
     fs::remove(newPath, error);
     if (!fs::copy_file(oldPath, newPath, fs::copy_options::overwrite_existing, error) || error) return newPath;
-    if (g_DataApp) g_DataApp->SetWorkName(MapNameFromProject(newPath));
+    if (g_DataApp) g_DataApp->SetWork(MapNameFromProject(newPath));
     return {};
 }
 
@@ -193,7 +193,7 @@ int SaveUnderCurrentName() {
     }
     if (g_DataApp) g_DataApp->SyncLayerTechnics(g_ZvApplication);
     project::SyncDataAppFromMap();
-    const int wroteSettings = g_DataApp ? g_DataApp->SaveOutputSettings() : 0;
+    const int wroteSettings = g_DataApp ? g_DataApp->WriteWorkSettings() : 0;
     const bool renamed = !SamePathIgnoringCase(before.path, g_ProjectPath);
     if (renamed) {
         const std::string failed = CopyWork(before.path, g_ProjectPath);
@@ -283,9 +283,9 @@ int SaveForOutput(MapChangeType changeAtStart) {
     }
     const int outputSelected = AskOutputSelection();
     if (!g_DataApp) return 1;
-    if (g_DataApp->SaveOutputSettings() == 0) return 1;
+    if (g_DataApp->WriteWorkSettings() == 0) return 1;
     g_DataApp->Fields().outputSelected = outputSelected;
-    g_DataApp->SetWorkName(MapNameFromProject(g_ProjectPath));
+    g_DataApp->SetWork(MapNameFromProject(g_ProjectPath));
     if (g_DataApp->WriteOutputData() == 0) return 0;
     if (g_Machine) g_Machine->SetWorkName(MapNameFromProject(g_ProjectPath));
     return 1;

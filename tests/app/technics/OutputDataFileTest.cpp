@@ -263,17 +263,17 @@ TEST_F(OutputDataReading, DamagedOrForeignFilesAreRefusedOnceAndKeepNothing) {
 
 TEST_F(OutputDataReading, TheWorksNamesGiveTheOutputFileAndATwinThatTheReaderFinds) {
     shell::EmptyDataSide dataSide;
-    dataSide.SetWorkName(shell::MapNameFromProject("/w/Jobs.v2/sign.uxp"));
+    dataSide.SetWork(shell::MapNameFromProject("/w/Jobs.v2/sign.uxp"));
     EXPECT_EQ(dataSide.GetOutputFileName(), "/w/Jobs.v2/SIGN.G00");
     EXPECT_EQ(dataSide.GetSettingsFileName(), "/w/Jobs.v2/SIGN.ini");
-    dataSide.SetWorkName(shell::MapNameFromProject(shell::GetModuleFolder() + "LASER.UXP"));
+    dataSide.SetWork(shell::MapNameFromProject(shell::GetModuleFolder() + "LASER.UXP"));
     EXPECT_EQ(fs::path(dataSide.GetOutputFileName()).filename(), "LASER.G00");
     EXPECT_EQ(fs::path(dataSide.GetSettingsFileName()).filename(), "LASER.ini");
 
     // The same rule in a real folder whose name holds a dot.
     const testing_support::TempFolder root;
     fs::create_directories(root / "Jobs.v2");
-    dataSide.SetWorkName(shell::MapNameFromProject((root / "Jobs.v2" / "sign.uxp").string()));
+    dataSide.SetWork(shell::MapNameFromProject((root / "Jobs.v2" / "sign.uxp").string()));
     shell_test::WriteFileText(dataSide.GetSettingsFileName(), "[TechnicsLayers_10]\nTechnicsNeedOutput=0\n");
     OutputRecordLists none;
     WriteFile(dataSide.GetOutputFileName(), none);

@@ -14,6 +14,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
+#include "app/technics/LaserDataApp.h"
 #include "platform/win/DataFolder.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 
@@ -129,7 +130,7 @@ TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
     shell::ShutDown();
     ASSERT_EQ(shell::StartUp(), 1);
     EXPECT_NE(dynamic_cast<machine::Machine*>(g_Machine), nullptr);
-    EXPECT_NE(dynamic_cast<shell::EmptyDataSide*>(g_DataApp), nullptr);
+    EXPECT_NE(dynamic_cast<technics::LaserDataApp*>(g_DataApp), nullptr);
 }
 
 TEST_F(StartUpTest, TheSettingsFileInUseIsMadeWritable) {

@@ -1,0 +1,563 @@
+#include "app/technics/LaserDataApp.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <variant>
+
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/progress/CProcessingDlg.h"
+#include "app/shell/progress/ProgressText.h"
+#include "app/shell/services/ProjectServices.h"
+#include "app/shell/settings/IniFile.h"
+#include "app/shell/settings/NumberText.h"
+#include "app/technics/MachineSideHooks.h"
+#include "app/technics/OutputDataFile.h"
+#include "app/technics/PathOrdering.h"
+#include "commands/formats/FileFormatFactory.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace technics {
+
+namespace {
+
+constexpr std::string_view kDataSection = "Technics_Laser_Data";
+constexpr int kCalculatingText = 128;
+constexpr size_t kMuchDataItems = 2000001;
+constexpr double kUnsetPosition = -9999999.0;
+constexpr double kWholeTable = 100000.0;  // the upper boundary of the one block of an unsplit work
+constexpr double kExtentStart = -100000.0;
+constexpr double kBoundaryMargin = 0.1;   // an item starting this much below a boundary is in its block
+constexpr std::string_view kSplitGroup = "SPLITBLOCK";
+constexpr std::string_view kBlockKey = "BLOCKNUMBER";
+constexpr std::string_view kWorkTimesKey = "TechnicsWorkTimes";
+
+void ShowDataMessage(int text, unsigned icon) {
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(text)),
+               QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | icon);
+}
+
+bool IsPathItem(const kestrix::GeoEntity& item) {
+    return item.itemKind == kestrix::kGeoCurveItem || item.itemKind == kestrix::kGeoVertexListItem;
+}
+
+// Lower bounds closer than 0.001 compare equal and keep their order.
+int64_t QuantisedY(double y) { return static_cast<int64_t>(std::floor(y * 1000.0)); }
+
+class FormatFactorySource : public WorkSource {
+public:
+    ~FormatFactorySource() override { factory_.Release(); }
+
+    bool Open(const std::string& workPath, IZvApplication* application, int32_t outputSelected) override {
+        factory_.Release();
+        factory_.rules = kestrix::ReaderRules::Program;
+        factory_.SetTarget(com::ComPtr<IZvApplication>(application), outputSelected);
+        return factory_.CreateHandler(workPath);
+    }
+    int ReadInfo(kestrix::ImportData& summary) override {
+        return Guarded([&] { return factory_.ReadInfo(&summary); });
+    }
+    int ReadItems(int32_t layer, kestrix::GeoEntityList& items) override {
+        return Guarded([&] { return factory_.ReadItems(layer, &items); });
+    }
+
+private:
+    // A drawing the core cannot give reads as empty: the save and the calculation go on with
+    // what was read, and no core error escapes into the shell's command.
+    template <class Read>
+    static int Guarded(Read read) {
+        try {
+            return read();
+        } catch (const com::ComError&) {
+            return 0;
+        }
+    }
+
+    kestrix::FileFormatFactory factory_;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkSource> MakeFormatFactorySource() { return std::make_unique<FormatFactorySource>(); }
+
+// One key of the work settings: where it is read and written, and its field.
+struct LaserDataApp::SettingRow {
+    enum : unsigned { ProgramRead = 1, ProgramWritten = 2, TwinRead = 4, TwinWritten = 8 };
+    std::string_view key;
+    std::variant<int32_t*, int16_t*, double*> field;
+    std::string_view defaultValue;
+    unsigned use;
+};
+
+std::vector<LaserDataApp::SettingRow> LaserDataApp::SettingRows() {
+    using R = SettingRow;
+    constexpr unsigned kTwin = R::TwinRead | R::TwinWritten;
+    constexpr unsigned kBoth = R::ProgramRead | kTwin;
+    constexpr unsigned kAll = R::ProgramRead | R::ProgramWritten | kTwin;
+    return {
+        {"ExportRows", &exportRows, "1", kBoth},
+        {"ExportColumns", &exportColumns, "1", kBoth},
+        {"ExportRowSpace", &exportRowSpace, "0.0", kBoth},
+        {"ExportColumnSpace", &exportColumnSpace, "0.0", kBoth},
+        {"ExportRowCW", &exportRowCW, "0.0", kBoth},
+        {"ExportColumnCW", &exportColumnCW, "0.0", kBoth},
+        {"DrawArrayDataType", &drawArrayDataType, "1", kBoth},
+        {"ArrayExportOrder", &arrayExportOrder, "1", kBoth},
+        {"ArrayExportXOrder", &arrayExportXOrder, "1", kBoth},
+        {"ArrayExportYOrder", &arrayExportYOrder, "1", kBoth},
+        {"LogicOrgPostionType", &logicOrgPositionType, "0", R::ProgramRead},
+        {"LogicOrgPositionX", &logicOrgX, "0.0", kTwin},
+        {"LogicOrgPositionY", &logicOrgY, "0.0", kTwin},
+        {"LogicOrgPositionZ", &logicOrgZ, "0.0", kTwin},
+        {"AtOnceExport", &atOnceExport, "0", kAll},
+        {"TableZeroPositionX", &tableZeroX, "0.0", kTwin},
+        {"TableZeroPositionY", &tableZeroY, "0.0", kTwin},
+        {"OutputTimes", &outputTimes, "1", kAll},
+        {"DelayTime", &delayTime, "0.0", kAll},
+        {"FeedLength", &feedLength, "0.0", kAll},
+        {"FeedSpeed", &feedSpeed, "3.5", kAll},
+        {"FeedDelayTime", &feedDelayTime, "0", kAll},
+        {"ChangeSerialNo", &changeSerialNo, "0", kAll},
+        {"MinX", &workData_.xmin, "0.0", kTwin},
+        {"MaxX", &workData_.xmax, "0.0", kTwin},
+        {"MinY", &workData_.ymin, "0.0", kTwin},
+        {"MaxY", &workData_.ymax, "0.0", kTwin},
+        {"ArrayMinX", &arrayMinX, "0.0", R::TwinWritten},
+        {"ArrayMaxX", &arrayMaxX, "0.0", R::TwinWritten},
+        {"ArrayMinY", &arrayMinY, "0.0", R::TwinWritten},
+        {"ArrayMaxY", &arrayMaxY, "0.0", R::TwinWritten},
+    };
+}
+
+namespace {
+
+template <class Row>
+void StoreText(const Row& row, const std::string& text) {
+    std::visit(
+        [&](auto* field) {
+            using Field = std::remove_pointer_t<decltype(field)>;
+            if constexpr (std::is_same_v<Field, double>) {
+                *field = shell::ParseDouble(text);
+            } else {
+                *field = static_cast<Field>(shell::ParseInt(text));
+            }
+        },
+        row.field);
+}
+
+template <class Row, class WriteInt, class WriteDouble>
+void WriteField(const Row& row, WriteInt writeInt, WriteDouble writeDouble) {
+    std::visit(
+        [&](auto* field) {
+            if constexpr (std::is_same_v<std::remove_pointer_t<decltype(field)>, double>) {
+                writeDouble(row.key, *field);
+            } else {
+                writeInt(row.key, static_cast<int32_t>(*field));
+            }
+        },
+        row.field);
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------------------- lifetime
+
+LaserDataApp::LaserDataApp(std::unique_ptr<WorkSource> source) : source_(std::move(source)) {}
+
+LaserDataApp::~LaserDataApp() = default;
+
+int LaserDataApp::Init() {
+    technics_.CreateTechnics();
+    userHighConfig = shell::ParseInt(shell::ReadProfileString("ApplicationSetting", "UserHighConfige", "0"));
+    ReadSettings();
+    GiveLevel();
+    return 1;
+}
+
+int LaserDataApp::Exit() {
+    WriteSettings();
+    technics_.DeleteAll();
+    return 1;
+}
+
+std::string LaserDataApp::GetSettingsFileName() const {
+    return workPath.empty() ? std::string() : shell::WorkNameWithExtension(workPath, shell::kSettingsFileExtension);
+}
+
+std::string LaserDataApp::GetOutputFileName() const {
+    return workPath.empty() ? std::string() : shell::WorkNameWithExtension(workPath, shell::kOutputFileExtension);
+}
+
+void LaserDataApp::MarkModified() {
+    TakeFields();
+    technics_.MarkModified(kOutputChanged);
+    GiveLevel();
+}
+
+void LaserDataApp::TakeFields() {
+    technics_.MarkModified(std::max(fields_.changeLevel, technics_.GetModifiedLevel()));
+    exportRows = fields_.rows;
+    exportColumns = fields_.columns;
+    exportRowSpace = fields_.arrayOffsets[0];
+    exportColumnSpace = fields_.arrayOffsets[1];
+    exportRowCW = fields_.arrayOffsets[2];
+    exportColumnCW = fields_.arrayOffsets[3];
+    tableZeroX = fields_.tableOriginX;
+    tableZeroY = fields_.tableOriginY;
+    logicOrgX = fields_.logicalOriginX;
+    logicOrgY = fields_.logicalOriginY;
+}
+
+int LaserDataApp::SetWork(std::string_view path) {
+    workPath = path;
+    technics_.SetSettingsFile(GetSettingsFileName());
+    source_->Open(workPath, application_ ? application_ : ::g_ZvApplication, fields_.outputSelected);
+    std::error_code error;
+    if (!GetSettingsFileName().empty() && !std::filesystem::exists(GetSettingsFileName(), error)) CreateWorkSettings();
+    ReadWorkSettings();
+    SyncLayerTechnics();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------- settings
+
+int LaserDataApp::ReadSettings() {
+    for (const SettingRow& row : SettingRows()) {
+        if (row.use & SettingRow::ProgramRead) StoreText(row, shell::ReadProfileString(kDataSection, row.key, row.defaultValue));
+    }
+    supportSplitBlock = shell::ParseInt(shell::ReadProfileString("MachineControl", "SupportSplitBlockOutPut", "0"));
+    logicOrgX = logicOrgY = logicOrgZ = tableZeroX = tableZeroY = kUnsetPosition;
+    workData_.xmin = workData_.xmax = workData_.ymin = workData_.ymax = 0.0;
+    arrayMinX = arrayMaxX = arrayMinY = arrayMaxY = 0.0;
+    blockBoundaries.clear();
+    technics_.MarkModified(kSettingsChanged);
+    return 1;
+}
+
+int LaserDataApp::WriteSettings() {
+    for (const SettingRow& row : SettingRows()) {
+        if (!(row.use & SettingRow::ProgramWritten)) continue;
+        WriteField(
+            row, [](std::string_view key, int32_t value) { shell::WriteProfileInt(kDataSection, key, value); },
+            [](std::string_view key, double value) { shell::WriteProfileDouble(kDataSection, key, value); });
+    }
+    return 1;
+}
+
+int LaserDataApp::CreateWorkSettings() {
+    ReadSettings();
+    return WriteWorkSettings();
+}
+
+int LaserDataApp::ReadWorkSettings() {
+    const std::string twin = GetSettingsFileName();
+    if (twin.empty()) return 1;
+    layerOrder.clear();
+    const int32_t layers = shell::ParseInt(shell::ReadIniString(twin, kDataSection, "LayersNumber", "0"));
+    for (int32_t i = 0; i < layers; ++i) {
+        layerOrder.push_back(shell::ParseInt(shell::ReadIniString(twin, kDataSection, "LayerColor_" + std::to_string(i), "0")));
+    }
+    const int32_t level = shell::ParseInt(shell::ReadIniString(twin, kDataSection, "ModifyTechCFG", "1"));
+    if (level >= kOutputUpToDate && level <= kOutputChanged) technics_.MarkModified(level);
+    for (const SettingRow& row : SettingRows()) {
+        if (row.use & SettingRow::TwinRead) StoreText(row, shell::ReadIniString(twin, kDataSection, row.key, row.defaultValue));
+    }
+    ComputeArrayLayout();
+    GiveLevel();
+    return 1;
+}
+
+int LaserDataApp::WriteWorkSettings() {
+    TakeFields();
+    const std::string twin = GetSettingsFileName();
+    if (technics_.GetModifiedLevel() == kOutputUpToDate || twin.empty()) return 0;
+    if (technics_.GetModifiedLevel() == kSettingsChanged) technics_.MarkModified(kOutputUpToDate);
+    shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", technics_.GetModifiedLevel());
+    ComputeArrayLayout();
+    shell::WriteIniInt(twin, kDataSection, "LayersNumber", static_cast<int32_t>(workData_.identifiers.size()));
+    for (size_t i = 0; i < workData_.identifiers.size(); ++i) {
+        shell::WriteIniInt(twin, kDataSection, "LayerColor_" + std::to_string(i), workData_.identifiers[i]);
+    }
+    for (const SettingRow& row : SettingRows()) {
+        if (!(row.use & SettingRow::TwinWritten)) continue;
+        WriteField(
+            row, [&](std::string_view key, int32_t value) { shell::WriteIniInt(twin, kDataSection, key, value); },
+            [&](std::string_view key, double value) { shell::WriteIniDouble(twin, kDataSection, key, value); });
+    }
+    const std::string coordSection = "CoordSystem_0";
+    shell::WriteIniDouble(twin, coordSection, "LogicOrgPosition1", logicOrgX);
+    shell::WriteIniDouble(twin, coordSection, "LogicOrgPosition2", logicOrgY);
+    shell::WriteIniDouble(twin, coordSection, "LogicOrgPosition3", logicOrgZ);
+    shell::WriteIniInt(twin, kDataSection, "SPLITBLOCK_NUMBER", static_cast<int32_t>(blockBoundaries.size()));
+    for (size_t i = 0; i < blockBoundaries.size(); ++i) {
+        shell::WriteIniDouble(twin, kDataSection, "SPLITBLOCK_NUMBER_" + std::to_string(i), blockBoundaries[i]);
+    }
+    GiveLevel();
+    return 1;
+}
+
+// ------------------------------------------------------------------------------------ layers
+
+void LaserDataApp::SyncLayerTechnics(IZvApplication* application) {
+    application_ = application;
+    SyncLayerTechnics();
+}
+
+void LaserDataApp::SyncLayerTechnics() {
+    workData_.Reset();
+    source_->ReadInfo(workData_);
+    workData_.SyncAttribTables();
+    for (auto& table : workData_.tables) technics_.EnsureLayerTechnics(*table);
+    // Known layers in the order the operator saw them, then the new ones as the source gave them.
+    std::vector<std::unique_ptr<kestrix::AttribTable>> remaining = std::move(workData_.tables);
+    workData_.tables.clear();
+    for (int32_t layer : layerOrder) {
+        auto it = std::find_if(remaining.begin(), remaining.end(), [&](const auto& t) { return t && t->colour == layer; });
+        if (it == remaining.end()) continue;
+        workData_.tables.push_back(std::move(*it));
+        remaining.erase(it);
+    }
+    for (auto& table : remaining) workData_.tables.push_back(std::move(table));
+    workData_.identifiers.clear();
+    workData_.SyncAttribTables();
+    layerOrder = workData_.identifiers;
+}
+
+int LaserDataApp::GetLayerItems(int32_t layer, kestrix::GeoEntityList& items) {
+    const int result = source_->ReadItems(layer, items);
+    if (result != 0 && items.size() >= kMuchDataItems) ShowDataMessage(kMuchDataText, MB_ICONINFORMATION);
+    return result;
+}
+
+// Serpentine: along the first row forward, the next backward, and so on. Rows and columns below
+// 1 count as 1, so the layout always ends.
+int LaserDataApp::ComputeArrayLayout() {
+    arrayOffsets.clear();
+    const int32_t rows = std::max(exportRows, 1), columns = std::max(exportColumns, 1);
+    const double w = workData_.xmax - workData_.xmin, h = workData_.ymax - workData_.ymin;
+    double largestX = kExtentStart, largestY = kExtentStart;
+    for (int32_t i = 0; i < rows; ++i) {
+        for (int32_t step = 0; step < columns; ++step) {
+            const int32_t j = i % 2 == 0 ? step : columns - 1 - step;
+            const double dx = (i % 2 ? exportColumnCW : 0.0) + (w + exportRowSpace) * j;
+            const double dy = (h + exportColumnSpace) * i + (j % 2 ? exportRowCW : 0.0);
+            arrayOffsets.emplace_back(dx, dy);
+            largestX = std::max(largestX, dx), largestY = std::max(largestY, dy);
+        }
+    }
+    arrayMinX = workData_.xmin, arrayMinY = workData_.ymin;
+    arrayMaxX = workData_.xmax + largestX, arrayMaxY = workData_.ymax + largestY;
+    return 1;
+}
+
+// ------------------------------------------------------------------------------ split blocks
+
+// Bands of feedLength from 0 up, each starting at the lowest item left. An item taller than the
+// feed (or any item when the feed is 0 or less) gets a band of its own, from its lower to its
+// upper bound, so the bands always advance.
+void LaserDataApp::ComputeSplitBlocks() {
+    blockBoundaries.clear();
+    if (supportSplitBlock == 0) {
+        blockBoundaries = {0.0, kWholeTable};
+        return;
+    }
+    kestrix::GeoEntityList all;
+    for (int32_t layer : workData_.identifiers) {
+        kestrix::GeoEntityList items;
+        GetLayerItems(layer, items);
+        for (auto& item : items) all.push_back(std::move(item));
+    }
+    std::vector<double> lower;
+    std::vector<double> upper;
+    for (auto& item : all) {
+        item->Analyse(kBoundaryMargin);
+        const bool path = IsPathItem(*item);
+        lower.push_back(path ? item->yMin : 0.0);
+        upper.push_back(path ? item->yMax : 0.0);
+    }
+    std::vector<size_t> order(all.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return QuantisedY(lower[x]) < QuantisedY(lower[y]); });
+    double g = 0.0;
+    while (true) {
+        std::vector<size_t> left;
+        for (size_t k : order) {
+            if (!(upper[k] < g + feedLength)) left.push_back(k);
+        }
+        // Nothing fits a band that starts at the first item: that item is taller than the feed
+        // (or there is no feed) and makes a band of its own up to its upper bound.
+        if (!order.empty() && left.size() == order.size() && lower[order.front()] <= g) {
+            const double top = upper[order.front()];
+            std::erase_if(left, [&](size_t k) { return k == order.front() || upper[k] <= top; });
+        }
+        blockBoundaries.push_back(g);
+        order = std::move(left);
+        if (order.empty()) break;
+        g = lower[order.front()];
+    }
+    blockBoundaries.push_back(arrayMaxY);
+    kestrix::FreeGeoEntityList(all);
+    const std::string twin = GetSettingsFileName();
+    if (twin.empty()) return;
+    shell::WriteIniInt(twin, kDataSection, "SPLITBLOCK_NUMBER", static_cast<int32_t>(blockBoundaries.size()));
+    for (size_t i = 0; i < blockBoundaries.size(); ++i) {
+        shell::WriteIniDouble(twin, kDataSection, "SPLITBLOCK_NUMBER_" + std::to_string(i), blockBoundaries[i]);
+    }
+}
+
+void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
+    if (supportSplitBlock == 0) return;
+    for (auto& item : items) {
+        if (!IsPathItem(*item)) continue;
+        item->Analyse(kBoundaryMargin);
+        int32_t block = 0;
+        for (size_t b = blockBoundaries.size(); b-- > 0;) {
+            if (blockBoundaries[b] - kBoundaryMargin <= item->yMin) {
+                block = static_cast<int32_t>(b);
+                break;
+            }
+        }
+        item->SetParam(kSplitGroup, kBlockKey, std::to_string(block));
+    }
+    // The contours of one part are machined in the block of the contour around them.
+    PathOrdering nesting;
+    nesting.mode = 0;
+    nesting.nestFlags = 1;
+    nesting.sortByArea = 0;
+    nesting.bandHeight = 0.0;
+    nesting.allowStartChange = 0;
+    nesting.Build(items);
+    std::vector<kestrix::GeoEntity*> out;
+    std::vector<int16_t> codes;
+    nesting.Order(out, codes);
+    const auto& nodes = nesting.Nodes();
+    for (const PathNode& node : nodes) {
+        int outer = node.parent;
+        if (outer < 0) continue;
+        while (nodes[static_cast<size_t>(outer)].parent >= 0) outer = nodes[static_cast<size_t>(outer)].parent;
+        kestrix::GeoEntity* item = nesting.Items()[static_cast<size_t>(node.itemIndex)];
+        kestrix::GeoEntity* around = nesting.Items()[static_cast<size_t>(nodes[static_cast<size_t>(outer)].itemIndex)];
+        item->SetParam(kSplitGroup, kBlockKey, around->GetParam(kSplitGroup, kBlockKey, "0"));
+    }
+}
+
+// ------------------------------------------------------------------------------------ output
+
+// The records of every list of the layer are numbered on from pointIndex, then the lists are
+// written TechnicsWorkTimes times (copies carry the same numbers).
+bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& pointIndex) {
+    const std::string twin = GetSettingsFileName();
+    const auto repeats =
+        static_cast<int16_t>(shell::ParseInt(shell::ReadIniString(twin, LayerSectionOf(layer), kWorkTimesKey, "1")));
+    kestrix::GeoEntityList items;
+    GetLayerItems(layer, items);
+    AssignBlockNumbers(items);
+    OutputRecordLists lists;
+    bool generated = true;
+    for (size_t b = 0; b + 1 < blockBoundaries.size() && generated; ++b) {
+        kestrix::GeoEntityList selected;
+        for (auto& item : items) {
+            if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == std::to_string(b)) selected.push_back(std::move(item));
+        }
+        OutputRecordLists blockLists;
+        generated = technics_.GenerateLayer(layer, selected, blockLists);
+        for (auto& item : selected) items.push_back(std::move(item));
+        for (auto& list : blockLists) {
+            list->header.SetParam(kSplitGroup, kBlockKey, std::to_string(b));
+            lists.push_back(std::move(list));
+        }
+    }
+    if (generated) {
+        for (auto& list : lists) {
+            for (auto& record : list->records) pointIndex = record->AssignPointIndex(pointIndex);
+        }
+        for (int16_t copy = 0; copy < repeats; ++copy) {
+            for (auto& list : lists) writer.WriteList(*list);
+        }
+    }
+    std::erase_if(items, [](const auto& item) { return !item; });
+    kestrix::FreeGeoEntityList(items);
+    FreeOutputRecordLists(lists);
+    return generated;
+}
+
+// Writes only at level 2. A failed layer, or a cancel, ends the file with the blocks written so
+// far (the end tag is always written), leaves level 2 and answers 0: a partial file must not be
+// taken for the whole job.
+int LaserDataApp::WriteOutputData() {
+    TakeFields();
+    if (technics_.GetModifiedLevel() != kOutputChanged) return 1;
+    ComputeSplitBlocks();
+    OutputDataWriter writer(name);
+    if (!writer.Create(GetOutputFileName())) {
+        GiveLevel();
+        return 0;
+    }
+    std::unique_ptr<shell::CProcessingDlg> dialog;
+    if (::g_ResourceManager) {
+        dialog = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
+        if (dialog->Create()) dialog->show();
+    }
+    bool failed = false;
+    int32_t pointIndex = 0;
+    const std::vector<int32_t> layers = workData_.identifiers;
+    for (size_t position = 0; position < layers.size() && !failed; ++position) {
+        if (dialog) {
+            dialog->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position) + 4);
+            dialog->Pump();
+            if (dialog->m_cancel) {
+                failed = true;
+                break;
+            }
+        }
+        failed = !WriteLayer(writer, layers[position], pointIndex);
+    }
+    const bool cancelled = dialog && dialog->m_cancel;
+    failed = !writer.Close() || failed;
+    dialog.reset();
+    if (cancelled) ShowDataMessage(kCalculationCancelledText, MB_ICONINFORMATION);
+    technics_.MarkModified(failed ? kOutputChanged : kOutputUpToDate);
+    const std::string twin = GetSettingsFileName();
+    if (!twin.empty()) shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", technics_.GetModifiedLevel());
+    MachineSideHooks& machine = GetMachineSideHooks();
+    machine.ResetCorrections();
+    machine.ReloadWorkSettings();
+    GiveLevel();
+    return failed ? 0 : 1;
+}
+
+int LaserDataApp::CheckLayers() {
+    int result = 1;
+    std::unique_ptr<shell::CProcessingDlg> dialog;
+    if (::g_ResourceManager) {
+        dialog = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
+        if (dialog->Create()) dialog->show();
+    }
+    for (size_t position = 0; position < workData_.identifiers.size(); ++position) {
+        if (dialog) {
+            dialog->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position));
+            dialog->Pump();
+            if (dialog->m_cancel) break;
+        }
+        kestrix::GeoEntityList items;
+        GetLayerItems(workData_.identifiers[position], items);
+        result = technics_.CheckLayer(workData_.identifiers[position], items) ? 1 : 0;
+        kestrix::FreeGeoEntityList(items);
+        if (!result) break;
+    }
+    return result;
+}
+
+// The replay of the output data on the view is not built yet.
+int LaserDataApp::RunSimulation(IDisplay*) { return 0; }
+
+void InstallLaserDataApp() {
+    shell::SetDataSideFactory([]() -> std::unique_ptr<shell::DataSide> { return std::make_unique<LaserDataApp>(); });
+}
+
+}  // namespace technics

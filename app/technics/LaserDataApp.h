@@ -1,0 +1,122 @@
+#pragma once
+// The data-side application of the laser program: it binds the open work (its ".MAP" name), gives
+// every layer a process type, keeps the work settings that travel with the output (array output,
+// logic origin, feed and split blocks) in the settings twin, and writes the output data file.
+//
+// The work is read through a WorkSource: the format factory's handler of the work name in the
+// program, a stand-in in the tests. The technics change level lives in the technics manager; the
+// shell's copy in Fields() is folded into it before each operation and set from it after.
+//
+// Settings: the program settings' section "Technics_Laser_Data" holds the defaults for new works,
+// the twin's section of the same name the work's values (kWorkSettingRows in the source).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/services/DataSide.h"
+#include "app/technics/TechnicsManager.h"
+#include "commands/formats/ImportModel.h"
+
+namespace technics {
+
+// Message numbers of the data side.
+inline constexpr int kMuchDataText = 120;
+inline constexpr int kCalculationCancelledText = 131;
+
+// What the data side reads a work through.
+class WorkSource {
+public:
+    virtual ~WorkSource() = default;
+    // Binds to the work; false when nothing can read it.
+    virtual bool Open(const std::string& workPath, IZvApplication* application, int32_t outputSelected) = 0;
+    // The summary with one attribute table per layer.
+    virtual int ReadInfo(kestrix::ImportData& summary) = 0;
+    // The items of one layer, owned by the caller.
+    virtual int ReadItems(int32_t layer, kestrix::GeoEntityList& items) = 0;
+};
+
+// The format factory's handler of the work name (the "map" row for the open drawing).
+std::unique_ptr<WorkSource> MakeFormatFactorySource();
+
+class LaserDataApp : public shell::DataSide {
+public:
+    explicit LaserDataApp(std::unique_ptr<WorkSource> source = MakeFormatFactorySource());
+    ~LaserDataApp() override;
+
+    // shell::DataSide
+    int Init() override;
+    int Exit() override;
+    int SetWork(std::string_view workPath) override;
+    int ReservedAppA() override { return 1; }
+    std::string GetSettingsFileName() const override;
+    std::string GetOutputFileName() const override;
+    int WriteWorkSettings() override;
+    int WriteOutputData() override;
+    int RunSimulation(IDisplay* display) override;
+    int EstimateWorkTime() override { return 0; }
+    void SyncLayerTechnics(IZvApplication* application) override;
+    shell::DataSideFields& Fields() override { return fields_; }
+    int SimulationRunning() const override { return 0; }
+    void RequestSimulationStop() override {}
+    int GetStepDelay() const override { return stepDelay_; }
+    void SetStepDelay(int milliseconds) override { stepDelay_ = milliseconds; }
+    void MarkModified() override;
+
+    int ReadSettings();
+    int WriteSettings();
+    int CreateWorkSettings();
+    int ReadWorkSettings();
+    int ComputeArrayLayout();
+    int CheckLayers();
+    // Rebuilds the work summary and the layer order from the bound work.
+    void SyncLayerTechnics();
+    // The source's items of the layer; message 120 (once per call) for 2,000,001 items or more.
+    int GetLayerItems(int32_t layer, kestrix::GeoEntityList& items);
+    void ComputeSplitBlocks();
+    void AssignBlockNumbers(kestrix::GeoEntityList& items);
+
+    TechnicsManager& Technics() { return technics_; }
+    const kestrix::ImportData& WorkData() const { return workData_; }
+
+    std::string name = "Laser";
+    std::string caption = "激光加工应用程序";
+    std::string workPath;
+    int32_t userHighConfig = 0;
+    std::vector<int32_t> layerOrder;
+
+    int32_t exportRows = 1, exportColumns = 1;
+    double exportRowSpace = 0, exportColumnSpace = 0, exportRowCW = 0, exportColumnCW = 0;
+    int16_t drawArrayDataType = 1, arrayExportOrder = 1, arrayExportXOrder = 1, arrayExportYOrder = 1;
+    std::vector<std::pair<double, double>> arrayOffsets;
+    double logicOrgX = 0, logicOrgY = 0, logicOrgZ = 0;
+    int32_t atOnceExport = 0, logicOrgPositionType = 0;
+    double tableZeroX = 0, tableZeroY = 0;
+    int32_t outputTimes = 1, delayTime = 0;
+    double feedLength = 0, feedSpeed = 3.5;
+    double arrayMinX = 0, arrayMaxX = 0, arrayMinY = 0, arrayMaxY = 0;
+    int32_t feedDelayTime = 0, supportSplitBlock = 0;
+    std::vector<double> blockBoundaries;
+    int32_t changeSerialNo = 0;
+
+private:
+    struct SettingRow;
+    std::vector<SettingRow> SettingRows();
+    // The shell's level and fields into the data side, and the level back.
+    void TakeFields();
+    void GiveLevel() { fields_.changeLevel = technics_.GetModifiedLevel(); }
+    // Step 5 of the writing for one layer; false when its generation failed.
+    bool WriteLayer(class OutputDataWriter& writer, int32_t layer, int32_t& pointIndex);
+
+    std::unique_ptr<WorkSource> source_;
+    TechnicsManager technics_;
+    kestrix::ImportData workData_;
+    IZvApplication* application_ = nullptr;
+    shell::DataSideFields fields_;
+    int stepDelay_ = 90;
+};
+
+// Installs LaserDataApp as the data side that start-up creates.
+void InstallLaserDataApp();
+
+}  // namespace technics

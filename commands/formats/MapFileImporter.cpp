@@ -1,0 +1,217 @@
+#include "commands/formats/MapFileImporter.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "commands/base/CoreCalls.h"
+#include "commands/base/DrawingAccess.h"
+#include "commands/base/MachineEngraveInterface.h"
+#include "commands/formats/EntityItemConversion.h"
+#include "commands/formats/MarkTextInterface.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/ImageInterfaces.h"
+#include "core/interfaces/TextEntityInterface.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Bstr.h"
+#include "platform/ge/Polyline2d.h"
+#include "platform/win/DataFolder.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr double kStep = 0.05;
+constexpr double kResetMaximum = -1000000.0;
+constexpr double kResetMinimum = 10000000.0;
+
+// The drawing of the handler's application, entity by entity in drawing order, with the layer.
+template <class Visit>
+void WalkDrawing(IZvApplication* application, Visit visit) {
+    if (!application || !MapOf(application)) com::ThrowIfFailed(E_POINTER, IID_IZvApplication);
+    const auto shapes = ShapeTableOf(application);
+    int32_t index = 0;
+    for (const LONG id : DrawingOrder(SystemTableOf(application).Get())) {
+        const auto entity = FindEntity(shapes.Get(), id);
+        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
+        if (layer) visit(id, entity.Get(), layer.Get(), index);
+        ++index;
+    }
+}
+
+bool IsMachineEngrave(IUxDbEntity* entity) { return static_cast<bool>(com::ComPtr<IUxDbEntity>(entity).As<IUxDbMachineEngrave>()); }
+
+std::string GeometryKind(IUxDbEntity* entity) {
+    if (IsMachineEngrave(entity)) {
+        GeoEntityList items;
+        ConvertMachineEngraveToGeoEntities(items, entity, kStep);
+        bool point = false;
+        for (const auto& item : items) {
+            const auto* curve = dynamic_cast<const GeoCurveEntity*>(item.get());
+            const auto* polyline = curve ? dynamic_cast<const ge::Polyline2d*>(curve->geoCurve.get()) : nullptr;
+            point = point || (polyline && polyline->numFitPoints() == 1);
+        }
+        FreeGeoEntityList(items);
+        return point ? "POINT" : "LINE";
+    }
+    UXDBTYPE type{};
+    Call(entity, &IUxDbEntity::get_type, &type);
+    if (type == UxDbImageType) return "IMAGE";
+    if (type != UxDbGeometryType) return "LINE";
+    com::ComPtr<IUxGeEntity2d> geometry;
+    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
+    UXGEOTYPE kind{};
+    if (geometry) Call(geometry, &IUxGeEntity2d::get_type, &kind);
+    return geometry && kind == UxPointEnt2dType ? "POINT" : "LINE";
+}
+
+std::unique_ptr<AttribTable> LayerTable(IUxLayer* layer, int32_t colour, IUxDbEntity* first) {
+    auto table = std::make_unique<AttribTable>();
+    table->colour = colour;
+    com::ComPtr<IExternAttrib> attributes;
+    Call(layer, &IUxLayer::get_UxAttribute, attributes.Put());
+    LONG count = 0;
+    if (attributes) Call(attributes, &IExternAttrib::get_Count, &count);
+    for (LONG i = 0; i < count; ++i) {
+        com::Bstr name, value;
+        Call(attributes, &IExternAttrib::GetAttrib, i, name.Out(), value.Out());
+        table->SetValue("LAYER", name.Utf8(), value.Utf8());
+    }
+    table->SetValue("LAYER", "GEO_TYPE", GeometryKind(first));
+    return table;
+}
+
+void WidenToMap(IZvApplication* application, ImportData& summary) {
+    com::ComPtr<IUxGeBound2d> bound;
+    Call(MapOf(application), &IUxMap::GetBound, bound.Put());
+    if (!bound) return;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    Call(bound, &IUxGeBound2d::get_XMin, &xMin);
+    Call(bound, &IUxGeBound2d::get_XMax, &xMax);
+    Call(bound, &IUxGeBound2d::get_YMin, &yMin);
+    Call(bound, &IUxGeBound2d::get_YMax, &yMax);
+    summary.xmax = std::max(summary.xmax, xMax), summary.ymax = std::max(summary.ymax, yMax);
+    summary.xmin = std::min(summary.xmin, xMin), summary.ymin = std::min(summary.ymin, yMin);
+}
+
+// Where the pictures of this drawing go: the private temporary folder, under the work's name.
+std::string PictureSource(const std::string& filePath) {
+    return (win::ProcessTempFolder() / std::filesystem::path(filePath).filename()).string();
+}
+
+// The entity's picture written to a file of its own; the item refers to it.
+void ConvertImage(IUxDbEntity* entity, int32_t index, const std::string& filePath, GeoEntityList& made) {
+    const std::string file = CreateTempImageFile(PictureSource(filePath), index);
+    if (file.empty()) return;
+    com::ComPtr<IImageDibManage> picture;
+    Call(QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbImage::GetDibManage, picture.Put());
+    VARIANT_BOOL saved = VARIANT_FALSE;
+    Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(file).Get(), VARIANT_TRUE, 0.0, 0.0, &saved);
+    auto item = CreateImportItemFromEntity(entity, kStep);
+    if (auto* image = dynamic_cast<GeoImageEntity*>(item.get())) image->imageFile = file;
+    made.push_back(std::move(item));
+}
+
+void ConvertEntity(IUxDbEntity* entity, int32_t index, const std::string& filePath, GeoEntityList& made) {
+    if (IsMachineEngrave(entity)) return ConvertMachineEngraveToGeoEntities(made, entity, kStep);
+    UXDBTYPE type{};
+    Call(entity, &IUxDbEntity::get_type, &type);
+    switch (type) {
+        case UxDbImageType:
+            return ConvertImage(entity, index, filePath, made);
+        case UxDbTextType: {
+            com::ComPtr<ISet> curves;
+            Call(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbText::Convert2Curves, curves.Put());
+            return ConvertCurveSetToGeoEntities(made, curves.Get(), kStep);
+        }
+        case UxDbCustomType:
+            if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>()) {
+                com::ComPtr<ISet> members;
+                Call(entity, &IUxDbEntity::Convert2BaseEntity, members.Put());
+                return ConvertCurveSetToGeoEntities(made, members.Get(), kStep);
+            }
+            made.push_back(CreateImportItemFromEntity(entity, kStep));
+            return;
+        case UxDbBarCodeType:
+        case UxDbMultiGeoType:
+            return;
+        default:
+            made.push_back(CreateImportItemFromEntity(entity, kStep));
+    }
+}
+
+}  // namespace
+
+MapFileImporter::MapFileImporter() {
+    formatName = "map";
+    maxCurveNumber = 1500;
+}
+
+// Keeps the application: it is what this handler reads.
+int MapFileImporter::LoadSettings() {
+    LoadMaxCurveNumber();
+    return 1;
+}
+
+int MapFileImporter::ReadInfo(ImportData* summary) {
+    summary->Reset();
+    summary->itemCount = 0;
+    WalkDrawing(application.Get(), [&](LONG, IUxDbEntity* entity, IUxLayer* layer, int32_t) {
+        const LayerFlags flags = FlagsOf(layer);
+        if (!flags.visible || flags.locked || flags.type != UxFeatureLayer) return;
+        ++summary->itemCount;
+        const int32_t colour = LayerLineColour(layer);
+        for (const auto& table : summary->tables) {
+            if (table->colour == colour) return;
+        }
+        summary->tables.push_back(LayerTable(layer, colour, entity));
+    });
+    WidenToMap(application.Get(), *summary);
+    return 1;
+}
+
+int MapFileImporter::ReadItems(int mode, GeoEntityList& items) {
+    FreeGeoEntityList(items);
+    const auto selection = option ? SelectionOf(application.Get()) : nullptr;
+    WalkDrawing(application.Get(), [&](LONG id, IUxDbEntity* entity, IUxLayer* layer, int32_t index) {
+        if (FlagsOf(layer).type != UxFeatureLayer) return;
+        const int32_t colour = LayerLineColour(layer);
+        if (mode != -1 && mode != colour) return;
+        if (selection) {
+            VARIANT_BOOL selected = VARIANT_FALSE;
+            Call(selection, &ISelection::IsSelected, id, &selected);
+            if (selected == VARIANT_FALSE) return;
+        }
+        UXDBTYPE type{};
+        Call(entity, &IUxDbEntity::get_type, &type);
+        if (type == UxDbGroupType && !IsMachineEngrave(entity)) {
+            ConvertGroupToGeoEntities(items, entity, colour, id, PictureSource(filePath), 0.0, 0.0, 0);
+            return;
+        }
+        GeoEntityList made;
+        ConvertEntity(entity, index, filePath, made);
+        for (auto& item : made) {
+            if (!item) continue;
+            item->colourKey = colour;
+            EntityRecordWriter(entity, *item, id);
+            items.push_back(std::move(item));
+        }
+    });
+    return 1;
+}
+
+int MapFileImporter::Import(ImportData* summary, GeoEntityList& items) {
+    ReadItems(-1, items);
+    summary->colours.clear();
+    summary->xmax = summary->ymax = kResetMaximum;
+    summary->xmin = summary->ymin = kResetMinimum;
+    summary->fileLength = 0;
+    summary->itemCount = static_cast<int32_t>(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (std::find(summary->colours.begin(), summary->colours.end(), (*it)->colourKey) == summary->colours.end())
+            summary->colours.push_back((*it)->colourKey);
+    }
+    WidenToMap(application.Get(), *summary);
+    return 1;
+}
+
+}  // namespace kestrix

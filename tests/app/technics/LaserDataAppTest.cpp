@@ -1,0 +1,234 @@
+// The data-side application on a work read from a stand-in source: work settings, layer order,
+// array layout, split blocks and the writing of the output data file.
+#include "app/technics/LaserDataApp.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+
+#include <filesystem>
+
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/progress/CProcessingDlg.h"
+#include "app/shell/settings/IniFile.h"
+#include "app/technics/Archive.h"
+#include "app/technics/OutputDataFile.h"
+#include "app/technics/TechnicsFactory.h"
+#include "platform/ge/Polyline2d.h"
+#include "platform/win/Profile.h"
+#include "tests/app/technics/TechnicsTestSupport.h"
+
+namespace {
+
+using namespace technics;
+
+[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+
+// Layers of one rectangle each, at y = 10 * layer.
+class LayerSource : public WorkSource {
+public:
+    bool Open(const std::string&, IZvApplication*, int32_t) override { return true; }
+    int ReadInfo(kestrix::ImportData& summary) override {
+        summary.xmin = 0, summary.xmax = 10, summary.ymin = 0, summary.ymax = 0;
+        for (int32_t layer : layers) {
+            auto table = std::make_unique<kestrix::AttribTable>();
+            table->colour = layer;
+            summary.tables.push_back(std::move(table));
+            summary.ymax = std::max(summary.ymax, 10.0 * layer + 5);
+        }
+        return 1;
+    }
+    int ReadItems(int32_t layer, kestrix::GeoEntityList& items) override {
+        const double y = 10.0 * layer;
+        items.push_back(std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(
+            std::vector<ge::Point2d>{{0, y}, {10, y}, {10, y + 5}, {0, y + 5}, {0, y}})));
+        return 1;
+    }
+    std::vector<int32_t> layers = {1, 2, 3};
+};
+
+// One block per layer with a polyline record per item; a layer whose section holds TestFail 1
+// fails, and one holding TestCancel 1 asks the progress window to cancel.
+class BlockTechnics : public Technics {
+public:
+    BlockTechnics() { code = kTechnicsOrvane; }
+    int WriteLayerSettings() override {
+        WriteTechnicsMode();
+        return 1;
+    }
+    int GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) override {
+        if (shell::ReadIniString(settingsFile, LayerSection(), "TestCancel", "0") == "1") {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = dynamic_cast<shell::CProcessingDlg*>(widget)) dialog->m_cancel = 1;
+            }
+        }
+        if (shell::ReadIniString(settingsFile, LayerSection(), "TestFail", "0") == "1") return 0;
+        auto list = std::make_unique<OutputRecordList>();
+        list->blockKind = OutputRecordList::kPathBlock;
+        list->header.SetParam("TECHPATH_LASER", "TECHPATH_LAYERCOLORKEY", std::to_string(layer));
+        for (auto& item : items) {
+            auto record = std::make_unique<OutputPolylineRecord>();
+            record->polyline = std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{0, item->yMin}, {10, item->yMin}});
+            list->records.push_back(std::move(record));
+        }
+        lists.push_back(std::move(list));
+        return 1;
+    }
+};
+
+std::unique_ptr<Technics> MakeBlockTechnics() { return std::make_unique<BlockTechnics>(); }
+
+class LaserDataAppTest : public technics_test::TechnicsTest {
+protected:
+    void SetUp() override {
+        TechnicsTest::SetUp();
+        previous_ = RegisterTechnicsClass(kTechnicsOrvane, MakeBlockTechnics);
+        shell::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", std::string(kTechnicsOrvane));
+        auto source = std::make_unique<LayerSource>();
+        source_ = source.get();
+        app_ = std::make_unique<LaserDataApp>(std::move(source));
+        app_->Init();
+    }
+    void TearDown() override {
+        app_->Exit();
+        app_.reset();
+        RegisterTechnicsClass(kTechnicsOrvane, previous_);
+        TechnicsTest::TearDown();
+    }
+    void Bind() { app_->SetWork((DataFolder() / "WORK.MAP").string()); }
+    void SetLayerKey(int32_t layer, const char* key, const char* value) {
+        shell::WriteIniString(app_->GetSettingsFileName(), LayerSectionOf(layer), key, value);
+    }
+    OutputData Read() {
+        OutputData data;
+        EXPECT_EQ(ReadOutputDataFile(app_->GetOutputFileName(), kLaserApplication, data), OutputReadResult::Read);
+        return data;
+    }
+    static std::vector<std::string> LayerKeys(OutputData& data) {
+        std::vector<std::string> keys;
+        for (auto& list : data.lists) keys.push_back(list->header.GetParam("TECHPATH_LASER", "TECHPATH_LAYERCOLORKEY", "-1"));
+        return keys;
+    }
+    static std::string Bytes(OutputRecordList& list) {
+        auto archive = Archive::StoreInMemory();
+        list.Write(*archive);
+        archive->Close();
+        return archive->StoredBytes();
+    }
+
+    LayerSource* source_ = nullptr;
+    std::unique_ptr<LaserDataApp> app_;
+    TechnicsCreator previous_ = nullptr;
+};
+
+TEST_F(LaserDataAppTest, RepeatCountsWriteLayersOnceNeverAndTwice) {
+    Bind();
+    SetLayerKey(1, "TechnicsWorkTimes", "1");
+    SetLayerKey(2, "TechnicsWorkTimes", "0");
+    SetLayerKey(3, "TechnicsWorkTimes", "2");
+    app_->MarkModified();
+    ASSERT_EQ(app_->WriteOutputData(), 1);
+    EXPECT_EQ(app_->Fields().changeLevel, 0);
+    OutputData data = Read();
+    EXPECT_EQ(LayerKeys(data), (std::vector<std::string>{"1", "3", "3"}));
+    for (auto& list : data.lists) EXPECT_EQ(list->header.GetParam("SPLITBLOCK", "BLOCKNUMBER", "-"), "0");
+    EXPECT_EQ(Bytes(*data.lists[1]), Bytes(*data.lists[2]));
+    // One running numbering: layer 2 was generated but not written, so layer 3 starts at 4.
+    EXPECT_EQ(data.lists[0]->records[0]->pointIndex, 0);
+    EXPECT_EQ(data.lists[1]->records[0]->pointIndex, 4);
+}
+
+// A failing layer, or a cancel, used to be able to end as a success with a partial file.
+TEST_F(LaserDataAppTest, AFailedOrCancelledLayerLeavesLevelTwoAndAWellFormedFile) {
+    struct Case {
+        const char* key;
+        size_t messages;
+    } cases[] = {{"TestFail", 0}, {"TestCancel", 1}};
+    for (const Case& c : cases) {
+        Bind();
+        SetLayerKey(1, "TestFail", "0"), SetLayerKey(1, "TestCancel", "0");
+        SetLayerKey(2, "TestFail", "0"), SetLayerKey(2, "TestCancel", "0");
+        SetLayerKey(c.key[4] == 'F' ? 2 : 1, c.key, "1");
+        app_->MarkModified();
+        const size_t before = Messages().size();
+        EXPECT_EQ(app_->WriteOutputData(), 0) << c.key;
+        EXPECT_EQ(app_->Fields().changeLevel, 2) << c.key;
+        EXPECT_EQ(Messages().size(), before + c.messages) << c.key;
+        OutputData data = Read();
+        EXPECT_EQ(LayerKeys(data), (std::vector<std::string>{"1"})) << c.key;
+        EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "ModifyTechCFG", "", app_->GetSettingsFileName()), "2");
+    }
+}
+
+TEST_F(LaserDataAppTest, OutputIsWrittenOnlyAtLevelTwo) {
+    Bind();
+    for (int level : {0, 1}) {
+        app_->Technics().MarkModified(0);
+        app_->Technics().MarkModified(level);
+        app_->Fields().changeLevel = level;
+        EXPECT_EQ(app_->WriteOutputData(), 1);
+        EXPECT_FALSE(std::filesystem::exists(app_->GetOutputFileName()));
+    }
+}
+
+// The output file is not made writable first: one that cannot be written gives 126 and 0.
+TEST_F(LaserDataAppTest, AnUnwritableOutputFileGives126) {
+    Bind();
+    std::filesystem::create_directory(app_->GetOutputFileName());
+    app_->MarkModified();
+    EXPECT_EQ(app_->WriteOutputData(), 0);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "Save file error !");
+    EXPECT_EQ(app_->Fields().changeLevel, 2);
+}
+
+TEST_F(LaserDataAppTest, ArrayLayoutIsSerpentineAndNeverEndless) {
+    struct Case {
+        int32_t rows, columns;
+        std::vector<std::pair<double, double>> cells;  // in units of (w + row space, h + column space)
+    } cases[] = {
+        {2, 3, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}},
+        {0, -1, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        Bind();
+        app_->exportRows = c.rows, app_->exportColumns = c.columns;
+        app_->exportRowSpace = 2, app_->exportColumnSpace = 3, app_->exportRowCW = 0, app_->exportColumnCW = 0;
+        app_->ComputeArrayLayout();
+        const double w = app_->WorkData().xmax - app_->WorkData().xmin + 2, h = app_->WorkData().ymax - app_->WorkData().ymin + 3;
+        std::vector<std::pair<double, double>> expected;
+        for (auto [i, j] : c.cells) expected.emplace_back(i * w, j * h);
+        EXPECT_EQ(app_->arrayOffsets, expected);
+    }
+}
+
+TEST_F(LaserDataAppTest, KnownLayersKeepTheirOrderAndNewOnesFollow) {
+    Bind();
+    app_->layerOrder = {3, 1, 9};
+    source_->layers = {1, 2, 3, 4};
+    app_->SyncLayerTechnics();
+    EXPECT_EQ(app_->layerOrder, (std::vector<int32_t>{3, 1, 2, 4}));
+    EXPECT_EQ(win::GetPrivateProfileString("TechnicsLayers_4", "TechnicsMode", "", app_->GetSettingsFileName()),
+              std::string(kTechnicsOrvane));
+}
+
+// Bands of the feed length; an item taller than the feed, or any item with no feed, gets a band
+// of its own, so the bands always advance.
+TEST_F(LaserDataAppTest, SplitBlocksAdvancePastTallItems) {
+    for (double feed : {10.0, 0.0}) {
+        Bind();
+        app_->supportSplitBlock = 1;
+        app_->feedLength = feed;
+        app_->ComputeArrayLayout();
+        app_->ComputeSplitBlocks();
+        EXPECT_EQ(app_->blockBoundaries, (std::vector<double>{0.0, 10.0, 20.0, 30.0, 35.0})) << feed;
+        kestrix::GeoEntityList items;
+        source_->ReadItems(3, items);
+        app_->AssignBlockNumbers(items);
+        EXPECT_EQ(items[0]->GetParam("SPLITBLOCK", "BLOCKNUMBER", "-"), "3");
+        kestrix::FreeGeoEntityList(items);
+    }
+}
+
+}  // namespace
