@@ -1,19 +1,22 @@
-// The cutting order of a layer's contours.
+// The cutting order of a layer's contours, by the path ordering with the cut settings.
 #include "app/technics/OrvaneTechnics.h"
+#include "app/technics/PathOrdering.h"
 
 namespace technics {
 
 int OrvaneTechnics::OrderItems(kestrix::GeoEntityList& items, std::vector<kestrix::GeoEntity*>& ordered,
                                std::vector<std::int16_t>& directions) {
-    // Interim until the path ordering lands: the input order with each item's own direction.
-    ordered.clear();
-    directions.clear();
-    for (const auto& item : items) {
-        ordered.push_back(item.get());
-        const auto* start = dynamic_cast<const kestrix::MachiningStart*>(item.get());
-        directions.push_back(start ? start->alongLine : std::int16_t{1});
-    }
-    return 1;
+    PathOrdering ordering;
+    ordering.mode = orderType;
+    ordering.currentPos = OrderingStart(startPositionType, GetWorkPlacement());
+    ordering.sortByArea = innerToOuter;
+    ordering.useBands = downToUp;
+    ordering.bandHeight = blockHeight;
+    ordering.allowStartChange = autoDirection;
+    ordering.nestFlags = innerToOuter2 == 0 ? 1 : 0;
+    ordering.cornerStartsOnly = startAtCorner;
+    ordering.Build(items);
+    return ordering.Order(ordered, directions);
 }
 
 }  // namespace technics

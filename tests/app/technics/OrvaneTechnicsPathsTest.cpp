@@ -108,7 +108,10 @@ TEST_F(CutPathsTest, TheExpectedFilesAreWhatTheIndependentWriterMakes) {
                                             testing_support::Quoted(CutData())));
 }
 
+// In input order: the nearest-start ordering would move the start (code 2), and a closed
+// contour with a moved start is cut the other way round.
 TEST_F(CutPathsTest, OneClosedContourGivesTheListedBlock) {
+    SetLayer("OrvaneOptimizePathType", "0");
     items_.push_back(Contour(Square(20, 10, 20), {20, 10}));
     ASSERT_EQ(Generate(), 1);
     ExpectFixture("one_contour");

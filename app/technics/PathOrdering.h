@@ -1,0 +1,148 @@
+#pragma once
+// The order and direction in which the items of one layer are machined, and which closed
+// contours lie inside others. Items are curve lists and vertex lists (other kinds are skipped
+// with message 130, once per Build). Use: construct, set the options, Build, Order; the nodes and
+// their nesting stay readable until the object goes.
+//
+// Nearest-start ordering is greedy: from currentPos the next item is the first one in list order
+// that can be entered closer than 0.3, else the nearest (ties to list order); inner contours go
+// before the contour around them, and the other contours inside the same outer contour, then the
+// outer one, are finished before the search returns to the band. The search runs on a k-d tree of
+// entry points and the nesting on a grid of boxes; both answer exactly what the plain scan over
+// the list would.
+//
+// Direction codes: 1 machine the item as stored, 0 reversed, 2 the closed item starts at a new
+// point, written into the item's importPointX/Y. Codes are given relative to the item's own
+// alongLine: with alongLine other than 1, code 1 becomes 0 and codes 0 and 2 become 1.
+// Nesting flags (nestFlags set): 1 an outer contour (it has inner items or no parent), -1 an
+// innermost hole, 0 an item of zero area or one that is not ordered.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "commands/formats/ImportItems.h"
+#include "platform/ge/Point2d.h"
+#include "platform/ge/Polyline2d.h"
+
+namespace shell {
+class CProcessingDlg;
+}
+
+namespace technics {
+
+// Message shown for an item that cannot be ordered (an image), with caption 100.
+inline constexpr int kImageOnlyEngravedText = 130;
+
+// Direction codes.
+inline constexpr int16_t kReversed = 0;
+inline constexpr int16_t kAsStored = 1;
+inline constexpr int16_t kNewStart = 2;
+
+struct PathNode {
+    int itemIndex = 0;
+    ge::Point2d start;
+    ge::Point2d end;
+    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+    // |signed area|; 0 for open paths.
+    double area = 0.0;
+    // Positions in the node array of the nodes directly inside this one, ascending.
+    std::vector<int> children;
+    int emitted = 0;
+    int32_t band = 0;
+    // Position of the smallest node that contains this one; -1 for none.
+    int parent = -1;
+    // The outline when the item discretises (0.5) into exactly one polyline.
+    std::unique_ptr<ge::Polyline2d> outline;
+};
+
+// Where a candidate enters an item and what entering there means.
+struct EntryChoice {
+    int node = -1;
+    double distance = 0.0;
+    int16_t code = kAsStored;
+    ge::Point2d entry;
+    ge::Point2d exit;
+};
+
+class PathOrdering {
+public:
+    PathOrdering();
+    ~PathOrdering();
+    PathOrdering(const PathOrdering&) = delete;
+    PathOrdering& operator=(const PathOrdering&) = delete;
+
+    // One node per item of kind 1 or 3, in input order: bounds and area (0.1), start and end by
+    // the item's alongLine, outline (0.5). The items are not owned and must outlive the ordering.
+    void Build(const std::vector<kestrix::GeoEntity*>& items);
+    void Build(const kestrix::GeoEntityList& items);
+    // Fills outItems and outDirections (emptied first) and, with nestFlags, nestingFlags.
+    // 1 when it ran to the end, 0 when the operator cancelled (the arrays hold what was placed).
+    int Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<int16_t>& outDirections);
+
+    const std::vector<PathNode>& Nodes() const { return nodes_; }
+    const std::vector<kestrix::GeoEntity*>& Items() const { return items_; }
+
+    // The best start of a closed node seen from `from` (the outline rule with the 35-degree
+    // corners and the keep-the-start rule for small contours of large layers).
+    EntryChoice NearestStart(int node, const ge::Point2d& from) const;
+
+    // 0 keeps the input order; anything else orders by the nearest start.
+    int16_t mode = 0;
+    ge::Point2d currentPos;
+    int sortByArea = 1;
+    int useBands = 0;
+    double bandHeight = 100.0;
+    int allowStartChange = 1;
+    int nestFlags = 0;
+    std::vector<int16_t> nestingFlags;
+    int cornerStartsOnly = 0;
+    double minY = 100000.0;
+    double maxY = -100000.0;
+
+private:
+    class EntryIndex;
+    struct Frame;
+
+    // Shows the progress every `every` counts; false once the operator cancelled.
+    bool Progress(int counter, int every);
+    void OrderAsInput();
+    void OrderNearest();
+    void SortByArea();
+    void FindNesting();
+    bool ContainsStart(int outer, int inner);
+    void PrepareVisits();
+    void Visit(const std::vector<int>& list);
+    bool ChooseIn(Frame& frame, EntryChoice& choice);
+    bool ChooseByScan(const EntryIndex& index, EntryChoice& choice) const;
+    std::vector<EntryChoice> CandidatesOf(int node) const;
+    void Take(int node);
+    void Emit(const EntryChoice& choice);
+    EntryIndex& GroupIndex(int parent);
+    std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members);
+    template <class Entry>
+    void AppendEntries(const PathNode& node, int64_t key, std::vector<Entry>& out) const;
+    void FillNestingFlags();
+    bool IsClosed(const PathNode& node) const;
+    bool KeepsStart(const PathNode& node) const;
+    bool StartEligible(const std::vector<ge::Point2d>& points, size_t i) const;
+
+    std::vector<kestrix::GeoEntity*> items_;
+    std::vector<PathNode> nodes_;
+    std::vector<kestrix::GeoEntity*>* outItems_ = nullptr;
+    std::vector<int16_t>* outDirections_ = nullptr;
+    std::unique_ptr<shell::CProcessingDlg> dialog_;
+    bool cancelled_ = false;
+    // Per node: its children not emitted yet; the index of its group (children and itself).
+    std::vector<int> openChildren_;
+    std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
+    // Per node, the indexes that hold its entry points, so that taking it removes them.
+    std::vector<std::vector<std::pair<EntryIndex*, int>>> memberships_;
+    // Per node: the outline of the containment test (0.05) when the item has exactly one.
+    std::vector<int8_t> containmentState_;
+    std::vector<std::vector<ge::Point2d>> containmentOutline_;
+};
+
+// The entry distance of the ordering.
+double EntryDistance(const ge::Point2d& a, const ge::Point2d& b);
+
+}  // namespace technics

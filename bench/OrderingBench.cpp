@@ -1,0 +1,118 @@
+// The path ordering of a layer, building (discretisation) and ordering timed apart, with the
+// process's peak memory: (a) 100 plates of 99 round holes each, nearest start with nesting;
+// (b) scattered parts, 10,000 to 40,000 (the ordering should stay within 2.2 times per
+// doubling); (c) 50,000 holes in one plate. Goals for Order: (a) and (b) at 10,000 under 50 ms,
+// (c) under 0.5 s. A smoke run (ORVANE_BENCH_SMOKE) uses a tenth of each.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/technics/PathOrdering.h"
+#include "platform/ge/Polyline2d.h"
+
+namespace {
+
+bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
+int Scaled(int count) { return Smoke() ? count / 10 : count; }
+
+// VmHWM of /proc/self/status, in kilobytes.
+double PeakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(256, '\n');
+    }
+    return 0;
+}
+
+std::unique_ptr<kestrix::GeoEntity> Rectangle(double x0, double y0, double x1, double y1) {
+    return std::make_unique<kestrix::GeoCurveEntity>(
+        std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
+}
+
+// A round hole as a closed polyline of 24 sides, as a discretised circle arrives.
+std::unique_ptr<kestrix::GeoEntity> Circle(double cx, double cy, double r) {
+    std::vector<ge::Point2d> points;
+    for (int i = 0; i <= 24; ++i) {
+        const double a = (i % 24) * 3.14159265358979323846 / 12.0;
+        points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(std::move(points)));
+}
+
+kestrix::GeoEntityList PlatesWithHoles(int plates) {
+    kestrix::GeoEntityList items;
+    for (int p = 0; p < plates; ++p) {
+        const double x0 = (p % 10) * 120.0, y0 = (p / 10) * 120.0;
+        items.push_back(Rectangle(x0, y0, x0 + 110, y0 + 110));
+        for (int h = 0; h < 99; ++h) items.push_back(Circle(x0 + 5 + (h % 11) * 10, y0 + 5 + (h / 11) * 11, 3));
+    }
+    return items;
+}
+
+kestrix::GeoEntityList ScatteredParts(int count) {
+    kestrix::GeoEntityList items;
+    std::mt19937 random(10000);
+    std::uniform_real_distribution<double> place(0.0, 3000.0), size(2.0, 12.0);
+    for (int i = 0; i < count; ++i) {
+        const double x = place(random), y = place(random);
+        if (i % 2) {
+            items.push_back(Rectangle(x, y, x + size(random), y + size(random)));
+        } else {
+            items.push_back(Circle(x, y, size(random) / 2));
+        }
+    }
+    return items;
+}
+
+kestrix::GeoEntityList HolesInOnePlate(int count) {
+    kestrix::GeoEntityList items;
+    int side = 1;
+    while (side * side < count) ++side;
+    items.push_back(Rectangle(0, 0, side * 3.0 + 1, side * 3.0 + 1));
+    for (int i = 0; i < count; ++i) items.push_back(Circle((i % side) * 3.0 + 2, (i / side) * 3.0 + 2, 0.8));
+    return items;
+}
+
+void RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int), int count, int nestFlags) {
+    double buildSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kestrix::GeoEntityList items = make(count);
+        technics::PathOrdering ordering;
+        ordering.mode = 1;
+        ordering.nestFlags = nestFlags;
+        const auto start = std::chrono::steady_clock::now();
+        ordering.Build(items);
+        buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::vector<kestrix::GeoEntity*> out;
+        std::vector<int16_t> codes;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ordering.Order(out, codes));
+        state.PauseTiming();
+        if (out.size() != items.size()) state.SkipWithError("items were left out");
+        state.ResumeTiming();
+    }
+    state.counters["build_ms"] = 1000.0 * buildSeconds / static_cast<double>(state.iterations());
+    state.counters["peak_kB"] = PeakMemoryKb();
+}
+
+void BM_PlatesWithHoles(benchmark::State& state) { RunOrdering(state, PlatesWithHoles, Scaled(100), 1); }
+void BM_ScatteredParts(benchmark::State& state) { RunOrdering(state, ScatteredParts, Scaled(static_cast<int>(state.range(0))), 0); }
+void BM_HolesInOnePlate(benchmark::State& state) { RunOrdering(state, HolesInOnePlate, Scaled(50000), 1); }
+
+BENCHMARK(BM_PlatesWithHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScatteredParts)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HolesInOnePlate)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The path ordering on hand-worked layouts, and the indexed search against the plain one on a
+// seeded table of small layouts.
+#include "app/technics/PathOrdering.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/Polyline2d.h"
+#include "tests/app/technics/PathOrderingReference.h"
+#include "tests/app/technics/TechnicsTestSupport.h"
+
+namespace {
+
+[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+
+using kestrix::GeoEntityList;
+using technics::PathOrdering;
+
+std::unique_ptr<kestrix::GeoCurveEntity> Polyline(std::vector<ge::Point2d> points, int16_t alongLine = 1) {
+    auto item = std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(std::move(points)));
+    item->alongLine = alongLine;
+    return item;
+}
+
+std::unique_ptr<kestrix::GeoCurveEntity> Rectangle(double x0, double y0, double x1, double y1) {
+    return Polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+}
+
+std::unique_ptr<kestrix::GeoCurveEntity> Circle(double cx, double cy, double r) {
+    return std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::CircArc2d>(ge::Point2d(cx, cy), r));
+}
+
+struct Ordered {
+    std::vector<int> order;
+    std::vector<int16_t> codes;
+    int result = 0;
+};
+
+Ordered OrderItems(PathOrdering& ordering, const GeoEntityList& items) {
+    ordering.Build(items);
+    std::vector<kestrix::GeoEntity*> out;
+    Ordered ordered;
+    ordered.result = ordering.Order(out, ordered.codes);
+    std::unordered_map<const kestrix::GeoEntity*, int> indexOf;
+    for (size_t i = 0; i < items.size(); ++i) indexOf[items[i].get()] = static_cast<int>(i);
+    for (kestrix::GeoEntity* item : out) ordered.order.push_back(indexOf.at(item));
+    return ordered;
+}
+
+class PathOrderingTest : public technics_test::TechnicsTest {};
+
+TEST_F(PathOrderingTest, ConcentricCirclesInnerFirstWithNestingFlags) {
+    GeoEntityList items;
+    items.push_back(Circle(0, 0, 20));
+    items.push_back(Circle(0, 0, 5));
+    PathOrdering ordering;
+    ordering.mode = 1;
+    ordering.nestFlags = 1;
+    const Ordered ordered = OrderItems(ordering, items);
+    EXPECT_EQ(ordered.result, 1);
+    EXPECT_EQ(ordered.order, (std::vector<int>{1, 0}));
+    EXPECT_EQ(ordering.nestingFlags, (std::vector<int16_t>{1, -1}));
+    EXPECT_EQ(ordered.codes, (std::vector<int16_t>{2, 2}));
+}
+
+// A box 0.005 beyond the right edge nests; 0.005 beyond the left edge does not.
+TEST_F(PathOrderingTest, NestingBoxTolerancesDifferByEdge) {
+    struct Case {
+        double x0, x1;
+        int parent;
+    } cases[] = {{5, 100.005, 0}, {-0.005, 50, -1}, {0.0, 50, 0}};
+    for (const Case& c : cases) {
+        GeoEntityList items;
+        items.push_back(Rectangle(0, 0, 100, 100));
+        items.push_back(Rectangle(c.x0, 10, c.x1, 20));
+        PathOrdering ordering;
+        ordering.mode = 1;
+        OrderItems(ordering, items);
+        const auto& nodes = ordering.Nodes();
+        ASSERT_EQ(nodes.size(), 2u);
+        // sorted by area: the small box is node 0, the plate node 1
+        EXPECT_EQ(nodes[0].parent, c.parent < 0 ? -1 : 1) << c.x0 << " " << c.x1;
+    }
+}
+
+TEST_F(PathOrderingTest, BandsAreFinishedInTurn) {
+    GeoEntityList items;
+    items.push_back(Polyline({{0, 15}, {1, 15}}));   // centre y 15: band 1, nearest to the start
+    items.push_back(Polyline({{50, 5}, {51, 5}}));   // centre y 5: band 0
+    items.push_back(Polyline({{0, 0}, {0, 0.5}}));   // band 0 (minY 0)
+    PathOrdering ordering;
+    ordering.mode = 1;
+    ordering.useBands = 1;
+    ordering.bandHeight = 10.0;
+    ordering.currentPos = {0, 14};
+    const Ordered ordered = OrderItems(ordering, items);
+    EXPECT_EQ(ordering.Nodes()[0].band, 1);
+    EXPECT_EQ(ordering.Nodes()[1].band, 0);
+    EXPECT_EQ(ordered.order, (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(PathOrderingTest, OpenItemsByNearerEndAndTies) {
+    struct Case {
+        int16_t along0;
+        ge::Point2d from;
+        std::vector<int> order;
+        std::vector<int16_t> codes;
+    } cases[] = {
+        // two items at equal distance: the first listed is taken
+        {1, {0, 0}, {0, 1}, {1, 0}},
+        // the end nearer than the start: reversed, 1 when the item's own direction is reversed
+        {1, {4, 1}, {1, 0}, {0, 0}},
+        // the codes are relative to the item's own direction: the same path either way
+        {1, {1, 6}, {0, 1}, {1, 0}},
+        {0, {1, 6}, {0, 1}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        GeoEntityList items;
+        items.push_back(Polyline({{0, 5}, {5, 5}}, c.along0));
+        items.push_back(Polyline({{10, 0}, {5, 0}}));
+        PathOrdering ordering;
+        ordering.mode = 1;
+        ordering.currentPos = c.from;
+        const Ordered ordered = OrderItems(ordering, items);
+        EXPECT_EQ(ordered.order, c.order);
+        EXPECT_EQ(ordered.codes, c.codes);
+    }
+}
+
+TEST_F(PathOrderingTest, OneHorizontalLineIsOrdered) {
+    GeoEntityList items;
+    items.push_back(Polyline({{0, 3}, {9, 3}}));
+    PathOrdering ordering;
+    ordering.mode = 1;
+    ordering.sortByArea = 0;
+    EXPECT_EQ(OrderItems(ordering, items).order, (std::vector<int>{0}));
+}
+
+// An image used to end the building: every item after it was left out of the cut.
+TEST_F(PathOrderingTest, ImagesAreSkippedWithOneMessage) {
+    GeoEntityList items;
+    items.push_back(Polyline({{0, 0}, {1, 0}}));
+    items.push_back(std::make_unique<kestrix::GeoImageEntity>("a.bmp"));
+    items.push_back(std::make_unique<kestrix::GeoImageEntity>("b.bmp"));
+    items.push_back(Polyline({{5, 0}, {6, 0}}));
+    for (int16_t mode : {0, 1}) {
+        PathOrdering ordering;
+        ordering.mode = mode;
+        ordering.nestFlags = 1;
+        const size_t before = Messages().size();
+        EXPECT_EQ(OrderItems(ordering, items).order, (std::vector<int>{0, 3}));
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_EQ(Messages().back(), "BMP can only be engraved !");
+        EXPECT_EQ(ordering.nestingFlags, (std::vector<int16_t>{0, 0, 0, 0}));
+    }
+}
+
+TEST_F(PathOrderingTest, NewStartIsWrittenIntoTheItem) {
+    GeoEntityList items;
+    items.push_back(Rectangle(10, 10, 20, 20));
+    PathOrdering ordering;
+    ordering.mode = 1;
+    ordering.currentPos = {25, 25};
+    const Ordered ordered = OrderItems(ordering, items);
+    EXPECT_EQ(ordered.codes, (std::vector<int16_t>{2}));
+    const auto* item = static_cast<kestrix::GeoCurveEntity*>(items[0].get());
+    EXPECT_EQ(item->importPointX, 20.0);
+    EXPECT_EQ(item->importPointY, 20.0);
+    EXPECT_EQ(ordering.currentPos.x, 20.0);
+}
+
+// 50,000 holes in one plate used to take one nested visit per hole.
+TEST_F(PathOrderingTest, FiftyThousandHolesInOnePlate) {
+    GeoEntityList items;
+    constexpr int kSide = 224;  // 50,176 holes
+    items.push_back(Rectangle(0, 0, kSide * 3.0 + 1, kSide * 3.0 + 1));
+    for (int i = 0; i < kSide; ++i) {
+        for (int j = 0; j < kSide; ++j) items.push_back(Rectangle(i * 3.0 + 1, j * 3.0 + 1, i * 3.0 + 2, j * 3.0 + 2));
+    }
+    PathOrdering ordering;
+    ordering.mode = 1;
+    ordering.nestFlags = 1;
+    const Ordered ordered = OrderItems(ordering, items);
+    ASSERT_EQ(ordered.order.size(), items.size());
+    EXPECT_EQ(ordered.order.back(), 0);
+    EXPECT_EQ(ordering.nestingFlags[0], 1);
+    EXPECT_EQ(ordering.nestingFlags[1], -1);
+}
+
+// ------------------------------------------------------------------- against the plain search
+
+struct Layout {
+    GeoEntityList items;
+    PathOrdering ordering;
+};
+
+// Small layouts on an integer grid, so that many entries lie at exactly equal distances: open
+// polylines and lines, closed rectangles, rings of nested rectangles, vertex lists, both
+// directions, with the options drawn at random.
+void MakeLayout(uint32_t seed, Layout& layout) {
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const int count = seed % 25 == 0 ? pick(101, 130) : pick(1, 14);
+    for (int i = 0; i < count; ++i) {
+        const double x = pick(0, 20) * 2.0, y = pick(0, 20) * 2.0;
+        const int16_t along = pick(0, 3) == 0 ? 0 : 1;
+        switch (pick(0, 4)) {
+            case 0:
+                layout.items.push_back(Polyline({{x, y}, {x + pick(-3, 3), y + pick(-3, 3)}}, along));
+                break;
+            case 1:
+                layout.items.push_back(Polyline({{x, y}, {x + 2, y}, {x + 2, y + pick(1, 4)}}, along));
+                break;
+            case 2: {
+                const double w = pick(1, 6), h = pick(1, 6);
+                layout.items.push_back(Rectangle(x, y, x + w, y + h));
+                if (pick(0, 1)) layout.items.push_back(Rectangle(x + 0.25, y + 0.25, x + w - 0.25, y + h - 0.25));
+                break;
+            }
+            case 3: {
+                kestrix::VertexArray vertices = {{x, y, 0, 0}, {x + 3, y, 0, 0}, {x + 3, y + 3, 0, 0}, {x, y, 0, 0}};
+                auto item = std::make_unique<kestrix::GeoVertexListEntity>(vertices);
+                item->alongLine = along;
+                layout.items.push_back(std::move(item));
+                break;
+            }
+            default:
+                layout.items.push_back(Rectangle(x - 1, y - 1, x + 1 + pick(0, 30), y + 1 + pick(0, 30)));
+        }
+    }
+    PathOrdering& o = layout.ordering;
+    o.mode = static_cast<int16_t>(pick(0, 5) == 0 ? 0 : 1);
+    o.currentPos = {static_cast<double>(pick(0, 40)), static_cast<double>(pick(0, 40))};
+    o.sortByArea = pick(0, 1);
+    o.nestFlags = pick(0, 1);
+    o.useBands = pick(0, 2) == 0;
+    o.bandHeight = pick(1, 4) * 5.0;
+    o.allowStartChange = pick(0, 3) != 0;
+    o.cornerStartsOnly = pick(0, 1);
+}
+
+TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOne) {
+    for (uint32_t seed = 1; seed <= 500; ++seed) {
+        Layout subject, reference;
+        MakeLayout(seed, subject);
+        MakeLayout(seed, reference);
+        reference.ordering.Build(reference.items);
+        const technics_test::ReferenceResult expected = technics_test::ReferenceOrder(reference.ordering, reference.items.size());
+        const Ordered ordered = OrderItems(subject.ordering, subject.items);
+        ASSERT_EQ(ordered.order, expected.order) << "seed " << seed;
+        ASSERT_EQ(ordered.codes, expected.codes) << "seed " << seed;
+        for (size_t k = 0; k < ordered.order.size(); ++k) {
+            if (ordered.codes[k] != 2 && expected.codes[k] != 2) continue;
+            const auto* start = dynamic_cast<kestrix::MachiningStart*>(subject.items[static_cast<size_t>(ordered.order[k])].get());
+            if (expected.starts[k].x == 0 && expected.starts[k].y == 0) continue;
+            EXPECT_EQ(start->importPointX, expected.starts[k].x) << "seed " << seed << " at " << k;
+            EXPECT_EQ(start->importPointY, expected.starts[k].y) << "seed " << seed << " at " << k;
+        }
+        std::vector<int> parents(subject.items.size(), -1);
+        const auto& nodes = subject.ordering.Nodes();
+        for (const technics::PathNode& node : nodes) {
+            if (node.parent >= 0) parents[static_cast<size_t>(node.itemIndex)] = nodes[static_cast<size_t>(node.parent)].itemIndex;
+        }
+        if (subject.ordering.mode != 0 || subject.ordering.nestFlags) {
+            EXPECT_EQ(parents, expected.parentItem) << "seed " << seed;
+        }
+        if (subject.ordering.nestFlags) {
+            EXPECT_EQ(subject.ordering.nestingFlags, expected.nestingFlags) << "seed " << seed;
+        }
+    }
+}
+
+}  // namespace
