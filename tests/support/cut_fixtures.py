@@ -87,31 +87,6 @@ def fixtures():
     return [("one_contour", one_contour()), ("dash_line", dash_line())]
 
 
-def expected_files():
-    files = {}
-    for name, data in fixtures():
-        files[name + ".g00"] = data
-        files[name + ".txt"] = g00.dump(g00.read_file(data)).encode("ascii")
-    return files
-
-
-def check(folder):
-    problems = []
-    expected = expected_files()
-    for name, data in expected.items():
-        target = os.path.join(folder, name)
-        if not os.path.exists(target):
-            problems.append(f"{name}: missing")
-        else:
-            with open(target, "rb") as stored:
-                if stored.read() != data:
-                    problems.append(f"{name}: differs from what the writer makes")
-    for name in sorted(os.listdir(folder)):
-        if name not in expected:
-            problems.append(f"{name}: no fixture of that name")
-    return problems
-
-
 def plot(source, png):
     """Cut paths red, travels grey, one line per polyline record."""
     with open(source, "rb") as stream:
@@ -134,13 +109,10 @@ def plot(source, png):
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "fixtures":
-        os.makedirs(argv[2], exist_ok=True)
-        for name, data in expected_files().items():
-            with open(os.path.join(argv[2], name), "wb") as out:
-                out.write(data)
+        g00.write_fixtures(argv[2], fixtures())
         return 0
     if len(argv) == 3 and argv[1] == "check":
-        problems = check(argv[2])
+        problems = g00.check_fixtures(argv[2], fixtures())
         for problem in problems:
             print(problem)
         return 1 if problems else 0
