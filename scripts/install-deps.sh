@@ -12,6 +12,7 @@ packages=(
   libgsf-bin hp2xx xxd
   zbar-tools zxing-cpp-tools zint
   dmtx-utils qrencode libzint-dev libqrencode-dev
+  gnuplot-nox
 )
 
 missing=()

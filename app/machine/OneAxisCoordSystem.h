@@ -41,6 +41,8 @@ public:
     void GetPosition(AxisPoint& position) override;
     int SetSpeed(double speed) override;
     double GetXPulseLength() const override { return pulseLength; }
+    // The lifting axis's travel speed, which the cut's lift records carry.
+    double GetSpaceSpeed() const override { return spaceSpeed; }
 
     using CoordSystem::MoveTo;
     // Moves to x, or by d, without waiting.

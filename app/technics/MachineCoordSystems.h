@@ -54,6 +54,8 @@ public:
     virtual double GetOverlapLength() const = 0;
     // Meaningful for a two-axis system only.
     virtual TwoAxisFields GetTwoAxisFields() const = 0;
+    // The travel speed (SpaceSpeed) of any system; a one-axis system gives its own.
+    virtual double GetSpaceSpeed() const { return GetTwoAxisFields().spaceSpeed; }
 };
 
 class MachineCoordSystems {

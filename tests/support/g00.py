@@ -313,19 +313,20 @@ def fixtures():
     ]
 
 
-def write_fixtures(folder):
+def write_fixtures(folder, made=None):
+    """Writes the fixtures (those of this file unless `made` gives other (name, bytes) pairs)."""
     os.makedirs(folder, exist_ok=True)
-    for name, data in fixtures():
+    for name, data in made if made is not None else fixtures():
         with open(os.path.join(folder, name + ".g00"), "wb") as out:
             out.write(data)
         with open(os.path.join(folder, name + ".txt"), "w", encoding="ascii", newline="\n") as out:
             out.write(dump(read_file(data)))
 
 
-def check_fixtures(folder):
+def check_fixtures(folder, made=None):
     problems = []
     expected = {}
-    for name, data in fixtures():
+    for name, data in made if made is not None else fixtures():
         expected[name + ".g00"] = data
         expected[name + ".txt"] = dump(read_file(data)).encode("ascii")
     for name, data in expected.items():

@@ -23,6 +23,7 @@
 #include "app/shell/view/ProjectFiles.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/MachineCoordSystems.h"
+#include "app/technics/OrvaneTechnics.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
 
@@ -60,6 +61,8 @@ int32_t StartUp() {
     if (CheckRunningInstances(programName, question) == 0) return 0;
     MakeConfigFileWritable();
     g_Kmx50LsDriver.Bind();
+    // The process types must be known before the data side creates its technics.
+    technics::RegisterOrvaneTechnics();
     if (!g_DataApp) {
         technics::InstallLaserDataApp();
         g_DataApp = MakeDataSide().release();

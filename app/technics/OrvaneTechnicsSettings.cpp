@@ -1,0 +1,295 @@
+// The cut settings: the key table, where each key is read from and written to, the effective
+// values and the layer dialog.
+#include <cmath>
+#include <string_view>
+#include <variant>
+
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/settings/IniFile.h"
+#include "app/shell/settings/NumberText.h"
+#include "app/technics/MachineSideHooks.h"
+#include "app/technics/OrvaneTechnics.h"
+#include "app/technics/TechnicsFactory.h"
+
+namespace technics {
+
+namespace {
+
+constexpr int kCutCaptionText = 145;
+constexpr std::string_view kCoordSystemKey = "OrvaneCoordSysOID";
+constexpr std::string_view kCircleCountKey = "OrvaneCircleSpeedNum";
+// The gap optimisation key goes after the overlap length in a layer section.
+constexpr std::string_view kGapOptimisationKey = "OrvaneAdjustForClose";
+constexpr std::string_view kOverlapKey = "OrvaneOverlapLength";
+
+// Where a key is taken from in a layer section: always, only for configuration types other than
+// 0 and 1, or never.
+enum class LayerSet { kBoth, kFull, kNone };
+// When WriteGlobalSettings writes a key.
+enum class ProgramWrite { kAlways, kType2, kNever };
+
+using Field = std::variant<double OrvaneTechnics::*, std::int32_t OrvaneTechnics::*, std::int16_t OrvaneTechnics::*>;
+
+struct SettingKey {
+    std::string_view key;
+    std::string_view programDefault;
+    std::string_view layerDefault;
+    LayerSet layerSet;
+    ProgramWrite programWrite;
+    bool layerWrite;
+    Field field;
+};
+
+using T = OrvaneTechnics;
+constexpr LayerSet kBoth = LayerSet::kBoth;
+constexpr LayerSet kFull = LayerSet::kFull;
+constexpr LayerSet kNone = LayerSet::kNone;
+constexpr ProgramWrite kAlways = ProgramWrite::kAlways;
+constexpr ProgramWrite kType2 = ProgramWrite::kType2;
+constexpr ProgramWrite kNever = ProgramWrite::kNever;
+
+// In the order in which a new settings file receives them.
+const SettingKey kKeys[] = {
+    {"OrvaneConnerPower", "30", "10", kBoth, kAlways, true, &T::cornerPower},
+    {"OrvaneWorkPower", "50", "80", kBoth, kAlways, true, &T::workPower},
+    {"OrvaneConnerPower2", "30", "10", kBoth, kAlways, true, &T::cornerPower2},
+    {"OrvaneWorkPower2", "50", "80", kBoth, kAlways, true, &T::workPower2},
+    {"OrvaneFrequency", "25000", "25000", kBoth, kType2, true, &T::frequency},
+    {"OrvaneOptimizePathType", "1", "1", kBoth, kType2, true, &T::orderType},
+    {"OrvaneInnerToOuter", "1", "1", kBoth, kType2, true, &T::innerToOuter},
+    {"OrvaneInnerToOuter2", "0", "0", kBoth, kType2, true, &T::innerToOuter2},
+    {"OrvaneDownToUpper", "0", "0", kBoth, kType2, true, &T::downToUp},
+    {"OrvaneBlockHeight", "150", "200", kBoth, kType2, true, &T::blockHeight},
+    {"OrvaneAutoSetPathDir", "1", "1", kBoth, kType2, true, &T::autoDirection},
+    {"OrvaneStartPosType", "0", "", kNone, kNever, false, &T::startPositionType},
+    {kGapOptimisationKey, "0", "0", kBoth, kType2, true, &T::gapOptimisation},
+    {"OrvaneCicleMinSegNumber", "36", "36", kFull, kAlways, true, &T::minimumPoints},
+    {"OrvaneDisperseLength", "0.05", "0.05", kFull, kAlways, true, &T::disperseLength},
+    {"OrvaneCloseGapLength", "0", "0", kBoth, kAlways, true, &T::closeGapLength},
+    {kOverlapKey, "0.0", "0", kFull, kAlways, true, &T::overlapLength},
+    {"OrvaneQXEnterLength", "1.0", "1.0", kFull, kAlways, true, &T::tangentApproachLength},
+    {"OrvaneDelayMoveTime", "0", "0", kBoth, kAlways, true, &T::delayAfterLaserOn},
+    {"OrvaneOpenGZDelayTime", "0", "0", kBoth, kAlways, true, &T::laserDoorDelay},
+    {"OrvaneOpenLaserDelayTime", "0", "0", kBoth, kAlways, true, &T::delayBeforeLaserOn},
+    {"OrvaneCloseLaserDelayTime", "0", "0", kBoth, kAlways, true, &T::delayBeforeLaserOff},
+    {"OrvaneDelayTimeAfterCloseLaser", "0", "0", kBoth, kAlways, true, &T::delayAfterLaserOff},
+    {"OrvaneOneAxisBackLashLength", "0", "0", kFull, kAlways, true, &T::xBacklash},
+    {"OrvaneTwoAxisBackLashLength", "0", "0", kFull, kAlways, true, &T::yBacklash},
+    {"OrvaneBackLashAddSpaceLength", "8.0", "8.0", kFull, kAlways, true, &T::approachDistance},
+    {"OrvaneBlowGasType", "0", "0", kBoth, kAlways, true, &T::blowType},
+    {"OrvaneAheadBlowGasTimes", "0", "0.01", kFull, kAlways, true, &T::gasLeadTime},
+    {"OrvaneNoCloseGasTimes", "0", "0.01", kFull, kAlways, true, &T::gasHoldTime},
+    {"OrvaneSpeed", "75", "75", kBoth, kAlways, true, &T::speed},
+    {"OrvaneGWAcc", "200", "200", kBoth, kType2, true, &T::cornerAcceleration},
+    {"OrvaneMaxSpeed", "400", "400", kFull, kAlways, false, &T::maxSpeed},
+    {"OrvaneGWTime", "0.01", "0.01", kFull, kAlways, true, &T::cornerTime},
+    {"OrvaneTrackSize", "100", "100", kFull, kAlways, true, &T::trackSize},
+    {"OrvaneLineLength", "0", "0", kBoth, kAlways, true, &T::dashLength},
+    {"SpaceCutLineLength", "0", "0", kBoth, kAlways, true, &T::dashSpace},
+    {"bSpaceLineFirst", "0", "0", kBoth, kAlways, true, &T::spaceFirst},
+    {"OrvaneAdjustMove", "0", "0", kFull, kAlways, true, &T::moveCut},
+    {"OrvaneAdjustMoveDelay", "0", "0", kFull, kAlways, true, &T::moveCutDelay},
+    {"OrvaneUpLen", "0", "0", kFull, kAlways, true, &T::liftLength},
+    {"AdjustMoveType", "0", "", kNone, kNever, false, &T::moveCutType},
+    {"WaitInputIODelayTime", "5", "", kNone, kNever, false, &T::inputWaitTimeout},
+    {"AdjustStartPointToConner", "0", "", kNone, kNever, false, &T::startAtCorner},
+};
+
+// The first four keys are the powers, which WriteGlobalSettings writes first.
+constexpr std::size_t kPowerKeyCount = 4;
+
+CutOptionsDialog& InstalledDialog() {
+    static CutOptionsDialog dialog;
+    return dialog;
+}
+
+// A settings text into the field, as atof and atoi read it.
+void StoreText(OrvaneTechnics& technics, const Field& field, const std::string& text) {
+    std::visit(
+        [&](auto member) {
+            using Value = std::remove_reference_t<decltype(technics.*member)>;
+            if constexpr (std::is_same_v<Value, double>)
+                technics.*member = shell::ParseDouble(text);
+            else
+                technics.*member = static_cast<Value>(shell::ParseInt(text));
+        },
+        field);
+}
+
+// Where the values of one settings store go: the program settings or a layer section.
+class SettingsStore {
+public:
+    // The program settings' section of the technics.
+    explicit SettingsStore(std::string_view section) : section_(section) {}
+    // A layer section of the settings twin.
+    SettingsStore(std::string_view file, std::string_view section) : file_(file), section_(section), layer_(true) {}
+
+    std::string Read(std::string_view key, std::string_view defaultValue) const {
+        return layer_ ? shell::ReadIniString(file_, section_, key, defaultValue)
+                      : shell::ReadProfileString(section_, key, defaultValue);
+    }
+    void WriteInt(std::string_view key, std::int32_t value) const {
+        if (layer_)
+            shell::WriteIniLong(file_, section_, key, value);
+        else
+            shell::WriteProfileLong(section_, key, value);
+    }
+    void WriteDouble(std::string_view key, double value) const {
+        if (layer_)
+            shell::WriteIniDouble(file_, section_, key, value);
+        else
+            shell::WriteProfileDouble(section_, key, value);
+    }
+    void WriteField(const OrvaneTechnics& technics, const SettingKey& entry) const {
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_cvref_t<decltype(technics.*member)>;
+                if constexpr (std::is_same_v<Value, double>)
+                    WriteDouble(entry.key, technics.*member);
+                else
+                    WriteInt(entry.key, technics.*member);
+            },
+            entry.field);
+    }
+    // The circle speed rows, emptied first.
+    void ReadCircleSpeeds(std::vector<CircleSpeedRow>& rows) const {
+        rows.clear();
+        const std::int32_t count = shell::ParseInt(Read(kCircleCountKey, "0"));
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::string prefix = "OrvaneCircleSpeed" + std::to_string(i);
+            rows.push_back({shell::ParseDouble(Read(prefix + "_MinR", "0")), shell::ParseDouble(Read(prefix + "_MaxR", "0")),
+                            shell::ParseDouble(Read(prefix + "_Speed", "0"))});
+        }
+    }
+    void WriteCircleSpeeds(const std::vector<CircleSpeedRow>& rows) const {
+        WriteInt(kCircleCountKey, static_cast<std::int32_t>(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string prefix = "OrvaneCircleSpeed" + std::to_string(i);
+            WriteDouble(prefix + "_MinR", rows[i].minR);
+            WriteDouble(prefix + "_MaxR", rows[i].maxR);
+            WriteDouble(prefix + "_Speed", rows[i].speed);
+        }
+    }
+
+private:
+    std::string file_;
+    std::string section_;
+    bool layer_ = false;
+};
+
+// The machine side's speed factor; one that is not a positive number would divide by zero or
+// turn every speed into nonsense, so it counts as no correction.
+double SpeedFactor() {
+    const double factor = GetMachineSideHooks().OffsetWorkSpeedPer();
+    return std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+}
+
+double ClampPercent(double value) { return value > 100.0 ? 100.0 : (value < 0.0 ? 0.0 : value); }
+
+std::unique_ptr<Technics> MakeOrvaneTechnics() { return std::make_unique<OrvaneTechnics>(); }
+
+}  // namespace
+
+void SetCutOptionsDialog(CutOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
+
+void RegisterOrvaneTechnics() { RegisterTechnicsClass(kTechnicsOrvane, MakeOrvaneTechnics); }
+
+OrvaneTechnics::OrvaneTechnics() {
+    typeFlag = 1;
+    code = kTechnicsOrvane;
+    caption = "激光切割";
+    coordSystemId = 0;
+}
+
+OrvaneTechnics::~OrvaneTechnics() = default;
+
+int OrvaneTechnics::Init(int) { return InitFromSettings(kCoordSystemKey, kCutCaptionText); }
+
+int OrvaneTechnics::FormatValues(std::vector<std::string>& values) {
+    ReadLayerSettings();
+    if (values.size() < 4) values.resize(4);
+    values[1] = caption;
+    double work = 0.0, corner = 0.0, effectiveSpeed = 0.0;
+    EffectiveValues(work, corner, effectiveSpeed);
+    values[2] = shell::FormatFixed(effectiveSpeed, 2);
+    values[3] = shell::FormatFixed(work, 1);
+    return 1;
+}
+
+int OrvaneTechnics::ReadGlobalSettings() {
+    const SettingsStore program(code);
+    for (const SettingKey& entry : kKeys) StoreText(*this, entry.field, program.Read(entry.key, entry.programDefault));
+    program.ReadCircleSpeeds(circleSpeeds);
+    return 1;
+}
+
+int OrvaneTechnics::WriteGlobalSettings() {
+    const SettingsStore program(code);
+    for (std::size_t i = 0; i < kPowerKeyCount; ++i) program.WriteField(*this, kKeys[i]);
+    if (cfgType == 2)
+        for (const SettingKey& entry : kKeys)
+            if (entry.programWrite == ProgramWrite::kType2) program.WriteField(*this, entry);
+    for (std::size_t i = kPowerKeyCount; i < std::size(kKeys); ++i)
+        if (kKeys[i].programWrite == ProgramWrite::kAlways) program.WriteField(*this, kKeys[i]);
+    program.WriteCircleSpeeds(circleSpeeds);
+    return 1;
+}
+
+int OrvaneTechnics::ReadLayerSettings() {
+    ReadGlobalSettings();
+    const SettingsStore layerSection(settingsFile, LayerSection());
+    const bool programConfigured = cfgType == 0 || cfgType == 1;
+    for (const SettingKey& entry : kKeys) {
+        if (entry.layerSet == LayerSet::kBoth || (!programConfigured && entry.layerSet == LayerSet::kFull))
+            StoreText(*this, entry.field, layerSection.Read(entry.key, entry.layerDefault));
+    }
+    if (!programConfigured) layerSection.ReadCircleSpeeds(circleSpeeds);
+    return 1;
+}
+
+int OrvaneTechnics::WriteLayerSettings() {
+    std::vector<std::string> reserved;
+    ReservedA(reserved);
+    WriteTechnicsMode();
+    const SettingsStore layerSection(settingsFile, LayerSection());
+    const SettingKey* gapOptimisation = nullptr;
+    for (const SettingKey& entry : kKeys) {
+        if (!entry.layerWrite) continue;
+        if (entry.key == kGapOptimisationKey) {
+            gapOptimisation = &entry;
+            continue;
+        }
+        layerSection.WriteField(*this, entry);
+        if (entry.key == kOverlapKey && gapOptimisation) layerSection.WriteField(*this, *gapOptimisation);
+    }
+    layerSection.WriteCircleSpeeds(circleSpeeds);
+    return 1;
+}
+
+int OrvaneTechnics::EffectiveValues(double& work, double& corner, double& effectiveSpeed) const {
+    const double offset = GetMachineSideHooks().OffsetLaserPower();
+    work = ClampPercent(workPower + offset);
+    corner = ClampPercent(cornerPower + offset);
+    if (work < corner) work = corner;
+    effectiveSpeed = speed * SpeedFactor();
+    if (effectiveSpeed > maxSpeed) effectiveSpeed = maxSpeed;
+    return 1;
+}
+
+std::int16_t OrvaneTechnics::EditModal() {
+    ReadLayerSettings();
+    if (cfgType != 0 && cfgType != 1) return 0;
+    EffectiveValues(workPower, cornerPower, speed);
+    const std::int16_t changed = InstalledDialog() ? InstalledDialog()(*this) : std::int16_t{0};
+    // The dialog shows the effective values; what goes back into the layer is the operator's own
+    // setting, without the one-shot corrections.
+    if (speed > maxSpeed) speed = maxSpeed;
+    const double offset = GetMachineSideHooks().OffsetLaserPower();
+    cornerPower -= offset;
+    workPower -= offset;
+    speed /= SpeedFactor();
+    if (changed != 0) WriteLayerSettings();
+    return changed;
+}
+
+}  // namespace technics

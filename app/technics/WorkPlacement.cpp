@@ -1,0 +1,15 @@
+#include "app/technics/WorkPlacement.h"
+
+namespace technics {
+
+namespace {
+
+const WorkPlacementSource* g_source = nullptr;
+
+}  // namespace
+
+void SetWorkPlacementSource(const WorkPlacementSource* source) { g_source = source; }
+
+WorkPlacement GetWorkPlacement() { return g_source ? g_source->GetWorkPlacement() : WorkPlacement{}; }
+
+}  // namespace technics

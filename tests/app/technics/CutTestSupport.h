@@ -1,0 +1,132 @@
+#pragma once
+// What the cut tests share: doubles of the machine's coordinate systems, of the machine side's
+// corrections and of the data side's placement, installed for each case, and a cut process type
+// bound to layer 10 of a settings twin in the case's data folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/technics/MachineSideHooks.h"
+#include "app/technics/OrvaneTechnics.h"
+#include "commands/formats/ImportItems.h"
+#include "platform/ge/Polyline2d.h"
+#include "tests/app/technics/TechnicsTestSupport.h"
+
+namespace cut_test {
+
+class FakeCoordSystem : public technics::CoordSystemView {
+public:
+    FakeCoordSystem(std::int32_t id, std::int32_t type) : id_(id), type_(type) {}
+    std::int32_t GetId() const override { return id_; }
+    std::int32_t GetType() const override { return type_; }
+    double GetXPulseLength() const override { return xPulse; }
+    double GetYPulseLength() const override { return yPulse; }
+    double GetOverlapLength() const override { return 0.0; }
+    technics::TwoAxisFields GetTwoAxisFields() const override { return fields; }
+    double GetSpaceSpeed() const override { return fields.spaceSpeed; }
+
+    // 256 pulses a millimetre: every conversion of the cases is exact.
+    double xPulse = 1.0 / 256.0;
+    double yPulse = 1.0 / 256.0;
+    technics::TwoAxisFields fields = DefaultFields();
+
+private:
+    static technics::TwoAxisFields DefaultFields() {
+        technics::TwoAxisFields f;
+        f.spaceSpeed = 300.0;
+        f.workAcc2 = 1200.0;
+        f.startSpeed = 10.0;
+        return f;
+    }
+    std::int32_t id_;
+    std::int32_t type_;
+};
+
+class FakeCoordSystems : public technics::MachineCoordSystems {
+public:
+    const technics::CoordSystemView* FindById(std::int32_t id) const override {
+        for (const auto& system : systems)
+            if (system->GetId() == id) return system.get();
+        return nullptr;
+    }
+    const technics::CoordSystemView* GetMain() const override { return systems.empty() ? nullptr : systems[0].get(); }
+    const technics::CoordSystemView* GetAt(std::int32_t index) const override {
+        return index >= 0 && index < static_cast<std::int32_t>(systems.size()) ? systems[index].get() : nullptr;
+    }
+    FakeCoordSystem& Add(std::int32_t id, std::int32_t type) {
+        systems.push_back(std::make_unique<FakeCoordSystem>(id, type));
+        return *systems.back();
+    }
+
+    std::vector<std::unique_ptr<FakeCoordSystem>> systems;
+};
+
+class FakeHooks : public technics::MachineSideHooks {
+public:
+    double OffsetLaserPower() const override { return offset; }
+    double OffsetWorkSpeedPer() const override { return factor; }
+    void ResetCorrections() override {}
+    void ReloadWorkSettings() override {}
+
+    double offset = 0.0;
+    double factor = 1.0;
+};
+
+class FakePlacement : public technics::WorkPlacementSource {
+public:
+    technics::WorkPlacement GetWorkPlacement() const override { return placement; }
+    technics::WorkPlacement placement;
+};
+
+class CutTest : public technics_test::TechnicsTest {
+protected:
+    void SetUp() override {
+        TechnicsTest::SetUp();
+        systems_.Add(0, technics::kTwoAxisSystem);
+        technics::SetMachineCoordSystems(&systems_);
+        technics::SetMachineSideHooks(&hooks_);
+        technics::SetWorkPlacementSource(&placement_);
+        technics_.Init(0);
+        technics_.BindLayer(Twin().string(), kLayer);
+    }
+    void TearDown() override {
+        technics::SetWorkPlacementSource(nullptr);
+        technics::SetMachineSideHooks(nullptr);
+        technics::SetMachineCoordSystems(nullptr);
+        TechnicsTest::TearDown();
+    }
+    std::filesystem::path Twin() const { return DataFolder() / "WORK.ini"; }
+
+    static constexpr std::int32_t kLayer = 10;
+    FakeCoordSystems systems_;
+    FakeHooks hooks_;
+    FakePlacement placement_;
+    technics::OrvaneTechnics technics_;
+};
+
+// An item holding the polyline through the points, machined from start.
+inline std::unique_ptr<kestrix::GeoEntity> Contour(kestrix::PointArray points, ge::Point2d start = {0.0, 0.0}) {
+    auto item = std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(std::move(points)));
+    item->importPointX = start.x;
+    item->importPointY = start.y;
+    return item;
+}
+
+// n + 1 points of the circle (the first repeated), counter-clockwise from angle 0 or clockwise.
+inline kestrix::PointArray Circle(double cx, double cy, double r, int n, bool clockwise) {
+    kestrix::PointArray points;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2.0 * M_PI * (i % n) / n * (clockwise ? -1.0 : 1.0);
+        points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return points;
+}
+
+inline kestrix::PointArray Square(double x, double y, double side) {
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+}
+
+}  // namespace cut_test
