@@ -1,24 +1,18 @@
 #include "app/technics/ScanRecordBuilder.h"
 
-#include <QApplication>
-#include <QString>
-
 #include <cmath>
 #include <string>
 
-#include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
 #include "app/shell/settings/NumberText.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OutputDataFile.h"
+#include "app/technics/TechnicsFeedback.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace technics {
 
 namespace {
 
-constexpr int kCalculatingText = 128;
 constexpr std::int32_t kProgressEvery = 20;
 // A stretch no longer than this engraves nothing.
 constexpr double kZeroLength = 1e-8;
@@ -28,11 +22,6 @@ constexpr double kRapidMove = -10000.0;
 constexpr double kOneDirectionYStep = 2.0;
 // Beyond this distance the move to the next line is a rapid one.
 constexpr double kRapidDistance = 20.0;
-
-void ShowMessage(int text, int caption, unsigned icon) {
-    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(caption)), MB_OK | icon);
-}
 
 std::unique_ptr<OutputPointListRecord> Stroke(double speed, double y, double start, double end) {
     auto stroke = std::make_unique<OutputPointListRecord>();
@@ -110,7 +99,7 @@ OutputIntRecord& AppendScanSettings(OutputRecordList& first, std::int32_t value,
 bool CheckTwoAxisSystem(std::int16_t coordSystemId) {
     const CoordSystemView* system = GetMachineCoordSystems().FindById(coordSystemId);
     if (system && system->GetType() == kTwoAxisSystem) return true;
-    ShowMessage(kCoordSystemMismatchText, kOutputCaption, MB_ICONERROR);
+    ShowProgramMessage(kCoordSystemMismatchText, kOutputCaption, MB_ICONERROR);
     return false;
 }
 
@@ -179,7 +168,7 @@ void ScanRecordBuilder::WarnIfZeroLength(const std::vector<ScanPoint>& elements)
         if (std::fabs(elements[k].x - elements[k + 1].x) > kZeroLength) return;
     }
     warned_ = true;
-    ShowMessage(kOverlapScanText, kMessageCaption, MB_ICONWARNING);
+    ShowProgramMessage(kOverlapScanText, kMessageCaption, MB_ICONWARNING);
 }
 
 int ScanRecordBuilder::Build(const ScanLineList& lines, OutputRecordLists& lists) {
@@ -190,19 +179,12 @@ int ScanRecordBuilder::Build(const ScanLineList& lines, OutputRecordLists& lists
     for (std::size_t j = 0; j < lines.size(); ++j) {
         if (lines[j]->numFitPoints() >= 2) closing = j;
     }
-    std::unique_ptr<shell::CProcessingDlg> progress;
-    if (::g_ResourceManager) {
-        progress = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
-        if (progress->Create()) progress->show();
-    }
+    const std::unique_ptr<shell::CProcessingDlg> progress = ShowProcessingDialog();
     bool gasOn = false;
     for (std::size_t j = 0; j < lines.size(); ++j) {
         const auto line = static_cast<std::int32_t>(j);
-        if (progress && line % kProgressEvery == 0) {
-            progress->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), line + progressLead);
-            progress->Pump();
-        }
-        if (progress && progress->m_cancel) return 0;
+        if (line % kProgressEvery == 0) ReportProgress(progress.get(), line + progressLead);
+        if (Cancelled(progress.get())) return 0;
         const bool reversed = settings_.twoDirections && line % 2 == 1;
         auto record = std::make_unique<OutputPointListRecord>();
         record->pairs = makeElements_(*lines[j], reversed);

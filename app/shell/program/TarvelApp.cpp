@@ -20,6 +20,8 @@
 #include "app/shell/settings/PathNames.h"
 #include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/ProjectFiles.h"
+#include "app/technics/LaserEngraveTechnics.h"
+#include "app/technics/LaserGradeEngraveTechnics.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
@@ -58,6 +60,8 @@ int32_t StartUp() {
     if (CheckRunningInstances(programName, question) == 0) return 0;
     MakeConfigFileWritable();
     g_Kmx50LsDriver.Bind();
+    technics::RegisterLaserEngraveTechnics();
+    technics::RegisterLaserGradeEngraveTechnics();
     if (!g_DataApp) {
         g_DataApp = MakeDataSide().release();
         g_DataApp->Init();
