@@ -1,121 +1,60 @@
 #include "app/technics/LaserEngraveTechnics.h"
 
-#include <algorithm>
-
 #include "app/shell/settings/NumberText.h"
 #include "app/shell/widgets/COptionPage.h"
-#include "app/technics/MachineSideHooks.h"
 #include "app/technics/ScanLineGenerator.h"
 #include "app/technics/ScanRecordBuilder.h"
 #include "app/technics/TechnicsFactory.h"
 
 namespace technics {
 
-namespace {
-
-constexpr std::string_view kPrefix = "LaserEngrave";
-constexpr std::string_view kCoordSystemKey = "LaserEngraveCoordSysOID";
-
-// The layer keys at configuration types other than 0 and 1; at 0 and 1 the same without the
-// frequency.
-const std::vector<std::string_view> kLayerReadKeys = {
-    "Power",       "Power2",     "Frequency",    "Speed",         "ScanStepLen",    "FillCircleR",
-    "FillCircleSpace", "FillCircle", "FillCircleType", "BlowGasType", "TwoDirector", "ScanDirector",
-    "ExpandPenWidth", "ExpandPenWidthScale"};
-const std::vector<std::string_view> kLayerWriteKeys = {
-    "Power",       "Power2",      "Frequency",    "Speed",       "BlowGasType",    "FillCircleR",
-    "FillCircleSpace", "FillCircle", "FillCircleType", "TwoDirector", "ScanDirector", "ScanStepLen",
-    "ExpandPenWidth", "ExpandPenWidthScale"};
-
-std::vector<std::string_view> Without(std::vector<std::string_view> keys, std::string_view key) {
-    std::erase(keys, key);
-    return keys;
-}
-
-}  // namespace
-
 // A Y acceleration is not among the defaults; 1000 is what the band dialog offers for a new band.
 const ScanBandValues LaserEngraveTechnics::kNoBandValues = {30.0, 0.0, 10.0, 6000.0, 30.0, 1000.0, 0.0, 0.0};
 
 LaserEngraveTechnics::LaserEngraveTechnics()
-    : fields_(kPrefix, {
-                           {"Power", &power, "60", "80"},
-                           {"Power2", &power2, "60", "80"},
-                           {"Frequency", &frequency, "2500", "2500"},
-                           {"Speed", &speed, "300", "300"},
-                           {"MaxSpeed", &maxSpeed, "1000", ""},
-                           {"BlowGasType", &blowGasType, "0", "0"},
-                           {"FillCircleR", &fillRadius, "2.5", "2.5"},
-                           {"FillCircleSpace", &fillSpace, "2.5", "2.5"},
-                           {"FillCircle", &fillCircles, "0", "0"},
-                           {"FillCircleType", &fillType, "0", "0"},
-                           {"TwoDirector", &twoDirections, "1", "1"},
-                           {"ScanStepLen", &scanStep, "0.1", "0.1"},
-                           {"ScanDirector", &scanDirection, "0", "0"},
-                           {"ExpandPenWidth", &expandPenWidth, "0", "0"},
-                           {"ExpandPenWidthScale", &expandScale, "30", "30"},
-                       }) {
+    : ScanTechnics({.code = kTechnicsLaserEngrave,
+                    .prefix = "LaserEngrave",
+                    .coordSystemKey = "LaserEngraveCoordSysOID",
+                    .captionText = kEngraveCaptionText,
+                    .parameterPageTemplate = 224,
+                    .layerKeys = {"Power", "Power2", "Frequency", "Speed", "ScanStepLen", "FillCircleR", "FillCircleSpace",
+                                  "FillCircle", "FillCircleType", "BlowGasType", "TwoDirector", "ScanDirector",
+                                  "ExpandPenWidth", "ExpandPenWidthScale"},
+                    .layerWriteKeys = {"Power", "Power2", "Frequency", "Speed", "BlowGasType", "FillCircleR",
+                                       "FillCircleSpace", "FillCircle", "FillCircleType", "TwoDirector", "ScanDirector",
+                                       "ScanStepLen", "ExpandPenWidth", "ExpandPenWidthScale"},
+                    .programFrequencyLayerKeys = {"Power", "Power2", "Speed", "ScanStepLen", "FillCircleR",
+                                                  "FillCircleSpace", "FillCircle", "FillCircleType", "BlowGasType",
+                                                  "TwoDirector", "ScanDirector", "ExpandPenWidth", "ExpandPenWidthScale"},
+                    .noBandValues = kNoBandValues},
+                   {
+                       {"Power", &power, "60", "80"},
+                       {"Power2", &power2, "60", "80"},
+                       {"Frequency", &frequency, "2500", "2500"},
+                       {"Speed", &speed, "300", "300"},
+                       {"MaxSpeed", &maxSpeed, "1000", ""},
+                       {"BlowGasType", &blowGasType, "0", "0"},
+                       {"FillCircleR", &fillRadius, "2.5", "2.5"},
+                       {"FillCircleSpace", &fillSpace, "2.5", "2.5"},
+                       {"FillCircle", &fillCircles, "0", "0"},
+                       {"FillCircleType", &fillType, "0", "0"},
+                       {"TwoDirector", &twoDirections, "1", "1"},
+                       {"ScanStepLen", &scanStep, "0.1", "0.1"},
+                       {"ScanDirector", &scanDirection, "0", "0"},
+                       {"ExpandPenWidth", &expandPenWidth, "0", "0"},
+                       {"ExpandPenWidthScale", &expandScale, "30", "30"},
+                   }) {
     typeFlag = 2;
-    code = "TECHNICS_LASERENGRAVE";
     caption = "激光雕刻";
-    band = kNoBandValues;
+    power = 60.0;
+    frequency = 2500;
 }
 
-int LaserEngraveTechnics::Init(int) { return InitFromSettings(kCoordSystemKey, kEngraveCaptionText); }
+std::int16_t LaserEngraveTechnics::RunOptionsDialog() { return optionsDialog ? optionsDialog(*this) : 0; }
 
-int LaserEngraveTechnics::FormatValues(std::vector<std::string>& values) {
-    ReadLayerSettings();
-    if (values.size() < 4) values.resize(4);
-    values[1] = caption;
-    values[2] = shell::FormatFixed(speed, 2);
-    values[3] = shell::FormatFixed(power, 2);
-    return 1;
-}
-
-int LaserEngraveTechnics::ReadGlobalSettings() {
-    fields_.ReadProgram(code);
-    bands = ReadScanBands(code, kPrefix);
-    return 1;
-}
-
-int LaserEngraveTechnics::WriteGlobalSettings() {
-    fields_.WriteProgram(code);
-    WriteScanBands(code, kPrefix, bands);
-    return 1;
-}
-
-std::unique_ptr<shell::COptionPage> LaserEngraveTechnics::CreateParameterPage(int& templateId) {
-    templateId = kParameterPageTemplate;
+std::unique_ptr<shell::COptionPage> LaserEngraveTechnics::MakeParameterPage() {
     return parameterPageMaker ? parameterPageMaker(*this) : nullptr;
 }
-
-int LaserEngraveTechnics::ReadLayerSettings() {
-    if (cfgType != 0 && cfgType != 1) {
-        fields_.ReadLayer(settingsFile, LayerSection(), kLayerReadKeys);
-    } else {
-        ReadGlobalSettings();
-        fields_.ReadLayer(settingsFile, LayerSection(), Without(kLayerReadKeys, "Frequency"));
-    }
-    band = SelectScanBand(bands, speed, kNoBandValues);
-    return 1;
-}
-
-int LaserEngraveTechnics::WriteLayerSettings() {
-    WriteTechnicsMode();
-    fields_.WriteLayer(settingsFile, LayerSection(), kLayerWriteKeys);
-    return 1;
-}
-
-std::int16_t LaserEngraveTechnics::EditModal() {
-    ReadLayerSettings();
-    if (cfgType != 0 && cfgType != 1) return 0;
-    const std::int16_t changed = optionsDialog ? optionsDialog(*this) : 0;
-    speed = std::min(speed, maxSpeed);
-    if (changed != 0) WriteLayerSettings();
-    return changed;
-}
-
-double LaserEngraveTechnics::ScanSpeed() const { return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed); }
 
 int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {
     ReadLayerSettings();

@@ -8,19 +8,15 @@
 // configuration types 0 and 1 a layer keeps no frequency of its own: the program's is used.
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "app/technics/ScanBand.h"
-#include "app/technics/Technics.h"
-#include "app/technics/TechnicsSettingFields.h"
+#include "app/technics/ScanTechnics.h"
 
 namespace technics {
 
 // Caption text of the engrave process type.
 inline constexpr int kEngraveCaptionText = 146;
 
-class LaserEngraveTechnics : public Technics {
+class LaserEngraveTechnics : public ScanTechnics {
 public:
     // The layer dialog, which lives with the dialogs: it edits the object's fields and returns
     // its change flag (2 after a change, 0 otherwise). Unset, EditModal shows nothing.
@@ -29,50 +25,27 @@ public:
     // The settings page (template 224), likewise installed by the dialogs.
     using ParameterPageMaker = std::unique_ptr<shell::COptionPage> (*)(LaserEngraveTechnics& technics);
     static inline ParameterPageMaker parameterPageMaker = nullptr;
-    static constexpr int kParameterPageTemplate = 224;
 
     LaserEngraveTechnics();
 
-    int Init(int index) override;
-    int FormatValues(std::vector<std::string>& values) override;
-    int ReadGlobalSettings() override;
-    int WriteGlobalSettings() override;
-    std::unique_ptr<shell::COptionPage> CreateParameterPage(int& templateId) override;
-    int ReadLayerSettings() override;
-    int WriteLayerSettings() override;
-    std::int16_t EditModal() override;
     // 1 also when the layer yields no line; 0 when the coordinate system is not two-axis or the
     // operator cancelled.
     int GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) override;
 
-    // The speed the lines are scanned with: the engrave speed times the machine side's speed
-    // factor, at most the max speed.
-    double ScanSpeed() const;
-
-    double power = 60.0;
     double power2 = 60.0;
-    std::int32_t frequency = 2500;
-    double speed = 300.0;
-    double maxSpeed = 1000.0;
-    std::int16_t blowGasType = 0;
     double fillRadius = 2.5;
     double fillSpace = 2.5;
     std::int32_t fillCircles = 0;
     std::int16_t fillType = 0;
-    std::int32_t twoDirections = 1;
-    double scanStep = 0.1;
-    std::int16_t scanDirection = 0;
     std::int32_t expandPenWidth = 0;
     double expandScale = 30.0;
-    std::vector<ScanBand> bands;
-    // The values of the band that covers the speed (after ReadLayerSettings).
-    ScanBandValues band;
 
     // Band values when no band covers the speed.
     static const ScanBandValues kNoBandValues;
 
-private:
-    SettingFields fields_;
+protected:
+    std::int16_t RunOptionsDialog() override;
+    std::unique_ptr<shell::COptionPage> MakeParameterPage() override;
 };
 
 // Makes LaserEngraveTechnics the class of "TECHNICS_LASERENGRAVE".

@@ -1,11 +1,8 @@
 #include "app/technics/LaserGradeEngraveTechnics.h"
 
-#include <algorithm>
-
 #include "app/shell/settings/NumberText.h"
 #include "app/shell/widgets/COptionPage.h"
 #include "app/technics/GradeBitmap.h"
-#include "app/technics/MachineSideHooks.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/ScanLineGenerator.h"
 #include "app/technics/ScanRecordBuilder.h"
@@ -18,18 +15,8 @@ namespace technics {
 
 namespace {
 
-constexpr std::string_view kPrefix = "LaserGradeEngrave";
-constexpr std::string_view kCoordSystemKey = "LaserGradeEngraveCoordSysOID";
 constexpr std::string_view kMaskFileName = "gradeCurve.bmp";
 constexpr std::string_view kGradeFileName = "grade24bit.bmp";
-
-const std::vector<std::string_view> kLayerKeys = {
-    "Power",       "StartPower", "Frequency",  "Speed",       "BlowGasType",     "TwoDirector",
-    "ScanDirector", "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade", "StartRepairGrade"};
-// At configuration types 0 and 1 the frequency stays the program's.
-const std::vector<std::string_view> kLayerKeysWithoutFrequency = {
-    "Power",       "StartPower", "Speed",       "TwoDirector",     "ScanDirector",     "ScanStepLen",
-    "GradeWidth", "GradeNumber", "NeedRepairGrade", "StartRepairGrade", "BlowGasType"};
 
 // Removes the working pictures when the generation ends, unless they are to be kept.
 class WorkingFiles {
@@ -55,83 +42,46 @@ private:
 const ScanBandValues LaserGradeEngraveTechnics::kNoBandValues = {25.0, 0.0, 15.0, 6000.0, 40.0, 1000.0, 0.0, 0.0};
 
 LaserGradeEngraveTechnics::LaserGradeEngraveTechnics()
-    : fields_(kPrefix, {
-                           {"Power", &power, "80", "80"},
-                           {"StartPower", &startPower, "30", "30"},
-                           {"Frequency", &frequency, "20000", "25000"},
-                           {"Speed", &speed, "300", "300"},
-                           {"MaxSpeed", &maxSpeed, "1000", ""},
-                           {"BlowGasType", &blowGasType, "0", "0"},
-                           {"TwoDirector", &twoDirections, "1", "1"},
-                           {"ScanDirector", &scanDirection, "0", "0"},
-                           {"ScanStepLen", &scanStep, "0.1", "0.1"},
-                           {"GradeWidth", &gradeWidth, "1.2", "1.2"},
-                           {"GradeNumber", &gradeNumber, "32", "32"},
-                           {"NeedRepairGrade", &needRepairGrade, "1", "1"},
-                           {"StartRepairGrade", &startRepairGrade, "0.25", "0.25"},
-                       }) {
+    : ScanTechnics({.code = kTechnicsLaserGradeEngrave,
+                    .prefix = "LaserGradeEngrave",
+                    .coordSystemKey = "LaserGradeEngraveCoordSysOID",
+                    .captionText = kGradeEngraveCaptionText,
+                    .parameterPageTemplate = 600,
+                    .layerKeys = {"Power", "StartPower", "Frequency", "Speed", "BlowGasType", "TwoDirector",
+                                  "ScanDirector", "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade",
+                                  "StartRepairGrade"},
+                    .layerWriteKeys = {"Power", "StartPower", "Frequency", "Speed", "BlowGasType", "TwoDirector",
+                                       "ScanDirector", "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade",
+                                       "StartRepairGrade"},
+                    .programFrequencyLayerKeys = {"Power", "StartPower", "Speed", "TwoDirector", "ScanDirector",
+                                                  "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade",
+                                                  "StartRepairGrade", "BlowGasType"},
+                    .noBandValues = kNoBandValues},
+                   {
+                       {"Power", &power, "80", "80"},
+                       {"StartPower", &startPower, "30", "30"},
+                       {"Frequency", &frequency, "20000", "25000"},
+                       {"Speed", &speed, "300", "300"},
+                       {"MaxSpeed", &maxSpeed, "1000", ""},
+                       {"BlowGasType", &blowGasType, "0", "0"},
+                       {"TwoDirector", &twoDirections, "1", "1"},
+                       {"ScanDirector", &scanDirection, "0", "0"},
+                       {"ScanStepLen", &scanStep, "0.1", "0.1"},
+                       {"GradeWidth", &gradeWidth, "1.2", "1.2"},
+                       {"GradeNumber", &gradeNumber, "32", "32"},
+                       {"NeedRepairGrade", &needRepairGrade, "1", "1"},
+                       {"StartRepairGrade", &startRepairGrade, "0.25", "0.25"},
+                   }) {
     typeFlag = 8;
-    code = "TECHNICS_LASERGRADEENGRAVE";
     caption = "激光坡度雕刻";
-    band = kNoBandValues;
+    power = 80.0;
+    frequency = 20000;
 }
 
-int LaserGradeEngraveTechnics::Init(int) { return InitFromSettings(kCoordSystemKey, kGradeEngraveCaptionText); }
+std::int16_t LaserGradeEngraveTechnics::RunOptionsDialog() { return optionsDialog ? optionsDialog(*this) : 0; }
 
-int LaserGradeEngraveTechnics::FormatValues(std::vector<std::string>& values) {
-    ReadLayerSettings();
-    if (values.size() < 4) values.resize(4);
-    values[1] = caption;
-    values[2] = shell::FormatFixed(speed, 2);
-    values[3] = shell::FormatFixed(power, 2);
-    return 1;
-}
-
-int LaserGradeEngraveTechnics::ReadGlobalSettings() {
-    fields_.ReadProgram(code);
-    bands = ReadScanBands(code, kPrefix);
-    return 1;
-}
-
-int LaserGradeEngraveTechnics::WriteGlobalSettings() {
-    fields_.WriteProgram(code);
-    WriteScanBands(code, kPrefix, bands);
-    return 1;
-}
-
-std::unique_ptr<shell::COptionPage> LaserGradeEngraveTechnics::CreateParameterPage(int& templateId) {
-    templateId = kParameterPageTemplate;
+std::unique_ptr<shell::COptionPage> LaserGradeEngraveTechnics::MakeParameterPage() {
     return parameterPageMaker ? parameterPageMaker(*this) : nullptr;
-}
-
-int LaserGradeEngraveTechnics::ReadLayerSettings() {
-    if (cfgType != 0 && cfgType != 1) {
-        fields_.ReadLayer(settingsFile, LayerSection(), kLayerKeys);
-    } else {
-        ReadGlobalSettings();
-        fields_.ReadLayer(settingsFile, LayerSection(), kLayerKeysWithoutFrequency);
-    }
-    band = SelectScanBand(bands, speed, kNoBandValues);
-    return 1;
-}
-
-int LaserGradeEngraveTechnics::WriteLayerSettings() {
-    WriteTechnicsMode();
-    fields_.WriteLayer(settingsFile, LayerSection(), kLayerKeys);
-    return 1;
-}
-
-std::int16_t LaserGradeEngraveTechnics::EditModal() {
-    ReadLayerSettings();
-    if (cfgType != 0 && cfgType != 1) return 0;
-    const std::int16_t changed = optionsDialog ? optionsDialog(*this) : 0;
-    speed = std::min(speed, maxSpeed);
-    if (changed != 0) WriteLayerSettings();
-    return changed;
-}
-
-double LaserGradeEngraveTechnics::ScanSpeed() const {
-    return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed);
 }
 
 int LaserGradeEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {

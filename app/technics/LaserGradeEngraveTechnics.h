@@ -13,19 +13,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "app/technics/ScanBand.h"
-#include "app/technics/Technics.h"
-#include "app/technics/TechnicsSettingFields.h"
+#include "app/technics/ScanTechnics.h"
 
 namespace technics {
 
 // Caption text of the grade-engrave process type.
 inline constexpr int kGradeEngraveCaptionText = 61461;
 
-class LaserGradeEngraveTechnics : public Technics {
+class LaserGradeEngraveTechnics : public ScanTechnics {
 public:
     // The layer dialog and the settings page (template 600), installed by the dialogs; see
     // LaserEngraveTechnics.
@@ -33,36 +29,14 @@ public:
     static inline OptionsDialog optionsDialog = nullptr;
     using ParameterPageMaker = std::unique_ptr<shell::COptionPage> (*)(LaserGradeEngraveTechnics& technics);
     static inline ParameterPageMaker parameterPageMaker = nullptr;
-    static constexpr int kParameterPageTemplate = 600;
 
     LaserGradeEngraveTechnics();
 
-    int Init(int index) override;
-    int FormatValues(std::vector<std::string>& values) override;
-    int ReadGlobalSettings() override;
-    int WriteGlobalSettings() override;
-    std::unique_ptr<shell::COptionPage> CreateParameterPage(int& templateId) override;
-    int ReadLayerSettings() override;
-    int WriteLayerSettings() override;
-    std::int16_t EditModal() override;
     // 1 also when nothing is to be engraved; 0 on a refused layer, a picture that could not be
     // written (message 126), a coordinate system that is not two-axis, or a cancel.
     int GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) override;
 
-    // The engrave speed times the machine side's speed factor, at most the max speed.
-    double ScanSpeed() const;
-
-    double power = 80.0;
     double startPower = 30.0;
-    std::int32_t frequency = 20000;
-    double speed = 300.0;
-    double maxSpeed = 1000.0;
-    std::int16_t blowGasType = 0;
-    std::int32_t twoDirections = 1;
-    double scanStep = 0.1;
-    std::int16_t scanDirection = 0;
-    std::vector<ScanBand> bands;
-    ScanBandValues band;
     double gradeWidth = 1.2;
     std::int16_t gradeNumber = 32;
     std::int32_t needRepairGrade = 1;
@@ -75,10 +49,12 @@ public:
 
     static const ScanBandValues kNoBandValues;
 
+protected:
+    std::int16_t RunOptionsDialog() override;
+    std::unique_ptr<shell::COptionPage> MakeParameterPage() override;
+
 private:
     int GenerateFromGrade(kestrix::GeoEntityList& items, const std::filesystem::path& folder, OutputRecordLists& lists);
-
-    SettingFields fields_;
 };
 
 // Makes LaserGradeEngraveTechnics the class of "TECHNICS_LASERGRADEENGRAVE".

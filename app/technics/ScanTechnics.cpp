@@ -1,0 +1,73 @@
+#include "app/technics/ScanTechnics.h"
+
+#include <algorithm>
+
+#include "app/shell/settings/NumberText.h"
+#include "app/shell/widgets/COptionPage.h"
+#include "app/technics/MachineSideHooks.h"
+
+namespace technics {
+
+ScanTechnics::ScanTechnics(ScanTechnicsProfile profile, std::vector<SettingField> fields)
+    : profile_(std::move(profile)), fields_(profile_.prefix, std::move(fields)) {
+    code = profile_.code;
+    band = profile_.noBandValues;
+}
+
+int ScanTechnics::Init(int) { return InitFromSettings(profile_.coordSystemKey, profile_.captionText); }
+
+int ScanTechnics::FormatValues(std::vector<std::string>& values) {
+    ReadLayerSettings();
+    if (values.size() < 4) values.resize(4);
+    values[1] = caption;
+    values[2] = shell::FormatFixed(speed, 2);
+    values[3] = shell::FormatFixed(power, 2);
+    return 1;
+}
+
+int ScanTechnics::ReadGlobalSettings() {
+    fields_.ReadProgram(code);
+    bands = ReadScanBands(code, profile_.prefix);
+    return 1;
+}
+
+int ScanTechnics::WriteGlobalSettings() {
+    fields_.WriteProgram(code);
+    WriteScanBands(code, profile_.prefix, bands);
+    return 1;
+}
+
+std::unique_ptr<shell::COptionPage> ScanTechnics::CreateParameterPage(int& templateId) {
+    templateId = profile_.parameterPageTemplate;
+    return MakeParameterPage();
+}
+
+int ScanTechnics::ReadLayerSettings() {
+    if (cfgType != 0 && cfgType != 1) {
+        fields_.ReadLayer(settingsFile, LayerSection(), profile_.layerKeys);
+    } else {
+        ReadGlobalSettings();
+        fields_.ReadLayer(settingsFile, LayerSection(), profile_.programFrequencyLayerKeys);
+    }
+    band = SelectScanBand(bands, speed, profile_.noBandValues);
+    return 1;
+}
+
+int ScanTechnics::WriteLayerSettings() {
+    WriteTechnicsMode();
+    fields_.WriteLayer(settingsFile, LayerSection(), profile_.layerWriteKeys);
+    return 1;
+}
+
+std::int16_t ScanTechnics::EditModal() {
+    ReadLayerSettings();
+    if (cfgType != 0 && cfgType != 1) return 0;
+    const std::int16_t changed = RunOptionsDialog();
+    speed = std::min(speed, maxSpeed);
+    if (changed != 0) WriteLayerSettings();
+    return changed;
+}
+
+double ScanTechnics::ScanSpeed() const { return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed); }
+
+}  // namespace technics
