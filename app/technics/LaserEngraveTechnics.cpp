@@ -60,8 +60,6 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
     ReadLayerSettings();
     if (!CheckTwoAxisSystem(coordSystemId)) return 0;
     ScanLineGenerator generator;
-    generator.step = scanStep;
-    generator.direction = scanDirection;
     generator.fillCircles = fillCircles;
     generator.fillType = fillType;
     generator.fillRadius = fillRadius;
@@ -70,24 +68,10 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
     generator.expandScale = expandScale;
     std::vector<kestrix::GeoEntity*> pointers;
     for (const auto& item : items) pointers.push_back(item.get());
-    generator.Load(pointers);
-    ScanLineList lines;
-    if (generator.Run(lines) == 0) return 0;
-    if (lines.empty()) return 1;
-    OffsetScanLines(lines, band.offsetX, band.offsetY);
-
-    const ScanRecordSettings settings{.coordSystemId = coordSystemId,
-                                      .layer = layer,
-                                      .frequency = frequency,
-                                      .scanSpeed = ScanSpeed(),
-                                      .twoDirections = twoDirections != 0,
-                                      .blowGasType = blowGasType,
-                                      .band = band,
-                                      .scanLength = generator.xmax - generator.xmin};
-    ScanRecordBuilder builder(
-        settings,
+    return ScanLayer(
+        generator, pointers,
         [this](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, power, band.changeDirGap); },
-        [this, &settings](OutputRecordList& first) {
+        [this](OutputRecordList& first, const ScanRecordSettings& settings) {
             AppendScanSettings(first, kEngraveSettingsRecord, settings);
             auto powers = std::make_unique<OutputCommandRecord>();
             powers->code = 1;
@@ -95,10 +79,8 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
             powers->params.SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(power, 3));
             powers->params.SetParam(kLaserGroup, "LASERPOWER_WORKPOWER2", shell::FormatFixed(power2, 3));
             first.records.push_back(std::move(powers));
-        });
-    builder.warnZeroLength = true;
-    builder.progressLead = 4;
-    return builder.Build(lines, lists);
+        },
+        false, lists);
 }
 
 void RegisterLaserEngraveTechnics() {

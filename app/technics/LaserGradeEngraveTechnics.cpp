@@ -113,31 +113,16 @@ int LaserGradeEngraveTechnics::GenerateFromGrade(kestrix::GeoEntityList& items, 
     if (!CheckTwoAxisSystem(coordSystemId)) return 0;
 
     ScanLineGenerator generator;
-    generator.step = scanStep;
-    generator.direction = scanDirection;
     generator.greyMode = 1;
-    generator.Load({&image});
-    ScanLineList lines;
-    if (generator.Run(lines) == 0) return 0;
-    if (lines.empty()) return 1;
-    OffsetScanLines(lines, band.offsetX, band.offsetY);
-
-    const ScanRecordSettings settings{.coordSystemId = coordSystemId,
-                                      .layer = layer,
-                                      .frequency = frequency,
-                                      .scanSpeed = ScanSpeed(),
-                                      .twoDirections = twoDirections != 0,
-                                      .blowGasType = blowGasType,
-                                      .band = band,
-                                      .scanLength = generator.xmax - generator.xmin};
-    ScanRecordBuilder builder(
-        settings, [this](const ge::Polyline3d& line, bool reversed) { return LevelElements(line, reversed, band.changeDirGap); },
-        [this, &settings](OutputRecordList& first) {
+    return ScanLayer(
+        generator, {&image},
+        [this](const ge::Polyline3d& line, bool reversed) { return LevelElements(line, reversed, band.changeDirGap); },
+        [this](OutputRecordList& first, const ScanRecordSettings& settings) {
             OutputIntRecord& scan = AppendScanSettings(first, kGradeSettingsRecord, settings);
             scan.params.SetParam(kLaserGroup, "LASERPOWER_CONNERPOWER", shell::FormatFixed(startPower, 2));
             scan.params.SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(power, 2));
-        });
-    return builder.Build(lines, lists);
+        },
+        true, lists);
 }
 
 void RegisterLaserGradeEngraveTechnics() {

@@ -70,4 +70,29 @@ std::int16_t ScanTechnics::EditModal() {
 
 double ScanTechnics::ScanSpeed() const { return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed); }
 
+int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
+                            const ElementsOf& elements, const FirstBlock& firstBlock, bool grade,
+                            OutputRecordLists& lists) const {
+    generator.step = scanStep;
+    generator.direction = scanDirection;
+    generator.Load(items);
+    ScanLineList lines;
+    if (generator.Run(lines) == 0) return 0;
+    if (lines.empty()) return 1;
+    OffsetScanLines(lines, band.offsetX, band.offsetY);
+    const ScanRecordSettings settings{.coordSystemId = coordSystemId,
+                                      .layer = layer,
+                                      .frequency = frequency,
+                                      .scanSpeed = ScanSpeed(),
+                                      .twoDirections = twoDirections != 0,
+                                      .blowGasType = blowGasType,
+                                      .band = band,
+                                      .scanLength = generator.xmax - generator.xmin};
+    ScanRecordBuilder builder(settings, elements, [&](OutputRecordList& first) { firstBlock(first, settings); });
+    // Engraving warns of stretches without length; grading counts its progress from line 0.
+    builder.warnZeroLength = !grade;
+    builder.progressLead = grade ? 0 : 4;
+    return builder.Build(lines, lists);
+}
+
 }  // namespace technics

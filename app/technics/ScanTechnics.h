@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/technics/ScanBand.h"
+#include "app/technics/ScanLineGenerator.h"
+#include "app/technics/ScanRecordBuilder.h"
 #include "app/technics/Technics.h"
 #include "app/technics/TechnicsSettingFields.h"
 
@@ -61,6 +63,14 @@ public:
 protected:
     // fields: the process type's settings table, in the program settings' order.
     ScanTechnics(ScanTechnicsProfile profile, std::vector<SettingField> fields);
+    // Loads the items into the set-up generator (its step and direction set here), runs it, moves
+    // the lines by the band's offset, and has a builder of the elements and first-block records
+    // (given the record settings) append the blocks. 1 also without lines; 0 when cancelled.
+    using ElementsOf = std::function<std::vector<ScanPoint>(const ge::Polyline3d& line, bool reversed)>;
+    using FirstBlock = std::function<void(OutputRecordList& first, const ScanRecordSettings& settings)>;
+    int ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items, const ElementsOf& elements,
+                  const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;
+
     // The dialogs live above planning and are installed per process type; none shows nothing
     // (flag 0) and makes no page.
     virtual std::int16_t RunOptionsDialog() = 0;
