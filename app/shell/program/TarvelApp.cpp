@@ -22,6 +22,8 @@
 #include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/ProjectFiles.h"
 #include "app/technics/LaserDataApp.h"
+#include "app/technics/LaserEngraveTechnics.h"
+#include "app/technics/LaserGradeEngraveTechnics.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "platform/com/Runtime.h"
@@ -63,6 +65,8 @@ int32_t StartUp() {
     g_Kmx50LsDriver.Bind();
     // The process types must be known before the data side creates its technics.
     technics::RegisterOrvaneTechnics();
+    technics::RegisterLaserEngraveTechnics();
+    technics::RegisterLaserGradeEngraveTechnics();
     if (!g_DataApp) {
         technics::InstallLaserDataApp();
         g_DataApp = MakeDataSide().release();

@@ -1,0 +1,101 @@
+#pragma once
+// The record lists of the engrave process types: one block per scan line, each with the move to
+// the line, the line itself as a 501 record with its run-in and run-out, and what the layer needs
+// around it (the machine's scan settings in the first block, gas on and off, return strokes in
+// one-direction mode, a final empty stroke).
+//
+// A line gives a 501 record of (x, value) elements; the process type says how (absolute power
+// pairs for engraving, negated levels for grade engraving) and which settings records open the
+// first block. A line that yields fewer than two elements is passed over; the last line that
+// yields two or more closes the layer (gas off, final stroke).
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/technics/OutputRecordList.h"
+#include "app/technics/ScanBand.h"
+#include "app/technics/ScanLineGenerator.h"
+
+namespace technics {
+
+// Message texts of the record phase.
+inline constexpr int kCoordSystemMismatchText = 121;
+inline constexpr int kOverlapScanText = 61509;
+inline constexpr int kMessageCaption = 174;
+
+inline constexpr std::string_view kLaserGroup = "TECHPATH_LASER";
+// Values of the 104 records that carry the laser frequency and the scan settings.
+inline constexpr std::int32_t kFrequencyRecord = 11001;
+inline constexpr std::int32_t kEngraveSettingsRecord = 12001;
+inline constexpr std::int32_t kGradeSettingsRecord = 12002;
+
+// The part of the layer's settings that shapes the records.
+struct ScanRecordSettings {
+    std::int16_t coordSystemId = 0;
+    std::int32_t layer = 0;
+    std::int32_t frequency = 0;
+    double scanSpeed = 0.0;
+    bool twoDirections = true;
+    std::int16_t blowGasType = 0;
+    ScanBandValues band;
+    // Width of the scanned area.
+    double scanLength = 0.0;
+};
+
+class ScanRecordBuilder {
+public:
+    // The elements of one line; `reversed` for a right-to-left line, whose elements already
+    // carry the change-direction gap.
+    using MakeElements = std::function<std::vector<ScanPoint>(const ge::Polyline3d& line, bool reversed)>;
+    // Appends the settings records of the first block.
+    using AppendSettings = std::function<void(OutputRecordList& first)>;
+
+    ScanRecordBuilder(const ScanRecordSettings& settings, MakeElements makeElements, AppendSettings appendSettings)
+        : settings_(settings), makeElements_(std::move(makeElements)), appendSettings_(std::move(appendSettings)) {}
+
+    // Warn once (61509) when every stretch of a line has no length.
+    bool warnZeroLength = false;
+    // Added to the line number for the progress marks.
+    std::int32_t progressLead = 0;
+
+    // Appends a block per line to `lists`. 1 when done, 0 when the operator cancelled (the
+    // blocks made so far stay).
+    int Build(const ScanLineList& lines, OutputRecordLists& lists);
+
+private:
+    struct Turn {
+        OutputPointListRecord* record = nullptr;  // the previous stroke, owned by its list
+        ge::Point2d end{-100000.0, -100000.0};    // where the previous stroke ended
+    };
+
+    std::unique_ptr<OutputRecordList> NewList() const;
+    void SetRunInAndOut(OutputPointListRecord& line) const;
+    std::unique_ptr<OutputPolylineRecord> MoveTo(double x, double y) const;
+    void WarnIfZeroLength(const std::vector<ScanPoint>& elements);
+
+    ScanRecordSettings settings_;
+    MakeElements makeElements_;
+    AppendSettings appendSettings_;
+    Turn previous_;
+    bool warned_ = false;
+};
+
+// The elements of an engrave line: its points two by two as stretches of the power, an unpaired
+// last point dropped. Left to right (x0, 0)(x1, power)...; right to left, from the last pair to
+// the first, (x1 + gap, 0)(x0 + gap, power).
+std::vector<ScanPoint> PowerElements(const ge::Polyline3d& line, bool reversed, double power, double gap);
+// The elements of a grade line: one per point carrying minus the level of the run that ends
+// there (the point's z); right to left each point carries the level of the run on its right.
+std::vector<ScanPoint> LevelElements(const ge::Polyline3d& line, bool reversed, double gap);
+
+// Appends to the first block the frequency record and the scan settings record of the value
+// (speed, acceleration, start speed, scanned width, buffer length, Y speed), which it returns.
+OutputIntRecord& AppendScanSettings(OutputRecordList& first, std::int32_t value, const ScanRecordSettings& settings);
+
+// The coordinate system of the id is two-axis; otherwise shows message 121 and answers false.
+bool CheckTwoAxisSystem(std::int16_t coordSystemId);
+// Adds the offset to every point of every line.
+void OffsetScanLines(ScanLineList& lines, double dx, double dy);
+
+}  // namespace technics

@@ -1,0 +1,98 @@
+#include "app/technics/ScanTechnics.h"
+
+#include <algorithm>
+
+#include "app/shell/settings/NumberText.h"
+#include "app/shell/widgets/COptionPage.h"
+#include "app/technics/MachineSideHooks.h"
+
+namespace technics {
+
+ScanTechnics::ScanTechnics(ScanTechnicsProfile profile, std::vector<SettingField> fields)
+    : profile_(std::move(profile)), fields_(profile_.prefix, std::move(fields)) {
+    code = profile_.code;
+    band = profile_.noBandValues;
+}
+
+int ScanTechnics::Init(int) { return InitFromSettings(profile_.coordSystemKey, profile_.captionText); }
+
+int ScanTechnics::FormatValues(std::vector<std::string>& values) {
+    ReadLayerSettings();
+    if (values.size() < 4) values.resize(4);
+    values[1] = caption;
+    values[2] = shell::FormatFixed(speed, 2);
+    values[3] = shell::FormatFixed(power, 2);
+    return 1;
+}
+
+int ScanTechnics::ReadGlobalSettings() {
+    fields_.ReadProgram(code);
+    bands = ReadScanBands(code, profile_.prefix);
+    return 1;
+}
+
+int ScanTechnics::WriteGlobalSettings() {
+    fields_.WriteProgram(code);
+    WriteScanBands(code, profile_.prefix, bands);
+    return 1;
+}
+
+std::unique_ptr<shell::COptionPage> ScanTechnics::CreateParameterPage(int& templateId) {
+    templateId = profile_.parameterPageTemplate;
+    return MakeParameterPage();
+}
+
+int ScanTechnics::ReadLayerSettings() {
+    if (cfgType != 0 && cfgType != 1) {
+        fields_.ReadLayer(settingsFile, LayerSection(), profile_.layerKeys);
+    } else {
+        ReadGlobalSettings();
+        fields_.ReadLayer(settingsFile, LayerSection(), profile_.programFrequencyLayerKeys);
+    }
+    band = SelectScanBand(bands, speed, profile_.noBandValues);
+    return 1;
+}
+
+int ScanTechnics::WriteLayerSettings() {
+    WriteTechnicsMode();
+    fields_.WriteLayer(settingsFile, LayerSection(), profile_.layerWriteKeys);
+    return 1;
+}
+
+std::int16_t ScanTechnics::EditModal() {
+    ReadLayerSettings();
+    if (cfgType != 0 && cfgType != 1) return 0;
+    const std::int16_t changed = RunOptionsDialog();
+    speed = std::min(speed, maxSpeed);
+    if (changed != 0) WriteLayerSettings();
+    return changed;
+}
+
+double ScanTechnics::ScanSpeed() const { return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed); }
+
+int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
+                            const ElementsOf& elements, const FirstBlock& firstBlock, bool grade,
+                            OutputRecordLists& lists) const {
+    generator.step = scanStep;
+    generator.direction = scanDirection;
+    generator.Load(items);
+    ScanLineList lines;
+    if (generator.Run(lines) == 0) return 0;
+    if (lines.empty()) return 1;
+    OffsetScanLines(lines, band.offsetX, band.offsetY);
+    const ScanRecordSettings settings{.coordSystemId = coordSystemId,
+                                      .layer = layer,
+                                      .frequency = frequency,
+                                      .scanSpeed = ScanSpeed(),
+                                      .twoDirections = twoDirections != 0,
+                                      .blowGasType = blowGasType,
+                                      .band = band,
+                                      .scanLength = generator.xmax - generator.xmin};
+    ScanRecordBuilder builder(settings, elements, [&](OutputRecordList& first) { firstBlock(first, settings); });
+    // Engraving warns of stretches without length; grading counts its progress from line 0.
+    builder.warnZeroLength = !grade;
+    builder.progressLead = grade ? 0 : 4;
+    return builder.Build(lines, lists);
+}
+
+}  // namespace technics
