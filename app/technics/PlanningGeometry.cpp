@@ -268,7 +268,7 @@ ge::Point2d RotatePointDegrees(const ge::Point2d& centre, const ge::Point2d& p, 
     return ge::Point2d(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
 }
 
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, const std::vector<uint32_t>& edges, double x1,
+void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs) {
     if (points.size() <= 3) return;
     const ge::Point2d p1(x1, y);

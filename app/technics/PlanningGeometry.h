@@ -3,6 +3,7 @@
 // classification, rotation about a centre and the crossing of a horizontal scan line with a
 // closed polyline. None keeps state between calls.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "commands/base/CurveDiscretization.h"
@@ -61,7 +62,7 @@ void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1,
 
 // The same over the edges (points[i], points[i + 1]) for the ascending indices in `edges`
 // only: callers that bucket edges by line pass the edges that can reach it.
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, const std::vector<uint32_t>& edges, double x1,
+void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs);
 
 // The arc's evenly spaced sample points: (arc length / step) truncated, at least minCount.
