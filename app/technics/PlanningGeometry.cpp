@@ -6,7 +6,11 @@
 #include <memory>
 #include <numeric>
 
+#include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/ImportItems.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace technics {
@@ -330,6 +334,16 @@ int32_t ChainCompositeToPolylines(const ge::CompositeCurve2d* composite, kestrix
     }
     Emit(run, curves);
     return 1;
+}
+
+void CollectLayerGeoEntities(kestrix::GeoEntityList& items, IUxDbMachineEngrave* entity, double step) {
+    const auto document = entity ? com::ComPtr<IUxDbMachineEngrave>(entity).As<IUxDbEntity>() : nullptr;
+    if (!document) throw com::ComError(E_POINTER, IUxDbEntity::iid);
+    kestrix::GeoEntityList made;
+    kestrix::ConvertMachineEngraveToGeoEntities(made, document.Get(), step);
+    for (auto& item : made) {
+        if (item) items.push_back(std::move(item));
+    }
 }
 
 }  // namespace technics

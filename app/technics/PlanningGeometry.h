@@ -8,6 +8,8 @@
 
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/GeometryTypes.h"
+#include "commands/base/MachineEngraveInterface.h"
+#include "commands/formats/ImportItems.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/Point2d.h"
@@ -76,5 +78,12 @@ int32_t SampleArcPoints(const ge::CircArc2d* arc, double step, int32_t minCount,
 // Keeps no state between calls.
 int32_t ChainCompositeToPolylines(const ge::CompositeCurve2d* composite, kestrix::DiscretizeOptions options,
                                   kestrix::CurveList& curves);
+
+// The items of one machine-engrave entity of a layer: one per geometry of its technics set, in
+// set order, or the entity's own item when the set is empty; an entity without geometry gives
+// none, and a geometry that converts to nothing is left out. `step` is the densifying step of the
+// conversion. Core errors are raised as com::ComError (E_POINTER when the entity is no document
+// entity); then nothing is appended for the entity.
+void CollectLayerGeoEntities(kestrix::GeoEntityList& items, IUxDbMachineEngrave* entity, double step);
 
 }  // namespace technics
