@@ -6,7 +6,11 @@
 #include <memory>
 #include <numeric>
 
+#include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/ImportItems.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace technics {
@@ -268,7 +272,7 @@ ge::Point2d RotatePointDegrees(const ge::Point2d& centre, const ge::Point2d& p, 
     return ge::Point2d(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
 }
 
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, const std::vector<uint32_t>& edges, double x1,
+void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs) {
     if (points.size() <= 3) return;
     const ge::Point2d p1(x1, y);
@@ -330,6 +334,16 @@ int32_t ChainCompositeToPolylines(const ge::CompositeCurve2d* composite, kestrix
     }
     Emit(run, curves);
     return 1;
+}
+
+void CollectLayerGeoEntities(kestrix::GeoEntityList& items, IUxDbMachineEngrave* entity, double step) {
+    const auto document = entity ? com::ComPtr<IUxDbMachineEngrave>(entity).As<IUxDbEntity>() : nullptr;
+    if (!document) throw com::ComError(E_POINTER, IUxDbEntity::iid);
+    kestrix::GeoEntityList made;
+    kestrix::ConvertMachineEngraveToGeoEntities(made, document.Get(), step);
+    for (auto& item : made) {
+        if (item) items.push_back(std::move(item));
+    }
 }
 
 }  // namespace technics

@@ -3,10 +3,13 @@
 // classification, rotation about a centre and the crossing of a horizontal scan line with a
 // closed polyline. None keeps state between calls.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/GeometryTypes.h"
+#include "commands/base/MachineEngraveInterface.h"
+#include "commands/formats/ImportItems.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/Point2d.h"
@@ -61,7 +64,7 @@ void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1,
 
 // The same over the edges (points[i], points[i + 1]) for the ascending indices in `edges`
 // only: callers that bucket edges by line pass the edges that can reach it.
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, const std::vector<uint32_t>& edges, double x1,
+void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs);
 
 // The arc's evenly spaced sample points: (arc length / step) truncated, at least minCount.
@@ -75,5 +78,12 @@ int32_t SampleArcPoints(const ge::CircArc2d* arc, double step, int32_t minCount,
 // Keeps no state between calls.
 int32_t ChainCompositeToPolylines(const ge::CompositeCurve2d* composite, kestrix::DiscretizeOptions options,
                                   kestrix::CurveList& curves);
+
+// The items of one machine-engrave entity of a layer: one per geometry of its technics set, in
+// set order, or the entity's own item when the set is empty; an entity without geometry gives
+// none, and a geometry that converts to nothing is left out. `step` is the densifying step of the
+// conversion. Core errors are raised as com::ComError (E_POINTER when the entity is no document
+// entity); then nothing is appended for the entity.
+void CollectLayerGeoEntities(kestrix::GeoEntityList& items, IUxDbMachineEngrave* entity, double step);
 
 }  // namespace technics

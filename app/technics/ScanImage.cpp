@@ -1,10 +1,16 @@
 #include "app/technics/ScanImage.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-
-#include "app/shell/settings/BitHelpers.h"
 
 namespace technics {
 
@@ -13,8 +19,8 @@ namespace {
 constexpr int64_t kHeaderFieldsEnd = 54;  // file header and the 40-byte information header
 constexpr int64_t kPaletteBytes = 8;      // two entries of a 1-bit image
 constexpr int32_t kMaxSide = 65536;
-constexpr int32_t kDarkestLightBlue = 126;
-constexpr int32_t kSkipPixels = 16;  // blue at or above it is white without grey mode
+constexpr int32_t kDarkestLightBlue = 126;  // blue at or above it is white without grey mode
+constexpr int32_t kSkipPixels = 16;         // pixels compared at once where a row does not change
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -23,7 +29,40 @@ uint32_t ReadU32(const uint8_t* p) {
 int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-bool BitSet(const uint8_t* row, int32_t column) { return shell::TestBitMsbFirst(row + column / 8, column % 8) != 0; }
+// Up to eight bytes as one word, the first byte in the highest bits; missing bytes are zero.
+uint64_t MsbFirstWord(const uint8_t* bytes, int32_t count) {
+    uint64_t word = 0;
+    for (int32_t i = 0; i < 8; ++i) word = word << 8 | (i < count ? bytes[i] : 0);
+    return word;
+}
+
+// True when the kSkipPixels 24-bit pixels at p each equal the pixel before them: the bytes equal
+// the same bytes moved back by one pixel. SSE2 compares them in three 16-byte steps.
+bool PixelsRepeat(const uint8_t* p) {
+    static_assert(kSkipPixels * 3 == 48);
+#if defined(__SSE2__)
+    const auto equal = [p](int offset) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset - 3)));
+    };
+    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(equal(0), equal(16)), equal(32))) == 0xffff;
+#else
+    return std::memcmp(p, p - 3, 3 * kSkipPixels) == 0;
+#endif
+}
+
+// A run reads every row once, so the page tables of the whole mapping are filled in one call
+// instead of one fault per few pages. Older kernels without MADV_POPULATE_READ take the hint.
+void PrefetchMapping(const uint8_t* bytes, int64_t size) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(bytes) & ~(page - 1);
+    void* const at = reinterpret_cast<void*>(start);
+    const auto length = static_cast<size_t>(reinterpret_cast<uintptr_t>(bytes) + static_cast<uintptr_t>(size) - start);
+#ifdef MADV_POPULATE_READ
+    if (madvise(at, length, MADV_POPULATE_READ) == 0) return;
+#endif
+    madvise(at, length, MADV_WILLNEED);
+}
 
 }  // namespace
 
@@ -60,6 +99,7 @@ ScanImageStatus ScanImage::Open(const std::string& fileName) {
     if (size_ < kHeaderFieldsEnd) return ScanImageStatus::kUnreadable;
     bytes_ = file_.map(0, size_);
     if (bytes_ == nullptr) return ScanImageStatus::kUnreadable;
+    PrefetchMapping(bytes_, size_);
     pixelOffset_ = ReadU32(bytes_ + 10);
     width_ = ReadI32(bytes_ + 18);
     height_ = ReadI32(bytes_ + 22);
@@ -93,31 +133,35 @@ void ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool gre
     runs.End(xmax);
 }
 
-// Whole bytes whose bits all give the level of the pixel before them change nothing and are
-// passed over eight pixels at a time.
+// Bits go most significant first. A pixel starts or ends a run where its "on" state differs
+// from the pixel before it (the row starts off), so the row is read 64 pixels at a time and only
+// the set bits of the "on" bits xor the same bits moved by one pixel are visited; columns at or
+// past the width are masked.
 void ScanImage::AppendBitRow(const uint8_t* row, RunFinder& runs) const {
-    const uint8_t onByte = onBit_ ? 0xff : 0x00;
-    int32_t c = 0;
-    while (c < width_) {
-        if (c % 8 == 0 && c > 0 && c + 8 <= width_ && (row[c / 8] == 0x00 || row[c / 8] == 0xff)) {
-            const bool previousOn = BitSet(row, c - 1) == (onBit_ != 0);
-            if (previousOn == (row[c / 8] == onByte)) {
-                c += 8;
-                continue;
-            }
+    const uint64_t flip = onBit_ ? 0 : ~uint64_t{0};
+    const int32_t rowBytes = (width_ + 7) / 8;
+    uint64_t onBefore = 0;  // "on" bit of the last pixel of the word before
+    for (int32_t column = 0; column < width_; column += 64) {
+        const uint64_t on = MsbFirstWord(row + column / 8, std::min(8, rowBytes - column / 8)) ^ flip;
+        uint64_t changes = on ^ ((on >> 1) | (onBefore << 63));
+        if (width_ - column < 64) changes &= ~uint64_t{0} << (64 - (width_ - column));
+        onBefore = on & 1;
+        while (changes != 0) {
+            const int32_t bit = std::countl_zero(changes);
+            const uint64_t mask = uint64_t{1} << (63 - bit);
+            runs.Pixel(column + bit, (on & mask) != 0 ? 0 : 255);
+            changes &= ~mask;
         }
-        runs.Pixel(c, static_cast<int32_t>(BitSet(row, c)) == onBit_ ? 0 : 255);
-        ++c;
     }
 }
 
-// Pixels whose bytes repeat the pixel before them (the bytes equal to the same bytes moved by
-// one pixel) change nothing and are passed over kSkipPixels at a time with one comparison.
+// Pixels that repeat the pixel before them change nothing and are passed over kSkipPixels at a
+// time with one comparison.
 void ScanImage::AppendColourRow(const uint8_t* row, bool greyMode, RunFinder& runs) const {
     const uint8_t* p = row;
     int32_t c = 0;
     while (c < width_) {
-        if (c > 0 && c + kSkipPixels <= width_ && std::memcmp(p, p - 3, 3 * kSkipPixels) == 0) {
+        if (c > 0 && c + kSkipPixels <= width_ && PixelsRepeat(p)) {
             c += kSkipPixels;
             p += 3 * kSkipPixels;
             continue;

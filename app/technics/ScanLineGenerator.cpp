@@ -43,9 +43,11 @@ std::vector<kestrix::PointArray> Pieces(kestrix::GeoEntity& item, double toleran
     return pieces;
 }
 
+// A line of one image comes in order already; checking that first spares the sort's buffer.
 void SortByX(std::vector<ScanCrossing>& crossings) {
-    std::stable_sort(crossings.begin(), crossings.end(),
-                     [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; });
+    const auto byX = [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; };
+    if (!std::is_sorted(crossings.begin(), crossings.end(), byX))
+        std::stable_sort(crossings.begin(), crossings.end(), byX);
 }
 
 // Merges A into B, each read as on-intervals between consecutive crossings: the union keeps a
@@ -106,8 +108,8 @@ struct ScanLineGenerator::Outline {
 
     void Cross(double x1, double x2, double y, std::vector<double>& xs) const {
         const size_t k = Bucket(y);
-        const std::vector<uint32_t> bucket(edges.begin() + starts[k], edges.begin() + starts[k + 1]);
-        IntersectScanLineWithEdges(points, bucket, x1, x2, y, xs);
+        IntersectScanLineWithEdges(points, std::span(edges).subspan(starts[k], starts[k + 1] - starts[k]), x1, x2, y,
+                                   xs);
     }
 
     kestrix::PointArray points;

@@ -169,4 +169,28 @@ TEST(PlanningGeometry, ChainCompositeToPolylines) {
     EXPECT_EQ(curves[1]->type(), ge::EntityId::kCircArc2d);
 }
 
+// A member that is itself a composite is discretised on its own and joins the outer run in place.
+TEST(PlanningGeometry, ChainCompositeWithACompositeMember) {
+    std::vector<ge::CurvePtr> inner;
+    inner.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d(10, 0), ge::Point2d(10, 5)));
+    inner.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d(10, 5), ge::Point2d(10, 10)));
+    std::vector<ge::CurvePtr> members;
+    members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d(0, 0), ge::Point2d(10, 0)));
+    members.push_back(std::make_unique<ge::CompositeCurve2d>(std::move(inner)));
+    members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d(10, 10), ge::Point2d(0, 10)));
+    const ge::CompositeCurve2d composite(std::move(members));
+    kestrix::CurveList curves;
+    ASSERT_EQ(technics::ChainCompositeToPolylines(&composite, {}, curves), 1);
+    ASSERT_EQ(curves.size(), 1U);
+    const auto& points = static_cast<const ge::Polyline2d&>(*curves.front()).points();
+    const auto at = [&points](const Point2d& p) {
+        return std::find_if(points.begin(), points.end(), [&p](const Point2d& q) { return q.isEqualTo(p); });
+    };
+    EXPECT_TRUE(points.front().isEqualTo({0, 0}));
+    EXPECT_TRUE(points.back().isEqualTo({0, 10}));
+    ASSERT_NE(at({10, 5}), points.end());
+    EXPECT_LT(at({10, 0}), at({10, 5}));
+    EXPECT_LT(at({10, 5}), at({10, 10}));
+}
+
 }  // namespace

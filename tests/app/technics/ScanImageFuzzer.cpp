@@ -1,10 +1,45 @@
 // libFuzzer entry: the input is a .bmp file as the scan-line generator meets it. An accepted
-// file must give every row's crossings within the image, in ascending x, without reading past
-// the mapping.
+// file must give every row's crossings without reading past the mapping, and exactly the
+// crossings of the plain rule below, which reads the row pixel by pixel: the reader's fast paths
+// (whole words of 1-bit pixels, blocks of repeated 24-bit pixels) must not change a result.
+#include <algorithm>
+
 #include "app/technics/ScanImage.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {
+
+using technics::ScanCrossing;
+
+uint32_t U32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// Row r (clamped to the stored rows) of an accepted file, one pixel at a time. A pixel's level
+// is 0 (engrave) or 255 (white), or its blue byte in grey mode; a crossing is where the level
+// changes, the row starting white, and a dark run reaching the right edge ends at xmax.
+std::vector<ScanCrossing> PlainRow(const std::uint8_t* data, int32_t r, double xmin, double xmax, bool grey) {
+    const uint32_t offset = U32(data + 10);
+    const int32_t width = static_cast<int32_t>(U32(data + 18)), height = static_cast<int32_t>(U32(data + 22));
+    const bool colour = data[28] == 24;
+    const int64_t rowLength = colour ? (int64_t{width} * 24 + 31) / 32 * 4 : (int64_t{width} + 31) / 32 * 4;
+    const std::uint8_t* row = data + offset + rowLength * std::clamp(r, 0, height - 1);
+    const int32_t onBit = !colour && data[54] != 0 ? 1 : 0;  // a 1-bit file has its palette there
+    std::vector<ScanCrossing> out;
+    int32_t previous = 255;
+    const auto add = [&](double x) { out.push_back({x, colour ? 255.0 - previous : 0.0}); };
+    for (int32_t c = 0; c < width; ++c) {
+        int32_t level;
+        if (colour) {
+            const std::uint8_t blue = row[3 * c];
+            level = grey ? blue : (blue <= 125 ? 0 : 255);
+        } else {
+            level = ((row[c / 8] >> (7 - c % 8)) & 1) == onBit ? 0 : 255;
+        }
+        if (level != previous) add(xmin + c * ((xmax - xmin) / width));
+        previous = level;
+    }
+    if (previous != 255) add(xmax);
+    return out;
+}
 
 // A 1-bit and a 24-bit image of 3 x 2 pixels.
 std::vector<fuzz_support::Bytes> Seeds() {
@@ -37,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const bool grey : {false, true}) {
                 crossings.clear();
                 image.AppendRowCrossings(r, 0.0, 10.0, grey, crossings);
-                for (size_t i = 0; i < crossings.size(); ++i) {
-                    if (crossings[i].x < 0.0 || crossings[i].x > 10.0) fuzz_support::Fault("a crossing off the image");
-                    if (i > 0 && crossings[i].x < crossings[i - 1].x) fuzz_support::Fault("crossings out of order");
-                }
+                const std::vector<ScanCrossing> plain = PlainRow(data, r, 0.0, 10.0, grey);
+                const auto same = [](const ScanCrossing& a, const ScanCrossing& b) {
+                    return a.x == b.x && a.value == b.value;
+                };
+                if (!std::equal(crossings.begin(), crossings.end(), plain.begin(), plain.end(), same))
+                    fuzz_support::Fault("a row differs from the pixel-by-pixel reading");
             }
         }
     }

@@ -2,6 +2,8 @@
 // (tests/support/scan_bmp.py), and the handling of files that cannot be read.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 
 #include "app/technics/ScanLineGenerator.h"
 #include "platform/ui/ModalRunner.h"
+#include "tests/app/technics/TechnicsTestSupport.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
@@ -23,17 +26,19 @@ using testing_support::RunCommand;
 
 constexpr double kXmin = 1.5, kXmax = 11.2, kYmin = 2.0, kYmax = 5.1;
 
+// The run shows its progress dialog while the program's texts are loaded.
+const auto* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+
 std::string Script() { return (testing_support::SourceTestData().parent_path() / "support" / "scan_bmp.py").string(); }
 
-class ScanImageTest : public testing::Test {
+class ScanImageTest : public technics_test::TechnicsTest {
 protected:
     void SetUp() override {
-        ui::ModalScript::Instance().Start();
+        TechnicsTest::SetUp();
         ASSERT_TRUE(RunCommand("/usr/bin/python3 " + Quoted(Script()) + " make " + Quoted(folder_.path().string())));
     }
-    void TearDown() override { ui::ModalScript::Instance().Stop(); }
 
-    int Generate(const std::vector<std::string>& files, int16_t direction, int32_t grey) {
+    int Generate(const std::vector<std::string>& files, int16_t direction, int32_t grey, double step = 0.1) {
         std::vector<std::unique_ptr<kestrix::GeoImageEntity>> items;
         std::vector<kestrix::GeoEntity*> pointers;
         for (const std::string& file : files) {
@@ -42,6 +47,7 @@ protected:
             pointers.push_back(items.back().get());
         }
         technics::ScanLineGenerator generator;
+        generator.step = step;
         generator.direction = direction;
         generator.greyMode = grey;
         generator.Load(pointers);
@@ -58,7 +64,7 @@ protected:
         return text;
     }
     std::string Fixture(const std::string& name) const { return (folder_ / name).string(); }
-    size_t Asked() const { return ui::ModalScript::Instance().Asked().size(); }
+    size_t AskedCount() const { return Asked().size(); }
 
     testing_support::TempFolder folder_;
     technics::ScanLineList lines_;
@@ -79,7 +85,7 @@ TEST_F(ScanImageTest, RowsMatchPillow) {
             }
         }
     }
-    EXPECT_EQ(Asked(), 0U);
+    EXPECT_EQ(AskedCount(), 0U);
 }
 
 TEST_F(ScanImageTest, FixtureDepths) {
@@ -96,25 +102,64 @@ TEST_F(ScanImageTest, NameIsOpenedAsGiven) {
     EXPECT_FALSE(lines_.empty());
 }
 
+// A line within half a row of the top edge, scanning up, asks for row H: it takes the top row.
+TEST_F(ScanImageTest, RowsPastTheEndsAreTheEndRows) {
+    technics::ScanImage image;
+    ASSERT_EQ(image.Open(Fixture("rgb97x31.bmp")), technics::ScanImageStatus::kReady);
+    const auto row = [&image](int32_t r) {
+        std::vector<technics::ScanCrossing> crossings;
+        image.AppendRowCrossings(r, kXmin, kXmax, false, crossings);
+        std::vector<double> xs;
+        for (const technics::ScanCrossing& c : crossings) xs.push_back(c.x);
+        return xs;
+    };
+    const int32_t top = image.Height() - 1;
+    ASSERT_FALSE(row(top).empty());  // the fixture's top row ends in a dark pixel
+    EXPECT_EQ(row(top + 1), row(top));
+    EXPECT_EQ(row(-1), row(0));
+}
+
+// The file is opened once per run: removed while the run is under way (when the progress is
+// refreshed after the first 40 lines), its later lines still come from the rows taken at the start.
+TEST_F(ScanImageTest, OneOpenPerRun) {
+    ASSERT_EQ(Generate({Fixture("rgb97x31.bmp")}, 0, 0, 0.02), 1);
+    ASSERT_GT(lines_.size(), 40U);
+    const std::string expected = LinesText();
+    const std::string file = Fixture("removed during the run.bmp");
+    fs::copy_file(Fixture("rgb97x31.bmp"), file);
+    QTimer remover;
+    QObject::connect(&remover, &QTimer::timeout, [this, &file] {
+        if (!lines_.empty()) fs::remove(file);
+    });
+    remover.start(0);
+    EXPECT_EQ(Generate({file}, 0, 0, 0.02), 1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(LinesText(), expected);
+}
+
 void Patch(const std::string& file, size_t at, const std::vector<uint8_t>& bytes) {
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(static_cast<std::streamoff>(at));
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Each broken file fails the layer with one message, even when two of them are on the layer.
+// Each broken file fails the layer with one message, even when two of them are on the layer:
+// the unsupported bit count says so, anything else that the file cannot be read.
 TEST_F(ScanImageTest, UnreadableImagesFailTheLayerOnce) {
+    const std::string cannotRead = "Cannot read the image file!";
     struct Case {
         const char* what;
         size_t at;
         std::vector<uint8_t> bytes;
+        std::string message;
     };
     const Case cases[] = {
-        {"width 0", 18, {0, 0, 0, 0}},
-        {"height -1", 22, {0xff, 0xff, 0xff, 0xff}},
-        {"width above 65536", 18, {1, 0, 1, 0}},
-        {"pixel offset past the end", 10, {0, 0, 1, 0}},
-        {"8-bit", 28, {8, 0}},
+        {"width 0", 18, {0, 0, 0, 0}, cannotRead},
+        {"height -1", 22, {0xff, 0xff, 0xff, 0xff}, cannotRead},
+        {"width above 65536", 18, {1, 0, 1, 0}, cannotRead},
+        {"height above 65536", 22, {1, 0, 1, 0}, cannotRead},
+        {"pixel offset past the end", 10, {0, 0, 1, 0}, cannotRead},
+        {"8-bit", 28, {8, 0}, "Engrave only support 2-bit bitmap!"},
     };
     for (const Case& c : cases) {
         const std::string first = Fixture(std::string("a ") + c.what + ".bmp");
@@ -123,17 +168,19 @@ TEST_F(ScanImageTest, UnreadableImagesFailTheLayerOnce) {
         fs::copy_file(Fixture("rgb45x17.bmp"), second);
         Patch(first, c.at, c.bytes);
         Patch(second, c.at, c.bytes);
-        const size_t before = Asked();
+        const size_t before = AskedCount();
         EXPECT_EQ(Generate({first, second}, 0, 0), 0) << c.what;
-        EXPECT_EQ(Asked() - before, 1U) << c.what;
+        ASSERT_EQ(AskedCount() - before, 1U) << c.what;
+        EXPECT_EQ(Messages().back(), c.message) << c.what;
     }
     const std::string truncated = Fixture("truncated.bmp");
     fs::copy_file(Fixture("rgb97x31.bmp"), truncated);
     fs::resize_file(truncated, fs::file_size(truncated) / 2);
     for (const std::string& file : {truncated, Fixture("missing.bmp")}) {
-        const size_t before = Asked();
+        const size_t before = AskedCount();
         EXPECT_EQ(Generate({file}, 1, 0), 0) << file;
-        EXPECT_EQ(Asked() - before, 1U) << file;
+        ASSERT_EQ(AskedCount() - before, 1U) << file;
+        EXPECT_EQ(Messages().back(), cannotRead) << file;
     }
 }
 

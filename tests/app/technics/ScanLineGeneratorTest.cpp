@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/technics/PlanningGeometry.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -86,6 +87,31 @@ TEST_F(ScanLineGeneratorTest, OutlinesMustBeClosedWithinHalfAMillimetre) {
     ASSERT_FALSE(lines_.empty());
     EXPECT_EQ(LineAt(2.0).size(), 2U);
     EXPECT_EQ(generator.xmax, 4.0);
+}
+
+// Outlines that touch themselves on a line can give an odd number of crossings there; the line
+// then keeps all but the largest, so that the stretches still pair up from the left.
+TEST_F(ScanLineGeneratorTest, OddCrossingCountDropsTheLargest) {
+    struct Case {
+        PointArray outline;
+        double y;
+        std::vector<double> crossings;  // what the outline alone gives on the line
+    };
+    const Case cases[] = {
+        {{{4, 1}, {3, 0}, {4, 1}, {2, 1}, {2, 0}, {4, 1}}, 1.0, {2, 2, 4}},  // a spike back along the line
+        {{{1, 0}, {3, 2}, {0, 3}, {0, 2}, {3, 2}, {1, 0}}, 2.0, {0, 0, 3}},  // two loops sharing a vertex
+    };
+    for (const Case& c : cases) {
+        std::vector<double> alone;
+        technics::IntersectScanLineWithPolyline(c.outline, -10.0, 10.0, c.y, alone);
+        ASSERT_EQ(alone, c.crossings);
+        std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
+        items.push_back(OutlineItem(c.outline));
+        technics::ScanLineGenerator generator;
+        generator.step = 1.0;
+        ASSERT_EQ(Generate(generator, items), 1);
+        EXPECT_EQ(LineAt(c.y), std::vector<double>(c.crossings.begin(), c.crossings.end() - 1)) << c.y;
+    }
 }
 
 TEST_F(ScanLineGeneratorTest, ExpansionCatchesABarBetweenLines) {
