@@ -167,9 +167,17 @@ void WriteField(const Row& row, WriteInt writeInt, WriteDouble writeDouble) {
 
 // --------------------------------------------------------------------------------- lifetime
 
-LaserDataApp::LaserDataApp(std::unique_ptr<WorkSource> source) : source_(std::move(source)) {}
+LaserDataApp::LaserDataApp(std::unique_ptr<WorkSource> source) : source_(std::move(source)) {
+    SetWorkPlacementSource(this);
+}
 
-LaserDataApp::~LaserDataApp() = default;
+LaserDataApp::~LaserDataApp() {
+    if (CurrentWorkPlacementSource() == this) SetWorkPlacementSource(nullptr);
+}
+
+WorkPlacement LaserDataApp::GetWorkPlacement() const {
+    return {logicOrgX, logicOrgY, arrayMinX, arrayMaxX, arrayMinY, arrayMaxY};
+}
 
 int LaserDataApp::Init() {
     technics_.CreateTechnics();

@@ -16,6 +16,7 @@
 
 #include "app/shell/services/DataSide.h"
 #include "app/technics/TechnicsManager.h"
+#include "app/technics/WorkPlacement.h"
 #include "commands/formats/ImportModel.h"
 
 namespace technics {
@@ -39,7 +40,8 @@ public:
 // The format factory's handler of the work name (the "map" row for the open drawing).
 std::unique_ptr<WorkSource> MakeFormatFactorySource();
 
-class LaserDataApp : public shell::DataSide {
+// While it lives, it is the source of the work placement that the path generators start from.
+class LaserDataApp : public shell::DataSide, public WorkPlacementSource {
 public:
     explicit LaserDataApp(std::unique_ptr<WorkSource> source = MakeFormatFactorySource());
     ~LaserDataApp() override;
@@ -62,6 +64,9 @@ public:
     int GetStepDelay() const override { return stepDelay_; }
     void SetStepDelay(int milliseconds) override { stepDelay_ = milliseconds; }
     void MarkModified() override;
+
+    // WorkPlacementSource
+    WorkPlacement GetWorkPlacement() const override;
 
     int ReadSettings();
     int WriteSettings();

@@ -10,6 +10,8 @@ const WorkPlacementSource* g_source = nullptr;
 
 void SetWorkPlacementSource(const WorkPlacementSource* source) { g_source = source; }
 
+const WorkPlacementSource* CurrentWorkPlacementSource() { return g_source; }
+
 WorkPlacement GetWorkPlacement() { return g_source ? g_source->GetWorkPlacement() : WorkPlacement{}; }
 
 }  // namespace technics

@@ -23,6 +23,7 @@ public:
 
 // Installed by the data-side application and cleared when it goes; not owned.
 void SetWorkPlacementSource(const WorkPlacementSource* source);
+const WorkPlacementSource* CurrentWorkPlacementSource();
 // The installed source's values, or the neutral ones.
 WorkPlacement GetWorkPlacement();
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QApplication>
 
 #include <filesystem>
@@ -200,7 +202,24 @@ TEST_F(LaserDataAppTest, ArrayLayoutIsSerpentineAndNeverEndless) {
         std::vector<std::pair<double, double>> expected;
         for (auto [i, j] : c.cells) expected.emplace_back(i * w, j * h);
         EXPECT_EQ(app_->arrayOffsets, expected);
+        // The path generators start from the extent of all copies.
+        const WorkPlacement placement = GetWorkPlacement();
+        double largestX = 0.0;
+        for (const auto& cell : expected) largestX = std::max(largestX, cell.first);
+        EXPECT_EQ(placement.arrayMaxX, app_->WorkData().xmax + largestX);
+        EXPECT_EQ(placement.arrayMinY, app_->WorkData().ymin);
     }
+}
+
+TEST_F(LaserDataAppTest, TheWorkPlacementGoesWithTheDataSide) {
+    app_->logicOrgX = 12.5, app_->arrayMaxY = 40;
+    EXPECT_EQ(GetWorkPlacement().logicOrgX, 12.5);
+    EXPECT_EQ(GetWorkPlacement().arrayMaxY, 40);
+    app_->Exit();
+    app_.reset();
+    EXPECT_EQ(GetWorkPlacement().logicOrgX, 0.0);
+    app_ = std::make_unique<LaserDataApp>(std::make_unique<LayerSource>());
+    app_->Init();
 }
 
 TEST_F(LaserDataAppTest, KnownLayersKeepTheirOrderAndNewOnesFollow) {
