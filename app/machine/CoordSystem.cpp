@@ -1,6 +1,23 @@
 #include "app/machine/CoordSystem.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 namespace machine {
+
+bool IsNoLogicOrigin(double value) { return std::memcmp(&value, &NO_LOGIC_ORIGIN, sizeof value) == 0; }
+
+int LengthToPulses(double length, double pulseLength) {
+    const double pulses = std::trunc(length / pulseLength);
+    if (std::isnan(pulses)) return 0;
+    if (pulses >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (pulses <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<int>(pulses);
+}
 
 int CoordSystem::Init(Machine* owner) {
     machine = owner;

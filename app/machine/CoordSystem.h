@@ -22,6 +22,12 @@ class Machine;
 using AxisPoint = std::array<double, 3>;
 // The value of an unset logic origin.
 inline constexpr double NO_LOGIC_ORIGIN = -9999999.0;
+// Whether the value is that of an unset logic origin, bit for bit.
+bool IsNoLogicOrigin(double value);
+
+// A length, speed or acceleration in pulses of pulseLength each, truncated toward zero; beyond the
+// 32-bit range it stops at the range's end.
+int LengthToPulses(double length, double pulseLength);
 
 class CoordSystem : public technics::CoordSystemView {
 public:
@@ -42,7 +48,8 @@ public:
     virtual int Activate() { return 1; }
     virtual int Deactivate() { return 1; }
     virtual void SpareA() {}
-    virtual int ClampToTable(double&) { return 1; }
+    // Clamps the point's values (one per axis) to the table in place.
+    virtual int ClampToTable(AxisPoint&) { return 1; }
     // The second range and the last argument are for systems with two ranges.
     virtual int GetTableRange(double* firstRange, double* secondRange, int unused);
     double GetOverlapLength() const override { return 0.0; }

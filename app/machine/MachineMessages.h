@@ -15,6 +15,10 @@ inline constexpr int kHomingText = 61452;
 // Names of a one-axis mechanism.
 inline constexpr int kKnifeText = 61517;
 inline constexpr int kFeedingText = 180;
+// The name of the two-axis system.
+inline constexpr int kWorktableText = 181;
+// A work program was asked for before the machine side can write one.
+inline constexpr int kNoWorkProgramText = 61704;
 
 void ShowMachineMessage(int text);
 

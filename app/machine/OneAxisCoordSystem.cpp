@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
-
-#include <QApplication>
-
+#include "app/machine/HomingWindow.h"
 #include "app/machine/Machine.h"
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
-#include "app/shell/localisation/ResourceManager.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/progress/CProcessingDlg.h"
 #include "platform/win/Clock.h"
 
 namespace machine {
@@ -27,24 +21,11 @@ constexpr std::uint32_t kOutputSettleMilliseconds = 100;
 // The main face that cuts with a knife: its one-axis mechanism is the knife lift.
 constexpr int kKnifeFace = 5;
 
-// The modeless window of a home search started by the operator.
-std::unique_ptr<shell::CProcessingDlg> ShowHomingWindow() {
-    if (!g_ResourceManager || !QApplication::instance()) return nullptr;
-    auto window = std::make_unique<shell::CProcessingDlg>(*g_ResourceManager, QApplication::activeWindow());
-    if (!window->Create()) return nullptr;
-    if (auto* cancel = window->GetDlgItem(shell::CProcessingDlg::kCancelButton)) cancel->hide();
-    window->m_text = shell::ProgramText(kHomingText);
-    window->CenterWindow();
-    window->show();
-    window->Pump();
-    return window;
-}
-
 }  // namespace
 
 OneAxisCoordSystem::OneAxisCoordSystem() { type = technics::kOneAxisSystem; }
 
-int OneAxisCoordSystem::ToPulses(double length) const { return static_cast<int>(std::trunc(length / pulseLength)); }
+int OneAxisCoordSystem::ToPulses(double length) const { return LengthToPulses(length, pulseLength); }
 
 int OneAxisCoordSystem::Init(Machine* owner) {
     CoordSystem::Init(owner);
@@ -139,9 +120,18 @@ int OneAxisCoordSystem::Deactivate() {
     return 1;
 }
 
-int OneAxisCoordSystem::ClampToTable(double& target) {
-    if (homed == 1) target = std::clamp(target, tableMin, std::max(tableMin, tableMax));
+double OneAxisCoordSystem::Clamped(double target) const {
+    return homed == 1 ? std::clamp(target, tableMin, std::max(tableMin, tableMax)) : target;
+}
+
+int OneAxisCoordSystem::ClampToTable(AxisPoint& point) {
+    point[0] = Clamped(point[0]);
     return 1;
+}
+
+OneAxisCoordSystem::Settings OneAxisCoordSystem::GetSettings() const {
+    return {pulseLength, tableLength, startSpeed, workAcc, handFastSpeed, handSlowSpeed,
+            goOriginSpeed, static_cast<std::int16_t>(originDirector), originOffsetLen};
 }
 
 int OneAxisCoordSystem::GetTableRange(double* firstRange, double*, int) {
@@ -185,7 +175,7 @@ int OneAxisCoordSystem::GoHome(int mode) {
 }
 
 void OneAxisCoordSystem::GoLogicOrigin() {
-    if (std::memcmp(&logicOrigin, &NO_LOGIC_ORIGIN, sizeof logicOrigin) == 0) return;
+    if (IsNoLogicOrigin(logicOrigin)) return;
     SetSpeed(handFastSpeed);
     MoveTo(logicOrigin);
     machine->WaitMotionDone();
@@ -196,9 +186,7 @@ void OneAxisCoordSystem::GetLogicOrigin(AxisPoint& point) { point[0] = logicOrig
 
 int OneAxisCoordSystem::Jog(int fast, double step) {
     if (machine->GetState() != MACHINE_IDLE) return machine->GetState();
-    double target = position * pulseLength + step;
-    ClampToTable(target);
-    position = ToPulses(target);
+    position = ToPulses(Clamped(position * pulseLength + step));
     const double speed = fast != 0 && homed == 1 ? handFastSpeed : handSlowSpeed;
     machine->SetState(MACHINE_RUNNING);
     SetProfile(speed);
@@ -222,8 +210,7 @@ void OneAxisCoordSystem::GetPosition(AxisPoint& point) { point[0] = position * p
 int OneAxisCoordSystem::SetSpeed(double speed) { return SetProfile(speed); }
 
 int OneAxisCoordSystem::MoveTo(double x) {
-    ClampToTable(x);
-    position = ToPulses(x);
+    position = ToPulses(Clamped(x));
     return machine->Hardware().MoveAxis(AxisId(), position);
 }
 

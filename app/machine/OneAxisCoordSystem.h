@@ -27,7 +27,8 @@ public:
     void WriteSettings() override;
     int Activate() override;
     int Deactivate() override;
-    int ClampToTable(double& position) override;
+    // Clamps the point's first value.
+    int ClampToTable(AxisPoint& point) override;
     int GetTableRange(double* firstRange, double* secondRange, int unused) override;
     int GoHome(int mode) override;
     void GoLogicOrigin() override;
@@ -50,11 +51,27 @@ public:
     int ToPulses(double length) const;
     std::int32_t PulsePosition() const { return position; }
 
+    // What the settings give, for the controller program writer.
+    struct Settings {
+        double pulseLength;
+        double tableLength;
+        double startSpeed;
+        double workAcc;
+        double handFastSpeed;
+        double handSlowSpeed;
+        double goOriginSpeed;
+        std::int16_t originDirector;
+        double originOffsetLen;
+    };
+    Settings GetSettings() const;
+
 private:
     void ReadFrom(const std::string& section);
     // The enable outputs to value (0 switches them on, 1 off), 100 ms after each.
     void SwitchOutputs(std::int32_t value);
     int Jog(int fast, double step);
+    // The target within the table once homed.
+    double Clamped(double target) const;
     // SetAxisProfile with the start speed, this speed and the acceleration.
     int SetProfile(double speed);
     // The search itself: 1 when it ran to its end, 0 when a stop ended it.

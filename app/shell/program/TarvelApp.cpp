@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/machine/Machine.h"
+#include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/localisation/ModuleWords.h"
@@ -63,6 +64,7 @@ int32_t StartUp() {
         g_DataApp->Init();
     }
     if (!g_Machine) {
+        machine::RegisterCoordSystemCreator(machine::TwoAxisCoordSystem::kTypeName, machine::TwoAxisCoordSystem::Make);
         SetMachineSideFactory(MakeMachine);
         g_Machine = MakeMachineSide().release();
         g_Machine->Create();
