@@ -115,7 +115,7 @@ int LaserOutputModule::SendFile() {
         ShowMachineMessage(technics::kInvalidFileText);
         failed = true;
     }
-    if (machine->WaitMotionDone() == 0) failed = true;
+    if (WaitForCard() == 0) failed = true;
     return failed ? 0 : 1;
 }
 
@@ -178,13 +178,21 @@ TwoAxisCoordSystem* LaserOutputModule::TwoAxisSystemOf(const OutputRecordList& l
     return system;
 }
 
+int LaserOutputModule::WaitForCard() {
+    if (!Stopped() && machine->WaitMotionDone() == 0) return 0;
+    if (!Stopped()) return 1;
+    // Stopped while sending, or just as the card finished (the wait then saw it done): the laser
+    // goes off and the positions are read back all the same.
+    return machine->StopMotion();
+}
+
 bool LaserOutputModule::HoldWhilePaused() {
     if (machine->GetState() == MACHINE_PAUSED) machine->HoldWhilePaused();
     return !Stopped();
 }
 
 int LaserOutputModule::RetryWait() {
-    if (started == 0) {
+    if (started == 0 && !Stopped()) {
         machine->Hardware().StartMove();
         started = 1;
     }
@@ -261,7 +269,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     hardware.FinishPath();
     // After a stop the queue is dropped by the stop itself; starting it would move the machine.
     if (started == 0 && !Stopped()) hardware.StartMove();
-    const int result = machine->WaitMotionDone();
+    const int result = WaitForCard();
     hardware.SetMoveMode(xAxis, kTrapezoidMode);
     return result;
 }
@@ -365,7 +373,7 @@ int LaserOutputModule::RunScan(OutputRecordList& list) {
             break;
         }
     }
-    if (bigCard && result != 0) result = machine->WaitMotionDone();
+    if (bigCard && result != 0) result = WaitForCard();
     if (Stopped()) result = 0;
     hardware.SetMoveMode(xAxis, kTrapezoidMode);
     return result;

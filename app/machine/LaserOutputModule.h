@@ -82,6 +82,9 @@ private:
     // The list's coordinate system made current when it is a two-axis one; else message 121.
     TwoAxisCoordSystem* TwoAxisSystemOf(const technics::OutputRecordList& list);
     bool Stopped() const;
+    // The machine's wait, with a stop that came while sending obeyed as the wait obeys one: 1
+    // when the card executed everything, 0 when the operator stopped.
+    int WaitForCard();
     // One card command, unless the machine is stopped; repeated while the card refuses it. False
     // when it was not sent.
     template <class Command>

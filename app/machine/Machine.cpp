@@ -78,6 +78,10 @@ int Machine::WaitMotionDone() {
     case WaitEnd::kStopped:
         break;
     }
+    return StopMotion();
+}
+
+int Machine::StopMotion() {
     StopController();
     DeactivateAfterStop();
     return 0;

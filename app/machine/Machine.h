@@ -67,6 +67,9 @@ public:
     // 1 when the controller has executed everything sent, 0 when the machine was stopped while
     // waiting or the card reported an error (then with one message).
     int WaitMotionDone();
+    // What a wait does when it sees a stop: the laser off, a decelerating stop, the positions read
+    // back. For a stop that came while the card was not waited for. Returns 0.
+    int StopMotion();
 
     CoordSystemManager& CoordSystems() { return coordSystems; }
     const CoordSystemManager& CoordSystems() const { return coordSystems; }

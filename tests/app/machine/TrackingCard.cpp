@@ -22,7 +22,7 @@ void TrackingCard::Register() {
 }
 
 int TrackingCard::Take(std::string entry) {
-    if (refuseNext > 0) {
+    if (refuseNext > 0 && entry.compare(0, refuseOnly.size(), refuseOnly) == 0) {
         --refuseNext;
         Log("Refused " + entry);
         if (onRefusal) onRefusal();
@@ -39,7 +39,9 @@ int TrackingCard::WaitInput(std::int16_t input, int level, double timeoutSeconds
     return Take(Call("WaitInput", {input, level, static_cast<long long>(timeoutSeconds)}));
 }
 int TrackingCard::BeginProcess(const technics::OutputIntRecord& process) {
-    return Take(Call("BeginProcess", {process.value}));
+    if (Take(Call("BeginProcess", {process.value})) == 0) return 0;
+    processParams = process.params.Triples();
+    return 1;
 }
 int TrackingCard::SetMoveMode(int mode) {
     Log(Call("SetMoveMode", {mode}));

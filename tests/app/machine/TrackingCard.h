@@ -19,10 +19,13 @@ public:
     explicit TrackingCard(std::string typeName) : RecordingCard(std::move(typeName)) {}
 
     int cardType = 100101;
-    // The next this many queued commands are refused (logged as "Refused <call>"); onRefusal runs
-    // at each refusal.
+    // The next this many queued commands whose call starts with refuseOnly (any when empty) are
+    // refused (logged as "Refused <call>"); onRefusal runs at each refusal.
     int refuseNext = 0;
+    std::string refuseOnly;
     std::function<void()> onRefusal;
+    // The parameters of the last process record taken.
+    std::vector<technics::ParamTriple> processParams;
 
     int GetCardType() override { return cardType; }
     int WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) override;
