@@ -5,7 +5,14 @@
 #include <cstring>
 #include <limits>
 
+#include "app/machine/Machine.h"
+#include "platform/win/Clock.h"
+
 namespace machine {
+
+namespace {
+constexpr std::uint32_t kOutputSettleMilliseconds = 100;
+}  // namespace
 
 bool IsNoLogicOrigin(double value) { return std::memcmp(&value, &NO_LOGIC_ORIGIN, sizeof value) == 0; }
 
@@ -17,6 +24,14 @@ int LengthToPulses(double length, double pulseLength) {
     if (pulses <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<int>(pulses);
+}
+
+void CoordSystem::SwitchOutputsInTurn(std::int16_t firstOutput, std::int16_t secondOutput, std::int32_t value) {
+    for (const std::int16_t output : {firstOutput, secondOutput}) {
+        if (output == -1) continue;
+        SwitchOutput(machine->Hardware(), output, output, value);
+        win::Sleep(kOutputSettleMilliseconds);
+    }
 }
 
 int CoordSystem::Init(Machine* owner) {

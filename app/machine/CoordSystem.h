@@ -83,6 +83,10 @@ public:
     technics::TwoAxisFields GetTwoAxisFields() const override { return {}; }
 
 protected:
+    // Each output that is not -1 to the value, with its id as the command code, each followed by
+    // 100 ms for it to settle before anything moves.
+    void SwitchOutputsInTurn(std::int16_t firstOutput, std::int16_t secondOutput, std::int32_t value);
+
     std::int32_t needRevise = 1;
     double handFastSpeed = 50.0;
     double handSlowSpeed = 10.0;

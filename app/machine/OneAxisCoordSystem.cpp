@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
 #include "app/machine/HomingWindow.h"
 #include "app/machine/Machine.h"
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "platform/win/Clock.h"
 
 namespace machine {
 
 namespace {
 
 constexpr const char* kDefaultPulseLength = "0.000781000000000";
-// The enable outputs need this long to settle before the axis moves.
-constexpr std::uint32_t kOutputSettleMilliseconds = 100;
 // The main face that cuts with a knife: its one-axis mechanism is the knife lift.
 constexpr int kKnifeFace = 5;
 
@@ -100,23 +98,15 @@ int OneAxisCoordSystem::Start() {
     return 1;
 }
 
-void OneAxisCoordSystem::SwitchOutputs(std::int32_t value) {
-    for (const std::int16_t output : {outputId1, outputId2}) {
-        if (output == -1) continue;
-        SwitchOutput(machine->Hardware(), output, output, value);
-        win::Sleep(kOutputSettleMilliseconds);
-    }
-}
-
 int OneAxisCoordSystem::Activate() {
-    SwitchOutputs(0);
+    SwitchOutputsInTurn(outputId1, outputId2, 0);
     machine->Hardware().SetPosition(AxisId(), position);
     return 1;
 }
 
 int OneAxisCoordSystem::Deactivate() {
     position = machine->Hardware().GetPosition(AxisId());
-    SwitchOutputs(1);
+    SwitchOutputsInTurn(outputId1, outputId2, 1);
     return 1;
 }
 

@@ -67,8 +67,6 @@ public:
 
 private:
     void ReadFrom(const std::string& section);
-    // The enable outputs to value (0 switches them on, 1 off), 100 ms after each.
-    void SwitchOutputs(std::int32_t value);
     int Jog(int fast, double step);
     // The target within the table once homed.
     double Clamped(double target) const;

@@ -17,7 +17,7 @@ namespace machine {
 
 namespace {
 
-// The enable outputs and the carriage relay need this long to settle before the axes move.
+// A parked carriage, and the X register after a switch, need this long to settle.
 constexpr std::uint32_t kSettleMilliseconds = 100;
 // The carriage relay switches the motor leads: it needs a full second.
 constexpr std::uint32_t kRelayMilliseconds = 1000;
@@ -254,16 +254,8 @@ void TwoAxisCoordSystem::ResetPositions() {
     machine->Hardware().SetPosition(YAxisId(), yPulses);
 }
 
-void TwoAxisCoordSystem::SwitchOutputs(std::int32_t level) {
-    for (const std::int16_t output : {outputId1, outputId2}) {
-        if (output == -1) continue;
-        SwitchOutput(machine->Hardware(), output, output, level);
-        win::Sleep(kSettleMilliseconds);
-    }
-}
-
 int TwoAxisCoordSystem::Activate() {
-    SwitchOutputs(1);
+    SwitchOutputsInTurn(outputId1, outputId2, 1);
     machine->Hardware().SetPosition(XAxisId(), GetXPulses());
     machine->Hardware().SetPosition(YAxisId(), GetYPulses());
     return 1;
@@ -275,7 +267,7 @@ int TwoAxisCoordSystem::Deactivate() {
     // that Activate loads the register with what it held.
     const int offset = activeCarriage == 1 ? SecondHeadYPulses() : 0;
     SetYPulses(machine->Hardware().GetPosition(YAxisId()) - offset);
-    SwitchOutputs(0);
+    SwitchOutputsInTurn(outputId1, outputId2, 0);
     return 1;
 }
 

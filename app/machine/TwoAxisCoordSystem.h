@@ -109,8 +109,6 @@ private:
     struct SettingKey;
     std::vector<SettingKey> SettingKeys();
     void ReadFrom(const std::string& section, bool factory);
-    // Each enable output to the level, 100 ms after each.
-    void SwitchOutputs(std::int32_t level);
     int Pulses(double length, double pulseLength) const;
     int XPulses(double length) const { return Pulses(length, GetXPulseLength()); }
     int YPulses(double length) const { return Pulses(length, yPulseLength); }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "app/machine/Machine.h"
 #include "app/shell/frame/AboutDlg.h"
@@ -156,6 +157,9 @@ TEST_F(StartUpTest, InitInstanceShowsTheFrameWithItsTitle) {
 }
 
 TEST_F(StartUpTest, ThreeStartsLeaveTheLanguageFileAsTheFirstWroteIt) {
+    // Every start makes the program's own machine, whose coordinate systems load their names.
+    delete std::exchange(g_Machine, nullptr);
+    machine_ = nullptr;
     std::string first;
     for (int start = 1; start <= 3; ++start) {
         ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
