@@ -22,6 +22,9 @@ Machine::~Machine() = default;
 int Machine::Create() {
     coordSystems.Create(this);
     hardware.Create();
+    application = std::make_unique<LaserApplicationBase>();
+    application->Init(this);
+    handMove.Create(this);
     state = MACHINE_IDLE;
     return 1;
 }
@@ -31,7 +34,7 @@ void Machine::OnTimer() {
     coordSystems.StartAll();
 }
 
-void Machine::OnTimer2() {}
+void Machine::OnTimer2() { handMove.Poll(); }
 
 int Machine::Save() {
     coordSystems.CloseAll();
@@ -42,7 +45,21 @@ int Machine::Save() {
 int Machine::Destroy() {
     coordSystems.DeleteAll();
     hardware.DeleteAll();
+    if (application) application->Exit();
+    application.reset();
     return 1;
+}
+
+void Machine::SetWorkName(std::string_view workName) {
+    if (application) application->SetWorkName(workName);
+}
+
+double Machine::ElapsedWorkSeconds() const { return application ? application->workTimer.GetElapsed(state) : 0; }
+
+std::string Machine::StatusText() const { return application ? application->GetStatusText() : std::string(); }
+
+void Machine::ResetWorkTime() {
+    if (application) application->workTimer.Reset(state, application->workName, application->name);
 }
 
 std::int32_t Machine::SetState(std::int32_t value) {
@@ -63,6 +80,10 @@ int Machine::WaitMotionDone() {
     case WaitEnd::kStopped:
         break;
     }
+    return StopMotion();
+}
+
+int Machine::StopMotion() {
     StopController();
     DeactivateAfterStop();
     return 0;

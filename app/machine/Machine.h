@@ -8,14 +8,16 @@
 // on the controller. A stop seen by a wait is obeyed at once; the operation that waited then ends
 // without moving anything further.
 //
-// Until the machine-side application exists, the application calls of MachineSide answer as a
-// machine without one: no work name, no work time, no status.
+// The application calls of MachineSide (work name, work time, status) go to the machine-side
+// application, which Create makes.
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "app/machine/CoordSystemManager.h"
+#include "app/machine/HandMoveConfig.h"
 #include "app/machine/HardwareList.h"
+#include "app/machine/LaserApplicationBase.h"
 #include "app/shell/services/MachineSide.h"
 
 namespace machine {
@@ -48,10 +50,10 @@ public:
     shell::LaserPositionState LaserPosition() const override;
     long QueryDevice(long objectId) override;
 
-    void SetWorkName(std::string_view) override {}
-    double ElapsedWorkSeconds() const override { return 0; }
-    std::string StatusText() const override { return {}; }
-    void ResetWorkTime() override {}
+    void SetWorkName(std::string_view workName) override;
+    double ElapsedWorkSeconds() const override;
+    std::string StatusText() const override;
+    void ResetWorkTime() override;
     shell::ControlPanel* CreateControlPanel(QWidget* parent) override;
     void ShowMachineOptions(QWidget*) override {}
     void ShowMoveTo(QWidget*) override {}
@@ -65,25 +67,33 @@ public:
     // 1 when the controller has executed everything sent, 0 when the machine was stopped while
     // waiting or the card reported an error (then with one message).
     int WaitMotionDone();
+    // What a wait does when it sees a stop: the laser off, a decelerating stop, the positions read
+    // back. For a stop that came while the card was not waited for. Returns 0.
+    int StopMotion();
 
     CoordSystemManager& CoordSystems() { return coordSystems; }
     const CoordSystemManager& CoordSystems() const { return coordSystems; }
     HardwareList& Hardware() { return hardware; }
+    HandMoveConfig& HandMove() { return handMove; }
+    LaserApplicationBase* Application() const { return application.get(); }
 
     // What the waits call to keep the window alive; the message pump unless a test sets another.
     void SetMessagePump(std::function<int()> pump);
+    int PumpMessages() { return pump_(); }
+    // Holds the controller in pause while the state stays paused; resumes it when work goes on.
+    void HoldWhilePaused();
 
 private:
     enum class WaitEnd { kDone, kStopped, kCardError };
     WaitEnd WaitForController();
-    // Holds the controller in pause while the state stays paused; resumes it when work goes on.
-    void HoldWhilePaused();
     // Laser off, a decelerating stop, then a bounded wait for the card without pumping.
     void StopController();
     void DeactivateAfterStop();
 
     CoordSystemManager coordSystems;
+    HandMoveConfig handMove;
     HardwareList hardware;
+    std::unique_ptr<LaserApplicationBase> application;
     std::int32_t state = MACHINE_IDLE;
     std::int16_t inWork = 0;
     std::function<int()> pump_;

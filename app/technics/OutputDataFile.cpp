@@ -80,18 +80,43 @@ bool OutputDataWriter::Close() {
 
 // --------------------------------------------------------------------------------------- reader
 
+OutputDataStream::~OutputDataStream() = default;
+
+OutputReadResult OutputDataStream::Open(const std::string& path, std::string_view applicationName) {
+    file_ = Archive::OpenFile(path, Archive::Mode::Load);
+    if (!file_) return OutputReadResult::NotOpened;
+    return Begin(*file_, applicationName);
+}
+
+OutputReadResult OutputDataStream::Begin(Archive& archive, std::string_view applicationName) {
+    archive_ = &archive;
+    try {
+        header_ = archive.ReadString();
+        if (!win::detail::EqualsIgnoreCaseAscii(header_, OutputHeaderOf(applicationName))) return OutputReadResult::ForeignHeader;
+        version_ = archive.ReadInt16();
+    } catch (const ArchiveError&) {
+        return OutputReadResult::Damaged;
+    }
+    return OutputReadResult::Read;
+}
+
+std::unique_ptr<OutputRecordList> OutputDataStream::Next() {
+    if (archive_->ReadInt16() == kEndTag) return nullptr;
+    auto list = std::make_unique<OutputRecordList>();
+    list->Init();
+    list->Read(*archive_, version_);
+    return list;
+}
+
 OutputReadResult ReadOutputData(Archive& archive, std::string_view applicationName, OutputData& data) {
     data.lists.clear();
+    OutputDataStream stream;
+    const OutputReadResult begun = stream.Begin(archive, applicationName);
+    data.header = stream.Header();
+    data.version = stream.Version();
+    if (begun != OutputReadResult::Read) return begun;
     try {
-        data.header = archive.ReadString();
-        if (!win::detail::EqualsIgnoreCaseAscii(data.header, OutputHeaderOf(applicationName))) return OutputReadResult::ForeignHeader;
-        data.version = archive.ReadInt16();
-        while (archive.ReadInt16() != kEndTag) {
-            auto list = std::make_unique<OutputRecordList>();
-            list->Init();
-            list->Read(archive, data.version);
-            data.lists.push_back(std::move(list));
-        }
+        while (auto list = stream.Next()) data.lists.push_back(std::move(list));
     } catch (const ArchiveError&) {
         data.lists.clear();
         return OutputReadResult::Damaged;

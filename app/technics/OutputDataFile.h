@@ -96,6 +96,33 @@ enum class OutputReadResult {
     Damaged,
 };
 
+// Reads an output data file one list at a time, so that a sender holds one list, never the file.
+// Shows nothing.
+class OutputDataStream {
+public:
+    OutputDataStream() = default;
+    ~OutputDataStream();
+    OutputDataStream(const OutputDataStream&) = delete;
+    OutputDataStream& operator=(const OutputDataStream&) = delete;
+
+    // Opens the file and reads its header and version: Read when it is a file of the application,
+    // NotOpened, ForeignHeader or Damaged otherwise.
+    OutputReadResult Open(const std::string& path, std::string_view applicationName);
+    // The same on an archive of the caller's.
+    OutputReadResult Begin(Archive& archive, std::string_view applicationName);
+    // The next list, or none at the end tag; throws ArchiveError on a damaged file.
+    std::unique_ptr<OutputRecordList> Next();
+
+    const std::string& Header() const { return header_; }
+    std::int16_t Version() const { return version_; }
+
+private:
+    std::unique_ptr<Archive> file_;
+    Archive* archive_ = nullptr;
+    std::string header_;
+    std::int16_t version_ = 0;
+};
+
 // Reads the whole stream into data. Anything but Read leaves data.lists empty. Shows nothing.
 OutputReadResult ReadOutputData(Archive& archive, std::string_view applicationName, OutputData& data);
 // Reads the file and names its settings twin; a foreign or damaged file shows message 122 once.

@@ -6,6 +6,9 @@ against a second implementation rather than against themselves.
     g00.py dump FILE          prints the dump of FILE; exit 1 with the reason when it is damaged
     g00.py fixtures DIR       writes every fixture (NAME.g00) with its dump (NAME.txt) into DIR
     g00.py check DIR          1 unless DIR holds exactly what `fixtures` writes
+    g00.py pulses FILE XLEN YLEN DX DY
+                              prints the pulse targets of every path point of FILE, one "x y" a
+                              line: (coordinate + offset) / pulse length, truncated toward zero
 
 The file: archive string header, int16 version, then blocks each behind an int16 tag, then the
 int16 end tag -10000 (any other tag announces a block). Numbers are raw little-endian. A string
@@ -343,6 +346,18 @@ def check_fixtures(folder, made=None):
     return problems
 
 
+def pulse_targets(content, x_length, y_length, dx, dy):
+    """The card targets of every fit point of every path record, in file order."""
+    lines = []
+    for block_content in content["blocks"]:
+        for rec in block_content["records"]:
+            if rec["type"] != 301:
+                continue
+            for x, y, _vertex in dict(rec["fields"])["points"]:
+                lines.append("%d %d" % (int((x + dx) / x_length), int((y + dy) / y_length)))
+    return "".join(line + "\n" for line in lines)
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "dump":
         with open(argv[2], "rb") as source:
@@ -355,6 +370,11 @@ def main(argv):
         return 0
     if len(argv) == 3 and argv[1] == "fixtures":
         write_fixtures(argv[2])
+        return 0
+    if len(argv) == 7 and argv[1] == "pulses":
+        with open(argv[2], "rb") as source:
+            content = read_file(source.read())
+        sys.stdout.write(pulse_targets(content, *(float(value) for value in argv[3:7])))
         return 0
     if len(argv) == 3 and argv[1] == "check":
         problems = check_fixtures(argv[2])

@@ -6,8 +6,7 @@
 
 namespace machine_test {
 
-namespace {
-std::string Call(std::string_view name, std::initializer_list<long long> arguments) {
+std::string RecordingCard::Call(std::string_view name, std::initializer_list<long long> arguments) {
     std::string text(name);
     text += '(';
     bool first = true;
@@ -18,7 +17,6 @@ std::string Call(std::string_view name, std::initializer_list<long long> argumen
     }
     return text + ')';
 }
-}  // namespace
 
 std::vector<RecordingCard*>& RecordingCard::Made() {
     static std::vector<RecordingCard*> made;

@@ -3,6 +3,7 @@
 // GetPosition. Its log is the oracle of the machine-control tests.
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,8 +53,10 @@ public:
     int IsDone() override;
     int GetPosition(std::int16_t axis) override;
 
-private:
+protected:
     void Log(std::string entry) { log.push_back(std::move(entry)); }
+    // "Name(a,b,c)", the form of every log entry.
+    static std::string Call(std::string_view name, std::initializer_list<long long> arguments);
 };
 
 }  // namespace machine_test

@@ -1,0 +1,71 @@
+#include "app/machine/LaserApplicationBase.h"
+
+#include "app/machine/LaserOutputModule.h"
+#include "app/machine/Machine.h"
+#include "app/machine/MachineSettings.h"
+#include "app/shell/services/DataSide.h"
+#include "platform/win/Clock.h"
+
+namespace machine {
+
+namespace {
+constexpr const char* kRunTimeSection = "RUNTIMECFG";
+}  // namespace
+
+LaserApplicationBase::LaserApplicationBase()
+    : startWorkDelay(ReadIntSetting(kRunTimeSection, "StartWorkDelayTime", "0")),
+      needControlMainAxis(static_cast<std::int32_t>(ReadDoubleSetting(kRunTimeSection, "NeedControlMainAxis", "0"))) {}
+
+LaserApplicationBase::~LaserApplicationBase() = default;
+
+int LaserApplicationBase::Init(Machine* owner) {
+    machine = owner;
+    workOffsetX = workOffsetY = 0.0;
+    return 1;
+}
+
+void LaserApplicationBase::SetOutputModule(std::unique_ptr<LaserOutputModule> module) {
+    outputModule = std::move(module);
+}
+
+int LaserApplicationBase::SetWorkName(std::string_view path) {
+    workName = path;
+    if (outputModule) outputModule->SetFileName(GetOutputFileName());
+    ReadWorkSettings();
+    return 1;
+}
+
+std::string LaserApplicationBase::GetOutputFileName() const {
+    return workName.empty() ? std::string() : shell::WorkNameWithExtension(workName, shell::kOutputFileExtension);
+}
+
+std::string LaserApplicationBase::GetSettingsFileName() const {
+    return workName.empty() ? std::string() : shell::WorkNameWithExtension(workName, shell::kSettingsFileExtension);
+}
+
+void LaserApplicationBase::SwitchWorkOutputs(std::int32_t value) {
+    SwitchOutput(machine->Hardware(), kWorkOutputA, kWorkOutputA, value);
+    SwitchOutput(machine->Hardware(), kWorkOutputB, kWorkOutputB, value);
+}
+
+int LaserApplicationBase::BeginWork() {
+    machine->SetState(MACHINE_RUNNING);
+    workTimer.accumulatedSeconds = 0;
+    workTimer.counting = 0;
+    SwitchWorkOutputs(0);
+    if (startWorkDelay > 0) win::Sleep(static_cast<std::uint32_t>(startWorkDelay) * 1000U);
+    return 1;
+}
+
+int LaserApplicationBase::EndWork() {
+    if (machine->GetState() == MACHINE_RUNNING) {
+        workTimer.Save(MACHINE_RUNNING, workName, name);
+        workTimer.AddMachineWorkMinutes(name);
+    }
+    machine->SetState(MACHINE_IDLE);
+    workOffsetX = workOffsetY = 0.0;
+    SwitchWorkOutputs(1);
+    return 1;
+}
+
+}  // namespace machine
