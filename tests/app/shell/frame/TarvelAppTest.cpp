@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/machine/Machine.h"
 #include "app/shell/frame/AboutDlg.h"
@@ -160,21 +163,29 @@ TEST_F(StartUpTest, InitInstanceShowsTheFrameWithItsTitle) {
     EXPECT_EQ(g_Machine, nullptr);
 }
 
-TEST_F(StartUpTest, ThreeStartsLeaveTheLanguageFileAsTheFirstWroteIt) {
+TEST_F(StartUpTest, LaterStartsKeepTheLanguageFileAndOnlyAddTextsFirstUsed) {
     // Every start makes the program's own machine, whose coordinate systems load their names.
+    // The first start has no work settings yet; the second finds the work's layers and their
+    // process types, whose texts it adds. From then on the file stays as it is.
     delete std::exchange(g_Machine, nullptr);
     machine_ = nullptr;
-    std::string first;
+    std::vector<std::string> written;
     for (int start = 1; start <= 3; ++start) {
         shell::CTarvelApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         app.MainFrame()->UpdateCommandUI();
         EXPECT_EQ(app.ExitInstance(), 0);
-        const std::string written = shell_test::ReadFileText(LanguageFile());
-        if (start == 1) first = written;
-        EXPECT_EQ(written, first) << "start " << start;
+        written.push_back(shell_test::ReadFileText(LanguageFile()));
     }
-    EXPECT_NE(first.find("[menu248]"), std::string::npos);
+    EXPECT_NE(written[0].find("[menu248]"), std::string::npos);
+    std::istringstream firstLines(written[0]);
+    size_t from = 0;
+    for (std::string line; std::getline(firstLines, line);) {
+        const size_t at = written[1].find(line + "\n", from);
+        ASSERT_NE(at, std::string::npos) << "the second start lost or moved: " << line;
+        from = at + line.size() + 1;
+    }
+    EXPECT_EQ(written[2], written[1]);
 }
 
 // The first copy is the built program, started with the test's data folder.
