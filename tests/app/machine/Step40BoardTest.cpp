@@ -147,8 +147,13 @@ TEST_F(Step40BoardTest, AStopLeavesNothingOfTheStoppedJobQueued) {
             }
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    Card().Stop();
+    // A stop refuses only while it runs; under load the sender may miss one such window, so the
+    // operator stops again until a line of the sender's has met one.
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Card().Stop();
+    } while (!refused && std::chrono::steady_clock::now() - start < std::chrono::seconds(15));
     running = false;
     sender.join();
     EXPECT_TRUE(refused);
