@@ -1,10 +1,12 @@
 #include "app/technics/ContourSteps.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/technics/PlanningGeometry.h"
 #include "commands/base/ContourQueries.h"
 #include "commands/base/PointMath.h"
+#include "platform/ge/Polyline2d.h"
 
 namespace technics {
 
@@ -58,6 +60,20 @@ void CutToLength(kestrix::PointArray& points, double length) {
 }
 
 }  // namespace
+
+int ItemOutline(kestrix::GeoEntity& item, double step, std::int32_t minPoints, std::int16_t direction,
+                kestrix::PointArray& points) {
+    kestrix::DiscretizeOptions options;
+    options.tolerance = step;
+    options.MinPointNum = minPoints;
+    kestrix::CurveList curves;
+    item.ToPolylines(options, curves);
+    const auto* polyline = curves.size() == 1 ? dynamic_cast<const ge::Polyline2d*>(curves.front().get()) : nullptr;
+    if (!polyline) return 0;
+    points = polyline->points();
+    if (direction != 1) std::reverse(points.begin(), points.end());
+    return 1;
+}
 
 ge::Point2d AlongLine(const ge::Point2d& a, const ge::Point2d& b, double d, std::int32_t side) {
     ge::Point2d point = a;

@@ -1,5 +1,6 @@
 #pragma once
-// Steps on the point list of one outline that the cut and the pen share: points along a line,
+// Steps on the point list of one outline that the process types share: the outline of an item,
+// points along a line,
 // restarting a closed outline at a vertex or at the foot of a point, its signed area, the circle
 // speed row of a radius, and tracing a closed outline past its start or stopping short of it.
 //
@@ -11,6 +12,7 @@
 
 #include "app/technics/TechnicsSettingsStore.h"
 #include "commands/base/GeometryTypes.h"
+#include "commands/formats/ImportItems.h"
 
 namespace technics {
 
@@ -18,6 +20,11 @@ namespace technics {
 inline constexpr double kUnsetCoordinate = -9999999.0;
 
 inline bool IsUnsetPoint(const ge::Point2d& p) { return p.x == kUnsetCoordinate || p.y == kUnsetCoordinate; }
+
+// The one outline of an item, discretised by step with at least minPoints points, reversed for
+// a direction other than 1. 0 when the item does not give exactly one polyline.
+int ItemOutline(kestrix::GeoEntity& item, double step, std::int32_t minPoints, std::int16_t direction,
+                kestrix::PointArray& points);
 
 // The point at distance d from a toward b (side 0), before a (side -1) or beyond b (side 1);
 // a itself when a and b coincide and the line has no direction.

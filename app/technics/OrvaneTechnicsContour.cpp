@@ -42,17 +42,7 @@ int OrvaneTechnics::PrepareContour(kestrix::GeoEntity& item, std::int16_t direct
                                    kestrix::PointArray& travelPoints, double& contourSpeed) {
     auto* start = dynamic_cast<kestrix::MachiningStart*>(&item);
     if (!start || (item.itemKind != kestrix::kGeoCurveItem && item.itemKind != kestrix::kGeoVertexListItem)) return 0;
-    kestrix::DiscretizeOptions options;
-    options.tolerance = disperseLength;
-    options.MinPointNum = minimumPoints;
-    kestrix::CurveList curves;
-    item.ToPolylines(options, curves);
-    const auto* polyline = curves.size() == 1 ? dynamic_cast<const ge::Polyline2d*>(curves.front().get()) : nullptr;
-    if (!polyline) return 0;
-    cutPoints = polyline->points();
-    curves.clear();
-    if (direction != 1) std::reverse(cutPoints.begin(), cutPoints.end());
-    if (cutPoints.empty()) return 0;
+    if (!ItemOutline(item, disperseLength, minimumPoints, direction, cutPoints) || cutPoints.empty()) return 0;
     if (IsUnsetPoint(previousEnd))
         previousEnd =
             cutPoints.size() > 1 ? AlongLine(cutPoints[0], cutPoints[1], kRunUpWithoutOrigin, -1) : cutPoints[0];

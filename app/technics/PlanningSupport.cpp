@@ -9,6 +9,8 @@
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/progress/CProcessingDlg.h"
 #include "app/shell/progress/ProgressText.h"
+#include "app/technics/PathOrdering.h"
+#include "app/technics/WorkPlacement.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -61,6 +63,20 @@ bool AllFinite(std::initializer_list<double> values) {
     for (const double value : values)
         if (!std::isfinite(value)) return false;
     return true;
+}
+
+int OrderFromLogicOrigin(kestrix::GeoEntityList& items, const OrderingSettings& settings,
+                         std::vector<kestrix::GeoEntity*>& ordered, std::vector<std::int16_t>& directions) {
+    const WorkPlacement placement = GetWorkPlacement();
+    PathOrdering ordering;
+    ordering.mode = settings.mode;
+    ordering.currentPos = {placement.logicOrgX, placement.logicOrgY};
+    ordering.sortByArea = settings.innerToOuter;
+    ordering.useBands = settings.downToUp;
+    ordering.bandHeight = settings.blockHeight;
+    ordering.allowStartChange = settings.autoDirection;
+    ordering.Build(items);
+    return ordering.Order(ordered, directions);
 }
 
 void RecordWriter::Command(std::int16_t code, std::int32_t value) {

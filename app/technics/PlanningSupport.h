@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/technics/OutputRecordList.h"
 #include "commands/base/GeometryTypes.h"
+#include "commands/formats/ImportItems.h"
 
 namespace shell {
 class CProcessingDlg;
@@ -57,6 +59,20 @@ private:
 // value / pulse length truncated toward zero, when that is a 32-bit number.
 bool ToPulses(double value, double pulseLength, std::int32_t& pulses);
 bool AllFinite(std::initializer_list<double> values);
+
+// The ordering settings every process type keeps.
+struct OrderingSettings {
+    std::int16_t mode = 0;
+    std::int32_t innerToOuter = 0;
+    std::int32_t downToUp = 0;
+    double blockHeight = 0.0;
+    std::int32_t autoDirection = 0;
+};
+
+// The items in machining order by the path ordering from the logic origin, with one direction
+// code per ordered item. The ordering's result: 0 when the operator cancelled it.
+int OrderFromLogicOrigin(kestrix::GeoEntityList& items, const OrderingSettings& settings,
+                         std::vector<kestrix::GeoEntity*>& ordered, std::vector<std::int16_t>& directions);
 
 // Appends records to one block.
 class RecordWriter {
