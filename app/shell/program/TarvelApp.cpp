@@ -21,6 +21,7 @@
 #include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/ProjectFiles.h"
 #include "app/technics/MachineCoordSystems.h"
+#include "app/technics/LaserHitPointTechnics.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
@@ -61,6 +62,7 @@ int32_t StartUp() {
     g_Kmx50LsDriver.Bind();
     // The process types must be known before the data side creates its technics.
     technics::RegisterOrvaneTechnics();
+    technics::RegisterLaserHitPointTechnics();
     if (!g_DataApp) {
         g_DataApp = MakeDataSide().release();
         g_DataApp->Init();
