@@ -23,6 +23,7 @@
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/LaserHitPointTechnics.h"
 #include "app/technics/OrvaneTechnics.h"
+#include "app/technics/PenCutTechnics.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
 
@@ -63,6 +64,7 @@ int32_t StartUp() {
     // The process types must be known before the data side creates its technics.
     technics::RegisterOrvaneTechnics();
     technics::RegisterLaserHitPointTechnics();
+    technics::RegisterPenCutTechnics();
     if (!g_DataApp) {
         g_DataApp = MakeDataSide().release();
         g_DataApp->Init();
