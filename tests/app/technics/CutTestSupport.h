@@ -1,7 +1,7 @@
 #pragma once
-// What the cut tests share: doubles of the machine's coordinate systems, of the machine side's
-// corrections and of the data side's placement, installed for each case, and a cut process type
-// bound to layer 10 of a settings twin in the case's data folder.
+// What the planning tests share: doubles of the machine's coordinate systems, of the machine
+// side's corrections and of the data side's placement, installed for each case, and a process
+// type bound to layer 10 of a settings twin in the case's data folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,7 +81,10 @@ public:
     technics::WorkPlacement placement;
 };
 
-class CutTest : public technics_test::TechnicsTest {
+// A process type of class Technics bound to layer 10 of a settings twin in the case's data
+// folder, with the doubles installed.
+template <class Technics>
+class PlanningTest : public technics_test::TechnicsTest {
 protected:
     void SetUp() override {
         TechnicsTest::SetUp();
@@ -104,8 +107,10 @@ protected:
     FakeCoordSystems systems_;
     FakeHooks hooks_;
     FakePlacement placement_;
-    technics::OrvaneTechnics technics_;
+    Technics technics_;
 };
+
+using CutTest = PlanningTest<technics::OrvaneTechnics>;
 
 // An item holding the polyline through the points, machined from start.
 inline std::unique_ptr<kestrix::GeoEntity> Contour(kestrix::PointArray points, ge::Point2d start = {0.0, 0.0}) {
