@@ -13,6 +13,7 @@
 
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/OutputDataFile.h"
+#include "bench/BenchCoordSystem.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -29,26 +30,6 @@ const bench_support::BenchDataFolder& DataFolder() {
     static const bench_support::BenchDataFolder folder("orvane-cut-bench");
     return folder;
 }
-
-// One two-axis system with 256 pulses a millimetre.
-class BenchCoordSystem : public CoordSystemView, public MachineCoordSystems {
-public:
-    std::int32_t GetId() const override { return 0; }
-    std::int32_t GetType() const override { return kTwoAxisSystem; }
-    double GetXPulseLength() const override { return 1.0 / 256; }
-    double GetYPulseLength() const override { return 1.0 / 256; }
-    double GetOverlapLength() const override { return 0.0; }
-    TwoAxisFields GetTwoAxisFields() const override {
-        TwoAxisFields fields;
-        fields.spaceSpeed = 300.0;
-        fields.workAcc2 = 1200.0;
-        fields.startSpeed = 10.0;
-        return fields;
-    }
-    const CoordSystemView* FindById(std::int32_t id) const override { return id == 0 ? this : nullptr; }
-    const CoordSystemView* GetMain() const override { return this; }
-    const CoordSystemView* GetAt(std::int32_t index) const override { return index == 0 ? this : nullptr; }
-};
 
 // Stars of 100 points (radii alternating 4 and 2.5) every 12 mm.
 kestrix::GeoEntityList Layer(int contours) {
@@ -73,7 +54,7 @@ kestrix::GeoEntityList Layer(int contours) {
 void Run(benchmark::State& state, bool write) {
     DataFolder();
     ui::ModalScript::Instance().Start();
-    BenchCoordSystem system;
+    bench_support::BenchCoordSystem system;
     SetMachineCoordSystems(&system);
     OrvaneTechnics technics;
     technics.Init(0);
