@@ -9,7 +9,6 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/settings/NumberText.h"
 #include "app/technics/ContourSteps.h"
-#include "app/technics/MachineCoordSystems.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"
 #include "app/technics/TechnicsFactory.h"
@@ -234,12 +233,8 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     PlanningProgress progress;
     progress.Show(kStartProgress);
     ReadLayerSettings();
-    const CoordSystemView* system = GetMachineCoordSystems().FindById(coordSystemId);
-    if (!system || system->GetType() != kTwoAxisSystem) {
-        progress.Close();
-        ShowPlanningError(kWrongCoordSystemText, kOutputCaptionText);
-        return 0;
-    }
+    const CoordSystemView* system = FindTwoAxisSystem(coordSystemId);
+    if (!system) return progress.Refuse(kWrongCoordSystemText, kOutputCaptionText);
     // Nothing that is not a number may reach the controller, and a gap that is not positive
     // cannot space shots: refuse the layer before any record.
     const double cornerAcc = shell::ParseDouble(
@@ -247,11 +242,7 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     SettingPulses pulses;
     const bool valid = pulses.Convert(*system, cornerAcc, workPower) && AllFinite({workPower2, delayTime}) &&
                        (hitType != 0 || (gapLength > 0.0 && std::isfinite(gapLength)));
-    if (!valid) {
-        progress.Close();
-        ShowPlanningError(kParameterErrorText, kMessageCaptionText);
-        return 0;
-    }
+    if (!valid) return progress.Refuse(kParameterErrorText, kMessageCaptionText);
 
     std::vector<kestrix::GeoEntity*> ordered;
     std::vector<std::int16_t> directions;
@@ -279,28 +270,18 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER2", shell::FormatFixed(workPower2, 3));
     if (blowType == kGasForLayer) writer.Command(kGasOutput, 1);
 
-    std::size_t failed = 0;
     kestrix::PointArray shots;
-    for (std::size_t i = 0; i < ordered.size() && !cancelled; ++i) {
-        kestrix::GeoEntity& item = *ordered[i];
-        if (item.itemKind != kestrix::kGeoCurveItem && item.itemKind != kestrix::kGeoVertexListItem) continue;
-        progress.Show(static_cast<int>(i) + kFirstItemProgress);
-        if (progress.Cancelled()) {
-            cancelled = true;
-            break;
-        }
-        const std::int16_t direction = i < directions.size() ? directions[i] : std::int16_t{1};
-        if (!ItemShots(item, direction, shots)) {
-            ++failed;
-            continue;
-        }
-        for (const ge::Point2d& shot : shots) {
-            writer.Path(kTravelSpeed, {shot}, false);
-            writer.Command(kLaserOutput, 1);
-            writer.Delay(delayTime);
-            writer.Command(kLaserOutput, 0);
-        }
-    }
+    const std::size_t failed = PlanOrderedItems(ordered, directions, progress, kFirstItemProgress, cancelled,
+                                                [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t) {
+                                                    if (!ItemShots(item, direction, shots)) return false;
+                                                    for (const ge::Point2d& shot : shots) {
+                                                        writer.Path(kTravelSpeed, {shot}, false);
+                                                        writer.Command(kLaserOutput, 1);
+                                                        writer.Delay(delayTime);
+                                                        writer.Command(kLaserOutput, 0);
+                                                    }
+                                                    return true;
+                                                });
     if (blowType == kGasForLayer) writer.Command(kGasOutput, 0);
     lists.push_back(std::move(list));
     progress.Close();

@@ -258,18 +258,10 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     PlanningProgress progress;
     progress.Show(kStartProgress);
     ReadLayerSettings();
-    const CoordSystemView* cs = GetMachineCoordSystems().FindById(coordSystemId);
-    if (!cs || cs->GetType() != kTwoAxisSystem) {
-        progress.Close();
-        ShowPlanningError(kWrongCoordSystemText, kOutputCaptionText);
-        return 0;
-    }
+    const CoordSystemView* cs = FindTwoAxisSystem(coordSystemId);
+    if (!cs) return progress.Refuse(kWrongCoordSystemText, kOutputCaptionText);
     const CoordSystemView* oneAxis = FirstOneAxisSystem();
-    if (moveCut && !oneAxis) {
-        progress.Close();
-        ShowPlanningError(kMoveCutNeedsAxisText, kOutputCaptionText);
-        return 0;
-    }
+    if (moveCut && !oneAxis) return progress.Refuse(kMoveCutNeedsAxisText, kOutputCaptionText);
     const TwoAxisFields axes = cs->GetTwoAxisFields();
     double work = 0.0, corner = 0.0, effectiveSpeed = 0.0;
     EffectiveValues(work, corner, effectiveSpeed);
@@ -285,11 +277,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
             ToPulses(axes.spaceSpeed, xPulse, pulses.spaceSpeed) &&
             ToPulses(axes.workAcc2, xPulse, pulses.workAcceleration) &&
             ToPulses(axes.startSpeed, xPulse, pulses.startSpeed) && ToPulses(effectiveSpeed, xPulse, pulses.workSpeed);
-    if (!valid) {
-        progress.Close();
-        ShowPlanningError(kParameterErrorText, kMessageCaptionText);
-        return 0;
-    }
+    if (!valid) return progress.Refuse(kParameterErrorText, kMessageCaptionText);
     const bool changed = work != workPower || corner != cornerPower || effectiveSpeed != speed;
     workPower = work;
     cornerPower = corner;
@@ -314,40 +302,31 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     previousEnd = {placement.logicOrgX, placement.logicOrgY};
 
     const bool dashed = dashSpace > 0.0 && dashLength > 0.0;
-    std::size_t badContours = 0;
     kestrix::PointArray cutPoints, travelPoints;
-    for (std::size_t j = 0; j < ordered.size() && !cancelled; ++j) {
-        kestrix::GeoEntity& item = *ordered[j];
-        if (item.itemKind != kestrix::kGeoCurveItem && item.itemKind != kestrix::kGeoVertexListItem) continue;
-        progress.Show(static_cast<int>(j));
-        if (progress.Cancelled()) {
-            cancelled = true;
-            break;
-        }
-        double contourSpeed = speed;
-        const std::int16_t direction = j < directions.size() ? directions[j] : std::int16_t{1};
-        if (!PrepareContour(item, direction, cutPoints, travelPoints, contourSpeed)) {
-            ++badContours;
-            continue;
-        }
-        RemoveRepeatedPoints(cutPoints);
-        if (cutPoints.size() < 2) continue;
-        if (tangentApproachLength > 0.0 && travelPoints.size() == 2) {
-            ge::Point2d tangent = cutPoints[0];
-            kestrix::PointOnLineAtDistance(cutPoints[0].x, cutPoints[0].y, cutPoints[1].x, cutPoints[1].y,
-                                           tangentApproachLength, kBeforeFirstPoint, tangent);
-            travelPoints.insert(travelPoints.end() - 1, tangent);
-        }
-        if (writer.MoveCutFollows() && liftLength != 0.0) writer.Lift(-liftLength);
-        writer.Travel(travelPoints, j == 0);
-        writer.BeforeCut(dashed);
-        if (dashed)
-            EmitDashedCut(*list, cutPoints);
-        else
-            writer.Path(contourSpeed, cutPoints, true);
-        writer.AfterCut(dashed);
-        if (j + 1 == ordered.size()) writer.Command(kGasOutput, 0);
-    }
+    const std::size_t badContours = PlanOrderedItems(
+        ordered, directions, progress, 0, cancelled,
+        [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t j) {
+            double contourSpeed = speed;
+            if (!PrepareContour(item, direction, cutPoints, travelPoints, contourSpeed)) return false;
+            RemoveRepeatedPoints(cutPoints);
+            if (cutPoints.size() < 2) return true;
+            if (tangentApproachLength > 0.0 && travelPoints.size() == 2) {
+                ge::Point2d tangent = cutPoints[0];
+                kestrix::PointOnLineAtDistance(cutPoints[0].x, cutPoints[0].y, cutPoints[1].x, cutPoints[1].y,
+                                               tangentApproachLength, kBeforeFirstPoint, tangent);
+                travelPoints.insert(travelPoints.end() - 1, tangent);
+            }
+            if (writer.MoveCutFollows() && liftLength != 0.0) writer.Lift(-liftLength);
+            writer.Travel(travelPoints, j == 0);
+            writer.BeforeCut(dashed);
+            if (dashed)
+                EmitDashedCut(*list, cutPoints);
+            else
+                writer.Path(contourSpeed, cutPoints, true);
+            writer.AfterCut(dashed);
+            if (j + 1 == ordered.size()) writer.Command(kGasOutput, 0);
+            return true;
+        });
     writer.LayerEnd();
     if (!cancelled) RemoveStrayPoints(*list);
     lists.push_back(std::move(list));

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "app/shell/settings/NumberText.h"
-#include "app/technics/MachineCoordSystems.h"
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"
@@ -171,12 +170,8 @@ int PenCutTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     PlanningProgress progress;
     progress.Show(kStartProgress);
     ReadLayerSettings();
-    const CoordSystemView* system = GetMachineCoordSystems().FindById(coordSystemId);
-    if (!system || system->GetType() != kTwoAxisSystem) {
-        progress.Close();
-        ShowPlanningError(kWrongCoordSystemText, kOutputCaptionText);
-        return 0;
-    }
+    const CoordSystemView* system = FindTwoAxisSystem(coordSystemId);
+    if (!system) return progress.Refuse(kWrongCoordSystemText, kOutputCaptionText);
     // Nothing that is not a number may reach the controller: refuse the layer before any record
     // or settings change.
     const double scaled = ScaledSpeed();
@@ -191,11 +186,7 @@ int PenCutTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
         ToPulses(axes.workAcc2, xPulse, pulses.workAcceleration) &&
         ToPulses(axes.startSpeed, xPulse, pulses.startSpeed) && ToPulses(scaled, xPulse, pulses.penSpeed);
     for (const CircleSpeedRow& row : circleSpeeds) valid = valid && std::isfinite(row.speed);
-    if (!valid) {
-        progress.Close();
-        ShowPlanningError(kParameterErrorText, kMessageCaptionText);
-        return 0;
-    }
+    if (!valid) return progress.Refuse(kParameterErrorText, kMessageCaptionText);
     // The machine side resets its factor after each output, so the factor is applied once.
     if (scaled != speed) {
         speed = scaled;
@@ -220,31 +211,22 @@ int PenCutTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     writer.Settings(pulses);
     lastToolPosition = {kUnsetCoordinate, kUnsetCoordinate};
 
-    std::size_t failed = 0;
     kestrix::PointArray outline, travel;
-    for (std::size_t i = 0; i < ordered.size() && !cancelled; ++i) {
-        kestrix::GeoEntity& item = *ordered[i];
-        if (item.itemKind != kestrix::kGeoCurveItem && item.itemKind != kestrix::kGeoVertexListItem) continue;
-        progress.Show(static_cast<int>(i));
-        if (progress.Cancelled()) {
-            cancelled = true;
-            break;
-        }
-        double itemSpeed = speed;
-        const std::int16_t direction = i < directions.size() ? directions[i] : std::int16_t{1};
-        if (!ItemPath(item, direction, outline, travel, itemSpeed)) {
-            ++failed;
-            continue;
-        }
-        RemoveRepeatedPoints(outline);
-        if (outline.size() < 2) continue;
-        if (entryLength > 0.0 && travel.size() == 2)
-            travel.insert(travel.end() - 1, AlongLine(outline[0], outline[1], entryLength, -1));
-        writer.Travel(travel);
-        writer.Tool(true);
-        writer.Path(itemSpeed, outline, true);
-        writer.Tool(false);
-    }
+    const std::size_t failed =
+        PlanOrderedItems(ordered, directions, progress, 0, cancelled,
+                         [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t) {
+                             double itemSpeed = speed;
+                             if (!ItemPath(item, direction, outline, travel, itemSpeed)) return false;
+                             RemoveRepeatedPoints(outline);
+                             if (outline.size() < 2) return true;
+                             if (entryLength > 0.0 && travel.size() == 2)
+                                 travel.insert(travel.end() - 1, AlongLine(outline[0], outline[1], entryLength, -1));
+                             writer.Travel(travel);
+                             writer.Tool(true);
+                             writer.Path(itemSpeed, outline, true);
+                             writer.Tool(false);
+                             return true;
+                         });
     lists.push_back(std::move(list));
     progress.Close();
     if (failed > 0) ShowItemsLeftOut(kPenItemErrorText, failed);

@@ -50,6 +50,17 @@ bool PlanningProgress::Cancelled() const { return dialog_ && dialog_->m_cancel; 
 
 void PlanningProgress::Close() { dialog_.reset(); }
 
+int PlanningProgress::Refuse(int text, int captionText) {
+    Close();
+    ShowPlanningError(text, captionText);
+    return 0;
+}
+
+const CoordSystemView* FindTwoAxisSystem(std::int32_t id) {
+    const CoordSystemView* system = GetMachineCoordSystems().FindById(id);
+    return system && system->GetType() == kTwoAxisSystem ? system : nullptr;
+}
+
 bool ToPulses(double value, double pulseLength, std::int32_t& pulses) {
     const double quotient = std::trunc(value / pulseLength);
     if (!std::isfinite(quotient) || quotient < std::numeric_limits<std::int32_t>::min() ||

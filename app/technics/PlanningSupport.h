@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OutputRecordList.h"
 #include "commands/base/GeometryTypes.h"
 #include "commands/formats/ImportItems.h"
@@ -51,10 +52,37 @@ public:
     void Show(int counter);
     bool Cancelled() const;
     void Close();
+    // The layer is refused: closes the window, then shows the error. 0.
+    int Refuse(int text, int captionText);
 
 private:
     std::unique_ptr<shell::CProcessingDlg> dialog_;
 };
+
+// The system with the id when it is a two-axis one; none otherwise.
+const CoordSystemView* FindTwoAxisSystem(std::int32_t id);
+
+// The ordered items of kind 1 and 3 in turn, the progress shown before each (firstCounter plus
+// its position); stops before the next item once the operator cancelled, and sets cancelled.
+// plan(item, direction, position) answers false for an item it could not plan; returns how many
+// did.
+template <class Plan>
+std::size_t PlanOrderedItems(const std::vector<kestrix::GeoEntity*>& ordered,
+                             const std::vector<std::int16_t>& directions, PlanningProgress& progress, int firstCounter,
+                             bool& cancelled, Plan plan) {
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < ordered.size() && !cancelled; ++i) {
+        kestrix::GeoEntity& item = *ordered[i];
+        if (item.itemKind != kestrix::kGeoCurveItem && item.itemKind != kestrix::kGeoVertexListItem) continue;
+        progress.Show(static_cast<int>(i) + firstCounter);
+        if (progress.Cancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (!plan(item, i < directions.size() ? directions[i] : std::int16_t{1}, i)) ++failed;
+    }
+    return failed;
+}
 
 // value / pulse length truncated toward zero, when that is a 32-bit number.
 bool ToPulses(double value, double pulseLength, std::int32_t& pulses);
