@@ -2,7 +2,12 @@
 // on a 40 mm grid) with gap 1.0: about 1,000,000 shots of four records each, through the shot
 // spacing, the ordering and the layer's records (Generate), and the same followed by writing the
 // output data file (GenerateAndWrite). Goal: GenerateAndWrite under 1 s. The written file's size
-// is the counter fileBytes. A smoke run (ORVANE_BENCH_SMOKE) uses 100 outlines.
+// is the counter fileBytes (about 254 MB: 256 bytes a shot). A smoke run (ORVANE_BENCH_SMOKE)
+// uses 100 outlines.
+//
+// Each run makes about 400 MB of records that the allocator hands back to the system when they
+// are freed, so every run starts on fresh pages: on a machine where page faults are dear they
+// dominate the time.
 //
 // Yardstick: punching that layer at a 1.5 s dwell per shot takes about 17 days; planning it
 // stays under a second.
@@ -13,7 +18,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/settings/IniFile.h"
 #include "app/technics/LaserHitPointTechnics.h"
 #include "app/technics/OutputDataFile.h"
 #include "bench/BenchCoordSystem.h"
@@ -60,8 +65,9 @@ void Run(benchmark::State& state, bool write) {
     SetMachineCoordSystems(&system);
     LaserHitPointTechnics technics;
     technics.Init(0);
-    shell::WriteProfileString(technics.code, "LaserHitPointGapLength", "1.0");
     technics.BindLayer((DataFolder().Path() / "WORK.ini").string(), 10);
+    // Configuration type 0 takes the gap from the layer.
+    shell::WriteIniString(DataFolder().Path() / "WORK.ini", LayerSectionOf(10), "LaserHitPointGapLength", "1.0");
     kestrix::GeoEntityList items = Layer(Outlines());
     const std::filesystem::path file = DataFolder().Path() / "WORK.G00";
     std::size_t records = 0;
