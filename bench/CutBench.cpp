@@ -12,8 +12,7 @@
 #include <memory>
 
 #include "app/technics/OrvaneTechnics.h"
-#include "app/technics/OutputDataFile.h"
-#include "bench/BenchCoordSystem.h"
+#include "bench/PlanningBench.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -60,23 +59,8 @@ void Run(benchmark::State& state, bool write) {
     technics.Init(0);
     technics.BindLayer((DataFolder().Path() / "WORK.ini").string(), 10);
     kestrix::GeoEntityList items = Layer(Contours());
-    const std::string file = (DataFolder().Path() / "WORK.G00").string();
-    std::size_t records = 0;
-    for (auto _ : state) {
-        OutputRecordLists lists;
-        if (!technics.GeneratePath(items, lists)) state.SkipWithError("the layer was not generated");
-        if (write) {
-            OutputDataWriter writer;
-            if (!writer.Create(file)) state.SkipWithError("the output data file was not created");
-            for (const auto& list : lists) writer.WriteList(*list);
-            if (!writer.Close()) state.SkipWithError("the output data file was not written");
-        }
-        records = lists.empty() ? 0 : lists[0]->records.size();
-        state.PauseTiming();
-        lists.clear();
-        state.ResumeTiming();
-    }
-    state.counters["records"] = static_cast<double>(records);
+    const std::filesystem::path file = DataFolder().Path() / "WORK.G00";
+    bench_support::TimePlanning(state, technics, items, file, write);
     state.counters["vertices"] = static_cast<double>(Contours() * kPointsPerContour);
     SetMachineCoordSystems(nullptr);
 }

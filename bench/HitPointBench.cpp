@@ -20,8 +20,7 @@
 
 #include "app/shell/settings/IniFile.h"
 #include "app/technics/LaserHitPointTechnics.h"
-#include "app/technics/OutputDataFile.h"
-#include "bench/BenchCoordSystem.h"
+#include "bench/PlanningBench.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -70,22 +69,7 @@ void Run(benchmark::State& state, bool write) {
     shell::WriteIniString(DataFolder().Path() / "WORK.ini", LayerSectionOf(10), "LaserHitPointGapLength", "1.0");
     kestrix::GeoEntityList items = Layer(Outlines());
     const std::filesystem::path file = DataFolder().Path() / "WORK.G00";
-    std::size_t records = 0;
-    for (auto _ : state) {
-        OutputRecordLists lists;
-        if (!technics.GeneratePath(items, lists)) state.SkipWithError("the layer was not generated");
-        if (write) {
-            OutputDataWriter writer;
-            if (!writer.Create(file.string())) state.SkipWithError("the output data file was not created");
-            for (const auto& list : lists) writer.WriteList(*list);
-            if (!writer.Close()) state.SkipWithError("the output data file was not written");
-        }
-        records = lists.empty() ? 0 : lists[0]->records.size();
-        state.PauseTiming();
-        lists.clear();
-        state.ResumeTiming();
-    }
-    state.counters["records"] = static_cast<double>(records);
+    const std::size_t records = bench_support::TimePlanning(state, technics, items, file, write);
     state.counters["shots"] = static_cast<double>(records / 4);
     if (write) state.counters["fileBytes"] = static_cast<double>(std::filesystem::file_size(file));
     SetMachineCoordSystems(nullptr);
