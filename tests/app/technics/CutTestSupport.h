@@ -9,10 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/settings/IniFile.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "commands/formats/ImportItems.h"
 #include "platform/ge/Polyline2d.h"
+#include "platform/win/Profile.h"
+#include "tests/app/technics/PlanningRecords.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 
 namespace cut_test {
@@ -103,11 +107,38 @@ protected:
     }
     std::filesystem::path Twin() const { return DataFolder() / "WORK.ini"; }
 
+    // Keys of the process type's program settings and of its layer's section.
+    void SetProgram(const char* key, const char* value) const { shell::WriteProfileString(technics_.code, key, value); }
+    void SetLayer(const char* key, const char* value) const {
+        shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
+    }
+    std::string Program(const char* key) const {
+        return win::GetPrivateProfileString(technics_.code, key, "<missing>", SettingsFile());
+    }
+    std::string Layer(const char* key) const {
+        return win::GetPrivateProfileString(technics::LayerSectionOf(kLayer), key, "<missing>", Twin());
+    }
+    // The layer of items_ into lists_, emptied first.
+    int Generate() {
+        technics::FreeOutputRecordLists(lists_);
+        return technics_.GeneratePath(items_, lists_);
+    }
+    // A word per record (planning_test::Word) after the first `skip` records of the one block.
+    std::vector<std::string> Records(std::size_t skip) const {
+        if (lists_.size() != 1) return {"no block"};
+        std::vector<std::string> words;
+        const auto& records = lists_[0]->records;
+        for (std::size_t i = skip; i < records.size(); ++i) words.push_back(planning_test::Word(*records[i]));
+        return words;
+    }
+
     static constexpr std::int32_t kLayer = 10;
     FakeCoordSystems systems_;
     FakeHooks hooks_;
     FakePlacement placement_;
     Technics technics_;
+    kestrix::GeoEntityList items_;
+    technics::OutputRecordLists lists_;
 };
 
 using CutTest = PlanningTest<technics::OrvaneTechnics>;

@@ -37,28 +37,8 @@ fs::path FixtureTool() { return testing_support::SourceTestData().parent_path() 
 
 class HitPointTest : public cut_test::PlanningTest<LaserHitPointTechnics> {
 protected:
-    void SetProgram(const char* key, const char* value) const { shell::WriteProfileString(kSection, key, value); }
-    void SetLayer(const char* key, const char* value) const {
-        shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
-    }
-    std::string Program(const char* key) const {
-        return win::GetPrivateProfileString(kSection, key, "<missing>", SettingsFile());
-    }
-    std::string Layer(const char* key) const {
-        return win::GetPrivateProfileString(technics::LayerSectionOf(kLayer), key, "<missing>", Twin());
-    }
-    int Generate() {
-        technics::FreeOutputRecordLists(lists_);
-        return technics_.GeneratePath(items_, lists_);
-    }
     // The records after the three setting records.
-    Sequence Records() const {
-        if (lists_.size() != 1) return {"no block"};
-        Sequence words;
-        const auto& records = lists_[0]->records;
-        for (std::size_t i = 3; i < records.size(); ++i) words.push_back(Word(*records[i]));
-        return words;
-    }
+    Sequence Records() const { return PlanningTest::Records(3); }
     // The points of the travel records: the shots.
     PointArray Shots() const {
         PointArray shots;
@@ -67,16 +47,9 @@ protected:
                 shots.insert(shots.end(), path->polyline->points().begin(), path->polyline->points().end());
         return shots;
     }
-
-    kestrix::GeoEntityList items_;
-    technics::OutputRecordLists lists_;
 };
 
-std::string Param(const technics::OutputRecord& record, const char* key) {
-    for (const auto& triple : record.params.Triples())
-        if (triple.key == key) return triple.value;
-    return "<missing>";
-}
+using planning_test::Param;
 
 // A shot's four records.
 Sequence ShotRecords(int shots, const char* dwell) {

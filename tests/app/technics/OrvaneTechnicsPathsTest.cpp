@@ -40,24 +40,8 @@ using planning_test::Word;
 
 class CutPathsTest : public CutTest {
 protected:
-    void SetProgram(const char* key, const char* value) const {
-        shell::WriteProfileString("TECHNICS_ORVANE", key, value);
-    }
-    void SetLayer(const char* key, const char* value) const {
-        shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
-    }
-    int Generate() {
-        technics::FreeOutputRecordLists(lists_);
-        return technics_.GeneratePath(items_, lists_);
-    }
     // The records after the four configuration records.
-    Sequence Records() const {
-        Sequence words;
-        if (lists_.size() != 1) return {"no block"};
-        const auto& records = lists_[0]->records;
-        for (std::size_t i = 4; i < records.size(); ++i) words.push_back(Word(*records[i]));
-        return words;
-    }
+    Sequence Records() const { return CutTest::Records(4); }
     const technics::ParamList& ParamsOf(std::size_t record) const { return lists_.at(0)->records.at(record)->params; }
     std::string Param(std::size_t record, const char* key) const {
         for (const auto& triple : ParamsOf(record).Triples())
@@ -73,9 +57,6 @@ protected:
     void ExpectFixture(const std::string& name) {
         planning_test::ExpectFixture(lists_, CutData(), FixtureTool(), name);
     }
-
-    kestrix::GeoEntityList items_;
-    technics::OutputRecordLists lists_;
 };
 
 TEST_F(CutPathsTest, TheExpectedFilesAreWhatTheIndependentWriterMakes) {

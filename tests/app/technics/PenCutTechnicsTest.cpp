@@ -45,15 +45,8 @@ protected:
         // Input order unless a case asks for another.
         SetProgram("PenCutOptimizePathType", "0");
     }
-    void SetProgram(const char* key, const char* value) const { shell::WriteProfileString(kSection, key, value); }
-    void SetLayer(const char* key, const char* value) const {
-        shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
-    }
-    std::string Program(const char* section, const char* key) const {
-        return win::GetPrivateProfileString(section, key, "<missing>", SettingsFile());
-    }
-    std::string Layer(const char* key) const {
-        return win::GetPrivateProfileString(technics::LayerSectionOf(kLayer), key, "<missing>", Twin());
+    std::string KnifeSetting() const {
+        return win::GetPrivateProfileString("TECHNICS_KNIFECUT", "KnifeCutDownSpeed", "<missing>", SettingsFile());
     }
     void SetCircleRow(const char* minR, const char* maxR, const char* speed) const {
         SetProgram("PenCutCircleSpeedNum", "1");
@@ -61,18 +54,8 @@ protected:
         SetProgram("PenCutCircleSpeed0_MaxR", maxR);
         SetProgram("PenCutCircleSpeed0_Speed", speed);
     }
-    int Generate() {
-        technics::FreeOutputRecordLists(lists_);
-        return technics_.GeneratePath(items_, lists_);
-    }
     // The records after the three setting records.
-    Sequence Records() const {
-        if (lists_.size() != 1) return {"no block"};
-        Sequence words;
-        const auto& records = lists_[0]->records;
-        for (std::size_t i = 3; i < records.size(); ++i) words.push_back(Word(*records[i]));
-        return words;
-    }
+    Sequence Records() const { return PlanningTest::Records(3); }
     // The points of the travel records, and of the n-th traced outline.
     PointArray Travels() const { return PathPoints(true, 0); }
     PointArray Outline(std::size_t n = 0) const { return PathPoints(false, n); }
@@ -81,9 +64,6 @@ protected:
             if (triple.key == key) return triple.value;
         return "<missing>";
     }
-
-    kestrix::GeoEntityList items_;
-    technics::OutputRecordLists lists_;
 
 private:
     PointArray PathPoints(bool travel, std::size_t n) const {
@@ -116,7 +96,7 @@ TEST_F(PenTest, ANewProgramSettingsFileReceivesEveryKeyInTableOrder) {
         EXPECT_EQ(section[i].first, expected[i].first) << i;
         EXPECT_EQ(section[i].second, expected[i].second) << expected[i].first;
     }
-    EXPECT_EQ(Program("TECHNICS_KNIFECUT", "KnifeCutDownSpeed"), "20");
+    EXPECT_EQ(KnifeSetting(), "20");
     EXPECT_EQ(technics_.caption, "PenCut");
     EXPECT_EQ(technics_.typeFlag, 8192);
     // The program's overlap is in the file, but not in the technics.
@@ -128,9 +108,9 @@ TEST_F(PenTest, ControlModeAndKnifeSpeedAreNeverWritten) {
     technics_.knifeDownSpeed = 55.0;
     technics_.circleSpeeds = {{4, 6, 30}};
     technics_.WriteGlobalSettings();
-    EXPECT_EQ(Program(kSection, "PenCutCtrolMode"), "0");
-    EXPECT_EQ(Program("TECHNICS_KNIFECUT", "KnifeCutDownSpeed"), "20");
-    EXPECT_EQ(Program(kSection, "PenCutCircleSpeed0_Speed"), "30.000000");
+    EXPECT_EQ(Program("PenCutCtrolMode"), "0");
+    EXPECT_EQ(KnifeSetting(), "20");
+    EXPECT_EQ(Program("PenCutCircleSpeed0_Speed"), "30.000000");
     technics_.WriteLayerSettings();
     std::vector<std::string> keys;
     for (const auto& [key, value] : win::GetPrivateProfileSection(technics::LayerSectionOf(kLayer), Twin()))

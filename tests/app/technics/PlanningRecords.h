@@ -31,6 +31,13 @@ inline std::string Word(const technics::OutputRecord& record) {
     return "?";
 }
 
+// The value of the record's parameter with the key; "<missing>" when it has none.
+inline std::string Param(const technics::OutputRecord& record, const char* key) {
+    for (const auto& triple : record.params.Triples())
+        if (triple.key == key) return triple.value;
+    return "<missing>";
+}
+
 // Compares the file the lists make with <data>/<name>.g00; on a difference leaves the written
 // file and a picture of both (`tool` plot) in the temporary folder.
 inline void ExpectFixture(technics::OutputRecordLists& lists, const std::filesystem::path& data,
