@@ -70,21 +70,5 @@ def fixtures():
     return [("hit_square", hit_square()), ("pen_line", pen_line())]
 
 
-def main(argv):
-    if len(argv) == 3 and argv[1] == "fixtures":
-        g00.write_fixtures(argv[2], fixtures())
-        return 0
-    if len(argv) == 3 and argv[1] == "check":
-        problems = g00.check_fixtures(argv[2], fixtures())
-        for problem in problems:
-            print(problem)
-        return 1 if problems else 0
-    if len(argv) == 4 and argv[1] == "plot":
-        cut_fixtures.plot(argv[2], argv[3])
-        return 0
-    print(__doc__, file=sys.stderr)
-    return 2
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(cut_fixtures.run(sys.argv, fixtures, __doc__))

@@ -20,15 +20,16 @@ Each line of IN is one command; each gives one line "<id> <numbers>" in OUT:
 """
 
 import math
+import os
 import sys
 
 from shapely.geometry import LinearRing, LineString, Point
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cut_oracle  # noqa: E402
 
-def points(tokens, at):
-    n = int(tokens[at])
-    values = [float(v) for v in tokens[at + 1:at + 1 + 2 * n]]
-    return [(values[2 * i], values[2 * i + 1]) for i in range(n)], at + 1 + 2 * n
+
+points = cut_oracle.points
 
 
 def shots(tokens):
@@ -76,13 +77,7 @@ COMMANDS = {"shots": shots, "cw": cw, "entry": entry, "overlap": overlap}
 
 
 def main(argv):
-    with open(argv[1]) as source, open(argv[2], "w") as out:
-        for line in source:
-            tokens = line.split()
-            if tokens:
-                numbers = COMMANDS[tokens[0]](tokens)
-                out.write(tokens[1] + " " + " ".join(repr(v) for v in numbers) + "\n")
-    return 0
+    return cut_oracle.answer(COMMANDS, argv)
 
 
 if __name__ == "__main__":
