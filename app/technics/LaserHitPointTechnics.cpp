@@ -140,9 +140,7 @@ int LaserHitPointTechnics::FormatValues(std::vector<std::string>& values) {
 }
 
 int LaserHitPointTechnics::ReadGlobalSettings() {
-    const SettingsStore program(code);
-    for (const SettingKey& entry : kKeys)
-        StoreSettingText(*this, entry.field, program.Read(entry.key, entry.programDefault));
+    ReadProgramKeys(*this, kKeys, SettingsStore(code));
     return 1;
 }
 
@@ -250,10 +248,7 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
                                           ordered, directions) == 0;
     progress.Show(kOrderedProgress);
 
-    auto list = std::make_unique<OutputRecordList>();
-    list->coordSystemId = coordSystemId;
-    list->blockKind = OutputRecordList::kPathBlock;
-    list->header.SetParam(kLaserGroup, "TECHPATH_OUTPUTMODE", "OUTPUTMODE_XYTRACK");
+    auto list = NewTrackingBlock(coordSystemId);
     list->header.SetParam(kLaserGroup, "TECHPATH_OUTPUTMODE_EX", "OUTPUTMODE_XYTRACKPOINT");
     list->header.SetParam(kLaserGroup, "TECHPATH_LAYERCOLORKEY", std::to_string(layer));
     list->header.SetParam(kLaserGroup, "TECHPATH_REF_FSPEED",

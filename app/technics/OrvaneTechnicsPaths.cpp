@@ -289,10 +289,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     bool cancelled = OrderItems(items, ordered, directions) == 0;
     progress.Show(kOrderedProgress);
 
-    auto list = std::make_unique<OutputRecordList>();
-    list->coordSystemId = coordSystemId;
-    list->blockKind = OutputRecordList::kPathBlock;
-    list->header.SetParam(kLaserGroup, "TECHPATH_OUTPUTMODE", "OUTPUTMODE_XYTRACK");
+    auto list = NewTrackingBlock(coordSystemId);
     list->header.SetParam(kLaserGroup, "TECHPATH_LAYERCOLORKEY", std::to_string(layer));
     list->header.SetParam(kLaserGroup, "TECHPATH_REF_FSPEED", shell::FormatFixed(speed, 2));
     PathWriter writer(*this, *list, axes.spaceSpeed, oneAxis ? oneAxis->GetSpaceSpeed() : 0.0);

@@ -19,9 +19,6 @@ constexpr std::string_view kCirclePrefix = "OrvaneCircleSpeed";
 constexpr std::string_view kGapOptimisationKey = "OrvaneAdjustForClose";
 constexpr std::string_view kOverlapKey = "OrvaneOverlapLength";
 
-// Where a key is taken from in a layer section: always, only for configuration types other than
-// 0 and 1, or never.
-enum class LayerSet { kBoth, kFull, kNone };
 // When WriteGlobalSettings writes a key.
 enum class ProgramWrite { kAlways, kType2, kNever };
 
@@ -134,8 +131,7 @@ int OrvaneTechnics::FormatValues(std::vector<std::string>& values) {
 
 int OrvaneTechnics::ReadGlobalSettings() {
     const SettingsStore program(code);
-    for (const SettingKey& entry : kKeys)
-        StoreSettingText(*this, entry.field, program.Read(entry.key, entry.programDefault));
+    ReadProgramKeys(*this, kKeys, program);
     program.ReadCircleSpeeds(kCirclePrefix, circleSpeeds);
     return 1;
 }
@@ -156,10 +152,7 @@ int OrvaneTechnics::ReadLayerSettings() {
     ReadGlobalSettings();
     const SettingsStore layerSection(settingsFile, LayerSection());
     const bool programConfigured = cfgType == 0 || cfgType == 1;
-    for (const SettingKey& entry : kKeys) {
-        if (entry.layerSet == LayerSet::kBoth || (!programConfigured && entry.layerSet == LayerSet::kFull))
-            StoreSettingText(*this, entry.field, layerSection.Read(entry.key, entry.layerDefault));
-    }
+    ReadLayerKeys(*this, kKeys, layerSection, programConfigured);
     if (!programConfigured) layerSection.ReadCircleSpeeds(kCirclePrefix, circleSpeeds);
     return 1;
 }

@@ -199,10 +199,7 @@ int PenCutTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
                                           ordered, directions) == 0;
     progress.Show(kOrderedProgress);
 
-    auto list = std::make_unique<OutputRecordList>();
-    list->coordSystemId = coordSystemId;
-    list->blockKind = OutputRecordList::kPathBlock;
-    list->header.SetParam(kLaserGroup, "TECHPATH_OUTPUTMODE", "OUTPUTMODE_XYTRACK");
+    auto list = NewTrackingBlock(coordSystemId);
     list->header.SetParam(kLaserGroup, "TECHPATH_LAYERCOLORKEY", std::to_string(layer));
     list->header.SetParam(kLaserGroup, "TECHPATH_PENOFFSETX", shell::FormatFixed(offsetX, 2));
     list->header.SetParam(kLaserGroup, "TECHPATH_PENOFFSETY", shell::FormatFixed(offsetY, 2));

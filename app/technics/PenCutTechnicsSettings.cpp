@@ -18,10 +18,6 @@ constexpr std::string_view kKnifeSection = "TECHNICS_KNIFECUT";
 constexpr std::string_view kKnifeSpeedKey = "KnifeCutDownSpeed";
 constexpr std::string_view kKnifeSpeedDefault = "20";
 
-// Where a key is taken from in a layer section: for every configuration type, only for types
-// other than 0 and 1, or never (then it is not written either).
-enum class LayerSet { kBoth, kFull, kNone };
-
 using Field = SettingField<PenCutTechnics>;
 using T = PenCutTechnics;
 constexpr LayerSet kBoth = LayerSet::kBoth;
@@ -61,7 +57,8 @@ const SettingKey kKeys[] = {
     {"PenCutCtrolMode", "0", "", LayerSet::kNone, &T::controlMode},
 };
 
-// Every key the layer keeps (all but the control mode), then the circle table.
+// Every key the layer keeps (all but the control mode, which is never written), then the circle
+// table.
 void WriteKeys(const PenCutTechnics& technics, const SettingsStore& store) {
     for (const SettingKey& entry : kKeys)
         if (entry.layerSet != LayerSet::kNone) store.WriteField(technics, entry.key, entry.field);
@@ -101,8 +98,7 @@ int PenCutTechnics::FormatValues(std::vector<std::string>& values) {
 
 int PenCutTechnics::ReadGlobalSettings() {
     const SettingsStore program(code);
-    for (const SettingKey& entry : kKeys)
-        StoreSettingText(*this, entry.field, program.Read(entry.key, entry.programDefault));
+    ReadProgramKeys(*this, kKeys, program);
     knifeDownSpeed = shell::ParseDouble(SettingsStore(kKnifeSection).Read(kKnifeSpeedKey, kKnifeSpeedDefault));
     program.ReadCircleSpeeds(kCirclePrefix, circleSpeeds);
     // The program's overlap stays in the file but is never used: only a layer of its own sets one.
@@ -119,10 +115,7 @@ int PenCutTechnics::ReadLayerSettings() {
     ReadGlobalSettings();
     const SettingsStore layerSection(settingsFile, LayerSection());
     const bool programConfigured = cfgType == 0 || cfgType == 1;
-    for (const SettingKey& entry : kKeys) {
-        if (entry.layerSet == LayerSet::kBoth || (!programConfigured && entry.layerSet == LayerSet::kFull))
-            StoreSettingText(*this, entry.field, layerSection.Read(entry.key, entry.layerDefault));
-    }
+    ReadLayerKeys(*this, kKeys, layerSection, programConfigured);
     if (!programConfigured) layerSection.ReadCircleSpeeds(kCirclePrefix, circleSpeeds);
     return 1;
 }

@@ -76,6 +76,14 @@ bool AllFinite(std::initializer_list<double> values) {
     return true;
 }
 
+std::unique_ptr<OutputRecordList> NewTrackingBlock(std::int16_t coordSystemId) {
+    auto list = std::make_unique<OutputRecordList>();
+    list->coordSystemId = coordSystemId;
+    list->blockKind = OutputRecordList::kPathBlock;
+    list->header.SetParam(kLaserGroup, "TECHPATH_OUTPUTMODE", "OUTPUTMODE_XYTRACK");
+    return list;
+}
+
 int OrderFromLogicOrigin(kestrix::GeoEntityList& items, const OrderingSettings& settings,
                          std::vector<kestrix::GeoEntity*>& ordered, std::vector<std::int16_t>& directions) {
     const WorkPlacement placement = GetWorkPlacement();

@@ -88,6 +88,10 @@ std::size_t PlanOrderedItems(const std::vector<kestrix::GeoEntity*>& ordered,
 bool ToPulses(double value, double pulseLength, std::int32_t& pulses);
 bool AllFinite(std::initializer_list<double> values);
 
+// A new block for the tracking output of the coordinate system: its header starts with
+// TECHPATH_OUTPUTMODE = OUTPUTMODE_XYTRACK.
+std::unique_ptr<OutputRecordList> NewTrackingBlock(std::int16_t coordSystemId);
+
 // The ordering settings every process type keeps.
 struct OrderingSettings {
     std::int16_t mode = 0;

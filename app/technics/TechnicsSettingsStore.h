@@ -39,6 +39,21 @@ void StoreSettingText(T& technics, const SettingField<T>& field, const std::stri
         field);
 }
 
+// Where a key of a process type's table is taken from in a layer section: for every
+// configuration type, only for types other than 0 and 1, or never.
+enum class LayerSet { kBoth, kFull, kNone };
+
+class SettingsStore;
+
+// Every key of a table (rows with key, programDefault and field) from the program settings.
+template <class T, class Table>
+void ReadProgramKeys(T& technics, const Table& keys, const SettingsStore& program);
+
+// The keys of a table (rows with key, layerDefault, layerSet and field) that the configuration
+// type takes from the layer's section.
+template <class T, class Table>
+void ReadLayerKeys(T& technics, const Table& keys, const SettingsStore& layerSection, bool programConfigured);
+
 class SettingsStore {
 public:
     // The program settings' section of a process type.
@@ -72,6 +87,20 @@ private:
     std::string section_;
     bool layer_ = false;
 };
+
+template <class T, class Table>
+void ReadProgramKeys(T& technics, const Table& keys, const SettingsStore& program) {
+    for (const auto& entry : keys)
+        StoreSettingText(technics, entry.field, program.Read(entry.key, entry.programDefault));
+}
+
+template <class T, class Table>
+void ReadLayerKeys(T& technics, const Table& keys, const SettingsStore& layerSection, bool programConfigured) {
+    for (const auto& entry : keys) {
+        if (entry.layerSet == LayerSet::kBoth || (!programConfigured && entry.layerSet == LayerSet::kFull))
+            StoreSettingText(technics, entry.field, layerSection.Read(entry.key, entry.layerDefault));
+    }
+}
 
 // The machine side's speed factor; one that is not a positive number would divide by zero or
 // turn every speed into nonsense, so it counts as no correction (1.0).
