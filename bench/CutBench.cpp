@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/technics/OrvaneTechnics.h"
-#include "app/technics/OutputDataFile.h"
+#include "bench/PlanningBench.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -29,26 +29,6 @@ const bench_support::BenchDataFolder& DataFolder() {
     static const bench_support::BenchDataFolder folder("orvane-cut-bench");
     return folder;
 }
-
-// One two-axis system with 256 pulses a millimetre.
-class BenchCoordSystem : public CoordSystemView, public MachineCoordSystems {
-public:
-    std::int32_t GetId() const override { return 0; }
-    std::int32_t GetType() const override { return kTwoAxisSystem; }
-    double GetXPulseLength() const override { return 1.0 / 256; }
-    double GetYPulseLength() const override { return 1.0 / 256; }
-    double GetOverlapLength() const override { return 0.0; }
-    TwoAxisFields GetTwoAxisFields() const override {
-        TwoAxisFields fields;
-        fields.spaceSpeed = 300.0;
-        fields.workAcc2 = 1200.0;
-        fields.startSpeed = 10.0;
-        return fields;
-    }
-    const CoordSystemView* FindById(std::int32_t id) const override { return id == 0 ? this : nullptr; }
-    const CoordSystemView* GetMain() const override { return this; }
-    const CoordSystemView* GetAt(std::int32_t index) const override { return index == 0 ? this : nullptr; }
-};
 
 // Stars of 100 points (radii alternating 4 and 2.5) every 12 mm.
 kestrix::GeoEntityList Layer(int contours) {
@@ -73,29 +53,14 @@ kestrix::GeoEntityList Layer(int contours) {
 void Run(benchmark::State& state, bool write) {
     DataFolder();
     ui::ModalScript::Instance().Start();
-    BenchCoordSystem system;
+    bench_support::BenchCoordSystem system;
     SetMachineCoordSystems(&system);
     OrvaneTechnics technics;
     technics.Init(0);
     technics.BindLayer((DataFolder().Path() / "WORK.ini").string(), 10);
     kestrix::GeoEntityList items = Layer(Contours());
-    const std::string file = (DataFolder().Path() / "WORK.G00").string();
-    std::size_t records = 0;
-    for (auto _ : state) {
-        OutputRecordLists lists;
-        if (!technics.GeneratePath(items, lists)) state.SkipWithError("the layer was not generated");
-        if (write) {
-            OutputDataWriter writer;
-            if (!writer.Create(file)) state.SkipWithError("the output data file was not created");
-            for (const auto& list : lists) writer.WriteList(*list);
-            if (!writer.Close()) state.SkipWithError("the output data file was not written");
-        }
-        records = lists.empty() ? 0 : lists[0]->records.size();
-        state.PauseTiming();
-        lists.clear();
-        state.ResumeTiming();
-    }
-    state.counters["records"] = static_cast<double>(records);
+    const std::filesystem::path file = DataFolder().Path() / "WORK.G00";
+    bench_support::TimePlanning(state, technics, items, file, write);
     state.counters["vertices"] = static_cast<double>(Contours() * kPointsPerContour);
     SetMachineCoordSystems(nullptr);
 }

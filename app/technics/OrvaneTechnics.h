@@ -22,22 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "app/technics/ContourSteps.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/Technics.h"
+#include "app/technics/TechnicsSettingsStore.h"
 #include "app/technics/WorkPlacement.h"
 #include "commands/base/GeometryTypes.h"
 
 namespace technics {
-
-// A circle speed row: circles whose radius r satisfies minR <= r < maxR are cut at speed.
-struct CircleSpeedRow {
-    double minR = 0.0;
-    double maxR = 0.0;
-    double speed = 0.0;
-};
-
-// Marks an unset point (no approach point, no logic origin).
-inline constexpr double kUnsetCoordinate = -9999999.0;
 
 class OrvaneTechnics;
 

@@ -1,37 +1,22 @@
 // Cut path generation: the block of one cut layer, its configuration records, the switching of
 // laser, gas, laser door and move-cut output around every contour, travels, dash lines.
-#include <QApplication>
-#include <QString>
-
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 
-#include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
 #include "app/shell/settings/NumberText.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/PlanningGeometry.h"
+#include "app/technics/PlanningSupport.h"
 #include "commands/base/PointMath.h"
 #include "platform/ge/Polyline2d.h"
-#include "platform/ui/ModalRunner.h"
 
 namespace technics {
 
 namespace {
 
-constexpr std::string_view kLaserGroup = "TECHPATH_LASER";
-// Texts and captions.
-constexpr int kOutputCaption = 100;
-constexpr int kMessageCaption = 174;
-constexpr int kWrongCoordSystemText = 121;
 constexpr int kContourErrorText = 124;
-constexpr int kCalculatingText = 128;
-constexpr int kParameterErrorText = 61464;
 constexpr int kMoveCutNeedsAxisText = 61522;
-constexpr int kContoursLeftOutText = 61950;
 // Progress counters of the steps before the contours.
 constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
@@ -46,8 +31,6 @@ constexpr std::int16_t kGasOutput = 2;
 constexpr std::int16_t kMoveCutOutput = 4;
 constexpr std::int16_t kLaserDoorOutput = 7;
 constexpr std::int16_t kMoveCutInput = 15;
-// A travel's speed: the coordinate system's travel speed.
-constexpr double kTravelSpeed = -10000.0;
 // The laser door opens this long before the laser.
 constexpr double kDoorOpenDelay = 0.2;
 // Gas lead times and move-cut delays below the first become the second at the layer start.
@@ -58,41 +41,6 @@ constexpr double kNoPathEnd = -10000.0;
 constexpr double kStrayDistance = 0.001;
 // The tangent approach starts this side of the first cut point.
 constexpr std::int32_t kBeforeFirstPoint = -1;
-
-void ShowError(int text, int captionText) {
-    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(captionText)), MB_OK | MB_ICONERROR);
-}
-
-// The processing window of one layer, when the program's texts are there to show it.
-class ProgressWindow {
-public:
-    ProgressWindow() {
-        if (!::g_ResourceManager) return;
-        dialog_ = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
-        if (dialog_->Create()) dialog_->show();
-    }
-    void Show(int counter) {
-        if (!dialog_) return;
-        dialog_->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), counter);
-        dialog_->Pump();
-    }
-    bool Cancelled() const { return dialog_ && dialog_->m_cancel; }
-    void Close() { dialog_.reset(); }
-
-private:
-    std::unique_ptr<shell::CProcessingDlg> dialog_;
-};
-
-// value / pulse length truncated toward zero, when that is a 32-bit number.
-bool ToPulses(double value, double pulseLength, std::int32_t& pulses) {
-    const double quotient = std::trunc(value / pulseLength);
-    if (!std::isfinite(quotient) || quotient < std::numeric_limits<std::int32_t>::min() ||
-        quotient > std::numeric_limits<std::int32_t>::max())
-        return false;
-    pulses = static_cast<std::int32_t>(quotient);
-    return true;
-}
 
 // What the configuration records carry, in controller units.
 struct ConfigPulses {
@@ -112,60 +60,21 @@ const CoordSystemView* FirstOneAxisSystem() {
     return nullptr;
 }
 
-bool AllFinite(std::initializer_list<double> values) {
-    for (const double value : values)
-        if (!std::isfinite(value)) return false;
-    return true;
-}
-
 }  // namespace
 
 // Appends the records of one layer to its block, as the technics' fields ask for them.
-class OrvaneTechnics::PathWriter {
+class OrvaneTechnics::PathWriter : public RecordWriter {
 public:
     // travelSpeed: the two-axis system's SpaceSpeed; liftSpeed: the one-axis system's.
     PathWriter(OrvaneTechnics& technics, OutputRecordList& list, double travelSpeed = 0.0, double liftSpeed = 0.0)
-        : t_(technics), list_(list), travelSpeed_(travelSpeed), liftSpeed_(liftSpeed) {}
+        : RecordWriter(list), t_(technics), travelSpeed_(travelSpeed), liftSpeed_(liftSpeed) {}
 
-    void Command(std::int16_t code, std::int32_t value) {
-        auto record = std::make_unique<OutputCommandRecord>();
-        record->code = code;
-        record->value = value;
-        list_.records.push_back(std::move(record));
-    }
-    void Delay(double seconds) {
-        auto record = std::make_unique<OutputValueRecord>();
-        record->value = seconds;
-        list_.records.push_back(std::move(record));
-    }
-    void DelayWhenSet(double seconds) {
-        if (seconds > 0.0) Delay(seconds);
-    }
-    void Lift(double distance) {
-        auto record = std::make_unique<OutputPointRecord>();
-        record->x = liftSpeed_;
-        record->y = distance;
-        record->params.SetParam("Orvane", "UpLen", "1");
-        list_.records.push_back(std::move(record));
-    }
+    void Lift(double distance) { Point(liftSpeed_, distance, "Orvane", "UpLen", "1"); }
     void WaitForMoveCutInput() {
         auto record = std::make_unique<OutputCommand2Record>();
         record->code = kMoveCutInput;
         record->value1 = 1;
         record->value2 = t_.inputWaitTimeout;
-        list_.records.push_back(std::move(record));
-    }
-    void Path(double value, const kestrix::PointArray& points, bool vertexValues) {
-        auto record = std::make_unique<OutputPolylineRecord>();
-        record->value = value;
-        record->polyline = std::make_unique<ge::Polyline2d>(points);
-        if (vertexValues) record->SyncVertexValues();
-        list_.records.push_back(std::move(record));
-    }
-    void Parameters(std::int32_t set, std::initializer_list<std::pair<std::string_view, std::string>> values) {
-        auto record = std::make_unique<OutputIntRecord>();
-        record->value = set;
-        for (const auto& [key, value] : values) record->params.SetParam(kLaserGroup, key, value);
         list_.records.push_back(std::move(record));
     }
 
@@ -178,7 +87,7 @@ public:
                                {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
                                {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
         Command(kPowerCommand, 0);
-        ParamList& power = list_.records.back()->params;
+        ParamList& power = LastParams();
         power.SetParam(kLaserGroup, "LASERPOWER_CONNERPOWER", shell::FormatFixed(t_.cornerPower, 3));
         power.SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(t_.workPower, 3));
         power.SetParam(kLaserGroup, "LASERPOWER_CONNERPOWER2", shell::FormatFixed(t_.cornerPower2, 3));
@@ -285,7 +194,6 @@ public:
 
 private:
     OrvaneTechnics& t_;
-    OutputRecordList& list_;
     double travelSpeed_;
     double liftSpeed_;
 };
@@ -347,21 +255,13 @@ int OrvaneTechnics::RemoveStrayPoints(OutputRecordList& list) {
 }
 
 int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {
-    ProgressWindow progress;
+    PlanningProgress progress;
     progress.Show(kStartProgress);
     ReadLayerSettings();
-    const CoordSystemView* cs = GetMachineCoordSystems().FindById(coordSystemId);
-    if (!cs || cs->GetType() != kTwoAxisSystem) {
-        progress.Close();
-        ShowError(kWrongCoordSystemText, kOutputCaption);
-        return 0;
-    }
+    const CoordSystemView* cs = FindTwoAxisSystem(coordSystemId);
+    if (!cs) return progress.Refuse(kWrongCoordSystemText, kOutputCaptionText);
     const CoordSystemView* oneAxis = FirstOneAxisSystem();
-    if (moveCut && !oneAxis) {
-        progress.Close();
-        ShowError(kMoveCutNeedsAxisText, kOutputCaption);
-        return 0;
-    }
+    if (moveCut && !oneAxis) return progress.Refuse(kMoveCutNeedsAxisText, kOutputCaptionText);
     const TwoAxisFields axes = cs->GetTwoAxisFields();
     double work = 0.0, corner = 0.0, effectiveSpeed = 0.0;
     EffectiveValues(work, corner, effectiveSpeed);
@@ -377,11 +277,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
             ToPulses(axes.spaceSpeed, xPulse, pulses.spaceSpeed) &&
             ToPulses(axes.workAcc2, xPulse, pulses.workAcceleration) &&
             ToPulses(axes.startSpeed, xPulse, pulses.startSpeed) && ToPulses(effectiveSpeed, xPulse, pulses.workSpeed);
-    if (!valid) {
-        progress.Close();
-        ShowError(kParameterErrorText, kMessageCaption);
-        return 0;
-    }
+    if (!valid) return progress.Refuse(kParameterErrorText, kMessageCaptionText);
     const bool changed = work != workPower || corner != cornerPower || effectiveSpeed != speed;
     workPower = work;
     cornerPower = corner;
@@ -393,10 +289,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     bool cancelled = OrderItems(items, ordered, directions) == 0;
     progress.Show(kOrderedProgress);
 
-    auto list = std::make_unique<OutputRecordList>();
-    list->coordSystemId = coordSystemId;
-    list->blockKind = OutputRecordList::kPathBlock;
-    list->header.SetParam(kLaserGroup, "TECHPATH_OUTPUTMODE", "OUTPUTMODE_XYTRACK");
+    auto list = NewTrackingBlock(coordSystemId);
     list->header.SetParam(kLaserGroup, "TECHPATH_LAYERCOLORKEY", std::to_string(layer));
     list->header.SetParam(kLaserGroup, "TECHPATH_REF_FSPEED", shell::FormatFixed(speed, 2));
     PathWriter writer(*this, *list, axes.spaceSpeed, oneAxis ? oneAxis->GetSpaceSpeed() : 0.0);
@@ -406,50 +299,36 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     previousEnd = {placement.logicOrgX, placement.logicOrgY};
 
     const bool dashed = dashSpace > 0.0 && dashLength > 0.0;
-    std::size_t badContours = 0;
     kestrix::PointArray cutPoints, travelPoints;
-    for (std::size_t j = 0; j < ordered.size() && !cancelled; ++j) {
-        kestrix::GeoEntity& item = *ordered[j];
-        if (item.itemKind != kestrix::kGeoCurveItem && item.itemKind != kestrix::kGeoVertexListItem) continue;
-        progress.Show(static_cast<int>(j));
-        if (progress.Cancelled()) {
-            cancelled = true;
-            break;
-        }
-        double contourSpeed = speed;
-        const std::int16_t direction = j < directions.size() ? directions[j] : std::int16_t{1};
-        if (!PrepareContour(item, direction, cutPoints, travelPoints, contourSpeed)) {
-            ++badContours;
-            continue;
-        }
-        RemoveRepeatedPoints(cutPoints);
-        if (cutPoints.size() < 2) continue;
-        if (tangentApproachLength > 0.0 && travelPoints.size() == 2) {
-            ge::Point2d tangent = cutPoints[0];
-            kestrix::PointOnLineAtDistance(cutPoints[0].x, cutPoints[0].y, cutPoints[1].x, cutPoints[1].y,
-                                           tangentApproachLength, kBeforeFirstPoint, tangent);
-            travelPoints.insert(travelPoints.end() - 1, tangent);
-        }
-        if (writer.MoveCutFollows() && liftLength != 0.0) writer.Lift(-liftLength);
-        writer.Travel(travelPoints, j == 0);
-        writer.BeforeCut(dashed);
-        if (dashed)
-            EmitDashedCut(*list, cutPoints);
-        else
-            writer.Path(contourSpeed, cutPoints, true);
-        writer.AfterCut(dashed);
-        if (j + 1 == ordered.size()) writer.Command(kGasOutput, 0);
-    }
+    const std::size_t badContours = PlanOrderedItems(
+        ordered, directions, progress, 0, cancelled,
+        [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t j) {
+            double contourSpeed = speed;
+            if (!PrepareContour(item, direction, cutPoints, travelPoints, contourSpeed)) return false;
+            RemoveRepeatedPoints(cutPoints);
+            if (cutPoints.size() < 2) return true;
+            if (tangentApproachLength > 0.0 && travelPoints.size() == 2) {
+                ge::Point2d tangent = cutPoints[0];
+                kestrix::PointOnLineAtDistance(cutPoints[0].x, cutPoints[0].y, cutPoints[1].x, cutPoints[1].y,
+                                               tangentApproachLength, kBeforeFirstPoint, tangent);
+                travelPoints.insert(travelPoints.end() - 1, tangent);
+            }
+            if (writer.MoveCutFollows() && liftLength != 0.0) writer.Lift(-liftLength);
+            writer.Travel(travelPoints, j == 0);
+            writer.BeforeCut(dashed);
+            if (dashed)
+                EmitDashedCut(*list, cutPoints);
+            else
+                writer.Path(contourSpeed, cutPoints, true);
+            writer.AfterCut(dashed);
+            if (j + 1 == ordered.size()) writer.Command(kGasOutput, 0);
+            return true;
+        });
     writer.LayerEnd();
     if (!cancelled) RemoveStrayPoints(*list);
     lists.push_back(std::move(list));
     progress.Close();
-    if (badContours > 0) {
-        MessageBox(QApplication::activeWindow(),
-                   QString::fromStdString(shell::ProgramText(kContourErrorText) + "\n" +
-                                          shell::ProgramText(kContoursLeftOutText) + " " + std::to_string(badContours)),
-                   QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | MB_ICONERROR);
-    }
+    if (badContours > 0) ShowItemsLeftOut(kContourErrorText, badContours);
     return cancelled || badContours > 0 ? 0 : 1;
 }
 

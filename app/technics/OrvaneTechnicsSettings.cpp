@@ -1,15 +1,12 @@
 // The cut settings: the key table, where each key is read from and written to, the effective
 // values and the layer dialog.
-#include <cmath>
 #include <string_view>
-#include <variant>
 
-#include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
 #include "app/shell/settings/NumberText.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/TechnicsFactory.h"
+#include "app/technics/TechnicsSettingsStore.h"
 
 namespace technics {
 
@@ -17,18 +14,15 @@ namespace {
 
 constexpr int kCutCaptionText = 145;
 constexpr std::string_view kCoordSystemKey = "OrvaneCoordSysOID";
-constexpr std::string_view kCircleCountKey = "OrvaneCircleSpeedNum";
+constexpr std::string_view kCirclePrefix = "OrvaneCircleSpeed";
 // The gap optimisation key goes after the overlap length in a layer section.
 constexpr std::string_view kGapOptimisationKey = "OrvaneAdjustForClose";
 constexpr std::string_view kOverlapKey = "OrvaneOverlapLength";
 
-// Where a key is taken from in a layer section: always, only for configuration types other than
-// 0 and 1, or never.
-enum class LayerSet { kBoth, kFull, kNone };
 // When WriteGlobalSettings writes a key.
 enum class ProgramWrite { kAlways, kType2, kNever };
 
-using Field = std::variant<double OrvaneTechnics::*, std::int32_t OrvaneTechnics::*, std::int16_t OrvaneTechnics::*>;
+using Field = SettingField<OrvaneTechnics>;
 
 struct SettingKey {
     std::string_view key;
@@ -103,87 +97,6 @@ CutOptionsDialog& InstalledDialog() {
     return dialog;
 }
 
-// A settings text into the field, as atof and atoi read it.
-void StoreText(OrvaneTechnics& technics, const Field& field, const std::string& text) {
-    std::visit(
-        [&](auto member) {
-            using Value = std::remove_reference_t<decltype(technics.*member)>;
-            if constexpr (std::is_same_v<Value, double>)
-                technics.*member = shell::ParseDouble(text);
-            else
-                technics.*member = static_cast<Value>(shell::ParseInt(text));
-        },
-        field);
-}
-
-// Where the values of one settings store go: the program settings or a layer section.
-class SettingsStore {
-public:
-    // The program settings' section of the technics.
-    explicit SettingsStore(std::string_view section) : section_(section) {}
-    // A layer section of the settings twin.
-    SettingsStore(std::string_view file, std::string_view section) : file_(file), section_(section), layer_(true) {}
-
-    std::string Read(std::string_view key, std::string_view defaultValue) const {
-        return layer_ ? shell::ReadIniString(file_, section_, key, defaultValue)
-                      : shell::ReadProfileString(section_, key, defaultValue);
-    }
-    void WriteInt(std::string_view key, std::int32_t value) const {
-        if (layer_)
-            shell::WriteIniLong(file_, section_, key, value);
-        else
-            shell::WriteProfileLong(section_, key, value);
-    }
-    void WriteDouble(std::string_view key, double value) const {
-        if (layer_)
-            shell::WriteIniDouble(file_, section_, key, value);
-        else
-            shell::WriteProfileDouble(section_, key, value);
-    }
-    void WriteField(const OrvaneTechnics& technics, const SettingKey& entry) const {
-        std::visit(
-            [&](auto member) {
-                using Value = std::remove_cvref_t<decltype(technics.*member)>;
-                if constexpr (std::is_same_v<Value, double>)
-                    WriteDouble(entry.key, technics.*member);
-                else
-                    WriteInt(entry.key, technics.*member);
-            },
-            entry.field);
-    }
-    // The circle speed rows, emptied first.
-    void ReadCircleSpeeds(std::vector<CircleSpeedRow>& rows) const {
-        rows.clear();
-        const std::int32_t count = shell::ParseInt(Read(kCircleCountKey, "0"));
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::string prefix = "OrvaneCircleSpeed" + std::to_string(i);
-            rows.push_back({shell::ParseDouble(Read(prefix + "_MinR", "0")), shell::ParseDouble(Read(prefix + "_MaxR", "0")),
-                            shell::ParseDouble(Read(prefix + "_Speed", "0"))});
-        }
-    }
-    void WriteCircleSpeeds(const std::vector<CircleSpeedRow>& rows) const {
-        WriteInt(kCircleCountKey, static_cast<std::int32_t>(rows.size()));
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::string prefix = "OrvaneCircleSpeed" + std::to_string(i);
-            WriteDouble(prefix + "_MinR", rows[i].minR);
-            WriteDouble(prefix + "_MaxR", rows[i].maxR);
-            WriteDouble(prefix + "_Speed", rows[i].speed);
-        }
-    }
-
-private:
-    std::string file_;
-    std::string section_;
-    bool layer_ = false;
-};
-
-// The machine side's speed factor; one that is not a positive number would divide by zero or
-// turn every speed into nonsense, so it counts as no correction.
-double SpeedFactor() {
-    const double factor = GetMachineSideHooks().OffsetWorkSpeedPer();
-    return std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
-}
-
 double ClampPercent(double value) { return value > 100.0 ? 100.0 : (value < 0.0 ? 0.0 : value); }
 
 std::unique_ptr<Technics> MakeOrvaneTechnics() { return std::make_unique<OrvaneTechnics>(); }
@@ -218,20 +131,20 @@ int OrvaneTechnics::FormatValues(std::vector<std::string>& values) {
 
 int OrvaneTechnics::ReadGlobalSettings() {
     const SettingsStore program(code);
-    for (const SettingKey& entry : kKeys) StoreText(*this, entry.field, program.Read(entry.key, entry.programDefault));
-    program.ReadCircleSpeeds(circleSpeeds);
+    ReadProgramKeys(*this, kKeys, program);
+    program.ReadCircleSpeeds(kCirclePrefix, circleSpeeds);
     return 1;
 }
 
 int OrvaneTechnics::WriteGlobalSettings() {
     const SettingsStore program(code);
-    for (std::size_t i = 0; i < kPowerKeyCount; ++i) program.WriteField(*this, kKeys[i]);
+    for (std::size_t i = 0; i < kPowerKeyCount; ++i) program.WriteField(*this, kKeys[i].key, kKeys[i].field);
     if (cfgType == 2)
         for (const SettingKey& entry : kKeys)
-            if (entry.programWrite == ProgramWrite::kType2) program.WriteField(*this, entry);
+            if (entry.programWrite == ProgramWrite::kType2) program.WriteField(*this, entry.key, entry.field);
     for (std::size_t i = kPowerKeyCount; i < std::size(kKeys); ++i)
-        if (kKeys[i].programWrite == ProgramWrite::kAlways) program.WriteField(*this, kKeys[i]);
-    program.WriteCircleSpeeds(circleSpeeds);
+        if (kKeys[i].programWrite == ProgramWrite::kAlways) program.WriteField(*this, kKeys[i].key, kKeys[i].field);
+    program.WriteCircleSpeeds(kCirclePrefix, circleSpeeds);
     return 1;
 }
 
@@ -239,11 +152,8 @@ int OrvaneTechnics::ReadLayerSettings() {
     ReadGlobalSettings();
     const SettingsStore layerSection(settingsFile, LayerSection());
     const bool programConfigured = cfgType == 0 || cfgType == 1;
-    for (const SettingKey& entry : kKeys) {
-        if (entry.layerSet == LayerSet::kBoth || (!programConfigured && entry.layerSet == LayerSet::kFull))
-            StoreText(*this, entry.field, layerSection.Read(entry.key, entry.layerDefault));
-    }
-    if (!programConfigured) layerSection.ReadCircleSpeeds(circleSpeeds);
+    ReadLayerKeys(*this, kKeys, layerSection, programConfigured);
+    if (!programConfigured) layerSection.ReadCircleSpeeds(kCirclePrefix, circleSpeeds);
     return 1;
 }
 
@@ -259,10 +169,11 @@ int OrvaneTechnics::WriteLayerSettings() {
             gapOptimisation = &entry;
             continue;
         }
-        layerSection.WriteField(*this, entry);
-        if (entry.key == kOverlapKey && gapOptimisation) layerSection.WriteField(*this, *gapOptimisation);
+        layerSection.WriteField(*this, entry.key, entry.field);
+        if (entry.key == kOverlapKey && gapOptimisation)
+            layerSection.WriteField(*this, gapOptimisation->key, gapOptimisation->field);
     }
-    layerSection.WriteCircleSpeeds(circleSpeeds);
+    layerSection.WriteCircleSpeeds(kCirclePrefix, circleSpeeds);
     return 1;
 }
 
@@ -271,7 +182,7 @@ int OrvaneTechnics::EffectiveValues(double& work, double& corner, double& effect
     work = ClampPercent(workPower + offset);
     corner = ClampPercent(cornerPower + offset);
     if (work < corner) work = corner;
-    effectiveSpeed = speed * SpeedFactor();
+    effectiveSpeed = speed * WorkSpeedFactor();
     if (effectiveSpeed > maxSpeed) effectiveSpeed = maxSpeed;
     return 1;
 }
@@ -287,7 +198,7 @@ std::int16_t OrvaneTechnics::EditModal() {
     const double offset = GetMachineSideHooks().OffsetLaserPower();
     cornerPower -= offset;
     workPower -= offset;
-    speed /= SpeedFactor();
+    speed /= WorkSpeedFactor();
     if (changed != 0) WriteLayerSettings();
     return changed;
 }

@@ -107,21 +107,22 @@ def plot(source, png):
     subprocess.run(["gnuplot", "-e", script], check=True)
 
 
-def main(argv):
+def run(argv, made, usage):
+    """The commands fixtures, check and plot over the (name, bytes) pairs of made()."""
     if len(argv) == 3 and argv[1] == "fixtures":
-        g00.write_fixtures(argv[2], fixtures())
+        g00.write_fixtures(argv[2], made())
         return 0
     if len(argv) == 3 and argv[1] == "check":
-        problems = g00.check_fixtures(argv[2], fixtures())
+        problems = g00.check_fixtures(argv[2], made())
         for problem in problems:
             print(problem)
         return 1 if problems else 0
     if len(argv) == 4 and argv[1] == "plot":
         plot(argv[2], argv[3])
         return 0
-    print(__doc__, file=sys.stderr)
+    print(usage, file=sys.stderr)
     return 2
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run(sys.argv, fixtures, __doc__))

@@ -64,14 +64,19 @@ def open_line(tokens):
 COMMANDS = {"closed": closed, "ccw": ccw, "open": open_line}
 
 
-def main(argv):
+def answer(commands, argv):
+    """Answers each line of the file argv[1] by the command its first word names, into argv[2]."""
     with open(argv[1]) as source, open(argv[2], "w") as out:
         for line in source:
             tokens = line.split()
             if tokens:
-                numbers = COMMANDS[tokens[0]](tokens)
+                numbers = commands[tokens[0]](tokens)
                 out.write(tokens[1] + " " + " ".join(repr(v) for v in numbers) + "\n")
     return 0
+
+
+def main(argv):
+    return answer(COMMANDS, argv)
 
 
 if __name__ == "__main__":

@@ -24,8 +24,10 @@
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/LaserEngraveTechnics.h"
 #include "app/technics/LaserGradeEngraveTechnics.h"
+#include "app/technics/LaserHitPointTechnics.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OrvaneTechnics.h"
+#include "app/technics/PenCutTechnics.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
 
@@ -67,6 +69,8 @@ int32_t StartUp() {
     technics::RegisterOrvaneTechnics();
     technics::RegisterLaserEngraveTechnics();
     technics::RegisterLaserGradeEngraveTechnics();
+    technics::RegisterLaserHitPointTechnics();
+    technics::RegisterPenCutTechnics();
     if (!g_DataApp) {
         technics::InstallLaserDataApp();
         g_DataApp = MakeDataSide().release();

@@ -1,7 +1,7 @@
 #pragma once
-// What the cut tests share: doubles of the machine's coordinate systems, of the machine side's
-// corrections and of the data side's placement, installed for each case, and a cut process type
-// bound to layer 10 of a settings twin in the case's data folder.
+// What the planning tests share: doubles of the machine's coordinate systems, of the machine
+// side's corrections and of the data side's placement, installed for each case, and a process
+// type bound to layer 10 of a settings twin in the case's data folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/settings/IniFile.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "commands/formats/ImportItems.h"
 #include "platform/ge/Polyline2d.h"
+#include "platform/win/Profile.h"
+#include "tests/app/technics/PlanningRecords.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 
 namespace cut_test {
@@ -81,7 +85,10 @@ public:
     technics::WorkPlacement placement;
 };
 
-class CutTest : public technics_test::TechnicsTest {
+// A process type of class Technics bound to layer 10 of a settings twin in the case's data
+// folder, with the doubles installed.
+template <class Technics>
+class PlanningTest : public technics_test::TechnicsTest {
 protected:
     void SetUp() override {
         TechnicsTest::SetUp();
@@ -100,12 +107,41 @@ protected:
     }
     std::filesystem::path Twin() const { return DataFolder() / "WORK.ini"; }
 
+    // Keys of the process type's program settings and of its layer's section.
+    void SetProgram(const char* key, const char* value) const { shell::WriteProfileString(technics_.code, key, value); }
+    void SetLayer(const char* key, const char* value) const {
+        shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
+    }
+    std::string Program(const char* key) const {
+        return win::GetPrivateProfileString(technics_.code, key, "<missing>", SettingsFile());
+    }
+    std::string Layer(const char* key) const {
+        return win::GetPrivateProfileString(technics::LayerSectionOf(kLayer), key, "<missing>", Twin());
+    }
+    // The layer of items_ into lists_, emptied first.
+    int Generate() {
+        technics::FreeOutputRecordLists(lists_);
+        return technics_.GeneratePath(items_, lists_);
+    }
+    // A word per record (planning_test::Word) after the first `skip` records of the one block.
+    std::vector<std::string> Records(std::size_t skip) const {
+        if (lists_.size() != 1) return {"no block"};
+        std::vector<std::string> words;
+        const auto& records = lists_[0]->records;
+        for (std::size_t i = skip; i < records.size(); ++i) words.push_back(planning_test::Word(*records[i]));
+        return words;
+    }
+
     static constexpr std::int32_t kLayer = 10;
     FakeCoordSystems systems_;
     FakeHooks hooks_;
     FakePlacement placement_;
-    technics::OrvaneTechnics technics_;
+    Technics technics_;
+    kestrix::GeoEntityList items_;
+    technics::OutputRecordLists lists_;
 };
+
+using CutTest = PlanningTest<technics::OrvaneTechnics>;
 
 // An item holding the polyline through the points, machined from start.
 inline std::unique_ptr<kestrix::GeoEntity> Contour(kestrix::PointArray points, ge::Point2d start = {0.0, 0.0}) {

@@ -14,7 +14,7 @@
 #include "platform/win/Profile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"
-#include "tests/app/technics/G00TestSupport.h"
+#include "tests/app/technics/PlanningRecords.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
@@ -36,41 +36,12 @@ const bool kQtApplication = [] {
 fs::path CutData() { return testing_support::SourceTestData() / "cut"; }
 fs::path FixtureTool() { return testing_support::SourceTestData().parent_path() / "support" / "cut_fixtures.py"; }
 
-// One short word per record: I<set>, C<code>,<value>, D<seconds>, W<input>,<level>,<time-out>,
-// L<distance>@<speed>, T (travel) or P<speed> with the path's points.
-std::string Word(const technics::OutputRecord& record) {
-    using namespace technics;
-    if (const auto* r = dynamic_cast<const OutputIntRecord*>(&record)) return "I" + std::to_string(r->value);
-    if (const auto* r = dynamic_cast<const OutputCommandRecord*>(&record))
-        return "C" + std::to_string(r->code) + "," + std::to_string(r->value);
-    if (const auto* r = dynamic_cast<const OutputValueRecord*>(&record)) return "D" + shell::FormatFixed(r->value, 2);
-    if (const auto* r = dynamic_cast<const OutputCommand2Record*>(&record))
-        return "W" + std::to_string(r->code) + "," + std::to_string(r->value1) + "," + std::to_string(r->value2);
-    if (const auto* r = dynamic_cast<const OutputPointRecord*>(&record))
-        return "L" + shell::FormatFixed(r->y, 1) + "@" + shell::FormatFixed(r->x, 0);
-    if (const auto* r = dynamic_cast<const OutputPolylineRecord*>(&record))
-        return r->value == -10000.0 ? "T" : "P" + shell::FormatFixed(r->value, 0);
-    return "?";
-}
+using planning_test::Word;
 
 class CutPathsTest : public CutTest {
 protected:
-    void SetProgram(const char* key, const char* value) const { shell::WriteProfileString("TECHNICS_ORVANE", key, value); }
-    void SetLayer(const char* key, const char* value) const {
-        shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
-    }
-    int Generate() {
-        technics::FreeOutputRecordLists(lists_);
-        return technics_.GeneratePath(items_, lists_);
-    }
     // The records after the four configuration records.
-    Sequence Records() const {
-        Sequence words;
-        if (lists_.size() != 1) return {"no block"};
-        const auto& records = lists_[0]->records;
-        for (std::size_t i = 4; i < records.size(); ++i) words.push_back(Word(*records[i]));
-        return words;
-    }
+    Sequence Records() const { return CutTest::Records(4); }
     const technics::ParamList& ParamsOf(std::size_t record) const { return lists_.at(0)->records.at(record)->params; }
     std::string Param(std::size_t record, const char* key) const {
         for (const auto& triple : ParamsOf(record).Triples())
@@ -83,24 +54,9 @@ protected:
         items_.push_back(Contour(Square(10, 10, 10), {10, 10}));
         items_.push_back(Contour(Square(40, 10, 10), {40, 10}));
     }
-    // Compares with the expected file; on a difference leaves the written file and a picture of
-    // both in the temporary folder.
     void ExpectFixture(const std::string& name) {
-        const std::string written = g00_test::WrittenBytes(lists_);
-        const std::string expected = testing_support::ReadBytes(CutData() / (name + ".g00")).value_or("");
-        ASSERT_FALSE(expected.empty()) << name;
-        if (written == expected) return;
-        const fs::path out = fs::temp_directory_path() / ("cut_" + name + "_written.g00");
-        testing_support::WriteBytes(out, written);
-        for (const fs::path& file : {out, CutData() / (name + ".g00")})
-            testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(FixtureTool()) + " plot " +
-                                        testing_support::Quoted(file) + " " +
-                                        testing_support::Quoted(fs::temp_directory_path() / (file.stem().string() + ".png")));
-        ADD_FAILURE() << name << " differs; written file and pictures in " << fs::temp_directory_path();
+        planning_test::ExpectFixture(lists_, CutData(), FixtureTool(), name);
     }
-
-    kestrix::GeoEntityList items_;
-    technics::OutputRecordLists lists_;
 };
 
 TEST_F(CutPathsTest, TheExpectedFilesAreWhatTheIndependentWriterMakes) {
@@ -138,7 +94,9 @@ TEST_F(CutPathsTest, GasIsSwitchedAsTheBlowTypeAsks) {
         // Gas per contour; the 30 between the squares is shorter than 300 × 1 s: it stays on.
         {"1", "1", "0", {"T", "C2,1", "C0,1", "P75", "C0,0", "C2,0", "T", "C0,1", "P75", "C0,0", "C2,0", "C2,0"}},
         // A long connection: off, travel, on, lead time.
-        {"1", "0.01", "0.5",
+        {"1",
+         "0.01",
+         "0.5",
          {"T", "C2,1", "D0.50", "C0,1", "P75", "C0,0", "C2,0", "C2,0", "T", "C2,1", "D0.50", "C0,1", "P75", "C0,0",
           "C2,0", "C2,0"}},
     };
@@ -189,7 +147,8 @@ TEST_F(CutPathsTest, MoveCutSwitchesTheLiftingAxisAndItsOutput) {
         {"0", "0", {"L-2.0@50", "T", "L2.0@50", "C0,1", "C4,1", "D0.25", "P75", "C0,0", "C4,0", "D0.25", "C2,0"}},
         {"1", "0", {"T", "C4,1", "D0.25", "W15,1,5", "C0,1", "P75", "C0,0", "C4,0", "D0.25", "L2.0@50", "C2,0"}},
         // Gas for the whole layer: move-cut is switched once around the layer.
-        {"1", "2",
+        {"1",
+         "2",
          {"C2,1", "D0.10", "C4,1", "D0.25", "W15,1,5", "T", "C0,1", "P75", "C0,0", "C2,0", "C2,0", "C4,0", "D0.25",
           "L2.0@50"}},
     };
@@ -219,7 +178,8 @@ TEST_F(CutPathsTest, TheConfigurationRecordsCarryControllerUnits) {
     EXPECT_EQ(Param(3, "LASERPOWER_WORKPOWER"), "90.000");
     EXPECT_EQ(Param(3, "LASERPOWER_CONNERPOWER"), "20.000");
     // The effective values went into the layer before any record was made.
-    EXPECT_EQ(win::GetPrivateProfileString(technics::LayerSectionOf(kLayer), "OrvaneWorkPower", "", Twin()), "90.00000");
+    EXPECT_EQ(win::GetPrivateProfileString(technics::LayerSectionOf(kLayer), "OrvaneWorkPower", "", Twin()),
+              "90.00000");
 }
 
 TEST_F(CutPathsTest, TheOrderingStartsAtTheFartherCornerOfTheArray) {
@@ -309,12 +269,12 @@ TEST_F(CutPathsTest, StrayPointsOnThePreviousEndAreRemoved) {
         record->polyline = std::make_unique<ge::Polyline2d>(std::move(points));
         list.records.push_back(std::move(record));
     };
-    path({{0, 0}});                     // the first path stays
+    path({{0, 0}});  // the first path stays
     path({{0, 0}, {5, 0}});
-    path({{5, 0.0005}});                // on the end before it: removed
+    path({{5, 0.0005}});  // on the end before it: removed
     list.records.push_back(std::make_unique<technics::OutputCommandRecord>());
-    path({{5, 0.0005}});                // on the end of the one removed: removed too
-    path({{6, 0}});                     // elsewhere: stays
+    path({{5, 0.0005}});  // on the end of the one removed: removed too
+    path({{6, 0}});       // elsewhere: stays
     EXPECT_EQ(technics::OrvaneTechnics::RemoveStrayPoints(list), 1);
     ASSERT_EQ(list.records.size(), 4U);
     EXPECT_EQ(Word(*list.records[3]), "P0");

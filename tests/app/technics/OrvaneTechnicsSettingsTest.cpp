@@ -20,15 +20,6 @@ constexpr const char* kSection = "TECHNICS_ORVANE";
 
 class OrvaneSettingsTest : public CutTest {
 protected:
-    std::string Program(const char* key) const {
-        return win::GetPrivateProfileString(kSection, key, "<missing>", SettingsFile());
-    }
-    std::string Layer(const char* key) const {
-        return win::GetPrivateProfileString(technics::LayerSectionOf(kLayer), key, "<missing>", Twin());
-    }
-    void SetLayer(const char* key, const char* value) const {
-        shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
-    }
     static std::vector<std::string> KeysOf(const win::ProfileKeyValues& values) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : values) keys.push_back(key);

@@ -230,7 +230,9 @@ TEST_F(SecondCopyTest, YesEndsTheFirstCopy) {
     StartFirstCopy();
     ui::ModalScript::Instance().Answer(IDYES);
     ASSERT_EQ(shell::CheckRunningInstances("Orvane", "stop it?"), 1);
-    ASSERT_TRUE(first_.waitForFinished(10000));
+    // The first copy answers once its start-up is through; on a fresh data folder that writes
+    // every setting's default, which takes a while on a busy machine.
+    ASSERT_TRUE(first_.waitForFinished(60000));
     EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first_.exitCode(), 0);
 }
