@@ -8,7 +8,7 @@
 
 namespace technics {
 
-ScanTechnics::ScanTechnics(ScanTechnicsProfile profile, std::vector<SettingField> fields)
+ScanTechnics::ScanTechnics(ScanTechnicsProfile profile, std::vector<PrefixedSettingField> fields)
     : profile_(std::move(profile)), fields_(profile_.prefix, std::move(fields)) {
     code = profile_.code;
     band = profile_.noBandValues;

@@ -62,7 +62,7 @@ public:
 
 protected:
     // fields: the process type's settings table, in the program settings' order.
-    ScanTechnics(ScanTechnicsProfile profile, std::vector<SettingField> fields);
+    ScanTechnics(ScanTechnicsProfile profile, std::vector<PrefixedSettingField> fields);
     // Loads the items into the set-up generator (its step and direction set here), runs it, moves
     // the lines by the band's offset, and has a builder of the elements and first-block records
     // (given the record settings) append the blocks. 1 also without lines; 0 when cancelled.

@@ -16,7 +16,7 @@ struct Overloaded : Ts... {
 };
 
 // The text as the field's type reads it (atof or atoi in the C locale).
-void Assign(const SettingField& field, const std::string& text) {
+void Assign(const PrefixedSettingField& field, const std::string& text) {
     std::visit(Overloaded{[&](double* value) { *value = shell::ParseDouble(text); },
                           [&](std::int32_t* value) { *value = shell::ParseInt(text); },
                           [&](std::int16_t* value) { *value = static_cast<std::int16_t>(shell::ParseInt(text)); }},
@@ -25,19 +25,19 @@ void Assign(const SettingField& field, const std::string& text) {
 
 }  // namespace
 
-const SettingField& SettingFields::Field(std::string_view name) const {
-    for (const SettingField& field : fields_) {
+const PrefixedSettingField& SettingFields::Field(std::string_view name) const {
+    for (const PrefixedSettingField& field : fields_) {
         if (field.name == name) return field;
     }
     throw std::logic_error("no settings key " + prefix_ + std::string(name));
 }
 
 void SettingFields::ReadProgram(std::string_view section) const {
-    for (const SettingField& field : fields_) Assign(field, shell::ReadProfileString(section, Key(field), field.programDefault));
+    for (const PrefixedSettingField& field : fields_) Assign(field, shell::ReadProfileString(section, Key(field), field.programDefault));
 }
 
 void SettingFields::WriteProgram(std::string_view section) const {
-    for (const SettingField& field : fields_) {
+    for (const PrefixedSettingField& field : fields_) {
         const std::string key = Key(field);
         std::visit(Overloaded{[&](double* value) { shell::WriteProfileDouble(section, key, *value); },
                               [&](std::int32_t* value) { shell::WriteProfileInt(section, key, *value); },
@@ -49,7 +49,7 @@ void SettingFields::WriteProgram(std::string_view section) const {
 void SettingFields::ReadLayer(const std::string& file, std::string_view section,
                               const std::vector<std::string_view>& names) const {
     for (const std::string_view name : names) {
-        const SettingField& field = Field(name);
+        const PrefixedSettingField& field = Field(name);
         Assign(field, shell::ReadIniString(file, section, Key(field), field.layerDefault));
     }
 }
@@ -57,7 +57,7 @@ void SettingFields::ReadLayer(const std::string& file, std::string_view section,
 void SettingFields::WriteLayer(const std::string& file, std::string_view section,
                                const std::vector<std::string_view>& names) const {
     for (const std::string_view name : names) {
-        const SettingField& field = Field(name);
+        const PrefixedSettingField& field = Field(name);
         const std::string key = Key(field);
         std::visit(Overloaded{[&](double* value) { shell::WriteIniDouble(file, section, key, *value); },
                               [&](std::int32_t* value) { shell::WriteIniInt(file, section, key, *value); },

@@ -11,7 +11,7 @@
 
 namespace technics {
 
-struct SettingField {
+struct PrefixedSettingField {
     // The key after the process type's prefix ("Power" for "LaserEngravePower").
     std::string_view name;
     std::variant<double*, std::int32_t*, std::int16_t*> target;
@@ -21,7 +21,7 @@ struct SettingField {
 
 class SettingFields {
 public:
-    SettingFields(std::string_view prefix, std::vector<SettingField> fields)
+    SettingFields(std::string_view prefix, std::vector<PrefixedSettingField> fields)
         : prefix_(prefix), fields_(std::move(fields)) {}
 
     // Every field from the program settings' section, in table order.
@@ -32,11 +32,11 @@ public:
     void WriteLayer(const std::string& file, std::string_view section, const std::vector<std::string_view>& names) const;
 
 private:
-    const SettingField& Field(std::string_view name) const;
-    std::string Key(const SettingField& field) const { return prefix_ + std::string(field.name); }
+    const PrefixedSettingField& Field(std::string_view name) const;
+    std::string Key(const PrefixedSettingField& field) const { return prefix_ + std::string(field.name); }
 
     std::string prefix_;
-    std::vector<SettingField> fields_;
+    std::vector<PrefixedSettingField> fields_;
 };
 
 }  // namespace technics
