@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/shell/services/DataSide.h"
+#include "app/technics/LaserSimulation.h"
 #include "app/technics/TechnicsManager.h"
 #include "commands/formats/ImportModel.h"
 
@@ -53,14 +54,17 @@ public:
     std::string GetOutputFileName() const override;
     int WriteWorkSettings() override;
     int WriteOutputData() override;
+    // Replays the output data on the display (Simulate), holding it only while the replay runs.
     int RunSimulation(IDisplay* display) override;
-    int EstimateWorkTime() override { return 0; }
+    // The estimate of one copy from the logic origin; its box shows all array copies.
+    int EstimateWorkTime() override;
     void SyncLayerTechnics(IZvApplication* application) override;
     shell::DataSideFields& Fields() override { return fields_; }
-    int SimulationRunning() const override { return 0; }
-    void RequestSimulationStop() override {}
-    int GetStepDelay() const override { return stepDelay_; }
-    void SetStepDelay(int milliseconds) override { stepDelay_ = milliseconds; }
+    // 1 from the first pass of a replay to the end of its closing stroke.
+    int SimulationRunning() const override;
+    void RequestSimulationStop() override { simulation_->RequestStop(); }
+    int GetStepDelay() const override { return simulation_->GetStepDelay(); }
+    void SetStepDelay(int milliseconds) override { simulation_->SetStepDelay(milliseconds); }
     void MarkModified() override;
 
     int ReadSettings();
@@ -75,8 +79,12 @@ public:
     int GetLayerItems(int32_t layer, kestrix::GeoEntityList& items);
     void ComputeSplitBlocks();
     void AssignBlockNumbers(kestrix::GeoEntityList& items);
+    // One replay per array copy, each going on from where the last ended, stopping at the first
+    // that is stopped; when all ran, the stroke back to the logic origin. 1 when all ran.
+    int Simulate();
 
     TechnicsManager& Technics() { return technics_; }
+    LaserSimulation& Simulation() { return *simulation_; }
     const kestrix::ImportData& WorkData() const { return workData_; }
 
     std::string name = "Laser";
@@ -113,7 +121,8 @@ private:
     kestrix::ImportData workData_;
     IZvApplication* application_ = nullptr;
     shell::DataSideFields fields_;
-    int stepDelay_ = 90;
+    std::unique_ptr<LaserSimulation> simulation_;
+    bool simulating_ = false;
 };
 
 // Installs LaserDataApp as the data side that start-up creates.
