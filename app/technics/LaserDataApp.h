@@ -1,7 +1,8 @@
 #pragma once
 // The data-side application of the laser program: it binds the open work (its ".MAP" name), gives
 // every layer a process type, keeps the work settings that travel with the output (array output,
-// logic origin, feed and split blocks) in the settings twin, and writes the output data file.
+// logic origin, feed and split blocks) in the settings twin, writes the output data file, and
+// replays it on the view or estimates its work time through its LaserSimulation.
 //
 // The work is read through a WorkSource: the format factory's handler of the work name in the
 // program, a stand-in in the tests. The technics change level lives in the technics manager; the

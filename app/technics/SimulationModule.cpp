@@ -76,7 +76,7 @@ void SimulationModule::Pause(std::int32_t milliseconds) {
 }
 
 void SimulationModule::DrawPiece(IUxSymbol* symbol, double x, double y, double shadow) {
-    if (display_ && (x != penX_ || y != penY_)) {
+    if (x != penX_ || y != penY_) {
         auto segment = CreateCoreObject<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
         const WindowContext context(display_.Get());
         Call(segment, &IUxGeLineSeg2d::set, penX_, penY_, x, y);
@@ -94,10 +94,14 @@ void SimulationModule::DrawPiece(IUxSymbol* symbol, double x, double y, double s
 // start of its stroke, and the replay would run on without a pause or a chance to stop.
 void SimulationModule::DrawSegment(double x0, double y0, double x1, double y1, std::uint32_t colour, double step,
                                    double shadow) {
-    const auto symbol = display_ ? SymbolOf(colour) : com::ComPtr<IUxSymbol>();
+    if (runFlag_ == -1) return;
+    if (!display_) {
+        penX_ = x1, penY_ = y1;
+        return;
+    }
+    const auto symbol = SymbolOf(colour);
     const double d = std::hypot(x1 - x0, y1 - y0);
     double t = -std::min(stepRemainder_, step);
-    if (runFlag_ == -1) return;
     while (step > 0.0 && d - t >= step) {
         t += step;
         ge::Point2d q(x0, y0);
