@@ -167,7 +167,8 @@ void WriteField(const Row& row, WriteInt writeInt, WriteDouble writeDouble) {
 
 // --------------------------------------------------------------------------------- lifetime
 
-LaserDataApp::LaserDataApp(std::unique_ptr<WorkSource> source) : source_(std::move(source)) {
+LaserDataApp::LaserDataApp(std::unique_ptr<WorkSource> source)
+    : source_(std::move(source)), simulation_(std::make_unique<LaserSimulation>()) {
     SetWorkPlacementSource(this);
 }
 
@@ -182,6 +183,7 @@ WorkPlacement LaserDataApp::GetWorkPlacement() const {
 int LaserDataApp::Init() {
     technics_.CreateTechnics();
     userHighConfig = shell::ParseInt(shell::ReadProfileString("ApplicationSetting", "UserHighConfige", "0"));
+    simulation_->LoadSettings();
     ReadSettings();
     GiveLevel();
     return 1;
@@ -189,6 +191,8 @@ int LaserDataApp::Init() {
 
 int LaserDataApp::Exit() {
     WriteSettings();
+    simulation_->SaveSettings();
+    simulation_->SetDisplay(nullptr);
     technics_.DeleteAll();
     return 1;
 }
@@ -227,6 +231,7 @@ int LaserDataApp::SetWork(std::string_view path) {
     source_->Open(workPath, application_ ? application_ : ::g_ZvApplication, fields_.outputSelected);
     std::error_code error;
     if (!GetSettingsFileName().empty() && !std::filesystem::exists(GetSettingsFileName(), error)) CreateWorkSettings();
+    simulation_->SetFileName(GetOutputFileName());
     ReadWorkSettings();
     SyncLayerTechnics();
     return 1;
@@ -561,8 +566,49 @@ int LaserDataApp::CheckLayers() {
     return result;
 }
 
-// The replay of the output data on the view is not built yet.
-int LaserDataApp::RunSimulation(IDisplay*) { return 0; }
+// ---------------------------------------------------------------------------- simulation
+
+int LaserDataApp::Simulate() {
+    double penX = logicOrgX, penY = logicOrgY;
+    for (const auto& [dx, dy] : arrayOffsets) {
+        simulation_->SetRunOrigin(dx, dy, penX, penY);
+        if (simulation_->Run() == 0) return 0;
+        simulation_->GetPosition(penX, penY);
+    }
+    simulation_->DrawSegment(penX, penY, logicOrgX, logicOrgY, simulation_->MoveColour(), kPathStep,
+                             simulation_->ShadowOffset());
+    return 1;
+}
+
+// The frame refuses a second replay, and Esc reaches this one, until its closing stroke has
+// ended, not only while a pass runs; a stop that came during that stroke is dropped with it.
+int LaserDataApp::RunSimulation(IDisplay* display) {
+    if (SimulationRunning() == 1) return 0;
+    simulating_ = true;
+    simulation_->SetDisplay(display);
+    const auto end = [this] {
+        simulation_->SetDisplay(nullptr);
+        simulation_->ClearStopRequest();
+        simulating_ = false;
+    };
+    int result = 0;
+    try {
+        result = Simulate();
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    return result;
+}
+
+int LaserDataApp::SimulationRunning() const { return simulating_ ? 1 : simulation_->RunFlag(); }
+
+int LaserDataApp::EstimateWorkTime() {
+    simulation_->SetRunOrigin(0.0, 0.0, logicOrgX, logicOrgY);
+    simulation_->SetArrayCopies(static_cast<int32_t>(arrayOffsets.size()));
+    return simulation_->EstimateWorkTime();
+}
 
 void InstallLaserDataApp() {
     shell::SetDataSideFactory([]() -> std::unique_ptr<shell::DataSide> { return std::make_unique<LaserDataApp>(); });

@@ -1,7 +1,8 @@
 #pragma once
 // The data-side application of the laser program: it binds the open work (its ".MAP" name), gives
 // every layer a process type, keeps the work settings that travel with the output (array output,
-// logic origin, feed and split blocks) in the settings twin, and writes the output data file.
+// logic origin, feed and split blocks) in the settings twin, writes the output data file, and
+// replays it on the view or estimates its work time through its LaserSimulation.
 //
 // The work is read through a WorkSource: the format factory's handler of the work name in the
 // program, a stand-in in the tests. The technics change level lives in the technics manager; the
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/shell/services/DataSide.h"
+#include "app/technics/LaserSimulation.h"
 #include "app/technics/TechnicsManager.h"
 #include "app/technics/WorkPlacement.h"
 #include "commands/formats/ImportModel.h"
@@ -55,14 +57,17 @@ public:
     std::string GetOutputFileName() const override;
     int WriteWorkSettings() override;
     int WriteOutputData() override;
+    // Replays the output data on the display (Simulate), holding it only while the replay runs.
     int RunSimulation(IDisplay* display) override;
-    int EstimateWorkTime() override { return 0; }
+    // The estimate of one copy from the logic origin; its box shows all array copies.
+    int EstimateWorkTime() override;
     void SyncLayerTechnics(IZvApplication* application) override;
     shell::DataSideFields& Fields() override { return fields_; }
-    int SimulationRunning() const override { return 0; }
-    void RequestSimulationStop() override {}
-    int GetStepDelay() const override { return stepDelay_; }
-    void SetStepDelay(int milliseconds) override { stepDelay_ = milliseconds; }
+    // 1 from the first pass of a replay to the end of its closing stroke.
+    int SimulationRunning() const override;
+    void RequestSimulationStop() override { simulation_->RequestStop(); }
+    int GetStepDelay() const override { return simulation_->GetStepDelay(); }
+    void SetStepDelay(int milliseconds) override { simulation_->SetStepDelay(milliseconds); }
     void MarkModified() override;
 
     // WorkPlacementSource
@@ -80,8 +85,12 @@ public:
     int GetLayerItems(int32_t layer, kestrix::GeoEntityList& items);
     void ComputeSplitBlocks();
     void AssignBlockNumbers(kestrix::GeoEntityList& items);
+    // One replay per array copy, each going on from where the last ended, stopping at the first
+    // that is stopped; when all ran, the stroke back to the logic origin. 1 when all ran.
+    int Simulate();
 
     TechnicsManager& Technics() { return technics_; }
+    LaserSimulation& Simulation() { return *simulation_; }
     const kestrix::ImportData& WorkData() const { return workData_; }
 
     std::string name = "Laser";
@@ -118,7 +127,8 @@ private:
     kestrix::ImportData workData_;
     IZvApplication* application_ = nullptr;
     shell::DataSideFields fields_;
-    int stepDelay_ = 90;
+    std::unique_ptr<LaserSimulation> simulation_;
+    bool simulating_ = false;
 };
 
 // Installs LaserDataApp as the data side that start-up creates.

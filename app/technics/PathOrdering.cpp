@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -96,13 +97,21 @@ public:
             entriesOf(members_, static_cast<int>(i), entries_);
         }
         firstEntry_.push_back(static_cast<int>(entries_.size()));
-        order_.resize(entries_.size());
-        std::iota(order_.begin(), order_.end(), 0);
+        std::vector<int> order(entries_.size());
+        std::iota(order.begin(), order.end(), 0);
         alive_.assign(entries_.size(), 1);
         slotOf_.assign(entries_.size(), 0);
         leafOf_.assign(entries_.size(), 0);
-        if (!entries_.empty()) BuildTree(0, static_cast<int>(entries_.size()), -1);
-        for (size_t slot = 0; slot < order_.size(); ++slot) slotOf_[static_cast<size_t>(order_[slot])] = static_cast<int>(slot);
+        if (!entries_.empty()) BuildTree(order, 0, static_cast<int>(entries_.size()), -1);
+        // The entries in tree order, so that a leaf's lie side by side for the searches.
+        std::vector<Entry> bySlot(entries_.size());
+        for (size_t slot = 0; slot < order.size(); ++slot) {
+            bySlot[slot] = entries_[static_cast<size_t>(order[slot])];
+            slotOf_[static_cast<size_t>(order[slot])] = static_cast<int>(slot);
+        }
+        entries_ = std::move(bySlot);
+        // Children come after their parent in the tree's array.
+        for (size_t node = tree_.size(); node-- > 0;) Refresh(tree_[node]);
     }
 
     const std::vector<int>& Members() const { return members_; }
@@ -125,22 +134,22 @@ public:
     int64_t FirstWithin(const ge::Point2d& from, double radius) const {
         int64_t best = -1;
         if (tree_.empty()) return best;
-        std::vector<int> stack{0};
-        while (!stack.empty()) {
-            const TreeNode& node = tree_[static_cast<size_t>(stack.back())];
-            stack.pop_back();
+        Stack stack;
+        stack.Push(0);
+        while (!stack.Empty()) {
+            const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
             if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistance(node, from) > radius + kSlack) continue;
             if (node.left < 0) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const Entry& e = entries_[static_cast<size_t>(order_[static_cast<size_t>(slot)])];
+                    const Entry& e = entries_[static_cast<size_t>(slot)];
                     if (alive_[static_cast<size_t>(slot)] && (best < 0 || e.key < best) && EntryDistance(from, e.point) < radius) {
                         best = e.key;
                     }
                 }
                 continue;
             }
-            stack.push_back(node.right);
-            stack.push_back(node.left);
+            stack.Push(node.right);
+            stack.Push(node.left);
         }
         return best;
     }
@@ -150,15 +159,15 @@ public:
         double bestDistance = std::numeric_limits<double>::infinity();
         int64_t bestKey = -1;
         if (tree_.empty()) return {bestDistance, bestKey};
-        std::vector<int> stack{0};
-        while (!stack.empty()) {
-            const TreeNode& node = tree_[static_cast<size_t>(stack.back())];
-            stack.pop_back();
+        Stack stack;
+        stack.Push(0);
+        while (!stack.Empty()) {
+            const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
             if (node.alive == 0 || BoxDistance(node, from) > bestDistance * (1.0 + kSlack) + kSlack) continue;
             if (node.left < 0) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
                     if (!alive_[static_cast<size_t>(slot)]) continue;
-                    const Entry& e = entries_[static_cast<size_t>(order_[static_cast<size_t>(slot)])];
+                    const Entry& e = entries_[static_cast<size_t>(slot)];
                     const double d = EntryDistance(from, e.point);
                     if (d < bestDistance || (d == bestDistance && e.key < bestKey)) bestDistance = d, bestKey = e.key;
                 }
@@ -166,8 +175,8 @@ public:
             }
             const bool leftFirst = BoxDistance(tree_[static_cast<size_t>(node.left)], from) <=
                                    BoxDistance(tree_[static_cast<size_t>(node.right)], from);
-            stack.push_back(leftFirst ? node.right : node.left);
-            stack.push_back(leftFirst ? node.left : node.right);
+            stack.Push(leftFirst ? node.right : node.left);
+            stack.Push(leftFirst ? node.left : node.right);
         }
         return {bestDistance, bestKey};
     }
@@ -176,6 +185,20 @@ private:
     // Box distances are lower bounds up to rounding: a box is passed over only when it is
     // clearly farther, so that an entry at the very distance of the best still competes.
     static constexpr double kSlack = 1e-9;
+
+    // The nodes still to visit in a search. The tree splits at the median, so it is no deeper
+    // than the bits of an int, and a depth-first walk holds at most one node per level plus one:
+    // a fixed array, not an allocation per search.
+    class Stack {
+    public:
+        void Push(int node) { nodes_[size_++] = node; }
+        int Pop() { return nodes_[--size_]; }
+        bool Empty() const { return size_ == 0; }
+
+    private:
+        std::array<int, 64> nodes_;
+        size_t size_ = 0;
+    };
 
     struct TreeNode {
         double xmin, ymin, xmax, ymax;
@@ -190,34 +213,33 @@ private:
         return std::sqrt(dx * dx + dy * dy);
     }
 
-    int BuildTree(int lo, int hi, int parent) {
+    // The tree over order[lo, hi); liveness is counted once the entries are in tree order.
+    int BuildTree(std::vector<int>& order, int lo, int hi, int parent) {
         const int index = static_cast<int>(tree_.size());
         tree_.push_back(TreeNode{0, 0, 0, 0, lo, hi});
         tree_.back().parent = parent;
         double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
         for (int slot = lo; slot < hi; ++slot) {
-            const ge::Point2d& p = entries_[static_cast<size_t>(order_[static_cast<size_t>(slot)])].point;
+            const ge::Point2d& p = entries_[static_cast<size_t>(order[static_cast<size_t>(slot)])].point;
             xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
         }
         tree_[static_cast<size_t>(index)].xmin = xmin, tree_[static_cast<size_t>(index)].xmax = xmax;
         tree_[static_cast<size_t>(index)].ymin = ymin, tree_[static_cast<size_t>(index)].ymax = ymax;
         if (hi - lo <= kLeafSize) {
             for (int slot = lo; slot < hi; ++slot) leafOf_[static_cast<size_t>(slot)] = index;
-            Refresh(tree_[static_cast<size_t>(index)]);
             return index;
         }
         const bool alongX = xmax - xmin >= ymax - ymin;
         const int mid = lo + (hi - lo) / 2;
-        std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi, [&](int a, int b) {
+        std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&](int a, int b) {
             const ge::Point2d& pa = entries_[static_cast<size_t>(a)].point;
             const ge::Point2d& pb = entries_[static_cast<size_t>(b)].point;
             return alongX ? pa.x < pb.x : pa.y < pb.y;
         });
-        const int left = BuildTree(lo, mid, index);
-        const int right = BuildTree(mid, hi, index);
+        const int left = BuildTree(order, lo, mid, index);
+        const int right = BuildTree(order, mid, hi, index);
         tree_[static_cast<size_t>(index)].left = left;
         tree_[static_cast<size_t>(index)].right = right;
-        Refresh(tree_[static_cast<size_t>(index)]);
         return index;
     }
 
@@ -228,7 +250,7 @@ private:
             for (int slot = node.lo; slot < node.hi; ++slot) {
                 if (!alive_[static_cast<size_t>(slot)]) continue;
                 ++node.alive;
-                node.minKey = std::min(node.minKey, entries_[static_cast<size_t>(order_[static_cast<size_t>(slot)])].key);
+                node.minKey = std::min(node.minKey, entries_[static_cast<size_t>(slot)].key);
             }
             return;
         }
@@ -239,10 +261,9 @@ private:
     }
 
     std::vector<int> members_;
-    std::vector<Entry> entries_;       // member by member
-    std::vector<int> firstEntry_;      // per member, its first entry; one more at the end
-    std::vector<int> order_;           // slot -> entry, in tree order
-    std::vector<int> slotOf_;          // entry -> slot
+    std::vector<Entry> entries_;       // by slot, in tree order
+    std::vector<int> firstEntry_;      // per member, its first entry (as appended); one more at the end
+    std::vector<int> slotOf_;          // entry (as appended) -> slot
     std::vector<int> leafOf_;          // slot -> leaf
     std::vector<int8_t> alive_;        // per slot
     std::vector<TreeNode> tree_;
@@ -398,10 +419,20 @@ void PathOrdering::SortByArea() {
     std::iota(permutation.begin(), permutation.end(), size_t{0});
     std::stable_sort(permutation.begin(), permutation.end(),
                      [&](size_t a, size_t b) { return QuantisedArea(nodes_[a].area) < QuantisedArea(nodes_[b].area); });
-    std::vector<PathNode> sorted;
-    sorted.reserve(nodes_.size());
-    for (size_t from : permutation) sorted.push_back(std::move(nodes_[from]));
-    nodes_ = std::move(sorted);
+    // Applied cycle by cycle in place: a second array of nodes would be the largest block the
+    // ordering asks for, fresh pages to fault in on every layer.
+    std::vector<bool> placed(nodes_.size(), false);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (placed[i]) continue;
+        PathNode first = std::move(nodes_[i]);
+        size_t to = i;
+        for (size_t from = permutation[to]; from != i; to = from, from = permutation[to]) {
+            nodes_[to] = std::move(nodes_[from]);
+            placed[to] = true;
+        }
+        nodes_[to] = std::move(first);
+        placed[to] = true;
+    }
 }
 
 // The first node after `a` (nodes ascend by area) whose box holds a's box, and, with nestFlags,

@@ -270,8 +270,8 @@ LASER = "TECHPATH_LASER"
 
 
 def fixtures():
-    """(name, bytes) of every fixture. Those whose name starts with "read_" hold what only a
-    reader meets (another writer's choices); the C++ writer reproduces all the others."""
+    """(name, bytes) of every fixture. Those whose name starts with "read_" are only read (another
+    writer's choices, the replay's cases); the C++ writer reproduces all the others."""
     every_record = block([
         record(102, payload_102(1, 0), [(LASER, "LASERPOWER_WORKPOWER", "55.500")], point_index=0),
         record(101, payload_101(0.2), point_index=1),
@@ -307,12 +307,43 @@ def fixtures():
                struct.pack("<h", 104) + struct.pack("<i", 1) + short_in_long_form + string("K") + string("V") +
                struct.pack("<iii", -1, 0, 0) + payload_104(12001) +
                struct.pack("<h", END_TAG))
+    # What the replay and the estimate read (laid out in their tests): layers 1 (paths), 2 (scan
+    # line, colour command, scan move, point, 3-D path), 3 (split block 1), 4 (pen offset) and a
+    # block without a layer; and a block whose lengths and times are worked by hand.
+    unset = -9999999.0
+    replay = [
+        block([record(301, payload_301(-10000.0, [(0.0, 0.0, 0.0), (3.0, 4.0, 0.0)])),
+               record(301, payload_301(100.0, [(3.0, 4.0, 0.0), (3.0, 12.0, 0.0), (10.0, 12.0, 0.0)]))],
+              [(LASER, "TECHPATH_LAYERCOLORKEY", "1"), ("SPLITBLOCK", "BLOCKNUMBER", "0")]),
+        block([record(102, payload_102(2, 1)),
+               record(501, payload_501(200.0, 20.0, 0.0, 120.0, [(30.0, 0.0), (90.0, 255.0), (110.0, -200.0)])),
+               record(301, payload_301(100.0, [(0.0, 30.0, 0.0), (50.0, 30.0, 0.0)]), [(LASER, "TECHPATH_ENGRAVE", "SCANY")]),
+               record(301, payload_301(100.0, [(50.0, 30.0, 0.0), (50.0, 50.0, 0.0)])),
+               record(101, payload_101(0.5)),
+               record(401, payload_401(0.0, [(60.0, unset, 0.0, 0.0, 0.0), (unset, 60.0, 0.0, 0.0, 0.0)]))],
+              [(LASER, "TECHPATH_LAYERCOLORKEY", "2")]),
+        block([record(301, payload_301(100.0, [(0.0, 100.0, 0.0), (10.0, 100.0, 0.0)]))],
+              [(LASER, "TECHPATH_LAYERCOLORKEY", "3"), ("SPLITBLOCK", "BLOCKNUMBER", "1")]),
+        block([record(301, payload_301(100.0, [(0.0, 200.0, 0.0), (10.0, 200.0, 0.0)]))]),
+        block([record(601, payload_601(50.0, [(1.5, 298.0, 0.0, 0, 0.0), (1.5, 308.0, 0.0, 0, 0.0)]))],
+              [(LASER, "TECHPATH_LAYERCOLORKEY", "4"), (LASER, "TECHPATH_PENOFFSETX", "1.5"),
+               (LASER, "TECHPATH_PENOFFSETY", "-2")]),
+    ]
+    estimate = block([
+        record(301, payload_301(10.0, [(30.0, 40.0, 0.0)])),
+        record(301, payload_301(-10000.0, [(30.0, 100.0, 0.0)])),
+        record(501, payload_501(100.0, 100.0, 30.0, 230.0, [])),
+        record(101, payload_101(1.5)),
+        record(301, payload_301(0.0, [(230.0, 110.0, 0.0)])),
+    ])
     return [
         ("empty", output_file([])),
         ("every_record", output_file([every_record])),
         ("two_blocks", output_file(two_blocks)),
         ("strings", output_file([strings])),
         ("read_foreign_writer", foreign),
+        ("read_replay", output_file(replay)),
+        ("read_estimate", output_file([estimate])),
     ]
 
 

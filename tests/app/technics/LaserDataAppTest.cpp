@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/shell/program/ProgramSettings.h"
@@ -19,6 +20,7 @@
 #include "app/technics/TechnicsFactory.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
+#include "tests/app/technics/RecordingDisplay.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 
 namespace {
@@ -69,9 +71,11 @@ public:
         auto list = std::make_unique<OutputRecordList>();
         list->blockKind = OutputRecordList::kPathBlock;
         list->header.SetParam("TECHPATH_LASER", "TECHPATH_LAYERCOLORKEY", std::to_string(layer));
-        for (auto& item : items) {
+        // One record per item, on the layer's line (the items' bounds are not analysed here).
+        const double y = 10.0 * layer;
+        for (size_t i = 0; i < items.size(); ++i) {
             auto record = std::make_unique<OutputPolylineRecord>();
-            record->polyline = std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{0, item->yMin}, {10, item->yMin}});
+            record->polyline = std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{0, y}, {10, y}});
             list->records.push_back(std::move(record));
         }
         lists.push_back(std::move(list));
@@ -248,6 +252,48 @@ TEST_F(LaserDataAppTest, SplitBlocksAdvancePastTallItems) {
         EXPECT_EQ(items[0]->GetParam("SPLITBLOCK", "BLOCKNUMBER", "-"), "3");
         kestrix::FreeGeoEntityList(items);
     }
+}
+
+// Two copies side by side, each replay going on from where the last ended, then the stroke back
+// to the logic origin. The frame must see the replay running, and refuse another, until that
+// closing stroke has ended, not only while a copy is replayed.
+TEST_F(LaserDataAppTest, SimulateReplaysEveryCopyAndReturnsToTheLogicOrigin) {
+    source_->layers = {1};
+    Bind();
+    app_->Fields().columns = 2;
+    app_->Fields().logicalOriginX = -5;
+    app_->MarkModified();
+    ASSERT_EQ(app_->WriteOutputData(), 1);
+    app_->ComputeArrayLayout();
+    app_->SetStepDelay(0);
+    auto display = com::MakeObject<technics_test::RecordingDisplay>();
+    std::vector<int> running;
+    display->onLine = [&] { running.push_back(app_->SimulationRunning()); };
+    EXPECT_EQ(app_->RunSimulation(display.Get()), 1);
+    ASSERT_FALSE(display->lines.empty());
+    const technics_test::DrawnLine& first = display->lines.front();
+    const technics_test::DrawnLine& last = display->lines.back();
+    EXPECT_EQ(std::make_pair(first.x0, first.y0), std::make_pair(-5.0, 0.0));
+    EXPECT_EQ(std::make_pair(last.x1, last.y1), std::make_pair(-5.0, 0.0));
+    // The second copy's record ends 10 further along x.
+    EXPECT_TRUE(std::any_of(display->lines.begin(), display->lines.end(),
+                            [](const auto& line) { return line.x1 == 20.0 && line.y1 == 10.0; }));
+    EXPECT_EQ(running, std::vector<int>(display->lines.size(), 1));
+    EXPECT_EQ(app_->SimulationRunning(), 0);
+    // The estimate starts at the logic origin and shows both copies.
+    EXPECT_EQ(app_->EstimateWorkTime(), 0);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().substr(0, 28), "Estimate work time:00:00:00\r");
+}
+
+TEST_F(LaserDataAppTest, TheStepDelayIsTheSimulations) {
+    app_->SetStepDelay(30);
+    EXPECT_EQ(app_->Simulation().GetStepDelay(), 30);
+    app_->Exit();
+    EXPECT_EQ(shell::ReadProfileString("Laser", "AutoSimulateSpeed", "-"), "30");
+    app_ = std::make_unique<LaserDataApp>(std::make_unique<LayerSource>());
+    app_->Init();
+    EXPECT_EQ(app_->GetStepDelay(), 30);
 }
 
 }  // namespace

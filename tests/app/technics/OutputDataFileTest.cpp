@@ -167,7 +167,7 @@ TEST_F(OutputDataReading, TheReaderGivesThePythonReadersDumpOfEveryFixture) {
         EXPECT_EQ(g00_test::Dump(data), testing_support::ReadBytes(dumpFile.replace_extension(".txt")).value_or(""))
             << entry.path();
     }
-    EXPECT_EQ(fixtures, 5);
+    EXPECT_EQ(fixtures, 7);
     EXPECT_TRUE(Asked().empty());
 }
 

@@ -1,15 +1,25 @@
 // The open drawing as a source: the summary's layer tables, the items by layer colour and the
-// selection switch, through the factory's "map" row.
+// selection switch, through the factory's "map" row; pictures, texts, mark texts and groups.
 #include "commands/formats/MapFileImporter.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <filesystem>
+#include <set>
+
 #include "commands/formats/FileFormatFactory.h"
+#include "commands/formats/MarkTextInterface.h"
+#include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
+#include "core/interfaces/TextEntityInterface.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/DataFolder.h"
 #include "tests/commands/base/CoreCurves.h"
 #include "tests/commands/base/DrawingFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -91,6 +101,126 @@ TEST_F(MapFileImporterTest, ItemsByColourAndSelection) {
         EXPECT_EQ(colours, c.colours) << c.mode << " " << c.option;
         FreeGeoEntityList(items);
     }
+}
+
+// A mark text as the object-extension library makes it: a custom entity that explodes into its
+// outline curves.
+class MarkTextProbe : public kestrix_test::ProbeEntityOf<IUxDbMarkText> {
+public:
+    explicit MarkTextProbe(int curves) : members_(core_test::Make<ISet>(CLSID_Set)) {
+        kind = UxDbCustomType;
+        for (int i = 0; i < curves; ++i) members_->Add(kestrix_test::Line({0, 10.0 * i}, {5, 10.0 * i}).Get());
+    }
+    HRESULT Convert2BaseEntity(ISet** pSet) override { return members_.CopyTo(pSet); }
+    HRESULT ConvertToContour(BSTR, IDispatch**) override { return E_NOTIMPL; }
+    HRESULT SetFontSize(double, double) override { return E_NOTIMPL; }
+    HRESULT SetTextTransform(double, double, double, double) override { return E_NOTIMPL; }
+    HRESULT SetFontStyle(BSTR, BSTR, int, LONG*) override { return E_NOTIMPL; }
+    HRESULT SetAlignType(int, LONG) override { return E_NOTIMPL; }
+    HRESULT SetRowSpace(double) override { return E_NOTIMPL; }
+    HRESULT IsContinue(LONG*) override { return E_NOTIMPL; }
+    HRESULT SetCharSpaceLength(double) override { return E_NOTIMPL; }
+
+private:
+    com::ComPtr<ISet> members_;
+};
+
+// A picture entity of a 4 x 2 bitmap on (0, 0)-(4, 2).
+com::ComPtr<IUxDbEntity> Picture(const std::string& file) {
+    QImage bitmap(4, 2, QImage::Format_RGB32);
+    bitmap.fill(Qt::black);
+    EXPECT_TRUE(bitmap.save(QString::fromStdString(file), "BMP"));
+    auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbImage);
+    auto bound = core_test::Make<IUxGeBound2d>(CLSID_UxGeBound2d);
+    bound->set(0, 4, 0, 2);
+    entity->put_Geometry(bound.As<IUxGeEntity2d>().Get());
+    entity.As<IUxDbImage>()->put_ImagePath(com::Bstr::FromUtf8(file).Get());
+    return entity;
+}
+
+std::string PicturePath(IUxDbEntity* entity) {
+    com::Bstr path;
+    com::ComPtr<IUxDbEntity>(entity).As<IUxDbImage>()->get_ImagePath(path.Out());
+    return path.Utf8();
+}
+
+// Pictures, alone or in a group, are read from copies in files of their own in the process's
+// private folder; the drawing's entities keep their picture paths. Group items carry the group's
+// object id.
+TEST_F(MapFileImporterTest, PicturesAreReadFromCopiesInThePrivateFolder) {
+    const testing_support::TempFolder folder;
+    const std::string picture = (folder / "pic.bmp").string();
+    const auto alone = Picture(picture);
+    const LONG aloneId = AddEntity(alone.Get(), open_.Get());
+    const auto member = Picture(picture);
+    const LONG memberId = AddEntity(member.Get(), second_.Get());
+    const LONG lineId = Add(kestrix_test::Line({0, 0}, {10, 0}), second_.Get());
+    auto group = core_test::Make<IUxDbEntity>(CLSID_UxDbGroup);
+    group.As<IUxDbGroup>()->SetRefMap(map_.Get());
+    group.As<IUxDbGroup>()->Add(memberId);
+    group.As<IUxDbGroup>()->Add(lineId);
+    system_->Remove(memberId), system_->Remove(lineId);  // members only, as grouping leaves them
+    const LONG groupId = AddEntity(group.Get(), second_.Get());
+
+    std::set<std::string> files;
+    for (int read = 0; read < 2; ++read) {
+        GeoEntityList items;
+        ASSERT_EQ(Handler().ReadItems(-1, items), 1);
+        ASSERT_EQ(items.size(), 3u);
+        const std::pair<int32_t, LONG> expected[] = {{5, aloneId}, {7, groupId}, {7, groupId}};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(items[i]->colourKey, expected[i].first) << i;
+            EXPECT_EQ(items[i]->GetParam("MACHINE_DATA", "GEO_OID", ""), std::to_string(expected[i].second)) << i;
+        }
+        for (size_t i : {0, 1}) {
+            ASSERT_EQ(items[i]->itemKind, kGeoImageItem) << i;
+            const std::string copy = static_cast<GeoImageEntity&>(*items[i]).imageFile;
+            EXPECT_EQ(std::filesystem::path(copy).parent_path(), win::ProcessTempFolder()) << copy;
+            EXPECT_GT(std::filesystem::file_size(copy), 0u) << copy;
+            files.insert(copy);
+        }
+        EXPECT_EQ(items[2]->itemKind, kGeoCurveItem);
+        FreeGeoEntityList(items);
+    }
+    EXPECT_EQ(files.size(), 4u);
+    EXPECT_EQ(PicturePath(alone.Get()), picture);
+    EXPECT_EQ(PicturePath(member.Get()), picture);
+}
+
+// A text gives one item per outline curve, a mark text one per member of its explosion; each
+// carries the object id of its text.
+TEST_F(MapFileImporterTest, TextsAndMarkTextsGiveTheirOutlineCurves) {
+    auto style = core_test::Make<IUxTrueTypeTextStyle>(CLSID_UxTrueTypeTextStyle);
+    style->put_FontName(com::Bstr(u"DejaVu Sans"));
+    style.As<IUxTextStyle>()->put_FontHeight(10);
+    auto text = core_test::Make<IUxDbText>(CLSID_UxDbText);
+    for (LONG code : {0x49, 0x4F}) {
+        auto character = core_test::Make<IUxCharItem>(CLSID_UxCharItem);
+        character->put_CharItem(code);
+        character->put_TextStyle(style.As<IUxTextStyle>().Get());
+        text->Add(character.Get());
+    }
+    text.As<IUxDbEntity>()->put_Geometry(kestrix_test::Point({20, 20}).As<IUxGeEntity2d>().Get());
+    com::ComPtr<ISet> outline;
+    ASSERT_EQ(text->Convert2Curves(outline.Put()), S_OK);
+    LONG curves = 0;
+    outline->get_Count(&curves);
+    ASSERT_GE(curves, 3);  // I, and O with its hole
+    const LONG textId = AddEntity(text.As<IUxDbEntity>().Get(), open_.Get());
+    const auto mark = com::MakeObject<MarkTextProbe>(2);
+    const LONG markId = AddEntity(mark->DefaultInterface(), open_.Get());
+
+    GeoEntityList items;
+    ASSERT_EQ(Handler().ReadItems(-1, items), 1);
+    std::vector<std::string> ids;
+    for (const auto& item : items) {
+        EXPECT_EQ(item->colourKey, 5);
+        ids.push_back(item->GetParam("MACHINE_DATA", "GEO_OID", ""));
+    }
+    std::vector<std::string> expected(static_cast<size_t>(curves), std::to_string(textId));
+    expected.insert(expected.end(), 2, std::to_string(markId));
+    EXPECT_EQ(ids, expected);
+    FreeGeoEntityList(items);
 }
 
 TEST_F(MapFileImporterTest, NoApplicationRaisesEPointer) {
