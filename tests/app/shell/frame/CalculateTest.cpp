@@ -1,7 +1,6 @@
 // The program from start-up to the output data file: a rectangle on a feature layer of the open
 // drawing, Calculate (command 6120), the file read by the independent Python reader
-// (tests/support/g00.py), and its replay (command 6070). A stand-in process type, registered as
-// the laser cutting type, turns each item into one path record.
+// (tests/support/g00.py), and its replay (command 6070), with the program's own laser cutting.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +8,8 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
+#include "app/technics/MachineCoordSystems.h"
 #include "app/technics/TechnicsFactory.h"
-#include "commands/formats/ImportItems.h"
-#include "platform/ge/Polyline2d.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 #include "tests/commands/base/CoreCurves.h"
 #include "tests/support/RunCommand.h"
@@ -21,34 +19,26 @@ namespace {
 
 using namespace technics;
 
-// Each item's first polyline as a cut path.
-class PathPerItem : public Technics {
+// The work table of a machine, as machine control installs it: one two-axis system, id 0.
+class WorkTable : public MachineCoordSystems, public CoordSystemView {
 public:
-    PathPerItem() { code = kTechnicsOrvane; }
-    int WriteLayerSettings() override {
-        WriteTechnicsMode();
-        return 1;
-    }
-    int GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) override {
-        auto list = std::make_unique<OutputRecordList>();
-        list->blockKind = OutputRecordList::kPathBlock;
-        list->header.SetParam("TECHPATH_LASER", "TECHPATH_LAYERCOLORKEY", std::to_string(layer));
-        for (auto& item : items) {
-            kestrix::CurveList curves;
-            item->ToPolylines(kestrix::DiscretizeOptions{}, curves);
-            auto* polyline = curves.empty() ? nullptr : dynamic_cast<ge::Polyline2d*>(curves.front().get());
-            if (!polyline) continue;
-            auto record = std::make_unique<OutputPolylineRecord>();
-            record->value = 20.0;
-            record->polyline = std::make_unique<ge::Polyline2d>(*polyline);
-            list->records.push_back(std::move(record));
-        }
-        lists.push_back(std::move(list));
-        return 1;
+    const CoordSystemView* FindById(std::int32_t id) const override { return id == 0 ? this : nullptr; }
+    const CoordSystemView* GetMain() const override { return this; }
+    const CoordSystemView* GetAt(std::int32_t index) const override { return index == 0 ? this : nullptr; }
+    std::int32_t GetId() const override { return 0; }
+    std::int32_t GetType() const override { return kTwoAxisSystem; }
+    double GetXPulseLength() const override { return 0.01; }
+    double GetYPulseLength() const override { return 0.01; }
+    double GetOverlapLength() const override { return 0.0; }
+    TwoAxisFields GetTwoAxisFields() const override {
+        TwoAxisFields fields;
+        fields.oneAxisOnePulseMoveLength = fields.twoAxisOnePulseMoveLength = fields.twoXAxisPulseMoveLen = 0.01;
+        fields.oneAxisTableMaxPosition = 1000.0, fields.twoAxisTableMaxPosition = 700.0;
+        fields.startSpeed = 10.0, fields.workAcc = fields.workAcc2 = 1000.0;
+        fields.spaceSpeed = fields.constantSpeed = 200.0;
+        return fields;
     }
 };
-
-std::unique_ptr<Technics> MakePathPerItem() { return std::make_unique<PathPerItem>(); }
 
 class CalculateTest : public frame_test::FrameTest {
 protected:
@@ -59,12 +49,11 @@ protected:
         g_ResourceManager = nullptr;
         delete g_DataApp;
         g_DataApp = nullptr;
-        previous_ = RegisterTechnicsClass(kTechnicsOrvane, MakePathPerItem);
         shell::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", std::string(kTechnicsOrvane));
     }
     void TearDown() override {
+        SetMachineCoordSystems(nullptr);
         FrameTest::TearDown();
-        RegisterTechnicsClass(kTechnicsOrvane, previous_);
     }
 
     // A feature layer whose symbol has the colour, with the rectangle (0, 0)-(40, 30) on it.
@@ -91,7 +80,7 @@ protected:
         ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
     }
 
-    TechnicsCreator previous_ = nullptr;
+    WorkTable table_;
 };
 
 TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
@@ -99,6 +88,7 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     shell::CTarvelApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     ASSERT_NE(dynamic_cast<LaserDataApp*>(g_DataApp), nullptr);
+    SetMachineCoordSystems(&table_);  // the frame test's machine has no table of its own
     DrawRectangle(5);
     app.MainFrame()->OnCommand(6120);
     const std::string output = g_DataApp->GetOutputFileName();
@@ -108,10 +98,13 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
         " dump " + testing_support::Quoted(output));
     ASSERT_TRUE(dump) << output;
     EXPECT_NE(dump->find("header \"NOVAR_QTSF_Laser\"\n"), std::string::npos) << *dump;
-    EXPECT_NE(dump->find("  params 2\n    \"TECHPATH_LASER\" \"TECHPATH_LAYERCOLORKEY\" \"5\"\n"
-                         "    \"SPLITBLOCK\" \"BLOCKNUMBER\" \"0\"\n  records 1\n"
-                         "  record 301 pointIndex 0\n    params 0\n    value 20\n    points 5\n"
-                         "      0 0 0\n      40 0 0\n      40 30 0\n      0 30 0\n      0 0 0\n"),
+    // The laser goes on at the rectangle's start, cuts it in one path at the layer's speed and
+    // goes off at its end.
+    EXPECT_NE(dump->find("    \"TECHPATH_LASER\" \"TECHPATH_LAYERCOLORKEY\" \"5\"\n"), std::string::npos) << *dump;
+    EXPECT_NE(dump->find("  record 102 pointIndex 4\n    params 0\n    code 0\n    value 1\n"
+                         "  record 301 pointIndex 4\n    params 0\n    value 75\n    points 5\n"
+                         "      0 0 0\n      0 30 0\n      40 30 0\n      40 0 0\n      0 0 0\n"
+                         "  record 102 pointIndex 9\n    params 0\n    code 0\n    value 0\n"),
               std::string::npos)
         << *dump;
     // The replay of that file on the view's own display runs through without a message.
