@@ -11,10 +11,10 @@
 #include "app/technics/DibImage.h"
 #include "app/technics/GradeRamp.h"
 #include "app/technics/OutputDataFile.h"
+#include "app/technics/PlanningGeometry.h"
 #include "app/technics/ScanLineGenerator.h"
 #include "app/technics/TechnicsFeedback.h"
 #include "platform/gdi/DeviceContext.h"
-#include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace technics {
@@ -34,20 +34,6 @@ void ShowError(int text, unsigned icon = MB_ICONERROR) { ShowProgramMessage(text
 
 bool IsOutline(const kestrix::GeoEntity& item) {
     return item.itemKind == kestrix::kGeoCurveItem || item.itemKind == kestrix::kGeoVertexListItem;
-}
-
-// The item discretised: one point list per piece (empty for a piece that is no polyline).
-std::vector<kestrix::PointArray> OutlinePieces(kestrix::GeoEntity& item) {
-    kestrix::DiscretizeOptions options;
-    options.tolerance = kOutlineTolerance;
-    kestrix::CurveList curves;
-    item.ToPolylines(options, curves);
-    std::vector<kestrix::PointArray> pieces;
-    for (const auto& curve : curves) {
-        const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curve.get());
-        pieces.push_back(polyline ? polyline->points() : kestrix::PointArray{});
-    }
-    return pieces;
 }
 
 // A new file in place of an old one of the name (ours: the folder is private).
@@ -92,7 +78,7 @@ std::vector<kestrix::PointArray> GradeBitmap::AcceptedOutlines(const std::vector
     std::vector<kestrix::PointArray> accepted;
     for (kestrix::GeoEntity* item : items) {
         if (!IsOutline(*item)) continue;
-        std::vector<kestrix::PointArray> pieces = OutlinePieces(*item);
+        std::vector<kestrix::PointArray> pieces = PolylinePieces(*item, kOutlineTolerance);
         if (pieces.size() > 1) ShowError(kDiscretisationErrorText);
         if (pieces.size() != 1 || pieces.front().empty()) continue;
         kestrix::PointArray& points = pieces.front();

@@ -188,6 +188,19 @@ void AppendDiscretised(const ge::Curve2d& member, const kestrix::DiscretizeOptio
 
 }  // namespace
 
+std::vector<kestrix::PointArray> PolylinePieces(kestrix::GeoEntity& item, double tolerance) {
+    kestrix::DiscretizeOptions options;
+    options.tolerance = tolerance;
+    kestrix::CurveList curves;
+    item.ToPolylines(options, curves);
+    std::vector<kestrix::PointArray> pieces;
+    for (const auto& curve : curves) {
+        const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curve.get());
+        pieces.push_back(polyline ? polyline->points() : kestrix::PointArray{});
+    }
+    return pieces;
+}
+
 double PointListLength(const kestrix::PointArray& points) {
     double length = 0.0;
     for (size_t i = 1; i < points.size(); ++i) length += Distance(points[i - 1], points[i]);

@@ -17,6 +17,10 @@
 
 namespace technics {
 
+// The item discretised within `tolerance`: one point list per piece, in order; a piece that
+// comes out as anything other than a polyline gives an empty list.
+std::vector<kestrix::PointArray> PolylinePieces(kestrix::GeoEntity& item, double tolerance);
+
 // Sum of the distances between consecutive points; 0.0 for fewer than two points.
 double PointListLength(const kestrix::PointArray& points);
 

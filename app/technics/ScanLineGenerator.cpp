@@ -29,20 +29,6 @@ constexpr int kCalculatingText = 128;
 constexpr int kCirclePoints = 37;      // 0 to 360 degrees in steps of 10
 constexpr size_t kMaxBuckets = 1 << 22;
 
-// The item's pieces as point lists; pieces that are not polylines give empty lists.
-std::vector<kestrix::PointArray> Pieces(kestrix::GeoEntity& item, double tolerance) {
-    kestrix::DiscretizeOptions options;
-    options.tolerance = tolerance;
-    kestrix::CurveList curves;
-    item.ToPolylines(options, curves);
-    std::vector<kestrix::PointArray> pieces;
-    for (const auto& curve : curves) {
-        const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curve.get());
-        pieces.push_back(polyline ? polyline->points() : kestrix::PointArray{});
-    }
-    return pieces;
-}
-
 // A line of one image comes in order already; checking that first spares the sort's buffer.
 void SortByX(std::vector<ScanCrossing>& crossings) {
     const auto byX = [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; };
@@ -154,7 +140,7 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
             continue;
         }
         if (item->itemKind != kestrix::kGeoCurveItem && item->itemKind != kestrix::kGeoVertexListItem) continue;
-        std::vector<kestrix::PointArray> pieces = Pieces(*item, kOutlineTolerance);
+        std::vector<kestrix::PointArray> pieces = PolylinePieces(*item, kOutlineTolerance);
         if (pieces.size() > 1) {
             int32_t notShownYet = 0;  // shown for every such item
             ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, notShownYet);
@@ -352,7 +338,7 @@ int ScanLineGenerator::Run(ScanLineList& output) {
 }
 
 int16_t PointInEntityOutline(kestrix::GeoEntity& item, double x, double y) {
-    const std::vector<kestrix::PointArray> pieces = Pieces(item, kContainmentTolerance);
+    const std::vector<kestrix::PointArray> pieces = PolylinePieces(item, kContainmentTolerance);
     if (pieces.size() != 1) return -1;
     return kestrix::PointInPolygonTest(ge::Polyline2d(pieces.front()), x, y) == 1 ? 1 : 0;
 }

@@ -14,6 +14,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Clang 14, which builds the fuzzers, does not yet deduce an aggregate's arguments by itself.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // The text as the field's type reads it (atof or atoi in the C locale).
 void Assign(const PrefixedSettingField& field, const std::string& text) {
