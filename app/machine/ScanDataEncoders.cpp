@@ -68,17 +68,14 @@ std::uint32_t ScanBitmapEncoder::RunLength(std::uint32_t position, bool ones) co
 }
 
 bool ScanBitmapEncoder::AddRun(std::uint32_t ones, std::uint32_t zeros) {
-    if (runs.size() >= static_cast<std::size_t>(wordCount)) {
-        runCount = static_cast<std::uint32_t>(wordCount) + 1U;
-        return false;
-    }
     runs.push_back(ones | (zeros << 16));
     runCount = static_cast<std::uint32_t>(runs.size());
-    return true;
+    return runCount <= static_cast<std::uint32_t>(wordCount);
 }
 
 void ScanBitmapEncoder::Encode() {
     runs.clear();
+    runs.reserve(static_cast<std::size_t>(wordCount) + 1U);
     runCount = 0;
     const std::uint32_t total = static_cast<std::uint32_t>(wordCount) * 32U;
     std::uint32_t position = 0;

@@ -11,8 +11,8 @@
 // starts with zeros begins with a word of 0 ones. A count beyond 65,535 continues in the next
 // word (65,535 ones with 0 zeros, or 0 ones with the zeros left over), which the controller reads
 // as the same stream. Packed text: runs + wordCount × 65,536, then the run words; raw text:
-// wordCount, then the bit words. Runs stop being counted once they would outnumber the bit words,
-// and the raw form is written then.
+// wordCount, then the bit words. Encoding stops at the first run beyond the bit words' count (at
+// most wordCount + 1 runs are kept), and the raw form is written then.
 //
 // Powers. The level bytes, padded with zero bytes to whole 32-bit words, are cut into runs of at
 // most 255 equal bytes; each run is a pair (value, count) and two pairs fill a word: value in bits
@@ -48,7 +48,7 @@ public:
     std::int32_t wordCount = 0;
 
 private:
-    // False once the runs would outnumber the bit words (runCount is then wordCount + 1).
+    // False once the runs outnumber the bit words (runCount is then wordCount + 1).
     bool AddRun(std::uint32_t ones, std::uint32_t zeros);
     // How many bits equal to the bit at position lie from position on, up to the stream's end.
     std::uint32_t RunLength(std::uint32_t position, bool ones) const;
