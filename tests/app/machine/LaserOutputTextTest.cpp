@@ -22,7 +22,7 @@ namespace {
 
 using technics::ScanPoint;
 
-// The conversion shows the processing window.
+// The conversion shows the processing window; one application for the whole test program.
 const auto* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 // Scan settings that make one bit one pulse (1/128 mm) after a run-in of 1 mm (128 pulses).
