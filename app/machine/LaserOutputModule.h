@@ -58,7 +58,7 @@ inline constexpr int kUnrunnableValueText = 61708;
 
 // Convert's answer when the program cannot be written.
 inline constexpr int kConvertRefused = -1;
-// A machine without a card, or a scan line longer than the board's line, refuses the program.
+// A machine without a card refuses the program with this text.
 inline constexpr int kNoCardText = 61720;
 
 // A record's or header's parameter as a number (0 for a text that is none).
