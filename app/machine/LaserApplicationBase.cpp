@@ -1,7 +1,9 @@
 #include "app/machine/LaserApplicationBase.h"
 
+#include "app/machine/ControllerProgramWriter.h"
 #include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
+#include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
 #include "app/shell/services/DataSide.h"
 #include "platform/win/Clock.h"
@@ -16,12 +18,18 @@ LaserApplicationBase::LaserApplicationBase()
     : startWorkDelay(ReadIntSetting(kRunTimeSection, "StartWorkDelayTime", "0")),
       needControlMainAxis(static_cast<std::int32_t>(ReadDoubleSetting(kRunTimeSection, "NeedControlMainAxis", "0"))) {}
 
-LaserApplicationBase::~LaserApplicationBase() = default;
+LaserApplicationBase::~LaserApplicationBase() { SetWorkProgramHook(nullptr); }
 
 int LaserApplicationBase::Init(Machine* owner) {
     machine = owner;
     workOffsetX = workOffsetY = 0.0;
+    SetWorkProgramHook([this](shell::TextFile& file) { return RunStartWorkSequence(file); });
     return 1;
+}
+
+int LaserApplicationBase::RunStartWorkSequence(shell::TextFile&) {
+    ShowMachineMessage(kNoWorkProgramText);
+    return 0;
 }
 
 void LaserApplicationBase::SetOutputModule(std::unique_ptr<LaserOutputModule> module) {

@@ -52,7 +52,10 @@ public:
     virtual int BeginWork();
     virtual int EndWork();
     virtual std::string GetStatusText() { return {}; }
-    virtual int RunStartWorkSequence(shell::TextFile&) { return 1; }
+    // Writes the lines of the current work's stand-alone program (StartWorkProgram.h); the base has
+    // no work to write and answers 0 with message 61704. Init makes this the controller program
+    // writer's work-program hook.
+    virtual int RunStartWorkSequence(shell::TextFile& file);
 
     // Stores the work name, gives the output module its data file and reads the work settings.
     int SetWorkName(std::string_view path);

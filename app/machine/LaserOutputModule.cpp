@@ -32,7 +32,13 @@ constexpr int kScanMode = 3;
 
 constexpr std::string_view kTrackMode = "OUTPUTMODE_XYTRACK";
 constexpr std::string_view kScanModeName = "OUTPUTMODE_XYSCAN";
-constexpr std::string_view kTrackPointMode = "OUTPUTMODE_XYTRACKPOINT";
+
+// Engraving wants the first X axis of a machine with two; every other process the second.
+std::int16_t XAxisWantedBy(std::string_view technicsMode) {
+    return technicsMode == "TECHNICS_LASERENGRAVE" || technicsMode == "TECHNICS_LASERGRADEENGRAVE" ? 0 : 1;
+}
+
+}  // namespace
 
 double NumberParam(technics::ParamList& params, std::string_view group, std::string_view key,
                    std::string_view defaultValue) {
@@ -43,13 +49,6 @@ std::int32_t IntParam(technics::ParamList& params, std::string_view group, std::
                       std::string_view defaultValue) {
     return shell::ParseInt(params.GetParam(group, key, defaultValue));
 }
-
-// Engraving wants the first X axis of a machine with two; every other process the second.
-std::int16_t XAxisWantedBy(std::string_view technicsMode) {
-    return technicsMode == "TECHNICS_LASERENGRAVE" || technicsMode == "TECHNICS_LASERGRADEENGRAVE" ? 0 : 1;
-}
-
-}  // namespace
 
 OutputMode OutputModeOf(const OutputRecordList& list) {
     const std::string* stored = StoredParam(list.header, kLaserGroup, "TECHPATH_OUTPUTMODE");
@@ -126,6 +125,11 @@ std::optional<std::string> LaserOutputModule::SelectedMode(OutputRecordList& lis
         application->penOffsetX = NumberParam(header, kLaserGroup, "TECHPATH_PENOFFSETX", "0");
         application->penOffsetY = NumberParam(header, kLaserGroup, "TECHPATH_PENOFFSETY", "0");
     }
+    return OutputLayerMode(list);
+}
+
+std::optional<std::string> LaserOutputModule::OutputLayerMode(OutputRecordList& list) {
+    auto& header = list.header;
     const std::int32_t colour = IntParam(header, kLaserGroup, "TECHPATH_LAYERCOLORKEY", "-1");
     if (colour == -1) return std::nullopt;
     const std::string twin = SettingsTwin();

@@ -76,6 +76,8 @@ public:
     // piecewise-linearly, scaled by LaserMaxPower. p is clamped to [0, 100]; beyond the last key
     // the last entry holds.
     double LookupPower(double percent) const;
+    // The power the table's 100 % stands for (LaserMaxPower).
+    std::int16_t LaserMaxPower() const { return laserMaxPower; }
 
     const std::string& Name() const { return name; }
     const std::string& TypeName() const { return typeName; }

@@ -121,7 +121,7 @@ int OneAxisCoordSystem::ClampToTable(AxisPoint& point) {
 
 OneAxisCoordSystem::Settings OneAxisCoordSystem::GetSettings() const {
     return {pulseLength, tableLength, startSpeed, workAcc, handFastSpeed, handSlowSpeed,
-            goOriginSpeed, static_cast<std::int16_t>(originDirector), originOffsetLen};
+            goOriginSpeed, static_cast<std::int16_t>(originDirector), originOffsetLen, tableMax, spaceSpeed};
 }
 
 int OneAxisCoordSystem::GetTableRange(double* firstRange, double*, int) {

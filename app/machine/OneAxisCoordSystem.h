@@ -64,6 +64,8 @@ public:
         double goOriginSpeed;
         std::int16_t originDirector;
         double originOffsetLen;
+        double tableMax;
+        double spaceSpeed;
     };
     Settings GetSettings() const;
 

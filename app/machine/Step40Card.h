@@ -27,6 +27,8 @@ public:
     int Open() override;
     int Close() override;
     int GetCardType() override { return kCardType; }
+    // The board's firmware level: 0 takes scan bits only word by word, later ones packed as well.
+    std::int32_t CardMinVer() const { return cardMinVer; }
     int HomeAxis(std::int16_t axis, std::int16_t direction, int offset) override;
     int ReadInput(std::int16_t input) override;
     int WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) override;
