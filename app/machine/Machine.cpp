@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/machine/LaserMachineApp.h"
 #include "app/machine/MachineMessages.h"
 #include "app/shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
@@ -22,7 +23,7 @@ Machine::~Machine() = default;
 int Machine::Create() {
     coordSystems.Create(this);
     hardware.Create();
-    application = std::make_unique<LaserApplicationBase>();
+    application = std::make_unique<LaserMachineApp>();
     application->Init(this);
     handMove.Create(this);
     state = MACHINE_IDLE;
