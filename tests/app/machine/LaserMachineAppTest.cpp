@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/machine/CutFrameOptions.h"
 #include "app/machine/LaserMachineApp.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 
@@ -198,6 +199,134 @@ TEST_F(LaserMachineAppTest, PlanningSeesTheOperatorsCorrectionsWhileTheApplicati
     machine_.Destroy();
     EXPECT_EQ(technics::GetMachineSideHooks().OffsetWorkSpeedPer(), 1.0);
     EXPECT_EQ(technics::GetMachineSideHooks().OffsetLaserPower(), 0.0);
+}
+
+// Answers the cut dialog with the next answer, after setting the speed field to 8.
+class ScriptedCutDialog : public CutFrameOptionsDialog {
+public:
+    CutFrameAnswer Run(CutFrameFields& fields) override {
+        shown.push_back(fields.power + " " + fields.power2 + " " + fields.offsetLength + " " + fields.speed);
+        fields.speed = "8";
+        return answer;
+    }
+    CutFrameAnswer answer = CutFrameAnswer::Cut;
+    Log shown;
+};
+
+class FrameTest : public LaserMachineAppTest {
+protected:
+    void SetUp() override {
+        LaserMachineAppTest::SetUp();
+        Job("ArrayMaxX", "10");
+        Job("ArrayMaxY", "5");
+        SetCutFrameOptionsDialog(&dialog_);
+    }
+    void TearDown() override {
+        SetCutFrameOptionsDialog(nullptr);
+        LaserMachineAppTest::TearDown();
+    }
+    // The frame's moves: the approach (MoveLine2Alt) and the sides.
+    Log Frame() { return Logged({"MoveLine2Alt", "MoveLine2("}); }
+    ScriptedCutDialog dialog_;
+};
+
+TEST_F(FrameTest, TheWalkStartsAtTheCornerNearestTheLogicOriginAndGoesCounterClockwise) {
+    struct Case {
+        const char* name;
+        const char* originX;
+        const char* originY;
+        Log frame;
+    };
+    const std::string p1 = Line(0, 0), p2 = Line(1280, 0), p3 = Line(1280, 640), p4 = Line(0, 640);
+    const Case cases[] = {
+        {"origin at P2", "10.5", "0", {"MoveLine2Alt(2,1280,3,0)", p3, p4, p1, p2}},
+        {"origin at the centre", "5", "2.5", {"MoveLine2Alt(2,0,3,0)", p2, p3, p4, p1}},
+        {"origin far away", "110000", "0", {"MoveLine2Alt(2,0,3,0)", p2, p3, p4, p1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set("TWOAXIS_0", "OneAxisTableMaxPosition", "200000");
+        Job("LogicOrgPosition1", c.originX, "CoordSystem_0");
+        Job("LogicOrgPosition2", c.originY, "CoordSystem_0");
+        StartHomed();
+        EXPECT_EQ(App().WalkFrame(0), 1);
+        Log frame = Frame();
+        ASSERT_GE(frame.size(), 5U);
+        frame.resize(5);  // the return to the logic origin follows
+        EXPECT_EQ(frame, c.frame);
+        // A walk: no power, the laser never switched.
+        EXPECT_TRUE(Logged({"WriteOutput(0,", "WriteOutput(1,", "WriteOutput(2,"}).empty());
+        EXPECT_EQ(Logged({"SetMoveMode"}), (Log{"SetMoveMode(2)", "SetMoveMode(1)"}));
+        EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+        EXPECT_EQ(App().workOffsetX, 0.0);
+        machine_.Destroy();
+    }
+}
+
+TEST_F(FrameTest, CornerAccelerationGoesInWholePulses) {
+    for (const char* key : {"OneAxisOnePulseMoveLength", "TwoAxisOnePulseMoveLength"})
+        Set("TWOAXIS_0", key, "0.00484375");
+    StartHomed();
+    EXPECT_EQ(App().WalkFrame(0), 1);
+    const auto& params = Tracking().processParams;
+    const auto gwacc = std::find_if(params.begin(), params.end(),
+                                    [](const auto& p) { return p.key == "CHANGSPEED_CFG_GWACC"; });
+    ASSERT_NE(gwacc, params.end());
+    EXPECT_EQ(gwacc->value, "20645");
+}
+
+TEST_F(FrameTest, AnEmptyJobWalksNothing) {
+    Job("ArrayMaxX", "0");
+    Job("ArrayMaxY", "0.0005");
+    StartHomed();
+    EXPECT_EQ(App().WalkFrame(0), 0);
+    EXPECT_TRUE(Tracking().log.empty());
+}
+
+TEST_F(FrameTest, TheCutDialogSavesOnlyOnSaveOrCutAndOnlyCutMoves) {
+    struct Case {
+        CutFrameAnswer answer;
+        const char* storedSpeed;
+        int result;
+    };
+    const Case cases[] = {{CutFrameAnswer::Closed, "", 0}, {CutFrameAnswer::Save, "8.00000", 0}, {CutFrameAnswer::Cut, "8.00000", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedSpeed);
+        std::filesystem::remove(Twin());
+        Job("ArrayMaxX", "10");
+        Job("ArrayMaxY", "5");
+        Set("MachineControl", "ClipBoxSpeed", "5");
+        dialog_.answer = c.answer;
+        StartHomed();
+        EXPECT_EQ(App().WalkFrame(1), c.result);
+        EXPECT_EQ(dialog_.shown.back(), "40.0 40.0 2.00 5.0");
+        EXPECT_EQ(shell::ReadIniString(Twin(), "Technics_Laser_Data", "ClipBoxSpeed", ""), c.storedSpeed);
+        EXPECT_EQ(Frame().empty(), c.result == 0);
+        if (c.answer != CutFrameAnswer::Cut) machine_.Destroy();
+    }
+    // The cut: the frame 2 mm outside the extents, the laser on along the four sides only.
+    const Log& log = Tracking().log;
+    const auto on = std::find(log.begin(), log.end(), "WriteOutput(0,0,1)");
+    const auto off = std::find(log.begin(), log.end(), "WriteOutput(0,0,0)");
+    ASSERT_NE(on, log.end());
+    ASSERT_NE(off, log.end());
+    EXPECT_EQ(Log(on + 1, off), (Log{"SetVectorProfile(1280,1024,153600)", "SetVertexSpeed(1280)", Line(1536, -256),
+                                     "SetVertexSpeed(1280)", Line(1536, 896), "SetVertexSpeed(1280)", Line(-256, 896),
+                                     "SetVertexSpeed(1280)", Line(-256, -256)}));
+}
+
+TEST_F(FrameTest, AStopDuringTheWalkEndsItWithoutTheReturn) {
+    Job("LogicOrgPosition1", "20", "CoordSystem_0");
+    Job("LogicOrgPosition2", "20", "CoordSystem_0");
+    StartHomed();
+    Tracking().isDoneAnswers = {0};
+    Tracking().onIsDone = [this](int) {
+        if (machine_.GetState() == MACHINE_RUNNING) machine_.SetState(MACHINE_IDLE);
+    };
+    EXPECT_EQ(App().WalkFrame(0), 1);
+    EXPECT_EQ(Frame().size(), 5U);
+    EXPECT_EQ(Logged({"SetMoveMode"}), (Log{"SetMoveMode(2)", "SetMoveMode(1)"}));
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
 }
 
 }  // namespace
