@@ -1,0 +1,264 @@
+// A job from Start to its end on the controller library over the simulated board: the machine
+// with its laser application, the table homed on the board's switches, the work's output data
+// file streamed through the output module. The board's trace of executed commands is the oracle:
+// what moved while the laser was on must be the planned path, in order, and nothing else.
+// Labelled threads: the library's sender and the board's firmware run beside the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "app/machine/LaserMachineApp.h"
+#include "app/machine/Machine.h"
+#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/settings/IniFile.h"
+#include "app/technics/OutputDataFile.h"
+#include "controller/BoardOpening.h"
+#include "controller/CommandQueue.h"
+#include "controller/LibraryLoad.h"
+#include "platform/drivers/SimulatedBoard.h"
+#include "platform/win/Clock.h"
+#include "tests/app/machine/OutputModuleTestSupport.h"
+#include "tests/app/technics/TechnicsTestSupport.h"
+
+namespace machine {
+namespace {
+
+using Pulses = std::array<std::int32_t, 2>;
+using machine_test::CommandRecord;
+using machine_test::ListBuilder;
+using machine_test::PathRecord;
+
+constexpr double kPulse = 0.0078125;  // mm, so that the job's points are whole pulses
+
+// A 100 × 50 rectangle, a 16-sided "circle" of radius 20 and an open polyline, each a laser-on
+// stretch of one list.
+std::vector<std::vector<ge::Point2d>> Parts() {
+    std::vector<ge::Point2d> circle;
+    for (int n = 0; n <= 16; ++n) {
+        const double a = n * 3.141592653589793 / 8;
+        // Rounded to whole pulses, so that planned and executed points compare exactly.
+        circle.push_back({std::round((160 + 20 * std::cos(a)) / kPulse) * kPulse,
+                          std::round((35 + 20 * std::sin(a)) / kPulse) * kPulse});
+    }
+    return {{{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}, circle, {{200, 10}, {230, 40}, {260, 10}}};
+}
+
+struct Stretch {
+    std::vector<Pulses> points;  // planned or executed end points while the laser was on
+};
+
+// 0.01 mm in pulses.
+constexpr double kTolerance = 0.01 / 0.0078125;
+
+double DistanceToSegment(const Pulses& p, const Pulses& a, const Pulses& b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
+}
+
+// Every planned vertex is an executed end point, in order, and every executed end point lies on
+// the planned path (the board may end a line in several pieces).
+void ExpectCutAsPlanned(const Stretch& executed, const Stretch& planned) {
+    std::size_t next = 0;
+    for (const Pulses& point : executed.points) {
+        if (next < planned.points.size() && point == planned.points[next]) ++next;
+        double nearest = 1e18;
+        for (std::size_t n = 0; n + 1 < planned.points.size(); ++n)
+            nearest = std::min(nearest, DistanceToSegment(point, planned.points[n], planned.points[n + 1]));
+        EXPECT_LE(nearest, kTolerance) << point[0] << "," << point[1];
+    }
+    EXPECT_EQ(next, planned.points.size());
+}
+
+class JobOnBoardTest : public technics_test::TechnicsTest {
+protected:
+    void SetUp() override {
+        TechnicsTest::SetUp();
+        drv::SimulatedBoard::Reset();
+        kmx::OnLibraryLoad();
+        drv::BoardOptions options;
+        options.bootDelay = std::chrono::milliseconds(0);
+        options.homeSwitches = {300.0, 200.0, std::nullopt};
+        drv::SimulatedBoard::Configure(options);
+        // Board motion on the clock, ten times as fast as the wall clock.
+        win::SetClockRate(10.0);
+        RegisterCoordSystemCreator(TwoAxisCoordSystem::kTypeName, TwoAxisCoordSystem::Make);
+        Set("MachineControl", "MachineAXISNumber", "2");
+        Set("MotionAxis_0", "MotionCard_axisOID", "2");
+        Set("MotionAxis_1", "MotionCard_axisOID", "3");
+        Set("MachineControl", "MachineOutputIONumber", "3");
+        // Output 0 is the card's laser switch, 1 its power, 2 a plain output.
+        const char* cardOutputs[] = {"15", "18", "2"};
+        for (int n = 0; n < 3; ++n) Set("MotionOutputIO_" + std::to_string(n), "MotionCard_OutputIOOID", cardOutputs[n]);
+        Set("MachineControl", "CoordSystemNumber", "1");
+        Set("CoordSystem_0", "CoordSystem_Type", "TWOAXIS");
+        for (const char* key : {"OneAxisOnePulseMoveLength", "TwoAxisOnePulseMoveLength"})
+            Set("TWOAXIS_0", key, "0.0078125");
+        Set("TWOAXIS_0", "NeedRevise", "0");
+        Set("TWOAXIS_0", "ConstantSpeed", "50");
+        WriteJob();
+        machine_.Create();
+        machine_.SetMessagePump([this] {
+            if (onPump_) onPump_();
+            return 0;
+        });
+        ASSERT_EQ(machine_.Hardware().InitAll(), 1);
+        machine_.CoordSystems().StartAll();
+        ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
+        machine_.SetWorkName(Work());
+    }
+    void TearDown() override {
+        machine_.Destroy();
+        kmx::StopSenderThread();
+        kmx::CloseBoard();
+        win::SetClockRate(1.0);
+        drv::SimulatedBoard::Reset();
+        TechnicsTest::TearDown();
+    }
+    static void Set(std::string_view section, std::string_view key, std::string_view value) {
+        shell::WriteProfileString(section, key, value);
+    }
+    std::string Work() const { return (DataFolder() / "job.uxp").string(); }
+
+    // One list per part: travel to its start, laser on, the path at 100 mm/s, laser off.
+    void WriteJob() {
+        technics::OutputDataWriter writer;
+        ASSERT_TRUE(writer.Create((DataFolder() / "JOB.G00").string()));
+        for (const auto& part : Parts()) {
+            ListBuilder list(10);
+            list.Add(PathRecord(kTravelSpeed, {part.front()}))
+                .Add(CommandRecord(0, 1))
+                .Add(PathRecord(100, part))
+                .Add(CommandRecord(0, 0));
+            ASSERT_TRUE(writer.WriteList(*list.Take()));
+        }
+        ASSERT_TRUE(writer.Close());
+        const auto twin = DataFolder() / "JOB.ini";
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxX", "260");
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxY", "60");
+    }
+    // The planned laser-on stretches in pulses, placed by the job's offset.
+    static std::vector<Stretch> Planned(double offsetX, double offsetY) {
+        std::vector<Stretch> planned;
+        for (const auto& part : Parts()) {
+            Stretch stretch;
+            for (const auto& p : part)
+                stretch.points.push_back({static_cast<std::int32_t>(std::lround((p.x + offsetX) / kPulse)),
+                                          static_cast<std::int32_t>(std::lround((p.y + offsetY) / kPulse))});
+            planned.push_back(stretch);
+        }
+        return planned;
+    }
+    // The executed stretches: the laser-on point and the end of every motion while it stays on.
+    static std::vector<Stretch> Executed() {
+        std::vector<Stretch> executed;
+        bool on = false;
+        for (const auto& record : drv::SimulatedBoard::Trace()) {
+            if (record.kind == drv::TraceKind::Laser) {
+                const bool nowOn = record.arguments.at(0) != 0;
+                if (nowOn && !on) executed.push_back({{{record.positions[0], record.positions[1]}}});
+                on = nowOn;
+            } else if (on && IsMotion(record)) {
+                executed.back().points.push_back({record.positions[0], record.positions[1]});
+            }
+        }
+        return executed;
+    }
+    static bool IsMotion(const drv::TraceRecord& record) {
+        return record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0;
+    }
+    LaserMachineApp& App() { return dynamic_cast<LaserMachineApp&>(*machine_.Application()); }
+    void Home() {
+        machine_.SetState(MACHINE_RUNNING);
+        ASSERT_EQ(machine_.CoordSystems().At(0)->GoHome(1), 1);
+        machine_.SetState(MACHINE_IDLE);
+        ASSERT_EQ(machine_.CoordSystems().At(0)->IsHomed(), 1);
+        drv::SimulatedBoard::ClearTrace();
+    }
+
+    Machine machine_;
+    std::function<void()> onPump_;
+};
+
+TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff) {
+    Home();
+    ASSERT_EQ(App().StartJob(), 1);
+    EXPECT_TRUE(Messages().empty());
+    const auto executed = Executed();
+    const auto planned = Planned(0.0, 0.0);
+    ASSERT_EQ(executed.size(), planned.size());
+    for (std::size_t n = 0; n < planned.size(); ++n) {
+        SCOPED_TRACE(n);
+        ExpectCutAsPlanned(executed[n], planned[n]);
+    }
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+}
+
+TEST_F(JobOnBoardTest, AStopWhileTheCircleRunsEndsTheJobWithinOneCommand) {
+    Home();
+    std::size_t motionsAtStop = 0;
+    onPump_ = [&] {
+        if (machine_.GetState() != MACHINE_RUNNING) return;
+        const auto executed = Executed();
+        // The rectangle done and the circle begun.
+        if (executed.size() < 2 || executed[1].points.size() < 3) return;
+        const auto trace = drv::SimulatedBoard::Trace();
+        motionsAtStop = static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), IsMotion));
+        machine_.SetState(MACHINE_IDLE);
+    };
+    const auto start = win::GetTickCount();
+    ASSERT_EQ(App().StartJob(), 1);
+    EXPECT_LE(win::GetTickCount() - start, 2000U);
+    ASSERT_GT(motionsAtStop, 0U);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto trace = drv::SimulatedBoard::Trace();
+    // Only the motion running at the stop may end after it, cut short.
+    EXPECT_LE(static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), IsMotion)), motionsAtStop + 1);
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(Executed().size(), 2U);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+}
+
+TEST_F(JobOnBoardTest, PauseAndContinueLoseAndRepeatNothing) {
+    Home();
+    bool paused = false;
+    int heldPumps = 0;
+    std::size_t motionsWhilePaused = 0;
+    onPump_ = [&] {
+        const auto executed = Executed();
+        if (!paused && machine_.GetState() == MACHINE_RUNNING && executed.size() == 1 && executed[0].points.size() >= 2) {
+            paused = true;
+            machine_.SetState(MACHINE_PAUSED);
+            return;
+        }
+        if (machine_.GetState() != MACHINE_PAUSED) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto trace = drv::SimulatedBoard::Trace();
+        const auto motions = static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), IsMotion));
+        // The motion under way when the pause came may still end; after that nothing executes.
+        if (heldPumps == 10) motionsWhilePaused = motions;
+        if (heldPumps > 10) {
+            EXPECT_EQ(motions, motionsWhilePaused);
+        }
+        if (++heldPumps == 40) machine_.SetState(MACHINE_RUNNING);
+    };
+    ASSERT_EQ(App().StartJob(), 1);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(heldPumps, 40);
+    const auto executed = Executed();
+    const auto planned = Planned(0.0, 0.0);
+    ASSERT_EQ(executed.size(), planned.size());
+    for (std::size_t n = 0; n < planned.size(); ++n) ExpectCutAsPlanned(executed[n], planned[n]);
+}
+
+}  // namespace
+}  // namespace machine
