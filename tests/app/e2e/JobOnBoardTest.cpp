@@ -144,6 +144,9 @@ protected:
         const auto twin = DataFolder() / "JOB.ini";
         shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxX", "260");
         shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxY", "60");
+        // The head goes back to (5, 5) after a job that ran to its end.
+        shell::WriteIniString(twin, "CoordSystem_0", "LogicOrgPosition1", "5");
+        shell::WriteIniString(twin, "CoordSystem_0", "LogicOrgPosition2", "5");
     }
     // The planned laser-on stretches in pulses, placed by the job's offset.
     static std::vector<Stretch> Planned(double offsetX, double offsetY) {
@@ -205,24 +208,25 @@ TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff
 
 TEST_F(JobOnBoardTest, AStopWhileTheCircleRunsEndsTheJobWithinOneCommand) {
     Home();
-    std::size_t motionsAtStop = 0;
+    std::uint32_t stopTime = 0;
     onPump_ = [&] {
         if (machine_.GetState() != MACHINE_RUNNING) return;
         const auto executed = Executed();
         // The rectangle done and the circle begun.
         if (executed.size() < 2 || executed[1].points.size() < 3) return;
-        const auto trace = drv::SimulatedBoard::Trace();
-        motionsAtStop = static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), IsMotion));
+        stopTime = win::GetTickCount();
         machine_.SetState(MACHINE_IDLE);
     };
-    const auto start = win::GetTickCount();
     ASSERT_EQ(App().StartJob(), 1);
-    EXPECT_LE(win::GetTickCount() - start, 2000U);
-    ASSERT_GT(motionsAtStop, 0U);
+    EXPECT_LE(win::GetTickCount() - stopTime, 2000U);
+    ASSERT_GT(stopTime, 0U);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto trace = drv::SimulatedBoard::Trace();
-    // Only the motion running at the stop may end after it, cut short.
-    EXPECT_LE(static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), IsMotion)), motionsAtStop + 1);
+    // No motion starts after the stop: the one running then is cut short, and the head does not
+    // go back to the logic origin.
+    for (const auto& record : drv::SimulatedBoard::Trace())
+        if (IsMotion(record)) {
+            EXPECT_LE(record.boardTime, stopTime);
+        }
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     EXPECT_EQ(Executed().size(), 2U);
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
