@@ -26,6 +26,7 @@ int Machine::Create() {
     application = std::make_unique<LaserMachineApp>();
     application->Init(this);
     handMove.Create(this);
+    operatePanel.Create(this);
     state = MACHINE_IDLE;
     return 1;
 }
@@ -33,17 +34,23 @@ int Machine::Create() {
 void Machine::OnTimer() {
     hardware.InitAll();
     coordSystems.StartAll();
+    operatePanel.Enable();
 }
 
-void Machine::OnTimer2() { handMove.Poll(); }
+void Machine::OnTimer2() {
+    handMove.Poll();
+    operatePanel.Poll();
+}
 
 int Machine::Save() {
+    operatePanel.Disable();
     coordSystems.CloseAll();
     hardware.CloseAll();
     return 1;
 }
 
 int Machine::Destroy() {
+    operatePanel.DeleteAll();
     coordSystems.DeleteAll();
     hardware.DeleteAll();
     if (application) application->Exit();
