@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/machine/CutFrameOptions.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
@@ -64,17 +65,22 @@ double DistanceToSegment(const Pulses& p, const Pulses& a, const Pulses& b) {
     return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
 }
 
-// Every planned vertex is an executed end point, in order, and every executed end point lies on
-// the planned path (the board may end a line in several pieces).
-void ExpectCutAsPlanned(const Stretch& executed, const Stretch& planned) {
-    std::size_t next = 0;
+// Every executed end point lies on the planned path (the board may end a line in several pieces).
+void ExpectOnPath(const Stretch& executed, const Stretch& planned) {
     for (const Pulses& point : executed.points) {
-        if (next < planned.points.size() && point == planned.points[next]) ++next;
         double nearest = 1e18;
         for (std::size_t n = 0; n + 1 < planned.points.size(); ++n)
             nearest = std::min(nearest, DistanceToSegment(point, planned.points[n], planned.points[n + 1]));
         EXPECT_LE(nearest, kTolerance) << point[0] << "," << point[1];
     }
+}
+
+// The executed end points lie on the planned path, and every planned vertex is one of them, in order.
+void ExpectCutAsPlanned(const Stretch& executed, const Stretch& planned) {
+    ExpectOnPath(executed, planned);
+    std::size_t next = 0;
+    for (const Pulses& point : executed.points)
+        if (next < planned.points.size() && point == planned.points[next]) ++next;
     EXPECT_EQ(next, planned.points.size());
 }
 
@@ -142,6 +148,8 @@ protected:
         }
         ASSERT_TRUE(writer.Close());
         const auto twin = DataFolder() / "JOB.ini";
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMinX", "10");
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMinY", "10");
         shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxX", "260");
         shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxY", "60");
         // The head goes back to (5, 5) after a job that ran to its end.
@@ -209,26 +217,33 @@ TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff
 TEST_F(JobOnBoardTest, AStopWhileTheCircleRunsEndsTheJobWithinOneCommand) {
     Home();
     std::uint32_t stopTime = 0;
+    std::size_t circlePointsAtStop = 0;
     onPump_ = [&] {
         if (machine_.GetState() != MACHINE_RUNNING) return;
         const auto executed = Executed();
         // The rectangle done and the circle begun.
         if (executed.size() < 2 || executed[1].points.size() < 3) return;
         stopTime = win::GetTickCount();
+        circlePointsAtStop = executed[1].points.size();
         machine_.SetState(MACHINE_IDLE);
     };
     ASSERT_EQ(App().StartJob(), 1);
-    EXPECT_LE(win::GetTickCount() - stopTime, 2000U);
     ASSERT_GT(stopTime, 0U);
+    EXPECT_LE(win::GetTickCount() - stopTime, 2000U);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // No motion starts after the stop: the one running then is cut short, and the head does not
-    // go back to the logic origin.
-    for (const auto& record : drv::SimulatedBoard::Trace())
-        if (IsMotion(record)) {
-            EXPECT_LE(record.boardTime, stopTime);
-        }
+    // Only the line under way may still end, in the pieces the board runs it in (speeding up,
+    // cruising, slowing down); the circle goes no further and the open polyline never starts.
+    const auto executed = Executed();
+    ASSERT_EQ(executed.size(), 2U);
+    EXPECT_LE(executed[1].points.size(), circlePointsAtStop + 3);
+    ExpectOnPath(executed[1], Planned(0.0, 0.0)[1]);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
-    EXPECT_EQ(Executed().size(), 2U);
+    // No return to the logic origin (5, 5).
+    std::vector<Pulses> ends;
+    for (const auto& record : drv::SimulatedBoard::Trace())
+        if (IsMotion(record)) ends.push_back({record.positions[0], record.positions[1]});
+    ASSERT_FALSE(ends.empty());
+    EXPECT_GT(std::abs(ends.back()[0] - 640), 2);
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
 }
 
@@ -262,6 +277,45 @@ TEST_F(JobOnBoardTest, PauseAndContinueLoseAndRepeatNothing) {
     const auto planned = Planned(0.0, 0.0);
     ASSERT_EQ(executed.size(), planned.size());
     for (std::size_t n = 0; n < planned.size(); ++n) ExpectCutAsPlanned(executed[n], planned[n]);
+}
+
+class CutAnswer : public CutFrameOptionsDialog {
+public:
+    CutFrameAnswer Run(CutFrameFields&) override { return CutFrameAnswer::Cut; }
+};
+
+TEST_F(JobOnBoardTest, TheFrameIsWalkedWithTheLaserOffAndCutWithItOnAlongTheSidesOnly) {
+    Home();
+    // The walk: from the corner nearest the logic origin (5, 5), counter-clockwise, laser off.
+    ASSERT_EQ(App().WalkFrame(0), 1);
+    EXPECT_TRUE(Executed().empty());
+    Stretch walked;
+    for (const auto& record : drv::SimulatedBoard::Trace())
+        if (IsMotion(record)) walked.points.push_back({record.positions[0], record.positions[1]});
+    const auto at = [](double x, double y) {
+        return Pulses{static_cast<std::int32_t>(std::lround(x / kPulse)), static_cast<std::int32_t>(std::lround(y / kPulse))};
+    };
+    std::size_t next = 0;
+    const std::vector<Pulses> corners = {at(10, 10), at(260, 10), at(260, 60), at(10, 60), at(10, 10)};
+    for (const Pulses& point : walked.points)
+        if (next < corners.size() && point == corners[next]) ++next;
+    EXPECT_EQ(next, corners.size());
+    // Then back to the logic origin (the stored origin comes back a hair short of 5 mm).
+    ASSERT_FALSE(walked.points.empty());
+    EXPECT_LE(std::abs(walked.points.back()[0] - 640), 1);
+    EXPECT_LE(std::abs(walked.points.back()[1] - 640), 1);
+
+    // The cut: 2 mm outside the extents, the laser on for the four sides.
+    drv::SimulatedBoard::ClearTrace();
+    CutAnswer cut;
+    SetCutFrameOptionsDialog(&cut);
+    EXPECT_EQ(App().WalkFrame(1), 1);
+    SetCutFrameOptionsDialog(nullptr);
+    const auto executed = Executed();
+    ASSERT_EQ(executed.size(), 1U);
+    ExpectCutAsPlanned(executed[0], Stretch{{at(8, 8), at(262, 8), at(262, 62), at(8, 62), at(8, 8)}});
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
 }
 
 }  // namespace
