@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/machine/LaserMachineApp.h"
 #include "app/machine/MachineMessages.h"
 #include "app/shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
@@ -22,9 +23,10 @@ Machine::~Machine() = default;
 int Machine::Create() {
     coordSystems.Create(this);
     hardware.Create();
-    application = std::make_unique<LaserApplicationBase>();
+    application = std::make_unique<LaserMachineApp>();
     application->Init(this);
     handMove.Create(this);
+    operatePanel.Create(this);
     state = MACHINE_IDLE;
     return 1;
 }
@@ -32,17 +34,23 @@ int Machine::Create() {
 void Machine::OnTimer() {
     hardware.InitAll();
     coordSystems.StartAll();
+    operatePanel.Enable();
 }
 
-void Machine::OnTimer2() { handMove.Poll(); }
+void Machine::OnTimer2() {
+    handMove.Poll();
+    operatePanel.Poll();
+}
 
 int Machine::Save() {
+    operatePanel.Disable();
     coordSystems.CloseAll();
     hardware.CloseAll();
     return 1;
 }
 
 int Machine::Destroy() {
+    operatePanel.DeleteAll();
     coordSystems.DeleteAll();
     hardware.DeleteAll();
     if (application) application->Exit();

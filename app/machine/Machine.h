@@ -18,6 +18,7 @@
 #include "app/machine/HandMoveConfig.h"
 #include "app/machine/HardwareList.h"
 #include "app/machine/LaserApplicationBase.h"
+#include "app/machine/OperatePanel.h"
 #include "app/shell/services/MachineSide.h"
 
 namespace machine {
@@ -75,6 +76,7 @@ public:
     const CoordSystemManager& CoordSystems() const { return coordSystems; }
     HardwareList& Hardware() { return hardware; }
     HandMoveConfig& HandMove() { return handMove; }
+    OperatePanel& Panel() { return operatePanel; }
     LaserApplicationBase* Application() const { return application.get(); }
 
     // What the waits call to keep the window alive; the message pump unless a test sets another.
@@ -93,6 +95,7 @@ private:
     CoordSystemManager coordSystems;
     HandMoveConfig handMove;
     HardwareList hardware;
+    OperatePanel operatePanel;
     std::unique_ptr<LaserApplicationBase> application;
     std::int32_t state = MACHINE_IDLE;
     std::int16_t inWork = 0;

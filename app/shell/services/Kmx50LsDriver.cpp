@@ -125,11 +125,14 @@ int OpenKmx50Link(int flag) {
     }
     const int port = std::atoi(ReadProfileString("ApplicationSetting", "Kmx50PortNumber", "1").c_str());
     g_Kmx50LsDriver.OnComm(0);
-    g_Kmx50LsDriver.OpenLink(port, kBaudRate);
-    const int answered = g_Kmx50LsDriver.InitBoard();
+    // A link that did not open has no controller to initialise, and the operator needs to know
+    // which port it was.
+    const int opened = g_Kmx50LsDriver.OpenLink(port, kBaudRate);
+    const int answered = opened == 0 ? g_Kmx50LsDriver.InitBoard() : opened;
     progress.reset();
     if (answered == 0) return 1;
-    MessageBox(QApplication::activeWindow(), QString::fromStdString(ProgramText(117)),
+    MessageBox(QApplication::activeWindow(),
+               QString::fromStdString(ProgramText(117)) + QStringLiteral(" (port %1)").arg(port),
                QString::fromStdString(ProgramText(100)), MB_OK | MB_ICONERROR);
     return 0;
 }

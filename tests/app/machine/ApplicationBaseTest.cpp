@@ -76,7 +76,7 @@ TEST_F(ApplicationTest, BeginWorkSwitchesTheOutputsThenHoldsForTheStartDelay) {
     Application().workTimer.accumulatedSeconds = 99;
     Application().workTimer.counting = 1;
     const std::uint32_t before = win::GetTickCount();
-    EXPECT_EQ(Application().BeginWork(), 1);
+    EXPECT_EQ(Application().LaserApplicationBase::BeginWork(), 1);
     EXPECT_GE(win::GetTickCount() - before, 2000u);
     EXPECT_EQ(machine_.GetState(), MACHINE_RUNNING);
     EXPECT_EQ(Application().workTimer.accumulatedSeconds, 0);
@@ -95,7 +95,7 @@ TEST_F(ApplicationTest, EndWorkCountsOnlyARunningJobAndAlwaysSwitchesTheOutputsB
         Application().workOffsetX = 3;
         machine_.SetState(state);
         Application().workTimer.accumulatedSeconds = 61;
-        EXPECT_EQ(Application().EndWork(), 1);
+        EXPECT_EQ(Application().LaserApplicationBase::EndWork(), 1);
         EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
         EXPECT_EQ(Application().workOffsetX, 0.0);
         EXPECT_EQ(Tracking().log, (std::vector<std::string>{"WriteOutput(3,3,1)", "WriteOutput(9,9,1)"}));

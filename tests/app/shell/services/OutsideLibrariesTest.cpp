@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/TrustedLibrary.h"
 #include "platform/drivers/kmx40ra.h"
@@ -25,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using OutsideLibraryTest = technics_test::TechnicsTest;
+
+// The link's progress window needs the application object.
+[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 fs::path ProgramLibrary(const char* name) { return win::ProgramFolder() / name; }
 fs::path VariantLibrary(const char* variant, const char* name) { return win::ProgramFolder() / "variants" / variant / name; }
@@ -89,6 +93,27 @@ TEST_F(OutsideLibraryTest, TheStandAloneLibraryOfTheProgramFolderGetsEveryCallUn
     EXPECT_EQ(driver.OpenFile(1, &size, &name), 0);
     EXPECT_EQ(name, std::string(255, 'N'));
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(OutsideLibraryTest, TheStandAloneLinkOpensOnlyWhenAskedAndARefusedLinkNamesItsPort) {
+    ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
+    SimulatedKmx50 library;
+    ASSERT_NE(library.handle, nullptr);
+    shell::WriteProfileString("ApplicationSetting", "Kmx50PortNumber", "3");
+    const auto calledSince = [&](std::size_t from) {
+        const auto log = library.Log();
+        return std::vector<std::string>(log.begin() + static_cast<long>(from), log.end());
+    };
+    std::size_t before = library.Log().size();
+    EXPECT_EQ(shell::OpenKmx50Link(0), 1);
+    EXPECT_TRUE(calledSince(before).empty());
+
+    library.SetAnswer("Kmx50_open_link", -1);
+    before = library.Log().size();
+    EXPECT_EQ(shell::OpenKmx50Link(1), 0);
+    EXPECT_EQ(calledSince(before), (std::vector<std::string>{"Kmx50_on_comm(0)", "Kmx50_open_link(3,115200)"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Open motion card error ! (port 3)"}));
+    g_Kmx50LsDriver.Unbind();
 }
 
 TEST_F(OutsideLibraryTest, RefusedLibrariesLeaveEveryForwarderAnsweringMinusOne) {

@@ -1,0 +1,322 @@
+// A job from Start to its end on the controller library over the simulated board: the machine
+// with its laser application, the table homed on the board's switches, the work's output data
+// file streamed through the output module. The board's trace of executed commands is the oracle:
+// what moved while the laser was on must be the planned path, in order, and nothing else.
+// Labelled threads: the library's sender and the board's firmware run beside the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "app/machine/CutFrameOptions.h"
+#include "app/machine/LaserMachineApp.h"
+#include "app/machine/Machine.h"
+#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/settings/IniFile.h"
+#include "app/technics/OutputDataFile.h"
+#include "controller/BoardOpening.h"
+#include "controller/CommandQueue.h"
+#include "controller/LibraryLoad.h"
+#include "platform/drivers/SimulatedBoard.h"
+#include "platform/win/Clock.h"
+#include "tests/app/machine/OutputModuleTestSupport.h"
+#include "tests/app/technics/TechnicsTestSupport.h"
+
+namespace machine {
+namespace {
+
+using Pulses = std::array<std::int32_t, 2>;
+using machine_test::CommandRecord;
+using machine_test::ListBuilder;
+using machine_test::PathRecord;
+
+constexpr double kPulse = 0.0078125;  // mm, so that the job's points are whole pulses
+
+// A 100 × 50 rectangle, a 16-sided "circle" of radius 20 and an open polyline, each a laser-on
+// stretch of one list.
+std::vector<std::vector<ge::Point2d>> Parts() {
+    std::vector<ge::Point2d> circle;
+    for (int n = 0; n <= 16; ++n) {
+        const double a = n * 3.141592653589793 / 8;
+        // Rounded to whole pulses, so that planned and executed points compare exactly.
+        circle.push_back({std::round((160 + 20 * std::cos(a)) / kPulse) * kPulse,
+                          std::round((35 + 20 * std::sin(a)) / kPulse) * kPulse});
+    }
+    return {{{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}, circle, {{200, 10}, {230, 40}, {260, 10}}};
+}
+
+struct Stretch {
+    std::vector<Pulses> points;  // planned or executed end points while the laser was on
+};
+
+// 0.01 mm in pulses.
+constexpr double kTolerance = 0.01 / 0.0078125;
+
+double DistanceToSegment(const Pulses& p, const Pulses& a, const Pulses& b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
+}
+
+// Every executed end point lies on the planned path (the board may end a line in several pieces).
+void ExpectOnPath(const Stretch& executed, const Stretch& planned) {
+    for (const Pulses& point : executed.points) {
+        double nearest = 1e18;
+        for (std::size_t n = 0; n + 1 < planned.points.size(); ++n)
+            nearest = std::min(nearest, DistanceToSegment(point, planned.points[n], planned.points[n + 1]));
+        EXPECT_LE(nearest, kTolerance) << point[0] << "," << point[1];
+    }
+}
+
+// The executed end points lie on the planned path, and every planned vertex is one of them, in order.
+void ExpectCutAsPlanned(const Stretch& executed, const Stretch& planned) {
+    ExpectOnPath(executed, planned);
+    std::size_t next = 0;
+    for (const Pulses& point : executed.points)
+        if (next < planned.points.size() && point == planned.points[next]) ++next;
+    EXPECT_EQ(next, planned.points.size());
+}
+
+class JobOnBoardTest : public technics_test::TechnicsTest {
+protected:
+    void SetUp() override {
+        TechnicsTest::SetUp();
+        drv::SimulatedBoard::Reset();
+        kmx::OnLibraryLoad();
+        drv::BoardOptions options;
+        options.bootDelay = std::chrono::milliseconds(0);
+        options.homeSwitches = {300.0, 200.0, std::nullopt};
+        drv::SimulatedBoard::Configure(options);
+        // Board motion on the clock, ten times as fast as the wall clock.
+        win::SetClockRate(10.0);
+        RegisterCoordSystemCreator(TwoAxisCoordSystem::kTypeName, TwoAxisCoordSystem::Make);
+        Set("MachineControl", "MachineAXISNumber", "2");
+        Set("MotionAxis_0", "MotionCard_axisOID", "2");
+        Set("MotionAxis_1", "MotionCard_axisOID", "3");
+        Set("MachineControl", "MachineOutputIONumber", "3");
+        // Output 0 is the card's laser switch, 1 its power, 2 a plain output.
+        const char* cardOutputs[] = {"15", "18", "2"};
+        for (int n = 0; n < 3; ++n) Set("MotionOutputIO_" + std::to_string(n), "MotionCard_OutputIOOID", cardOutputs[n]);
+        Set("MachineControl", "CoordSystemNumber", "1");
+        Set("CoordSystem_0", "CoordSystem_Type", "TWOAXIS");
+        for (const char* key : {"OneAxisOnePulseMoveLength", "TwoAxisOnePulseMoveLength"})
+            Set("TWOAXIS_0", key, "0.0078125");
+        Set("TWOAXIS_0", "NeedRevise", "0");
+        Set("TWOAXIS_0", "ConstantSpeed", "50");
+        WriteJob();
+        machine_.Create();
+        machine_.SetMessagePump([this] {
+            if (onPump_) onPump_();
+            return 0;
+        });
+        ASSERT_EQ(machine_.Hardware().InitAll(), 1);
+        machine_.CoordSystems().StartAll();
+        ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
+        machine_.SetWorkName(Work());
+    }
+    void TearDown() override {
+        machine_.Destroy();
+        kmx::StopSenderThread();
+        kmx::CloseBoard();
+        win::SetClockRate(1.0);
+        drv::SimulatedBoard::Reset();
+        TechnicsTest::TearDown();
+    }
+    static void Set(std::string_view section, std::string_view key, std::string_view value) {
+        shell::WriteProfileString(section, key, value);
+    }
+    std::string Work() const { return (DataFolder() / "job.uxp").string(); }
+
+    // One list per part: travel to its start, laser on, the path at 100 mm/s, laser off.
+    void WriteJob() {
+        technics::OutputDataWriter writer;
+        ASSERT_TRUE(writer.Create((DataFolder() / "JOB.G00").string()));
+        for (const auto& part : Parts()) {
+            ListBuilder list(10);
+            list.Add(PathRecord(kTravelSpeed, {part.front()}))
+                .Add(CommandRecord(0, 1))
+                .Add(PathRecord(100, part))
+                .Add(CommandRecord(0, 0));
+            ASSERT_TRUE(writer.WriteList(*list.Take()));
+        }
+        ASSERT_TRUE(writer.Close());
+        const auto twin = DataFolder() / "JOB.ini";
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMinX", "10");
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMinY", "10");
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxX", "260");
+        shell::WriteIniString(twin, "Technics_Laser_Data", "ArrayMaxY", "60");
+        // The head goes back to (5, 5) after a job that ran to its end.
+        shell::WriteIniString(twin, "CoordSystem_0", "LogicOrgPosition1", "5");
+        shell::WriteIniString(twin, "CoordSystem_0", "LogicOrgPosition2", "5");
+    }
+    // The planned laser-on stretches in pulses, placed by the job's offset.
+    static std::vector<Stretch> Planned(double offsetX, double offsetY) {
+        std::vector<Stretch> planned;
+        for (const auto& part : Parts()) {
+            Stretch stretch;
+            for (const auto& p : part)
+                stretch.points.push_back({static_cast<std::int32_t>(std::lround((p.x + offsetX) / kPulse)),
+                                          static_cast<std::int32_t>(std::lround((p.y + offsetY) / kPulse))});
+            planned.push_back(stretch);
+        }
+        return planned;
+    }
+    // The executed stretches: the laser-on point and the end of every motion while it stays on.
+    static std::vector<Stretch> Executed() {
+        std::vector<Stretch> executed;
+        bool on = false;
+        for (const auto& record : drv::SimulatedBoard::Trace()) {
+            if (record.kind == drv::TraceKind::Laser) {
+                const bool nowOn = record.arguments.at(0) != 0;
+                if (nowOn && !on) executed.push_back({{{record.positions[0], record.positions[1]}}});
+                on = nowOn;
+            } else if (on && IsMotion(record)) {
+                executed.back().points.push_back({record.positions[0], record.positions[1]});
+            }
+        }
+        return executed;
+    }
+    static bool IsMotion(const drv::TraceRecord& record) {
+        return record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0;
+    }
+    LaserMachineApp& App() { return dynamic_cast<LaserMachineApp&>(*machine_.Application()); }
+    void Home() {
+        machine_.SetState(MACHINE_RUNNING);
+        ASSERT_EQ(machine_.CoordSystems().At(0)->GoHome(1), 1);
+        machine_.SetState(MACHINE_IDLE);
+        ASSERT_EQ(machine_.CoordSystems().At(0)->IsHomed(), 1);
+        drv::SimulatedBoard::ClearTrace();
+    }
+
+    Machine machine_;
+    std::function<void()> onPump_;
+};
+
+TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff) {
+    Home();
+    ASSERT_EQ(App().StartJob(), 1);
+    EXPECT_TRUE(Messages().empty());
+    const auto executed = Executed();
+    const auto planned = Planned(0.0, 0.0);
+    ASSERT_EQ(executed.size(), planned.size());
+    for (std::size_t n = 0; n < planned.size(); ++n) {
+        SCOPED_TRACE(n);
+        ExpectCutAsPlanned(executed[n], planned[n]);
+    }
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+}
+
+TEST_F(JobOnBoardTest, AStopWhileTheCircleRunsEndsTheJobWithinOneCommand) {
+    Home();
+    std::uint32_t stopTime = 0;
+    std::size_t circlePointsAtStop = 0;
+    onPump_ = [&] {
+        if (machine_.GetState() != MACHINE_RUNNING) return;
+        const auto executed = Executed();
+        // The rectangle done and the circle begun.
+        if (executed.size() < 2 || executed[1].points.size() < 3) return;
+        stopTime = win::GetTickCount();
+        circlePointsAtStop = executed[1].points.size();
+        machine_.SetState(MACHINE_IDLE);
+    };
+    ASSERT_EQ(App().StartJob(), 1);
+    ASSERT_GT(stopTime, 0U);
+    EXPECT_LE(win::GetTickCount() - stopTime, 2000U);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Only the line under way may still end, in the pieces the board runs it in (speeding up,
+    // cruising, slowing down); the circle goes no further and the open polyline never starts.
+    const auto executed = Executed();
+    ASSERT_EQ(executed.size(), 2U);
+    EXPECT_LE(executed[1].points.size(), circlePointsAtStop + 3);
+    ExpectOnPath(executed[1], Planned(0.0, 0.0)[1]);
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    // No return to the logic origin (5, 5).
+    std::vector<Pulses> ends;
+    for (const auto& record : drv::SimulatedBoard::Trace())
+        if (IsMotion(record)) ends.push_back({record.positions[0], record.positions[1]});
+    ASSERT_FALSE(ends.empty());
+    EXPECT_GT(std::abs(ends.back()[0] - 640), 2);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+}
+
+TEST_F(JobOnBoardTest, PauseAndContinueLoseAndRepeatNothing) {
+    Home();
+    bool paused = false;
+    int heldPumps = 0;
+    std::size_t motionsWhilePaused = 0;
+    onPump_ = [&] {
+        const auto executed = Executed();
+        if (!paused && machine_.GetState() == MACHINE_RUNNING && executed.size() == 1 && executed[0].points.size() >= 2) {
+            paused = true;
+            machine_.SetState(MACHINE_PAUSED);
+            return;
+        }
+        if (machine_.GetState() != MACHINE_PAUSED) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto trace = drv::SimulatedBoard::Trace();
+        const auto motions = static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), IsMotion));
+        // The motion under way when the pause came may still end; after that nothing executes.
+        if (heldPumps == 10) motionsWhilePaused = motions;
+        if (heldPumps > 10) {
+            EXPECT_EQ(motions, motionsWhilePaused);
+        }
+        if (++heldPumps == 40) machine_.SetState(MACHINE_RUNNING);
+    };
+    ASSERT_EQ(App().StartJob(), 1);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(heldPumps, 40);
+    const auto executed = Executed();
+    const auto planned = Planned(0.0, 0.0);
+    ASSERT_EQ(executed.size(), planned.size());
+    for (std::size_t n = 0; n < planned.size(); ++n) ExpectCutAsPlanned(executed[n], planned[n]);
+}
+
+class CutAnswer : public CutFrameOptionsDialog {
+public:
+    CutFrameAnswer Run(CutFrameFields&) override { return CutFrameAnswer::Cut; }
+};
+
+TEST_F(JobOnBoardTest, TheFrameIsWalkedWithTheLaserOffAndCutWithItOnAlongTheSidesOnly) {
+    Home();
+    // The walk: from the corner nearest the logic origin (5, 5), counter-clockwise, laser off.
+    ASSERT_EQ(App().WalkFrame(0), 1);
+    EXPECT_TRUE(Executed().empty());
+    Stretch walked;
+    for (const auto& record : drv::SimulatedBoard::Trace())
+        if (IsMotion(record)) walked.points.push_back({record.positions[0], record.positions[1]});
+    const auto at = [](double x, double y) {
+        return Pulses{static_cast<std::int32_t>(std::lround(x / kPulse)), static_cast<std::int32_t>(std::lround(y / kPulse))};
+    };
+    std::size_t next = 0;
+    const std::vector<Pulses> corners = {at(10, 10), at(260, 10), at(260, 60), at(10, 60), at(10, 10)};
+    for (const Pulses& point : walked.points)
+        if (next < corners.size() && point == corners[next]) ++next;
+    EXPECT_EQ(next, corners.size());
+    // Then back to the logic origin (the stored origin comes back a hair short of 5 mm).
+    ASSERT_FALSE(walked.points.empty());
+    EXPECT_LE(std::abs(walked.points.back()[0] - 640), 1);
+    EXPECT_LE(std::abs(walked.points.back()[1] - 640), 1);
+
+    // The cut: 2 mm outside the extents, the laser on for the four sides.
+    drv::SimulatedBoard::ClearTrace();
+    CutAnswer cut;
+    SetCutFrameOptionsDialog(&cut);
+    EXPECT_EQ(App().WalkFrame(1), 1);
+    SetCutFrameOptionsDialog(nullptr);
+    const auto executed = Executed();
+    ASSERT_EQ(executed.size(), 1U);
+    ExpectCutAsPlanned(executed[0], Stretch{{at(8, 8), at(262, 8), at(262, 62), at(8, 62), at(8, 8)}});
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+}
+
+}  // namespace
+}  // namespace machine
