@@ -486,7 +486,12 @@ void Step40Card::Resume() {
         move_resume();
 }
 
-void Step40Card::SendStop() { decel_stop3(2, 3, 4); }
+// The stop drops the queue, and with it a laser-off queued inside the open path (the machine
+// switches the laser off just before it stops the card): the laser goes off after the stop.
+void Step40Card::SendStop() {
+    decel_stop3(2, 3, 4);
+    set_laser_mode(0);
+}
 
 void Step40Card::StartSending() {
     Guard guard;
