@@ -395,7 +395,8 @@ TEST_F(Step40CardTest, StopSwitchesTheLaserOffAndReadsThePositionsBackWithoutPum
         kmx40ls_recording::SetAnswer("position_" + std::to_string(axis), position);
     kmx40ls_recording::ClearLog();
     card->Stop();
-    EXPECT_EQ(Log(), (Calls{"decel_stop3(2,3,4)", "set_laser_mode(0)", "check_batch_done()", "get_abs_pos(2)", "get_abs_pos(3)",
+    EXPECT_EQ(Log(), (Calls{"decel_stop3(2,3,4)", "set_batch_flag(0)", "set_laser_mode(0)", "set_batch_flag(1)",
+                            "check_batch_done()", "get_abs_pos(2)", "get_abs_pos(3)",
                             "get_abs_pos(4)"}));
     EXPECT_EQ(card->KeptPosition(2), 120);
     EXPECT_EQ(card->KeptPosition(3), 130);
