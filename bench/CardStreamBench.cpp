@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "app/machine/Step40Card.h"
+#include "app/machine/Step40Family.h"
+#include "app/technics/OutputRecords.h"
 #include "bench/BenchDataFolder.h"
 #include "bench/InstantBoard.h"
 #include "controller/BoardOpening.h"
@@ -62,6 +65,17 @@ void LibraryLines(benchmark::State& state) {
     CloseInstantBoard();
 }
 
+// A job's speed-change record with the library run's corner acceleration: the planner's corner
+// speeds, and so the segments it plays back, follow it.
+void SendSpeedChangeSettings(machine::Step40Card& card) {
+    technics::OutputIntRecord process;
+    process.value = 11002;
+    for (const auto& [key, value] : {std::pair{"CHANGSPEED_CFG_STARTSPEED", "1000"}, {"CHANGSPEED_CFG_MAXSPACESPEED", "20000"},
+                                     {"CHANGSPEED_CFG_WORKACC", "200000"}, {"CHANGSPEED_CFG_GWACC", "200000"}})
+        process.params.SetParam(machine::kLaserParamGroup, key, value);
+    card.BeginProcess(process);
+}
+
 // The same lines as absolute positions through the card.
 void CardLines(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
@@ -79,6 +93,7 @@ void CardLines(benchmark::State& state) {
     win::SetClockRate(1.0);
     if (!BoardOpened(state, opened)) return;
     card.SetMoveMode(mode);
+    if (mode == 2) SendSpeedChangeSettings(card);
     card.SetVectorProfile(1000, 20000, 200000);
     card.StartSending();
     set_senddata_flag(1);
