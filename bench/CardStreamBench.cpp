@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "app/machine/Step40Card.h"
+#include "app/machine/Step40Family.h"
+#include "app/technics/OutputRecords.h"
 #include "bench/BenchDataFolder.h"
 #include "bench/InstantBoard.h"
 #include "controller/BoardOpening.h"
@@ -25,6 +28,8 @@ int Lines() { return Smoke() ? 200 : 50000; }
 void WaitDone(benchmark::State& state) {
     while (check_batch_done() == 1) std::this_thread::sleep_for(std::chrono::microseconds(100));
     state.PauseTiming();
+    // The segments the board ran: the same work in both runs.
+    state.counters["segments"] = get_cmd_counter();
     reset_cmd_counter();
     state.ResumeTiming();
 }
@@ -62,6 +67,18 @@ void LibraryLines(benchmark::State& state) {
     CloseInstantBoard();
 }
 
+// A job's speed-change record with the library run's corner acceleration and the travel profile
+// the library starts with (the library run sets none): the planner's corner speeds, and so the
+// segments it plays back, follow them, and both runs must play back the same segments.
+void SendSpeedChangeSettings(machine::Step40Card& card) {
+    technics::OutputIntRecord process;
+    process.value = 11002;
+    for (const auto& [key, value] : {std::pair{"CHANGSPEED_CFG_STARTSPEED", "2000"}, {"CHANGSPEED_CFG_MAXSPACESPEED", "8000"},
+                                     {"CHANGSPEED_CFG_WORKACC", "80000"}, {"CHANGSPEED_CFG_GWACC", "200000"}})
+        process.params.SetParam(machine::kLaserParamGroup, key, value);
+    card.BeginProcess(process);
+}
+
 // The same lines as absolute positions through the card.
 void CardLines(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
@@ -79,6 +96,7 @@ void CardLines(benchmark::State& state) {
     win::SetClockRate(1.0);
     if (!BoardOpened(state, opened)) return;
     card.SetMoveMode(mode);
+    if (mode == 2) SendSpeedChangeSettings(card);
     card.SetVectorProfile(1000, 20000, 200000);
     card.StartSending();
     set_senddata_flag(1);

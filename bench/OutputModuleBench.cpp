@@ -1,9 +1,9 @@
 // The laser output module streaming an output data file of 1,000,000 path vertices (100 lists
-// of 10 paths of 1,000 vertices, about 24 MB) through the coordinate system and the hardware list
-// into a card that only counts its calls: the host's cost of a job, reading (both passes, the
-// check and the sending) included. The module holds one list at a time: peak_rss_MB is reported
-// beside file_MB. A smoke run (ORVANE_BENCH_SMOKE) uses 10,000 vertices. The target: a run in
-// 1.5 s or less.
+// of 10 paths of 1,000 vertices, about 24 MB) through the coordinate system, the hardware list and
+// the Step40 card into the recording kmx40ls linked in place of the library, its log off: the
+// host's cost of a job, reading (both passes, the check and the sending) included. The module
+// holds one list at a time: peak_rss_MB is reported beside file_MB. A smoke run
+// (ORVANE_BENCH_SMOKE) uses 10,000 vertices. The target: a run in 1.5 s or less.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -16,22 +16,15 @@
 
 #include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
+#include "app/machine/Step40Card.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/technics/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"
+#include "tests/app/machine/RecordingKmx40ls.h"
 
 namespace {
-
-// Takes every command; counts the moves.
-class CountingCard : public machine::MotionCard {
-public:
-    static constexpr const char* kTypeName = "CountingCard";
-    explicit CountingCard(std::string typeName) : MotionCard(std::move(typeName), "counting card") {}
-    int MoveLine2(std::int16_t, int, std::int16_t, int) override { return ++moves, 1; }
-    static inline long long moves = 0;
-};
 
 constexpr int kVerticesPerPath = 1000;
 constexpr int kPathsPerList = 10;
@@ -70,7 +63,7 @@ bool WriteFile(int vertices) {
 
 void WriteMachineSettings() {
     for (const auto& [section, key, value] :
-         {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"}, {"MotionCard_0", "MotionCard_Name", CountingCard::kTypeName},
+         {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"}, {"MotionCard_0", "MotionCard_Name", machine::Step40Card::kTypeName},
           {"MachineControl", "MachineAXISNumber", "2"}, {"MotionAxis_0", "MotionCard_axisOID", "2"},
           {"MotionAxis_1", "MotionCard_axisOID", "3"}, {"MachineControl", "CoordSystemNumber", "1"},
           {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"}, {"TWOAXIS_0", "NeedRevise", "0"}})
@@ -89,14 +82,13 @@ void Run(benchmark::State& state) {
     if (!WriteFile(Vertices())) state.SkipWithError("the output data file was not written");
     WriteMachineSettings();
     machine::RegisterCoordSystemCreator(machine::TwoAxisCoordSystem::kTypeName, machine::TwoAxisCoordSystem::Make);
-    machine::RegisterCardCreator(CountingCard::kTypeName, [](std::string_view typeName) {
-        return std::unique_ptr<machine::MotionCard>(new CountingCard(std::string(typeName)));
-    });
+    kmx40ls_recording::Reset();
     machine::Machine machine;
     machine.Create();
     machine.SetMessagePump([] { return 0; });
     machine.Hardware().InitAll();
     machine.CoordSystems().StartAll();
+    kmx40ls_recording::SetLogging(false);
     auto module = std::make_unique<machine::LaserOutputModule>();
     module->Init(&machine);
     machine.Application()->SetOutputModule(std::move(module));
@@ -107,7 +99,7 @@ void Run(benchmark::State& state) {
         if (output.Run() != 1) state.SkipWithError("the job did not run");
     }
     state.SetItemsProcessed(state.iterations() * Vertices());
-    state.counters["moves"] = static_cast<double>(CountingCard::moves);
+    state.counters["calls"] = static_cast<double>(kmx40ls_recording::CallCount());
     ReportPeakMemory(state);
     machine.Destroy();
 }

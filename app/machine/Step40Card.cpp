@@ -486,7 +486,15 @@ void Step40Card::Resume() {
         move_resume();
 }
 
-void Step40Card::SendStop() { decel_stop3(2, 3, 4); }
+// The stop drops the queue, and with it a laser-off queued inside the open path (the machine
+// switches the laser off just before it stops the card): the laser goes off after the stop, sent
+// at once so that nothing is left queued behind the stop. The batch flag is on from the opening.
+void Step40Card::SendStop() {
+    decel_stop3(2, 3, 4);
+    set_batch_flag(0);
+    set_laser_mode(0);
+    set_batch_flag(1);
+}
 
 void Step40Card::StartSending() {
     Guard guard;

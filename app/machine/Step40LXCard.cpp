@@ -611,7 +611,11 @@ void Step40LXCard::Resume() {
     if (moveMode >= 0 && moveMode <= 3) Ra<RaEntry::ra_move_resume>();
 }
 
-void Step40LXCard::SendStop() { Ra<RaEntry::ra_decel_stop3>(2, 3, 4); }
+// As on the PCI card: the laser-off queued inside an open path goes with the stop.
+void Step40LXCard::SendStop() {
+    Ra<RaEntry::ra_decel_stop3>(2, 3, 4);
+    Ra<RaEntry::ra_set_laser_mode>(0);
+}
 
 void Step40LXCard::StartSending() {
     Guard guard;

@@ -101,6 +101,7 @@ int move_resume(void) { return Record(__func__); }
 int m_move_resume(void) { return Record(__func__); }
 int c_move_resume(void) { return Record(__func__); }
 int decel_stop3(int axis1,int axis2,int axis3) { return Record(__func__, axis1, axis2, axis3); }
+int set_batch_flag(int flag) { return Record(__func__, flag); }
 int set_senddata_flag(int flag) { return Record(__func__, flag); }
 int c_move_start(void) { return Record(__func__); }
 int check_batch_done(void) { return Record(__func__); }

@@ -10,70 +10,25 @@
 #include <thread>
 #include <vector>
 
-#include "app/machine/Machine.h"
 #include "app/machine/Step40Card.h"
-#include "app/shell/program/ProgramSettings.h"
-#include "controller/BoardOpening.h"
-#include "controller/CommandQueue.h"
-#include "controller/LibraryLoad.h"
 #include "controller/kmx40ls.h"
-#include "platform/drivers/SimulatedBoard.h"
-#include "platform/win/Clock.h"
-#include "tests/app/technics/TechnicsTestSupport.h"
+#include "tests/app/machine/BoardTestSupport.h"
 
 namespace machine {
 namespace {
 
 constexpr std::int16_t kX = 0, kY = 1;  // object ids of axes 2 and 3
 
-class Step40BoardTest : public technics_test::TechnicsTest {
+class Step40BoardTest : public machine_test::BoardTest {
 protected:
     void SetUp() override {
-        TechnicsTest::SetUp();
-        drv::SimulatedBoard::Reset();
-        kmx::OnLibraryLoad();
-        drv::BoardOptions options;
-        options.bootDelay = std::chrono::milliseconds(0);
-        options.homeSwitches = {300.0, 200.0, std::nullopt};
-        drv::SimulatedBoard::Configure(options);
-        // The reset's waits pass quickly; motion runs ten times as fast as the wall clock.
-        win::SetClockRate(10.0);
+        BoardTest::SetUp();
         Set("MachineControl", "MachineAXISNumber", "2");
         Set("MotionAxis_0", "MotionCard_axisOID", "2");
         Set("MotionAxis_1", "MotionCard_axisOID", "3");
-        machine_.Create();
-        machine_.SetMessagePump([this] {
-            if (onPump_) onPump_();
-            return 0;
-        });
-        ASSERT_EQ(machine_.Hardware().InitAll(), 1);
-        ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
-        drv::SimulatedBoard::ClearTrace();
+        StartMachine({300.0, 200.0, std::nullopt});
     }
-    void TearDown() override {
-        machine_.Destroy();
-        kmx::StopSenderThread();
-        kmx::CloseBoard();
-        win::SetClockRate(1.0);
-        drv::SimulatedBoard::Reset();
-        TechnicsTest::TearDown();
-    }
-
-    static void Set(std::string_view section, std::string_view key, std::string_view value) {
-        shell::WriteProfileString(section, key, value);
-    }
-    HardwareList& Hardware() { return machine_.Hardware(); }
     Step40Card& Card() { return dynamic_cast<Step40Card&>(*Hardware().Cards().at(0)); }
-
-    static std::vector<drv::TraceRecord> Motions() {
-        std::vector<drv::TraceRecord> records;
-        for (const auto& record : drv::SimulatedBoard::Trace())
-            if (record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0) records.push_back(record);
-        return records;
-    }
-
-    Machine machine_;
-    std::function<void()> onPump_;
 };
 
 TEST_F(Step40BoardTest, ALineEndsWhereItWasSentOnceTheWaitIsDone) {

@@ -388,14 +388,15 @@ TEST_F(Step40CardTest, DoneAndPositionsComeFromTheLibraryAndErrorsAreReported) {
     EXPECT_EQ(card->GetPosition(3), 0);
 }
 
-TEST_F(Step40CardTest, StopReadsThePositionsBackWithoutPumping) {
+TEST_F(Step40CardTest, StopSwitchesTheLaserOffAndReadsThePositionsBackWithoutPumping) {
     auto card = OpenCard();
     card->MoveLine2(2, 500, 3, 500);
     for (const auto& [axis, position] : {std::pair{2, 120}, {3, 130}, {4, 0}})
         kmx40ls_recording::SetAnswer("position_" + std::to_string(axis), position);
     kmx40ls_recording::ClearLog();
     card->Stop();
-    EXPECT_EQ(Log(), (Calls{"decel_stop3(2,3,4)", "check_batch_done()", "get_abs_pos(2)", "get_abs_pos(3)",
+    EXPECT_EQ(Log(), (Calls{"decel_stop3(2,3,4)", "set_batch_flag(0)", "set_laser_mode(0)", "set_batch_flag(1)",
+                            "check_batch_done()", "get_abs_pos(2)", "get_abs_pos(3)",
                             "get_abs_pos(4)"}));
     EXPECT_EQ(card->KeptPosition(2), 120);
     EXPECT_EQ(card->KeptPosition(3), 130);

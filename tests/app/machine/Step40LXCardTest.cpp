@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/machine/LaserApplicationBase.h"
+#include "app/machine/Machine.h"
 #include "app/machine/Step40LXCard.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "platform/win/Clock.h"
@@ -249,6 +251,36 @@ TEST_F(Step40LXCardTest, DoneReportsLibraryErrors) {
         ra_->SetAnswer("ra_check_batch_done", library);
         EXPECT_EQ(card->IsDone(), done) << library;
     }
+}
+
+// The hand-move buttons tune a running job: the machine's factor goes up to 10, what the card
+// sends stops at 5.
+TEST_F(Step40LXCardTest, HoldingAxisOneDuringAJobRaisesTheFactorButTheCardSendsAtMostFive) {
+    shell::WriteProfileString("MachineControl", "MachineMotionCardNumber", "1");
+    shell::WriteProfileString("MotionCard_0", "MotionCard_Name", Step40LXCard::kTypeName);
+    shell::WriteProfileString("MachineControl", "MachineInputIONumber", "1");
+    shell::WriteProfileString("MotionInputIO_0", "MotionCard_InputIOOID", "3");
+    shell::WriteProfileString("HandMoveCoordSystem_DEFAULT", "HandMoveAxis1Increase", "0");
+    Machine machine;
+    machine.Create();
+    ASSERT_EQ(machine.Hardware().InitAll(), 1);
+    SimulatedRa ra(Library());
+    machine.SetInWork(1);
+    // The card takes an input only once it has seen it released.
+    EXPECT_EQ(machine.HandMove().Poll(), 0);
+    ra.Reset();
+    ra.SetAnswer("ra_checkin_bit", 1);
+    constexpr int kPolls = 200;
+    for (int poll = 0; poll < kPolls; ++poll) EXPECT_EQ(machine.HandMove().Poll(), 1);
+    EXPECT_NEAR(machine.Application()->offsetWorkSpeedPer, 10.0, 1e-9);
+    Calls sent;
+    for (const auto& call : ra.Log())
+        if (call.rfind("ra_change_speed_ontime", 0) == 0) sent.push_back(call);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kPolls));
+    EXPECT_EQ(sent[0], "ra_change_speed_ontime(1.05)");
+    EXPECT_EQ(sent[79], "ra_change_speed_ontime(5)");
+    EXPECT_EQ(sent.back(), "ra_change_speed_ontime(5)");
+    machine.Destroy();
 }
 
 }  // namespace

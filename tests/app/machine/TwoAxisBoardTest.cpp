@@ -1,0 +1,175 @@
+// The two-axis table of the committed settings file (tests/data/machine/two_axis_step40.ini) on
+// the PCI card over the controller library and the simulated board: the datum run ends on the
+// board's home switches with both registers at the datum positions, a stop ends a search for
+// good, and the output module's jobs end where the file says or stop where the operator says.
+// Labelled threads: the library's sender thread and the board's firmware thread run beside it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/machine/LaserOutputModule.h"
+#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/technics/OutputDataFile.h"
+#include "tests/app/machine/BoardTestSupport.h"
+#include "tests/app/machine/OutputModuleTestSupport.h"
+
+namespace machine {
+namespace {
+
+namespace fs = std::filesystem;
+using machine_test::CommandRecord;
+using machine_test::ListBuilder;
+using machine_test::PathRecord;
+
+constexpr std::int16_t kX = 0, kY = 1;
+constexpr double kPulsesPerMm = 128.0;  // the settings file's pulse length is 1/128 mm
+// The datum of the settings file: X 0, Y 600 mm.
+constexpr int kDatumX = 0, kDatumY = 600 * 128;
+// The board's home switches, in pulses of travel: X searches toward -X, Y toward +Y.
+constexpr double kXSwitch = -300.0, kYSwitch = 400.0;
+
+int Pulses(double millimetres) { return static_cast<int>(millimetres * kPulsesPerMm); }
+
+class TwoAxisBoardTest : public machine_test::BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        RegisterCoordSystemCreator(TwoAxisCoordSystem::kTypeName, TwoAxisCoordSystem::Make);
+        fs::copy_file(fs::path(ORVANE_SOURCE_DIR) / "tests/data/machine/two_axis_step40.ini", SettingsFile(),
+                      fs::copy_options::overwrite_existing);
+    }
+    void Start(std::optional<double> ySwitch = kYSwitch) {
+        StartMachine({kXSwitch, ySwitch, std::nullopt});
+        machine_.CoordSystems().StartAll();
+    }
+    TwoAxisCoordSystem& Table() { return dynamic_cast<TwoAxisCoordSystem&>(*machine_.CoordSystems().At(0)); }
+    // The register as the library shows it once its sender has looked again.
+    int SettledPosition(std::int16_t axis, int expected) {
+        for (int tries = 0; tries < 200 && Hardware().GetPosition(axis) != expected; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Hardware().GetPosition(axis);
+    }
+    // Motions that started after the given tick of the board's clock.
+    static std::size_t MotionsStartedAfter(std::uint32_t tick) {
+        std::size_t count = 0;
+        for (const auto& motion : Motions())
+            if (static_cast<std::int32_t>(motion.boardTime - tick) > 0) ++count;
+        return count;
+    }
+};
+
+TEST_F(TwoAxisBoardTest, TheDatumEndsOnTheSwitchesWithBothRegistersAtTheDatum) {
+    Start();
+    EXPECT_EQ(Table().GoHome(0), 1);
+    EXPECT_EQ(Table().IsHomed(), 1);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_EQ(SettledPosition(kX, kDatumX), kDatumX);
+    EXPECT_EQ(SettledPosition(kY, kDatumY), kDatumY);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TwoAxisBoardTest, AStopDuringTheYSearchEndsTheDatumRunThere) {
+    Start(std::nullopt);  // the Y search runs until it is stopped
+    std::uint32_t stopTick = 0;
+    const auto searchStart = std::chrono::steady_clock::now();
+    onPump_ = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (std::chrono::steady_clock::now() - searchStart < std::chrono::milliseconds(100)) return;
+        stopTick = win::GetTickCount();
+        machine_.SetState(MACHINE_IDLE);
+    };
+    EXPECT_EQ(Table().GoHome(0), 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_EQ(Table().IsHomed(), 0);
+    const auto stopped = Motions();
+    ASSERT_EQ(stopped.size(), 1u);  // the Y search, and no X search after it
+    EXPECT_TRUE(stopped.back().cutShort);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Motions().size(), stopped.size());
+    EXPECT_EQ(MotionsStartedAfter(stopTick), 0u);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// ---- the output module on the table ----
+
+class BoardOutputTest : public TwoAxisBoardTest {
+protected:
+    std::string Work() const { return (DataFolder() / "job.uxp").string(); }
+    void WriteJob(ListBuilder& builder) {
+        technics::OutputDataWriter writer;
+        ASSERT_TRUE(writer.Create((DataFolder() / "JOB.G00").string()));
+        ASSERT_TRUE(writer.WriteList(*builder.Take()));
+        ASSERT_TRUE(writer.Close());
+    }
+    // Starts the machine with its module, the pen offsets set, the machine running.
+    LaserOutputModule& StartModule(double offsetX, double offsetY) {
+        Start();
+        auto module = std::make_unique<LaserOutputModule>();
+        module->Init(&machine_);
+        module->SetOffsetAndPosition(offsetX, offsetY, 0.0, 0.0, 0.0, 0.0);
+        machine_.Application()->SetOutputModule(std::move(module));
+        machine_.SetWorkName(Work());
+        machine_.SetState(MACHINE_RUNNING);
+        return *machine_.Application()->GetOutputModule();
+    }
+    // A laser-on, the path, a laser-off.
+    static void AddCut(ListBuilder& builder, double speed, std::vector<ge::Point2d> points) {
+        builder.Add(CommandRecord(0, 1)).Add(PathRecord(speed, std::move(points))).Add(CommandRecord(0, 0));
+    }
+};
+
+TEST_F(BoardOutputTest, ASquareEndsAtItsCornerWithTheOffsets) {
+    ListBuilder job(10);
+    AddCut(job, 50, {{20, 30}, {120, 30}, {120, 130}, {20, 130}, {20, 30}});
+    WriteJob(job);
+    auto& module = StartModule(5.5, 7.25);
+    EXPECT_EQ(module.Run(), 1);
+    const auto motions = Motions();
+    ASSERT_FALSE(motions.empty());
+    const std::array<std::int32_t, 3> corner{Pulses(20 + 5.5), Pulses(30 + 7.25), 0};
+    for (int axis : {0, 1}) EXPECT_NEAR(motions.back().positions[axis], corner[axis], 1) << axis;
+    // The far corner was passed on the way.
+    bool farCorner = false;
+    for (const auto& motion : motions)
+        farCorner |= motion.positions[0] == Pulses(120 + 5.5) && motion.positions[1] == Pulses(130 + 7.25);
+    EXPECT_TRUE(farCorner);
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(BoardOutputTest, AStopDuringTheThirdOfTenPathsEndsTheJobThere) {
+    // Ten parallel cuts 5 mm apart, 10 s of board time (1 s of the wall clock) each.
+    ListBuilder job(10);
+    const auto cutY = [](int path) { return 10.0 + 5.0 * path; };
+    for (int path = 0; path < 10; ++path) AddCut(job, 5, {{10, cutY(path)}, {60, cutY(path)}});
+    WriteJob(job);
+    auto& module = StartModule(0, 0);
+    // The operator stops once the head is well inside the third cut.
+    std::uint32_t stopTick = 0;
+    onPump_ = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (Hardware().GetPosition(kY) == Pulses(cutY(2)) && Hardware().GetPosition(kX) > Pulses(20)) {
+            stopTick = win::GetTickCount();
+            machine_.SetState(MACHINE_IDLE);
+        }
+    };
+    EXPECT_EQ(module.Run(), 0);
+    ASSERT_NE(stopTick, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(MotionsStartedAfter(stopTick), 0u);
+    const auto motions = Motions();
+    ASSERT_FALSE(motions.empty());
+    EXPECT_TRUE(motions.back().cutShort);
+    EXPECT_EQ(motions.back().positions[1], Pulses(cutY(2)));
+    EXPECT_LT(motions.back().positions[0], Pulses(60));
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace
+}  // namespace machine
