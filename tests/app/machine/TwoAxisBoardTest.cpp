@@ -74,12 +74,12 @@ TEST_F(TwoAxisBoardTest, TheDatumEndsOnTheSwitchesWithBothRegistersAtTheDatum) {
 
 TEST_F(TwoAxisBoardTest, AStopDuringTheYSearchEndsTheDatumRunThere) {
     Start(std::nullopt);  // the Y search runs until it is stopped
-    std::uint32_t stopTick = 0;
+    // A slow board may start the search, sent before the stop, only after it; what counts is
+    // that nothing is sent after the stop, so the search stays the only motion.
     const auto searchStart = std::chrono::steady_clock::now();
     onPump_ = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (std::chrono::steady_clock::now() - searchStart < std::chrono::milliseconds(100)) return;
-        stopTick = win::GetTickCount();
         machine_.SetState(MACHINE_IDLE);
     };
     EXPECT_EQ(Table().GoHome(0), 0);
@@ -90,7 +90,6 @@ TEST_F(TwoAxisBoardTest, AStopDuringTheYSearchEndsTheDatumRunThere) {
     EXPECT_TRUE(stopped.back().cutShort);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Motions().size(), stopped.size());
-    EXPECT_EQ(MotionsStartedAfter(stopTick), 0u);
     EXPECT_TRUE(Messages().empty());
 }
 
