@@ -21,9 +21,6 @@ namespace machine {
 namespace {
 constexpr const char* kJobSection = "Technics_Laser_Data";
 constexpr const char* kApplicationSection = "ApplicationSetting";
-// The logic origins are stored scaled; the table system gives them back in millimetres.
-constexpr double kStoredXScale = 2.8;
-constexpr double kStoredYScale = 2.3;
 // Output records closing a job: the gas, the laser and the laser's enable, in this order.
 constexpr std::int16_t kJobEndOutputs[] = {4, 0, 2};
 constexpr std::int16_t kKnifeOutput = 8;

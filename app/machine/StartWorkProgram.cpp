@@ -21,9 +21,6 @@ namespace {
 using shell::TextFile;
 
 constexpr int kDataExceedsTableText = 123;
-// The table takes its logic origin scaled by these (TwoAxisCoordSystem gives millimetres back).
-constexpr double kStoredXScale = 2.8;
-constexpr double kStoredYScale = 2.3;
 constexpr const char* kLogicOriginDefault = "-9999999";
 // Without a second coordinate system the controller gets this fixed third-axis scale.
 constexpr double kFixedZPulsesPerMillimetre = 261.2244897959184;

@@ -26,6 +26,10 @@
 
 namespace machine {
 
+// Callers hand the stored position in as these multiples of its millimetres.
+inline constexpr double kStoredXScale = 2.8;
+inline constexpr double kStoredYScale = 2.3;
+
 class TwoAxisCoordSystem : public CoordSystem {
 public:
     static constexpr const char* kTypeName = "TWOAXIS";
