@@ -72,8 +72,10 @@ LAYERS = [
     ("app/shell/program/TarvelApp.cpp", 69),
     ("app/shell/program/main.cpp", 69),
     ("app", 70),
-    # Programs that stand alone.
+    # Programs that stand alone; of the controller support tools, SetupKmx40 links Inkwell.
     ("tools", 80),
+    ("tools/Inkwell", 80),
+    ("tools/SetupKmx40", 81),
     ("setup", 80),
     ("brisko", 80),
 ]

@@ -23,6 +23,8 @@ namespace {
 constexpr int kChinese = 2052;
 // Wide enough for the instructions to wrap into a few lines.
 constexpr int kInstructionsWidth = 420;
+// Room for a status and its reason without the window changing its size.
+constexpr int kStatusLines = 3;
 
 QLabel* NumberedLabel(QWidget* parent, int number) {
     auto* label = new QLabel(parent);
@@ -57,6 +59,8 @@ void CSetupKmx40Dlg::BuildControls() {
     platform_ = NumberedLabel(this, kPlatformControl);
     status_ = NumberedLabel(this, kStatusControl);
     status_->setWordWrap(true);
+    status_->setMinimumHeight(status_->fontMetrics().lineSpacing() * kStatusLines);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     progress_ = new QProgressBar(this);
     progress_->setTextVisible(false);
     setupButton_ = NumberedButton(this, kSetupControl);
@@ -73,6 +77,8 @@ void CSetupKmx40Dlg::BuildControls() {
                             static_cast<QWidget*>(progress_)})
         layout->addWidget(widget);
     layout->addLayout(buttons);
+    // A longer reason than the room kept for it makes the window grow rather than overlap.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     connect(setupButton_, &QPushButton::clicked, this, [this] { OnSetup(); });
     connect(exitButton_, &QPushButton::clicked, this, &QDialog::accept);
