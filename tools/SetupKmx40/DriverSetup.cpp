@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -82,7 +83,7 @@ std::string DriverSetup::TitleWords(bool chinese) const {
 
 void DriverSetup::ReadFileNames() {
     std::string* const names[] = {&inf_, &driver_, &catalogue32_, &catalogue64_};
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < std::size(names); ++i) {
         const std::string key = "File" + std::to_string(i);
         if (std::string value = ReadSetting("SetupDriver", key.c_str()); !value.empty()) *names[i] = value;
     }

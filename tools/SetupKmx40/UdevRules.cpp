@@ -62,13 +62,20 @@ std::string PrepareRulesFolder(const fs::path& root, fs::path& rulesFolder) {
     std::error_code error;
     const fs::path realRoot = fs::canonical(fs::absolute(root, error), error);
     if (error || !fs::is_directory(realRoot, error)) return Quoted(root) + ": not a folder";
-    const fs::path folder = realRoot / "etc" / "udev" / "rules.d";
-    fs::create_directories(folder, error);
-    if (error) return Reason(folder, error);
-    const fs::path realFolder = fs::canonical(folder, error);
-    if (error) return Reason(folder, error);
-    if (!IsInside(realFolder, realRoot)) return Quoted(folder) + " leads outside " + Quoted(realRoot);
-    rulesFolder = realFolder;
+    // Folder by folder, so that nothing is made where a link would lead outside the root.
+    fs::path folder = realRoot;
+    for (const char* part : {"etc", "udev", "rules.d"}) {
+        folder /= part;
+        if (!fs::exists(fs::symlink_status(folder, error))) {
+            if (!fs::create_directory(folder, error) && error) return Reason(folder, error);
+        }
+        const fs::path realFolder = fs::canonical(folder, error);
+        if (error) return Reason(folder, error);
+        folder = realFolder;
+        if (!IsInside(folder, realRoot)) return Quoted(root / "etc/udev/rules.d") + " leads outside " + Quoted(realRoot);
+        if (!fs::is_directory(folder, error)) return Quoted(folder) + ": not a folder";
+    }
+    rulesFolder = folder;
     return {};
 }
 

@@ -6,6 +6,7 @@
 // option of that name does; --reload asks udev to reload its rules also then. With the root "/"
 // udev always reloads.
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -23,9 +24,9 @@ bool ParseOptions(const QStringList& arguments, setupkmx::SetupOptions& options)
         if (argument == QLatin1String("--reload")) {
             options.reload = true;
         } else if (argument == QLatin1String("--root") && i + 1 < arguments.size()) {
-            options.root = arguments[++i].toStdString();
+            options.root = QFile::encodeName(arguments[++i]).toStdString();
         } else if (argument.startsWith(QLatin1String("--root=")) && argument.size() > 7) {
-            options.root = argument.mid(7).toStdString();
+            options.root = QFile::encodeName(argument.mid(7)).toStdString();
         } else {
             return false;
         }

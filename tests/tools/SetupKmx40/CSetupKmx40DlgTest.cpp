@@ -209,7 +209,7 @@ TEST_F(SetupKmx40Dialog, RefusesARulesFolderThatLeadsOutOfTheRoot) {
     fs::create_directory_symlink(outside.path(), root_ / "etc");
     const QString status = Install(*Dialog());
     EXPECT_TRUE(status.contains(QStringLiteral("leads outside"))) << status.toStdString();
-    EXPECT_TRUE(fs::is_empty(outside / "udev/rules.d"));
+    EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
 // The superuser is what "/" needs; a test that runs as the superuser drops to "nobody" in a child
