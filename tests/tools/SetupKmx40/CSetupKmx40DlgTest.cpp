@@ -107,6 +107,9 @@ const QString kDone = QStringLiteral("Setup completed. Please connect device to 
 const QString kFailed = QStringLiteral("Setup failed. Operation to files and disk is wrong.");
 
 TEST_F(SetupKmx40Dialog, WritesTheRuleOfTheInfIdsWithItsMarker) {
+    // The INF of the other platform's folder names another controller, which must not be taken.
+    const std::string otherInf = "%Dev%=Install, USB\\VID_0547&PID_1002\r\n";
+    WriteBytes(Data() / (setupkmx::DriverSetup::Is64Bit() ? "KXUSBX86" : "KXUSBamd64") / "KMX7720.INF", otherInf);
     const auto dialog = Dialog();
     EXPECT_EQ(Install(*dialog), kDone);
     EXPECT_EQ(ReadBytes(OurRules()), std::string(setupkmx::kRulesMarker) + "\n" + kRule);
