@@ -121,9 +121,13 @@ SetupOutcome DriverSetup::Install(SetupProgress& progress) {
     return InstallRules(progress, deviceEntries);
 }
 
-bool DriverSetup::MayWriteTheRoot(std::string& reason) const {
+bool DriverSetup::IsSystemRoot() const {
     std::error_code error;
-    if (fs::equivalent(options_.root, "/", error) && ::geteuid() != 0) {
+    return fs::equivalent(options_.root, "/", error);
+}
+
+bool DriverSetup::MayWriteTheRoot(std::string& reason) const {
+    if (IsSystemRoot() && ::geteuid() != 0) {
         reason = "writing the rules of / needs the superuser's rights (start the tool with sudo)";
         return false;
     }
@@ -140,8 +144,8 @@ SetupOutcome DriverSetup::InstallRules(SetupProgress& progress, int deviceEntrie
     progress.Step();
     std::string reason;
     fs::path rulesFolder;
-    if (!MayWriteTheRoot(reason) || !(reason = PrepareRulesFolder(options_.root, rulesFolder)).empty())
-        return Failed(reason);
+    if (!MayWriteTheRoot(reason)) return Failed(reason);
+    if (reason = PrepareRulesFolder(options_.root, rulesFolder); !reason.empty()) return Failed(reason);
 
     // Earlier installs are found by the marker of their rules files; a device that is plugged in
     // needs no removal, since the trigger applies the new rule to it.
@@ -153,8 +157,7 @@ SetupOutcome DriverSetup::InstallRules(SetupProgress& progress, int deviceEntrie
     progress.ShowStatus(kWritingRules);
     if (reason = WriteRules(rulesFolder, ids); !reason.empty()) return Failed(reason);
     progress.Step();
-    std::error_code error;
-    if (options_.reload || fs::equivalent(options_.root, "/", error)) {
+    if (options_.reload || IsSystemRoot()) {
         if (reason = ReloadUdevRules(ids); !reason.empty()) return Failed(reason);
     }
     progress.Step();

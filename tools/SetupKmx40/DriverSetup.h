@@ -76,6 +76,7 @@ private:
     int32_t CheckFiles(SetupProgress& progress, std::string& missing) const;
     std::vector<SetupFile> ExpectedFiles() const;
     SetupOutcome InstallRules(SetupProgress& progress, int deviceEntries);
+    bool IsSystemRoot() const;
     bool MayWriteTheRoot(std::string& reason) const;
 
     SetupOptions options_;
