@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include "platform/win/TextCodec.h"
+
 namespace technics::dialogs {
 
 namespace {
@@ -13,6 +15,7 @@ constexpr const char* kExpandScales[] = {"-70", "-60", "-50", "-45", "-40", "-35
                                          "-20", "-15", "-10", "-5",  "5",   "10",  "15",  "20",
                                          "25",  "30",  "35",  "40",  "45",  "50",  "60",  "70"};
 constexpr const char* kRepairShares[] = {"10", "20", "25", "30", "40", "50"};
+constexpr int kChineseLanguage = 2052;
 // What the fill circles go back to without UserHighConfige.
 constexpr double kFillCircleDefault = 2.5;
 
@@ -170,7 +173,11 @@ std::vector<FieldBinding> ScanParamPage::Bindings() {
 void ScanParamPage::ConnectControls() {
     if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(profile_.direction))) {
         list->clear();
-        list->addItems({QStringLiteral("Down To Up"), QStringLiteral("Up To Down")});
+        // The language file may give other texts (LocalizeListItems below).
+        if (win::SystemLanguageId() == kChineseLanguage)
+            list->addItems({QStringLiteral("从下到上"), QStringLiteral("从上到下")});
+        else
+            list->addItems({QStringLiteral("Down To Up"), QStringLiteral("Up To Down")});
         if (profile_.emptyDirection) list->addItem(QString());
         if (g_ResourceManager) g_ResourceManager->LocalizeListItems(this, TemplateNumber(), profile_.direction);
     }
