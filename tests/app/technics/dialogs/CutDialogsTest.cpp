@@ -2,6 +2,9 @@
 // stored fields, the change flag and the layer or program settings written.
 #include <QKeyEvent>
 
+#include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/settings/IniFile.h"
+
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/dialogs/CutDialogs.h"
 #include "tests/app/technics/dialogs/DialogTestSupport.h"
@@ -11,7 +14,6 @@ namespace {
 const auto* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 using dialog_test::DialogTest;
-using dialog_test::Person;
 using technics::OrvaneTechnics;
 using technics::dialogs::CCutAdvancedDlg;
 using technics::dialogs::CCutOptionsDlg;
@@ -31,7 +33,7 @@ protected:
 TEST_F(CutDialogTest, TypedOptionsBecomeTheFieldsAndTheFlag) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, std::string>> typed;
+        std::vector<dialog_test::Typed> typed;
         int flag;
         double speed, power, corner, overlap;
         std::int16_t blow;
@@ -58,43 +60,36 @@ TEST_F(CutDialogTest, TypedOptionsBecomeTheFieldsAndTheFlag) {
         cut_->cornerPower = 30.0;
         cut_->closeGapLength = 0.0;
         cut_->blowType = 0;
-        ui::ModalScript::Instance().Start();
-        std::vector<Person> steps;
-        for (const auto& [control, text] : c.typed)
-            steps.push_back(text == "click" ? Clicking(control) : Typing(control, text));
-        steps.push_back(Clicking(1));
-        Answer(steps);
-        CCutOptionsDlg dialog(*cut_, nullptr);
-        dialog.DoModal();
-        EXPECT_EQ(dialog.changeFlag, c.flag);
+        const auto [flag, messages] = Run<CCutOptionsDlg>(*cut_, c.typed, 1);
+        EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(cut_->speed, c.speed);
         EXPECT_EQ(cut_->workPower, c.power);
         EXPECT_EQ(cut_->cornerPower, c.corner);
         EXPECT_EQ(cut_->closeGapLength, c.overlap);
         EXPECT_EQ(cut_->blowType, c.blow);
-        // A prompt is recorded once answered: the message inside the dialog comes first.
-        std::vector<std::string> prompts = {"D:Set cut options"};
-        if (c.refused) prompts.insert(prompts.begin(), kParameterError);
-        EXPECT_EQ(Prompts(), prompts);
+        EXPECT_EQ(messages, c.refused ? std::vector<std::string>{kParameterError} : std::vector<std::string>{});
     }
 }
 
-// The layer panel's EditModal: nothing written without a change, the layer section after one.
+// The layer panel's EditModal: nothing written without a change; values stored through "..."
+// are written even when the layer dialog is then cancelled.
 TEST_F(CutDialogTest, TheLayerIsWrittenOnlyAfterAChange) {
+    machine_.overlap = 5.0;
     cut_->InitLayerSettings();
     const std::string before = shell_test::ReadFileText(Twin());
     Answer({Clicking(1)});
     EXPECT_EQ(cut_->EditModal(), 0);
     EXPECT_EQ(shell_test::ReadFileText(Twin()), before);
-    Answer({Typing(CCutOptionsDlg::kCornerPower, "60"), Clicking(1)});
+    Answer({Clicking(CCutOptionsDlg::kAdvancedButton), Clicking(2)});
+    Answer({Typing(CCutAdvancedDlg::kPower2, "-40"), Clicking(CCutAdvancedDlg::kOkButton)});
     EXPECT_EQ(cut_->EditModal(), 2);
-    const std::vector<std::pair<std::string, std::string>> keys = {{"TechnicsLayers_10", "OrvaneConnerPower"},
+    const std::vector<std::pair<std::string, std::string>> keys = {{"TechnicsLayers_10", "OrvaneWorkPower2"},
                                                                    {"TechnicsLayers_10", "OrvaneWorkPower"}};
-    EXPECT_EQ(Layer("OrvaneConnerPower"), "50.00000");
-    EXPECT_EQ(dialog_test::PythonIniValues(Twin(), keys), (std::vector<std::string>{"50.00000", "50.00000"}));
+    EXPECT_EQ(Layer("OrvaneWorkPower2"), "40.00000");
+    EXPECT_EQ(dialog_test::PythonIniValues(Twin(), keys), (std::vector<std::string>{"40.00000", "50.00000"}));
 }
 
-TEST_F(CutDialogTest, AdvancedValuesStoredThenCancelStillWriteTheLayer) {
+TEST_F(CutDialogTest, AdvancedValuesAndTheirGates) {
     struct Case {
         bool allowed;
         double overlap;
@@ -103,13 +98,12 @@ TEST_F(CutDialogTest, AdvancedValuesStoredThenCancelStillWriteTheLayer) {
         bool power2Enabled;
     };
     // A second laser only with OneAxisOverLapLength above 0 (the disabled edit takes no typing);
-    // "..." only with UserHighConfige.
+    // "..." only with UserHighConfige. The advanced dialog's flag survives Cancel.
     for (const Case c : {Case{true, 5.0, 2, 40.0, true}, Case{true, 0.0, 0, 50.0, false}, Case{false, 5.0, 0, 50.0, true}}) {
         SCOPED_TRACE(c.allowed);
-        std::filesystem::remove(Twin());
-        cut_->InitLayerSettings();
         AllowAdvanced(c.allowed);
         machine_.overlap = c.overlap;
+        cut_->workPower2 = 50.0;
         ui::ModalScript::Instance().Start();
         bool advancedEnabled = !c.allowed;
         bool power2Enabled = !c.power2Enabled;
@@ -117,13 +111,14 @@ TEST_F(CutDialogTest, AdvancedValuesStoredThenCancelStillWriteTheLayer) {
                 Clicking(CCutOptionsDlg::kAdvancedButton), Clicking(2)});
         Answer({Looking([&](auto& d) { power2Enabled = dialog_test::Enabled(d, CCutAdvancedDlg::kPower2); }),
                 Typing(CCutAdvancedDlg::kPower2, "-40"), Clicking(CCutAdvancedDlg::kOkButton)});
-        EXPECT_EQ(cut_->EditModal(), c.flag);
+        CCutOptionsDlg dialog(*cut_, nullptr);
+        dialog.DoModal();
+        EXPECT_EQ(dialog.changeFlag, c.flag);
         EXPECT_EQ(advancedEnabled, c.allowed);
         EXPECT_EQ(cut_->workPower2, c.power2);
         if (c.allowed) {
             EXPECT_EQ(power2Enabled, c.power2Enabled);
         }
-        EXPECT_EQ(Layer("OrvaneWorkPower2"), c.flag ? "40.00000" : "50.00000");
     }
 }
 
@@ -205,6 +200,18 @@ TEST_F(CutDialogTest, ThePageRefusesTextThatIsNoNumber) {
     EXPECT_EQ(page->SavePage(), 0);
     EXPECT_EQ(Prompts(), std::vector<std::string>{kParameterError});
     EXPECT_EQ(cut_->cornerAcceleration, 200.0);
+}
+
+// The caption and the labelled controls come from the language file when it has them.
+TEST_F(CutDialogTest, TextsComeThroughTheLanguageFile) {
+    shell::WriteIniString(LanguageFile(), "Vorlix_Dialog_143", "title", "Schnittoptionen");
+    shell::WriteIniString(LanguageFile(), "Vorlix_Dialog_143", "509", "Ohne Blasen");
+    CCutOptionsDlg dialog(*cut_, nullptr);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Schnittoptionen");
+    EXPECT_EQ(shell::WindowText(dialog.GetDlgItem(509)), "Ohne Blasen");
+    // What the file lacks, it receives from the template.
+    EXPECT_EQ(win::GetPrivateProfileString("Vorlix_Dialog_143", "512", "", LanguageFile()), "Always blow");
 }
 
 // Escape closes the layer dialog like Cancel: nothing stored.

@@ -23,6 +23,15 @@ namespace dialogs = technics::dialogs;
 
 class DialogShotsTest : public dialog_test::DialogTest {
 protected:
+    void SetUp() override {
+        const char* folder = std::getenv("ORVANE_SHOTS_DIR");
+        if (!folder || !*folder) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
+        folder_ = folder;
+        DialogTest::SetUp();
+    }
+    void TearDown() override {
+        if (!folder_.empty()) DialogTest::TearDown();
+    }
     void Shoot(shell::TemplateDialog& dialog, const std::string& language) const {
         if (!dialog.IsCreated()) {
             ASSERT_TRUE(dialog.Create());
@@ -37,9 +46,6 @@ protected:
 };
 
 TEST_F(DialogShotsTest, EveryDialogAndPage) {
-    const char* folder = std::getenv("ORVANE_SHOTS_DIR");
-    if (!folder || !*folder) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
-    folder_ = folder;
     std::filesystem::create_directories(folder_);
     machine_.overlap = 5.0;
     auto cut = Bound<technics::OrvaneTechnics>();

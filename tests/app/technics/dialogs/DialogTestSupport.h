@@ -115,6 +115,12 @@ inline std::vector<std::string> PythonIniValues(const std::filesystem::path& fil
     return values;
 }
 
+// What the person types into a control, or "click" to click it.
+struct Typed {
+    int control;
+    std::string text;
+};
+
 class DialogTest : public technics_test::TechnicsTest {
 protected:
     void SetUp() override {
@@ -155,12 +161,35 @@ protected:
         return prompts;
     }
 
+    // Runs the dialog on the technics with the person's steps, then the OK button; its change flag
+    // and the messages shown.
+    template <class Dialog, class Technics>
+    std::pair<int, std::vector<std::string>> Run(Technics& technics, const std::vector<Typed>& typed, int ok) {
+        ui::ModalScript::Instance().Start();
+        std::vector<Person> steps;
+        for (const auto& [control, text] : typed)
+            steps.push_back(text == "click" ? Clicking(control) : Typing(control, text));
+        steps.push_back(Clicking(ok));
+        Answer(steps);
+        Dialog dialog(technics, nullptr);
+        dialog.DoModal();
+        std::vector<std::string> messages;
+        for (const auto& prompt : Prompts())
+            if (prompt.starts_with("M:")) messages.push_back(prompt);
+        return {dialog.changeFlag, messages};
+    }
+
     std::filesystem::path Twin() const { return DataFolder() / "WORK.ini"; }
-    // A process type of the class bound to layer 10 of the case's settings twin.
+    // A process type of the class bound to layer 10 of the case's settings twin. Its program
+    // section as the first case's Init wrote it is given to later cases in one write, which
+    // spares each case the key-by-key writes of the defaults.
     template <class T>
     std::unique_ptr<T> Bound() const {
+        static win::ProfileKeyValues programSection;
         auto technics = std::make_unique<T>();
+        if (!programSection.empty()) win::WritePrivateProfileSection(technics->code, programSection, SettingsFile());
         technics->Init(0);
+        if (programSection.empty()) programSection = win::GetPrivateProfileSection(technics->code, SettingsFile());
         technics->BindLayer(Twin().string(), kLayer);
         return technics;
     }

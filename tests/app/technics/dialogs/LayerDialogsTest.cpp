@@ -12,37 +12,12 @@
 namespace {
 
 using dialog_test::DialogTest;
-using dialog_test::Person;
 namespace dialogs = technics::dialogs;
 
 const std::string kRefused = "M:Parameter error!|Message";
 
-// One row of a dialog's table: what the person types or clicks ("click"), then OK.
-struct Typed {
-    int control;
-    std::string text;
-};
-
-class LayerDialogTest : public DialogTest {
-protected:
-    // Runs the dialog on the technics with the person's steps and OK; its change flag and the
-    // messages shown.
-    template <class Dialog, class Technics>
-    std::pair<int, std::vector<std::string>> Run(Technics& technics, const std::vector<Typed>& typed, int ok) {
-        ui::ModalScript::Instance().Start();
-        std::vector<Person> steps;
-        for (const auto& [control, text] : typed)
-            steps.push_back(text == "click" ? Clicking(control) : Typing(control, text));
-        steps.push_back(Clicking(ok));
-        Answer(steps);
-        Dialog dialog(technics, nullptr);
-        dialog.DoModal();
-        std::vector<std::string> messages;
-        for (const auto& prompt : Prompts())
-            if (prompt.starts_with("M:")) messages.push_back(prompt);
-        return {dialog.changeFlag, messages};
-    }
-};
+using dialog_test::Typed;
+using LayerDialogTest = DialogTest;
 
 TEST_F(LayerDialogTest, EngraveOptions) {
     struct Case {

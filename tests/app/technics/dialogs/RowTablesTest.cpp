@@ -119,6 +119,7 @@ TEST_F(RowTableTest, CircleSpeedsOnTheCutAndPenPages) {
             const std::string last = std::to_string(std::stoi(c.count) - 1);
             EXPECT_EQ(Program(section, prefix + "Num"), c.count);
             EXPECT_EQ(Program(section, prefix + last + "_MinR"), c.lastMinR);
+            EXPECT_EQ(Program(section, prefix + "0_Speed"), c.rows.empty() ? "20.000000" : "30.000000");
             // Sorted by MinR; the cut page shows five decimals, the pen page two.
             const std::vector<std::string> first = c.rows.empty()
                                                        ? std::vector<std::string>{"0", "0", "20"}
@@ -174,8 +175,8 @@ TEST_F(RowTableTest, SpeedBandsOnTheEngravePages) {
         ui::ModalScript::Instance().Start();
         for (const bool onGrade : {false, true}) {
             technics::ScanTechnics& technics = onGrade ? static_cast<technics::ScanTechnics&>(*grade) : *engrave;
-            technics.bands = {};
-            technics.WriteGlobalSettings();
+            const std::string prefix = onGrade ? "LaserGradeEngrave" : "LaserEngrave";
+            shell::WriteProfileString(technics.code, prefix + "CfgNumber", "0");
             auto page = HostPage(technics, onGrade ? 600 : 224);
             ASSERT_NE(page, nullptr);
             auto* list = static_cast<dialogs::ScanParamPage&>(*page).BandList();
@@ -195,7 +196,6 @@ TEST_F(RowTableTest, SpeedBandsOnTheEngravePages) {
             EXPECT_EQ(list->GetItemText(0, 6), onGrade ? "40.00000" : "30.00000");
             dialog_test::Type(*page, onGrade ? 605 : 218, "Up To Down");
             EXPECT_EQ(page->SavePage(), 1);
-            const std::string prefix = onGrade ? "LaserGradeEngrave" : "LaserEngrave";
             EXPECT_EQ(Program(technics.code, prefix + "CfgNumber"), "2");
             EXPECT_EQ(Program(technics.code, prefix + "MinSpeed_1"), shell::FormatFixed(c.secondBegin, 6));
             EXPECT_EQ(Program(technics.code, prefix + "ScanDirector"), "1");
