@@ -66,6 +66,9 @@ LAYERS = [
     # beside the frame; machine control goes above it.
     ("app/technics", 63),
     ("app/machine", 64),
+    # The technics dialogs stand on planning and the shell's widgets, beside machine control, so
+    # that no technics file reaches a machine header.
+    ("app/technics/dialogs", 64),
     ("app/shell/view", 64),
     # The application object and main() build the frame and the view, so they sit above them.
     ("app/shell/program/TarvelApp.h", 68),

@@ -8,6 +8,7 @@
 
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/settings/NumberText.h"
+#include "app/shell/widgets/COptionPage.h"
 #include "app/technics/ContourSteps.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"
@@ -118,6 +119,22 @@ ge::Point2d PointOnSegment(const ge::Point2d& a, const ge::Point2d& b, double d,
 }  // namespace
 
 void SetHitPointOptionsDialog(HitPointOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
+
+namespace {
+
+HitPointParameterPage& InstalledPage() {
+    static HitPointParameterPage page;
+    return page;
+}
+
+}  // namespace
+
+void SetHitPointParameterPage(HitPointParameterPage page) { InstalledPage() = std::move(page); }
+
+std::unique_ptr<shell::COptionPage> LaserHitPointTechnics::CreateParameterPage(int& templateId) {
+    templateId = 318;
+    return InstalledPage() ? InstalledPage()(*this) : nullptr;
+}
 
 void RegisterLaserHitPointTechnics() { RegisterTechnicsClass(kTechnicsLaserHitPoint, MakeLaserHitPointTechnics); }
 

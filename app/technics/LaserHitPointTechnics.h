@@ -16,6 +16,7 @@
 // one message; the layer's result is then 0.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class LaserHitPointTechnics;
 // unchanged, 2 stored). Installed by the dialogs; without one, EditModal behaves as if cancelled.
 using HitPointOptionsDialog = std::function<std::int16_t(LaserHitPointTechnics&)>;
 void SetHitPointOptionsDialog(HitPointOptionsDialog dialog);
+// The settings page (template 318), installed by the dialogs likewise; without one the process
+// type makes no page.
+using HitPointParameterPage = std::function<std::unique_ptr<shell::COptionPage>(LaserHitPointTechnics&)>;
+void SetHitPointParameterPage(HitPointParameterPage page);
 
 // Makes the technics manager create this class for "TECHNICS_LASERHITPOINT".
 void RegisterLaserHitPointTechnics();
@@ -42,6 +47,7 @@ public:
     int FormatValues(std::vector<std::string>& values) override;
     int ReadGlobalSettings() override;
     int WriteGlobalSettings() override;
+    std::unique_ptr<shell::COptionPage> CreateParameterPage(int& templateId) override;
     int ReadLayerSettings() override;
     int WriteLayerSettings() override;
     std::int16_t EditModal() override;

@@ -37,6 +37,10 @@ class OrvaneTechnics;
 // unchanged, 2 stored). Installed by the dialogs; without one, EditModal behaves as if cancelled.
 using CutOptionsDialog = std::function<std::int16_t(OrvaneTechnics&)>;
 void SetCutOptionsDialog(CutOptionsDialog dialog);
+// The settings page (template 8046), installed by the dialogs likewise; without one the process
+// type makes no page.
+using CutParameterPage = std::function<std::unique_ptr<shell::COptionPage>(OrvaneTechnics&)>;
+void SetCutParameterPage(CutParameterPage page);
 
 // Makes the technics manager create this class for "TECHNICS_ORVANE".
 void RegisterOrvaneTechnics();
@@ -50,6 +54,7 @@ public:
     int FormatValues(std::vector<std::string>& values) override;
     int ReadGlobalSettings() override;
     int WriteGlobalSettings() override;
+    std::unique_ptr<shell::COptionPage> CreateParameterPage(int& templateId) override;
     int ReadLayerSettings() override;
     int WriteLayerSettings() override;
     std::int16_t EditModal() override;

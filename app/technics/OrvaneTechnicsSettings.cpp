@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/shell/settings/NumberText.h"
+#include "app/shell/widgets/COptionPage.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/TechnicsFactory.h"
@@ -104,6 +105,22 @@ std::unique_ptr<Technics> MakeOrvaneTechnics() { return std::make_unique<OrvaneT
 }  // namespace
 
 void SetCutOptionsDialog(CutOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
+
+namespace {
+
+CutParameterPage& InstalledPage() {
+    static CutParameterPage page;
+    return page;
+}
+
+}  // namespace
+
+void SetCutParameterPage(CutParameterPage page) { InstalledPage() = std::move(page); }
+
+std::unique_ptr<shell::COptionPage> OrvaneTechnics::CreateParameterPage(int& templateId) {
+    templateId = 8046;
+    return InstalledPage() ? InstalledPage()(*this) : nullptr;
+}
 
 void RegisterOrvaneTechnics() { RegisterTechnicsClass(kTechnicsOrvane, MakeOrvaneTechnics); }
 

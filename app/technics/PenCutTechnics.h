@@ -21,6 +21,7 @@
 // and reported in one message; the layer's result is then 0.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class PenCutTechnics;
 // unchanged, 2 stored). Installed by the dialogs; without one, EditModal behaves as if cancelled.
 using PenOptionsDialog = std::function<std::int16_t(PenCutTechnics&)>;
 void SetPenOptionsDialog(PenOptionsDialog dialog);
+// The settings page (template 610), installed by the dialogs likewise; without one the process
+// type makes no page.
+using PenParameterPage = std::function<std::unique_ptr<shell::COptionPage>(PenCutTechnics&)>;
+void SetPenParameterPage(PenParameterPage page);
 
 // Makes the technics manager create this class for "TECHNICS_PENCUT".
 void RegisterPenCutTechnics();
@@ -49,6 +54,7 @@ public:
     int FormatValues(std::vector<std::string>& values) override;
     int ReadGlobalSettings() override;
     int WriteGlobalSettings() override;
+    std::unique_ptr<shell::COptionPage> CreateParameterPage(int& templateId) override;
     int ReadLayerSettings() override;
     int WriteLayerSettings() override;
     std::int16_t EditModal() override;

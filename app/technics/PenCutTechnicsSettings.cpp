@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/shell/settings/NumberText.h"
+#include "app/shell/widgets/COptionPage.h"
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/TechnicsFactory.h"
 
@@ -75,6 +76,22 @@ std::unique_ptr<Technics> MakePenCutTechnics() { return std::make_unique<PenCutT
 }  // namespace
 
 void SetPenOptionsDialog(PenOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
+
+namespace {
+
+PenParameterPage& InstalledPage() {
+    static PenParameterPage page;
+    return page;
+}
+
+}  // namespace
+
+void SetPenParameterPage(PenParameterPage page) { InstalledPage() = std::move(page); }
+
+std::unique_ptr<shell::COptionPage> PenCutTechnics::CreateParameterPage(int& templateId) {
+    templateId = 610;
+    return InstalledPage() ? InstalledPage()(*this) : nullptr;
+}
 
 void RegisterPenCutTechnics() { RegisterTechnicsClass(kTechnicsPenCut, MakePenCutTechnics); }
 

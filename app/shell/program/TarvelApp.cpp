@@ -28,6 +28,7 @@
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/PenCutTechnics.h"
+#include "app/technics/dialogs/TechnicsDialogs.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
 
@@ -71,6 +72,7 @@ int32_t StartUp() {
     technics::RegisterLaserGradeEngraveTechnics();
     technics::RegisterLaserHitPointTechnics();
     technics::RegisterPenCutTechnics();
+    technics::dialogs::InstallTechnicsDialogs();
     if (!g_DataApp) {
         technics::InstallLaserDataApp();
         g_DataApp = MakeDataSide().release();
