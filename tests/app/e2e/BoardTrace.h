@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controller/BoardOpcodes.h"
 #include "platform/drivers/SimulatedBoard.h"
 
 namespace board_trace {
@@ -19,6 +20,12 @@ using Pulses = std::array<std::int32_t, 2>;
 struct Stretch {
     std::vector<Pulses> points;  // planned or executed end points while the laser was on
 };
+
+// The clock's pace from a stop on. What could still take the clock's time after a stop is motion
+// (the rest of the job, a return to the logic origin), which a bound on the clock catches at any
+// pace; the host's own work after the stop, which a loaded machine stretches, is not to be taken
+// for it.
+inline constexpr double kAfterStopClockRate = 0.25;
 
 inline bool IsMotion(const drv::TraceRecord& record) {
     return record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0;
@@ -78,6 +85,28 @@ inline void ExpectCutAsPlanned(const Stretch& executed, const Stretch& planned, 
     for (const Pulses& point : executed.points)
         if (next < planned.points.size() && Distance(point, planned.points[next]) <= vertexTolerance) ++next;
     EXPECT_EQ(next, planned.points.size());
+}
+
+// A stop set at the tick: the board ran a laser-off from then on and then the decelerating stop,
+// and no motion started after the stop (the one under way ends there). Between the tick and the
+// stop the board may run a few more commands: the stop takes its way from the waiting loop to the
+// board.
+inline void ExpectNothingStartedAfterTheStop(std::uint32_t stopTick) {
+    const auto trace = drv::SimulatedBoard::Trace();
+    const auto since = [&](const drv::TraceRecord& record, std::uint32_t tick) {
+        return static_cast<std::int32_t>(record.boardTime - tick);
+    };
+    const auto laserOff = std::find_if(trace.begin(), trace.end(), [&](const drv::TraceRecord& record) {
+        return record.kind == drv::TraceKind::Laser && record.arguments.at(0) == 0 && since(record, stopTick) >= 0;
+    });
+    ASSERT_NE(laserOff, trace.end());
+    const auto stop = std::find_if(laserOff, trace.end(), [](const drv::TraceRecord& record) {
+        return record.kind == drv::TraceKind::Executed && record.opcode == kmx::kOpDecelStop3;
+    });
+    ASSERT_NE(stop, trace.end());
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [&](const drv::TraceRecord& record) { return IsMotion(record) && since(record, stop->boardTime) > 0; }),
+              0);
 }
 
 }  // namespace board_trace

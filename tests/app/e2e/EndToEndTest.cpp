@@ -43,6 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using board_trace::Executed;
+using board_trace::kAfterStopClockRate;
 using board_trace::Pulses;
 using board_trace::Stretch;
 using machine::MACHINE_IDLE;
@@ -306,6 +307,7 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     Home();
     const std::vector<Stretch> planned = Placed(paths);
     ASSERT_EQ(Start(), 1);
+    ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
     ExpectEveryPathOnceInOrder(planned);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
@@ -338,7 +340,10 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
         }
         if (++heldPumps == 40) Machine().SetState(MACHINE_RUNNING);
     };
+    // The rectangle takes seconds of the wall clock, so that a pump comes while it runs.
+    win::SetClockRate(2.0);
     ASSERT_EQ(Start(), 1);
+    win::SetClockRate(10.0);
     onPump_ = nullptr;
     EXPECT_TRUE(paused);
     EXPECT_EQ(heldPumps, 40);
@@ -363,13 +368,14 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
 
     // 3. A stop while the circle runs: the laser off with the stop, no motion started after it but
-    // the one it cuts short, no return to the logic origin.
+    // the one under way, no return to the logic origin; StartJob back within 2 s of the clock.
     Home();
     std::uint32_t stopTime = 0;
     onPump_ = [&] {
         if (Machine().GetState() != MACHINE_RUNNING) return;
         const auto executed = Executed();
         if (executed.size() < circle + 1 || executed[circle].points.size() < 3) return;
+        win::SetClockRate(kAfterStopClockRate);
         stopTime = win::GetTickCount();
         Machine().SetState(MACHINE_IDLE);
     };
@@ -380,18 +386,8 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto stopped = Executed();
     ASSERT_EQ(stopped.size(), circle + 1);
-    // The circle's segments are short: the board runs a few while the stop makes its way there.
-    // Once it is there, the laser goes off with it and no motion starts after it.
-    const auto trace = drv::SimulatedBoard::Trace();
-    const auto laserOff = std::find_if(trace.begin(), trace.end(), [&](const drv::TraceRecord& record) {
-        return record.kind == drv::TraceKind::Laser && record.arguments.at(0) == 0 &&
-               static_cast<std::int32_t>(record.boardTime - stopTime) >= 0;
-    });
-    ASSERT_NE(laserOff, trace.end());
-    EXPECT_EQ(std::count_if(laserOff, trace.end(),
-                            [](const drv::TraceRecord& record) { return board_trace::IsMotion(record) && !record.cutShort; }),
-              0);
     board_trace::ExpectOnPath(stopped[circle], planned[circle], kTolerance);
+    board_trace::ExpectNothingStartedAfterTheStop(stopTime);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     // The head stands where the circle was cut short: nothing moved after it.
     const auto ends = board_trace::MotionEnds();

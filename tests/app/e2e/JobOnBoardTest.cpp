@@ -32,6 +32,7 @@ namespace machine {
 namespace {
 
 using board_trace::Executed;
+using board_trace::kAfterStopClockRate;
 using board_trace::IsMotion;
 using board_trace::Pulses;
 using board_trace::Stretch;
@@ -177,25 +178,24 @@ TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff
 TEST_F(JobOnBoardTest, AStopWhileTheCircleRunsEndsTheJobWithinOneCommand) {
     Home();
     std::uint32_t stopTime = 0;
-    std::size_t circlePointsAtStop = 0;
     onPump_ = [&] {
         if (machine_.GetState() != MACHINE_RUNNING) return;
         const auto executed = Executed();
         // The rectangle done and the circle begun.
         if (executed.size() < 2 || executed[1].points.size() < 3) return;
+        win::SetClockRate(kAfterStopClockRate);
         stopTime = win::GetTickCount();
-        circlePointsAtStop = executed[1].points.size();
         machine_.SetState(MACHINE_IDLE);
     };
     ASSERT_EQ(App().StartJob(), 1);
     ASSERT_GT(stopTime, 0U);
     EXPECT_LE(win::GetTickCount() - stopTime, 2000U);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // Only the line under way may still end, in the pieces the board runs it in (speeding up,
-    // cruising, slowing down); the circle goes no further and the open polyline never starts.
+    // Once the stop is on the board the circle goes no further and the open polyline never starts.
     const auto executed = Executed();
     ASSERT_EQ(executed.size(), 2U);
-    EXPECT_LE(executed[1].points.size(), circlePointsAtStop + 3);
+    board_trace::ExpectNothingStartedAfterTheStop(stopTime);
+    EXPECT_TRUE(Messages().empty());
     ExpectOnPath(executed[1], Planned(0.0, 0.0)[1]);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     // No return to the logic origin (5, 5).
