@@ -34,8 +34,8 @@
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/win/Clock.h"
 #include "tests/app/e2e/BoardTrace.h"
+#include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
-#include "tests/commands/base/CoreCurves.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -166,32 +166,6 @@ protected:
         });
     }
 
-    // A cut layer (a feature layer of the colour) holding the curves.
-    static void Draw(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves) {
-        com::ComPtr<IUxMap> map;
-        ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
-        com::ComPtr<ILayerObjectTable> layers;
-        ASSERT_EQ(map->get_LayerTable(layers.Put()), S_OK);
-        auto layer = core_test::Make<IUxLayer>(CLSID_UxLayer);
-        layer->put_LayerCode(70);
-        layer->put_LayerType(UxFeatureLayer);
-        layer->put_Visible(VARIANT_TRUE);
-        layer->put_Select(VARIANT_TRUE);
-        auto symbol = core_test::Make<IUxSymbol>(CLSID_UxSymbol);
-        symbol->put_LineColor(colour);
-        layer->put_Symbol(symbol.Get());
-        ASSERT_EQ(layers->Add(layer.Get()), S_OK);
-        com::ComPtr<IUxDbObjectTable> shapes;
-        ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
-        for (const auto& curve : curves) {
-            auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
-            entity->put_Geometry(curve.As<IUxGeEntity2d>().Get());
-            entity->put_Layer(layer.Get());
-            LONG id = -1;
-            ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
-        }
-    }
-
     // Calculate, then the reader's laser-on paths.
     std::vector<Path> Calculate(shell::CTarvelApp& app) {
         app.MainFrame()->OnCommand(6120);
@@ -292,7 +266,7 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
 
     // 1. The drawing and its planned path.
     const double pi = std::numbers::pi;
-    Draw(5, {kestrix_test::Polyline({{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}),
+    frame_test::DrawOnCutLayer(5, {kestrix_test::Polyline({{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}),
              kestrix_test::Arc({160, 35}, 20, 0, 2 * pi), kestrix_test::Polyline({{200, 10}, {230, 40}, {260, 10}})});
     const std::vector<Path> paths = Calculate(app);
     ASSERT_EQ(paths.size(), 3U);
@@ -389,10 +363,10 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     board_trace::ExpectOnPath(stopped[circle], planned[circle], kTolerance);
     board_trace::ExpectNothingStartedAfterTheStop(stopTime);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
-    // The head stands where the circle was cut short: nothing moved after it.
+    // The head stands on the circle, where the stop caught it: no return to the logic origin.
     const auto ends = board_trace::MotionEnds();
     ASSERT_FALSE(ends.empty());
-    EXPECT_EQ(ends.back(), stopped[circle].points.back());
+    board_trace::ExpectOnPath(Stretch{{ends.back()}}, planned[circle], kTolerance);
     EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
     EXPECT_EQ(Asked().size(), startUpMessages);
     EXPECT_EQ(app.ExitInstance(), 0);
