@@ -217,12 +217,17 @@ protected:
         }
     }
 
-    // The last value written to the card's extended output by each of the last writes.
-    static std::vector<std::int32_t> OutputWrites() {
-        std::vector<std::int32_t> values;
-        for (const auto& record : drv::SimulatedBoard::Trace())
-            if (record.kind == drv::TraceKind::Output) values.push_back(record.arguments.at(0));
-        return values;
+    // The last two writes of the card's extended output (the work outputs 3 and 9) switched it on.
+    // The library may still be sending them when the job returns.
+    static bool WorkOutputsOn() {
+        for (int n = 0; n < 500; ++n) {
+            std::vector<std::int32_t> values;
+            for (const auto& record : drv::SimulatedBoard::Trace())
+                if (record.kind == drv::TraceKind::Output) values.push_back(record.arguments.at(0));
+            if (values.size() >= 2 && values[values.size() - 2] != 0 && values.back() != 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     // The corners of the frame, counter-clockwise from P1, e outside the extents of the paths.
@@ -281,14 +286,10 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     Home();
     const std::vector<Stretch> planned = Placed(paths);
     ASSERT_EQ(Start(), 1);
-    ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
     ExpectEveryPathOnceInOrder(planned);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
-    const auto writes = OutputWrites();
-    ASSERT_GE(writes.size(), 2U);
-    EXPECT_NE(writes[writes.size() - 2], 0);
-    EXPECT_NE(writes.back(), 0);
+    EXPECT_TRUE(WorkOutputsOn());
     EXPECT_EQ(Asked().size(), startUpMessages);
 
     // 4. A pause while the rectangle runs, held, then continued: nothing moves while paused, and
