@@ -85,16 +85,8 @@ void CardLines(benchmark::State& state) {
     bench_support::BenchDataFolder data("card-stream-bench");
     machine::Step40Card card;
     card.Init(0);
-    drv::BoardOptions options;
-    options.bootDelay = std::chrono::milliseconds(0);
-    options.instantMotion = true;
-    options.trace = false;
-    drv::SimulatedBoard::Configure(options);
-    show_err(0);
-    win::SetClockRate(100.0);
-    const bool opened = card.Open() == 1;
-    win::SetClockRate(1.0);
-    if (!BoardOpened(state, opened)) return;
+    ConfigureInstantBoard();
+    if (!BoardOpened(state, OpenQuickly([&] { return card.Open() == 1; }))) return;
     card.SetMoveMode(mode);
     if (mode == 2) SendSpeedChangeSettings(card);
     card.SetVectorProfile(1000, 20000, 200000);

@@ -21,16 +21,28 @@ inline bool BoardOpened(benchmark::State& state, bool opened) {
     return false;
 }
 
-inline bool OpenInstantBoard(benchmark::State& state) {
+// The board the benchmarks open next: it boots at once, runs motion at once and keeps no trace;
+// the library shows no message boxes.
+inline void ConfigureInstantBoard() {
     drv::BoardOptions options;
     options.bootDelay = std::chrono::milliseconds(0);
     options.instantMotion = true;
     options.trace = false;
     drv::SimulatedBoard::Configure(options);
     show_err(0);
-    // The reset's idle waits pass at once; the board holds the clock back until it has started.
+}
+
+// Opens the board through `open`: the reset's idle waits pass at once; the board holds the clock
+// back until it has started.
+template <class Open>
+bool OpenQuickly(Open&& open) {
     win::SetClockRate(100.0);
-    const bool opened = init_board() == 0;
+    const bool opened = open();
     win::SetClockRate(1.0);
-    return BoardOpened(state, opened);
+    return opened;
+}
+
+inline bool OpenInstantBoard(benchmark::State& state) {
+    ConfigureInstantBoard();
+    return BoardOpened(state, OpenQuickly([] { return init_board() == 0; }));
 }

@@ -142,4 +142,9 @@ int CloseKmx50Link(int flag) {
     return 1;
 }
 
+int Kmx50LinkControl(int flag, int code, double) {
+    if (flag == 1) g_Kmx50LsDriver.ControlFunc(code);
+    return 1;
+}
+
 }  // namespace shell

@@ -24,13 +24,18 @@
 #include "controller/LibraryLoad.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/win/Clock.h"
+#include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 
 namespace machine {
 namespace {
 
-using Pulses = std::array<std::int32_t, 2>;
+using board_trace::Executed;
+using board_trace::kAfterStopClockRate;
+using board_trace::IsMotion;
+using board_trace::Pulses;
+using board_trace::Stretch;
 using machine_test::CommandRecord;
 using machine_test::ListBuilder;
 using machine_test::PathRecord;
@@ -50,38 +55,12 @@ std::vector<std::vector<ge::Point2d>> Parts() {
     return {{{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}, circle, {{200, 10}, {230, 40}, {260, 10}}};
 }
 
-struct Stretch {
-    std::vector<Pulses> points;  // planned or executed end points while the laser was on
-};
-
 // 0.01 mm in pulses.
-constexpr double kTolerance = 0.01 / 0.0078125;
+constexpr double kTolerance = 0.01 / kPulse;
 
-double DistanceToSegment(const Pulses& p, const Pulses& a, const Pulses& b) {
-    const double dx = b[0] - a[0], dy = b[1] - a[1];
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
-}
-
-// Every executed end point lies on the planned path (the board may end a line in several pieces).
-void ExpectOnPath(const Stretch& executed, const Stretch& planned) {
-    for (const Pulses& point : executed.points) {
-        double nearest = 1e18;
-        for (std::size_t n = 0; n + 1 < planned.points.size(); ++n)
-            nearest = std::min(nearest, DistanceToSegment(point, planned.points[n], planned.points[n + 1]));
-        EXPECT_LE(nearest, kTolerance) << point[0] << "," << point[1];
-    }
-}
-
-// The executed end points lie on the planned path, and every planned vertex is one of them, in order.
+void ExpectOnPath(const Stretch& executed, const Stretch& planned) { board_trace::ExpectOnPath(executed, planned, kTolerance); }
 void ExpectCutAsPlanned(const Stretch& executed, const Stretch& planned) {
-    ExpectOnPath(executed, planned);
-    std::size_t next = 0;
-    for (const Pulses& point : executed.points)
-        if (next < planned.points.size() && point == planned.points[next]) ++next;
-    EXPECT_EQ(next, planned.points.size());
+    board_trace::ExpectCutAsPlanned(executed, planned, kTolerance);
 }
 
 class JobOnBoardTest : public technics_test::TechnicsTest {
@@ -168,24 +147,6 @@ protected:
         }
         return planned;
     }
-    // The executed stretches: the laser-on point and the end of every motion while it stays on.
-    static std::vector<Stretch> Executed() {
-        std::vector<Stretch> executed;
-        bool on = false;
-        for (const auto& record : drv::SimulatedBoard::Trace()) {
-            if (record.kind == drv::TraceKind::Laser) {
-                const bool nowOn = record.arguments.at(0) != 0;
-                if (nowOn && !on) executed.push_back({{{record.positions[0], record.positions[1]}}});
-                on = nowOn;
-            } else if (on && IsMotion(record)) {
-                executed.back().points.push_back({record.positions[0], record.positions[1]});
-            }
-        }
-        return executed;
-    }
-    static bool IsMotion(const drv::TraceRecord& record) {
-        return record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0;
-    }
     LaserMachineApp& App() { return dynamic_cast<LaserMachineApp&>(*machine_.Application()); }
     void Home() {
         machine_.SetState(MACHINE_RUNNING);
@@ -217,31 +178,28 @@ TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff
 TEST_F(JobOnBoardTest, AStopWhileTheCircleRunsEndsTheJobWithinOneCommand) {
     Home();
     std::uint32_t stopTime = 0;
-    std::size_t circlePointsAtStop = 0;
     onPump_ = [&] {
         if (machine_.GetState() != MACHINE_RUNNING) return;
         const auto executed = Executed();
         // The rectangle done and the circle begun.
         if (executed.size() < 2 || executed[1].points.size() < 3) return;
+        win::SetClockRate(kAfterStopClockRate);
         stopTime = win::GetTickCount();
-        circlePointsAtStop = executed[1].points.size();
         machine_.SetState(MACHINE_IDLE);
     };
     ASSERT_EQ(App().StartJob(), 1);
     ASSERT_GT(stopTime, 0U);
     EXPECT_LE(win::GetTickCount() - stopTime, 2000U);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // Only the line under way may still end, in the pieces the board runs it in (speeding up,
-    // cruising, slowing down); the circle goes no further and the open polyline never starts.
+    // Once the stop is on the board the circle goes no further and the open polyline never starts.
     const auto executed = Executed();
     ASSERT_EQ(executed.size(), 2U);
-    EXPECT_LE(executed[1].points.size(), circlePointsAtStop + 3);
+    board_trace::ExpectNothingStartedAfterTheStop(stopTime);
+    EXPECT_TRUE(Messages().empty());
     ExpectOnPath(executed[1], Planned(0.0, 0.0)[1]);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     // No return to the logic origin (5, 5).
-    std::vector<Pulses> ends;
-    for (const auto& record : drv::SimulatedBoard::Trace())
-        if (IsMotion(record)) ends.push_back({record.positions[0], record.positions[1]});
+    const auto ends = board_trace::MotionEnds();
     ASSERT_FALSE(ends.empty());
     EXPECT_GT(std::abs(ends.back()[0] - 640), 2);
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
@@ -289,9 +247,7 @@ TEST_F(JobOnBoardTest, TheFrameIsWalkedWithTheLaserOffAndCutWithItOnAlongTheSide
     // The walk: from the corner nearest the logic origin (5, 5), counter-clockwise, laser off.
     ASSERT_EQ(App().WalkFrame(0), 1);
     EXPECT_TRUE(Executed().empty());
-    Stretch walked;
-    for (const auto& record : drv::SimulatedBoard::Trace())
-        if (IsMotion(record)) walked.points.push_back({record.positions[0], record.positions[1]});
+    const Stretch walked{board_trace::MotionEnds()};
     const auto at = [](double x, double y) {
         return Pulses{static_cast<std::int32_t>(std::lround(x / kPulse)), static_cast<std::int32_t>(std::lround(y / kPulse))};
     };

@@ -10,8 +10,8 @@
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/TechnicsFactory.h"
+#include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
-#include "tests/commands/base/CoreCurves.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -56,28 +56,9 @@ protected:
         FrameTest::TearDown();
     }
 
-    // A feature layer whose symbol has the colour, with the rectangle (0, 0)-(40, 30) on it.
+    // The rectangle (0, 0)-(40, 30) on a cut layer of the colour.
     static void DrawRectangle(OLE_COLOR colour) {
-        com::ComPtr<IUxMap> map;
-        ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
-        com::ComPtr<ILayerObjectTable> layers;
-        ASSERT_EQ(map->get_LayerTable(layers.Put()), S_OK);
-        auto layer = core_test::Make<IUxLayer>(CLSID_UxLayer);
-        layer->put_LayerCode(70);
-        layer->put_LayerType(UxFeatureLayer);
-        layer->put_Visible(VARIANT_TRUE);
-        layer->put_Select(VARIANT_TRUE);
-        auto symbol = core_test::Make<IUxSymbol>(CLSID_UxSymbol);
-        symbol->put_LineColor(colour);
-        layer->put_Symbol(symbol.Get());
-        ASSERT_EQ(layers->Add(layer.Get()), S_OK);
-        auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
-        entity->put_Geometry(kestrix_test::Polyline({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}).As<IUxGeEntity2d>().Get());
-        entity->put_Layer(layer.Get());
-        com::ComPtr<IUxDbObjectTable> shapes;
-        ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
-        LONG id = -1;
-        ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
+        frame_test::DrawOnCutLayer(colour, {kestrix_test::Polyline({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}})});
     }
 
     WorkTable table_;

@@ -116,6 +116,20 @@ TEST_F(OutsideLibraryTest, TheStandAloneLinkOpensOnlyWhenAskedAndARefusedLinkNam
     g_Kmx50LsDriver.Unbind();
 }
 
+TEST_F(OutsideLibraryTest, ControlCodesGoToTheControllerOnlyOverTheLinkAndAlone) {
+    ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
+    SimulatedKmx50 library;
+    ASSERT_NE(library.handle, nullptr);
+    const std::size_t before = library.Log().size();
+    EXPECT_EQ(shell::Kmx50LinkControl(0, 1), 1);
+    EXPECT_EQ(shell::Kmx50LinkControl(1, 5), 1);
+    EXPECT_EQ(shell::Kmx50LinkControl(1, 16, 2.5), 1);
+    const auto log = library.Log();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(before), log.end()),
+              (std::vector<std::string>{"Kmx50_control_func(5)", "Kmx50_control_func(16)"}));
+    g_Kmx50LsDriver.Unbind();
+}
+
 TEST_F(OutsideLibraryTest, RefusedLibrariesLeaveEveryForwarderAnsweringMinusOne) {
     testing_support::TempFolder place;
     struct Case {
