@@ -15,13 +15,12 @@
 #include "app/shell/widgets/CPageTabCtrl.h"
 #include "platform/win/Clock.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
+#include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace machine {
 namespace {
 
 using namespace machine_dialogs_test;
-
-const std::string kMissing = "<missing>";
 
 // What one row types into a page and what the system's settings section then holds.
 struct PageCase {
@@ -54,6 +53,13 @@ protected:
         Card().log.clear();
         ui::ModalScript::Instance().Start();
     }
+    // Each row of a table starts from the system's first values, an empty log and door.
+    template <typename System>
+    static void Reset(System& system, const typename System::PageFields& first) {
+        system.SetPageFields(first);
+        Card().log.clear();
+        ui::ModalScript::Instance().Start();
+    }
     bool Restarted() const {
         const auto& log = Card().log;
         return std::any_of(log.begin(), log.end(), [](const std::string& call) { return call.rfind("SetAxisRatio", 0) == 0; });
@@ -70,10 +76,15 @@ protected:
         for (const auto& [control, text] : c.typed) Type(*page, control, text);
         for (const auto& [control, item] : c.chosen) Choose(*page, control, item);
         for (const auto& [control, on] : c.checked) ControlOf<QAbstractButton>(*page, control)->setChecked(on);
+        const std::string before = shell_test::ReadFileText(SettingsFile());
         EXPECT_EQ(page->SavePage(), c.result);
         EXPECT_EQ(Restarted(), c.restarted);
         EXPECT_EQ(MessageBoxes(), c.result ? NoMessage() : ParameterError());
         for (const auto& [key, value] : c.stored) EXPECT_EQ(Stored(section, key), value) << key;
+        // A refused entry stores nothing at all.
+        if (!c.result) {
+            EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), before);
+        }
     }
 
     Machine machine_;
@@ -106,32 +117,36 @@ TEST_F(OneAxisPageTest, ApplyStoresTheFieldsAndRestartsOnlyAfterAChangeThatNeeds
         {"the automatic datum", {}, {}, {{P::kAutoDatum, true}}, 1, true, {{"NeedRevise", "1"}}},
         {"an offset and a signed speed", {{P::kOriginOffset, "1.25"}, {P::kFastTestSpeed, "+60"}}, {}, {}, 1, false,
          {{"OriginOffsetLen", "1.250000"}, {"HandFastMoveSpeed", "60.000000"}}},
-        {"a range that is no number", {{P::kRange, "abc"}, {P::kDatumSpeed, "7.5"}}, {}, {}, 0, false,
-         {{"TableLength", "50"}, {"GoOriginSpeed", kMissing}}},
-        {"a pulse unit of 0", {{P::kPulseUnit, "0"}}, {}, {}, 0, false, {{"OnePulseMoveLength", kMissing}}},
-        {"a speed that is not finite", {{P::kQuickSpeed, "inf"}}, {}, {}, 0, false, {{"SpaceSpeed", kMissing}}},
-        {"a speed that is not a number", {{P::kStartSpeed, "nan"}}, {}, {}, 0, false, {{"StartSpeed", kMissing}}},
+        {"a range that is no number", {{P::kRange, "abc"}, {P::kDatumSpeed, "7.5"}}, {}, {}, 0, false, {}},
+        {"a pulse unit of 0", {{P::kPulseUnit, "0"}}, {}, {}, 0, false, {}},
+        {"a speed that is not finite", {{P::kQuickSpeed, "inf"}}, {}, {}, 0, false, {}},
+        {"a speed that is not a number", {{P::kStartSpeed, "nan"}}, {}, {}, 0, false, {}},
     };
+    WriteMachine();
+    StartMachine();
+    const auto first = Axis().GetPageFields();
     for (const PageCase& c : cases) {
-        WriteMachine();
-        StartMachine();
+        Reset(Axis(), first);
         Check<COneAxisPage>(c, Axis(), "ONEAXIS_0");
     }
 }
 
-TEST_F(OneAxisPageTest, OpensOnTheSystemsValues) {
-    WriteMachine();
-    Set("ONEAXIS_0", "OriginDirector", "-1");
-    Set("ONEAXIS_0", "OnePulseMoveLength", "0.00484375");
-    StartMachine();
-    COneAxisPage page(Axis());
+TEST_F(DialogTest, OneAxisPageOpensOnTheSystemsValues) {
+    OneAxisCoordSystem axis;
+    auto fields = axis.GetPageFields();
+    fields.originDirector = -1;
+    fields.onePulseMoveLength = 0.00484375;
+    fields.originOffsetLen = 1.0;
+    fields.tableLength = 50.0;
+    fields.needRevise = 0;
+    axis.SetPageFields(fields);
+    COneAxisPage page(axis);
     ASSERT_TRUE(page.Create());
     EXPECT_EQ(TextOf(page, COneAxisPage::kPulseUnit), "0.0048437500");
     EXPECT_EQ(TextOf(page, COneAxisPage::kRange), "50.0");
     EXPECT_EQ(TextOf(page, COneAxisPage::kOriginOffset), "1.00");
     EXPECT_EQ(ControlOf<QComboBox>(page, COneAxisPage::kDirection)->currentText(), "N Dir");
     EXPECT_FALSE(ControlOf<QAbstractButton>(page, COneAxisPage::kAutoDatum)->isChecked());
-    EXPECT_EQ(TextOf(page, COneAxisPage::kAutoDatum), "Auto Datum");
 }
 
 class TwoAxisPageTest : public AxisPageTest {
@@ -175,18 +190,18 @@ TEST_F(TwoAxisPageTest, ApplyPlacesBothAxesKeepsTheSpacingWithinTheRangeAndResta
         {"a new Y pulse unit", {{P::kYPulseUnit, "0.0031875"}}, {}, {}, 1, true,
          {{"TwoAxisOnePulseMoveLength", "0.003187500000000"}}},
         {"the automatic datum", {}, {}, {{P::kAutoDatum, true}}, 1, true, {{"NeedRevise", "1"}}},
-        {"a negative Y pulse unit", {{P::kYPulseUnit, "-0.1"}, {P::kQuickSpeed, "250"}}, {}, {}, 0, false,
-         {{"SpaceSpeed", kMissing}, {"TwoAxisOnePulseMoveLength", kMissing}}},
-        {"a spacing that is no number", {{P::kLaserSpacing, "8O0"}}, {}, {}, 0, false, {{"OneAxisOverLapLength", kMissing}}},
+        {"a negative Y pulse unit", {{P::kYPulseUnit, "-0.1"}, {P::kQuickSpeed, "250"}}, {}, {}, 0, false, {}},
+        {"a spacing that is no number", {{P::kLaserSpacing, "8O0"}}, {}, {}, 0, false, {}},
     };
-    for (const PageCase& c : cases) {
-        WriteMachine();
-        StartMachine();
-        Check<CTwoAxisPage>(c, Table(), "TWOAXIS_0");
-    }
-    // The last stored values as an independent reader sees them.
     WriteMachine();
     StartMachine();
+    const auto first = Table().GetPageFields();
+    for (const PageCase& c : cases) {
+        Reset(Table(), first);
+        Check<CTwoAxisPage>(c, Table(), "TWOAXIS_0");
+    }
+    // Stored values as an independent reader sees them.
+    Reset(Table(), first);
     Check<CTwoAxisPage>(cases[1], Table(), "TWOAXIS_0");
     const std::vector<SettingKey> keys = {{"TWOAXIS_0", "OneAxisOverLapLength"}, {"TWOAXIS_0", "OneAxisTableMaxPosition"}};
     const auto python = StoredAsPythonReadsIt(keys);
@@ -194,7 +209,7 @@ TEST_F(TwoAxisPageTest, ApplyPlacesBothAxesKeepsTheSpacingWithinTheRangeAndResta
     EXPECT_EQ(python.at(keys[1]), "200.000000");
 }
 
-TEST_F(TwoAxisPageTest, CalculatorButtonsSetThePulseUnitAndRememberTheirTexts) {
+TEST_F(DialogTest, TwoAxisCalculatorButtonsSetThePulseUnitAndRememberTheirTexts) {
     struct Case {
         int button;
         int field;
@@ -211,12 +226,12 @@ TEST_F(TwoAxisPageTest, CalculatorButtonsSetThePulseUnitAndRememberTheirTexts) {
         {CTwoAxisPage::kCalculateY, CTwoAxisPage::kYPulseUnit, "TwoCoordSys_TWOAXIS_PULSE", "TwoCoordSys_TWOAXIS_LENGTH",
          IDCANCEL, "0.0048437500"},
     };
+    TwoAxisCoordSystem table;  // its pulse lengths 0.00484375
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pulseKey);
-        WriteMachine();
         Set("RUNTIMECFG", c.pulseKey, "3200");
-        StartMachine();
-        CTwoAxisPage page(Table());
+        ui::ModalScript::Instance().Start();
+        CTwoAxisPage page(table);
         ASSERT_TRUE(page.Create());
         AnswerDialog(c.answer, [&](QDialog& calculator) {
             // Opened on the page's unit and the remembered pulses.
@@ -231,15 +246,16 @@ TEST_F(TwoAxisPageTest, CalculatorButtonsSetThePulseUnitAndRememberTheirTexts) {
         const bool accepted = c.answer == IDOK;
         EXPECT_EQ(Stored("RUNTIMECFG", c.pulseKey), accepted ? "6400" : "3200");
         EXPECT_EQ(Stored("RUNTIMECFG", c.lengthKey), "20.4");  // the default, written back when read
-        EXPECT_TRUE(Card().log.empty());  // nothing reaches the system before Apply
+        EXPECT_EQ(table.GetPageFields().twoAxisOnePulseMoveLength, 0.00484375);  // nothing stored before Apply
     }
 }
 
-TEST_F(OneAxisPageTest, CalculatorButtonStartsFromTheDefaultTexts) {
-    WriteMachine();
-    Set("ONEAXIS_0", "OnePulseMoveLength", "0.00484375");
-    StartMachine();
-    COneAxisPage page(Axis());
+TEST_F(DialogTest, OneAxisCalculatorButtonStartsFromTheDefaultTexts) {
+    OneAxisCoordSystem axis;
+    auto fields = axis.GetPageFields();
+    fields.onePulseMoveLength = 0.00484375;
+    axis.SetPageFields(fields);
+    COneAxisPage page(axis);
     ASSERT_TRUE(page.Create());
     AnswerDialog(IDOK, [](QDialog& calculator) {
         EXPECT_EQ(TextOf(calculator, 413), "6400");

@@ -10,6 +10,7 @@
 #include "app/technics/LaserDataApp.h"
 #include "platform/win/DataFolder.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
+#include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace machine {
 namespace {
@@ -66,31 +67,35 @@ TEST_F(CompanyPageTest, ApplyStoresTheOptionsAndHandsThemToTheApplications) {
         {"the last system removed as the feed", "3", "2", false, false, false, "3", 1, "2", "3"},
         {"a feed before another system kept", "3", "1", false, false, false, "3", 1, "3", "3"},
         {"no feed on the table", "1", nullptr, false, false, false, " 7 ", 1, "1", "7"},
-        {"an interval that is no number", "2", nullptr, false, true, false, "x", 0, "2", "<missing>"},
-        {"an interval beyond 16 bits", "2", nullptr, false, true, false, "40000", 0, "2", "<missing>"},
-        {"a negative interval", "2", nullptr, false, true, false, "-1", 0, "2", "<missing>"},
-        {"a fraction", "2", nullptr, false, true, false, "2.5", 0, "2", "<missing>"},
+        {"an interval that is no number", "2", nullptr, false, true, false, "x", 0, "2", "0"},
+        {"an interval beyond 16 bits", "2", nullptr, false, true, false, "40000", 0, "2", "0"},
+        {"a negative interval", "2", nullptr, false, true, false, "-1", 0, "2", "0"},
+        {"a fraction", "2", nullptr, false, true, false, "2.5", 0, "2", "0"},
     };
+    technics::LaserDataApp dataApp;
+    LaserMachineApp machineApp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(SettingsFile());
         ui::ModalScript::Instance().Start();
         Set("MachineControl", "CoordSystemNumber", c.systems);
         if (c.feedPosition) Set("MachineControl", "FeedCoordSystemOID", c.feedPosition);
-        technics::LaserDataApp dataApp;
-        LaserMachineApp machineApp;
+        dataApp.userHighConfig = 0;
+        machineApp.perWorkTimesApplyHardHome = 0;
         P page(&dataApp, &machineApp);
         ASSERT_TRUE(page.Create());
         ControlOf<QAbstractButton>(page, P::kFeed)->setChecked(c.feed);
         ControlOf<QAbstractButton>(page, P::kAdvancedOptions)->setChecked(c.advanced);
         ControlOf<QAbstractButton>(page, P::kSplitBlock)->setChecked(c.splitBlock);
         Type(page, P::kDatumInterval, c.interval);
+        const std::string before = shell_test::ReadFileText(SettingsFile());
         EXPECT_EQ(page.SavePage(), c.result);
         EXPECT_EQ(MessageBoxes(), c.result ? NoMessage() : ParameterError());
         EXPECT_EQ(Stored("MachineControl", "CoordSystemNumber"), c.storedSystems);
         EXPECT_EQ(Stored("MachineControl", "PerWorkTimesApplyHardHome"), c.storedInterval);
         if (!c.result) {
-            EXPECT_EQ(Stored("ApplicationSetting", "UserHighConfige"), "<missing>");
+            // A refused entry stores nothing at all (the page's opening wrote the missing keys).
+            EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), before);
             EXPECT_EQ(dataApp.userHighConfig, 0);
             continue;
         }

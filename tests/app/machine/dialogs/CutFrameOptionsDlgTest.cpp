@@ -9,6 +9,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
+#include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace machine {
 namespace {
@@ -40,6 +41,7 @@ TEST_F(CutFrameOptionsTest, CutAndSaveTakeTheTextsEscapeTakesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui::ModalScript::Instance().Start();
+        const std::string settings = shell_test::ReadFileText(SettingsFile());
         CutFrameFields fields = opened;
         D dialog(fields, false);
         AnswerDialog(c.answer == CutFrameAnswer::Closed ? IDCANCEL : c.close, [&](QDialog& shown) {
@@ -54,7 +56,7 @@ TEST_F(CutFrameOptionsTest, CutAndSaveTakeTheTextsEscapeTakesNothing) {
         EXPECT_EQ(Joined(fields), c.fields);
         EXPECT_EQ(MessageBoxes(), c.refused ? ParameterError() : NoMessage());
         // The dialog itself writes nothing; the frame cut stores what Cut or Save took.
-        EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+        EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), settings);
     }
 }
 
