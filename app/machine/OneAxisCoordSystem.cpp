@@ -125,9 +125,8 @@ OneAxisCoordSystem::Settings OneAxisCoordSystem::GetSettings() const {
 }
 
 OneAxisCoordSystem::PageFields OneAxisCoordSystem::GetPageFields() const {
-    return {pulseLength,   tableLength,   originDirector, needRevise, goOriginSpeed,
-            startSpeed,    workAcc,       spaceSpeed,     handFastSpeed, handSlowSpeed,
-            originOffsetLen, tableMin,    tableMax,       originPosition};
+    return {pulseLength, tableLength,   originDirector, needRevise,      goOriginSpeed, startSpeed, workAcc,
+            spaceSpeed,  handFastSpeed, handSlowSpeed,  originOffsetLen, tableMin,      tableMax,   originPosition};
 }
 
 void OneAxisCoordSystem::SetPageFields(const PageFields& fields) {

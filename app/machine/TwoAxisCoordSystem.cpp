@@ -218,7 +218,7 @@ void TwoAxisCoordSystem::WriteSettings() {
 }
 
 TwoAxisCoordSystem::PageFields TwoAxisCoordSystem::GetPageFields() const {
-    return {xPulseLength, yPulseLength, x_,      y_,           overlapLength, needRevise,    startSpeed,
+    return {xPulseLength, yPulseLength, x_,         y_,            overlapLength, needRevise,   startSpeed,
             workAcc,      workAcc2,     spaceSpeed, constantSpeed, handFastSpeed, handSlowSpeed};
 }
 

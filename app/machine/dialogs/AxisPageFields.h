@@ -37,7 +37,8 @@ struct NumberField {
 
 template <typename Fields>
 void ShowNumbers(shell::TemplateDialog& page, Fields fields, std::span<const NumberField<Fields>> table) {
-    for (const NumberField<Fields>& entry : table) SetFieldNumber(page, entry.control, entry.field(fields), entry.decimals);
+    for (const NumberField<Fields>& entry : table)
+        SetFieldNumber(page, entry.control, entry.field(fields), entry.decimals);
 }
 
 template <typename Fields>

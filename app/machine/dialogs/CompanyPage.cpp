@@ -79,7 +79,7 @@ void CCompanyPage::FillFields() {
     SetFieldText(*this, kCompanyName, info.companyName);
     SetFieldText(*this, kTelephone, info.telephone);
     SetFieldText(*this, kWebsite, info.http);
-    for (const int control : {kCompanyName, kTelephone, kWebsite, kElapsedTime}) EnableField(*this, control, false);
+    for (const int control : {kCompanyName, kTelephone, kWebsite, kElapsedTime}) MakeReadOnly(*this, control);
     SetFieldText(*this, kSlogan, shell::ProgramText(kSloganText));
     // The work timer counts whole minutes.
     const std::int32_t minutes = ReadSettingInt("Technics_Laser_Data", "MachineHasWorkMinute", "0");

@@ -1,6 +1,7 @@
 #include "app/machine/dialogs/DialogFields.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QWidget>
 #include <charconv>
 #include <cmath>
@@ -91,6 +92,10 @@ void EnableField(shell::TemplateDialog& dialog, int control, bool enabled) {
     if (QWidget* field = dialog.GetDlgItem(control)) field->setEnabled(enabled);
 }
 
+void MakeReadOnly(shell::TemplateDialog& dialog, int control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(control))) edit->setReadOnly(true);
+}
+
 void ShowParameterError(QWidget* parent) {
     MessageBox(parent, QString::fromStdString(shell::ProgramText(kParameterErrorText)),
                QString::fromStdString(shell::ProgramText(kMessageCaption)), MB_OK | MB_ICONWARNING);
@@ -107,8 +112,12 @@ Value FieldReader::Take(int control, const std::optional<Value>& value, bool pos
 }
 
 double FieldReader::Number(int control) { return Take(control, ParseFiniteNumber(FieldText(dialog_, control)), false); }
-std::int32_t FieldReader::Whole(int control) { return Take(control, ParseWholeNumber(FieldText(dialog_, control)), false); }
-double FieldReader::Positive(int control) { return Take(control, ParseFiniteNumber(FieldText(dialog_, control)), true); }
+std::int32_t FieldReader::Whole(int control) {
+    return Take(control, ParseWholeNumber(FieldText(dialog_, control)), false);
+}
+double FieldReader::Positive(int control) {
+    return Take(control, ParseFiniteNumber(FieldText(dialog_, control)), true);
+}
 std::int32_t FieldReader::PositiveWhole(int control) {
     return Take(control, ParseWholeNumber(FieldText(dialog_, control)), true);
 }

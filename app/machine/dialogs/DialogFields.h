@@ -28,6 +28,8 @@ void SetFieldNumber(shell::TemplateDialog& dialog, int control, double value, in
 bool IsChecked(const shell::TemplateDialog& dialog, int control);
 void SetChecked(shell::TemplateDialog& dialog, int control, bool checked);
 void EnableField(shell::TemplateDialog& dialog, int control, bool enabled);
+// An edit field that shows a value the operator may read and copy but not change.
+void MakeReadOnly(shell::TemplateDialog& dialog, int control);
 
 // "Parameter error!" (61464) with the caption "Message" (174).
 void ShowParameterError(QWidget* parent);

@@ -39,7 +39,8 @@ COneAxisPage::COneAxisPage(OneAxisCoordSystem& system, QWidget* parent)
 bool COneAxisPage::OnInitDialog() {
     LocalizeTemplate(*this);
     FillDirectionList(*this, kDirection);
-    ConnectPulseUnitCalculator(*this, kCalculate, kPulseUnit, {"OneCoordSys_ONEAXIS_PULSE", "OneCoordSys_ONEAXIS_LENGTH"});
+    ConnectPulseUnitCalculator(*this, kCalculate, kPulseUnit,
+                               {"OneCoordSys_ONEAXIS_PULSE", "OneCoordSys_ONEAXIS_LENGTH"});
     LoadPage();
     return true;
 }

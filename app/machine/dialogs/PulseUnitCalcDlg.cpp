@@ -25,7 +25,8 @@ bool CPulseUnitCalcDlg::OnInitDialog() {
     LocalizeTemplate(*this);
     SetFieldNumber(*this, kLength, shell::ParseInt(pulseText) * pulseUnit, kLengthDecimals);
     SetFieldText(*this, kPulses, pulseText);
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK))) connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)))
+        connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(IDCANCEL)))
         connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     CenterWindow();

@@ -61,8 +61,10 @@ bool CTwoAxisPage::OnInitDialog() {
     LocalizeTemplate(*this);
     FillDirectionList(*this, kXDirection);
     FillDirectionList(*this, kYDirection);
-    ConnectPulseUnitCalculator(*this, kCalculateX, kXPulseUnit, {"TwoCoordSys_ONEAXIS_PULSE", "TwoCoordSys_ONEAXIS_LENGTH"});
-    ConnectPulseUnitCalculator(*this, kCalculateY, kYPulseUnit, {"TwoCoordSys_TWOAXIS_PULSE", "TwoCoordSys_TWOAXIS_LENGTH"});
+    ConnectPulseUnitCalculator(*this, kCalculateX, kXPulseUnit,
+                               {"TwoCoordSys_ONEAXIS_PULSE", "TwoCoordSys_ONEAXIS_LENGTH"});
+    ConnectPulseUnitCalculator(*this, kCalculateY, kYPulseUnit,
+                               {"TwoCoordSys_TWOAXIS_PULSE", "TwoCoordSys_TWOAXIS_LENGTH"});
     LoadPage();
     return true;
 }

@@ -62,7 +62,8 @@ protected:
     }
     bool Restarted() const {
         const auto& log = Card().log;
-        return std::any_of(log.begin(), log.end(), [](const std::string& call) { return call.rfind("SetAxisRatio", 0) == 0; });
+        return std::any_of(log.begin(), log.end(),
+                           [](const std::string& call) { return call.rfind("SetAxisRatio", 0) == 0; });
     }
     // Hosts a page over the system in the tab control, as the settings dialog does, types the
     // row and applies.
@@ -106,16 +107,41 @@ protected:
 TEST_F(OneAxisPageTest, ApplyStoresTheFieldsAndRestartsOnlyAfterAChangeThatNeedsIt) {
     using P = COneAxisPage;
     const PageCase cases[] = {
-        {"only a speed", {{P::kDatumSpeed, "7.5"}}, {}, {}, 1, false,
+        {"only a speed",
+         {{P::kDatumSpeed, "7.5"}},
+         {},
+         {},
+         1,
+         false,
          {{"GoOriginSpeed", "7.500000"}, {"TableMaxPosition", "50.000000"}, {"OriginPosition", "50.000000"}}},
-        {"N Dir", {}, {{P::kDirection, 1}}, {}, 1, false,
+        {"N Dir",
+         {},
+         {{P::kDirection, 1}},
+         {},
+         1,
+         false,
          {{"OriginDirector", "-1"}, {"OriginPosition", "0.000000"}, {"TableMinPosition", "0.000000"}}},
-        {"a new range", {{P::kRange, "300"}}, {}, {}, 1, true,
+        {"a new range",
+         {{P::kRange, "300"}},
+         {},
+         {},
+         1,
+         true,
          {{"TableLength", "300.000000"}, {"TableMaxPosition", "300.000000"}, {"OriginPosition", "300.000000"}}},
-        {"a new pulse unit", {{P::kPulseUnit, "0.0031875"}}, {}, {}, 1, true,
+        {"a new pulse unit",
+         {{P::kPulseUnit, "0.0031875"}},
+         {},
+         {},
+         1,
+         true,
          {{"OnePulseMoveLength", "0.003187500000000"}}},
         {"the automatic datum", {}, {}, {{P::kAutoDatum, true}}, 1, true, {{"NeedRevise", "1"}}},
-        {"an offset and a signed speed", {{P::kOriginOffset, "1.25"}, {P::kFastTestSpeed, "+60"}}, {}, {}, 1, false,
+        {"an offset and a signed speed",
+         {{P::kOriginOffset, "1.25"}, {P::kFastTestSpeed, "+60"}},
+         {},
+         {},
+         1,
+         false,
          {{"OriginOffsetLen", "1.250000"}, {"HandFastMoveSpeed", "60.000000"}}},
         {"a range that is no number", {{P::kRange, "abc"}, {P::kDatumSpeed, "7.5"}}, {}, {}, 0, false, {}},
         {"a pulse unit of 0", {{P::kPulseUnit, "0"}}, {}, {}, 0, false, {}},
@@ -164,30 +190,79 @@ TEST_F(TwoAxisPageTest, ApplyPlacesBothAxesKeepsTheSpacingWithinTheRangeAndResta
     using P = CTwoAxisPage;
     // The table's defaults: X 1000 long, datum in direction -1; Y 600 long, direction 1.
     const PageCase cases[] = {
-        {"a spacing above 80 % of X", {{P::kLaserSpacing, "850"}}, {}, {}, 1, false,
+        {"a spacing above 80 % of X",
+         {{P::kLaserSpacing, "850"}},
+         {},
+         {},
+         1,
+         false,
          {{"OneAxisOverLapLength", "0.000000"}, {"OneAxisTableMaxPosition", "1000.000000"}}},
-        {"a spacing of 80 % of X", {{P::kLaserSpacing, "800"}}, {}, {}, 1, false,
+        {"a spacing of 80 % of X",
+         {{P::kLaserSpacing, "800"}},
+         {},
+         {},
+         1,
+         false,
          {{"OneAxisOverLapLength", "800.000000"},
           {"OneAxisTableMinPosition", "0.000000"},
           {"OneAxisTableMaxPosition", "200.000000"},
           {"OneAxisOriginPosition", "0.000000"}}},
-        {"X in P Dir with a spacing", {{P::kLaserSpacing, "100"}}, {{P::kXDirection, 0}}, {}, 1, false,
+        {"X in P Dir with a spacing",
+         {{P::kLaserSpacing, "100"}},
+         {{P::kXDirection, 0}},
+         {},
+         1,
+         false,
          {{"OneAxisOriginDirector", "1"},
           {"OneAxisTableMinPosition", "100.000000"},
           {"OneAxisTableMaxPosition", "1000.000000"},
           {"OneAxisOriginPosition", "1000.000000"}}},
-        {"Y in N Dir", {}, {{P::kYDirection, 1}}, {}, 1, false,
-         {{"TwoAxisOriginDirector", "-1"}, {"TwoAxisOriginPosition", "0.000000"}, {"TwoAxisTableMaxPosition", "600.000000"}}},
-        {"only a speed", {{P::kQuickSpeed, "250"}, {P::kConstSpeed, "12.5"}, {P::kSpaceAcc, "900"}}, {}, {}, 1, false,
+        {"Y in N Dir",
+         {},
+         {{P::kYDirection, 1}},
+         {},
+         1,
+         false,
+         {{"TwoAxisOriginDirector", "-1"},
+          {"TwoAxisOriginPosition", "0.000000"},
+          {"TwoAxisTableMaxPosition", "600.000000"}}},
+        {"only a speed",
+         {{P::kQuickSpeed, "250"}, {P::kConstSpeed, "12.5"}, {P::kSpaceAcc, "900"}},
+         {},
+         {},
+         1,
+         false,
          {{"SpaceSpeed", "250.000000"}, {"ConstantSpeed", "12.500000"}, {"WorkAcc2", "900.000000"}}},
-        {"the datum speed for both axes", {{P::kDatumSpeed, "20"}}, {}, {}, 1, false,
+        {"the datum speed for both axes",
+         {{P::kDatumSpeed, "20"}},
+         {},
+         {},
+         1,
+         false,
          {{"OneAxisGoOriginSpeed", "20.000000"}, {"TwoAxisGoOriginSpeed", "20.000000"}}},
-        {"a new Y range", {{P::kYRange, "700"}}, {}, {}, 1, true,
-         {{"TwoAxisTableLength", "700.000000"}, {"TwoAxisTableMaxPosition", "700.000000"}, {"TwoAxisOriginPosition", "700.000000"}}},
+        {"a new Y range",
+         {{P::kYRange, "700"}},
+         {},
+         {},
+         1,
+         true,
+         {{"TwoAxisTableLength", "700.000000"},
+          {"TwoAxisTableMaxPosition", "700.000000"},
+          {"TwoAxisOriginPosition", "700.000000"}}},
         {"a new X range", {{P::kXRange, "1200"}}, {}, {}, 1, true, {{"OneAxisTableMaxPosition", "1200.000000"}}},
-        {"a new X pulse unit", {{P::kXPulseUnit, "0.0031875"}}, {}, {}, 1, true,
+        {"a new X pulse unit",
+         {{P::kXPulseUnit, "0.0031875"}},
+         {},
+         {},
+         1,
+         true,
          {{"OneAxisOnePulseMoveLength", "0.003187500000000"}}},
-        {"a new Y pulse unit", {{P::kYPulseUnit, "0.0031875"}}, {}, {}, 1, true,
+        {"a new Y pulse unit",
+         {{P::kYPulseUnit, "0.0031875"}},
+         {},
+         {},
+         1,
+         true,
          {{"TwoAxisOnePulseMoveLength", "0.003187500000000"}}},
         {"the automatic datum", {}, {}, {{P::kAutoDatum, true}}, 1, true, {{"NeedRevise", "1"}}},
         {"a negative Y pulse unit", {{P::kYPulseUnit, "-0.1"}, {P::kQuickSpeed, "250"}}, {}, {}, 0, false, {}},
@@ -203,7 +278,8 @@ TEST_F(TwoAxisPageTest, ApplyPlacesBothAxesKeepsTheSpacingWithinTheRangeAndResta
     // Stored values as an independent reader sees them.
     Reset(Table(), first);
     Check<CTwoAxisPage>(cases[1], Table(), "TWOAXIS_0");
-    const std::vector<SettingKey> keys = {{"TWOAXIS_0", "OneAxisOverLapLength"}, {"TWOAXIS_0", "OneAxisTableMaxPosition"}};
+    const std::vector<SettingKey> keys = {{"TWOAXIS_0", "OneAxisOverLapLength"},
+                                          {"TWOAXIS_0", "OneAxisTableMaxPosition"}};
     const auto python = StoredAsPythonReadsIt(keys);
     EXPECT_EQ(python.at(keys[0]), "800.000000");
     EXPECT_EQ(python.at(keys[1]), "200.000000");
@@ -219,12 +295,12 @@ TEST_F(DialogTest, TwoAxisCalculatorButtonsSetThePulseUnitAndRememberTheirTexts)
         const char* shown;
     };
     const Case cases[] = {
-        {CTwoAxisPage::kCalculateX, CTwoAxisPage::kXPulseUnit, "TwoCoordSys_ONEAXIS_PULSE", "TwoCoordSys_ONEAXIS_LENGTH", IDOK,
-         "0.0031875000"},
-        {CTwoAxisPage::kCalculateY, CTwoAxisPage::kYPulseUnit, "TwoCoordSys_TWOAXIS_PULSE", "TwoCoordSys_TWOAXIS_LENGTH", IDOK,
-         "0.0031875000"},
-        {CTwoAxisPage::kCalculateY, CTwoAxisPage::kYPulseUnit, "TwoCoordSys_TWOAXIS_PULSE", "TwoCoordSys_TWOAXIS_LENGTH",
-         IDCANCEL, "0.0048437500"},
+        {CTwoAxisPage::kCalculateX, CTwoAxisPage::kXPulseUnit, "TwoCoordSys_ONEAXIS_PULSE",
+         "TwoCoordSys_ONEAXIS_LENGTH", IDOK, "0.0031875000"},
+        {CTwoAxisPage::kCalculateY, CTwoAxisPage::kYPulseUnit, "TwoCoordSys_TWOAXIS_PULSE",
+         "TwoCoordSys_TWOAXIS_LENGTH", IDOK, "0.0031875000"},
+        {CTwoAxisPage::kCalculateY, CTwoAxisPage::kYPulseUnit, "TwoCoordSys_TWOAXIS_PULSE",
+         "TwoCoordSys_TWOAXIS_LENGTH", IDCANCEL, "0.0048437500"},
     };
     TwoAxisCoordSystem table;  // its pulse lengths 0.00484375
     for (const Case& c : cases) {
@@ -245,7 +321,7 @@ TEST_F(DialogTest, TwoAxisCalculatorButtonsSetThePulseUnitAndRememberTheirTexts)
         EXPECT_EQ(TextOf(page, c.field), c.shown);
         const bool accepted = c.answer == IDOK;
         EXPECT_EQ(Stored("RUNTIMECFG", c.pulseKey), accepted ? "6400" : "3200");
-        EXPECT_EQ(Stored("RUNTIMECFG", c.lengthKey), "20.4");  // the default, written back when read
+        EXPECT_EQ(Stored("RUNTIMECFG", c.lengthKey), "20.4");                    // the default, written back when read
         EXPECT_EQ(table.GetPageFields().twoAxisOnePulseMoveLength, 0.00484375);  // nothing stored before Apply
     }
 }

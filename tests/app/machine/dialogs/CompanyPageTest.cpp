@@ -39,7 +39,9 @@ TEST_F(CompanyPageTest, OpensOnTheCompanyAndMachineSettings) {
         {P::kExport, "Create language-file"},
     };
     for (const auto& [control, text] : shown) EXPECT_EQ(TextOf(page, control), text) << control;
-    EXPECT_FALSE(shell::FindControl(&page, P::kCompanyName)->isEnabled());
+    for (const int control : {P::kCompanyName, P::kTelephone, P::kWebsite, P::kElapsedTime})
+        EXPECT_TRUE(ControlOf<QLineEdit>(page, control)->isReadOnly()) << control;
+    EXPECT_FALSE(ControlOf<QLineEdit>(page, P::kDatumInterval)->isReadOnly());
     EXPECT_TRUE(ControlOf<QAbstractButton>(page, P::kAdvancedOptions)->isChecked());
     EXPECT_TRUE(ControlOf<QAbstractButton>(page, P::kFeed)->isChecked());
     EXPECT_FALSE(ControlOf<QAbstractButton>(page, P::kSplitBlock)->isChecked());
@@ -50,7 +52,7 @@ TEST_F(CompanyPageTest, OpensOnTheCompanyAndMachineSettings) {
 TEST_F(CompanyPageTest, ApplyStoresTheOptionsAndHandsThemToTheApplications) {
     struct Case {
         const char* name;
-        const char* systems;  // CoordSystemNumber before
+        const char* systems;       // CoordSystemNumber before
         const char* feedPosition;  // FeedCoordSystemOID, or null for none
         bool feed;
         bool advanced;
@@ -105,7 +107,8 @@ TEST_F(CompanyPageTest, ApplyStoresTheOptionsAndHandsThemToTheApplications) {
         EXPECT_EQ(machineApp.perWorkTimesApplyHardHome, std::stoi(c.storedInterval));
     }
     // The file as an independent reader sees it.
-    const std::vector<SettingKey> keys = {{"MachineControl", "CoordSystemNumber"}, {"MachineControl", "PerWorkTimesApplyHardHome"}};
+    const std::vector<SettingKey> keys = {{"MachineControl", "CoordSystemNumber"},
+                                          {"MachineControl", "PerWorkTimesApplyHardHome"}};
     const auto python = StoredAsPythonReadsIt(keys);
     EXPECT_EQ(python.at(keys[0]), "2");
 }
@@ -117,9 +120,8 @@ TEST_F(CompanyPageTest, FeedCountTable) {
         int feedPosition;
         int expected;
     };
-    const Case cases[] = {{0, true, -1, 2}, {1, true, -1, 2}, {4, true, 1, 4},  {1, false, -1, 1},
-                          {2, false, -1, 1}, {2, false, 5, 1},  {3, false, 2, 2}, {3, false, 1, 3},
-                          {3, false, -1, 3}, {0, false, -1, 0}};
+    const Case cases[] = {{0, true, -1, 2}, {1, true, -1, 2}, {4, true, 1, 4},  {1, false, -1, 1}, {2, false, -1, 1},
+                          {2, false, 5, 1}, {3, false, 2, 2}, {3, false, 1, 3}, {3, false, -1, 3}, {0, false, -1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(CoordSystemCountWithFeed(c.count, c.feed, c.feedPosition), c.expected)
             << c.count << " " << c.feed << " " << c.feedPosition;

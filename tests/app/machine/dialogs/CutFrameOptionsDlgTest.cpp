@@ -67,7 +67,8 @@ TEST_F(CutFrameOptionsTest, SecondPowerOnlyWithASecondLaser) {
         const char* spacing;
         bool secondLaser;
     };
-    const Case cases[] = {{"TWOAXIS", "100", true}, {"TWOAXIS", "0", false}, {"TWOAXIS", "-5", false}, {"ONEAXIS", "100", false}};
+    const Case cases[] = {
+        {"TWOAXIS", "100", true}, {"TWOAXIS", "0", false}, {"TWOAXIS", "-5", false}, {"ONEAXIS", "100", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.spacing);
         Set("MachineControl", "CoordSystemNumber", "1");

@@ -83,8 +83,8 @@ protected:
                                     "for pair in sys.argv[2:]:\n"
                                     "    s, k = pair.split('/')\n"
                                     "    print(c.get(s, k, fallback='<missing>'))\n");
-        std::string command = "/usr/bin/python3 " + testing_support::Quoted(script) + " " +
-                              testing_support::Quoted(SettingsFile());
+        std::string command =
+            "/usr/bin/python3 " + testing_support::Quoted(script) + " " + testing_support::Quoted(SettingsFile());
         for (const auto& [section, key] : keys) command += " '" + section + "/" + key + "'";
         const auto output = testing_support::RunCommand(command);
         std::map<SettingKey, std::string> values;

@@ -54,16 +54,11 @@ TEST_F(PulseUnitCalcTest, OkStoresTheLengthOfOnePulseOrRefusesTheTexts) {
     };
     const double unchanged = 0.00484375;
     const Case cases[] = {
-        {"20.4", "6400", true, 0.0031875},
-        {" 24.8 ", "+6400", true, 24.8 / 6400},
-        {"20.4", "0", false, unchanged},
-        {"20.4", "-6400", false, unchanged},
-        {"20.4", "64x0", false, unchanged},
-        {"20.4", "6400.5", false, unchanged},
-        {"nan", "6400", false, unchanged},
-        {"inf", "6400", false, unchanged},
-        {"1e400", "6400", false, unchanged},
-        {"", "6400", false, unchanged},
+        {"20.4", "6400", true, 0.0031875},   {" 24.8 ", "+6400", true, 24.8 / 6400},
+        {"20.4", "0", false, unchanged},     {"20.4", "-6400", false, unchanged},
+        {"20.4", "64x0", false, unchanged},  {"20.4", "6400.5", false, unchanged},
+        {"nan", "6400", false, unchanged},   {"inf", "6400", false, unchanged},
+        {"1e400", "6400", false, unchanged}, {"", "6400", false, unchanged},
         {"0", "6400", false, unchanged},
     };
     for (const Case& c : cases) {
