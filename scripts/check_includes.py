@@ -70,6 +70,9 @@ LAYERS = [
     # that no technics file reaches a machine header.
     ("app/technics/dialogs", 64),
     ("app/shell/view", 64),
+    # The machine's dialogs and pages stand on machine control and the frame; machine control
+    # reaches them only through the makers the program installs.
+    ("app/machine/dialogs", 65),
     # The application object and main() build the frame and the view, so they sit above them.
     ("app/shell/program/TarvelApp.h", 68),
     ("app/shell/program/TarvelApp.cpp", 69),

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/machine/Machine.h"
+#include "app/machine/MachineWindows.h"
 #include "platform/win/Clock.h"
 
 namespace machine {
@@ -39,7 +40,10 @@ int CoordSystem::Init(Machine* owner) {
     return 1;
 }
 
-QWidget* CoordSystem::CreateSettingsPage(int&) { return nullptr; }
+QWidget* CoordSystem::CreateSettingsPage(int& templateId) {
+    MachineWindowMaker* maker = GetMachineWindowMaker();
+    return maker ? maker->CreateSettingsPage(*this, templateId) : nullptr;
+}
 int CoordSystem::GetTableRange(double*, double*, int) { return 1; }
 int CoordSystem::GoHome(int) { return 1; }
 int CoordSystem::JogAxis1Plus(int, double) { return 0; }

@@ -43,7 +43,8 @@ public:
     virtual void ReadSettings() {}
     virtual void LoadDefaults() {}
     virtual void WriteSettings() {}
-    // The settings page of this system and its template id; none in the base.
+    // The settings page of this system and its template id, from the installed window maker;
+    // none without one.
     virtual QWidget* CreateSettingsPage(int& templateId);
     virtual int Activate() { return 1; }
     virtual int Deactivate() { return 1; }

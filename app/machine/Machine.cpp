@@ -4,6 +4,7 @@
 
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/MachineMessages.h"
+#include "app/machine/MachineWindows.h"
 #include "app/shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
 
@@ -29,6 +30,11 @@ int Machine::Create() {
     operatePanel.Create(this);
     state = MACHINE_IDLE;
     return 1;
+}
+
+QWidget* Machine::CreateDebugWindow(QWidget* parent) {
+    MachineWindowMaker* maker = GetMachineWindowMaker();
+    return maker ? maker->CreateDebugWindow(parent) : nullptr;
 }
 
 void Machine::OnTimer() {

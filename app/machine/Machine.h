@@ -58,7 +58,8 @@ public:
     shell::ControlPanel* CreateControlPanel(QWidget* parent) override;
     void ShowMachineOptions(QWidget*) override {}
     void ShowMoveTo(QWidget*) override {}
-    QWidget* CreateDebugWindow(QWidget*) override { return nullptr; }
+    // From the installed window maker; null without one.
+    QWidget* CreateDebugWindow(QWidget* parent) override;
 
     std::int32_t SetState(std::int32_t value);
     std::int32_t GetState() const { return state; }

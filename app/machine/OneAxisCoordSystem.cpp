@@ -124,6 +124,28 @@ OneAxisCoordSystem::Settings OneAxisCoordSystem::GetSettings() const {
             goOriginSpeed, static_cast<std::int16_t>(originDirector), originOffsetLen, tableMax, spaceSpeed};
 }
 
+OneAxisCoordSystem::PageFields OneAxisCoordSystem::GetPageFields() const {
+    return {pulseLength, tableLength,   originDirector, needRevise,      goOriginSpeed, startSpeed, workAcc,
+            spaceSpeed,  handFastSpeed, handSlowSpeed,  originOffsetLen, tableMin,      tableMax,   originPosition};
+}
+
+void OneAxisCoordSystem::SetPageFields(const PageFields& fields) {
+    pulseLength = fields.onePulseMoveLength;
+    tableLength = fields.tableLength;
+    originDirector = fields.originDirector;
+    needRevise = fields.needRevise;
+    goOriginSpeed = fields.goOriginSpeed;
+    startSpeed = fields.startSpeed;
+    workAcc = fields.workAcc;
+    spaceSpeed = fields.spaceSpeed;
+    handFastSpeed = fields.handFastMoveSpeed;
+    handSlowSpeed = fields.handSlowMoveSpeed;
+    originOffsetLen = fields.originOffsetLen;
+    tableMin = fields.tableMinPosition;
+    tableMax = fields.tableMaxPosition;
+    originPosition = fields.originPosition;
+}
+
 int OneAxisCoordSystem::GetTableRange(double* firstRange, double*, int) {
     if (firstRange) {
         firstRange[0] = tableMin;

@@ -69,6 +69,26 @@ public:
     };
     Settings GetSettings() const;
 
+    // What its settings page edits, named after the settings keys.
+    struct PageFields {
+        double onePulseMoveLength = 0.0;
+        double tableLength = 0.0;
+        std::int32_t originDirector = 1;
+        std::int32_t needRevise = 0;
+        double goOriginSpeed = 0.0;
+        double startSpeed = 0.0;
+        double workAcc = 0.0;
+        double spaceSpeed = 0.0;
+        double handFastMoveSpeed = 0.0;
+        double handSlowMoveSpeed = 0.0;
+        double originOffsetLen = 0.0;
+        double tableMinPosition = 0.0;
+        double tableMaxPosition = 0.0;
+        double originPosition = 0.0;
+    };
+    PageFields GetPageFields() const;
+    void SetPageFields(const PageFields& fields);
+
 private:
     void ReadFrom(const std::string& section);
     int Jog(int fast, double step);

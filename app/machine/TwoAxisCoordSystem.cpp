@@ -217,6 +217,27 @@ void TwoAxisCoordSystem::WriteSettings() {
     }
 }
 
+TwoAxisCoordSystem::PageFields TwoAxisCoordSystem::GetPageFields() const {
+    return {xPulseLength, yPulseLength, x_,         y_,            overlapLength, needRevise,   startSpeed,
+            workAcc,      workAcc2,     spaceSpeed, constantSpeed, handFastSpeed, handSlowSpeed};
+}
+
+void TwoAxisCoordSystem::SetPageFields(const PageFields& fields) {
+    xPulseLength = fields.oneAxisOnePulseMoveLength;
+    yPulseLength = fields.twoAxisOnePulseMoveLength;
+    x_ = fields.x;
+    y_ = fields.y;
+    overlapLength = fields.oneAxisOverLapLength;
+    needRevise = fields.needRevise;
+    startSpeed = fields.startSpeed;
+    workAcc = fields.workAcc;
+    workAcc2 = fields.workAcc2;
+    spaceSpeed = fields.spaceSpeed;
+    constantSpeed = fields.constantSpeed;
+    handFastSpeed = fields.handFastMoveSpeed;
+    handSlowSpeed = fields.handSlowMoveSpeed;
+}
+
 // ---- life cycle ----
 
 int TwoAxisCoordSystem::Init(Machine* owner) {

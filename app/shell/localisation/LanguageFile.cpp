@@ -1,5 +1,8 @@
 #include "app/shell/localisation/LanguageFile.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/shell/settings/IniFile.h"
 #include "platform/win/Profile.h"
 
@@ -35,6 +38,13 @@ std::string ShownForm(std::string_view stored) {
     return text;
 }
 
+// Keys compare without case, as the profile functions compare them.
+bool SameKey(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
 }  // namespace
 
 std::string LanguageFile::Read(std::string_view section, std::string_view key) const {
@@ -45,6 +55,22 @@ std::string LanguageFile::Read(std::string_view section, std::string_view key) c
 void LanguageFile::Write(std::string_view section, std::string_view key, std::string_view text) const {
     if (path_.empty()) return;
     win::WritePrivateProfileString(section, key, StoredForm(text), path_);
+}
+
+void LanguageFile::WriteSection(std::string_view section, const Texts& texts) const {
+    if (path_.empty() || texts.empty()) return;
+    // The section's values as they stand in the file, quotes and all, so that the keys this
+    // write leaves alone are written back unchanged.
+    win::ProfileKeyValues entries = win::GetPrivateProfileSection(section, path_);
+    for (const auto& [key, text] : texts) {
+        const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return SameKey(entry.first, key); });
+        if (same != entries.end()) {
+            same->second = StoredForm(text);
+        } else {
+            entries.emplace_back(key, StoredForm(text));
+        }
+    }
+    win::WritePrivateProfileSection(section, entries, path_);
 }
 
 }  // namespace shell

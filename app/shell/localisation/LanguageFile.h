@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -23,6 +24,10 @@ public:
     std::string Read(std::string_view section, std::string_view key) const;
     // Fails silently (a read-only file keeps its texts), as does a write without a file.
     void Write(std::string_view section, std::string_view key, std::string_view text) const;
+    // Writes many texts of one section with one write of the file: each key's text replaces the
+    // key's, in place, and the keys the section lacks follow its others, as Write would leave them.
+    using Texts = std::vector<std::pair<std::string, std::string>>;
+    void WriteSection(std::string_view section, const Texts& texts) const;
 
 private:
     std::filesystem::path path_;

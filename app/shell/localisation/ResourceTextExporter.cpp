@@ -44,6 +44,7 @@ int ResourceTextExporter::ExportModule(std::string_view moduleWord, const std::f
     ExportMenus(InExportOrder(*catalogues, &ResourceCatalogue::Menus));
     ExportDialogs(InExportOrder(*catalogues, &ResourceCatalogue::Dialogs));
     ExportStrings(*catalogues);
+    WritePending();
     return 1;
 }
 
@@ -51,7 +52,7 @@ bool ResourceTextExporter::Exports(int language) const {
     return language == kEnglishLanguage || !englishOnly_;
 }
 
-void ResourceTextExporter::ExportMenus(const std::vector<const MenuTemplate*>& menus) const {
+void ResourceTextExporter::ExportMenus(const std::vector<const MenuTemplate*>& menus) {
     for (const MenuTemplate* menu : menus) {
         if (!Exports(menu->language)) continue;
         ExportMenuItems(menu->items, moduleWord_ + "_menu_" + std::to_string(menu->number), "1");
@@ -59,34 +60,34 @@ void ResourceTextExporter::ExportMenus(const std::vector<const MenuTemplate*>& m
 }
 
 void ResourceTextExporter::ExportMenuItems(const std::vector<MenuItem>& items, const std::string& section,
-                                           const std::string& keyPrefix) const {
+                                           const std::string& keyPrefix) {
     for (size_t position = 0; position < items.size(); ++position) {
         const MenuItem& item = items[position];
         if (item.kind == MenuItem::Kind::Separator || (item.kind == MenuItem::Kind::Command && item.number == 0))
             continue;
         if (item.kind == MenuItem::Kind::Command) {
-            languageFile_.Write(section, std::to_string(item.number), WithPercentForTab(item.text));
+            Put(section, std::to_string(item.number), WithPercentForTab(item.text));
             continue;
         }
         const std::string key = keyPrefix + "_" + std::to_string(position);
-        languageFile_.Write(section, key, item.text);
+        Put(section, key, item.text);
         ExportMenuItems(item.items, section, key);
     }
 }
 
-void ResourceTextExporter::ExportDialogs(const std::vector<const DialogTemplate*>& dialogs) const {
+void ResourceTextExporter::ExportDialogs(const std::vector<const DialogTemplate*>& dialogs) {
     for (const DialogTemplate* dialog : dialogs) {
         if (!Exports(dialog->language)) continue;
         const std::string section = moduleWord_ + "_Dialog_" + std::to_string(dialog->number);
-        languageFile_.Write(section, "title", dialog->caption);
+        Put(section, "title", dialog->caption);
         for (const DialogControl& control : dialog->controls) {
             if (control.text.empty() || control.number == kUnnumberedControl) continue;
-            languageFile_.Write(section, std::to_string(control.number), control.text);
+            Put(section, std::to_string(control.number), control.text);
         }
     }
 }
 
-void ResourceTextExporter::ExportStrings(const std::vector<ResourceCatalogue>& catalogues) const {
+void ResourceTextExporter::ExportStrings(const std::vector<ResourceCatalogue>& catalogues) {
     // English first, so that another language's text of the same number is the one left.
     std::map<std::pair<bool, int>, std::vector<const ResourceCatalogue::StringTable*>> tables;
     for (const ResourceCatalogue& catalogue : catalogues)
@@ -96,7 +97,18 @@ void ResourceTextExporter::ExportStrings(const std::vector<ResourceCatalogue>& c
     for (const auto& [order, languageTables] : tables)
         for (const ResourceCatalogue::StringTable* table : languageTables)
             for (const auto& [number, text] : *table)
-                if (!text.empty()) languageFile_.Write(section, std::to_string(number), text);
+                if (!text.empty()) Put(section, std::to_string(number), text);
+}
+
+void ResourceTextExporter::Put(const std::string& section, std::string key, std::string text) {
+    const auto pending = std::find_if(pending_.begin(), pending_.end(), [&](const auto& entry) { return entry.first == section; });
+    LanguageFile::Texts& texts = pending != pending_.end() ? pending->second : pending_.emplace_back(section, LanguageFile::Texts{}).second;
+    texts.emplace_back(std::move(key), std::move(text));
+}
+
+void ResourceTextExporter::WritePending() {
+    for (const auto& [section, texts] : pending_) languageFile_.WriteSection(section, texts);
+    pending_.clear();
 }
 
 }  // namespace shell

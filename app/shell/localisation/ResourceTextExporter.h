@@ -26,16 +26,21 @@ public:
 
 private:
     bool Exports(int language) const;
-    void ExportMenus(const std::vector<const MenuTemplate*>& menus) const;
+    void ExportMenus(const std::vector<const MenuTemplate*>& menus);
     void ExportMenuItems(const std::vector<MenuItem>& items, const std::string& section,
-                         const std::string& keyPrefix) const;
-    void ExportDialogs(const std::vector<const DialogTemplate*>& dialogs) const;
-    void ExportStrings(const std::vector<ResourceCatalogue>& catalogues) const;
+                         const std::string& keyPrefix);
+    void ExportDialogs(const std::vector<const DialogTemplate*>& dialogs);
+    void ExportStrings(const std::vector<ResourceCatalogue>& catalogues);
+    // Texts are gathered by section and written a section at a time: a module has thousands of
+    // texts, and a write of the file for each made an export take seconds.
+    void Put(const std::string& section, std::string key, std::string text);
+    void WritePending();
 
     std::string moduleWord_;
     std::filesystem::path moduleFile_;
     LanguageFile languageFile_;
     bool englishOnly_ = false;
+    std::vector<std::pair<std::string, LanguageFile::Texts>> pending_;
 };
 
 }  // namespace shell

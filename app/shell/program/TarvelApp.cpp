@@ -7,6 +7,7 @@
 
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/dialogs/MachineDialogs.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/localisation/ModuleWords.h"
@@ -80,6 +81,7 @@ int32_t StartUp() {
     }
     if (!g_Machine) {
         machine::RegisterCoordSystemCreator(machine::TwoAxisCoordSystem::kTypeName, machine::TwoAxisCoordSystem::Make);
+        machine::InstallMachineDialogs();
         SetMachineSideFactory(MakeMachine);
         g_Machine = MakeMachineSide().release();
         g_Machine->Create();

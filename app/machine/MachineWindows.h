@@ -1,0 +1,26 @@
+#pragma once
+// The windows of machine control that are built above it, on the dialog templates: the settings
+// pages of the coordinate systems and the debug-message window. The program installs their maker
+// at start-up (tests install their own); without one a system has no page and the machine no
+// debug window.
+class QWidget;
+
+namespace machine {
+
+class CoordSystem;
+
+class MachineWindowMaker {
+public:
+    virtual ~MachineWindowMaker() = default;
+    // The settings page of the system, or null when its type has none; templateId is set to the
+    // page's template.
+    virtual QWidget* CreateSettingsPage(CoordSystem& system, int& templateId) = 0;
+    // The debug-message window, modeless, its refresh timer started; null when there is none.
+    virtual QWidget* CreateDebugWindow(QWidget* parent) = 0;
+};
+
+// Not owned.
+void SetMachineWindowMaker(MachineWindowMaker* maker);
+MachineWindowMaker* GetMachineWindowMaker();
+
+}  // namespace machine

@@ -1,0 +1,125 @@
+#include "app/machine/dialogs/DialogFields.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QWidget>
+#include <charconv>
+#include <cmath>
+
+#include "app/shell/localisation/ControlNumbers.h"
+#include "app/shell/program/ProgramResources.h"
+#include "app/shell/settings/NumberText.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/win/TextCodec.h"
+
+namespace machine {
+
+namespace {
+
+constexpr int kParameterErrorText = 61464;
+constexpr int kMessageCaption = 174;
+
+// Controls whose template text is a label for the operator, not a value the dialog fills.
+bool CarriesLabel(const shell::DialogControl& control) {
+    return control.number != shell::kUnnumberedControl && !control.text.empty() &&
+           control.kind != shell::ControlKind::Edit && control.kind != shell::ControlKind::ComboBox;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// from_chars reads no leading plus sign; the operator may type one.
+std::string_view WithoutPlus(std::string_view text) {
+    return text.size() > 1 && text.front() == '+' && text[1] != '-' ? text.substr(1) : text;
+}
+
+}  // namespace
+
+void LocalizeTemplate(shell::TemplateDialog& dialog) {
+    if (!g_ResourceManager) return;
+    const int id = dialog.TemplateNumber();
+    g_ResourceManager->LocalizeDialog(&dialog, id);
+    const shell::DialogTemplate* layout = shell::OrvaneResources().FindDialog(id, win::SystemLanguageId());
+    if (!layout) return;
+    for (const shell::DialogControl& control : layout->controls)
+        if (CarriesLabel(control)) g_ResourceManager->LocalizeControl(&dialog, id, control.number);
+}
+
+std::optional<double> ParseFiniteNumber(std::string_view text) {
+    const std::string_view number = WithoutPlus(Trimmed(text));
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
+    const std::string_view number = WithoutPlus(Trimmed(text));
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    return value;
+}
+
+std::string FieldText(const shell::TemplateDialog& dialog, int control) {
+    const QWidget* field = dialog.GetDlgItem(control);
+    return field ? shell::WindowText(field) : std::string();
+}
+
+void SetFieldText(shell::TemplateDialog& dialog, int control, const std::string& text) {
+    if (QWidget* field = dialog.GetDlgItem(control)) shell::SetWindowText(field, text);
+}
+
+void SetFieldNumber(shell::TemplateDialog& dialog, int control, double value, int decimals) {
+    SetFieldText(dialog, control, shell::FormatFixed(value, decimals));
+}
+
+bool IsChecked(const shell::TemplateDialog& dialog, int control) {
+    const auto* button = qobject_cast<const QAbstractButton*>(dialog.GetDlgItem(control));
+    return button && button->isChecked();
+}
+
+void SetChecked(shell::TemplateDialog& dialog, int control, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(control))) button->setChecked(checked);
+}
+
+void EnableField(shell::TemplateDialog& dialog, int control, bool enabled) {
+    if (QWidget* field = dialog.GetDlgItem(control)) field->setEnabled(enabled);
+}
+
+void MakeReadOnly(shell::TemplateDialog& dialog, int control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(control))) edit->setReadOnly(true);
+}
+
+void ShowParameterError(QWidget* parent) {
+    MessageBox(parent, QString::fromStdString(shell::ProgramText(kParameterErrorText)),
+               QString::fromStdString(shell::ProgramText(kMessageCaption)), MB_OK | MB_ICONWARNING);
+}
+
+template <typename Value>
+Value FieldReader::Take(int control, const std::optional<Value>& value, bool positive) {
+    if (failedControl_) return Value{};
+    if (!value || (positive && *value <= 0)) {
+        failedControl_ = control;
+        return Value{};
+    }
+    return *value;
+}
+
+double FieldReader::Number(int control) { return Take(control, ParseFiniteNumber(FieldText(dialog_, control)), false); }
+std::int32_t FieldReader::Whole(int control) {
+    return Take(control, ParseWholeNumber(FieldText(dialog_, control)), false);
+}
+double FieldReader::Positive(int control) {
+    return Take(control, ParseFiniteNumber(FieldText(dialog_, control)), true);
+}
+std::int32_t FieldReader::PositiveWhole(int control) {
+    return Take(control, ParseWholeNumber(FieldText(dialog_, control)), true);
+}
+
+}  // namespace machine
