@@ -229,7 +229,10 @@ TEST_F(BoardProgramTest, TheWorkProgramCarriesTheJobAndTheStartWorkSequence) {
     WriteJob(job);
     StartWhereTheHeadStands();
     StartModule(0, 0);
+    // The offset left by a job started where the head stood is cleared, as a job clears it.
+    machine_.Application()->workOffsetX = 7.5;
     const std::string work = WriteProgram(ControllerProgramWriter::kWorkProgram);
+    EXPECT_EQ(machine_.Application()->workOffsetX, 0.0);
     for (const char* line : {"\r\nSUB001\r\n", "\r\nCMD001,2560,3840\r\n", "\r\nSUB603,", "\r\nSUB609\r\n",
                              "\r\nSUB610\r\n", "\r\nCSB001,0,0\r\n", "\r\nCSB603\r\n"})
         EXPECT_NE(work.find(line), std::string::npos) << line;
