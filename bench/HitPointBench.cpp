@@ -5,12 +5,12 @@
 // is the counter fileBytes (about 254 MB: 256 bytes a shot). A smoke run (ORVANE_BENCH_SMOKE)
 // uses 100 outlines.
 //
-// Each run makes about 400 MB of records that the allocator hands back to the system when they
-// are freed, so every run starts on fresh pages: on a machine where page faults are dear they
-// dominate the time.
+// Each run makes about 300 MB of records (about 300 bytes a shot) and an ordering index of the
+// 2,000,000 outline points of about 130 MB, all handed back to the system when freed, so every run
+// starts on fresh pages (about 130,000 page faults in all): on a machine where page faults are
+// dear they dominate the time.
 //
-// Yardstick: punching that layer at a 1.5 s dwell per shot takes about 17 days; planning it
-// stays under a second.
+// Yardstick: punching that layer at a 1.5 s dwell per shot takes about 17 days.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

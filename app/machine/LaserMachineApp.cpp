@@ -8,6 +8,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/MachineSettings.h"
 #include "app/machine/OneAxisCoordSystem.h"
+#include "app/machine/StartWorkProgram.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
@@ -470,6 +471,34 @@ int LaserMachineApp::EndWork() {
     }
     machine->SetInWork(0);
     return 1;
+}
+
+// ---- the stand-alone work program ----
+
+int LaserMachineApp::RunStartWorkSequence(shell::TextFile& file) {
+    ReadWorkSettings();
+    workOffsetX = workOffsetY = 0.0;
+    auto* module = GetOutputModule();
+    if (!module) return LaserApplicationBase::RunStartWorkSequence(file);
+    StartWorkJob job;
+    job.settingsFile = GetSettingsFileName();
+    job.atOnceExport = atOnceExport;
+    job.tableZeroPositionX = tableZeroPositionX;
+    job.tableZeroPositionY = tableZeroPositionY;
+    job.arrayMinX = arrayMinX;
+    job.arrayMaxX = arrayMaxX;
+    job.arrayMinY = arrayMinY;
+    job.arrayMaxY = arrayMaxY;
+    job.clipBoxPower = clipBoxPower;
+    job.clipBoxPower2 = clipBoxPower2;
+    job.clipBoxOffsetLen = clipBoxOffsetLen;
+    job.clipBoxSpeed = clipBoxSpeed;
+    job.feedLength = feedLength;
+    job.feedSpeed = feedSpeed;
+    job.feedDelayTime = feedDelayTime;
+    job.zHeightForLaserFocus = zHeightForLaserFocus;
+    for (const ArrayCell& cell : arrayCells) job.arrayCells.push_back({cell.x, cell.y});
+    return WriteStartWorkProgram(*machine, *module, job, file);
 }
 
 std::string LaserMachineApp::GetStatusText() {

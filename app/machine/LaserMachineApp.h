@@ -67,6 +67,9 @@ public:
     int BeginWork() override;
     int EndWork() override;
     std::string GetStatusText() override;
+    // The current work's stand-alone program (StartWorkProgram.h) with the job settings just read;
+    // the job offset is 0 afterwards, whatever the answer.
+    int RunStartWorkSequence(shell::TextFile& file) override;
 
     int ReadArrayExportSettings();
     // The job origin on the table; 1 when the job fits the table (or the table is not homed).

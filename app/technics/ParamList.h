@@ -7,6 +7,7 @@
 // a triple stored in lower case by another writer is never found by name (GetParam answers the
 // default for it).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,13 @@ using ParamTriple = kestrix::AttribEntry;
 
 class ParamList {
 public:
+    ParamList() = default;
+    ParamList(const ParamList& other);
+    ParamList& operator=(const ParamList& other);
+    ParamList(ParamList&&) noexcept = default;
+    ParamList& operator=(ParamList&&) noexcept = default;
+    ~ParamList() = default;
+
     // Empties the list and reads an int32 count and that many triples of archive strings, as
     // stored. The version is the file's; the list has no use for it.
     int Read(Archive& archive, std::int16_t version);
@@ -31,19 +39,23 @@ public:
     // All three upper-cased; replaces the value of the first triple with that group and key, or
     // appends a new triple.
     void SetParam(std::string_view group, std::string_view key, std::string_view value) {
-        table_.SetValue(group, key, value);
+        Table().SetValue(group, key, value);
     }
     // The stored value of the first triple with the upper-cased group and key. When there is
     // none, the default is stored (upper-cased, as SetParam stores it) and returned as given.
     std::string GetParam(std::string_view group, std::string_view key, std::string_view defaultValue) {
-        return table_.GetValue(group, key, defaultValue);
+        return Table().GetValue(group, key, defaultValue);
     }
 
-    const std::vector<ParamTriple>& Triples() const { return table_.entries; }
-    std::int32_t Count() const { return table_.GetCount(); }
+    const std::vector<ParamTriple>& Triples() const;
+    std::int32_t Count() const { return table_ ? table_->GetCount() : 0; }
 
 private:
-    kestrix::AttribTable table_;
+    kestrix::AttribTable& Table();
+
+    // Most records carry no parameter, and a planned layer holds millions of records: the table
+    // is made with the first triple, so that an empty list costs one pointer.
+    std::unique_ptr<kestrix::AttribTable> table_;
 };
 
 }  // namespace technics

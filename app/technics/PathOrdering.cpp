@@ -88,28 +88,29 @@ public:
         int64_t key = 0;
     };
 
-    // members: node positions in list order; entriesOf appends each member's entry points.
+    // members: node positions in list order; entriesOf appends each member's entry points, at
+    // most `capacity` in all. The entries are put in tree order in place: a layer of closed
+    // contours has millions of them, and every further array of that size is fresh memory.
     template <class EntriesOf>
-    EntryIndex(std::vector<int> members, EntriesOf entriesOf) : members_(std::move(members)) {
+    EntryIndex(std::vector<int> members, size_t capacity, EntriesOf entriesOf) : members_(std::move(members)) {
+        entries_.reserve(capacity);
         firstEntry_.reserve(members_.size() + 1);
         for (size_t i = 0; i < members_.size(); ++i) {
             firstEntry_.push_back(static_cast<int>(entries_.size()));
             entriesOf(members_, static_cast<int>(i), entries_);
         }
         firstEntry_.push_back(static_cast<int>(entries_.size()));
-        std::vector<int> order(entries_.size());
-        std::iota(order.begin(), order.end(), 0);
         alive_.assign(entries_.size(), 1);
-        slotOf_.assign(entries_.size(), 0);
         leafOf_.assign(entries_.size(), 0);
-        if (!entries_.empty()) BuildTree(order, 0, static_cast<int>(entries_.size()), -1);
-        // The entries in tree order, so that a leaf's lie side by side for the searches.
-        std::vector<Entry> bySlot(entries_.size());
-        for (size_t slot = 0; slot < order.size(); ++slot) {
-            bySlot[slot] = entries_[static_cast<size_t>(order[slot])];
-            slotOf_[static_cast<size_t>(order[slot])] = static_cast<int>(slot);
+        // A node of more than kLeafSize entries splits into halves of at least kLeafSize / 2.
+        tree_.reserve(entries_.size() / (kLeafSize / 2) * 2 + 1);
+        if (!entries_.empty()) BuildTree(0, static_cast<int>(entries_.size()), -1);
+        // Each member's slots, grouped as its entries were appended: an entry's key names its member.
+        slotsOf_.assign(entries_.size(), 0);
+        std::vector<int> next(firstEntry_.begin(), firstEntry_.end() - 1);
+        for (size_t slot = 0; slot < entries_.size(); ++slot) {
+            slotsOf_[static_cast<size_t>(next[static_cast<size_t>(entries_[slot].key / 2)]++)] = static_cast<int>(slot);
         }
-        entries_ = std::move(bySlot);
         // Children come after their parent in the tree's array.
         for (size_t node = tree_.size(); node-- > 0;) Refresh(tree_[node]);
     }
@@ -119,7 +120,7 @@ public:
 
     void Remove(int member) {
         for (int e = firstEntry_[static_cast<size_t>(member)]; e < firstEntry_[static_cast<size_t>(member) + 1]; ++e) {
-            const size_t slot = static_cast<size_t>(slotOf_[static_cast<size_t>(e)]);
+            const size_t slot = static_cast<size_t>(slotsOf_[static_cast<size_t>(e)]);
             if (!alive_[slot]) continue;
             alive_[slot] = 0;
             int node = leafOf_[slot];
@@ -213,14 +214,15 @@ private:
         return std::sqrt(dx * dx + dy * dy);
     }
 
-    // The tree over order[lo, hi); liveness is counted once the entries are in tree order.
-    int BuildTree(std::vector<int>& order, int lo, int hi, int parent) {
+    // The tree over the slots [lo, hi), whose entries it reorders; liveness is counted once the
+    // entries are in tree order.
+    int BuildTree(int lo, int hi, int parent) {
         const int index = static_cast<int>(tree_.size());
         tree_.push_back(TreeNode{0, 0, 0, 0, lo, hi});
         tree_.back().parent = parent;
         double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
         for (int slot = lo; slot < hi; ++slot) {
-            const ge::Point2d& p = entries_[static_cast<size_t>(order[static_cast<size_t>(slot)])].point;
+            const ge::Point2d& p = entries_[static_cast<size_t>(slot)].point;
             xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
         }
         tree_[static_cast<size_t>(index)].xmin = xmin, tree_[static_cast<size_t>(index)].xmax = xmax;
@@ -231,13 +233,10 @@ private:
         }
         const bool alongX = xmax - xmin >= ymax - ymin;
         const int mid = lo + (hi - lo) / 2;
-        std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&](int a, int b) {
-            const ge::Point2d& pa = entries_[static_cast<size_t>(a)].point;
-            const ge::Point2d& pb = entries_[static_cast<size_t>(b)].point;
-            return alongX ? pa.x < pb.x : pa.y < pb.y;
-        });
-        const int left = BuildTree(order, lo, mid, index);
-        const int right = BuildTree(order, mid, hi, index);
+        std::nth_element(entries_.begin() + lo, entries_.begin() + mid, entries_.begin() + hi,
+                         [&](const Entry& a, const Entry& b) { return alongX ? a.point.x < b.point.x : a.point.y < b.point.y; });
+        const int left = BuildTree(lo, mid, index);
+        const int right = BuildTree(mid, hi, index);
         tree_[static_cast<size_t>(index)].left = left;
         tree_[static_cast<size_t>(index)].right = right;
         return index;
@@ -263,7 +262,7 @@ private:
     std::vector<int> members_;
     std::vector<Entry> entries_;       // by slot, in tree order
     std::vector<int> firstEntry_;      // per member, its first entry (as appended); one more at the end
-    std::vector<int> slotOf_;          // entry (as appended) -> slot
+    std::vector<int> slotsOf_;         // per member, from its first entry on: the slots of its entries
     std::vector<int> leafOf_;          // slot -> leaf
     std::vector<int8_t> alive_;        // per slot
     std::vector<TreeNode> tree_;
@@ -591,6 +590,13 @@ void PathOrdering::PrepareVisits() {
 
 // The entry points of a node: its start, and its end when it is open; a closed node that may
 // start anew, every point of its outline that could become its start.
+// What AppendEntries can append for the node, before the corner test.
+size_t PathOrdering::EntriesAtMost(const PathNode& node) const {
+    if (!allowStartChange || (IsClosed(node) && KeepsStart(node))) return 1;
+    if (!IsClosed(node)) return 2;
+    return node.outline ? node.outline->points().size() : 0;
+}
+
 template <class Entry>
 void PathOrdering::AppendEntries(const PathNode& node, int64_t key, std::vector<Entry>& out) const {
     if (!allowStartChange) {
@@ -609,7 +615,9 @@ void PathOrdering::AppendEntries(const PathNode& node, int64_t key, std::vector<
 }
 
 std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members) {
-    auto index = std::make_unique<EntryIndex>(std::move(members), [this](const std::vector<int>& list, int i, auto& out) {
+    size_t capacity = 0;
+    for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
+    auto index = std::make_unique<EntryIndex>(std::move(members), capacity, [this](const std::vector<int>& list, int i, auto& out) {
         AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], 2 * static_cast<int64_t>(i), out);
     });
     for (int i = 0; i < index->Count(); ++i) {

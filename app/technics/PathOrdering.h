@@ -119,6 +119,7 @@ private:
     void Emit(const EntryChoice& choice);
     EntryIndex& GroupIndex(int parent);
     std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members);
+    size_t EntriesAtMost(const PathNode& node) const;
     template <class Entry>
     void AppendEntries(const PathNode& node, int64_t key, std::vector<Entry>& out) const;
     void FillNestingFlags();

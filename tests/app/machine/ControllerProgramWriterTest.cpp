@@ -122,8 +122,10 @@ TEST_F(ControllerProgramWriterTest, ConfigurationWithAThirdAxis) {
 
 TEST_F(ControllerProgramWriterTest, WorkProgramHoldsTheHeaderAndTheWorkLines) {
     Start();
+    // The machine's application writes the work's sequence: a work placed nowhere on the table is
+    // refused.
     EXPECT_EQ(WriteProgram(1, 0), "none");
-    EXPECT_EQ(Messages(), std::vector<std::string>{"The work program cannot be written yet !"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Data exceeds working table!"});
     SetWorkProgramHook([](shell::TextFile& file) {
         shell::WriteCommandLine2(file, "CSB001", 0, 0);
         return 1;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QPushButton>
+
+#include "app/shell/progress/CProcessingDlg.h"
 #include "app/shell/settings/TextFile.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
@@ -22,27 +26,11 @@ namespace {
 
 using technics::ScanPoint;
 
+// The processing window's Cancel button.
+constexpr int kProcessingCancelButton = 1191;
+
 // The conversion shows the processing window; one application for the whole test program.
 const auto* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
-
-// Scan settings that make one bit one pulse (1/128 mm) after a run-in of 1 mm (128 pulses).
-ListBuilder ScanList(int colour, std::int32_t process = machine::kEngraveScanProcess) {
-    ListBuilder list(colour, "OUTPUTMODE_XYSCAN");
-    list.Add(WithParam(WithParam(ProcessRecord(process), "ENGRAVE_CFG_SCANMAXLENGTH", "500"),
-                       "ENGRAVE_CFG_SCANBufferLen", "1"));
-    return list;
-}
-
-// A forward line from x = 0 at height y with `bits` bits after its run-in; each point at bit b
-// lies at 1 + b/128 mm.
-std::unique_ptr<technics::OutputPointListRecord> ScanLine(double y, int bits, std::vector<ScanPoint> atBits) {
-    auto record = std::make_unique<technics::OutputPointListRecord>();
-    record->d2 = y;
-    record->d4 = 2.0 + bits / 128.0;
-    for (auto& point : atBits) point.x = 1.0 + point.x / 128.0;
-    record->pairs = std::move(atBits);
-    return record;
-}
 
 class LaserOutputTextTest : public OutputModuleTest {
 protected:
@@ -90,6 +78,24 @@ TEST_F(LaserOutputTextTest, ListsOfOneColourShareASubroutine) {
     EXPECT_EQ(Convert(2), expected);
     EXPECT_TRUE(Tracking().log.empty());
     EXPECT_EQ(machine_.GetState(), machine::MACHINE_RUNNING);
+}
+
+TEST_F(LaserOutputTextTest, ACancelClosesTheSubroutineOfTheListsConverted) {
+    WriteJobOf(ListBuilder(10).Add(PathRecord(10, {{0, 0}, {1, 0}})), ListBuilder(20).Add(PathRecord(10, {{0, 0}, {2, 0}})));
+    Start();
+    // The operator presses Cancel as the window first shows, before the first list is read.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = dynamic_cast<shell::CProcessingDlg*>(widget))
+                    qobject_cast<QPushButton*>(dialog->GetDlgItem(kProcessingCancelButton))->click();
+        },
+        Qt::QueuedConnection);
+    const std::vector<std::string> expected{"",           "SUB001",       "CMD101,0", "CMD103,1280,1280,153600",
+                                            "CMD002,0,0", "CMD002,128,0", "SUB001",   ""};
+    EXPECT_EQ(Convert(1), expected);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(LaserOutputTextTest, TrackRecordsBecomeTheirWords) {

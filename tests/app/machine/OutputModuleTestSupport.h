@@ -80,6 +80,25 @@ private:
     std::unique_ptr<technics::OutputRecordList> list_;
 };
 
+// Scan settings that make one bit one pulse (1/128 mm) after a run-in of 1 mm (128 pulses).
+inline ListBuilder ScanList(int colour, std::int32_t process = machine::kEngraveScanProcess) {
+    ListBuilder list(colour, "OUTPUTMODE_XYSCAN");
+    list.Add(WithParam(WithParam(ProcessRecord(process), "ENGRAVE_CFG_SCANMAXLENGTH", "500"),
+                       "ENGRAVE_CFG_SCANBufferLen", "1"));
+    return list;
+}
+
+// A forward line from x = 0 at height y with `bits` bits after its run-in; each point at bit b
+// lies at 1 + b/128 mm.
+inline std::unique_ptr<technics::OutputPointListRecord> ScanLine(double y, int bits, std::vector<technics::ScanPoint> atBits) {
+    auto record = std::make_unique<technics::OutputPointListRecord>();
+    record->d2 = y;
+    record->d4 = 2.0 + bits / 128.0;
+    for (auto& point : atBits) point.x = 1.0 + point.x / 128.0;
+    record->pairs = std::move(atBits);
+    return record;
+}
+
 class OutputModuleTest : public MachineTest {
 protected:
     void SetUp() override {

@@ -5,17 +5,20 @@
 // Labelled threads: the library's sender thread and the board's firmware thread run beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "app/machine/ControllerProgramWriter.h"
 #include "app/machine/LaserOutputModule.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/technics/OutputDataFile.h"
 #include "tests/app/machine/BoardTestSupport.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
+#include "tests/support/FileBytes.h"
 
 namespace machine {
 namespace {
@@ -31,6 +34,9 @@ constexpr double kPulsesPerMm = 128.0;  // the settings file's pulse length is 1
 constexpr int kDatumX = 0, kDatumY = 600 * 128;
 // The board's home switches, in pulses of travel: X searches toward -X, Y toward +Y.
 constexpr double kXSwitch = -300.0, kYSwitch = 400.0;
+
+// Writing a program shows the processing window.
+const auto* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 int Pulses(double millimetres) { return static_cast<int>(millimetres * kPulsesPerMm); }
 
@@ -169,6 +175,99 @@ TEST_F(BoardOutputTest, AStopDuringTheThirdOfTenPathsEndsTheJobThere) {
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
     EXPECT_TRUE(Messages().empty());
 }
+
+
+// ---- programs for a stand-alone controller ----
+
+// What the board was told to do or set: frames, service transfers, motions, outputs, the laser.
+std::size_t BoardActions() {
+    const auto trace = drv::SimulatedBoard::Trace();
+    return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [](const drv::TraceRecord& record) {
+        return record.kind != drv::TraceKind::Query && record.kind != drv::TraceKind::Handshake;
+    }));
+}
+
+class BoardProgramTest : public BoardOutputTest {
+protected:
+    fs::path ProgramFile() const { return DataFolder() / "WORK.TXT"; }
+    // Writes a program of the type with the machine idle and the board quiet; its bytes. The
+    // board is told nothing and the machine keeps its state.
+    std::string WriteProgram(std::int32_t type) {
+        machine_.SetState(MACHINE_IDLE);
+        EXPECT_TRUE(QuietBoard());
+        ControllerProgramWriter writer(machine_);
+        writer.SetProgramType(type);
+        EXPECT_EQ(writer.Write(ProgramFile()), 1);
+        std::this_thread::sleep_for(kQuietTime);
+        EXPECT_EQ(BoardActions(), 0u);
+        EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+        EXPECT_EQ(machine_.InWork(), 0);
+        EXPECT_TRUE(Messages().empty());
+        return testing_support::ReadBytes(ProgramFile()).value_or("");
+    }
+    // The library hands the board the start-up's last settings some time after they were given:
+    // the trace is cleared once the board has been told nothing for a while.
+    static constexpr auto kQuietTime = std::chrono::milliseconds(200);
+    static bool QuietBoard() {
+        for (int tries = 0; tries < 25; ++tries) {
+            drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5));
+            drv::SimulatedBoard::ClearTrace();
+            std::this_thread::sleep_for(kQuietTime);
+            if (BoardActions() == 0) return true;
+        }
+        return false;
+    }
+    // The job starts where the head stands, so that the table need not be homed.
+    void StartWhereTheHeadStands() const {
+        shell::WriteIniString(DataFolder() / "JOB.ini", "Technics_Laser_Data", "AtOnceExport", "1");
+    }
+};
+
+TEST_F(BoardProgramTest, TheWorkProgramCarriesTheJobAndTheStartWorkSequence) {
+    ListBuilder job(10);
+    AddCut(job, 50, {{20, 30}, {120, 30}});
+    WriteJob(job);
+    StartWhereTheHeadStands();
+    StartModule(0, 0);
+    // The offset left by a job started where the head stood is cleared, as a job clears it.
+    machine_.Application()->workOffsetX = 7.5;
+    const std::string work = WriteProgram(ControllerProgramWriter::kWorkProgram);
+    EXPECT_EQ(machine_.Application()->workOffsetX, 0.0);
+    for (const char* line : {"\r\nSUB001\r\n", "\r\nCMD001,2560,3840\r\n", "\r\nSUB603,", "\r\nSUB609\r\n",
+                             "\r\nSUB610\r\n", "\r\nCSB001,0,0\r\n", "\r\nCSB603\r\n"})
+        EXPECT_NE(work.find(line), std::string::npos) << line;
+    EXPECT_TRUE(work.ends_with("\r\nWRK001"));
+    EXPECT_NE(WriteProgram(ControllerProgramWriter::kConfigurationProgram), "");
+}
+
+// The Step40 card takes plain bit words unless its CardMinVer says it reads packed runs: 256 bits
+// on and a word of zeros are nine words, or one run.
+struct ScanBitsCase {
+    const char* cardMinVer;
+    std::string line;
+};
+
+std::string PlainWords() {
+    std::string line = "\r\nCMD406,9";
+    for (int word = 0; word < 8; ++word) line += ",ffffffff";
+    return line + ",0\r\n";
+}
+
+class BoardScanBitsTest : public BoardProgramTest, public testing::WithParamInterface<ScanBitsCase> {};
+
+TEST_P(BoardScanBitsTest, ScanBitsArePlainOrPackedByTheCardsVersion) {
+    Set("Step40Card_0", "CardMinVer", GetParam().cardMinVer);
+    ListBuilder job = machine_test::ScanList(10);
+    job.Add(PathRecord(10, {{0, 0}})).Add(machine_test::ScanLine(0, 256, {{0, 0}, {256, 0}}));
+    WriteJob(job);
+    StartWhereTheHeadStands();
+    StartModule(0, 0);
+    EXPECT_NE(WriteProgram(ControllerProgramWriter::kWorkProgram).find(GetParam().line), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(CardVersions, BoardScanBitsTest,
+                         testing::Values(ScanBitsCase{"0", PlainWords()},
+                                         ScanBitsCase{"1", "\r\nCMD406,589825,200100\r\n"}));
 
 }  // namespace
 }  // namespace machine
