@@ -1,19 +1,22 @@
-// Import of DXF drawings of 25,000 to 100,000 LINE entities through the format factory. The files
-// follow ezdxf's R2000 layout (handles, owners and subclass markers between the groups the reader
-// takes) with random coordinates written in their shortest round-trip form, about 16 MB at
-// 100,000 lines. A smoke run (ORVANE_BENCH_SMOKE) reads a hundredth of that.
+// Import of DXF drawings of 25,000 to 100,000 LINE entities through the format factory, as a user
+// imports them: a fresh reader each time, on files another program wrote (ezdxf, through
+// bench/dxf_lines.py; about 16 MB at 100,000 lines). Beside it the same files read by dxflib and
+// by ezdxf, the yardsticks; a smoke run (ORVANE_BENCH_SMOKE) reads a hundredth of the lines and
+// skips them.
 //
 // Then one LWPOLYLINE of 5,000 to 20,000 vertices that all lie within 1e-4 of each other, read
 // under the main program's rules, where every vertex but the first is removed from the end: the
 // time must grow linearly with the vertices.
 #include <benchmark/benchmark.h>
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -42,42 +45,49 @@ void AppendNumber(std::string& text, double value) {
     text.append(digits, end).push_back('\n');
 }
 
-// Coordinates stay inside the largest drawing the reader takes without asking (2000 mm).
-std::string LinesDrawing(int count) {
-    std::mt19937_64 random(42);
-    std::uniform_real_distribution<double> coordinate(0.0, 1000.0);
-    std::string text =
-        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$INSUNITS\n 70\n4\n"
-        "  9\n$EXTMIN\n 10\n1e+20\n 20\n1e+20\n 30\n1e+20\n  9\n$EXTMAX\n 10\n-1e+20\n 20\n-1e+20\n 30\n-1e+20\n"
-        "  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  5\n10\n330\n2\n100\n"
-        "AcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n 70\n0\n 62\n7\n  6\nContinuous\n  0\nENDTAB\n"
-        "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
-    char handle[32];
-    for (int line = 0; line < count; ++line) {
-        std::snprintf(handle, sizeof handle, "%X", 0x30 + line);
-        text += "  0\nLINE\n  5\n";
-        text += handle;
-        text += "\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n";
-        AppendNumber(text, coordinate(random));
-        text += " 20\n";
-        AppendNumber(text, coordinate(random));
-        text += " 30\n0.0\n 11\n";
-        AppendNumber(text, coordinate(random));
-        text += " 21\n";
-        AppendNumber(text, coordinate(random));
-        text += " 31\n0.0\n";
+bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The drawings ezdxf wrote, one per size, made once and kept while the process runs; the
+// reader's settings file goes to the same folder, never the user's.
+class EzdxfDrawings {
+public:
+    EzdxfDrawings() { setenv("ORVANE_DATA_DIR", folder_.path().c_str(), 1); }
+
+    // Empty when ezdxf could not write it.
+    std::string Lines(int count) {
+        auto& path = made_[count];
+        if (path.empty() && !folder_.path().empty()) {
+            const std::string file = (folder_.path() / ("lines" + std::to_string(count) + ".dxf")).string();
+            const std::string command = "/usr/bin/python3 " + Quoted(DXF_LINES_SCRIPT) + " write " +
+                                        std::to_string(count) + " " + Quoted(file);
+            if (std::system(command.c_str()) == 0) path = file;
+        }
+        return path;
     }
-    return text + "  0\nENDSEC\n  0\nEOF\n";
+    const std::filesystem::path& Folder() const { return folder_.path(); }
+
+private:
+    TemporaryFolder folder_;
+    std::map<int, std::string> made_;
+};
+
+EzdxfDrawings& Drawings() {
+    static EzdxfDrawings drawings;
+    return drawings;
+}
+
+void ReportLines(benchmark::State& state, const std::string& path) {
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::error_code error;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path, error)) / (1024.0 * 1024.0);
 }
 
 void ImportLines(benchmark::State& state) {
-    TemporaryFolder folder;
-    if (folder.path().empty()) return state.SkipWithError("no temporary folder");
-    // The reader's settings file goes to the bench's own folder, never the user's.
-    setenv("ORVANE_DATA_DIR", folder.path().c_str(), 1);
-    const std::string path = (folder.path() / "lines.dxf").string();
-    const std::string text = LinesDrawing(static_cast<int>(state.range(0)));
-    std::ofstream(path, std::ios::binary) << text;
+    const std::string path = Drawings().Lines(static_cast<int>(state.range(0)));
+    if (path.empty()) return state.SkipWithError("ezdxf did not write the drawing");
     for (auto _ : state) {
         kestrix::FileFormatFactory factory;
         kestrix::ImportData summary;
@@ -89,17 +99,56 @@ void ImportLines(benchmark::State& state) {
         kestrix::FreeGeoEntityList(items);
         state.ResumeTiming();
     }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    ReportLines(state, path);
+}
+
+// dxflib keeps nothing of a line unless asked: the adapter keeps its end points, as a reader that
+// draws them must.
+class LineKeeper : public DL_CreationAdapter {
+public:
+    void addLine(const DL_LineData& line) override { lines.push_back(line); }
+    std::vector<DL_LineData> lines;
+};
+
+void DxflibLines(benchmark::State& state) {
+    if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
+    const std::string path = Drawings().Lines(static_cast<int>(state.range(0)));
+    if (path.empty()) return state.SkipWithError("ezdxf did not write the drawing");
+    for (auto _ : state) {
+        LineKeeper keeper;
+        DL_Dxf dxf;
+        if (!dxf.in(path, &keeper) || keeper.lines.size() != static_cast<size_t>(state.range(0)))
+            return state.SkipWithError("dxflib did not read the drawing");
+    }
+    ReportLines(state, path);
+}
+
+// ezdxf's CPU time for readfile, as its script measures it in a process of its own.
+void EzdxfLines(benchmark::State& state) {
+    if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
+    const std::string path = Drawings().Lines(static_cast<int>(state.range(0)));
+    if (path.empty()) return state.SkipWithError("ezdxf did not write the drawing");
+    const std::string command = "/usr/bin/python3 " + Quoted(DXF_LINES_SCRIPT) + " read " + Quoted(path);
+    for (auto _ : state) {
+        double seconds = -1;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+            pclose(pipe);
+        }
+        if (seconds < 0) return state.SkipWithError("ezdxf did not read the drawing");
+        state.SetIterationTime(seconds);
+    }
+    ReportLines(state, path);
 }
 
 void DrawingSizes(benchmark::internal::Benchmark* benchmark) {
-    const int divisor = std::getenv("ORVANE_BENCH_SMOKE") ? 100 : 1;
+    const int divisor = Smoke() ? 100 : 1;
     for (const int lines : {25000, 50000, 100000}) benchmark->Arg(lines / divisor);
 }
 
 BENCHMARK(ImportLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(DxflibLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(EzdxfLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 std::string CoincidentPolylineDrawing(int vertices) {
     std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\n0\n 90\n" + std::to_string(vertices) +

@@ -1,22 +1,14 @@
 // The continuous-path planner: segments of 0.5 mm (50 pulses) turning by 30° built and planned
-// (100,000 in well under a second in an optimised build; 200,000 take about twice as long); a
-// worst case in which every corner merges the new segment into the curve before it; and the
-// rate at which playback feeds described segments to a board that runs motion at once.
+// (100,000 in well under a second in an optimised build; 200,000 take about twice as long); and a
+// worst case in which every corner merges the new segment into the curve before it. Playback to
+// the board is bench_playback.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
-#include <thread>
 
-#include "bench/InstantBoard.h"
-#include "controller/BoardOpening.h"
-#include "controller/CommandQueue.h"
 #include "controller/PathPlanner.h"
-#include "controller/kmx40ls.h"
-#include "platform/drivers/SimulatedBoard.h"
-#include "platform/win/Clock.h"
 
 namespace {
 
@@ -68,26 +60,6 @@ void EveryCornerMerges(benchmark::State& state) {
     state.counters["curves"] = static_cast<double>(curves);
 }
 
-void Playback(benchmark::State& state) {
-    if (!OpenInstantBoard(state)) return;
-    c_set_vector_profile(10, 20000, 200000);
-    c_set_max_accel(200000);
-    c_set_laser_mode(1);
-    for (auto _ : state) {
-        c_curve_begin();
-        for (int i = 0; i < state.range(0); ++i) c_fast_line2(2, 50, 3, i % 2 == 0 ? 29 : -29);
-        c_curve_end();
-        c_move_start();
-        while (check_batch_done() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        state.PauseTiming();
-        reset_cmd_counter();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    kmx::StopSenderThread();
-    kmx::CloseBoard();
-}
-
 void PlannerSizes(benchmark::internal::Benchmark* benchmark) {
     const int divisor = Smoke() ? 100 : 1;
     benchmark->Arg(100000 / divisor)->Arg(200000 / divisor);
@@ -98,10 +70,7 @@ void MergeSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(4000 / divisor)->Arg(8000 / divisor);
 }
 
-void PlaybackSizes(benchmark::internal::Benchmark* benchmark) { benchmark->Arg(Smoke() ? 200 : 50000); }
-
 BENCHMARK(ThirtyDegreeTurns)->Apply(PlannerSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryCornerMerges)->Apply(MergeSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(Playback)->Apply(PlaybackSizes)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,7 +27,11 @@ enum PlannerState : int { kPlaying = 0, kPaused = 1, kResumed = 2, kStopped = 3 
 constexpr int kExtendedOutputPort = 0xC00090;
 constexpr int kWordMask = 0xFFFF;
 constexpr int kMaxPower = 10000;
-constexpr int kStepsPerTurn = 3;
+// Elements played per sender turn: about as many lines as one transfer of the queue channel
+// carries (1,028 words, a line and its profile 4 to 10), so that each turn's send goes out full.
+// Three a turn held playback to a few thousand lines a second, each turn paying a look at the
+// board's FIFO for a handful of lines.
+constexpr size_t kStepsPerTurn = 256;
 constexpr double kSlowestProfiledSpeed = 1.0001;
 constexpr double kDefaultPeriod = 0.002;
 
@@ -116,10 +120,13 @@ void PlaybackTurn() {
     Path& path = ThePath();
     if (path.state == kStopped) return;
     // A step posts at most one frame; posting into a full queue from this thread would wait for
-    // itself.
-    if (QueuedCommands() + 1 >= QueueCapacity()) return;
+    // itself, so a turn takes no more steps than the queue has room for frames.
+    const size_t queued = QueuedCommands() + 1;
+    const size_t capacity = QueueCapacity();
+    if (queued >= capacity) return;
+    const size_t steps = std::min(kStepsPerTurn, capacity - queued);
     std::lock_guard lock(path.mutex);
-    for (int step = 0; step < kStepsPerTurn; ++step)
+    for (size_t step = 0; step < steps; ++step)
         if (!PlaybackStep(path)) break;
 }
 

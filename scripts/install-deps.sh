@@ -13,6 +13,8 @@ packages=(
   zbar-tools zxing-cpp-tools zint
   dmtx-utils qrencode libzint-dev libqrencode-dev
   gnuplot-nox
+  # yardsticks of bench_dxf_read and the offset benchmarks
+  libdxflib-dev libpolyclipping-dev
 )
 
 missing=()

@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
@@ -16,6 +20,12 @@
 namespace kestrix {
 
 namespace {
+
+// A drawing file's bytes.
+struct DrawingText {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
 
 // Beyond this a coordinate is no drawing (a metre is 1000 units).
 constexpr double kLargestCoordinate = 1e9;
@@ -41,16 +51,110 @@ std::optional<double> UnitFactor(int32_t insunits, double unitType) {
     return std::nullopt;
 }
 
-// The whole file in one read: drawings run to tens of megabytes.
-std::optional<std::string> ReadDrawingFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return ReadWholeFile(path);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
+// An open file, closed when this goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Up to `count` bytes; 0 at the end, -1 on failure.
+    ssize_t Read(char* into, size_t count) const {
+        ssize_t got;
+        do got = ::read(fd_, into, count);
+        while (got < 0 && errno == EINTR);
+        return got;
+    }
+    // The size of a regular file; nothing for anything else (a pipe, a device).
+    std::optional<size_t> RegularSize() const {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+        return static_cast<size_t>(info.st_size);
+    }
+
+private:
+    int fd_;
+};
+
+// The whole file in one read into memory that is not cleared first: drawings run to tens of
+// megabytes, and clearing them cost a third of the import.
+std::optional<DrawingText> ReadDrawingFile(const std::string& path) {
+    const FileDescriptor file(path);
+    if (!file.IsOpen()) return std::nullopt;
+    const std::optional<size_t> size = file.RegularSize();
+    if (!size) {
+        std::optional<std::string> bytes = ReadWholeFile(path);
+        if (!bytes) return std::nullopt;
+        DrawingText text{std::make_unique_for_overwrite<char[]>(bytes->size()), bytes->size()};
+        std::copy(bytes->begin(), bytes->end(), text.bytes.get());
+        return text;
+    }
+    DrawingText text{std::make_unique_for_overwrite<char[]>(*size), 0};
+    // A file that grows while it is read is taken as far as its size was.
+    while (text.size < *size) {
+        const ssize_t got = file.Read(text.bytes.get() + text.size, *size - text.size);
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        text.size += static_cast<size_t>(got);
+    }
+    return text;
+}
+
+// Lines of a file that comes a block at a time, a line that runs over blocks joined.
+class KeywordLineFinder {
+public:
+    explicit KeywordLineFinder(std::string_view keyword) : keyword_(keyword) {}
+
+    // True when a line of the block completes a line that is the keyword.
+    bool Scan(std::string_view block) {
+        for (size_t end; (end = block.find_first_of("\r\n")) != std::string_view::npos; block.remove_prefix(end + 1)) {
+            Keep(block.substr(0, end));
+            if (IsKeyword()) return true;
+            startOfLine_.clear();
+            overlong_ = false;
+        }
+        Keep(block);
+        return false;
+    }
+    // True when the file's last line, without a line end, is the keyword.
+    bool End() const { return IsKeyword(); }
+
+private:
+    // Longer lines are no keyword line whatever they hold, and are not kept.
+    static constexpr size_t kLongestLineKept = 256;
+
+    void Keep(std::string_view part) {
+        if (startOfLine_.size() + part.size() > kLongestLineKept) overlong_ = true;
+        else startOfLine_.append(part);
+    }
+    bool IsKeyword() const { return !overlong_ && SameKeyword(TrimBlanks(startOfLine_), keyword_); }
+
+    std::string_view keyword_;
+    std::string startOfLine_;  // the line so far
+    bool overlong_ = false;
+};
+
+// Looks for a line that is SECTION (any case, any blanks) a block at a time, and stops at the
+// first: a drawing's first section starts within its first lines, so the check of a large file
+// reads little of it. Nothing when the file cannot be read; false for binary DXF.
+std::optional<bool> HasSectionLine(const std::string& path) {
+    constexpr size_t kBlockSize = 64 * 1024;
+    const FileDescriptor file(path);
+    if (!file.IsOpen()) return std::nullopt;
+    const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    KeywordLineFinder finder("SECTION");
+    for (bool first = true;; first = false) {
+        const ssize_t got = file.Read(block.get(), kBlockSize);
+        if (got < 0) return std::nullopt;
+        if (got == 0) return finder.End();
+        const std::string_view text(block.get(), static_cast<size_t>(got));
+        if (first && text.starts_with("AutoCAD Binary DXF")) return false;
+        if (finder.Scan(text)) return true;
+    }
 }
 
 bool Usable(double value, double scale) {
@@ -60,7 +164,8 @@ bool Usable(double value, double scale) {
 }  // namespace
 
 struct DxfImporter::DxfFile {
-    std::string text;
+    DrawingText bytes;
+    std::string_view text;
 };
 
 DxfImporter::DxfImporter(int32_t blackForeground) : colourTable(blackForeground != 0) {
@@ -83,25 +188,18 @@ int DxfImporter::LoadSettings() {
 
 int DxfImporter::CheckFile() {
     readingPath_ = filePath;
-    const std::optional<std::string> text = ReadDrawingFile(readingPath_);
-    if (!text) return 0;
-    std::string_view rest = *text;
-    if (!rest.starts_with("AutoCAD Binary DXF")) {
-        while (!rest.empty()) {
-            const size_t end = rest.find_first_of("\r\n");
-            if (SameKeyword(TrimBlanks(rest.substr(0, end)), "SECTION")) return 1;
-            if (end == std::string_view::npos) break;
-            rest.remove_prefix(end + 1);
-        }
-    }
+    const std::optional<bool> drawing = HasSectionLine(readingPath_);
+    if (!drawing) return 0;
+    if (*drawing) return 1;
     ReportOnce(kInvalidFileText);
     return 0;
 }
 
 std::optional<DxfImporter::DxfFile> DxfImporter::LoadFile() const {
-    std::optional<std::string> text = ReadDrawingFile(readingPath_.empty() ? filePath : readingPath_);
+    std::optional<DrawingText> text = ReadDrawingFile(readingPath_.empty() ? filePath : readingPath_);
     if (!text) return std::nullopt;
-    return DxfFile{std::move(*text)};
+    const std::string_view view(text->bytes.get(), text->size);
+    return DxfFile{std::move(*text), view};
 }
 
 // ---- Pre-scan ------------------------------------------------------------------------------------

@@ -94,26 +94,26 @@ HRESULT ReadObject(IStream* stream, VARTYPE vt, VARIANT* value) {
                                    reinterpret_cast<void**>(&value->punkVal));
 }
 
-// A value of a raw type, appended to a memory stream's bytes at once.
-HRESULT WriteRawInMemory(com::StreamMemory& memory, VARTYPE vt, const void* payload, ULONG size) {
+// A value of a raw type, appended to the stream's bytes at once.
+HRESULT WriteRawAppended(com::ByteAppender& appender, VARTYPE vt, const void* payload, ULONG size) {
     uint8_t bytes[2 + 8];
     std::memcpy(bytes, &vt, 2);
     std::memcpy(bytes + 2, payload, size);
-    return memory.Write(bytes, 2 + size) ? S_OK : STG_E_MEDIUMFULL;
+    return appender.Append(bytes, 2 + size) ? S_OK : STG_E_MEDIUMFULL;
 }
 
-// WriteValue straight into a memory stream's bytes: a value of a raw type or a string in one or
-// two appends. Objects and values stored as text take the stream's path.
-HRESULT WriteValueInMemory(IStream* stream, com::StreamMemory& memory, const VARIANT& value) {
+// WriteValue straight into the stream's bytes: a value of a raw type or a string in one or two
+// appends. Objects and values stored as text take the stream's path.
+HRESULT WriteValueAppended(IStream* stream, com::ByteAppender& appender, const VARIANT& value) {
     const VARTYPE vt = value.vt;
-    if (const ULONG fixed = FixedPayloadSize(vt)) return WriteRawInMemory(memory, vt, &value.llVal, fixed);
+    if (const ULONG fixed = FixedPayloadSize(vt)) return WriteRawAppended(appender, vt, &value.llVal, fixed);
     if (vt != VT_BSTR) return WriteValue(stream, value);
     const uint32_t count = value.bstrVal ? SysStringByteLen(value.bstrVal) + 2 : 0;
     uint8_t head[2 + 4];
     std::memcpy(head, &vt, 2);
     std::memcpy(head + 2, &count, 4);
-    if (!memory.Write(head, sizeof head)) return STG_E_MEDIUMFULL;
-    return count == 0 || memory.Write(value.bstrVal, count) ? S_OK : STG_E_MEDIUMFULL;
+    if (!appender.Append(head, sizeof head)) return STG_E_MEDIUMFULL;
+    return count == 0 || appender.Append(value.bstrVal, count) ? S_OK : STG_E_MEDIUMFULL;
 }
 
 // A value that runs past the end: like the stream's path, it takes what is left.
@@ -230,14 +230,14 @@ HRESULT ReadValue(IStream* stream, VARIANT* value) {
 // ---------------------------------------------------------------------------------------------
 
 RecordWriter& RecordWriter::Put(const VARIANT& value) {
-    if (SUCCEEDED(hr_)) Note(memory_ ? WriteValueInMemory(stream_, *memory_, value) : WriteValue(stream_, value));
+    if (SUCCEEDED(hr_)) Note(appender_ ? WriteValueAppended(stream_, *appender_, value) : WriteValue(stream_, value));
     return *this;
 }
 
 RecordWriter& RecordWriter::PutRaw(VARTYPE vt, const void* payload, ULONG size) {
     if (FAILED(hr_)) return *this;
-    if (memory_) {
-        Note(WriteRawInMemory(*memory_, vt, payload, size));
+    if (appender_) {
+        Note(WriteRawAppended(*appender_, vt, payload, size));
         return *this;
     }
     com::Variant value;

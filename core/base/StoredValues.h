@@ -35,11 +35,11 @@ HRESULT WriteValue(IStream* stream, const VARIANT& value);
 // process; otherwise the call fails (its data cannot be skipped, so the stream is out of step).
 HRESULT ReadValue(IStream* stream, VARIANT* value);
 
-// Writes one record field at a time, remembering the first failure. On a memory stream the values
-// go straight into its bytes.
+// Writes one record field at a time, remembering the first failure. On a stream with an appender
+// (a memory stream, a stream written straight to a file) the values go straight into its bytes.
 class RecordWriter {
 public:
-    explicit RecordWriter(IStream* stream) : stream_(stream), memory_(com::MemoryOf(stream)) {}
+    explicit RecordWriter(IStream* stream) : stream_(stream), appender_(com::AppenderOf(stream)) {}
 
     RecordWriter& I2(SHORT value);
     RecordWriter& I4(LONG value);
@@ -75,7 +75,7 @@ private:
     }
 
     IStream* stream_;
-    com::StreamMemory* memory_;
+    com::ByteAppender* appender_;
     HRESULT hr_ = S_OK;
 };
 

@@ -23,7 +23,7 @@ protected:
 };
 
 // Clones share the bytes and keep their own positions, as clones of a Windows stream do.
-class MemoryStream final : public com::Object<com::NoModule, IStream, IStreamMemoryAccess> {
+class MemoryStream final : public com::Object<com::NoModule, IStream, IStreamMemoryAccess, com::IStreamAppend> {
 public:
     explicit MemoryStream(std::shared_ptr<com::ByteBlock> block, uint64_t position = 0)
         : memory_(std::move(block), position) {}
@@ -106,6 +106,7 @@ public:
     }
 
     com::StreamMemory* Memory() override { return &memory_; }
+    com::ByteAppender* Appender() override { return &memory_; }
 
 private:
     com::StreamMemory memory_;
@@ -145,6 +146,12 @@ StreamMemory* MemoryOf(IStream* stream) {
     ComPtr<IStreamMemoryAccess> access;
     if (!stream || FAILED(stream->QueryInterface(IStreamMemoryAccess::iid, access.PutVoid()))) return nullptr;
     return access->Memory();
+}
+
+ByteAppender* AppenderOf(IStream* stream) {
+    ComPtr<IStreamAppend> access;
+    if (!stream || FAILED(stream->QueryInterface(IStreamAppend::iid, access.PutVoid()))) return nullptr;
+    return access->Appender();
 }
 
 uint64_t StreamPosition(IStream* stream) {

@@ -77,6 +77,31 @@ inline constexpr const IID& IID_IStream = IStream::iid;
 
 namespace com {
 
+// Where record writers put bytes at a stream's position without a call through IStream for each
+// value: a memory stream's own bytes, or the fixed-size buffer of a stream written straight to a
+// file.
+class ByteAppender {
+public:
+    // Writes at the position and moves it on; false when memory or the medium runs out.
+    virtual bool Append(const void* data, size_t count) = 0;
+
+protected:
+    ~ByteAppender() = default;
+};
+
+// What a stream answers when it has a ByteAppender.
+struct IStreamAppend : IUnknown {
+    COM_INTERFACE(IStreamAppend, IUnknown, 0x5B0E2C61, 0x93D4, 0x4F7A, 0x8E, 0x1C, 0x27, 0x6A, 0xD0, 0x4B, 0x19, 0xE5);
+    // Valid while the stream lives.
+    virtual ByteAppender* Appender() = 0;
+
+protected:
+    ~IStreamAppend() = default;
+};
+
+// The appender of a stream; null for a stream without one.
+ByteAppender* AppenderOf(IStream* stream);
+
 // A new, empty memory stream (one reference owned by the caller).
 ComPtr<IStream> CreateMemoryStream();
 // A memory stream holding a copy of the bytes, positioned at the start.
@@ -115,7 +140,7 @@ private:
 // writers of records that move values straight to and from memory instead of through a call per
 // value: calls through the stream and through this take turns freely. Clones of a stream share
 // its bytes and have positions of their own.
-class StreamMemory {
+class StreamMemory final : public ByteAppender {
 public:
     explicit StreamMemory(std::shared_ptr<ByteBlock> block, uint64_t position = 0)
         : block_(std::move(block)), position_(position) {}
@@ -149,6 +174,7 @@ public:
         position_ = end;
         return true;
     }
+    bool Append(const void* data, size_t count) override { return Write(data, count); }
     // New bytes are zeros. False when memory runs out, with the size unchanged.
     bool Resize(uint64_t size) {
         const size_t old = block_->Size();

@@ -1,7 +1,13 @@
 #include "platform/storage/CompoundFile.h"
 
+#include <unistd.h>
+
+
+#include "platform/storage/CfbFormat.h"
 #include "platform/storage/CompoundFileReader.h"
 #include "platform/storage/CompoundFileWriter.h"
+#include "platform/storage/EntryName.h"
+#include "platform/storage/SectorStream.h"
 
 namespace storage {
 namespace {
@@ -173,6 +179,56 @@ Status WriteWholeCompoundFile(const std::filesystem::path& path, std::span<const
     auto replaced = ReplaceFileContent(path, [&](int fd) -> Status {
         auto written = WriteCompoundFile(*root, majorVersion, fd);
         if (!written) return InFile(written.error(), path);
+        return {};
+    });
+    if (!replaced) return replaced.error();
+    return {};
+}
+
+namespace {
+
+// Sector 0 of a version 3 file starts after its 512-byte header.
+constexpr std::uint16_t kStreamedVersion = 3;
+constexpr std::uint64_t kStreamedSectorSize = 512;
+
+// A stream too small for the large sectors belongs in the mini stream, which comes before the
+// large streams: it is read back (it is small) and the file written again the usual way.
+Status RewriteWithSmallStream(const StorageEntry& root, StreamEntry& entry, int fd) {
+    std::vector<std::uint8_t> bytes(entry.Size());
+    if (::pread(fd, bytes.data(), bytes.size(), kStreamedSectorSize) != static_cast<ssize_t>(bytes.size())) {
+        return MakeError(Errc::ReadFault, "cannot read back the compound file being written");
+    }
+    if (Status filled = entry.ReplaceContent(bytes); !filled) return filled;
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        return MakeError(Errc::WriteFault, "cannot write the compound file again");
+    }
+    auto written = WriteCompoundFile(root, kStreamedVersion, fd);
+    if (!written) return written.error();
+    return {};
+}
+
+Status WriteStreamedContent(std::u16string_view name, const std::function<bool(IStream*)>& fill, int fd) {
+    const auto stream = com::MakeObject<SectorStream>(fd, kStreamedSectorSize);
+    if (!stream) return MakeError(Errc::OutOfMemory, "not enough memory to write the compound file");
+    const bool filled = fill(stream.Get());
+    if (Status flushed = stream->Flush(); !flushed) return flushed;
+    if (!filled) return MakeError(Errc::WriteFault, "the stream's content could not be made");
+    const auto state = std::make_shared<EditState>();
+    const auto root = NewRoot(state);
+    const auto entry = std::make_shared<StreamEntry>(std::u16string(name), EntryMetadata{}, state,
+                                                     stream->Size(), nullptr, StoredLocation{});
+    root->AdoptLoadedChild(entry);
+    if (stream->Size() < cfb::kMiniStreamCutoff) return RewriteWithSmallStream(*root, *entry, fd);
+    return FinishStreamsFirstFile(*root, kStreamedVersion, fd);
+}
+
+}  // namespace
+
+Status WriteStreamedCompoundFile(const std::filesystem::path& path, std::u16string_view name,
+                                 const std::function<bool(IStream*)>& fill) {
+    if (Status valid = ValidateEntryName(name); !valid) return InFile(valid.error(), path);
+    auto replaced = ReplaceFileContent(path, [&](int fd) -> Status {
+        if (Status written = WriteStreamedContent(name, fill, fd); !written) return InFile(written.error(), path);
         return {};
     });
     if (!replaced) return replaced.error();

@@ -16,11 +16,13 @@
 // path is the root storage. Names compare case-insensitively.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/com/Stream.h"
 #include "platform/storage/LockedFile.h"
 #include "platform/storage/StorageEntry.h"
 #include "platform/storage/StorageError.h"
@@ -99,5 +101,14 @@ struct NamedStream {
 // PathNotFound, MediumFull, WriteFault, InvalidParameter.
 Status WriteWholeCompoundFile(const std::filesystem::path& path, std::span<const NamedStream> streams,
                               std::uint16_t majorVersion = 3);
+
+// Saves a new compound file (version 3) holding one stream named `name` at its root, in place of
+// whatever `path` holds and as atomically as WriteWholeCompoundFile, without ever holding the
+// stream's bytes whole: `fill` writes them through the stream it is given, whose buffer of fixed
+// size goes straight to the temporary file. When `fill` answers false the old file stays as it
+// was and the call fails with WriteFault (the caller knows why); a failed write of the stream
+// fails with MediumFull or WriteFault.
+Status WriteStreamedCompoundFile(const std::filesystem::path& path, std::u16string_view name,
+                                 const std::function<bool(IStream*)>& fill);
 
 }  // namespace storage

@@ -82,6 +82,9 @@ struct PlannedStream {
 struct FilePlan {
     std::uint16_t majorVersion = 3;
     std::uint32_t sectorSize = 512;
+    // The large streams from sector 0 on and the tables after them, for streams written before
+    // their sizes were known; otherwise the tables come first.
+    bool streamsFirst = false;
     std::vector<cfb::DirectoryEntry> records;
     std::vector<PlannedStream> streams;
 
@@ -91,13 +94,17 @@ struct FilePlan {
     std::uint32_t miniFatSectors = 0;
     std::uint32_t miniStreamSectors = 0;
     std::uint32_t miniSectors = 0;  // 64-byte sectors in use in the mini stream
+    std::uint32_t largeSectors = 0;
 
     std::uint32_t EntriesPerSector() const { return sectorSize / 4; }
-    std::uint32_t FirstDifatSector() const { return fatSectors; }
-    std::uint32_t FirstDirectorySector() const { return fatSectors + difatSectors; }
+    std::uint32_t FirstFatSector() const { return streamsFirst ? largeSectors : 0; }
+    std::uint32_t FirstDifatSector() const { return FirstFatSector() + fatSectors; }
+    std::uint32_t FirstDirectorySector() const { return FirstDifatSector() + difatSectors; }
     std::uint32_t FirstMiniFatSector() const { return FirstDirectorySector() + directorySectors; }
     std::uint32_t FirstMiniStreamSector() const { return FirstMiniFatSector() + miniFatSectors; }
-    std::uint32_t FirstLargeStreamSector() const { return FirstMiniStreamSector() + miniStreamSectors; }
+    std::uint32_t FirstLargeStreamSector() const {
+        return streamsFirst ? 0 : FirstMiniStreamSector() + miniStreamSectors;
+    }
 };
 
 cfb::DirectoryEntry RecordFor(const Entry& entry) {
@@ -196,6 +203,7 @@ Status PlanSectors(FilePlan& plan) {
     }
     plan.fatSectors = static_cast<std::uint32_t>(fatSectors);
     plan.difatSectors = static_cast<std::uint32_t>(difatSectors);
+    plan.largeSectors = static_cast<std::uint32_t>(largeSectors);
     for (PlannedStream& planned : plan.streams) {
         if (planned.count != 0 && !planned.inMiniStream) planned.start += plan.FirstLargeStreamSector();
     }
@@ -212,7 +220,7 @@ void LinkRun(std::vector<std::uint32_t>& table, std::uint32_t start, std::uint32
 
 std::vector<std::uint32_t> BuildFat(const FilePlan& plan) {
     std::vector<std::uint32_t> fat(std::size_t{plan.fatSectors} * plan.EntriesPerSector(), cfb::kFreeSector);
-    std::fill_n(fat.begin(), plan.fatSectors, cfb::kFatSector);
+    std::fill_n(fat.begin() + plan.FirstFatSector(), plan.fatSectors, cfb::kFatSector);
     std::fill_n(fat.begin() + plan.FirstDifatSector(), plan.difatSectors, cfb::kDifatSector);
     LinkRun(fat, plan.FirstDirectorySector(), plan.directorySectors);
     LinkRun(fat, plan.FirstMiniFatSector(), plan.miniFatSectors);
@@ -240,7 +248,7 @@ std::vector<std::uint32_t> BuildDifat(const FilePlan& plan) {
     for (std::uint32_t d = 0; d < plan.difatSectors; ++d) {
         const std::size_t base = std::size_t{d} * perSector;
         for (std::uint32_t i = 0; i + 1 < perSector && fatSector < plan.fatSectors; ++i) {
-            difat[base + i] = fatSector++;
+            difat[base + i] = plan.FirstFatSector() + fatSector++;
         }
         difat[base + perSector - 1] =
             (d + 1 == plan.difatSectors) ? cfb::kEndOfChain : plan.FirstDifatSector() + d + 1;
@@ -262,7 +270,7 @@ cfb::Header BuildHeader(const FilePlan& plan) {
     header.difatSectorCount = plan.difatSectors;
     header.difat.fill(cfb::kFreeSector);
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(plan.fatSectors, cfb::kHeaderDifatCount); ++i) {
-        header.difat[i] = i;
+        header.difat[i] = plan.FirstFatSector() + i;
     }
     return header;
 }
@@ -309,16 +317,25 @@ Status WriteStreamContents(SequentialWriter& out, const FilePlan& plan, bool min
     return out.PadTo(plan.sectorSize);
 }
 
-Status WritePlannedFile(const FilePlan& plan, int fd) {
-    SequentialWriter out(fd);
-    // A version 4 header fills a whole 4096-byte sector, zeros after its 512 bytes.
+// A version 4 header fills a whole 4096-byte sector, zeros after its 512 bytes.
+Status WriteHeader(SequentialWriter& out, const FilePlan& plan) {
     if (Status header = out.Append(cfb::SerializeHeader(BuildHeader(plan))); !header) return header;
-    if (Status padded = out.PadTo(plan.sectorSize); !padded) return padded;
+    return out.PadTo(plan.sectorSize);
+}
+
+Status WriteTables(SequentialWriter& out, const FilePlan& plan) {
     for (const std::vector<std::uint8_t>& part :
          {TableBytes(BuildFat(plan)), TableBytes(BuildDifat(plan)), SerializeDirectory(plan),
           TableBytes(BuildMiniFat(plan))}) {
         if (Status appended = out.Append(part); !appended) return appended;
     }
+    return {};
+}
+
+Status WritePlannedFile(const FilePlan& plan, int fd) {
+    SequentialWriter out(fd);
+    if (Status header = WriteHeader(out, plan); !header) return header;
+    if (Status tables = WriteTables(out, plan); !tables) return tables;
     if (Status mini = WriteStreamContents(out, plan, true); !mini) return mini;
     if (Status large = WriteStreamContents(out, plan, false); !large) return large;
     return out.Flush();
@@ -338,18 +355,55 @@ WrittenLayout LayoutOf(const FilePlan& plan) {
     return layout;
 }
 
+// The tables go after the streams' sectors, the header in front of them.
+Status WriteTablesAfterStreams(const FilePlan& plan, int fd) {
+    const auto tablesAt = static_cast<off_t>(plan.sectorSize) * (off_t{plan.largeSectors} + 1);
+    if (::lseek(fd, tablesAt, SEEK_SET) < 0 || ::ftruncate(fd, tablesAt) != 0) {
+        return MakeError(Errc::WriteFault, std::string("cannot write the compound file: ") + std::strerror(errno));
+    }
+    SequentialWriter tables(fd);
+    if (Status written = WriteTables(tables, plan); !written) return written;
+    if (Status flushed = tables.Flush(); !flushed) return flushed;
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+        return MakeError(Errc::WriteFault, std::string("cannot write the compound file: ") + std::strerror(errno));
+    }
+    SequentialWriter header(fd);
+    if (Status written = WriteHeader(header, plan); !written) return written;
+    return header.Flush();
+}
+
+Result<FilePlan> PlanFile(const StorageEntry& root, std::uint16_t majorVersion, bool streamsFirst) {
+    FilePlan plan;
+    plan.majorVersion = majorVersion;
+    plan.sectorSize = majorVersion == 4 ? 4096 : 512;
+    plan.streamsFirst = streamsFirst;
+    FlattenDirectory(root, plan);
+    if (Status planned = PlanSectors(plan); !planned) return planned.error();
+    FinishRecords(plan);
+    return plan;
+}
+
 }  // namespace
 
 Result<WrittenLayout> WriteCompoundFile(const StorageEntry& root, std::uint16_t majorVersion, int fd) {
     try {
-        FilePlan plan;
-        plan.majorVersion = majorVersion;
-        plan.sectorSize = majorVersion == 4 ? 4096 : 512;
-        FlattenDirectory(root, plan);
-        if (Status planned = PlanSectors(plan); !planned) return planned.error();
-        FinishRecords(plan);
-        if (Status written = WritePlannedFile(plan, fd); !written) return written.error();
-        return LayoutOf(plan);
+        auto plan = PlanFile(root, majorVersion, false);
+        if (!plan) return plan.error();
+        if (Status written = WritePlannedFile(*plan, fd); !written) return written.error();
+        return LayoutOf(*plan);
+    } catch (const std::bad_alloc&) {
+        return MakeError(Errc::OutOfMemory, "not enough memory to write the compound file");
+    }
+}
+
+Status FinishStreamsFirstFile(const StorageEntry& root, std::uint16_t majorVersion, int fd) {
+    try {
+        auto plan = PlanFile(root, majorVersion, true);
+        if (!plan) return plan.error();
+        for (const PlannedStream& planned : plan->streams) {
+            if (planned.inMiniStream) return MakeError(Errc::InvalidParameter, "a stream written first is too small");
+        }
+        return WriteTablesAfterStreams(*plan, fd);
     } catch (const std::bad_alloc&) {
         return MakeError(Errc::OutOfMemory, "not enough memory to write the compound file");
     }

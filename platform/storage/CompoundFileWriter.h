@@ -22,4 +22,10 @@ struct WrittenLayout {
 // majorVersion 3 (512-byte sectors) or 4 (4096-byte sectors). `fd` is an empty file.
 Result<WrittenLayout> WriteCompoundFile(const StorageEntry& root, std::uint16_t majorVersion, int fd);
 
+// Finishes a file whose large streams were written before their sizes were known: their bytes
+// already fill the sectors from sector 0 on, one contiguous run per stream in the tree's order, and
+// the streams of `root` carry their sizes (each at least the mini stream cutoff). Appends the FAT,
+// the DIFAT and the directory after them and writes the header in front.
+Status FinishStreamsFirstFile(const StorageEntry& root, std::uint16_t majorVersion, int fd);
+
 }  // namespace storage

@@ -101,20 +101,16 @@ HRESULT WriteProjectFile(BSTR fileName, BSTR key, LONG version, const ProjectPar
     com::Bstr previousName;
     parts.map->get_CurrentDocumentName(previousName.Out());
     parts.map->put_CurrentDocumentName(fileName);
-    auto contents = com::CreateMemoryStream();
-    HRESULT hr = contents ? WriteContents(contents.Get(), version, parts) : E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        parts.map->put_CurrentDocumentName(previousName);
-        return hr;
-    }
-
-    // The compound file goes whole into one temporary file that replaces the previous project
-    // only when complete; a read-only project is refused and left as it is. The stream's bytes go
-    // to the file from where they were written.
+    // The records go through a buffer of fixed size straight into one temporary file that replaces
+    // the previous project only when complete; a read-only project is refused and left as it is.
+    // A record that fails leaves the previous project too.
     const std::filesystem::path target(std::u16string(fileName, SysStringLen(fileName)));
-    const std::u16string streamName = StreamName(key);
-    const storage::NamedStream streams[] = {{streamName, com::MemoryOf(contents.Get())->Bytes()}};
-    hr = storage::ReportStatus(storage::WriteWholeCompoundFile(target, streams));
+    HRESULT contents = S_OK;
+    const storage::Status written = storage::WriteStreamedCompoundFile(target, StreamName(key), [&](IStream* stream) {
+        contents = WriteContents(stream, version, parts);
+        return SUCCEEDED(contents);
+    });
+    const HRESULT hr = FAILED(contents) ? contents : storage::ReportStatus(written);
     if (FAILED(hr)) parts.map->put_CurrentDocumentName(previousName);
     return hr;
 }

@@ -378,4 +378,33 @@ TEST_F(DxfReader, CheckFileWantsASection) {
     EXPECT_TRUE(factory.CreateHandler(Write("s.ddd", "0\nsection\n")));
 }
 
+// The check reads the file a block of 64 KiB at a time: a line that runs over two blocks is one
+// line, however its end is split.
+TEST_F(DxfReader, CheckFileFindsTheSectionLineAcrossBlocks) {
+    constexpr size_t kBlock = 64 * 1024;
+    // Comment lines that fill the first block up to `before` bytes short of its end.
+    const auto padded = [&](size_t before, const std::string& tail) {
+        std::string text = "999\n";
+        text += std::string(kBlock - before - text.size() - 1, 'c') + "\n";
+        return text + tail;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"keyword split", padded(7, "  0\nSECTION\n"), true},
+        {"keyword split, CR LF", padded(9, "  0\r\n Section \r\n"), true},
+        {"CR LF split", padded(13, "  0\r\nSECTION\r\n"), true},
+        {"last line without end", padded(3, "SECTION"), true},
+        {"keyword within a longer line", padded(3, "SECTION" + std::string(300, ' ') + "x\n"), false},
+        {"keyword only in the next block", padded(0, std::string(kBlock, ' ') + "\nSECTION\n"), true},
+        {"no keyword", padded(3, "SECTIONS\n"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(factory.CreateHandler(Write("split.dxf", c.text)), c.accepted) << c.what;
+    }
+}
+
 }  // namespace

@@ -500,5 +500,98 @@ TEST(CompoundFile, WholeFileWriteRefusedLeavesTheFile) {
     }
 }
 
+// ---- streamed whole-file writes -----------------------------------------------------------------
+
+// Writes `bytes` through the stream in pieces of `piece` bytes; with `patchFront`, writes the
+// first 8 bytes as zeros first and puts them back after a seek, as a writer patching a count does.
+bool FillInPieces(IStream* stream, const Bytes& bytes, std::size_t piece, bool patchFront) {
+    const Bytes zeros(std::min<std::size_t>(8, bytes.size()), 0);
+    if (patchFront && FAILED(stream->Write(zeros.data(), static_cast<ULONG>(zeros.size()), nullptr))) return false;
+    for (std::size_t at = patchFront ? zeros.size() : 0; at < bytes.size(); at += piece) {
+        const auto count = static_cast<ULONG>(std::min(piece, bytes.size() - at));
+        if (FAILED(stream->Write(bytes.data() + at, count, nullptr))) return false;
+    }
+    if (!patchFront) return true;
+    LARGE_INTEGER front{};
+    return SUCCEEDED(stream->Seek(front, STREAM_SEEK_SET, nullptr)) &&
+           SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(zeros.size()), nullptr));
+}
+
+TEST(CompoundFile, StreamedWriteReadsBackAtEverySize) {
+    struct Case {
+        std::size_t size;
+        std::size_t piece;
+        bool patchFront;
+    };
+    // Around the mini stream cutoff, past the writer's buffer, and past the 109 FAT sectors the
+    // header lists (extra DIFAT sectors).
+    const Case cases[] = {{0, 1, false},         {100, 7, true},          {4095, 4095, false},
+                          {4096, 1000, true},    {5000, 10, false},       {300'000, 300'000, true},
+                          {700'001, 65'536, false}, {7'300'000, 1 << 20, true}};
+    testing_support::TempFolder folder;
+    const auto path = folder / "streamed.uxp";
+    for (const Case& c : cases) {
+        const Bytes bytes = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
+        storage_test::WriteWholeFile(path, Bytes(3, 7));
+        const Status written = WriteStreamedCompoundFile(path, u"UX", [&](IStream* stream) {
+            return FillInPieces(stream, bytes, c.piece, c.patchFront);
+        });
+        ASSERT_TRUE(written) << c.size << ": " << written.error().message;
+        const auto file = OpenOrFail(path);
+        ASSERT_NE(file, nullptr) << c.size;
+        EXPECT_TRUE(ReadOrFail(*file, u"UX") == bytes) << c.size;
+        EXPECT_EQ(NamesIn(*file), std::vector<std::u16string>{u"UX"}) << c.size;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// Below the mini stream cutoff the stream goes into the mini stream, as a whole-file write puts it.
+TEST(CompoundFile, SmallStreamedWriteIsTheWholeFileWrite) {
+    testing_support::TempFolder folder;
+    const Bytes bytes = PatternBytes(2000, 5);
+    const NamedStream streams[] = {{u"UX", bytes}};
+    ASSERT_TRUE(WriteWholeCompoundFile(folder / "whole.uxp", streams));
+    ASSERT_TRUE(WriteStreamedCompoundFile(folder / "streamed.uxp", u"UX",
+                                          [&](IStream* stream) { return FillInPieces(stream, bytes, 300, false); }));
+    Bytes whole = storage_test::ReadWholeFile(folder / "whole.uxp");
+    Bytes streamed = storage_test::ReadWholeFile(folder / "streamed.uxp");
+    ASSERT_EQ(whole.size(), streamed.size());
+    const std::size_t rootTimes = storage_test::DirectoryEntryOffset(whole, 0) + 100;
+    std::fill_n(whole.begin() + rootTimes, 16, 0);
+    std::fill_n(streamed.begin() + rootTimes, 16, 0);
+    EXPECT_EQ(whole, streamed);
+}
+
+TEST(CompoundFile, StreamedWriteRefusedLeavesTheFile) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "kept.uxp";
+    const Bytes before = PatternBytes(600, 3);
+    storage_test::WriteWholeFile(path, before);
+    const Bytes content = PatternBytes(20000, 4);
+    struct Case {
+        const char* what;
+        std::u16string name;
+        bool fills;
+        mode_t mode;
+        Errc expected;
+    };
+    const Case cases[] = {
+        {"read-only file", u"UX", true, 0444, Errc::AccessDenied},
+        {"invalid stream name", u"no/such:name", true, 0644, Errc::InvalidName},
+        {"the writer gives up", u"UX", false, 0644, Errc::WriteFault},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const Status written = WriteStreamedCompoundFile(path, c.name, [&](IStream* stream) {
+            return FillInPieces(stream, content, 4096, false) && c.fills;
+        });
+        ASSERT_FALSE(written) << c.what;
+        EXPECT_EQ(written.error().code, c.expected) << c.what << ": " << written.error().message;
+        EXPECT_NE(written.error().message.find("kept.uxp"), std::string::npos) << written.error().message;
+        EXPECT_EQ(storage_test::ReadWholeFile(path), before) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace storage

@@ -106,6 +106,20 @@ TEST_F(OlefileOracle, ReadsNestedStoragesManyStreamsAndExtraDifatSectors) {
     EXPECT_EQ(result.output, ExpectedListing(samples));
 }
 
+// The streamed writer puts the stream first and the tables after it.
+TEST_F(OlefileOracle, ReadsStreamedWrites) {
+    for (const std::size_t size : {std::size_t{100}, std::size_t{5000}, std::size_t{7'300'000}}) {
+        const std::vector<SampleStream> samples = {{u"UX", PatternBytes(size, 9)}};
+        const auto path = folder_ / "streamed.uxp";
+        ASSERT_TRUE(WriteStreamedCompoundFile(path, u"UX", [&](IStream* stream) {
+            return SUCCEEDED(stream->Write(samples[0].data.data(), static_cast<ULONG>(size), nullptr));
+        }));
+        const auto result = CheckWithOlefile(folder_, path, samples);
+        EXPECT_EQ(result.exitCode, 0) << size << ": " << result.output;
+        EXPECT_EQ(result.output, "[[\"UX\"]]\n") << size;
+    }
+}
+
 TEST_F(OlefileOracle, ReadsVersion4Files) {
     const std::vector<SampleStream> samples = {{u"UX", PatternBytes(1000, 1)},
                                                {u"S/Large", PatternBytes(20000, 2)}};

@@ -243,6 +243,48 @@ TEST_F(ProjectFile, FailedSavesLeaveThePreviousFile) {
     EXPECT_EQ(name.View(), file.View());
 }
 
+// A project far larger than the buffer the save writes through: the file holds the map's record
+// as the map writes it, another application reads every entity, and an entity that fails after
+// much of the project went to the file still leaves the previous file.
+TEST_F(ProjectFile, LargeProjectsGoThroughTheBufferWhole) {
+    constexpr LONG kEntities = 5000;
+    const auto file = File("large.uxp");
+    ASSERT_EQ(Write(app_.Get(), file), VARIANT_TRUE);
+    const std::vector<uint8_t> before = StreamOf(file);
+    for (LONG i = 0; i < kEntities; ++i) {
+        LONG id = -1;
+        shapes_->Add(MakeFakeEntity(i % 100, i / 100).Get(), &id);
+    }
+    ASSERT_EQ(Write(app_.Get(), file), VARIANT_TRUE);
+    const std::vector<uint8_t> stream = StreamOf(file);
+    const Bytes map = RecordOf(map_.Get());
+    ASSERT_GT(map.size(), 512u * 1024);
+    // The version and the four bounds come first.
+    constexpr size_t kMapAt = 6 + 4 * 10;
+    ASSERT_GE(stream.size(), kMapAt + map.size());
+    EXPECT_TRUE(std::equal(map.begin(), map.end(), stream.begin() + kMapAt));
+    auto other = Make<IZvApplication>(CLSID_ZvApplication);
+    ASSERT_EQ(Read(other.Get(), file), VARIANT_TRUE);
+    com::ComPtr<IUxMap> otherMap;
+    other->GetMap(otherMap.Put());
+    com::ComPtr<IUxDbObjectTable> otherShapes;
+    otherMap->get_ShapeTable(otherShapes.Put());
+    LONG count = 0, written = -1;
+    otherShapes->get_Count(&count);
+    shapes_->get_Count(&written);
+    EXPECT_EQ(count, written);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    other->ExitInstance(&done);
+
+    auto broken = MakeFakeEntity(0, 0);
+    broken->failWrites = true;
+    LONG id = -1;
+    shapes_->Add(broken.Get(), &id);
+    EXPECT_EQ(Write(app_.Get(), file), VARIANT_FALSE);
+    EXPECT_EQ(StreamOf(file), stream);
+    EXPECT_NE(stream, before);
+}
+
 // The visible bounds and the background's record of an application's view.
 std::pair<std::vector<double>, Bytes> ViewOf(IZvApplication* app) {
     com::ComPtr<IUxView> view;
