@@ -17,8 +17,6 @@ namespace kestrix {
 
 namespace {
 
-// Beyond this a coordinate is no drawing (a metre is 1000 units).
-constexpr double kLargestCoordinate = 1e9;
 constexpr double kSizeMargin = 0.001;
 
 struct ImportSetting {
@@ -51,10 +49,6 @@ std::optional<std::string> ReadDrawingFile(const std::string& path) {
     in.seekg(0);
     if (!in.read(bytes.data(), size)) return std::nullopt;
     return bytes;
-}
-
-bool Usable(double value, double scale) {
-    return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
 }
 
 }  // namespace
@@ -376,7 +370,8 @@ std::optional<DxfBox> DxfImporter::UsableExtents() const {
     const auto& low = *extents.minimum;
     const auto& high = *extents.maximum;
     for (int axis = 0; axis < 2; ++axis) {
-        if (!Usable(low[axis], unitScale) || !Usable(high[axis], unitScale) || high[axis] < low[axis])
+        if (!WithinLargestCoordinate(low[axis], unitScale) || !WithinLargestCoordinate(high[axis], unitScale) ||
+            high[axis] < low[axis])
             return std::nullopt;
     }
     return DxfBox{low[0] * unitScale, high[0] * unitScale, low[1] * unitScale, high[1] * unitScale};
