@@ -14,6 +14,8 @@ export QT_QPA_PLATFORM=offscreen
 # of the tests that write settings. tmpfs keeps every other behaviour of the files.
 if [[ -d /dev/shm && -w /dev/shm ]] && (($(df --output=avail -k /dev/shm | tail -1) > 1048576)); then
   TMPDIR=$(mktemp -d /dev/shm/orvane-tests.XXXXXX)
+  # Open to every user, as /tmp is: a test runs a child as a user of its own.
+  chmod 1777 "$TMPDIR"
   export TMPDIR
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
