@@ -12,7 +12,7 @@
 
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/program/TarvelApp.h"
+#include "app/TarvelApp.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"

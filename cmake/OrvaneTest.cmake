@@ -1,15 +1,22 @@
-# orvane_add_test(<name> SOURCES ... LIBS ... [DEPENDS ...] [SHARDS n] [LABELS ...]): one GoogleTest executable, run by CTest
+# orvane_add_test(<name> SOURCES ... LIBS ... [DEPENDS ...] [SHARDS n] [LABELS ...] [NO_UNITY]): one GoogleTest executable, run by CTest
 # as one process (or n processes, each taking its share of the cases through GoogleTest's
 # sharding): starting a sanitized process per case costs more than most cases. The test main
 # gives every case a fresh data folder, so cases never share settings. LABELS go to every CTest
 # test of the executable ("oracle": the cases that ask shapely or scipy, run with ctest -L oracle
 # or left out with -LE oracle). DEPENDS names what must be built first without being linked: the
 # libraries and programs that the test loads or runs.
+#
+# The sources of a test program are compiled in batches, each batch as one file (a unity build,
+# ORVANE_UNITY_TESTS): a test file's own time is mostly the headers it reads, so this takes a half
+# to four fifths off the tests' compile time. The files of one program therefore may not define
+# the same file-level name (in an anonymous namespace or static): a clash fails the build with
+# "redefinition of". Give the helper a distinct name or move it into the program's shared support
+# file; NO_UNITY compiles a program file by file.
 function(orvane_add_test name)
   if(NOT ORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "SHARDS" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
@@ -21,6 +28,9 @@ function(orvane_add_test name)
   # for. The tests keep AddressSanitizer, which also watches what they hand the libraries.
   if(ORVANE_SANITIZE)
     target_compile_options(${name} PRIVATE -O0 -fno-sanitize=undefined)
+  endif()
+  if(ORVANE_UNITY_TESTS AND NOT ARG_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)

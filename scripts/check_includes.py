@@ -73,10 +73,8 @@ LAYERS = [
     # The machine's dialogs and pages stand on machine control and the frame; machine control
     # reaches them only through the makers the program installs.
     ("app/machine/dialogs", 65),
-    # The application object and main() build the frame and the view, so they sit above them.
-    ("app/shell/program/TarvelApp.h", 68),
-    ("app/shell/program/TarvelApp.cpp", 69),
-    ("app/shell/program/main.cpp", 69),
+    # Files directly in app/ are the composition root: the application object and main() build the
+    # frame and the view and install the data and machine sides, so they sit above all of them.
     ("app", 70),
     # Programs that stand alone; of the controller support tools, SetupKmx40 links Inkwell.
     ("tools", 80),
@@ -92,10 +90,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def layer_of(path):
-    """The (folder, rank) of a path relative to the root, or None when no folder holds it."""
+    """The (folder, rank) of a path relative to the root, or None when no folder holds it. Only
+    folders have ranks: a file takes the rank of the longest folder that holds it."""
     best = None
     for folder, rank in LAYERS:
-        if path == folder or path.startswith(folder + "/"):
+        if path.startswith(folder + "/"):
             if best is None or len(folder) > len(best[0]):
                 best = (folder, rank)
     return best

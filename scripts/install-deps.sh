@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6svg6 libfreetype-dev libfontconfig-dev fonts-dejavu-core
   breeze-icon-theme fonts-wqy-microhei xvfb x11-utils

@@ -9,6 +9,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# The tests' temporary folders in memory where there is room: settings files are replaced safely
+# (written, flushed to the disk, renamed), and on a busy disk the flushes alone doubled the time
+# of the tests that write settings. tmpfs keeps every other behaviour of the files.
+if [[ -d /dev/shm && -w /dev/shm ]] && (($(df --output=avail -k /dev/shm | tail -1) > 1048576)); then
+  TMPDIR=$(mktemp -d /dev/shm/orvane-tests.XXXXXX)
+  # Open to every user, as /tmp is: a test runs a child as a user of its own.
+  chmod 1777 "$TMPDIR"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 
 # ThreadSanitizer over the threads of the simulated board and the controller library: only their
 # libraries and the tests labelled threads are built, so the tree stays small and rebuilds fast.

@@ -15,6 +15,7 @@
 #include "commands/base/LibrarySettings.h"
 #include "core/interfaces/OperationInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/KeyState.h"
 
@@ -159,7 +160,7 @@ void DrawFigure(IZvApplication* app, IUxSymbol* symbol, Geometry* figure,
                 HRESULT (IDisplay::*draw)(Geometry*, IUxSymbol*, IExternAttrib*, double, double),
                 double xOffset = 0.0, double yOffset = 0.0) {
     const auto display = DisplayOf(app);
-    const WindowContext window(display.Get());
+    const ux::WindowDrawing window(display.Get());
     if (!window) return;
     Call(display, &IDisplay::StartDrawing, window.Context(), symbol);
     const HRESULT drawn = (display.Get()->*draw)(figure, symbol, nullptr, xOffset, yOffset);
@@ -286,25 +287,6 @@ QWidget* ViewWidgetOf(IZvApplication* app) {
     Call(DisplayOf(app), &IDisplay::get_hWnd, &window);
     ux::DrawingWindow* drawingWindow = ux::ToDrawingWindow(window);
     return drawingWindow ? drawingWindow->Widget() : nullptr;
-}
-
-WindowContext::WindowContext(IDisplay* display) : display_(display) {
-    OLE_HANDLE window = 0;
-    Call(display, &IDisplay::get_hWnd, &window);
-    // A view that shows no window (a drawing handled off screen) has nothing to draw on.
-    if (!window) return;
-    Call(display, &IDisplay::get_hdc, &previous_);
-    OLE_HANDLE context = 0;
-    if (FAILED(display->GetWndDC(&context)) || !context) return;
-    context_ = context;
-    display->put_hdc(context_);
-}
-
-WindowContext::~WindowContext() {
-    if (!context_) return;
-    // The window's context is only lent: the display must not keep it once it is handed back.
-    display_->put_hdc(previous_);
-    display_->ReleaseWndDC(context_);
 }
 
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGePoint2d* point) {

@@ -40,24 +40,6 @@ bool SnapToOwnVertices(const std::vector<ge::Point2d>& points, double tolerance,
 
 // ---- Drawing on the view's window ----------------------------------------------------------------
 
-// Lends the display a context on its window's back buffer for the drawing calls made while it
-// lives, and hands it back (which shows what was drawn). False when the view shows no window.
-class WindowContext {
-public:
-    explicit WindowContext(IDisplay* display);
-    ~WindowContext();
-    WindowContext(const WindowContext&) = delete;
-    WindowContext& operator=(const WindowContext&) = delete;
-
-    explicit operator bool() const { return context_ != 0; }
-    OLE_HANDLE Context() const { return context_; }
-
-private:
-    com::ComPtr<IDisplay> display_;
-    OLE_HANDLE previous_ = 0;
-    OLE_HANDLE context_ = 0;
-};
-
 // Draws the figure with the symbol onto the view's window, between StartDrawing and FinishDrawing.
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGePoint2d* point);
 void DrawOnWindow(IZvApplication* app, IUxSymbol* symbol, IUxGeLineSeg2d* line);

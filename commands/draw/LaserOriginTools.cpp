@@ -13,6 +13,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/Cursor.h"
 
 namespace kestrix {
@@ -218,20 +219,9 @@ void ToggleMarker(IZvApplication* app, LONG layerCode) {
     Call(point, &IUxGePoint2d::set, x, y);
 
     const auto display = DisplayOf(app);
-    OLE_HANDLE window = 0;
-    Call(display, &IDisplay::get_hWnd, &window);
-    // A view that shows no window (a drawing handled off screen) has nothing to mark.
+    const ux::WindowDrawing window(display.Get());
     if (!window) return;
-    OLE_HANDLE previous = 0;
-    Call(display, &IDisplay::get_hdc, &previous);
-    OLE_HANDLE context = 0;
-    Call(display, &IDisplay::GetWndDC, &context);
-    Call(display, &IDisplay::put_hdc, context);
-    const HRESULT drawn = display->DrawPoint(point.Get(), symbol.Get(), nullptr, 0, 0);
-    // The window's context is only lent: the display must not keep it once it is handed back.
-    display->put_hdc(previous);
-    Call(display, &IDisplay::ReleaseWndDC, context);
-    com::ThrowIfFailed(drawn, IDisplay::iid);
+    com::ThrowIfFailed(display->DrawPoint(point.Get(), symbol.Get(), nullptr, 0, 0), IDisplay::iid);
 }
 
 com::ComPtr<IUxDbEntity> FindLaserOriginMarker(IZvApplication* app) {

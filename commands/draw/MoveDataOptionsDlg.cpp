@@ -74,8 +74,6 @@ CMoveDataOptionsDlg::CMoveDataOptionsDlg(IZvApplication* app, QWidget* parent)
 
 bool CMoveDataOptionsDlg::OnInitDialog() {
     Localize();
-    for (size_t index = 0; index < kAnchorButtons.size(); ++index)
-        anchorButtons_[index] = qobject_cast<QAbstractButton*>(GetDlgItem(kAnchorButtons[index]));
     positionX_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionX));
     positionY_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionY));
     for (size_t index = 0; index < kArrayBoxes.size(); ++index)
@@ -95,12 +93,7 @@ void CMoveDataOptionsDlg::Localize() {
 }
 
 void CMoveDataOptionsDlg::ConnectControls() {
-    for (size_t index = 0; index < anchorButtons_.size(); ++index) {
-        if (!anchorButtons_[index]) continue;
-        const auto anchor = static_cast<short>(index + 1);
-        connect(anchorButtons_[index], &QAbstractButton::clicked, this,
-                [this, anchor] { Guarded([&] { OnAnchorClicked(anchor); }); });
-    }
+    anchorButtons_.Attach(*this, [this](int anchor) { Guarded([&] { OnAnchorClicked(static_cast<short>(anchor)); }); });
     const std::pair<int, void (CMoveDataOptionsDlg::*)()> buttons[] = {
         {kRefreshButton, &CMoveDataOptionsDlg::Refresh},
         {kApplyButton, &CMoveDataOptionsDlg::Apply},
@@ -134,8 +127,7 @@ void CMoveDataOptionsDlg::keyPressEvent(QKeyEvent* event) {
 void CMoveDataOptionsDlg::EnablePosition(bool enable) {
     for (int control : {kPositionLabel, kPositionX, kPositionY, kApplyButton})
         if (QWidget* widget = GetDlgItem(control)) widget->setEnabled(enable);
-    for (QAbstractButton* button : anchorButtons_)
-        if (button) button->setEnabled(enable);
+    anchorButtons_.Enable(enable);
 }
 
 void CMoveDataOptionsDlg::EnableArray(bool enable) {
@@ -144,24 +136,14 @@ void CMoveDataOptionsDlg::EnableArray(bool enable) {
 }
 
 void CMoveDataOptionsDlg::Refresh() {
-    RefreshAnchorButtons();
+    anchorButtons_.Check(anchor_);
     RefreshPosition();
     RefreshArray();
 }
 
 void CMoveDataOptionsDlg::OnAnchorClicked(short anchor) {
     anchor_ = anchor;
-    RefreshAnchorButtons();
-}
-
-void CMoveDataOptionsDlg::RefreshAnchorButtons() {
-    for (size_t index = 0; index < anchorButtons_.size(); ++index) {
-        QAbstractButton* button = anchorButtons_[index];
-        if (!button) continue;
-        // The centre is a radio button, which Qt will not uncheck by itself.
-        button->setAutoExclusive(false);
-        button->setChecked(static_cast<short>(index + 1) == anchor_);
-    }
+    anchorButtons_.Check(anchor_);
 }
 
 void CMoveDataOptionsDlg::RefreshPosition() {

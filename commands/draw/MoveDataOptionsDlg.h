@@ -16,6 +16,7 @@
 
 #include "app/shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
+#include "commands/draw/AnchorButtonGroup.h"
 
 class QAbstractButton;
 class QKeyEvent;
@@ -27,7 +28,7 @@ class CMoveDataOptionsDlg final : public shell::TemplateDialog {
 public:
     static constexpr int kTemplate = 186;
     // The anchor buttons of anchors 1 (left-top) to 9 (right-down).
-    static constexpr std::array<int, 9> kAnchorButtons = {379, 381, 384, 385, 375, 387, 388, 389, 390};
+    static constexpr auto kAnchorButtons = AnchorButtonGroup::kControls;
     static constexpr int kPositionX = 366;
     static constexpr int kPositionY = 368;
     static constexpr int kRefreshButton = 230;
@@ -61,7 +62,6 @@ private:
     void Guarded(Body&& body);
 
     void OnAnchorClicked(short anchor);
-    void RefreshAnchorButtons();
     void RefreshPosition();
     void RefreshArray();
     void Apply();
@@ -70,7 +70,7 @@ private:
 
     com::ComPtr<IZvApplication> app_;
     short anchor_ = 5;
-    std::array<QAbstractButton*, 9> anchorButtons_{};
+    AnchorButtonGroup anchorButtons_;
     QLineEdit* positionX_ = nullptr;
     QLineEdit* positionY_ = nullptr;
     std::array<QLineEdit*, 6> arrayBoxes_{};

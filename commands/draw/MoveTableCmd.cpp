@@ -69,15 +69,10 @@ CMoveTableDlg::CMoveTableDlg(IZvApplication* app, QWidget* parent)
 
 bool CMoveTableDlg::OnInitDialog() {
     Localize();
-    for (size_t index = 0; index < kAnchorButtons.size(); ++index)
-        anchorButtons_[index] = qobject_cast<QAbstractButton*>(GetDlgItem(kAnchorButtons[index]));
     positionX_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionX));
     positionY_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionY));
     if (auto* label = qobject_cast<QLabel*>(GetDlgItem(kPositionLabel)))
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The check boxes and the radio button act as one group, which this window keeps itself.
-    for (QAbstractButton* button : anchorButtons_)
-        if (button) button->setAutoExclusive(false);
     ConnectControls();
     CenterWindow();
     return true;
@@ -90,12 +85,7 @@ void CMoveTableDlg::Localize() {
 }
 
 void CMoveTableDlg::ConnectControls() {
-    for (size_t index = 0; index < anchorButtons_.size(); ++index) {
-        if (!anchorButtons_[index]) continue;
-        const auto anchor = static_cast<LONG>(index + 1);
-        connect(anchorButtons_[index], &QAbstractButton::clicked, this,
-                [this, anchor] { Guarded([&] { OnAnchorClicked(anchor); }); });
-    }
+    anchorButtons_.Attach(*this, [this](int anchor) { Guarded([&] { OnAnchorClicked(anchor); }); });
     if (auto* refresh = qobject_cast<QAbstractButton*>(GetDlgItem(kRefreshButton)))
         connect(refresh, &QAbstractButton::clicked, this, [this] { Guarded([&] { Refresh(); }); });
     if (auto* apply = qobject_cast<QAbstractButton*>(GetDlgItem(kApplyButton)))
@@ -112,20 +102,14 @@ void CMoveTableDlg::Guarded(Body&& body) {
     });
 }
 
-void CMoveTableDlg::CheckAnchorButtons() {
-    for (size_t index = 0; index < anchorButtons_.size(); ++index)
-        if (anchorButtons_[index]) anchorButtons_[index]->setChecked(static_cast<LONG>(index + 1) == anchor_);
-}
-
 void CMoveTableDlg::EnableControls(bool enable) {
     for (int control : {kPositionLabel, kPositionX, kPositionY, kApplyButton})
         if (QWidget* widget = GetDlgItem(control)) widget->setEnabled(enable);
-    for (QAbstractButton* button : anchorButtons_)
-        if (button) button->setEnabled(enable);
+    anchorButtons_.Enable(enable);
 }
 
 void CMoveTableDlg::Refresh() {
-    CheckAnchorButtons();
+    anchorButtons_.Check(anchor_);
     const ge::Point2d origin = TableOrigin(TableOf(app_.Get()).Get());
     const auto anchor = AnchorOfDrawing(app_.Get(), anchor_);
     EnableControls(anchor.has_value());
@@ -140,7 +124,7 @@ void CMoveTableDlg::Refresh() {
 
 void CMoveTableDlg::OnAnchorClicked(LONG anchor) {
     anchor_ = anchor;
-    CheckAnchorButtons();
+    anchorButtons_.Check(anchor_);
 }
 
 void CMoveTableDlg::Apply() {

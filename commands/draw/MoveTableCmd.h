@@ -12,6 +12,7 @@
 #include <array>
 
 #include "app/shell/localisation/TemplateDialog.h"
+#include "commands/draw/AnchorButtonGroup.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "core/interfaces/FeedbackInterfaces.h"
@@ -25,7 +26,7 @@ class CMoveTableDlg final : public shell::TemplateDialog {
 public:
     static constexpr int kTemplate = 493;
     // The anchor controls of anchors 1 (left-top) to 9 (right-down): one group, one checked.
-    static constexpr std::array<int, 9> kAnchorButtons = {379, 381, 384, 385, 375, 387, 388, 389, 390};
+    static constexpr auto kAnchorButtons = AnchorButtonGroup::kControls;
     static constexpr int kPositionLabel = 360;
     static constexpr int kPositionX = 366;
     static constexpr int kPositionY = 368;
@@ -48,14 +49,13 @@ private:
     template <class Body>
     void Guarded(Body&& body);
 
-    void CheckAnchorButtons();
     void EnableControls(bool enable);
     void OnAnchorClicked(LONG anchor);
     void Apply();
 
     com::ComPtr<IZvApplication> app_;
     LONG anchor_ = 5;
-    std::array<QAbstractButton*, 9> anchorButtons_{};
+    AnchorButtonGroup anchorButtons_;
     QLineEdit* positionX_ = nullptr;
     QLineEdit* positionY_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "commands/base/CoreGeometryAccess.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/KeyState.h"
 
 namespace kestrix {
@@ -115,7 +116,8 @@ HRESULT NewBezierCurveCmd::DeactivateBody(VARIANT_BOOL*) {
 
 void NewBezierCurveCmd::DiscardFeedback() {
     const auto feedback = std::move(feedback_);
-    const WindowContext window(DisplayOf(App()).Get());
+    const auto display = DisplayOf(App());
+    const ux::WindowDrawing window(display.Get());
     if (window) Call(feedback, &INewBezierFeedback::Refresh, window.Context());
 }
 

@@ -10,6 +10,7 @@
 
 #include "commands/formats/DxfImporter.h"
 #include "commands/formats/DxfInsertTransforms.h"
+#include "commands/formats/RecordFields.h"
 #include "platform/ge/BoundBlock2d.h"
 #include "platform/ge/LineSeg2d.h"
 
@@ -18,7 +19,6 @@ namespace kestrix {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-constexpr double kLargestCoordinate = 1e9;
 // Below this (degrees) only line segments are turned.
 constexpr double kSmallestRotation = 0.0001;
 
@@ -114,8 +114,7 @@ void PlaceBlock(const BlockIndex& index, const DxfBlock& block, const DxfInsert&
 }  // namespace
 
 bool DxfImporter::WithinDrawing(const ge::Point2d& point) const {
-    return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x * unitScale) <= kLargestCoordinate &&
-           std::fabs(point.y * unitScale) <= kLargestCoordinate;
+    return WithinLargestCoordinate(point.x, unitScale) && WithinLargestCoordinate(point.y, unitScale);
 }
 
 void DxfImporter::ReadStyleEntry(DxfRecord entry) {

@@ -8,6 +8,7 @@
 #include "commands/base/ArcBuilders.h"
 #include "commands/formats/DxfImporter.h"
 #include "commands/formats/DxfSplineFit.h"
+#include "commands/formats/RecordFields.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/EllipArc2d.h"
 #include "platform/ge/KnotVector.h"
@@ -18,7 +19,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kLargestCoordinate = 1e9;
 // In millimetres, whatever the drawing's unit: a metre drawing's 5 mm polyline is 0.005 units long.
 constexpr double kShortestLwPolyline = 0.01;
 constexpr double kMillimetresPerInch = 25.4;
@@ -146,13 +146,11 @@ double DxfImporter::Coordinate(const DxfPair& pair) const {
 }
 
 bool DxfImporter::ReadPointEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
-    EntityStyle style;
     std::optional<double> x, y;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         if (pair.code == 10) x = Coordinate(pair);
         else if (pair.code == 20) y = Coordinate(pair);
-    }
+    });
     if (!x || !y || !AcceptStyle(style, filter)) return false;
     if (pointSize <= 0.0) pointSize = defaultPointSize;
     const double half = std::fabs(0.5 * pointSize);
@@ -165,10 +163,8 @@ bool DxfImporter::ReadPointEntity(DxfRecord entity, int32_t filter, EntityResult
 }
 
 bool DxfImporter::ReadLineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
-    EntityStyle style;
     std::optional<double> x1, y1, x2, y2;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 10: x1 = Coordinate(pair); break;
             case 20: y1 = Coordinate(pair); break;
@@ -176,7 +172,7 @@ bool DxfImporter::ReadLineEntity(DxfRecord entity, int32_t filter, EntityResult&
             case 21: y2 = Coordinate(pair); break;
             default: break;
         }
-    }
+    });
     if (!x1 || !y1 || !x2 || !y2 || !AcceptStyle(style, filter)) return false;
     result.curve = std::make_unique<ge::LineSeg2d>(ge::Point2d(*x1, *y1), ge::Point2d(*x2, *y2));
     result.colour = style.colour;
@@ -184,11 +180,9 @@ bool DxfImporter::ReadLineEntity(DxfRecord entity, int32_t filter, EntityResult&
 }
 
 bool DxfImporter::ReadCircleEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
-    EntityStyle style;
     std::optional<double> x, y, radius;
     double extrusionZ = 1.0;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 10: x = Coordinate(pair); break;
             case 20: y = Coordinate(pair); break;
@@ -196,7 +190,7 @@ bool DxfImporter::ReadCircleEntity(DxfRecord entity, int32_t filter, EntityResul
             case 230: extrusionZ = DxfNumber(pair); break;
             default: break;
         }
-    }
+    });
     if (!x || !y || !radius || !(*radius > 0.0) || !AcceptStyle(style, filter)) return false;
     const double cx = extrusionZ < 0.0 ? -*x : *x;
     result.curve = std::make_unique<ge::CircArc2d>(ge::Point2d(cx, *y), *radius);
@@ -205,11 +199,9 @@ bool DxfImporter::ReadCircleEntity(DxfRecord entity, int32_t filter, EntityResul
 }
 
 bool DxfImporter::ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
-    EntityStyle style;
     std::optional<double> x, y, radius, start, end;
     double extrusionZ = 1.0;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 10: x = Coordinate(pair); break;
             case 20: y = Coordinate(pair); break;
@@ -219,7 +211,7 @@ bool DxfImporter::ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& 
             case 230: extrusionZ = DxfNumber(pair); break;
             default: break;
         }
-    }
+    });
     if (!x || !y || !radius || !start || !end || !(*radius > 0.0) || !AcceptStyle(style, filter)) return false;
     double cx = *x, from = *start, to = *end;
     if (extrusionZ < 0.0) {
@@ -233,11 +225,9 @@ bool DxfImporter::ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& 
 }
 
 bool DxfImporter::ReadEllipseEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
-    EntityStyle style;
     std::optional<double> x, y, mx, my, ratio;
     double start = 0.0, end = 2.0 * std::numbers::pi, extrusionZ = 1.0;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 10: x = Coordinate(pair); break;
             case 20: y = Coordinate(pair); break;
@@ -249,7 +239,7 @@ bool DxfImporter::ReadEllipseEntity(DxfRecord entity, int32_t filter, EntityResu
             case 230: extrusionZ = DxfNumber(pair); break;
             default: break;
         }
-    }
+    });
     if (!x || !y || !mx || !my || !ratio || !(*ratio > 0.0) || !AcceptStyle(style, filter)) return false;
     const double major = std::hypot(*mx, *my);
     if (!(major > 0.0)) return false;
@@ -278,8 +268,7 @@ DxfImporter::LwPolylineRead DxfImporter::ReadLwPolylineGroups(DxfRecord entity) 
     PolylineVertices& v = read.v;
     const DxfPair* countPair = nullptr;
     size_t yCount = 0;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, read.style)) continue;
+    read.style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 70: read.flags = DxfInteger(pair); break;
             case 90: countPair = &pair; break;
@@ -299,7 +288,7 @@ DxfImporter::LwPolylineRead DxfImporter::ReadLwPolylineGroups(DxfRecord entity) 
             case 230: read.extrusionZ = DxfNumber(pair); break;
             default: break;
         }
-    }
+    });
     CheckCount(countPair, v.points.size());
     CheckCount(countPair, yCount);
     if (read.extrusionZ < 0.0) MirrorObjectCoordinates(v);
@@ -333,7 +322,6 @@ bool DxfImporter::ReadLwPolyline(DxfRecord entity, int32_t filter, EntityResult&
 }
 
 bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
-    EntityStyle style;
     PolylineVertices v;
     int32_t flags = 0;
     double extrusionZ = 1.0;
@@ -349,16 +337,16 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
             v.bulges.push_back(bulge);
         }
     };
-    for (const DxfPair& pair : entity.subspan(1)) {
+    // A vertex starts at its type (group 0), which is no style group.
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         if (pair.code == 0) {
             endVertex();
             inVertex = pair.value == "VERTEX";
             hasX = hasY = false;
             bulge = 0.0;
             vertexFlags = 0;
-            continue;
+            return;
         }
-        if (ReadStyleGroup(pair, style)) continue;
         switch (pair.code) {
             case 70: (inVertex ? vertexFlags : flags) = DxfInteger(pair); break;
             case 230: if (!inVertex) extrusionZ = DxfNumber(pair); break;
@@ -367,7 +355,7 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
             case 42: if (inVertex) bulge = DxfNumber(pair); break;
             default: break;
         }
-    }
+    });
     endVertex();
     if (!AcceptStyle(style, filter)) return false;
     if ((flags & kPolyfaceMesh) != 0) {
@@ -383,13 +371,11 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
 }
 
 bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
-    EntityStyle style;
     int32_t degree = 0;
     std::vector<double> knots, weights;
     std::vector<ge::Point2d> controlPoints, fitPoints;
     const DxfPair *knotCount = nullptr, *controlCount = nullptr, *fitCount = nullptr;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 71: degree = DxfInteger(pair); break;
             case 72: knotCount = &pair; break;
@@ -409,7 +395,7 @@ bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResul
                 break;
             default: break;
         }
-    }
+    });
     CheckCount(knotCount, knots.size());
     CheckCount(controlCount, controlPoints.size());
     CheckCount(fitCount, fitPoints.size());
@@ -432,11 +418,9 @@ bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResul
 }
 
 bool DxfImporter::ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult& result, ReadNotes& notes) {
-    EntityStyle style;
     std::optional<double> x, y, ux, uy, vy, width, height;
     std::string_view handle;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 10: x = Coordinate(pair); break;
             case 20: y = Coordinate(pair); break;
@@ -448,7 +432,7 @@ bool DxfImporter::ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult
             case 340: handle = pair.value; break;
             default: break;
         }
-    }
+    });
     if (!x || !y || !ux || !uy || !vy || !width || !height) return false;
     if (*uy != 0.0) {
         ++notes.rotatedImages;
@@ -456,8 +440,7 @@ bool DxfImporter::ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult
     }
     if (!AcceptStyle(style, filter)) return false;
     const double x2 = *x + *ux * *width, y2 = *y + *vy * *height;
-    if (!std::isfinite(x2) || !std::isfinite(y2) || std::fabs(x2 * unitScale) > kLargestCoordinate ||
-        std::fabs(y2 * unitScale) > kLargestCoordinate)
+    if (!WithinLargestCoordinate(x2, unitScale) || !WithinLargestCoordinate(y2, unitScale))
         throw DxfDamage{entity.front().line};
     const auto definition = std::find_if(imageDefs.begin(), imageDefs.end(),
                                          [&](const DxfImageDef& d) { return d.handle == handle; });

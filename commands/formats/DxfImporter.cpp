@@ -27,8 +27,6 @@ struct DrawingText {
     size_t size = 0;
 };
 
-// Beyond this a coordinate is no drawing (a metre is 1000 units).
-constexpr double kLargestCoordinate = 1e9;
 constexpr double kSizeMargin = 0.001;
 
 struct ImportSetting {
@@ -155,10 +153,6 @@ std::optional<bool> HasSectionLine(const std::string& path) {
         if (first && text.starts_with("AutoCAD Binary DXF")) return false;
         if (finder.Scan(text)) return true;
     }
-}
-
-bool Usable(double value, double scale) {
-    return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
 }
 
 }  // namespace
@@ -474,7 +468,8 @@ std::optional<DxfBox> DxfImporter::UsableExtents() const {
     const auto& low = *extents.minimum;
     const auto& high = *extents.maximum;
     for (int axis = 0; axis < 2; ++axis) {
-        if (!Usable(low[axis], unitScale) || !Usable(high[axis], unitScale) || high[axis] < low[axis])
+        if (!WithinLargestCoordinate(low[axis], unitScale) || !WithinLargestCoordinate(high[axis], unitScale) ||
+            high[axis] < low[axis])
             return std::nullopt;
     }
     return DxfBox{low[0] * unitScale, high[0] * unitScale, low[1] * unitScale, high[1] * unitScale};

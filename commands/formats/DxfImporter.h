@@ -236,6 +236,16 @@ protected:
         std::string_view layer;
     };
     static bool ReadStyleGroup(const DxfPair& pair, EntityStyle& style);
+    // Every entity reader's pass over its groups: colour and layer go into the style it answers,
+    // each other group after the entity's type to readGroup(pair), in the file's order.
+    template <class ReadGroup>
+    static EntityStyle ReadEntityGroups(DxfRecord entity, ReadGroup&& readGroup) {
+        EntityStyle style;
+        for (const DxfPair& pair : entity.subspan(1)) {
+            if (!ReadStyleGroup(pair, style)) readGroup(pair);
+        }
+        return style;
+    }
     // The colour number after the layer lookup; false when the filter or a switched-off layer
     // rejects the entity.
     bool AcceptStyle(EntityStyle& style, int32_t filter) const;

@@ -13,6 +13,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/HpglInstructions.h"
+#include "commands/formats/RecordFields.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -26,8 +27,6 @@ constexpr double kCoincidentGap = 1e-14;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kInchesPerMillimetre = 0.03937007874015748;
 constexpr double kTwoPi = 6.283185307179586;
-// Beyond this a value is no plot: the items that followed would only overflow.
-constexpr double kLargestValue = 1e9;
 constexpr int kAllPens = -1;
 
 // The pen a mode selects: the index of a table colour, else the mode itself (-1 for every pen).
@@ -120,7 +119,7 @@ public:
 private:
     static std::optional<double> Value(std::string_view token) {
         const double value = shell::ParseDouble(token);
-        if (!std::isfinite(value) || std::fabs(value) > kLargestValue) return std::nullopt;
+        if (!WithinLargestCoordinate(value)) return std::nullopt;
         return value;
     }
 
@@ -137,7 +136,7 @@ private:
         const std::optional<ge::Point2d> pair = Point(x, y);
         if (!pair || !relative_) return pair;
         const ge::Point2d target{current_.x + pair->x, current_.y + pair->y};
-        if (std::fabs(target.x) > kLargestValue || std::fabs(target.y) > kLargestValue) return std::nullopt;
+        if (!WithinLargestCoordinate(target.x) || !WithinLargestCoordinate(target.y)) return std::nullopt;
         return target;
     }
 

@@ -7,10 +7,6 @@ namespace kestrix {
 
 namespace {
 
-// Beyond this a coordinate is no drawing (a metre is 1000 units): the geometry that follows would
-// only overflow or exhaust memory.
-constexpr double kLargestCoordinate = 1e9;
-
 void SplitAt(std::string_view& rest, char separator, std::vector<std::string>& fields) {
     for (size_t at = rest.find(separator); at != std::string_view::npos; at = rest.find(separator)) {
         fields.emplace_back(rest.substr(0, at));
@@ -19,6 +15,10 @@ void SplitAt(std::string_view& rest, char separator, std::vector<std::string>& f
 }
 
 }  // namespace
+
+bool WithinLargestCoordinate(double value, double scale) {
+    return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
+}
 
 std::string_view TrimBlanks(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -48,7 +48,7 @@ std::optional<double> ParseCoordinate(std::string_view field) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (!std::isfinite(value) || std::fabs(value) > kLargestCoordinate) return std::nullopt;
+    if (!WithinLargestCoordinate(value)) return std::nullopt;
     return value;
 }
 

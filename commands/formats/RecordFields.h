@@ -1,11 +1,20 @@
 #pragma once
-// Splitting a text record of the point-list and plotter files into its fields.
+// Splitting a text record of the point-list and plotter files into its fields, and the largest
+// coordinate that any of the import readers takes.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestrix {
+
+// Beyond this a coordinate is no drawing (a metre is 1000 units): the geometry that follows would
+// only overflow or exhaust memory.
+inline constexpr double kLargestCoordinate = 1e9;
+
+// Whether value times scale (the drawing's unit scale) is finite and at most kLargestCoordinate
+// in magnitude.
+bool WithinLargestCoordinate(double value, double scale = 1.0);
 
 // Appends the fields of the record: while the rest holds a comma, the text before the first comma;
 // then, while it holds a blank, the text before the first blank; the remaining text with every ";"

@@ -4,6 +4,7 @@
 
 #include "commands/base/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/ExtentInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 
 namespace marrowby::barcode {
@@ -20,6 +21,12 @@ com::ComPtr<IUxGePolyline2d> RectangleOf(const BarRect& r) {
 }
 
 BarRect BoundsOf(IUnknown* object) {
+    // The geometry's extent gives the box of boundBlock without a bound object made for each call:
+    // a symbol's outlines are hundreds of bars and glyph curves, bounded at every rebuild.
+    if (const auto extent = com::ComPtr<IUnknown>(object).As<IUxGeExtent>()) {
+        BarRect r;
+        if (extent->GetExtent(&r.x0, &r.x1, &r.y0, &r.y1) == S_OK) return r;
+    }
     const auto entity = QueryCore<IUxGeEntity2d>(com::ComPtr<IUnknown>(object));
     com::ComPtr<IUxGeBound2d> bound;
     Call(entity, &IUxGeEntity2d::boundBlock, bound.Put());

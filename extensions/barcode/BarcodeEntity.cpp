@@ -38,6 +38,11 @@ HRESULT Get(const T& field, T* out) {
     return S_OK;
 }
 
+template <class T>
+T AsStored(T value) {
+    return value;
+}
+
 // A stored flag as the interfaces carry it: its low 16 bits, and back sign-extended.
 VARIANT_BOOL Low16(std::int32_t value) { return static_cast<VARIANT_BOOL>(static_cast<std::uint16_t>(value & 0xFFFF)); }
 
@@ -476,123 +481,32 @@ HRESULT BarcodeEntity<Own>::put_UxAttribute(IExternAttrib*) {
     return S_OK;
 }
 
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_AlignPosition(short* pVal) {
-    return Get(alignPosition_, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_AlignPosition(short newVal) {
-    alignPosition_ = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_LockScale(VARIANT_BOOL* pVal) {
-    return Get(Low16(settings_.lockScale), pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_LockScale(VARIANT_BOOL newVal) {
-    settings_.lockScale = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_Output(VARIANT_BOOL* pVal) {
-    return Get(Low16(settings_.output), pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_Output(VARIANT_BOOL newVal) {
-    settings_.output = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_RotateAngle(double* pVal) {
-    return Get(settings_.rotateAngle, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_RotateAngle(double newVal) {
-    settings_.rotateAngle = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_IsArray(VARIANT_BOOL* pVal) {
-    return Get(Low16(settings_.isArray), pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_IsArray(VARIANT_BOOL newVal) {
-    settings_.isArray = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_Row(LONG* pVal) {
-    return Get<LONG>(settings_.row, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_Row(LONG newVal) {
-    settings_.row = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_Column(LONG* pVal) {
-    return Get<LONG>(settings_.column, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_Column(LONG newVal) {
-    settings_.column = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_RowOffset(double* pVal) {
-    return Get(settings_.rowOffset, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_RowOffset(double newVal) {
-    settings_.rowOffset = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_ColumnOffset(double* pVal) {
-    return Get(settings_.columnOffset, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_ColumnOffset(double newVal) {
-    settings_.columnOffset = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_bFill(VARIANT_BOOL* pVal) {
-    return Get(Low16(settings_.bFill), pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_bFill(VARIANT_BOOL newVal) {
-    settings_.bFill = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_FillMode(LONG* pVal) {
-    return Get<LONG>(settings_.fillMode, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_FillMode(LONG newVal) {
-    settings_.fillMode = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_FillAngle(double* pVal) {
-    return Get(settings_.fillAngle, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_FillAngle(double newVal) {
-    settings_.fillAngle = newVal;
-    return S_OK;
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::get_FillGap(double* pVal) {
-    return Get(settings_.fillGap, pVal);
-}
-template <class Own>
-HRESULT BarcodeEntity<Own>::put_FillGap(double newVal) {
-    settings_.fillGap = newVal;
-    return S_OK;
-}
+// The properties that read and write one stored value as it is; a flag reads as its low 16 bits.
+#define MARROWBY_STORED_PROPERTY(Name, Type, value, read) \
+    template <class Own>                                   \
+    HRESULT BarcodeEntity<Own>::get_##Name(Type* pVal) {   \
+        return Get<Type>(read(value), pVal);               \
+    }                                                      \
+    template <class Own>                                   \
+    HRESULT BarcodeEntity<Own>::put_##Name(Type newVal) {  \
+        value = newVal;                                    \
+        return S_OK;                                       \
+    }
+MARROWBY_STORED_PROPERTY(AlignPosition, short, alignPosition_, AsStored)
+MARROWBY_STORED_PROPERTY(LockScale, VARIANT_BOOL, settings_.lockScale, Low16)
+MARROWBY_STORED_PROPERTY(Output, VARIANT_BOOL, settings_.output, Low16)
+MARROWBY_STORED_PROPERTY(RotateAngle, double, settings_.rotateAngle, AsStored)
+MARROWBY_STORED_PROPERTY(IsArray, VARIANT_BOOL, settings_.isArray, Low16)
+MARROWBY_STORED_PROPERTY(Row, LONG, settings_.row, AsStored)
+MARROWBY_STORED_PROPERTY(Column, LONG, settings_.column, AsStored)
+MARROWBY_STORED_PROPERTY(RowOffset, double, settings_.rowOffset, AsStored)
+MARROWBY_STORED_PROPERTY(ColumnOffset, double, settings_.columnOffset, AsStored)
+MARROWBY_STORED_PROPERTY(bFill, VARIANT_BOOL, settings_.bFill, Low16)
+MARROWBY_STORED_PROPERTY(FillMode, LONG, settings_.fillMode, AsStored)
+MARROWBY_STORED_PROPERTY(FillAngle, double, settings_.fillAngle, AsStored)
+MARROWBY_STORED_PROPERTY(FillGap, double, settings_.fillGap, AsStored)
+#undef MARROWBY_STORED_PROPERTY
+
 template <class Own>
 HRESULT BarcodeEntity<Own>::get_OutEdge(VARIANT_BOOL* pVal) {
     return Get<VARIANT_BOOL>(settings_.outEdge ? VARIANT_TRUE : VARIANT_FALSE, pVal);

@@ -29,6 +29,8 @@ class IncludeLayers(unittest.TestCase):
             "commands/base/Helpers.cpp": '#include "core/model/view/UxView.h"\n',
             "commands/base/Module.cpp": '#include "app/shell/localisation/ResourceManager.h"\n',
             "tests/core/AnyTest.cpp": '#include "app/Anything.h"\n',
+            # The composition root at the top of app/ builds the view and the machine side.
+            "app/TarvelApp.cpp": '#include "app/shell/view/CTarvelView.h"\n#include "app/machine/Machine.h"\n',
         })
         self.assertEqual(code, 0, output)
 
@@ -45,6 +47,8 @@ class IncludeLayers(unittest.TestCase):
             ("app/technics/TechnicsManager.cpp", "app/shell/frame/MainFrame.h"),
             # The shell's services are what planning implements, never the other way round.
             ("app/shell/services/DataSide.cpp", "app/technics/OutputDataFile.h"),
+            # One rank per folder: the program's helpers stay below the frame they serve.
+            ("app/shell/program/ProgramHelp.cpp", "app/shell/frame/MainFrame.h"),
         ]
         for source, target in cases:
             with self.subTest(source=source, target=target):

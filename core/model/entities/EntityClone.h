@@ -2,6 +2,8 @@
 // The two IClone slots of the entity classes, written once. An entity class T gives
 // HRESULT CopyFrom(T& source): take over everything a copy holds from another entity of its
 // class, leaving the entity as it was when it fails.
+#include <utility>
+
 #include "core/base/ResultHelpers.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "platform/com/ComPtr.h"
@@ -33,6 +35,19 @@ HRESULT CloneEntityFrom(T& target, IClone* source) {
     auto* ours = dynamic_cast<T*>(marker.Get());
     if (!ours || ours == &target) return S_OK;
     return com::GuardCall([&] { return target.CopyFrom(*ours); });
+}
+
+// CopyFrom of an entity class that copies into an OwnedState of its own (CopyOwnedState) and takes
+// one over (TakeOwnedState): the entity changes only once the whole copy is made, and the layer
+// is shared with the source.
+template <class T>
+HRESULT CopyOwnedStateFrom(T& target, const T& source) {
+    typename T::OwnedState state;
+    const HRESULT hr = source.CopyOwnedState(&state);
+    if (FAILED(hr)) return hr;
+    target.TakeOwnedState(std::move(state));
+    target.layer_ = source.layer_;
+    return S_OK;
 }
 
 }  // namespace ux

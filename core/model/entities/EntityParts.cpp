@@ -10,6 +10,16 @@
 
 namespace ux {
 
+HRESULT CopyOwnedParts(const EntityCommonState& common, const TechnicsState& technics, IExternAttrib* attributes,
+                       OwnedParts* copy) {
+    copy->common = common;
+    copy->technics = technics;
+    HRESULT hr = CopyByClone(technics.leadIn.Get(), &copy->technics.leadIn);
+    if (SUCCEEDED(hr)) hr = CopyByClone(technics.leadOut.Get(), &copy->technics.leadOut);
+    if (SUCCEEDED(hr)) hr = CopyByClone(attributes, &copy->attributes);
+    return hr;
+}
+
 bool AllFinite(std::initializer_list<double> values) {
     for (const double value : values)
         if (!std::isfinite(value)) return false;

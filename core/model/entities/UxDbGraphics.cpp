@@ -262,11 +262,7 @@ HRESULT UxDbGraphics::PutLeadPoint(IUxGePoint2d* given, com::ComPtr<IUxGePoint2d
 // --- IClone
 
 HRESULT UxDbGraphics::CopyOwnedState(OwnedState* copy) const {
-    copy->common = state_;
-    copy->technics = technics_;
-    HRESULT hr = CopyByClone(technics_.leadIn.Get(), &copy->technics.leadIn);
-    if (SUCCEEDED(hr)) hr = CopyByClone(technics_.leadOut.Get(), &copy->technics.leadOut);
-    if (SUCCEEDED(hr)) hr = CopyByClone(attributes_.Get(), &copy->attributes);
+    HRESULT hr = CopyOwnedParts(state_, technics_, attributes_.Get(), copy);
     if (SUCCEEDED(hr)) hr = CopyByClone(geometry_.Get(), &copy->geometry);
     if (SUCCEEDED(hr) && !copy->geometry) hr = E_POINTER;
     return hr;
@@ -283,14 +279,7 @@ HRESULT UxDbGraphics::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
 
 HRESULT UxDbGraphics::Clonefrom(IClone* pClone) { return CloneEntityFrom<IUxDbGraphics>(*this, pClone); }
 
-HRESULT UxDbGraphics::CopyFrom(const UxDbGraphics& source) {
-    OwnedState state;
-    const HRESULT hr = source.CopyOwnedState(&state);
-    if (FAILED(hr)) return hr;
-    TakeOwnedState(std::move(state));
-    layer_ = source.layer_;
-    return S_OK;
-}
+HRESULT UxDbGraphics::CopyFrom(const UxDbGraphics& source) { return CopyOwnedStateFrom(*this, source); }
 
 // --- IPersist
 

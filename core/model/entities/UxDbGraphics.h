@@ -74,11 +74,8 @@ protected:
 
 private:
     // Everything Clone copies and Read replaces, apart from the shared layer.
-    struct OwnedState {
-        EntityCommonState common;
-        TechnicsState technics;
+    struct OwnedState : OwnedParts {
         com::ComPtr<IUxGeEntity2d> geometry;
-        com::ComPtr<IExternAttrib> attributes;
     };
 
     HRESULT DrawEntity(IDisplay* display, IUxSymbol* given, bool selected, double xOffset, double yOffset);
@@ -104,6 +101,8 @@ private:
     friend HRESULT CloneEntity(T& original, IClone** result);
     template <class Marker, class T>
     friend HRESULT CloneEntityFrom(T& target, IClone* source);
+    template <class T>
+    friend HRESULT CopyOwnedStateFrom(T& target, const T& source);
 
     void WriteRecord(RecordWriter& writer, IPersistObject* geometry) const;
     static void ReadRecord(RecordReader& reader, LONG version, OwnedState* state);

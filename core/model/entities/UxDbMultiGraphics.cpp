@@ -242,11 +242,7 @@ HRESULT UxDbMultiGraphics::put_ExportPoint(IUxGePoint2d*) { return S_OK; }
 // --- IClone
 
 HRESULT UxDbMultiGraphics::CopyOwnedState(OwnedState* copy) const {
-    copy->common = state_;
-    copy->technics = technics_;
-    HRESULT hr = CopyByClone(technics_.leadIn.Get(), &copy->technics.leadIn);
-    if (SUCCEEDED(hr)) hr = CopyByClone(technics_.leadOut.Get(), &copy->technics.leadOut);
-    if (SUCCEEDED(hr)) hr = CopyByClone(attributes_.Get(), &copy->attributes);
+    HRESULT hr = CopyOwnedParts(state_, technics_, attributes_.Get(), copy);
     copy->geometries.reserve(geometries_.size());
     for (const auto& geometry : geometries_) {
         if (FAILED(hr)) break;
@@ -268,14 +264,7 @@ HRESULT UxDbMultiGraphics::Clone(IClone** pRes) { return CloneEntity(*this, pRes
 
 HRESULT UxDbMultiGraphics::Clonefrom(IClone* pClone) { return CloneEntityFrom<IUxDbMultiGraphics>(*this, pClone); }
 
-HRESULT UxDbMultiGraphics::CopyFrom(const UxDbMultiGraphics& source) {
-    OwnedState state;
-    const HRESULT hr = source.CopyOwnedState(&state);
-    if (FAILED(hr)) return hr;
-    TakeOwnedState(std::move(state));
-    layer_ = source.layer_;
-    return S_OK;
-}
+HRESULT UxDbMultiGraphics::CopyFrom(const UxDbMultiGraphics& source) { return CopyOwnedStateFrom(*this, source); }
 
 // --- IPersist
 

@@ -75,11 +75,8 @@ public:
 private:
     using Geometries = std::vector<com::ComPtr<IUxGeEntity2d>>;
     // Everything Clone copies and Read replaces, apart from the shared layer.
-    struct OwnedState {
-        EntityCommonState common;
-        TechnicsState technics;
+    struct OwnedState : OwnedParts {
         Geometries geometries;
-        com::ComPtr<IExternAttrib> attributes;
     };
 
     HRESULT DrawEntity(IDisplay* display, IUxSymbol* given, bool selected, double xOffset, double yOffset);
@@ -95,6 +92,8 @@ private:
     friend HRESULT CloneEntity(T& original, IClone** result);
     template <class Marker, class T>
     friend HRESULT CloneEntityFrom(T& target, IClone* source);
+    template <class T>
+    friend HRESULT CopyOwnedStateFrom(T& target, const T& source);
 
     HRESULT WriteRecord(RecordWriter& writer) const;
     static void ReadRecord(RecordReader& reader, LONG version, OwnedState* state);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/drivers/DeviceIo.h"
@@ -17,11 +18,15 @@ protected:
     void TearDown() override { SimulatedBoard::Reset(); }
 
     static int32_t Status(DeviceHandle handle, uint32_t code) {
-        RegionAddresses reply;  // the largest reply
+        // Room for the largest reply; the open check's is read out of its first bytes.
+        alignas(RegionAddresses) unsigned char reply[sizeof(RegionAddresses)] = {};
         const int32_t index = 0;
         size_t returned = 0;
-        if (!DeviceIoControl(handle, code, &index, sizeof index, &reply, sizeof reply, &returned)) return -100;
-        return code == kIoctlOpenCheck ? reinterpret_cast<OpenCheckReply&>(reply).status : 0;
+        if (!DeviceIoControl(handle, code, &index, sizeof index, reply, sizeof reply, &returned)) return -100;
+        if (code != kIoctlOpenCheck) return 0;
+        OpenCheckReply openCheck;
+        std::memcpy(&openCheck, reply, sizeof openCheck);
+        return openCheck.status;
     }
 };
 

@@ -28,24 +28,6 @@ HRESULT CloneAsFeedbackSymbol(IUxSymbol* source, com::ComPtr<IUxSymbol>* symbol)
     return hr;
 }
 
-WindowDrawing::WindowDrawing(IDisplay* display, OLE_HANDLE paintDc) : display_(display) {
-    if (!display_) return;
-    display_->get_hdc(&previousDc_);
-    OLE_HANDLE dc = paintDc;
-    if (!dc) {
-        if (FAILED(display_->GetWndDC(&dc)) || !dc) return;
-        fromWindow_ = true;
-    }
-    dc_ = dc;
-    display_->put_hdc(dc_);
-}
-
-WindowDrawing::~WindowDrawing() {
-    if (!dc_) return;
-    if (fromWindow_) display_->ReleaseWndDC(dc_);
-    display_->put_hdc(previousDc_);
-}
-
 Box SpannedBox(ge::Point2d a, ge::Point2d b) {
     return {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
 }

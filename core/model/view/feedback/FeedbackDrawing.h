@@ -7,6 +7,7 @@
 #include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/DisplayInterfaces.h"
+#include "core/model/drawing/WindowDrawing.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {
@@ -17,30 +18,6 @@ HRESULT MakeFeedbackSymbol(OLE_COLOR colour, com::ComPtr<IUxSymbol>* symbol);
 
 // A clone of the symbol (through IClone) that draws with the not-xor pen.
 HRESULT CloneAsFeedbackSymbol(IUxSymbol* source, com::ComPtr<IUxSymbol>* symbol);
-
-// One step of a drag on the display's window: takes a device context of the window and puts it
-// into the display, so that the display's Draw methods draw on screen; gives it back at the end of
-// the scope and puts the display's own context back, so that the display never keeps a context
-// that was given back.
-class WindowDrawing {
-public:
-    explicit WindowDrawing(IDisplay* display) : WindowDrawing(display, 0) {}
-    // A repaint's own context when there is one: a repaint of part of the window is clipped to that
-    // part, and a mark drawn over the whole window would invert itself outside the part.
-    WindowDrawing(IDisplay* display, OLE_HANDLE paintDc);
-    ~WindowDrawing();
-    WindowDrawing(const WindowDrawing&) = delete;
-    WindowDrawing& operator=(const WindowDrawing&) = delete;
-
-    // Whether the window gave a context: without one nothing is drawn and nothing is on screen.
-    explicit operator bool() const { return dc_ != 0; }
-
-private:
-    IDisplay* display_;
-    OLE_HANDLE dc_ = 0;
-    bool fromWindow_ = false;
-    OLE_HANDLE previousDc_ = 0;
-};
 
 // The box spanned by two points, whatever their order.
 Box SpannedBox(ge::Point2d a, ge::Point2d b);

@@ -14,7 +14,7 @@
 #include "app/shell/program/AppProfile.h"
 #include "app/shell/program/InstanceCheck.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/program/TarvelApp.h"
+#include "app/TarvelApp.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"

@@ -1,7 +1,7 @@
 // The main program: the application object's start, the message loop, and its end.
 #include <QApplication>
 
-#include "app/shell/program/TarvelApp.h"
+#include "app/TarvelApp.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "app/shell/program/TarvelApp.h"
+#include "app/TarvelApp.h"
 
 #include <QApplication>
 #include <QString>
