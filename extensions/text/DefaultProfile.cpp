@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 
@@ -46,6 +48,13 @@ int FailureReason(const std::filesystem::path& file) {
     return kReasonFolder;
 }
 
+// Profile keys compare without regard to ASCII case.
+bool SameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // Replaces the first "%s" of the pattern with each argument in turn.
 std::string FillIn(std::string pattern, std::initializer_list<std::string_view> arguments) {
     size_t from = 0;
@@ -86,7 +95,26 @@ void DefaultProfile::ProfileWriteInt(std::string_view section, std::string_view 
 }
 
 void DefaultProfile::ProfileWriteDouble(std::string_view section, std::string_view key, double value) const {
-    ProfileWriteString(section, key, shell::FormatFixed(value, 3));
+    ProfileWriteString(section, key, FormatDouble(value));
+}
+
+std::string DefaultProfile::FormatDouble(double value) { return shell::FormatFixed(value, 3); }
+
+void DefaultProfile::ProfileWriteBatch(std::string_view section, const KeyValues& values) const {
+    win::ProfileKeyValues stored = win::GetPrivateProfileSection(section, path_);
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+        const auto same = [&](const auto& entry) { return SameKey(entry.first, key); };
+        const auto entry = std::find_if(stored.begin(), stored.end(), same);
+        if (entry == stored.end()) {
+            stored.emplace_back(key, value);
+            changed = true;
+        } else if (entry->second != value) {
+            entry->second = value;
+            changed = true;
+        }
+    }
+    if (changed && !win::WritePrivateProfileSection(section, stored, path_)) ReportFailure();
 }
 
 std::string DefaultProfile::LastError() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace marrowby {
 
@@ -30,6 +32,12 @@ public:
     void ProfileWriteInt(std::string_view section, std::string_view key, int32_t value) const;
     // "%.3f" with a dot, whatever the process locale.
     void ProfileWriteDouble(std::string_view section, std::string_view key, double value) const;
+
+    // Keys and their values (already formatted) written as one change of the file, and only when
+    // one of them differs from what the section holds; the section's other keys stay.
+    using KeyValues = std::vector<std::pair<std::string, std::string>>;
+    void ProfileWriteBatch(std::string_view section, const KeyValues& values) const;
+    static std::string FormatDouble(double value);
 
     // The text of the last failure to store a key ("" when none), for hosts and tests.
     static std::string LastError();
