@@ -23,9 +23,14 @@ std::string AsciiLower(std::string_view text) {
     return lower;
 }
 
+thread_local CFontManager* g_fontManagerOverride = nullptr;
+
 }  // namespace
 
+void UseFontManager(CFontManager* manager) { g_fontManagerOverride = manager; }
+
 CFontManager& SharedFontManager() {
+    if (g_fontManagerOverride) return *g_fontManagerOverride;
     thread_local std::map<std::filesystem::path, std::unique_ptr<CFontManager>> managers;
     std::unique_ptr<CFontManager>& manager = managers[win::DataFolder()];
     if (!manager) manager = std::make_unique<CFontManager>();

@@ -12,6 +12,8 @@ namespace marrowby {
 // installed families and scans the SHX folder, which each layout of each text would otherwise
 // repeat. The engines find their fonts anew at every outline, so fonts added since are drawn.
 CFontManager& SharedFontManager();
+// For tests: the layouts of this thread use `manager` instead until it is reset with null.
+void UseFontManager(CFontManager* manager);
 
 // The face name the system's font list gives a font file name ("DejaVuSans.ttf" → "DejaVu
 // Sans"), compared without regard to case; empty when no installed font has that file.

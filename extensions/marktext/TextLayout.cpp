@@ -56,7 +56,9 @@ LineExtent MeasureLine(std::span<const CharPlacement* const> line) {
         smallestY = std::min(smallestY, c->y);
     }
     if (smallestX < 0.0) extent.width -= smallestX;
-    extent.below = smallestY < 0.0 ? -smallestY : 0.0;
+    // Down to the lowest ink, also when it lies above the glyphs' origin (TrueType cells start at
+    // the descent line): RowSpace is then the gap between the ink of two rows, whatever the font.
+    extent.below = -smallestY;
     return extent;
 }
 

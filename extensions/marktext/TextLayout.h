@@ -22,7 +22,9 @@ struct RectangleLayout {
     std::int16_t alignType = 0;  // 0 left (top), 1 right (bottom), 2 centre, 3 spread
 };
 
-// What MeasureLine gives for the characters of one line.
+// What MeasureLine gives for the characters of one line: the span from the leftmost ink (or the
+// origin) to the rightmost, the highest ink above the line's origin and the lowest ink below it
+// (negative when the ink starts above the origin).
 struct LineExtent {
     double width = 0.0;
     double top = 0.0;
