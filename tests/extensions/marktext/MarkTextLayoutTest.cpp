@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "extensions/marktext/TextLayout.h"
+#include "platform/com/Bstr.h"
 #include "tests/extensions/marktext/StubGlyphs.h"
 
 namespace {
@@ -103,6 +104,19 @@ TEST_F(StubGlyphLayout, DegenerateTextsGiveOnlyFiniteCoordinates) {
         ASSERT_TRUE(bound);
         EXPECT_TRUE(std::isfinite(bound->xMin) && std::isfinite(bound->yMax));
     }
+}
+
+TEST_F(StubGlyphLayout, FittingFlatRowsToTheHeightLeavesThemFlat) {
+    auto mark = MarkText("");
+    LONG found = 0;
+    mark->SetFontStyle(com::Bstr::FromUtf8("stub"), nullptr, 0, &found);
+    com::ComPtr<IDispatch> converted;
+    ASSERT_EQ(mark->ConvertToContour(com::Bstr::FromUtf8("--\\Pa"), converted.Put()), S_OK);
+    const auto boxes = CharBounds(*mark);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].Height(), 0.0);
+    EXPECT_EQ(boxes[0].Width(), 5.0);
+    EXPECT_NEAR(boxes[2].Height(), 1.0, 1e-12);
 }
 
 TEST_F(StubGlyphLayout, AGlyphlessTextKeepsTheCellSize) {
