@@ -64,27 +64,17 @@ void MapLineSeg(IUxGeLineSeg2d* line, Map& map) {
     Call(line, &IUxGeLineSeg2d::set, a.x, a.y, b.x, b.y);
 }
 
-template <class Map>
-void MapPolyline(IUxGePolyline2d* polyline, Map& map) {
-    LONG count = 0;
-    Call(polyline, &IUxGePolyline2d::numFitPoints, &count);
-    for (LONG i = 0; i < count; ++i) {
+// The points of a polyline (fit points) or a Bezier chain (control points), each through `map`.
+template <class Curve, class Map>
+void MapIndexedPoints(Curve* curve, HRESULT (Curve::*count)(LONG*), HRESULT (Curve::*get)(LONG, IUxGePoint2d**),
+                      HRESULT (Curve::*set)(LONG, IUxGePoint2d*), Map& map) {
+    LONG points = 0;
+    Call(curve, count, &points);
+    for (LONG i = 0; i < points; ++i) {
         com::ComPtr<IUxGePoint2d> point;
-        Call(polyline, &IUxGePolyline2d::fitPointAt, i, point.Put());
+        Call(curve, get, i, point.Put());
         const ge::Point2d moved = map(kestrix::Coordinates(point.Get()));
-        Call(polyline, &IUxGePolyline2d::setFitPointAt, i, kestrix::NewPoint(moved).Get());
-    }
-}
-
-template <class Map>
-void MapBezier(IUxGeBezier* bezier, Map& map) {
-    LONG count = 0;
-    Call(bezier, &IUxGeBezier::GetCount, &count);
-    for (LONG i = 0; i < count; ++i) {
-        com::ComPtr<IUxGePoint2d> point;
-        Call(bezier, &IUxGeBezier::GetPoint, i, point.Put());
-        const ge::Point2d moved = map(kestrix::Coordinates(point.Get()));
-        Call(bezier, &IUxGeBezier::SetPoint, i, kestrix::NewPoint(moved).Get());
+        Call(curve, set, i, kestrix::NewPoint(moved).Get());
     }
 }
 
@@ -121,8 +111,14 @@ void ShearSet(ISet* set, const Shear& shear) {
     ForEachCurve(set, [&](IUxGeEntity2d* curve) {
         switch (kestrix::KindOf(curve)) {
             case UxLine2dType: MapLineSeg(kestrix::As<IUxGeLineSeg2d>(curve).Get(), map); break;
-            case UxPolyline2dType: MapPolyline(kestrix::As<IUxGePolyline2d>(curve).Get(), map); break;
-            case UxBezierCurve2dType: MapBezier(kestrix::As<IUxGeBezier>(curve).Get(), map); break;
+            case UxPolyline2dType:
+                MapIndexedPoints(kestrix::As<IUxGePolyline2d>(curve).Get(), &IUxGePolyline2d::numFitPoints,
+                                 &IUxGePolyline2d::fitPointAt, &IUxGePolyline2d::setFitPointAt, map);
+                break;
+            case UxBezierCurve2dType:
+                MapIndexedPoints(kestrix::As<IUxGeBezier>(curve).Get(), &IUxGeBezier::GetCount, &IUxGeBezier::GetPoint,
+                                 &IUxGeBezier::SetPoint, map);
+                break;
             default: break;
         }
     });
