@@ -72,11 +72,12 @@ std::string TextsDrawing(int count) {
         "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
     char record[512];
     for (int k = 0; k < count; ++k) {
-        // 100 columns of texts 2.5 high, 20 apart: the drawing stays within 2000 mm.
+        // 50 columns of texts 2.5 high, 20 apart, rows 4 apart: the drawing stays within the size the
+        // reader takes without asking (2000 mm).
         std::snprintf(record, sizeof record,
                       "  0\nTEXT\n  5\n%X\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n%d.0\n 20\n%d.0\n"
                       " 30\n0.0\n 40\n2.5\n  1\nLot %06d\n  7\nDJV\n100\nAcDbText\n",
-                      0x30 + k, (k % 100) * 20, (k / 100) * 4, k);
+                      0x30 + k, (k % 50) * 20, (k / 50) * 4, k);
         text += record;
     }
     return text + "  0\nENDSEC\n  0\nEOF\n";
@@ -104,7 +105,7 @@ void ImportTexts(benchmark::State& state) {
 }
 
 BENCHMARK(ImportTexts)
-    ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 50 : 5000)
+    ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 50 : std::getenv("MARKTEXT_TEXTS") ? std::atoi(std::getenv("MARKTEXT_TEXTS")) : 5000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

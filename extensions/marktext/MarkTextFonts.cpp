@@ -1,6 +1,7 @@
 #include "extensions/marktext/MarkTextFonts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -37,8 +38,9 @@ CFontManager& SharedFontManager() {
     return *manager;
 }
 
-std::string FindTrueTypeFace(std::string_view fileName) {
-    if (fileName.empty() || fileName.find_first_of("/\\") != std::string_view::npos) return {};
+namespace {
+
+std::string LookUpTrueTypeFace(std::string_view fileName) {
     try {
         const auto font = fonts::FontCatalog::System()->FindFontByFile(fileName);
         if (!font) return {};
@@ -47,6 +49,28 @@ std::string FindTrueTypeFace(std::string_view fileName) {
         // Without a font configuration no file names a face.
         return {};
     }
+}
+
+// How long a file's face is kept: a drawing of thousands of texts asks for the same few files,
+// each text once a line, and every question to the font list checks its folders. A font
+// installed since is found a second later.
+constexpr auto kFaceLifetime = std::chrono::seconds(1);
+
+struct KnownFace {
+    std::string face;
+    std::chrono::steady_clock::time_point found;
+};
+
+}  // namespace
+
+std::string FindTrueTypeFace(std::string_view fileName) {
+    if (fileName.empty() || fileName.find_first_of("/\\") != std::string_view::npos) return {};
+    thread_local std::map<std::string, KnownFace> known;
+    const auto now = std::chrono::steady_clock::now();
+    KnownFace& entry = known[AsciiLower(fileName)];
+    if (entry.found == std::chrono::steady_clock::time_point{} || now - entry.found > kFaceLifetime)
+        entry = {LookUpTrueTypeFace(fileName), now};
+    return entry.face;
 }
 
 bool ShxFileExists(std::string_view name) {

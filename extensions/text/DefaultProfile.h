@@ -3,6 +3,7 @@
 // text and barcodes. Callers make one object for a batch of reads or writes and drop it; nothing
 // is kept between batches, so a change made by another program shows at the next batch.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,7 +22,8 @@ public:
 
     // The stored value, whole; when the read gives nothing (the file, the section or the key is
     // missing, or the value is empty) the default is written under the key and returned, so an
-    // empty default is written back on every read.
+    // empty default is written back on every read. A section is read from the file once per
+    // object, at its first key: a batch of reads opens the file once, not once a key.
     std::string ProfileGet(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
 
@@ -44,8 +46,12 @@ public:
 
 private:
     void ReportFailure() const;
+    // The section as the file held it at the first read of this object, with what this object
+    // wrote since; keys in lower case.
+    std::map<std::string, std::string>& Snapshot(std::string_view section) const;
 
     std::string path_;
+    mutable std::map<std::string, std::map<std::string, std::string>> sections_;
 };
 
 }  // namespace marrowby
