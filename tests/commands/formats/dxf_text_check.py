@@ -32,6 +32,18 @@ def write(path):
     doc.saveas(path)
 
 
+def write_missing_font(path):
+    """Three texts in a style whose SHX font is not in the font folder."""
+    doc = ezdxf.new("R2018")
+    doc.units = ezdxf.units.MM
+    doc.header["$INSUNITS"] = 4
+    doc.styles.add("GONE", font="nosuch.shx")
+    msp = doc.modelspace()
+    for k in range(3):
+        msp.add_text(f"T{k}", dxfattribs={"height": 2, "style": "GONE", "insert": (0, 5 * k)})
+    doc.saveas(path)
+
+
 def items(dump, path, *options):
     result = subprocess.run([dump, *options, path], capture_output=True, text=True)
     if result.returncode != 0:
@@ -103,6 +115,14 @@ def main():
         for upper, lower in zip(mtext, mtext[1:]):
             check(abs(upper[0] - lower[1] - 4 * 0.667) < TOL, f"MTEXT rows {upper} {lower} not 2.668 apart",
                   problems)
+
+    # A font the folder lacks: no message box, one line of the read's report for all three texts.
+    missing = os.path.join(folder, "missing.dxf")
+    write_missing_font(missing)
+    boxes, messages = items(dump, missing)
+    fonts = [m for m in messages if m.startswith("problem font:")]
+    check(len(fonts) == 1 and "NOSUCH.SHX" in fonts[0], f"missing font report {messages}", problems)
+    check(not any(m.startswith("message:") for m in messages), f"missing font showed {messages}", problems)
 
     for problem in problems:
         print(problem)
