@@ -135,7 +135,8 @@ void DefaultProfile::ProfileWriteBatch(std::string_view section, const KeyValues
     win::ProfileKeyValues stored = win::GetPrivateProfileSection(section, path_);
     bool changed = false;
     for (const auto& [key, value] : values) {
-        const auto same = [&](const auto& entry) { return SameKey(entry.first, key); };
+        const std::string_view wanted = key;
+        const auto same = [wanted](const auto& entry) { return SameKey(entry.first, wanted); };
         const auto entry = std::find_if(stored.begin(), stored.end(), same);
         if (entry == stored.end()) {
             stored.emplace_back(key, value);
