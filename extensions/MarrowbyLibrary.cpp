@@ -2,6 +2,7 @@
 // starts and ends the library's module, and the exports built from its class table.
 #include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/barcode/CreateBarCodeCmd.h"
+#include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "extensions/text/MarrowbyModule.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 // The classes built so far; the issues that build a class join its creator here.
 constexpr BuiltClass kBuiltClasses[] = {
+    {&CLSID_UxDbMarkText, &CreateUxDbMarkText},
     {&CLSID_CreateBarCodeCmd, &CreateCreateBarCodeCmd},
     {&CLSID_UxDbBarCode, &CreateUxDbBarCode},
     {&CLSID_Create2DBarCodeCmd, &CreateCreate2DBarCodeCmd},

@@ -55,6 +55,7 @@ LAYERS = [
     # entry, which gathers the classes of both.
     ("extensions/text", 50),
     ("extensions/barcode", 51),
+    ("extensions/marktext", 51),
     ("extensions", 52),
     ("app/shell/commandtext", 60),
     ("app/shell/program", 61),

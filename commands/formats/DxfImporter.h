@@ -23,6 +23,8 @@
 // vertices closer than 1e-4 whatever their bulge, has no shortest length and is closed only for
 // flags 1 and 129; MTEXT is read whole and laid out as outlines; a TEXT or MTEXT that gives no
 // outline and an IMAGEDEF whose file does not exist are noted in `problems` for the host's report.
+// Under both rules, what the mark text says of fonts it could not find is noted there once per
+// different message, so a drawing of ten thousand texts in a missing font is one line.
 //
 // Each entity reader is virtual, so that a build with other rules can replace it.
 #include <array>

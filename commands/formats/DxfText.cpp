@@ -15,6 +15,7 @@
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "platform/ge/Vector2d.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/win/TextCodec.h"
 
@@ -125,9 +126,11 @@ struct DxfTextItem {
     int16_t attachment = 1;
     double lineSpacing = 1.0;
 
-    // Appends the text's outlines; 1 when at least one was appended, else 0. DxfRefusal when the
-    // mark-text object cannot be made or refuses a call.
-    int ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves) const;
+    // Appends the text's outlines; 1 when at least one was appended, else 0. What the mark text
+    // says of fonts it could not find goes to `problems` once per different message. DxfRefusal
+    // when the mark-text object cannot be made or refuses a call.
+    int ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
+                   ImportProblems& problems) const;
 };
 
 void Check(HRESULT result) {
@@ -153,7 +156,8 @@ int AlignType(const DxfTextItem& text, double& x, double& y) {
     return horizontal - 3 * vertical + 10;
 }
 
-int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves) const {
+int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
+                            ImportProblems& problems) const {
     if (text.empty()) return 0;
     com::ComPtr<IUxDbMarkText> markText;
     if (FAILED(com::CreateInstance(kMarkTextClass, &markText)) || !markText) throw DxfRefusal{kMarkTextText, {}};
@@ -175,7 +179,13 @@ int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::vector<std::unique_p
                                             : SpaceScale("MTextShxSpaceScale", "0.35");
     Check(markText->SetCharSpaceLength(spaceScale * height));
     com::ComPtr<IDispatch> outline;
-    Check(markText->ConvertToContour(com::Bstr::FromUtf8(text), outline.Put()));
+    const HRESULT converted = markText->ConvertToContour(com::Bstr::FromUtf8(text), outline.Put());
+    Check(converted);
+    // The lines it could draw came back; the fonts it could not find are told once per file.
+    if (converted == S_FALSE) {
+        std::string missing = com::TakeErrorDescription();
+        if (!missing.empty()) problems.missingFonts.AddOnce(std::move(missing));
+    }
     const com::ComPtr<ISet> set = outline.As<ISet>();
     if (!set) return 0;
     LONG count = 0;
@@ -234,7 +244,7 @@ bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<s
     if (!AcceptStyle(style, filter)) return false;
     colour = style.colour;
     if (text.styleName.empty()) text.styleName = "Standard";
-    if (!text.ToOutlines(FindStyle(text.styleName), curves) && rules == ReaderRules::Program && !text.text.empty())
+    if (!text.ToOutlines(FindStyle(text.styleName), curves, problems) && rules == ReaderRules::Program && !text.text.empty())
         problems.textsWithoutOutline.Add(text.text);
     return true;
 }
@@ -272,7 +282,7 @@ bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::u
     const DxfTextStyle textStyle = FindStyle(text.styleName);
     text.widthFactor = textStyle.widthFactor;
     text.text = chunks + last;
-    if (text.ToOutlines(textStyle, curves)) return true;
+    if (text.ToOutlines(textStyle, curves, problems)) return true;
     if (!text.text.empty()) problems.textsWithoutOutline.Add(text.text);
     return false;
 }

@@ -5,6 +5,7 @@
 //
 // A handler never copies a file it cannot open: on Linux a file that cannot be opened for reading
 // cannot be copied either, so such a read fails at once (0), as when the copy failed too.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,12 +37,19 @@ struct ImportProblems {
             if (names.size() < kKeptNames) names.push_back(std::move(name));
             ++count;
         }
+        // Once for each different name among those kept.
+        void AddOnce(std::string name) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) Add(std::move(name));
+        }
     };
 
     Kind textsWithoutOutline;  // the texts that gave no outline
     Kind missingImageFiles;    // the image files named by the drawing that do not exist
+    Kind missingFonts;         // what the mark text said of the fonts it could not find
 
-    bool Empty() const { return textsWithoutOutline.count == 0 && missingImageFiles.count == 0; }
+    bool Empty() const {
+        return textsWithoutOutline.count == 0 && missingImageFiles.count == 0 && missingFonts.count == 0;
+    }
 };
 
 // Summary of one import or preview.

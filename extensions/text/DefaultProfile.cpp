@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 
@@ -46,6 +48,22 @@ int FailureReason(const std::filesystem::path& file) {
     return kReasonFolder;
 }
 
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+// A value as a single read gives it: one pair of surrounding quotes removed.
+std::string Unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// Profile keys compare without regard to ASCII case.
+bool SameKey(std::string_view a, std::string_view b) { return AsciiLower(a) == AsciiLower(b); }
+
 // Replaces the first "%s" of the pattern with each argument in turn.
 std::string FillIn(std::string pattern, std::initializer_list<std::string_view> arguments) {
     size_t from = 0;
@@ -60,21 +78,43 @@ std::string FillIn(std::string pattern, std::initializer_list<std::string_view> 
 
 }  // namespace
 
-void DefaultProfile::ProfileInit() { path_ = (win::DataFolder() / "Default.ini").string(); }
+void DefaultProfile::ProfileInit() {
+    path_ = (win::DataFolder() / "Default.ini").string();
+    sections_.clear();
+}
 
-void DefaultProfile::ProfileFree() { path_.clear(); }
+void DefaultProfile::ProfileFree() {
+    path_.clear();
+    sections_.clear();
+}
+
+std::map<std::string, std::string>& DefaultProfile::Snapshot(std::string_view section) const {
+    const auto [entry, made] = sections_.try_emplace(AsciiLower(section));
+    if (made) {
+        for (const auto& [key, value] : win::GetPrivateProfileSection(section, path_))
+            entry->second.try_emplace(AsciiLower(key), Unquoted(value));
+    }
+    return entry->second;
+}
 
 std::string DefaultProfile::ProfileGet(std::string_view section, std::string_view key,
                                        std::string_view defaultValue) const {
+    auto& stored = Snapshot(section);
+    const auto found = stored.find(AsciiLower(key));
+    // An empty default over an empty value would write what the file holds.
+    if (found != stored.end() && (!found->second.empty() || defaultValue.empty())) return found->second;
     bool written = true;
     std::string value = shell::ReadIniStringWritingDefault(path_, section, key, defaultValue, &written);
     if (!written) ReportFailure();
+    stored[AsciiLower(key)] = value;
     return value;
 }
 
 void DefaultProfile::ProfileWriteString(std::string_view section, std::string_view key,
                                         std::string_view value) const {
     if (!win::WritePrivateProfileString(section, key, value, path_)) ReportFailure();
+    if (const auto known = sections_.find(AsciiLower(section)); known != sections_.end())
+        known->second[AsciiLower(key)] = std::string(value);
 }
 
 void DefaultProfile::ProfileWriteShort(std::string_view section, std::string_view key, int16_t value) const {
@@ -86,7 +126,28 @@ void DefaultProfile::ProfileWriteInt(std::string_view section, std::string_view 
 }
 
 void DefaultProfile::ProfileWriteDouble(std::string_view section, std::string_view key, double value) const {
-    ProfileWriteString(section, key, shell::FormatFixed(value, 3));
+    ProfileWriteString(section, key, FormatDouble(value));
+}
+
+std::string DefaultProfile::FormatDouble(double value) { return shell::FormatFixed(value, 3); }
+
+void DefaultProfile::ProfileWriteBatch(std::string_view section, const KeyValues& values) const {
+    win::ProfileKeyValues stored = win::GetPrivateProfileSection(section, path_);
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+        const std::string_view wanted = key;
+        const auto same = [wanted](const auto& entry) { return SameKey(entry.first, wanted); };
+        const auto entry = std::find_if(stored.begin(), stored.end(), same);
+        if (entry == stored.end()) {
+            stored.emplace_back(key, value);
+            changed = true;
+        } else if (entry->second != value) {
+            entry->second = value;
+            changed = true;
+        }
+    }
+    if (changed && !win::WritePrivateProfileSection(section, stored, path_)) ReportFailure();
+    sections_.erase(AsciiLower(section));
 }
 
 std::string DefaultProfile::LastError() {

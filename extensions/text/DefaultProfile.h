@@ -3,8 +3,11 @@
 // text and barcodes. Callers make one object for a batch of reads or writes and drop it; nothing
 // is kept between batches, so a change made by another program shows at the next batch.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace marrowby {
 
@@ -19,7 +22,8 @@ public:
 
     // The stored value, whole; when the read gives nothing (the file, the section or the key is
     // missing, or the value is empty) the default is written under the key and returned, so an
-    // empty default is written back on every read.
+    // empty default is written back on every read. A section is read from the file once per
+    // object, at its first key: a batch of reads opens the file once, not once a key.
     std::string ProfileGet(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
 
@@ -31,13 +35,23 @@ public:
     // "%.3f" with a dot, whatever the process locale.
     void ProfileWriteDouble(std::string_view section, std::string_view key, double value) const;
 
+    // Keys and their values (already formatted) written as one change of the file, and only when
+    // one of them differs from what the section holds; the section's other keys stay.
+    using KeyValues = std::vector<std::pair<std::string, std::string>>;
+    void ProfileWriteBatch(std::string_view section, const KeyValues& values) const;
+    static std::string FormatDouble(double value);
+
     // The text of the last failure to store a key ("" when none), for hosts and tests.
     static std::string LastError();
 
 private:
     void ReportFailure() const;
+    // The section as the file held it at the first read of this object, with what this object
+    // wrote since; keys in lower case.
+    std::map<std::string, std::string>& Snapshot(std::string_view section) const;
 
     std::string path_;
+    mutable std::map<std::string, std::map<std::string, std::string>> sections_;
 };
 
 }  // namespace marrowby

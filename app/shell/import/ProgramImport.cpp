@@ -43,6 +43,11 @@ void ReportImportProblems(const kestrix::ImportProblems& problems) {
     QString text;
     AppendKind(text, problems.textsWithoutOutline, true, kNoOutlineText);
     AppendKind(text, problems.missingImageFiles, false, kMissingFileText);
+    // The mark text's own message names the fonts and the folder to copy them into.
+    for (const std::string& message : problems.missingFonts.names) {
+        if (!text.isEmpty()) text += '\n';
+        text += QString::fromStdString(message);
+    }
     const unsigned icon = problems.missingImageFiles.count > 0 ? MB_ICONERROR : MB_ICONINFORMATION;
     MessageBox(nullptr, text, QString::fromStdString(ProgramText(kCaptionText)), MB_OK | icon);
 }

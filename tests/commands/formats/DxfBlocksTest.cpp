@@ -315,7 +315,12 @@ TEST_F(DxfBlocks, TextThatCannotBeReadRefusesTheDrawing) {
     EXPECT_TRUE(Read(Drawing({}, Text({{40, "2"}, {1, "\xE9\x80"}}), {}, header)));
     EXPECT_EQ(Calls().back(), "ConvertToContour(é€)");
 
+    // A mark text that cannot be created (libMarrowby.so beside the tests makes a real one).
     com::RevokeClass(kMarkTextClass);
+    com::RegisterProcessClass(kMarkTextClass, "Marrowby.UxDbMarkText.1", [](REFIID, void** object) {
+        *object = nullptr;
+        return CLASS_E_CLASSNOTAVAILABLE;
+    });
     EXPECT_FALSE(Read(Drawing({}, Text({{40, "2"}, {1, "A"}}))));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't turn DXF text into outlines: the text object is not available!"}));
 }

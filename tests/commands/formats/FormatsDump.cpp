@@ -4,7 +4,9 @@
 // read fails. With --curves, each curve item is followed by the definition of its curve, one line
 // per member (full precision), so that arcs, ellipses and splines can be compared as such. With
 // --text-calls, TEXT is drawn by a stub that prints the size, alignment and placement it is given
-// ("text size|align|at ..."); without it, TEXT needs the object-extension library.
+// ("text size|align|at ..."); without it, TEXT needs the object-extension library. With --program,
+// the file is read under the main program's rules (MTEXT laid out as outlines). The problems a
+// read notes for the host's report are printed as "problem <kind>: <name>".
 #include <cstdio>
 #include <string>
 
@@ -94,19 +96,30 @@ void PrintMessages() {
         std::printf("message: %s\n", asked.text.toStdString().c_str());
 }
 
+void PrintProblems(const ImportProblems& problems) {
+    const std::pair<const char*, const ImportProblems::Kind*> kinds[] = {
+        {"text", &problems.textsWithoutOutline}, {"image", &problems.missingImageFiles}, {"font", &problems.missingFonts}};
+    for (const auto& [kind, found] : kinds)
+        for (const std::string& name : found->names) std::printf("problem %s: %s\n", kind, name.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool curves = argc == 3 && std::string(argv[1]) == "--curves";
-    const bool textCalls = argc == 3 && std::string(argv[1]) == "--text-calls";
-    if (argc != 2 && !curves && !textCalls) {
-        std::fprintf(stderr, "usage: formats-dump [--curves|--text-calls] <file>\n");
+    const std::string option = argc == 3 ? argv[1] : "";
+    const bool curves = option == "--curves";
+    const bool textCalls = option == "--text-calls";
+    const bool program = option == "--program";
+    if (argc != 2 && !curves && !textCalls && !program) {
+        std::fprintf(stderr, "usage: formats-dump [--curves|--text-calls|--program] <file>\n");
         return 2;
     }
     if (textCalls) formats_test::MarkTextStub::Register(true);
     const char* path = argv[argc - 1];
     ui::ModalScript::Instance().Start();
     FileFormatFactory factory;
+    if (program) factory.rules = ReaderRules::Program;
+    factory.problemReport = &PrintProblems;
     ImportData summary;
     GeoEntityList items;
     const bool created = factory.CreateHandler(path);

@@ -127,7 +127,8 @@ TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndOnlyTheBuil
     ASSERT_EQ(std::system((tool + " /s " + library).c_str()), 0);
     EXPECT_TRUE(win::RegKeyExists(root, typeLib));
     // The classes built so far are registered; every other row is not.
-    const std::set<std::string> built{"UxDbBarCode", "UxDb2DBarCode", "CreateBarCodeCmd", "Create2DBarCodeCmd"};
+    const std::set<std::string> built{"UxDbMarkText", "UxDbBarCode", "UxDb2DBarCode", "CreateBarCodeCmd",
+                                      "Create2DBarCodeCmd"};
     for (const auto& row : marrowby::kMarrowbyClasses) {
         const bool registered = built.count(row.className) != 0;
         EXPECT_EQ(win::RegKeyExists(root, std::string("Marrowby.") + row.className + ".1"), registered);

@@ -1,0 +1,114 @@
+// Mark text: warm regenerations of a 100-character text in DejaVu Sans and in an SHX font, and
+// the import of a DXF drawing of 5,000 TEXT entities of 10 characters each, every one laid out by
+// the text-to-outline service of libMarrowby.so. The drawing follows ezdxf's R2000 layout (handles,
+// owners and subclass markers between the groups the reader takes). A smoke run
+// (ORVANE_BENCH_SMOKE) imports a hundredth of the texts.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchDataFolder.h"
+#include "commands/formats/FileFormatFactory.h"
+#include "extensions/marktext/UxDbMarkText.h"
+#include "tests/commands/draw/shx/ShxTestFonts.h"
+
+namespace {
+
+// 100 characters: letters, digits and spaces, as a line of a label.
+std::string HundredCharacters() {
+    const std::string line = "Serial 0042 Batch ABC-17 Laser Cut ";
+    std::string text;
+    while (text.size() < 100) text += line;
+    text.resize(100);
+    return text;
+}
+
+void WriteShxFont(const std::filesystem::path& folder) {
+    const std::filesystem::path shx = folder / "shx";
+    std::filesystem::create_directories(shx);
+    const shx_test::Bytes square{0x10, 0x14, 0x18, 0x1C};
+    std::vector<shx_test::TestShape> shapes;
+    for (uint32_t code = 0x21; code < 0x7F; ++code) shapes.emplace_back(code, square);
+    shx_test::WriteBytes(shx / "bench.shx", shx_test::ShapesFileBytes(shapes, {}));
+}
+
+// Regenerations of one mark text after a first one, which reads the fonts and writes the defaults.
+void Regenerate(benchmark::State& state, std::int32_t fontType, const char* font) {
+    bench_support::BenchDataFolder folder("marktext-bench");
+    if (!folder.Made()) return state.SkipWithError("no temporary folder");
+    WriteShxFont(folder.Path());
+    auto mark = com::MakeObject<marrowby::UxDbMarkText>();
+    mark->Settings().FontType = fontType;
+    mark->Settings().DefaultName = font;
+    mark->Settings().ExtendX = 1000.0;
+    mark->Text().bVariant = 0;
+    mark->Text().Text = HundredCharacters();
+    mark->Regenerate();
+    if (mark->NoOutlines()) return state.SkipWithError("the font drew nothing");
+    for (auto _ : state) mark->Regenerate();
+    state.SetItemsProcessed(state.iterations() * 100);
+    state.counters["us_per_regenerate"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate |
+                                                                                benchmark::Counter::kInvert);
+}
+
+void RegenerateDejaVuSans(benchmark::State& state) { Regenerate(state, 0, "DejaVu Sans"); }
+void RegenerateShx(benchmark::State& state) { Regenerate(state, 1, "bench.shx"); }
+
+BENCHMARK(RegenerateDejaVuSans)->Iterations(std::getenv("ORVANE_BENCH_SMOKE") ? 2 : 100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RegenerateShx)->Iterations(std::getenv("ORVANE_BENCH_SMOKE") ? 2 : 100)->Unit(benchmark::kMicrosecond);
+
+std::string TextsDrawing(int count) {
+    std::string text =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$INSUNITS\n 70\n4\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nSTYLE\n  5\n3\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+        "  0\nSTYLE\n  5\n11\n330\n3\n100\nAcDbSymbolTableRecord\n100\nAcDbTextStyleTableRecord\n  2\nDJV\n"
+        " 70\n0\n 40\n0.0\n 41\n1.0\n 50\n0.0\n 71\n0\n 42\n2.5\n  3\nDejaVuSans.ttf\n  4\n\n"
+        "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+    char record[512];
+    for (int k = 0; k < count; ++k) {
+        // 50 columns of texts 2.5 high, 20 apart, rows 4 apart: the drawing stays within the size the
+        // reader takes without asking (2000 mm).
+        std::snprintf(record, sizeof record,
+                      "  0\nTEXT\n  5\n%X\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n%d.0\n 20\n%d.0\n"
+                      " 30\n0.0\n 40\n2.5\n  1\nLot %06d\n  7\nDJV\n100\nAcDbText\n",
+                      0x30 + k, (k % 50) * 20, (k / 50) * 4, k);
+        text += record;
+    }
+    return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+void ImportTexts(benchmark::State& state) {
+    bench_support::BenchDataFolder folder("marktext-import-bench");
+    if (!folder.Made()) return state.SkipWithError("no temporary folder");
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = (folder.Path() / "texts.dxf").string();
+    std::ofstream(path, std::ios::binary) << TextsDrawing(count);
+    for (auto _ : state) {
+        kestrix::FileFormatFactory factory;
+        kestrix::ImportData summary;
+        kestrix::GeoEntityList items;
+        if (!factory.CreateHandler(path) || !factory.Import(&summary, &items) || items.size() < static_cast<size_t>(count))
+            return state.SkipWithError("the texts were not read");
+        state.PauseTiming();
+        kestrix::FreeGeoEntityList(items);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["us_per_text"] = benchmark::Counter(static_cast<double>(state.iterations() * count) * 1e-6,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(ImportTexts)
+    ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 50 : std::getenv("MARKTEXT_TEXTS") ? std::atoi(std::getenv("MARKTEXT_TEXTS")) : 5000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
