@@ -137,6 +137,8 @@ private:
     // The pick of a polyline or segment: a hit on a selected node starts the state that moves the
     // selection, another hit selects the lowest-numbered node alone; no hit drags a rubber band.
     void PickNodes(IUxGeEntity2d* curve, const ClickFrame& frame, short movesSelection, short movesOne);
+    // A polyline or segment click: the drop in one of the two states, else the pick.
+    void PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, short movesSelection, short movesOne);
     // Ends a drag: idle and without drag copies.
     void EndDrag();
     // The pick of a click-move-click state: grab point, state and a drag copy of the curve.

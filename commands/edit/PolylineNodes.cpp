@@ -46,29 +46,25 @@ void EditCurveCmd::PickNodes(IUxGeEntity2d* curve, const ClickFrame& frame, shor
     RubberBandSelect(curve, nodes);
 }
 
-void EditCurveCmd::PolylineNodeClick(IUxGePolyline2d* curve, double x, double y) {
-    const auto geometry = QueryCore<IUxGeEntity2d>(com::ComPtr<IUxGePolyline2d>(curve));
-    const ClickFrame frame = BeginClick(geometry.Get(), x, y);
-    if (editState_ != 4 && editState_ != 5) {
-        PickNodes(geometry.Get(), frame, 4, 5);
+void EditCurveCmd::PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, short movesSelection,
+                                   short movesOne) {
+    const ClickFrame frame = BeginClick(geometry, x, y);
+    if (editState_ != movesSelection && editState_ != movesOne) {
+        PickNodes(geometry, frame, movesSelection, movesOne);
         return;
     }
     // The drop changes a copy, which the entity gets once the change is recorded.
-    const auto changed = CloneGeometry(geometry.Get());
+    const auto changed = CloneGeometry(geometry);
     MoveCopy(changed.Get(), frame.point, x - grabX_, y - grabY_);
     CommitNodeChange(frame, changed.Get());
 }
 
+void EditCurveCmd::PolylineNodeClick(IUxGePolyline2d* curve, double x, double y) {
+    PickOrDropNodes(QueryCore<IUxGeEntity2d>(com::ComPtr<IUxGePolyline2d>(curve)).Get(), x, y, 4, 5);
+}
+
 void EditCurveCmd::LineNodeClick(IUxGeLineSeg2d* curve, double x, double y) {
-    const auto geometry = QueryCore<IUxGeEntity2d>(com::ComPtr<IUxGeLineSeg2d>(curve));
-    const ClickFrame frame = BeginClick(geometry.Get(), x, y);
-    if (editState_ != 6 && editState_ != 7) {
-        PickNodes(geometry.Get(), frame, 6, 7);
-        return;
-    }
-    const auto changed = CloneGeometry(geometry.Get());
-    MoveCopy(changed.Get(), frame.point, x - grabX_, y - grabY_);
-    CommitNodeChange(frame, changed.Get());
+    PickOrDropNodes(QueryCore<IUxGeEntity2d>(com::ComPtr<IUxGeLineSeg2d>(curve)).Get(), x, y, 6, 7);
 }
 
 }  // namespace kestrix
