@@ -28,6 +28,7 @@
 #include "commands/draw/ShxExternObj.h"
 #include "commands/draw/UndoRedoCommands.h"
 #include "commands/draw/ZoomCommands.h"
+#include "commands/edit/EditCurveCmd.h"
 #include "commands/formats/ImportFileData.h"
 
 namespace kestrix {
@@ -74,6 +75,7 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_EditTextCmd, &com::CreateObject<EditTextCmd>},
     {&CLSID_ImportFileData, &com::CreateObject<ImportFileData>},
     {&CLSID_PreViewCmd, &com::CreateObject<PreViewCmd>},
+    {&CLSID_EditCurveCmd, &com::CreateObject<EditCurveCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

@@ -238,3 +238,11 @@ struct IPreViewCmd : IDispatch {
 protected:
     ~IPreViewCmd() = default;
 };
+
+// The node editing tool has no methods of its own.
+struct IEditCurveCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IEditCurveCmd);
+
+protected:
+    ~IEditCurveCmd() = default;
+};

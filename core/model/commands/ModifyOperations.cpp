@@ -13,6 +13,8 @@ HRESULT ModifyUxDbGraphicsOperation::ModifyGeometry(IUxGeEntity2d* pOldValue, IU
     if (!pOldValue || !pNewValue) return E_INVALIDARG;
     return com::GuardCall([&] {
         KeepStates(pOldValue, pNewValue);
+        entityBefore_ = entity_ ? CloneAs<IClone>(entity_.Get()) : nullptr;
+        entityAfter_ = nullptr;
         return S_OK;
     });
 }
@@ -20,6 +22,14 @@ HRESULT ModifyUxDbGraphicsOperation::ModifyGeometry(IUxGeEntity2d* pOldValue, IU
 bool ModifyUxDbGraphicsOperation::Restore(IUxGeEntity2d* geometry) {
     const auto entity = entity_.As<IUxDbEntity>();
     if (!entity) return false;
+    const auto live = entity_.As<IClone>();
+    if (live && entityBefore_) {
+        // Undo and redo strictly alternate, so the entity at the first undo is the state after.
+        const bool undoing = geometry == old_.Get();
+        if (undoing && !entityAfter_) entityAfter_ = CloneAs<IClone>(entity_.Get());
+        const auto& state = undoing ? entityBefore_ : entityAfter_;
+        if (state) live->Clonefrom(state.Get());
+    }
     entity->put_Geometry(CloneAs<IUxGeEntity2d>(geometry).Get());
     return true;
 }

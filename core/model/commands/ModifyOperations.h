@@ -12,8 +12,16 @@ public:
 
 protected:
     std::string_view Name() const override { return "ModifyGraphics"; }
-    // Gives the entity a clone of the stored geometry, which stays the operation's own.
+    // Gives the entity a clone of the stored geometry, which stays the operation's own, together with
+    // the rest of the entity's state on that side of the edit: the commands initialise the technics
+    // data (lead points, direction) for the new shape, and undo must give those back as well.
     bool Restore(IUxGeEntity2d* geometry) override;
+
+private:
+    // The whole entity as it was when the change was handed over (before the technics data
+    // followed the new shape), and as it was when the change was first undone.
+    com::ComPtr<IClone> entityBefore_;
+    com::ComPtr<IClone> entityAfter_;
 };
 
 class ModifyElementOperation : public EntityEditOperation<IModifyElementOperation, IUxDbEntity, IUxDbEntity> {

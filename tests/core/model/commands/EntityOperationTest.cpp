@@ -196,6 +196,31 @@ TEST_F(EntityOperations, AGeometryEditComesBackEveryTimeFromTheOperationsOwnCopi
     EXPECT_EQ(TakeSnapshot(), after) << "the stored geometries stayed as they were handed over";
 }
 
+// The commands record a geometry edit and then let the technics data follow the new shape
+// (InitTechnicsData): undo gives back the lead points and direction of before as well.
+TEST_F(EntityOperations, AGeometryEditUndoesTheTechnicsDataThatFollowedIt) {
+    com::ComPtr<IUxDbEntity> entity;
+    const LONG id = AddShape(0, 0, &entity);
+    const Snapshot before = TakeSnapshot();
+    const auto oldGeometry = GeometryOf(id);
+    const auto newGeometry = Square(7, 7, 3);
+    auto edit = MakeOperation<IModifyUxDbGraphicsOperation>(CLSID_ModifyUxDbGraphicsOperation);
+    edit->SetRefObject(entity.As<IUxDbGraphics>().Get());
+    edit->ModifyGeometry(oldGeometry.Get(), newGeometry.Get());
+    entity->put_Geometry(newGeometry.Get());
+    Record(edit.Get());
+    ASSERT_EQ(entity.As<ITechnicsProp>()->InitTechnicsData(), S_OK);
+    const Snapshot after = TakeSnapshot();
+    ASSERT_NE(after, before);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        Undo();
+        EXPECT_EQ(TakeSnapshot(), before);
+        Redo();
+        EXPECT_EQ(TakeSnapshot(), after);
+    }
+}
+
 TEST_F(EntityOperations, AnElementEditRestoresTheWholeState) {
     com::ComPtr<IUxDbEntity> entity;
     const LONG id = AddShape(0, 0, &entity);

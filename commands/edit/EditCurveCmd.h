@@ -1,0 +1,178 @@
+#pragma once
+// The node editing tool: the operator picks one curve and moves its nodes. A press on a node picks
+// it (or the whole node selection) and the next press drops it by the offset from the grab point;
+// a press beside every node drags a rubber band that selects nodes; a double click inserts or
+// removes a node. Bezier anchors, handles and spans are press-drag-release: the mouse-up commits
+// them. Every finished edit is one undoable geometry change of the entity.
+//
+// The edited curve is the geometry of the one selected entity; while the selection does not hold
+// exactly one geometry entity on a visible, unlocked layer (a point or a box does not count), a
+// press picks the curve under the cursor instead. A layer locked between a pick and its drop
+// cancels the drag: nothing changes and nothing is recorded.
+//
+// Feedback (rubber bands, the handle line, the snap marker) is drawn not-xor on the view's back
+// buffer, so drawing a figure twice removes it.
+#include <memory>
+#include <vector>
+
+#include "commands/base/CommandObject.h"
+#include "commands/base/KestrixInterfaces.h"
+#include "commands/draw/DrawingToolSupport.h"
+#include "commands/edit/NodeModel.h"
+#include "core/interfaces/ArcInterfaces.h"
+#include "core/interfaces/BezierInterfaces.h"
+#include "core/interfaces/LineSegInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
+
+namespace kestrix {
+
+class EditCurveCmd final : public ToolObject<CLSID_EditCurveCmd, IEditCurveCmd, ICommand, ITool> {
+public:
+    // Makes the five symbols; a symbol the core cannot make fails the construction with E_POINTER.
+    EditCurveCmd();
+    ~EditCurveCmd() override;
+
+    // ---- The node model (NodeModel.cpp) ----------------------------------------------------------
+
+    // Runs the click handler of the edited curve's kind at the map point; kinds without one are
+    // ignored. No edited geometry raises E_POINTER.
+    void NodeClick(LONG unused1, LONG unused2, double x, double y);
+    // The edited curve: the geometry of the first selected entity when that is a plain geometry
+    // entity, else null. A change of the first selected id resets the edit state first.
+    com::ComPtr<IUxGeEntity2d> GetEditedGeometry();
+    // The first selected entity as a graphics entity; null for none.
+    com::ComPtr<IUxDbGraphics> GetEditedGraphics();
+    // Exactly one selected geometry entity on a visible, unlocked layer, neither a point nor a box.
+    bool IsNodeEditable();
+    // Back to idle: drag copies released, selections emptied, snap marker forgotten (not erased).
+    void ResetEditState();
+
+    // Filled by the node list window, the composite, Bezier and arc editors: nothing yet.
+    void UpdateNodeList(LONG, LONG, LONG) {}
+    void CompositeNodeClick(IUxGeCompositeCurve2d*, double, double) {}
+    void BezierNodeClick(IUxGeBezier*, double, double) {}
+    void ArcNodeClick(IUxGeCircArc2d*, double, double) {}
+
+    // ---- Polylines and line segments (PolylineNodes.cpp) -----------------------------------------
+
+    void PolylineNodeClick(IUxGePolyline2d* curve, double x, double y);
+    void LineNodeClick(IUxGeLineSeg2d* curve, double x, double y);
+
+    // ---- State, for tests ------------------------------------------------------------------------
+
+    struct Fields {
+        LONG pickedIndex;
+        LONG mirrorHandle;
+        LONG editedEntityId;
+        LONG snapShown;
+        double snapX, snapY;
+        short editState;
+        double grabX, grabY;
+        std::vector<LONG> selectedNodes;
+        size_t compositeRecords;
+        bool anyDragCopy;
+    };
+    Fields State() const;
+    int CursorNumber() const { return currentCursor_; }
+    // The symbols in the order they are made.
+    std::vector<IUxSymbol*> Symbols() const;
+
+protected:
+    HRESULT OnCreateBody(IZvApplication* pApp) override;
+    HRESULT OnClickBody() override;
+    HRESULT EnabledBody(VARIANT_BOOL* pVal) override;
+    HRESULT CursorBody(OLE_HANDLE* pVal) override;
+    HRESULT OnMouseDownBody(LONG button, LONG shift, LONG X, LONG Y) override;
+    HRESULT OnMouseMoveBody(LONG button, LONG shift, LONG X, LONG Y) override;
+    HRESULT OnMouseUpBody(LONG button, LONG shift, LONG X, LONG Y) override;
+    HRESULT OnDblClickBody() override;
+    HRESULT DeactivateBody(VARIANT_BOOL* pRes) override;
+
+private:
+    IZvApplication* App() const { return application_.Get(); }
+
+    // OnMouseDown without an editable curve: the curve under the point becomes the selection.
+    void PickCurve(ge::Point2d point, double tolerance);
+    // The green snap marker and the cursor follow the snapped point.
+    void ShowSnap(bool snapped, ge::Point2d point);
+    // One rubber-band step of the present state.
+    void MoveRubberBand(ge::Point2d cursor);
+    void MoveBezierHandle(ge::Point2d cursor);
+    // The drag copy of the present state; null in states without one.
+    com::ComPtr<IUxGeEntity2d> DragCopy() const;
+    void SetDragCopy(const com::ComPtr<IUxGeEntity2d>& copy);
+    // The copy changed as the state's drag moves it by (dx, dy) to the cursor.
+    void MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, double dy);
+    void DrawFigure(IUxSymbol* symbol, IUxGeEntity2d* figure);
+    // The Bezier states' commit on mouse-up.
+    void CommitBezierDrag(ge::Point2d point);
+    // The pointer's present place in the drawing (a double click carries no position).
+    ge::Point2d CursorMapPoint();
+    // The geometry a double click at the map point gives; null for no change.
+    com::ComPtr<IUxGeEntity2d> DoubleClickGeometry(IUxGeEntity2d* geometry, ge::Point2d point, double tolerance);
+
+    // ---- The common click frame (NodeModel.cpp) --------------------------------------------------
+
+    // What a click handler knows from the frame: the hit distance, the click point and the "before"
+    // copy with its bound.
+    struct ClickFrame {
+        double tolerance;
+        ge::Point2d point;
+        com::ComPtr<IUxGeEntity2d> before;
+        NodeBound beforeBound;
+    };
+    ClickFrame BeginClick(IUxGeEntity2d* geometry, double x, double y);
+    // Lets the operator drag a rectangle; the nodes inside (borders included) replace the selection,
+    // or with Shift held toggle in it. Then repaints the tool and the curve's bound.
+    void RubberBandSelect(IUxGeEntity2d* geometry, const std::vector<ge::Point2d>& nodes);
+    // Records the change of `changed` (a changed clone of the edited geometry) against the frame's
+    // "before" copy, installs it on the entity, fires the change and refreshes the view. A layer
+    // locked since the pick cancels the drag instead, with nothing recorded.
+    void CommitNodeChange(const ClickFrame& frame, IUxGeEntity2d* changed);
+    // Records the geometry change of the edited entity (old to new) and installs the new geometry.
+    void RecordGeometryChange(IUxGeEntity2d* oldGeometry, IUxGeEntity2d* newGeometry);
+    // PartRefresh of the union of the bounds, or the whole view while array output is active.
+    void RefreshBounds(const NodeBound& a, const NodeBound& b);
+    void RepaintTool();
+    // The pick of a polyline or segment: a hit on a selected node starts the state that moves the
+    // selection, another hit selects the lowest-numbered node alone; no hit drags a rubber band.
+    void PickNodes(IUxGeEntity2d* curve, const ClickFrame& frame, short movesSelection, short movesOne);
+    // A polyline or segment click: the drop in one of the two states, else the pick.
+    void PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, short movesSelection, short movesOne);
+    // Ends a drag: idle and without drag copies.
+    void EndDrag();
+    // The pick of a click-move-click state: grab point, state and a drag copy of the curve.
+    void StartDrag(short state, ge::Point2d grab, IUxGeEntity2d* curve);
+
+    // ---- Fields ----------------------------------------------------------------------------------
+
+    com::ComPtr<IUxSymbol> rubberSymbol_;
+    LONG pickedIndex_ = -1;
+    LONG mirrorHandle_ = 0;
+    com::ComPtr<IUxGeLineSeg2d> handleLine_;
+    com::ComPtr<IUxGeBezier> bezierCopy_;
+    com::ComPtr<IUxGePolyline2d> polylineCopy_;
+    com::ComPtr<IUxGeLineSeg2d> lineCopy_;
+    com::ComPtr<IUxGeCircArc2d> arcCopy_;
+    com::ComPtr<IUxGeCompositeCurve2d> compositeCopy_;
+    std::vector<KeyedPointList> compositeSelection_;
+    LONG editedEntityId_ = -1000;
+    LONG snapShown_ = 0;
+    double snapX_ = -1.0e7;
+    double snapY_ = -1.0e7;
+    com::ComPtr<IUxSymbol> snapSymbol_;
+    ToolCursors cursors_;
+    int currentCursor_ = kCrossCursor;
+    com::ComPtr<IUxSymbol> anchorSymbol_;
+    com::ComPtr<IUxSymbol> nodeSymbol_;
+    com::ComPtr<IUxSymbol> curveSymbol_;
+    double grabX_ = 0;
+    double grabY_ = 0;
+    std::vector<LONG> selectedNodes_;
+    short editState_ = 0;
+    double bezierParam_ = 0;
+    // Where the handle line of a handle drag started (the cursor of the previous move).
+    ge::Point2d handleStart_;
+};
+
+}  // namespace kestrix

@@ -1,0 +1,212 @@
+// The node editing tool's object, its gate and its mouse protocol, fed window messages through the
+// command manager.
+#include <gtest/gtest.h>
+
+#include "commands/edit/EditCurveCmd.h"
+#include "platform/com/Runtime.h"
+#include "tests/commands/edit/EditCurveFixture.h"
+
+namespace kestrix_test {
+namespace {
+
+using kestrix::EditCurveCmd;
+
+const Points kZigzag = {{20, 20}, {60, 20}, {100, 20}, {100, 80}};
+
+class EditCurveCmdTest : public EditCurveFixture {};
+
+TEST_F(EditCurveCmdTest, StartsIdleWithItsResetValues) {
+    const auto state = tool->State();
+    EXPECT_EQ(state.pickedIndex, -1);
+    EXPECT_EQ(state.mirrorHandle, 0);
+    EXPECT_EQ(state.editedEntityId, -1000);
+    EXPECT_EQ(state.snapShown, 0);
+    EXPECT_EQ(state.snapX, -1.0e7);
+    EXPECT_EQ(state.snapY, -1.0e7);
+    EXPECT_EQ(state.editState, 0);
+    EXPECT_TRUE(state.selectedNodes.empty());
+    EXPECT_EQ(state.compositeRecords, 0u);
+    EXPECT_FALSE(state.anyDragCopy);
+    EXPECT_EQ(tool->CursorNumber(), kestrix::kCrossCursor);
+}
+
+TEST_F(EditCurveCmdTest, MakesItsFiveSymbolsInOrder) {
+    struct Expected {
+        OLE_COLOR colour;
+        SymbolPointType pointType;
+    };
+    // rubber, node, anchor, curve, snap
+    const Expected expected[] = {{0xFF0000, spSquare}, {0, spSquare}, {0xFF0000, spFillSquare}, {0, spSquare},
+                                 {0x00FF00, spSquare}};
+    const auto symbols = tool->Symbols();
+    ASSERT_EQ(symbols.size(), 5u);
+    for (size_t k = 0; k < symbols.size(); ++k) {
+        OLE_COLOR colour = 1;
+        SymbolRasterOpCode mode{};
+        symbols[k]->get_LineColor(&colour);
+        symbols[k]->get_RasterMode(&mode);
+        EXPECT_EQ(colour, expected[k].colour) << k;
+        EXPECT_EQ(mode, SymR2_NOTXORPEN) << k;
+        if (k == 1 || k == 2 || k == 4) {
+            SymbolPointType type{};
+            symbols[k]->get_PointType(&type);
+            EXPECT_EQ(type, expected[k].pointType) << k;
+        }
+    }
+    SymbolLineType line{};
+    symbols[0]->get_LineType(&line);
+    EXPECT_EQ(line, SymLS_DOT);
+    double size = 0;
+    symbols[4]->get_PointSize(&size);
+    EXPECT_EQ(size, 6.0);
+}
+
+TEST_F(EditCurveCmdTest, AnswersItsNamesAndProgIds) {
+    com::Bstr name, category;
+    ASSERT_EQ(tool->get_Name(name.Out()), S_OK);
+    ASSERT_EQ(tool->get_Category(category.Out()), S_OK);
+    EXPECT_EQ(name.Utf8(), "Edit");
+    EXPECT_EQ(category.Utf8(), "graphics");
+    VARIANT_BOOL enabled = VARIANT_FALSE;
+    tool->get_Enabled(&enabled);
+    EXPECT_EQ(enabled, VARIANT_TRUE);
+    EXPECT_EQ(com::MakeObject<EditCurveCmd>()->get_Enabled(&enabled), S_OK);
+    EXPECT_EQ(enabled, VARIANT_FALSE);
+    for (const char16_t* progId : {u"Kestrix.EditCurveCmd.1", u"Kestrix.EditCurveCmd"}) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        EXPECT_EQ(clsid, CLSID_EditCurveCmd);
+    }
+    com::ComPtr<ITool> made;
+    EXPECT_EQ(com::CreateInstance(CLSID_EditCurveCmd, &made), S_OK);
+}
+
+// ---- The gate: which selections are edited -------------------------------------------------------
+
+TEST_F(EditCurveCmdTest, EditsOnlyOneGeometryCurveOnAVisibleUnlockedLayer) {
+    const LONG curve = Add(Polyline(kZigzag));
+    const LONG other = Add(Line({20, 150}, {150, 150}));
+    const LONG locked = Add(Line({20, 100}, {150, 100}), locked_.Get());
+    const LONG ellipse = Add(Ellipse({150, 60}, 30, 10, 0, 3));
+    auto pointEntity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    pointEntity->put_Geometry(core_test::MakePoint(5, 5).As<IUxGeEntity2d>().Get());
+    const LONG point = AddEntity(pointEntity.Get(), open_.Get());
+    auto box = core_test::Make<IUxGeBound2d>(CLSID_UxGeBound2d);
+    box->set(150, 190, 150, 190);
+    auto boxEntity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    boxEntity->put_Geometry(box.As<IUxGeEntity2d>().Get());
+    const LONG envelope = AddEntity(boxEntity.Get(), open_.Get());
+    const struct {
+        std::vector<LONG> selected;
+        bool editable;
+    } cases[] = {
+        {{curve}, true},   {{ellipse}, true},       {{}, false},           {{curve, other}, false},
+        {{locked}, false}, {{point}, false},        {{envelope}, false},
+    };
+    for (const auto& c : cases) {
+        Select(c.selected);
+        EXPECT_EQ(tool->IsNodeEditable(), c.editable) << testing::PrintToString(c.selected);
+    }
+}
+
+TEST_F(EditCurveCmdTest, APressWithoutAnEditableCurvePicksTheCurveUnderTheCursor) {
+    const LONG curve = Add(Polyline(kZigzag));
+    const LONG other = Add(Line({20, 150}, {150, 150}));
+    Select({curve, other});
+    Events().clear();
+    Click({80, 150});
+    EXPECT_EQ(Selected(), std::vector<LONG>{other});
+    EXPECT_EQ(Events(), (std::vector<MapEvent>{{ChangeType_SelectionChange, {}, false}}));
+    // Empty space clears the selection with one event; a second press there fires none.
+    Events().clear();
+    Select({curve, other});
+    Click({150, 120});
+    Click({150, 120});
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Events(), (std::vector<MapEvent>{{ChangeType_SelectionChange, {}, false}}));
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(EditCurveCmdTest, BadInputChangesNothingAndRecordsNothing) {
+    const LONG curve = AddSelected(Polyline(kZigzag));
+    const LONG ellipse = Add(Ellipse({150, 150}, 30, 10, 0, 3));
+    const auto before = Record(curve);
+    // The right button does nothing at all.
+    RightClick({60, 20});
+    EXPECT_EQ(tool->State().editState, 0);
+    // A kind without an editor passes the gate and is ignored.
+    Select({ellipse});
+    const auto ellipseBefore = Record(ellipse);
+    Click({180, 150});
+    Click({150, 160});
+    EXPECT_EQ(tool->State().editState, 0);
+    EXPECT_EQ(Record(ellipse), ellipseBefore);
+    // Images and texts are not edited: a press picks the curve under the cursor instead.
+    for (UXDBTYPE kind : {UxDbImageType, UxDbTextType}) {
+        LONG id = -1;
+        const auto probe = AddProbe(Line({20, 180}, {180, 180}), open_.Get(), &id);
+        probe->kind = kind;
+        Select({id});
+        Click({60, 20});
+        EXPECT_EQ(Selected(), std::vector<LONG>{curve});
+    }
+    EXPECT_EQ(Record(curve), before);
+    EXPECT_FALSE(CanUndo());
+}
+
+// ---- Feedback ------------------------------------------------------------------------------------
+
+TEST_F(EditCurveCmdTest, ARubberBandDrawnAndWipedLeavesTheBackBufferAsItWas) {
+    AddSelected(Polyline(kZigzag));
+    // The tool meets the entity first: meeting it resets the state without wiping the snap marker,
+    // which the view's next repaint would remove.
+    tool->GetEditedGeometry();
+    Click({100, 20});
+    ASSERT_EQ(tool->State().editState, 5);
+    const QImage before = Screen();
+    Move({130, 60});
+    EXPECT_NE(Screen(), before);
+    EXPECT_EQ(tool->State().snapShown, 0);
+    Move({100, 20});
+    EXPECT_EQ(tool->State().snapShown, 1);
+    EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(EditCurveCmdTest, TheSnapMarkerAndCursorFollowTheSnapPoints) {
+    AddSelected(Polyline(kZigzag));
+    Move({60, 21});
+    EXPECT_EQ(tool->State().snapShown, 1);
+    EXPECT_EQ(tool->State().snapX, 60);
+    EXPECT_EQ(tool->State().snapY, 20);
+    EXPECT_EQ(tool->CursorNumber(), kestrix::kSnapCursor);
+    Move({150, 150});
+    EXPECT_EQ(tool->State().snapShown, 0);
+    EXPECT_EQ(tool->CursorNumber(), kestrix::kCrossCursor);
+}
+
+TEST_F(EditCurveCmdTest, AMissingEditedGeometryEndsTheDrag) {
+    LONG id = -1;
+    const auto probe = AddProbe(Polyline(kZigzag), open_.Get(), &id);
+    Select({id});
+    Click({100, 20});
+    ASSERT_EQ(tool->State().editState, 5);
+    // The entity stops being a plain geometry entity: there is no edited geometry any more.
+    probe->kind = UxDbTextType;
+    Move({120, 40});
+    EXPECT_EQ(tool->State().editState, 0);
+}
+
+TEST_F(EditCurveCmdTest, AnotherSelectedEntityStartsFromIdle) {
+    AddSelected(Polyline(kZigzag));
+    const LONG other = Add(Polyline({{20, 150}, {150, 150}}));
+    Click({100, 20});
+    ASSERT_EQ(tool->State().editState, 5);
+    Select({other});
+    EXPECT_TRUE(tool->GetEditedGeometry());
+    EXPECT_EQ(tool->State().editedEntityId, other);
+    EXPECT_EQ(tool->State().editState, 0);
+    EXPECT_TRUE(tool->State().selectedNodes.empty());
+}
+
+}  // namespace
+}  // namespace kestrix_test
