@@ -11,6 +11,7 @@
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/OperationInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/KeyState.h"
 
 namespace kestrix {
@@ -249,7 +250,7 @@ void EditCurveCmd::RubberBandSelect(IUxGeEntity2d* geometry, const std::vector<g
 }
 
 void EditCurveCmd::RepaintTool() {
-    WindowContext context(DisplayOf(App()).Get());
+    const ux::WindowDrawing context(DisplayOf(App()).Get());
     if (context) Refresh(context.Context());
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 using kestrix::EditCurveCmd;
 
-const Points kZigzag = {{20, 20}, {60, 20}, {100, 20}, {100, 80}};
 
 class EditCurveCmdTest : public EditCurveFixture {};
 

@@ -7,6 +7,9 @@
 
 namespace kestrix_test {
 
+// A polyline with a straight run and a corner: the shape most node edits start from.
+inline const Points kZigzag = {{20, 20}, {60, 20}, {100, 20}, {100, 80}};
+
 class EditCurveFixture : public DrawingToolFixture {
 protected:
     void SetUp() override {

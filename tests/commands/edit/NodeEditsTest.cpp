@@ -9,7 +9,6 @@
 namespace kestrix_test {
 namespace {
 
-const Points kZigzag = {{20, 20}, {60, 20}, {100, 20}, {100, 80}};
 
 class NodeEditsTest;
 
