@@ -147,7 +147,8 @@ void DrawingSizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(ImportLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(DxflibLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// No fitted complexity for the yardstick: a smoke run skips every size, and the library cannot fit none.
+BENCHMARK(DxflibLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(EzdxfLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 std::string CoincidentPolylineDrawing(int vertices) {
