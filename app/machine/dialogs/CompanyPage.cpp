@@ -92,7 +92,7 @@ void CCompanyPage::FillFields() {
 }
 
 int CCompanyPage::SavePage() {
-    const auto interval = ParseWholeNumber(FieldText(*this, kDatumInterval));
+    const auto interval = shell::ParseWholeNumber(FieldText(*this, kDatumInterval));
     if (!interval || *interval < 0 || *interval > std::numeric_limits<std::int16_t>::max()) {
         ShowParameterError(this);
         return 0;

@@ -25,18 +25,6 @@ bool CarriesLabel(const shell::DialogControl& control) {
            control.kind != shell::ControlKind::Edit && control.kind != shell::ControlKind::ComboBox;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-// from_chars reads no leading plus sign; the operator may type one.
-std::string_view WithoutPlus(std::string_view text) {
-    return text.size() > 1 && text.front() == '+' && text[1] != '-' ? text.substr(1) : text;
-}
-
 }  // namespace
 
 void LocalizeTemplate(shell::TemplateDialog& dialog) {
@@ -47,23 +35,6 @@ void LocalizeTemplate(shell::TemplateDialog& dialog) {
     if (!layout) return;
     for (const shell::DialogControl& control : layout->controls)
         if (CarriesLabel(control)) g_ResourceManager->LocalizeControl(&dialog, id, control.number);
-}
-
-std::optional<double> ParseFiniteNumber(std::string_view text) {
-    const std::string_view number = WithoutPlus(Trimmed(text));
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
-    const std::string_view number = WithoutPlus(Trimmed(text));
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-    return value;
 }
 
 std::string FieldText(const shell::TemplateDialog& dialog, int control) {
@@ -111,15 +82,15 @@ Value FieldReader::Take(int control, const std::optional<Value>& value, bool pos
     return *value;
 }
 
-double FieldReader::Number(int control) { return Take(control, ParseFiniteNumber(FieldText(dialog_, control)), false); }
+double FieldReader::Number(int control) { return Take(control, shell::ParseFiniteNumber(FieldText(dialog_, control)), false); }
 std::int32_t FieldReader::Whole(int control) {
-    return Take(control, ParseWholeNumber(FieldText(dialog_, control)), false);
+    return Take(control, shell::ParseWholeNumber(FieldText(dialog_, control)), false);
 }
 double FieldReader::Positive(int control) {
-    return Take(control, ParseFiniteNumber(FieldText(dialog_, control)), true);
+    return Take(control, shell::ParseFiniteNumber(FieldText(dialog_, control)), true);
 }
 std::int32_t FieldReader::PositiveWhole(int control) {
-    return Take(control, ParseWholeNumber(FieldText(dialog_, control)), true);
+    return Take(control, shell::ParseWholeNumber(FieldText(dialog_, control)), true);
 }
 
 }  // namespace machine

@@ -18,8 +18,6 @@ namespace machine {
 // template, through the program's localisation manager.
 void LocalizeTemplate(shell::TemplateDialog& dialog);
 
-std::optional<double> ParseFiniteNumber(std::string_view text);
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
 
 std::string FieldText(const shell::TemplateDialog& dialog, int control);
 void SetFieldText(shell::TemplateDialog& dialog, int control, const std::string& text);

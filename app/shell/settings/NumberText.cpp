@@ -12,6 +12,20 @@ namespace shell {
 
 namespace {
 
+// Blanks and tabs around a typed number.
+std::string_view Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// from_chars reads no leading plus sign; the operator may type one.
+std::string_view WithoutPlus(std::string_view text) {
+    return text.size() > 1 && text.front() == '+' && text[1] != '-' ? text.substr(1) : text;
+}
+
+
 std::string_view SkipLeadingBlanks(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
@@ -82,6 +96,23 @@ int32_t RoundToInt(double value) {
     auto result = static_cast<int32_t>(truncated);
     if (std::fabs(rest) > 0.5) result += rest > 0 ? 1 : -1;
     return result;
+}
+
+std::optional<double> ParseFiniteNumber(std::string_view text) {
+    const std::string_view number = WithoutPlus(Trimmed(text));
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int32_t> ParseWholeNumber(std::string_view text) {
+    const std::string_view number = WithoutPlus(Trimmed(text));
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace shell

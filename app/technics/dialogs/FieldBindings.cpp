@@ -16,13 +16,6 @@ namespace technics::dialogs {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 template <class Widget>
 Widget* ControlOf(const shell::TemplateDialog& dialog, int control) {
     return qobject_cast<Widget*>(dialog.GetDlgItem(control));
@@ -77,7 +70,7 @@ std::optional<double> TakeField(const shell::TemplateDialog& dialog, const Field
         case Shown::Integer: {
             auto* edit = ControlOf<QLineEdit>(dialog, binding.controls.front());
             if (!edit) return current;
-            const auto number = ParseNumber(edit->text().toStdString());
+            const auto number = shell::ParseFiniteNumber(edit->text().toStdString());
             if (!number) return std::nullopt;
             if (binding.shown == Shown::Integer) return IntegerPart<std::int32_t>(*number);
             return number;
@@ -90,7 +83,7 @@ std::optional<double> TakeField(const shell::TemplateDialog& dialog, const Field
         case Shown::ComboValue: {
             auto* list = ControlOf<QComboBox>(dialog, binding.controls.front());
             if (!list || list->currentIndex() < 0) return current;
-            const auto number = ParseNumber(list->currentText().toStdString());
+            const auto number = shell::ParseFiniteNumber(list->currentText().toStdString());
             if (!number) return std::nullopt;
             return *number * (1.0 / binding.scale);
         }
@@ -104,16 +97,6 @@ std::optional<double> TakeField(const shell::TemplateDialog& dialog, const Field
 }
 
 }  // namespace
-
-std::optional<double> ParseNumber(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 double FieldValue(const FieldRef& field) {
     return std::visit([](auto* pointer) { return static_cast<double>(*pointer); }, field);

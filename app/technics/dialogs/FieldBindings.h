@@ -43,9 +43,6 @@ struct FieldBinding {
 
 using FieldValues = std::vector<double>;
 
-// A whole finite number of the text, or none.
-std::optional<double> ParseNumber(std::string_view text);
-
 double FieldValue(const FieldRef& field);
 void SetFieldValue(const FieldRef& field, double value);
 
