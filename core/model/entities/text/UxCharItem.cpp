@@ -78,18 +78,13 @@ HRESULT UxCharItem::put_bIsNewLine(VARIANT_BOOL newVal) {
     return S_OK;
 }
 
-HRESULT UxCharItem::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxCharItem>();
-        if (!copy) return E_OUTOFMEMORY;
-        Fields fields = fields_;
-        const HRESULT hr = CloneTextStyle(fields_.style.Get(), &fields.style);
-        if (FAILED(hr)) return hr;
-        copy->fields_ = std::move(fields);
-        return HandOut(copy, pRes);
-    });
+HRESULT UxCharItem::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
+
+HRESULT UxCharItem::CopyFrom(const UxCharItem& source) {
+    Fields fields = source.fields_;
+    const HRESULT hr = CloneTextStyle(source.fields_.style.Get(), &fields.style);
+    if (SUCCEEDED(hr)) fields_ = std::move(fields);
+    return hr;
 }
 
 // Any character item will do as the source: it is read through its interface.

@@ -2,6 +2,7 @@
 #include "core/interfaces/ObjectContracts.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/TextStyleInterfaces.h"
+#include "core/model/entities/EntityClone.h"
 
 namespace ux {
 
@@ -41,6 +42,10 @@ private:
 
     // A new style of the stored kind that has read its record from the stream.
     static HRESULT ReadStyle(IStream* stream, LONG version, SHORT kind, com::ComPtr<IUxTextStyle>* style);
+    // What Clone takes over from another item (see EntityClone.h).
+    HRESULT CopyFrom(const UxCharItem& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
 
     Fields fields_;
 };

@@ -462,16 +462,7 @@ HRESULT UxDbText::IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) {
 
 // --- IClone
 
-HRESULT UxDbText::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxDbText>();
-        if (!copy) return E_OUTOFMEMORY;
-        const HRESULT hr = copy->Clonefrom(static_cast<IClone*>(this));
-        return SUCCEEDED(hr) ? HandOut(copy, pRes) : hr;
-    });
-}
+HRESULT UxDbText::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
 
 HRESULT UxDbText::CopyContentOf(IUxDbText* source, Content* content) const {
     const auto entity = com::ComPtr<IUxDbText>(source).As<IUxDbEntity>();
@@ -503,19 +494,23 @@ HRESULT UxDbText::CopyContentOf(IUxDbText* source, Content* content) const {
     return hr;
 }
 
+HRESULT UxDbText::CopyFrom(IUxDbText* source) {
+    Content content;
+    com::ComPtr<IUxLayer> layer;
+    HRESULT hr = CopyContentOf(source, &content);
+    if (SUCCEEDED(hr)) hr = com::ComPtr<IUxDbText>(source).As<IUxDbEntity>()->get_Layer(layer.Put());
+    if (FAILED(hr)) return hr;
+    Adopt(std::move(content));
+    layer_ = std::move(layer);
+    return S_OK;
+}
+
+HRESULT UxDbText::CopyFrom(UxDbText& source) { return CopyFrom(static_cast<IUxDbText*>(&source)); }
+
 HRESULT UxDbText::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IUnknown>(pClone).As<IUxDbText>();
     if (!source || source.Get() == static_cast<IUxDbText*>(this)) return S_OK;
-    return com::GuardCall([&] {
-        Content content;
-        com::ComPtr<IUxLayer> layer;
-        HRESULT hr = CopyContentOf(source.Get(), &content);
-        if (SUCCEEDED(hr)) hr = source.As<IUxDbEntity>()->get_Layer(layer.Put());
-        if (FAILED(hr)) return hr;
-        Adopt(std::move(content));
-        layer_ = std::move(layer);
-        return S_OK;
-    });
+    return com::GuardCall([&] { return CopyFrom(source.Get()); });
 }
 
 // --- IPersistObject

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/interfaces/ObjectContracts.h"
+#include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityObject.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "core/model/entities/text/TextDrawing.h"
@@ -118,6 +119,12 @@ private:
     void DrawBaseCurve(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset) const;
 
     HRESULT CopyContentOf(IUxDbText* source, Content* content) const;
+    // What Clone and Clonefrom take over from a text: any text, read through its interfaces
+    // (see EntityClone.h for the entity's own class).
+    HRESULT CopyFrom(IUxDbText* source);
+    HRESULT CopyFrom(UxDbText& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
     HRESULT WriteCheck() const;
     HRESULT ReadContent(IStream* stream, LONG version, Content* content) const;
 

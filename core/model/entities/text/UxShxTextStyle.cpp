@@ -34,17 +34,13 @@ HRESULT UxShxTextStyle::GetSubFontName(BSTR* pRes) {
     return CopyNameOut(subFontName_, pRes);
 }
 
-HRESULT UxShxTextStyle::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxShxTextStyle>();
-        if (!copy) return E_OUTOFMEMORY;
-        copy->mainFontName_ = mainFontName_;
-        copy->subFontName_ = subFontName_;
-        copy->fields_ = fields_;
-        return HandOut(copy, pRes);
-    });
+HRESULT UxShxTextStyle::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
+
+HRESULT UxShxTextStyle::CopyFrom(const UxShxTextStyle& source) {
+    mainFontName_ = source.mainFontName_;
+    subFontName_ = source.subFontName_;
+    fields_ = source.fields_;
+    return S_OK;
 }
 
 // Any SHX style will do as the source: it is read through its interfaces, and its names are

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/model/entities/EntityClone.h"
 #include "core/model/entities/text/TextStyleObject.h"
 #include "platform/fonts/ShxFontName.h"
 
@@ -25,6 +26,10 @@ public:
 private:
     // Takes both names when both are bare file names.
     HRESULT TakeNames(com::Bstr mainName, com::Bstr subName);
+    // What Clone takes over from another style of the class (see EntityClone.h).
+    HRESULT CopyFrom(const UxShxTextStyle& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
 
     com::Bstr mainFontName_;
     com::Bstr subFontName_;

@@ -19,16 +19,12 @@ HRESULT UxTrueTypeTextStyle::put_FontName(BSTR newVal) {
     return CopyNameIn(newVal, &fontName_);
 }
 
-HRESULT UxTrueTypeTextStyle::Clone(IClone** pRes) {
-    if (!pRes) return E_POINTER;
-    *pRes = nullptr;
-    return com::GuardCall([&] {
-        auto copy = com::MakeObject<UxTrueTypeTextStyle>();
-        if (!copy) return E_OUTOFMEMORY;
-        copy->fontName_ = fontName_;
-        copy->fields_ = fields_;
-        return HandOut(copy, pRes);
-    });
+HRESULT UxTrueTypeTextStyle::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }
+
+HRESULT UxTrueTypeTextStyle::CopyFrom(const UxTrueTypeTextStyle& source) {
+    fontName_ = source.fontName_;
+    fields_ = source.fields_;
+    return S_OK;
 }
 
 // Any TrueType style will do as the source: it is read through its interfaces.

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/model/entities/EntityClone.h"
 #include "core/model/entities/text/TextStyleObject.h"
 
 namespace ux {
@@ -21,6 +22,11 @@ public:
     HRESULT Read(IStream* pStream, LONG nVersion) override;
 
 private:
+    // What Clone takes over from another style of the class (see EntityClone.h).
+    HRESULT CopyFrom(const UxTrueTypeTextStyle& source);
+    template <class T>
+    friend HRESULT CloneEntity(T& original, IClone** result);
+
     com::Bstr fontName_;
 };
 
