@@ -221,10 +221,8 @@ DxfTextStyle DxfImporter::FindStyle(std::string_view name) const {
 
 bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
                                  int32_t& colour) {
-    EntityStyle style;
     DxfTextItem text;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 1: text.text = DecodeText(pair); break;
             case 7: text.styleName = TrimBlanks(pair.value); break;
@@ -240,7 +238,7 @@ bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<s
             case 73: text.vertical = DxfInteger(pair); break;
             default: break;
         }
-    }
+    });
     if (!AcceptStyle(style, filter)) return false;
     colour = style.colour;
     if (text.styleName.empty()) text.styleName = "Standard";
@@ -251,14 +249,12 @@ bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<s
 
 bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
                             int32_t& colour) {
-    EntityStyle style;
     DxfTextItem text;
     text.multiLine = true;
     text.styleName.clear();
     std::string chunks, last;
     double axisX = 0.0, axisY = 0.0;
-    for (const DxfPair& pair : entity.subspan(1)) {
-        if (ReadStyleGroup(pair, style)) continue;
+    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 1: last = DecodeText(pair); break;
             case 3: chunks += DecodeText(pair); break;
@@ -273,7 +269,7 @@ bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::u
             case 71: text.attachment = static_cast<int16_t>(DxfInteger(pair)); break;
             default: break;
         }
-    }
+    });
     if (text.rotation == 0.0 && (axisX != 0.0 || axisY != 0.0))
         text.rotation = ge::Vector2d(axisX, axisY).angle() * (1.0 / std::numbers::pi) * 180.0;
     if (!AcceptStyle(style, filter)) return false;
