@@ -11,6 +11,7 @@
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "core/model/drawing/WindowDrawing.h"
 #include "platform/win/Clock.h"
 
 namespace technics {
@@ -25,28 +26,6 @@ com::ComPtr<IUxSymbol> SymbolOf(std::uint32_t colour) {
     Call(symbol, &IUxSymbol::put_LineColor, static_cast<OLE_COLOR>(colour));
     return symbol;
 }
-
-// The display draws on the window's back buffer for as long as this lives; the context it used
-// before is given back, since the window's context is only lent.
-class WindowContext {
-public:
-    explicit WindowContext(IDisplay* display) : display_(display) {
-        Call(display_, &IDisplay::get_hdc, &previous_);
-        Call(display_, &IDisplay::GetWndDC, &context_);
-        Call(display_, &IDisplay::put_hdc, context_);
-    }
-    ~WindowContext() {
-        display_->put_hdc(previous_);
-        display_->ReleaseWndDC(context_);
-    }
-    WindowContext(const WindowContext&) = delete;
-    WindowContext& operator=(const WindowContext&) = delete;
-
-private:
-    IDisplay* display_;
-    OLE_HANDLE previous_ = 0;
-    OLE_HANDLE context_ = 0;
-};
 
 }  // namespace
 
@@ -75,10 +54,12 @@ void SimulationModule::Pause(std::int32_t milliseconds) {
     shell::PumpWaitingMessages();
 }
 
+// A view that shows no window has nothing to draw on: the pen moves on all the same.
 void SimulationModule::DrawPiece(IUxSymbol* symbol, double x, double y, double shadow) {
-    if (x != penX_ || y != penY_) {
+    const bool moves = x != penX_ || y != penY_;
+    const ux::WindowDrawing onWindow(moves ? display_.Get() : nullptr);
+    if (onWindow) {
         auto segment = CreateCoreObject<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
-        const WindowContext context(display_.Get());
         Call(segment, &IUxGeLineSeg2d::set, penX_, penY_, x, y);
         Call(display_, &IDisplay::DrawLine, segment.Get(), symbol, nullptr, 0.0, 0.0);
         if (shadow != 0.0) {
@@ -115,10 +96,10 @@ void SimulationModule::DrawSegment(double x0, double y0, double x1, double y1, s
 }
 
 void SimulationModule::DrawPoint(double x, double y, std::uint32_t colour, double shadow) {
-    if (display_) {
+    const ux::WindowDrawing onWindow(display_.Get());
+    if (onWindow) {
         const auto symbol = SymbolOf(colour);
         auto point = CreateCoreObject<IUxGePoint2d>(CLSID_UxGePoint2d);
-        const WindowContext context(display_.Get());
         Call(point, &IUxGePoint2d::set, x, y);
         Call(display_, &IDisplay::DrawPoint, point.Get(), symbol.Get(), nullptr, 0.0, 0.0);
         if (shadow != 0.0) {
