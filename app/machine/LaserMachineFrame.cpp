@@ -1,10 +1,9 @@
 // Walking and cutting the job's frame: the rectangle of the job's extents, started at the corner
 // nearest the logic origin and run counter-clockwise back to it.
-#include <array>
-#include <cmath>
 #include <cstdio>
 
 #include "app/machine/CutFrameOptions.h"
+#include "app/machine/FramePath.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
@@ -21,8 +20,6 @@ CutFrameOptionsDialog* g_cutFrameDialog = nullptr;
 
 // Extents below this are no job at all.
 constexpr double kEmptyExtent = 0.001;
-// A corner this far or farther from the logic origin is never preferred to the first.
-constexpr double kFarCorner = 100000.0;
 // The frame of a job longer than a split table stops this short of the table's end.
 constexpr double kSplitTableMargin = 5.0;
 constexpr std::int32_t kPathSpeedProcess = 11002;
@@ -30,11 +27,6 @@ constexpr int kContinuousPathMode = 2;
 constexpr int kTrapezoidMode = 1;
 constexpr std::int16_t kPowerOutput = 1;
 constexpr std::int16_t kLaserEnableOutput = 2;
-
-struct FramePoint {
-    double x = 0.0;
-    double y = 0.0;
-};
 
 std::string Formatted(const char* format, double value) {
     char text[64];
@@ -44,21 +36,6 @@ std::string Formatted(const char* format, double value) {
 
 std::string Pulses(double value, double pulseLength) { return std::to_string(LengthToPulses(value, pulseLength)); }
 
-// The five points of the frame: the corner nearest the origin first and last.
-std::array<FramePoint, 5> FramePath(const std::array<FramePoint, 4>& corners, const AxisPoint& origin) {
-    std::size_t start = 0;
-    double best = kFarCorner;
-    for (std::size_t n = 0; n < corners.size(); ++n) {
-        const double distance = std::hypot(corners[n].x - origin[0], corners[n].y - origin[1]);
-        if (distance < best) {
-            best = distance;
-            start = n;
-        }
-    }
-    std::array<FramePoint, 5> path;
-    for (std::size_t n = 0; n < path.size(); ++n) path[n] = corners[(start + n) % corners.size()];
-    return path;
-}
 }  // namespace
 
 void SetCutFrameOptionsDialog(CutFrameOptionsDialog* dialog) { g_cutFrameDialog = dialog; }
@@ -133,14 +110,10 @@ int LaserMachineApp::WalkFrame(int cut) {
     }
     AxisPoint origin{};
     table->GetLogicOrigin(origin);
-    const double e = values.offset;
-    std::array<FramePoint, 4> corners{{{ox + arrayMinX - e, oy + arrayMinY - e},
-                                       {ox + arrayMaxX + e, oy + arrayMinY - e},
-                                       {ox + arrayMaxX + e, oy + arrayMaxY + e},
-                                       {ox + arrayMinX - e, oy + arrayMaxY + e}}};
+    auto corners = FrameCorners({ox, oy}, {arrayMinX, arrayMaxX, arrayMinY, arrayMaxY}, values.offset);
     const double tableMaxY = table->GetTwoAxisFields().twoAxisTableMaxPosition;
     if (supportSplitBlockOutPut && corners[2].y > tableMaxY) corners[2].y = corners[3].y = tableMaxY - kSplitTableMargin;
-    const auto path = FramePath(corners, origin);
+    const auto path = FramePathFrom(corners, {origin[0], origin[1]});
 
     auto& hardware = machine->Hardware();
     const auto xAxis = static_cast<std::int16_t>(table->GetTwoAxisFields().oneAxisSysOID);
