@@ -25,18 +25,19 @@ struct CircleSpeedRow {
 template <class T>
 using SettingField = std::variant<double T::*, std::int32_t T::*, std::int16_t T::*>;
 
-// A settings text into the field, as atof and atoi read it (16-bit fields truncated).
+// A settings text into the value, as atof and atoi read it (16-bit values truncated).
+template <class Value>
+void ParseSettingText(Value& value, const std::string& text) {
+    if constexpr (std::is_same_v<Value, double>)
+        value = shell::ParseDouble(text);
+    else
+        value = static_cast<Value>(shell::ParseInt(text));
+}
+
+// A settings text into the field of the process type.
 template <class T>
 void StoreSettingText(T& technics, const SettingField<T>& field, const std::string& text) {
-    std::visit(
-        [&](auto member) {
-            using Value = std::remove_reference_t<decltype(technics.*member)>;
-            if constexpr (std::is_same_v<Value, double>)
-                technics.*member = shell::ParseDouble(text);
-            else
-                technics.*member = static_cast<Value>(shell::ParseInt(text));
-        },
-        field);
+    std::visit([&](auto member) { ParseSettingText(technics.*member, text); }, field);
 }
 
 // Where a key of a process type's table is taken from in a layer section: for every
@@ -65,17 +66,18 @@ public:
     void WriteInt(std::string_view key, std::int32_t value) const;
     void WriteDouble(std::string_view key, double value) const;
 
+    // A double as WriteDouble writes it, an integer of any width as WriteInt does.
+    template <class Value>
+    void WriteValue(std::string_view key, Value value) const {
+        if constexpr (std::is_same_v<Value, double>)
+            WriteDouble(key, value);
+        else
+            WriteInt(key, value);
+    }
+
     template <class T>
     void WriteField(const T& technics, std::string_view key, const SettingField<T>& field) const {
-        std::visit(
-            [&](auto member) {
-                using Value = std::remove_cvref_t<decltype(technics.*member)>;
-                if constexpr (std::is_same_v<Value, double>)
-                    WriteDouble(key, technics.*member);
-                else
-                    WriteInt(key, technics.*member);
-            },
-            field);
+        std::visit([&](auto member) { WriteValue(key, technics.*member); }, field);
     }
 
     // The rows under "<prefix>Num" and "<prefix><i>_MinR", "_MaxR", "_Speed", emptied first.
