@@ -44,8 +44,6 @@
 #include "platform/win/TextCodec.h"
 #include "platform/ui/ModalRunner.h"
 
-IWorkControl* g_WorkControl = nullptr;
-
 namespace shell {
 
 namespace {

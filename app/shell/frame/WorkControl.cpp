@@ -1,0 +1,3 @@
+#include "app/shell/frame/WorkControl.h"
+
+IWorkControl* g_WorkControl = nullptr;
