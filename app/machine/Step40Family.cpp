@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/machine/MachineMessages.h"
+#include "app/machine/MachineSettings.h"
 #include "app/shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
 
@@ -222,6 +223,180 @@ int Step40FamilyCard::IsDone() {
 int Step40FamilyCard::GetPosition(std::int16_t axis) {
     Guard guard(mutex_);
     return PositionLocked(axis);
+}
+
+int Step40FamilyCard::Close() {
+    Guard guard(mutex_);
+    opened = 0;
+    return 1;
+}
+
+int Step40FamilyCard::HomeAxis(std::int16_t axis, std::int16_t direction, int) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return -1;
+    if (!opened) return 1;
+    SendAbsolutePosition(axis, step40::kHomeSearchStart);
+    SendHomeSearch(axis, direction);
+    return 1;
+}
+
+int Step40FamilyCard::SetPosition(std::int16_t axis, int position) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return -1;
+    if (!DrivenAxis(axis)) return -1;
+    if (opened) SendAbsolutePosition(axis, position);
+    Kept(axis) = position;
+    return 1;
+}
+
+int Step40FamilyCard::SetBacklash(std::int16_t axis, int amount) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return -1;
+    if (!opened) return 1;
+    SendBacklash(axis, amount);
+    return 1;
+}
+
+int Step40FamilyCard::IsDoneLocked() {
+    if (!opened) return 1;
+    if (moveMode < 0 || moveMode > 3) return 0;
+    const int answer = CheckBatchDone();
+    if (answer < 0) return -1;
+    return answer == 0 ? 1 : 0;
+}
+
+int Step40FamilyCard::PositionLocked(std::int16_t axis) {
+    if (!opened) return 0;
+    int position = 0;
+    if (ReadAbsolutePosition(axis, &position) != 0) return 0;
+    return position;
+}
+
+int Step40FamilyCard::ReadInput(std::int16_t input) {
+    Guard guard(mutex_);
+    return ReadInputLocked(input);
+}
+
+int Step40FamilyCard::WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return -1;
+    return WriteOutputLocked(output, command.value, command.params);
+}
+
+int Step40FamilyCard::MoveLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) {
+    return SendLine2(axisA, positionA, axisB, positionB);
+}
+
+int Step40FamilyCard::MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) {
+    return SendLine2(axisA, positionA, axisB, positionB);
+}
+
+std::string Step40FamilyCard::ReadFamilySettings(std::int16_t index) {
+    MotionCard::Init(index);
+    const std::string section = NumberedSection(typeName, index);
+    name = ReadTextSetting(section, "MotionCardName", "");
+    validIOLevel = ReadShortSetting(section, "ValidIOLevel", "0");
+    validLimitLevel = ReadShortSetting(section, "ValidLimitLevel", "0");
+    laserPowerMode = ReadShortSetting(section, "LaserPowerMode", "1");
+    laserDefaultPulse = ReadIntSetting(section, "LaserDefaultPulse", "20000");
+    laserLowerPulse = ReadIntSetting(section, "LaserLowerPulse", "0");
+    laserLowerPower = ReadIntSetting(section, "LaserLowerPower", "0");
+    axisPulseOutputMode = ReadShortSetting(section, "AxisPulseOutputMode", "1");
+    axisPulseOutputLogic = ReadShortSetting(section, "AxisPulseOutputLogic", "0");
+    homeIOType = ReadShortSetting(section, "ChecHomeIOType", "0");
+    openCardTipMsg = ReadShortSetting(section, "OpenCardTipMsg", "0");
+    gradeEngraveType = ReadIntSetting(section, "GradeEngraveType", "3");
+    return section;
+}
+
+void Step40FamilyCard::ResetLocked(std::int16_t index) {
+    opened = 0;
+    cardIndex = index;
+    scanStartPos = 200;
+    scanStep = 2;
+    curveOpen = 0;
+    gradeMode = 0;
+    moveMode = 1;
+    positions.fill(0);
+}
+
+int Step40FamilyCard::WaitForInput(std::int16_t input, bool known, int level, double timeoutSeconds) {
+    {
+        Guard guard(mutex_);
+        if (!opened) return 1;
+    }
+    if (!known || !std::isfinite(timeoutSeconds)) {
+        ShowMachineMessage(kInputNotConfiguredText);
+        return 0;
+    }
+    return WaitForInputLevel([&] { return ReadInput(input); }, level, timeoutSeconds);
+}
+
+bool Step40FamilyCard::KeepScanSettings(const technics::ParamList& params) {
+    ProcessParams values(params);
+    const int step = ScanStepFor(values.Int("ENGRAVE_CFG_SCANMAXLENGTH", "100000"));
+    const int startPos = values.Int("ENGRAVE_CFG_SCANBufferLen", "100");
+    if (step < 1 || startPos < 0) return false;
+    scanStep = step;
+    scanStartPos = startPos;
+    return true;
+}
+
+bool Step40FamilyCard::KeepProfile(int start, int maximum, int acceleration) {
+    if (!ProfileIsSendable(start, maximum, acceleration)) return false;
+    profileStart = start;
+    profileMax = maximum;
+    profileAccel = acceleration;
+    return true;
+}
+
+std::optional<std::array<int, 16>> Step40FamilyCard::GradePowers(const technics::ParamList& params) {
+    ProcessParams values(params);
+    return GradePowerEntries(values.Double("LASERPOWER_CONNERPOWER", "10"), values.Double("LASERPOWER_WORKPOWER", "60"),
+                             [this](double p) { return LookupPower(p); });
+}
+
+int Step40FamilyCard::BeginProcess(const technics::OutputIntRecord& process) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return -1;
+    if (!opened) return 1;
+    ProcessParams values(process.params);
+    switch (process.value) {
+    case step40::kPwmSet: {
+        const int frequency = values.Int("LASERPOWER_PWMFRQ", "25000");
+        if (frequency <= 0) return -1;
+        SendPwmFrequency(frequency);
+        return 1;
+    }
+    case step40::kSpeedChangeSet: {
+        if (moveMode != 2) return 1;
+        const int cornerAccel = values.Int("CHANGSPEED_CFG_GWACC", "200");
+        const int maximum = values.Int("CHANGSPEED_CFG_MAXSPACESPEED", "60");
+        const int accel = values.Int("CHANGSPEED_CFG_WORKACC", "1200");
+        const int start = StartSpeed(values.Int("CHANGSPEED_CFG_STARTSPEED", "10"), maximum);
+        if (!ProfileIsSendable(start, maximum, accel) || cornerAccel <= 0) return -1;
+        SendPathProfile(start, maximum, accel, cornerAccel);
+        return 1;
+    }
+    case step40::kEngraveSet:
+        if (SendScanSettings(process.params, 2) < 0) return -1;
+        gradeMode = 0;
+        return 1;
+    case step40::kGradeEngraveSet:
+        return SendGradeEngraving(process.params);
+    default:
+        return 1;
+    }
+}
+
+int Step40FamilyCard::Delay(double seconds) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return -1;
+    if (!opened) return 1;
+    const double ms = std::trunc(seconds * 1000.0);
+    if (!(ms >= 0.0 && ms <= std::numeric_limits<int>::max())) return -1;
+    SendDelay(static_cast<int>(ms));
+    return 1;
 }
 
 int Step40FamilyCard::KeptPosition(std::int16_t axis) {

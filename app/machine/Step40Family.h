@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -98,6 +99,25 @@ EncodedScanLine EncodePlainLine(const ScanLineGeometry& line, const std::vector<
 EncodedScanLine EncodeGradeLine(const ScanLineGeometry& line, const std::vector<technics::ScanPoint>& points,
                                 GradeBitmap bitmap);
 
+// The ids both cards answer and the values they send alike.
+namespace step40 {
+inline constexpr std::int16_t kLaserModeOutput = 15;
+inline constexpr std::int16_t kLaserPowerOutput = 18;
+inline constexpr std::int16_t kExtendedOutput = 150;
+inline constexpr int kPwmSet = 11001;
+inline constexpr int kSpeedChangeSet = 11002;
+inline constexpr int kEngraveSet = 12001;
+inline constexpr int kGradeEngraveSet = 12002;
+inline constexpr int kOpenCardErrorText = 117;
+// Homing: the counter starts far out, so the search never meets a software limit.
+inline constexpr int kHomeSearchStart = -1000000;
+// The library's settling pause after a power change, milliseconds.
+inline constexpr int kPowerSettleMs = 20;
+inline constexpr int kGradePowerTable = 3;
+// Inputs are read three times and count only when all three agree.
+inline constexpr int kInputReads = 3;
+}  // namespace step40
+
 // What both cards keep and how they guard it: the kept positions, the path and move-mode words,
 // and the stop that keeps other threads' commands out of the library while it runs.
 //
@@ -114,6 +134,18 @@ public:
     // closed, sending stopped for good).
     int IsDone() override;
     int GetPosition(std::int16_t axis) override;
+    int Close() override;
+    // The counter set far out, then the library's home search.
+    int HomeAxis(std::int16_t axis, std::int16_t direction, int offset) override;
+    int SetPosition(std::int16_t axis, int position) override;
+    int SetBacklash(std::int16_t axis, int amount) override;
+    int BeginProcess(const technics::OutputIntRecord& process) override;
+    int Delay(double seconds) override;
+    int ReadInput(std::int16_t input) override;
+    int WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) override;
+    // Both lines go the same way on these cards.
+    int MoveLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
+    int MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
 
     // The kept position of an axis (0 for an axis the card does not drive).
     int KeptPosition(std::int16_t axis);
@@ -131,9 +163,125 @@ protected:
     std::int32_t& Kept(int axis) { return positions[static_cast<std::size_t>(axis)]; }
 
     virtual void SendStop() = 0;
-    virtual int IsDoneLocked() = 0;
-    virtual int PositionLocked(std::int16_t axis) = 0;
+    // The library's calls that the family's operations make, each card through its own library.
+    virtual void SendAbsolutePosition(std::int16_t axis, int position) = 0;
+    virtual void SendHomeSearch(std::int16_t axis, std::int16_t direction) = 0;
+    // The amount, with the compensation switched on for an amount other than 0 and off for 0.
+    virtual void SendBacklash(std::int16_t axis, int amount) = 0;
+    // The start speed the card sends for a profile's start and maximum.
+    virtual int StartSpeed(int start, int maximum) const = 0;
+    virtual void SendPwmFrequency(int frequency) = 0;
+    // A continuous path's profile and its acceleration at corners.
+    virtual void SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) = 0;
+    // The layer's scan settings, kept and sent, with the laser mode; -1 when they cannot be sent.
+    virtual int SendScanSettings(const technics::ParamList& params, int laserMode) = 0;
+    // Grade engraving: the scan settings and the power table, gradeMode 1; -1 when refused.
+    virtual int SendGradeEngraving(const technics::ParamList& params) = 0;
+    // A pause of the board's queue; a path open around it stays open.
+    virtual void SendDelay(int milliseconds) = 0;
+    // 0 when everything sent was executed, below 0 for an error.
+    virtual int CheckBatchDone() = 0;
+    // 0 when the board answered the position.
+    virtual int ReadAbsolutePosition(std::int16_t axis, int* position) = 0;
+    // With the card held.
+    int IsDoneLocked();
+    int PositionLocked(std::int16_t axis);
+    virtual int ReadInputLocked(std::int16_t input) = 0;
+    virtual int SendLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) = 0;
+    virtual int WriteOutputLocked(std::int16_t output, std::int32_t value, const technics::ParamList& params) = 0;
 
+    // Init's common part: the settings both cards read from their section, which it answers.
+    std::string ReadFamilySettings(std::int16_t index);
+    // Init's last step, with the card held: closed, no path, the scan and move modes of a new
+    // card, every position 0.
+    void ResetLocked(std::int16_t index);
+    // WaitInput on an opened card: 0 with a message for an input the card does not know or a
+    // time-out that is not a number.
+    int WaitForInput(std::int16_t input, bool known, int level, double timeoutSeconds);
+    // The layer's scan step and run-in, kept; false (nothing kept) when the board cannot take them.
+    bool KeepScanSettings(const technics::ParamList& params);
+    // The profile kept for the moves that leave a path; false (nothing kept) when it cannot be sent.
+    bool KeepProfile(int start, int maximum, int acceleration);
+    // The grade power table of a layer through the card's power lookup; none when one power
+    // cannot be sent.
+    std::optional<std::array<int, 16>> GradePowers(const technics::ParamList& params);
+
+    // A two-axis line from the kept positions: send(da, db) gets the distances when the card is
+    // open and one of them is not 0; the kept positions follow the targets.
+    template <class Send>
+    int SendLineWith(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, Send&& send) {
+        Guard guard;
+        if (!TakeForCommand(guard)) return -1;
+        if (!DrivenAxis(axisA) || !DrivenAxis(axisB)) return -1;
+        if (opened) {
+            const auto da = Distance(positionA, Kept(axisA));
+            const auto db = Distance(positionB, Kept(axisB));
+            if (!da || !db) return -1;
+            if (*da == 0 && *db == 0) return 1;
+            send(*da, *db);
+        }
+        Kept(axisA) = positionA;
+        Kept(axisB) = positionB;
+        return 1;
+    }
+
+    // A single-axis move from the kept position: send(guard, d) gets a distance other than 0 when
+    // the card is open and answers nothing once the move is sent, or what to answer at once when a
+    // wait for the board ended otherwise (the kept position then stays).
+    template <class Send>
+    int MoveAxisWith(std::int16_t axis, int position, Send&& send) {
+        Guard guard;
+        if (!TakeForCommand(guard)) return -1;
+        if (!DrivenAxis(axis)) return -1;
+        if (opened) {
+            const auto d = Distance(position, Kept(axis));
+            if (!d) return -1;
+            if (*d == 0) return 1;
+            if (const std::optional<int> answer = send(guard, *d)) return *answer;
+        }
+        Kept(axis) = position;
+        return 1;
+    }
+
+    // One engraving line from the kept scan position: sendWords(count, words) and
+    // sendPowers(count, powers) get what the board takes (grade type 4 drives the power alone,
+    // without an on/off bitmap).
+    template <class SendWords, class SendPowers>
+    int WriteScanLineWith(int endPosition, const std::vector<technics::ScanPoint>& pairs, GradeBitmap bitmap,
+                          SendWords&& sendWords, SendPowers&& sendPowers) {
+        Guard guard;
+        if (!TakeForCommand(guard)) return -1;
+        if (!opened) return 1;
+        const ScanLineGeometry line{Kept(4), endPosition, scanStartPos, scanStep};
+        const bool grade = gradeMode == 1;
+        const auto encoded = grade ? EncodeGradeLine(line, pairs, bitmap) : EncodePlainLine(line, pairs);
+        switch (encoded.outcome) {
+        case EncodedScanLine::Outcome::Refuse: return -1;
+        case EncodedScanLine::Outcome::Skip: return 1;
+        case EncodedScanLine::Outcome::Send: break;
+        }
+        if (!grade || gradeEngraveType != 4) sendWords(encoded.wordCount, encoded.words.data());
+        if (grade) sendPowers(encoded.pixelCount, encoded.powers.data());
+        return 1;
+    }
+
+    std::int16_t cardIndex = 0;
+    std::int16_t validIOLevel = 0;
+    std::int16_t validLimitLevel = 0;
+    std::int16_t laserPowerMode = 1;
+    std::int32_t laserDefaultPulse = 20000;
+    std::int32_t laserLowerPulse = 0;
+    std::int32_t laserLowerPower = 0;
+    std::int16_t openCardTipMsg = 0;
+    std::int16_t axisPulseOutputMode = 1;
+    std::int16_t axisPulseOutputLogic = 0;
+    std::int16_t homeIOType = 0;
+    std::int32_t scanStartPos = 200;
+    std::int32_t scanStep = 2;
+    std::int32_t gradeEngraveType = 3;
+    std::int32_t gradeMode = 0;
+    std::int16_t inputLatch = 0;
+    std::int32_t profileStart = 0, profileMax = 0, profileAccel = 0;
     std::array<std::int32_t, 5> positions{};
     std::int32_t curveOpen = 0;
     std::int32_t moveMode = 1;

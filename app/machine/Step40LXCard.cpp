@@ -19,40 +19,22 @@ namespace machine {
 
 namespace {
 
+using namespace step40;
+
 constexpr double kOpenMaxSpeed = 384000.0;
-constexpr int kOpenCardErrorText = 117;
 constexpr int kLoadErrorText = 135;
 constexpr int kLoadErrorCaption = 174;
-constexpr int kHomeSearchStart = -1000000;
-constexpr int kPowerSettleMs = 20;
-constexpr int kGradePowerTable = 3;
 // Paths of this library name their axes: the scan axis and the Y axis.
 constexpr int kPathAxisA = 4, kPathAxisB = 3;
 // Below this a start speed is no start speed at all.
 constexpr int kLeastStartSpeed = 5;
-constexpr int kInputReads = 3;
 
-constexpr std::int16_t kLaserModeOutput = 15;
-constexpr std::int16_t kLaserPowerOutput = 18;
-constexpr std::int16_t kExtendedOutput = 150;
 constexpr std::int16_t kLaserOutputBit = 4;
 constexpr std::int16_t kSecondOutputBit = 1;
-
-constexpr int kPwmSet = 11001;
-constexpr int kSpeedChangeSet = 11002;
-constexpr int kEngraveSet = 12001;
-constexpr int kGradeEngraveSet = 12002;
 
 // Bits of ra_get_output that stand for output bits 1 and 4.
 constexpr int kOutput1Mask = 1;
 constexpr int kOutput4Mask = 1 << 16;
-
-// A capped start speed that is too small to mean anything becomes 0.
-int LxStartSpeed(int start, int maximum) {
-    if (start < maximum) return start;
-    const int half = CappedStartSpeed(start, maximum);
-    return half < kLeastStartSpeed ? 0 : half;
-}
 
 void ShowLoadError() {
     MessageBox(nullptr, QString::fromStdString(shell::ProgramText(kLoadErrorText)),
@@ -70,20 +52,7 @@ Step40LXCard::Step40LXCard(std::string typeName, const std::filesystem::path& li
 }
 
 int Step40LXCard::Init(std::int16_t index) {
-    MotionCard::Init(index);
-    const std::string section = NumberedSection(typeName, index);
-    name = ReadTextSetting(section, "MotionCardName", "");
-    const std::int16_t validIOLevel = ReadShortSetting(section, "ValidIOLevel", "0");
-    validLimitLevel = ReadShortSetting(section, "ValidLimitLevel", "0");
-    laserPowerMode = ReadShortSetting(section, "LaserPowerMode", "1");
-    laserDefaultPulse = ReadIntSetting(section, "LaserDefaultPulse", "20000");
-    laserLowerPulse = ReadIntSetting(section, "LaserLowerPulse", "0");
-    laserLowerPower = ReadIntSetting(section, "LaserLowerPower", "0");
-    axisPulseOutputMode = ReadShortSetting(section, "AxisPulseOutputMode", "1");
-    axisPulseOutputLogic = ReadShortSetting(section, "AxisPulseOutputLogic", "0");
-    homeIOType = ReadShortSetting(section, "ChecHomeIOType", "0");
-    openCardTipMsg = ReadShortSetting(section, "OpenCardTipMsg", "0");
-    gradeEngraveType = ReadIntSetting(section, "GradeEngraveType", "3");
+    const std::string section = ReadFamilySettings(index);
     testCardNumber = ReadIntSetting(section, "TestCardNumber", "1");
     supportArcMove = ReadIntSetting(section, "SupportArcMove", "0");
     supportBezierMove = ReadIntSetting(section, "SupportBezierMove", "0");
@@ -92,16 +61,9 @@ int Step40LXCard::Init(std::int16_t index) {
     laserIONumber = ReadIntSetting(section, "ChangLaserIONumber", "0");
     Guard guard(mutex_);
     output4WasOn = output1WasOn = 0;
-    opened = 0;
     // The setting names the level of an idle input; the card waits for the other one.
     inputActiveLevel = validIOLevel == 0 ? 1 : 0;
-    cardIndex = index;
-    scanStartPos = 200;
-    scanStep = 2;
-    curveOpen = 0;
-    gradeMode = 0;
-    moveMode = 1;
-    positions.fill(0);
+    ResetLocked(index);
     return 1;
 }
 
@@ -134,21 +96,6 @@ int Step40LXCard::Open() {
     return 1;
 }
 
-int Step40LXCard::Close() {
-    Guard guard(mutex_);
-    opened = 0;
-    return 1;
-}
-
-int Step40LXCard::HomeAxis(std::int16_t axis, std::int16_t direction, int) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!opened) return 1;
-    Ra<RaEntry::ra_set_abs_pos>(axis, kHomeSearchStart);
-    Ra<RaEntry::ra_fast_hmove>(axis, direction);
-    return 1;
-}
-
 int Step40LXCard::SetAxisRatio(std::int16_t axis, double pulsesPerUnit) {
     Guard guard;
     if (!TakeForCommand(guard)) return -1;
@@ -171,28 +118,8 @@ int Step40LXCard::ReadInputLocked(std::int16_t input) {
     return 0;
 }
 
-int Step40LXCard::ReadInput(std::int16_t input) {
-    Guard guard(mutex_);
-    return ReadInputLocked(input);
-}
-
 int Step40LXCard::WaitInput(std::int16_t input, int level, double timeoutSeconds) {
-    {
-        Guard guard(mutex_);
-        if (!opened) return 1;
-    }
-    if (input == -1 || !std::isfinite(timeoutSeconds)) {
-        ShowMachineMessage(kInputNotConfiguredText);
-        return 0;
-    }
-    return WaitForInputLevel([&] { return ReadInput(input); }, level == -1 ? inputActiveLevel : level,
-                             timeoutSeconds);
-}
-
-int Step40LXCard::WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    return WriteOutputLocked(output, command.value, command.params);
+    return WaitForInput(input, input != -1, level == -1 ? inputActiveLevel : level, timeoutSeconds);
 }
 
 int Step40LXCard::WriteOutputLocked(std::int16_t output, std::int32_t value, const technics::ParamList& params) {
@@ -254,55 +181,31 @@ int Step40LXCard::SendLaserPower(const technics::ParamList& params) {
     return 1;
 }
 
-int Step40LXCard::BeginProcess(const technics::OutputIntRecord& process) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!opened) return 1;
-    ProcessParams values(process.params);
-    switch (process.value) {
-    case kPwmSet: {
-        const int frequency = values.Int("LASERPOWER_PWMFRQ", "25000");
-        if (frequency <= 0) return -1;
-        Ra<RaEntry::ra_set_pwm_frq>(static_cast<double>(frequency));
-        return 1;
-    }
-    case kSpeedChangeSet: {
-        if (moveMode != 2) return 1;
-        const int cornerAccel = values.Int("CHANGSPEED_CFG_GWACC", "200");
-        const int maximum = values.Int("CHANGSPEED_CFG_MAXSPACESPEED", "60");
-        const int accel = values.Int("CHANGSPEED_CFG_WORKACC", "1200");
-        const int start = LxStartSpeed(values.Int("CHANGSPEED_CFG_STARTSPEED", "10"), maximum);
-        if (!ProfileIsSendable(start, maximum, accel) || cornerAccel <= 0) return -1;
-        Ra<RaEntry::ra_c_set_move_profile>(static_cast<double>(start), static_cast<double>(maximum),
-                                           static_cast<double>(accel));
-        Ra<RaEntry::ra_c_set_max_accel>(static_cast<double>(cornerAccel));
-        return 1;
-    }
-    case kEngraveSet:
-        if (SendScanSettings(process.params, 2) < 0) return -1;
-        gradeMode = 0;
-        return 1;
-    case kGradeEngraveSet: {
-        const auto entries = GradePowerEntries(values.Double("LASERPOWER_CONNERPOWER", "10"),
-                                               values.Double("LASERPOWER_WORKPOWER", "60"),
-                                               [this](double p) { return LookupPower(p); });
-        if (!entries || SendScanSettings(process.params, gradeEngraveType) < 0) return -1;
-        gradeMode = 1;
-        Ra<RaEntry::ra_write_power_tab>(kGradePowerTable, static_cast<int>(entries->size()), entries->data());
-        return 1;
-    }
-    default:
-        return 1;
-    }
+int Step40LXCard::SendGradeEngraving(const technics::ParamList& params) {
+    const auto entries = GradePowers(params);
+    if (!entries || SendScanSettings(params, gradeEngraveType) < 0) return -1;
+    gradeMode = 1;
+    Ra<RaEntry::ra_write_power_tab>(kGradePowerTable, static_cast<int>(entries->size()), entries->data());
+    return 1;
+}
+
+void Step40LXCard::SendPwmFrequency(int frequency) { Ra<RaEntry::ra_set_pwm_frq>(static_cast<double>(frequency)); }
+
+void Step40LXCard::SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) {
+    Ra<RaEntry::ra_c_set_move_profile>(static_cast<double>(start), static_cast<double>(maximum),
+                                       static_cast<double>(acceleration));
+    Ra<RaEntry::ra_c_set_max_accel>(static_cast<double>(cornerAcceleration));
+}
+
+// A capped start speed that is too small to mean anything becomes 0.
+int Step40LXCard::StartSpeed(int start, int maximum) const {
+    if (start < maximum) return start;
+    const int half = CappedStartSpeed(start, maximum);
+    return half < kLeastStartSpeed ? 0 : half;
 }
 
 int Step40LXCard::SendScanSettings(const technics::ParamList& params, int laserMode) {
-    ProcessParams values(params);
-    const int step = ScanStepFor(values.Int("ENGRAVE_CFG_SCANMAXLENGTH", "100000"));
-    const int startPos = values.Int("ENGRAVE_CFG_SCANBufferLen", "100");
-    if (step < 1 || startPos < 0) return -1;
-    scanStep = step;
-    scanStartPos = startPos;
+    if (!KeepScanSettings(params)) return -1;
     Ra<RaEntry::ra_set_scan_step>(scanStep);
     Ra<RaEntry::ra_set_scan_startpos>(scanStartPos);
     Ra<RaEntry::ra_set_laser_mode>(laserMode);
@@ -327,24 +230,12 @@ void Step40LXCard::CloseCurve() {
     curveOpen = 0;
 }
 
-int Step40LXCard::SetPosition(std::int16_t axis, int position) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!DrivenAxis(axis)) return -1;
-    if (opened) Ra<RaEntry::ra_set_abs_pos>(axis, position);
-    Kept(axis) = position;
-    return 1;
-}
-
 int Step40LXCard::SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, int acceleration) {
     Guard guard;
     if (!TakeForCommand(guard)) return -1;
     if (!opened) return 1;
-    const int start = LxStartSpeed(startSpeed, maxSpeed);
-    if (!ProfileIsSendable(start, maxSpeed, acceleration)) return -1;
-    profileStart = start;
-    profileMax = maxSpeed;
-    profileAccel = acceleration;
+    const int start = StartSpeed(startSpeed, maxSpeed);
+    if (!KeepProfile(start, maxSpeed, acceleration)) return -1;
     if (moveMode == 2 && curveOpen) {
         CloseCurve();
         if (const int waited = WaitOutsideLock(guard); waited != 1) return waited == 0 ? 1 : -1;
@@ -355,43 +246,31 @@ int Step40LXCard::SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed
 }
 
 int Step40LXCard::MoveAxis(std::int16_t axis, int position) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!DrivenAxis(axis)) return -1;
-    if (!opened) {
-        Kept(axis) = position;
-        return 1;
-    }
-    const auto d = Distance(position, Kept(axis));
-    if (!d) return -1;
-    if (*d == 0) return 1;
-    if (moveMode == 0) {
-        Ra<RaEntry::ra_con_pmove>(axis, *d);
-    } else if (moveMode == 1 || moveMode == 3) {
-        Ra<RaEntry::ra_fast_pmove>(axis, *d);
-    } else if (moveMode == 2) {
-        // A single-axis move leaves the path and runs alone; an open path is opened again after it.
-        const bool reopen = curveOpen != 0;
-        if (reopen) CloseCurve();
-        Ra<RaEntry::ra_set_profile>(axis, static_cast<double>(profileStart), static_cast<double>(profileMax),
-                                    static_cast<double>(profileAccel));
-        Ra<RaEntry::ra_fast_pmove>(axis, *d);
-        if (const int waited = WaitOutsideLock(guard); waited != 1) return waited == 0 ? 1 : -1;
-        if (reopen) OpenCurve();
-    }
-    Kept(axis) = position;
-    return 1;
+    return MoveAxisWith(axis, position, [&](Guard& guard, int d) -> std::optional<int> {
+        if (moveMode == 0) {
+            Ra<RaEntry::ra_con_pmove>(axis, d);
+        } else if (moveMode == 1 || moveMode == 3) {
+            Ra<RaEntry::ra_fast_pmove>(axis, d);
+        } else if (moveMode == 2) {
+            // A single-axis move leaves the path and runs alone; an open path is opened again after it.
+            const bool reopen = curveOpen != 0;
+            if (reopen) CloseCurve();
+            Ra<RaEntry::ra_set_profile>(axis, static_cast<double>(profileStart), static_cast<double>(profileMax),
+                                        static_cast<double>(profileAccel));
+            Ra<RaEntry::ra_fast_pmove>(axis, d);
+            if (const int waited = WaitOutsideLock(guard); waited != 1) return waited == 0 ? 1 : -1;
+            if (reopen) OpenCurve();
+        }
+        return std::nullopt;
+    });
 }
 
 int Step40LXCard::SetVectorProfile(int startSpeed, int maxSpeed, int acceleration) {
     Guard guard;
     if (!TakeForCommand(guard)) return -1;
     if (!opened) return 1;
-    const int start = LxStartSpeed(startSpeed, maxSpeed);
-    if (!ProfileIsSendable(start, maxSpeed, acceleration)) return -1;
-    profileStart = start;
-    profileMax = maxSpeed;
-    profileAccel = acceleration;
+    const int start = StartSpeed(startSpeed, maxSpeed);
+    if (!KeepProfile(start, maxSpeed, acceleration)) return -1;
     const auto s = static_cast<double>(start), m = static_cast<double>(maxSpeed), a = static_cast<double>(acceleration);
     if (moveMode == 0) {
         Ra<RaEntry::ra_set_vector_conspeed>(m);
@@ -405,33 +284,15 @@ int Step40LXCard::SetVectorProfile(int startSpeed, int maxSpeed, int acceleratio
     return 1;
 }
 
-int Step40LXCard::MoveLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) {
-    return SendLine2(axisA, positionA, axisB, positionB);
-}
-
-int Step40LXCard::MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) {
-    return SendLine2(axisA, positionA, axisB, positionB);
-}
-
 int Step40LXCard::SendLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!DrivenAxis(axisA) || !DrivenAxis(axisB)) return -1;
-    if (opened) {
-        const auto da = Distance(positionA, Kept(axisA));
-        const auto db = Distance(positionB, Kept(axisB));
-        if (!da || !db) return -1;
-        if (*da == 0 && *db == 0) return 1;
+    return SendLineWith(axisA, positionA, axisB, positionB, [&](int da, int db) {
         if (moveMode == 0)
-            Ra<RaEntry::ra_con_line2>(axisA, *da, axisB, *db);
+            Ra<RaEntry::ra_con_line2>(axisA, da, axisB, db);
         else if (moveMode == 2 && curveOpen)
-            Ra<RaEntry::ra_c_fast_line2>(*da, *db);
+            Ra<RaEntry::ra_c_fast_line2>(da, db);
         else if (moveMode >= 1 && moveMode <= 3)
-            Ra<RaEntry::ra_fast_line2>(axisA, *da, axisB, *db);
-    }
-    Kept(axisA) = positionA;
-    Kept(axisB) = positionB;
-    return 1;
+            Ra<RaEntry::ra_fast_line2>(axisA, da, axisB, db);
+    });
 }
 
 int Step40LXCard::MoveLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB,
@@ -529,20 +390,10 @@ int Step40LXCard::MoveArc(std::int16_t axisA, int centreA, std::int16_t axisB, i
 }
 
 int Step40LXCard::WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!opened) return 1;
-    const ScanLineGeometry line{Kept(4), endPosition, scanStartPos, scanStep};
-    const bool grade = gradeMode == 1;
-    const auto encoded = grade ? EncodeGradeLine(line, pairs, GradeBitmap::SetWhereGrey) : EncodePlainLine(line, pairs);
-    switch (encoded.outcome) {
-    case EncodedScanLine::Outcome::Refuse: return -1;
-    case EncodedScanLine::Outcome::Skip: return 1;
-    case EncodedScanLine::Outcome::Send: break;
-    }
-    if (!grade || gradeEngraveType != 4) Ra<RaEntry::ra_write_data_block>(encoded.wordCount, encoded.words.data());
-    if (grade) Ra<RaEntry::ra_write_power_data>(encoded.pixelCount, encoded.powers.data());
-    return 1;
+    return WriteScanLineWith(
+        endPosition, pairs, GradeBitmap::SetWhereGrey,
+        [this](int count, const std::int32_t* words) { Ra<RaEntry::ra_write_data_block>(count, words); },
+        [this](int count, const std::uint8_t* powers) { Ra<RaEntry::ra_write_power_data>(count, powers); });
 }
 
 int Step40LXCard::ChangeSpeed(double ratio) {
@@ -561,26 +412,11 @@ int Step40LXCard::ChangePower(double power) {
     return 1;
 }
 
-int Step40LXCard::Delay(double seconds) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!opened) return 1;
-    const double ms = std::trunc(seconds * 1000.0);
-    if (!(ms >= 0.0 && ms <= std::numeric_limits<int>::max())) return -1;
+void Step40LXCard::SendDelay(int milliseconds) {
     const bool inPath = moveMode == 2 && curveOpen;
     if (inPath) CloseCurve();
-    Ra<RaEntry::ra_delay_time>(static_cast<int>(ms));
+    Ra<RaEntry::ra_delay_time>(milliseconds);
     if (inPath) OpenCurve();
-    return 1;
-}
-
-int Step40LXCard::SetBacklash(std::int16_t axis, int amount) {
-    Guard guard;
-    if (!TakeForCommand(guard)) return -1;
-    if (!opened) return 1;
-    Ra<RaEntry::ra_set_backlash>(axis, amount);
-    amount != 0 ? Ra<RaEntry::ra_start_backlash>(axis) : Ra<RaEntry::ra_end_backlash>(axis);
-    return 1;
 }
 
 void Step40LXCard::SwitchPausedOutputs(std::int32_t value) {
@@ -630,19 +466,23 @@ void Step40LXCard::FinishPath() {
     Ra<RaEntry::ra_set_batch_flag>(0);
 }
 
-int Step40LXCard::IsDoneLocked() {
-    if (!opened) return 1;
-    if (moveMode < 0 || moveMode > 3) return 0;
-    const int answer = Ra<RaEntry::ra_check_batch_done>();
-    if (answer < 0) return -1;
-    return answer == 0 ? 1 : 0;
+void Step40LXCard::SendAbsolutePosition(std::int16_t axis, int position) {
+    Ra<RaEntry::ra_set_abs_pos>(axis, position);
 }
 
-int Step40LXCard::PositionLocked(std::int16_t axis) {
-    if (!opened) return 0;
-    int position = 0;
-    if (Ra<RaEntry::ra_get_abs_pos>(static_cast<int>(axis), &position) != 0) return 0;
-    return position;
+void Step40LXCard::SendHomeSearch(std::int16_t axis, std::int16_t direction) {
+    Ra<RaEntry::ra_fast_hmove>(axis, direction);
+}
+
+void Step40LXCard::SendBacklash(std::int16_t axis, int amount) {
+    Ra<RaEntry::ra_set_backlash>(axis, amount);
+    amount != 0 ? Ra<RaEntry::ra_start_backlash>(axis) : Ra<RaEntry::ra_end_backlash>(axis);
+}
+
+int Step40LXCard::CheckBatchDone() { return Ra<RaEntry::ra_check_batch_done>(); }
+
+int Step40LXCard::ReadAbsolutePosition(std::int16_t axis, int* position) {
+    return Ra<RaEntry::ra_get_abs_pos>(static_cast<int>(axis), position);
 }
 
 }  // namespace machine

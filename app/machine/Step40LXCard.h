@@ -27,22 +27,15 @@ public:
 
     int Init(std::int16_t index) override;
     int Open() override;
-    int Close() override;
     int GetCardType() override { return kCardType; }
-    int HomeAxis(std::int16_t axis, std::int16_t direction, int offset) override;
     int SetAxisRatio(std::int16_t axis, double pulsesPerUnit) override;
-    int ReadInput(std::int16_t input) override;
-    int WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) override;
-    int BeginProcess(const technics::OutputIntRecord& process) override;
     // Polls the input until it reads the level (-1: the active level); 0 with a message after the
     // time-out or for input -1.
     int WaitInput(std::int16_t input, int level, double timeoutSeconds) override;
     int SetMoveMode(int mode) override;
-    int SetPosition(std::int16_t axis, int position) override;
     int SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, int acceleration) override;
     int MoveLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,
                   int positionC) override;
-    int MoveLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
     int MoveAxis(std::int16_t axis, int position) override;
     int SetVectorProfile(int startSpeed, int maxSpeed, int acceleration) override;
     int MoveBezier(std::int16_t axisA, const int controlA[4], std::int16_t axisB, const int controlB[4]) override;
@@ -50,7 +43,6 @@ public:
     int MoveArc(std::int16_t axisA, int centreA, std::int16_t axisB, int centreB, double angleDegrees) override;
     int MoveLine3Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,
                      int positionC) override;
-    int MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
     int SupportsArc() override { return supportArcMove; }
     int SupportsBezier() override { return supportBezierMove; }
     int WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
@@ -58,8 +50,6 @@ public:
     int ChangeSpeed(double ratio) override;
     // The power change taken into -100..100.
     int ChangePower(double power) override;
-    int Delay(double seconds) override;
-    int SetBacklash(std::int16_t axis, int amount) override;
     void Pause() override;
     void Resume() override;
     void StartSending() override;
@@ -73,45 +63,37 @@ private:
         return binding.Call<E>(args...);
     }
     void SendStop() override;
-    int IsDoneLocked() override;
-    int PositionLocked(std::int16_t axis) override;
-    int SendLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB);
+    void SendAbsolutePosition(std::int16_t axis, int position) override;
+    void SendHomeSearch(std::int16_t axis, std::int16_t direction) override;
+    void SendBacklash(std::int16_t axis, int amount) override;
+    int CheckBatchDone() override;
+    int ReadAbsolutePosition(std::int16_t axis, int* position) override;
+    int SendLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
     int SendLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,
                   int positionC);
     int MoveSingle(Guard& guard, std::int16_t axis, int distance);
     int MoveTwo(std::int16_t axisA, int distanceA, std::int16_t axisB, int distanceB);
     void OpenCurve();
     void CloseCurve();
-    int ReadInputLocked(std::int16_t input);
-    int WriteOutputLocked(std::int16_t output, std::int32_t value, const technics::ParamList& params);
+    int ReadInputLocked(std::int16_t input) override;
+    int WriteOutputLocked(std::int16_t output, std::int32_t value, const technics::ParamList& params) override;
     int SetOutputBit(int bit, std::int32_t value);
     int SendLaserPower(const technics::ParamList& params);
-    int SendScanSettings(const technics::ParamList& params, int laserMode);
+    int SendScanSettings(const technics::ParamList& params, int laserMode) override;
+    int SendGradeEngraving(const technics::ParamList& params) override;
+    int StartSpeed(int start, int maximum) const override;
+    void SendPwmFrequency(int frequency) override;
+    void SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) override;
+    void SendDelay(int milliseconds) override;
     // Switches the remembered laser outputs to the value between two batch-flag switches.
     void SwitchPausedOutputs(std::int32_t value);
 
-    std::int16_t cardIndex = 0;
-    std::int16_t validLimitLevel = 0;
     std::int16_t inputActiveLevel = 1;
-    std::int16_t laserPowerMode = 1;
-    std::int32_t laserDefaultPulse = 20000;
-    std::int32_t laserLowerPulse = 0;
-    std::int32_t laserLowerPower = 0;
-    std::int16_t openCardTipMsg = 0;
     double conAccStartSpeed = 200.0;
     std::int32_t maxTrackNumInBuffer = 500;
-    std::int16_t axisPulseOutputMode = 1;
-    std::int16_t axisPulseOutputLogic = 0;
-    std::int16_t homeIOType = 0;
-    std::int32_t scanStartPos = 200;
-    std::int32_t scanStep = 2;
-    std::int32_t gradeEngraveType = 3;
-    std::int32_t gradeMode = 0;
     std::int32_t testCardNumber = 1;
     std::int32_t supportArcMove = 0;
     std::int32_t supportBezierMove = 0;
-    std::int16_t inputLatch = 0;
-    std::int32_t profileStart = 0, profileMax = 0, profileAccel = 0;
     std::int32_t laserIONumber = 0;
     std::int32_t output4WasOn = 0;
     std::int32_t output1WasOn = 0;
