@@ -197,7 +197,10 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
     }
     const auto window = display.Describe(mainWindow);
     ASSERT_TRUE(window.count("viewable")) << copy.readAllStandardError().toStdString();
-    QThread::msleep(2000);  // the splash ends, and nothing else shows
+    // The splash ends after its delay, however long the machine takes to close it; a message box
+    // stays until it is answered, so it keeps the count above one.
+    for (int waited = 0; display.ShownWindows() > 1 && waited < kStartTimeoutMilliseconds; waited += 200)
+        QThread::msleep(200);
     EXPECT_EQ(display.ShownWindows(), 1);
 
     testing_support::TempFolder shots;
@@ -213,6 +216,8 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
     const QRect left(frame.left(), frame.top() + 60, 26, 300);
     EXPECT_GT(MarkedPixels(screen, top), 200);
     EXPECT_GT(MarkedPixels(screen, left), 200);
+    // Nothing showed after the splash either.
+    EXPECT_EQ(display.ShownWindows(), 1);
     copy.kill();
     copy.waitForFinished(10000);
 }
