@@ -15,6 +15,8 @@ packages=(
   gnuplot-nox
   # yardsticks of bench_dxf_read and the offset benchmarks
   libdxflib-dev libpolyclipping-dev
+  # every core busy, to check that no test depends on the machine's speed
+  stress-ng
 )
 
 missing=()
