@@ -2,9 +2,13 @@
 // Pause, Start, Stop and card faults (the recording card's log is the oracle), and the work timer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/machine/Machine.h"
@@ -19,9 +23,27 @@ namespace {
 class MachineObjectTest : public machine_test::MachineTest {
 protected:
     void TearDown() override {
+        pacer_.reset();
         win::SetClockRate(1);
         MachineTest::TearDown();
     }
+    // From now on the clock stands still but for the seconds RunClock runs it on, so that a busy
+    // machine, slow to come back from a wait, adds nothing to the time a timer counts.
+    void HoldClock() {
+        win::SetClockRate(100);
+        pacer_.emplace(kSecond);
+        RunClock(1);
+    }
+    void RunClock(int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            const std::uint32_t beat = pacer_->Beat();
+            while (win::GetTickCount() - beat < kSecond) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kSecond = 1000;
+    std::optional<win::ClockPacer> pacer_;
 };
 
 TEST_F(MachineObjectTest, CreateWritesTheDefaultsOfAnEmptySettingsFile) {
@@ -136,26 +158,25 @@ TEST_F(WaitTest, AStopDeactivatesTheCurrentAndTheFirstTwoSystems) {
 }
 
 TEST_F(MachineObjectTest, WorkTimeCountsOnlyRunning) {
-    // 1 s of the clock is 50 ms: the scheduler's jitter stays far below a second.
-    win::SetClockRate(20);
+    HoldClock();
     WorkTimer timer;
     timer.GetElapsed(MACHINE_RUNNING);
-    win::Sleep(30000);
+    RunClock(30);
     timer.GetElapsed(MACHINE_PAUSED);
-    win::Sleep(10000);
+    RunClock(10);
     EXPECT_NEAR(timer.GetElapsed(MACHINE_PAUSED), 30, 1);
     timer.GetElapsed(MACHINE_RUNNING);
-    win::Sleep(20000);
+    RunClock(20);
     EXPECT_NEAR(timer.GetElapsed(MACHINE_RUNNING), 50, 1);
     EXPECT_NEAR(timer.GetElapsed(MACHINE_IDLE), 50, 1);
 }
 
 TEST_F(MachineObjectTest, MachineWorkMinutesGrowByWholeMinutes) {
-    win::SetClockRate(100);
+    HoldClock();
     Set("Technics_Laser_Data", "MachineHasWorkMinute", "7");
     WorkTimer timer;
     timer.GetElapsed(MACHINE_RUNNING);
-    win::Sleep(150000);
+    RunClock(150);
     timer.AddMachineWorkMinutes("Laser");
     EXPECT_EQ(shell::ReadProfileString("Technics_Laser_Data", "MachineHasWorkMinute", "?"), "9");
 }
