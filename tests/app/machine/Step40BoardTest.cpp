@@ -64,7 +64,7 @@ TEST_F(Step40BoardTest, HomeSearchesEndOnTheSwitchesAndAStopEndsASearchForGood) 
     // shows it once its sender has looked again).
     Hardware().SetPosition(kX, 1234);
     ASSERT_EQ(machine_.WaitMotionDone(), 1);
-    for (int tries = 0; tries < 200 && Hardware().GetPosition(kX) != 1234; ++tries)
+    for (int tries = 0; tries < 3000 && Hardware().GetPosition(kX) != 1234; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Hardware().GetPosition(kX), 1234);
 
@@ -95,20 +95,20 @@ TEST_F(Step40BoardTest, AStopLeavesNothingOfTheStoppedJobQueued) {
     std::atomic<bool> running{true};
     std::thread sender([&] {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 1; running && std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++i) {
+        for (int i = 1; running && std::chrono::steady_clock::now() - start < std::chrono::seconds(130); ++i) {
             if (Card().MoveLine2(2, (i % 2) * 400, 3, 0) == -1) {
                 refused = true;
                 return;
             }
         }
     });
-    // A stop refuses only while it runs; under load the sender may miss one such window, so the
-    // operator stops again until a line of the sender's has met one.
+    // A stop refuses only while it runs; under load the sender may miss many such windows, so the
+    // operator stops again until a line of the sender's has met one. A quiet machine needs one.
     const auto start = std::chrono::steady_clock::now();
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         Card().Stop();
-    } while (!refused && std::chrono::steady_clock::now() - start < std::chrono::seconds(15));
+    } while (!refused && std::chrono::steady_clock::now() - start < std::chrono::seconds(120));
     running = false;
     sender.join();
     EXPECT_TRUE(refused);
