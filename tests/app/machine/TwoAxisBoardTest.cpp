@@ -16,6 +16,7 @@
 #include "app/machine/LaserOutputModule.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/technics/OutputDataFile.h"
+#include "controller/CommandQueue.h"
 #include "tests/app/machine/BoardTestSupport.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/support/FileBytes.h"
@@ -201,15 +202,18 @@ protected:
         EXPECT_TRUE(Messages().empty());
         return testing_support::ReadBytes(ProgramFile()).value_or("");
     }
-    // The library hands the board the start-up's last settings some time after they were given:
-    // the trace is cleared once the board has been told nothing for a while.
+    // The library hands the board the start-up's last settings some time after they were given,
+    // later still on a busy machine: the trace is cleared once the library's queue is empty and
+    // the board has been told nothing for a while.
     static constexpr auto kQuietTime = std::chrono::milliseconds(200);
     static bool QuietBoard() {
         for (int tries = 0; tries < 25; ++tries) {
+            for (int waits = 0; waits < 30000 && kmx::QueuedCommands() != 0; ++waits)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5));
             drv::SimulatedBoard::ClearTrace();
             std::this_thread::sleep_for(kQuietTime);
-            if (BoardActions() == 0) return true;
+            if (BoardActions() == 0 && kmx::QueuedCommands() == 0) return true;
         }
         return false;
     }
