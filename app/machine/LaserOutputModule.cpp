@@ -9,6 +9,7 @@
 #include "app/machine/MachineSettings.h"
 #include "app/machine/OneAxisCoordSystem.h"
 #include "app/machine/OutputDataCheck.h"
+#include "app/machine/PollPause.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/settings/IniFile.h"
@@ -207,9 +208,11 @@ int LaserOutputModule::RetryWait() {
 
 template <class Command>
 bool LaserOutputModule::SendUnlessStopped(Command&& command) {
+    PollPause pause;
     while (!Stopped()) {
         if (command() != 0) return true;
         RetryWait();
+        pause.Wait();
     }
     return false;
 }

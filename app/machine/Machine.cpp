@@ -5,6 +5,7 @@
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineWindows.h"
+#include "app/machine/PollPause.h"
 #include "app/shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
 
@@ -104,6 +105,7 @@ int Machine::StopMotion() {
 }
 
 Machine::WaitEnd Machine::WaitForController() {
+    PollPause pause;
     for (;;) {
         const int done = hardware.IsDone();
         if (done < 0) return WaitEnd::kCardError;
@@ -111,12 +113,17 @@ Machine::WaitEnd Machine::WaitForController() {
         if (state == MACHINE_PAUSED) HoldWhilePaused();
         if (state == MACHINE_IDLE) return WaitEnd::kStopped;
         pump_();
+        pause.Wait();
     }
 }
 
 void Machine::HoldWhilePaused() {
     hardware.Pause();
-    while (state == MACHINE_PAUSED) pump_();
+    PollPause pause;
+    while (state == MACHINE_PAUSED) {
+        pump_();
+        pause.Wait();
+    }
     // A stop while paused goes straight to the stop: resuming first would move the axes again.
     if (state == MACHINE_RUNNING) hardware.Resume();
 }

@@ -95,13 +95,16 @@ int OutputPolylineRecord::Write(Archive& archive) {
     OutputRecord::Write(archive);
     archive.WriteDouble(value);
     const std::size_t count = polyline ? polyline->points().size() : 0;
-    FitValuesToCount(vertexValues, count, 0.0);
+    // A path made without vertex values stores zeros and stays without: a layer of shots holds
+    // a million one-point paths, and an array for each would be a million more blocks.
+    const bool zeros = vertexValues.empty();
+    if (!zeros) FitValuesToCount(vertexValues, count, 0.0);
     archive.WriteInt32(static_cast<std::int32_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
         const ge::Point2d& point = polyline->points()[i];
         archive.WriteDouble(point.x);
         archive.WriteDouble(point.y);
-        archive.WriteDouble(vertexValues[i]);
+        archive.WriteDouble(zeros ? 0.0 : vertexValues[i]);
     }
     return 1;
 }

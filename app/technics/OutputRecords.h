@@ -124,7 +124,8 @@ protected:
 
 // 301: double value, int32 n, n times (x, y, vertex value). A path traced with one value for
 // the whole path and one per vertex. Write first makes the vertex values as many as the fit
-// points, all 0.0, when their number differs; a record without a polyline writes n = 0. Read
+// points, all 0.0, when their number differs, except that a record without any writes 0.0 for
+// each point and stays without; a record without a polyline writes n = 0. Read
 // replaces the polyline by one of the n points read (an empty one for n = 0).
 class OutputPolylineRecord : public OutputRecord {
 public:

@@ -40,7 +40,8 @@ constexpr double kNestOther = 0.01;
 constexpr int kVisitProgressEvery = 80;
 constexpr int kInputProgressEvery = 200;
 constexpr int kNestingProgressEvery = 100;
-constexpr int kLeafSize = 8;  // entries per leaf of the k-d tree
+constexpr int kMemberLeaf = 256;  // a member of at most this many entry points is one leaf
+constexpr int kLeafSize = 32;    // points per leaf of a larger member
 
 kestrix::MachiningStart* StartOf(kestrix::GeoEntity* item) { return dynamic_cast<kestrix::MachiningStart*>(item); }
 
@@ -79,38 +80,37 @@ double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
 
 // The entry points of one list of nodes in a k-d tree. A point carries the key 2 * (position of
 // its node in the list) + (1 for the end of an open item), so the smallest key is the candidate
-// the plain scan meets first. Each tree node keeps how many of its points are alive and their
+// the plain scan meets first. Each tree node keeps whether any of its members is alive and their
 // smallest key, which lets both searches skip what cannot win.
+//
+// The tree splits members, not points: a member's points go out together, and a member of up to
+// kMemberLeaf points is one leaf. Only a larger member splits its own points further. A layer of
+// thousands of contours of hundreds of points each then needs a node per contour instead of one
+// per few points, and no per-point bookkeeping besides the points themselves.
 class PathOrdering::EntryIndex {
 public:
-    struct Entry {
-        ge::Point2d point;
-        int64_t key = 0;
-    };
-
     // members: node positions in list order; entriesOf appends each member's entry points, at
-    // most `capacity` in all. The entries are put in tree order in place: a layer of closed
-    // contours has millions of them, and every further array of that size is fresh memory.
+    // most `capacity` in all, and answers whether they are an open item's start and end.
     template <class EntriesOf>
     EntryIndex(std::vector<int> members, size_t capacity, EntriesOf entriesOf) : members_(std::move(members)) {
-        entries_.reserve(capacity);
+        points_.reserve(capacity);
         firstEntry_.reserve(members_.size() + 1);
+        hasEnd_.assign(members_.size(), 0);
         for (size_t i = 0; i < members_.size(); ++i) {
-            firstEntry_.push_back(static_cast<int>(entries_.size()));
-            entriesOf(members_, static_cast<int>(i), entries_);
+            firstEntry_.push_back(static_cast<int>(points_.size()));
+            hasEnd_[i] = entriesOf(members_, static_cast<int>(i), points_) ? 1 : 0;
         }
-        firstEntry_.push_back(static_cast<int>(entries_.size()));
-        alive_.assign(entries_.size(), 1);
-        leafOf_.assign(entries_.size(), 0);
-        // A node of more than kLeafSize entries splits into halves of at least kLeafSize / 2.
-        tree_.reserve(entries_.size() / (kLeafSize / 2) * 2 + 1);
-        if (!entries_.empty()) BuildTree(0, static_cast<int>(entries_.size()), -1);
-        // Each member's slots, grouped as its entries were appended: an entry's key names its member.
-        slotsOf_.assign(entries_.size(), 0);
-        std::vector<int> next(firstEntry_.begin(), firstEntry_.end() - 1);
-        for (size_t slot = 0; slot < entries_.size(); ++slot) {
-            slotsOf_[static_cast<size_t>(next[static_cast<size_t>(entries_[slot].key / 2)]++)] = static_cast<int>(slot);
+        firstEntry_.push_back(static_cast<int>(points_.size()));
+        top_.assign(members_.size(), -1);
+        std::vector<int> order;
+        std::vector<Box> boxes(members_.size());
+        for (size_t i = 0; i < members_.size(); ++i) {
+            if (firstEntry_[i] == firstEntry_[i + 1]) continue;
+            order.push_back(static_cast<int>(i));
+            boxes[i] = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
         }
+        tree_.reserve(2 * order.size());
+        if (!order.empty()) BuildMembers(order, boxes, 0, static_cast<int>(order.size()), -1);
         // Children come after their parent in the tree's array.
         for (size_t node = tree_.size(); node-- > 0;) Refresh(tree_[node]);
     }
@@ -119,15 +119,13 @@ public:
     int Count() const { return static_cast<int>(members_.size()); }
 
     void Remove(int member) {
-        for (int e = firstEntry_[static_cast<size_t>(member)]; e < firstEntry_[static_cast<size_t>(member) + 1]; ++e) {
-            const size_t slot = static_cast<size_t>(slotsOf_[static_cast<size_t>(e)]);
-            if (!alive_[slot]) continue;
-            alive_[slot] = 0;
-            int node = leafOf_[slot];
+        int node = top_[static_cast<size_t>(member)];
+        if (node < 0 || tree_[static_cast<size_t>(node)].alive == 0) return;
+        // Below the member's top nothing is searched any more: its nodes keep their counts.
+        tree_[static_cast<size_t>(node)].alive = 0;
+        tree_[static_cast<size_t>(node)].minKey = kNoKey;
+        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0; node = tree_[static_cast<size_t>(node)].parent) {
             Refresh(tree_[static_cast<size_t>(node)]);
-            for (node = tree_[static_cast<size_t>(node)].parent; node >= 0; node = tree_[static_cast<size_t>(node)].parent) {
-                Refresh(tree_[static_cast<size_t>(node)]);
-            }
         }
     }
 
@@ -139,13 +137,11 @@ public:
         stack.Push(0);
         while (!stack.Empty()) {
             const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
-            if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistance(node, from) > radius + kSlack) continue;
+            if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistance(node.box, from) > radius + kSlack) continue;
             if (node.left < 0) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const Entry& e = entries_[static_cast<size_t>(slot)];
-                    if (alive_[static_cast<size_t>(slot)] && (best < 0 || e.key < best) && EntryDistance(from, e.point) < radius) {
-                        best = e.key;
-                    }
+                    const int64_t key = KeyOf(node.member, slot);
+                    if ((best < 0 || key < best) && EntryDistance(from, points_[static_cast<size_t>(slot)]) < radius) best = key;
                 }
                 continue;
             }
@@ -164,18 +160,17 @@ public:
         stack.Push(0);
         while (!stack.Empty()) {
             const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
-            if (node.alive == 0 || BoxDistance(node, from) > bestDistance * (1.0 + kSlack) + kSlack) continue;
+            if (node.alive == 0 || BoxDistance(node.box, from) > bestDistance * (1.0 + kSlack) + kSlack) continue;
             if (node.left < 0) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
-                    if (!alive_[static_cast<size_t>(slot)]) continue;
-                    const Entry& e = entries_[static_cast<size_t>(slot)];
-                    const double d = EntryDistance(from, e.point);
-                    if (d < bestDistance || (d == bestDistance && e.key < bestKey)) bestDistance = d, bestKey = e.key;
+                    const double d = EntryDistance(from, points_[static_cast<size_t>(slot)]);
+                    const int64_t key = KeyOf(node.member, slot);
+                    if (d < bestDistance || (d == bestDistance && key < bestKey)) bestDistance = d, bestKey = key;
                 }
                 continue;
             }
-            const bool leftFirst = BoxDistance(tree_[static_cast<size_t>(node.left)], from) <=
-                                   BoxDistance(tree_[static_cast<size_t>(node.right)], from);
+            const bool leftFirst = BoxDistance(tree_[static_cast<size_t>(node.left)].box, from) <=
+                                   BoxDistance(tree_[static_cast<size_t>(node.right)].box, from);
             stack.Push(leftFirst ? node.right : node.left);
             stack.Push(leftFirst ? node.left : node.right);
         }
@@ -186,10 +181,12 @@ private:
     // Box distances are lower bounds up to rounding: a box is passed over only when it is
     // clearly farther, so that an entry at the very distance of the best still competes.
     static constexpr double kSlack = 1e-9;
+    static constexpr int64_t kNoKey = std::numeric_limits<int64_t>::max();
 
-    // The nodes still to visit in a search. The tree splits at the median, so it is no deeper
-    // than the bits of an int, and a depth-first walk holds at most one node per level plus one:
-    // a fixed array, not an allocation per search.
+    // The nodes still to visit in a search. Both splits are at the median, so the members' levels
+    // and a large member's own levels are each no deeper than the bits of an int, and a
+    // depth-first walk holds at most one node per level plus one: a fixed array, not an
+    // allocation per search.
     class Stack {
     public:
         void Push(int node) { nodes_[size_++] = node; }
@@ -197,60 +194,101 @@ private:
         bool Empty() const { return size_ == 0; }
 
     private:
-        std::array<int, 64> nodes_;
+        std::array<int, 128> nodes_;
         size_t size_ = 0;
     };
 
-    struct TreeNode {
-        double xmin, ymin, xmax, ymax;
-        int lo, hi, left = -1, right = -1, parent = -1;
-        int alive = 0;
-        int64_t minKey = std::numeric_limits<int64_t>::max();
+    struct Box {
+        double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
+        void Add(const Box& other) {
+            xmin = std::min(xmin, other.xmin), xmax = std::max(xmax, other.xmax);
+            ymin = std::min(ymin, other.ymin), ymax = std::max(ymax, other.ymax);
+        }
     };
 
-    static double BoxDistance(const TreeNode& node, const ge::Point2d& p) {
-        const double dx = std::max({node.xmin - p.x, 0.0, p.x - node.xmax});
-        const double dy = std::max({node.ymin - p.y, 0.0, p.y - node.ymax});
+    // A leaf holds the slots [lo, hi) of one member.
+    struct TreeNode {
+        Box box;
+        int lo = 0, hi = 0, left = -1, right = -1, parent = -1, member = -1;
+        int alive = 0;
+        int64_t minKey = kNoKey;
+    };
+
+    static double BoxDistance(const Box& box, const ge::Point2d& p) {
+        const double dx = std::max({box.xmin - p.x, 0.0, p.x - box.xmax});
+        const double dy = std::max({box.ymin - p.y, 0.0, p.y - box.ymax});
         return std::sqrt(dx * dx + dy * dy);
     }
 
-    // The tree over the slots [lo, hi), whose entries it reorders; liveness is counted once the
-    // entries are in tree order.
-    int BuildTree(int lo, int hi, int parent) {
-        const int index = static_cast<int>(tree_.size());
-        tree_.push_back(TreeNode{0, 0, 0, 0, lo, hi});
-        tree_.back().parent = parent;
-        double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
+    Box BoxOf(int lo, int hi) const {
+        Box box;
         for (int slot = lo; slot < hi; ++slot) {
-            const ge::Point2d& p = entries_[static_cast<size_t>(slot)].point;
-            xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+            const ge::Point2d& p = points_[static_cast<size_t>(slot)];
+            box.Add({p.x, p.y, p.x, p.y});
         }
-        tree_[static_cast<size_t>(index)].xmin = xmin, tree_[static_cast<size_t>(index)].xmax = xmax;
-        tree_[static_cast<size_t>(index)].ymin = ymin, tree_[static_cast<size_t>(index)].ymax = ymax;
-        if (hi - lo <= kLeafSize) {
-            for (int slot = lo; slot < hi; ++slot) leafOf_[static_cast<size_t>(slot)] = index;
-            return index;
+        return box;
+    }
+
+    // An open item's points are its start and its end, in that order, and only a member of more
+    // than kMemberLeaf points is reordered: the slot tells the end.
+    int64_t KeyOf(int member, int slot) const {
+        return 2 * static_cast<int64_t>(member) + (hasEnd_[static_cast<size_t>(member)] && slot > firstEntry_[static_cast<size_t>(member)]);
+    }
+
+    int NewNode(const Box& box, int lo, int hi, int parent, int member) {
+        TreeNode node;
+        node.box = box, node.lo = lo, node.hi = hi, node.parent = parent, node.member = member;
+        tree_.push_back(node);
+        return static_cast<int>(tree_.size()) - 1;
+    }
+
+    // The members order[lo, hi), split at the median of their boxes' centres along the wider side.
+    int BuildMembers(std::vector<int>& order, const std::vector<Box>& boxes, int lo, int hi, int parent) {
+        if (hi - lo == 1) {
+            const int member = order[static_cast<size_t>(lo)];
+            const int first = firstEntry_[static_cast<size_t>(member)], last = firstEntry_[static_cast<size_t>(member) + 1];
+            const int top = BuildPoints(member, boxes[static_cast<size_t>(member)], first, last, parent);
+            top_[static_cast<size_t>(member)] = top;
+            return top;
         }
-        const bool alongX = xmax - xmin >= ymax - ymin;
+        Box box;
+        for (int i = lo; i < hi; ++i) box.Add(boxes[static_cast<size_t>(order[static_cast<size_t>(i)])]);
+        const int index = NewNode(box, 0, 0, parent, -1);
+        const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
+        auto centre = [&](int member) {
+            const Box& b = boxes[static_cast<size_t>(member)];
+            return alongX ? b.xmin + b.xmax : b.ymin + b.ymax;
+        };
         const int mid = lo + (hi - lo) / 2;
-        std::nth_element(entries_.begin() + lo, entries_.begin() + mid, entries_.begin() + hi,
-                         [&](const Entry& a, const Entry& b) { return alongX ? a.point.x < b.point.x : a.point.y < b.point.y; });
-        const int left = BuildTree(lo, mid, index);
-        const int right = BuildTree(mid, hi, index);
+        std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi,
+                         [&](int a, int b) { return centre(a) < centre(b); });
+        const int left = BuildMembers(order, boxes, lo, mid, index);
+        const int right = BuildMembers(order, boxes, mid, hi, index);
         tree_[static_cast<size_t>(index)].left = left;
         tree_[static_cast<size_t>(index)].right = right;
         return index;
     }
 
+    // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
+    int BuildPoints(int member, const Box& box, int lo, int hi, int parent) {
+        const int index = NewNode(box, lo, hi, parent, member);
+        if (hi - lo <= (parent >= 0 && tree_[static_cast<size_t>(parent)].member == member ? kLeafSize : kMemberLeaf)) return index;
+        const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
+        const int mid = lo + (hi - lo) / 2;
+        std::nth_element(points_.begin() + lo, points_.begin() + mid, points_.begin() + hi,
+                         [&](const ge::Point2d& a, const ge::Point2d& b) { return alongX ? a.x < b.x : a.y < b.y; });
+        const int left = BuildPoints(member, BoxOf(lo, mid), lo, mid, index);
+        const int right = BuildPoints(member, BoxOf(mid, hi), mid, hi, index);
+        tree_[static_cast<size_t>(index)].left = left;
+        tree_[static_cast<size_t>(index)].right = right;
+        return index;
+    }
+
+    // A leaf is alive until its member goes (Remove); an inner node sums its children.
     void Refresh(TreeNode& node) {
-        node.alive = 0;
-        node.minKey = std::numeric_limits<int64_t>::max();
         if (node.left < 0) {
-            for (int slot = node.lo; slot < node.hi; ++slot) {
-                if (!alive_[static_cast<size_t>(slot)]) continue;
-                ++node.alive;
-                node.minKey = std::min(node.minKey, entries_[static_cast<size_t>(slot)].key);
-            }
+            node.alive = 1;
+            node.minKey = 2 * static_cast<int64_t>(node.member);
             return;
         }
         const TreeNode& left = tree_[static_cast<size_t>(node.left)];
@@ -260,11 +298,10 @@ private:
     }
 
     std::vector<int> members_;
-    std::vector<Entry> entries_;       // by slot, in tree order
-    std::vector<int> firstEntry_;      // per member, its first entry (as appended); one more at the end
-    std::vector<int> slotsOf_;         // per member, from its first entry on: the slots of its entries
-    std::vector<int> leafOf_;          // slot -> leaf
-    std::vector<int8_t> alive_;        // per slot
+    std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
+    std::vector<int> firstEntry_;      // per member, its first slot; one more at the end
+    std::vector<int8_t> hasEnd_;       // per member: its second point is an open item's end
+    std::vector<int> top_;             // per member, its highest tree node; -1 without points
     std::vector<TreeNode> tree_;
 };
 
@@ -330,10 +367,9 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
         options.tolerance = kOutlineTolerance;
         kestrix::CurveList curves;
         item->ToPolylines(options, curves);
-        if (curves.size() == 1) {
-            if (auto* polyline = dynamic_cast<ge::Polyline2d*>(curves.front().get())) {
-                node.outline = std::make_unique<ge::Polyline2d>(polyline->points());
-            }
+        // The outline is taken over, not copied: a layer's outlines hold millions of points.
+        if (curves.size() == 1 && dynamic_cast<ge::Polyline2d*>(curves.front().get())) {
+            node.outline.reset(static_cast<ge::Polyline2d*>(curves.front().release()));
         }
         nodes_.push_back(std::move(node));
     }
@@ -597,28 +633,29 @@ size_t PathOrdering::EntriesAtMost(const PathNode& node) const {
     return node.outline ? node.outline->points().size() : 0;
 }
 
-template <class Entry>
-void PathOrdering::AppendEntries(const PathNode& node, int64_t key, std::vector<Entry>& out) const {
+bool PathOrdering::AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const {
     if (!allowStartChange) {
-        out.push_back({node.start, key});
+        out.push_back(node.start);
     } else if (!IsClosed(node)) {
-        out.push_back({node.start, key});
-        out.push_back({node.end, key + 1});
+        out.push_back(node.start);
+        out.push_back(node.end);
+        return true;
     } else if (KeepsStart(node)) {
-        out.push_back({node.start, key});
+        out.push_back(node.start);
     } else if (node.outline) {
         const std::vector<ge::Point2d>& points = node.outline->points();
         for (size_t p = 0; p < points.size(); ++p) {
-            if (StartEligible(points, p)) out.push_back({points[p], key});
+            if (StartEligible(points, p)) out.push_back(points[p]);
         }
     }
+    return false;
 }
 
 std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members) {
     size_t capacity = 0;
     for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
     auto index = std::make_unique<EntryIndex>(std::move(members), capacity, [this](const std::vector<int>& list, int i, auto& out) {
-        AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], 2 * static_cast<int64_t>(i), out);
+        return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);
     });
     for (int i = 0; i < index->Count(); ++i) {
         const int node = index->Members()[static_cast<size_t>(i)];

@@ -120,8 +120,8 @@ private:
     EntryIndex& GroupIndex(int parent);
     std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members);
     size_t EntriesAtMost(const PathNode& node) const;
-    template <class Entry>
-    void AppendEntries(const PathNode& node, int64_t key, std::vector<Entry>& out) const;
+    // Appends the node's entry points; true when they are an open item's start and end.
+    bool AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const;
     void FillNestingFlags();
     bool IsClosed(const PathNode& node) const;
     bool KeepsStart(const PathNode& node) const;

@@ -122,6 +122,28 @@ TEST_F(WaitTest, PauseStartAndStopReachTheCardInOrder) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// Waiting for a busy card, and holding a pause, leave the core to the controller: over 30 ms the
+// loop asks a few dozen times, where asking without a pause asked tens of thousands of times.
+TEST_F(WaitTest, WaitsPauseBetweenQuestions) {
+    for (const std::int32_t held : {MACHINE_RUNNING, MACHINE_PAUSED}) {
+        SCOPED_TRACE(held);
+        machine_.SetState(held);
+        Card().isDoneAnswers = {0};
+        std::size_t pumps = 0;
+        const auto start = std::chrono::steady_clock::now();
+        machine_.SetMessagePump([&] {
+            ++pumps;
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(30)) {
+                machine_.SetState(MACHINE_RUNNING);
+                Card().isDoneAnswers = {1};
+            }
+            return 1;
+        });
+        EXPECT_EQ(machine_.WaitMotionDone(), 1);
+        EXPECT_LT(pumps, 1000u);
+    }
+}
+
 TEST_F(WaitTest, ACardErrorEndsTheWaitWithOneMessage) {
     EXPECT_EQ(Wait({0, -1}, {}), 0);
     EXPECT_EQ(Messages().size(), 1u);

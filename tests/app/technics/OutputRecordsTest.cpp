@@ -201,8 +201,12 @@ TEST(OutputRecords, StoringMakesThePerVertexValuesMatchThePoints) {
     OutputPolylineRecord path;
     path.polyline = std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
     path.vertexValues = {7, 8, 9};
-    Stored([&](Archive& out) { path.Write(out); });
+    const std::string withValues = Stored([&](Archive& out) { path.Write(out); });
     EXPECT_EQ(path.vertexValues, std::vector<double>(5, 0.0));
+    // Without any values: the same bytes, and no values made.
+    path.vertexValues.clear();
+    EXPECT_EQ(Stored([&](Archive& out) { path.Write(out); }), withValues);
+    EXPECT_TRUE(path.vertexValues.empty());
 
     OutputPolyline3dRecord path3d;
     path3d.value = 2.5;

@@ -233,6 +233,17 @@ void MakeLayout(uint32_t seed, Layout& layout) {
                 layout.items.push_back(Rectangle(x - 1, y - 1, x + 1 + pick(0, 30), y + 1 + pick(0, 30)));
         }
     }
+    // Now and then a contour of more points than one leaf of the index takes, on a quarter grid
+    // so that distances tie.
+    if (seed % 7 == 3) {
+        std::vector<ge::Point2d> ring;
+        const int corners = pick(300, 700);
+        for (int k = 0; k <= corners; ++k) {
+            const double a = 2.0 * M_PI * (k % corners) / corners;
+            ring.push_back({std::round(80.0 + 72.0 * std::cos(a)) / 4.0, std::round(80.0 + 72.0 * std::sin(a)) / 4.0});
+        }
+        layout.items.push_back(Polyline(ring, 1));
+    }
     PathOrdering& o = layout.ordering;
     o.mode = static_cast<int16_t>(pick(0, 5) == 0 ? 0 : 1);
     o.currentPos = {static_cast<double>(pick(0, 40)), static_cast<double>(pick(0, 40))};
