@@ -1,7 +1,9 @@
 #pragma once
 // Default.ini in the library's data folder: the operator's defaults for new mark text, variable
-// text and barcodes. Callers make one object for a batch of reads or writes and drop it; nothing
-// is kept between batches, so a change made by another program shows at the next batch.
+// text and barcodes. Callers make one object for a batch of reads or writes and drop it; a change
+// made by another program shows at the next batch. Sections read are kept between batches only
+// while the file stays the same version (its inode, size and times), so that the thousands of
+// objects one drawing can make read the file once.
 #include <cstdint>
 #include <map>
 #include <string>
