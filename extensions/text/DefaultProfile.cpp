@@ -80,6 +80,7 @@ std::string FillIn(std::string pattern, std::initializer_list<std::string_view> 
 }
 
 using Section = std::map<std::string, std::string>;
+using SharedSection = std::shared_ptr<Section>;
 
 // One version of the file as the file system tells it. Every write of ours puts a new file in
 // place (a new inode); an edit in place changes the size or the times.
@@ -125,16 +126,16 @@ public:
         return cache;
     }
 
-    Section Read(const std::string& path, const std::string& lowerSection, std::string_view section) {
+    SharedSection Read(const std::string& path, const std::string& lowerSection, std::string_view section) {
         const FileStamp stamp = StampOf(path);
         std::lock_guard lock(mutex_);
         if (path == path_ && stamp == stamp_) {
             if (const auto kept = sections_.find(lowerSection); kept != sections_.end()) return kept->second;
         }
         const auto readAt = std::chrono::system_clock::now().time_since_epoch();
-        Section read;
+        auto read = std::make_shared<Section>();
         for (const auto& [key, value] : win::GetPrivateProfileSection(section, path))
-            read.try_emplace(AsciiLower(key), Unquoted(value));
+            read->try_emplace(AsciiLower(key), Unquoted(value));
         if (path != path_ || !(stamp == stamp_)) Forget();
         if (stamp.size < 0 || IsSettled(stamp, readAt)) {
             path_ = path;
@@ -163,7 +164,8 @@ private:
     std::mutex mutex_;
     std::string path_;
     FileStamp stamp_;
-    std::map<std::string, Section> sections_;
+    // Shared with the batches that read them; a batch that writes takes its own copy.
+    std::map<std::string, SharedSection> sections_;
 };
 
 void ForgetCachedSections() {
@@ -184,16 +186,23 @@ void DefaultProfile::ProfileFree() {
     sections_.clear();
 }
 
-std::map<std::string, std::string>& DefaultProfile::Snapshot(std::string_view section) const {
+const DefaultProfile::Section& DefaultProfile::Snapshot(std::string_view section) const {
     const std::string lower = AsciiLower(section);
     const auto [entry, made] = sections_.try_emplace(lower);
     if (made) entry->second = SectionCache::Instance().Read(path_, lower, section);
-    return entry->second;
+    return *entry->second;
+}
+
+void DefaultProfile::Note(std::string_view section, std::string_view key, std::string value) const {
+    const auto known = sections_.find(AsciiLower(section));
+    if (known == sections_.end()) return;
+    if (known->second.use_count() > 1) known->second = std::make_shared<Section>(*known->second);
+    (*known->second)[AsciiLower(key)] = std::move(value);
 }
 
 std::string DefaultProfile::ProfileGet(std::string_view section, std::string_view key,
                                        std::string_view defaultValue) const {
-    auto& stored = Snapshot(section);
+    const Section& stored = Snapshot(section);
     const auto found = stored.find(AsciiLower(key));
     // An empty default over an empty value would write what the file holds.
     if (found != stored.end() && (!found->second.empty() || defaultValue.empty())) return found->second;
@@ -201,7 +210,7 @@ std::string DefaultProfile::ProfileGet(std::string_view section, std::string_vie
     std::string value = shell::ReadIniStringWritingDefault(path_, section, key, defaultValue, &written);
     ForgetCachedSections();
     if (!written) ReportFailure();
-    stored[AsciiLower(key)] = value;
+    Note(section, key, value);
     return value;
 }
 
@@ -209,8 +218,7 @@ void DefaultProfile::ProfileWriteString(std::string_view section, std::string_vi
                                         std::string_view value) const {
     if (!win::WritePrivateProfileString(section, key, value, path_)) ReportFailure();
     ForgetCachedSections();
-    if (const auto known = sections_.find(AsciiLower(section)); known != sections_.end())
-        known->second[AsciiLower(key)] = std::string(value);
+    Note(section, key, std::string(value));
 }
 
 void DefaultProfile::ProfileWriteShort(std::string_view section, std::string_view key, int16_t value) const {

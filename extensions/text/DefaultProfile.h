@@ -6,6 +6,7 @@
 // objects one drawing can make read the file once.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,12 +49,14 @@ public:
 
 private:
     void ReportFailure() const;
+    using Section = std::map<std::string, std::string>;
     // The section as the file held it at the first read of this object, with what this object
-    // wrote since; keys in lower case.
-    std::map<std::string, std::string>& Snapshot(std::string_view section) const;
+    // wrote since; keys in lower case. Shared with the kept sections until this object writes.
+    const Section& Snapshot(std::string_view section) const;
+    void Note(std::string_view section, std::string_view key, std::string value) const;
 
     std::string path_;
-    mutable std::map<std::string, std::map<std::string, std::string>> sections_;
+    mutable std::map<std::string, std::shared_ptr<Section>> sections_;
 };
 
 }  // namespace marrowby
