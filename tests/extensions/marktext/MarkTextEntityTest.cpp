@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "commands/base/CoreGeometryAccess.h"
+#include "commands/formats/EntityItemConversion.h"
+#include "core/interfaces/ApplicationInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
 #include "core/base/StoredValues.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/marktext/UxDbMarkText.h"
@@ -329,6 +332,35 @@ TEST(MarkTextEntity, NextMovesTheSerialNumberOnAndMinusOneRestarts) {
     index.lVal = 0;
     ASSERT_EQ(mark->Next(index, &moved), S_OK);
     EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0010"});
+}
+
+// A group read as a source gives the outline curves of its mark text, each an item of the group's
+// colour, as many as the text's base entities.
+TEST(MarkTextEntity, AGroupsMarkTextConvertsToItsOutlineCurves) {
+    auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
+    com::ComPtr<IUxMap> map;
+    ASSERT_EQ(app->GetMap(map.Put()), S_OK);
+    com::ComPtr<IUxDbObjectTable> shapes;
+    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
+    auto mark = Entity("AB");
+    LONG id = 0;
+    ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
+    auto group = kestrix::CreateCoreObject<IUxDbEntity>(CLSID_UxDbGroup);
+    group.As<IUxDbGroup>()->SetRefMap(map.Get());
+    group.As<IUxDbGroup>()->Add(id);
+    com::ComPtr<ISet> curves;
+    ASSERT_EQ(mark->Convert2BaseEntity(curves.Put()), S_OK);
+    LONG count = 0;
+    curves->get_Count(&count);
+    ASSERT_GT(count, 0);
+
+    kestrix::GeoEntityList items;
+    kestrix::ConvertGroupToGeoEntities(items, group.Get(), 5, 7, (win::DataFolder() / "drawing.uxp").string(), 0, 0, 1);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(count));
+    for (const auto& item : items) EXPECT_EQ(item->colourKey, 5);
+    kestrix::FreeGeoEntityList(items);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    app->ExitInstance(&done);
 }
 
 }  // namespace
