@@ -2,7 +2,8 @@
 // the import of a DXF drawing of 5,000 TEXT entities of 10 characters each, every one laid out by
 // the text-to-outline service of libMarrowby.so. The drawing follows ezdxf's R2000 layout (handles,
 // owners and subclass markers between the groups the reader takes). A smoke run
-// (ORVANE_BENCH_SMOKE) imports a hundredth of the texts.
+// (ORVANE_BENCH_SMOKE) imports a hundredth of the texts. And the opening of a project of 1,000
+// mark texts of 20 characters, which regenerates each and must leave Default.ini as it was.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +15,12 @@
 
 #include "bench/BenchDataFolder.h"
 #include "commands/formats/FileFormatFactory.h"
+#include "core/Ux.h"
 #include "extensions/marktext/UxDbMarkText.h"
+#include "extensions/text/MarrowbyClasses.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Runtime.h"
+#include "platform/win/DataFolder.h"
 #include "tests/commands/draw/shx/ShxTestFonts.h"
 
 namespace {
@@ -108,6 +114,72 @@ BENCHMARK(ImportTexts)
     ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 50 : std::getenv("MARKTEXT_TEXTS") ? std::atoi(std::getenv("MARKTEXT_TEXTS")) : 5000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+com::ComPtr<IZvApplication> NewApplication() { return com::CreateInstance<IZvApplication>(CLSID_ZvApplication); }
+
+void ExitApplication(IZvApplication* app) {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    app->ExitInstance(&done);
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A project of mark texts of 20 characters, 50 to a row, each moved to its place.
+bool WriteMarkTextProject(const com::Bstr& name, int count) {
+    auto app = NewApplication();
+    com::ComPtr<IUxMap> map;
+    app->GetMap(map.Put());
+    com::ComPtr<IUxDbObjectTable> shapes;
+    map->get_ShapeTable(shapes.Put());
+    for (int k = 0; k < count; ++k) {
+        auto mark = com::MakeObject<marrowby::UxDbMarkText>();
+        mark->Settings().DefaultName = "DejaVu Sans";
+        mark->Settings().ExtendX = 1000.0;
+        mark->Text().bVariant = 0;
+        char text[32];
+        std::snprintf(text, sizeof text, "Part %06d Lot AB-17", k);
+        mark->Text().Text = text;
+        mark->Regenerate();
+        mark->Move((k % 50) * 130.0, (k / 50) * 12.0);
+        LONG id = 0;
+        shapes->Add(mark.As<IUxDbEntity>().Get(), &id);
+    }
+    VARIANT_BOOL written = VARIANT_FALSE;
+    app->WriteFile(name, nullptr, 1000, &written);
+    ExitApplication(app.Get());
+    return written != VARIANT_FALSE;
+}
+
+void OpenMarkTextProject(benchmark::State& state) {
+    bench_support::BenchDataFolder folder("marktext-project-bench");
+    if (!folder.Made()) return state.SkipWithError("no temporary folder");
+    // Project files name their objects by class identifier; this process makes mark texts itself.
+    com::RegisterProcessClass(CLSID_UxDbMarkText, "Marrowby.UxDbMarkText.1", marrowby::CreateUxDbMarkText);
+    const int count = static_cast<int>(state.range(0));
+    const com::Bstr name((folder.Path() / "texts.uxp").u16string());
+    if (!WriteMarkTextProject(name, count)) return state.SkipWithError("the project was not written");
+    const auto defaults = win::DataFolder() / "Default.ini";
+    const std::string before = FileText(defaults);
+    com::ComPtr<IZvApplication> reader = NewApplication();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ExitApplication(reader.Get());
+        reader = NewApplication();
+        state.ResumeTiming();
+        VARIANT_BOOL read = VARIANT_FALSE;
+        reader->ReadFile(name, nullptr, 1000, &read);
+        if (!read) return state.SkipWithError("the project was not read");
+    }
+    ExitApplication(reader.Get());
+    if (FileText(defaults) != before) state.SkipWithError("opening the project wrote Default.ini");
+    state.SetItemsProcessed(state.iterations() * count);
+    com::RevokeClass(CLSID_UxDbMarkText);
+}
+
+BENCHMARK(OpenMarkTextProject)->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 10 : 1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

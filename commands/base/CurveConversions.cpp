@@ -550,7 +550,8 @@ std::unique_ptr<ge::Curve2d> CoreCompositeToAcGe(com::ComPtr<IUxGeCompositeCurve
 ge::CurvePtr CubicSpanToAcGe(const ge::Point2d& p0, const ge::Point2d& p1, const ge::Point2d& p2,
                              const ge::Point2d& p3, bool straight) {
     if (straight) return std::make_unique<ge::LineSeg2d>(p0, p3);
-    const ge::KnotVector knots({0, 0, 0, 0, 1, 1, 1, 1}, kKnotTolerance);
+    // One knot vector for every span (the readers convert glyph outlines by the thousand).
+    static const ge::KnotVector knots({0, 0, 0, 0, 1, 1, 1, 1}, kKnotTolerance);
     return std::make_unique<ge::NurbCurve2d>(3, knots, std::vector<ge::Point2d>{p0, p1, p2, p3}, false);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/base/PointMath.h"
+#include "platform/ge/CurveLengthBounds.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -27,6 +28,11 @@ std::optional<int64_t> SampleCount(const ge::Curve2d& curve, double step, int32_
     if (!IsUsableRequest(step, minCount)) return std::nullopt;
     const ge::Interval interval = curve.getInterval();
     if (!interval.isBounded()) return std::nullopt;
+    // A curve shorter than the minimum count of steps takes the minimum count whatever its exact
+    // length: the integration of its length is left out (most spans of a glyph outline).
+    if (const std::optional<double> longest = ge::LengthUpperBound(curve);
+        longest && *longest / step < static_cast<double>(minCount))
+        return int64_t{minCount};
     const double length =
         curve.length(interval.lowerBound(), interval.upperBound(), ge::Context::gTol.equalPoint());
     const double byStep = length / step;
@@ -90,11 +96,11 @@ bool GatherDiscretePoints(const ge::Curve2d& curve, double step, int32_t minCoun
     }
 }
 
-void CloseOnFirstPoint(PointArray& points) {
+bool EndsApart(const PointArray& points) {
     const double tol = ge::Context::gTol.pointTolerance();
     const ge::Point2d& first = points.front();
     const ge::Point2d& last = points.back();
-    if (std::fabs(first.x - last.x) > tol || std::fabs(first.y - last.y) > tol) points.push_back(first);
+    return std::fabs(first.x - last.x) > tol || std::fabs(first.y - last.y) > tol;
 }
 
 bool RunsStrictlyThrough(double before, double value, double after) {
@@ -124,7 +130,8 @@ int32_t DiscretizeCurve(const ge::Curve2d* curve, double step, int32_t minCount,
         if (!p.isFinite()) return 0;
     if (collected.size() > 1) {
         RemoveCollinearPoints(kCollinearDeviation, collected);
-        if (curve->isClosed(ge::Context::gTol)) CloseOnFirstPoint(collected);
+        // Points that end where they began need no closing, whatever the curve is.
+        if (EndsApart(collected) && curve->isClosed(ge::Context::gTol)) collected.push_back(collected.front());
         RemoveRepeatedPoints(collected, kDuplicateTolerance);
     }
     points = std::move(collected);

@@ -257,6 +257,9 @@ protected:
     double MillimetresPerUnit() const;
 
 private:
+    // The gap of a space as a share of the text height, for SHX [0] and TrueType [1] fonts: read
+    // from the settings at the first text of a file that needs it, not at every text.
+    std::optional<double> textSpaceScales_[2];
     struct DxfFile;
     struct LwPolylineRead;
     // The groups of an LWPOLYLINE, its count checked and seen from above.

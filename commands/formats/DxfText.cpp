@@ -129,8 +129,9 @@ struct DxfTextItem {
     // Appends the text's outlines; 1 when at least one was appended, else 0. What the mark text
     // says of fonts it could not find goes to `problems` once per different message. DxfRefusal
     // when the mark-text object cannot be made or refuses a call.
-    int ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
-                   ImportProblems& problems) const;
+    // `spaceScales` keeps the settings' space scales (SHX, TrueType) once read.
+    int ToOutlines(const DxfTextStyle& style, std::optional<double> (&spaceScales)[2],
+                   std::vector<std::unique_ptr<ge::Curve2d>>& curves, ImportProblems& problems) const;
 };
 
 void Check(HRESULT result) {
@@ -156,8 +157,8 @@ int AlignType(const DxfTextItem& text, double& x, double& y) {
     return horizontal - 3 * vertical + 10;
 }
 
-int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
-                            ImportProblems& problems) const {
+int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::optional<double> (&spaceScales)[2],
+                            std::vector<std::unique_ptr<ge::Curve2d>>& curves, ImportProblems& problems) const {
     if (text.empty()) return 0;
     com::ComPtr<IUxDbMarkText> markText;
     if (FAILED(com::CreateInstance(kMarkTextClass, &markText)) || !markText) throw DxfRefusal{kMarkTextText, {}};
@@ -175,9 +176,10 @@ int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::vector<std::unique_p
     }
     const double obliqueAngle = oblique.value_or(style.obliqueAngle);
     Check(markText->SetTextTransform(x, y, rotation * kRadiansPerDegree, obliqueAngle * kRadiansPerDegree));
-    const double spaceScale = font.trueType ? SpaceScale("MTextTrueTypeSpaceScale", "0.25")
-                                            : SpaceScale("MTextShxSpaceScale", "0.35");
-    Check(markText->SetCharSpaceLength(spaceScale * height));
+    std::optional<double>& spaceScale = spaceScales[font.trueType ? 1 : 0];
+    if (!spaceScale)
+        spaceScale = font.trueType ? SpaceScale("MTextTrueTypeSpaceScale", "0.25") : SpaceScale("MTextShxSpaceScale", "0.35");
+    Check(markText->SetCharSpaceLength(*spaceScale * height));
     com::ComPtr<IDispatch> outline;
     const HRESULT converted = markText->ConvertToContour(com::Bstr::FromUtf8(text), outline.Put());
     Check(converted);
@@ -242,7 +244,7 @@ bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<s
     if (!AcceptStyle(style, filter)) return false;
     colour = style.colour;
     if (text.styleName.empty()) text.styleName = "Standard";
-    if (!text.ToOutlines(FindStyle(text.styleName), curves, problems) && rules == ReaderRules::Program && !text.text.empty())
+    if (!text.ToOutlines(FindStyle(text.styleName), textSpaceScales_, curves, problems) && rules == ReaderRules::Program && !text.text.empty())
         problems.textsWithoutOutline.Add(text.text);
     return true;
 }
@@ -278,7 +280,7 @@ bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::u
     const DxfTextStyle textStyle = FindStyle(text.styleName);
     text.widthFactor = textStyle.widthFactor;
     text.text = chunks + last;
-    if (text.ToOutlines(textStyle, curves, problems)) return true;
+    if (text.ToOutlines(textStyle, textSpaceScales_, curves, problems)) return true;
     if (!text.text.empty()) problems.textsWithoutOutline.Add(text.text);
     return false;
 }

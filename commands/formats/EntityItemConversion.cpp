@@ -12,6 +12,7 @@
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/CurveConversions.h"
 #include "commands/base/MachineEngraveInterface.h"
+#include "commands/formats/MarkTextInterface.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
@@ -373,11 +374,14 @@ void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t
                     Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(pictureFile).Get(), VARIANT_TRUE, 0.0,
                          0.0, &saved);
                 }
-                // Text is turned into its outline curves once per group cell.
+                // Text and mark text are turned into their outline curves once per group cell.
+                const bool markText = static_cast<bool>(member.As<IUxDbMarkText>());
+                const bool outlined = type == UxDbTextType || markText;
                 std::vector<com::ComPtr<IUxGeEntity2d>> outlines;
-                if (type == UxDbTextType) {
+                if (outlined) {
                     com::ComPtr<ISet> curves;
-                    Call(QueryCore<IUxDbText>(member), &IUxDbText::Convert2Curves, curves.Put());
+                    if (markText) Call(member, &IUxDbEntity::Convert2BaseEntity, curves.Put());
+                    else Call(QueryCore<IUxDbText>(member), &IUxDbText::Convert2Curves, curves.Put());
                     LONG n = 0;
                     if (curves) Call(curves, &ISet::get_Count, &n);
                     for (LONG k = 0; k < n; ++k)
@@ -394,7 +398,7 @@ void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t
                         } else if (type == UxDbGroupType) {
                             ConvertGroupToGeoEntities(items, member.Get(), colour, objectId, sourcePath, at.x, at.y, 1);
                             continue;
-                        } else if (type == UxDbTextType) {
+                        } else if (outlined) {
                             for (const auto& outline : outlines)
                                 made.push_back(CreateImportItemFromEntity(GraphicsOf(outline.Get()).Get(), kStep));
                         } else {

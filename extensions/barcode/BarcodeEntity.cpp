@@ -32,19 +32,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kSource = "Marrowby barcode";
 
 template <class T>
-HRESULT Get(const T& field, T* out) {
-    if (!out) return E_POINTER;
-    *out = field;
-    return S_OK;
-}
-
-template <class T>
 T AsStored(T value) {
     return value;
 }
-
-// A stored flag as the interfaces carry it: its low 16 bits, and back sign-extended.
-VARIANT_BOOL Low16(std::int32_t value) { return static_cast<VARIANT_BOOL>(static_cast<std::uint16_t>(value & 0xFFFF)); }
 
 template <class Visit>
 void ForEachOutline(ISet* set, Visit&& visit) {
@@ -76,16 +66,6 @@ void Apply(const TransformRecord& record, ISet* outlines) {
             break;
         }
     });
-}
-
-// The object's own copy through IClone; null stays null.
-template <class I>
-com::ComPtr<I> CopyOf(I* object) {
-    if (!object) return nullptr;
-    const auto cloneable = QueryCore<IClone>(com::ComPtr<I>(object));
-    com::ComPtr<IClone> made;
-    Call(cloneable, &IClone::Clone, made.Put());
-    return QueryCore<I>(made);
 }
 
 com::ComPtr<ISet> CopyOfOutlines(ISet* outlines) {
@@ -171,22 +151,6 @@ void Damaged(ux::RecordReader& reader, const char* why) {
 }  // namespace
 
 std::string BarcodeSettings::EncodedText() const { return bVariant ? preFix + serialNum + sufFix : barText; }
-
-com::ComPtr<IUnknown> CreateGeometryByType(std::int32_t type) {
-    const CLSID* clsid = nullptr;
-    switch (type) {
-    case 0: clsid = &CLSID_UxGePoint2d; break;
-    case 1: clsid = &CLSID_UxGeLineSeg2d; break;
-    case 2: clsid = &CLSID_UxGePolyline2d; break;
-    case 3: clsid = &CLSID_UxGeCircArc2d; break;
-    case 4: clsid = &CLSID_UxGeEllipArc2d; break;
-    case 5: clsid = &CLSID_UxGeCompositeCurve2d; break;
-    case 7: clsid = &CLSID_UxGeBezier; break;
-    case 8: clsid = &CLSID_UxGeBound2d; break;
-    default: return nullptr;
-    }
-    return CreateCoreObject<IUnknown>(*clsid);
-}
 
 // ---- Construction, copies and the record -----------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "extensions/barcode/BarcodeInterfaces.h"
 #include "extensions/barcode/BarcodeTransforms.h"
 #include "extensions/barcode/MatrixBarcode.h"
+#include "extensions/text/EntityValues.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Object.h"
@@ -271,8 +272,5 @@ private:
 // The creators of the library's class table.
 HRESULT CreateUxDbBarCode(REFIID riid, void** ppv);
 HRESULT CreateUxDb2DBarCode(REFIID riid, void** ppv);
-
-// An empty geometry object of a stored geometry type, or null for a type that names none.
-com::ComPtr<IUnknown> CreateGeometryByType(std::int32_t type);
 
 }  // namespace marrowby

@@ -30,10 +30,14 @@ constexpr double kSmallestExtent = 1e-9;
 
 }  // namespace
 
-void UxDbMarkText::Regenerate() {
+void UxDbMarkText::Regenerate(bool saveDefaults) {
     ReleaseOutlines();
+    // The variable text writes its settings as defaults while it takes the text, unless kept.
+    const std::int32_t keepDefaults = variableText_.KeepDefaults;
+    if (!saveDefaults) variableText_.KeepDefaults = 1;
     SplitTextLines();
-    if (contourMode_ == 0) settings_.SaveDefaults();
+    variableText_.KeepDefaults = keepDefaults;
+    if (contourMode_ == 0 && saveDefaults) settings_.SaveDefaults();
     BuildGlyphOutlines();
     if (settings_.bEllipse != 0) LayoutEllipse();
     else LayoutRectangle();

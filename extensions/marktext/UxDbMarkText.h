@@ -17,12 +17,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/formats/MarkTextInterface.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/LibraryContracts.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
@@ -50,7 +54,8 @@ struct MarkTransform {
     com::ComPtr<IUxGeLineSeg2d> line;
 };
 
-class UxDbMarkText : public com::Object<MarrowbyModule, IUxDbMarkText, IPersist> {
+class UxDbMarkText
+    : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist, IUxAttribEdit> {
 public:
     UxDbMarkText();
     ~UxDbMarkText() override;
@@ -69,9 +74,94 @@ public:
     // IPersist
     HRESULT GetClassID(CLSID* pClassID) override;
 
-    // Rebuilds every outline from the text and the settings. Raises com::ComError when a core
+    // IClone: a deep copy (curves, frames and history cloned) without the attribute bar, which
+    // belongs to the entity it was given to (MarkTextRecord.cpp).
+    HRESULT Clone(IClone** pRes) override;
+    HRESULT Clonefrom(IClone* pClone) override;
+
+    // IPersistObject (MarkTextRecord.cpp). Read takes a record only when it reads whole and every
+    // count and geometry type in it makes sense; otherwise it fails (STG_E_DOCFILECORRUPT or the
+    // stream's failure) and the entity stays as it was. Its regeneration writes no defaults.
+    HRESULT Write(IStream* pStream) override;
+    HRESULT Read(IStream* pStream, LONG nVersion) override;
+
+    // IUxDbEntity (MarkTextEntity.cpp)
+    HRESULT get_type(UXDBTYPE* pVal) override;
+    HRESULT get_Layer(IUxLayer** pVal) override;
+    HRESULT put_Layer(IUxLayer* newVal) override;
+    HRESULT get_Geometry(IUxGeEntity2d** pVal) override;
+    HRESULT put_Geometry(IUxGeEntity2d* newVal) override;
+    HRESULT get_UxAttribute(IExternAttrib** pVal) override;
+    HRESULT put_UxAttribute(IExternAttrib* newVal) override;
+    HRESULT get_AlignPosition(short* pVal) override;
+    HRESULT put_AlignPosition(short newVal) override;
+    HRESULT get_LockScale(VARIANT_BOOL* pVal) override;
+    HRESULT put_LockScale(VARIANT_BOOL newVal) override;
+    HRESULT get_Output(VARIANT_BOOL* pVal) override;
+    HRESULT put_Output(VARIANT_BOOL newVal) override;
+    HRESULT get_RotateAngle(double* pVal) override;
+    HRESULT put_RotateAngle(double newVal) override;
+    HRESULT get_IsArray(VARIANT_BOOL* pVal) override;
+    HRESULT put_IsArray(VARIANT_BOOL newVal) override;
+    HRESULT get_Row(LONG* pVal) override;
+    HRESULT put_Row(LONG newVal) override;
+    HRESULT get_Column(LONG* pVal) override;
+    HRESULT put_Column(LONG newVal) override;
+    HRESULT get_RowOffset(double* pVal) override;
+    HRESULT put_RowOffset(double newVal) override;
+    HRESULT get_ColumnOffset(double* pVal) override;
+    HRESULT put_ColumnOffset(double newVal) override;
+    HRESULT get_bFill(VARIANT_BOOL* pVal) override;
+    HRESULT put_bFill(VARIANT_BOOL newVal) override;
+    HRESULT get_FillMode(LONG* pVal) override;
+    HRESULT put_FillMode(LONG newVal) override;
+    HRESULT Draw(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset) override;
+    HRESULT DrawSelected(IDisplay* pDisplay, IUxSymbol* pSymbol, double xOffset, double yOffset) override;
+    HRESULT GetBound(IUxGeBound2d** pRes) override;
+    HRESULT Move(double xOffset, double yOffset) override;
+    // The angle is in degrees, as every caller gives it; the history keeps it in radians.
+    HRESULT Rotate(IUxGePoint2d* pPt, double degrees) override;
+    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override;
+    HRESULT mirror(IUxGeLineSeg2d* pMirrorLine) override;
+    HRESULT HitTest(IUxGePoint2d* pHitPt, double tol, VARIANT_BOOL* pRes) override;
+    HRESULT IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) override;
+    HRESULT Convert2BaseEntity(ISet** pSet) override;
+    HRESULT Next(VARIANT nIndex, VARIANT_BOOL* pRes) override;
+    HRESULT ShowProperty(IZvApplication* pRefApp) override;
+    HRESULT HideProperty() override;
+    HRESULT Exit() override;
+    HRESULT GetExtension(IUxGeBound2d** pBound) override;
+    HRESULT GetArrayBound(IUxGeBound2d** pRes) override;
+    HRESULT get_FillAngle(double* pVal) override;
+    HRESULT put_FillAngle(double newVal) override;
+    HRESULT get_FillGap(double* pVal) override;
+    HRESULT put_FillGap(double newVal) override;
+    HRESULT get_OutEdge(VARIANT_BOOL* pVal) override;
+    HRESULT put_OutEdge(VARIANT_BOOL newVal) override;
+    HRESULT get_OffsetCWRow(double* pVal) override;
+    HRESULT put_OffsetCWRow(double newVal) override;
+    HRESULT get_OffsetCWCol(double* pVal) override;
+    HRESULT put_OffsetCWCol(double newVal) override;
+    // Not offered by the mark text.
+    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double fXRotateCenter,
+                  double fYRotateCenter, double fAngle) override;
+
+    // IUxAttribEdit (MarkTextAttribEdit.cpp): the routing of the attribute bar's events.
+    HRESULT SetRefApplication(IDispatch* pRefApp) override;
+    HRESULT SetFoucs(IUxAttribEditManager* pRefAttribEditBar) override;
+    HRESULT LostFocus() override;
+    HRESULT UpdateData(VARIANT_BOOL bSaveAndValidate) override;
+    HRESULT OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAttribCode, BSTR strNewValue) override;
+    HRESULT SetActivePage(BSTR strPageCode) override;
+
+    // Rebuilds every outline from the text and the settings; outside ContourMode the settings
+    // become the defaults of new mark text, unless `saveDefaults` is false (the regeneration
+    // after Read: opening a project changes no defaults). Raises com::ComError when a core
     // object fails.
-    void Regenerate();
+    void Regenerate(bool saveDefaults = true);
+    // ClearContent: the variable text's lists, the frames, the lines, the history, the
+    // placements and the application.
+    void ClearContent();
     // The union of the bounds of every curve, with the frame's when asked or when no character has
     // an outline; none when there is nothing to bound.
     std::optional<Box> GetOutlineBound(bool withFrame) const;
@@ -93,12 +183,25 @@ public:
     std::int32_t ContourMode() const { return contourMode_; }
     std::int32_t NoOutlines() const { return noOutlines_; }
     void SetRefApplication(IZvApplication* application) { application_ = application; }
+    IZvApplication* Application() const { return application_; }
+    IUxAttribEditManager* EditManager() const { return editManager_; }
 
-    // The fields of the array and of the output side that the array bound reads.
+    // The fields of the array and of the output side.
     std::int32_t Row = 1;
     std::int32_t Column = 1;
     double RowOffset = 0.0;
     double ColumnOffset = 0.0;
+    std::int32_t Output = 1;
+    std::int32_t LockScale = 1;
+    double RotateAngle = 0.0;  // degrees
+    std::int32_t FillMode = 0;
+    std::int32_t bFill = 0;
+    std::int32_t IsArray = 0;
+    std::string ActivePage = "TEXTCONTEXT";
+    double FillAngle = 0.0;
+    double FillGap = 0.1;
+    std::int32_t OutEdge = 1;
+    short AlignPosition = 3;
 
 protected:
     // The frame the layout uses: EllipseFrame when bEllipse, else RectFrame.
@@ -116,6 +219,8 @@ protected:
     com::ComPtr<IUxGePolyline2d> rectFrame_;
     com::ComPtr<IUxGeEllipArc2d> ellipseFrame_;
     IZvApplication* application_ = nullptr;  // not counted
+    IUxAttribEditManager* editManager_ = nullptr;  // not counted
+    com::ComPtr<IUxLayer> layer_;
     com::ComPtr<IUxGeBound2d> lastBound_;
     com::ComPtr<IUxGeBound2d> lastArrayBound_;
 
@@ -129,6 +234,26 @@ protected:
     std::int32_t noOutlines_ = 0;
 
 private:
+    // The entity's steps (MarkTextEntity.cpp).
+    // Records a transform; a move right after a move becomes one record.
+    void Record(MarkTransform record);
+    // Applies a record to the current frame (not a mirror) and to every cached curve.
+    void ApplyToFrameAndCurves(const MarkTransform& record);
+    void DrawOutlines(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset) const;
+    void DrawFrame(IDisplay* display) const;
+    void DrawArrayCopies(IDisplay* display, double xOffset, double yOffset);
+    HRESULT DrawWith(IDisplay* display, IUxSymbol* given, bool selected, double xOffset, double yOffset);
+    void TellBar(const char* page, const char* code, const std::string& value) const;
+    // Every curve of every character in order.
+    template <class Visit>
+    void ForEachCurve(Visit&& visit) const;
+    // The attribute bar's side (MarkTextAttribEdit.cpp): the point AlignPosition names on the
+    // outline bound, and one edit of a page's row.
+    ge::Point2d BasePoint() const;
+    HRESULT ApplyPage(std::string_view page, const std::string& code, const std::string& value);
+    // The copy Clone makes, taken into this entity (MarkTextRecord.cpp).
+    void CopyFrom(const UxDbMarkText& source);
+
     // Regenerate's steps (MarkTextLayout.cpp).
     void ReleaseOutlines();
     void SplitTextLines();

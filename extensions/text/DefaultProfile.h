@@ -1,9 +1,12 @@
 #pragma once
 // Default.ini in the library's data folder: the operator's defaults for new mark text, variable
-// text and barcodes. Callers make one object for a batch of reads or writes and drop it; nothing
-// is kept between batches, so a change made by another program shows at the next batch.
+// text and barcodes. Callers make one object for a batch of reads or writes and drop it; a change
+// made by another program shows at the next batch. Sections read are kept between batches only
+// while the file stays the same version (its inode, size and times), so that the thousands of
+// objects one drawing can make read the file once.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,12 +49,14 @@ public:
 
 private:
     void ReportFailure() const;
+    using Section = std::map<std::string, std::string>;
     // The section as the file held it at the first read of this object, with what this object
-    // wrote since; keys in lower case.
-    std::map<std::string, std::string>& Snapshot(std::string_view section) const;
+    // wrote since; keys in lower case. Shared with the kept sections until this object writes.
+    const Section& Snapshot(std::string_view section) const;
+    void Note(std::string_view section, std::string_view key, std::string value) const;
 
     std::string path_;
-    mutable std::map<std::string, std::map<std::string, std::string>> sections_;
+    mutable std::map<std::string, std::shared_ptr<Section>> sections_;
 };
 
 }  // namespace marrowby

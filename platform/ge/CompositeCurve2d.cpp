@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "platform/ge/CurveLengthBounds.h"
 #include "platform/ge/Matrix2d.h"
 
 namespace ge {
@@ -82,6 +84,60 @@ const std::vector<double>& CompositeCurve2d::offsets() const {
 }
 
 Interval CompositeCurve2d::getInterval() const { return Interval(0.0, offsets().back()); }
+
+// The answer of Curve2d::isClosed, without the members' arc lengths (an integration each) when
+// their defining points already show it: a closed outline of a glyph or a shape is decided from
+// its control points alone.
+bool CompositeCurve2d::isClosed(const Tol& tol) const {
+    const Point2d start = startPoint(), end = endPoint();
+    if (!start.isFinite() || !start.isEqualTo(end, tol)) return false;
+    return surelyLeaves(start, tol) || Curve2d::isClosed(tol);
+}
+
+// Whether one of the points a quarter, a half and three quarters along is surely farther than the
+// tolerance from the start. Each member's length lies between its chord and an upper bound, so
+// each of those points lies on one of a few members; when all of them keep away from the start,
+// so does the point.
+bool CompositeCurve2d::surelyLeaves(const Point2d& start, const Tol& tol) const {
+    // Slack for the rounding of the integrated lengths and of the evaluated points.
+    constexpr double kRelativeSlack = 1e-6;
+    constexpr double kAbsoluteSlack = 1e-9;
+    struct Reach {
+        double lowEnd = 0.0;   // the least the composite's length can be at the member's end
+        double highEnd = 0.0;  // the most it can be
+        double nearest = 0.0;  // the least distance of the member's points from the start
+    };
+    std::vector<Reach> members;
+    members.reserve(curves_.size());
+    Reach sum;
+    for (const CurvePtr& member : curves_) {
+        const std::optional<double> longest = LengthUpperBound(*member);
+        const std::optional<double> nearest = DistanceLowerBound(*member, start);
+        Point2d a, b;
+        if (!longest || !nearest || !member->hasStartPoint(a) || !member->hasEndPoint(b)) return false;
+        sum.lowEnd += std::max(0.0, a.distanceTo(b) * (1.0 - kRelativeSlack) - kAbsoluteSlack);
+        sum.highEnd += *longest * (1.0 + kRelativeSlack) + kAbsoluteSlack;
+        sum.nearest = *nearest;
+        members.push_back(sum);
+    }
+    if (!std::isfinite(sum.highEnd)) return false;
+    const double away = tol.pointTolerance() * (1.0 + kRelativeSlack) + kAbsoluteSlack;
+    for (double f : {0.5, 0.25, 0.75}) {
+        const double from = f * sum.lowEnd, to = f * sum.highEnd;
+        bool surely = true;
+        double lowStart = 0.0;
+        for (const Reach& member : members) {
+            const bool mayHold = lowStart <= to && member.highEnd >= from;
+            if (mayHold && member.nearest <= away) {
+                surely = false;
+                break;
+            }
+            lowStart = member.lowEnd;
+        }
+        if (surely) return true;
+    }
+    return false;
+}
 
 bool CompositeCurve2d::hasStartPoint(Point2d& point) const {
     return !curves_.empty() && curves_.front()->hasStartPoint(point);

@@ -36,6 +36,7 @@ public:
     Interval getInterval() const override;
     bool hasStartPoint(Point2d& point) const override;
     bool hasEndPoint(Point2d& point) const override;
+    bool isClosed(const Tol& tol = Context::gTol) const override;
     Point2d evalPoint(double param) const override;
     Vector2d evalDerivative(double param) const override;
     double length(double fromParam, double toParam, double tol = Context::gTol.equalPoint()) const override;
@@ -53,6 +54,7 @@ protected:
 private:
     // Where member i begins on the composite's parameter, and its length (cached).
     const std::vector<double>& offsets() const;
+    bool surelyLeaves(const Point2d& start, const Tol& tol) const;
     // The member that holds the composite parameter and the member's own parameter there.
     int memberOf(double param, double& memberParam) const;
     double toComposite(int member, double memberParam) const;

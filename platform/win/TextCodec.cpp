@@ -155,6 +155,10 @@ std::string Cp936ToUtf8(std::string_view cp936) {
 }
 
 std::string Utf8ToCp936(std::string_view utf8) {
+    // ASCII is the same in both: no converter to open (the mark text converts every line of every
+    // text it lays out).
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(utf8);
     IconvConverter converter(kCp936Name, "UTF-8");
     if (!converter.IsOpen()) return ReplaceNonAscii(utf8, '?');
     return converter.Convert(utf8, "?", [](std::string_view rest) {

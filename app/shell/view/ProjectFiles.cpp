@@ -24,6 +24,7 @@
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "commands/base/KestrixInterfaces.h"
+#include "commands/formats/MarkTextInterface.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
@@ -264,9 +265,33 @@ int AskOutputSelection() {
     return 0;
 }
 
-// Variable texts are mark texts of the object-extension library, which this program does not
-// load yet; there is nothing to advance until it does.
-bool AdvanceVariableTexts() { return false; }
+// Every mark text of the drawing with a next variable value moves on to it before output; true
+// when one did (the map is then marked changed).
+bool AdvanceVariableTexts() {
+    const auto map = Map();
+    com::ComPtr<ISysObjectTable> table;
+    com::ThrowIfFailed(map->get_SystemTable(table.Put()), IID_IUxMap);
+    LONG count = 0;
+    com::ThrowIfFailed(table->get_Count(&count), IID_ISysObjectTable);
+    bool advanced = false;
+    for (LONG i = 0; i < count; ++i) {
+        LONG id = 0;
+        com::ComPtr<IUxDbEntity> entity;
+        com::ThrowIfFailed(table->GetID(i, &id), IID_ISysObjectTable);
+        com::ThrowIfFailed(table->FindObject(id, entity.Put()), IID_ISysObjectTable);
+        const auto markText = entity ? entity.As<IUxDbMarkText>() : nullptr;
+        LONG more = 0;
+        if (!markText || FAILED(markText->IsContinue(&more)) || more == 0) continue;
+        VARIANT index{};
+        index.vt = VT_I4;
+        index.lVal = 0;
+        VARIANT_BOOL moved = 0;
+        com::ThrowIfFailed(entity->Next(index, &moved), IID_IUxDbEntity);
+        SetChangeType(ChangeType_ModifyGeo);
+        advanced = true;
+    }
+    return advanced;
+}
 
 int SaveForOutput(MapChangeType changeAtStart) {
     if (AdvanceVariableTexts() || changeAtStart != ChangeType_No) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
@@ -49,6 +52,47 @@ TEST(DefaultProfile, LongValuesReadBackWhole) {
     const std::string text(300, 'x');
     Batch().ProfileWriteString("BarCode", "BarText", text);
     EXPECT_EQ(Batch().ProfileGet("BarCode", "BarText", "12345"), text);
+}
+
+// Sections read are kept between batches; whatever another program does to the file shows at
+// the next batch, also an edit that keeps the file's size right after a read or long after one.
+TEST(DefaultProfile, AChangeByAnotherProgramShowsAtTheNextBatch) {
+    using namespace std::chrono_literals;
+    const auto settle = [] {
+        fs::last_write_time(DefaultIni(), fs::file_time_type::clock::now() - 1h);
+        std::this_thread::sleep_for(120ms);
+    };
+    struct Case {
+        const char* name;
+        bool settled;  // the file's times lie well before the first read
+        std::function<void()> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"edited in place at once", false, [] { WriteBytes(DefaultIni(), "[DefaultText]\r\nHeight=13.5\r\n"); }, "13.5"},
+        {"edited in place, its time kept", true,
+         [] {
+             const auto time = fs::last_write_time(DefaultIni());
+             WriteBytes(DefaultIni(), "[DefaultText]\r\nHeight=13.5\r\n");
+             fs::last_write_time(DefaultIni(), time);
+         },
+         "13.5"},
+        {"replaced", true,
+         [] {
+             WriteBytes(DefaultIni().string() + ".new", "[DefaultText]\r\nHeight=7\r\n");
+             fs::rename(DefaultIni().string() + ".new", DefaultIni());
+         },
+         "7"},
+        {"removed", true, [] { fs::remove(DefaultIni()); }, "10"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(DefaultIni(), "[DefaultText]\r\nHeight=12.5\r\n");
+        if (c.settled) settle();
+        EXPECT_EQ(Batch().ProfileGet("DefaultText", "Height", "10"), "12.5") << c.name;
+        EXPECT_EQ(Batch().ProfileGet("DefaultText", "Height", "10"), "12.5") << c.name;
+        c.change();
+        EXPECT_EQ(Batch().ProfileGet("DefaultText", "Height", "10"), c.expected) << c.name;
+    }
 }
 
 TEST(DefaultProfile, NumbersAreStoredInTheirFormats) {

@@ -114,6 +114,26 @@ TEST_F(MarrowbyLibrary, CanUnloadOnlyWhileNoObjectAndNoLockLives) {
     EXPECT_EQ(canUnload(), S_OK);
 }
 
+// A mark text made by either ProgID keeps the library loaded while it lives.
+TEST_F(MarrowbyLibrary, AMarkTextKeepsTheLibraryLoaded) {
+    const std::string tool = (win::ProgramFolder() / "uxregsvr").string();
+    ASSERT_EQ(std::system((tool + " /s " + (win::ProgramFolder() / "libMarrowby.so").string()).c_str()), 0);
+    const auto canUnload = Export<HRESULT (*)()>("DllCanUnloadNow");
+    for (const char16_t* progId : {u"Marrowby.UxDbMarkText.1", u"Marrowby.UxDbMarkText"}) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        EXPECT_EQ(clsid, CLSID_UxDbMarkText);
+        com::ComPtr<IClassFactory> factory;
+        ASSERT_EQ(GetClassObject(clsid, factory.PutVoid()), S_OK);
+        com::ComPtr<IUnknown> markText;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, markText.PutVoid()), S_OK);
+        factory = nullptr;
+        EXPECT_EQ(canUnload(), S_FALSE);
+        markText = nullptr;
+        EXPECT_EQ(canUnload(), S_OK);
+    }
+}
+
 TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndOnlyTheBuiltClasses) {
     const auto folder = win::ProgramFolder();
     const std::string tool = (folder / "uxregsvr").string();

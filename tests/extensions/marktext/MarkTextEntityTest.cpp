@@ -1,0 +1,366 @@
+// The mark text as an entity of the drawing: transforms and their history, the stored record,
+// drawing through a recording display, copies and the variable text's next value.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/base/CoreGeometryAccess.h"
+#include "commands/formats/EntityItemConversion.h"
+#include "core/interfaces/ApplicationInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
+#include "core/base/StoredValues.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "extensions/marktext/UxDbMarkText.h"
+#include "platform/com/Stream.h"
+#include "platform/win/DataFolder.h"
+#include "tests/core/model/view/RecordingDisplay.h"
+#include "tests/support/FileBytes.h"
+
+namespace {
+
+using marrowby::Box;
+using marrowby::MarkTransform;
+using marrowby::UxDbMarkText;
+
+com::ComPtr<UxDbMarkText> Entity(const std::string& text = "AB") {
+    auto mark = com::MakeObject<UxDbMarkText>();
+    mark->Settings().FontType = 0;
+    mark->Settings().DefaultName = "DejaVu Sans";
+    mark->Settings().Height = 10.0;
+    mark->Settings().Width = 6.0;
+    mark->Settings().ExtendX = 1000.0;
+    mark->Text().bVariant = 0;
+    mark->Text().Text = text;
+    mark->Regenerate();
+    return mark;
+}
+
+Box BoundOf(UxDbMarkText& mark) {
+    const std::optional<Box> box = mark.GetOutlineBound(false);
+    EXPECT_TRUE(box);
+    return box.value_or(Box{});
+}
+
+com::ComPtr<IUxGePoint2d> Point(double x, double y) { return kestrix::NewPoint({x, y}); }
+
+std::vector<BYTE> Record(UxDbMarkText& mark) {
+    auto stream = com::CreateMemoryStream();
+    EXPECT_EQ(mark.Write(stream.Get()), S_OK);
+    return com::ReadAllBytes(stream.Get());
+}
+
+HRESULT ReadInto(UxDbMarkText& mark, const std::vector<BYTE>& bytes) {
+    auto stream = com::CreateMemoryStream(bytes);
+    return mark.Read(stream.Get(), 0);
+}
+
+void ExpectSameBox(const Box& a, const Box& b, double tol) {
+    EXPECT_NEAR(a.xMin, b.xMin, tol);
+    EXPECT_NEAR(a.xMax, b.xMax, tol);
+    EXPECT_NEAR(a.yMin, b.yMin, tol);
+    EXPECT_NEAR(a.yMax, b.yMax, tol);
+}
+
+TEST(MarkTextEntity, ScalingPutsTheYFactorIntoTheHeightAndTheXFactorIntoTheHistory) {
+    auto mark = Entity();
+    const Box before = BoundOf(*mark);
+    auto centre = Point(0, 0);
+    ASSERT_EQ(mark->Scale(centre.Get(), 2, 3), S_OK);
+    EXPECT_DOUBLE_EQ(mark->Settings().Height, 30.0);
+    ASSERT_EQ(mark->TransformHistory().size(), 1u);
+    const MarkTransform& record = mark->TransformHistory().front();
+    EXPECT_EQ(record.kind, MarkTransform::kScale);
+    EXPECT_EQ(record.first, 2.0);
+    EXPECT_EQ(record.second, 1.0);
+    // The history keeps its own point: the caller's point may move on.
+    EXPECT_NE(record.point.Get(), centre.Get());
+    centre->set(100, 100);
+
+    auto read = com::MakeObject<UxDbMarkText>();
+    ASSERT_EQ(ReadInto(*read, Record(*mark)), S_OK);
+    const Box after = BoundOf(*read);
+    EXPECT_NEAR(after.Height(), 3 * before.Height(), 1e-6);
+    EXPECT_NEAR(after.Width(), 2 * before.Width(), 1e-6);
+    ExpectSameBox(after, BoundOf(*mark), 1e-6);
+}
+
+TEST(MarkTextEntity, TheHistoryReadsBackInItsOrderAndMovesInARowAreOne) {
+    auto mark = Entity();
+    ASSERT_EQ(mark->Move(5, 0), S_OK);
+    ASSERT_EQ(mark->Move(0, 7), S_OK);
+    ASSERT_EQ(mark->Rotate(Point(1, 2).Get(), 30), S_OK);
+    ASSERT_EQ(mark->Move(-3, 4), S_OK);
+    const auto& history = mark->TransformHistory();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].kind, MarkTransform::kMove);
+    EXPECT_EQ(history[0].first, 5.0);
+    EXPECT_EQ(history[0].second, 7.0);
+    EXPECT_EQ(history[1].kind, MarkTransform::kRotate);
+    EXPECT_NEAR(history[1].first, 30.0 * std::acos(-1.0) / 180.0, 1e-15);
+
+    auto read = com::MakeObject<UxDbMarkText>();
+    ASSERT_EQ(ReadInto(*read, Record(*mark)), S_OK);
+    ASSERT_EQ(read->TransformHistory().size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(read->TransformHistory()[k].kind, history[k].kind) << k;
+        EXPECT_EQ(read->TransformHistory()[k].first, history[k].first) << k;
+    }
+    ExpectSameBox(BoundOf(*read), BoundOf(*mark), 1e-9);
+    EXPECT_EQ(Record(*read), Record(*mark));
+}
+
+// Every caller turns entities by degrees: a quarter turn of the text is a quarter turn of a line
+// of the drawing across its box, turned with it.
+TEST(MarkTextEntity, RotatingByNinetyTurnsAQuarterAsAGraphicsLineDoes) {
+    auto mark = Entity();
+    const Box box = BoundOf(*mark);
+    auto graphics = kestrix::CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);
+    auto line = kestrix::CreateCoreObject<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+    ASSERT_EQ(line->set(box.xMin, box.yMin, box.xMax, box.yMax), S_OK);
+    ASSERT_EQ(graphics->put_Geometry(line.As<IUxGeEntity2d>().Get()), S_OK);
+    auto centre = Point(3, -2);
+    ASSERT_EQ(mark->Rotate(centre.Get(), 90), S_OK);
+    ASSERT_EQ(graphics->Rotate(centre.Get(), 90), S_OK);
+    com::ComPtr<IUxGeBound2d> turned;
+    ASSERT_EQ(graphics->GetBound(turned.Put()), S_OK);
+    Box expected;
+    ASSERT_EQ(turned->get(&expected.xMin, &expected.xMax, &expected.yMin, &expected.yMax), S_OK);
+    ExpectSameBox(BoundOf(*mark), expected, 1e-9);
+    // The regeneration replays the same turn.
+    mark->Regenerate();
+    ExpectSameBox(BoundOf(*mark), expected, 1e-9);
+}
+
+// A damaged record fails and leaves the entity as it was: cut anywhere, a count beyond the bytes,
+// a history record whose geometry is of another type.
+TEST(MarkTextEntity, ADamagedRecordFailsAndChangesNothing) {
+    auto sample = Entity();
+    sample->Move(1, 2);
+    sample->Rotate(Point(0, 0).Get(), 45);
+    const std::vector<BYTE> good = Record(*sample);
+
+    auto fresh = com::MakeObject<UxDbMarkText>();
+    const std::vector<BYTE> constructed = Record(*fresh);
+    for (std::size_t cut = 0; cut < good.size(); ++cut) {
+        const std::vector<BYTE> shortened(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        ASSERT_TRUE(FAILED(ReadInto(*fresh, shortened))) << cut;
+        ASSERT_EQ(Record(*fresh), constructed) << cut;
+    }
+
+    // The record of an entity with one rotation, written by hand from the history on: the
+    // count, then the rotation with the given geometry type.
+    const auto withHistory = [&](LONG count, LONG kind, LONG type) {
+        auto head = com::MakeObject<UxDbMarkText>();
+        std::vector<BYTE> bytes = Record(*head);
+        auto stream = com::CreateMemoryStream();
+        ux::RecordWriter writer(stream.Get());
+        writer.I4(count).I4(kind).R8(0.5).I4(type);
+        const std::vector<BYTE> tail = com::ReadAllBytes(stream.Get());
+        // The empty history of `head`: its count 0 right before Output 1 and LockScale 1.
+        auto s = com::CreateMemoryStream();
+        ux::RecordWriter(s.Get()).I4(0).I4(1).I4(1);
+        const std::vector<BYTE> empty = com::ReadAllBytes(s.Get());
+        const auto at = std::search(bytes.begin(), bytes.end(), empty.begin(), empty.end());
+        EXPECT_NE(at, bytes.end());
+        const std::ptrdiff_t countBytes = 6;
+        const auto from = bytes.erase(at, at + countBytes);
+        bytes.insert(from, tail.begin(), tail.end());
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+    };
+    const Case cases[] = {
+        {"a history count of 2147483647", withHistory(2147483647, MarkTransform::kMove, 0)},
+        {"a rotation about a line", withHistory(1, MarkTransform::kRotate, 1)},
+        {"a transform of no kind", withHistory(1, 9, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(FAILED(ReadInto(*fresh, c.bytes))) << c.name;
+        EXPECT_EQ(Record(*fresh), constructed) << c.name;
+    }
+}
+
+// Opening a project writes nothing into the operator's defaults; an edit of the operator does.
+TEST(MarkTextEntity, ReadingWritesNoDefaults) {
+    auto sample = Entity("XYZ");
+    sample->Settings().Height = 4.25;
+    const std::vector<BYTE> record = Record(*sample);
+    const auto defaults = win::DataFolder() / "Default.ini";
+    const auto before = testing_support::ReadBytes(defaults);
+    auto read = com::MakeObject<UxDbMarkText>();
+    ASSERT_EQ(ReadInto(*read, record), S_OK);
+    EXPECT_EQ(testing_support::ReadBytes(defaults), before);
+    read->Regenerate();
+    EXPECT_NE(testing_support::ReadBytes(defaults), before);
+}
+
+TEST(MarkTextEntity, DrawsItsFrameCopiesAndDisabledState) {
+    using core_test::RecordingDisplay;
+    auto symbol = kestrix::CreateCoreObject<IUxSymbol>(CLSID_UxSymbol);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(UxDbMarkText&)> set;
+        std::function<void(const RecordingDisplay&, UxDbMarkText&)> check;
+    };
+    const Case cases[] = {
+        {"an empty text draws its frame dashed", "", [](UxDbMarkText&) {},
+         [](const RecordingDisplay& d, UxDbMarkText&) {
+             ASSERT_EQ(d.Calls().size(), 2u);
+             EXPECT_EQ(d.Calls()[0].symbol, d.DisableSymbol());
+             EXPECT_EQ(d.Calls()[1].lineType, SymLS_DASH);
+         }},
+        {"two rows of three copies", "AB",
+         [](UxDbMarkText& m) {
+             m.IsArray = 1;
+             m.Row = 2;
+             m.Column = 3;
+             m.RowOffset = 1.5;
+             m.ColumnOffset = -2;
+         },
+         [&](const RecordingDisplay& d, UxDbMarkText& m) {
+             const Box box = BoundOf(m);
+             std::vector<std::pair<double, double>> offsets;
+             for (const auto& call : d.Calls())
+                 if (call.symbol == d.ArraySymbol()) offsets.emplace_back(call.x, call.y);
+             std::sort(offsets.begin(), offsets.end());
+             offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+             ASSERT_EQ(offsets.size(), 5u);
+             const double pitchX = box.Width() - 2, pitchY = box.Height() + 1.5;
+             const std::vector<std::pair<double, double>> expected{
+                 {10, 20 + pitchY}, {10 + pitchX, 20}, {10 + pitchX, 20 + pitchY}, {10 + 2 * pitchX, 20},
+                 {10 + 2 * pitchX, 20 + pitchY}};
+             for (std::size_t k = 0; k < 5; ++k) {
+                 EXPECT_NEAR(offsets[k].first, expected[k].first, 1e-9) << k;
+                 EXPECT_NEAR(offsets[k].second, expected[k].second, 1e-9) << k;
+             }
+         }},
+        {"output off draws with the disable symbol", "AB", [](UxDbMarkText& m) { m.Output = 0; },
+         [](const RecordingDisplay& d, UxDbMarkText&) {
+             ASSERT_FALSE(d.Calls().empty());
+             for (const auto& call : d.Calls()) EXPECT_EQ(call.symbol, d.DisableSymbol());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mark = Entity(c.text);
+        c.set(*mark);
+        auto display = com::MakeObject<RecordingDisplay>();
+        ASSERT_EQ(mark->Draw(display.Get(), symbol.Get(), 10, 20), S_OK);
+        c.check(*display, *mark);
+    }
+}
+
+TEST(MarkTextEntity, CopiesAndBaseEntitiesAreTheirOwn) {
+    auto mark = Entity();
+    const Box box = BoundOf(*mark);
+    com::ComPtr<ISet> curves;
+    ASSERT_EQ(mark->Convert2BaseEntity(curves.Put()), S_OK);
+    LONG count = 0;
+    curves->get_Count(&count);
+    ASSERT_GT(count, 0);
+    com::ComPtr<IUnknown> first;
+    curves->GetAt(0, first.Put());
+    first.As<IUxGeEntity2d>()->Move(100, 100);
+    ExpectSameBox(BoundOf(*mark), box, 0.0);
+
+    // A bar the copy must not take over (it is never called here).
+    int bar = 0;
+    mark->SetFoucs(reinterpret_cast<IUxAttribEditManager*>(&bar));
+    com::ComPtr<IClone> copy;
+    ASSERT_EQ(mark->Clone(copy.Put()), S_OK);
+    auto* cloned = dynamic_cast<UxDbMarkText*>(copy.As<IUxDbMarkText>().Get());
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_EQ(cloned->EditManager(), nullptr);
+    ExpectSameBox(BoundOf(*cloned), box, 0.0);
+    cloned->Move(5, 5);
+    ExpectSameBox(BoundOf(*mark), box, 0.0);
+
+    // Another class's object changes nothing.
+    auto point = Point(1, 1);
+    ASSERT_EQ(mark->Clonefrom(point.As<IClone>().Get()), S_OK);
+    ExpectSameBox(BoundOf(*mark), box, 0.0);
+}
+
+TEST(MarkTextEntity, PropertiesKeepTheirStoredForms) {
+    auto mark = Entity();
+    mark->put_OutEdge(VARIANT_TRUE);
+    ASSERT_EQ(mark->put_OutEdge(1), S_OK);
+    VARIANT_BOOL edge = -1;
+    mark->get_OutEdge(&edge);
+    EXPECT_EQ(edge, 0);
+    EXPECT_EQ(mark->OutEdge, 0);
+    mark->put_OutEdge(VARIANT_TRUE);
+    mark->get_OutEdge(&edge);
+    EXPECT_EQ(edge, VARIANT_TRUE);
+    mark->OutEdge = 1;
+    UXDBTYPE type{};
+    mark->get_type(&type);
+    EXPECT_EQ(type, UxDbCustomType);
+    com::ComPtr<IExternAttrib> attributes;
+    ASSERT_EQ(mark->get_UxAttribute(attributes.Put()), S_OK);
+    const char* const expected[] = {"ISFILL=0", "FILLANGLE=0.000000", "FILLSTEP=0.100000", "OUTBOUND=1"};
+    for (LONG i = 0; i < 4; ++i) {
+        com::Bstr name, value;
+        attributes->GetAttrib(i, name.Out(), value.Out());
+        EXPECT_EQ(name.Utf8() + "=" + value.Utf8(), expected[i]);
+    }
+}
+
+TEST(MarkTextEntity, NextMovesTheSerialNumberOnAndMinusOneRestarts) {
+    auto mark = Entity();
+    auto& text = mark->Text();
+    text.bVariant = 1;
+    text.VariantType = marrowby::VariableText::kSerialNumber;
+    text.strPrefix = "SN";
+    text.strCurNumValue = "0009";
+    text.CurrentNumber = "0012";
+    text.nStep = 1;
+    VARIANT index{};
+    index.vt = VT_I4;
+    index.lVal = -1;
+    VARIANT_BOOL moved = 0;
+    ASSERT_EQ(mark->Next(index, &moved), S_OK);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0009"});
+    index.lVal = 0;
+    ASSERT_EQ(mark->Next(index, &moved), S_OK);
+    EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0010"});
+}
+
+// A group read as a source gives the outline curves of its mark text, each an item of the group's
+// colour, as many as the text's base entities.
+TEST(MarkTextEntity, AGroupsMarkTextConvertsToItsOutlineCurves) {
+    auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
+    com::ComPtr<IUxMap> map;
+    ASSERT_EQ(app->GetMap(map.Put()), S_OK);
+    com::ComPtr<IUxDbObjectTable> shapes;
+    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
+    auto mark = Entity("AB");
+    LONG id = 0;
+    ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
+    auto group = kestrix::CreateCoreObject<IUxDbEntity>(CLSID_UxDbGroup);
+    group.As<IUxDbGroup>()->SetRefMap(map.Get());
+    group.As<IUxDbGroup>()->Add(id);
+    com::ComPtr<ISet> curves;
+    ASSERT_EQ(mark->Convert2BaseEntity(curves.Put()), S_OK);
+    LONG count = 0;
+    curves->get_Count(&count);
+    ASSERT_GT(count, 0);
+
+    kestrix::GeoEntityList items;
+    kestrix::ConvertGroupToGeoEntities(items, group.Get(), 5, 7, (win::DataFolder() / "drawing.uxp").string(), 0, 0, 1);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(count));
+    for (const auto& item : items) EXPECT_EQ(item->colourKey, 5);
+    kestrix::FreeGeoEntityList(items);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    app->ExitInstance(&done);
+}
+
+}  // namespace
