@@ -1,11 +1,21 @@
-// The node editing tool on a polyline of 100,000 vertices, on an application of libUx.so without a
-// window: a rubber-band move with one vertex picked (goal under 16 ms) and a drop with its commit
-// (goal under 100 ms).
+// The node editing tool on a polyline of 100,000 vertices, on an application of libUx.so: without a
+// window a rubber-band move with one vertex picked (goal under 16 ms) and a drop with its commit
+// (goal under 100 ms); on the map control's window, shown on the offscreen platform, a rubber band
+// that encloses every vertex (goal under 200 ms).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "bench/ApplicationMain.h"
 #include "commands/edit/EditCurveCmd.h"
 #include "core/Ux.h"
 #include "platform/com/Runtime.h"
@@ -17,11 +27,19 @@ using namespace kestrix;
 // A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmarks still run, on a hundredth.
 int Scaled(int count) { return std::getenv("ORVANE_BENCH_SMOKE") ? std::max(count / 100, 2) : count; }
 
+// A zigzag of the vertices, 0.01 apart in x, between y 0 and 5.
+com::ComPtr<IUxGeEntity2d> Zigzag(int vertices) {
+    auto polyline = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+    for (int i = 0; i < vertices; ++i) polyline->Add(i * 0.01, (i % 2) * 5.0);
+    return polyline.As<IUxGeEntity2d>();
+}
+
 // An application with one visible feature layer holding the zigzag, which is selected, and the node
-// tool created on it.
+// tool created on it. Without an application given, one without a window.
 class EditedPolyline {
 public:
-    explicit EditedPolyline(int vertices) : app_(com::CreateInstance<IZvApplication>(CLSID_ZvApplication)) {
+    explicit EditedPolyline(int vertices, com::ComPtr<IZvApplication> app = nullptr)
+        : app_(app ? app : com::CreateInstance<IZvApplication>(CLSID_ZvApplication)), ownsApp_(!app) {
         com::ComPtr<IUxMap> map;
         app_->GetMap(map.Put());
         com::ComPtr<IUxDbObjectTable> shapes;
@@ -34,10 +52,8 @@ public:
         layer->put_Visible(VARIANT_TRUE);
         layer->put_Select(VARIANT_TRUE);
         layers->Add(layer.Get());
-        auto polyline = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
-        for (int i = 0; i < vertices; ++i) polyline->Add(i * 0.01, (i % 2) * 5.0);
         auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
-        entity->put_Geometry(polyline.As<IUxGeEntity2d>().Get());
+        entity->put_Geometry(Zigzag(vertices).Get());
         entity->put_Layer(layer.Get());
         LONG id = -1;
         shapes->Add(entity.Get(), &id);
@@ -52,13 +68,14 @@ public:
     ~EditedPolyline() {
         tool = nullptr;
         VARIANT_BOOL done = VARIANT_FALSE;
-        app_->ExitInstance(&done);
+        if (ownsApp_) app_->ExitInstance(&done);
     }
 
     com::ComPtr<EditCurveCmd> tool;
 
 private:
     com::ComPtr<IZvApplication> app_;
+    bool ownsApp_;
 };
 
 // One mouse move while vertex 50,000 is picked.
@@ -87,6 +104,66 @@ void DropWithCommit(benchmark::State& state) {
 }
 BENCHMARK(DropWithCommit)->Unit(benchmark::kMillisecond);
 
+// The map control's window in a shown host, its view showing the zigzag whole.
+class MapWindow {
+public:
+    MapWindow() : host_(std::make_unique<QWidget>()) {
+        host_->resize(220, 220);
+        control_ = com::CreateInstance<IMap>(CLSID_Map);
+        control_.As<IMapWindow>()->GetWindow(host_.get(), &window_);
+        window_->setGeometry(10, 10, 200, 200);
+        host_->show();
+        QCoreApplication::processEvents();
+        com::ComPtr<IDispatch> dispatch;
+        control_->GetApplication(dispatch.Put());
+        app = dispatch.As<IZvApplication>();
+        com::ComPtr<IUxView> view;
+        app->GetActiveView(view.Put());
+        com::ComPtr<IDisplay> display;
+        view->get_Display(display.Put());
+        com::ComPtr<IDisplayTransformation> transformation;
+        display->get_DisplayTransform(transformation.Put());
+        transformation->SetVisibleBounds(-10, 1010, -500, 510);
+    }
+
+    // Runs the call, which tracks a rubber band, while the band is dragged from one corner of the
+    // window to the other.
+    void BandAcrossWhile(const std::function<void()>& call) {
+        const QPoint from(1, 1), to(198, 198);
+        QCursor::setPos(window_->mapToGlobal(from));
+        QTimer driver;
+        driver.setSingleShot(true);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(window_->mapToGlobal(to)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window_, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(window_->mapToGlobal(to)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(window_, &release);
+        });
+        driver.start(0);
+        call();
+    }
+
+    com::ComPtr<IZvApplication> app;
+
+private:
+    std::unique_ptr<QWidget> host_;
+    com::ComPtr<IMap> control_;
+    QWidget* window_ = nullptr;
+};
+
+// A press beside every vertex and a rubber band across the whole zigzag, which selects every vertex.
+void RubberBandAroundEveryVertex(benchmark::State& state) {
+    const int vertices = Scaled(100'000);
+    MapWindow window;
+    EditedPolyline drawing(vertices, window.app);
+    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    if (drawing.tool->State().selectedNodes.size() != static_cast<size_t>(vertices))
+        state.SkipWithError("the band did not select every vertex");
+}
+BENCHMARK(RubberBandAroundEveryVertex)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::RunInApplication(argc, argv); }
