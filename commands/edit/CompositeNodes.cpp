@@ -137,7 +137,8 @@ bool Holds(const std::vector<int32_t>& nodes, int32_t node) {
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
 
-void MoveMemberNodes(IUxGeCurve2d* member, const std::vector<int32_t>& nodes, double dx, double dy) {
+// False for a member that does not move.
+bool MoveMemberNodes(IUxGeCurve2d* member, const std::vector<int32_t>& nodes, double dx, double dy) {
     const auto entity = As<IUxGeEntity2d>(member);
     switch (KindOf(entity.Get())) {
         case UxLine2dType: {
@@ -191,8 +192,9 @@ void MoveMemberNodes(IUxGeCurve2d* member, const std::vector<int32_t>& nodes, do
         }
         default:
             // Elliptical arcs show their nodes but keep their shape.
-            break;
+            return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -268,11 +270,13 @@ void ToggleCompositeNodes(NodeSelection* selection, const NodeSelection& found) 
     std::erase_if(*selection, [](const KeyedPointList& record) { return record.items.empty(); });
 }
 
-void MoveCompositeNodes(IUxGeCompositeCurve2d* composite, const NodeSelection& selection, double dx, double dy) {
+bool MoveCompositeNodes(IUxGeCompositeCurve2d* composite, const NodeSelection& selection, double dx, double dy) {
+    bool moved = false;
     for (const KeyedPointList& record : selection) {
         if (record.items.empty()) continue;
-        MoveMemberNodes(Member(composite, record.key).Get(), record.items, dx, dy);
+        if (MoveMemberNodes(Member(composite, record.key).Get(), record.items, dx, dy)) moved = true;
     }
+    return moved;
 }
 
 // ---- The tool ------------------------------------------------------------------------------------
@@ -338,10 +342,9 @@ void EditCurveCmd::NudgeSelectedNodes(double dx, double dy) {
         AddMember(composite.Get(), As<IUxGeCurve2d>(changed.Get()).Get());
         if (!selectedNodes_.empty()) working = {{0, std::vector<int32_t>(selectedNodes_.begin(), selectedNodes_.end())}};
     }
-    if (working.empty()) return;
-    MoveCompositeNodes(composite.Get(), working, dx, dy);
-    bezierCopy_ = nullptr;
     const NodeBound oldBound = EditBoundOf(geometry.Get());
+    if (!MoveCompositeNodes(composite.Get(), working, dx, dy)) return;
+    bezierCopy_ = nullptr;
     RecordGeometryChange(geometry.Get(), changed.Get());
     RefreshBounds(oldBound, EditBoundOf(changed.Get()));
 }

@@ -32,6 +32,7 @@ void CompleteJointNodes(IUxGeCompositeCurve2d* composite, NodeSelection* selecti
 void ToggleCompositeNodes(NodeSelection* selection, const NodeSelection& found);
 // Moves the selected nodes of the members in place by (dx, dy): a Bezier anchor carries its
 // handles, a circular arc goes through its three points again, an elliptical arc never moves.
-void MoveCompositeNodes(IUxGeCompositeCurve2d* composite, const NodeSelection& selection, double dx, double dy);
+// False when no selected node lies on a member that moves.
+bool MoveCompositeNodes(IUxGeCompositeCurve2d* composite, const NodeSelection& selection, double dx, double dy);
 
 }  // namespace kestrix

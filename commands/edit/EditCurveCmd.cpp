@@ -239,7 +239,7 @@ std::vector<IUxSymbol*> EditCurveCmd::Symbols() const {
 EditCurveCmd::Fields EditCurveCmd::State() const {
     return {pickedIndex_, mirrorHandle_, editedEntityId_, snapShown_, snapX_,  snapY_,
             editState_,   grabX_,        grabY_,          selectedNodes_, compositeSelection_.size(),
-            static_cast<bool>(DragCopy()) || static_cast<bool>(handleLine_)};
+            static_cast<bool>(DragCopy()) || static_cast<bool>(handleLine_), bezierParam_};
 }
 
 void EditCurveCmd::ResetEditState() {
@@ -516,8 +516,7 @@ bool EditCurveCmd::MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, 
             break;
         }
         case 13:
-            MoveCompositeNodes(As<IUxGeCompositeCurve2d>(copy).Get(), compositeSelection_, dx, dy);
-            break;
+            return MoveCompositeNodes(As<IUxGeCompositeCurve2d>(copy).Get(), compositeSelection_, dx, dy);
         default:
             break;
     }

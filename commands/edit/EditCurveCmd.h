@@ -94,6 +94,7 @@ public:
         std::vector<LONG> selectedNodes;
         size_t compositeRecords;
         bool anyDragCopy;
+        double bezierParam;
     };
     Fields State() const;
     const std::vector<KeyedPointList>& CompositeSelection() const { return compositeSelection_; }
@@ -170,7 +171,7 @@ private:
     void PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, short movesSelection, short movesOne);
     // The drop of a click-move-click state: a clone of the curve changed as the drag changes its
     // copy, committed. A drop the curve cannot take (an arc through three points on one line, a
-    // circle of radius 0) changes nothing and keeps the pick.
+    // circle of radius 0, nodes that never move) ends the drag with nothing changed or recorded.
     void DropNodes(const ClickFrame& frame, IUxGeEntity2d* geometry);
     // The Bezier pick of a handle of the one selected anchor: false when no such handle is hit.
     bool PickBezierHandle(IUxGeBezier* bezier, const std::vector<LONG>& handleHits, ge::Point2d point);

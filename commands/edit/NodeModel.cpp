@@ -293,7 +293,11 @@ void EditCurveCmd::RecordGeometryChange(IUxGeEntity2d* oldGeometry, IUxGeEntity2
 void EditCurveCmd::DropNodes(const ClickFrame& frame, IUxGeEntity2d* geometry) {
     // The drop changes a copy, which the entity gets once the change is recorded.
     const auto changed = CloneGeometry(geometry);
-    if (!MoveCopy(changed.Get(), frame.point, frame.point.x - grabX_, frame.point.y - grabY_)) return;
+    if (!MoveCopy(changed.Get(), frame.point, frame.point.x - grabX_, frame.point.y - grabY_)) {
+        EndDrag();
+        RepaintTool();
+        return;
+    }
     CommitNodeChange(frame, changed.Get());
 }
 

@@ -5,81 +5,12 @@
 #include "commands/edit/EditCurveCmd.h"
 #include "platform/com/Runtime.h"
 #include "tests/commands/edit/EditCurveFixture.h"
+#include "tests/commands/edit/FakeBezier.h"
 
 namespace kestrix_test {
 namespace {
 
 using kestrix::EditCurveCmd;
-
-// A Bezier chain of the core whose split at a parameter gives nothing, as a failing split of the
-// core would.
-class SplitlessBezier : public com::Object<com::NoModule, IUxGeCurve2d, IUxGeBezier> {
-public:
-    explicit SplitlessBezier(const Points& points) : curve_(Bezier(points)), chain_(curve_.As<IUxGeBezier>()) {}
-
-    HRESULT SplitCurveByParamOfPoint(double, ISet** pRetCurves) override {
-        *pRetCurves = nullptr;
-        return S_OK;
-    }
-    // Everything else is the chain's own.
-    HRESULT get_type(UXGEOTYPE* pVal) override { return curve_->get_type(pVal); }
-    HRESULT isKindOf(UXGEOTYPE type, VARIANT_BOOL* pRes) override { return curve_->isKindOf(type, pRes); }
-    HRESULT setValue(IUxGeEntity2d* pEntity) override { return curve_->setValue(pEntity); }
-    HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override {
-        return curve_->isEqualTo(pEntity, pTol, pRes);
-    }
-    HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override { return curve_->isOn(pPt, pTol, pRes); }
-    HRESULT boundBlock(IUxGeBound2d** pRes) override { return curve_->boundBlock(pRes); }
-    HRESULT Move(double X, double Y) override { return curve_->Move(X, Y); }
-    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override { return curve_->Scale(pPt, xScale, yScale); }
-    HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override { return curve_->Rotate(Angle, pPoint); }
-    HRESULT mirror(IUxGeLineSeg2d* pLine) override { return curve_->mirror(pLine); }
-    HRESULT Curvescale(double scaleFactor, IUxGePoint2d* pPt) override { return curve_->Curvescale(scaleFactor, pPt); }
-    HRESULT get_length(double* pVal) override { return curve_->get_length(pVal); }
-    HRESULT reverseParam() override { return curve_->reverseParam(); }
-    HRESULT distanceTo(IUxGePoint2d* pPt, IUxGeTol* pTol, double* pVal) override {
-        return curve_->distanceTo(pPt, pTol, pVal);
-    }
-    HRESULT closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGePoint2d** pRes) override {
-        return curve_->closestPointTo(pPt, pTol, pRes);
-    }
-    HRESULT closestPointToCurve(IUxGeCurve2d* pCurve, IUxGePoint2d* pnt, IUxGeTol* pTol, IUxGePoint2d** pRes) override {
-        return curve_->closestPointToCurve(pCurve, pnt, pTol, pRes);
-    }
-    HRESULT isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) override { return curve_->isClosed(pTol, pRes); }
-    HRESULT area(double* value, VARIANT_BOOL* pRes) override { return curve_->area(value, pRes); }
-    HRESULT SplitCurveByLength(double length, IUxGeCurve2d** piece1, IUxGeCurve2d** piece2) override {
-        return curve_->SplitCurveByLength(length, piece1, piece2);
-    }
-    HRESULT hasStartPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) override { return curve_->hasStartPoint(pPt, pRes); }
-    HRESULT hasEndPoint(IUxGePoint2d** pPt, VARIANT_BOOL* pRes) override { return curve_->hasEndPoint(pPt, pRes); }
-    HRESULT getSamplePoints(LONG numSample, IUxGePoint2dArray** pPtArray) override {
-        return curve_->getSamplePoints(numSample, pPtArray);
-    }
-    HRESULT Buffer(double dis, BufferType type, IUxGeTol* pTol, ISet** pRes) override {
-        return curve_->Buffer(dis, type, pTol, pRes);
-    }
-    HRESULT Densify(double step, VARIANT_BOOL bOnlyNonlinear, IUxGePoint2dArray** pRes) override {
-        return curve_->Densify(step, bOnlyNonlinear, pRes);
-    }
-    HRESULT GetTotalParam(double* pRes) override { return curve_->GetTotalParam(pRes); }
-    HRESULT GetPointByParam(double param, IUxGePoint2d** pPt) override { return curve_->GetPointByParam(param, pPt); }
-    HRESULT GetTangentByParam(double param, double* pRes) override { return curve_->GetTangentByParam(param, pRes); }
-    HRESULT GetParam(IUxGePoint2d* pPt, double tol, double* pRes) override { return curve_->GetParam(pPt, tol, pRes); }
-    HRESULT GetParamByLength(double length, double* pVal) override { return curve_->GetParamByLength(length, pVal); }
-    HRESULT GetPoint(LONG nIndex, IUxGePoint2d** pVal) override { return chain_->GetPoint(nIndex, pVal); }
-    HRESULT SetPoint(LONG nIndex, IUxGePoint2d* pPt) override { return chain_->SetPoint(nIndex, pPt); }
-    HRESULT GetCount(LONG* pVal) override { return chain_->GetCount(pVal); }
-    HRESULT AddPoint(IUxGePoint2d* pPt) override { return chain_->AddPoint(pPt); }
-    HRESULT Add(double X, double Y) override { return chain_->Add(X, Y); }
-    HRESULT Clear() override { return chain_->Clear(); }
-    HRESULT RemoveAt(LONG nIndex) override { return chain_->RemoveAt(nIndex); }
-    HRESULT Normalize(VARIANT_BOOL* pRes) override { return chain_->Normalize(pRes); }
-
-private:
-    Curve curve_;
-    com::ComPtr<IUxGeBezier> chain_;
-};
 
 // A symbol class that cannot make its objects while the swap lives; the library's class comes
 // back afterwards.
@@ -263,7 +194,8 @@ TEST_F(EditCurveCmdTest, BadInputChangesNothingAndRecordsNothing) {
 }
 
 TEST_F(EditCurveCmdTest, ABezierSplitThatGivesNothingShowsErrorAndChangesNothing) {
-    const auto chain = com::MakeObject<SplitlessBezier>(Points{{20, 100}, {40, 140}, {60, 140}, {80, 100}});
+    const auto chain = com::MakeObject<FakeBezier>(Points{{20, 100}, {40, 140}, {60, 140}, {80, 100}});
+    chain->splitGivesNothing = true;
     auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
     entity->put_Geometry(chain.As<IUxGeEntity2d>().Get());
     const LONG id = AddEntity(entity.Get(), open_.Get());
