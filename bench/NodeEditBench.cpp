@@ -1,7 +1,8 @@
-// The node editing tool on a polyline of 100,000 vertices, on an application of libUx.so: without a
-// window a rubber-band move with one vertex picked (goal under 16 ms) and a drop with its commit
-// (goal under 100 ms); on the map control's window, shown on the offscreen platform, a rubber band
-// that encloses every vertex (goal under 200 ms).
+// The node editing tool on a polyline of 100,000 vertices and on a composite of 20,000 lines, on an
+// application of libUx.so: without a window a rubber-band move with one node picked (goal under
+// 16 ms) and a drop with its commit (under 100 ms); on the map control's window, shown on the
+// offscreen platform, a rubber band that encloses every node (under 200 ms) and a nudge of every
+// node (under 200 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,11 +35,23 @@ com::ComPtr<IUxGeEntity2d> Zigzag(int vertices) {
     return polyline.As<IUxGeEntity2d>();
 }
 
-// An application with one visible feature layer holding the zigzag, which is selected, and the node
+// A composite of lines along the same zigzag, 0.05 apart in x.
+com::ComPtr<IUxGeEntity2d> LineChain(int members) {
+    auto composite = com::CreateInstance<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
+    for (int i = 0; i < members; ++i) {
+        auto line = com::CreateInstance<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+        line->set(i * 0.05, (i % 2) * 5.0, (i + 1) * 0.05, ((i + 1) % 2) * 5.0);
+        VARIANT_BOOL added = VARIANT_FALSE;
+        composite->AddCurve(line.As<IUxGeCurve2d>().Get(), &added);
+    }
+    return composite.As<IUxGeEntity2d>();
+}
+
+// An application with one visible feature layer holding the curve, which is selected, and the node
 // tool created on it. Without an application given, one without a window.
-class EditedPolyline {
+class EditedCurve {
 public:
-    explicit EditedPolyline(int vertices, com::ComPtr<IZvApplication> app = nullptr)
+    explicit EditedCurve(const com::ComPtr<IUxGeEntity2d>& curve, com::ComPtr<IZvApplication> app = nullptr)
         : app_(app ? app : com::CreateInstance<IZvApplication>(CLSID_ZvApplication)), ownsApp_(!app) {
         com::ComPtr<IUxMap> map;
         app_->GetMap(map.Put());
@@ -53,7 +66,7 @@ public:
         layer->put_Select(VARIANT_TRUE);
         layers->Add(layer.Get());
         auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
-        entity->put_Geometry(Zigzag(vertices).Get());
+        entity->put_Geometry(curve.Get());
         entity->put_Layer(layer.Get());
         LONG id = -1;
         shapes->Add(entity.Get(), &id);
@@ -65,7 +78,7 @@ public:
         tool = com::MakeObject<EditCurveCmd>();
         tool->OnCreate(app_.Get());
     }
-    ~EditedPolyline() {
+    ~EditedCurve() {
         tool = nullptr;
         VARIANT_BOOL done = VARIANT_FALSE;
         if (ownsApp_) app_->ExitInstance(&done);
@@ -81,7 +94,7 @@ private:
 // One mouse move while vertex 50,000 is picked.
 void MoveWithOneVertexPicked(benchmark::State& state) {
     const int vertices = Scaled(100'000);
-    EditedPolyline drawing(vertices);
+    EditedCurve drawing(Zigzag(vertices));
     const double x = (vertices / 2) * 0.01;
     drawing.tool->NodeClick(0, 0, x, 0);
     if (drawing.tool->State().editState != 5) state.SkipWithError("no vertex picked");
@@ -93,7 +106,7 @@ BENCHMARK(MoveWithOneVertexPicked)->Unit(benchmark::kMillisecond);
 // A pick and its drop, which records the change and installs it.
 void DropWithCommit(benchmark::State& state) {
     const int vertices = Scaled(100'000);
-    EditedPolyline drawing(vertices);
+    EditedCurve drawing(Zigzag(vertices));
     const double x = (vertices / 2) * 0.01;
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,12 +170,58 @@ private:
 void RubberBandAroundEveryVertex(benchmark::State& state) {
     const int vertices = Scaled(100'000);
     MapWindow window;
-    EditedPolyline drawing(vertices, window.app);
+    EditedCurve drawing(Zigzag(vertices), window.app);
     for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
     if (drawing.tool->State().selectedNodes.size() != static_cast<size_t>(vertices))
         state.SkipWithError("the band did not select every vertex");
 }
 BENCHMARK(RubberBandAroundEveryVertex)->Unit(benchmark::kMillisecond);
+
+// With every vertex selected (a band, which Ctrl+A matches), one nudge of them all: one undo record.
+void NudgeOfEveryVertex(benchmark::State& state) {
+    const int vertices = Scaled(100'000);
+    MapWindow window;
+    EditedCurve drawing(Zigzag(vertices), window.app);
+    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    if (drawing.tool->State().selectedNodes.size() != static_cast<size_t>(vertices))
+        state.SkipWithError("the band did not select every vertex");
+    for (auto _ : state) drawing.tool->NudgeSelectedNodes(0.025, 0);
+}
+BENCHMARK(NudgeOfEveryVertex)->Unit(benchmark::kMillisecond);
+
+// On a composite of 20,000 lines: a band around every node, which selects them all and completes
+// every joint.
+void CompositeBandAroundEveryNode(benchmark::State& state) {
+    const int members = Scaled(20'000);
+    MapWindow window;
+    EditedCurve drawing(LineChain(members), window.app);
+    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    if (drawing.tool->CompositeSelection().size() != static_cast<size_t>(members))
+        state.SkipWithError("the band did not select every member");
+}
+BENCHMARK(CompositeBandAroundEveryNode)->Unit(benchmark::kMillisecond);
+
+// The same composite with every node selected: one nudge of them all.
+void CompositeNudgeOfEveryNode(benchmark::State& state) {
+    const int members = Scaled(20'000);
+    MapWindow window;
+    EditedCurve drawing(LineChain(members), window.app);
+    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    for (auto _ : state) drawing.tool->NudgeSelectedNodes(0.025, 0);
+}
+BENCHMARK(CompositeNudgeOfEveryNode)->Unit(benchmark::kMillisecond);
+
+// One mouse move while the joint of the middle members is picked (state 13).
+void CompositeMoveWithOneJointPicked(benchmark::State& state) {
+    const int members = Scaled(20'000);
+    EditedCurve drawing(LineChain(members));
+    const int joint = members / 2;
+    drawing.tool->NodeClick(0, 0, joint * 0.05, (joint % 2) * 5.0);
+    if (drawing.tool->State().editState != 13) state.SkipWithError("no joint picked");
+    LONG step = 0;
+    for (auto _ : state) drawing.tool->OnMouseMove(0, 0, 100 + (++step % 7), 100);
+}
+BENCHMARK(CompositeMoveWithOneJointPicked)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
