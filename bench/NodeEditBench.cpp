@@ -28,19 +28,22 @@ using namespace kestrix;
 // A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmarks still run, on a hundredth.
 int Scaled(int count) { return std::getenv("ORVANE_BENCH_SMOKE") ? std::max(count / 100, 2) : count; }
 
-// A zigzag of the vertices, 0.01 apart in x, between y 0 and 5.
-com::ComPtr<IUxGeEntity2d> Zigzag(int vertices) {
+// The spacing of the nodes of the drawings the window shows: they fit its width of 100.
+double WindowStep(int nodes) { return 100.0 / nodes; }
+
+// A zigzag of the vertices, `step` apart in x, between y 0 and 5.
+com::ComPtr<IUxGeEntity2d> Zigzag(int vertices, double step = 0.01) {
     auto polyline = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
-    for (int i = 0; i < vertices; ++i) polyline->Add(i * 0.01, (i % 2) * 5.0);
+    for (int i = 0; i < vertices; ++i) polyline->Add(i * step, (i % 2) * 5.0);
     return polyline.As<IUxGeEntity2d>();
 }
 
-// A composite of lines along the same zigzag, 0.05 apart in x.
-com::ComPtr<IUxGeEntity2d> LineChain(int members) {
+// A composite of lines along the same zigzag, `step` apart in x.
+com::ComPtr<IUxGeEntity2d> LineChain(int members, double step = 0.05) {
     auto composite = com::CreateInstance<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
     for (int i = 0; i < members; ++i) {
         auto line = com::CreateInstance<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
-        line->set(i * 0.05, (i % 2) * 5.0, (i + 1) * 0.05, ((i + 1) % 2) * 5.0);
+        line->set(i * step, (i % 2) * 5.0, (i + 1) * step, ((i + 1) % 2) * 5.0);
         VARIANT_BOOL added = VARIANT_FALSE;
         composite->AddCurve(line.As<IUxGeCurve2d>().Get(), &added);
     }
@@ -136,7 +139,7 @@ public:
         view->get_Display(display.Put());
         com::ComPtr<IDisplayTransformation> transformation;
         display->get_DisplayTransform(transformation.Put());
-        transformation->SetVisibleBounds(-10, 1010, -500, 510);
+        transformation->SetVisibleBounds(-10, 110, -55, 65);
     }
 
     // Runs the call, which tracks a rubber band, while the band is dragged from one corner of the
@@ -170,8 +173,8 @@ private:
 void RubberBandAroundEveryVertex(benchmark::State& state) {
     const int vertices = Scaled(100'000);
     MapWindow window;
-    EditedCurve drawing(Zigzag(vertices), window.app);
-    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    EditedCurve drawing(Zigzag(vertices, WindowStep(vertices)), window.app);
+    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
     if (drawing.tool->State().selectedNodes.size() != static_cast<size_t>(vertices))
         state.SkipWithError("the band did not select every vertex");
 }
@@ -181,8 +184,8 @@ BENCHMARK(RubberBandAroundEveryVertex)->Unit(benchmark::kMillisecond);
 void NudgeOfEveryVertex(benchmark::State& state) {
     const int vertices = Scaled(100'000);
     MapWindow window;
-    EditedCurve drawing(Zigzag(vertices), window.app);
-    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    EditedCurve drawing(Zigzag(vertices, WindowStep(vertices)), window.app);
+    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
     if (drawing.tool->State().selectedNodes.size() != static_cast<size_t>(vertices))
         state.SkipWithError("the band did not select every vertex");
     for (auto _ : state) drawing.tool->NudgeSelectedNodes(0.025, 0);
@@ -194,8 +197,8 @@ BENCHMARK(NudgeOfEveryVertex)->Unit(benchmark::kMillisecond);
 void CompositeBandAroundEveryNode(benchmark::State& state) {
     const int members = Scaled(20'000);
     MapWindow window;
-    EditedCurve drawing(LineChain(members), window.app);
-    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    EditedCurve drawing(LineChain(members, WindowStep(members)), window.app);
+    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
     if (drawing.tool->CompositeSelection().size() != static_cast<size_t>(members))
         state.SkipWithError("the band did not select every member");
 }
@@ -205,8 +208,8 @@ BENCHMARK(CompositeBandAroundEveryNode)->Unit(benchmark::kMillisecond);
 void CompositeNudgeOfEveryNode(benchmark::State& state) {
     const int members = Scaled(20'000);
     MapWindow window;
-    EditedCurve drawing(LineChain(members), window.app);
-    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 400.0); });
+    EditedCurve drawing(LineChain(members, WindowStep(members)), window.app);
+    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
     for (auto _ : state) drawing.tool->NudgeSelectedNodes(0.025, 0);
 }
 BENCHMARK(CompositeNudgeOfEveryNode)->Unit(benchmark::kMillisecond);

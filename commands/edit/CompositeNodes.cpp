@@ -22,6 +22,14 @@ namespace {
 // The ends of a closed composite agree this closely in x and in y.
 constexpr double kClosedWithin = 1e-6;
 
+// A line's two ends, read in one call.
+std::pair<ge::Point2d, ge::Point2d> LineEnds(IUxGeCurve2d* member) {
+    std::pair<ge::Point2d, ge::Point2d> ends;
+    Call(As<IUxGeLineSeg2d>(member), &IUxGeLineSeg2d::get, &ends.first.x, &ends.first.y, &ends.second.x,
+         &ends.second.y);
+    return ends;
+}
+
 struct NumberedNode {
     int32_t number;
     ge::Point2d point;
@@ -33,7 +41,11 @@ std::vector<NumberedNode> MemberNodes(IUxGeCurve2d* member) {
     if (!member) return nodes;
     const auto entity = As<IUxGeEntity2d>(member);
     switch (KindOf(entity.Get())) {
-        case UxLine2dType:
+        case UxLine2dType: {
+            const auto [start, end] = LineEnds(member);
+            nodes = {{0, start}, {1, end}};
+            break;
+        }
         case UxEllipArc2dType:
             nodes = {{0, StartOf(member)}, {1, EndOf(member)}};
             break;
@@ -142,7 +154,7 @@ bool MoveMemberNodes(IUxGeCurve2d* member, const std::vector<int32_t>& nodes, do
     const auto entity = As<IUxGeEntity2d>(member);
     switch (KindOf(entity.Get())) {
         case UxLine2dType: {
-            ge::Point2d start = StartOf(member), end = EndOf(member);
+            auto [start, end] = LineEnds(member);
             if (Holds(nodes, 0)) start = Moved(start, dx, dy);
             if (Holds(nodes, 1)) end = Moved(end, dx, dy);
             Call(As<IUxGeLineSeg2d>(member), &IUxGeLineSeg2d::set, start.x, start.y, end.x, end.y);
