@@ -169,50 +169,50 @@ private:
     QWidget* window_ = nullptr;
 };
 
-// A press beside every vertex and a rubber band across the whole zigzag, which selects every vertex.
-void RubberBandAroundEveryVertex(benchmark::State& state) {
-    const int vertices = Scaled(100'000);
-    MapWindow window;
-    EditedCurve drawing(Zigzag(vertices, WindowStep(vertices)), window.app);
-    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
-    if (drawing.tool->State().selectedNodes.size() != static_cast<size_t>(vertices))
-        state.SkipWithError("the band did not select every vertex");
-}
-BENCHMARK(RubberBandAroundEveryVertex)->Unit(benchmark::kMillisecond);
+// The drawings the window shows: the zigzag of 100,000 vertices and the composite of 20,000 lines.
+com::ComPtr<IUxGeEntity2d> WindowZigzag(int vertices) { return Zigzag(vertices, WindowStep(vertices)); }
+com::ComPtr<IUxGeEntity2d> WindowLineChain(int members) { return LineChain(members, WindowStep(members)); }
 
-// With every vertex selected (a band, which Ctrl+A matches), one nudge of them all: one undo record.
-void NudgeOfEveryVertex(benchmark::State& state) {
-    const int vertices = Scaled(100'000);
-    MapWindow window;
-    EditedCurve drawing(Zigzag(vertices, WindowStep(vertices)), window.app);
-    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
-    if (drawing.tool->State().selectedNodes.size() != static_cast<size_t>(vertices))
-        state.SkipWithError("the band did not select every vertex");
-    for (auto _ : state) drawing.tool->NudgeSelectedNodes(0.025, 0);
-}
-BENCHMARK(NudgeOfEveryVertex)->Unit(benchmark::kMillisecond);
+// The drawing of `count` nodes or members in the window, with the node tool on it.
+class EditedInWindow {
+public:
+    EditedInWindow(com::ComPtr<IUxGeEntity2d> (*make)(int), int count)
+        : count_(Scaled(count)), drawing_(make(count_), window_.app) {}
 
-// On a composite of 20,000 lines: a band around every node, which selects them all and completes
-// every joint.
-void CompositeBandAroundEveryNode(benchmark::State& state) {
-    const int members = Scaled(20'000);
-    MapWindow window;
-    EditedCurve drawing(LineChain(members, WindowStep(members)), window.app);
-    for (auto _ : state) window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
-    if (drawing.tool->CompositeSelection().size() != static_cast<size_t>(members))
-        state.SkipWithError("the band did not select every member");
-}
-BENCHMARK(CompositeBandAroundEveryNode)->Unit(benchmark::kMillisecond);
+    // A press beside every node and a rubber band across the whole drawing.
+    void BandAroundEveryNode() { window_.BandAcrossWhile([&] { tool().NodeClick(0, 0, -5.0, 50.0); }); }
+    // Whether every vertex (every member of a composite) has selected nodes.
+    bool EverythingSelected() {
+        const size_t selected = tool().CompositeSelection().empty() ? tool().State().selectedNodes.size()
+                                                                    : tool().CompositeSelection().size();
+        return selected == static_cast<size_t>(count_);
+    }
+    EditCurveCmd& tool() { return *drawing_.tool.Get(); }
 
-// The same composite with every node selected: one nudge of them all.
-void CompositeNudgeOfEveryNode(benchmark::State& state) {
-    const int members = Scaled(20'000);
-    MapWindow window;
-    EditedCurve drawing(LineChain(members, WindowStep(members)), window.app);
-    window.BandAcrossWhile([&] { drawing.tool->NodeClick(0, 0, -5.0, 50.0); });
-    for (auto _ : state) drawing.tool->NudgeSelectedNodes(0.025, 0);
+private:
+    int count_;
+    MapWindow window_;
+    EditedCurve drawing_;
+};
+
+// A band that encloses every node; on a composite it also completes every joint.
+void BandAroundEveryNode(benchmark::State& state, com::ComPtr<IUxGeEntity2d> (*make)(int), int count) {
+    EditedInWindow edited(make, count);
+    for (auto _ : state) edited.BandAroundEveryNode();
+    if (!edited.EverythingSelected()) state.SkipWithError("the band did not select everything");
 }
-BENCHMARK(CompositeNudgeOfEveryNode)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BandAroundEveryNode, Polyline, WindowZigzag, 100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BandAroundEveryNode, Composite, WindowLineChain, 20'000)->Unit(benchmark::kMillisecond);
+
+// With every node selected (by a band, which Ctrl+A matches), one nudge of them all: one undo record.
+void NudgeOfEveryNode(benchmark::State& state, com::ComPtr<IUxGeEntity2d> (*make)(int), int count) {
+    EditedInWindow edited(make, count);
+    edited.BandAroundEveryNode();
+    if (!edited.EverythingSelected()) state.SkipWithError("the band did not select everything");
+    for (auto _ : state) edited.tool().NudgeSelectedNodes(0.025, 0);
+}
+BENCHMARK_CAPTURE(NudgeOfEveryNode, Polyline, WindowZigzag, 100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NudgeOfEveryNode, Composite, WindowLineChain, 20'000)->Unit(benchmark::kMillisecond);
 
 // One mouse move while the joint of the middle members is picked (state 13).
 void CompositeMoveWithOneJointPicked(benchmark::State& state) {

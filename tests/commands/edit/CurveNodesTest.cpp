@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QRegion>
 
+#include "commands/edit/BezierNodes.h"
 #include "commands/edit/CompositeNodes.h"
 #include "tests/commands/edit/EditCurveFixture.h"
 #include "tests/commands/edit/FakeBezier.h"
@@ -290,19 +291,7 @@ TEST_P(CurveNodesTest, EditsAndUndoesExactly) {
         return;
     }
     edit.check(*this, GeometryOf(id).Get());
-    const auto after = Record(id);
-    EXPECT_NE(after, before);
-    bool modified = false;
-    for (const MapEvent& e : Events())
-        if (e.element && e.type == ChangeType_ModifyGeo && e.ids == std::vector<LONG>{id}) modified = true;
-    EXPECT_TRUE(modified);
-    EXPECT_EQ(tool->State().editState, 0);
-    ASSERT_TRUE(CanUndo());
-    ASSERT_EQ(undo_->Undo(), S_OK);
-    EXPECT_EQ(Record(id), before);
-    EXPECT_FALSE(CanUndo());
-    ASSERT_EQ(undo_->Redo(), S_OK);
-    EXPECT_EQ(Record(id), after);
+    ExpectOneUndoableChange(id, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, CurveNodesTest, testing::ValuesIn(kCurveNodeEdits),
@@ -349,6 +338,32 @@ TEST(CompositeSelectionTest, JointsAreCompletedAndTogglesKeepTheOrder) {
     }
 }
 
+TEST(BezierPartsTest, AnchorsOppositeHandlesNeighboursAndSmoothness) {
+    // Anchor 3 between symmetric handles; anchor 6 has handle 5 on it; the chain ends with handle 7.
+    // An anchor lies on itself: asked as a handle, it counts as smooth.
+    const auto chain = Bezier({{20, 100}, {40, 140}, {60, 120}, {80, 100}, {100, 80}, {120, 60}, {120, 60}, {130, 70}})
+                           .As<IUxGeBezier>();
+    const struct {
+        LONG c;
+        LONG anchor;      // -1: none
+        LONG opposite;    // -1: none
+        bool smooth;
+    } cases[] = {
+        {0, 0, 1, true},   {1, 0, -1, false}, {2, 3, 4, true},    {4, 3, 2, true},
+        {5, 6, 7, true},   {7, 6, 5, true},   {8, -1, -1, false}, {-1, -1, -1, false},
+    };
+    for (const auto& c : cases) {
+        LONG anchor = -1, opposite = -1;
+        EXPECT_EQ(kestrix::BezierAnchorOf(chain.Get(), c.c, &anchor), c.anchor >= 0) << c.c;
+        EXPECT_EQ(anchor, c.anchor) << c.c;
+        EXPECT_EQ(kestrix::BezierOppositeHandle(chain.Get(), c.c, &opposite), c.opposite >= 0) << c.c;
+        EXPECT_EQ(opposite, c.opposite) << c.c;
+        EXPECT_EQ(kestrix::IsBezierNodeSmooth(chain.Get(), c.c), c.smooth) << c.c;
+    }
+    EXPECT_EQ(kestrix::BezierNeighbourIndices(0), (std::vector<LONG>{1, 2}));
+    EXPECT_EQ(kestrix::BezierNeighbourIndices(3), (std::vector<LONG>{2, 1, 4, 5}));
+}
+
 // ---- Picks that hit nothing, the nudge's repaint and failures on the way -------------------------
 
 class CurvePickTest : public EditCurveFixture {
@@ -392,6 +407,15 @@ TEST_F(CurvePickTest, AMissEndsAnArcPickAndBandsTheOtherKinds) {
     AddSelected(ThreeLines());
     BandFromTo({10, 10}, {70, 30});
     EXPECT_EQ(tool->CompositeSelection(), (NodeSelection{{0, {0, 1}}, {1, {0}}}));
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(CurvePickTest, ANudgeWithoutAnEditedCurveDoesNothing) {
+    tool->NudgeSelectedNodes(1, 0);
+    const LONG id = Add(Polyline(kZigzag));
+    Select({id, Add(Line({20, 150}, {150, 150}))});
+    tool->NudgeSelectedNodes(1, 0);
+    EXPECT_EQ(PolylinePointsOf(id), kZigzag);
     EXPECT_FALSE(CanUndo());
 }
 

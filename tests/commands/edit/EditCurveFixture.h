@@ -34,6 +34,25 @@ protected:
         DragWhile(Pixel(from.x, from.y), Pixel(to.x, to.y), [&] { Press(from); });
         Release(to);
     }
+    // After an edit of the entity: a changed record announced by one ModifyGeo event for it, no new
+    // object, the tool idle, and one undo step that gives back `before` byte for byte, whose redo
+    // gives back the edit.
+    void ExpectOneUndoableChange(LONG id, const core_test::Bytes& before) {
+        const auto after = Record(id);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(Created(), std::vector<LONG>{});
+        bool modified = false;
+        for (const MapEvent& e : Events())
+            if (e.element && e.type == ChangeType_ModifyGeo && e.ids == std::vector<LONG>{id}) modified = true;
+        EXPECT_TRUE(modified);
+        EXPECT_EQ(tool->State().editState, 0);
+        ASSERT_TRUE(CanUndo());
+        ASSERT_EQ(undo_->Undo(), S_OK);
+        EXPECT_EQ(Record(id), before);
+        EXPECT_FALSE(CanUndo());
+        ASSERT_EQ(undo_->Redo(), S_OK);
+        EXPECT_EQ(Record(id), after);
+    }
     // Puts the pointer over the map point (a double click reads the pointer, not the message).
     void PointerAt(XY at) { QCursor::setPos(window_->mapToGlobal(Pixel(at.x, at.y))); }
     void DoubleClickAt(XY at) {
