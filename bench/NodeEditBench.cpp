@@ -1,8 +1,8 @@
 // The node editing tool on a polyline of 100,000 vertices and on a composite of 20,000 lines, on an
 // application of libUx.so: without a window a rubber-band move with one node picked (goal under
 // 16 ms) and a drop with its commit (under 100 ms); on the map control's window, shown on the
-// offscreen platform, a rubber band that encloses every node (under 200 ms) and a nudge of every
-// node (under 200 ms).
+// offscreen platform, a rubber band that encloses every node (under 200 ms), a nudge of every node
+// (under 200 ms) and the tool's markers of every node (under 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include "bench/ApplicationMain.h"
 #include "commands/edit/EditCurveCmd.h"
 #include "core/Ux.h"
+#include "core/model/drawing/WindowDrawing.h"
 #include "platform/com/Runtime.h"
 
 namespace {
@@ -188,6 +189,15 @@ public:
         return selected == static_cast<size_t>(count_);
     }
     EditCurveCmd& tool() { return *drawing_.tool.Get(); }
+    // The tool's markers painted on the window, as after a change of the node selection.
+    void PaintMarkers() {
+        com::ComPtr<IUxView> view;
+        window_.app->GetActiveView(view.Put());
+        com::ComPtr<IDisplay> display;
+        view->get_Display(display.Put());
+        const ux::WindowDrawing context(display.Get());
+        tool().Refresh(context.Context());
+    }
 
 private:
     int count_;
@@ -213,6 +223,15 @@ void NudgeOfEveryNode(benchmark::State& state, com::ComPtr<IUxGeEntity2d> (*make
 }
 BENCHMARK_CAPTURE(NudgeOfEveryNode, Polyline, WindowZigzag, 100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NudgeOfEveryNode, Composite, WindowLineChain, 20'000)->Unit(benchmark::kMillisecond);
+
+// The markers of every node with every node selected.
+void MarkersOfEveryNode(benchmark::State& state) {
+    EditedInWindow edited(WindowZigzag, 100'000);
+    edited.BandAroundEveryNode();
+    if (!edited.EverythingSelected()) state.SkipWithError("the band did not select everything");
+    for (auto _ : state) edited.PaintMarkers();
+}
+BENCHMARK(MarkersOfEveryNode)->Unit(benchmark::kMillisecond);
 
 // One mouse move while the joint of the middle members is picked (state 13).
 void CompositeMoveWithOneJointPicked(benchmark::State& state) {

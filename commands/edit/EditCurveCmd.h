@@ -112,6 +112,8 @@ protected:
     HRESULT OnMouseUpBody(LONG button, LONG shift, LONG X, LONG Y) override;
     HRESULT OnDblClickBody() override;
     HRESULT DeactivateBody(VARIANT_BOOL* pRes) override;
+    // Paints the node markers of the edited curve (NodeDisplay.cpp).
+    HRESULT RefreshBody(OLE_HANDLE hdc) override;
 
 private:
     IZvApplication* App() const { return application_.Get(); }
@@ -176,6 +178,9 @@ private:
     // The Bezier pick of a handle of the one selected anchor: false when no such handle is hit.
     bool PickBezierHandle(IUxGeBezier* bezier, const std::vector<LONG>& handleHits, ge::Point2d point);
     void PickBezierSpan(IUxGeBezier* bezier, const ClickFrame& frame);
+    // The handle lines and handle points of anchor c, the handles a handle pick accepts; nothing on
+    // a chain without a whole span or for a control point that is not an anchor.
+    void DrawBezierAnchorHandles(OLE_HANDLE hdc, IDisplay* display, IUxGeBezier* bezier, LONG c);
     // Ends a drag: idle and without drag copies.
     void EndDrag();
     // The pick of a click-move-click state: grab point, state and a drag copy of the curve.

@@ -2,6 +2,8 @@
 // command manager.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "commands/edit/EditCurveCmd.h"
 #include "platform/com/Runtime.h"
 #include "tests/commands/edit/EditCurveFixture.h"
@@ -226,6 +228,54 @@ TEST_F(EditCurveCmdTest, ARubberBandDrawnAndWipedLeavesTheBackBufferAsItWas) {
     Move({100, 20});
     EXPECT_EQ(tool->State().snapShown, 1);
     EXPECT_EQ(Screen(), before);
+}
+
+// The pixels a repaint of the view shows with the tool's markers and not without them, near a point:
+// their colours and the width of the box they fill.
+struct Markers {
+    std::set<QRgb> colours;
+    int width = 0;
+};
+
+TEST_F(EditCurveCmdTest, ARepaintShowsEveryNodeAndTheSelectedOnesLarger) {
+    const Points vertices = {{20, 40}, {60, 80}, {100, 40}, {140, 80}, {180, 40}};
+    AddSelected(Polyline(vertices));
+    BandFromTo({90, 30}, {110, 50});
+    ASSERT_EQ(tool->State().selectedNodes, std::vector<LONG>{2});
+    Move({100, 150});
+    com::ComPtr<IUxView> view;
+    app_->GetActiveView(view.Put());
+    const auto repainted = [&] {
+        view->Refresh();
+        QCoreApplication::processEvents();
+        return Screen();
+    };
+    const QImage with = repainted();
+    manager_->put_CurrentTool(nullptr);
+    const QImage without = repainted();
+    const auto markersAt = [&](XY at) {
+        Markers markers;
+        const QPoint centre = Pixel(at.x, at.y);
+        int left = centre.x(), right = centre.x();
+        for (int y = centre.y() - 6; y <= centre.y() + 6; ++y)
+            for (int x = centre.x() - 6; x <= centre.x() + 6; ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    markers.colours.insert(with.pixel(x, y) & 0xFFFFFF);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        markers.width = right - left + 1;
+        return markers;
+    };
+    const Markers selected = markersAt(vertices[2]);
+    EXPECT_EQ(selected.colours, std::set<QRgb>{0x0000FF});
+    const QPoint centre = Pixel(vertices[2].x, vertices[2].y);
+    EXPECT_EQ(with.pixel(centre) & 0xFFFFFF, 0x0000FFu);
+    for (size_t n : {0u, 1u, 3u, 4u}) {
+        const Markers node = markersAt(vertices[n]);
+        EXPECT_EQ(node.colours, std::set<QRgb>{0x000000}) << n;
+        EXPECT_LT(node.width, selected.width) << n;
+    }
 }
 
 TEST_F(EditCurveCmdTest, TheSnapMarkerAndCursorFollowTheSnapPoints) {
