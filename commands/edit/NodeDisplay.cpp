@@ -2,6 +2,9 @@
 // or picked nodes larger blue filled squares, the handles of a single selected Bezier anchor, the
 // drag copy of a drag in progress and the snap marker. The markers are opaque; the drag copy and
 // the snap marker stay inverted, so that the next rubber-band step still takes them away.
+#include <cmath>
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "commands/base/CoreGeometryAccess.h"
@@ -18,12 +21,29 @@ constexpr double kNodeSize = 2.0;
 constexpr double kSelectedSize = 4.0;
 constexpr double kHandleSize = 2.0;
 
-// Points drawn with one symbol between StartDrawing and FinishDrawing.
-void DrawPoints(IDisplay* display, OLE_HANDLE hdc, IUxSymbol* symbol, const std::vector<ge::Point2d>& points) {
+// Points drawn with one symbol between StartDrawing and FinishDrawing. One core point, moved from
+// node to node, serves them all, and an opaque marker is painted once per device pixel: a curve of
+// many nodes shown small paints each of its few pixels once, not every node.
+void DrawPoints(IDisplay* display, OLE_HANDLE hdc, IUxSymbol* symbol, const std::vector<ge::Point2d>& points,
+                bool opaque = true) {
     if (points.empty()) return;
     const com::ComPtr<IDisplay> on(display);
+    com::ComPtr<IDisplayTransformation> transformation;
+    Call(on, &IDisplay::get_DisplayTransform, transformation.Put());
+    std::unordered_set<uint64_t> painted;
+    const auto point = NewPoint(points.front());
     Call(on, &IDisplay::StartDrawing, hdc, symbol);
-    for (const ge::Point2d p : points) Call(on, &IDisplay::DrawPoint, NewPoint(p).Get(), symbol, nullptr, 0.0, 0.0);
+    for (const ge::Point2d p : points) {
+        if (opaque) {
+            double x = 0, y = 0;
+            Call(transformation, &IDisplayTransformation::FromMapPoint, p.x, p.y, &x, &y);
+            const auto pixel = (static_cast<uint64_t>(static_cast<uint32_t>(std::lround(x))) << 32) |
+                               static_cast<uint32_t>(std::lround(y));
+            if (!painted.insert(pixel).second) continue;
+        }
+        Call(point, &IUxGePoint2d::set, p.x, p.y);
+        Call(on, &IDisplay::DrawPoint, point.Get(), symbol, nullptr, 0.0, 0.0);
+    }
     Call(on, &IDisplay::FinishDrawing, symbol);
 }
 
@@ -186,7 +206,7 @@ HRESULT EditCurveCmd::RefreshBody(OLE_HANDLE hdc) {
         Call(anchorSymbol_, &IUxSymbol::put_PointSize, kSelectedSize);
     }
     DrawCopy(display.Get(), hdc, curveSymbol_.Get(), copy.Get());
-    if (snapShown_) DrawPoints(display.Get(), hdc, snapSymbol_.Get(), {{snapX_, snapY_}});
+    if (snapShown_) DrawPoints(display.Get(), hdc, snapSymbol_.Get(), {{snapX_, snapY_}}, false);
     return S_OK;
 }
 
