@@ -61,6 +61,9 @@ public:
     // arc keeps its pick apart, so it never moves), without an edited curve or on a locked layer.
     void NudgeSelectedNodes(double dx, double dy);
 
+    // Every node of the edited curve selected; a circular arc has no selection of nodes.
+    void SelectAllNodes();
+
     // ---- Bezier chains (BezierNodes.cpp) ---------------------------------------------------------
 
     // A press on an anchor picks it (or the anchor selection) to move with its handles; with one
@@ -112,6 +115,8 @@ protected:
     HRESULT OnMouseUpBody(LONG button, LONG shift, LONG X, LONG Y) override;
     HRESULT OnDblClickBody() override;
     HRESULT DeactivateBody(VARIANT_BOOL* pRes) override;
+    // Esc, Insert, the arrows and Ctrl+A (NodeKeys.cpp).
+    HRESULT OnKeyDownBody(LONG keyCode, LONG shift) override;
     // Paints the node markers of the edited curve (NodeDisplay.cpp).
     HRESULT RefreshBody(OLE_HANDLE hdc) override;
 

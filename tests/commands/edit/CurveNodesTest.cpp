@@ -48,6 +48,11 @@ public:
         Release(to);
     }
     void Nudge(double dx, double dy) { tool->NudgeSelectedNodes(dx, dy); }
+    void KeyDown(int virtualKey, bool ctrl = false) {
+        HoldControl(ctrl);
+        Key(virtualKey);
+        HoldControl(false);
+    }
     kestrix::EditCurveCmd& Tool() { return *tool.Get(); }
     void LockTheLayer() { open_->put_Lock(VARIANT_TRUE); }
     static void HoldShift(bool down) { ui::KeyStateTracker::Instance().Set(VK_SHIFT, down); }
@@ -237,6 +242,18 @@ const CurveNodeEdit kCurveNodeEdits[] = {
          EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
                    (Points{{20 + 0.025, 20}, {60 + 0.025, 20}, {100, 20}, {100, 80}}));
      }},
+    {"CtrlRightNudgesByTheFineStep", [] { return Polyline(kZigzag); },
+     [](CurveNodesTest& t) { t.BandFrom({10, 10}, {70, 30}); }, [](CurveNodesTest& t) { t.KeyDown(VK_RIGHT, true); },
+     [](CurveNodesTest&, IUxGeEntity2d* g) {
+         EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
+                   (Points{{20 + 0.025, 20}, {60 + 0.025, 20}, {100, 20}, {100, 80}}));
+     }},
+    {"CtrlAThenDownNudgesEveryVertex", [] { return Polyline(kZigzag); }, [](CurveNodesTest& t) { t.KeyDown('A', true); },
+     [](CurveNodesTest& t) { t.KeyDown(VK_DOWN); },
+     [](CurveNodesTest&, IUxGeEntity2d* g) {
+         EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
+                   (Points{{20, 19}, {60, 19}, {100, 19}, {100, 79}}));
+     }},
     {"NudgeMovesABezierAnchorWithItsHandles", SmoothChain, SelectAnchor3, [](CurveNodesTest& t) { t.Nudge(1, 0); },
      [](CurveNodesTest&, IUxGeEntity2d* g) {
          EXPECT_EQ(CurveNodesTest::ChainOf(g),
@@ -245,6 +262,27 @@ const CurveNodeEdit kCurveNodeEdits[] = {
     // Nothing changes and nothing is recorded:
     {"NudgeOfAPickedArcNode", HalfCircle, [](CurveNodesTest& t) { t.ClickAt({150, 100}); },
      [](CurveNodesTest& t) { t.Nudge(1, 0); }, nullptr},
+    {"IdleKeysWhileANodeIsPicked", [] { return Polyline(kZigzag); },
+     [](CurveNodesTest& t) {
+         t.BandFrom({10, 10}, {70, 30});
+         t.ClickAt({60, 20});
+     },
+     [](CurveNodesTest& t) {
+         t.KeyDown(VK_RIGHT);
+         t.KeyDown('A', true);
+         EXPECT_EQ(t.Tool().State().selectedNodes, (std::vector<LONG>{0, 1}));
+         t.KeyDown(VK_ESCAPE);
+         EXPECT_EQ(t.Tool().State().editState, 0);
+         EXPECT_TRUE(t.Tool().State().selectedNodes.empty());
+         t.KeyDown(VK_RIGHT);
+     },
+     nullptr},
+    {"CtrlAOnAnArcSelectsNothing", HalfCircle, nullptr,
+     [](CurveNodesTest& t) {
+         t.KeyDown('A', true);
+         t.KeyDown(VK_LEFT);
+     },
+     nullptr},
     {"NudgeWithoutSelectedNodes", [] { return Polyline(kZigzag); }, nullptr, [](CurveNodesTest& t) { t.Nudge(1, 0); },
      nullptr},
     {"NudgeOnALockedLayer", [] { return Polyline(kZigzag); },
@@ -410,8 +448,18 @@ TEST_F(CurvePickTest, AMissEndsAnArcPickAndBandsTheOtherKinds) {
     EXPECT_FALSE(CanUndo());
 }
 
+TEST_F(CurvePickTest, CtrlASelectsEveryNodeOfAComposite) {
+    AddSelected(ThreeLines());
+    HoldControl(true);
+    Key('A');
+    HoldControl(false);
+    EXPECT_EQ(tool->CompositeSelection(), (NodeSelection{{0, {0, 1}}, {1, {0, 1}}, {2, {0, 1}}}));
+}
+
 TEST_F(CurvePickTest, ANudgeWithoutAnEditedCurveDoesNothing) {
     tool->NudgeSelectedNodes(1, 0);
+    Key(VK_RIGHT);
+    Key(VK_ESCAPE);
     const LONG id = Add(Polyline(kZigzag));
     Select({id, Add(Line({20, 150}, {150, 150}))});
     tool->NudgeSelectedNodes(1, 0);
