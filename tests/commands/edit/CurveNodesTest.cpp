@@ -320,16 +320,9 @@ TEST_P(CurveNodesTest, EditsAndUndoesExactly) {
     const LONG id = AddSelected(edit.curve());
     if (edit.prepare) edit.prepare(*this);
     ASSERT_FALSE(CanUndo());
-    const auto before = Record(id);
-    Events().clear();
-    edit.act(*this);
-    if (!edit.check) {
-        EXPECT_EQ(Record(id), before);
-        EXPECT_FALSE(CanUndo());
-        return;
-    }
-    edit.check(*this, GeometryOf(id).Get());
-    ExpectOneUndoableChange(id, before);
+    std::function<void(IUxGeEntity2d*)> check;
+    if (edit.check) check = [&](IUxGeEntity2d* geometry) { edit.check(*this, geometry); };
+    ExpectEdit(id, [&] { edit.act(*this); }, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, CurveNodesTest, testing::ValuesIn(kCurveNodeEdits),

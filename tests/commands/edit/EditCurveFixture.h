@@ -1,6 +1,8 @@
 #pragma once
 // The node editing tool made current on the drawing tools' application; the entity's stored record
 // is read back to check that undo gives back exactly what was there.
+#include <functional>
+
 #include "commands/edit/EditCurveCmd.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
 #include "tests/core/CoreTestSupport.h"
@@ -34,10 +36,20 @@ protected:
         DragWhile(Pixel(from.x, from.y), Pixel(to.x, to.y), [&] { Press(from); });
         Release(to);
     }
-    // After an edit of the entity: a changed record announced by one ModifyGeo event for it, no new
-    // object, the tool idle, and one undo step that gives back `before` byte for byte, whose redo
-    // gives back the edit.
-    void ExpectOneUndoableChange(LONG id, const core_test::Bytes& before) {
+    // Runs the edit of the entity. With a check, the geometry after it is checked, and the edit must
+    // be a changed record announced by one ModifyGeo event for it, with no new object and the tool
+    // idle, whose one undo step gives back the record before byte for byte and whose redo gives back
+    // the edit. Without a check nothing may change and nothing be recorded.
+    void ExpectEdit(LONG id, const std::function<void()>& act, const std::function<void(IUxGeEntity2d*)>& check) {
+        const auto before = Record(id);
+        Events().clear();
+        act();
+        if (!check) {
+            EXPECT_EQ(Record(id), before);
+            EXPECT_FALSE(CanUndo());
+            return;
+        }
+        check(GeometryOf(id).Get());
         const auto after = Record(id);
         EXPECT_NE(after, before);
         EXPECT_EQ(Created(), std::vector<LONG>{});

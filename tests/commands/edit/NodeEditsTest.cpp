@@ -110,16 +110,9 @@ const NodeEdit kEdits[] = {
 TEST_P(NodeEditsTest, EditsAndUndoesExactly) {
     const NodeEdit& edit = GetParam();
     const LONG id = AddSelected(edit.curve());
-    const auto before = Record(id);
-    Events().clear();
-    edit.act(*this);
-    if (!edit.check) {
-        EXPECT_EQ(Record(id), before);
-        EXPECT_FALSE(CanUndo());
-        return;
-    }
-    edit.check(*this, GeometryOf(id).Get());
-    ExpectOneUndoableChange(id, before);
+    std::function<void(IUxGeEntity2d*)> check;
+    if (edit.check) check = [&](IUxGeEntity2d* geometry) { edit.check(*this, geometry); };
+    ExpectEdit(id, [&] { edit.act(*this); }, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, NodeEditsTest, testing::ValuesIn(kEdits),
