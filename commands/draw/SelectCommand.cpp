@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kCantScaleText = 137;
 constexpr int kMessageCaption = 111;
-constexpr double kNudgeStep = 1.0;
-constexpr double kFineNudgeStep = 0.025;
 
 // The keyboard's state of the key at a press: only its down bit, so non-zero (and never 1) while
 // the key is held. Windows' second reading of the asynchronous state carries nothing else; the

@@ -70,6 +70,10 @@ void ShowPropertiesOfSingleSelection(IZvApplication* app);
 // Whether the keyboard reports the key down now.
 bool IsKeyDown(int virtualKey);
 
+// The steps of an arrow key's nudge, in drawing units: plain, and with Ctrl held.
+inline constexpr double kNudgeStep = 1.0;
+inline constexpr double kFineNudgeStep = 0.025;
+
 // The COM side of both selection tools: their properties, ICommand's OnCreate and OnClick, the
 // cursor, the key-up flags and the double click. OwnInterface declares the property slots.
 template <const CLSID& ClassId, class OwnInterface>

@@ -4,10 +4,13 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/CurveJoints.h"
+#include "commands/edit/BezierNodes.h"
+#include "commands/edit/CompositeNodes.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
 #include "core/interfaces/TopoInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
@@ -28,7 +31,12 @@ constexpr OLE_COLOR kGreen = 0x00FF00;
 constexpr OLE_COLOR kBlack = 0;
 constexpr double kSnapMarkerSize = 6.0;
 constexpr double kSeamMarkerSize = 3.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kFullTurn = 6.283185307179586;
+// Three points whose triangle is no larger than this (square units) lie on one line: no arc
+// goes through them.
+constexpr double kFlatTriangle = 1e-6;
+// Arc ends closer than this in x and y close the arc into a full circle.
+constexpr double kSameEnd = 1e-10;
 
 // A symbol of the core drawing not-xor; a symbol the core cannot make fails the tool's
 // construction with E_POINTER.
@@ -46,26 +54,10 @@ com::ComPtr<IUxSymbol> NewPointSymbol(OLE_COLOR colour, SymbolPointType type) {
     return symbol;
 }
 
-ge::Point2d BezierPoint(IUxGeBezier* bezier, LONG index) {
-    com::ComPtr<IUxGePoint2d> point;
-    Call(bezier, &IUxGeBezier::GetPoint, index, point.Put());
-    return Coordinates(point.Get());
-}
-
-void SetBezierPoint(IUxGeBezier* bezier, LONG index, ge::Point2d point) {
-    Call(bezier, &IUxGeBezier::SetPoint, index, NewPoint(point).Get());
-}
-
-LONG BezierCount(IUxGeBezier* bezier) {
-    LONG count = 0;
-    Call(bezier, &IUxGeBezier::GetCount, &count);
-    return count;
-}
-
-// The handle on the other side of the handle's anchor; -1 where there is none.
-LONG OppositeHandle(IUxGeBezier* bezier, LONG handle) {
-    const LONG opposite = handle % 3 == 1 ? handle - 2 : handle % 3 == 2 ? handle + 2 : -1;
-    return opposite >= 0 && opposite < BezierCount(bezier) ? opposite : -1;
+// The handle opposite the picked one while the pair is mirrored; -1 otherwise.
+LONG MirroredHandle(IUxGeBezier* bezier, LONG handle, LONG mirrored) {
+    LONG opposite = -1;
+    return mirrored && BezierOppositeHandle(bezier, handle, &opposite) ? opposite : -1;
 }
 
 // Moves the anchors of the list, each with its two handles, by (dx, dy).
@@ -79,16 +71,36 @@ void MoveBezierAnchors(IUxGeBezier* bezier, const std::vector<LONG>& anchors, do
         }
 }
 
-// The span of `bezierParam` bent through the point: its new inner control points.
-std::pair<ge::Point2d, ge::Point2d> BentSpan(IUxGeBezier* bezier, double bezierParam, ge::Point2d through) {
+// The span of `bezierParam` bent through the point: its new inner control points. Nothing when the
+// span cannot be bent there (a parameter on an anchor).
+std::optional<std::pair<ge::Point2d, ge::Point2d>> BentSpan(IUxGeBezier* bezier, double bezierParam,
+                                                            ge::Point2d through) {
     const LONG i = static_cast<LONG>(bezierParam);
     const double u = bezierParam - i;
+    if (!(u > 0 && u < 1)) return std::nullopt;
     ge::Point2d p[4];
     for (LONG k = 0; k < 4; ++k) p[k] = BezierPoint(bezier, 3 * i + k);
     ge::Point2d p1 = p[1], p2 = p[2];
-    FitBezierSpanThroughPoint(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, u, through.x,
-                              through.y, &p1.x, &p1.y, &p2.x, &p2.y);
-    return {p1, p2};
+    if (!FitBezierSpanThroughPoint(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y, u, through.x,
+                                   through.y, &p1.x, &p1.y, &p2.x, &p2.y))
+        return std::nullopt;
+    return std::pair{p1, p2};
+}
+
+// Whether an arc goes through the three points: not when they lie on one line, unless the ends
+// meet (the full circle over the start and the middle).
+bool ArcGoesThrough(ge::Point2d s, ge::Point2d m, ge::Point2d e) {
+    if (std::fabs(s.x - e.x) < kSameEnd && std::fabs(s.y - e.y) < kSameEnd) return true;
+    const double cross = (m.x - s.x) * (e.y - s.y) - (m.y - s.y) * (e.x - s.x);
+    return std::fabs(cross) / 2 > kFlatTriangle;
+}
+
+// The direction from the centre to the point, as the core measures it.
+double AngleFromCentre(ge::Point2d centre, ge::Point2d point) {
+    const auto topo = CreateCoreObject<ITopo>(CLSID_Topo);
+    double angle = 0;
+    Call(topo, &ITopo::LineAngle, centre.x, centre.y, point.x, point.y, &angle);
+    return angle;
 }
 
 double TotalParamOf(IUxGeCurve2d* curve) {
@@ -227,7 +239,7 @@ std::vector<IUxSymbol*> EditCurveCmd::Symbols() const {
 EditCurveCmd::Fields EditCurveCmd::State() const {
     return {pickedIndex_, mirrorHandle_, editedEntityId_, snapShown_, snapX_,  snapY_,
             editState_,   grabX_,        grabY_,          selectedNodes_, compositeSelection_.size(),
-            static_cast<bool>(DragCopy()) || static_cast<bool>(handleLine_)};
+            static_cast<bool>(DragCopy()) || static_cast<bool>(handleLine_), bezierParam_};
 }
 
 void EditCurveCmd::ResetEditState() {
@@ -436,16 +448,17 @@ void EditCurveCmd::MoveRubberBand(ge::Point2d cursor) {
     DrawFigure(symbol, figureOf(fresh.Get()).Get());
 }
 
-void EditCurveCmd::MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, double dy) {
+bool EditCurveCmd::MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, double dy) {
     switch (editState_) {
         case 1:
             MoveBezierAnchors(As<IUxGeBezier>(copy).Get(), selectedNodes_, dx, dy);
             break;
         case 14: {
             // `copy` is the edited chain here: the span copy takes the bent inner points.
-            const auto [p1, p2] = BentSpan(As<IUxGeBezier>(copy).Get(), bezierParam_, cursor);
-            SetBezierPoint(bezierCopy_.Get(), 1, p1);
-            SetBezierPoint(bezierCopy_.Get(), 2, p2);
+            const auto bent = BentSpan(As<IUxGeBezier>(copy).Get(), bezierParam_, cursor);
+            if (!bent) return false;
+            SetBezierPoint(bezierCopy_.Get(), 1, bent->first);
+            SetBezierPoint(bezierCopy_.Get(), 2, bent->second);
             break;
         }
         case 4:
@@ -477,9 +490,8 @@ void EditCurveCmd::MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, 
             const auto arc = As<IUxGeCircArc2d>(copy);
             const auto curve = As<IUxGeCurve2d>(copy);
             ge::Point2d points[3] = {StartOf(curve.Get()), Coordinates(ArcMidPoint(arc.Get()).Get()), EndOf(curve.Get())};
-            if (pickedIndex_ == 1) points[0] = {points[0].x + dx, points[0].y + dy};
-            if (pickedIndex_ == 2) points[1] = cursor;
-            if (pickedIndex_ == 3) points[2] = cursor;
+            if (pickedIndex_ >= 1 && pickedIndex_ <= 3) points[pickedIndex_ - 1] = cursor;
+            if (!ArcGoesThrough(points[0], points[1], points[2])) return false;
             Call(arc, &IUxGeCircArc2d::set3Point, NewPoint(points[0]).Get(), NewPoint(points[1]).Get(),
                  NewPoint(points[2]).Get());
             break;
@@ -491,18 +503,24 @@ void EditCurveCmd::MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, 
             com::ComPtr<IUxGePoint2d> centre;
             Call(arc, &IUxGeCircArc2d::get_center, centre.Put());
             const ge::Point2d c = Coordinates(centre.Get());
-            if (editState_ == 9) Call(arc, &IUxGeCircArc2d::put_radius, std::hypot(cursor.x - c.x, cursor.y - c.y));
+            if (editState_ == 9) {
+                const double radius = std::hypot(cursor.x - c.x, cursor.y - c.y);
+                if (!(radius > 0)) return false;
+                Call(arc, &IUxGeCircArc2d::put_radius, radius);
+            }
             if (editState_ == 10) Call(arc, &IUxGeCircArc2d::put_center, NewPoint(cursor).Get());
             if (editState_ == 11) {
-                const double a = std::atan2(cursor.y - c.y, cursor.x - c.x);
-                Call(arc, &IUxGeCircArc2d::setAngles, a, a + 2 * kPi);
+                const double a = AngleFromCentre(c, cursor);
+                Call(arc, &IUxGeCircArc2d::setAngles, a, a + kFullTurn);
             }
             break;
         }
+        case 13:
+            return MoveCompositeNodes(As<IUxGeCompositeCurve2d>(copy).Get(), compositeSelection_, dx, dy);
         default:
-            // Composite nodes move with the composite editor.
             break;
     }
+    return true;
 }
 
 void EditCurveCmd::MoveBezierHandle(ge::Point2d cursor) {
@@ -520,7 +538,7 @@ void EditCurveCmd::MoveBezierHandle(ge::Point2d cursor) {
     if (!handleLine_) handleLine_ = CreateCoreObject<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
     Call(handleLine_, &IUxGeLineSeg2d::set, cursor.x, cursor.y, lineEnd.x, lineEnd.y);
     DrawFigure(rubberSymbol_.Get(), QueryCore<IUxGeEntity2d>(handleLine_).Get());
-    const LONG opposite = mirrorHandle_ ? OppositeHandle(edited.Get(), pickedIndex_) : -1;
+    const LONG opposite = MirroredHandle(edited.Get(), pickedIndex_, mirrorHandle_);
     const auto placeHandles = [&](IUxGeBezier* copy, ge::Point2d at) {
         SetBezierPoint(copy, pickedIndex_, at);
         if (opposite >= 0) SetBezierPoint(copy, opposite, {2 * anchor.x - at.x, 2 * anchor.y - at.y});
@@ -561,16 +579,21 @@ void EditCurveCmd::CommitBezierDrag(ge::Point2d point) {
         MoveBezierAnchors(bezier.Get(), selectedNodes_, point.x - grabX_, point.y - grabY_);
     } else if (editState_ == 2) {
         SetBezierPoint(bezier.Get(), pickedIndex_, point);
-        const LONG opposite = mirrorHandle_ ? OppositeHandle(bezier.Get(), pickedIndex_) : -1;
+        const LONG opposite = MirroredHandle(bezier.Get(), pickedIndex_, mirrorHandle_);
         if (opposite >= 0 && !selectedNodes_.empty()) {
             const ge::Point2d anchor = BezierPoint(bezier.Get(), selectedNodes_.front());
             SetBezierPoint(bezier.Get(), opposite, {2 * anchor.x - point.x, 2 * anchor.y - point.y});
         }
     } else {
-        const auto [p1, p2] = BentSpan(bezier.Get(), bezierParam_, point);
+        // A span that cannot be bent at its parameter stays as it was, with nothing recorded.
+        const auto bent = BentSpan(bezier.Get(), bezierParam_, point);
+        if (!bent) {
+            EndDrag();
+            return;
+        }
         const LONG i = static_cast<LONG>(bezierParam_);
-        SetBezierPoint(bezier.Get(), 3 * i + 1, p1);
-        SetBezierPoint(bezier.Get(), 3 * i + 2, p2);
+        SetBezierPoint(bezier.Get(), 3 * i + 1, bent->first);
+        SetBezierPoint(bezier.Get(), 3 * i + 2, bent->second);
     }
     const bool repaint = editState_ == 1;
     const ClickFrame frame{0, point, geometry, oldBound};

@@ -47,11 +47,37 @@ public:
     // Back to idle: drag copies released, selections emptied, snap marker forgotten (not erased).
     void ResetEditState();
 
-    // Filled by the node list window, the composite, Bezier and arc editors: nothing yet.
+    // Filled by the node list window: nothing yet.
     void UpdateNodeList(LONG, LONG, LONG) {}
-    void CompositeNodeClick(IUxGeCompositeCurve2d*, double, double) {}
-    void BezierNodeClick(IUxGeBezier*, double, double) {}
-    void ArcNodeClick(IUxGeCircArc2d*, double, double) {}
+
+    // ---- Composite curves and the nudge (CompositeNodes.cpp) -------------------------------------
+
+    // A press on a node picks it (or, when it is selected, the whole node selection, joints with
+    // both their members); the next press drops the picked nodes moved by the offset from the grab
+    // point; a press beside every node drags a rubber band.
+    void CompositeNodeClick(IUxGeCompositeCurve2d* composite, double x, double y);
+    // Moves the selected nodes of the edited curve by (dx, dy) as one undoable change; a plain curve
+    // moves as the one member of a composite. Nothing happens without selected nodes (a stand-alone
+    // arc keeps its pick apart, so it never moves), without an edited curve or on a locked layer.
+    void NudgeSelectedNodes(double dx, double dy);
+
+    // Every node of the edited curve selected; a circular arc has no selection of nodes.
+    void SelectAllNodes();
+
+    // ---- Bezier chains (BezierNodes.cpp) ---------------------------------------------------------
+
+    // A press on an anchor picks it (or the anchor selection) to move with its handles; with one
+    // anchor selected a press on one of its handles picks that handle (Ctrl makes the handle win
+    // over an anchor under the cursor); a press on the curve picks its span for bending; a press
+    // beside everything drags a rubber band over the anchors. The mouse-up commits the pick.
+    void BezierNodeClick(IUxGeBezier* bezier, double x, double y);
+
+    // ---- Circular arcs (ArcNodes.cpp) ------------------------------------------------------------
+
+    // A press picks the start (1), middle (2), end (3), centre (4) or, on a full circle, the
+    // circumference (5); the next press drops it: an open arc goes through its three points, the
+    // centre moves the arc whole, a full circle turns its seam or takes the radius.
+    void ArcNodeClick(IUxGeCircArc2d* arc, double x, double y);
 
     // ---- Polylines and line segments (PolylineNodes.cpp) -----------------------------------------
 
@@ -71,8 +97,10 @@ public:
         std::vector<LONG> selectedNodes;
         size_t compositeRecords;
         bool anyDragCopy;
+        double bezierParam;
     };
     Fields State() const;
+    const std::vector<KeyedPointList>& CompositeSelection() const { return compositeSelection_; }
     int CursorNumber() const { return currentCursor_; }
     // The symbols in the order they are made.
     std::vector<IUxSymbol*> Symbols() const;
@@ -87,6 +115,10 @@ protected:
     HRESULT OnMouseUpBody(LONG button, LONG shift, LONG X, LONG Y) override;
     HRESULT OnDblClickBody() override;
     HRESULT DeactivateBody(VARIANT_BOOL* pRes) override;
+    // Esc, Insert, the arrows and Ctrl+A (NodeKeys.cpp).
+    HRESULT OnKeyDownBody(LONG keyCode, LONG shift) override;
+    // Paints the node markers of the edited curve (NodeDisplay.cpp).
+    HRESULT RefreshBody(OLE_HANDLE hdc) override;
 
 private:
     IZvApplication* App() const { return application_.Get(); }
@@ -101,8 +133,9 @@ private:
     // The drag copy of the present state; null in states without one.
     com::ComPtr<IUxGeEntity2d> DragCopy() const;
     void SetDragCopy(const com::ComPtr<IUxGeEntity2d>& copy);
-    // The copy changed as the state's drag moves it by (dx, dy) to the cursor.
-    void MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, double dy);
+    // The copy changed as the state's drag moves it by (dx, dy) to the cursor; false, with the copy
+    // as it was, for a change the curve cannot take.
+    bool MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, double dy);
     void DrawFigure(IUxSymbol* symbol, IUxGeEntity2d* figure);
     // The Bezier states' commit on mouse-up.
     void CommitBezierDrag(ge::Point2d point);
@@ -122,9 +155,13 @@ private:
         NodeBound beforeBound;
     };
     ClickFrame BeginClick(IUxGeEntity2d* geometry, double x, double y);
-    // Lets the operator drag a rectangle; the nodes inside (borders included) replace the selection,
-    // or with Shift held toggle in it. Then repaints the tool and the curve's bound.
-    void RubberBandSelect(IUxGeEntity2d* geometry, const std::vector<ge::Point2d>& nodes);
+    // Lets the operator drag a rectangle; null when none resulted.
+    com::ComPtr<IUxGeBound2d> TrackRubberBand();
+    // A rubber band over the nodes, numbered 0, step, 2·step, ...: those inside (borders included)
+    // replace the selection, or with Shift held toggle in it. Then repaints the tool and the curve.
+    void RubberBandSelect(IUxGeEntity2d* geometry, const std::vector<ge::Point2d>& nodes, LONG step = 1);
+    // The tool's repaint and a PartRefresh over the curve's bound.
+    void RepaintCurve(IUxGeEntity2d* geometry);
     // Records the change of `changed` (a changed clone of the edited geometry) against the frame's
     // "before" copy, installs it on the entity, fires the change and refreshes the view. A layer
     // locked since the pick cancels the drag instead, with nothing recorded.
@@ -139,6 +176,16 @@ private:
     void PickNodes(IUxGeEntity2d* curve, const ClickFrame& frame, short movesSelection, short movesOne);
     // A polyline or segment click: the drop in one of the two states, else the pick.
     void PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, short movesSelection, short movesOne);
+    // The drop of a click-move-click state: a clone of the curve changed as the drag changes its
+    // copy, committed. A drop the curve cannot take (an arc through three points on one line, a
+    // circle of radius 0, nodes that never move) ends the drag with nothing changed or recorded.
+    void DropNodes(const ClickFrame& frame, IUxGeEntity2d* geometry);
+    // The Bezier pick of a handle of the one selected anchor: false when no such handle is hit.
+    bool PickBezierHandle(IUxGeBezier* bezier, const std::vector<LONG>& handleHits, ge::Point2d point);
+    void PickBezierSpan(IUxGeBezier* bezier, const ClickFrame& frame);
+    // The handle lines and handle points of anchor c, the handles a handle pick accepts; nothing on
+    // a chain without a whole span or for a control point that is not an anchor.
+    void DrawBezierAnchorHandles(OLE_HANDLE hdc, IDisplay* display, IUxGeBezier* bezier, LONG c);
     // Ends a drag: idle and without drag copies.
     void EndDrag();
     // The pick of a click-move-click state: grab point, state and a drag copy of the curve.

@@ -221,19 +221,24 @@ void EditCurveCmd::EndDrag() {
     handleLine_ = nullptr;
 }
 
-void EditCurveCmd::RubberBandSelect(IUxGeEntity2d* geometry, const std::vector<ge::Point2d>& nodes) {
+com::ComPtr<IUxGeBound2d> EditCurveCmd::TrackRubberBand() {
     const auto rubber = CreateCoreObject<IRubberEnvelope>(CLSID_RubberEnvelope);
     com::ComPtr<IUxGeBound2d> box;
     Call(rubber, &IRubberEnvelope::TrackNew, DisplayOf(App()).Get(), nullptr, box.Put());
+    return box;
+}
+
+void EditCurveCmd::RubberBandSelect(IUxGeEntity2d* geometry, const std::vector<ge::Point2d>& nodes, LONG step) {
+    const auto box = TrackRubberBand();
     if (!box) return;
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     Call(box, &IUxGeBound2d::get, &xMin, &xMax, &yMin, &yMax);
     std::vector<LONG> inside;
     for (size_t n = 0; n < nodes.size(); ++n) {
         const ge::Point2d p = nodes[n];
-        if (p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax) inside.push_back(static_cast<LONG>(n));
+        if (p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax) inside.push_back(static_cast<LONG>(n) * step);
     }
-    if (GetAsyncKeyState(VK_SHIFT) != 0) {
+    if (GetAsyncKeyState(VK_SHIFT) < 0) {
         for (LONG n : inside) {
             const auto at = std::find(selectedNodes_.begin(), selectedNodes_.end(), n);
             if (at != selectedNodes_.end())
@@ -244,6 +249,10 @@ void EditCurveCmd::RubberBandSelect(IUxGeEntity2d* geometry, const std::vector<g
     } else {
         selectedNodes_ = std::move(inside);
     }
+    RepaintCurve(geometry);
+}
+
+void EditCurveCmd::RepaintCurve(IUxGeEntity2d* geometry) {
     RepaintTool();
     const NodeBound bound = EditBoundOf(geometry);
     if (bound.valid) Call(ViewOf(App()), &IUxView::PartRefresh, bound.xMin, bound.xMax, bound.yMin, bound.yMax);
@@ -279,6 +288,17 @@ void EditCurveCmd::RecordGeometryChange(IUxGeEntity2d* oldGeometry, IUxGeEntity2
     LONG id = -1;
     Call(ShapeTableOf(App()), &IUxDbObjectTable::FindId, entity.Get(), &id);
     FireElementEvent(App(), NewIdList({id}).Get(), ChangeType_ModifyGeo);
+}
+
+void EditCurveCmd::DropNodes(const ClickFrame& frame, IUxGeEntity2d* geometry) {
+    // The drop changes a copy, which the entity gets once the change is recorded.
+    const auto changed = CloneGeometry(geometry);
+    if (!MoveCopy(changed.Get(), frame.point, frame.point.x - grabX_, frame.point.y - grabY_)) {
+        EndDrag();
+        RepaintTool();
+        return;
+    }
+    CommitNodeChange(frame, changed.Get());
 }
 
 void EditCurveCmd::CommitNodeChange(const ClickFrame& frame, IUxGeEntity2d* changed) {

@@ -53,10 +53,7 @@ void EditCurveCmd::PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, 
         PickNodes(geometry, frame, movesSelection, movesOne);
         return;
     }
-    // The drop changes a copy, which the entity gets once the change is recorded.
-    const auto changed = CloneGeometry(geometry);
-    MoveCopy(changed.Get(), frame.point, x - grabX_, y - grabY_);
-    CommitNodeChange(frame, changed.Get());
+    DropNodes(frame, geometry);
 }
 
 void EditCurveCmd::PolylineNodeClick(IUxGePolyline2d* curve, double x, double y) {

@@ -2,15 +2,47 @@
 // command manager.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "commands/edit/EditCurveCmd.h"
 #include "platform/com/Runtime.h"
 #include "tests/commands/edit/EditCurveFixture.h"
+#include "tests/commands/edit/FakeBezier.h"
 
 namespace kestrix_test {
 namespace {
 
 using kestrix::EditCurveCmd;
 
+// A symbol class that cannot make its objects while the swap lives; the library's class comes
+// back afterwards.
+class SymbolClassFailing {
+public:
+    SymbolClassFailing() {
+        ::CoGetClassObject(CLSID_UxSymbol, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, Library().PutVoid());
+        LPOLESTR progId = nullptr;
+        if (SUCCEEDED(::ProgIDFromCLSID(CLSID_UxSymbol, &progId))) {
+            progId_ = QString::fromUtf16(progId).toStdString();
+            ::CoTaskMemFree(progId);
+        }
+        com::RevokeClass(CLSID_UxSymbol);
+        com::RegisterProcessClass(CLSID_UxSymbol, "Test.FailingSymbol.1", &Fail);
+    }
+    ~SymbolClassFailing() {
+        com::RevokeClass(CLSID_UxSymbol);
+        com::RegisterProcessClass(CLSID_UxSymbol, progId_, &FromLibrary);
+    }
+
+private:
+    static com::ComPtr<IClassFactory>& Library() {
+        static com::ComPtr<IClassFactory> factory;
+        return factory;
+    }
+    static HRESULT Fail(REFIID, void**) { return E_OUTOFMEMORY; }
+    static HRESULT FromLibrary(REFIID riid, void** ppv) { return Library()->CreateInstance(nullptr, riid, ppv); }
+
+    std::string progId_;
+};
 
 class EditCurveCmdTest : public EditCurveFixture {};
 
@@ -78,6 +110,16 @@ TEST_F(EditCurveCmdTest, AnswersItsNamesAndProgIds) {
     }
     com::ComPtr<ITool> made;
     EXPECT_EQ(com::CreateInstance(CLSID_EditCurveCmd, &made), S_OK);
+}
+
+TEST_F(EditCurveCmdTest, ASymbolThatCannotBeMadeFailsTheConstructionWithEPointer) {
+    com::ComPtr<ITool> made;
+    {
+        const SymbolClassFailing failing;
+        EXPECT_EQ(com::CreateObject<EditCurveCmd>(ITool::iid, made.PutVoid()), E_POINTER);
+    }
+    EXPECT_FALSE(made);
+    EXPECT_EQ(com::CreateObject<EditCurveCmd>(ITool::iid, made.PutVoid()), S_OK);
 }
 
 // ---- The gate: which selections are edited -------------------------------------------------------
@@ -153,6 +195,23 @@ TEST_F(EditCurveCmdTest, BadInputChangesNothingAndRecordsNothing) {
     EXPECT_FALSE(CanUndo());
 }
 
+TEST_F(EditCurveCmdTest, ABezierSplitThatGivesNothingShowsErrorAndChangesNothing) {
+    const auto chain = com::MakeObject<FakeBezier>(Points{{20, 100}, {40, 140}, {60, 140}, {80, 100}});
+    chain->splitGivesNothing = true;
+    auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    entity->put_Geometry(chain.As<IUxGeEntity2d>().Get());
+    const LONG id = AddEntity(entity.Get(), open_.Get());
+    Select({id});
+    DoubleClickAt({50, 130});
+    const auto& asked = ui::ModalScript::Instance().Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, ui::AskedPrompt::Kind::MessageBox);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Error"));
+    EXPECT_EQ(GeometryOf(id).Get(), chain.As<IUxGeEntity2d>().Get());
+    EXPECT_EQ(BezierPointsOf(id).size(), 4u);
+    EXPECT_FALSE(CanUndo());
+}
+
 // ---- Feedback ------------------------------------------------------------------------------------
 
 TEST_F(EditCurveCmdTest, ARubberBandDrawnAndWipedLeavesTheBackBufferAsItWas) {
@@ -169,6 +228,54 @@ TEST_F(EditCurveCmdTest, ARubberBandDrawnAndWipedLeavesTheBackBufferAsItWas) {
     Move({100, 20});
     EXPECT_EQ(tool->State().snapShown, 1);
     EXPECT_EQ(Screen(), before);
+}
+
+// The pixels a repaint of the view shows with the tool's markers and not without them, near a point:
+// their colours and the width of the box they fill.
+struct Markers {
+    std::set<QRgb> colours;
+    int width = 0;
+};
+
+TEST_F(EditCurveCmdTest, ARepaintShowsEveryNodeAndTheSelectedOnesLarger) {
+    const Points vertices = {{20, 40}, {60, 80}, {100, 40}, {140, 80}, {180, 40}};
+    AddSelected(Polyline(vertices));
+    BandFromTo({90, 30}, {110, 50});
+    ASSERT_EQ(tool->State().selectedNodes, std::vector<LONG>{2});
+    Move({100, 150});
+    com::ComPtr<IUxView> view;
+    app_->GetActiveView(view.Put());
+    const auto repainted = [&] {
+        view->Refresh();
+        QCoreApplication::processEvents();
+        return Screen();
+    };
+    const QImage with = repainted();
+    manager_->put_CurrentTool(nullptr);
+    const QImage without = repainted();
+    const auto markersAt = [&](XY at) {
+        Markers markers;
+        const QPoint centre = Pixel(at.x, at.y);
+        int left = centre.x(), right = centre.x();
+        for (int y = centre.y() - 6; y <= centre.y() + 6; ++y)
+            for (int x = centre.x() - 6; x <= centre.x() + 6; ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    markers.colours.insert(with.pixel(x, y) & 0xFFFFFF);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        markers.width = right - left + 1;
+        return markers;
+    };
+    const Markers selected = markersAt(vertices[2]);
+    EXPECT_EQ(selected.colours, std::set<QRgb>{0x0000FF});
+    const QPoint centre = Pixel(vertices[2].x, vertices[2].y);
+    EXPECT_EQ(with.pixel(centre) & 0xFFFFFF, 0x0000FFu);
+    for (size_t n : {0u, 1u, 3u, 4u}) {
+        const Markers node = markersAt(vertices[n]);
+        EXPECT_EQ(node.colours, std::set<QRgb>{0x000000}) << n;
+        EXPECT_LT(node.width, selected.width) << n;
+    }
 }
 
 TEST_F(EditCurveCmdTest, TheSnapMarkerAndCursorFollowTheSnapPoints) {

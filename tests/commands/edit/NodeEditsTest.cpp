@@ -110,29 +110,9 @@ const NodeEdit kEdits[] = {
 TEST_P(NodeEditsTest, EditsAndUndoesExactly) {
     const NodeEdit& edit = GetParam();
     const LONG id = AddSelected(edit.curve());
-    const auto before = Record(id);
-    Events().clear();
-    edit.act(*this);
-    if (!edit.check) {
-        EXPECT_EQ(Record(id), before);
-        EXPECT_FALSE(CanUndo());
-        return;
-    }
-    edit.check(*this, GeometryOf(id).Get());
-    const auto after = Record(id);
-    EXPECT_NE(after, before);
-    EXPECT_EQ(Created(), std::vector<LONG>{});
-    bool modified = false;
-    for (const MapEvent& e : Events())
-        if (e.element && e.type == ChangeType_ModifyGeo && e.ids == std::vector<LONG>{id}) modified = true;
-    EXPECT_TRUE(modified);
-    EXPECT_EQ(tool->State().editState, 0);
-    ASSERT_TRUE(CanUndo());
-    ASSERT_EQ(undo_->Undo(), S_OK);
-    EXPECT_EQ(Record(id), before);
-    EXPECT_FALSE(CanUndo());
-    ASSERT_EQ(undo_->Redo(), S_OK);
-    EXPECT_EQ(Record(id), after);
+    std::function<void(IUxGeEntity2d*)> check;
+    if (edit.check) check = [&](IUxGeEntity2d* geometry) { edit.check(*this, geometry); };
+    ExpectEdit(id, [&] { edit.act(*this); }, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, NodeEditsTest, testing::ValuesIn(kEdits),
