@@ -62,7 +62,9 @@ double NormalizedRotation(double degrees) {
 EngraveColors ReadEngraveColors() {
     const auto& settings = LibrarySettings();
     EngraveColors colors;
-    colors.useDifferentColor = static_cast<int32_t>(shell::ParseDouble(settings.ReadProfileString(kSection, "UseDifferentColor", "1")));
+    // Read as a number and truncated; a value beyond the integers (a damaged file) counts as 1.
+    const double useDifferent = shell::ParseDouble(settings.ReadProfileString(kSection, "UseDifferentColor", "1"));
+    colors.useDifferentColor = std::fabs(useDifferent) < 2147483647.0 ? static_cast<int32_t>(useDifferent) : 1;
     colors.innerColor = static_cast<OLE_COLOR>(shell::ParseInt(settings.ReadProfileString(kSection, "InnerColor", "8388863")));
     colors.outColor = static_cast<OLE_COLOR>(shell::ParseInt(settings.ReadProfileString(kSection, "OutColor", "4227072")));
     return colors;
