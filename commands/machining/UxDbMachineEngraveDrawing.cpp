@@ -1,17 +1,15 @@
 // The view-facing side of the machine-engrave entity: drawing with its path, array copies and
 // technics markers, its bounds, and the hit and rectangle tests (which look at the contour only).
 #include <cmath>
-#include <string_view>
 
-#include "app/shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
+#include "commands/machining/LeadAttributes.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/TopoInterfaces.h"
-#include "platform/com/Bstr.h"
 
 namespace kestrix {
 
@@ -26,23 +24,6 @@ constexpr OLE_COLOR kExportMarkColor = 4227327;
 constexpr OLE_COLOR kSecondStartColor = 57855;
 constexpr OLE_COLOR kArrowColor = 255;
 constexpr double kPi = 3.14159265358979323846;
-
-std::u16string_view Trimmed(std::u16string_view text) {
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-std::u16string_view View(const com::Bstr& text) { return text.Get() ? std::u16string_view(text.Get(), SysStringLen(text.Get())) : std::u16string_view(); }
 
 com::ComPtr<IUxGeBound2d> BoundOf(IUxGeEntity2d* geometry) {
     com::ComPtr<IUxGeBound2d> bound;
@@ -146,19 +127,7 @@ HRESULT UxDbMachineEngrave::DrawWith(IDisplay* display, IUxSymbol* symbol, doubl
     });
 }
 
-int32_t UxDbMachineEngrave::InOutType() const {
-    if (!attributes_) return -1;
-    LONG count = 0;
-    Call(attributes_, &IExternAttrib::get_Count, &count);
-    for (LONG index = 0; index < count; ++index) {
-        com::Bstr name;
-        com::Bstr value;
-        Call(attributes_, &IExternAttrib::GetAttrib, index, name.Out(), value.Out());
-        if (!SameNameIgnoringCase(Trimmed(View(name)), u"Lead_nInOutType")) continue;
-        return shell::ParseInt(value.Utf8());
-    }
-    return -1;
-}
+int32_t UxDbMachineEngrave::InOutType() const { return ReadInOutType(attributes_.Get()); }
 
 // Path items are drawn once, never as array copies, in the colour of the contour's nesting.
 void UxDbMachineEngrave::DrawPath(IDisplay* display, double xOffset, double yOffset) {
