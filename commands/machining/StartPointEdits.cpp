@@ -134,16 +134,32 @@ bool TakesCopiedStart(IUxDbEntity* entity) {
     return !flags.locked && (flags.selectable || flags.visible);
 }
 
+// An editable closed contour with technics properties and the contour point picked on it.
+struct PickedStart {
+    com::ComPtr<IUxDbEntity> entity;
+    com::ComPtr<IUxGeCurve2d> curve;
+    com::ComPtr<ITechnicsProp> technics;
+    double param = -1.0;
+    com::ComPtr<IUxDbEntity> before;  // the entity's state before the edit
+};
+
+bool PickStart(IZvApplication* app, LONG id, double x, double y, double tol, PickedStart& picked) {
+    picked.entity = FindEntity(ShapeTableOf(app).Get(), id);
+    picked.curve = EditableContour(picked.entity.Get());
+    picked.technics = picked.entity ? picked.entity.As<ITechnicsProp>() : nullptr;
+    if (!picked.curve || !picked.technics) return false;
+    picked.param = ParamOf(picked.curve.Get(), {x, y}, tol);
+    if (picked.param < 0.0) return false;
+    picked.before = Snapshot(picked.entity.Get());
+    return true;
+}
+
 }  // namespace
 
 int32_t MoveStartPoint(IZvApplication* app, LONG id, double x, double y, double tol, IBatchOperation* undo) {
-    const auto entity = FindEntity(ShapeTableOf(app).Get(), id);
-    const auto curve = EditableContour(entity.Get());
-    const auto technics = entity ? entity.As<ITechnicsProp>() : nullptr;
-    if (!curve || !technics) return 0;
-    const double param = ParamOf(curve.Get(), {x, y}, tol);
-    if (param < 0.0) return 0;
-    const auto before = Snapshot(entity.Get());
+    PickedStart picked;
+    if (!PickStart(app, id, x, y, tol, picked)) return 0;
+    const auto& [entity, curve, technics, param, before] = picked;
     double oldParam = 0.0;
     Call(technics, &ITechnicsProp::get_ImportPointParam, &oldParam);
     const Xy oldStart = PointAt(curve.Get(), oldParam);
@@ -158,13 +174,9 @@ int32_t MoveStartPoint(IZvApplication* app, LONG id, double x, double y, double 
 }
 
 int32_t MoveLeadStartPoint(IZvApplication* app, LONG id, double x, double y, double tol, IBatchOperation* undo) {
-    const auto entity = FindEntity(ShapeTableOf(app).Get(), id);
-    const auto curve = EditableContour(entity.Get());
-    const auto technics = entity ? entity.As<ITechnicsProp>() : nullptr;
-    if (!curve || !technics) return 0;
-    const double param = ParamOf(curve.Get(), {x, y}, tol);
-    if (param < 0.0) return 0;
-    const auto before = Snapshot(entity.Get());
+    PickedStart picked;
+    if (!PickStart(app, id, x, y, tol, picked)) return 0;
+    const auto& [entity, curve, technics, param, before] = picked;
     Call(technics, &ITechnicsProp::put_ImportPointParam, param);
     const Xy start = PointAt(curve.Get(), param);
     PutLeadPoint(technics.Get(), false, start);

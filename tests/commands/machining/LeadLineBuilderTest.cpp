@@ -241,6 +241,12 @@ TEST_F(LeadBuilder, AnEmptyListOrNoTechnicsLeaveTheEntityAlone) {
     kestrix::LeadLineBuilder builder;
     builder.entity = Make<IUxDbEntity>(CLSID_UxDbGroup);
     EXPECT_EQ(builder.Apply(), 0);
+    // An entity without technics properties is refused by name.
+    builder.entity = com::ComPtr<IUxDbEntity>(static_cast<IUxDbEntity*>(GCode().Get()));
+    builder.entityId = 12;
+    com::TakeErrorDescription();
+    EXPECT_EQ(builder.Apply(), 0);
+    EXPECT_NE(com::TakeErrorDescription().find("12"), std::string::npos);
 }
 
 TEST_F(LeadBuilder, TheSettingsGainEveryKeyAndTheCalculatorClampsItsLengths) {
