@@ -30,6 +30,8 @@
 #include "commands/draw/ZoomCommands.h"
 #include "commands/edit/EditCurveCmd.h"
 #include "commands/formats/ImportFileData.h"
+#include "commands/machining/UxDbGCode.h"
+#include "commands/machining/UxDbMachineEngrave.h"
 
 namespace kestrix {
 
@@ -76,6 +78,8 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_ImportFileData, &com::CreateObject<ImportFileData>},
     {&CLSID_PreViewCmd, &com::CreateObject<PreViewCmd>},
     {&CLSID_EditCurveCmd, &com::CreateObject<EditCurveCmd>},
+    {&CLSID_UxDbMachineEngrave, &com::CreateObject<UxDbMachineEngrave>},
+    {&CLSID_UxDbGCode, &com::CreateObject<UxDbGCode>},
 };
 
 const com::ServerDescription& KestrixServer() {

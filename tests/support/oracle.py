@@ -31,6 +31,8 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
   lines_intersect two polylines: 1 when they meet anywhere, else 0.
   time            distance, join, segments per quarter circle and polygons: the seconds shapely
                   spends buffering every polygon.
+  buffer          distance, join, a polygon and a closed polyline: the area of the polygon's
+                  buffer and the Hausdorff distance between its boundary and the polyline (sampled every 0.01).
 
 Parts: "polyline n x y ...", "arc cx cy r a0 sweep" (signed sweep), "ellipse cx cy mx my nx
 ny a b t0 t1" (point = c + a cos t M + b sin t N), "nurbs degree nk knots np x y ... nw w ...".
@@ -406,11 +408,22 @@ def time_command(t):
     return f"{time.perf_counter() - start!r}"
 
 
+def buffer_command(t):
+    distance, join = t.num(), JOINS[t.word()]
+    grown = Polygon(t.points(t.int())).buffer(distance, join_style=join, mitre_limit=MITRE_LIMIT)
+    ring = LineString(t.points(t.int()))
+    # Both ways, from every vertex and from points every 0.01 along each outline.
+    def farthest(a, b):
+        steps = int(a.length / 0.01) + 1
+        return max(b.distance(a.interpolate(i * a.length / steps)) for i in range(steps + 1))
+    return f"{grown.area!r} {max(farthest(grown.exterior, ring), farthest(ring, grown.exterior))!r}"
+
+
 COMMANDS = {"offset": offset_command, "ellipse_length": ellipse_length_command,
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
             "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
             "lines_intersect": lines_intersect_command, "time": time_command,
-            "scan": scan_command}
+            "scan": scan_command, "buffer": buffer_command}
 
 
 def main():

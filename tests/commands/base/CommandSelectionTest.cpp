@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/base/CommandHelpers.h"
+#include "commands/machining/UxDbMachineEngrave.h"
 #include "tests/commands/base/DrawingFixture.h"
 
 namespace {
@@ -241,6 +242,18 @@ TEST_F(Selecting, IsSelectionUnlockedRefusesWhatCannotChangeShapeFreely) {
         Select(c.selected);
         EXPECT_EQ(IsSelectionUnlocked(app_.Get()), c.unlocked) << testing::PrintToString(c.selected);
     }
+}
+
+TEST_F(Selecting, IsSelectionUnlockedTakesTheMachineEngraveEntityByItsPath) {
+    const auto entity = com::MakeObject<kestrix::UxDbMachineEngrave>();
+    entity->put_Geometry(Line({0, 0}, {10, 0}).As<IUxGeEntity2d>().Get());
+    const LONG id = AddEntity(static_cast<IUxDbEntity*>(entity.Get()), open_.Get());
+    Select({id});
+    EXPECT_EQ(IsSelectionUnlocked(app_.Get()), 1);
+    com::ComPtr<IDispatch> path;
+    entity->GetTechnicGeometrySet(path.Put());
+    path.As<ISet>()->Add(Line({0, -1}, {0, 0}).Get());
+    EXPECT_EQ(IsSelectionUnlocked(app_.Get()), 0);
 }
 
 TEST_F(Selecting, ArrayOutputIsActiveWithMoreThanOneRowOrColumn) {

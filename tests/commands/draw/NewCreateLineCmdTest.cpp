@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include "commands/machining/UxDbMachineEngrave.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
 
 namespace {
@@ -179,6 +180,23 @@ TEST_F(LineTool, TheEntityClassFollowsTheLowSixteenBitsOfSupportMachineEngrave) 
         Click({10, 0});
         EXPECT_EQ(IsMachineEngrave(OnlyCreated()), c.engrave) << c.value;
     }
+}
+
+TEST_F(LineTool, WithSupportMachineEngraveANewLineIsTheMachineEngraveEntity) {
+    com::RevokeClass(CLSID_UxDbMachineEngrave);
+    com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1",
+                              &com::CreateObject<kestrix::UxDbMachineEngrave>);
+    SetSetting("TechcisMode", "SupportMachineEngrave", "1");
+    ActivateLine(true);
+    Click({0, 0});
+    Click({10, 0});
+    const LONG id = OnlyCreated();
+    CLSID clsid{};
+    ASSERT_EQ(Entity(id).As<IPersist>()->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_UxDbMachineEngrave);
+    const auto line = GeometryOf(id).As<IUxGeCurve2d>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(PointsOf({kestrix::StartOf(line.Get()), kestrix::EndOf(line.Get())}), (Points{{0, 0}, {10, 0}}));
 }
 
 TEST_F(LineTool, ALockedCurrentLayerStillReceivesNewLines) {

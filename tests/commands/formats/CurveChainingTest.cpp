@@ -8,6 +8,7 @@
 #include "app/shell/progress/ProgressText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/machining/UxDbMachineEngrave.h"
 #include "tests/commands/base/DrawingFixture.h"
 
 namespace {
@@ -107,6 +108,16 @@ TEST_F(ChainingProgress, MachineEngraveEntitiesChainAndOtherKindsDoNot) {
     const LONG line = Add(kestrix_test::Line({20, 0}, {30, 0}));
     std::vector<Chain> chains;
     ChainCurvesByEndPoints(chains, app_.Get(), {image, engrave, line}, 0.01, nullptr);
+    EXPECT_EQ(chains, (std::vector<Chain>{{{engrave, 0}, {line, 0}}}));
+}
+
+TEST_F(ChainingProgress, TheMachineEngraveEntityChainsWithGeometry) {
+    const auto entity = com::MakeObject<kestrix::UxDbMachineEngrave>();
+    entity->put_Geometry(kestrix_test::Line({10, 0}, {20, 0}).As<IUxGeEntity2d>().Get());
+    const LONG engrave = AddEntity(static_cast<IUxDbEntity*>(entity.Get()), open_.Get());
+    const LONG line = Add(kestrix_test::Line({20, 0}, {30, 0}));
+    std::vector<Chain> chains;
+    ChainCurvesByEndPoints(chains, app_.Get(), {engrave, line}, 0.01, nullptr);
     EXPECT_EQ(chains, (std::vector<Chain>{{{engrave, 0}, {line, 0}}}));
 }
 

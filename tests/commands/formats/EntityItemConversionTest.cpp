@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/base/CoreGeometryAccess.h"
+#include "commands/machining/UxDbMachineEngrave.h"
 #include "core/Ux.h"
 #include "platform/com/Bstr.h"
 #include "platform/ge/Polyline2d.h"
@@ -90,6 +91,23 @@ TEST(ItemFromEntity, ByKindOfGeometry) {
 
     EXPECT_FALSE(CreateImportItemFromEntity(nullptr, 0.1));
     EXPECT_FALSE(CreateImportItemFromEntity(Make<IUxDbEntity>(CLSID_UxDbGroup).Get(), 0.1));
+}
+
+TEST(ItemFromEntity, AMachineEngraveEntityGivesOneItemPerPathGeometryOrItsOwn) {
+    const auto entity = com::MakeObject<UxDbMachineEngrave>();
+    entity->put_Geometry(Polyline({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}).As<IUxGeEntity2d>().Get());
+    GeoEntityList items;
+    ConvertMachineEngraveToGeoEntities(items, entity.Get(), 0.1);
+    EXPECT_EQ(items.size(), 1u);
+    com::ComPtr<IDispatch> path;
+    entity->GetTechnicGeometrySet(path.Put());
+    path.As<ISet>()->Add(Line({1, -1}, {1, 0}).Get());
+    path.As<ISet>()->Add(Polyline({{1, 0}, {2, 0}, {2, 2}}).Get());
+    GeoEntityList pathItems;
+    ConvertMachineEngraveToGeoEntities(pathItems, entity.Get(), 0.1);
+    EXPECT_EQ(pathItems.size(), 2u);
+    FreeGeoEntityList(items);
+    FreeGeoEntityList(pathItems);
 }
 
 TEST(ItemRecords, NonArrayEntityGetsSingleCellRecords) {

@@ -1,4 +1,5 @@
 #include "commands/formats/ImportFileData.h"
+#include "commands/machining/UxDbMachineEngrave.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,19 @@ TEST_F(ImportCommand, FailureMidwayLeavesTheDrawingAsItWas) {
     EXPECT_TRUE(Created().empty());
     EXPECT_FALSE(CanUndo());
     EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(ImportCommand, WithSupportMachineEngraveEachCurveBecomesAMachineEngraveEntity) {
+    SetSetting("TechcisMode", "SupportMachineEngrave", "1");
+    com::RevokeClass(CLSID_UxDbMachineEngrave);
+    com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1",
+                              &com::CreateObject<kestrix::UxDbMachineEngrave>);
+    ASSERT_EQ(Import(Write("square.a", kCounterClockwiseSquare)), S_OK);
+    const auto entity = Entity(OnlyCreated());
+    CLSID clsid{};
+    ASSERT_EQ(entity.As<IPersist>()->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_UxDbMachineEngrave);
+    EXPECT_EQ(BoxOf(OnlyCreated()), (Box{295, 305, 195, 205}));
 }
 
 TEST_F(ImportCommand, CurveDirectionFollowsTheWantedTurning) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
+#include "commands/machining/UxDbMachineEngrave.h"
 #include "core/Ux.h"
 #include "tests/commands/base/ProbeEntity.h"
 #include "tests/core/CoreTestSupport.h"
@@ -285,6 +286,22 @@ TEST_F(MapData, ClearTechnicGeometryEmptiesThePathsOfMachiningCurvesOfTheColour)
         EXPECT_EQ(count, p.pathsLeft);
     }
     EXPECT_EQ(shell::ClearTechnicGeometry(app_.Get(), 0x00FF00), 0);
+}
+
+TEST_F(MapData, ClearTechnicGeometryEmptiesTheMachineEngraveEntitysPath) {
+    shell::SetUpNewMap(app_.Get());
+    auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+    line->set(0, 0, 10, 0);
+    const auto entity = com::MakeObject<kestrix::UxDbMachineEngrave>();
+    entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
+    com::ComPtr<IDispatch> paths;
+    entity->GetTechnicGeometrySet(paths.Put());
+    paths.As<ISet>()->Add(line.Get());
+    Place(entity.Get(), Layer(10).Get());
+    EXPECT_EQ(shell::ClearTechnicGeometry(app_.Get(), 0x000000), 1);
+    LONG count = -1;
+    paths.As<ISet>()->get_Count(&count);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(MapNameFromProject, UpperCasesTheFileNameAndMakesItsProjectExtensionMap) {

@@ -1,0 +1,60 @@
+#pragma once
+// The lead-line parameters kept in the library's settings file: what the path builder reads once
+// when it is made (the connect line of arc leads, the discretisation), and the parameter set of
+// the automatic lead-line calculation, read when it is made and written back when the run ends.
+//
+// Every read creates a missing key with its default text.
+#include <cstdint>
+
+namespace kestrix {
+
+// Section AddInOutLead: a short straight line between an arc lead and the contour.
+struct LineConnectSettings {
+    bool use = false;
+    double length = 0.0;
+    double angle = 0.0;  // degrees
+};
+LineConnectSettings ReadLineConnectSettings();
+
+// The discretisation of contours without a kerf offset: tolerance (TECHNICS_ORVANE,
+// OrvaneDisperseLength) and the least number of points per curve (OFFSETCFG, MinPointNum).
+struct DisperseSettings {
+    double disperseLength = 0.05;
+    int16_t minPointNum = 6;
+};
+DisperseSettings ReadDisperseSettings();
+
+// Section AutoCalLeadInAndOutTrack. OrvaneDisperseLength belongs to the main program's technics
+// settings in the same file and is not read here: reading it would create it with this set's
+// coarser default and so coarsen every later path rebuild.
+class AutoLeadParameters {
+public:
+    // Reads the keys in their fixed order and clamps both lead lengths to MaxLeadLineLen.
+    void Load();
+    // Writes back every key but AutoCheckTimes and MaxLeadLineLen, in their fixed order.
+    void Save() const;
+
+    int32_t adjustStartPointToConner = 0;
+    double minInflectionAngle = 45.0;
+    double minInflectionLength = 20.0;
+    int16_t reserveBlockType = 1;
+    double overLapLength = 0.0;
+    double minInterDistance = 1.0;
+    int16_t inLeadLineType = 0;
+    double inLeadLineLength = 2.5;
+    double inLeadLineAngle = 45.0;
+    int16_t outLeadLineType = 0;
+    double outLeadLineLength = 2.5;
+    double outLeadLineAngle = 45.0;
+    int32_t autoAdjustStartPos = 1;
+    int32_t autoAdjustStartPosToMidLine = 1;
+    double knifeGapOffset = 0.0;
+    int16_t offsetType = 1;
+    int32_t getDataByLayer = 0;
+    int32_t autoCheckDataRight = 0;
+    int32_t autoCheckIntersect = 0;
+    int32_t autoCheckTimes = 2;
+    double maxLeadLineLen = 10.0;
+};
+
+}  // namespace kestrix
