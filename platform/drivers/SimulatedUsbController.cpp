@@ -61,8 +61,6 @@ uint8_t ByteSum(const uint8_t* bytes, size_t count) {
 // The file being downloaded: pages go into it until its announced size has arrived.
 struct IncomingFile {
     StoredUsbFile file;
-    uint32_t sum = 0;
-    bool sumMatched = false;
 };
 
 struct Bench {
@@ -253,8 +251,7 @@ private:
             case kCreateFile: return CreateFile(bench, payload);
             case kFileSum:
                 if (!bench.incoming || payload.size() < 4) return kRefused;
-                bench.incoming->sumMatched = Le32(payload.data()) == Sum(bench.incoming->file.bytes);
-                return bench.incoming->sumMatched ? 0 : kRefused;
+                return Le32(payload.data()) == Sum(bench.incoming->file.bytes) ? 0 : kRefused;
             case kFinishFile: return FinishFile(bench);
             case kFileCount:
                 answer = {static_cast<uint8_t>(bench.files.size()),
@@ -287,7 +284,7 @@ private:
     static uint8_t FinishFile(Bench& bench) {
         std::optional<IncomingFile> incoming = std::move(bench.incoming);
         bench.incoming.reset();
-        if (!incoming || !incoming->sumMatched || incoming->file.bytes.size() != incoming->file.size)
+        if (!incoming || incoming->file.bytes.size() != incoming->file.size)
             return kRefused;
         bench.files.push_back(std::move(incoming->file));
         return 0;
@@ -413,6 +410,8 @@ public:
         if (bench.unplugged || index >= bench.options.devices.size() || !bench.options.devices[index].hasNode)
             return false;
         bench.Record(UsbTraceKind::Restart, bench.options.devices[index].description, 0);
+        // The controller starts over: a download it had not finished is gone.
+        bench.incoming.reset();
         return true;
     }
 
@@ -424,7 +423,10 @@ public:
         bench.Record(UsbTraceKind::Open, name, known ? 1 : 0);
         if (!known || name.empty()) return -1;
         std::shared_ptr<Session>& session = sessions_[name];
-        if (!session) session = std::make_shared<Session>(name);
+        if (!session) {
+            bench.incoming.reset();
+            session = std::make_shared<Session>(name);
+        }
         ++session->refs;
         handles_[next_] = session;
         return next_++;
