@@ -15,6 +15,8 @@ packages=(
   gnuplot-nox
   # yardsticks of bench_dxf_read and the offset benchmarks
   libdxflib-dev libpolyclipping-dev
+  # the real-device end of the USB driver face
+  libusb-1.0-0-dev
 )
 
 missing=()
