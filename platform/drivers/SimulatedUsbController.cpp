@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/drivers/UsbEnd.h"
+#include "platform/drivers/UsbLinkWire.h"
 #include "platform/win/Clock.h"
 
 namespace drv {
@@ -24,35 +25,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kEnq = 5;
-constexpr uint8_t kEot = 4;
-constexpr uint8_t kAck = 6;
-constexpr uint8_t kNak = 21;
-constexpr uint8_t kStation = 1;
-constexpr size_t kLongReplyPayload = 515;  // what a length byte of 255 announces
-constexpr size_t kNameFieldSize = 11;
+using namespace usblink;
+
 constexpr size_t kLargestRecord = 4096;
-
-enum Type : uint8_t {
-    kCommand = 16,
-    kCreateFile = 128,
-    kFinishFile = 130,
-    kOpenFile = 131,
-    kFileSum = 133,
-    kDeleteFile = 135,
-    kDeleteAll = 136,
-    kFileCount = 137,
-};
-constexpr uint8_t kStoreFull = 129;
 constexpr uint8_t kRefused = 1;
-
-uint32_t Le32(const uint8_t* bytes) {
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void PutLe32(Bytes& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
-}
 
 uint8_t ByteSum(const uint8_t* bytes, size_t count) {
     return static_cast<uint8_t>(std::accumulate(bytes, bytes + count, 0u));
@@ -220,7 +196,7 @@ private:
     }
 
     static Bytes ReplyFrame(uint8_t type, Bytes payload, uint8_t status) {
-        if (payload.size() > 254) payload.resize(kLongReplyPayload);
+        if (payload.size() > 254) payload.resize(kLongestPayload);
         Bytes frame{static_cast<uint8_t>(std::min<size_t>(payload.size(), 255)), kStation, type};
         frame.insert(frame.end(), payload.begin(), payload.end());
         frame.push_back(status);
@@ -273,7 +249,7 @@ private:
 
     static uint8_t CreateFile(Bench& bench, const Bytes& payload) {
         if (payload.size() < kNameFieldSize + 4) return kRefused;
-        if (bench.files.size() >= bench.options.fileCapacity) return kStoreFull;
+        if (bench.files.size() >= bench.options.fileCapacity) return kStatusStoreFull;
         IncomingFile incoming;
         std::copy_n(payload.begin(), kNameFieldSize, incoming.file.nameField.begin());
         incoming.file.size = Le32(payload.data() + kNameFieldSize);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/drivers/UsbLinkWire.h"
 #include "platform/ui/ModalRunner.h"
 #include "tools/Tessel/HardwareIds.h"
 #include "tools/Tessel/LinkError.h"
@@ -13,19 +14,7 @@
 namespace tessel {
 namespace {
 
-constexpr uint8_t kStation = 1;
-enum Type : uint8_t {
-    kCommand = 16,
-    kCreateFile = 128,
-    kFinishFile = 130,
-    kOpenFile = 131,
-    kFileSum = 133,
-    kDeleteFile = 135,
-    kDeleteAll = 136,
-    kFileCount = 137,
-};
-constexpr int kStoreFull = 129;
-constexpr int kRefusedFile = 130;
+using namespace drv::usblink;
 
 constexpr int32_t kLowestBaud = 110;
 constexpr int32_t kHighestBaud = 256000;
@@ -36,15 +25,10 @@ constexpr int32_t kMostWords = 128;
 constexpr uint8_t kCommandWords = 2;
 constexpr uint8_t kStartMove = 1;
 constexpr uint8_t kStopMove = 3;
-constexpr size_t kNameFieldSize = 11;
 constexpr size_t kExtensionSize = 3;
 constexpr size_t kLargestPage = 512;
 constexpr size_t kPrefixedBelow = 255;
 constexpr size_t kReplyBufferBytes = 255;  // after the count byte, in the caller's 256
-
-void PutLe32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
-}
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -132,7 +116,7 @@ int TransferProtocol::CreateFile(const char* nameField, int32_t size) {
     PutLe32(payload, static_cast<uint32_t>(size));
     sum_ = 0;
     const int status = Exchange(kCreateFile, payload);
-    if (status == kStoreFull) ShowLinkMessage(kStoreFullMessage, MB_ICONINFORMATION);
+    if (status == kStatusStoreFull) ShowLinkMessage(kStoreFullMessage, MB_ICONINFORMATION);
     return Succeeded(status);
 }
 
@@ -168,8 +152,7 @@ int TransferProtocol::OpenFile(int32_t index, int32_t* size, char* name) {
     const std::span<const uint8_t> payload = link_.ReplyPayload();
     if (status != 0 || payload.size() < kNameFieldSize + 4) return 1;
     const uint8_t* sizeBytes = payload.data() + kNameFieldSize;
-    *size = static_cast<int32_t>(sizeBytes[0] | sizeBytes[1] << 8 | sizeBytes[2] << 16 |
-                                 static_cast<uint32_t>(sizeBytes[3]) << 24);
+    *size = static_cast<int32_t>(Le32(sizeBytes));
     const std::string text = FileNameText(payload.first(kNameFieldSize));
     std::memcpy(name, text.c_str(), text.size() + 1);
     return 0;

@@ -10,6 +10,8 @@
 namespace tessel {
 namespace {
 
+using namespace drv::usblink;
+
 // Exchange time-outs, in whole seconds of the calendar clock: more than this many have passed.
 constexpr int64_t kSendTimeoutSeconds = 10;
 constexpr int64_t kShortTimeoutSeconds = 3;

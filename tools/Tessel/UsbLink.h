@@ -8,15 +8,12 @@
 #include <functional>
 #include <span>
 
+#include "platform/drivers/UsbLinkWire.h"
 #include "tools/Tessel/UsbTransport.h"
 
 namespace tessel {
 
-constexpr uint8_t kEnq = 5;
-constexpr uint8_t kEot = 4;
-constexpr uint8_t kAck = 6;
-constexpr uint8_t kNak = 21;
-constexpr size_t kLongestPayload = 515;
+using drv::usblink::kLongestPayload;
 constexpr size_t kSendBufferSize = 1024;
 constexpr size_t kReceiveAreaSize = 1027;
 
