@@ -85,6 +85,7 @@ LAYERS = [
     # tool does.
     ("tools/Kmx40Ver", 80),
     ("tools/Tessel", 82),
+    ("tools/Pellow", 80),
     ("setup", 80),
     ("brisko", 80),
 ]
