@@ -108,4 +108,14 @@ TEST_F(Load, InvalidValuesStopBeforeAnythingIsWritten) {
     }
 }
 
+TEST_F(Load, NoFileNoCompile) {
+    const pellow::LoadView view{[this](const std::string& text) { statuses.push_back(text); },
+                                [this](const std::string& text) { messages.push_back(text); }};
+    EXPECT_FALSE(pellow::LoadSysParams({}, SysParams(), view));
+    EXPECT_FALSE(pellow::LoadSysParams(folder / "missing-folder", SysParams(), view));
+    EXPECT_EQ(messages, (std::vector<std::string>{"取系统参数文件路径出错!", "创建系统文件失败!"}));
+    EXPECT_EQ(Kmx50_sim_log_count(), 0);
+    EXPECT_TRUE(statuses.empty());
+}
+
 }  // namespace
