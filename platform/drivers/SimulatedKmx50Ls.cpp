@@ -41,13 +41,12 @@ std::filesystem::path CompiledPath(const std::filesystem::path& source) {
     return source.parent_path() / (stem + ".MOL");
 }
 
-bool Compile(const char* path) {
-    if (!path) return false;
+void Compile(const char* path) {
+    if (!path) return;
     std::ifstream source(path, std::ios::binary);
-    if (!source) return false;
+    if (!source) return;
     std::ofstream compiled(CompiledPath(path), std::ios::binary | std::ios::trunc);
     compiled << source.rdbuf();
-    return static_cast<bool>(compiled);
 }
 
 // Counts the next failures the test asked for; true while one is due.
@@ -69,10 +68,12 @@ int Kmx50_on_comm(int on) { return Lib().Call(__func__, on); }
 int Kmx50_open_link(int port, int baudRate) { return Lib().Call(__func__, port, baudRate); }
 int Kmx50_close_link(int flag) { return Lib().Call(__func__, flag); }
 int Kmx50_set_comm(int port) { return Lib().Call(__func__, port); }
+// The answer stays the test's, also for a source that is not there: callers that only log
+// their calls compile paths that name no file.
 int Kmx50_compile_work_file(const char* path) {
     const int result = Lib().Call(__func__, path ? path : "(null)");
-    if (result != 0) return result;
-    return Compile(path) ? 0 : 1;
+    if (result == 0) Compile(path);
+    return result;
 }
 int Kmx50_del_all_file(void) {
     const int result = Lib().Call(__func__);
