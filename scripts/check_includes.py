@@ -81,6 +81,11 @@ LAYERS = [
     ("tools", 80),
     ("tools/Inkwell", 80),
     ("tools/SetupKmx40", 81),
+    # The controller tools' message table; the USB link library reads the INF's ids as the setup
+    # tool does.
+    ("tools/Kmx40Ver", 80),
+    ("tools/Tessel", 82),
+    ("tools/Pellow", 80),
     ("setup", 80),
     ("brisko", 80),
 ]

@@ -17,6 +17,8 @@ packages=(
   libdxflib-dev libpolyclipping-dev
   # every core busy, to check that no test depends on the machine's speed
   stress-ng
+  # the real-device end of the USB driver face
+  libusb-1.0-0-dev
 )
 
 missing=()

@@ -20,11 +20,13 @@ if [[ -d /dev/shm && -w /dev/shm ]] && (($(df --output=avail -k /dev/shm | tail 
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
 
-# ThreadSanitizer over the threads of the simulated board and the controller library: only their
+# ThreadSanitizer over the threads of the simulated board, the simulated USB controller, the
+# controller library and the USB link library's watchdog: only their
 # libraries and the tests labelled threads are built, so the tree stays small and rebuilds fast.
 # Any report fails the test that made it. The list holds every test labelled threads.
 tsan_tests=(test_platform_drivers test_controller_board test_controller_queue test_controller_errors
-  test_controller_exports step40_board_test job_on_board_test two_axis_board_test)
+  test_controller_exports step40_board_test job_on_board_test two_axis_board_test
+  test_tessel)
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake -S "$root" -B "$root/build/tsan" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON -DORVANE_BENCHMARKS=OFF
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake --build "$root/build/tsan" --target "${tsan_tests[@]}"

@@ -1,7 +1,16 @@
 // The simulated kmx50ls library: every entry logs its call and answers what the test set.
 // Built whole and without Kmx50_init_board (KMX50LS_WITHOUT_INIT).
+//
+// Behind the calls, a stand-in for the controller's file store: compiling writes "<NAME>.MOL"
+// beside the source, a download stores a file, a delete removes one. Answers the tests may set
+// besides each entry's own result: "file_count" (the count reported instead of the store's),
+// "downloads_kept" (1: a download leaves the count as it was) and "file_num_failures_after_download"
+// (the next n counts after a download fail).
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/drivers/SimulatedLibrary.h"
@@ -21,6 +30,33 @@ std::string FileName(int number) {
     return length < 0 ? "WORK" + std::to_string(number) : std::string(static_cast<std::size_t>(length), 'N');
 }
 
+// The store's count lives among the answers, so that the test entry that resets them empties it.
+int StoredFiles() { return Lib().Answer("stored_files"); }
+void SetStoredFiles(int count) { Lib().SetAnswer("stored_files", count); }
+
+// "SYSET.MOL" for ".../Syset.txt": the upper-cased name without its extension, in the same folder.
+std::filesystem::path CompiledPath(const std::filesystem::path& source) {
+    std::string stem = source.stem().string();
+    std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::toupper(c); });
+    return source.parent_path() / (stem + ".MOL");
+}
+
+void Compile(const char* path) {
+    if (!path) return;
+    std::ifstream source(path, std::ios::binary);
+    if (!source) return;
+    std::ofstream compiled(CompiledPath(path), std::ios::binary | std::ios::trunc);
+    compiled << source.rdbuf();
+}
+
+// Counts the next failures the test asked for; true while one is due.
+bool FailureDue(const char* answer) {
+    const int left = Lib().Answer(answer);
+    if (left <= 0) return false;
+    Lib().SetAnswer(answer, left - 1);
+    return true;
+}
+
 }  // namespace
 
 SIMULATED_LIBRARY_CONTROL(Kmx50_, Lib())
@@ -31,13 +67,30 @@ int Kmx50_init_board(void) { return Lib().Call(__func__); }
 int Kmx50_on_comm(int on) { return Lib().Call(__func__, on); }
 int Kmx50_open_link(int port, int baudRate) { return Lib().Call(__func__, port, baudRate); }
 int Kmx50_close_link(int flag) { return Lib().Call(__func__, flag); }
-int Kmx50_compile_work_file(const char* path) { return Lib().Call(__func__, path ? path : "(null)"); }
-int Kmx50_del_all_file(void) { return Lib().Call(__func__); }
-int Kmx50_download_work_file(const char* path) { return Lib().Call(__func__, path ? path : "(null)"); }
+int Kmx50_set_comm(int port) { return Lib().Call(__func__, port); }
+// The answer stays the test's, also for a source that is not there: callers that only log
+// their calls compile paths that name no file.
+int Kmx50_compile_work_file(const char* path) {
+    const int result = Lib().Call(__func__, path ? path : "(null)");
+    if (result == 0) Compile(path);
+    return result;
+}
+int Kmx50_del_all_file(void) {
+    const int result = Lib().Call(__func__);
+    if (result == 0) SetStoredFiles(0);
+    return result;
+}
+int Kmx50_download_work_file(const char* path) {
+    const int result = Lib().Call(__func__, path ? path : "(null)");
+    if (result == 0 && Lib().Answer("downloads_kept") == 0) SetStoredFiles(StoredFiles() + 1);
+    return result;
+}
 int Kmx50_get_file_num(int* first, int* fileCount) {
     if (first) *first = 0;
-    if (fileCount) *fileCount = Lib().Answer("file_count");
-    return Lib().Call(__func__);
+    if (fileCount) *fileCount = Lib().Answer("file_count", StoredFiles());
+    const int result = Lib().Call(__func__);
+    if (result == 0 && StoredFiles() > 0 && FailureDue("file_num_failures_after_download")) return 1;
+    return result;
 }
 int Kmx50_open_file(unsigned char fileNumber, int* size, char* name) {
     if (size) *size = 100 * fileNumber;
@@ -50,4 +103,8 @@ int Kmx50_open_file(unsigned char fileNumber, int* size, char* name) {
     return Lib().Call(__func__, static_cast<int>(fileNumber));
 }
 int Kmx50_control_func(int code) { return Lib().Call(__func__, code); }
-int Kmx50_del_file(int fileNumber) { return Lib().Call(__func__, fileNumber); }
+int Kmx50_del_file(int fileNumber) {
+    const int result = Lib().Call(__func__, fileNumber);
+    if (result == 0 && fileNumber >= 1 && fileNumber <= StoredFiles()) SetStoredFiles(StoredFiles() - 1);
+    return result;
+}

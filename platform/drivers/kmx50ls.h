@@ -7,10 +7,12 @@
 #define KMX50LS_API extern "C" __attribute__((visibility("default")))
 
 KMX50LS_API int Kmx50_init_board(void);
+KMX50LS_API int Kmx50_set_comm(int port);
 KMX50LS_API int Kmx50_on_comm(int on);
 KMX50LS_API int Kmx50_open_link(int port, int baudRate);
 KMX50LS_API int Kmx50_close_link(int flag);
-// The work file at the path, compiled or downloaded.
+// The work file at the path, compiled or downloaded. Compiling "<folder>/Name.txt" writes
+// "<folder>/NAME.MOL".
 KMX50LS_API int Kmx50_compile_work_file(const char* path);
 KMX50LS_API int Kmx50_del_all_file(void);
 KMX50LS_API int Kmx50_download_work_file(const char* path);
