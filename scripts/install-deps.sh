@@ -15,6 +15,8 @@ packages=(
   gnuplot-nox
   # yardsticks of bench_dxf_read and the offset benchmarks
   libdxflib-dev libpolyclipping-dev
+  # the R-tree of the drawing's index of entity boxes
+  libboost-dev
 )
 
 missing=()
