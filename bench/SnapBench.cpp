@@ -6,10 +6,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "bench/BenchDataFolder.h"
 #include "commands/base/CommandHelpers.h"
 #include "core/Ux.h"
 #include "platform/com/Runtime.h"
@@ -112,11 +112,7 @@ BENCHMARK(BM_FindCurveAtPoint)->Apply(DrawingSizes)->Unit(benchmark::kMicrosecon
 
 int main(int argc, char** argv) {
     // The application reads and writes its settings: keep them out of the program's folder.
-    if (!std::getenv("ORVANE_DATA_DIR")) {
-        const auto folder = std::filesystem::temp_directory_path() / "orvane_bench_snap";
-        std::filesystem::create_directories(folder);
-        setenv("ORVANE_DATA_DIR", folder.c_str(), 1);
-    }
+    const bench_support::BenchDataFolder folder("orvane-bench-snap");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -2,11 +2,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/ExtentInterfaces.h"
 #include "core/model/document/EntityBoxIndex.h"
-#include "core/base/UxModule.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

@@ -13,7 +13,7 @@ class RecordReader;
 class RecordWriter;
 
 class UxDbGraphics : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist,
-                                          IBlankForRead, IUxBoxWatch>,
+                                         IBlankForRead, IUxBoxWatch>,
                      private IUxBoxWatcher {
 public:
     ~UxDbGraphics();

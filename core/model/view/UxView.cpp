@@ -360,7 +360,8 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
                 CopyPainter painter(run, style, first ? &selected : nullptr, first && !systemLayersHidden_);
                 const bool single = grid.rows <= 1 && grid.columns <= 1;
                 if (walk) {
-                    if (!single || !run.clipped || !near || !PaintClipped(near.Get(), run, painter)) walk->Walk(painter);
+                    if (!single || !run.clipped || !near || !PaintClipped(near.Get(), run, painter))
+                        walk->Walk(painter);
                 } else {
                     for (LONG index = 0; index < count; ++index) {
                         LONG id = -1;

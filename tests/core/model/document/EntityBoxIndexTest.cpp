@@ -77,58 +77,77 @@ protected:
     }
 };
 
-enum class Edit { AddSquare, AddPoint, Move, EditVertex, NewGeometry, PointGeometry, Array, Delete, Reorder, Undo, Redo };
+enum class Edit {
+    AddSquare,
+    AddPoint,
+    Move,
+    EditVertex,
+    NewGeometry,
+    PointGeometry,
+    Array,
+    Delete,
+    Reorder,
+    Undo,
+    Redo
+};
 
 TEST_F(BoxIndex, FindsWhatAScanOfTheWholeOrderFindsThroughRandomEdits) {
     std::mt19937 random(80);
     std::uniform_real_distribution<double> place(0, 500), shift(-60, 60), corner(0, 420), side(5, 80);
-    const Edit edits[] = {Edit::AddSquare, Edit::AddSquare, Edit::AddSquare, Edit::AddPoint,  Edit::Move,
-                          Edit::Move,      Edit::EditVertex, Edit::NewGeometry, Edit::PointGeometry, Edit::Array,
-                          Edit::Delete,    Edit::Delete,    Edit::Reorder,   Edit::Undo,       Edit::Undo,
-                          Edit::Redo};
+    const Edit edits[] = {Edit::AddSquare,     Edit::AddSquare, Edit::AddSquare,  Edit::AddPoint,
+                          Edit::Move,          Edit::Move,      Edit::EditVertex, Edit::NewGeometry,
+                          Edit::PointGeometry, Edit::Array,     Edit::Delete,     Edit::Delete,
+                          Edit::Reorder,       Edit::Undo,      Edit::Undo,       Edit::Redo};
     std::uniform_int_distribution<size_t> pick(0, std::size(edits) - 1);
     for (int i = 0; i < 20; ++i) AddShape(place(random), place(random));
     for (int step = 0; step < 600; ++step) {
         const Edit edit = edits[pick(random)];
         const LONG id = AnyId(random);
         switch (edit) {
-            case Edit::AddSquare: AddShape(place(random), place(random)); break;
-            case Edit::AddPoint: {
-                com::ComPtr<IUxDbEntity> made;
-                AddShape(0, 0, &made);
-                auto point = Make<IUxGePoint2d>(CLSID_UxGePoint2d);
-                point->set(place(random), place(random));
-                made->put_Geometry(point.As<IUxGeEntity2d>().Get());
-                break;
+        case Edit::AddSquare:
+            AddShape(place(random), place(random));
+            break;
+        case Edit::AddPoint: {
+            com::ComPtr<IUxDbEntity> made;
+            AddShape(0, 0, &made);
+            auto point = Make<IUxGePoint2d>(CLSID_UxGePoint2d);
+            point->set(place(random), place(random));
+            made->put_Geometry(point.As<IUxGeEntity2d>().Get());
+            break;
+        }
+        case Edit::Move:
+            if (id >= 0) MoveWithUndo(id, shift(random), shift(random));
+            break;
+        case Edit::EditVertex:
+            if (const auto line = id >= 0 ? PolylineOf(id) : nullptr)
+                line->setFitPointAt(0, core_test::MakePoint(place(random), place(random)).Get());
+            break;
+        case Edit::NewGeometry:
+            if (id >= 0) Entity(id)->put_Geometry(Square(place(random), place(random), side(random)).Get());
+            break;
+        case Edit::PointGeometry:
+            if (id >= 0)
+                Entity(id)->put_Geometry(core_test::MakePoint(place(random), place(random)).As<IUxGeEntity2d>().Get());
+            break;
+        case Edit::Array:
+            if (id >= 0) {
+                Entity(id)->put_IsArray(VARIANT_TRUE);
+                Entity(id)->put_Row(3);
+                Entity(id)->put_RowOffset(side(random));
             }
-            case Edit::Move:
-                if (id >= 0) MoveWithUndo(id, shift(random), shift(random));
-                break;
-            case Edit::EditVertex:
-                if (const auto line = id >= 0 ? PolylineOf(id) : nullptr)
-                    line->setFitPointAt(0, core_test::MakePoint(place(random), place(random)).Get());
-                break;
-            case Edit::NewGeometry:
-                if (id >= 0) Entity(id)->put_Geometry(Square(place(random), place(random), side(random)).Get());
-                break;
-            case Edit::PointGeometry:
-                if (id >= 0) Entity(id)->put_Geometry(core_test::MakePoint(place(random), place(random)).As<IUxGeEntity2d>().Get());
-                break;
-            case Edit::Array:
-                if (id >= 0) {
-                    Entity(id)->put_IsArray(VARIANT_TRUE);
-                    Entity(id)->put_Row(3);
-                    Entity(id)->put_RowOffset(side(random));
-                }
-                break;
-            case Edit::Delete:
-                if (id >= 0) DeleteWithUndo(id);
-                break;
-            case Edit::Reorder:
-                if (id >= 0) system_->RemoveTo(id, 0);
-                break;
-            case Edit::Undo: stack_->Undo(); break;
-            case Edit::Redo: stack_->Redo(); break;
+            break;
+        case Edit::Delete:
+            if (id >= 0) DeleteWithUndo(id);
+            break;
+        case Edit::Reorder:
+            if (id >= 0) system_->RemoveTo(id, 0);
+            break;
+        case Edit::Undo:
+            stack_->Undo();
+            break;
+        case Edit::Redo:
+            stack_->Redo();
+            break;
         }
         for (int query = 0; query < 3; ++query) {
             const double x = corner(random), y = corner(random);
