@@ -4,6 +4,9 @@
 #include <new>
 #include <utility>
 
+// Boost 1.74's geometry headers include a few of its own deprecated headers, each of which says so
+// at every build.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
