@@ -23,7 +23,9 @@ namespace {
 
 using TreePoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using TreeBox = bg::model::box<TreePoint>;
-using TreeValue = std::pair<TreeBox, LONG>;
+// The slot itself rather than its ID, so that a query looks nothing up: slots of the map's nodes
+// stay where they are while the map grows.
+using TreeValue = std::pair<TreeBox, const void*>;
 
 TreeBox ToTreeBox(const Box& box) { return TreeBox(TreePoint(box.xMin, box.yMin), TreePoint(box.xMax, box.yMax)); }
 
@@ -81,7 +83,7 @@ void EntityBoxIndex::Build(const std::vector<Member>& inOrder) {
         if (watch && watch->WatchBox(this, member.id)) {
             slot.watch = watch.Get();
             slot.boxed = ReadBox(member, &slot.box);
-            if (slot.boxed) values.emplace_back(ToTreeBox(slot.box), member.id);
+            if (slot.boxed) values.emplace_back(ToTreeBox(slot.box), &slot);
         } else {
             unwatched_.insert(member.id);
         }
@@ -105,11 +107,11 @@ void EntityBoxIndex::Enter(LONG id, Slot& slot) {
     }
     unwatched_.erase(id);
     slot.boxed = ReadBox(slot.member, &slot.box);
-    if (slot.boxed) tree_->rtree.insert(TreeValue(ToTreeBox(slot.box), id));
+    if (slot.boxed) tree_->rtree.insert(TreeValue(ToTreeBox(slot.box), &slot));
 }
 
 void EntityBoxIndex::Leave(LONG id, Slot& slot) {
-    if (slot.boxed) tree_->rtree.remove(TreeValue(ToTreeBox(slot.box), id));
+    if (slot.boxed) tree_->rtree.remove(TreeValue(ToTreeBox(slot.box), &slot));
     slot.boxed = false;
     if (slot.watch) slot.watch->UnwatchBox(this);
     slot.watch = nullptr;
@@ -168,7 +170,7 @@ void EntityBoxIndex::TakeInChanges() {
         const auto found = slots_.find(id);
         if (found == slots_.end() || !found->second.watch) continue;
         Slot& slot = found->second;
-        if (slot.boxed) tree_->rtree.remove(TreeValue(ToTreeBox(slot.box), id));
+        if (slot.boxed) tree_->rtree.remove(TreeValue(ToTreeBox(slot.box), &slot));
         slot.boxed = false;
         Enter(id, slot);
     }
@@ -179,7 +181,7 @@ void EntityBoxIndex::Near(const Box& box, std::vector<const Member*>* found) {
     TakeInChanges();
     std::vector<const Slot*> near;
     tree_->rtree.query(bgi::intersects(ToTreeBox(box)), boost::make_function_output_iterator([&](const TreeValue& v) {
-                           near.push_back(&slots_.at(v.second));
+                           near.push_back(static_cast<const Slot*>(v.second));
                        }));
     for (LONG id : unwatched_) near.push_back(&slots_.at(id));
     std::sort(near.begin(), near.end(), [](const Slot* a, const Slot* b) { return a->order < b->order; });
