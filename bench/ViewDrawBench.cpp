@@ -4,7 +4,8 @@
 // and with the not-xor pen (the feedback of a large selection). Through the whole view: maps of
 // 12,500, 50,000 and 200,000 ten-vertex polyline entities, so that the items per second show
 // whether the time grows with the size alone; and a refresh of a small part of the window over
-// 50,000 of them.
+// maps of the same sizes, which should hardly grow with the size: the view finds what lies there
+// through the drawing's index of boxes.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -217,11 +218,13 @@ void BM_ViewRedrawEntities(benchmark::State& state) {
 void BM_ViewPartialRefresh(benchmark::State& state) {
     ViewOfPolylines view(static_cast<int>(state.range(0)));
     QImage& buffer = view.Buffer();
-    {
+    const int left = kWidth / 2 - 50, top = kHeight / 2 - 50;
+    // A whole redraw first, and one clipped redraw that builds the drawing's index of boxes.
+    for (const bool clipped : {false, true}) {
         gdi::DeviceContext dc(buffer);
+        if (clipped) dc.IntersectClipRect(left, top, left + 100, top + 100);
         view.Draw(dc);
     }
-    const int left = kWidth / 2 - 50, top = kHeight / 2 - 50;
     for (auto _ : state) {
         gdi::DeviceContext dc(buffer);
         dc.IntersectClipRect(left, top, left + 100, top + 100);
@@ -238,8 +241,6 @@ void MapSizes(benchmark::internal::Benchmark* benchmark) {
     for (const int entities : {12500, 50000, 200000}) benchmark->Arg(entities / divisor);
 }
 BENCHMARK(BM_ViewRedrawEntities)->Apply(MapSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewPartialRefresh)
-    ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 500 : 50000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewPartialRefresh)->Apply(MapSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,6 +19,8 @@ packages=(
   stress-ng
   # the real-device end of the USB driver face
   libusb-1.0-0-dev
+  # the R-tree of the drawing's index of entity boxes
+  libboost-dev
 )
 
 missing=()

@@ -57,6 +57,15 @@ UXDBTYPE EntityKind(IUxDbEntity* entity) {
     return kind;
 }
 
+// The drawing order of the objects that may lie within the tolerance of the point: the hit tests
+// measure the distance to the curve, so a box twice the tolerance wide around the point (with
+// room for a box read from samples of a curve) takes in every object they can find.
+IdList DrawingOrderAround(IZvApplication* app, double x, double y, double tolerance) {
+    constexpr double kSampledBoxRoom = 0.5;
+    const double reach = 2 * std::fabs(tolerance) + kSampledBoxRoom;
+    return DrawingOrderNear(SystemTableOf(app).Get(), x - reach, x + reach, y - reach, y + reach);
+}
+
 bool HitsPoint(IUxDbEntity* entity, IUxGePoint2d* point, double tolerance) {
     VARIANT_BOOL hit = VARIANT_FALSE;
     Call(entity, &IUxDbEntity::HitTest, point, tolerance, &hit);
@@ -208,7 +217,8 @@ void PickByBoxOrClick(IZvApplication* app, ISelection* selection, double pixelTo
 
     const auto point = NewPoint({x, y});
     const auto shapes = ShapeTableOf(app);
-    const IdList order = DrawingOrder(SystemTableOf(app).Get());
+    const IdList order = box ? DrawingOrderNear(SystemTableOf(app).Get(), box->xMin, box->xMax, box->yMin, box->yMax)
+                             : DrawingOrderAround(app, x, y, resolution * pixelTolerance);
     std::vector<size_t> hits, removed;
     for (size_t f = 0; f < order.size(); ++f) {
         const auto entity = FindEntity(shapes.Get(), order[f]);
@@ -286,7 +296,7 @@ void SelectByRubberBox(IZvApplication* app, double pixelTolerance, double x, dou
 LONG FindCurveAtPoint(IZvApplication* app, double tolerance, double x, double y) {
     const auto point = NewPoint({x, y});
     const auto shapes = ShapeTableOf(app);
-    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
+    for (LONG id : DrawingOrderAround(app, x, y, tolerance)) {
         const auto entity = FindEntity(shapes.Get(), id);
         if (!entity || EntityKind(entity.Get()) != UxDbGeometryType) continue;
         const auto curve = CurveOf(entity.Get());

@@ -64,7 +64,9 @@ LONG SnapPointToEntities(IZvApplication* app, double* x, double* y, double toler
     if (!x || !y) throw com::ComError(E_POINTER);
     const ge::Point2d point(*x, *y);
     const auto shapes = ShapeTableOf(app);
-    const IdList order = DrawingOrder(SystemTableOf(app).Get());
+    const double reach = std::fabs(tolerance);
+    const IdList order =
+        DrawingOrderNear(SystemTableOf(app).Get(), point.x - reach, point.x + reach, point.y - reach, point.y + reach);
 
     // Vertices win over curves: every object is asked for its vertices before any curve is.
     for (const bool vertices : {true, false}) {

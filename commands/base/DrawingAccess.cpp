@@ -1,7 +1,9 @@
 #include "commands/base/DrawingAccess.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/interfaces/ExtentInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
 
@@ -58,6 +60,19 @@ IdList ReadIds(List* list, HRESULT (I::*count)(LONG*), HRESULT (I::*at)(LONG, LO
 
 IdList DrawingOrder(ISysObjectTable* system) {
     return ReadIds(system, &ISysObjectTable::get_Count, &ISysObjectTable::GetID);
+}
+
+IdList DrawingOrderNear(ISysObjectTable* system, double xMin, double xMax, double yMin, double yMax) {
+    struct Collector final : IUxEntityVisitor {
+        void Visit(LONG id, IUxDbEntity*, IUxDbEntityExtent*) override { ids.push_back(id); }
+        IdList ids;
+    } near;
+    const bool rectangle = std::isfinite(xMin) && std::isfinite(xMax) && std::isfinite(yMin) && std::isfinite(yMax) &&
+                           xMin <= xMax && yMin <= yMax;
+    if (!rectangle) return DrawingOrder(system);
+    const auto index = com::ComPtr<ISysObjectTable>(system).As<IUxDrawingOrderNear>();
+    if (index && index->WalkNear(xMin, xMax, yMin, yMax, near)) return std::move(near.ids);
+    return DrawingOrder(system);
 }
 
 IdList SelectedIds(ISelection* selection) { return ReadIds(selection, &ISelection::get_Count, &ISelection::GetSelect); }

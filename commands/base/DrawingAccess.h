@@ -37,6 +37,10 @@ com::ComPtr<IUxDbEntity> FindEntity(IUxDbObjectTable* shapes, LONG id);
 
 // The ids of the system table in drawing order, and the selected ids in selection order.
 IdList DrawingOrder(ISysObjectTable* system);
+// The IDs of the drawing order whose objects' boxes may meet the rectangle (every one that does,
+// and perhaps more), in drawing order: found through the table's index of boxes where it has one,
+// else the whole order. Callers check each object as they would on a walk of the whole order.
+IdList DrawingOrderNear(ISysObjectTable* system, double xMin, double xMax, double yMin, double yMax);
 IdList SelectedIds(ISelection* selection);
 
 // A new core id list holding the ids in order, and the ids of a core list (none for null).

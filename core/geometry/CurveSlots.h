@@ -1,7 +1,9 @@
 #pragma once
+#include <type_traits>
 #include <utility>
 
 #include "core/base/ResultHelpers.h"
+#include "core/geometry/BoxWatch.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
@@ -148,6 +150,18 @@ public:
         const HRESULT hr = self().CachedBox(&box);
         if (hr == S_OK) *XMin = box.xMin, *XMax = box.xMax, *YMin = box.yMin, *YMax = box.yMax;
         return hr;
+    }
+
+protected:
+    // Every change of a cached curve's box comes through here: the cache goes stale and whoever
+    // watches the box hears of it.
+    void MarkStale() {
+        self().f_.stale = true;
+        TellBoxChanged();
+    }
+    // For a change that takes another curve's fields, cache and all.
+    void TellBoxChanged() {
+        if constexpr (std::is_base_of_v<IUxBoxWatch, Base>) Base::TellBoxChanged();
     }
 
 private:

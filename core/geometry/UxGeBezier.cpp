@@ -114,7 +114,7 @@ HRESULT UxGeBezier::Create(std::vector<ge::Point2d> points, IUxGeCurve2d** resul
 size_t UxGeBezier::Segments() const { return bezier::SegmentCount(f_.points.size()); }
 
 void UxGeBezier::Changed() {
-    f_.stale = true;
+    MarkStale();
     length_.reset();
 }
 
@@ -589,6 +589,7 @@ HRESULT UxGeBezier::Clonefrom(IClone* pClone) {
     return com::GuardCall([&] {
         if (const auto* ours = dynamic_cast<UxGeBezier*>(source.Get())) {
             f_ = ours->f_;
+            TellBoxChanged();
             length_.reset();
             return S_OK;
         }

@@ -21,7 +21,10 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<ge::Point2d>* points);
 // chain's sample polyline at a flattening tolerance; the area is the exact area the segments
 // enclose. The bound and the area are cached until a change of the points marks them stale, the
 // length until any change.
-class UxGeBezier : public CurveSlots<UxGeBezier, UxObject<IUxGeBezier, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeBezier
+    : public CurveSlots<
+          UxGeBezier,
+          BoxWatched<UxObject<IUxGeBezier, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxBoxWatch>>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxBezierCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeBezier;

@@ -98,12 +98,13 @@ void UxGeCircArc2d::SetFromAcGe(const ge::CircArc2d& arc) {
 
 void UxGeCircArc2d::SetArc(const CircArcValues& values) {
     f_.arc = values;
-    f_.stale = true;
+    MarkStale();
 }
 
 HRESULT UxGeCircArc2d::CopyFrom(IUxGeCircArc2d* source) {
     if (const auto* ours = dynamic_cast<UxGeCircArc2d*>(source)) {
         f_ = ours->f_;
+        TellBoxChanged();
         return S_OK;
     }
     CircArcValues values;
@@ -119,7 +120,7 @@ HRESULT UxGeCircArc2d::ChangeThroughAcGe(Change&& change) {
     auto arc = ToAcGe();
     if (!arc || !change(*arc)) return E_INVALIDARG;
     SetFromAcGe(*arc);
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -142,7 +143,7 @@ HRESULT UxGeCircArc2d::put_center(IUxGePoint2d* newVal) {
     const HRESULT hr = ReadPoint(newVal, &center);
     if (FAILED(hr)) return hr;
     f_.arc.center = center;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -154,7 +155,7 @@ HRESULT UxGeCircArc2d::get_radius(double* pVal) {
 
 HRESULT UxGeCircArc2d::put_radius(double newVal) {
     f_.arc.radius = newVal;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -179,13 +180,13 @@ HRESULT UxGeCircArc2d::get_isClockWise(VARIANT_BOOL* pVal) {
 HRESULT UxGeCircArc2d::setAngles(double startAng, double endAng) {
     f_.arc.startAng = startAng;
     f_.arc.endAng = endAng;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
 HRESULT UxGeCircArc2d::setToComplement() {
     f_.arc.clockwise = f_.arc.clockwise == 0 ? 1 : 0;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -279,7 +280,7 @@ HRESULT UxGeCircArc2d::setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, do
     ge::CircArc2d arc;
     if (!arc.set(start, end, bulge, bBulgeFlag != 0)) return E_INVALIDARG;
     SetFromAcGe(arc);
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -471,7 +472,7 @@ HRESULT UxGeCircArc2d::CachedBox(Box* box) {
 
 HRESULT UxGeCircArc2d::Move(double X, double Y) {
     f_.arc.center = {f_.arc.center.x + X, f_.arc.center.y + Y};
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 

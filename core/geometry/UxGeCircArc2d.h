@@ -38,7 +38,9 @@ std::optional<ge::CircArc2d> MakeAcGeCircArc(const CircArcValues& values);
 // flag. Angles, points, length, bounds, parameters and the construction through three points
 // are worked out here; point tests, distances, offsets, rotation, mirroring, uniform scaling,
 // reversal and splitting by length by platform/ge on a ge::CircArc2d made from the fields.
-class UxGeCircArc2d : public CurveSlots<UxGeCircArc2d, UxObject<IUxGeCircArc2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeCircArc2d
+    : public CurveSlots<UxGeCircArc2d, BoxWatched<UxObject<IUxGeCircArc2d, IUxGeExtent, IUxGeCurve2d, IClone,
+                                                           IPersistObject, IPersist, IUxBoxWatch>>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxCircArc2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeCircArc2d;

@@ -109,12 +109,13 @@ void UxGeEllipArc2d::SetFromAcGe(const ge::EllipArc2d& arc) {
 
 void UxGeEllipArc2d::SetArc(const EllipArcValues& values) {
     f_.arc = values;
-    f_.stale = true;
+    MarkStale();
 }
 
 HRESULT UxGeEllipArc2d::CopyFrom(IUxGeEllipArc2d* source) {
     if (const auto* ours = dynamic_cast<UxGeEllipArc2d*>(source)) {
         f_ = ours->f_;
+        TellBoxChanged();
         return S_OK;
     }
     EllipArcValues values;
@@ -156,7 +157,7 @@ HRESULT UxGeEllipArc2d::put_center(IUxGePoint2d* newVal) {
     const HRESULT hr = ReadPoint(newVal, &center);
     if (FAILED(hr)) return hr;
     f_.arc.center = center;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -168,7 +169,7 @@ HRESULT UxGeEllipArc2d::get_minorRadius(double* pVal) {
 
 HRESULT UxGeEllipArc2d::put_minorRadius(double newVal) {
     f_.arc.minorRadius = newVal;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -180,7 +181,7 @@ HRESULT UxGeEllipArc2d::get_majorRadius(double* pVal) {
 
 HRESULT UxGeEllipArc2d::put_majorRadius(double newVal) {
     f_.arc.majorRadius = newVal;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -199,7 +200,7 @@ HRESULT UxGeEllipArc2d::endAng(double* endAng) {
 HRESULT UxGeEllipArc2d::setAngles(double startAngle, double endAngle) {
     f_.arc.startAng = startAngle;
     f_.arc.endAng = endAngle;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -296,7 +297,7 @@ HRESULT UxGeEllipArc2d::get_RotateAngle(double* pVal) {
 
 HRESULT UxGeEllipArc2d::put_RotateAngle(double newVal) {
     f_.arc.rotateAngle = newVal;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -370,7 +371,7 @@ HRESULT UxGeEllipArc2d::CachedBox(Box* box) {
 
 HRESULT UxGeEllipArc2d::Move(double X, double Y) {
     f_.arc.center = {f_.arc.center.x + X, f_.arc.center.y + Y};
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 

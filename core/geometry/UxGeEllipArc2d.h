@@ -28,7 +28,9 @@ std::optional<ge::EllipArc2d> MakeAcGeEllipArc(const EllipArcValues& values);
 // point tests, distances, offsets, length and splitting by length by platform/ge on a
 // ge::EllipArc2d made from the fields. The bound and the area come from a sample polygon and are
 // cached until a change marks them stale.
-class UxGeEllipArc2d : public CurveSlots<UxGeEllipArc2d, UxObject<IUxGeEllipArc2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeEllipArc2d
+    : public CurveSlots<UxGeEllipArc2d, BoxWatched<UxObject<IUxGeEllipArc2d, IUxGeExtent, IUxGeCurve2d, IClone,
+                                                            IPersistObject, IPersist, IUxBoxWatch>>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxEllipArc2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeEllipArc2d;

@@ -53,7 +53,7 @@ ge::LineSeg2d UxGeLineSeg2d::ToAcGe() const { return ge::LineSeg2d(ToAcGePoint(f
 
 void UxGeLineSeg2d::TakeBack(const ge::LineSeg2d& segment) {
     SetFromAcGe(segment);
-    f_.stale = true;
+    MarkStale();
 }
 
 ge::Point2d UxGeLineSeg2d::PointAt(double param) const {
@@ -65,6 +65,7 @@ double UxGeLineSeg2d::Length() const { return std::hypot(f_.start.x - f_.end.x, 
 HRESULT UxGeLineSeg2d::CopyFrom(IUxGeLineSeg2d* source) {
     if (const auto* ours = dynamic_cast<UxGeLineSeg2d*>(source)) {
         f_ = ours->f_;
+        TellBoxChanged();
         return S_OK;
     }
     ge::Point2d start, end;
@@ -88,7 +89,7 @@ HRESULT UxGeLineSeg2d::midPoint(IUxGePoint2d** pRes) { return CreatePointOrFalse
 HRESULT UxGeLineSeg2d::set(double xStart, double yStart, double xEnd, double yEnd) {
     f_.start = {xStart, yStart};
     f_.end = {xEnd, yEnd};
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 

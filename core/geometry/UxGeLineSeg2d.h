@@ -23,7 +23,8 @@ std::optional<ge::LineSeg2d> AcGeSegmentOf(IUxGeLinearEnt2d* line);
 // the parameter running from 0 at the start to 1 at the end. Its shape queries and the mirror
 // are worked out by platform/ge on a ge::LineSeg2d built from the two points.
 class UxGeLineSeg2d
-    : public CurveSlots<UxGeLineSeg2d, UxObject<IUxGeLineSeg2d, IUxGeExtent, IClone, IUxGeLinearEnt2d, IPersistObject, IPersist>> {
+    : public CurveSlots<UxGeLineSeg2d, BoxWatched<UxObject<IUxGeLineSeg2d, IUxGeExtent, IClone, IUxGeLinearEnt2d,
+                                                           IPersistObject, IPersist, IUxBoxWatch>>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxLine2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeLineSeg2d;

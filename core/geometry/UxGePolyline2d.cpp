@@ -61,7 +61,7 @@ ge::Polyline2d UxGePolyline2d::ToAcGe() const { return ge::Polyline2d(ToAcGePoin
 
 void UxGePolyline2d::SetPoints(std::vector<ge::Point2d> points) {
     f_.points = std::move(points);
-    f_.stale = true;
+    MarkStale();
 }
 
 void UxGePolyline2d::RefreshCache() {
@@ -76,6 +76,7 @@ HRESULT UxGePolyline2d::CopyFrom(IUxGePolyline2d* source) {
     return com::GuardCall([&] {
         if (const auto* ours = dynamic_cast<UxGePolyline2d*>(source)) {
             f_ = ours->f_;
+            TellBoxChanged();
             return S_OK;
         }
         std::vector<ge::Point2d> points;
@@ -127,7 +128,7 @@ HRESULT UxGePolyline2d::setFitPointAt(LONG nIndex, IUxGePoint2d* pPt) {
     const HRESULT hr = ReadPoint(pPt, &xy);
     if (FAILED(hr)) return hr;
     f_.points[nIndex] = xy;
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -139,7 +140,7 @@ HRESULT UxGePolyline2d::insertFitPoint(LONG nIndex, IUxGePoint2d* pPt) {
     return com::GuardCall([&] {
         const size_t at = std::min(static_cast<size_t>(nIndex), f_.points.size());
         f_.points.insert(f_.points.begin() + static_cast<std::ptrdiff_t>(at), xy);
-        f_.stale = true;
+        MarkStale();
         return S_OK;
     });
 }
@@ -147,7 +148,7 @@ HRESULT UxGePolyline2d::insertFitPoint(LONG nIndex, IUxGePoint2d* pPt) {
 HRESULT UxGePolyline2d::deleteFitPoint(LONG nIndex) {
     if (!IsIndexIn(nIndex, f_.points.size())) return S_OK;
     f_.points.erase(f_.points.begin() + nIndex);
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -166,7 +167,7 @@ HRESULT UxGePolyline2d::Clear() {
 HRESULT UxGePolyline2d::Add(double X, double Y) {
     return com::GuardCall([&] {
         f_.points.push_back({X, Y});
-        f_.stale = true;
+        MarkStale();
         return S_OK;
     });
 }
@@ -218,7 +219,7 @@ HRESULT UxGePolyline2d::CachedBox(Box* box) {
 
 HRESULT UxGePolyline2d::Move(double X, double Y) {
     for (ge::Point2d& p : f_.points) p = {p.x + X, p.y + Y};
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -228,7 +229,7 @@ HRESULT UxGePolyline2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     const HRESULT hr = ReadPoint(pPt, &c);
     if (FAILED(hr)) return hr;
     for (ge::Point2d& p : f_.points) p = {c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)};
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 
@@ -264,7 +265,7 @@ HRESULT UxGePolyline2d::get_length(double* pVal) {
 
 HRESULT UxGePolyline2d::reverseParam() {
     std::reverse(f_.points.begin(), f_.points.end());
-    f_.stale = true;
+    MarkStale();
     return S_OK;
 }
 

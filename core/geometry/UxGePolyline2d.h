@@ -20,7 +20,9 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
 // cache stale; only boundBlock refreshes the whole cache. Rotation, mirroring, uniform scaling,
 // closest points, sampling, offsets and splitting by length are worked out by platform/ge on a
 // ge::Polyline2d built from the points.
-class UxGePolyline2d : public CurveSlots<UxGePolyline2d, UxObject<IUxGePolyline2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGePolyline2d
+    : public CurveSlots<UxGePolyline2d, BoxWatched<UxObject<IUxGePolyline2d, IUxGeExtent, IUxGeCurve2d, IClone,
+                                                            IPersistObject, IPersist, IUxBoxWatch>>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxPolyline2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGePolyline2d;

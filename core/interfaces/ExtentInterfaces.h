@@ -51,3 +51,42 @@ struct IUxDrawingOrderWalk : IUnknown {
 protected:
     ~IUxDrawingOrderWalk() = default;
 };
+
+// Told that a box it watches may have changed.
+struct IUxBoxWatcher {
+    // `key` is the one the watcher gave when it began to watch.
+    virtual void BoxChanged(LONG key) = 0;
+
+protected:
+    ~IUxBoxWatcher() = default;
+};
+
+// A geometry or entity that tells one watcher of every change that may move its box (the one its
+// GetExtent or GetArrayExtent gives), so that an index of boxes need not read them all again.
+struct IUxBoxWatch : IUnknown {
+    COM_INTERFACE(IUxBoxWatch, IUnknown, 0xAE853C0F, 0x9EA5, 0x4790, 0x90, 0x28, 0xEF, 0x47, 0x2D, 0xC5, 0x3C, 0xC8);
+    // Makes `watcher` the one told, with `key`; false, telling nobody, when another watcher holds
+    // the object or the object cannot tell every change just now.
+    virtual bool WatchBox(IUxBoxWatcher* watcher, LONG key) = 0;
+    // Stops telling `watcher`; nothing when another one holds the object.
+    virtual void UnwatchBox(IUxBoxWatcher* watcher) = 0;
+
+protected:
+    ~IUxBoxWatch() = default;
+};
+
+// The drawing order near a rectangle, for the queries that look at a small part of a large
+// drawing (a redraw of part of the window, snapping, a click): answered from an index of the
+// entities' boxes instead of a walk over all of them.
+struct IUxDrawingOrderNear : IUnknown {
+    COM_INTERFACE(IUxDrawingOrderNear, IUnknown, 0xDDF7B87E, 0x4D11, 0x45CA, 0x83, 0xA1, 0x66, 0xB9, 0xDA, 0xFD, 0x0A,
+                  0x1F);
+    // Visits in drawing order, as Walk does, every entry whose box meets the rectangle, and
+    // perhaps a few more (the visitor checks what it needs); entries without a box are left out.
+    // False, visiting nothing, when the table cannot answer so: then only a walk of the whole
+    // order tells. The visitor must not change the table.
+    virtual bool WalkNear(double xMin, double xMax, double yMin, double yMax, IUxEntityVisitor& visitor) = 0;
+
+protected:
+    ~IUxDrawingOrderNear() = default;
+};

@@ -232,6 +232,7 @@ HRESULT SysObjectTable::Remove(LONG nID) {
     RememberRemoval(nID, static_cast<LONG>(at - entries_.begin()));
     entries_.erase(at);
     ReindexAfterChange(nID, true);
+    UnindexBox(nID);
     NoteChange(ChangeType_DeleteGeo);
     return S_OK;
 }
@@ -248,6 +249,16 @@ void SysObjectTable::AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEn
         throw;
     }
     if (++indexed->second.count == 2) ++repeatedIds_;
+    boxes_.Add({id, entity.Get(), extent.Get()});
+}
+
+void SysObjectTable::UnindexBox(LONG id) {
+    // An ID that still stands shows another entry's entity now: only a new index knows it.
+    if (byId_.count(id) != 0) {
+        boxes_.Reset();
+    } else {
+        boxes_.Remove(id);
+    }
 }
 
 void SysObjectTable::ReindexAfterChange(LONG id, bool removed) {
@@ -293,6 +304,7 @@ HRESULT SysObjectTable::GetID(LONG nIndex, LONG* pRes) {
 }
 
 HRESULT SysObjectTable::Clear() {
+    boxes_.Reset();
     entries_.clear();
     byId_.clear();
     repeatedIds_ = 0;
@@ -352,7 +364,32 @@ HRESULT SysObjectTable::RemoveTo(LONG ObjectID, LONG nNewIndex) {
         std::rotate(entries_.begin() + target, found, found + 1);
     }
     ReindexAfterChange(ObjectID, false);
-    return S_OK;
+    return com::GuardCall([&] {
+        std::vector<LONG> order;
+        order.reserve(entries_.size());
+        for (const Entry& entry : entries_) order.push_back(entry.id);
+        boxes_.Reorder(order);
+        return S_OK;
+    });
+}
+
+bool SysObjectTable::WalkNear(double xMin, double xMax, double yMin, double yMax, IUxEntityVisitor& visitor) {
+    if (repeatedIds_ != 0) return false;
+    std::vector<const EntityBoxIndex::Member*> near;
+    try {
+        if (boxes_.NeedsBuild()) {
+            std::vector<EntityBoxIndex::Member> members;
+            members.reserve(entries_.size());
+            for (const Entry& entry : entries_) members.push_back({entry.id, entry.entity.Get(), entry.extent});
+            boxes_.Build(members);
+        }
+        boxes_.Near(Box{xMin, xMax, yMin, yMax}, &near);
+    } catch (const std::bad_alloc&) {
+        boxes_.Reset();
+        return false;
+    }
+    for (const EntityBoxIndex::Member* member : near) visitor.Visit(member->id, member->entity, member->extent);
+    return true;
 }
 
 HRESULT SysObjectTable::GetObject(LONG nID, IUxDbEntity** pRes) {
@@ -372,6 +409,7 @@ HRESULT SysObjectTable::SetOwnerMap(IUxMap* map) {
 
 HRESULT SysObjectTable::ShutDown() {
     map_ = nullptr;
+    boxes_.Reset();
     entries_.clear();
     byId_.clear();
     repeatedIds_ = 0;

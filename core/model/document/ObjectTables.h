@@ -2,10 +2,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/ExtentInterfaces.h"
-#include "core/base/UxModule.h"
+#include "core/model/document/EntityBoxIndex.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {
@@ -56,8 +57,8 @@ private:
 };
 
 // The entities drawn and stored on their own, in drawing order (also the machining order).
-class SysObjectTable
-    : public UxObject<ISysObjectTable, IObjectTableInternals, IDrawingOrderMemory, IUxDrawingOrderWalk> {
+class SysObjectTable : public UxObject<ISysObjectTable, IObjectTableInternals, IDrawingOrderMemory, IUxDrawingOrderWalk,
+                                       IUxDrawingOrderNear> {
 public:
     // ISysObjectTable
     HRESULT Add(LONG nOID, LONG nType, LONG* pRes) override;
@@ -83,6 +84,9 @@ public:
     bool HasExtent() override;
     void Walk(IUxEntityVisitor& visitor) override;
 
+    // IUxDrawingOrderNear: declines while an ID stands more than once.
+    bool WalkNear(double xMin, double xMax, double yMin, double yMax, IUxEntityVisitor& visitor) override;
+
 private:
     struct Entry {
         LONG type;
@@ -105,6 +109,8 @@ private:
     void AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity);
     // After an entry with the ID left or moved: the index again names the first entry's entity.
     void ReindexAfterChange(LONG id, bool removed);
+    // The box index after an entry with the ID left.
+    void UnindexBox(LONG id);
 
     void NoteChange(MapChangeType change) const;
     // The entry's part of the drawing's extent: only geometry on feature layers or none counts.
@@ -119,6 +125,8 @@ private:
     // Only IDs that are out of the drawing order: an ID added again is forgotten.
     std::unordered_map<LONG, RemovedPlace> removedPlaces_;
     ULONGLONG removals_ = 0;
+    // Declared after the entries, so that it lets go of their entities before they are released.
+    EntityBoxIndex boxes_;
 };
 
 }  // namespace ux

@@ -94,15 +94,15 @@ public:
     HRESULT get_RotateAngle(double* pVal) override { return Get(state_.rotateAngle, pVal); }
     HRESULT put_RotateAngle(double newVal) override { return Put(state_.rotateAngle, newVal); }
     HRESULT get_IsArray(VARIANT_BOOL* pVal) override { return Get(state_.isArray, pVal); }
-    HRESULT put_IsArray(VARIANT_BOOL newVal) override { return Put(state_.isArray, newVal); }
+    HRESULT put_IsArray(VARIANT_BOOL newVal) override { return PutBoxValue(state_.isArray, newVal); }
     HRESULT get_Row(LONG* pVal) override { return Get(state_.rows, pVal); }
-    HRESULT put_Row(LONG newVal) override { return Put(state_.rows, ClampArrayCount(newVal)); }
+    HRESULT put_Row(LONG newVal) override { return PutBoxValue(state_.rows, ClampArrayCount(newVal)); }
     HRESULT get_Column(LONG* pVal) override { return Get(state_.columns, pVal); }
-    HRESULT put_Column(LONG newVal) override { return Put(state_.columns, ClampArrayCount(newVal)); }
+    HRESULT put_Column(LONG newVal) override { return PutBoxValue(state_.columns, ClampArrayCount(newVal)); }
     HRESULT get_RowOffset(double* pVal) override { return Get(state_.rowOffset, pVal); }
-    HRESULT put_RowOffset(double newVal) override { return Put(state_.rowOffset, newVal); }
+    HRESULT put_RowOffset(double newVal) override { return PutBoxValue(state_.rowOffset, newVal); }
     HRESULT get_ColumnOffset(double* pVal) override { return Get(state_.columnOffset, pVal); }
-    HRESULT put_ColumnOffset(double newVal) override { return Put(state_.columnOffset, newVal); }
+    HRESULT put_ColumnOffset(double newVal) override { return PutBoxValue(state_.columnOffset, newVal); }
     HRESULT get_bFill(VARIANT_BOOL* pVal) override { return Get(state_.fill, pVal); }
     HRESULT put_bFill(VARIANT_BOOL newVal) override { return Put(state_.fill, newVal); }
     HRESULT get_FillMode(LONG* pVal) override { return Get(state_.fillMode, pVal); }
@@ -114,9 +114,9 @@ public:
     HRESULT get_OutEdge(VARIANT_BOOL* pVal) override { return Get(state_.outEdge, pVal); }
     HRESULT put_OutEdge(VARIANT_BOOL newVal) override { return Put(state_.outEdge, newVal); }
     HRESULT get_OffsetCWRow(double* pVal) override { return Get(state_.offsetCWRow, pVal); }
-    HRESULT put_OffsetCWRow(double newVal) override { return Put(state_.offsetCWRow, newVal); }
+    HRESULT put_OffsetCWRow(double newVal) override { return PutBoxValue(state_.offsetCWRow, newVal); }
     HRESULT get_OffsetCWCol(double* pVal) override { return Get(state_.offsetCWCol, pVal); }
-    HRESULT put_OffsetCWCol(double newVal) override { return Put(state_.offsetCWCol, newVal); }
+    HRESULT put_OffsetCWCol(double newVal) override { return PutBoxValue(state_.offsetCWCol, newVal); }
 
     // The core's classes have no variable content, no property window and nothing to let go.
     HRESULT Convert2BaseEntity(ISet** pSet) override {
@@ -165,6 +165,15 @@ protected:
         field = value;
         return S_OK;
     }
+    // For the values the array extent depends on.
+    template <class T>
+    HRESULT PutBoxValue(T& field, T value) {
+        field = value;
+        ExtentChanged();
+        return S_OK;
+    }
+    // Told of every change of a value the box depends on; a class whose box is watched passes it on.
+    virtual void ExtentChanged() {}
 
     // The box GetBound gives; false when it gives none. A class whose box can be read without a
     // bound object reads it here.

@@ -65,11 +65,41 @@ bool UxDbGraphics::ReadOwnExtent(Box* box) {
 }
 
 void UxDbGraphics::SetGeometry(com::ComPtr<IUxGeEntity2d> geometry) {
+    UnwatchGeometry();
     geometry_ = std::move(geometry);
     // The geometry holds the interface alive as long as the entity holds the geometry.
     com::ComPtr<IUxGeExtent> extent;
     if (geometry_) geometry_->QueryInterface(IUxGeExtent::iid, extent.PutVoid());
     geometryExtent_ = extent.Get();
+    // The watcher hears of the new box, and asks again whether it can watch it.
+    watch_.Tell();
+}
+
+UxDbGraphics::~UxDbGraphics() { UnwatchGeometry(); }
+
+bool UxDbGraphics::WatchBox(IUxBoxWatcher* watcher, LONG key) {
+    if (!watch_.Take(watcher, key)) return false;
+    if (WatchGeometry()) return true;
+    watch_.Release(watcher);
+    return false;
+}
+
+void UxDbGraphics::UnwatchBox(IUxBoxWatcher* watcher) {
+    watch_.Release(watcher);
+    if (!watch_.Held()) UnwatchGeometry();
+}
+
+bool UxDbGraphics::WatchGeometry() {
+    if (geometryWatched_) return true;
+    const auto watch = geometry_.As<IUxBoxWatch>();
+    geometryWatched_ = watch && watch->WatchBox(this, 0);
+    return geometryWatched_;
+}
+
+void UxDbGraphics::UnwatchGeometry() {
+    if (!geometryWatched_) return;
+    geometryWatched_ = false;
+    if (const auto watch = geometry_.As<IUxBoxWatch>()) watch->UnwatchBox(this);
 }
 
 template <class Change>

@@ -1,6 +1,7 @@
 #pragma once
 // The entity that carries one piece of geometry, with the technics data of its machining: the
 // direction along the curve, the start parameter and the lead-in and lead-out points.
+#include "core/geometry/BoxWatch.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/model/entities/EntityClone.h"
@@ -11,9 +12,12 @@ namespace ux {
 class RecordReader;
 class RecordWriter;
 
-class UxDbGraphics
-    : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist, IBlankForRead> {
+class UxDbGraphics : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist,
+                                         IBlankForRead, IUxBoxWatch>,
+                     private IUxBoxWatcher {
 public:
+    ~UxDbGraphics();
+
     // A point at the origin and an empty attribute list.
     HRESULT FinalConstruct();
 
@@ -69,8 +73,13 @@ public:
     // IBlankForRead: an entity without geometry or attribute list, which every successful Read sets.
     HRESULT NewBlankForRead(REFIID riid, void** ppv) override;
 
+    // IUxBoxWatch: the box is watched while the geometry's is (a curve of the core's own).
+    bool WatchBox(IUxBoxWatcher* watcher, LONG key) override;
+    void UnwatchBox(IUxBoxWatcher* watcher) override;
+
 protected:
     bool ReadOwnExtent(Box* box) override;
+    void ExtentChanged() override { watch_.Tell(); }
 
 private:
     // Everything Clone copies and Read replaces, apart from the shared layer.
@@ -109,10 +118,17 @@ private:
 
     // Every change of the geometry goes through here, so that its box interface stays its own.
     void SetGeometry(com::ComPtr<IUxGeEntity2d> geometry);
+    // Watches the geometry's box for the entity's watcher; false when the geometry cannot be.
+    bool WatchGeometry();
+    void UnwatchGeometry();
+    // IUxBoxWatcher: the geometry's box changed.
+    void BoxChanged(LONG) override { watch_.Tell(); }
 
     com::ComPtr<IUxGeEntity2d> geometry_;
     IUxGeExtent* geometryExtent_ = nullptr;  // the geometry's, asked for once; redraws read it
     TechnicsState technics_;
+    BoxWatchSlot watch_;
+    bool geometryWatched_ = false;
 };
 
 }  // namespace ux

@@ -175,6 +175,36 @@ private:
     bool sawFeature_ = false;
 };
 
+// Gathers the entries of a walk, to be looked at before any is drawn.
+class EntryCollector final : public IUxEntityVisitor {
+public:
+    struct Entry {
+        LONG id;
+        IUxDbEntity* entity;
+        IUxDbEntityExtent* extent;
+    };
+    void Visit(LONG id, IUxDbEntity* entity, IUxDbEntityExtent* extent) override {
+        entries.push_back({id, entity, extent});
+    }
+    std::vector<Entry> entries;
+};
+
+// Paints a redraw clipped to part of the window with the entities the table's index of boxes
+// finds there. False, painting nothing, where only a walk of the whole order paints what a whole
+// redraw would: the table cannot answer, or an entity found is under a pixel, whose thinning
+// counts the sub-pixel entities outside the clip too.
+bool PaintClipped(IUxDrawingOrderNear* near, const PaintRun& run, IUxEntityVisitor& painter) {
+    EntryCollector found;
+    if (!near->WalkNear(run.clip.xMin, run.clip.xMax, run.clip.yMin, run.clip.yMax, found)) return false;
+    for (const EntryCollector::Entry& entry : found.entries) {
+        Placement placement;
+        if (entry.entity && Place(run, entry.entity, entry.extent, CopyStyle{}, &placement) && placement.small)
+            return false;
+    }
+    for (const EntryCollector::Entry& entry : found.entries) painter.Visit(entry.id, entry.entity, entry.extent);
+    return true;
+}
+
 void DrawOutline(IDisplay* display, IUxSymbol* symbol, const Box& box, double x, double y) {
     auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
     if (!line) return;
@@ -270,6 +300,7 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
     if (system) system->get_Count(&count);
     if (count == 0) return;
     const auto walk = system.As<IUxDrawingOrderWalk>();
+    const auto near = system.As<IUxDrawingOrderNear>();
     ArrayGrid grid;
     map->GetArrayOffsetCfg(&grid.rows, &grid.columns, &grid.rowOffset, &grid.columnOffset, &grid.offsetCWRow,
                            &grid.offsetCWCol);
@@ -327,8 +358,10 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
             style.arraySymbol = first ? nullptr : arraySymbol.Get();
             if (first || !simple) {
                 CopyPainter painter(run, style, first ? &selected : nullptr, first && !systemLayersHidden_);
+                const bool single = grid.rows <= 1 && grid.columns <= 1;
                 if (walk) {
-                    walk->Walk(painter);
+                    if (!single || !run.clipped || !near || !PaintClipped(near.Get(), run, painter))
+                        walk->Walk(painter);
                 } else {
                     for (LONG index = 0; index < count; ++index) {
                         LONG id = -1;

@@ -106,6 +106,42 @@ TEST_F(ViewPainting, AClippedPaintDrawsWhatReachesTheClipAndThinsAsAWholeOne) {
     EXPECT_TRUE(far->draws.empty());
 }
 
+// A clipped paint finds its entities through the drawing's index of boxes: one moved into the
+// clip after the index was made is painted there, one moved out is not, as a whole paint shows.
+TEST_F(ViewPainting, AClippedPaintFollowsEntitiesMovedAfterTheLastOne) {
+    const auto addLine = [&](double x) {
+        auto line = Make<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+        line->Add(x, 20);
+        line->Add(x, 80);
+        auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
+        entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
+        entity->put_Layer(feature_.Get());
+        LONG id = 0;
+        shapes_->Add(entity.Get(), &id);
+        return entity;
+    };
+    const auto inside = addLine(100);
+    const auto outside = addLine(20);
+    // The pixels that are not white where the clip lies, after a paint with or without the clip.
+    const auto paintedInClip = [&](bool clipped) {
+        window_.canvas.image.fill(Qt::white);
+        window_.canvas.dc.SelectClipRgn(nullptr);
+        if (clipped) window_.canvas.dc.IntersectClipRect(90, 0, 110, 100);
+        Paint();
+        return window_.canvas.CountNot(kWhite, 90, 0, 109, 99);
+    };
+    const int withLine = paintedInClip(true);
+    EXPECT_EQ(withLine, paintedInClip(false));
+    inside->Move(-60, 0);
+    const int withoutLine = paintedInClip(true);
+    EXPECT_EQ(withoutLine, paintedInClip(false));
+    EXPECT_LT(withoutLine, withLine);
+    outside->Move(85, 0);
+    const int movedIn = paintedInClip(true);
+    EXPECT_EQ(movedIn, paintedInClip(false));
+    EXPECT_GT(movedIn, withoutLine);
+}
+
 // Entities on system layers alone give the drawing no extent, and a drawing without one shows nothing.
 TEST_F(ViewPainting, ADrawingOfSystemLayerEntitiesAloneShowsNothing) {
     com::ComPtr<FakeEntity> marker, shape;
