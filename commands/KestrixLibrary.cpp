@@ -29,6 +29,10 @@
 #include "commands/draw/UndoRedoCommands.h"
 #include "commands/draw/ZoomCommands.h"
 #include "commands/edit/EditCurveCmd.h"
+#include "commands/edit/CheckDataCloseCmd.h"
+#include "commands/edit/CheckDataOverlapCmd.h"
+#include "commands/edit/CombineNearestLineCmd.h"
+#include "commands/edit/SplitCurveByPointCmd.h"
 #include "commands/formats/ImportFileData.h"
 
 namespace kestrix {
@@ -76,6 +80,11 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_ImportFileData, &com::CreateObject<ImportFileData>},
     {&CLSID_PreViewCmd, &com::CreateObject<PreViewCmd>},
     {&CLSID_EditCurveCmd, &com::CreateObject<EditCurveCmd>},
+    // Joining, splitting and checking curves.
+    {&CLSID_CombineNearestLineCmd, &com::CreateObject<CombineNearestLineCmd>},
+    {&CLSID_SplitCurveByPointCmd, &com::CreateObject<SplitCurveByPointCmd>},
+    {&CLSID_CheckDataOverlapCmd, &com::CreateObject<CheckDataOverlapCmd>},
+    {&CLSID_CheckDataCloseCmd, &com::CreateObject<CheckDataCloseCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {
