@@ -1,0 +1,73 @@
+#pragma once
+// The joining, splitting and checking commands on the drawing tools' application: polylines and
+// lines on its layers, the commands handed the application, their dialogs answered through the
+// modal script, and the stored records of objects read back to check that undo restores them.
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/shell/progress/CProcessingDlg.h"
+#include "commands/base/KestrixModule.h"
+#include "platform/com/ErrorInfo.h"
+#include "tests/commands/draw/TransformCommandFixture.h"
+#include "tests/core/CoreTestSupport.h"
+
+namespace kestrix_test {
+
+class CurveCommandFixture : public TransformCommandFixture {
+protected:
+    LONG AddPolyline(const Points& points, IUxLayer* layer = nullptr) {
+        return Add(Polyline(points), layer ? layer : open_.Get());
+    }
+    core_test::Bytes Record(LONG id) { return core_test::RecordOf(Entity(id).Get()); }
+    std::map<LONG, core_test::Bytes> Records(const std::vector<LONG>& ids) {
+        std::map<LONG, core_test::Bytes> records;
+        for (LONG id : ids) records[id] = Record(id);
+        return records;
+    }
+    std::vector<LONG> Order() { return kestrix::DrawingOrder(system_.Get()); }
+
+    bool IsClosed(LONG id) {
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        GeometryOf(id).As<IUxGeCurve2d>()->isClosed(nullptr, &closed);
+        return closed != VARIANT_FALSE;
+    }
+
+    // Whether the last failed call left a description in the error info (and clears it).
+    static bool TakeErrorInfo() {
+        com::ComPtr<IErrorInfo> info;
+        return GetErrorInfo(0, info.Put()) == S_OK && info;
+    }
+
+    // The number of " *" marks that end the text.
+    static int TrailingMarks(const std::string& text) {
+        int marks = 0;
+        for (size_t end = text.size(); end >= 2 && text.compare(end - 2, 2, " *") == 0; end -= 2) ++marks;
+        return marks;
+    }
+
+    // Presses Cancel in the progress window once it shows `marks` marks: a repeating timer looks at
+    // the window while the command pumps it.
+    void CancelProgressAt(int marks) {
+        canceller_ = std::make_unique<QTimer>();
+        QObject::connect(canceller_.get(), &QTimer::timeout, [marks] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = dynamic_cast<shell::CProcessingDlg*>(widget);
+                    window && window->isVisible() && TrailingMarks(window->m_text) == marks)
+                    window->m_cancel = 1;
+        });
+        canceller_->start(0);
+    }
+
+    // The library's localisation manager, which its windows need, for the tests that use them.
+    struct LibraryStarted {
+        LibraryStarted() { kestrix::StartLibrary(); }
+        ~LibraryStarted() { kestrix::EndLibrary(); }
+    };
+
+    std::unique_ptr<QTimer> canceller_;
+};
+
+}  // namespace kestrix_test
