@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/edit/CheckDataOptionsDlg.h"
+
 #include "tests/commands/edit/CurveCommandFixture.h"
 
 namespace {
@@ -11,13 +12,6 @@ using namespace kestrix;
 using namespace kestrix_test;
 
 using Dlg = CheckDataOptionsDlg;
-
-// What the operator sets in the dialog before pressing Check.
-struct Choices {
-    bool selfIntersect = false, overlap = false, closed = false, intersect = false;
-    const char* overlapTolerance = "0.01";
-    const char* intersectTolerance = "0";
-};
 
 class CheckDataOverlap : public CurveCommandFixture {
 protected:
@@ -33,23 +27,7 @@ protected:
         CurveCommandFixture::TearDown();
     }
 
-    // Opens the dialog, sets the choices, presses Check and closes it; answers the result line.
-    std::string Check(const Choices& choices) {
-        std::string result;
-        AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) {
-            const std::pair<int, bool> boxes[] = {{Dlg::kSelfIntersectBox, choices.selfIntersect},
-                                                  {Dlg::kOverlapBox, choices.overlap},
-                                                  {Dlg::kClosedBox, choices.closed},
-                                                  {Dlg::kIntersectBox, choices.intersect}};
-            for (const auto& [control, on] : boxes) Button(dialog, control)->setChecked(on);
-            Edit(dialog, Dlg::kOverlapTolerance)->setText(choices.overlapTolerance);
-            Edit(dialog, Dlg::kIntersectTolerance)->setText(choices.intersectTolerance);
-            Button(dialog, Dlg::kCheckButton)->click();
-            result = dialog.GetDlgItem(Dlg::kResultLine)->property("text").toString().toStdString();
-        });
-        EXPECT_EQ(tool->OnClick(), S_OK);
-        return result;
-    }
+    std::string Check(const DataCheckChoices& choices) { return RunDataCheck(tool, choices); }
     Box VisibleBounds() {
         Box box{};
         transformation_->GetVisibleBounds(&box.xMin, &box.xMax, &box.yMin, &box.yMax);

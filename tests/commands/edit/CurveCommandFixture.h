@@ -10,14 +10,43 @@
 
 #include "app/shell/progress/CProcessingDlg.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/edit/CheckDataOptionsDlg.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/commands/draw/TransformCommandFixture.h"
 #include "tests/core/CoreTestSupport.h"
 
 namespace kestrix_test {
 
+// What the operator sets in the data check's dialog before pressing Check.
+struct DataCheckChoices {
+    bool selfIntersect = false, overlap = false, closed = false, intersect = false;
+    const char* overlapTolerance = "0.01";
+    const char* intersectTolerance = "0";
+};
+
 class CurveCommandFixture : public TransformCommandFixture {
 protected:
+    // Opens the data check's dialog, sets the choices, presses Check and closes it; answers the
+    // result line.
+    template <class Tool>
+    std::string RunDataCheck(const com::ComPtr<Tool>& tool, const DataCheckChoices& choices) {
+        using Dlg = kestrix::CheckDataOptionsDlg;
+        std::string result;
+        AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) {
+            const std::pair<int, bool> boxes[] = {{Dlg::kSelfIntersectBox, choices.selfIntersect},
+                                                  {Dlg::kOverlapBox, choices.overlap},
+                                                  {Dlg::kClosedBox, choices.closed},
+                                                  {Dlg::kIntersectBox, choices.intersect}};
+            for (const auto& [control, on] : boxes) Button(dialog, control)->setChecked(on);
+            Edit(dialog, Dlg::kOverlapTolerance)->setText(choices.overlapTolerance);
+            Edit(dialog, Dlg::kIntersectTolerance)->setText(choices.intersectTolerance);
+            Button(dialog, Dlg::kCheckButton)->click();
+            result = dialog.GetDlgItem(Dlg::kResultLine)->property("text").toString().toStdString();
+        });
+        EXPECT_EQ(tool->OnClick(), S_OK);
+        return result;
+    }
+
     LONG AddPolyline(const Points& points, IUxLayer* layer = nullptr) {
         return Add(Polyline(points), layer ? layer : open_.Get());
     }
