@@ -33,6 +33,10 @@
 #include "commands/edit/CheckDataOverlapCmd.h"
 #include "commands/edit/CombineNearestLineCmd.h"
 #include "commands/edit/SplitCurveByPointCmd.h"
+#include "commands/edit/BufferCmd.h"
+#include "commands/edit/DitherImageCmd.h"
+#include "commands/edit/ExtendLineCmd.h"
+#include "commands/edit/SmoothLineCmd.h"
 #include "commands/formats/ImportFileData.h"
 
 namespace kestrix {
@@ -85,6 +89,11 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_SplitCurveByPointCmd, &com::CreateObject<SplitCurveByPointCmd>},
     {&CLSID_CheckDataOverlapCmd, &com::CreateObject<CheckDataOverlapCmd>},
     {&CLSID_CheckDataCloseCmd, &com::CreateObject<CheckDataCloseCmd>},
+    // Offset, smoothing, extending and the halftone picture.
+    {&CLSID_BufferCmd, &com::CreateObject<BufferCmd>},
+    {&CLSID_SmoothLineCmd, &com::CreateObject<SmoothLineCmd>},
+    {&CLSID_ExtendLineCmd, &com::CreateObject<ExtendLineCmd>},
+    {&CLSID_DitherImageCmd, &com::CreateObject<DitherImageCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

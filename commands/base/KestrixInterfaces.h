@@ -278,3 +278,32 @@ struct ICheckDataCloseCmd : IDispatch {
 protected:
     ~ICheckDataCloseCmd() = default;
 };
+
+// Offset, smoothing, extending and the halftone picture: no methods of their own.
+struct IBufferCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IBufferCmd);
+
+protected:
+    ~IBufferCmd() = default;
+};
+
+struct ISmoothLineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ISmoothLineCmd);
+
+protected:
+    ~ISmoothLineCmd() = default;
+};
+
+struct IExtendLineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IExtendLineCmd);
+
+protected:
+    ~IExtendLineCmd() = default;
+};
+
+struct IDitherImageCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IDitherImageCmd);
+
+protected:
+    ~IDitherImageCmd() = default;
+};

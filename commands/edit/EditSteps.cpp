@@ -52,6 +52,32 @@ void ReplacementStep::Record() {
     FireElementEvent(app_.Get(), NewIdList(created_).Get(), ChangeType_NewGeo);
 }
 
+// ---- CreationStep --------------------------------------------------------------------------------
+
+CreationStep::CreationStep(IZvApplication* app) : app_(app) {}
+
+CreationStep::~CreationStep() {
+    if (!recorded_) com::GuardCall([&] { return Record(), S_OK; });
+}
+
+LONG CreationStep::Add(IUxDbEntity* entity) {
+    LONG id = -1;
+    Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::Add, entity, &id);
+    created_.push_back(id);
+    return id;
+}
+
+void CreationStep::Record() {
+    if (recorded_) return;
+    recorded_ = true;
+    if (created_.empty()) return;
+    const auto ids = NewIdList(created_);
+    const auto creation = NewOperation<ICreateObjectOperation>(CLSID_CreateObjectOperation, app_.Get());
+    Call(creation, &ICreateObjectOperation::SetRefObjects, ids.Get());
+    PlaceOnUndoStack(creation);
+    FireElementEvent(app_.Get(), ids.Get(), ChangeType_NewGeo);
+}
+
 // ---- ModificationStep ----------------------------------------------------------------------------
 
 ModificationStep::ModificationStep(IZvApplication* app)

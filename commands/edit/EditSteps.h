@@ -7,6 +7,8 @@
 // batch of a deletion and a creation. A run that records nothing (a failure before Record) is put
 // back as it was: the new entities leave the drawing order and the old ones return to their places.
 //
+// CreationStep: new entities, recorded as one creation when the step ends, on every path.
+//
 // ModificationStep: geometry changes of entities in place, each recorded before the entity
 // changes; whatever was handed over is recorded as one batch when the step ends, on every path.
 #include "commands/base/DrawingAccess.h"
@@ -42,6 +44,27 @@ private:
     IdList removed_;
     IdList created_;
     bool settled_ = false;
+};
+
+class CreationStep {
+public:
+    explicit CreationStep(IZvApplication* app);
+    // Records what was added when Record did not run; never throws.
+    ~CreationStep();
+    CreationStep(const CreationStep&) = delete;
+    CreationStep& operator=(const CreationStep&) = delete;
+
+    // Adds the entity to the shape table and the end of the drawing order; returns its id.
+    LONG Add(IUxDbEntity* entity);
+    const IdList& Created() const { return created_; }
+
+    // Records the creation and announces the new ids; nothing when none was added.
+    void Record();
+
+private:
+    com::ComPtr<IZvApplication> app_;
+    IdList created_;
+    bool recorded_ = false;
 };
 
 class ModificationStep {

@@ -19,13 +19,17 @@ constexpr int kEnterNumberText = 61715;
 std::optional<double> ReadNumberField(QWidget* dialog, QLineEdit* field, NumberRange range) {
     const auto value = shell::ParseFiniteNumber(field ? field->text().toStdString() : std::string());
     if (value && (range == NumberRange::kAny || *value >= 0.0)) return value;
+    RefuseNumberField(dialog, field);
+    return std::nullopt;
+}
+
+void RefuseNumberField(QWidget* dialog, QLineEdit* field) {
     MessageBox(dialog, QString::fromStdString(LibraryString(kEnterNumberText)), dialog ? dialog->windowTitle() : QString(),
                MB_OK | MB_ICONEXCLAMATION);
     if (field) {
         field->setFocus();
         field->selectAll();
     }
-    return std::nullopt;
 }
 
 }  // namespace kestrix

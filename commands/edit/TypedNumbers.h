@@ -20,4 +20,7 @@ enum class NumberRange {
 // missing field reads as an empty one.
 std::optional<double> ReadNumberField(QWidget* dialog, QLineEdit* field, NumberRange range = NumberRange::kAny);
 
+// Shows the refusal for a field whose number the caller cannot accept.
+void RefuseNumberField(QWidget* dialog, QLineEdit* field);
+
 }  // namespace kestrix
