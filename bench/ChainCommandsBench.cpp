@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "bench/ApplicationMain.h"
+#include "bench/FeatureLayerDrawing.h"
 #include "commands/edit/CombineNearestLineCmd.h"
-#include "core/Ux.h"
-#include "platform/com/Runtime.h"
 
 namespace {
 
@@ -24,45 +23,21 @@ int Scaled(int count) { return std::getenv("ORVANE_BENCH_SMOKE") ? std::max(coun
 
 using Segment = std::pair<ge::Point2d, ge::Point2d>;
 
-// An application with one visible feature layer holding the segments, and the command on it.
+// The segments as lines of a drawing, and the command on it.
 class SegmentDrawing {
 public:
-    explicit SegmentDrawing(const std::vector<Segment>& segments)
-        : app_(com::CreateInstance<IZvApplication>(CLSID_ZvApplication)) {
-        com::ComPtr<IUxMap> map;
-        app_->GetMap(map.Put());
-        com::ComPtr<IUxDbObjectTable> shapes;
-        map->get_ShapeTable(shapes.Put());
-        com::ComPtr<ILayerObjectTable> layers;
-        map->get_LayerTable(layers.Put());
-        auto layer = com::CreateInstance<IUxLayer>(CLSID_UxLayer);
-        layer->put_LayerCode(10);
-        layer->put_LayerType(UxFeatureLayer);
-        layer->put_Visible(VARIANT_TRUE);
-        layer->put_Select(VARIANT_TRUE);
-        layers->Add(layer.Get());
+    explicit SegmentDrawing(const std::vector<Segment>& segments) {
         for (const auto& [from, to] : segments) {
             auto line = com::CreateInstance<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
             line->set(from.x, from.y, to.x, to.y);
-            auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
-            entity->put_Geometry(line.As<IUxGeEntity2d>().Get());
-            entity->put_Layer(layer.Get());
-            LONG id = -1;
-            shapes->Add(entity.Get(), &id);
+            drawing_.Add(line.As<IUxGeEntity2d>().Get(), false);
         }
         command = com::MakeObject<CombineNearestLineCmd>();
-        command->OnCreate(app_.Get());
-    }
-    ~SegmentDrawing() {
-        command = nullptr;
-        VARIANT_BOOL done = VARIANT_FALSE;
-        app_->ExitInstance(&done);
+        command->OnCreate(drawing_.App());
     }
 
+    bench_support::FeatureLayerDrawing drawing_;
     com::ComPtr<CombineNearestLineCmd> command;
-
-private:
-    com::ComPtr<IZvApplication> app_;
 };
 
 // A zigzag of the given number of segments, shuffled.

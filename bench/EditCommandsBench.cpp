@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "bench/ApplicationMain.h"
+#include "bench/FeatureLayerDrawing.h"
 #include "commands/edit/BufferCmd.h"
 #include "commands/edit/SmoothLineCmd.h"
-#include "core/Ux.h"
-#include "platform/com/Runtime.h"
 
 namespace {
 
@@ -24,46 +23,16 @@ int Scaled(int count) { return std::getenv("ORVANE_BENCH_SMOKE") ? std::max(coun
 
 using Outline = std::vector<ge::Point2d>;
 
-// An application with one visible feature layer holding the polylines, all selected.
-class PolylineDrawing {
+// The outlines as selected polylines of a drawing.
+class PolylineDrawing : public bench_support::FeatureLayerDrawing {
 public:
-    explicit PolylineDrawing(const std::vector<Outline>& outlines)
-        : app_(com::CreateInstance<IZvApplication>(CLSID_ZvApplication)) {
-        com::ComPtr<IUxMap> map;
-        app_->GetMap(map.Put());
-        com::ComPtr<IUxDbObjectTable> shapes;
-        map->get_ShapeTable(shapes.Put());
-        com::ComPtr<ILayerObjectTable> layers;
-        map->get_LayerTable(layers.Put());
-        auto layer = com::CreateInstance<IUxLayer>(CLSID_UxLayer);
-        layer->put_LayerCode(10);
-        layer->put_LayerType(UxFeatureLayer);
-        layer->put_Visible(VARIANT_TRUE);
-        layer->put_Select(VARIANT_TRUE);
-        layers->Add(layer.Get());
-        com::ComPtr<IUxView> view;
-        app_->GetActiveView(view.Put());
-        com::ComPtr<ISelection> selection;
-        view->get_Selection(selection.Put());
+    explicit PolylineDrawing(const std::vector<Outline>& outlines) {
         for (const Outline& outline : outlines) {
             auto polyline = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
             for (const ge::Point2d& p : outline) polyline->Add(p.x, p.y);
-            auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
-            entity->put_Geometry(polyline.As<IUxGeEntity2d>().Get());
-            entity->put_Layer(layer.Get());
-            LONG id = -1;
-            shapes->Add(entity.Get(), &id);
-            selection->Add(id);
+            Add(polyline.As<IUxGeEntity2d>().Get(), true);
         }
     }
-    ~PolylineDrawing() {
-        VARIANT_BOOL done = VARIANT_FALSE;
-        app_->ExitInstance(&done);
-    }
-    IZvApplication* App() const { return app_.Get(); }
-
-private:
-    com::ComPtr<IZvApplication> app_;
 };
 
 Outline Square(double x, double y, double side) {

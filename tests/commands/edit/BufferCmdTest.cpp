@@ -94,15 +94,9 @@ TEST_F(Buffer, NothingHappensForABadDistanceACrossingRefusedOrObjectsWithoutCurv
     const LONG rectangle = AddRectangle({20, 20}, {120, 70});
     Select({rectangle});
     for (const char* typed : {"abc", "nan", "3 mm"}) {
-        bool stillOpen = false;
-        AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) {
+        EXPECT_TRUE(RefusedOnOk(MakeCommand<BufferCmd>(), [&](shell::TemplateDialog& dialog) {
             Edit(dialog, Dlg::kDistanceEdit)->setText(typed);
-            Button(dialog, 1)->click();
-            stillOpen = dialog.result() == 0;
-        });
-        ui::ModalScript::Instance().Answer(IDOK);
-        EXPECT_EQ(MakeCommand<BufferCmd>()->OnClick(), S_OK);
-        EXPECT_TRUE(stillOpen) << typed;
+        })) << typed;
     }
     ASSERT_EQ(Offset("0.0000001", kOuterSide), S_OK);
 

@@ -138,17 +138,9 @@ TEST_F(CombineNearestLine, EscapeOrABadToleranceChangesNothing) {
     EXPECT_EQ(shown, "0.020");
 
     for (const char* typed : {"abc", "nan", "inf", "-0.5", "0.01 mm"}) {
-        bool stillOpen = false;
-        AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) {
+        EXPECT_TRUE(RefusedOnOk(MakeCommand<CombineNearestLineCmd>(), [&](shell::TemplateDialog& dialog) {
             Edit(dialog, kToleranceEdit)->setText(typed);
-            Button(dialog, 1)->click();
-            stillOpen = dialog.result() == 0;
-        });
-        ui::ModalScript::Instance().Answer(IDOK);
-        EXPECT_EQ(MakeCommand<CombineNearestLineCmd>()->OnClick(), S_OK);
-        EXPECT_TRUE(stillOpen) << typed;
-        const auto& asked = ui::ModalScript::Instance().Asked();
-        EXPECT_EQ(asked[asked.size() - 2].text.toStdString(), "Please enter a number.") << typed;
+        })) << typed;
     }
     EXPECT_EQ(Setting("RUNTIMECFG", "CombineLine_TOL"), "0.02");
     EXPECT_EQ(Order(), lines);

@@ -64,6 +64,22 @@ protected:
         return closed != VARIANT_FALSE;
     }
 
+    // Clicks the command with its dialog filled by `fill` and OK pressed; true when OK was refused
+    // with "Please enter a number." and the dialog stayed open (it is then cancelled).
+    template <class Command>
+    bool RefusedOnOk(const com::ComPtr<Command>& command, const std::function<void(shell::TemplateDialog&)>& fill) {
+        bool stillOpen = false;
+        AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) {
+            fill(dialog);
+            Button(dialog, IDOK)->click();
+            stillOpen = dialog.result() == 0;
+        });
+        ui::ModalScript::Instance().Answer(IDOK);
+        EXPECT_EQ(command->OnClick(), S_OK);
+        const auto& asked = ui::ModalScript::Instance().Asked();
+        return stillOpen && asked.size() >= 2 && asked[asked.size() - 2].text.toStdString() == "Please enter a number.";
+    }
+
     // Whether the last failed call left a description in the error info (and clears it).
     static bool TakeErrorInfo() {
         com::ComPtr<IErrorInfo> info;

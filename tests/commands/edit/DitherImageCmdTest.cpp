@@ -142,16 +142,11 @@ TEST_F(DitherImage, BadDotSizesScanGapsAndPulseLengthsNeverReachTheLibrary) {
     const LONG id = AddPicture();
     const auto record = Record(id);
     for (const auto& [dot, gap] : {std::pair{"0.9", "0.03"}, {"4", "0.03"}, {"x", "0.03"}, {"2", "abc"}, {"2", "0"}}) {
-        bool stillOpen = false;
-        AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) {
+        Select({id});
+        EXPECT_TRUE(RefusedOnOk(MakeCommand<DitherImageCmd>(), [&](shell::TemplateDialog& dialog) {
             Edit(dialog, HalfBmpDlg::kDotSizeEdit)->setText(dot);
             Edit(dialog, HalfBmpDlg::kScanGapEdit)->setText(gap);
-            Button(dialog, 1)->click();
-            stillOpen = dialog.result() == 0;
-        });
-        ui::ModalScript::Instance().Answer(IDOK);
-        ASSERT_EQ(Halftone(id), S_OK);
-        EXPECT_TRUE(stillOpen) << dot << " " << gap;
+        })) << dot << " " << gap;
     }
     SetSetting("TWOAXIS_0", "OneAxisOnePulseMoveLength", "0");
     AnswerHalftone("3.9", "0.05");

@@ -90,15 +90,9 @@ TEST_F(ExtendLine, ALengthThatIsNoNumberOrWouldUseTheLineUpIsRefused) {
     const LONG line = AddLine({0, 0}, {10, 0});
     Select({line});
     for (const char* typed : {"abc", "inf", "-10", "-12"}) {
-        bool stillOpen = false;
-        AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) {
+        EXPECT_TRUE(RefusedOnOk(MakeCommand<ExtendLineCmd>(), [&](shell::TemplateDialog& dialog) {
             Edit(dialog, CExtendLineDlg::kLengthEdit)->setText(typed);
-            Button(dialog, 1)->click();
-            stillOpen = dialog.result() == 0;
-        });
-        ui::ModalScript::Instance().Answer(IDOK);
-        EXPECT_EQ(MakeCommand<ExtendLineCmd>()->OnClick(), S_OK);
-        EXPECT_TRUE(stillOpen) << typed;
+        })) << typed;
     }
     EXPECT_EQ(Ends(line), (Points{{0, 0}, {10, 0}}));
     EXPECT_FALSE(CanUndo());
