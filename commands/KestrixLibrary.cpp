@@ -29,6 +29,14 @@
 #include "commands/draw/UndoRedoCommands.h"
 #include "commands/draw/ZoomCommands.h"
 #include "commands/edit/EditCurveCmd.h"
+#include "commands/edit/CheckDataCloseCmd.h"
+#include "commands/edit/CheckDataOverlapCmd.h"
+#include "commands/edit/CombineNearestLineCmd.h"
+#include "commands/edit/SplitCurveByPointCmd.h"
+#include "commands/edit/BufferCmd.h"
+#include "commands/edit/DitherImageCmd.h"
+#include "commands/edit/ExtendLineCmd.h"
+#include "commands/edit/SmoothLineCmd.h"
 #include "commands/formats/ImportFileData.h"
 #include "commands/machining/UxDbGCode.h"
 #include "commands/machining/UxDbMachineEngrave.h"
@@ -80,6 +88,16 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_EditCurveCmd, &com::CreateObject<EditCurveCmd>},
     {&CLSID_UxDbMachineEngrave, &com::CreateObject<UxDbMachineEngrave>},
     {&CLSID_UxDbGCode, &com::CreateObject<UxDbGCode>},
+    // Joining, splitting and checking curves.
+    {&CLSID_CombineNearestLineCmd, &com::CreateObject<CombineNearestLineCmd>},
+    {&CLSID_SplitCurveByPointCmd, &com::CreateObject<SplitCurveByPointCmd>},
+    {&CLSID_CheckDataOverlapCmd, &com::CreateObject<CheckDataOverlapCmd>},
+    {&CLSID_CheckDataCloseCmd, &com::CreateObject<CheckDataCloseCmd>},
+    // Offset, smoothing, extending and the halftone picture.
+    {&CLSID_BufferCmd, &com::CreateObject<BufferCmd>},
+    {&CLSID_SmoothLineCmd, &com::CreateObject<SmoothLineCmd>},
+    {&CLSID_ExtendLineCmd, &com::CreateObject<ExtendLineCmd>},
+    {&CLSID_DitherImageCmd, &com::CreateObject<DitherImageCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

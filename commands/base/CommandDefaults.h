@@ -55,10 +55,4 @@ HRESULT CategoryEditLower(BSTR* pVal);
 
 }  // namespace CommandDefaults
 
-// Enabled of DitherImageCmd: VARIANT_TRUE when the active view's selection holds exactly one
-// object, and the shape table's entity of that object is a picture (UxDbImageType) on a layer that
-// is not locked; VARIANT_FALSE otherwise, also before an application is kept. A failing core call
-// raises the wrapper's error.
-HRESULT DitherImageEnabled(const com::ComPtr<IZvApplication>& app, VARIANT_BOOL* pVal);
-
 }  // namespace kestrix

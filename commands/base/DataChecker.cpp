@@ -18,8 +18,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr char kSection[] = "DataCheck";
-
 // How close the ends of a curve must be for it to count as closed.
 constexpr double kClosedTolerance = 1e-6;
 // The least working tolerance of the lying-along check.
@@ -101,22 +99,23 @@ private:
     std::optional<double> length_;
 };
 
+std::string ReadDataCheckSetting(const char* key) {
+    return LibrarySettings().ReadProfileString(kDataCheckSection, key, DataCheckDefault(key));
+}
+
 DataChecker::DataChecker() : progressText_(LibraryString(kCheckingDataText)) { ReadSettings(); }
 
 DataChecker::~DataChecker() = default;
 
 void DataChecker::ReadSettings() {
-    const shell::ModuleSettings& settings = LibrarySettings();
-    const auto on = [&](const char* key) {
-        return shell::ParseInt(settings.ReadProfileString(kSection, key, "0")) >= 1;
-    };
+    const auto on = [](const char* key) { return shell::ParseInt(ReadDataCheckSetting(key)) >= 1; };
     LONG flags = 0;
     if (on("overlap")) flags |= kCheckSelfOverlap | kCheckSelfCrossing;
     if (on("selfinter")) flags |= kCheckCoincidentPoints | kCheckCurvesAlong;
     if (on("close")) flags |= kCheckNotClosed;
-    overlapTolerance_ = shell::ParseDouble(settings.ReadProfileString(kSection, "overlaptol", "0.000001"));
+    overlapTolerance_ = shell::ParseDouble(ReadDataCheckSetting("overlaptol"));
     if (on("intersection")) flags |= kCheckTouchingCurves;
-    intersectionTolerance_ = shell::ParseDouble(settings.ReadProfileString(kSection, "lineinterTol", "0"));
+    intersectionTolerance_ = shell::ParseDouble(ReadDataCheckSetting("lineinterTol"));
     flags_ = flags;
 }
 

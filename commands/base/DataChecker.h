@@ -9,6 +9,7 @@
 // the first check that finds it; the later checks pass over it. Curves that cannot be densified
 // into a polyline count as faulty. A failed core call raises the wrapper's error (CoreCalls.h).
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
@@ -29,6 +30,32 @@ inline constexpr LONG kCheckCoincidentPoints = 4;
 inline constexpr LONG kCheckCurvesAlong = 8;
 inline constexpr LONG kCheckNotClosed = 16;
 inline constexpr LONG kCheckTouchingCurves = 32;
+
+// Section "DataCheck" of the library's settings file, which the checker and the data check command
+// share, with the default of every key: one table, so that both start from the same values.
+inline constexpr char kDataCheckSection[] = "DataCheck";
+struct DataCheckSetting {
+    const char* key;
+    const char* defaultValue;
+};
+inline constexpr DataCheckSetting kDataCheckDefaults[] = {
+    {"overlap", "0"},           // self-overlap and self-crossing
+    {"selfinter", "0"},         // curves along others and coincident points
+    {"close", "0"},             // curves that are not closed
+    {"intersection", "0"},      // curves touching others
+    {"overlaptol", "0.000001"}, // tolerance of the lying-along check
+    {"lineinterTol", "0"},      // tolerance of the touching check
+    {"interwithleadline", "1"}, // machining paths are checked along their technics geometry
+    {"CheckLayerCode", "-1"},   // the layer the check is confined to; none
+};
+// The default of the key; "" for a key the table does not hold.
+constexpr const char* DataCheckDefault(std::string_view key) {
+    for (const DataCheckSetting& setting : kDataCheckDefaults)
+        if (key == setting.key) return setting.defaultValue;
+    return "";
+}
+// The value of the key, written back with its default when missing.
+std::string ReadDataCheckSetting(const char* key);
 
 // The number of the progress text in the library's string table.
 inline constexpr int kCheckingDataText = 149;

@@ -246,3 +246,64 @@ struct IEditCurveCmd : IDispatch {
 protected:
     ~IEditCurveCmd() = default;
 };
+
+// Joining, splitting and checking curves: the combine command, the split tool and the data check
+// have no methods of their own; the closure check takes the code of the layer it checks.
+struct ICombineNearestLineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICombineNearestLineCmd);
+
+protected:
+    ~ICombineNearestLineCmd() = default;
+};
+
+struct ISplitCurveByPointCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ISplitCurveByPointCmd);
+
+protected:
+    ~ISplitCurveByPointCmd() = default;
+};
+
+struct ICheckDataOverlapCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICheckDataOverlapCmd);
+
+protected:
+    ~ICheckDataOverlapCmd() = default;
+};
+
+struct ICheckDataCloseCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICheckDataCloseCmd);
+    virtual HRESULT get_DataLayerCode(LONG* pVal) = 0;
+    virtual HRESULT put_DataLayerCode(LONG newVal) = 0;
+
+protected:
+    ~ICheckDataCloseCmd() = default;
+};
+
+// Offset, smoothing, extending and the halftone picture: no methods of their own.
+struct IBufferCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IBufferCmd);
+
+protected:
+    ~IBufferCmd() = default;
+};
+
+struct ISmoothLineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ISmoothLineCmd);
+
+protected:
+    ~ISmoothLineCmd() = default;
+};
+
+struct IExtendLineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IExtendLineCmd);
+
+protected:
+    ~IExtendLineCmd() = default;
+};
+
+struct IDitherImageCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IDitherImageCmd);
+
+protected:
+    ~IDitherImageCmd() = default;
+};

@@ -29,6 +29,7 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
   simple          a polyline: 1 when shapely finds it simple (no crossing or touching of itself
                   but at the joint of a closed one), else 0.
   lines_intersect two polylines: 1 when they meet anywhere, else 0.
+  buffer_area     distance, join and a polygon: the area of shapely's buffer of the polygon.
   time            distance, join, segments per quarter circle and polygons: the seconds shapely
                   spends buffering every polygon.
   buffer          distance, join, a polygon and a closed polyline: the area of the polygon's
@@ -399,6 +400,12 @@ def scan_command(t):
     return " ".join(out)
 
 
+def buffer_area_command(t):
+    distance, join = t.num(), JOINS[t.word()]
+    polygon = Polygon(t.points(t.int()))
+    return repr(polygon.buffer(distance, join_style=join, mitre_limit=MITRE_LIMIT).area)
+
+
 def time_command(t):
     distance, join, resolution = t.num(), JOINS[t.word()], t.int()
     polygons = [Polygon(t.points(t.int())) for _ in range(t.int())]
@@ -423,7 +430,7 @@ COMMANDS = {"offset": offset_command, "ellipse_length": ellipse_length_command,
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
             "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
             "lines_intersect": lines_intersect_command, "time": time_command,
-            "scan": scan_command, "buffer": buffer_command}
+            "scan": scan_command, "buffer": buffer_command, "buffer_area": buffer_area_command}
 
 
 def main():

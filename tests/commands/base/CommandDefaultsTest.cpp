@@ -48,8 +48,6 @@ const DefaultCase kDefaults[] = {
     {"CategoryGraphics", [](Variables* v) { return CommandDefaults::CategoryGraphics(Text(v)); }, 7, 77, u"graphics"},
     {"CategoryEdit", [](Variables* v) { return CommandDefaults::CategoryEdit(Text(v)); }, 7, 77, u"Edit"},
     {"CategoryEditLower", [](Variables* v) { return CommandDefaults::CategoryEditLower(Text(v)); }, 7, 77, u"edit"},
-    {"DitherImageEnabledWithoutApplication",
-     [](Variables* v) { return DitherImageEnabled(nullptr, Flag(v)); }, VARIANT_FALSE, 77, nullptr},
 };
 
 class Defaults : public testing::TestWithParam<DefaultCase> {};
@@ -114,71 +112,6 @@ TEST_F(WithApplications, EnabledIfApplicationFollowsTheKeptPointer) {
     VARIANT_BOOL enabled = VARIANT_FALSE;
     EXPECT_EQ(CommandDefaults::EnabledIfApplication(first_, &enabled), S_OK);
     EXPECT_EQ(enabled, VARIANT_TRUE);
-}
-
-// DitherImageCmd's Enabled over the selection of an application's view.
-class DitherImage : public WithApplications {
-protected:
-    void SetUp() override {
-        first_->GetMap(map_.Put());
-        map_->get_ShapeTable(shapes_.Put());
-        com::ComPtr<IUxView> view;
-        first_->GetActiveView(view.Put());
-        view->get_Selection(selection_.Put());
-        com::ComPtr<ILayerObjectTable> layers;
-        map_->get_LayerTable(layers.Put());
-        for (auto* layer : {&open_, &locked_}) {
-            *layer = Make<IUxLayer>(CLSID_UxLayer);
-            (*layer)->put_LayerType(UxFeatureLayer);
-            layers->Add(layer->Get());
-        }
-        open_->put_LayerCode(10);
-        locked_->put_LayerCode(20);
-        locked_->put_Lock(VARIANT_TRUE);
-    }
-
-    LONG Add(REFCLSID entityClass, IUxLayer* layer) {
-        auto entity = Make<IUxDbEntity>(entityClass);
-        entity->put_Layer(layer);
-        LONG id = -1;
-        EXPECT_EQ(shapes_->Add(entity.Get(), &id), S_OK);
-        return id;
-    }
-
-    VARIANT_BOOL Enabled() {
-        VARIANT_BOOL enabled = 7;
-        EXPECT_EQ(DitherImageEnabled(first_, &enabled), S_OK);
-        return enabled;
-    }
-
-    com::ComPtr<IUxMap> map_;
-    com::ComPtr<IUxDbObjectTable> shapes_;
-    com::ComPtr<ISelection> selection_;
-    com::ComPtr<IUxLayer> open_, locked_;
-};
-
-TEST_F(DitherImage, NeedsExactlyOneSelectedPictureOnAnUnlockedLayer) {
-    const LONG picture = Add(CLSID_UxDbImage, open_.Get());
-    const LONG lockedPicture = Add(CLSID_UxDbImage, locked_.Get());
-    const LONG outline = Add(CLSID_UxDbGraphics, open_.Get());
-    const LONG layerless = Add(CLSID_UxDbImage, nullptr);
-    const struct {
-        std::vector<LONG> selected;
-        VARIANT_BOOL enabled;
-    } cases[] = {
-        {{}, VARIANT_FALSE},
-        {{picture}, VARIANT_TRUE},
-        {{lockedPicture}, VARIANT_FALSE},
-        {{outline}, VARIANT_FALSE},
-        {{layerless}, VARIANT_FALSE},
-        {{picture, outline}, VARIANT_FALSE},
-        {{4242}, VARIANT_FALSE},  // an id the drawing does not hold
-    };
-    for (const auto& c : cases) {
-        selection_->Clear();
-        for (LONG id : c.selected) selection_->Add(id);
-        EXPECT_EQ(Enabled(), c.enabled) << testing::PrintToString(c.selected);
-    }
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "commands/edit/HalfBmpDlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "app/shell/settings/NumberText.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/base/LibrarySettings.h"
+#include "commands/edit/TypedNumbers.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr const char* kSection = "HALF_BMP";
+constexpr int kDotSizeLabel = 1030;
+constexpr int kScanGapLabel = 1033;
+constexpr int kOkButton = 1;
+constexpr int kCancelButton = 2;
+// The dot sizes the halftone library draws.
+constexpr int kSmallestDot = 1;
+constexpr int kLargestDot = 3;
+
+std::string TextOf(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
+
+}  // namespace
+
+HalfBmpDlg::HalfBmpDlg(QWidget* parent) : shell::TemplateDialog(KestrixResources(), kTemplate, parent) {}
+
+bool HalfBmpDlg::OnInitDialog() {
+    if (g_ResourceManager) {
+        g_ResourceManager->LocalizeDialog(this, kTemplate);
+        for (int control : {kDotSizeLabel, kScanGapLabel, kOkButton, kCancelButton})
+            g_ResourceManager->LocalizeControl(this, kTemplate, control);
+    }
+    const auto& settings = LibrarySettings();
+    dotSize_ = qobject_cast<QLineEdit*>(GetDlgItem(kDotSizeEdit));
+    scanGap_ = qobject_cast<QLineEdit*>(GetDlgItem(kScanGapEdit));
+    if (dotSize_) dotSize_->setText(QString::fromStdString(settings.ReadProfileString(kSection, "DotSize", "3")));
+    if (scanGap_) scanGap_->setText(QString::fromStdString(settings.ReadProfileString(kSection, "ScanStep", "0.03")));
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+        connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancelButton)))
+        connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+    return true;
+}
+
+std::optional<HalftoneRequest> HalfBmpDlg::ReadControls(bool complain) {
+    const auto refuse = [&](QLineEdit* field) -> std::optional<HalftoneRequest> {
+        if (complain) RefuseNumberField(this, field);
+        return std::nullopt;
+    };
+    const auto dot = shell::ParseFiniteNumber(TextOf(dotSize_));
+    if (!dot || std::trunc(*dot) < kSmallestDot || std::trunc(*dot) > kLargestDot) return refuse(dotSize_);
+    const auto gap = shell::ParseFiniteNumber(TextOf(scanGap_));
+    if (!gap || *gap <= 0.0) return refuse(scanGap_);
+    return HalftoneRequest{static_cast<int32_t>(*dot), static_cast<float>(*gap)};
+}
+
+void HalfBmpDlg::OnOK() {
+    if (ReadControls(true)) done(IDOK);
+}
+
+std::optional<HalftoneRequest> HalfBmpDlg::Ask() {
+    if (!IsCreated() && !Create()) return std::nullopt;
+    if (ui::RunModal(*this) != IDOK) return std::nullopt;
+    const auto request = ReadControls(false);
+    if (!request) return std::nullopt;
+    const auto& settings = LibrarySettings();
+    settings.WriteProfileString(kSection, "DotSize", TextOf(dotSize_));
+    settings.WriteProfileString(kSection, "ScanStep", TextOf(scanGap_));
+    return request;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,49 @@
+#include "commands/edit/UniteLinesOptionsDlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/shell/settings/NumberText.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/edit/TypedNumbers.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace kestrix {
+
+namespace {
+constexpr int kOkButton = 1;
+constexpr int kShownDecimals = 3;
+}  // namespace
+
+CUniteLinesOptionsDlg::CUniteLinesOptionsDlg(double tolerance, QWidget* parent)
+    : shell::TemplateDialog(KestrixResources(), kTemplate, parent), tolerance_(tolerance) {}
+
+bool CUniteLinesOptionsDlg::OnInitDialog() {
+    if (g_ResourceManager) {
+        g_ResourceManager->LocalizeDialog(this, kTemplate);
+        g_ResourceManager->LocalizeControl(this, kTemplate, kToleranceLabel);
+    }
+    edit_ = qobject_cast<QLineEdit*>(GetDlgItem(kToleranceEdit));
+    if (edit_) edit_->setText(QString::fromStdString(shell::FormatFixed(tolerance_, kShownDecimals)));
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+        connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    return true;
+}
+
+void CUniteLinesOptionsDlg::OnOK() {
+    const auto value = ReadNumberField(this, edit_, NumberRange::kNotNegative);
+    if (!value) return;
+    tolerance_ = *value;
+    done(IDOK);
+}
+
+std::optional<double> CUniteLinesOptionsDlg::Ask() {
+    if (!IsCreated() && !Create()) return std::nullopt;
+    if (ui::RunModal(*this) != IDOK) return std::nullopt;
+    // A scripted answer skips OK's own check; the field is read by the same rule.
+    const auto value = shell::ParseFiniteNumber(edit_ ? edit_->text().toStdString() : std::string());
+    if (!value || *value < 0.0) return std::nullopt;
+    return value;
+}
+
+}  // namespace kestrix
