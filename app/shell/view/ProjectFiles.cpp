@@ -278,7 +278,7 @@ bool AdvanceVariableTexts() {
         LONG id = 0;
         com::ComPtr<IUxDbEntity> entity;
         com::ThrowIfFailed(table->GetID(i, &id), IID_ISysObjectTable);
-        com::ThrowIfFailed(table->FindObject(id, entity.Put()), IID_ISysObjectTable);
+        com::ThrowIfFailed(table->GetObject(id, entity.Put()), IID_ISysObjectTable);
         const auto markText = entity ? entity.As<IUxDbMarkText>() : nullptr;
         LONG more = 0;
         if (!markText || FAILED(markText->IsContinue(&more)) || more == 0) continue;

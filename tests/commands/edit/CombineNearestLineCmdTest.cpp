@@ -6,6 +6,7 @@
 
 #include "commands/base/CoreGeometryAccess.h"
 #include "tests/commands/edit/CurveCommandFixture.h"
+#include "tests/commands/edit/FailingClass.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(CombineNearestLine, AnEntityThatCannotBeMadeLeavesTheDrawingAsItWas) {
     const std::vector<LONG> lines = AddLines(kLooseRectangle);
     const auto records = Records(lines);
     SetSetting("TechcisMode", "SupportMachineEngrave", "1");
-    com::RevokeClass(CLSID_UxDbMachineEngrave);
+    const FailingClass<CLSID_UxDbMachineEngrave> unavailable;
     AnswerDialog(IDOK, [](shell::TemplateDialog& dialog) { Edit(dialog, kToleranceEdit)->setText("0.01"); });
     EXPECT_TRUE(FAILED(MakeCommand<CombineNearestLineCmd>()->OnClick()));
     EXPECT_TRUE(TakeErrorInfo());

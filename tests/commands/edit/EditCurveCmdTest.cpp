@@ -7,6 +7,7 @@
 #include "commands/edit/EditCurveCmd.h"
 #include "platform/com/Runtime.h"
 #include "tests/commands/edit/EditCurveFixture.h"
+#include "tests/commands/edit/FailingClass.h"
 #include "tests/commands/edit/FakeBezier.h"
 
 namespace kestrix_test {
@@ -14,35 +15,7 @@ namespace {
 
 using kestrix::EditCurveCmd;
 
-// A symbol class that cannot make its objects while the swap lives; the library's class comes
-// back afterwards.
-class SymbolClassFailing {
-public:
-    SymbolClassFailing() {
-        ::CoGetClassObject(CLSID_UxSymbol, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, Library().PutVoid());
-        LPOLESTR progId = nullptr;
-        if (SUCCEEDED(::ProgIDFromCLSID(CLSID_UxSymbol, &progId))) {
-            progId_ = QString::fromUtf16(progId).toStdString();
-            ::CoTaskMemFree(progId);
-        }
-        com::RevokeClass(CLSID_UxSymbol);
-        com::RegisterProcessClass(CLSID_UxSymbol, "Test.FailingSymbol.1", &Fail);
-    }
-    ~SymbolClassFailing() {
-        com::RevokeClass(CLSID_UxSymbol);
-        com::RegisterProcessClass(CLSID_UxSymbol, progId_, &FromLibrary);
-    }
-
-private:
-    static com::ComPtr<IClassFactory>& Library() {
-        static com::ComPtr<IClassFactory> factory;
-        return factory;
-    }
-    static HRESULT Fail(REFIID, void**) { return E_OUTOFMEMORY; }
-    static HRESULT FromLibrary(REFIID riid, void** ppv) { return Library()->CreateInstance(nullptr, riid, ppv); }
-
-    std::string progId_;
-};
+using SymbolClassFailing = FailingClass<CLSID_UxSymbol>;
 
 class EditCurveCmdTest : public EditCurveFixture {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/commands/edit/CurveCommandFixture.h"
+#include "tests/commands/edit/FailingClass.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(SplitCurveByPoint, APieceThatCannotBeMadeLeavesTheCurveAsItWas) {
     const LONG line = AddLine({20, 20}, {80, 20});
     Select({line});
     SetSetting("TechcisMode", "SupportMachineEngrave", "1");
-    com::RevokeClass(CLSID_UxDbMachineEngrave);
+    const FailingClass<CLSID_UxDbMachineEngrave> unavailable;
     Move({50, 20});
     EXPECT_TRUE(FAILED(tool->OnMouseDown(0, 0, Pixel(50, 20).x(), Pixel(50, 20).y())));
     EXPECT_TRUE(TakeErrorInfo());

@@ -205,17 +205,27 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
 
     testing_support::TempFolder shots;
     const QString shot = QString::fromStdString((shots / "screen.png").string());
-    ASSERT_TRUE(Output("import", {"-display", display.Name(), "-window", "root", shot}));
-    const QImage screen(shot);
-    ASSERT_FALSE(screen.isNull());
     const QRect frame(window.at("Absolute upper-left X"), window.at("Absolute upper-left Y"), window.at("Width"),
                       window.at("Height"));
-    ASSERT_TRUE(screen.rect().contains(frame));
-    // The file bar along the top under the menu, and the drawing bar down the left side.
+    // The file bar along the top under the menu, and the drawing bar down the left side. A busy
+    // machine shows the window before it has painted the bars, so the screen is read until they
+    // show or the start time is spent.
     const QRect top(frame.left(), frame.top() + 24, 300, 24);
     const QRect left(frame.left(), frame.top() + 60, 26, 300);
-    EXPECT_GT(MarkedPixels(screen, top), 200);
-    EXPECT_GT(MarkedPixels(screen, left), 200);
+    int topMarked = 0;
+    int leftMarked = 0;
+    for (int waited = 0; waited < kStartTimeoutMilliseconds; waited += 200) {
+        ASSERT_TRUE(Output("import", {"-display", display.Name(), "-window", "root", shot}));
+        const QImage screen(shot);
+        ASSERT_FALSE(screen.isNull());
+        ASSERT_TRUE(screen.rect().contains(frame));
+        topMarked = MarkedPixels(screen, top);
+        leftMarked = MarkedPixels(screen, left);
+        if (topMarked > 200 && leftMarked > 200) break;
+        QThread::msleep(200);
+    }
+    EXPECT_GT(topMarked, 200);
+    EXPECT_GT(leftMarked, 200);
     // Nothing showed after the splash either.
     EXPECT_EQ(display.ShownWindows(), 1);
     copy.kill();
