@@ -218,7 +218,28 @@ private:
 
 }  // namespace
 
+// A libusb context runs a device-event thread for as long as it lives, so the question whether a
+// controller is present at all is asked through a context of its own that ends with the answer:
+// a program on a machine without the controller carries no thread of libusb's.
+bool AnyControllerPresent(const std::vector<UsbHardwareId>& ids) {
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0) return false;
+    bool found = false;
+    {
+        DeviceList devices(context);
+        for (ssize_t i = 0; i < devices.count && !found; ++i) {
+            libusb_device_descriptor descriptor{};
+            if (libusb_get_device_descriptor(devices.list[i], &descriptor) != 0) continue;
+            for (const UsbHardwareId& id : ids)
+                found = found || (id.vendor == descriptor.idVendor && id.product == descriptor.idProduct);
+        }
+    }
+    libusb_exit(context);
+    return found;
+}
+
 UsbEnd* RealUsbEnd(const std::vector<UsbHardwareId>& ids) {
+    if (!AnyControllerPresent(ids)) return nullptr;
     static LibusbEnd end;
     end.SetIds(ids);
     return end.AnyPresent() ? &end : nullptr;
