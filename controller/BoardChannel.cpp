@@ -1,6 +1,7 @@
 #include "controller/BoardChannel.h"
 
 #include <map>
+#include <thread>
 
 #include "controller/BoardMailbox.h"
 #include "controller/BoardOpcodes.h"
@@ -66,6 +67,42 @@ struct RegisterCache {
 
     void Store(int reg, int index, const int32_t* reply) {
         std::lock_guard lock(mutex);
+        if (cycleThread == std::this_thread::get_id()) {
+            held.push_back({reg, index, {reply[0], reply[1]}});
+            return;
+        }
+        StoreLocked(reg, index, reply);
+    }
+
+    void BeginCycle() {
+        std::lock_guard lock(mutex);
+        cycleThread = std::this_thread::get_id();
+    }
+
+    void EndCycle() {
+        std::lock_guard lock(mutex);
+        cycleThread = {};
+        for (const HeldStore& store : held) StoreLocked(store.reg, store.index, store.reply.data());
+        held.clear();
+    }
+
+    int32_t RememberedSelector(int reg) {
+        std::lock_guard lock(mutex);
+        return selected[reg].second;
+    }
+    int32_t RememberedValue(int reg) {
+        std::lock_guard lock(mutex);
+        return selected[reg].first;
+    }
+
+private:
+    struct HeldStore {
+        int reg;
+        int index;
+        std::array<int32_t, 2> reply;
+    };
+
+    void StoreLocked(int reg, int index, const int32_t* reply) {
         if (reg == kRegStatus) {
             // A status is kept only when the board sent it whole: nonzero, with its complement.
             if (reply[0] != 0 && reply[1] == ~reply[0])
@@ -78,14 +115,9 @@ struct RegisterCache {
         else if (Selected(reg)) selected[reg] = {reply[0], index};
     }
 
-    int32_t RememberedSelector(int reg) {
-        std::lock_guard lock(mutex);
-        return selected[reg].second;
-    }
-    int32_t RememberedValue(int reg) {
-        std::lock_guard lock(mutex);
-        return selected[reg].first;
-    }
+    // The thread whose refreshes are held until its cycle ends, and what they brought.
+    std::thread::id cycleThread;
+    std::vector<HeldStore> held;
 };
 
 RegisterCache& Cache() {
@@ -208,6 +240,10 @@ std::array<int32_t, 10> read_board_info() {
     for (int i = 0; i < kBoardInfoWords; ++i) block[i] = State().board_info[i];
     return block;
 }
+
+RegisterCycle::RegisterCycle() { Cache().BeginCycle(); }
+
+RegisterCycle::~RegisterCycle() { Cache().EndCycle(); }
 
 void ClearRegisterCache() {
     RegisterCache& cache = Cache();

@@ -76,6 +76,16 @@ std::array<int32_t, 10> read_board_info();
 // Asks the block live into the cache; false when the query failed.
 bool refresh_board_info();
 
+// Holds the cache refreshes its thread makes until it ends, then shows them all at once, so a
+// reader never pairs values of two different moments of the board.
+class RegisterCycle {
+public:
+    RegisterCycle();
+    ~RegisterCycle();
+    RegisterCycle(const RegisterCycle&) = delete;
+    RegisterCycle& operator=(const RegisterCycle&) = delete;
+};
+
 // Forgets every cached value (a board opened anew).
 void ClearRegisterCache();
 

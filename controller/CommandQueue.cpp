@@ -132,10 +132,14 @@ struct SenderView {
     int lastCounter = -1;
 };
 
+// A caller that finds the batch done reads the positions next, so they must never be older than
+// the counter and statuses that said so: those are asked first, and the cycle is shown whole.
 void RefreshForSender(SenderView& view) {
-    for (int axis = 2; axis <= 4; ++axis)
-        for (const int reg : {kRegAbsolutePosition, kRegRate, kRegStatus}) refresh_board_register(reg, axis);
+    const RegisterCycle cycle;
     view.lastCounter = refresh_board_register(kRegCommandCounter, 0);
+    for (int axis = 2; axis <= 4; ++axis) refresh_board_register(kRegStatus, axis);
+    for (int axis = 2; axis <= 4; ++axis)
+        for (const int reg : {kRegAbsolutePosition, kRegRate}) refresh_board_register(reg, axis);
     refresh_board_register(kRegInputs, 0);
     refresh_board_register(kRegExtendedInputs, 0);
     refresh_board_register(kRegFifoRoom, 1);

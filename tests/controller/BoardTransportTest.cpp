@@ -98,6 +98,32 @@ TEST_F(BoardTransport, StatusIsCachedOnlyWhenWholeAndNonzero) {
     EXPECT_EQ(cached(), 0x31);
 }
 
+TEST_F(BoardTransport, ARefreshCycleIsShownWhenItEnds) {
+    const auto cached = [](int reg) {
+        State().sender_state = kSenderRunning;
+        const int value = read_board_register(reg, 2);
+        State().sender_state = kSenderIdle;
+        return value;
+    };
+    SimulatedBoard::SetRegister(kRegAbsolutePosition, 2, 999);
+    SimulatedBoard::SetRegister(kRegStatus, 2, 0x31);
+    refresh_board_register(kRegAbsolutePosition, 2);
+    refresh_board_register(kRegStatus, 2);
+    SimulatedBoard::SetRegister(kRegAbsolutePosition, 2, 1000);
+    SimulatedBoard::SetRegister(kRegStatus, 2, 0x11);
+    {
+        const RegisterCycle cycle;
+        EXPECT_EQ(refresh_board_register(kRegStatus, 2), 0x11);
+        EXPECT_EQ(refresh_board_register(kRegAbsolutePosition, 2), 1000);
+        // Another reader still sees the earlier moment whole.
+        std::pair<int, int> seen;
+        std::thread([&] { seen = {cached(kRegStatus), cached(kRegAbsolutePosition)}; }).join();
+        EXPECT_EQ(seen, std::make_pair(0x31, 999));
+    }
+    EXPECT_EQ(cached(kRegStatus), 0x11);
+    EXPECT_EQ(cached(kRegAbsolutePosition), 1000);
+}
+
 TEST_F(BoardTransport, InputsAreAskedThroughTheDataWordWithTheirSelector) {
     SimulatedBoard::SetRegister(kRegDataWord, 0x1000, 0x5A);
     EXPECT_EQ(read_board_register(kRegInputs, 0x1000), 0x5A);
