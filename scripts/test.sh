@@ -36,7 +36,12 @@ CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake --build "$root/build/tsan" --
 "$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_WERROR=ON \
   -DORVANE_BENCH_TESTS=ON
 cd "$root/build/test"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The leak checker's own bookkeeping of dynamic TLS is off: GCC 12's runtime takes a TLS block that
+# malloc happens to place 16 bytes into a page for an old glibc's block with a header, reads a
+# start and a size from the bytes before it and crashes scanning them at exit. The TLS of libraries
+# loaded at run time (print and picture plug-ins and what they pull in) is still scanned: glibc
+# keeps it in heap blocks that the thread's own descriptor leads to.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The sanitizer run comes last: its closing line is the summary that CI reads.
