@@ -140,16 +140,22 @@ public:
             const qsizetype colon = line.indexOf(':');
             if (colon > 0) values[line.left(colon).trimmed()] = line.mid(colon + 1).trimmed().toInt();
             if (line.contains("IsViewable")) values["viewable"] = 1;
+            if (line.contains("Override Redirect State: yes")) values["override"] = 1;
         }
         return values;
     }
     // How many windows on the screen are shown: the program's windows, message boxes included.
-    int ShownWindows() const {
+    // Tooltips and popups are left out: the pointer rests where Xvfb put it, maybe over a button.
+    int ShownWindows() const { return static_cast<int>(ShownWindowLines().size()); }
+    // xwininfo's line of each shown window (id and title), for a failure's message.
+    QStringList ShownWindowLines() const {
         const QString children = Output("xwininfo", {"-display", name_, "-root", "-children"}).value_or(QString());
-        int shown = 0;
+        QStringList shown;
         for (const QString& line : children.split('\n')) {
             const QString id = line.trimmed().section(' ', 0, 0);
-            if (id.startsWith("0x") && Describe({"-id", id}).count("viewable")) ++shown;
+            if (!id.startsWith("0x")) continue;
+            const auto window = Describe({"-id", id});
+            if (window.count("viewable") && !window.count("override")) shown << line.trimmed();
         }
         return shown;
     }
@@ -201,7 +207,7 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
     // stays until it is answered, so it keeps the count above one.
     for (int waited = 0; display.ShownWindows() > 1 && waited < kStartTimeoutMilliseconds; waited += 200)
         QThread::msleep(200);
-    EXPECT_EQ(display.ShownWindows(), 1);
+    EXPECT_EQ(display.ShownWindows(), 1) << display.ShownWindowLines().join('\n').toStdString();
 
     testing_support::TempFolder shots;
     const QString shot = QString::fromStdString((shots / "screen.png").string());
@@ -227,7 +233,7 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
     EXPECT_GT(topMarked, 200);
     EXPECT_GT(leftMarked, 200);
     // Nothing showed after the splash either.
-    EXPECT_EQ(display.ShownWindows(), 1);
+    EXPECT_EQ(display.ShownWindows(), 1) << display.ShownWindowLines().join('\n').toStdString();
     copy.kill();
     copy.waitForFinished(10000);
 }
