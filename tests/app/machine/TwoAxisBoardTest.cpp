@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -74,13 +75,17 @@ TEST_F(TwoAxisBoardTest, TheDatumEndsOnTheSwitchesWithBothRegistersAtTheDatum) {
 
 TEST_F(TwoAxisBoardTest, AStopDuringTheYSearchEndsTheDatumRunThere) {
     Start(std::nullopt);  // the Y search runs until it is stopped
-    // A slow board may start the search, sent before the stop, only after it; what counts is
-    // that nothing is sent after the stop, so the search stays the only motion.
+    // The stop comes once Y is seen moving: a loaded machine may start the search late, and a
+    // stop before it began would leave no motion to look at. After 20 s the stop comes anyway.
     const auto searchStart = std::chrono::steady_clock::now();
+    std::optional<int> firstY;
     onPump_ = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (std::chrono::steady_clock::now() - searchStart < std::chrono::milliseconds(100)) return;
-        machine_.SetState(MACHINE_IDLE);
+        const auto waited = std::chrono::steady_clock::now() - searchStart;
+        if (waited < std::chrono::milliseconds(100)) return;
+        const int y = Hardware().GetPosition(kY);
+        if (!firstY) firstY = y;
+        if (y != *firstY || waited > std::chrono::seconds(20)) machine_.SetState(MACHINE_IDLE);
     };
     EXPECT_EQ(Table().GoHome(0), 0);
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
