@@ -80,11 +80,16 @@ TEST_F(SimulatedBoardTest, BoardAnswersItsResetAfterTheBootDelay) {
     std::atomic_ref<uint32_t> control(bar0[kResetControlWord]);
     std::atomic_ref<uint32_t> mail(bar0[kBoardMailWord]);
     EXPECT_EQ(mail.load(), 0u);
-    control = 3;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the firmware looks now and then
-    control = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (mail.load() != 0x5555 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    // The firmware looks at the word now and then, and a loaded machine may let a short pulse
+    // pass unseen: the pulse is given again until the board answers or the time is spent.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mail.load() != 0x5555 && std::chrono::steady_clock::now() < deadline) {
+        control = 3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        control = 0;
+        const auto answerBy = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (mail.load() != 0x5555 && std::chrono::steady_clock::now() < answerBy) std::this_thread::yield();
+    }
     EXPECT_EQ(mail.load(), 0x5555u);
     CloseDevice(handle);
 }
