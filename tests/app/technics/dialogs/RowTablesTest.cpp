@@ -213,6 +213,31 @@ TEST_F(RowTableTest, RowDialogsTakeTheTypedTexts) {
     }
 }
 
+TEST_F(RowTableTest, ScanPagesTakeTheTypedFrequency) {
+    struct Case {
+        const char* typed;
+        const char* stored;  // null: refused, the stored value stays
+    };
+    const Case cases[] = {{"20000", "20000"}, {"2.5", "2"}, {"fast", nullptr}, {"1e999", nullptr}};
+    auto engrave = Bound<technics::LaserEngraveTechnics>();
+    auto grade = Bound<technics::LaserGradeEngraveTechnics>();
+    for (const bool onGrade : {false, true}) {
+        technics::ScanTechnics& technics = onGrade ? static_cast<technics::ScanTechnics&>(*grade) : *engrave;
+        const std::string key = onGrade ? "LaserGradeEngraveFrequency" : "LaserEngraveFrequency";
+        auto page = HostPage(technics, onGrade ? 600 : 224);
+        ASSERT_NE(page, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (onGrade ? " grade" : " engrave"));
+            ui::ModalScript::Instance().Start();
+            const std::string before = Program(technics.code, key);
+            dialog_test::Type(*page, onGrade ? 607 : 403, c.typed);
+            EXPECT_EQ(page->SavePage(), c.stored ? 1 : 0);
+            EXPECT_EQ(Program(technics.code, key), c.stored ? c.stored : before);
+            EXPECT_EQ(Prompts(), c.stored ? std::vector<std::string>{} : std::vector<std::string>{"M:Parameter error!|Message"});
+        }
+    }
+}
+
 TEST_F(RowTableTest, SpeedBandsOnTheEngravePages) {
     struct Case {
         double secondBegin;
