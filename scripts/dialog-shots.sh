@@ -1,11 +1,16 @@
 #!/bin/sh
-# Pictures of the technics dialogs and pages in English and Chinese, drawn on a virtual X server,
-# for a look by eye: scripts/dialog-shots.sh [FOLDER] (default: build/test/shots). Needs the test
-# tree (build/test) with technics_dialogs_test built.
+# Pictures of the technics dialogs and pages in English and Chinese, and of the machine dialogs and
+# pages, drawn on a virtual X server, for a look by eye: scripts/dialog-shots.sh [FOLDER] (default:
+# build/test/shots). Needs the test tree (build/test) with technics_dialogs_test and
+# machine_dialogs_test built.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-$root/build/test/shots}
 mkdir -p "$folder"
-ASAN_OPTIONS=detect_leaks=0 ORVANE_SHOTS_DIR=$folder QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$root/build/test/bin/technics_dialogs_test" --gtest_filter='DialogShotsTest.*'
+shoot() {
+  ASAN_OPTIONS=detect_leaks=0 ORVANE_SHOTS_DIR=$folder QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$root/build/test/bin/$1" --gtest_filter="$2"
+}
+shoot technics_dialogs_test 'DialogShotsTest.*'
+shoot machine_dialogs_test 'DialogTest.Screenshots'
 echo "pictures in $folder"

@@ -1,5 +1,6 @@
 #include "tools/Pellow/CSysParamDlg.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,15 +77,13 @@ CSysParamDlg::CSysParamDlg(std::filesystem::path folder, QWidget* parent)
     auto* buttons = new QHBoxLayout(machine);
     auto* settings = new QPushButton(QStringLiteral("☆☆☆"));
     auto* load = new QPushButton(QStringLiteral("Load"));
-    auto* about = new QPushButton(QStringLiteral("关于 Pellow(&A)..."));
     buttons->addWidget(settings);
     buttons->addWidget(load);
-    buttons->addWidget(about);
     layout->addWidget(machine);
     layout->addWidget(status_);
     connect(settings, &QPushButton::clicked, this, &CSysParamDlg::OpenMachineSettings);
     connect(load, &QPushButton::clicked, this, &CSysParamDlg::Load);
-    connect(about, &QPushButton::clicked, this, &CSysParamDlg::ShowAbout);
+    AddAboutEntry();
     for (const FieldRow& row : kHiddenLists) fields_.List(row.key)->setCurrentIndex(params_.Int(row.key));
     fields_.Show(params_);
 }
@@ -145,6 +144,17 @@ void CSysParamDlg::Load() {
     const LoadView view{[this](const std::string& text) { status_->setText(QString::fromStdString(text)); },
                         [this](const std::string& text) { ShowParamMessage(this, text); }};
     LoadSysParams(folder_, params_, view);
+}
+
+// The window manager owns the title bar's menu here, so the window's own menu (its context menu)
+// takes the separator and the About entry that the Windows program added to its system menu.
+void CSysParamDlg::AddAboutEntry() {
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    auto* about = new QAction(QString::fromUtf8(kAboutEntry), this);
+    connect(about, &QAction::triggered, this, &CSysParamDlg::ShowAbout);
+    addActions({separator, about});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void CSysParamDlg::ShowAbout() {

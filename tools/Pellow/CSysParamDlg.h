@@ -1,6 +1,6 @@
 #pragma once
 // The loader's main window ("PellowFile"): the servo drive and loop parameters, the machine
-// settings behind "☆☆☆", "Load" and its status line. Start-up opens the link and reads
+// settings behind "☆☆☆", "Load" and its status line; the window's menu ends in the About entry. Start-up opens the link and reads
 // "sysparam.ini" from the data folder, or creates it with the defaults; closing writes it back
 // in full, but only when this run read or created it.
 #include <QDialog>
@@ -12,6 +12,9 @@
 #include "tools/Pellow/SysParams.h"
 
 namespace pellow {
+
+// The entry of the window's menu that opens the About box.
+inline constexpr const char* kAboutEntry = "关于 Pellow(&A)...";
 
 class CSysParamDlg : public QDialog {
 public:
@@ -34,6 +37,7 @@ public:
     void done(int result) override;
 
 private:
+    void AddAboutEntry();
     void ReadOrCreateFile();
     bool TakeFields();
 

@@ -62,7 +62,11 @@ void LanguageFile::WriteSection(std::string_view section, const Texts& texts) co
     // The section's values as they stand in the file, quotes and all, so that the keys this
     // write leaves alone are written back unchanged.
     win::ProfileKeyValues entries = win::GetPrivateProfileSection(section, path_);
-    for (const auto& [key, text] : texts) {
+    for (const auto& keyText : texts) {
+        // Named, not a structured binding: the lambda below captures it (clang 14 refuses
+        // capturing a binding).
+        const auto& key = keyText.first;
+        const auto& text = keyText.second;
         const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return SameKey(entry.first, key); });
         if (same != entries.end()) {
             same->second = StoredForm(text);

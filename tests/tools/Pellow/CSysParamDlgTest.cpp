@@ -2,6 +2,7 @@
 // the machine settings with their lists and calculators, the range checks and a load.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 
@@ -179,6 +180,18 @@ TEST_F(Windows, CalculatorSetsPulsesPerMillimetre) {
     zero.accept();
     EXPECT_NE(zero.result(), QDialog::Accepted);
     EXPECT_EQ(Asked().back(), "Please enter a number greater than 0.");
+}
+
+// The window's menu ends in a separator and the About entry, which opens the About box.
+TEST_F(Windows, AboutEntryEndsTheWindowsMenu) {
+    CSysParamDlg window(folder_.path());
+    EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
+    const QList<QAction*> entries = window.actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_TRUE(entries[entries.size() - 2]->isSeparator());
+    EXPECT_EQ(entries.back()->text(), QString::fromUtf8(pellow::kAboutEntry));
+    entries.back()->trigger();
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Pellow 1.0"});
 }
 
 TEST_F(Windows, LoadShowsItsStatus) {

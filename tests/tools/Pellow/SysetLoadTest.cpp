@@ -2,6 +2,7 @@
 // stop a load before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/drivers/kmx50ls.h"
@@ -56,14 +57,15 @@ TEST_F(Load, ControllerFaultsEndTheLoadWithTheirStatus) {
         int value;
         const char* status;
         const char* lastCall;
+        bool deletes;  // the log holds a del_file
     };
     const Case cases[] = {
-        {"Kmx50_compile_work_file", 1, "编译加工文件错误！", "Kmx50_compile_work_file"},
-        {"Kmx50_download_work_file", 1, "下载加工文件错误！", "Kmx50_download_work_file"},
-        {"Kmx50_get_file_num", 1, "下载失败！", "Kmx50_get_file_num"},
-        {"downloads_kept", 1, "配置文件下载可能存在问题，请检查并重新下载！", "Kmx50_get_file_num"},
-        {"file_num_failures_after_download", 1000, "下载失败！", "Kmx50_get_file_num"},
-        {"file_num_failures_after_download", 3, "下载完成！", "Kmx50_del_file"},
+        {"Kmx50_compile_work_file", 1, "编译加工文件错误！", "Kmx50_compile_work_file", false},
+        {"Kmx50_download_work_file", 1, "下载加工文件错误！", "Kmx50_download_work_file", false},
+        {"Kmx50_get_file_num", 1, "下载失败！", "Kmx50_get_file_num", false},
+        {"downloads_kept", 1, "配置文件下载可能存在问题，请检查并重新下载！", "Kmx50_get_file_num", false},
+        {"file_num_failures_after_download", 1000, "下载失败！", "Kmx50_get_file_num", false},
+        {"file_num_failures_after_download", 3, "下载完成！", "Kmx50_del_file", true},
     };
     win::SetClockRate(100.0);
     for (const Case& c : cases) {
@@ -74,6 +76,9 @@ TEST_F(Load, ControllerFaultsEndTheLoadWithTheirStatus) {
         EXPECT_EQ(statuses.back(), c.status) << c.answer;
         const std::vector<std::string> log = CallLog();
         EXPECT_EQ(log.back().substr(0, log.back().find('(')), c.lastCall) << c.answer;
+        EXPECT_EQ(std::any_of(log.begin(), log.end(), [](const std::string& call) { return call.starts_with("Kmx50_del_file("); }),
+                  c.deletes)
+            << c.answer;
         const auto counts = std::count(log.begin(), log.end(), "Kmx50_get_file_num()");
         if (c.value == 1000) {
             EXPECT_EQ(counts, 1 + pellow::kFileCountTries);

@@ -1,6 +1,6 @@
 // Pictures of every machine dialog and page for a look by eye, written only when the folder
-// ORVANE_SHOT_DIR names is given (run under xvfb-run for the platform's own look); nothing is
-// compared.
+// ORVANE_SHOTS_DIR names is given (scripts/dialog-shots.sh runs it under xvfb-run for the
+// platform's own look); nothing is compared.
 #include <gtest/gtest.h>
 
 #include <QPixmap>
@@ -24,8 +24,8 @@ namespace {
 using namespace machine_dialogs_test;
 
 TEST_F(DialogTest, Screenshots) {
-    const char* folder = std::getenv("ORVANE_SHOT_DIR");
-    if (!folder) GTEST_SKIP() << "ORVANE_SHOT_DIR names no folder";
+    const char* folder = std::getenv("ORVANE_SHOTS_DIR");
+    if (!folder || !*folder) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
     OneAxisCoordSystem axis;
     TwoAxisCoordSystem table;
     const std::pair<const char*, std::function<std::unique_ptr<shell::TemplateDialog>()>> dialogs[] = {

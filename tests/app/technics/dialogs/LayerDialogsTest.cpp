@@ -96,6 +96,44 @@ TEST_F(LayerDialogTest, EngraveAdvancedOptionsAndTheirGate) {
     }
 }
 
+// The advanced engrave options keep what is typed, without a range rule; only text that is no
+// number is refused.
+TEST_F(LayerDialogTest, EngraveAdvancedOptions) {
+    struct Case {
+        const char* name;
+        std::vector<Typed> typed;
+        int flag;
+        std::int32_t fill;
+        double radius, space, power2;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"unchanged", {}, 0, 1, 4, 3, 60, false},
+        {"negative radius as typed", {{1011, "-2"}}, 2, 1, -2, 3, 60, false},
+        {"negative second power as typed", {{dialogs::CEngraveAdvancedDlg::kPower2, "-45"}}, 2, 1, 4, 3, -45, false},
+        {"fill circles off locks radius and space",
+         {{dialogs::CEngraveAdvancedDlg::kFillCircle, "click"}, {1012, "9"}}, 2, 0, 4, 3, 60, false},
+        {"space no number", {{1012, "3mm"}}, 0, 1, 4, 3, 60, true},
+        {"radius not finite", {{1011, "inf"}}, 0, 1, 4, 3, 60, true},
+    };
+    machine_.overlap = 5.0;
+    auto engrave = Bound<technics::LaserEngraveTechnics>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engrave->fillCircles = 1;
+        engrave->fillRadius = 4.0;
+        engrave->fillSpace = 3.0;
+        engrave->power2 = 60.0;
+        const auto [flag, messages] = Run<dialogs::CEngraveAdvancedDlg>(*engrave, c.typed, 1);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_EQ(engrave->fillCircles, c.fill);
+        EXPECT_EQ(engrave->fillRadius, c.radius);
+        EXPECT_EQ(engrave->fillSpace, c.space);
+        EXPECT_EQ(engrave->power2, c.power2);
+        EXPECT_EQ(messages, c.refused ? std::vector<std::string>{kRefused} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(LayerDialogTest, GradeEngraveOptions) {
     struct Case {
         const char* name;

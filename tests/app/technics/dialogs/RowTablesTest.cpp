@@ -163,6 +163,81 @@ TEST_F(RowTableTest, ModifyAndDeleteTheSelectedCircleRow) {
     EXPECT_EQ(Prompts(), (std::vector<std::string>{"D:Set circle speed", "D:Set circle speed"}));
 }
 
+// The row dialogs store what is typed (the table check comes on apply); text that is no number is
+// refused with the host page's caption, and the row stays as it was.
+TEST_F(RowTableTest, RowDialogsTakeTheTypedTexts) {
+    struct Case {
+        const char* name;
+        std::vector<dialog_test::Typed> typed;
+        double begin, end, last;  // MinR, MaxR, speed of a circle row; MinSpeed, MaxSpeed, SFOffsetY of a band
+        bool refused;
+    };
+    const Case cases[] = {
+        {"unchanged", {}, 1, 2, 3, false},
+        {"reversed as typed", {{1, "9.5"}, {2, "0.25"}}, 9.5, 0.25, 3, false},
+        {"last negative as typed", {{3, "-4"}}, 1, 2, -4, false},
+        {"no number", {{2, "2,5"}}, 1, 2, 3, true},
+        {"not finite", {{3, "nan"}}, 1, 2, 3, true},
+    };
+    const int circleControls[] = {0, dialogs::CCircleSpeedDlg::kMinR, dialogs::CCircleSpeedDlg::kMaxR,
+                                  dialogs::CCircleSpeedDlg::kSpeed};
+    const int bandControls[] = {0, 1071, 1053, 514};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto typedInto = [&](const int(&controls)[4]) {
+            std::vector<dialog_test::Typed> typed;
+            for (const auto& [field, text] : c.typed) typed.push_back({controls[field], text});
+            return typed;
+        };
+        CircleSpeedRow row{1, 2, 3};
+        ui::ModalScript::Instance().Start();
+        std::vector<dialog_test::Person> steps;
+        for (const auto& [control, text] : typedInto(circleControls)) steps.push_back(Typing(control, text));
+        steps.push_back(Clicking(1));
+        Answer(steps);
+        dialogs::CCircleSpeedDlg circle(row, dialogs::kKnifeCutCaption, nullptr);
+        circle.DoModal();
+        EXPECT_EQ(std::vector<double>({row.minR, row.maxR, row.speed}), std::vector<double>({c.begin, c.end, c.last}));
+        // The door records a dialog once its person is done, after the message shown meanwhile.
+        const std::vector<std::string> circlePrompts = c.refused
+            ? std::vector<std::string>{"M:Parameter error!|Knife cut", "D:Set circle speed"}
+            : std::vector<std::string>{"D:Set circle speed"};
+        EXPECT_EQ(Prompts(), circlePrompts);
+
+        ScanBand band{1, 2, {25, 0, 40, 6000, 30, 1000, 0, 3}};
+        const auto [flag, messages] = Run<dialogs::CScanBandDlg>(band, typedInto(bandControls), 1);
+        EXPECT_EQ(std::vector<double>({band.minSpeed, band.maxSpeed, band.values.offsetY}),
+                  std::vector<double>({c.begin, c.end, c.last}));
+        EXPECT_EQ(band.values.startVel, 40.0);
+        EXPECT_EQ(messages, c.refused ? std::vector<std::string>{"M:Parameter error!|Message"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(RowTableTest, ScanPagesTakeTheTypedFrequency) {
+    struct Case {
+        const char* typed;
+        const char* stored;  // null: refused, the stored value stays
+    };
+    const Case cases[] = {{"20000", "20000"}, {"2.5", "2"}, {"fast", nullptr}, {"1e999", nullptr}};
+    auto engrave = Bound<technics::LaserEngraveTechnics>();
+    auto grade = Bound<technics::LaserGradeEngraveTechnics>();
+    for (const bool onGrade : {false, true}) {
+        technics::ScanTechnics& technics = onGrade ? static_cast<technics::ScanTechnics&>(*grade) : *engrave;
+        const std::string key = onGrade ? "LaserGradeEngraveFrequency" : "LaserEngraveFrequency";
+        auto page = HostPage(technics, onGrade ? 600 : 224);
+        ASSERT_NE(page, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (onGrade ? " grade" : " engrave"));
+            ui::ModalScript::Instance().Start();
+            const std::string before = Program(technics.code, key);
+            dialog_test::Type(*page, onGrade ? 607 : 403, c.typed);
+            EXPECT_EQ(page->SavePage(), c.stored ? 1 : 0);
+            EXPECT_EQ(Program(technics.code, key), c.stored ? c.stored : before);
+            EXPECT_EQ(Prompts(), c.stored ? std::vector<std::string>{} : std::vector<std::string>{"M:Parameter error!|Message"});
+        }
+    }
+}
+
 TEST_F(RowTableTest, SpeedBandsOnTheEngravePages) {
     struct Case {
         double secondBegin;
