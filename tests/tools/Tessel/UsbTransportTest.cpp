@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/drivers/UsbIo.h"
 #include "tests/tools/Tessel/TesselTestSupport.h"
@@ -110,9 +112,18 @@ TEST_F(Transport, WatchdogAbortsAHungReadAndEndsWithTheDevice) {
     // A starved test thread may let the watchdog abort once more before the read is over.
     EXPECT_GE(transport.Watchdog()->Aborts(), 1);
     EXPECT_TRUE(Transfers(drv::UsbTraceKind::Read).empty());
-    std::vector<uint32_t> aborted;
-    for (const drv::UsbTraceRecord& record : SimulatedUsbController::Trace())
-        if (record.kind == drv::UsbTraceKind::Abort) aborted.push_back(record.value);
+    // The read ends with the first pipe's abort, while the watchdog goes on to the second.
+    const auto abortedPipes = [] {
+        std::vector<uint32_t> pipes;
+        for (const drv::UsbTraceRecord& record : SimulatedUsbController::Trace())
+            if (record.kind == drv::UsbTraceKind::Abort) pipes.push_back(record.value);
+        return pipes;
+    };
+    std::vector<uint32_t> aborted = abortedPipes();
+    for (int tries = 0; aborted.size() < 2 && tries < 2000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        aborted = abortedPipes();
+    }
     ASSERT_GE(aborted.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(aborted.begin(), aborted.begin() + 2), (std::vector<uint32_t>{3, 1}));
     transport.Close();
