@@ -23,7 +23,8 @@ protected:
 };
 
 // Clones share the bytes and keep their own positions, as clones of a Windows stream do.
-class MemoryStream final : public com::Object<com::NoModule, IStream, IStreamMemoryAccess, com::IStreamAppend> {
+class MemoryStream final
+    : public com::Object<com::NoModule, IStream, IStreamMemoryAccess, com::IStreamAppend, com::IStreamSource> {
 public:
     explicit MemoryStream(std::shared_ptr<com::ByteBlock> block, uint64_t position = 0)
         : memory_(std::move(block), position) {}
@@ -107,6 +108,7 @@ public:
 
     com::StreamMemory* Memory() override { return &memory_; }
     com::ByteAppender* Appender() override { return &memory_; }
+    com::ByteSource* Source() override { return &memory_; }
 
 private:
     com::StreamMemory memory_;
@@ -152,6 +154,12 @@ ByteAppender* AppenderOf(IStream* stream) {
     ComPtr<IStreamAppend> access;
     if (!stream || FAILED(stream->QueryInterface(IStreamAppend::iid, access.PutVoid()))) return nullptr;
     return access->Appender();
+}
+
+ByteSource* SourceOf(IStream* stream) {
+    ComPtr<IStreamSource> access;
+    if (!stream || FAILED(stream->QueryInterface(IStreamSource::iid, access.PutVoid()))) return nullptr;
+    return access->Source();
 }
 
 uint64_t StreamPosition(IStream* stream) {
