@@ -6,12 +6,13 @@
 #include <new>
 
 #include "platform/com/Object.h"
+#include "platform/com/StreamDefaults.h"
 
 namespace com {
 
 namespace {
 
-class WindowStream final : public Object<NoModule, IStream, IStreamSource>, public ByteSource {
+class WindowStream final : public StreamDefaults<Object<NoModule, IStream, IStreamSource>>, public ByteSource {
 public:
     WindowStream(uint64_t size, ReadAtFunction readAt, size_t windowBytes)
         : size_(size), readAt_(std::move(readAt)), windowBytes_(std::max<size_t>(windowBytes, 16)) {}
@@ -99,18 +100,7 @@ public:
         return hr;
     }
 
-    HRESULT Commit(DWORD) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-
-    HRESULT Stat(STATSTG* statstg, DWORD) override {
-        if (!statstg) return STG_E_INVALIDPOINTER;
-        std::memset(statstg, 0, sizeof *statstg);
-        statstg->type = STGTY_STREAM;
-        statstg->cbSize.QuadPart = size_;
-        return S_OK;
-    }
+    uint64_t StreamBytes() const override { return size_; }
 
     HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
