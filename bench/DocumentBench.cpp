@@ -1,7 +1,9 @@
 // The document at scale: selecting many entities, and saving and opening projects of many lines.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,32 @@ public:
 
 private:
     double start_ = 0;
+};
+
+// Page faults and system time over the timed parts of a loop: on a virtual machine every page of
+// fresh memory costs a fault that takes longer than reading the bytes put into it.
+class KernelWatch {
+public:
+    void Start() { getrusage(RUSAGE_SELF, &start_); }
+    void Stop() {
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        faults_ += static_cast<double>(now.ru_minflt - start_.ru_minflt);
+        systemMs_ += Milliseconds(now.ru_stime) - Milliseconds(start_.ru_stime);
+    }
+    void Report(benchmark::State& state) const {
+        const double runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["faults"] = faults_ / runs;
+        state.counters["sys_ms"] = systemMs_ / runs;
+    }
+
+private:
+    static double Milliseconds(const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+    }
+
+    rusage start_{};
+    double faults_ = 0, systemMs_ = 0;
 };
 
 void SelectMany(benchmark::State& state) {
@@ -171,15 +199,21 @@ void OpenProject(benchmark::State& state) {
     reader->ReadFile(name, nullptr, 1000, &warmed);
     MemoryWatch memory;
     memory.Start();
+    KernelWatch kernel;
     for (auto _ : state) {
         state.PauseTiming();
         Exit(reader.Get());
         reader = NewApplication();
+        kernel.Start();
         state.ResumeTiming();
         VARIANT_BOOL read = VARIANT_FALSE;
         reader->ReadFile(name, nullptr, 1000, &read);
+        state.PauseTiming();
+        kernel.Stop();
+        state.ResumeTiming();
         if (!read) state.SkipWithError("the project was not read");
     }
+    kernel.Report(state);
     ReportProject(state, file, memory);
     Exit(reader.Get());
 }

@@ -1,10 +1,13 @@
 // The trimmed offset of a closed, noisy polygon of 10,000 vertices by ±2 mm with each corner
 // type, against shapely (GEOS, with its default mitre limit, which is ours) buffering the same
 // polygon in the same run. The counter "ratio" is our time over GEOS's (below 1: ours is
-// faster); "shapely_ms" is GEOS's time per offset. And a contour noisy enough to double back on
-// itself, grown by 2 mm with each corner type.
+// faster); "shapely_ms" is GEOS's time per offset. Beside it libpolyclipping's ClipperOffset of
+// the same points ("clipper_ratio", "clipper_ms"): round corners to within 1 µm, squared corners
+// for bevels, the same mitre limit. And a contour noisy enough to double back on itself, grown by
+// 2 mm with each corner type.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include <polyclipping/clipper.hpp>
 
 #include "platform/ge/Polyline2d.h"
 
@@ -111,6 +116,32 @@ double ShapelySeconds(int corner, double distance) {
     return cache[key] = seconds;
 }
 
+// ClipperOffset's best seconds over five offsets of the polygon by our `distance`.
+double ClipperSeconds(int corner, double distance) {
+    constexpr double kScale = 1e6;  // Clipper works in integers: nanometres
+    static const ClipperLib::Path path = [] {
+        ClipperLib::Path points;
+        const std::vector<ge::Point2d>& ring = NoisyPolygon().points();
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+            points.push_back({static_cast<ClipperLib::cInt>(std::lround(ring[k].x * kScale)),
+                              static_cast<ClipperLib::cInt>(std::lround(ring[k].y * kScale))});
+        }
+        return points;
+    }();
+    const ClipperLib::JoinType joins[] = {ClipperLib::jtRound, ClipperLib::jtSquare, ClipperLib::jtMiter};
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        ClipperLib::ClipperOffset offset(5.0, 0.001 * kScale);
+        offset.AddPath(path, joins[corner], ClipperLib::etClosedPolygon);
+        ClipperLib::Paths solution;
+        offset.Execute(solution, -distance * kScale);
+        benchmark::DoNotOptimize(solution.data());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 void BM_TrimmedOffset(benchmark::State& state) {
     const int corner = static_cast<int>(state.range(0));
     const double distance = state.range(1) > 0 ? kDistance : -kDistance;
@@ -132,6 +163,9 @@ void BM_TrimmedOffset(benchmark::State& state) {
         state.counters["shapely_ms"] = shapely * 1e3;
         state.counters["ratio"] = ours / state.iterations() / shapely;
     }
+    const double clipper = ClipperSeconds(corner, distance);
+    state.counters["clipper_ms"] = clipper * 1e3;
+    state.counters["clipper_ratio"] = ours / state.iterations() / clipper;
 }
 
 BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}})->Unit(benchmark::kMillisecond);

@@ -117,47 +117,50 @@ HRESULT WriteValueAppended(IStream* stream, com::ByteAppender& appender, const V
 }
 
 // A value that runs past the end: like the stream's path, it takes what is left.
-HRESULT Truncated(com::StreamMemory& memory) {
-    memory.Skip(memory.Unread().size());
+HRESULT Truncated(com::ByteSource& source) {
+    source.Skip(static_cast<size_t>(source.Left()));
     return STG_E_READFAULT;
 }
 
-HRESULT ReadStringInMemory(com::StreamMemory& memory, VARIANT* value) {
-    const std::span<const uint8_t> unread = memory.Unread();
+HRESULT ReadStringFromSource(com::ByteSource& source, VARIANT* value) {
+    const std::span<const uint8_t> head = source.Ahead(2 + 4);
     uint32_t count = 0;
-    if (unread.size() < 2 + 4) return Truncated(memory);
-    std::memcpy(&count, unread.data() + 2, 4);
-    memory.Skip(2 + 4);
+    if (head.size() < 2 + 4) return Truncated(source);
+    std::memcpy(&count, head.data() + 2, 4);
+    source.Skip(2 + 4);
     BSTR text = nullptr;
     if (count != 0) {
         if (count < 2 || count % 2 != 0) return STG_E_DOCFILECORRUPT;
-        if (count > unread.size() - (2 + 4)) return STG_E_READFAULT;
-        text = SysAllocStringByteLen(reinterpret_cast<const char*>(unread.data() + 2 + 4), count - 2);
+        if (count > source.Left()) return STG_E_READFAULT;
+        const std::span<const uint8_t> bytes = source.Ahead(count);
+        if (bytes.size() < count) return Truncated(source);
+        text = SysAllocStringByteLen(reinterpret_cast<const char*>(bytes.data()), count - 2);
         if (!text) return E_OUTOFMEMORY;
-        memory.Skip(count);
+        source.Skip(count);
     }
     value->vt = VT_BSTR;
     value->bstrVal = text;
     return S_OK;
 }
 
-// ReadValue straight from a memory stream's bytes, with the same results and failures. Objects
+// ReadValue straight from a stream's bytes in memory, with the same results and failures. Objects
 // and values stored as text take the stream's path.
-HRESULT ReadValueInMemory(IStream* stream, com::StreamMemory& memory, VARIANT* value) {
+HRESULT ReadValueFromSource(IStream* stream, com::ByteSource& source, VARIANT* value) {
     VariantClear(value);
-    const std::span<const uint8_t> unread = memory.Unread();
+    const ULONG largestFixed = 8;
+    const std::span<const uint8_t> ahead = source.Ahead(2 + largestFixed);
     VARTYPE vt = 0;
-    if (unread.size() < 2) return Truncated(memory);
-    std::memcpy(&vt, unread.data(), 2);
+    if (ahead.size() < 2) return Truncated(source);
+    std::memcpy(&vt, ahead.data(), 2);
     if (const ULONG fixed = FixedPayloadSize(vt)) {
-        if (unread.size() < 2 + fixed) return Truncated(memory);
+        if (ahead.size() < 2 + fixed) return Truncated(source);
         value->llVal = 0;
-        std::memcpy(&value->llVal, unread.data() + 2, fixed);
+        std::memcpy(&value->llVal, ahead.data() + 2, fixed);
         value->vt = vt;
-        memory.Skip(2 + fixed);
+        source.Skip(2 + fixed);
         return S_OK;
     }
-    if (vt == VT_BSTR) return ReadStringInMemory(memory, value);
+    if (vt == VT_BSTR) return ReadStringFromSource(source, value);
     return ReadValue(stream, value);
 }
 
@@ -268,18 +271,18 @@ RecordWriter& RecordWriter::Utf8(std::string_view value) { return Put(com::Varia
 
 bool RecordReader::Get(VARTYPE vt, com::Variant& out) {
     if (FAILED(hr_)) return false;
-    HRESULT hr = memory_ ? ReadValueInMemory(stream_, *memory_, &out) : ReadValue(stream_, &out);
+    HRESULT hr = source_ ? ReadValueFromSource(stream_, *source_, &out) : ReadValue(stream_, &out);
     if (SUCCEEDED(hr) && out.vt != vt && !WidenInteger(out, vt)) hr = VariantChangeType(&out, &out, 0, vt);
     Note(hr);
     return SUCCEEDED(hr);
 }
 
 bool RecordReader::TakeStored(VARTYPE vt, void* value, size_t size) {
-    if (!memory_ || FAILED(hr_)) return false;
-    const std::span<const uint8_t> unread = memory_->Unread();
-    if (unread.size() < 2 + size || std::memcmp(unread.data(), &vt, 2) != 0) return false;
-    std::memcpy(value, unread.data() + 2, size);
-    memory_->Skip(2 + size);
+    if (!source_ || FAILED(hr_)) return false;
+    const std::span<const uint8_t> ahead = source_->Ahead(2 + size);
+    if (ahead.size() < 2 + size || std::memcmp(ahead.data(), &vt, 2) != 0) return false;
+    std::memcpy(value, ahead.data() + 2, size);
+    source_->Skip(2 + size);
     return true;
 }
 
@@ -340,7 +343,7 @@ RecordReader& RecordReader::Utf8(std::string& value) {
 RecordReader& RecordReader::Value(com::Variant& value) {
     if (SUCCEEDED(hr_)) {
         com::Variant v;
-        const HRESULT hr = memory_ ? ReadValueInMemory(stream_, *memory_, &v) : ReadValue(stream_, &v);
+        const HRESULT hr = source_ ? ReadValueFromSource(stream_, *source_, &v) : ReadValue(stream_, &v);
         Note(hr);
         if (SUCCEEDED(hr)) value = std::move(v);
     }
@@ -356,7 +359,7 @@ RecordReader& RecordReader::Count(LONG& count, uint32_t minItemBytes) {
     LONG n = 0;
     I4(n);
     if (FAILED(hr_)) return *this;
-    const uint64_t left = memory_ ? memory_->Unread().size() : com::StreamBytesLeft(stream_);
+    const uint64_t left = source_ ? source_->Left() : com::StreamBytesLeft(stream_);
     if (n < 0 || static_cast<uint64_t>(n) * minItemBytes > left) {
         Note(STG_E_READFAULT);
         return *this;

@@ -82,11 +82,11 @@ private:
 // Reads one record field at a time. After the first failure every further read does nothing and
 // leaves its target unchanged, so a reader can read its whole record and test Result() once.
 // A value of another type than asked for is converted by the variant conversion; a value that
-// does not convert fails with DISP_E_TYPEMISMATCH. On a memory stream the values are read straight
-// from its bytes.
+// does not convert fails with DISP_E_TYPEMISMATCH. On a stream with a byte source (a memory stream,
+// a stream read a window at a time) the values are read straight from its bytes.
 class RecordReader {
 public:
-    explicit RecordReader(IStream* stream) : stream_(stream), memory_(com::MemoryOf(stream)) {}
+    explicit RecordReader(IStream* stream) : stream_(stream), source_(com::SourceOf(stream)) {}
 
     RecordReader& I2(SHORT& value);
     RecordReader& I4(LONG& value);
@@ -122,7 +122,7 @@ public:
 
 private:
     bool Get(VARTYPE vt, com::Variant& out);
-    // The next value when the stream is a memory stream and the value is stored as `vt`, a raw
+    // The next value when the stream has a byte source and the value is stored as `vt`, a raw
     // type of `size` bytes; false, with nothing read, otherwise.
     bool TakeStored(VARTYPE vt, void* value, size_t size);
     // The next value as `vt`: TakeStored, else Get with its conversions.
@@ -135,7 +135,7 @@ private:
     }
 
     IStream* stream_;
-    com::StreamMemory* memory_;
+    com::ByteSource* source_;
     HRESULT hr_ = S_OK;
     bool ended_ = false;
 };

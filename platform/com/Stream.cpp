@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/com/Object.h"
+#include "platform/com/StreamDefaults.h"
 
 void* CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }
 void CoTaskMemFree(void* block) { std::free(block); }
@@ -23,7 +24,9 @@ protected:
 };
 
 // Clones share the bytes and keep their own positions, as clones of a Windows stream do.
-class MemoryStream final : public com::Object<com::NoModule, IStream, IStreamMemoryAccess, com::IStreamAppend> {
+class MemoryStream final
+    : public com::StreamDefaults<
+          com::Object<com::NoModule, IStream, IStreamMemoryAccess, com::IStreamAppend, com::IStreamSource>> {
 public:
     explicit MemoryStream(std::shared_ptr<com::ByteBlock> block, uint64_t position = 0)
         : memory_(std::move(block), position) {}
@@ -86,18 +89,7 @@ public:
         return hr;
     }
 
-    HRESULT Commit(DWORD) override { return S_OK; }
-    HRESULT Revert() override { return S_OK; }
-    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-
-    HRESULT Stat(STATSTG* statstg, DWORD) override {
-        if (!statstg) return STG_E_INVALIDPOINTER;
-        std::memset(statstg, 0, sizeof *statstg);
-        statstg->type = STGTY_STREAM;
-        statstg->cbSize.QuadPart = memory_.Bytes().size();
-        return S_OK;
-    }
+    uint64_t StreamBytes() const override { return memory_.Bytes().size(); }
 
     HRESULT Clone(IStream** ppstm) override {
         if (!ppstm) return STG_E_INVALIDPOINTER;
@@ -107,6 +99,7 @@ public:
 
     com::StreamMemory* Memory() override { return &memory_; }
     com::ByteAppender* Appender() override { return &memory_; }
+    com::ByteSource* Source() override { return &memory_; }
 
 private:
     com::StreamMemory memory_;
@@ -152,6 +145,12 @@ ByteAppender* AppenderOf(IStream* stream) {
     ComPtr<IStreamAppend> access;
     if (!stream || FAILED(stream->QueryInterface(IStreamAppend::iid, access.PutVoid()))) return nullptr;
     return access->Appender();
+}
+
+ByteSource* SourceOf(IStream* stream) {
+    ComPtr<IStreamSource> access;
+    if (!stream || FAILED(stream->QueryInterface(IStreamSource::iid, access.PutVoid()))) return nullptr;
+    return access->Source();
 }
 
 uint64_t StreamPosition(IStream* stream) {

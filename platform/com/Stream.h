@@ -102,6 +102,35 @@ protected:
 // The appender of a stream; null for a stream without one.
 ByteAppender* AppenderOf(IStream* stream);
 
+// Where record readers take bytes at a stream's position without a call through IStream for each
+// value: a memory stream's own bytes, or the window of a stream read piece by piece from a file.
+class ByteSource {
+public:
+    // The bytes from the position on: at least `count` of them, or all that are left when fewer
+    // are; fewer also when the medium fails. Valid until the next call on the stream.
+    virtual std::span<const uint8_t> Ahead(size_t count) = 0;
+    // Moves the position over `count` bytes that Ahead gave.
+    virtual void Skip(size_t count) = 0;
+    // How many bytes follow the position.
+    virtual uint64_t Left() const = 0;
+
+protected:
+    ~ByteSource() = default;
+};
+
+// What a stream answers when it has a ByteSource.
+struct IStreamSource : IUnknown {
+    COM_INTERFACE(IStreamSource, IUnknown, 0x2E7A94C3, 0x51B8, 0x4D06, 0x9F, 0x42, 0x8C, 0x1D, 0x63, 0xE5, 0x0A, 0xB7);
+    // Valid while the stream lives.
+    virtual ByteSource* Source() = 0;
+
+protected:
+    ~IStreamSource() = default;
+};
+
+// The byte source of a stream; null for a stream without one.
+ByteSource* SourceOf(IStream* stream);
+
 // A new, empty memory stream (one reference owned by the caller).
 ComPtr<IStream> CreateMemoryStream();
 // A memory stream holding a copy of the bytes, positioned at the start.
@@ -140,7 +169,7 @@ private:
 // writers of records that move values straight to and from memory instead of through a call per
 // value: calls through the stream and through this take turns freely. Clones of a stream share
 // its bytes and have positions of their own.
-class StreamMemory final : public ByteAppender {
+class StreamMemory final : public ByteAppender, public ByteSource {
 public:
     explicit StreamMemory(std::shared_ptr<ByteBlock> block, uint64_t position = 0)
         : block_(std::move(block)), position_(position) {}
@@ -158,7 +187,9 @@ public:
         return position_ < block_->Size() ? Bytes().subspan(position_) : std::span<const uint8_t>();
     }
     // Moves the position over `count` bytes of Unread().
-    void Skip(size_t count) { position_ += count; }
+    void Skip(size_t count) override { position_ += count; }
+    std::span<const uint8_t> Ahead(size_t) override { return Unread(); }
+    uint64_t Left() const override { return Unread().size(); }
 
     // Writes at the position and moves it on, growing the bytes (zeros fill a gap before the
     // position). False when memory runs out, with nothing written.

@@ -44,12 +44,23 @@ std::vector<SectorReader::FileRange> SectorReader::RangesOf(const StoredLocation
 }
 
 Status SectorReader::Read(const StoredLocation& location, std::span<std::uint8_t> out) const {
+    return ReadRanges(RangesOf(location, out.size()), 0, out);
+}
+
+Status SectorReader::ReadRanges(std::span<const FileRange> ranges, std::uint64_t offset,
+                                std::span<std::uint8_t> out) const {
     std::size_t done = 0;
-    for (const FileRange& range : RangesOf(location, out.size())) {
-        if (Status read = file_->ReadAt(range.fileOffset, out.subspan(done, range.length)); !read) {
-            return read;
+    for (const FileRange& range : ranges) {
+        if (done == out.size()) break;
+        if (offset >= range.length) {
+            offset -= range.length;
+            continue;
         }
-        done += range.length;
+        const std::size_t piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(range.length - offset, out.size() - done));
+        if (Status read = file_->ReadAt(range.fileOffset + offset, out.subspan(done, piece)); !read) return read;
+        done += piece;
+        offset = 0;
     }
     if (done != out.size()) {
         return MakeError(Errc::Corrupt, "a stream is longer than its sector chain");

@@ -25,19 +25,23 @@ public:
 
     std::uint32_t SectorSize() const { return sectorSize_; }
 
-    // Fills `out` (the stream's size, which the sectors cover) from the location.
-    Status Read(const StoredLocation& location, std::span<std::uint8_t> out) const;
-
-private:
     struct FileRange {
         std::uint64_t fileOffset;
         std::uint64_t length;
     };
+
+    // Fills `out` (the stream's size, which the sectors cover) from the location.
+    Status Read(const StoredLocation& location, std::span<std::uint8_t> out) const;
+    // The file ranges behind the first `size` bytes of the location, adjacent ranges merged, so
+    // that a stream written in one run is read with one call. They cover fewer bytes when the
+    // sector chain is shorter.
+    std::vector<FileRange> RangesOf(const StoredLocation& location, std::uint64_t size) const;
+    // Fills `out` with the bytes from `offset` on of the stream whose ranges are `ranges`.
+    Status ReadRanges(std::span<const FileRange> ranges, std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+private:
     std::uint64_t RegularSectorOffset(std::uint32_t sector) const;
     std::uint64_t MiniSectorOffset(std::uint32_t miniSector) const;
-    // The file ranges behind the location, adjacent ranges merged, so that a stream written in
-    // one run is read with one call.
-    std::vector<FileRange> RangesOf(const StoredLocation& location, std::uint64_t size) const;
 
     std::shared_ptr<const FileDescriptor> file_;
     std::uint32_t sectorSize_;

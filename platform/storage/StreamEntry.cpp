@@ -134,6 +134,37 @@ Status StreamEntry::ReadAllInto(std::span<std::uint8_t> out) const {
     return {};
 }
 
+Result<StreamEntry::PieceReader> StreamEntry::ReadInPieces() const {
+    if (Status alive = CheckAlive(); !alive) return alive.error();
+    if (loaded_ || !borrowed_.empty()) {
+        std::shared_ptr<std::vector<std::uint8_t>> bytes;
+        try {
+            bytes = std::make_shared<std::vector<std::uint8_t>>(size_);
+        } catch (const std::bad_alloc&) {
+            return NoMemory(Name());
+        }
+        if (Status copied = ReadAllInto(*bytes); !copied) return copied.error();
+        return PieceReader([bytes](std::uint64_t offset, std::span<std::uint8_t> out) -> Status {
+            if (offset > bytes->size() || out.size() > bytes->size() - offset) {
+                return MakeError(Errc::ReadFault, "a read past the end of the stream");
+            }
+            std::copy_n(bytes->begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+            return {};
+        });
+    }
+    auto ranges = source_->RangesOf(location_, size_);
+    std::uint64_t covered = 0;
+    for (const SectorReader::FileRange& range : ranges) covered += range.length;
+    if (covered != size_) {
+        return MakeError(Errc::Corrupt, "cannot read the stream \"" + Utf16ToUtf8(Name()) +
+                                            "\": a stream is longer than its sector chain");
+    }
+    return PieceReader(
+        [source = source_, ranges = std::move(ranges)](std::uint64_t offset, std::span<std::uint8_t> out) {
+            return source->ReadRanges(ranges, offset, out);
+        });
+}
+
 Status StreamEntry::ReplaceContent(std::span<const std::uint8_t> data) {
     if (Status writable = CheckWritable(); !writable) return writable;
     if (data.size() > kMaxStreamSize) return TooLarge(Name());

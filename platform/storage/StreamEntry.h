@@ -38,6 +38,12 @@ public:
     // Fills `out`, which must be Size() bytes, with the stream's bytes; a stream still on disk is
     // read straight into it and not kept.
     Status ReadAllInto(std::span<std::uint8_t> out) const;
+    // Reads the stream's bytes piece by piece: the function fills `out` from `offset` on. A stream
+    // still on disk is read from the file each time, which the function keeps open, and is never
+    // held whole; one in memory is copied once for the function. Corrupt when the stored sectors
+    // do not cover the stream.
+    using PieceReader = std::function<Status(std::uint64_t offset, std::span<std::uint8_t> out)>;
+    Result<PieceReader> ReadInPieces() const;
     Status ReplaceContent(std::span<const std::uint8_t> data);
     // Like ReplaceContent, but without a copy: the stream's bytes are `data` itself, which the
     // caller keeps alive and unchanged until the tree is dropped or the stream changes again. For

@@ -1,6 +1,8 @@
 #include "core/model/application/ProjectFile.h"
 
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "core/base/StoredValues.h"
@@ -8,6 +10,7 @@
 #include "core/model/drawing/BackGround.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/WindowStream.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/EntryName.h"
 #include "platform/storage/StorageResult.h"
@@ -47,9 +50,13 @@ HRESULT WriteContents(IStream* stream, LONG version, const ProjectParts& parts) 
     return writer.End().Result();
 }
 
-// The project stream, read from the file straight into memory; the file is closed again before
-// the stream is parsed. Names and failures as StgOpenStorage and OpenStream give them.
-HRESULT LoadProjectStream(BSTR fileName, BSTR key, com::ComPtr<IStream>* stream) {
+// The project stream, read from the file a window at a time while it is parsed, so that opening
+// a large project needs no memory for a copy of its file (fresh memory of the file's size cost
+// more than the reading itself). The file stays open, and locked, until the stream is released;
+// the first failure of a read is kept in `failure` for the report. Names and failures of the
+// opening as StgOpenStorage and OpenStream give them.
+HRESULT OpenProjectStream(BSTR fileName, BSTR key, const std::shared_ptr<storage::Status>& failure,
+                          com::ComPtr<IStream>* stream) {
     if (!fileName || !*fileName) return storage::ReportFailure(STG_E_INVALIDNAME, "no file name was given");
     const std::filesystem::path path(storage::Utf16ToUtf8(fileName));
     auto file = storage::CompoundFile::Open(path, storage::OpenMode::ReadOnly, storage::Sharing::Exclusive);
@@ -57,15 +64,16 @@ HRESULT LoadProjectStream(BSTR fileName, BSTR key, com::ComPtr<IStream>* stream)
     const std::u16string name = StreamName(key);
     auto entry = (*file)->Root()->OpenStream(name.c_str());
     if (!entry) return storage::ReportError(entry.error());
-    auto memory = com::CreateMemoryStream();
-    com::StreamMemory* bytes = memory ? com::MemoryOf(memory.Get()) : nullptr;
-    if (!bytes || !bytes->ResizeUnfilled((*entry)->Size())) {
-        return storage::ReportFailure(STG_E_INSUFFICIENTMEMORY, "not enough memory to read the project");
-    }
-    if (const storage::Status read = (*entry)->ReadAllInto(bytes->MutableBytes()); !read) {
-        return storage::ReportError(read.error());
-    }
-    *stream = std::move(memory);
+    auto pieces = (*entry)->ReadInPieces();
+    if (!pieces) return storage::ReportError(pieces.error());
+    std::shared_ptr<storage::CompoundFile> open(std::move(*file));
+    *stream = com::CreateWindowStream(
+        (*entry)->Size(), [open, read = std::move(*pieces), failure](uint64_t offset, std::span<uint8_t> out) {
+            storage::Status status = read(offset, out);
+            if (!status && *failure) *failure = status;
+            return static_cast<bool>(status);
+        });
+    if (!*stream) return storage::ReportFailure(STG_E_INSUFFICIENTMEMORY, "not enough memory to read the project");
     return S_OK;
 }
 
@@ -119,12 +127,14 @@ HRESULT ReadProjectFile(BSTR fileName, BSTR key, const ProjectParts& parts) {
     auto* map = dynamic_cast<UxMap*>(parts.map);
     if (!map) return E_NOINTERFACE;
     com::ComPtr<IStream> stream;
-    HRESULT hr = LoadProjectStream(fileName, key, &stream);
+    const auto failure = std::make_shared<storage::Status>();
+    HRESULT hr = OpenProjectStream(fileName, key, failure, &stream);
     if (FAILED(hr)) return hr;
     // The document and the view change only once the whole project has been read.
     StagedProject staged;
     hr = ReadContents(stream.Get(), *map, parts.view->Background(), &staged);
-    if (FAILED(hr)) return hr;
+    stream = nullptr;
+    if (FAILED(hr)) return *failure ? hr : storage::ReportStatus(*failure);
     // Degenerate bounds are refused by the transformation, which keeps its own.
     if (const auto transformation = TransformationOf(parts.view)) {
         const VisibleBounds& bounds = staged.bounds;

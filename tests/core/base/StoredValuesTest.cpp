@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/base/StoredValues.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "platform/com/Runtime.h"
+#include "platform/com/WindowStream.h"
 
 namespace {
 
@@ -399,6 +402,31 @@ TEST(Record, MemoryStreamsAndOtherStreamsAgree) {
     }
     EXPECT_EQ(ReadMixedRecord(com::CreateMemoryStream(bytes).Get()),
               "-2 70000 0.5 -1.25 7 -1 ab 01 \u00e9 20:1099511627776 1 5 1 hr 0 left 0");
+}
+
+// A stream read a window at a time gives what the memory stream gives, whichever value straddles
+// the window's edge and wherever the bytes end; a fetch that fails stops the reader.
+TEST(Record, WindowStreamsReadAsMemoryStreamsDo) {
+    auto memory = com::CreateMemoryStream();
+    WriteMixedRecord(memory.Get());
+    const Bytes bytes = com::ReadAllBytes(memory.Get());
+    const auto fromBytes = [](const Bytes& source, size_t readable) {
+        return [&source, readable](uint64_t offset, std::span<uint8_t> out) {
+            if (offset + out.size() > readable) return false;
+            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+            return true;
+        };
+    };
+    for (const size_t window : {1, 5, 16, 4096}) {
+        for (size_t keep = 0; keep <= bytes.size(); ++keep) {
+            const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+            auto windowed = com::CreateWindowStream(cut.size(), fromBytes(cut, cut.size()), window);
+            EXPECT_EQ(ReadMixedRecord(windowed.Get()), ReadMixedRecord(com::CreateMemoryStream(cut).Get()))
+                << "window " << window << ", cut at " << keep;
+        }
+    }
+    auto failing = com::CreateWindowStream(bytes.size(), fromBytes(bytes, 20), 8);
+    EXPECT_NE(ReadMixedRecord(failing.Get()).find("hr 8003001e"), std::string::npos) << ReadMixedRecord(failing.Get());
 }
 
 }  // namespace

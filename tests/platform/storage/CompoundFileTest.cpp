@@ -259,6 +259,47 @@ TEST(CompoundFile, WholeStreamReadsFindTheBytesWhereverTheyAre) {
     EXPECT_EQ(refused.error().code, Errc::InvalidParameter);
 }
 
+// A stream taken piece by piece gives the bytes of every stretch asked for, from the file or from
+// memory once changed, in regular sectors and in the mini stream alike.
+TEST(CompoundFile, PieceReadsGiveTheBytesOfEveryStretch) {
+    testing_support::TempFolder folder;
+    const auto path = folder / "pieces.uxp";
+    const Bytes large = PatternBytes(9000, 3), small = PatternBytes(300, 4);
+    {
+        auto file = CreateOrFail(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteStream(u"L", large));
+        ASSERT_TRUE(file->WriteStream(u"S", small));
+        ASSERT_TRUE(file->Commit());
+    }
+    auto file = OpenOrFail(path, OpenMode::ReadWrite);
+    ASSERT_TRUE(file);
+    const auto expectPieces = [&](const char16_t* name, const Bytes& stored) {
+        auto stream = file->FindStream(name);
+        ASSERT_TRUE(stream);
+        auto read = (*stream)->ReadInPieces();
+        ASSERT_TRUE(read);
+        const size_t size = stored.size();
+        for (const auto& [offset, length] :
+             {std::pair<size_t, size_t>{0, size}, {1, size / 2}, {size / 3, size / 2}, {size - 3, 3}}) {
+            Bytes out(length);
+            ASSERT_TRUE((*read)(offset, out)) << offset;
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), stored.begin() + static_cast<std::ptrdiff_t>(offset)))
+                << offset;
+        }
+        Bytes past(2);
+        EXPECT_FALSE((*read)(size - 1, past));
+    };
+    expectPieces(u"L", large);
+    expectPieces(u"S", small);
+    auto changed = file->FindStream(u"L");
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE((*changed)->Write(0, Bytes{9}));
+    Bytes edited = large;
+    edited[0] = 9;
+    expectPieces(u"L", edited);
+}
+
 TEST(CompoundFile, PositionedWritesGrowAndShrinkAcrossTheMiniStreamCutoff) {
     testing_support::TempFolder folder;
     const auto path = folder / "positioned.uxp";
