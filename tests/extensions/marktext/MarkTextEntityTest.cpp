@@ -279,6 +279,17 @@ TEST(MarkTextEntity, CopiesAndBaseEntitiesAreTheirOwn) {
     ASSERT_NE(cloned, nullptr);
     EXPECT_EQ(cloned->EditManager(), nullptr);
     ExpectSameBox(BoundOf(*cloned), box, 0.0);
+    // The boxes last given go with the copy, each its own: a copy's first regeneration refreshes them.
+    com::ComPtr<IUxGeBound2d> given;
+    ASSERT_EQ(mark->GetBound(given.Put()), S_OK);
+    ASSERT_EQ(mark->Clone(copy.Put()), S_OK);
+    cloned = dynamic_cast<UxDbMarkText*>(copy.As<IUxDbMarkText>().Get());
+    ASSERT_NE(cloned->LastBound(), nullptr);
+    EXPECT_NE(cloned->LastBound(), mark->LastBound());
+    Box last;
+    cloned->LastBound()->get(&last.xMin, &last.xMax, &last.yMin, &last.yMax);
+    ExpectSameBox(last, box, 0.0);
+    EXPECT_EQ(cloned->LastArrayBound(), nullptr);
     cloned->Move(5, 5);
     ExpectSameBox(BoundOf(*mark), box, 0.0);
 
