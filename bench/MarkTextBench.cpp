@@ -135,6 +135,21 @@ std::string FileText(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Mark text k of 20 characters in DejaVu Sans, regenerated and moved to its place in rows of
+// `perRow` at the pitches given.
+com::ComPtr<marrowby::UxDbMarkText> NumberedMarkText(int k, int perRow, double xPitch, double yPitch) {
+    auto mark = com::MakeObject<marrowby::UxDbMarkText>();
+    mark->Settings().DefaultName = "DejaVu Sans";
+    mark->Settings().ExtendX = 1000.0;
+    mark->Text().bVariant = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "Part %06d Lot AB-17", k);
+    mark->Text().Text = text;
+    mark->Regenerate();
+    mark->Move((k % perRow) * xPitch, (k / perRow) * yPitch);
+    return mark;
+}
+
 // A project of mark texts of 20 characters, 50 to a row, each moved to its place.
 bool WriteMarkTextProject(const com::Bstr& name, int count) {
     auto app = NewApplication();
@@ -143,15 +158,7 @@ bool WriteMarkTextProject(const com::Bstr& name, int count) {
     com::ComPtr<IUxDbObjectTable> shapes;
     map->get_ShapeTable(shapes.Put());
     for (int k = 0; k < count; ++k) {
-        auto mark = com::MakeObject<marrowby::UxDbMarkText>();
-        mark->Settings().DefaultName = "DejaVu Sans";
-        mark->Settings().ExtendX = 1000.0;
-        mark->Text().bVariant = 0;
-        char text[32];
-        std::snprintf(text, sizeof text, "Part %06d Lot AB-17", k);
-        mark->Text().Text = text;
-        mark->Regenerate();
-        mark->Move((k % 50) * 130.0, (k / 50) * 12.0);
+        const auto mark = NumberedMarkText(k, 50, 130.0, 12.0);
         LONG id = 0;
         shapes->Add(mark.As<IUxDbEntity>().Get(), &id);
     }
@@ -201,15 +208,7 @@ const MarkTextScene& TheMarkTextScene() {
         MarkTextScene s;
         const int count = std::getenv("ORVANE_BENCH_SMOKE") ? 10 : 1000;
         for (int k = 0; k < count; ++k) {
-            auto mark = com::MakeObject<marrowby::UxDbMarkText>();
-            mark->Settings().DefaultName = "DejaVu Sans";
-            mark->Settings().ExtendX = 1000.0;
-            mark->Text().bVariant = 0;
-            char text[32];
-            std::snprintf(text, sizeof text, "Part %06d Lot AB-17", k);
-            mark->Text().Text = text;
-            mark->Regenerate();
-            mark->Move((k % 25) * 140.0, (k / 25) * 14.0);
+            auto mark = NumberedMarkText(k, 25, 140.0, 14.0);
             for (const auto& set : mark->CharOutlines()) {
                 for (LONG i = 0; i < marrowby::CurveCount(set.Get()); ++i) {
                     const auto bezier = marrowby::CurveAt(set.Get(), i).As<IUxGeBezier>();

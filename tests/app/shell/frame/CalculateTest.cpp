@@ -14,9 +14,9 @@
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/TechnicsFactory.h"
-#include "extensions/marktext/UxDbMarkText.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/extensions/marktext/SerialNumberText.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -119,18 +119,8 @@ TEST_F(CalculateTest, CalculateMovesAMarkTextsSerialNumberOnAndSavesTheProject) 
     auto mark = com::MakeObject<marrowby::UxDbMarkText>();
     mark->Settings().DefaultName = "DejaVu Sans";
     mark->Settings().ExtendX = 1000.0;
-    auto& text = mark->Text();
-    text.bVariant = 1;
-    text.VariantType = marrowby::VariableText::kSerialNumber;
-    text.strPrefix = "SN";
-    text.strCurNumValue = "0009";
-    text.CurrentNumber = "0012";
-    text.nStep = 1;
-    VARIANT restart{};
-    restart.vt = VT_I4;
-    restart.lVal = -1;
     VARIANT_BOOL moved = 0;
-    ASSERT_EQ(mark->Next(restart, &moved), S_OK);
+    ASSERT_EQ(marktext_test::StartSerialNumber(*mark, &moved), S_OK);
     ASSERT_EQ(mark->TextLines(), std::vector<std::string>{"SN0009"});
     com::ComPtr<IUxMap> map;
     ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
