@@ -396,12 +396,13 @@ bool WriteProject(IZvApplication* app, const std::filesystem::path& file) {
     return SUCCEEDED(app->WriteFile(com::Bstr(file.u16string()).Get(), nullptr, 1000, &written)) && written;
 }
 
-// A project holding a mark text names its class in stream "UX"; opened and saved again it gives
-// the same stream, and the opening leaves the operator's Default.ini as it was.
+// A project holding a mark text names its class in stream "UX"; opened and saved again under its
+// name (which the stream holds too) it gives the same stream, and the opening leaves the
+// operator's Default.ini as it was.
 TEST(MarkTextEntity, AProjectOpenedAndSavedAgainKeepsItsBytes) {
     // Project files name their objects by class identifier; this process makes mark texts itself.
     com::RegisterProcessClass(CLSID_UxDbMarkText, "Marrowby.UxDbMarkText.1", marrowby::CreateUxDbMarkText);
-    const auto first = win::DataFolder() / "first.uxp", second = win::DataFolder() / "second.uxp";
+    const auto project = win::DataFolder() / "marks.uxp";
     {
         auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
         com::ComPtr<IUxMap> map;
@@ -413,25 +414,25 @@ TEST(MarkTextEntity, AProjectOpenedAndSavedAgainKeepsItsBytes) {
         mark->Rotate(Point(1, 1).Get(), 30.0);
         LONG id = 0;
         ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
-        ASSERT_TRUE(WriteProject(app.Get(), first));
+        ASSERT_TRUE(WriteProject(app.Get(), project));
         VARIANT_BOOL done = VARIANT_FALSE;
         app->ExitInstance(&done);
     }
-    const std::string stream = ProjectStreamHex(first);
+    const std::string stream = ProjectStreamHex(project);
     EXPECT_NE(stream.find(Utf16Hex("Marrowby.UxDbMarkText.1")), std::string::npos) << stream.substr(0, 400);
     const auto defaults = win::DataFolder() / "Default.ini";
     const auto before = testing_support::ReadBytes(defaults);
     {
         auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
         VARIANT_BOOL read = VARIANT_FALSE;
-        ASSERT_EQ(app->ReadFile(com::Bstr(first.u16string()).Get(), nullptr, 1000, &read), S_OK);
+        ASSERT_EQ(app->ReadFile(com::Bstr(project.u16string()).Get(), nullptr, 1000, &read), S_OK);
         ASSERT_TRUE(read);
         EXPECT_EQ(testing_support::ReadBytes(defaults), before);
-        ASSERT_TRUE(WriteProject(app.Get(), second));
+        ASSERT_TRUE(WriteProject(app.Get(), project));
         VARIANT_BOOL done = VARIANT_FALSE;
         app->ExitInstance(&done);
     }
-    EXPECT_EQ(ProjectStreamHex(second), stream);
+    EXPECT_EQ(ProjectStreamHex(project), stream);
     EXPECT_EQ(testing_support::ReadBytes(defaults), before);
     com::RevokeClass(CLSID_UxDbMarkText);
 }
