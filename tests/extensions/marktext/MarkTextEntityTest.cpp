@@ -344,17 +344,22 @@ TEST(MarkTextEntity, NextMovesTheSerialNumberOnAndMinusOneRestarts) {
     EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0010"});
 }
 
+// The mark text added to the shape table of the application's map.
+void AddToMap(IZvApplication* app, const com::ComPtr<UxDbMarkText>& mark, com::ComPtr<IUxMap>& map, LONG& id) {
+    ASSERT_EQ(app->GetMap(map.Put()), S_OK);
+    com::ComPtr<IUxDbObjectTable> shapes;
+    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
+    ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
+}
+
 // A group read as a source gives the outline curves of its mark text, each an item of the group's
 // colour, as many as the text's base entities.
 TEST(MarkTextEntity, AGroupsMarkTextConvertsToItsOutlineCurves) {
     auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
-    com::ComPtr<IUxMap> map;
-    ASSERT_EQ(app->GetMap(map.Put()), S_OK);
-    com::ComPtr<IUxDbObjectTable> shapes;
-    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
     auto mark = Entity("AB");
+    com::ComPtr<IUxMap> map;
     LONG id = 0;
-    ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
+    ASSERT_NO_FATAL_FAILURE(AddToMap(app.Get(), mark, map, id));
     auto group = kestrix::CreateCoreObject<IUxDbEntity>(CLSID_UxDbGroup);
     group.As<IUxDbGroup>()->SetRefMap(map.Get());
     group.As<IUxDbGroup>()->Add(id);
@@ -405,15 +410,12 @@ TEST(MarkTextEntity, AProjectOpenedAndSavedAgainKeepsItsBytes) {
     const auto project = win::DataFolder() / "marks.uxp";
     {
         auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
-        com::ComPtr<IUxMap> map;
-        ASSERT_EQ(app->GetMap(map.Put()), S_OK);
-        com::ComPtr<IUxDbObjectTable> shapes;
-        ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
         auto mark = Entity("Lot 17");
         mark->Move(3.5, -2.25);
         mark->Rotate(Point(1, 1).Get(), 30.0);
+        com::ComPtr<IUxMap> map;
         LONG id = 0;
-        ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
+        ASSERT_NO_FATAL_FAILURE(AddToMap(app.Get(), mark, map, id));
         ASSERT_TRUE(WriteProject(app.Get(), project));
         VARIANT_BOOL done = VARIANT_FALSE;
         app->ExitInstance(&done);
