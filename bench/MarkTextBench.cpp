@@ -3,8 +3,13 @@
 // the text-to-outline service of libMarrowby.so. The drawing follows ezdxf's R2000 layout (handles,
 // owners and subclass markers between the groups the reader takes). A smoke run
 // (ORVANE_BENCH_SMOKE) imports a hundredth of the texts. And the opening of a project of 1,000
-// mark texts of 20 characters, which regenerates each and must leave Default.ini as it was.
+// mark texts of 20 characters, which regenerates each and must leave Default.ini as it was; and a
+// redraw of such 1,000 texts, which draws their cached outlines (a regeneration would replace
+// them), beside a redraw of as many polylines with as many vertices as the outlines send to the
+// device (their Bezier control points): the texts should take at most 1.2 times as long.
 #include <benchmark/benchmark.h>
+
+#include <QImage>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +21,13 @@
 #include "bench/BenchDataFolder.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "core/Ux.h"
+#include "core/interfaces/DeviceHandles.h"
+#include "extensions/marktext/GlyphGeometry.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/win/DataFolder.h"
 #include "tests/commands/draw/shx/ShxTestFonts.h"
 
@@ -127,6 +135,21 @@ std::string FileText(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Mark text k of 20 characters in DejaVu Sans, regenerated and moved to its place in rows of
+// `perRow` at the pitches given.
+com::ComPtr<marrowby::UxDbMarkText> NumberedMarkText(int k, int perRow, double xPitch, double yPitch) {
+    auto mark = com::MakeObject<marrowby::UxDbMarkText>();
+    mark->Settings().DefaultName = "DejaVu Sans";
+    mark->Settings().ExtendX = 1000.0;
+    mark->Text().bVariant = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "Part %06d Lot AB-17", k);
+    mark->Text().Text = text;
+    mark->Regenerate();
+    mark->Move((k % perRow) * xPitch, (k / perRow) * yPitch);
+    return mark;
+}
+
 // A project of mark texts of 20 characters, 50 to a row, each moved to its place.
 bool WriteMarkTextProject(const com::Bstr& name, int count) {
     auto app = NewApplication();
@@ -135,15 +158,7 @@ bool WriteMarkTextProject(const com::Bstr& name, int count) {
     com::ComPtr<IUxDbObjectTable> shapes;
     map->get_ShapeTable(shapes.Put());
     for (int k = 0; k < count; ++k) {
-        auto mark = com::MakeObject<marrowby::UxDbMarkText>();
-        mark->Settings().DefaultName = "DejaVu Sans";
-        mark->Settings().ExtendX = 1000.0;
-        mark->Text().bVariant = 0;
-        char text[32];
-        std::snprintf(text, sizeof text, "Part %06d Lot AB-17", k);
-        mark->Text().Text = text;
-        mark->Regenerate();
-        mark->Move((k % 50) * 130.0, (k / 50) * 12.0);
+        const auto mark = NumberedMarkText(k, 50, 130.0, 12.0);
         LONG id = 0;
         shapes->Add(mark.As<IUxDbEntity>().Get(), &id);
     }
@@ -180,6 +195,89 @@ void OpenMarkTextProject(benchmark::State& state) {
 }
 
 BENCHMARK(OpenMarkTextProject)->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 10 : 1000)->Unit(benchmark::kMillisecond);
+
+// 1,000 mark texts of 20 characters, 25 to a row, drawn on a full-HD back buffer that shows them
+// all; and polylines through the control points of their outlines.
+struct MarkTextScene {
+    std::vector<com::ComPtr<marrowby::UxDbMarkText>> texts;
+    std::vector<com::ComPtr<IUxGePolyline2d>> polylines;
+};
+
+const MarkTextScene& TheMarkTextScene() {
+    static const MarkTextScene scene = [] {
+        MarkTextScene s;
+        const int count = std::getenv("ORVANE_BENCH_SMOKE") ? 10 : 1000;
+        for (int k = 0; k < count; ++k) {
+            auto mark = NumberedMarkText(k, 25, 140.0, 14.0);
+            for (const auto& set : mark->CharOutlines()) {
+                for (LONG i = 0; i < marrowby::CurveCount(set.Get()); ++i) {
+                    const auto bezier = marrowby::CurveAt(set.Get(), i).As<IUxGeBezier>();
+                    auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+                    LONG points = 0;
+                    if (!bezier || !line || FAILED(bezier->GetCount(&points))) std::abort();
+                    for (LONG p = 0; p < points; ++p) {
+                        com::ComPtr<IUxGePoint2d> point;
+                        double x = 0.0, y = 0.0;
+                        bezier->GetPoint(p, point.Put());
+                        point->get_X(&x);
+                        point->get_Y(&y);
+                        line->Add(x, y);
+                    }
+                    s.polylines.push_back(line);
+                }
+            }
+            s.texts.push_back(mark);
+        }
+        return s;
+    }();
+    return scene;
+}
+
+// Draws the scene's texts or its polylines once per iteration, as a view draws its entities.
+template <class DrawAll>
+void DrawMarkTextScene(benchmark::State& state, DrawAll&& drawAll) {
+    constexpr int kWidth = 1920, kHeight = 1080;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    gdi::DeviceContext dc(image);
+    com::ComPtr<IDisplay> display;
+    com::ComPtr<IUxSymbol> symbol;
+    if (FAILED(com::CreateInstance(CLSID_Display, &display)) || FAILED(com::CreateInstance(CLSID_UxSymbol, &symbol)))
+        std::abort();
+    com::ComPtr<IDisplayTransformation> transform;
+    display->get_DisplayTransform(transform.Put());
+    transform->SetFrame(0, kWidth, 0, kHeight);
+    transform->SetVisibleBounds(-10, 3600, -20, 600);
+    display->put_hdc(ux::ToHandle(&dc));
+    symbol->put_LineColor(0xFF0000);
+    for (auto _ : state) {
+        drawAll(display.Get(), symbol.Get());
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void RedrawMarkTexts(benchmark::State& state) {
+    const MarkTextScene& scene = TheMarkTextScene();
+    std::vector<ISet*> before;
+    for (const auto& mark : scene.texts) before.push_back(mark->CharOutlines().front().Get());
+    DrawMarkTextScene(state, [&](IDisplay* display, IUxSymbol* symbol) {
+        for (const auto& mark : scene.texts) mark->Draw(display, symbol, 0.0, 0.0);
+    });
+    for (size_t k = 0; k < scene.texts.size(); ++k)
+        if (scene.texts[k]->CharOutlines().front().Get() != before[k]) return state.SkipWithError("a redraw regenerated a text");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.texts.size()));
+}
+
+void RedrawOutlinePolylines(benchmark::State& state) {
+    const MarkTextScene& scene = TheMarkTextScene();
+    DrawMarkTextScene(state, [&](IDisplay* display, IUxSymbol* symbol) {
+        for (const auto& line : scene.polylines) display->DrawPolyline(line.Get(), symbol, nullptr, 0, 0);
+    });
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.texts.size()));
+}
+
+BENCHMARK(RedrawMarkTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(RedrawOutlinePolylines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

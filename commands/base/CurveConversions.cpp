@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "commands/base/CoreCalls.h"
@@ -551,8 +552,9 @@ ge::CurvePtr CubicSpanToAcGe(const ge::Point2d& p0, const ge::Point2d& p1, const
                              const ge::Point2d& p3, bool straight) {
     if (straight) return std::make_unique<ge::LineSeg2d>(p0, p3);
     // One knot vector for every span (the readers convert glyph outlines by the thousand).
-    static const ge::KnotVector knots({0, 0, 0, 0, 1, 1, 1, 1}, kKnotTolerance);
-    return std::make_unique<ge::NurbCurve2d>(3, knots, std::vector<ge::Point2d>{p0, p1, p2, p3}, false);
+    static const auto knots =
+        std::make_shared<const ge::KnotVector>(std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}, kKnotTolerance);
+    return std::make_unique<ge::NurbCurve2d>(3, knots, std::vector<ge::Point2d>{p0, p1, p2, p3});
 }
 
 int32_t IsStraightCubicSpan(IUxGePoint2d* p0, IUxGePoint2d* p1, IUxGePoint2d* p2, IUxGePoint2d* p3) {

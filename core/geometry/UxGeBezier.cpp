@@ -125,7 +125,17 @@ void UxGeBezier::SetPoints(std::vector<ge::Point2d> points) {
 
 double UxGeBezier::Length() {
     if (Segments() == 0) return 0.0;
-    if (!length_ && FAILED(RefreshCaches())) return NAN;
+    if (!length_) {
+        // Sampled again rather than kept from the box's refresh: glyph outlines have their boxes
+        // taken several times while they are laid out, and their lengths seldom.
+        const HRESULT hr = com::GuardCall([&] {
+            const auto samples = bezier::SampleBezier(f_.points, kFlattening);
+            if (!samples) return E_INVALIDARG;
+            length_ = polyline::Length(*samples);
+            return S_OK;
+        });
+        if (FAILED(hr)) return NAN;
+    }
     return *length_;
 }
 
@@ -138,7 +148,6 @@ HRESULT UxGeBezier::RefreshCaches() {
             samples->size() >= 3 && DistanceBetween(samples->front(), samples->back()) <= kClosingDistance;
         f_.area = encloses ? bezier::EnclosedArea(f_.points) : 0.0;
         f_.stale = false;
-        length_ = polyline::Length(*samples);
         return S_OK;
     });
 }

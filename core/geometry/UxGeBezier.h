@@ -109,8 +109,8 @@ private:
     // The length of the sample polyline at 0.01; 0 without a segment, NaN for points that are
     // not finite.
     double Length();
-    // Refreshes the box, the area and the length from one sample polyline; E_INVALIDARG for
-    // points that are not finite. Needs a segment.
+    // Refreshes the box and the area from one sample polyline; E_INVALIDARG for points that are
+    // not finite. Needs a segment.
     HRESULT RefreshCaches();
     // Applies a change to every control point and marks the caches stale.
     template <class Change>

@@ -238,7 +238,7 @@ void UxDbMarkText::CopyFrom(const UxDbMarkText& source) {
     auto rectFrame = CopyOf(source.rectFrame_.Get());
     auto ellipseFrame = CopyOf(source.ellipseFrame_.Get());
     auto frameCenter = CopyOf(source.frameCenter_.Get());
-    auto lastBound = CopyOf(source.lastArrayBound_.Get());
+    auto lastBound = CopyOf(source.lastBound_.Get());
     auto lastArrayBound = CopyOf(source.lastArrayBound_.Get());
 
     ClearContent();

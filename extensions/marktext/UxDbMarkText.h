@@ -185,6 +185,9 @@ public:
     void SetRefApplication(IZvApplication* application) { application_ = application; }
     IZvApplication* Application() const { return application_; }
     IUxAttribEditManager* EditManager() const { return editManager_; }
+    // The boxes GetBound and GetArrayBound last gave: a regeneration refreshes them too.
+    IUxGeBound2d* LastBound() const { return lastBound_.Get(); }
+    IUxGeBound2d* LastArrayBound() const { return lastArrayBound_.Get(); }
 
     // The fields of the array and of the output side.
     std::int32_t Row = 1;

@@ -56,8 +56,37 @@ NurbCurve2d::NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2
     set(degree, knots, std::move(controlPoints), std::move(weights), isPeriodic);
 }
 
+NurbCurve2d::NurbCurve2d(int degree, std::shared_ptr<const KnotVector> knots, std::vector<Point2d> controlPoints) {
+    set(degree, std::move(knots), std::move(controlPoints));
+}
+
+const KnotVector& NurbCurve2d::knots() const {
+    static const KnotVector kNoKnots;
+    return knots_ ? *knots_ : kNoKnots;
+}
+
 bool NurbCurve2d::set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
                       std::vector<double> weights, bool isPeriodic) {
+    if (!IsDefinition(degree, knots, controlPoints, weights)) return false;
+    return set(degree, std::make_shared<const KnotVector>(knots), std::move(controlPoints), std::move(weights),
+               isPeriodic);
+}
+
+bool NurbCurve2d::set(int degree, std::shared_ptr<const KnotVector> knots, std::vector<Point2d> controlPoints,
+                      std::vector<double> weights, bool isPeriodic) {
+    if (!knots || !IsDefinition(degree, *knots, controlPoints, weights)) return false;
+    degree_ = degree;
+    knots_ = std::move(knots);
+    controlPoints_ = std::move(controlPoints);
+    weights_ = std::move(weights);
+    periodic_ = isPeriodic;
+    fitPoints_.clear();
+    valid_ = true;
+    return true;
+}
+
+bool NurbCurve2d::IsDefinition(int degree, const KnotVector& knots, const std::vector<Point2d>& controlPoints,
+                               const std::vector<double>& weights) {
     const int n = static_cast<int>(controlPoints.size());
     if (degree < 1 || degree > kMaxDegree || n < degree + 1 || knots.length() != n + degree + 1 || !knots.isValid())
         return false;
@@ -67,18 +96,11 @@ bool NurbCurve2d::set(int degree, const KnotVector& knots, std::vector<Point2d> 
         if (!(w > 0.0) || !std::isfinite(w)) return false;
     for (const Point2d& p : controlPoints)
         if (!p.isFinite()) return false;
-    degree_ = degree;
-    knots_ = knots;
-    controlPoints_ = std::move(controlPoints);
-    weights_ = std::move(weights);
-    periodic_ = isPeriodic;
-    fitPoints_.clear();
-    valid_ = true;
     return true;
 }
 
 double NurbCurve2d::knotAt(int index) const {
-    return index >= 0 && index < knots_.length() ? knots_[index] : kNaN;
+    return index >= 0 && index < numKnots() ? (*knots_)[index] : kNaN;
 }
 
 Point2d NurbCurve2d::controlPointAt(int index) const {
@@ -108,7 +130,7 @@ void NurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic,
     degree = degree_;
     rational = isRational();
     periodic = periodic_;
-    knots = knots_;
+    knots = this->knots();
     controlPoints = controlPoints_;
     weights = weights_;
 }
@@ -133,7 +155,7 @@ bool NurbCurve2d::isEqualTo(const Entity2d& other, const Tol& tol) const {
         curve.numKnots() != numKnots())
         return false;
     for (int i = 0; i < numKnots(); ++i)
-        if (std::fabs(knots_[i] - curve.knots_[i]) > std::fabs(knots_.tolerance())) return false;
+        if (std::fabs((*knots_)[i] - (*curve.knots_)[i]) > std::fabs(knots_->tolerance())) return false;
     for (int i = 0; i < numControlPoints(); ++i)
         if (!controlPoints_[i].isEqualTo(curve.controlPoints_[i], tol) ||
             std::fabs(weightAt(i) - curve.weightAt(i)) > tol.vectorTolerance())
@@ -151,7 +173,7 @@ bool NurbCurve2d::transformBy(const Matrix2d& xform) {
 
 Interval NurbCurve2d::getInterval() const {
     if (!valid_) return Interval(0.0, 0.0);
-    return Interval(knots_[degree_], knots_[numControlPoints()]);
+    return Interval((*knots_)[degree_], (*knots_)[numControlPoints()]);
 }
 
 bool NurbCurve2d::hasStartPoint(Point2d& point) const {
@@ -168,7 +190,7 @@ bool NurbCurve2d::hasEndPoint(Point2d& point) const {
 
 int NurbCurve2d::findSpan(double u) const {
     const int n = numControlPoints();
-    const std::vector<double>& k = knots_.values();
+    const std::vector<double>& k = knots_->values();
     if (u >= k[n]) {
         // The end of the range belongs to the last span that is not empty.
         int span = n - 1;
@@ -189,7 +211,7 @@ Point2d NurbCurve2d::evalPoint(double param) const {
     const double u = getInterval().clamp(param);
     const int span = findSpan(u);
     double basis[kMaxDegree + 1];
-    BasisFunctions(span, u, degree_, knots_.values(), basis);
+    BasisFunctions(span, u, degree_, knots_->values(), basis);
     double x = 0.0, y = 0.0, w = 0.0;
     for (int j = 0; j <= degree_; ++j) {
         const int i = span - degree_ + j;
@@ -206,8 +228,8 @@ Vector2d NurbCurve2d::evalDerivative(double param) const {
     const double u = getInterval().clamp(param);
     const int span = findSpan(u);
     double basis[kMaxDegree + 1], derivs[kMaxDegree + 1];
-    BasisFunctions(span, u, degree_, knots_.values(), basis);
-    BasisDerivatives(span, u, degree_, knots_.values(), derivs);
+    BasisFunctions(span, u, degree_, knots_->values(), basis);
+    BasisDerivatives(span, u, degree_, knots_->values(), derivs);
     double x = 0.0, y = 0.0, w = 0.0, dx = 0.0, dy = 0.0, dw = 0.0;
     for (int j = 0; j <= degree_; ++j) {
         const int i = span - degree_ + j;
@@ -228,12 +250,14 @@ void NurbCurve2d::reverseParam() {
     std::reverse(controlPoints_.begin(), controlPoints_.end());
     std::reverse(weights_.begin(), weights_.end());
     std::reverse(fitPoints_.begin(), fitPoints_.end());
-    knots_.reverse();
+    auto reversed = std::make_shared<KnotVector>(*knots_);
+    reversed->reverse();
+    knots_ = std::move(reversed);
 }
 
 std::vector<double> NurbCurve2d::breakParams() const {
     if (!valid_) return {};
-    return knots_.distinctKnots();
+    return knots_->distinctKnots();
 }
 
 std::vector<NurbCurve2d::Homogeneous> NurbCurve2d::homogeneousPoints() const {
@@ -259,7 +283,7 @@ NurbCurve2d NurbCurve2d::fromHomogeneous(int degree, std::vector<double> knots, 
 }
 
 void NurbCurve2d::splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) const {
-    std::vector<double> knots = knots_.values();
+    std::vector<double> knots = knots_->values();
     std::vector<Homogeneous> points = homogeneousPoints();
     const int p = degree_;
     const int existing = static_cast<int>(std::count(knots.begin(), knots.end(), u));

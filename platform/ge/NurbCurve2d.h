@@ -2,7 +2,9 @@
 // The NURBS curve: a degree, a knot vector, control points and, for a rational curve, one
 // positive weight per control point. Its parameter is the knot parameter over
 // [knot[degree], knot[number of control points]]. A curve may also carry fit points, the
-// points it was drawn through; they are kept with it but do not shape it.
+// points it was drawn through; they are kept with it but do not shape it. Copies share the knot
+// vector, which no curve changes in place.
+#include <memory>
 #include <vector>
 
 #include "platform/ge/Curve2d.h"
@@ -16,6 +18,9 @@ public:
     NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, bool isPeriodic = false);
     NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, std::vector<double> weights,
                 bool isPeriodic = false);
+    // With a knot vector that other curves share: readers that make curves by the thousand over
+    // one knot vector (the spans of glyph outlines) keep one copy of it.
+    NurbCurve2d(int degree, std::shared_ptr<const KnotVector> knots, std::vector<Point2d> controlPoints);
 
     // False, and the curve unchanged, for a definition that describes no curve: degree below 1,
     // fewer than degree + 1 control points, a knot count other than control points + degree + 1,
@@ -23,14 +28,17 @@ public:
     // the control point count, a weight that is not positive, a non-finite control point.
     bool set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
              std::vector<double> weights = {}, bool isPeriodic = false);
+    // The same with a shared knot vector (false for a null one).
+    bool set(int degree, std::shared_ptr<const KnotVector> knots, std::vector<Point2d> controlPoints,
+             std::vector<double> weights = {}, bool isPeriodic = false);
     bool isValid() const { return valid_; }
 
     int degree() const { return degree_; }
     bool isRational() const { return !weights_.empty(); }
     // The flag as given; the curve is evaluated from its knots and control points as they are.
     bool isPeriodic() const { return periodic_; }
-    const KnotVector& knots() const { return knots_; }
-    int numKnots() const { return knots_.length(); }
+    const KnotVector& knots() const;
+    int numKnots() const { return knots().length(); }
     double knotAt(int index) const;
     int numControlPoints() const { return static_cast<int>(controlPoints_.size()); }
     Point2d controlPointAt(int index) const;
@@ -68,6 +76,9 @@ private:
     struct Homogeneous {
         double x, y, w;
     };
+    // What set() checks before it takes a definition.
+    static bool IsDefinition(int degree, const KnotVector& knots, const std::vector<Point2d>& controlPoints,
+                             const std::vector<double>& weights);
     int findSpan(double u) const;
     // The curve cut at u: the pieces before and after (u strictly inside the range).
     void splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) const;
@@ -76,7 +87,7 @@ private:
                                        bool rational);
 
     int degree_ = 0;
-    KnotVector knots_;
+    std::shared_ptr<const KnotVector> knots_;  // null until the curve is set
     std::vector<Point2d> controlPoints_;
     std::vector<double> weights_;
     std::vector<Point2d> fitPoints_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,10 +17,15 @@
 #include "core/base/StoredValues.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/marktext/UxDbMarkText.h"
+#include "extensions/text/MarrowbyClasses.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Runtime.h"
 #include "platform/com/Stream.h"
 #include "platform/win/DataFolder.h"
 #include "tests/core/model/view/RecordingDisplay.h"
+#include "tests/extensions/marktext/SerialNumberText.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -279,6 +286,17 @@ TEST(MarkTextEntity, CopiesAndBaseEntitiesAreTheirOwn) {
     ASSERT_NE(cloned, nullptr);
     EXPECT_EQ(cloned->EditManager(), nullptr);
     ExpectSameBox(BoundOf(*cloned), box, 0.0);
+    // The boxes last given go with the copy, each its own: a copy's first regeneration refreshes them.
+    com::ComPtr<IUxGeBound2d> given;
+    ASSERT_EQ(mark->GetBound(given.Put()), S_OK);
+    ASSERT_EQ(mark->Clone(copy.Put()), S_OK);
+    cloned = dynamic_cast<UxDbMarkText*>(copy.As<IUxDbMarkText>().Get());
+    ASSERT_NE(cloned->LastBound(), nullptr);
+    EXPECT_NE(cloned->LastBound(), mark->LastBound());
+    Box last;
+    cloned->LastBound()->get(&last.xMin, &last.xMax, &last.yMin, &last.yMax);
+    ExpectSameBox(last, box, 0.0);
+    EXPECT_EQ(cloned->LastArrayBound(), nullptr);
     cloned->Move(5, 5);
     ExpectSameBox(BoundOf(*mark), box, 0.0);
 
@@ -315,36 +333,33 @@ TEST(MarkTextEntity, PropertiesKeepTheirStoredForms) {
 
 TEST(MarkTextEntity, NextMovesTheSerialNumberOnAndMinusOneRestarts) {
     auto mark = Entity();
-    auto& text = mark->Text();
-    text.bVariant = 1;
-    text.VariantType = marrowby::VariableText::kSerialNumber;
-    text.strPrefix = "SN";
-    text.strCurNumValue = "0009";
-    text.CurrentNumber = "0012";
-    text.nStep = 1;
-    VARIANT index{};
-    index.vt = VT_I4;
-    index.lVal = -1;
     VARIANT_BOOL moved = 0;
-    ASSERT_EQ(mark->Next(index, &moved), S_OK);
+    ASSERT_EQ(marktext_test::StartSerialNumber(*mark, &moved), S_OK);
     EXPECT_EQ(moved, 1);
     EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0009"});
+    VARIANT index{};
+    index.vt = VT_I4;
     index.lVal = 0;
     ASSERT_EQ(mark->Next(index, &moved), S_OK);
     EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0010"});
+}
+
+// The mark text added to the shape table of the application's map.
+void AddToMap(IZvApplication* app, const com::ComPtr<UxDbMarkText>& mark, com::ComPtr<IUxMap>& map, LONG& id) {
+    ASSERT_EQ(app->GetMap(map.Put()), S_OK);
+    com::ComPtr<IUxDbObjectTable> shapes;
+    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
+    ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
 }
 
 // A group read as a source gives the outline curves of its mark text, each an item of the group's
 // colour, as many as the text's base entities.
 TEST(MarkTextEntity, AGroupsMarkTextConvertsToItsOutlineCurves) {
     auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
-    com::ComPtr<IUxMap> map;
-    ASSERT_EQ(app->GetMap(map.Put()), S_OK);
-    com::ComPtr<IUxDbObjectTable> shapes;
-    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
     auto mark = Entity("AB");
+    com::ComPtr<IUxMap> map;
     LONG id = 0;
-    ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
+    ASSERT_NO_FATAL_FAILURE(AddToMap(app.Get(), mark, map, id));
     auto group = kestrix::CreateCoreObject<IUxDbEntity>(CLSID_UxDbGroup);
     group.As<IUxDbGroup>()->SetRefMap(map.Get());
     group.As<IUxDbGroup>()->Add(id);
@@ -361,6 +376,67 @@ TEST(MarkTextEntity, AGroupsMarkTextConvertsToItsOutlineCurves) {
     kestrix::FreeGeoEntityList(items);
     VARIANT_BOOL done = VARIANT_FALSE;
     app->ExitInstance(&done);
+}
+
+// The project file's stream "UX" as python3-olefile reads it, in hexadecimal.
+std::string ProjectStreamHex(const std::filesystem::path& project) {
+    const auto hex = testing_support::RunCommand(
+        "/usr/bin/python3 -c 'import olefile, sys; print(olefile.OleFileIO(sys.argv[1]).openstream(\"UX\").read().hex())' " +
+        testing_support::Quoted(project));
+    return hex.value_or("");
+}
+
+std::string Utf16Hex(const std::string& text) {
+    std::string hex;
+    char pair[8];
+    for (const char c : text) {
+        std::snprintf(pair, sizeof pair, "%02x00", static_cast<unsigned char>(c));
+        hex += pair;
+    }
+    return hex;
+}
+
+bool WriteProject(IZvApplication* app, const std::filesystem::path& file) {
+    VARIANT_BOOL written = VARIANT_FALSE;
+    return SUCCEEDED(app->WriteFile(com::Bstr(file.u16string()).Get(), nullptr, 1000, &written)) && written;
+}
+
+// A project holding a mark text names its class in stream "UX"; opened and saved again under its
+// name (which the stream holds too) it gives the same stream, and the opening leaves the
+// operator's Default.ini as it was.
+TEST(MarkTextEntity, AProjectOpenedAndSavedAgainKeepsItsBytes) {
+    // Project files name their objects by class identifier; this process makes mark texts itself.
+    com::RegisterProcessClass(CLSID_UxDbMarkText, "Marrowby.UxDbMarkText.1", marrowby::CreateUxDbMarkText);
+    const auto project = win::DataFolder() / "marks.uxp";
+    {
+        auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
+        auto mark = Entity("Lot 17");
+        mark->Move(3.5, -2.25);
+        mark->Rotate(Point(1, 1).Get(), 30.0);
+        com::ComPtr<IUxMap> map;
+        LONG id = 0;
+        ASSERT_NO_FATAL_FAILURE(AddToMap(app.Get(), mark, map, id));
+        ASSERT_TRUE(WriteProject(app.Get(), project));
+        VARIANT_BOOL done = VARIANT_FALSE;
+        app->ExitInstance(&done);
+    }
+    const std::string stream = ProjectStreamHex(project);
+    EXPECT_NE(stream.find(Utf16Hex("Marrowby.UxDbMarkText.1")), std::string::npos) << stream.substr(0, 400);
+    const auto defaults = win::DataFolder() / "Default.ini";
+    const auto before = testing_support::ReadBytes(defaults);
+    {
+        auto app = kestrix::CreateCoreObject<IZvApplication>(CLSID_ZvApplication);
+        VARIANT_BOOL read = VARIANT_FALSE;
+        ASSERT_EQ(app->ReadFile(com::Bstr(project.u16string()).Get(), nullptr, 1000, &read), S_OK);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(testing_support::ReadBytes(defaults), before);
+        ASSERT_TRUE(WriteProject(app.Get(), project));
+        VARIANT_BOOL done = VARIANT_FALSE;
+        app->ExitInstance(&done);
+    }
+    EXPECT_EQ(ProjectStreamHex(project), stream);
+    EXPECT_EQ(testing_support::ReadBytes(defaults), before);
+    com::RevokeClass(CLSID_UxDbMarkText);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The program from start-up to the output data file: a rectangle on a feature layer of the open
 // drawing, Calculate (command 6120), the file read by the independent Python reader
 // (tests/support/g00.py), and its replay (command 6070), with the program's own laser cutting.
+// And a mark text with a serial number, which each Calculate moves on before the project is saved.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
@@ -12,6 +16,7 @@
 #include "app/technics/TechnicsFactory.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/extensions/marktext/SerialNumberText.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -94,6 +99,43 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     app.MainFrame()->OnCommand(6070);
     EXPECT_EQ(Asked().size(), asked);
     EXPECT_EQ(g_DataApp->SimulationRunning(), 0);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+std::string ProjectBytes() {
+    std::ifstream in(g_ProjectPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Calculate moves every mark text with a next serial number on (SN0009 to SN0010) and saves the
+// project with it; the next Calculate moves on again and the saved project changes with it,
+// though nothing else in the drawing did.
+TEST_F(CalculateTest, CalculateMovesAMarkTextsSerialNumberOnAndSavesTheProject) {
+    ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
+    shell::CTarvelApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    SetMachineCoordSystems(&table_);
+    DrawRectangle(5);
+    auto mark = com::MakeObject<marrowby::UxDbMarkText>();
+    mark->Settings().DefaultName = "DejaVu Sans";
+    mark->Settings().ExtendX = 1000.0;
+    VARIANT_BOOL moved = 0;
+    ASSERT_EQ(marktext_test::StartSerialNumber(*mark, &moved), S_OK);
+    ASSERT_EQ(mark->TextLines(), std::vector<std::string>{"SN0009"});
+    com::ComPtr<IUxMap> map;
+    ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
+    com::ComPtr<IUxDbObjectTable> shapes;
+    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
+    LONG id = -1;
+    ASSERT_EQ(shapes->Add(mark.As<IUxDbEntity>().Get(), &id), S_OK);
+
+    app.MainFrame()->OnCommand(6120);
+    EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0010"});
+    const std::string first = ProjectBytes();
+    EXPECT_NE(first.find(std::string("M\0a\0r\0r\0o\0w\0b\0y\0", 16)), std::string::npos);
+    app.MainFrame()->OnCommand(6120);
+    EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0011"});
+    EXPECT_NE(ProjectBytes(), first);
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
