@@ -22,32 +22,32 @@ namespace kestrix {
 namespace {
 
 // Points closer than this are one point.
-constexpr double kCoincident = 1e-6;
+constexpr double kDeletedNodeCoincidence = 1e-6;
 // A Bezier parameter this close to a whole number lies on an anchor.
-constexpr double kOnAnchor = 1e-5;
-constexpr double kAnchorRounding = 1e-6;
+constexpr double kDeletedNodeOnAnchor = 1e-5;
+constexpr double kDeletedNodeRounding = 1e-6;
 
-double Distance(ge::Point2d a, ge::Point2d b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double NodeDistance(ge::Point2d a, ge::Point2d b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // What is left of a member: a curve or a loose point.
-struct Piece {
+struct NodePiece {
     CoreCurve curve;
     ge::Point2d point;
 };
 
-CoreCurve NewLine(ge::Point2d from, ge::Point2d to) {
+CoreCurve NewBridgeLine(ge::Point2d from, ge::Point2d to) {
     auto line = CreateCoreObject<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
     Call(line, &IUxGeLineSeg2d::set, from.x, from.y, to.x, to.y);
     return QueryCore<IUxGeCurve2d>(line);
 }
 
-CoreCurve NewPolyline(const std::vector<ge::Point2d>& points) {
+CoreCurve NewRunPolyline(const std::vector<ge::Point2d>& points) {
     auto polyline = CreateCoreObject<IUxGePolyline2d>(CLSID_UxGePolyline2d);
     Call(polyline, &IUxGePolyline2d::setWithPointArray, NewPointArray(points).Get());
     return QueryCore<IUxGeCurve2d>(polyline);
 }
 
-void AppendPolylineRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<Piece>* pieces) {
+void AppendPolylineRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<NodePiece>* pieces) {
     const auto polyline = As<IUxGePolyline2d>(member);
     const std::vector<ge::Point2d> points = PolylinePoints(polyline.Get());
     // One pass over the vertices instead of a removal per deleted vertex: a selection may hold
@@ -64,17 +64,17 @@ void AppendPolylineRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, 
     }
 }
 
-void AppendArcRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<Piece>* pieces) {
+void AppendArcRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<NodePiece>* pieces) {
     const ge::Point2d nodes[3] = {StartOf(member), Coordinates(ArcMidPoint(As<IUxGeCircArc2d>(member).Get()).Get()),
                                   EndOf(member)};
     std::vector<ge::Point2d> left;
     for (int32_t n = 0; n < 3; ++n)
         if (!deleted.count(n)) left.push_back(nodes[n]);
     if (deleted.size() == 2 && left.size() == 1) pieces->push_back({nullptr, left.front()});
-    if (deleted.size() == 1 && left.size() == 2) pieces->push_back({NewLine(left[0], left[1]), {}});
+    if (deleted.size() == 1 && left.size() == 2) pieces->push_back({NewBridgeLine(left[0], left[1]), {}});
 }
 
-void AppendBezierRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<Piece>* pieces) {
+void AppendBezierRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<NodePiece>* pieces) {
     const auto bezier = As<IUxGeBezier>(member);
     std::vector<ge::Point2d> points = BezierPoints(bezier.Get());
     const auto removeAt = [&](size_t index, size_t times) {
@@ -108,7 +108,7 @@ void AppendBezierRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, st
 }
 
 // What is left of the member after its nodes in `deleted` are gone.
-void AppendMemberRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<Piece>* pieces) {
+void AppendMemberRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<NodePiece>* pieces) {
     switch (KindOf(member)) {
         case UxLine2dType:
             if (deleted.size() == 1) pieces->push_back({nullptr, deleted.count(1) ? StartOf(member) : EndOf(member)});
@@ -130,7 +130,7 @@ void AppendMemberRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, st
 
 // Appends the point to a run of loose points: a point within 1e-6 of the last one replaces it.
 void AppendRunPoint(std::vector<ge::Point2d>* run, ge::Point2d point) {
-    if (!run->empty() && Distance(run->back(), point) < kCoincident)
+    if (!run->empty() && NodeDistance(run->back(), point) < kDeletedNodeCoincidence)
         run->back() = point;
     else
         run->push_back(point);
@@ -138,7 +138,7 @@ void AppendRunPoint(std::vector<ge::Point2d>* run, ge::Point2d point) {
 
 // The pieces in order as one member list: runs of loose points chained into polylines with their
 // neighbours' ends.
-std::vector<CoreCurve> ChainPieces(const std::vector<Piece>& pieces) {
+std::vector<CoreCurve> ChainPieces(const std::vector<NodePiece>& pieces) {
     std::vector<CoreCurve> members;
     for (size_t i = 0; i < pieces.size();) {
         if (pieces[i].curve) {
@@ -150,18 +150,18 @@ std::vector<CoreCurve> ChainPieces(const std::vector<Piece>& pieces) {
             run.push_back(pieces[i].point);
         } else {
             run.push_back(EndOf(members.back().Get()));
-            if (Distance(run.back(), pieces[i].point) > kCoincident) run.push_back(pieces[i].point);
+            if (NodeDistance(run.back(), pieces[i].point) > kDeletedNodeCoincidence) run.push_back(pieces[i].point);
         }
         for (++i; i < pieces.size() && !pieces[i].curve; ++i) AppendRunPoint(&run, pieces[i].point);
         if (i < pieces.size()) AppendRunPoint(&run, StartOf(pieces[i].curve.Get()));
-        if (run.size() > 1) members.push_back(NewPolyline(run));
+        if (run.size() > 1) members.push_back(NewRunPolyline(run));
     }
     // Gaps between consecutive members are bridged by straight lines.
     for (size_t n = members.size(); n-- > 1;) {
         const ge::Point2d end = EndOf(members[n - 1].Get());
         const ge::Point2d start = StartOf(members[n].Get());
-        if (Distance(end, start) > kCoincident)
-            members.insert(members.begin() + static_cast<std::ptrdiff_t>(n), NewLine(end, start));
+        if (NodeDistance(end, start) > kDeletedNodeCoincidence)
+            members.insert(members.begin() + static_cast<std::ptrdiff_t>(n), NewBridgeLine(end, start));
     }
     return members;
 }
@@ -177,7 +177,7 @@ int32_t DeleteCompositeNodes(IUxGeCompositeCurve2d* composite, NodeSelection sel
     CompleteJointNodes(composite, &selection);
     std::map<int32_t, std::set<int32_t>> deleted;
     for (const KeyedPointList& record : selection) deleted[record.key].insert(record.items.begin(), record.items.end());
-    std::vector<Piece> pieces;
+    std::vector<NodePiece> pieces;
     const std::vector<CoreCurve> members = Members(composite);
     for (size_t k = 0; k < members.size(); ++k) {
         const auto nodes = deleted.find(static_cast<int32_t>(k));
@@ -196,7 +196,7 @@ int32_t DeleteCompositeNodes(IUxGeCompositeCurve2d* composite, NodeSelection sel
 
 bool IsClosedThreePointPath(IUxGeCompositeCurve2d* composite) {
     const std::vector<ge::Point2d> points = PointsOf(CollectCurvePointsJoined(composite).Get());
-    if (points.size() != 3 || Distance(points[0], points[2]) > kCoincident) return false;
+    if (points.size() != 3 || NodeDistance(points[0], points[2]) > kDeletedNodeCoincidence) return false;
     for (const CoreCurve& member : Members(composite)) {
         const UXGEOTYPE kind = KindOf(member.Get());
         if (kind != UxLine2dType && kind != UxPolyline2dType) return false;
@@ -214,7 +214,7 @@ bool DeleteNodeOfClosedThreePointPath(IUxGeCompositeCurve2d* composite, const No
     if (count == 1 ? n == 1 : (m == 0 && n == 1) || (m == 1 && n == 0)) return false;
     if (!IsClosedThreePointPath(composite)) return false;
     RemoveAllMembers(composite);
-    AddMember(composite, NewLine(points[0], points[1]).Get());
+    AddMember(composite, NewBridgeLine(points[0], points[1]).Get());
     return true;
 }
 
@@ -223,9 +223,9 @@ bool DeleteNodeOfClosedThreePointPath(IUxGeCompositeCurve2d* composite, const No
 bool EditCurveCmd::StraightenBezierSpanAt(IUxGeBezier* bezier, ge::Point2d point, double tolerance) {
     double p = -1;
     Call(As<IUxGeCurve2d>(bezier), &IUxGeCurve2d::GetParam, NewPoint(point).Get(), tolerance, &p);
-    const auto span = static_cast<LONG>(p + kAnchorRounding);
+    const auto span = static_cast<LONG>(p + kDeletedNodeRounding);
     const LONG spans = (BezierCount(bezier) - 1) / 3;
-    if (!(p > 0) || std::fabs(p - span) <= kOnAnchor || span < 0 || span >= spans) return false;
+    if (!(p > 0) || std::fabs(p - span) <= kDeletedNodeOnAnchor || span < 0 || span >= spans) return false;
     SetBezierPoint(bezier, 3 * span + 1, BezierPoint(bezier, 3 * span));
     SetBezierPoint(bezier, 3 * span + 2, BezierPoint(bezier, 3 * span + 3));
     return true;
