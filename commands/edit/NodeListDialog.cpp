@@ -499,8 +499,11 @@ void EditCurveCmd::UpdateNodeList(LONG create, LONG show, LONG detach) {
         nodeWindow_->CenterWindow();
     }
     com::ComPtr<IUxDbEntity> entity;
-    if (!detach)
+    if (!detach) {
+        // Meeting another entity starts from idle now, not at the list's first selection change.
+        if (IsNodeEditable()) GetEditedGeometry();
         if (const auto graphics = GetEditedGraphics()) entity = graphics.As<IUxDbEntity>();
+    }
     nodeWindow_->Attach(this, App(), entity);
     if (show) {
         nodeWindow_->show();
