@@ -28,7 +28,7 @@ namespace {
 constexpr int kNodeListIdColumn = 0;
 constexpr int kNodeListXColumn = 1;
 constexpr int kNodeListDecimals = 4;
-// Column widths in dialog units: ID, X, Y.
+// Column widths in pixels: ID, X, Y.
 constexpr int kNodeListColumnWidths[] = {50, 80, 80};
 constexpr const char* kNodeListColumnTitles[] = {"ID", "X", "Y"};
 
@@ -167,9 +167,7 @@ bool NodeListDialog::OnInitDialog() {
         list_->setEditTriggers(QAbstractItemView::DoubleClicked);
         list_->verticalHeader()->hide();
         list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
-        const int characterWidth = list_->fontMetrics().averageCharWidth();
-        for (int column = 0; column < 3; ++column)
-            list_->setColumnWidth(column, kNodeListColumnWidths[column] * characterWidth / 4);
+        for (int column = 0; column < 3; ++column) list_->setColumnWidth(column, kNodeListColumnWidths[column]);
         list_->installEventFilter(this);
         connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { SyncSelectionToTool(); });
