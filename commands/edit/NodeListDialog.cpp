@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
@@ -19,6 +20,7 @@
 #include "commands/edit/EditCurveCmd.h"
 #include "commands/edit/EditEntities.h"
 #include "commands/edit/NodeDeletion.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ui/KeyState.h"
 
 namespace kestrix {
@@ -95,6 +97,15 @@ void SetMemberNodeCoordinate(IUxGeCompositeCurve2d* composite, LONG k, bool last
     SetNodeCoordinate(member.Get(), last ? LastNodeIndex(member.Get()) : 0, column, value);
 }
 
+// Window handlers run inside Qt's event loop, which no error may cross: a failing core call ends the
+// handler with nothing more done (the change is recorded before the entity gets it).
+void RunNodeListHandler(const std::function<void()>& handler) {
+    com::GuardCall([&] {
+        handler();
+        return S_OK;
+    });
+}
+
 }  // namespace
 
 // ---- The model -----------------------------------------------------------------------------------
@@ -157,8 +168,11 @@ bool NodeListDialog::OnInitDialog() {
         g_ResourceManager->LocalizeDialog(this, kTemplate);
         g_ResourceManager->LocalizeControl(this, kTemplate, kReverseButton);
     }
-    model_ = new NodeListModel([this](int row, int column, const QString& text) { ApplyCellEdit(row, column, text); },
-                               this);
+    model_ = new NodeListModel(
+        [this](int row, int column, const QString& text) {
+            RunNodeListHandler([&] { ApplyCellEdit(row, column, text); });
+        },
+        this);
     list_ = qobject_cast<QTableView*>(GetDlgItem(kList));
     if (list_) {
         list_->setModel(model_);
@@ -170,11 +184,11 @@ bool NodeListDialog::OnInitDialog() {
         for (int column = 0; column < 3; ++column) list_->setColumnWidth(column, kNodeListColumnWidths[column]);
         list_->installEventFilter(this);
         connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this] { SyncSelectionToTool(); });
+                [this] { RunNodeListHandler([this] { SyncSelectionToTool(); }); });
     }
     if (auto* reverse = qobject_cast<QPushButton*>(GetDlgItem(kReverseButton))) {
         reverse->setAutoDefault(false);
-        connect(reverse, &QPushButton::clicked, this, [this] { OnReverse(); });
+        connect(reverse, &QPushButton::clicked, this, [this] { RunNodeListHandler([this] { OnReverse(); }); });
     }
     entity_ = nullptr;
     sync_ = true;
@@ -197,7 +211,7 @@ bool NodeListDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = ui::VirtualKeyFromQtKey(static_cast<QKeyEvent*>(event)->key());
         if (key == VK_DELETE || key == VK_UP || key == VK_DOWN) {
-            OnListKeyDown(key);
+            RunNodeListHandler([&] { OnListKeyDown(key); });
             return true;
         }
     }
