@@ -63,7 +63,9 @@ void LanguageFile::WriteSection(std::string_view section, const Texts& texts) co
     // write leaves alone are written back unchanged.
     win::ProfileKeyValues entries = win::GetPrivateProfileSection(section, path_);
     for (const auto& [key, text] : texts) {
-        const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return SameKey(entry.first, key); });
+        // Named in the capture: clang before 16 does not let a lambda reach a structured binding.
+        const auto same = std::find_if(entries.begin(), entries.end(),
+                                       [&name = key](const auto& entry) { return SameKey(entry.first, name); });
         if (same != entries.end()) {
             same->second = StoredForm(text);
         } else {
