@@ -1,8 +1,10 @@
 // The node editing tool on a polyline of 100,000 vertices and on a composite of 20,000 lines, on an
 // application of libUx.so: without a window a rubber-band move with one node picked (goal under
-// 16 ms) and a drop with its commit (under 100 ms); on the map control's window, shown on the
-// offscreen platform, a rubber band that encloses every node (under 200 ms), a nudge of every node
-// (under 200 ms) and the tool's markers of every node (under 50 ms).
+// 16 ms), a drop with its commit (under 100 ms), the same with the node list window open and
+// refilled as after a mouse event (under 200 ms) and the Delete key on 50,000 selected vertices
+// (under 1 s); on the map control's window, shown on the offscreen platform, a rubber band that
+// encloses every node (under 200 ms), a nudge of every node (under 200 ms) and the tool's markers of
+// every node (under 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,9 +20,11 @@
 
 #include "bench/ApplicationMain.h"
 #include "commands/edit/EditCurveCmd.h"
+#include "commands/edit/NodeListDialog.h"
 #include "core/Ux.h"
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/com/Runtime.h"
+#include "platform/ui/KeyState.h"
 
 namespace {
 
@@ -88,6 +92,13 @@ public:
         if (ownsApp_) app_->ExitInstance(&done);
     }
 
+    // Takes back the last recorded step.
+    void Undo() {
+        com::ComPtr<IUndoRedoOperationStack> stack;
+        app_->GetUndoRedoOperationStack(stack.Put());
+        stack->Undo();
+    }
+
     com::ComPtr<EditCurveCmd> tool;
 
 private:
@@ -120,6 +131,48 @@ void DropWithCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(DropWithCommit)->Unit(benchmark::kMillisecond);
+
+// The same with the node list window open: a mouse event refills it after the drop.
+void DropWithCommitAndNodeList(benchmark::State& state) {
+    const int vertices = Scaled(100'000);
+    EditedCurve drawing(Zigzag(vertices));
+    drawing.tool->UpdateNodeList(1, 1, 0);
+    if (!drawing.tool->NodeWindow() || drawing.tool->NodeWindow()->Model()->rowCount() != vertices)
+        state.SkipWithError("no node list");
+    const double x = (vertices / 2) * 0.01;
+    for (auto _ : state) {
+        state.PauseTiming();
+        drawing.tool->NodeClick(0, 0, x, 0);
+        drawing.tool->UpdateNodeList(0, 0, 0);
+        state.ResumeTiming();
+        drawing.tool->NodeClick(0, 0, x, 0);
+        drawing.tool->UpdateNodeList(0, 0, 0);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(DropWithCommitAndNodeList)->Unit(benchmark::kMillisecond);
+
+// The Delete key with every other vertex selected: half the polyline goes, as one undo record.
+void DeleteEveryOtherVertex(benchmark::State& state) {
+    const int vertices = Scaled(100'000);
+    EditedCurve drawing(Zigzag(vertices));
+    std::vector<LONG> everyOther;
+    for (LONG v = 0; v < vertices; v += 2) everyOther.push_back(v);
+    for (auto _ : state) {
+        state.PauseTiming();
+        drawing.tool->GetEditedGeometry();
+        drawing.tool->SetSelectedNodes(everyOther);
+        state.ResumeTiming();
+        drawing.tool->OnKeyDown(VK_DELETE, 0);
+        state.PauseTiming();
+        LONG left = 0;
+        drawing.tool->GetEditedGeometry().As<IUxGePolyline2d>()->numFitPoints(&left);
+        if (left != vertices / 2) state.SkipWithError("the selected vertices were not deleted");
+        drawing.Undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DeleteEveryOtherVertex)->Unit(benchmark::kMillisecond);
 
 // The map control's window in a shown host, its view showing the zigzag whole.
 class MapWindow {

@@ -3,13 +3,13 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <charconv>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/base/TypedNumbers.h"
 #include "commands/draw/TransformSupport.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -25,8 +25,6 @@ constexpr int kYEdit = 1034;
 constexpr int kAbsoluteBox = 1029;
 constexpr int kOkButton = 1;
 constexpr int kCancelButton = 2;
-// "Please enter a number.", the data exchange's complaint.
-constexpr int kEnterNumberText = 61715;
 
 constexpr const char* kSection = "MoveObject";
 
@@ -51,21 +49,7 @@ void WriteSettings(const MoveRequest& values) {
     settings.WriteProfileInt(kSection, "AbsValue", values.absolute ? 1 : 0);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 }  // namespace
-
-std::optional<double> ReadTypedNumber(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    if (begin < end && text[begin] == '+') ++begin;
-    if (begin == end) return std::nullopt;
-    double value = 0;
-    const auto [stop, error] = std::from_chars(text.data() + begin, text.data() + end, value);
-    if (error != std::errc() || stop != text.data() + end) return std::nullopt;
-    return value;
-}
 
 // ---- The dialog ----------------------------------------------------------------------------------
 
@@ -104,13 +88,7 @@ std::optional<MoveRequest> CMoveObjectDlg::ReadControls() const {
 
 void CMoveObjectDlg::OnOK() {
     if (!ReadControls()) {
-        MessageBox(this, QString::fromStdString(LibraryString(kEnterNumberText)), windowTitle(),
-                   MB_OK | MB_ICONEXCLAMATION);
-        QLineEdit* wrong = xEdit_ && !ReadTypedNumber(xEdit_->text().toStdString()) ? xEdit_ : yEdit_;
-        if (wrong) {
-            wrong->setFocus();
-            wrong->selectAll();
-        }
+        RefuseNumberField(this, xEdit_ && !ReadTypedNumber(xEdit_->text().toStdString()) ? xEdit_ : yEdit_);
         return;
     }
     done(IDOK);

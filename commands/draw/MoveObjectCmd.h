@@ -17,10 +17,6 @@ class QLineEdit;
 
 namespace kestrix {
 
-// A number typed into a box as the dialog data exchange takes it: the whole text (blanks around
-// it allowed) must be a number; none otherwise.
-std::optional<double> ReadTypedNumber(const std::string& text);
-
 struct MoveRequest {
     double xLen = 0.0;
     double yLen = 0.0;

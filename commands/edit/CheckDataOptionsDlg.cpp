@@ -12,7 +12,7 @@
 #include "commands/base/LibrarySettings.h"
 #include "commands/edit/CheckDataOverlapCmd.h"
 #include "commands/edit/EditEntities.h"
-#include "commands/edit/TypedNumbers.h"
+#include "commands/base/TypedNumbers.h"
 #include "app/shell/localisation/ControlNumbers.h"
 #include "platform/com/ErrorInfo.h"
 

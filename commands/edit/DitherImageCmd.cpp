@@ -15,7 +15,7 @@
 #include "commands/base/LibrarySettings.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "commands/edit/HalfBmpDlg.h"
-#include "commands/edit/TypedNumbers.h"
+#include "commands/base/TypedNumbers.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/UxIdentifiers.h"

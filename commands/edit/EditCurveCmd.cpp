@@ -11,6 +11,7 @@
 #include "commands/base/CurveJoints.h"
 #include "commands/edit/BezierNodes.h"
 #include "commands/edit/CompositeNodes.h"
+#include "commands/edit/NodeListDialog.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
 #include "core/interfaces/TopoInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
@@ -230,7 +231,12 @@ EditCurveCmd::EditCurveCmd()
     ResetEditState();
 }
 
-EditCurveCmd::~EditCurveCmd() = default;
+EditCurveCmd::~EditCurveCmd() {
+    if (nodeWindow_) {
+        nodeWindow_->DetachEntity();
+        delete nodeWindow_.data();
+    }
+}
 
 std::vector<IUxSymbol*> EditCurveCmd::Symbols() const {
     return {rubberSymbol_.Get(), nodeSymbol_.Get(), anchorSymbol_.Get(), curveSymbol_.Get(), snapSymbol_.Get()};
@@ -286,6 +292,7 @@ HRESULT EditCurveCmd::CursorBody(OLE_HANDLE* pVal) {
 HRESULT EditCurveCmd::DeactivateBody(VARIANT_BOOL* pRes) {
     ResetEditState();
     UpdateNodeList(0, 0, 1);
+    if (nodeWindow_) nodeWindow_->hide();
     *pRes = VARIANT_TRUE;
     return S_OK;
 }

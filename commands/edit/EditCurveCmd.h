@@ -12,6 +12,8 @@
 //
 // Feedback (rubber bands, the handle line, the snap marker) is drawn not-xor on the view's back
 // buffer, so drawing a figure twice removes it.
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,8 @@
 #include "core/interfaces/PolylineInterfaces.h"
 
 namespace kestrix {
+
+class NodeListDialog;
 
 class EditCurveCmd final : public ToolObject<CLSID_EditCurveCmd, IEditCurveCmd, ICommand, ITool> {
 public:
@@ -47,8 +51,33 @@ public:
     // Back to idle: drag copies released, selections emptied, snap marker forgotten (not erased).
     void ResetEditState();
 
-    // Filled by the node list window: nothing yet.
-    void UpdateNodeList(LONG, LONG, LONG) {}
+    // ---- The node list window (NodeListDialog.cpp) -----------------------------------------------
+
+    // Creates the window when `create` asks and it does not exist yet (nothing happens without it
+    // otherwise), attaches it to the edited entity (or detaches it), refills it and, with `show`,
+    // shows it centred on its owner.
+    void UpdateNodeList(LONG create, LONG show, LONG detach);
+    // The window, once made; null before.
+    NodeListDialog* NodeWindow() const;
+
+    // ---- The node selection, as the node list window reads and sets it ---------------------------
+
+    const std::vector<LONG>& SelectedNodes() const { return selectedNodes_; }
+    LONG PickedIndex() const { return pickedIndex_; }
+    void SetSelectedNodes(std::vector<LONG> nodes) { selectedNodes_ = std::move(nodes); }
+    void SetPickedIndex(LONG index) { pickedIndex_ = index; }
+    void SetCompositeSelection(std::vector<KeyedPointList> selection) { compositeSelection_ = std::move(selection); }
+    // The tool's markers and a repaint of the edited curve's region.
+    void RepaintNodes();
+
+    // ---- The keys (NodeKeys.cpp, NodeDeletion.cpp) -----------------------------------------------
+
+    // The node before (comma) or after (full stop) the selected one becomes the selection.
+    void SelectNeighbourNode(bool next);
+    // The Delete key: the selected nodes, or the nodes under the pointer, are deleted as one
+    // undoable change; a pointer on a Bezier span between anchors straightens that span instead.
+    // When nothing worth keeping would be left the entity is deleted, as one undoable step.
+    void DeleteSelectedNodes();
 
     // ---- Composite curves and the nudge (CompositeNodes.cpp) -------------------------------------
 
@@ -115,7 +144,7 @@ protected:
     HRESULT OnMouseUpBody(LONG button, LONG shift, LONG X, LONG Y) override;
     HRESULT OnDblClickBody() override;
     HRESULT DeactivateBody(VARIANT_BOOL* pRes) override;
-    // Esc, Insert, the arrows and Ctrl+A (NodeKeys.cpp).
+    // Esc, Space, Insert, Delete, the arrows, Ctrl+A, comma and full stop (NodeKeys.cpp).
     HRESULT OnKeyDownBody(LONG keyCode, LONG shift) override;
     // Paints the node markers of the edited curve (NodeDisplay.cpp).
     HRESULT RefreshBody(OLE_HANDLE hdc) override;
@@ -137,6 +166,13 @@ private:
     // as it was, for a change the curve cannot take.
     bool MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, double dy);
     void DrawFigure(IUxSymbol* symbol, IUxGeEntity2d* figure);
+    // The "Modify Node" dialog for the picked node: OK drops it at the typed point.
+    void ModifyPickedNode();
+    // Straightens the span of the chain under the point (not on an anchor): its handles move onto
+    // its anchors. False, with nothing changed, off the spans.
+    static bool StraightenBezierSpanAt(IUxGeBezier* bezier, ge::Point2d point, double tolerance);
+    // The edited entity deleted as one undoable step, the selection emptied.
+    void RemoveEditedEntity();
     // The Bezier states' commit on mouse-up.
     void CommitBezierDrag(ge::Point2d point);
     // The pointer's present place in the drawing (a double click carries no position).
@@ -220,6 +256,9 @@ private:
     double bezierParam_ = 0;
     // Where the handle line of a handle drag started (the cursor of the previous move).
     ge::Point2d handleStart_;
+    // The node list window, made on the first idle Space; it dies with the tool (or with its owner
+    // window, which the pointer notices).
+    QPointer<NodeListDialog> nodeWindow_;
 };
 
 }  // namespace kestrix

@@ -8,7 +8,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
-#include "commands/edit/TypedNumbers.h"
+#include "commands/base/TypedNumbers.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace kestrix {

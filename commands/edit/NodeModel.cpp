@@ -107,6 +107,38 @@ void GetCurveNodePoint(IUxGeEntity2d* curve, int32_t n, double* x, double* y) {
     }
 }
 
+void SetCurveNodePoint(IUxGeEntity2d* curve, int32_t n, ge::Point2d point) {
+    if (!NodePoint(curve, n)) return;
+    switch (KindOf(curve)) {
+        case UxLine2dType: {
+            const auto line = As<IUxGeLineSeg2d>(curve);
+            double xs = 0, ys = 0, xe = 0, ye = 0;
+            Call(line, &IUxGeLineSeg2d::get, &xs, &ys, &xe, &ye);
+            if (n == 0)
+                Call(line, &IUxGeLineSeg2d::set, point.x, point.y, xe, ye);
+            else
+                Call(line, &IUxGeLineSeg2d::set, xs, ys, point.x, point.y);
+            break;
+        }
+        case UxPolyline2dType:
+            Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::setFitPointAt, n, NewPoint(point).Get());
+            break;
+        case UxCircArc2dType: {
+            ge::Point2d nodes[3];
+            for (int32_t k = 0; k < 3; ++k) nodes[k] = *NodePoint(curve, k);
+            nodes[n] = point;
+            Call(As<IUxGeCircArc2d>(curve), &IUxGeCircArc2d::set3Point, NewPoint(nodes[0]).Get(), NewPoint(nodes[1]).Get(),
+                 NewPoint(nodes[2]).Get());
+            break;
+        }
+        case UxBezierCurve2dType:
+            Call(As<IUxGeBezier>(curve), &IUxGeBezier::SetPoint, n, NewPoint(point).Get());
+            break;
+        default:
+            break;
+    }
+}
+
 std::vector<ge::Point2d> NodePointsOf(IUxGeEntity2d* curve) {
     if (KindOf(curve) == UxPolyline2dType) return PolylinePoints(As<IUxGePolyline2d>(curve).Get());
     std::vector<ge::Point2d> points;
@@ -263,31 +295,36 @@ void EditCurveCmd::RepaintTool() {
     if (context) Refresh(context.Context());
 }
 
-void EditCurveCmd::RefreshBounds(const NodeBound& a, const NodeBound& b) {
-    const auto view = ViewOf(App());
-    if (IsArrayOutputActive(App())) {
+void RefreshDrawingBounds(IZvApplication* app, const NodeBound& region) {
+    const auto view = ViewOf(app);
+    if (IsArrayOutputActive(app)) {
         Call(view, &IUxView::Refresh);
         return;
     }
-    const NodeBound region = a.United(b);
     if (region.valid) Call(view, &IUxView::PartRefresh, region.xMin, region.xMax, region.yMin, region.yMax);
 }
 
-void EditCurveCmd::RecordGeometryChange(IUxGeEntity2d* oldGeometry, IUxGeEntity2d* newGeometry) {
-    const auto graphics = GetEditedGraphics();
+void EditCurveCmd::RefreshBounds(const NodeBound& a, const NodeBound& b) { RefreshDrawingBounds(App(), a.United(b)); }
+
+void RecordEntityGeometryChange(IZvApplication* app, IUxDbGraphics* graphics, IUxGeEntity2d* oldGeometry,
+                                IUxGeEntity2d* newGeometry) {
     if (!graphics) throw com::ComError(E_POINTER, IUxDbGraphics::iid);
-    const auto record = NewOperation<IModifyUxDbGraphicsOperation>(CLSID_ModifyUxDbGraphicsOperation, App());
-    Call(record, &IModifyUxDbGraphicsOperation::SetRefObject, graphics.Get());
+    const auto record = NewOperation<IModifyUxDbGraphicsOperation>(CLSID_ModifyUxDbGraphicsOperation, app);
+    Call(record, &IModifyUxDbGraphicsOperation::SetRefObject, graphics);
     Call(record, &IModifyUxDbGraphicsOperation::ModifyGeometry, oldGeometry, newGeometry);
     PlaceOnUndoStack(record);
     // The entity gets the new geometry only once the change is recorded, so that a failure on the
     // way leaves it as it was.
-    const auto entity = QueryCore<IUxDbEntity>(graphics);
+    const auto entity = As<IUxDbEntity>(graphics);
     Call(entity, &IUxDbEntity::put_Geometry, newGeometry);
     if (const auto technics = entity.As<ITechnicsProp>()) Call(technics, &ITechnicsProp::InitTechnicsData);
     LONG id = -1;
-    Call(ShapeTableOf(App()), &IUxDbObjectTable::FindId, entity.Get(), &id);
-    FireElementEvent(App(), NewIdList({id}).Get(), ChangeType_ModifyGeo);
+    Call(ShapeTableOf(app), &IUxDbObjectTable::FindId, entity.Get(), &id);
+    FireElementEvent(app, NewIdList({id}).Get(), ChangeType_ModifyGeo);
+}
+
+void EditCurveCmd::RecordGeometryChange(IUxGeEntity2d* oldGeometry, IUxGeEntity2d* newGeometry) {
+    RecordEntityGeometryChange(App(), GetEditedGraphics().Get(), oldGeometry, newGeometry);
 }
 
 void EditCurveCmd::DropNodes(const ClickFrame& frame, IUxGeEntity2d* geometry) {

@@ -44,10 +44,24 @@ int32_t LastNodeIndex(IUxGeEntity2d* curve);
 // for a composite curve.
 void GetCurveNodePoint(IUxGeEntity2d* curve, int32_t n, double* x, double* y);
 
+// Moves node n to the point: a line's end, a polyline's vertex, a Bezier control point alone (its
+// handles stay), a circular arc through its three nodes again. Other kinds, and numbers outside the
+// curve's nodes, are left alone.
+void SetCurveNodePoint(IUxGeEntity2d* curve, int32_t n, ge::Point2d point);
+
 // The nodes 0 to LastNodeIndex in order.
 std::vector<ge::Point2d> NodePointsOf(IUxGeEntity2d* curve);
 
 // A clone of the geometry (IClone), as the same interface.
 com::ComPtr<IUxGeEntity2d> CloneGeometry(IUxGeEntity2d* geometry);
+
+// A repaint of the region of the drawing (PartRefresh), or of the whole view while array output is
+// active; nothing for an empty region.
+void RefreshDrawingBounds(IZvApplication* app, const NodeBound& region);
+
+// Records the change of the entity's geometry (old to new) as one undoable step, then installs the
+// new geometry, starts its technics data afresh and announces the change (ModifyGeo).
+void RecordEntityGeometryChange(IZvApplication* app, IUxDbGraphics* graphics, IUxGeEntity2d* oldGeometry,
+                                IUxGeEntity2d* newGeometry);
 
 }  // namespace kestrix

@@ -44,6 +44,8 @@ enum VirtualKey : int {
     VK_F24 = 0x87,
     VK_NUMLOCK = 0x90,
     VK_SCROLL = 0x91,
+    VK_OEM_COMMA = 0xBC,
+    VK_OEM_PERIOD = 0xBE,
 };
 
 // High bit set while the key is down; low bit toggled by each press (the toggle keys' state).

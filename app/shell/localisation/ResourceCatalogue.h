@@ -14,7 +14,21 @@ constexpr int kChineseLanguage = 2052;
 // The number of a control that nothing addresses (static labels); 0xFFFF in the old templates.
 constexpr int kUnnumberedControl = -1;
 
-enum class ControlKind { Label, PushButton, DefaultPushButton, Edit, ComboBox, CheckBox, RadioButton, GroupBox, Slider };
+enum class ControlKind {
+    Label,
+    PushButton,
+    DefaultPushButton,
+    Edit,
+    ComboBox,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Slider,
+    // A label whose text keeps to its right edge.
+    RightLabel,
+    // A list in rows and columns (a table view); its owner gives it its model.
+    ListView,
+};
 
 // Positions and sizes are in dialog units: a quarter of the average character width across,
 // an eighth of the character height down.

@@ -198,6 +198,8 @@ private:
             {"RADIOBUTTON", ControlKind::RadioButton},
             {"GROUPBOX", ControlKind::GroupBox},
             {"SLIDER", ControlKind::Slider},
+            {"RTEXT", ControlKind::RightLabel},
+            {"LISTVIEW", ControlKind::ListView},
         };
         const Token kindWord = ExpectWord();
         DialogControl control;

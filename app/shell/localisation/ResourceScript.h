@@ -25,8 +25,8 @@
 //       "Ctrl+N" 6001                    keys (Qt's portable text), command number
 //   END
 //
-// Control kinds: LTEXT, PUSHBUTTON, DEFPUSHBUTTON, EDITTEXT, COMBOBOX, CHECKBOX, RADIOBUTTON,
-// GROUPBOX, SLIDER; a control that nothing addresses has the number -1. Texts are UTF-8 in double
+// Control kinds: LTEXT, RTEXT (right-aligned), PUSHBUTTON, DEFPUSHBUTTON, EDITTEXT, COMBOBOX,
+// CHECKBOX, RADIOBUTTON, GROUPBOX, SLIDER, LISTVIEW (rows and columns); a control that nothing addresses has the number -1. Texts are UTF-8 in double
 // quotes, with the escapes \n, \t, \" and \\.
 #include <stdexcept>
 #include <string>

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTableView>
 #include <cmath>
 
 #include "app/shell/localisation/ControlNumbers.h"
@@ -40,9 +41,11 @@ private:
 
 QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
     switch (control.kind) {
-        case ControlKind::Label: {
+        case ControlKind::Label:
+        case ControlKind::RightLabel: {
             auto* label = new QLabel(parent);
             label->setTextFormat(Qt::PlainText);
+            if (control.kind == ControlKind::RightLabel) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             return label;
         }
         case ControlKind::PushButton:
@@ -57,6 +60,7 @@ QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
         case ControlKind::RadioButton: return new QRadioButton(parent);
         case ControlKind::GroupBox: return new QGroupBox(parent);
         case ControlKind::Slider: return new QSlider(Qt::Horizontal, parent);
+        case ControlKind::ListView: return new QTableView(parent);
     }
     return new QWidget(parent);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/base/TypedNumbers.h"
 #include "tests/commands/draw/TransformCommandFixture.h"
 
 namespace {
@@ -131,7 +132,8 @@ TEST(TypedNumber, IsTheWholeTextAsANumberOrNone) {
     EXPECT_EQ(ReadTypedNumber(" -2.5 "), -2.5);
     EXPECT_EQ(ReadTypedNumber("+1e3"), 1000.0);
     EXPECT_EQ(ReadTypedNumber("5"), 5.0);
-    for (const char* text : {"", "  ", "5 mm", "abc", "1,5", "--1"}) EXPECT_FALSE(ReadTypedNumber(text)) << text;
+    for (const char* text : {"", "  ", "5 mm", "abc", "1,5", "--1", "nan", "-inf", "infinity", "1e999"})
+        EXPECT_FALSE(ReadTypedNumber(text)) << text;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ BEGIN
     LTEXT         -1  5  5  40 10 "Label:"
     DEFPUSHBUTTON 1   60 80 50 14 "OK"
     SLIDER        507 5  65 100 12 ""
+    RTEXT         316 5  20  40 10 "Old:"
+    LISTVIEW      358 5  35 100 25 "List1"
 END
 MENU 248
 BEGIN

@@ -97,10 +97,11 @@ TEST(ResourceScriptTest, PopupsNestUpToTheLimit) {
     EXPECT_THROW(ParseResourceScript(nested(200000)), ResourceScriptError);
 }
 
-TEST(ResourceScriptTest, KeyTablesAndSlidersAreRead) {
+TEST(ResourceScriptTest, KeyTablesSlidersRightLabelsAndListsAreRead) {
     const ResourceCatalogue catalogue = ParseResourceScript(
         "LANGUAGE 2052\nACCELERATORS 248\nBEGIN\n  \"Ctrl+Shift+S\" 6050\n  \"F10\" 6120\nEND\n"
-        "DIALOG 137 10 10 \"s\" BEGIN\n SLIDER 1000 1 2 3 4 \"\"\nEND");
+        "DIALOG 137 10 10 \"s\" BEGIN\n SLIDER 1000 1 2 3 4 \"\"\n RTEXT 316 1 2 3 4 \"r\"\n"
+        " LISTVIEW 358 1 2 3 4 \"List1\"\nEND");
     const AcceleratorTable* keys = catalogue.FindAccelerators(248);
     ASSERT_NE(keys, nullptr);
     ASSERT_EQ(keys->entries.size(), 2u);
@@ -110,7 +111,10 @@ TEST(ResourceScriptTest, KeyTablesAndSlidersAreRead) {
     EXPECT_EQ(catalogue.FindAccelerators(249), nullptr);
     const DialogTemplate* dialog = catalogue.FindDialog(137, kEnglishLanguage);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->controls.at(0).kind, ControlKind::Slider);
+    ASSERT_EQ(dialog->controls.size(), 3u);
+    EXPECT_EQ(dialog->controls[0].kind, ControlKind::Slider);
+    EXPECT_EQ(dialog->controls[1].kind, ControlKind::RightLabel);
+    EXPECT_EQ(dialog->controls[2].kind, ControlKind::ListView);
 }
 
 TEST(ResourceCatalogueTest, LookupsFallBackToEnglishThenToAnyLanguage) {
