@@ -198,14 +198,14 @@ Turn SendTurn(CommandFifo& fifo, SenderView& view) {
 }
 
 // Once everything is handed to the board, the sender lives on only to see it executed, which it
-// learns from the command counter and the buffer state of its look every hundred turns. Its
-// idle turns nap, so that look alone came milliseconds after the board had finished, and a job
-// that waits for the card after every short path spent most of its time there. A waiting sender
-// therefore also reads those two words after 1, 2, 4, ... 64 idle turns: a board that is done is
-// seen at once, and a long motion costs a handful of extra reads.
+// learns from its look every hundred turns. Its idle turns nap, so that look alone came
+// milliseconds after the board had finished, and a job that waits for the card after every short
+// path spent most of its time there. A waiting sender therefore also reads the buffer state after
+// 1, 2, 4, ... 64 idle turns, and once the board's buffer is empty takes the whole look at once:
+// the positions come with the command counter that ends the caller's wait, as they always did.
 class DrainedWatch {
 public:
-    // Called for every turn; true when the words are to be read now.
+    // Called for every turn; true when the buffer state is to be read now.
     bool LookNow(bool drained) {
         if (!drained) {
             idleTurns_ = 0;
@@ -213,10 +213,6 @@ public:
         }
         ++idleTurns_;
         return idleTurns_ <= kLastEarlyLook && (idleTurns_ & (idleTurns_ - 1)) == 0;
-    }
-    static void Look(SenderView& view) {
-        view.lastCounter = refresh_board_register(kRegCommandCounter, 0);
-        view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
     }
 
 private:
@@ -252,7 +248,11 @@ void SenderLoop() {
         const Turn turn = SendTurn(fifo, view);
         if (turn == Turn::Leave) break;
         if (watch.LookNow(turn == Turn::Drained && !PlaybackPending())) {
-            DrainedWatch::Look(view);
+            view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
+            if (view.lastRoom == kBufferEmpty) {
+                RefreshForSender(view);
+                turns = 0;
+            }
             continue;
         }
         // Nothing to send: leave the board and the caller the processor for a moment.
