@@ -167,7 +167,8 @@ size_t SendHeads(CommandFifo& fifo, bool boardEmpty) {
     return 0;
 }
 
-enum class Turn { Next, Idle, Leave };
+// Drained: nothing queued; Idle: nothing can go now.
+enum class Turn { Next, Idle, Drained, Leave };
 
 // Steps 6 to 9 of one turn: head nodes go out when the board has room for them.
 Turn SendTurn(CommandFifo& fifo, SenderView& view) {
@@ -178,7 +179,7 @@ Turn SendTurn(CommandFifo& fifo, SenderView& view) {
             CountCounter(kCounterQueueLockMissed);
             return Turn::Next;
         }
-        if (fifo.nodes.empty()) return Turn::Idle;
+        if (fifo.nodes.empty()) return Turn::Drained;
     }
     view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
     if (view.lastRoom == kNoRoom) return Turn::Idle;
@@ -200,10 +201,34 @@ Turn SendTurn(CommandFifo& fifo, SenderView& view) {
     return Turn::Next;
 }
 
+// Once everything is handed to the board, the sender lives on only to see it executed, which it
+// learns from its look every hundred turns. Its idle turns nap, so that look alone came
+// milliseconds after the board had finished, and a job that waits for the card after every short
+// path spent most of its time there. A waiting sender therefore also reads the buffer state after
+// 1, 2, 4, ... 64 idle turns, and once the board's buffer is empty takes the whole look at once:
+// the positions come with the command counter that ends the caller's wait, as they always did.
+class DrainedWatch {
+public:
+    // Called for every turn; true when the buffer state is to be read now.
+    bool LookNow(bool drained) {
+        if (!drained) {
+            idleTurns_ = 0;
+            return false;
+        }
+        ++idleTurns_;
+        return idleTurns_ <= kLastEarlyLook && (idleTurns_ & (idleTurns_ - 1)) == 0;
+    }
+
+private:
+    static constexpr int kLastEarlyLook = 64;
+    int idleTurns_ = 0;
+};
+
 void SenderLoop() {
     CommandFifo& fifo = Fifo();
     LibraryState& state = State();
     SenderView view;
+    DrainedWatch watch;
     int turns = 0;
     for (;;) {
         if (state.sender_state == kSenderStopAsked || state.stop_request == 2) break;
@@ -226,8 +251,16 @@ void SenderLoop() {
         }
         const Turn turn = SendTurn(fifo, view);
         if (turn == Turn::Leave) break;
+        if (watch.LookNow(turn == Turn::Drained && !PlaybackPending())) {
+            view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
+            if (view.lastRoom == kBufferEmpty) {
+                RefreshForSender(view);
+                turns = 0;
+            }
+            continue;
+        }
         // Nothing to send: leave the board and the caller the processor for a moment.
-        if (turn == Turn::Idle) std::this_thread::sleep_for(50us);
+        if (turn == Turn::Idle || turn == Turn::Drained) std::this_thread::sleep_for(50us);
     }
     std::lock_guard lock(fifo.mutex);
     CountCounter(kCounterSenderEndings);

@@ -313,6 +313,8 @@ int LaserMachineApp::StartJob() {
     double x = 0.0, y = 0.0, z = 0.0;
     if (!PrepareWorkOrigin(x, y, z)) return 0;
     BeginWork();
+    auto* laser = dynamic_cast<LaserOutputModule*>(GetOutputModule());
+    if (laser) laser->BeginJob();
     const bool knife = KnifeMachine();
     if (knife) LowerKnife();
     for (std::size_t i = 0; i + 1 < splitBounds.size(); ++i) {
@@ -333,6 +335,7 @@ int LaserMachineApp::StartJob() {
         GoAllLogicOrigins();
         machine->WaitMotionDone();
     }
+    if (laser) laser->EndJob();
     EndWork();
     return 1;
 }

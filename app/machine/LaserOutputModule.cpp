@@ -73,9 +73,16 @@ int LaserOutputModule::Init(Machine* owner) {
 // ---- the file ----
 
 int LaserOutputModule::Run() {
-    if (CheckFile() == Checked::Refused) return 0;
+    if (jobCheck_ != JobCheck::Passed) {
+        if (CheckFile() == Checked::Refused) return 0;
+        if (jobCheck_ == JobCheck::Pending) jobCheck_ = JobCheck::Passed;
+    }
     return SendFile();
 }
+
+void LaserOutputModule::BeginJob() { jobCheck_ = JobCheck::Pending; }
+
+void LaserOutputModule::EndJob() { jobCheck_ = JobCheck::EachRun; }
 
 LaserOutputModule::Checked LaserOutputModule::CheckFile() {
     technics::OutputDataStream stream;

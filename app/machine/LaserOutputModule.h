@@ -4,9 +4,9 @@
 //
 // Run reads the file list by list, twice: a first pass checks its structure and every value the
 // machine would run (OutputDataCheck.h) and refuses a damaged, foreign or unrunnable file with one
-// message and 0 before anything is sent; the second pass sends each list of the selected split
-// block whose layer is enabled in the work's settings twin, then frees it. Neither pass holds more
-// than one list.
+// message and 0 before anything is sent (within a job, at its first cell only); the second pass
+// sends each list of the selected split block whose layer is enabled in the work's settings twin,
+// then frees it. Neither pass holds more than one list.
 //
 // A list goes by its output mode: tracking (contour paths, RunTrack) or scanning (raster lines,
 // RunScan). Tracking queues the whole list on the card without waiting for motion: a command the
@@ -78,6 +78,10 @@ public:
     // The base's Init, then NeedOutput530 of MachineControl.
     int Init(Machine* owner) override;
     int Run() override;
+    // A job runs the same file once per cell: between BeginJob and EndJob only the first Run
+    // checks it (and a refused first cell ends the job). Outside a job every Run checks.
+    void BeginJob();
+    void EndJob();
     int RunList(technics::OutputRecordList& list) override;
 
     int RunTrack(technics::OutputRecordList& list);
@@ -142,6 +146,8 @@ private:
     ScanPowerEncoder powerEncoder_;
 
     enum class Checked { Runnable, Refused };
+    enum class JobCheck { EachRun, Pending, Passed };
+    JobCheck jobCheck_ = JobCheck::EachRun;
     // The first pass: structure and values, with the one message of a refusal.
     Checked CheckFile();
     // The second pass; 0 when a list failed or the operator stopped.

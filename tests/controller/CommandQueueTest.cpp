@@ -5,6 +5,7 @@
 #include "tests/controller/QueueFixture.h"
 
 #include "controller/BoardOpcodes.h"
+#include "controller/LibraryState.h"
 
 namespace {
 
@@ -81,6 +82,20 @@ TEST_F(QueueOnInstantBoard, FullQueueRefusesAndLosesNothing) {
     const auto moves = ExecutedOf(kOpConPmove);
     ASSERT_EQ(moves.size(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(moves[i].arguments[1], i + 1);
+}
+
+// A caller that waits for the card after every short path waits for the sender to see the board
+// done. Its look at the board every hundred turns came milliseconds after the board had finished
+// (its idle turns nap); a sender with nothing left to hand over looks at once.
+TEST_F(QueueOnInstantBoard, TheSenderSeesAFinishedQueueWithoutWaitingForItsHundredTurnLook) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const double turnsBefore = CounterValues()[1];
+        ASSERT_EQ(fast_line2(2, 10, 3, 5), 0);
+        ASSERT_TRUE(WaitFor([] { return !SenderThreadRunning(); }));
+        EXPECT_LT(CounterValues()[1] - turnsBefore, 100.0);
+        EXPECT_EQ(check_batch_done(), 0);
+    }
 }
 
 class QueueOnSmallFifo : public OpenBoardTest {

@@ -9,6 +9,7 @@
 
 #include "app/machine/CutFrameOptions.h"
 #include "app/machine/LaserMachineApp.h"
+#include "platform/ui/ModalRunner.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 
 namespace machine {
@@ -179,6 +180,21 @@ TEST_F(LaserMachineAppTest, AStopEndsTheJobWithOutputsOffAndNothingMoving) {
         EXPECT_NE(std::find(stop, log.end(), off), log.end()) << off;
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
     EXPECT_EQ(machine_.InWork(), 0);
+}
+
+// A job checks its file at the first cell only; a file calculated again before the next job is
+// checked again.
+TEST_F(LaserMachineAppTest, EveryJobChecksItsFileAgain) {
+    Job("ExportColumns", "3");
+    StartHomed();
+    ui::ModalScript::Instance().Start();
+    EXPECT_EQ(App().StartJob(), 1);
+    EXPECT_EQ(Moves().size(), 3U);
+    WriteJobOf(machine_test::ListBuilder(10).Add(PathRecord(0, {{1, 1}})));
+    Tracking().log.clear();
+    EXPECT_EQ(App().StartJob(), 1);
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_EQ(Messages().size(), 1U);
 }
 
 TEST_F(LaserMachineAppTest, StatusTextCountsTheCellAndTheFinishedRuns) {
