@@ -280,6 +280,8 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     // The cards read this as a power, as from every other process type.
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(workPower, 3));
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER2", shell::FormatFixed(workPower2, 3));
+    // A million shots are four million records without parameters.
+    writer.KeepCompact();
     if (blowType == kGasForLayer) writer.Command(kGasOutput, 1);
 
     kestrix::PointArray shots;
