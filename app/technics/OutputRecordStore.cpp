@@ -9,13 +9,14 @@ namespace technics {
 
 namespace {
 
-// A tail entry: uint8 kind, int32 point index, then by kind: a value record's double; a command's
-// int16 code and int32 value; a path's double value, uint8 vertex-values flag, uint32 n and n
-// times (double x, double y). Numbers are copied as the machine holds them.
-enum TailKind : std::uint8_t { kTailValue, kTailCommand, kTailPath };
+// A tail entry: uint8 kind, then by kind: a value record's double; a command's int16 code and
+// int32 value; a path's double value, uint32 n and n times (double x, double y). Numbers are
+// copied as the machine holds them. The point indices are not stored: numbering gives every entry
+// of the tail its number in turn, so the first numbered entry's number says them all.
+enum TailKind : std::uint8_t { kTailValue, kTailCommand, kTailPath, kTailPathWithValues };
 
-constexpr std::size_t kTailHead = 1 + 4;
-constexpr std::size_t kTailPathHead = kTailHead + 8 + 1 + 4;
+constexpr std::size_t kTailHead = 1;
+constexpr std::size_t kTailPathHead = kTailHead + 8 + 4;
 constexpr std::size_t kTailPoint = 2 * 8;
 // Blocks of the tail: large enough that a layer of shots needs few of them.
 constexpr std::size_t kTailBlockBytes = std::size_t{1} << 20;
@@ -36,10 +37,10 @@ T TailValueAt(const std::uint8_t* at) {
 
 }  // namespace
 
-// One decoded tail entry; index points at its stored point index.
+// One decoded tail entry with its point index.
 struct OutputRecordStore::TailEntry {
     std::uint8_t kind = kTailValue;
-    std::uint8_t* index = nullptr;
+    std::int32_t pointIndex = kUnnumbered;
     double number = 0.0;
     std::int16_t code = 0;
     std::int32_t value = 0;
@@ -59,7 +60,7 @@ struct OutputRecordStore::TailEntry {
     // Gives the record of the entry's class what the entry holds. A polyline of as many points is
     // reused, so that one scratch record serves a whole tail of one-point paths without the heap.
     void Fill(OutputRecord& record) const {
-        record.pointIndex = TailValueAt<std::int32_t>(index);
+        record.pointIndex = pointIndex;
         if (kind == kTailValue) {
             static_cast<OutputValueRecord&>(record).value = number;
         } else if (kind == kTailCommand) {
@@ -89,8 +90,7 @@ void OutputRecordStore::push_back(std::unique_ptr<OutputRecord> record) { Expand
 
 void OutputRecordStore::clear() {
     objects_.clear();
-    tail_.clear();
-    tailCount_ = 0;
+    DropTail();
 }
 
 // ---------------------------------------------------------------------------------------- tail
@@ -109,24 +109,21 @@ std::uint8_t* OutputRecordStore::TailSpace(std::size_t bytes) {
 void OutputRecordStore::AppendValue(double value) {
     std::uint8_t* at = TailSpace(kTailHead + 8);
     at = PutTail(at, kTailValue);
-    at = PutTail(at, kUnnumbered);
     PutTail(at, value);
 }
 
 void OutputRecordStore::AppendCommand(std::int16_t code, std::int32_t value) {
     std::uint8_t* at = TailSpace(kTailHead + 2 + 4);
     at = PutTail(at, kTailCommand);
-    at = PutTail(at, kUnnumbered);
     at = PutTail(at, code);
     PutTail(at, value);
 }
 
 void OutputRecordStore::AppendPath(double value, const kestrix::PointArray& points, bool vertexValues) {
     std::uint8_t* at = TailSpace(kTailPathHead + points.size() * kTailPoint);
-    at = PutTail(at, kTailPath);
-    at = PutTail(at, kUnnumbered);
+    tailPoints_ += points.size();
+    at = PutTail(at, vertexValues ? kTailPathWithValues : kTailPath);
     at = PutTail(at, value);
-    at = PutTail(at, static_cast<std::uint8_t>(vertexValues ? 1 : 0));
     at = PutTail(at, static_cast<std::uint32_t>(points.size()));
     for (const ge::Point2d& point : points) {
         at = PutTail(at, point.x);
@@ -136,13 +133,14 @@ void OutputRecordStore::AppendPath(double value, const kestrix::PointArray& poin
 
 template <class Visit>
 void OutputRecordStore::VisitTail(Visit&& visit) const {
-    for (std::vector<std::uint8_t>& block : tail_) {
-        std::uint8_t* at = block.data();
-        std::uint8_t* const end = at + block.size();
+    std::size_t position = 0;
+    std::int32_t next = tailFirstIndex_;
+    for (const std::vector<std::uint8_t>& block : tail_) {
+        const std::uint8_t* at = block.data();
+        const std::uint8_t* const end = at + block.size();
         while (at < end) {
             TailEntry entry;
             entry.kind = *at;
-            entry.index = at + 1;
             at += kTailHead;
             if (entry.kind == kTailCommand) {
                 entry.code = TailValueAt<std::int16_t>(at);
@@ -151,12 +149,16 @@ void OutputRecordStore::VisitTail(Visit&& visit) const {
             } else {
                 entry.number = TailValueAt<double>(at);
                 at += 8;
-                if (entry.kind == kTailPath) {
-                    entry.vertexValues = *at != 0;
-                    entry.pointCount = TailValueAt<std::uint32_t>(at + 1);
-                    entry.points = at + 1 + 4;
-                    at += 1 + 4 + entry.pointCount * kTailPoint;
+                if (entry.kind != kTailValue) {
+                    entry.vertexValues = entry.kind == kTailPathWithValues;
+                    entry.pointCount = TailValueAt<std::uint32_t>(at);
+                    entry.points = at + 4;
+                    at += 4 + entry.pointCount * kTailPoint;
                 }
+            }
+            if (position++ < tailNumbered_) {
+                entry.pointIndex = next;
+                next += static_cast<std::int32_t>(entry.pointCount);
             }
             visit(entry);
         }
@@ -172,20 +174,24 @@ OutputRecordStore::Objects& OutputRecordStore::Expanded() const {
         if (entry.vertexValues) static_cast<OutputPolylineRecord&>(*record).SyncVertexValues();
         objects_.push_back(std::move(record));
     });
+    DropTail();
+    return objects_;
+}
+
+void OutputRecordStore::DropTail() const {
     tail_.clear();
     tailCount_ = 0;
-    return objects_;
+    tailPoints_ = 0;
+    tailNumbered_ = 0;
 }
 
 // ------------------------------------------------------------------------------- whole block
 
 std::int32_t OutputRecordStore::AssignPointIndices(std::int32_t next) {
     for (const auto& record : objects_) next = record->AssignPointIndex(next);
-    VisitTail([&next](const TailEntry& entry) {
-        PutTail(entry.index, next);
-        next += static_cast<std::int32_t>(entry.pointCount);
-    });
-    return next;
+    tailFirstIndex_ = next;
+    tailNumbered_ = tailCount_;
+    return next + static_cast<std::int32_t>(tailPoints_);
 }
 
 void OutputRecordStore::Write(Archive& archive) const {

@@ -73,11 +73,17 @@ private:
     std::uint8_t* TailSpace(std::size_t bytes);
     // The objects, with the tail turned into objects first.
     Objects& Expanded() const;
+    void DropTail() const;
 
     mutable Objects objects_;
     // The tail's bytes in blocks that never move once filled; tailCount_ records.
     mutable std::vector<std::vector<std::uint8_t>> tail_;
     mutable std::size_t tailCount_ = 0;
+    // The fit points of the tail's paths.
+    mutable std::size_t tailPoints_ = 0;
+    // The first tailNumbered_ entries are numbered on from tailFirstIndex_; the rest have none.
+    mutable std::size_t tailNumbered_ = 0;
+    mutable std::int32_t tailFirstIndex_ = -1;
 };
 
 }  // namespace technics
