@@ -285,11 +285,13 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     if (blowType == kGasForLayer) writer.Command(kGasOutput, 1);
 
     kestrix::PointArray shots;
+    kestrix::PointArray travel(1);
     const std::size_t failed = PlanOrderedItems(ordered, directions, progress, kFirstItemProgress, cancelled,
                                                 [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t) {
                                                     if (!ItemShots(item, direction, shots)) return false;
                                                     for (const ge::Point2d& shot : shots) {
-                                                        writer.Path(kTravelSpeed, {shot}, false);
+                                                        travel[0] = shot;
+                                                        writer.Path(kTravelSpeed, travel, false);
                                                         writer.Command(kLaserOutput, 1);
                                                         writer.Delay(delayTime);
                                                         writer.Command(kLaserOutput, 0);
