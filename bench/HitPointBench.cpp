@@ -5,10 +5,10 @@
 // is the counter fileBytes (about 254 MB: 256 bytes a shot). A smoke run (ORVANE_BENCH_SMOKE)
 // uses 100 outlines.
 //
-// Each run makes about 300 MB of records (about 300 bytes a shot) and an ordering index of the
-// 2,000,000 outline points of about 130 MB, all handed back to the system when freed, so every run
-// starts on fresh pages (about 130,000 page faults in all): on a machine where page faults are
-// dear they dominate the time.
+// The shots' records are kept in the block's compact tail (52 bytes a shot, about 52 MB), not as
+// record objects (about 370 bytes a shot with their polylines); with the ordering index of the
+// 2,000,000 outline points, all handed back to the system when freed, every run still starts on
+// fresh pages: on a machine where page faults are dear they are much of the time.
 //
 // Yardstick: punching that layer at a 1.5 s dwell per shot takes about 17 days.
 #include <benchmark/benchmark.h>

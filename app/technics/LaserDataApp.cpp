@@ -486,9 +486,7 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
         }
     }
     if (generated) {
-        for (auto& list : lists) {
-            for (auto& record : list->records) pointIndex = record->AssignPointIndex(pointIndex);
-        }
+        for (auto& list : lists) pointIndex = list->AssignPointIndices(pointIndex);
         for (int16_t copy = 0; copy < repeats; ++copy) {
             for (auto& list : lists) writer.WriteList(*list);
         }

@@ -280,14 +280,18 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     // The cards read this as a power, as from every other process type.
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(workPower, 3));
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER2", shell::FormatFixed(workPower2, 3));
+    // A million shots are four million records without parameters.
+    writer.KeepCompact();
     if (blowType == kGasForLayer) writer.Command(kGasOutput, 1);
 
     kestrix::PointArray shots;
+    kestrix::PointArray travel(1);
     const std::size_t failed = PlanOrderedItems(ordered, directions, progress, kFirstItemProgress, cancelled,
                                                 [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t) {
                                                     if (!ItemShots(item, direction, shots)) return false;
                                                     for (const ge::Point2d& shot : shots) {
-                                                        writer.Path(kTravelSpeed, {shot}, false);
+                                                        travel[0] = shot;
+                                                        writer.Path(kTravelSpeed, travel, false);
                                                         writer.Command(kLaserOutput, 1);
                                                         writer.Delay(delayTime);
                                                         writer.Command(kLaserOutput, 0);

@@ -40,10 +40,7 @@ int OutputRecordList::Write(Archive& archive) {
     archive.WriteInt16(static_cast<std::int16_t>(blockKind));
     header.Write(archive);
     archive.WriteInt32(static_cast<std::int32_t>(records.size()));
-    for (const auto& record : records) {
-        archive.WriteInt16(static_cast<std::int16_t>(record->typeId));
-        record->Write(archive);
-    }
+    records.Write(archive);
     return 1;
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/technics/OutputRecords.h"
+#include "app/technics/OutputRecordStore.h"
 #include "app/technics/ParamList.h"
 
 namespace technics {
@@ -28,11 +28,13 @@ public:
     // file's, handed to each record. Returns 1; throws ArchiveError.
     int Read(Archive& archive, std::int16_t version);
     int Write(Archive& archive);
+    // Numbers the records from next on (OutputRecord::AssignPointIndex); the next number.
+    std::int32_t AssignPointIndices(std::int32_t next) { return records.AssignPointIndices(next); }
 
     // The coordinate system of the machine the block is meant for.
     std::int16_t coordSystemId = 0;
     std::int32_t blockKind = 0;
-    std::vector<std::unique_ptr<OutputRecord>> records;
+    OutputRecordStore records;
     ParamList header;
 };
 

@@ -329,6 +329,25 @@ void PathOrdering::Build(const kestrix::GeoEntityList& items) {
     Build(pointers);
 }
 
+void PathOrdering::TakeOutline(kestrix::GeoEntity& item, PathNode& node) {
+    kestrix::DiscretizeOptions options;
+    options.tolerance = kOutlineTolerance;
+    kestrix::CurveList curves;
+    item.ToPolylines(options, curves);
+    // The outline is taken over, not copied: a layer's outlines hold millions of points.
+    if (curves.size() != 1 || !dynamic_cast<ge::Polyline2d*>(curves.front().get())) return;
+    node.outline.reset(static_cast<ge::Polyline2d*>(curves.front().release()));
+}
+
+namespace {
+
+bool IsPolylineItem(const kestrix::GeoEntity& item) {
+    const auto* curve = dynamic_cast<const kestrix::GeoCurveEntity*>(&item);
+    return curve && curve->geoCurve && curve->geoCurve->type() == ge::EntityId::kPolyline2d;
+}
+
+}  // namespace
+
 void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
     items_ = items;
     nodes_.clear();
@@ -343,8 +362,17 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
             imageShown = true;
             continue;
         }
-        item->Analyse(kBoundsTolerance);
         PathNode node;
+        // A polyline's outline is the polyline at any tolerance, so it is taken first and gives
+        // the analysis its box (and its area, which the outline brings) without another copy of a
+        // layer's millions of points. Other curves are analysed at their own tolerance first.
+        const bool polyline = IsPolylineItem(*item);
+        if (polyline) {
+            TakeOutline(*item, node);
+            if (node.outline && item->BoundsUnset()) item->SetBoundsOf(node.outline->points());
+        }
+        item->Analyse(kBoundsTolerance);
+        if (!polyline) TakeOutline(*item, node);
         node.itemIndex = static_cast<int>(i);
         node.xmin = item->xMin, node.xmax = item->xMax, node.ymin = item->yMin, node.ymax = item->yMax;
         node.area = std::fabs(item->enclosedArea);
@@ -363,14 +391,6 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
         const bool forward = AlongLineOf(item) == 1;
         node.start = forward ? first : last;
         node.end = forward ? last : first;
-        kestrix::DiscretizeOptions options;
-        options.tolerance = kOutlineTolerance;
-        kestrix::CurveList curves;
-        item->ToPolylines(options, curves);
-        // The outline is taken over, not copied: a layer's outlines hold millions of points.
-        if (curves.size() == 1 && dynamic_cast<ge::Polyline2d*>(curves.front().get())) {
-            node.outline.reset(static_cast<ge::Polyline2d*>(curves.front().release()));
-        }
         nodes_.push_back(std::move(node));
     }
 }

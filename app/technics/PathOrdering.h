@@ -100,6 +100,8 @@ public:
     double maxY = -100000.0;
 
 private:
+    // The item's outline at the ordering's tolerance, taken over by the node when it is one polyline.
+    static void TakeOutline(kestrix::GeoEntity& item, PathNode& node);
     class EntryIndex;
     struct Frame;
 

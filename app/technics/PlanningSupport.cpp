@@ -99,6 +99,7 @@ int OrderFromLogicOrigin(kestrix::GeoEntityList& items, const OrderingSettings& 
 }
 
 void RecordWriter::Command(std::int16_t code, std::int32_t value) {
+    if (compact_) return list_.records.AppendCommand(code, value);
     auto record = std::make_unique<OutputCommandRecord>();
     record->code = code;
     record->value = value;
@@ -106,6 +107,7 @@ void RecordWriter::Command(std::int16_t code, std::int32_t value) {
 }
 
 void RecordWriter::Delay(double seconds) {
+    if (compact_) return list_.records.AppendValue(seconds);
     auto record = std::make_unique<OutputValueRecord>();
     record->value = seconds;
     list_.records.push_back(std::move(record));
@@ -116,6 +118,7 @@ void RecordWriter::DelayWhenSet(double seconds) {
 }
 
 void RecordWriter::Path(double value, const kestrix::PointArray& points, bool vertexValues) {
+    if (compact_) return list_.records.AppendPath(value, points, vertexValues);
     auto record = std::make_unique<OutputPolylineRecord>();
     record->value = value;
     record->polyline = std::make_unique<ge::Polyline2d>(points);

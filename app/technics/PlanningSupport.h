@@ -123,9 +123,13 @@ public:
     void Point(double x, double y, std::string_view group, std::string_view key, std::string_view value);
     // The parameters of the record appended last.
     ParamList& LastParams() { return list_.records.back()->params; }
+    // From here on commands, delays and paths go to the block's compact tail (OutputRecordStore.h),
+    // for layers of millions of them; the bytes written are the same.
+    void KeepCompact() { compact_ = true; }
 
 protected:
     OutputRecordList& list_;
+    bool compact_ = false;
 };
 
 }  // namespace technics

@@ -65,6 +65,15 @@ void GeoEntity::SetBounds(double xMinimum, double xMaximum, double yMinimum, dou
     yMax = yMaximum;
 }
 
+void GeoEntity::SetBoundsOf(const PointArray& points) {
+    if (points.empty()) return;
+    const auto [xLow, xHigh] =
+        std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    const auto [yLow, yHigh] =
+        std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+    SetBounds(xLow->x, xHigh->x, yLow->y, yHigh->y);
+}
+
 void GeoEntity::AnalyseByPolylines(double tolerance, bool closed) {
     DiscretizeOptions options;
     options.tolerance = tolerance;
@@ -73,13 +82,7 @@ void GeoEntity::AnalyseByPolylines(double tolerance, bool closed) {
     const ge::Polyline2d* polyline = curves.empty() ? nullptr : AsPolyline(curves.front().get());
     if (!polyline || polyline->points().empty()) return;
     const auto& points = polyline->points();
-    if (BoundsUnset()) {
-        const auto [xLow, xHigh] = std::minmax_element(points.begin(), points.end(),
-                                                       [](const auto& a, const auto& b) { return a.x < b.x; });
-        const auto [yLow, yHigh] = std::minmax_element(points.begin(), points.end(),
-                                                       [](const auto& a, const auto& b) { return a.y < b.y; });
-        SetBounds(xLow->x, xHigh->x, yLow->y, yHigh->y);
-    }
+    if (BoundsUnset()) SetBoundsOf(points);
     if (enclosedArea == 0.0 && closed && points.size() > 3) enclosedArea += TrapezoidArea(points);
 }
 

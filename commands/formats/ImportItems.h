@@ -48,6 +48,8 @@ public:
 
     bool BoundsUnset() const;
     void SetBounds(double xMinimum, double xMaximum, double yMinimum, double yMaximum);
+    // The box of the points; nothing for none.
+    void SetBoundsOf(const PointArray& points);
 
     // The item's attribute strings (group, key, value), kept as an attribute table keeps its rows.
     void SetParam(std::string_view group, std::string_view key, std::string_view value) {
