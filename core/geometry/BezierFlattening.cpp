@@ -81,7 +81,7 @@ std::vector<ge::Point2d> FlattenedPolyline(std::span<const MarkedPoint> list, do
 
 std::optional<std::vector<ge::Point2d>> SampleBezier(std::span<const ge::Point2d> chain, double step) {
     const size_t used = 3 * SegmentCount(chain.size()) + 1;
-    if (chain.empty() || !std::all_of(chain.begin(), chain.begin() + used, IsFinite)) return std::nullopt;
+    if (chain.empty() || !std::all_of(chain.begin(), chain.begin() + used, FinitePoint)) return std::nullopt;
     std::vector<ge::Point2d> samples =
         FlattenedPolyline(MarkedControlList(chain), step > kToleranceFloor ? step : kToleranceFloor);
     RemoveNearDuplicatePoints(samples, kSampleDuplicate);
