@@ -35,6 +35,8 @@ constexpr double kPulsesPerMm = 128.0;  // the settings file's pulse length is 1
 constexpr int kDatumX = 0, kDatumY = 600 * 128;
 // The board's home switches, in pulses of travel: X searches toward -X, Y toward +Y.
 constexpr double kXSwitch = -300.0, kYSwitch = 400.0;
+// The board numbers the axes 2..4: Y is its axis 3.
+constexpr int kYBoardAxis = 3;
 
 // Writing a program shows the processing window.
 const auto* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
@@ -74,13 +76,11 @@ TEST_F(TwoAxisBoardTest, TheDatumEndsOnTheSwitchesWithBothRegistersAtTheDatum) {
 
 TEST_F(TwoAxisBoardTest, AStopDuringTheYSearchEndsTheDatumRunThere) {
     Start(std::nullopt);  // the Y search runs until it is stopped
-    // A slow board may start the search, sent before the stop, only after it; what counts is
-    // that nothing is sent after the stop, so the search stays the only motion.
-    const auto searchStart = std::chrono::steady_clock::now();
+    // The stop goes out once the board runs the search: on a loaded machine the board may take
+    // the search late, and a stop that came first would only have cleared it from the queue.
     onPump_ = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (std::chrono::steady_clock::now() - searchStart < std::chrono::milliseconds(100)) return;
-        machine_.SetState(MACHINE_IDLE);
+        if (drv::SimulatedBoard::Moving(kYBoardAxis)) machine_.SetState(MACHINE_IDLE);
     };
     EXPECT_EQ(Table().GoHome(0), 0);
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
