@@ -1,7 +1,12 @@
 # Files that the libraries' unity builds compile on their own: each defines a file-level name
 # (in an anonymous namespace or static) that another file of its library defines too, which a
 # batch would see twice. A file leaves this list once its names are distinct or folded into one
-# place; a new clash shows as "redefinition of" or "conflicting declaration" in a Unity/ file.
+# place. A clash fails the compile of a CMakeFiles/<target>.dir/Unity/unity_<n>_cxx.cxx file with
+# "redefinition of", "conflicting declaration", "conflicts with a previous declaration",
+# "redeclared as different kind of entity" or "reference to ... is ambiguous". Batches take a
+# target's files in the order of its source list, eight at a time, so adding a file can bring two
+# older files into one batch: names must differ across the whole target, not only in a batch.
+# Rename the file-local name (or share it in a header); failing that, list the file here.
 #
 # Each entry is the folder whose CMakeLists.txt creates the target, then the source file.
 set(orvane_unity_solo
