@@ -28,13 +28,13 @@ tsan_tests=(test_platform_drivers test_controller_board test_controller_queue te
   test_controller_exports step40_board_test job_on_board_test two_axis_board_test
   test_tessel)
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake -S "$root" -B "$root/build/tsan" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON -DORVANE_BENCHMARKS=OFF
+  -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON -DORVANE_BENCHMARKS=OFF -DORVANE_UNITY_LIBS=ON
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake --build "$root/build/tsan" --target "${tsan_tests[@]}"
 (cd "$root/build/tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest -L threads --output-on-failure --timeout 600 -j "$jobs")
 
 "$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_WERROR=ON \
-  -DORVANE_BENCH_TESTS=ON
+  -DORVANE_BENCH_TESTS=ON -DORVANE_UNITY_LIBS=ON
 cd "$root/build/test"
 # The leak checker's own bookkeeping of dynamic TLS is off: GCC 12's runtime takes a TLS block that
 # malloc happens to place 16 bytes into a page for an old glibc's block with a header, reads a

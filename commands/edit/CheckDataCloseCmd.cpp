@@ -16,11 +16,11 @@ namespace kestrix {
 
 namespace {
 
-constexpr const char* kSection = "CheckDataCloseCmd";
+constexpr const char* kCloseCheckSection = "CheckDataCloseCmd";
 // "find no close data"
 constexpr int kProgressText = 493;
 // Dark blue (0x00BBGGRR), dash-dot-dot.
-constexpr MarkerStyle kMarkerStyle{8192000, SymLS_DASHDOTDOT, 1.0, 1.0};
+constexpr MarkerStyle kOpenEndMarker{8192000, SymLS_DASHDOTDOT, 1.0, 1.0};
 
 bool HasCurveKind(IUxDbEntity* entity) {
     if (!HasGeometry(entity)) return false;
@@ -101,8 +101,8 @@ HRESULT CheckDataCloseCmd::OnClickBody() {
     ProgressWindow progress(kProgressText, ViewWidgetOf(app));
     const IdList candidates = CollectCandidates();
     const auto& settings = LibrarySettings();
-    const double tolerance = shell::ParseDouble(settings.ReadProfileString(kSection, "tol", "0.01"));
-    const bool adjust = shell::ParseInt(settings.ReadProfileString(kSection, "AdjustPoint", "1")) != 0;
+    const double tolerance = shell::ParseDouble(settings.ReadProfileString(kCloseCheckSection, "tol", "0.01"));
+    const bool adjust = shell::ParseInt(settings.ReadProfileString(kCloseCheckSection, "AdjustPoint", "1")) != 0;
     std::vector<Chain> chains;
     ChainCurvesByEndPoints(chains, app, candidates, tolerance, progress.Window());
 
@@ -151,7 +151,7 @@ HRESULT CheckDataCloseCmd::RefreshBody(OLE_HANDLE hdc) {
     if (!application_) return S_OK;
     MarkerList segments;
     for (const CloseGapMarker& marker : markers_) segments.push_back(marker.segment);
-    DrawMarkers(application_.Get(), hdc, kMarkerStyle, segments);
+    DrawMarkers(application_.Get(), hdc, kOpenEndMarker, segments);
     return S_OK;
 }
 

@@ -13,7 +13,7 @@ namespace kestrix {
 namespace {
 
 // Blue (0x00BBGGRR) squares of 6 and lines of 2.
-constexpr MarkerStyle kMarkerStyle{0xFF0000, SymLS_SOLID, 6.0, 2.0};
+constexpr MarkerStyle kOverlapMarker{0xFF0000, SymLS_SOLID, 6.0, 2.0};
 
 bool IsPointOrCurve(UXGEOTYPE kind) { return kind >= UxPointEnt2dType && kind <= UxBezierCurve2dType; }
 
@@ -107,7 +107,7 @@ HRESULT CheckDataOverlapCmd::CursorBody(OLE_HANDLE* pVal) {
 
 HRESULT CheckDataOverlapCmd::RefreshBody(OLE_HANDLE hdc) {
     if (!application_) return E_POINTER;
-    DrawMarkers(application_.Get(), hdc, kMarkerStyle, markers_);
+    DrawMarkers(application_.Get(), hdc, kOverlapMarker, markers_);
     return S_OK;
 }
 

@@ -18,25 +18,25 @@ namespace kestrix {
 namespace {
 
 // The section keeps its old spelling: stored settings files use it.
-constexpr const char* kSection = "ExtedLine";
+constexpr const char* kExtendSection = "ExtedLine";
 // Extents across which a line scales no further.
 constexpr double kSmallestExtent = 0.001;
 
-struct LineEnds {
+struct ExtendedLine {
     ge::Point2d start, end;
 };
 
 // The ends of the entity's line: a line segment, or a polyline of exactly two points; nothing for
 // other geometry.
-std::optional<LineEnds> LineEndsOf(IUxDbEntity* entity) {
+std::optional<ExtendedLine> ExtendedLineOf(IUxDbEntity* entity) {
     const auto curve = CurveOf(entity);
     if (!curve) return std::nullopt;
     const UXGEOTYPE kind = KindOf(As<IUxGeEntity2d>(curve.Get()).Get());
-    if (kind == UxLine2dType) return LineEnds{StartOf(curve.Get()), EndOf(curve.Get())};
+    if (kind == UxLine2dType) return ExtendedLine{StartOf(curve.Get()), EndOf(curve.Get())};
     if (kind != UxPolyline2dType) return std::nullopt;
     const auto points = PolylinePoints(As<IUxGePolyline2d>(curve.Get()).Get());
     if (points.size() != 2) return std::nullopt;
-    return LineEnds{points[0], points[1]};
+    return ExtendedLine{points[0], points[1]};
 }
 
 // The one selected geometry entity on an unlocked layer with a line of some length; null otherwise.
@@ -48,7 +48,7 @@ com::ComPtr<IUxDbEntity> ExtendableEntity(IZvApplication* app, LONG* id) {
     UXDBTYPE type = UxDbImageType;
     Call(entity, &IUxDbEntity::get_type, &type);
     if (type != UxDbGeometryType) return nullptr;
-    const auto ends = LineEndsOf(entity.Get());
+    const auto ends = ExtendedLineOf(entity.Get());
     if (!ends || ends->start.distanceTo(ends->end) == 0.0) return nullptr;
     *id = selected.front();
     return entity;
@@ -61,7 +61,7 @@ struct Scaling {
     double sx, sy;
 };
 
-Scaling ScalingFor(const LineEnds& line, const ExtendRequest& request) {
+Scaling ScalingFor(const ExtendedLine& line, const ExtendRequest& request) {
     const ge::Point2d s = line.start, e = line.end;
     switch (request.type) {
         case 0: {
@@ -105,17 +105,17 @@ HRESULT ExtendLineCmd::OnClickBody() {
     LONG id = -1;
     const auto entity = ExtendableEntity(app, &id);
     if (!entity) return S_OK;
-    const LineEnds line = *LineEndsOf(entity.Get());
+    const ExtendedLine line = *ExtendedLineOf(entity.Get());
 
     const auto& settings = LibrarySettings();
     ExtendRequest stored;
-    stored.length = shell::ParseDouble(settings.ReadProfileString(kSection, "ExtendLen", "0"));
-    stored.type = shell::ParseInt(settings.ReadProfileString(kSection, "ExtendType", "0"));
+    stored.length = shell::ParseDouble(settings.ReadProfileString(kExtendSection, "ExtendLen", "0"));
+    stored.type = shell::ParseInt(settings.ReadProfileString(kExtendSection, "ExtendType", "0"));
     CExtendLineDlg dialog(stored, line.start.distanceTo(line.end), ViewWidgetOf(app));
     const auto request = dialog.Ask();
     if (!request) return S_OK;
-    settings.WriteProfileDouble(kSection, "ExtendLen", request->length);
-    settings.WriteProfileInt(kSection, "ExtendType", request->type);
+    settings.WriteProfileDouble(kExtendSection, "ExtendLen", request->length);
+    settings.WriteProfileInt(kExtendSection, "ExtendType", request->type);
 
     const auto before = SelectionExtent(app);
     const Scaling scaling = ScalingFor(line, *request);

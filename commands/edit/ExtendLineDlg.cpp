@@ -14,8 +14,6 @@ namespace kestrix {
 namespace {
 
 constexpr int kLengthLabel = 1043;
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
 constexpr int kTypeButtons[] = {CExtendLineDlg::kStartButton, CExtendLineDlg::kEndButton, CExtendLineDlg::kMidButton};
 
 }  // namespace
@@ -26,16 +24,16 @@ CExtendLineDlg::CExtendLineDlg(const ExtendRequest& values, double lineLength, Q
 bool CExtendLineDlg::OnInitDialog() {
     if (g_ResourceManager) {
         g_ResourceManager->LocalizeDialog(this, kTemplate);
-        for (int control : {kStartButton, kEndButton, kMidButton, kLengthLabel, kOkButton, kCancelButton})
+        for (int control : {kStartButton, kEndButton, kMidButton, kLengthLabel, IDOK, IDCANCEL})
             g_ResourceManager->LocalizeControl(this, kTemplate, control);
     }
     edit_ = qobject_cast<QLineEdit*>(GetDlgItem(kLengthEdit));
     if (edit_) edit_->setText(QString::number(values_.length, 'g', 15));
     const int checked = values_.type == 0 ? 0 : values_.type == 1 ? 1 : 2;
     if (auto* button = qobject_cast<QRadioButton*>(GetDlgItem(kTypeButtons[checked]))) button->setChecked(true);
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)))
         connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancelButton)))
+    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(IDCANCEL)))
         connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     return true;
 }

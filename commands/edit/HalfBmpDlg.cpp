@@ -15,11 +15,9 @@ namespace kestrix {
 
 namespace {
 
-constexpr const char* kSection = "HALF_BMP";
+constexpr const char* kHalftoneSection = "HALF_BMP";
 constexpr int kDotSizeLabel = 1030;
 constexpr int kScanGapLabel = 1033;
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
 // The dot sizes the halftone library draws.
 constexpr int kSmallestDot = 1;
 constexpr int kLargestDot = 3;
@@ -33,17 +31,17 @@ HalfBmpDlg::HalfBmpDlg(QWidget* parent) : shell::TemplateDialog(KestrixResources
 bool HalfBmpDlg::OnInitDialog() {
     if (g_ResourceManager) {
         g_ResourceManager->LocalizeDialog(this, kTemplate);
-        for (int control : {kDotSizeLabel, kScanGapLabel, kOkButton, kCancelButton})
+        for (int control : {kDotSizeLabel, kScanGapLabel, IDOK, IDCANCEL})
             g_ResourceManager->LocalizeControl(this, kTemplate, control);
     }
     const auto& settings = LibrarySettings();
     dotSize_ = qobject_cast<QLineEdit*>(GetDlgItem(kDotSizeEdit));
     scanGap_ = qobject_cast<QLineEdit*>(GetDlgItem(kScanGapEdit));
-    if (dotSize_) dotSize_->setText(QString::fromStdString(settings.ReadProfileString(kSection, "DotSize", "3")));
-    if (scanGap_) scanGap_->setText(QString::fromStdString(settings.ReadProfileString(kSection, "ScanStep", "0.03")));
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+    if (dotSize_) dotSize_->setText(QString::fromStdString(settings.ReadProfileString(kHalftoneSection, "DotSize", "3")));
+    if (scanGap_) scanGap_->setText(QString::fromStdString(settings.ReadProfileString(kHalftoneSection, "ScanStep", "0.03")));
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)))
         connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancelButton)))
+    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(IDCANCEL)))
         connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     return true;
 }
@@ -70,8 +68,8 @@ std::optional<HalftoneRequest> HalfBmpDlg::Ask() {
     const auto request = ReadControls(false);
     if (!request) return std::nullopt;
     const auto& settings = LibrarySettings();
-    settings.WriteProfileString(kSection, "DotSize", TextOf(dotSize_));
-    settings.WriteProfileString(kSection, "ScanStep", TextOf(scanGap_));
+    settings.WriteProfileString(kHalftoneSection, "DotSize", TextOf(dotSize_));
+    settings.WriteProfileString(kHalftoneSection, "ScanStep", TextOf(scanGap_));
     return request;
 }
 

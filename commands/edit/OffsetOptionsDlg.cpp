@@ -15,11 +15,9 @@ namespace kestrix {
 
 namespace {
 
-constexpr const char* kSection = "OFFSETCFG";
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
-constexpr int kLocalised[] = {259, 262, kOkButton, kCancelButton, 397, 398, 399, 400, 1190};
-constexpr int kShownDecimals = 2;
+constexpr const char* kOffsetSection = "OFFSETCFG";
+constexpr int kLocalised[] = {259, 262, IDOK, IDCANCEL, 397, 398, 399, 400, 1190};
+constexpr int kOffsetDecimals = 2;
 
 }  // namespace
 
@@ -42,22 +40,22 @@ bool COffsetOptionsDlg::OnInitDialog() {
     Localize();
     if (corners_) corners_->setCurrentIndex(values_.cornerType == 1 ? 1 : 0);
     const auto& settings = LibrarySettings();
-    values_.side = static_cast<int16_t>(shell::ParseDouble(settings.ReadProfileString(kSection, "Offset", "0")));
+    values_.side = static_cast<int16_t>(shell::ParseDouble(settings.ReadProfileString(kOffsetSection, "Offset", "0")));
     if (values_.side < kOuterSide || values_.side > kBothOuterSides) values_.side = kOuterSide;
-    values_.connect = shell::ParseInt(settings.ReadProfileString(kSection, "connect", "0")) != 0;
+    values_.connect = shell::ParseInt(settings.ReadProfileString(kOffsetSection, "connect", "0")) != 0;
     ShowSide();
     if (auto* connect = qobject_cast<QAbstractButton*>(GetDlgItem(kConnectBox))) connect->setChecked(values_.connect);
     edit_ = qobject_cast<QLineEdit*>(GetDlgItem(kDistanceEdit));
-    if (edit_) edit_->setText(QString::fromStdString(shell::FormatFixed(values_.distance, kShownDecimals)));
+    if (edit_) edit_->setText(QString::fromStdString(shell::FormatFixed(values_.distance, kOffsetDecimals)));
     for (int16_t side = kOuterSide; side <= kBothOuterSides; ++side)
         if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kSideButtons[side])))
             connect(button, &QAbstractButton::clicked, this, [this, side] {
                 values_.side = side;
                 ShowSide();
             });
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)))
         QObject::connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancelButton)))
+    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(IDCANCEL)))
         QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     return true;
 }
@@ -91,8 +89,8 @@ std::optional<OffsetRequest> COffsetOptionsDlg::Ask() {
     if (!distance) return std::nullopt;
     const OffsetRequest request = ReadControls(*distance);
     const auto& settings = LibrarySettings();
-    settings.WriteProfileShort(kSection, "Offset", request.side);
-    settings.WriteProfileInt(kSection, "connect", request.connect ? 1 : 0);
+    settings.WriteProfileShort(kOffsetSection, "Offset", request.side);
+    settings.WriteProfileInt(kOffsetSection, "connect", request.connect ? 1 : 0);
     return request;
 }
 

@@ -14,7 +14,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr const char* kSection = "RUNTIMECFG";
+constexpr const char* kSmoothSection = "RUNTIMECFG";
 constexpr const char* kLevelKey = "SmoothLine_JB";
 
 // Whether smoothing gave the polyline's own vertices back: then it stays as it is, lead included.
@@ -58,10 +58,10 @@ HRESULT SmoothLineCmd::OnClickBody() {
     IZvApplication* app = application_.Get();
     if (!app) return S_OK;
     const auto& settings = LibrarySettings();
-    CSmoothOptionsDlg dialog(shell::ParseInt(settings.ReadProfileString(kSection, kLevelKey, "1")), ViewWidgetOf(app));
+    CSmoothOptionsDlg dialog(shell::ParseInt(settings.ReadProfileString(kSmoothSection, kLevelKey, "1")), ViewWidgetOf(app));
     const auto level = dialog.Ask();
     if (!level) return S_OK;
-    settings.WriteProfileInt(kSection, kLevelKey, *level);
+    settings.WriteProfileInt(kSmoothSection, kLevelKey, *level);
     Run(*level);
     return S_OK;
 }

@@ -10,7 +10,6 @@ namespace kestrix {
 
 namespace {
 constexpr int kLevelLabel = 268;
-constexpr int kOkButton = 1;
 constexpr const char* kLevels[] = {"One Level", "Two Level", "Three Level"};
 }  // namespace
 
@@ -24,11 +23,11 @@ bool CSmoothOptionsDlg::OnInitDialog() {
     if (g_ResourceManager) {
         g_ResourceManager->LocalizeDialog(this, kTemplate);
         g_ResourceManager->LocalizeControl(this, kTemplate, kLevelLabel);
-        g_ResourceManager->LocalizeControl(this, kTemplate, kOkButton);
+        g_ResourceManager->LocalizeControl(this, kTemplate, IDOK);
         g_ResourceManager->LocalizeListItems(this, kTemplate, kLevelList);
     }
     if (list_) list_->setCurrentIndex(level_ >= 0 && level_ < list_->count() ? level_ : -1);
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)))
         connect(ok, &QPushButton::clicked, this, [this] { done(IDOK); });
     return true;
 }

@@ -11,8 +11,7 @@
 namespace kestrix {
 
 namespace {
-constexpr int kOkButton = 1;
-constexpr int kShownDecimals = 3;
+constexpr int kToleranceDecimals = 3;
 }  // namespace
 
 CUniteLinesOptionsDlg::CUniteLinesOptionsDlg(double tolerance, QWidget* parent)
@@ -24,8 +23,8 @@ bool CUniteLinesOptionsDlg::OnInitDialog() {
         g_ResourceManager->LocalizeControl(this, kTemplate, kToleranceLabel);
     }
     edit_ = qobject_cast<QLineEdit*>(GetDlgItem(kToleranceEdit));
-    if (edit_) edit_->setText(QString::fromStdString(shell::FormatFixed(tolerance_, kShownDecimals)));
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOkButton)))
+    if (edit_) edit_->setText(QString::fromStdString(shell::FormatFixed(tolerance_, kToleranceDecimals)));
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)))
         connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     return true;
 }

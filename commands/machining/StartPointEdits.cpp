@@ -30,7 +30,7 @@ Xy Read(IUxGePoint2d* point) {
     return p;
 }
 
-Xy PointAt(IUxGeCurve2d* curve, double param) {
+Xy XyAt(IUxGeCurve2d* curve, double param) {
     com::ComPtr<IUxGePoint2d> point;
     Call(curve, &IUxGeCurve2d::GetPointByParam, param, point.Put());
     return point ? Read(point.Get()) : Xy{NAN, NAN};
@@ -42,7 +42,7 @@ com::ComPtr<IUxGePoint2d> NewPoint(Xy p) {
     return point;
 }
 
-bool IsClosed(IUxGeCurve2d* curve) {
+bool IsClosedCurve(IUxGeCurve2d* curve) {
     VARIANT_BOOL closed = VARIANT_FALSE;
     Call(curve, &IUxGeCurve2d::isClosed, nullptr, &closed);
     return closed != VARIANT_FALSE;
@@ -52,7 +52,7 @@ bool IsClosed(IUxGeCurve2d* curve) {
 com::ComPtr<IUxGeCurve2d> EditableContour(IUxDbEntity* entity) {
     if (!entity || IsOnLockedLayer(entity)) return nullptr;
     auto curve = CurveOf(entity);
-    return curve && IsClosed(curve.Get()) ? curve : nullptr;
+    return curve && IsClosedCurve(curve.Get()) ? curve : nullptr;
 }
 
 double ParamOf(IUxGeCurve2d* curve, Xy at, double tol) {
@@ -162,11 +162,11 @@ int32_t MoveStartPoint(IZvApplication* app, LONG id, double x, double y, double 
     const auto& [entity, curve, technics, param, before] = picked;
     double oldParam = 0.0;
     Call(technics, &ITechnicsProp::get_ImportPointParam, &oldParam);
-    const Xy oldStart = PointAt(curve.Get(), oldParam);
+    const Xy oldStart = XyAt(curve.Get(), oldParam);
     const auto leadIn = LeadPoint(technics.Get(), false);
     const auto leadOut = LeadPoint(technics.Get(), true);
     Call(technics, &ITechnicsProp::put_ImportPointParam, param);
-    const Xy start = PointAt(curve.Get(), param);
+    const Xy start = XyAt(curve.Get(), param);
     if (leadIn && Distance(Read(leadIn.Get()), oldStart) < kCoincidence) PutLeadPoint(technics.Get(), false, start);
     if (leadOut && Distance(Read(leadOut.Get()), oldStart) < kCoincidence) PutLeadPoint(technics.Get(), true, start);
     Record(undo, before.Get(), entity.Get());
@@ -178,7 +178,7 @@ int32_t MoveLeadStartPoint(IZvApplication* app, LONG id, double x, double y, dou
     if (!PickStart(app, id, x, y, tol, picked)) return 0;
     const auto& [entity, curve, technics, param, before] = picked;
     Call(technics, &ITechnicsProp::put_ImportPointParam, param);
-    const Xy start = PointAt(curve.Get(), param);
+    const Xy start = XyAt(curve.Get(), param);
     PutLeadPoint(technics.Get(), false, start);
     PutLeadPoint(technics.Get(), true, start);
     com::ComPtr<IExternAttrib> attributes;
@@ -208,12 +208,12 @@ int32_t CopyStartPointToSimilar(IZvApplication* app, LONG id, IdList& ids, doubl
     const auto source = FindEntity(shapes.Get(), id);
     const auto curve = source ? CurveOf(source.Get()) : nullptr;
     const auto technics = source ? source.As<ITechnicsProp>() : nullptr;
-    if (!curve || !IsClosed(curve.Get()) || !technics) return 0;
+    if (!curve || !IsClosedCurve(curve.Get()) || !technics) return 0;
     double param = 0.0;
     VARIANT_BOOL along = VARIANT_TRUE;
     Call(technics, &ITechnicsProp::get_ImportPointParam, &param);
     Call(technics, &ITechnicsProp::get_OutPrintDir, &along);
-    const Xy start = PointAt(curve.Get(), param);
+    const Xy start = XyAt(curve.Get(), param);
     const auto offsetOf = [&](bool exportSide) {
         const auto lead = LeadPoint(technics.Get(), exportSide);
         if (!lead) return Xy{};
@@ -237,14 +237,14 @@ int32_t CopyStartPointToSimilar(IZvApplication* app, LONG id, IdList& ids, doubl
         const auto contour = CurveOf(entity.Get());
         const auto otherTechnics = entity.As<ITechnicsProp>();
         ContourShape otherShape;
-        if (!contour || !otherTechnics || !IsClosed(contour.Get()) || !ShapeOf(contour.Get(), otherShape)) continue;
+        if (!contour || !otherTechnics || !IsClosedCurve(contour.Get()) || !ShapeOf(contour.Get(), otherShape)) continue;
         if (!SameShape(otherShape, shape)) continue;
         const double otherParam =
             ParamOf(contour.Get(), {otherShape.corner.x + place.x, otherShape.corner.y + place.y}, tol);
         if (otherParam < 0.0) continue;
         const auto before = Snapshot(entity.Get());
         Call(otherTechnics, &ITechnicsProp::put_ImportPointParam, otherParam);
-        const Xy q = PointAt(contour.Get(), otherParam);
+        const Xy q = XyAt(contour.Get(), otherParam);
         PutLeadPoint(otherTechnics.Get(), false, {q.x + inOffset.x, q.y + inOffset.y});
         PutLeadPoint(otherTechnics.Get(), true, {q.x + outOffset.x, q.y + outOffset.y});
         Call(otherTechnics, &ITechnicsProp::put_OutPrintDir, along);

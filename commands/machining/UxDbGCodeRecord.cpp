@@ -12,7 +12,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr char kSource[] = "Kestrix.UxDbGCode";
+constexpr char kGCodeSource[] = "Kestrix.UxDbGCode";
 // The smallest stored item: its flag (I2) and its kind (I4).
 constexpr uint32_t kMinItemBytes = (2 + 2) + ux::kMinI4Bytes;
 // A stored point: three R8 values.
@@ -73,7 +73,7 @@ ge::Vector3d ReadVector(ux::RecordReader& reader) {
 
 void Refuse(ux::RecordReader& reader, const char* what) {
     if (!reader.Ok()) return;
-    com::SetErrorDescription(what, kSource, IID_IPersistObject);
+    com::SetErrorDescription(what, kGCodeSource, IID_IPersistObject);
     reader.Fail(STG_E_READFAULT);
 }
 
@@ -190,7 +190,7 @@ HRESULT UxDbGCode::Read(IStream* pStream, LONG) {
         reader.End();
         if (!reader.Ok()) {
             const std::string why = com::TakeErrorDescription();
-            com::SetErrorDescription(why.empty() ? "The G-code record is damaged or cut short." : why, kSource,
+            com::SetErrorDescription(why.empty() ? "The G-code record is damaged or cut short." : why, kGCodeSource,
                                      IID_IPersistObject);
             return reader.Result();
         }

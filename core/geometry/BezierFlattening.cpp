@@ -18,7 +18,7 @@ constexpr double kSampleDuplicate = 1e-8;
 
 bool Near(ge::Point2d a, ge::Point2d b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
 
-bool IsFinite(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool FinitePoint(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 void AppendWithoutRepeat(std::vector<ge::Point2d>& out, ge::Point2d p) {
     if (out.empty() || out.back().x != p.x || out.back().y != p.y) out.push_back(p);
@@ -81,7 +81,7 @@ std::vector<ge::Point2d> FlattenedPolyline(std::span<const MarkedPoint> list, do
 
 std::optional<std::vector<ge::Point2d>> SampleBezier(std::span<const ge::Point2d> chain, double step) {
     const size_t used = 3 * SegmentCount(chain.size()) + 1;
-    if (chain.empty() || !std::all_of(chain.begin(), chain.begin() + used, IsFinite)) return std::nullopt;
+    if (chain.empty() || !std::all_of(chain.begin(), chain.begin() + used, FinitePoint)) return std::nullopt;
     std::vector<ge::Point2d> samples =
         FlattenedPolyline(MarkedControlList(chain), step > kToleranceFloor ? step : kToleranceFloor);
     RemoveNearDuplicatePoints(samples, kSampleDuplicate);

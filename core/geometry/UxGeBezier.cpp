@@ -23,7 +23,7 @@ namespace {
 // Lengths, bounds and areas are worked on the sample polyline at this flattening tolerance.
 constexpr double kFlattening = 0.01;
 // The chain's own closing distance, for isClosed without a tolerance and for area.
-constexpr double kClosingDistance = 1e-6;
+constexpr double kBezierClosingDistance = 1e-6;
 // GetParam's distance never goes below this.
 constexpr double kFinestParamTolerance = 0.001;
 // Bounds on the number of steps a search walks along one segment, so that a huge segment or one
@@ -145,7 +145,7 @@ HRESULT UxGeBezier::RefreshCaches() {
         if (!samples) return E_INVALIDARG;
         f_.bound = BoxAround(*samples);
         const bool encloses =
-            samples->size() >= 3 && DistanceBetween(samples->front(), samples->back()) <= kClosingDistance;
+            samples->size() >= 3 && DistanceBetween(samples->front(), samples->back()) <= kBezierClosingDistance;
         f_.area = encloses ? bezier::EnclosedArea(f_.points) : 0.0;
         f_.stale = false;
         return S_OK;
@@ -376,7 +376,7 @@ HRESULT UxGeBezier::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
     if (f_.points.empty()) return S_OK;
-    const double tolerance = pTol ? ReadTolerance(pTol).equalPoint : kClosingDistance;
+    const double tolerance = pTol ? ReadTolerance(pTol).equalPoint : kBezierClosingDistance;
     *pRes = ToVariantBool(DistanceBetween(f_.points.front(), f_.points.back()) <= tolerance);
     return S_OK;
 }
@@ -387,7 +387,7 @@ HRESULT UxGeBezier::area(double* value, VARIANT_BOOL* pRes) {
     if (!value || !pRes) return E_POINTER;
     *value = 0.0;
     *pRes = VARIANT_FALSE;
-    if (Segments() == 0 || DistanceBetween(f_.points.front(), f_.points.back()) > kClosingDistance) return S_OK;
+    if (Segments() == 0 || DistanceBetween(f_.points.front(), f_.points.back()) > kBezierClosingDistance) return S_OK;
     if (f_.stale) {
         const auto samples = com::GuardCall([&] {
             const auto polyline = bezier::SampleBezier(f_.points, kFlattening);

@@ -20,9 +20,7 @@ namespace ux {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-bool IsFinite(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool FiniteArcPoint(ge::Point2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // setCR and set take a radius that is a length: finite and not below zero.
 bool IsUsableRadius(double radius) { return std::isfinite(radius) && radius >= 0.0; }
@@ -206,14 +204,14 @@ HRESULT UxGeCircArc2d::set(IUxGePoint2d* pCenter, double radius, double ang1, do
 
 namespace {
 
-double Cross(ge::Point2d u, ge::Point2d v) { return u.x * v.y - u.y * v.x; }
+double ArcCross(ge::Point2d u, ge::Point2d v) { return u.x * v.y - u.y * v.x; }
 
 // Three points on one line: a near-straight arc of very large radius over the chord, bulging to
 // the side the turn of start → middle → end gives (counter-clockwise for a left turn or none).
 CircArcValues LargeRadiusArc(ge::Point2d s, ge::Point2d e, bool counterClockwise) {
     const double radius = 1e6 * DistanceBetween(s, e);
     const double chord = std::atan2(e.y - s.y, e.x - s.x);
-    const double towardsCenter = counterClockwise ? chord + kPi / 2 : chord - kPi / 2;
+    const double towardsCenter = counterClockwise ? chord + std::numbers::pi / 2 : chord - std::numbers::pi / 2;
     const ge::Point2d mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
     return {{mid.x + radius * std::cos(towardsCenter), mid.y + radius * std::sin(towardsCenter)},
             radius,
@@ -227,7 +225,7 @@ CircArcValues LargeRadiusArc(ge::Point2d s, ge::Point2d e, bool counterClockwise
 // the plain coordinates); nothing when they are too close to one line for a centre to exist.
 std::optional<ge::Point2d> CenterThrough(ge::Point2d s, ge::Point2d m, ge::Point2d e) {
     const ge::Point2d b{m.x - s.x, m.y - s.y}, c{e.x - s.x, e.y - s.y};
-    const double d = 2 * Cross(b, c);
+    const double d = 2 * ArcCross(b, c);
     const double bb = b.x * b.x + b.y * b.y, cc = c.x * c.x + c.y * c.y;
     const ge::Point2d center{s.x + (c.y * bb - b.y * cc) / d, s.y + (b.x * cc - c.x * bb) / d};
     if (d == 0.0 || !std::isfinite(center.x) || !std::isfinite(center.y)) return std::nullopt;
@@ -263,7 +261,7 @@ HRESULT UxGeCircArc2d::set3Point(IUxGePoint2d* pStartPt, IUxGePoint2d* pMiddlePt
     if (SUCCEEDED(hr)) hr = ReadPoint(pMiddlePt, &m);
     if (SUCCEEDED(hr)) hr = ReadPoint(pEndPt, &e);
     if (FAILED(hr)) return hr;
-    if (!IsFinite(s) || !IsFinite(m) || !IsFinite(e)) return E_INVALIDARG;
+    if (!FiniteArcPoint(s) || !FiniteArcPoint(m) || !FiniteArcPoint(e)) return E_INVALIDARG;
     SetArc(ArcThrough(s, m, e));
     return S_OK;
 }
@@ -442,9 +440,10 @@ Box OpenArcBox(const CircArcValues& values) {
     if (end.y > box.yMax) box.yMax = end.y; else box.yMin = end.y;
     const arc::Extent extent = values.Extent();
     const double lo = std::min(extent.start, extent.end), hi = std::max(extent.start, extent.end);
-    const double first = std::trunc((lo - 1e-9) * 2 / kPi), last = std::floor((hi + 1e-9) * 2 / kPi);
+    const double first = std::trunc((lo - 1e-9) * 2 / std::numbers::pi),
+                 last = std::floor((hi + 1e-9) * 2 / std::numbers::pi);
     for (int i = 0; i < 8 && first + i <= last; ++i) {
-        const double angle = (first + i) * kPi / 2;
+        const double angle = (first + i) * std::numbers::pi / 2;
         if (angle > lo && angle < hi) Extend(box, values.PointAt(angle));
     }
     return box;
@@ -492,10 +491,10 @@ HRESULT UxGeCircArc2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     values.center = {p.x + (values.center.x - p.x) * xScale, p.y + (values.center.y - p.y) * yScale};
     values.radius *= size;
     if (xScale < 0.0 && yScale < 0.0) {
-        values.startAng += kPi;
-        values.endAng += kPi;
+        values.startAng += std::numbers::pi;
+        values.endAng += std::numbers::pi;
     } else if (xScale < 0.0 || yScale < 0.0) {
-        const double mirror = xScale < 0.0 ? kPi : 0.0;  // θ → π − θ in the y axis, −θ in the x axis
+        const double mirror = xScale < 0.0 ? std::numbers::pi : 0.0;  // θ → π − θ in the y axis, −θ in the x axis
         values.startAng = mirror - values.startAng;
         values.endAng = mirror - values.endAng;
         values.clockwise = values.clockwise == 0 ? 1 : 0;
@@ -586,7 +585,7 @@ HRESULT UxGeCircArc2d::area(double* value, VARIANT_BOOL* pRes) {
     *value = 0.0;
     *pRes = VARIANT_FALSE;
     if (!arc::IsClosedSweep(f_.arc.Extent())) return S_OK;
-    const double disc = kPi * f_.arc.radius * f_.arc.radius;
+    const double disc = std::numbers::pi * f_.arc.radius * f_.arc.radius;
     *value = f_.arc.clockwise != 0 ? disc : -disc;
     *pRes = VARIANT_TRUE;
     return S_OK;
@@ -624,8 +623,8 @@ HRESULT UxGeCircArc2d::GetTangentByParam(double param, double* pRes) {
     *pRes = 0.0;
     const auto t = SnapParam(param, 1.0);
     if (!t) return S_OK;
-    const double theta = f_.arc.Extent().AngleAt(*t) + (f_.arc.radius < 0.0 ? kPi : 0.0);
-    *pRes = f_.arc.clockwise != 0 ? theta - kPi / 2 : theta + kPi / 2;
+    const double theta = f_.arc.Extent().AngleAt(*t) + (f_.arc.radius < 0.0 ? std::numbers::pi : 0.0);
+    *pRes = f_.arc.clockwise != 0 ? theta - std::numbers::pi / 2 : theta + std::numbers::pi / 2;
     return S_OK;
 }
 

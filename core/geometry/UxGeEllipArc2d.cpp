@@ -20,8 +20,6 @@ namespace ux {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // The sample polygon of the caches: 20 points per drawing unit of length, at least 4. The cap
 // keeps a huge ellipse (or a length that is not a number) from asking for millions of points; it
 // only matters beyond about 6,500 units of length, where the samples stay 0.05 % of it apart.
@@ -63,7 +61,8 @@ HRESULT ReadEllipArc(IUxGeEllipArc2d* arc, EllipArcValues* values) {
 std::optional<ge::EllipArc2d> MakeAcGeEllipArc(const EllipArcValues& values) {
     const arc::Extent extent = values.Extent();
     const double r = values.rotateAngle;
-    ge::Vector2d major{std::cos(r), std::sin(r)}, minor{std::cos(r + kPi / 2), std::sin(r + kPi / 2)};
+    ge::Vector2d major{std::cos(r), std::sin(r)},
+        minor{std::cos(r + std::numbers::pi / 2), std::sin(r + std::numbers::pi / 2)};
     if (values.majorRadius < 0.0) major = -major;
     if (values.minorRadius < 0.0) minor = -minor;
     const ge::Point2d center = ToAcGePoint(values.center);
@@ -97,9 +96,9 @@ void UxGeEllipArc2d::SetFromAcGe(const ge::EllipArc2d& arc) {
     v.minorRadius = arc.minorRadius();
     v.clockwise = arc.isClockWise() ? 1 : 0;
     if (arc.isClockWise()) {
-        v.rotateAngle = alpha - kPi;
-        v.startAng = kPi - arc.startAng();
-        v.endAng = kPi - arc.endAng();
+        v.rotateAngle = alpha - std::numbers::pi;
+        v.startAng = std::numbers::pi - arc.startAng();
+        v.endAng = std::numbers::pi - arc.endAng();
     } else {
         v.rotateAngle = alpha;
         v.startAng = arc.startAng();

@@ -21,7 +21,7 @@ namespace {
 
 // How close the first and last vertex must lie for the chain to enclose an area, and for
 // isClosed without a tolerance.
-constexpr double kClosingDistance = 1e-6;
+constexpr double kPolylineClosingDistance = 1e-6;
 
 }  // namespace
 
@@ -307,7 +307,7 @@ HRESULT UxGePolyline2d::isClosed(IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = VARIANT_FALSE;
     if (f_.points.size() < 3) return S_OK;
-    const double tolerance = pTol ? ReadTolerance(pTol).equalPoint : kClosingDistance;
+    const double tolerance = pTol ? ReadTolerance(pTol).equalPoint : kPolylineClosingDistance;
     *pRes = ToVariantBool(DistanceBetween(f_.points.front(), f_.points.back()) <= tolerance);
     return S_OK;
 }
@@ -317,8 +317,8 @@ HRESULT UxGePolyline2d::area(double* value, VARIANT_BOOL* pRes) {
     if (!value || !pRes) return E_POINTER;
     *value = 0.0;
     *pRes = VARIANT_FALSE;
-    const bool closed = f_.points.size() >= 3 &&
-                        DistanceBetween(f_.points.front(), f_.points.back()) <= kClosingDistance;
+    const bool closed =
+        f_.points.size() >= 3 && DistanceBetween(f_.points.front(), f_.points.back()) <= kPolylineClosingDistance;
     if (!closed) return S_OK;
     if (f_.stale) f_.area = polyline::SignedArea(f_.points);
     *value = f_.area;

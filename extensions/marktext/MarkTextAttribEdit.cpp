@@ -18,7 +18,7 @@ constexpr std::string_view kCommonPage = "COMMON";
 // The pages the entity answers for; the bar's other codes are not the entity's.
 constexpr std::array<std::string_view, 4> kPages = {kCommonPage, "TEXTCONTEXT", "ARRAYPAGE", "VARIANTTEXTPAGE"};
 
-std::string Utf8(BSTR text) { return text ? com::BstrToUtf8(text) : std::string(); }
+std::string AttribUtf8(BSTR text) { return text ? com::BstrToUtf8(text) : std::string(); }
 
 }  // namespace
 
@@ -53,12 +53,12 @@ HRESULT UxDbMarkText::OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAtt
             const HRESULT hr = ApplyPage(kCommonPage, "XPOSTION", shell::FormatFixed(base.x, 4));
             return FAILED(hr) ? hr : ApplyPage(kCommonPage, "YPOSTION", shell::FormatFixed(base.y, 4));
         }
-        return ApplyPage(Utf8(strPageCode), Utf8(strAttribCode), Utf8(strNewValue));
+        return ApplyPage(AttribUtf8(strPageCode), AttribUtf8(strAttribCode), AttribUtf8(strNewValue));
     });
 }
 
 HRESULT UxDbMarkText::SetActivePage(BSTR strPageCode) {
-    ActivePage = Utf8(strPageCode);
+    ActivePage = AttribUtf8(strPageCode);
     return S_OK;
 }
 

@@ -43,6 +43,8 @@ public:
 
     // True while a command is running or waits.
     bool Busy() const;
+    // True while the running motion moves the axis (2..4).
+    bool Moving(int axis) const;
     const LaserState& Laser() const { return laser_; }
 
 private:
@@ -107,7 +109,6 @@ private:
     std::array<int32_t, 3> Positions() const;
     // The distance along a home move at which its axis meets its switch, when it does by then.
     std::optional<double> HomeSwitchReached(const Motion& motion) const;
-    bool Moving(int axis) const;
     int BatchItems() const { return batchItems_; }
 
     BoardOptions options_;

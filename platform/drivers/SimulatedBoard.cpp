@@ -607,6 +607,12 @@ bool SimulatedBoard::Busy() {
     return bench.machine.Busy();
 }
 
+bool SimulatedBoard::Moving(int axis) {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    return bench.machine.Moving(axis);
+}
+
 bool SimulatedBoard::WaitIdle(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -136,6 +136,8 @@ public:
     static bool WaitIdle(std::chrono::milliseconds timeout);
     // True while the board runs a command or holds one in its FIFOs.
     static bool Busy();
+    // True while a motion the board has started moves the axis (2..4).
+    static bool Moving(int axis);
 };
 
 }  // namespace drv

@@ -39,7 +39,7 @@ struct IncomingFile {
     StoredUsbFile file;
 };
 
-struct Bench {
+struct UsbBench {
     std::mutex mutex;
     UsbControllerOptions options;
     std::map<UsbFault, int> faults;
@@ -62,8 +62,8 @@ struct Bench {
     }
 };
 
-Bench& TheBench() {
-    static Bench bench;
+UsbBench& TheUsbBench() {
+    static UsbBench bench;
     return bench;
 }
 
@@ -113,7 +113,7 @@ Wake WaitFor(int fd, const Signal& abort, const Signal& gone) {
 class ControllerLink {
 public:
     std::vector<Bytes> Take(const Bytes& record) {
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         std::lock_guard lock(bench.mutex);
         if (bench.Take(UsbFault::Silence)) return {};
         if (stage_ == Stage::Idle && TakePage(bench, record)) return {};
@@ -151,7 +151,7 @@ private:
 
     // Pieces of at most a bulk packet make one frame; a full packet whose bytes do not yet add
     // up to zero is followed by another piece.
-    std::vector<Bytes> TakeFramePiece(Bench& bench, const Bytes& record) {
+    std::vector<Bytes> TakeFramePiece(UsbBench& bench, const Bytes& record) {
         if (frame_.empty() && Prefixed(record))
             frame_.assign(record.begin() + 1, record.end());
         else
@@ -166,7 +166,7 @@ private:
         return out;
     }
 
-    std::vector<Bytes> SendReply(Bench&, Stage next) {
+    std::vector<Bytes> SendReply(UsbBench&, Stage next) {
         stage_ = next;
         Bytes frame = reply_;
         if (badChecksumPending_) {
@@ -182,7 +182,7 @@ private:
     // File pages arrive raw while a created file still lacks bytes; a page shorter than 255
     // bytes keeps the transport's length byte, which is not part of the file. A 255-byte record
     // that would also read as a prefixed 254-byte page is taken raw unless only 254 bytes are due.
-    static bool TakePage(Bench& bench, const Bytes& record) {
+    static bool TakePage(UsbBench& bench, const Bytes& record) {
         if (!bench.incoming || record.empty()) return false;
         StoredUsbFile& file = bench.incoming->file;
         const size_t due = file.size - file.bytes.size();
@@ -204,7 +204,7 @@ private:
         return frame;
     }
 
-    static Bytes Serve(Bench& bench, uint8_t type, const Bytes& payload) {
+    static Bytes Serve(UsbBench& bench, uint8_t type, const Bytes& payload) {
         auto set = bench.statuses.find(type);
         if (set != bench.statuses.end() && !set->second.empty()) {
             const uint8_t status = set->second.front();
@@ -216,7 +216,7 @@ private:
         return ReplyFrame(type, std::move(answer), status);
     }
 
-    static uint8_t Effect(Bench& bench, uint8_t type, const Bytes& payload, Bytes& answer) {
+    static uint8_t Effect(UsbBench& bench, uint8_t type, const Bytes& payload, Bytes& answer) {
         switch (type) {
             case kCommand:
                 if (!bench.replies.empty()) {
@@ -247,7 +247,7 @@ private:
 
     static uint32_t Sum(const Bytes& bytes) { return std::accumulate(bytes.begin(), bytes.end(), 0u); }
 
-    static uint8_t CreateFile(Bench& bench, const Bytes& payload) {
+    static uint8_t CreateFile(UsbBench& bench, const Bytes& payload) {
         if (payload.size() < kNameFieldSize + 4) return kRefused;
         if (bench.files.size() >= bench.options.fileCapacity) return kStatusStoreFull;
         IncomingFile incoming;
@@ -257,7 +257,7 @@ private:
         return 0;
     }
 
-    static uint8_t FinishFile(Bench& bench) {
+    static uint8_t FinishFile(UsbBench& bench) {
         std::optional<IncomingFile> incoming = std::move(bench.incoming);
         bench.incoming.reset();
         if (!incoming || incoming->file.bytes.size() != incoming->file.size)
@@ -266,7 +266,7 @@ private:
         return 0;
     }
 
-    static uint8_t OpenFile(Bench& bench, const Bytes& payload, Bytes& answer) {
+    static uint8_t OpenFile(UsbBench& bench, const Bytes& payload, Bytes& answer) {
         const size_t index = payload.empty() ? 0 : payload[0];
         if (index < 1 || index > bench.files.size()) return kRefused;
         const StoredUsbFile& file = bench.files[index - 1];
@@ -302,7 +302,7 @@ public:
     int refs = 0;
 
     bool Write(const uint8_t* bytes, size_t count, size_t* taken) {
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         bool hang = false;
         size_t take = count;
         {
@@ -333,7 +333,7 @@ public:
         const ssize_t count = recv(fds_[0], bytes, capacity, MSG_DONTWAIT);
         if (count < 0) return false;
         *got = static_cast<size_t>(count);
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         std::lock_guard lock(bench.mutex);
         bench.Record(UsbTraceKind::Read, name_, kUsbReadPipe, Bytes(bytes, bytes + count));
         return true;
@@ -371,7 +371,7 @@ private:
 class SimulatedEnd final : public detail::UsbEnd {
 public:
     std::vector<UsbDeviceEntry> Present() override {
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         std::lock_guard lock(bench.mutex);
         std::vector<UsbDeviceEntry> present;
         if (bench.unplugged) return present;
@@ -381,7 +381,7 @@ public:
     }
 
     bool Restart(size_t index) override {
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         std::lock_guard lock(bench.mutex);
         if (bench.unplugged || index >= bench.options.devices.size() || !bench.options.devices[index].hasNode)
             return false;
@@ -392,7 +392,7 @@ public:
     }
 
     intptr_t Open(const std::string& name) override {
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         std::lock_guard lock(bench.mutex);
         const bool known = !bench.unplugged && std::any_of(bench.options.devices.begin(), bench.options.devices.end(),
                                                            [&](const SimulatedUsbDevice& d) { return d.name == name; });
@@ -429,7 +429,7 @@ public:
     // The last handle's session ends, its thread joined, when `last` goes, outside the lock.
     void Close(intptr_t handle) override {
         std::shared_ptr<Session> last;
-        std::lock_guard lock(TheBench().mutex);
+        std::lock_guard lock(TheUsbBench().mutex);
         const auto found = handles_.find(handle);
         if (found == handles_.end()) return;
         last = std::move(found->second);
@@ -448,13 +448,13 @@ public:
 
 private:
     std::shared_ptr<Session> Find(intptr_t handle) {
-        std::lock_guard lock(TheBench().mutex);
+        std::lock_guard lock(TheUsbBench().mutex);
         const auto found = handles_.find(handle);
         return found == handles_.end() ? nullptr : found->second;
     }
 
     static bool Abort(Session& session, uint32_t pipe) {
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         {
             std::lock_guard lock(bench.mutex);
             if (bench.unplugged) return false;
@@ -469,7 +469,7 @@ private:
         UsbVendorRequestBlock block;
         if (!in || inSize < sizeof block || !out) return false;
         std::memcpy(&block, in, sizeof block);
-        Bench& bench = TheBench();
+        UsbBench& bench = TheUsbBench();
         std::lock_guard lock(bench.mutex);
         if (bench.unplugged) return false;
         bench.Record(UsbTraceKind::VendorRequest, session.name(), code);
@@ -498,14 +498,14 @@ UsbEnd& SimulatedUsbEnd() { return TheEnd(); }
 }  // namespace detail
 
 void SimulatedUsbController::Configure(const UsbControllerOptions& options) {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     bench.options = options;
     bench.unplugged = false;
 }
 
 void SimulatedUsbController::Reset() {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     bench.options = {};
     bench.faults.clear();
@@ -518,7 +518,7 @@ void SimulatedUsbController::Reset() {
 }
 
 void SimulatedUsbController::InjectFault(UsbFault fault, int times) {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     if (fault == UsbFault::Unplug) {
         bench.unplugged = true;
@@ -529,43 +529,43 @@ void SimulatedUsbController::InjectFault(UsbFault fault, int times) {
 }
 
 void SimulatedUsbController::SetStatus(uint8_t type, uint8_t status, int times) {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     for (int i = 0; i < times; ++i) bench.statuses[type].push_back(status);
 }
 
 void SimulatedUsbController::QueueReply(std::vector<uint8_t> payload) {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     bench.replies.push_back(std::move(payload));
 }
 
 std::vector<UsbTraceRecord> SimulatedUsbController::Trace() {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     return bench.trace;
 }
 
 void SimulatedUsbController::ClearTrace() {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     bench.trace.clear();
 }
 
 std::vector<StoredUsbFile> SimulatedUsbController::Files() {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     return bench.files;
 }
 
 void SimulatedUsbController::SetFiles(std::vector<StoredUsbFile> files) {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     bench.files = std::move(files);
 }
 
 int SimulatedUsbController::OpenDevices() {
-    Bench& bench = TheBench();
+    UsbBench& bench = TheUsbBench();
     std::lock_guard lock(bench.mutex);
     return TheEnd().Count();
 }

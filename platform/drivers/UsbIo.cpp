@@ -9,7 +9,7 @@
 namespace drv {
 namespace {
 
-struct OpenDevice {
+struct HeldUsbDevice {
     detail::UsbEnd* end = nullptr;
     intptr_t handle = -1;
 };
@@ -17,7 +17,7 @@ struct OpenDevice {
 struct Face {
     std::mutex mutex;
     std::vector<UsbHardwareId> ids;
-    std::map<UsbHandle, OpenDevice> handles;
+    std::map<UsbHandle, HeldUsbDevice> handles;
     UsbHandle next = 1;
 };
 
@@ -38,7 +38,7 @@ detail::UsbEnd& ChooseEnd() {
     return detail::SimulatedUsbEnd();
 }
 
-bool Find(UsbHandle handle, OpenDevice* device) {
+bool Find(UsbHandle handle, HeldUsbDevice* device) {
     Face& face = TheFace();
     std::lock_guard lock(face.mutex);
     const auto found = face.handles.find(handle);
@@ -93,7 +93,7 @@ UsbHandle OpenUsbDevice(const std::string& path) {
 bool UsbDeviceIoControl(UsbHandle handle, uint32_t code, const void* in, size_t inSize, void* out, size_t outSize,
                         size_t* returned) {
     if (returned) *returned = 0;
-    OpenDevice device;
+    HeldUsbDevice device;
     if (!Find(handle, &device)) return false;
     size_t count = 0;
     const bool done = device.end->Control(device.handle, code, in, inSize, out, outSize, &count);
@@ -102,7 +102,7 @@ bool UsbDeviceIoControl(UsbHandle handle, uint32_t code, const void* in, size_t 
 }
 
 bool CloseUsbDevice(UsbHandle handle) {
-    OpenDevice device;
+    HeldUsbDevice device;
     {
         Face& face = TheFace();
         std::lock_guard lock(face.mutex);

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "platform/ge/CurveLengthBounds.h"
 #include "platform/ge/Matrix2d.h"
+#include "platform/ge/detail/Numeric.h"
 
 namespace ge {
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using detail::kNaN;
 
 std::vector<CurvePtr> BoundedOnly(std::vector<CurvePtr> curves) {
     std::vector<CurvePtr> kept;

@@ -18,7 +18,7 @@ namespace ge {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using detail::kNaN;
 
 // Sorted, distinct parameters from t0 to t1 with the given breaks in between.
 std::vector<double> SpanBounds(double t0, double t1, const std::vector<double>& breaks) {

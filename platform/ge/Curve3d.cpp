@@ -1,11 +1,11 @@
 #include "platform/ge/Curve3d.h"
 
-#include <limits>
+#include "platform/ge/detail/Numeric.h"
 
 namespace ge {
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using detail::kNaN;
 }
 
 bool Curve3d::hasStartPoint(Point3d& point) const {

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <span>
 
 #include "platform/ge/BSplineBasis.h"
 #include "platform/ge/Matrix2d.h"
+#include "platform/ge/detail/Numeric.h"
 
 namespace ge {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using detail::kNaN;
 constexpr int kMaxDegree = 64;
 
 // The degree + 1 basis functions that are non-zero on the span, at u, into values[0 .. degree].

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/ge/Matrix2d.h"
+#include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/PrimitiveChain.h"
 
 namespace ge {
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using detail::kNaN;
 }
 
 Point2d Polyline2d::fitPointAt(int index) const {

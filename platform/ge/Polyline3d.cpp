@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/ge/Plane.h"
+#include "platform/ge/detail/Numeric.h"
 
 namespace ge {
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using detail::kNaN;
 }
 
 Point3d Polyline3d::fitPointAt(int index) const {

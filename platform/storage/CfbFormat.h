@@ -27,6 +27,9 @@ inline constexpr std::uint32_t kMiniSectorSize = 64;
 inline constexpr std::uint32_t kMiniStreamCutoff = 4096;
 inline constexpr std::uint16_t kMinorVersion = 0x003E;
 
+// How many units of the given size hold the value: sectors for a stream, entries for a table.
+constexpr std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit; }
+
 enum class ObjectType : std::uint8_t { Unallocated = 0, Storage = 1, Stream = 2, Root = 5 };
 enum class Color : std::uint8_t { Red = 0, Black = 1 };
 

@@ -15,10 +15,6 @@ Error Corrupt(const std::string& what) {
     return MakeError(Errc::Corrupt, "the compound file is damaged: " + what);
 }
 
-std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t unit) {
-    return (value + unit - 1) / unit;
-}
-
 std::vector<std::uint32_t> ToTable(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint32_t> table(bytes.size() / 4);
     for (std::size_t i = 0; i < table.size(); ++i) table[i] = cfb::ReadU32(bytes, 4 * i);
@@ -190,7 +186,7 @@ Status StructureReader::ReadMiniStream() {
     std::vector<std::uint32_t> miniStreamSectors;
     if (miniStreamSize_ > 0) {
         if (miniStreamSize_ > fileSize_) return Corrupt("the mini stream is larger than the file");
-        auto chain = FollowChain(fat_, root->startSector, CeilDiv(miniStreamSize_, sectorSize_),
+        auto chain = FollowChain(fat_, root->startSector, cfb::CeilDiv(miniStreamSize_, sectorSize_),
                                  "the mini stream chain");
         if (!chain) return chain.error();
         miniStreamSectors = std::move(*chain);
@@ -204,7 +200,7 @@ Status StructureReader::ReadMiniStream() {
         miniFat_.next = ToTable(*bytes);
     }
     miniFat_.validCount = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(miniFat_.next.size(), CeilDiv(miniStreamSize_, cfb::kMiniSectorSize)));
+        std::min<std::uint64_t>(miniFat_.next.size(), cfb::CeilDiv(miniStreamSize_, cfb::kMiniSectorSize)));
     miniFat_.claimed.assign(miniFat_.validCount, false);
     sectorReader_ = std::make_shared<SectorReader>(file_, sectorSize_, std::move(miniStreamSectors));
     return {};
@@ -216,8 +212,8 @@ Result<StoredLocation> StructureReader::LocateStream(const cfb::DirectoryEntry& 
     if (record.size > fileSize_) return Corrupt("the stream \"" + Utf16ToUtf8(record.name) + "\" is larger than the file");
     const bool inMiniStream = record.size < cfb::kMiniStreamCutoff;
     auto chain = inMiniStream
-                     ? FollowChain(miniFat_, record.startSector, CeilDiv(record.size, cfb::kMiniSectorSize), what)
-                     : FollowChain(fat_, record.startSector, CeilDiv(record.size, sectorSize_), what);
+                     ? FollowChain(miniFat_, record.startSector, cfb::CeilDiv(record.size, cfb::kMiniSectorSize), what)
+                     : FollowChain(fat_, record.startSector, cfb::CeilDiv(record.size, sectorSize_), what);
     if (!chain) return chain.error();
     return StoredLocation{inMiniStream, std::move(*chain)};
 }

@@ -16,10 +16,6 @@ namespace {
 
 constexpr std::size_t kWriteBufferSize = 1 << 20;
 
-std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t unit) {
-    return (value + unit - 1) / unit;
-}
-
 // Buffers the file's bytes and writes them out in large pieces.
 class SequentialWriter {
 public:
@@ -178,23 +174,23 @@ Status PlanSectors(FilePlan& plan) {
         const std::uint64_t unit = planned.inMiniStream ? cfb::kMiniSectorSize : plan.sectorSize;
         std::uint64_t& used = planned.inMiniStream ? miniSectors : largeSectors;
         planned.start = static_cast<std::uint32_t>(used);
-        planned.count = static_cast<std::uint32_t>(CeilDiv(size, unit));
+        planned.count = static_cast<std::uint32_t>(cfb::CeilDiv(size, unit));
         used += planned.count;
     }
     const std::uint32_t perSector = plan.EntriesPerSector();
     plan.miniSectors = static_cast<std::uint32_t>(miniSectors);
-    plan.directorySectors = static_cast<std::uint32_t>(CeilDiv(plan.records.size() * cfb::kDirectoryEntrySize, plan.sectorSize));
-    plan.miniFatSectors = static_cast<std::uint32_t>(CeilDiv(miniSectors, perSector));
-    plan.miniStreamSectors = static_cast<std::uint32_t>(CeilDiv(miniSectors * cfb::kMiniSectorSize, plan.sectorSize));
+    plan.directorySectors = static_cast<std::uint32_t>(cfb::CeilDiv(plan.records.size() * cfb::kDirectoryEntrySize, plan.sectorSize));
+    plan.miniFatSectors = static_cast<std::uint32_t>(cfb::CeilDiv(miniSectors, perSector));
+    plan.miniStreamSectors = static_cast<std::uint32_t>(cfb::CeilDiv(miniSectors * cfb::kMiniSectorSize, plan.sectorSize));
     const std::uint64_t dataSectors = std::uint64_t{plan.directorySectors} + plan.miniFatSectors +
                                       plan.miniStreamSectors + largeSectors;
     std::uint64_t fatSectors = 1;
     std::uint64_t difatSectors = 0;
     while (true) {
         difatSectors = fatSectors > cfb::kHeaderDifatCount
-                           ? CeilDiv(fatSectors - cfb::kHeaderDifatCount, perSector - 1)
+                           ? cfb::CeilDiv(fatSectors - cfb::kHeaderDifatCount, perSector - 1)
                            : 0;
-        const std::uint64_t needed = CeilDiv(dataSectors + fatSectors + difatSectors, perSector);
+        const std::uint64_t needed = cfb::CeilDiv(dataSectors + fatSectors + difatSectors, perSector);
         if (needed <= fatSectors) break;
         fatSectors = needed;
     }

@@ -119,4 +119,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::string QuotedEntryName(std::u16string_view name) { return "\"" + Utf16ToUtf8(name) + "\""; }
+
 }  // namespace storage

@@ -36,5 +36,7 @@ Result<std::vector<std::u16string>> SplitEntryPath(std::u16string_view path);
 
 // For messages and file names; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The name in double quotes, for messages.
+std::string QuotedEntryName(std::u16string_view name);
 
 }  // namespace storage

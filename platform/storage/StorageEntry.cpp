@@ -3,12 +3,8 @@
 namespace storage {
 namespace {
 
-std::string Quoted(std::u16string_view name) {
-    return "\"" + Utf16ToUtf8(name) + "\"";
-}
-
 Error NotFound(std::u16string_view name, const char* kind) {
-    return MakeError(Errc::FileNotFound, std::string("there is no ") + kind + " " + Quoted(name));
+    return MakeError(Errc::FileNotFound, std::string("there is no ") + kind + " " + QuotedEntryName(name));
 }
 
 }  // namespace
@@ -66,7 +62,7 @@ Status StorageEntry::PrepareNewChild(std::u16string_view name, bool replaceExist
     const auto existing = children_.find(name);
     if (existing == children_.end()) return {};
     if (!replaceExisting) {
-        return MakeError(Errc::FileAlreadyExists, "an element " + Quoted(name) + " already exists");
+        return MakeError(Errc::FileAlreadyExists, "an element " + QuotedEntryName(name) + " already exists");
     }
     Detach(existing);
     return {};
@@ -112,7 +108,7 @@ Status StorageEntry::Rename(std::u16string_view oldName, std::u16string_view new
     if (found == children_.end()) return NotFound(oldName, "element");
     const auto clash = children_.find(newName);
     if (clash != children_.end() && clash != found) {
-        return MakeError(Errc::FileAlreadyExists, "an element " + Quoted(newName) + " already exists");
+        return MakeError(Errc::FileAlreadyExists, "an element " + QuotedEntryName(newName) + " already exists");
     }
     auto node = children_.extract(found);
     node.key() = std::u16string(newName);

@@ -13,16 +13,12 @@
 namespace storage {
 namespace {
 
-std::string Quoted(std::u16string_view name) {
-    return "\"" + Utf16ToUtf8(name) + "\"";
-}
-
 HRESULT InvalidFlag(const std::string& refusal) {
     return ReportFailure(STG_E_INVALIDFLAG, refusal);
 }
 
 HRESULT ElementIsOpen(std::u16string_view name) {
-    return ReportFailure(STG_E_ACCESSDENIED, "the element " + Quoted(name) + " is open");
+    return ReportFailure(STG_E_ACCESSDENIED, "the element " + QuotedEntryName(name) + " is open");
 }
 
 bool SubtreeHolds(const StorageEntry& root, const Entry& wanted) {
@@ -194,12 +190,12 @@ HRESULT StorageObject::MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest
             if (HRESULT hr = CheckWritable(); FAILED(hr)) return hr;
         }
         const std::shared_ptr<Entry> element = source->Find(pwcsName);
-        if (!element) return ReportFailure(STG_E_FILENOTFOUND, "there is no element " + Quoted(pwcsName));
+        if (!element) return ReportFailure(STG_E_FILENOTFOUND, "there is no element " + QuotedEntryName(pwcsName));
         const auto* target = dynamic_cast<StorageObject*>(pstgDest);
         const bool ontoItself = target && target->document_ == document_ && target->Current() == source &&
                                 CompareEntryNames(pwcsName, pwcsNewName) == 0;
         if (ontoItself || Encloses(pstgDest, *element)) {
-            return ReportFailure(STG_E_ACCESSDENIED, "the element " + Quoted(pwcsName) + " cannot go onto or into itself");
+            return ReportFailure(STG_E_ACCESSDENIED, "the element " + QuotedEntryName(pwcsName) + " cannot go onto or into itself");
         }
         if (move && document_->IsElementOpen(*element)) return ElementIsOpen(pwcsName);
         const HRESULT hr = element->Type() == EntryType::Stream
@@ -264,7 +260,7 @@ HRESULT StorageObject::SetElementTimes(const OLECHAR* pwcsName, const FILETIME* 
         if (HRESULT hr = CheckWritable(); FAILED(hr)) return hr;
         // A null name sets the times of this storage itself.
         std::shared_ptr<Entry> element = pwcsName ? Current()->Find(pwcsName) : Current();
-        if (!element) return ReportFailure(STG_E_FILENOTFOUND, "there is no element " + Quoted(pwcsName));
+        if (!element) return ReportFailure(STG_E_FILENOTFOUND, "there is no element " + QuotedEntryName(pwcsName));
         return ReportStatus(element->SetTimes(pctime ? FromFileTime(*pctime) : 0, pmtime ? FromFileTime(*pmtime) : 0));
     });
 }

@@ -28,7 +28,7 @@ using detail::SplitRegistryKeyPath;
 constexpr const char* kStoreFileName = "registry.ini";
 constexpr const char* kLockFileName = "registry.ini.lock";
 
-detail::ParsedFileCache<RegistryDocument>& Cache() {
+detail::ParsedFileCache<RegistryDocument>& RegistryCache() {
     static detail::ParsedFileCache<RegistryDocument> cache(2);
     return cache;
 }
@@ -68,7 +68,7 @@ std::shared_ptr<const RegistryDocument> ReadStore() {
     const std::filesystem::path file = folder / kStoreFileName;
     const FileRead read = detail::ReadWholeFile(file);
     if (read.status != FileRead::Status::Read) return empty;
-    return Cache().Parsed(file.string(), read.bytes);
+    return RegistryCache().Parsed(file.string(), read.bytes);
 }
 
 // Rewriting the store drops the lines it could not understand; a copy of the file as it was
@@ -100,12 +100,12 @@ bool ChangeStore(Change change) {
     const FileRead read = detail::ReadWholeFile(file);
     if (read.status == FileRead::Status::Unreadable) return false;
     RegistryDocument document;
-    if (read.status == FileRead::Status::Read) document = *Cache().Parsed(file.string(), read.bytes);
+    if (read.status == FileRead::Status::Read) document = *RegistryCache().Parsed(file.string(), read.bytes);
     if (!change(document)) return true;
     if (document.HasMalformedLines() && !SetAsideMalformedStore(file, read.bytes)) return false;
     const std::string bytes = document.Serialize();
     if (!ReplaceFileAtomically(file, bytes)) return false;
-    Cache().Parsed(file.string(), bytes);
+    RegistryCache().Parsed(file.string(), bytes);
     return true;
 }
 

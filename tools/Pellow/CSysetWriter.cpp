@@ -9,7 +9,7 @@
 namespace pellow {
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kSysetLineEnd = "\r\n";
 constexpr const char* kHead = "\r\nVER,1,0,0,0\r\nFNM,Test.ext\r\nFLG,0,0,0\r\nTYP,2\r\n\r\n";
 constexpr int kRealDecimals = 7;
 constexpr double kPercent = 100.0;
@@ -37,7 +37,7 @@ public:
         text_ += "," + shell::FormatFixed(value, kRealDecimals);
         return *this;
     }
-    std::string Done() const { return text_ + kLineEnd; }
+    std::string Done() const { return text_ + kSysetLineEnd; }
 
 private:
     std::string text_;
@@ -129,7 +129,7 @@ std::string MotionLines(const SysParams& p) {
     const int32_t oy = p.Int("YOrgDir") == 0 ? 0 : T(p.Real("YAxisRange") * py);
     const int32_t zs = T(p.Real("ZStartSpd") * pz), zo = T(p.Real("ZOrgSpd") * pz), za = T(p.Real("ZAcc") * pz),
                   zj = T(p.Real("ZJAcc") * pz);
-    std::string text = kLineEnd;
+    std::string text = kSysetLineEnd;
     text += AxisSpeeds(p, 1, "Xy", px, kHomeBackOff * px).Done();
     text += AxisSpeeds(p, 2, "Xy", px, kHomeBackOff * py).Done();
     text += AxisSpeeds(p, 3, "Z", pz, kFeederBackOff * pz).Done();

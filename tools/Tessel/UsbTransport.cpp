@@ -12,7 +12,7 @@ constexpr const char* kNotOpened = "打开设备失败,请检查设备名是正�
 // The controller's driver describes itself with one of these; a device matches only exactly.
 constexpr const char* kControllerDescriptions[] = {"KMX7720 Driver", "KX Slave USB(68013A) Driver"};
 // A message shorter than this goes out behind a byte holding its length.
-constexpr size_t kPrefixedBelow = 255;
+constexpr size_t kLengthPrefixedBelow = 255;
 
 std::string DevicePath(const std::string& name) { return drv::kUsbDevicePathPrefix + name; }
 
@@ -127,9 +127,9 @@ bool UsbTransport::Transfer(uint32_t code, uint32_t pipe, uint8_t* data, size_t 
 size_t UsbTransport::BulkWrite(const uint8_t* message, size_t length) {
     if (!open_) return 0;
     std::vector<uint8_t> wire;
-    if (length < kPrefixedBelow) wire.push_back(static_cast<uint8_t>(length));
+    if (length < kLengthPrefixedBelow) wire.push_back(static_cast<uint8_t>(length));
     wire.insert(wire.end(), message, message + length);
-    const size_t pieceSize = length < kPrefixedBelow ? wire.size() : drv::kUsbBulkPacket;
+    const size_t pieceSize = length < kLengthPrefixedBelow ? wire.size() : drv::kUsbBulkPacket;
     size_t total = 0;
     for (size_t at = 0; at < wire.size(); at += pieceSize) {
         const size_t piece = std::min(pieceSize, wire.size() - at);

@@ -9,7 +9,7 @@ namespace ge::detail {
 
 namespace {
 
-constexpr int kMaxDepth = 22;
+constexpr int kMaxFitDepth = 22;
 constexpr int kMaxSpans = 1 << 18;  // beyond this every span is taken as it is
 constexpr int kErrorSamples = 9;
 constexpr double kMaxSweep = 0.5 * kPi;
@@ -85,7 +85,7 @@ void FitSpan(const Curve2d& curve, double a, double b, double fitTol, int depth,
     if (!t0.isZeroLength() && !t1.isZeroLength() && p0.distanceTo(p1) > 0.0)
         pieces = MakeBiarc(p0, t0, p1, t1, 0.1 * fitTol);
     const bool good = !pieces.empty() && SweepsAreSmall(pieces) && FitError(curve, a, b, pieces) <= fitTol;
-    if (good || depth >= kMaxDepth || spans >= kMaxSpans) {
+    if (good || depth >= kMaxFitDepth || spans >= kMaxSpans) {
         if (pieces.empty()) pieces = {Primitive::Line(p0, p1)};
         for (const Primitive& piece : pieces) builder.add(piece);
         return;

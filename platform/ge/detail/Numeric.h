@@ -2,11 +2,14 @@
 // Small numerical tools shared by the curve classes: angle reduction, adaptive quadrature and
 // one-dimensional minimisation.
 #include <functional>
+#include <limits>
 
 namespace ge::detail {
 
 inline constexpr double kTwoPi = 6.283185307179586476925286766559;
 inline constexpr double kPi = 3.141592653589793238462643383279;
+// The answer of a query that has none: an index out of range, a curve without points.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The angle reduced to [0, 2π); a non-finite angle gives NaN.
 double NormalizeAngle(double angle);

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kGif = "GIF";
 // One LZW code of at least 2 bits gives at most 4096 pixels; a header
 // that claims more pixels than the data could make is refused before the rows are allocated.
-constexpr std::int64_t kMostPixelsPerByte = 4096;
+constexpr std::int64_t kMostGifPixelsPerByte = 4096;
 
 struct GifInput {
     std::span<const std::uint8_t> data;
@@ -76,7 +76,7 @@ Result<Image> ReadFirstPicture(GifFileType* gif, std::size_t dataSize, int trans
     if (DGifGetImageDesc(gif) != GIF_OK) return GifError("the picture header cannot be read", gif->Error);
     const GifImageDesc& desc = gif->Image;
     if (auto size = CheckPictureSize(kGif, desc.Width, desc.Height, options); !size) return size.error();
-    if (std::int64_t{desc.Width} * desc.Height / kMostPixelsPerByte > static_cast<std::int64_t>(dataSize))
+    if (std::int64_t{desc.Width} * desc.Height / kMostGifPixelsPerByte > static_cast<std::int64_t>(dataSize))
         return Corrupt(kGif, "the header claims more pixels than the file can hold");
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     std::vector<Colour> palette;

@@ -17,10 +17,10 @@ namespace image::detail {
 
 namespace {
 
-constexpr std::string_view kJpeg = "JPEG";
+constexpr std::string_view kJpegFormat = "JPEG";
 // No JPEG stream, not even an arithmetic-coded one of a flat picture, holds more pixels per
 // byte than this; a header that claims more is refused before the rows are allocated.
-constexpr std::int64_t kMostPixelsPerByte = 8192;
+constexpr std::int64_t kMostJpegPixelsPerByte = 8192;
 
 struct JpegErrors {
     jpeg_error_mgr manager{};
@@ -158,17 +158,17 @@ Result<Image> DecodeJpeg(std::span<const std::uint8_t> data, const LoadOptions& 
         return MakeError(ErrorKind::UnknownFormat, "not a JPEG file");
     JpegErrors errors;
     Decompressor d(errors);
-    if (!ReadJpegHeader(d, errors, data)) return Corrupt(kJpeg, errors.message);
-    if (auto size = CheckPictureSize(kJpeg, d.info.image_width, d.info.image_height, options); !size) return size.error();
+    if (!ReadJpegHeader(d, errors, data)) return Corrupt(kJpegFormat, errors.message);
+    if (auto size = CheckPictureSize(kJpegFormat, d.info.image_width, d.info.image_height, options); !size) return size.error();
     const std::int64_t pixels = std::int64_t{d.info.image_width} * d.info.image_height;
-    if (pixels / kMostPixelsPerByte > static_cast<std::int64_t>(data.size()))
-        return Corrupt(kJpeg, "the header claims more pixels than the file can hold");
+    if (pixels / kMostJpegPixelsPerByte > static_cast<std::int64_t>(data.size()))
+        return Corrupt(kJpegFormat, "the header claims more pixels than the file can hold");
     const bool grey = d.info.out_color_space == JCS_GRAYSCALE;
-    auto made = NewPicture(kJpeg, d.info.image_width, d.info.image_height, grey ? 8 : 24, options);
+    auto made = NewPicture(kJpegFormat, d.info.image_width, d.info.image_height, grey ? 8 : 24, options);
     if (!made) return made;
     Bytes cmykRow(d.info.out_color_space == JCS_CMYK ? std::size_t{d.info.image_width} * 4 : 0);
-    if (!ReadJpegRows(d, errors, *made, cmykRow)) return Corrupt(kJpeg, errors.message);
-    if (errors.cutOff) return Corrupt(kJpeg, "the file is cut off");
+    if (!ReadJpegRows(d, errors, *made, cmykRow)) return Corrupt(kJpegFormat, errors.message);
+    if (errors.cutOff) return Corrupt(kJpegFormat, "the file is cut off");
     made->setResolution(DpiOfDensity(d.info.density_unit, d.info.X_density),
                         DpiOfDensity(d.info.density_unit, d.info.Y_density));
     return made;

@@ -26,7 +26,7 @@ struct PcxHeader {
     std::uint16_t bytesPerLine = 0;
 };
 
-Result<PcxHeader> ReadHeader(std::span<const std::uint8_t> data) {
+Result<PcxHeader> ReadPcxHeader(std::span<const std::uint8_t> data) {
     ByteReader r(data);
     PcxHeader h;
     const std::uint8_t maker = r.u8();
@@ -138,7 +138,7 @@ void WriteRunLength(ByteWriter& w, const std::uint8_t* line, std::size_t size) {
 }  // namespace
 
 Result<Image> DecodePcx(std::span<const std::uint8_t> data, const LoadOptions& options) {
-    auto header = ReadHeader(data);
+    auto header = ReadPcxHeader(data);
     if (!header) return header.error();
     const PcxHeader& h = *header;
     const int depth = DepthOf(h);

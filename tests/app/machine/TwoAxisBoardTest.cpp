@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,6 +35,8 @@ constexpr double kPulsesPerMm = 128.0;  // the settings file's pulse length is 1
 constexpr int kDatumX = 0, kDatumY = 600 * 128;
 // The board's home switches, in pulses of travel: X searches toward -X, Y toward +Y.
 constexpr double kXSwitch = -300.0, kYSwitch = 400.0;
+// The board numbers the axes 2..4: Y is its axis 3.
+constexpr int kYBoardAxis = 3;
 
 // Writing a program shows the processing window.
 const auto* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
@@ -75,17 +76,11 @@ TEST_F(TwoAxisBoardTest, TheDatumEndsOnTheSwitchesWithBothRegistersAtTheDatum) {
 
 TEST_F(TwoAxisBoardTest, AStopDuringTheYSearchEndsTheDatumRunThere) {
     Start(std::nullopt);  // the Y search runs until it is stopped
-    // The stop comes once Y is seen moving: a loaded machine may start the search late, and a
-    // stop before it began would leave no motion to look at. After 20 s the stop comes anyway.
-    const auto searchStart = std::chrono::steady_clock::now();
-    std::optional<int> firstY;
+    // The stop goes out once the board runs the search: on a loaded machine the board may take
+    // the search late, and a stop that came first would only have cleared it from the queue.
     onPump_ = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const auto waited = std::chrono::steady_clock::now() - searchStart;
-        if (waited < std::chrono::milliseconds(100)) return;
-        const int y = Hardware().GetPosition(kY);
-        if (!firstY) firstY = y;
-        if (y != *firstY || waited > std::chrono::seconds(20)) machine_.SetState(MACHINE_IDLE);
+        if (drv::SimulatedBoard::Moving(kYBoardAxis)) machine_.SetState(MACHINE_IDLE);
     };
     EXPECT_EQ(Table().GoHome(0), 0);
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
