@@ -102,6 +102,20 @@ void NormalizeComposite(IUxGeCompositeCurve2d* composite) {
     Call(composite, &IUxGeCompositeCurve2d::Normalize, &done);
 }
 
+std::vector<CoreCurve> PiecesAt(IUxGeCurve2d* curve, double param) {
+    com::ComPtr<ISet> pieces;
+    Call(curve, &IUxGeCurve2d::SplitCurveByParamOfPoint, param, pieces.Put());
+    std::vector<CoreCurve> result;
+    LONG count = 0;
+    if (pieces) Call(pieces, &ISet::get_Count, &count);
+    for (LONG k = 0; k < count; ++k) {
+        com::ComPtr<IUnknown> piece;
+        Call(pieces, &ISet::GetAt, k, piece.Put());
+        if (const auto asCurve = piece.As<IUxGeCurve2d>()) result.push_back(asCurve);
+    }
+    return result;
+}
+
 std::vector<ge::Point2d> PolylinePoints(IUxGePolyline2d* polyline) {
     return ReadPointList(polyline, &IUxGePolyline2d::numFitPoints, &IUxGePolyline2d::fitPointAt);
 }

@@ -7,6 +7,7 @@
 
 #include "commands/base/CoreCalls.h"
 #include "core/interfaces/BezierInterfaces.h"
+#include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
@@ -45,6 +46,10 @@ std::vector<CoreCurve> Members(IUxGeCompositeCurve2d* composite);
 // AddCurve, whose answer the callers do not need: a member the composite refuses is left out.
 void AddMember(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve);
 void NormalizeComposite(IUxGeCompositeCurve2d* composite);
+
+// The pieces of the curve cut at the parameter (SplitCurveByParamOfPoint), in order; none when
+// the cut gives nothing, and a piece that is not a curve is left out.
+std::vector<CoreCurve> PiecesAt(IUxGeCurve2d* curve, double param);
 
 // Every point of a polyline or a Bezier chain, in order. A list of more than kMaxSampleCount
 // points is refused with E_INVALIDARG before a point is read.

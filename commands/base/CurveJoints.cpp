@@ -8,6 +8,7 @@
 #include "commands/base/CoreCalls.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/VertexLists.h"
+#include "core/interfaces/CompositeTailInterface.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/TopoInterfaces.h"
@@ -185,17 +186,76 @@ bool JoinBezier(IUxGeCurve2d* last, UXGEOTYPE lastKind, XY e, IUxGeCurve2d* curv
     return true;
 }
 
-void AppendComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve) {
+// Normalising after an append. `from` 0 normalises every member; a positive `from` says that the
+// members before it are as the composite's last normalisation left them, which holds when one
+// caller built the whole composite from empty, since an append changes no member before the one
+// that was last when it began.
+void NormalizeAfterAppend(IUxGeCompositeCurve2d* composite, LONG from) {
+    if (from > 0) {
+        if (const auto tail = com::ComPtr<IUxGeCompositeCurve2d>(composite).As<IUxGeCompositeTail>()) {
+            Call(tail, &IUxGeCompositeTail::NormalizeFrom, from);
+            return;
+        }
+    }
+    NormalizeComposite(composite);
+}
+
+void AppendToComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve, bool builtHere);
+
+void AppendComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve, bool builtHere) {
     const auto other = As<IUxGeCompositeCurve2d>(curve);
     if (com::SameObject(other.Get(), composite))
         throw com::ComError(E_INVALIDARG, IID_IUxGeCompositeCurve2d, "A composite curve cannot be appended to itself.");
-    NormalizeComposite(composite);
+    const LONG from = builtHere ? std::max<LONG>(MemberCount(composite) - 1, 0) : 0;
+    NormalizeAfterAppend(composite, from);
     NormalizeComposite(other.Get());
     const std::vector<CurvePtr> members = Members(other.Get());
     if (members.empty()) return;
-    AppendCurveToComposite(composite, members.front().Get());
+    AppendToComposite(composite, members.front().Get(), builtHere);
     for (size_t i = 1; i < members.size(); ++i) AddMember(composite, members[i].Get());
-    NormalizeComposite(composite);
+    NormalizeAfterAppend(composite, from);
+}
+
+// AppendCurveToComposite; `builtHere` when the caller appended every member of the composite
+// from empty (see NormalizeAfterAppend).
+void AppendToComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve, bool builtHere) {
+    if (!composite || !curve) return;
+    const UXGEOTYPE kind = KindOf(curve);
+    const LONG count = MemberCount(composite);
+    if (count == 0) {
+        AddMember(composite, curve);
+        return;
+    }
+    if (kind == UxCompositeCurve2dType) {
+        AppendComposite(composite, curve, builtHere);
+        return;
+    }
+    const LONG from = builtHere ? count - 1 : 0;
+    const CurvePtr last = Member(composite, count - 1);
+    const UXGEOTYPE lastKind = KindOf(last.Get());
+    const XY e = EndOf(last.Get());
+    switch (kind) {
+    case UxLine2dType:
+    case UxPolyline2dType:
+        MoveStartTo(curve, kind, e);
+        break;
+    case UxCircArc2dType:
+        JoinCircularArc(last.Get(), lastKind, e, curve);
+        break;
+    case UxEllipArc2dType:
+        JoinEllipticalArc(composite, last.Get(), lastKind, curve);
+        break;
+    case UxBezierCurve2dType:
+        if (JoinBezier(last.Get(), lastKind, e, curve)) {
+            NormalizeAfterAppend(composite, from);
+            return;
+        }
+        break;
+    default:
+        return;  // points, NURBS curves and envelopes are not appended
+    }
+    AddMember(composite, curve);
+    NormalizeAfterAppend(composite, from);
 }
 
 // Rejoining -----------------------------------------------------------------------------------------
@@ -234,7 +294,7 @@ void RejoinComposite(IUxGeCompositeCurve2d* composite, double tol) {
     if (!kept.empty()) {
         const LONG count = MemberCount(composite);
         for (LONG i = 0; i < count; ++i) Call(composite, &IUxGeCompositeCurve2d::DeleteEndCurve);
-        for (const CurvePtr& member : kept) AppendCurveToComposite(composite, member.Get());
+        AppendCurvesToComposite(composite, kept);
     }
     CloseNearlyClosedCurve(composite, tol);
 }
@@ -311,42 +371,13 @@ com::ComPtr<IUxGePoint2d> ArcMidPoint(IUxGeCircArc2d* arc) {
 }
 
 void AppendCurveToComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve) {
-    if (!composite || !curve) return;
-    const UXGEOTYPE kind = KindOf(curve);
-    const LONG count = MemberCount(composite);
-    if (count == 0) {
-        AddMember(composite, curve);
-        return;
-    }
-    if (kind == UxCompositeCurve2dType) {
-        AppendComposite(composite, curve);
-        return;
-    }
-    const CurvePtr last = Member(composite, count - 1);
-    const UXGEOTYPE lastKind = KindOf(last.Get());
-    const XY e = EndOf(last.Get());
-    switch (kind) {
-    case UxLine2dType:
-    case UxPolyline2dType:
-        MoveStartTo(curve, kind, e);
-        break;
-    case UxCircArc2dType:
-        JoinCircularArc(last.Get(), lastKind, e, curve);
-        break;
-    case UxEllipArc2dType:
-        JoinEllipticalArc(composite, last.Get(), lastKind, curve);
-        break;
-    case UxBezierCurve2dType:
-        if (JoinBezier(last.Get(), lastKind, e, curve)) {
-            NormalizeComposite(composite);
-            return;
-        }
-        break;
-    default:
-        return;  // points, NURBS curves and envelopes are not appended
-    }
-    AddMember(composite, curve);
-    NormalizeComposite(composite);
+    AppendToComposite(composite, curve, false);
+}
+
+void AppendCurvesToComposite(IUxGeCompositeCurve2d* composite, const std::vector<CoreCurve>& curves) {
+    if (!composite) return;
+    const bool builtHere = MemberCount(composite) == 0;
+    for (const CoreCurve& curve : curves) AppendToComposite(composite, curve.Get(), builtHere);
 }
 
 void CloseNearlyClosedCurve(IUxGeCompositeCurve2d* composite, double tol) {

@@ -36,6 +36,10 @@ com::ComPtr<IUxGePoint2d> ArcMidPoint(IUxGeCircArc2d* arc);
 // not appended. The composite is normalised after every append to it while it was not empty.
 // Appending a composite to itself is refused with E_INVALIDARG.
 void AppendCurveToComposite(IUxGeCompositeCurve2d* composite, IUxGeCurve2d* curve);
+// AppendCurveToComposite with each curve in order, with the same result; to a composite without
+// members the normalisation after each append looks only at the joint it made, so that the time
+// grows with the number of curves alone.
+void AppendCurvesToComposite(IUxGeCompositeCurve2d* composite, const std::vector<com::ComPtr<IUxGeCurve2d>>& curves);
 
 // When the composite's start and end are at most tol apart, moves one end so that they meet: the
 // first member's start onto the end for a line, polyline or Bezier chain; after an arc the last

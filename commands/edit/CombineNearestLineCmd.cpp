@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/shell/settings/NumberText.h"
 
@@ -138,20 +139,17 @@ void CombineNearestLineCmd::JoinChain(const Chain& chain, LONG layerCode, const 
     if (chain.empty() || LeavesChainAlone(chain, options.tolerance)) return;
     IZvApplication* app = application_.Get();
     const auto shapes = ShapeTableOf(app);
-    const auto joined = CreateCoreObject<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
-    bool first = true;
+    std::vector<CoreCurve> pieces;
     for (const ChainLink& link : chain) {
         const auto curve = CurveOf(FindEntity(shapes.Get(), link.objectId).Get());
         if (!curve) continue;
-        const auto copy = QueryCore<IUxGeCurve2d>(CloneGeometry(As<IUxGeEntity2d>(curve.Get()).Get()));
+        auto copy = QueryCore<IUxGeCurve2d>(CloneGeometry(As<IUxGeEntity2d>(curve.Get()).Get()));
         if (IsNegligible(copy.Get())) continue;
         if (link.reversed) Call(copy, &IUxGeCurve2d::reverseParam);
-        if (first)
-            AddMember(joined.Get(), copy.Get());
-        else
-            AppendCurveToComposite(joined.Get(), copy.Get());
-        first = false;
+        pieces.push_back(std::move(copy));
     }
+    const auto joined = CreateCoreObject<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
+    AppendCurvesToComposite(joined.Get(), pieces);
     for (const ChainLink& link : chain) step.Remove(link.objectId);
     const LONG members = MemberCount(joined.Get());
     if (members < 1) return;

@@ -118,21 +118,6 @@ bool IsClosedExactly(IUxGeCurve2d* curve) {
     return closed != VARIANT_FALSE;
 }
 
-// The pieces of the curve split at the parameter.
-std::vector<com::ComPtr<IUxGeCurve2d>> SplitAt(IUxGeCurve2d* curve, double param) {
-    com::ComPtr<ISet> pieces;
-    Call(curve, &IUxGeCurve2d::SplitCurveByParamOfPoint, param, pieces.Put());
-    std::vector<com::ComPtr<IUxGeCurve2d>> result;
-    LONG count = 0;
-    if (pieces) Call(pieces, &ISet::get_Count, &count);
-    for (LONG k = 0; k < count; ++k) {
-        com::ComPtr<IUnknown> piece;
-        Call(pieces, &ISet::GetAt, k, piece.Put());
-        if (const auto asCurve = piece.As<IUxGeCurve2d>()) result.push_back(asCurve);
-    }
-    return result;
-}
-
 // ---- Double click: the new geometry by where the click lies --------------------------------------
 
 com::ComPtr<IUxGeBezier> BezierCopy(IUxGeEntity2d* geometry) { return QueryCore<IUxGeBezier>(CloneGeometry(geometry)); }
@@ -193,7 +178,7 @@ com::ComPtr<IUxGeEntity2d> InsertNodeInPolyline(IUxGeCurve2d* curve, double para
 // The chain split at the parameter and joined again: one more anchor there. Null when the split
 // gives nothing.
 com::ComPtr<IUxGeEntity2d> InsertNodeInBezier(IUxGeCurve2d* curve, double param) {
-    const auto pieces = SplitAt(curve, param);
+    const auto pieces = PiecesAt(curve, param);
     if (pieces.empty()) return nullptr;
     auto joined = CreateCoreObject<IUxGeBezier>(CLSID_UxGeBezier);
     for (size_t k = 0; k < pieces.size() && k < 2; ++k) {
@@ -205,7 +190,7 @@ com::ComPtr<IUxGeEntity2d> InsertNodeInBezier(IUxGeCurve2d* curve, double param)
 }
 
 com::ComPtr<IUxGeEntity2d> SplitIntoComposite(IUxGeCurve2d* curve, double param) {
-    const auto pieces = SplitAt(curve, param);
+    const auto pieces = PiecesAt(curve, param);
     if (pieces.size() < 2) return nullptr;
     auto composite = CreateCoreObject<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
     AddMember(composite.Get(), pieces[0].Get());

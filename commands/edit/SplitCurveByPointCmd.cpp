@@ -10,25 +10,6 @@
 
 namespace kestrix {
 
-namespace {
-
-// The pieces of the curve cut at the parameter.
-std::vector<com::ComPtr<IUxGeCurve2d>> PiecesAt(IUxGeCurve2d* curve, double param) {
-    com::ComPtr<ISet> pieces;
-    Call(curve, &IUxGeCurve2d::SplitCurveByParamOfPoint, param, pieces.Put());
-    std::vector<com::ComPtr<IUxGeCurve2d>> result;
-    LONG count = 0;
-    if (pieces) Call(pieces, &ISet::get_Count, &count);
-    for (LONG k = 0; k < count; ++k) {
-        com::ComPtr<IUnknown> piece;
-        Call(pieces, &ISet::GetAt, k, piece.Put());
-        if (const auto asCurve = piece.As<IUxGeCurve2d>()) result.push_back(asCurve);
-    }
-    return result;
-}
-
-}  // namespace
-
 LONG SplitCurveByPointCmd::FindEntityAtPoint(IZvApplication* app, ge::Point2d point, double tolerance) {
     const auto corePoint = NewPoint(point);
     const auto tol = CreateCoreObject<IUxGeTol>(CLSID_UxGeTol);

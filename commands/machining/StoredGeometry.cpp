@@ -1,5 +1,6 @@
 #include "commands/machining/StoredGeometry.h"
 
+#include "commands/base/GeometryClasses.h"
 #include "core/base/StoredClasses.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/document/StoredObjects.h"
@@ -19,18 +20,8 @@ RecordNesting::RecordNesting() : entered_(++g_recordDepth <= ux::kMaxStoredNesti
 RecordNesting::~RecordNesting() { --g_recordDepth; }
 
 com::ComPtr<IUxGeEntity2d> NewGeometryOfType(LONG kind) {
-    const CLSID* clsid = nullptr;
-    switch (kind) {
-    case 0: clsid = &CLSID_UxGePoint2d; break;
-    case 1: clsid = &CLSID_UxGeLineSeg2d; break;
-    case 2: clsid = &CLSID_UxGePolyline2d; break;
-    case 3: clsid = &CLSID_UxGeCircArc2d; break;
-    case 4: clsid = &CLSID_UxGeEllipArc2d; break;
-    case 5: clsid = &CLSID_UxGeCompositeCurve2d; break;
-    case 7: clsid = &CLSID_UxGeBezier; break;
-    case 8: clsid = &CLSID_UxGeBound2d; break;
-    default: return nullptr;
-    }
+    const CLSID* clsid = GeometryClassOfType(kind);
+    if (!clsid) return nullptr;
     com::ComPtr<IUxGeEntity2d> geometry;
     com::CreateInstance(*clsid, &geometry);
     return geometry;

@@ -72,9 +72,10 @@ namespace {
 
 bool IsComposite(IUxGeCurve2d* piece) { return TypeOf(piece) == UxCompositeCurve2dType; }
 
-// Step 1, from the last piece to the first; nested composites are normalised here.
-HRESULT CleanUp(CurveList* pieces) {
-    for (size_t i = pieces->size(); i-- > 0;) {
+// Step 1, from the last piece to the first one from `from` on; nested composites are normalised
+// here.
+HRESULT CleanUp(CurveList* pieces, size_t from) {
+    for (size_t i = pieces->size(); i-- > from;) {
         IUxGeCurve2d* piece = (*pieces)[i].Get();
         if (!piece || LengthOf(piece) < kShortestPiece) {
             pieces->erase(pieces->begin() + static_cast<std::ptrdiff_t>(i));
@@ -90,10 +91,13 @@ HRESULT CleanUp(CurveList* pieces) {
     return S_OK;
 }
 
-// Step 2: every composite replaced, in place, by its pieces.
-HRESULT Flatten(CurveList* pieces) {
-    CurveList flat;
-    for (const auto& piece : *pieces) {
+// Step 2: every composite from `from` on replaced, in place, by its pieces.
+HRESULT Flatten(CurveList* pieces, size_t from) {
+    const auto tail = pieces->begin() + static_cast<std::ptrdiff_t>(std::min(from, pieces->size()));
+    if (std::none_of(tail, pieces->end(), [](const auto& piece) { return IsComposite(piece.Get()); })) return S_OK;
+    CurveList flat(pieces->begin(), tail);
+    for (auto at = tail; at != pieces->end(); ++at) {
+        const auto& piece = *at;
         const auto nested = IsComposite(piece.Get()) ? piece.As<IUxGeCompositeCurve2d>() : nullptr;
         if (!nested) {
             flat.push_back(piece);
@@ -108,17 +112,20 @@ HRESULT Flatten(CurveList* pieces) {
     return S_OK;
 }
 
-// Steps 3 to 5.
-void Orient(CurveList& pieces) {
+// Steps 3 to 5. Pieces between the third one and `from` already run on from the one before, and
+// keep doing so unless the first two are turned round.
+void Orient(CurveList& pieces, size_t from) {
     if (pieces.size() < 2) return;
     const auto first = EndsOf(pieces[0].Get()), second = EndsOf(pieces[1].Get());
+    bool turned = false;
     if (first && second) {
         const auto third = pieces.size() > 2 ? EndsOf(pieces[2].Get()) : std::nullopt;
         const FirstPiecesTurn turn = OrientFirstPieces(*first, *second, third);
         if (turn.reverseFirst) pieces[0]->reverseParam();
         if (turn.reverseSecond) pieces[1]->reverseParam();
+        turned = turn.reverseFirst || turn.reverseSecond;
     }
-    for (size_t i = 2; i < pieces.size(); ++i) {
+    for (size_t i = turned ? 2 : std::max<size_t>(2, from); i < pieces.size(); ++i) {
         const auto previousEnd = EndOf(pieces[i - 1].Get());
         const auto ends = EndsOf(pieces[i].Get());
         if (previousEnd && ends && DistanceBetween(*previousEnd, ends->start) > DistanceBetween(*previousEnd, ends->end))
@@ -128,10 +135,12 @@ void Orient(CurveList& pieces) {
 
 }  // namespace
 
-HRESULT NormalizePieces(CurveList* pieces) {
-    HRESULT hr = CleanUp(pieces);
-    if (SUCCEEDED(hr)) hr = Flatten(pieces);
-    if (SUCCEEDED(hr)) Orient(*pieces);
+HRESULT NormalizePieces(CurveList* pieces) { return NormalizePiecesFrom(pieces, 0); }
+
+HRESULT NormalizePiecesFrom(CurveList* pieces, size_t from) {
+    HRESULT hr = CleanUp(pieces, from);
+    if (SUCCEEDED(hr)) hr = Flatten(pieces, from);
+    if (SUCCEEDED(hr)) Orient(*pieces, from);
     return hr;
 }
 

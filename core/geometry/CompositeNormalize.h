@@ -27,5 +27,8 @@ FirstPiecesTurn OrientFirstPieces(const PieceEnds& first, const PieceEnds& secon
 // two pieces oriented and every later piece reversed when its end lies nearer than its start to
 // the end of the piece before. Reversing changes the piece objects themselves.
 HRESULT NormalizePieces(CurveList* pieces);
+// The same for pieces of which those before `from` are as a normalisation left them: they are
+// neither cleaned nor flattened again, and turned round only when the first two are.
+HRESULT NormalizePiecesFrom(CurveList* pieces, size_t from);
 
 }  // namespace ux

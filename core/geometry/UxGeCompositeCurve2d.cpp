@@ -185,6 +185,10 @@ HRESULT UxGeCompositeCurve2d::Normalize(VARIANT_BOOL* pRes) {
     return com::GuardCall([&] { return NormalizePieces(&pieces_); });
 }
 
+HRESULT UxGeCompositeCurve2d::NormalizeFrom(LONG from) {
+    return com::GuardCall([&] { return NormalizePiecesFrom(&pieces_, static_cast<size_t>(std::max<LONG>(from, 0))); });
+}
+
 // --- IUxGeEntity2d
 
 HRESULT UxGeCompositeCurve2d::setValue(IUxGeEntity2d* pEntity) {

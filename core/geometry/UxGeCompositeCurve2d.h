@@ -3,6 +3,7 @@
 
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
+#include "core/interfaces/CompositeTailInterface.h"
 #include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
@@ -22,7 +23,7 @@ HRESULT ReadCompositePieces(IUxGeCompositeCurve2d* composite, CurveList* pieces)
 //
 // The parameter runs over the pieces' parameters one after the other: from 0 to the sum of their
 // totals.
-class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeExtent, IUxGeCompositeTail, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxCompositeCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeCompositeCurve2d;
@@ -40,6 +41,9 @@ public:
     HRESULT GetCount(LONG* pRes) override;
     HRESULT GetCurve(LONG nIndex, IUxGeCurve2d** pRes) override;
     HRESULT Normalize(VARIANT_BOOL* pRes) override;
+
+    // IUxGeCompositeTail
+    HRESULT NormalizeFrom(LONG from) override;
 
     // IUxGeEntity2d
     HRESULT setValue(IUxGeEntity2d* pEntity) override;

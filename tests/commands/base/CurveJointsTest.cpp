@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,68 @@ TEST(CurveJoints, ACompositeAppendedToItselfIsRefused) {
         EXPECT_EQ(e.Result(), E_INVALIDARG);
     }
     EXPECT_EQ(Kinds(composite.Get()), std::vector<UXGEOTYPE>{UxLine2dType});
+}
+
+// AppendCurvesToComposite --------------------------------------------------------------------------
+
+// A random curve of any kind that joins, near the pen or away from it, sometimes too short to
+// stay, sometimes running back over the one before; the generator makes the same curves again
+// from the same seed.
+class RandomCurves {
+public:
+    explicit RandomCurves(unsigned seed) : random_(seed) {}
+
+    Curve Next() {
+        const XY from = Near(pen_), to = Near(from);
+        pen_ = to;
+        switch (random_() % 8) {
+        case 0: return Arc({(from.x + to.x) / 2, (from.y + to.y) / 2}, 1 + Unit(), Unit() * 6, Unit() * 6, Unit() < 0.5);
+        case 1: return Polyline({from, Near(from), to});
+        case 2: return Bezier({from, Near(from), Near(to), to});
+        case 3: return Ellipse(from, 2, 1, Unit() * 3, 3 + Unit() * 3);
+        case 4: return Line(from, {from.x + 1e-7, from.y});
+        case 5: return Composite({Line(from, to), Line(to, from)}).As<IUxGeCurve2d>();
+        default: return Unit() < 0.5 ? Line(from, to) : Line(to, from);
+        }
+    }
+
+private:
+    double Unit() { return std::uniform_real_distribution<double>(0, 1)(random_); }
+    // Mostly the point itself, so that pieces meet, or a step away.
+    XY Near(XY p) {
+        const double r = random_() % 3 == 0 ? 0.0 : 1.0;
+        return {p.x + r * (Unit() * 4 - 2), p.y + r * (Unit() * 4 - 2)};
+    }
+
+    std::mt19937 random_;
+    XY pen_{0, 0};
+};
+
+// Every member's kind and characteristic points, exactly.
+std::pair<std::vector<UXGEOTYPE>, Points> Shape(IUxGeCompositeCurve2d* composite) {
+    return {Kinds(composite), PointsOf(CollectCurvePoints(composite).Get())};
+}
+
+TEST(CurveJoints, AppendingManyGivesWhatAppendingOneByOneGives) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        RandomCurves forBatch(seed), forSingles(seed);
+        // Two lines over each other first: each normalisation turns them round again.
+        const bool loopFirst = seed % 4 == 0;
+        std::vector<Curve> batch;
+        const auto singles = Composite({});
+        if (loopFirst) {
+            batch = {Line({0, 0}, {1, 0}), Line({1, 0}, {0, 0}), Line({0, 0}, {1, 0})};
+            for (const Curve& line : {Line({0, 0}, {1, 0}), Line({1, 0}, {0, 0}), Line({0, 0}, {1, 0})})
+                AppendCurveToComposite(singles.Get(), line.Get());
+        }
+        for (int n = 0; n < 40; ++n) {
+            batch.push_back(forBatch.Next());
+            AppendCurveToComposite(singles.Get(), forSingles.Next().Get());
+        }
+        const auto joined = Composite({});
+        AppendCurvesToComposite(joined.Get(), batch);
+        EXPECT_EQ(Shape(joined.Get()), Shape(singles.Get())) << "seed " << seed;
+    }
 }
 
 // CloseNearlyClosedCurve ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QLabel>
 #include <QTimer>
 
@@ -9,6 +11,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/UxDbMachineEngrave.h"
+#include "platform/ge/Point2d.h"
 #include "tests/commands/base/DrawingFixture.h"
 
 namespace {
@@ -71,6 +74,63 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"OtherLayerLeftOut", {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}, 1}, {{20, 0}, {30, 0}}}, 0.01,
                   {{{0, 0}}, {{2, 0}}}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The chaining rule written as a plain scan over every line for each attach, to hold the indexed
+// search to: random lines whose ends fall on a coarse grid, so that many meet, some near both
+// ends of a chain, at tolerances from below the grid step to several steps.
+std::vector<ExpectedChain> ChainsByScan(const std::vector<Line>& lines, double tolerance) {
+    const auto distance = [](XY a, XY b) { return ge::Point2d{a.x, a.y}.distanceTo({b.x, b.y}); };
+    std::vector<bool> used(lines.size());
+    std::vector<ExpectedChain> chains;
+    for (size_t seed = 0; seed < lines.size(); ++seed) {
+        if (used[seed]) continue;
+        used[seed] = true;
+        XY start = lines[seed].start, end = lines[seed].end;
+        ExpectedChain chain{{static_cast<int>(seed), 0}};
+        for (bool attached = true; attached;) {
+            attached = false;
+            for (size_t i = 0; i < lines.size() && !attached; ++i) {
+                if (used[i]) continue;
+                const Line& l = lines[i];
+                const double d[] = {distance(start, l.start), distance(start, l.end), distance(end, l.start),
+                                    distance(end, l.end)};
+                int chosen = 0;
+                if (d[1] <= d[chosen]) chosen = 1;
+                if (d[2] < d[chosen]) chosen = 2;
+                if (d[3] < d[chosen]) chosen = 3;
+                if (!(d[chosen] < tolerance)) continue;
+                const int index = static_cast<int>(i);
+                if (chosen == 0) chain.insert(chain.begin(), {index, 1}), start = l.end;
+                if (chosen == 1) chain.insert(chain.begin(), {index, 0}), start = l.start;
+                if (chosen == 2) chain.push_back({index, 0}), end = l.end;
+                if (chosen == 3) chain.push_back({index, 1}), end = l.start;
+                used[i] = attached = true;
+            }
+        }
+        chains.push_back(chain);
+    }
+    return chains;
+}
+
+class ChainingAtRandom : public Chaining {};
+
+TEST_F(ChainingAtRandom, TheIndexedSearchFindsWhatAScanFinds) {
+    std::mt19937 random(11);
+    const auto coordinate = [&] { return (random() % 8) * 0.5 + (random() % 4) * 0.003; };
+    for (const double tolerance : {0.001, 0.01, 0.3, 0.6, 2.5}) {
+        std::vector<Line> lines;
+        for (int n = 0; n < 60; ++n) lines.push_back({{coordinate(), coordinate()}, {coordinate(), coordinate()}});
+        const IdList ids = AddLines(lines);
+        std::vector<Chain> chains;
+        ChainCurvesByEndPoints(chains, app_.Get(), ids, tolerance, nullptr);
+        std::vector<Chain> expected;
+        for (const auto& chain : ChainsByScan(lines, tolerance)) {
+            expected.emplace_back();
+            for (auto [index, reversed] : chain) expected.back().push_back({ids[static_cast<size_t>(index)], reversed});
+        }
+        EXPECT_EQ(chains, expected) << "tolerance " << tolerance;
+    }
+}
 
 class ChainingProgress : public kestrix_test::DrawingFixture {};
 
