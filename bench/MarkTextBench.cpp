@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchDataFolder.h"
+#include "bench/ImageDisplay.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "core/Ux.h"
 #include "core/interfaces/DeviceHandles.h"
@@ -236,23 +237,11 @@ const MarkTextScene& TheMarkTextScene() {
 // Draws the scene's texts or its polylines once per iteration, as a view draws its entities.
 template <class DrawAll>
 void DrawMarkTextScene(benchmark::State& state, DrawAll&& drawAll) {
-    constexpr int kWidth = 1920, kHeight = 1080;
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    gdi::DeviceContext dc(image);
-    com::ComPtr<IDisplay> display;
-    com::ComPtr<IUxSymbol> symbol;
-    if (FAILED(com::CreateInstance(CLSID_Display, &display)) || FAILED(com::CreateInstance(CLSID_UxSymbol, &symbol)))
-        std::abort();
-    com::ComPtr<IDisplayTransformation> transform;
-    display->get_DisplayTransform(transform.Put());
-    transform->SetFrame(0, kWidth, 0, kHeight);
-    transform->SetVisibleBounds(-10, 3600, -20, 600);
-    display->put_hdc(ux::ToHandle(&dc));
-    symbol->put_LineColor(0xFF0000);
+    const bench_support::ImageDisplay screen(1920, 1080, {-10, 3600, -20, 600});
+    screen.Symbol()->put_LineColor(0xFF0000);
     for (auto _ : state) {
-        drawAll(display.Get(), symbol.Get());
-        benchmark::DoNotOptimize(image.constBits());
+        drawAll(screen.Display(), screen.Symbol());
+        benchmark::DoNotOptimize(screen.Pixels());
     }
 }
 

@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/ImageDisplay.h"
 #include "core/Ux.h"
 #include "core/interfaces/DeviceHandles.h"
 #include "platform/gdi/DeviceContext.h"
@@ -87,24 +88,15 @@ const Scene& TheScene() {
 
 void DrawScene(benchmark::State& state, SymbolRasterOpCode rop) {
     const Scene& scene = TheScene();
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    gdi::DeviceContext dc(image);
-    com::ComPtr<IDisplay> display;
-    com::ComPtr<IUxSymbol> symbol;
-    if (FAILED(com::CreateInstance(CLSID_Display, &display)) || FAILED(com::CreateInstance(CLSID_UxSymbol, &symbol)))
-        std::abort();
-    com::ComPtr<IDisplayTransformation> transform;
-    display->get_DisplayTransform(transform.Put());
-    transform->SetFrame(0, kWidth, 0, kHeight);
-    transform->SetVisibleBounds(0, kWidth, 0, kHeight);
-    display->put_hdc(ux::ToHandle(&dc));
+    const bench_support::ImageDisplay screen(kWidth, kHeight, {0, kWidth, 0, kHeight});
+    IDisplay* const display = screen.Display();
+    IUxSymbol* const symbol = screen.Symbol();
     symbol->put_LineColor(gdi::RGB(0, 0, 255));
     symbol->put_RasterMode(rop);
     for (auto _ : state) {
-        for (const auto& line : scene.polylines) display->DrawPolyline(line.Get(), symbol.Get(), nullptr, 0, 0);
-        for (const auto& circle : scene.circles) display->DrawCircle(circle.Get(), symbol.Get(), nullptr, 0, 0);
-        benchmark::DoNotOptimize(image.constBits());
+        for (const auto& line : scene.polylines) display->DrawPolyline(line.Get(), symbol, nullptr, 0, 0);
+        for (const auto& circle : scene.circles) display->DrawCircle(circle.Get(), symbol, nullptr, 0, 0);
+        benchmark::DoNotOptimize(screen.Pixels());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(scene.polylines.size() + scene.circles.size()));
 }
