@@ -1,9 +1,14 @@
 #pragma once
 // A private data folder for a benchmark: made under the system's temporary folder, named to
 // ORVANE_DATA_DIR so that the code measured reads and writes there, and removed afterwards.
+#include <benchmark/benchmark.h>
+
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -30,5 +35,17 @@ public:
 private:
     std::filesystem::path folder_;
 };
+
+// Runs the benchmarks of a program whose code reads or writes settings: in the data folder the
+// caller named, else in a private one, so that nothing lands in the program's folder.
+inline int RunInDataFolder(int argc, char** argv, const std::string& prefix) {
+    std::optional<BenchDataFolder> folder;
+    if (!std::getenv("ORVANE_DATA_DIR")) folder.emplace(prefix);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace bench_support

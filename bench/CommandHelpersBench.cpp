@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchDataFolder.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/DataChecker.h"
 #include "core/Ux.h"
@@ -150,16 +151,4 @@ BENCHMARK(CheckManyClosedCurves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The data check reads and writes its settings: keep them out of the program's folder.
-    if (!std::getenv("ORVANE_DATA_DIR")) {
-        const auto folder = std::filesystem::temp_directory_path() / "orvane_bench_command_helpers";
-        std::filesystem::create_directories(folder);
-        setenv("ORVANE_DATA_DIR", folder.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunInDataFolder(argc, argv, "orvane_bench_command_helpers"); }

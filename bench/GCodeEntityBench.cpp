@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/BenchDataFolder.h"
 #include "commands/machining/UxDbGCode.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Runtime.h"
@@ -78,16 +79,4 @@ BENCHMARK(BM_GetBoundRecompute)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The entity reads nothing from settings, but keep the library's settings out of the program's folder.
-    if (!std::getenv("ORVANE_DATA_DIR")) {
-        const auto folder = std::filesystem::temp_directory_path() / "orvane_bench_gcode_entity";
-        std::filesystem::create_directories(folder);
-        setenv("ORVANE_DATA_DIR", folder.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunInDataFolder(argc, argv, "orvane_bench_gcode_entity"); }

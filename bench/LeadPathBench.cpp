@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/BenchDataFolder.h"
 #include "commands/machining/LeadLineBuilder.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "core/interfaces/PolylineInterfaces.h"
@@ -102,16 +103,4 @@ BENCHMARK(BM_ClipperOffsetYardstick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The builder reads its settings: keep them out of the program's folder.
-    if (!std::getenv("ORVANE_DATA_DIR")) {
-        const auto folder = std::filesystem::temp_directory_path() / "orvane_bench_lead_path";
-        std::filesystem::create_directories(folder);
-        setenv("ORVANE_DATA_DIR", folder.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::RunInDataFolder(argc, argv, "orvane_bench_lead_path"); }
