@@ -144,10 +144,9 @@ public:
         }
         return values;
     }
-    // How many windows on the screen are shown: the program's windows, message boxes included.
-    // Tooltips and popups are left out: the pointer rests where Xvfb put it, maybe over a button.
-    int ShownWindows() const { return static_cast<int>(ShownWindowLines().size()); }
-    // xwininfo's line of each shown window (id and title), for a failure's message.
+    // xwininfo's line (id and title) of each window shown on the screen: the program's windows,
+    // message boxes included. Tooltips and popups are left out: the pointer rests where Xvfb put
+    // it, maybe over a button.
     QStringList ShownWindowLines() const {
         const QString children = Output("xwininfo", {"-display", name_, "-root", "-children"}).value_or(QString());
         QStringList shown;
@@ -205,9 +204,12 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
     ASSERT_TRUE(window.count("viewable")) << copy.readAllStandardError().toStdString();
     // The splash ends after its delay, however long the machine takes to close it; a message box
     // stays until it is answered, so it keeps the count above one.
-    for (int waited = 0; display.ShownWindows() > 1 && waited < kStartTimeoutMilliseconds; waited += 200)
+    QStringList shown = display.ShownWindowLines();
+    for (int waited = 0; shown.size() > 1 && waited < kStartTimeoutMilliseconds; waited += 200) {
         QThread::msleep(200);
-    EXPECT_EQ(display.ShownWindows(), 1) << display.ShownWindowLines().join('\n').toStdString();
+        shown = display.ShownWindowLines();
+    }
+    EXPECT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
 
     testing_support::TempFolder shots;
     const QString shot = QString::fromStdString((shots / "screen.png").string());
@@ -232,8 +234,14 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
     }
     EXPECT_GT(topMarked, 200);
     EXPECT_GT(leftMarked, 200);
-    // Nothing showed after the splash either.
-    EXPECT_EQ(display.ShownWindows(), 1) << display.ShownWindowLines().join('\n').toStdString();
+    // Nothing showed after the splash either. A window that only passes (a busy cursor's popup,
+    // a menu closing) is gone by the next look; a message box stays until it is answered.
+    shown = display.ShownWindowLines();
+    for (int waited = 0; shown.size() > 1 && waited < 2000; waited += 200) {
+        QThread::msleep(200);
+        shown = display.ShownWindowLines();
+    }
+    EXPECT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
     copy.kill();
     copy.waitForFinished(10000);
 }
