@@ -145,7 +145,18 @@ HRESULT UxDbMarkText::put_OffsetCWCol(double) { return S_OK; }
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
-void UxDbMarkText::DrawOutlines(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset) const {
+void UxDbMarkText::DrawOutlines(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset) {
+    if (bFill == 0) {
+        if (const auto* pieces = drawCache_.For(display, charOutlines_)) {
+            for (const OutlineDrawCache::Piece& piece : *pieces) {
+                if (piece.polyline)
+                    Call(display, &IDisplay::DrawPolyline, piece.polyline.Get(), symbol, nullptr, xOffset, yOffset);
+                else
+                    Call(display, &IDisplay::Draw, piece.curve.Get(), symbol, nullptr, xOffset, yOffset);
+            }
+            return;
+        }
+    }
     for (const auto& set : charOutlines_) {
         if (!set) continue;
         if (bFill != 0) {
@@ -257,6 +268,7 @@ void UxDbMarkText::ApplyToFrameAndCurves(const MarkTransform& record) {
     if (record.kind != MarkTransform::kMirror)
         if (const auto frame = CurrentFrame()) Apply(record, frame.Get());
     ForEachCurve([&](IUxGeEntity2d* curve) { Apply(record, curve); });
+    drawCache_.Forget();
 }
 
 void UxDbMarkText::Record(MarkTransform record) {

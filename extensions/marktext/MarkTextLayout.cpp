@@ -47,7 +47,10 @@ void UxDbMarkText::Regenerate(bool saveDefaults) {
     RefreshView();
 }
 
-void UxDbMarkText::ReleaseOutlines() { charOutlines_.clear(); }
+void UxDbMarkText::ReleaseOutlines() {
+    charOutlines_.clear();
+    drawCache_.Forget();
+}
 
 void UxDbMarkText::SplitTextLines() {
     textLines_.clear();

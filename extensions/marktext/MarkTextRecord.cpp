@@ -243,6 +243,7 @@ void UxDbMarkText::CopyFrom(const UxDbMarkText& source) {
 
     ClearContent();
     charOutlines_ = std::move(outlines);
+    drawCache_.Forget();
     transformHistory_ = std::move(history);
     if (rectFrame) rectFrame_ = std::move(rectFrame);
     if (ellipseFrame) ellipseFrame_ = std::move(ellipseFrame);

@@ -33,6 +33,7 @@
 #include "extensions/marktext/CharPlacement.h"
 #include "extensions/marktext/GlyphGeometry.h"
 #include "extensions/marktext/MarkTextSettings.h"
+#include "extensions/marktext/OutlineDrawCache.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "extensions/text/VariableText.h"
 #include "platform/com/ComPtr.h"
@@ -242,7 +243,7 @@ private:
     void Record(MarkTransform record);
     // Applies a record to the current frame (not a mirror) and to every cached curve.
     void ApplyToFrameAndCurves(const MarkTransform& record);
-    void DrawOutlines(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset) const;
+    void DrawOutlines(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset);
     void DrawFrame(IDisplay* display) const;
     void DrawArrayCopies(IDisplay* display, double xOffset, double yOffset);
     HRESULT DrawWith(IDisplay* display, IUxSymbol* given, bool selected, double xOffset, double yOffset);
@@ -287,6 +288,8 @@ private:
     // S_FALSE with the missing-font message as error info when fonts were missing, else S_OK.
     HRESULT ReportMissingFonts();
 
+    // What a redraw hands the display; forgotten whenever the outlines change.
+    OutlineDrawCache drawCache_;
     // Fonts looked for and not found since the last ConvertToContour answered.
     std::vector<std::string> missingFonts_;
 };

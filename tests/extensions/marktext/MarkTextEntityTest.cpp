@@ -2,6 +2,8 @@
 // drawing through a recording display, copies and the variable text's next value.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ImageDisplay.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/formats/EntityItemConversion.h"
 #include "core/interfaces/ApplicationInterfaces.h"
@@ -261,6 +264,54 @@ TEST(MarkTextEntity, DrawsItsFrameCopiesAndDisabledState) {
         auto display = com::MakeObject<RecordingDisplay>();
         ASSERT_EQ(mark->Draw(display.Get(), symbol.Get(), 10, 20), S_OK);
         c.check(*display, *mark);
+    }
+}
+
+// The text drawn by the core display into a white picture of 200 pixels square that shows the
+// drawing from (0, yMin), `width` wide and high.
+QImage Drawn(UxDbMarkText& mark, double yMin, double width) {
+    constexpr int kSide = 200;
+    const bench_support::ImageDisplay picture(kSide, kSide, {0, width, yMin, yMin + width});
+    EXPECT_EQ(mark.Draw(picture.Display(), picture.Symbol(), 0, 0), S_OK);
+    return QImage(picture.Pixels(), kSide, kSide, QImage::Format_RGB32).copy();
+}
+
+// A redraw draws the text as it is now: a text drawn, changed and drawn again shows what a text
+// changed before its first drawing shows, also at another zoom.
+TEST(MarkTextEntity, RedrawShowsTheTextAsItIsNow) {
+    struct Case {
+        const char* name;
+        std::function<void(UxDbMarkText&)> change;
+        double yMin, width;  // of the picture after the change
+    };
+    const Case cases[] = {
+        {"moved", [](UxDbMarkText& m) { m.Move(3, -2); }, -20, 30},
+        {"turned", [](UxDbMarkText& m) { m.Rotate(Point(5, 0).Get(), 30); }, -20, 30},
+        {"scaled", [](UxDbMarkText& m) { m.Scale(Point(0, 0).Get(), 1.5, 1.5); }, -20, 30},
+        {"mirrored",
+         [](UxDbMarkText& m) {
+             auto line = kestrix::CreateCoreObject<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+             line->set(10, -20, 10, 20);
+             m.mirror(line.Get());
+         },
+         -20, 30},
+        {"regenerated",
+         [](UxDbMarkText& m) {
+             m.Text().Text = "BA";
+             m.Regenerate();
+         },
+         -20, 30},
+        {"seen closer", [](UxDbMarkText&) {}, -10, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawn = Entity(), fresh = Entity();
+        const QImage before = Drawn(*drawn, -20, 30);
+        c.change(*drawn);
+        c.change(*fresh);
+        const QImage redrawn = Drawn(*drawn, c.yMin, c.width);
+        EXPECT_NE(redrawn, before);
+        EXPECT_EQ(redrawn, Drawn(*fresh, c.yMin, c.width));
     }
 }
 
