@@ -5,8 +5,8 @@
 // (ORVANE_BENCH_SMOKE) imports a hundredth of the texts. And the opening of a project of 1,000
 // mark texts of 20 characters, which regenerates each and must leave Default.ini as it was; and a
 // redraw of such 1,000 texts, which draws their cached outlines (a regeneration would replace
-// them), beside a redraw of as many polylines with as many vertices as the outlines send to the
-// device (their Bezier control points): the texts should take at most 1.2 times as long.
+// them), beside a redraw of as many polylines with as many vertices as the outlines have Bezier
+// control points: the texts should take at most 1.2 times as long.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
