@@ -29,6 +29,11 @@ function(orvane_add_test name)
   if(ORVANE_SANITIZE)
     target_compile_options(${name} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
+  # Under ThreadSanitizer likewise: the races it looks for are in the libraries' threads, which
+  # keep -O1; a test's own code at -O0 compiles in two thirds of the time.
+  if(ORVANE_TSAN)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(ORVANE_UNITY_TESTS AND NOT ARG_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()

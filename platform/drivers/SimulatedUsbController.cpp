@@ -169,7 +169,9 @@ private:
     std::vector<Bytes> SendReply(UsbBench&, Stage next) {
         stage_ = next;
         Bytes frame = reply_;
-        if (badChecksumPending_) {
+        // A reply frame is never empty; the test also keeps GCC's -O3 from reasoning about a
+        // write before the start of an empty copy.
+        if (badChecksumPending_ && !frame.empty()) {
             frame.back() ^= 0x5A;
             badChecksumPending_ = false;
         }
@@ -197,10 +199,16 @@ private:
 
     static Bytes ReplyFrame(uint8_t type, Bytes payload, uint8_t status) {
         if (payload.size() > 254) payload.resize(kLongestPayload);
-        Bytes frame{static_cast<uint8_t>(std::min<size_t>(payload.size(), 255)), kStation, type};
-        frame.insert(frame.end(), payload.begin(), payload.end());
-        frame.push_back(status);
-        frame.push_back(static_cast<uint8_t>(-ByteSum(frame.data(), frame.size())));
+        // Sized once and filled in place: growing a three-byte vector by the payload made GCC's
+        // -O3 warn of a copy past its end that cannot happen.
+        Bytes frame(3 + payload.size() + 2);
+        frame[0] = static_cast<uint8_t>(std::min<size_t>(payload.size(), 255));
+        frame[1] = kStation;
+        frame[2] = type;
+        std::copy(payload.begin(), payload.end(), frame.begin() + 3);
+        const size_t statusAt = frame.size() - 2;
+        frame[statusAt] = status;
+        frame[statusAt + 1] = static_cast<uint8_t>(-ByteSum(frame.data(), statusAt + 1));
         return frame;
     }
 

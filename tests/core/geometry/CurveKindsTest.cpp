@@ -14,7 +14,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 // What the null-pointer cases write into when they do get somewhere to write.
 struct Scratch {

@@ -18,7 +18,6 @@ namespace {
 
 using namespace core_test;
 
-constexpr double kPi = std::numbers::pi;
 
 std::string Fields(const std::vector<double>& numbers) {
     std::string text;

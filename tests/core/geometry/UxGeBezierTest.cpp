@@ -10,7 +10,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 // The cubic at t, written out in Bernstein form.
 Xy Cubic(Xy a, Xy b, Xy c, Xy d, double t) {

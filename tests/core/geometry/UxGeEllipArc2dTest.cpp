@@ -11,7 +11,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 TEST(UxGeEllipArc2d, ANewArcIsTheCounterClockwiseUnitCircle) {
     auto arc = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);

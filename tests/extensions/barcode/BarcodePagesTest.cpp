@@ -387,13 +387,22 @@ void FuzzRound(std::uint32_t seed, int edits) {
 }
 
 // Every recorded move, turn and scaling is replayed at each rebuild, so one entity taking all the
-// edits would spend the run replaying; the edits go to a fresh entity every 500.
+// edits would spend the run replaying; the edits go to a fresh entity every 500. The 20 rounds of
+// each class come in four cases of five, which the test run's shards share out.
+constexpr std::uint32_t kFuzzRoundsPerCase = 5;
+constexpr std::uint32_t kFuzzCases = 4;
+
 template <class T>
-void FuzzEdits(std::uint32_t seed) {
-    for (std::uint32_t round = 0; round < 20; ++round) FuzzRound<T>(seed * 100 + round, 500);
+void FuzzEdits(std::uint32_t seed, std::uint32_t part) {
+    for (std::uint32_t round = part * kFuzzRoundsPerCase; round < (part + 1) * kFuzzRoundsPerCase; ++round)
+        FuzzRound<T>(seed * 100 + round, 500);
 }
 
-TEST(BarcodePages, RandomEditsLeaveAWholeLinearEntity) { FuzzEdits<UxDbBarCode>(56); }
-TEST(BarcodePages, RandomEditsLeaveAWholeMatrixEntity) { FuzzEdits<UxDb2DBarCode>(57); }
+class BarcodePagesRandomEdits : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(BarcodePagesRandomEdits, LeaveAWholeLinearEntity) { FuzzEdits<UxDbBarCode>(56, GetParam()); }
+TEST_P(BarcodePagesRandomEdits, LeaveAWholeMatrixEntity) { FuzzEdits<UxDb2DBarCode>(57, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, BarcodePagesRandomEdits, testing::Range(0u, kFuzzCases));
 
 }  // namespace

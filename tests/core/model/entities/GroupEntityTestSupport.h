@@ -40,6 +40,8 @@ inline std::optional<Xy> XyOf(IUnknown* object) {
     return xy;
 }
 
+inline com::ComPtr<IUxDbEntity> EntityOf(const com::ComPtr<IUxDbMultiGraphics>& multi) { return multi.As<IUxDbEntity>(); }
+
 inline com::ComPtr<IUxGeEntity2d> PointAt(double x, double y) { return MakePoint(x, y).As<IUxGeEntity2d>(); }
 
 inline com::ComPtr<IUxGeEntity2d> Segment(double x1, double y1, double x2, double y2) {

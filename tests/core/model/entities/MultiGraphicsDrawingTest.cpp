@@ -8,8 +8,6 @@ namespace {
 using namespace group_test;
 using core_test::RecordingDisplay;
 
-com::ComPtr<IUxDbEntity> EntityOf(const com::ComPtr<IUxDbMultiGraphics>& multi) { return multi.As<IUxDbEntity>(); }
-
 class MultiGraphicsDrawing : public testing::Test {
 protected:
     void SetUp() override {

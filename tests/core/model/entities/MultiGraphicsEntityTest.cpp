@@ -11,8 +11,6 @@ namespace {
 
 using namespace group_test;
 
-com::ComPtr<IUxDbEntity> EntityOf(const com::ComPtr<IUxDbMultiGraphics>& multi) { return multi.As<IUxDbEntity>(); }
-
 TEST(MultiGraphicsEntity, KeepsTheVeryGeometriesItIsGivenInOrder) {
     const auto a = PointAt(1, 1);
     const auto b = Segment(0, 0, 1, 0);
