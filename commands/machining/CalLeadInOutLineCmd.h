@@ -28,14 +28,15 @@ public:
     // Rebuilds the path of every entity on a feature layer and announces them all in one event;
     // the number of paths rebuilt.
     int32_t RebuildTechnicsPaths();
+    // The items of the selected contours on feature layers, in selection order; 0 when the
+    // operator stopped, else 1.
+    int32_t GatherSelection(GeoEntityList& items);
 
 protected:
     HRESULT OnClickBody() override;
     HRESULT EnabledBody(VARIANT_BOOL* pVal) override;
 
 private:
-    // 1 when every item is tagged and appended, 0 when the operator stopped.
-    int32_t GatherSelection(GeoEntityList& items);
     // Calculates the items and rebuilds the paths; whether a path was rebuilt.
     bool Calculate(AutoLeadCalculator& calculator, GeoEntityList& items, LeadEditRecord& record);
     void AddItemOf(IUxDbEntity* entity, LONG id, double step, GeoEntityList& items);

@@ -121,8 +121,8 @@ int32_t LeadLineBuilder::Apply() {
         Refuse("the kerf offset of its contour failed.");
         return 0;
     }
-    if (points.empty()) {
-        Refuse("its contour gives no points.");
+    if (points.size() < 2) {
+        Refuse("its contour gives no path (fewer than two points).");
         return 0;
     }
     if (directionFlag == 0) {
