@@ -214,13 +214,33 @@ TEST_F(LeadCommand, AnEntityWithoutAttributeListGetsOneAndItsLeads) {
     EXPECT_EQ(Lead(id, "Lead_Valid"), "1");
 }
 
-TEST_F(LeadCommand, AClosedContourWithoutCandidatesKeepsItsOwnStartAndTheSettingsLeads) {
+TEST_F(LeadCommand, AContourOfOnePointGetsItsLeadsButNoPath) {
     const LONG id = Add(Polyline({{5, 5}, {5, 5}, {5, 5}, {5, 5}}));
     Run();
     const LONG written = Order().back();
     EXPECT_NE(written, id);
     EXPECT_EQ(Lead(written, "Lead_nStartPoint_X"), "5.0000");
     EXPECT_EQ(Lead(written, "Lead_fInArcRadius"), "2.50");
+}
+
+TEST_F(LeadCommand, AClosedContourWithoutCandidatesKeepsItsOwnStartAndTheSettingsLeads) {
+    const LONG id = AddRect(0, 0, 10, 10);
+    {
+        kestrix::AutoLeadCalculator calculator;
+        kestrix::LeadEditRecord record(app_.Get());
+        calculator.application = app_;
+        auto contour = std::make_unique<kestrix::LeadContour>();
+        contour->objectId = id;
+        contour->closed = 1;  // but no polyline to search on
+        contour->start = contour->end = ge::Point2d(10, 5);
+        contour->maxX = contour->maxY = 10;
+        calculator.contours.push_back(std::move(contour));
+        calculator.Run(record);
+    }
+    const LONG written = Order().back();
+    EXPECT_EQ(Lead(written, "Lead_nStartPoint_X"), "10.0000");
+    EXPECT_EQ(Lead(written, "Lead_nStartPoint_Y"), "5.0000");
+    EXPECT_EQ(Lead(written, "Lead_fOutArcRaius"), "2.50");
 }
 
 TEST_F(LeadCommand, AContourWhoseKerfOffsetVanishesIsLeftOutAndReported) {
