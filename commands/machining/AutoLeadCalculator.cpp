@@ -259,18 +259,20 @@ void AutoLeadCalculator::Run(LeadEditRecord& record) {
 
 void AutoLeadCalculator::ChooseStart(LeadContour& contour, std::vector<LeadCandidate>& candidates,
                                      ProgressWindow& progress) {
+    // The corner search says so while it runs; a single candidate is no search.
+    const bool searching = candidates.size() > 1;
+    if (searching) progress.SetMessage(kCornerProgressText);
     size_t chosen = 0;
     for (size_t k = 0; k < candidates.size(); ++k) {
         PointArray leadIn, leadOut;
         MakeCandidateLeadCurves(contour, candidates[k], leadIn, leadOut);
         if (leadIn.empty() || leadOut.empty()) continue;
-        progress.SetMessage(kCornerProgressText);
         if (CandidatePasses(contour, leadIn, leadOut)) {
             chosen = k;
             break;
         }
     }
-    progress.SetMessage(kLeadProgressText);
+    if (searching) progress.SetMessage(kLeadProgressText);
     contour.start = contour.end = candidates[chosen].point;
     WriteContour(contour, candidates[chosen]);
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <span>
 
@@ -78,6 +79,14 @@ void ConnectCloseButtons(shell::TemplateDialog& dialog) {
             QObject::connect(push, &QPushButton::clicked, &dialog, [&dialog, button] { dialog.done(button); });
 }
 
+// Runs the dialog modally; `store` takes its values over after OK. Answers the dialog's result.
+int RunStoringOnOk(shell::TemplateDialog& dialog, const std::function<void()>& store) {
+    if (!dialog.IsCreated() && !dialog.Create()) return IDCANCEL;
+    const int answer = ui::RunModal(dialog);
+    if (answer == IDOK) store();
+    return answer;
+}
+
 }  // namespace
 
 // ---- Advanced options ----
@@ -134,10 +143,7 @@ void CAutoLeadAdvancedDlg::Store() {
 }
 
 int CAutoLeadAdvancedDlg::DoModal() {
-    if (!IsCreated() && !Create()) return IDCANCEL;
-    const int answer = ui::RunModal(*this);
-    if (answer == IDOK) Store();
-    return answer;
+    return RunStoringOnOk(*this, [this] { Store(); });
 }
 
 // ---- Import line and export line Options ----
@@ -212,10 +218,7 @@ void CAutoLeadOptionsDlg::Store() {
 }
 
 int CAutoLeadOptionsDlg::DoModal() {
-    if (!IsCreated() && !Create()) return IDCANCEL;
-    const int answer = ui::RunModal(*this);
-    if (answer == IDOK) Store();
-    return answer;
+    return RunStoringOnOk(*this, [this] { Store(); });
 }
 
 }  // namespace kestrix
