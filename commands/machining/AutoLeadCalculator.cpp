@@ -41,18 +41,18 @@ constexpr double kRecordPolylineStep = 0.5;
 // A vertex list closes when its ends lie this close on both axes.
 constexpr double kVertexListClosing = 0.1;
 // An open contour starts at the end that lies this close to its technics start point.
-constexpr double kStartPointMatch = 0.01;
+constexpr double kOpenStartMatch = 0.01;
 // A container's box may fall short of its child's by this much on each side.
 constexpr double kContainmentSlack = 0.01;
 // Knife gaps below this make no kerf offset.
-constexpr double kLeastKnifeGap = 0.01;
+constexpr double kLeastKerfWidth = 0.01;
 // Mid-line start: a segment longer than this is a straight stretch of its own; a turn sharper
 // than this many degrees ends a stretch.
 constexpr double kLongSegment = 40.0;
 constexpr double kCornerAngle = 15.0;
 // At most this many corner candidates reach the distance test.
 constexpr size_t kMostCornerCandidates = 8;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kLeadRadiansPerDegree = 0.017453292519943295;
 
 ContourBox BoxOfContour(const LeadContour& c) { return {c.minX, c.minY, c.maxX, c.maxY}; }
 
@@ -153,7 +153,7 @@ void ReadContourEnds(GeoEntity& item, LeadContour& contour) {
         contour.start = contour.end = t;
         return;
     }
-    const bool fromA = Near(a, t, kStartPointMatch);
+    const bool fromA = Near(a, t, kOpenStartMatch);
     contour.start = fromA ? a : b;
     contour.end = fromA ? b : a;
 }
@@ -175,7 +175,60 @@ ge::Point2d TurnedExtension(const ge::Point2d& a, const ge::Point2d& b, double l
     ge::Point2d x = side < 0 ? a : b;
     PointOnLineAtDistance(a.x, a.y, b.x, b.y, length, side, x);
     const ge::Point2d& about = side < 0 ? a : b;
-    return RotatePointAbout(about.x, about.y, x.x, x.y, degrees * kRadiansPerDegree);
+    return RotatePointAbout(about.x, about.y, x.x, x.y, degrees * kLeadRadiansPerDegree);
+}
+
+// The middle of the first segment longer than kLongSegment, else of the segment halfway along the
+// longest run between corners (the last segment is never measured, as the search always did).
+ge::Point2d MidLineStart(const PointArray& p) {
+    const size_t n = p.size();
+    double run = 0.0, best = -10000000.0;
+    size_t runStart = 0, g = 0, e = 1;
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const double length = p[k - 1].distanceTo(p[k]);
+        run += length;
+        if (length > kLongSegment) return ge::Point2d((p[k - 1].x + p[k].x) / 2, (p[k - 1].y + p[k].y) / 2);
+        const double turn = AngleBetweenVectorsDeg(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y, 0.0, p[k + 1].x - p[k].x,
+                                                   p[k + 1].y - p[k].y, 0.0);
+        if (turn <= kCornerAngle) continue;
+        if (run > best) {
+            best = run;
+            g = runStart;
+            e = k;
+        }
+        runStart = k;
+        run = 0.0;
+    }
+    if (run > best) {
+        g = runStart;
+        e = n - 1;
+    }
+    const size_t m = n <= 2 ? 0 : std::min((g + e) / 2, n - 2);
+    return ge::Point2d((p[m].x + p[m + 1].x) / 2, (p[m].y + p[m + 1].y) / 2);
+}
+
+// One candidate per vertex of the closed list, with its turn along the cutting order (left turns
+// positive), the sharpest left turn first.
+std::vector<LeadCandidate> CornerCandidates(const PointArray& p, int16_t itemDirection, const LeadCandidate& base) {
+    const size_t distinct = p.size() - 1;
+    std::vector<LeadCandidate> corners;
+    for (size_t i = 0; i < distinct; ++i) {
+        const size_t before = (i + distinct - 1) % distinct, after = (i + 1) % distinct;
+        const ge::Point2d& q = itemDirection != 0 ? p[before] : p[after];
+        const ge::Point2d& m = itemDirection != 0 ? p[after] : p[before];
+        LeadCandidate corner = base;
+        corner.vertexIndex = static_cast<int32_t>(i);
+        corner.point = p[i];
+        corner.segmentLength = q.distanceTo(p[i]);
+        double turn = AngleDegrees(p[i].x, p[i].y, m.x, m.y) - AngleDegrees(q.x, q.y, p[i].x, p[i].y);
+        if (turn > 180.0) turn -= 360.0;
+        if (turn < -180.0) turn += 360.0;
+        corner.turningAngle = turn;
+        corners.push_back(corner);
+    }
+    std::stable_sort(corners.begin(), corners.end(),
+                     [](const LeadCandidate& a, const LeadCandidate& b) { return a.turningAngle > b.turningAngle; });
+    return corners;
 }
 
 }  // namespace
@@ -337,7 +390,7 @@ int32_t AutoLeadCalculator::ChooseDirection(LeadContour* contour) const {
 }
 
 int32_t AutoLeadCalculator::OffsetContours() {
-    if (std::fabs(settings.knifeGapOffset) < kLeastKnifeGap) return 0;
+    if (std::fabs(settings.knifeGapOffset) < kLeastKerfWidth) return 0;
     int32_t failed = 0;
     CurveOffset engine;
     std::vector<PointArray> results;
@@ -379,65 +432,14 @@ int32_t AutoLeadCalculator::MakeCandidates(LeadContour& contour, std::vector<Lea
     candidates.clear();
     if (!contour.closed || !contour.polyline) return 1;
     const PointArray& p = contour.polyline->points();
-    const size_t n = p.size();
-    if (n < 2) return 1;
+    if (p.size() < 2) return 1;
     LeadCandidate candidate = FreshCandidate();
-    if (settings.autoAdjustStartPos == 0) {
-        candidate.point = contour.start;
+    if (settings.autoAdjustStartPos == 0 || settings.autoAdjustStartPosToMidLine != 0) {
+        candidate.point = settings.autoAdjustStartPos == 0 ? contour.start : MidLineStart(p);
         candidates.push_back(candidate);
         return 1;
     }
-    if (settings.autoAdjustStartPosToMidLine != 0) {
-        double run = 0.0, best = -10000000.0;
-        size_t runStart = 0, g = 0, e = 1;
-        for (size_t k = 1; k + 1 < n; ++k) {
-            const double length = p[k - 1].distanceTo(p[k]);
-            run += length;
-            if (length > kLongSegment) {
-                candidate.point = ge::Point2d((p[k - 1].x + p[k].x) / 2, (p[k - 1].y + p[k].y) / 2);
-                candidates.push_back(candidate);
-                return 1;
-            }
-            const double turn = AngleBetweenVectorsDeg(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y, 0.0,
-                                                       p[k + 1].x - p[k].x, p[k + 1].y - p[k].y, 0.0);
-            if (turn > kCornerAngle) {
-                if (run > best) {
-                    best = run;
-                    g = runStart;
-                    e = k;
-                }
-                runStart = k;
-                run = 0.0;
-            }
-        }
-        if (run > best) {
-            g = runStart;
-            e = n - 1;
-        }
-        const size_t m = n <= 2 ? 0 : std::min((g + e) / 2, n - 2);
-        candidate.point = ge::Point2d((p[m].x + p[m + 1].x) / 2, (p[m].y + p[m + 1].y) / 2);
-        candidates.push_back(candidate);
-        return 1;
-    }
-    // Corners, the sharpest left turns first.
-    const size_t distinct = n - 1;
-    std::vector<LeadCandidate> corners;
-    for (size_t i = 0; i < distinct; ++i) {
-        const size_t before = (i + distinct - 1) % distinct, after = (i + 1) % distinct;
-        const ge::Point2d& q = contour.itemDirection != 0 ? p[before] : p[after];
-        const ge::Point2d& m = contour.itemDirection != 0 ? p[after] : p[before];
-        LeadCandidate corner = candidate;
-        corner.vertexIndex = static_cast<int32_t>(i);
-        corner.point = p[i];
-        corner.segmentLength = q.distanceTo(p[i]);
-        double turn = AngleDegrees(p[i].x, p[i].y, m.x, m.y) - AngleDegrees(q.x, q.y, p[i].x, p[i].y);
-        if (turn > 180.0) turn -= 360.0;
-        if (turn < -180.0) turn += 360.0;
-        corner.turningAngle = turn;
-        corners.push_back(corner);
-    }
-    std::stable_sort(corners.begin(), corners.end(),
-                     [](const LeadCandidate& a, const LeadCandidate& b) { return a.turningAngle > b.turningAngle; });
+    std::vector<LeadCandidate> corners = CornerCandidates(p, contour.itemDirection, candidate);
     const size_t kept = std::min(kMostCornerCandidates, corners.size());
     if ((contour.sideFlag != 0) == (contour.area >= 0.0))
         candidates.assign(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(kept));
