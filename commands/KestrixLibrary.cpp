@@ -38,6 +38,7 @@
 #include "commands/edit/ExtendLineCmd.h"
 #include "commands/edit/SmoothLineCmd.h"
 #include "commands/formats/ImportFileData.h"
+#include "commands/machining/CalLeadInOutLineCmd.h"
 #include "commands/machining/UxDbGCode.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 
@@ -98,6 +99,8 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_SmoothLineCmd, &com::CreateObject<SmoothLineCmd>},
     {&CLSID_ExtendLineCmd, &com::CreateObject<ExtendLineCmd>},
     {&CLSID_DitherImageCmd, &com::CreateObject<DitherImageCmd>},
+    // Automatic lead lines.
+    {&CLSID_CalLeadInOutLineCmd, &com::CreateObject<CalLeadInOutLineCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

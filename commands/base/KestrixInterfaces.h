@@ -279,6 +279,14 @@ protected:
     ~ICheckDataCloseCmd() = default;
 };
 
+// The automatic lead-line command: no methods of its own.
+struct ICalLeadInOutLineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICalLeadInOutLineCmd);
+
+protected:
+    ~ICalLeadInOutLineCmd() = default;
+};
+
 // Offset, smoothing, extending and the halftone picture: no methods of their own.
 struct IBufferCmd : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_IBufferCmd);

@@ -121,8 +121,8 @@ int32_t LeadLineBuilder::Apply() {
         Refuse("the kerf offset of its contour failed.");
         return 0;
     }
-    if (points.empty()) {
-        Refuse("its contour gives no points.");
+    if (points.size() < 2) {
+        Refuse("its contour gives no path (fewer than two points).");
         return 0;
     }
     if (directionFlag == 0) {
@@ -189,8 +189,7 @@ double LeadLineBuilder::TurnFactorIn() const {
     return left ? 1.0 : -1.0;
 }
 
-void LeadLineBuilder::ApplyOverlap(PointArray& points) const {
-    const double overlap = lead.overlap;
+void LeadLineBuilder::ApplyOverlap(PointArray& points, double overlap) {
     if (overlap > 0.0) {
         double left = overlap;
         const size_t n = points.size();
@@ -270,7 +269,7 @@ PointArray LeadLineBuilder::LeadOutPoints(const PointArray& points, bool& withCo
 
 void LeadLineBuilder::AddLeadLines(PointArray& points) const {
     if (points.empty()) return;
-    if (closed) ApplyOverlap(points);
+    if (closed) ApplyOverlap(points, lead.overlap);
     bool connectIn = false, connectOut = false;
     ge::Point2d k;
     const PointArray in = LeadInPoints(points, connectIn, k);
@@ -288,7 +287,7 @@ int32_t LeadLineBuilder::AddLeadLinesApart(PointArray& contour, PointArray& lead
         lead.startDir = static_cast<int16_t>(-lead.startDir);
     }
     if (contour.empty()) return 1;
-    if (isClosed) ApplyOverlap(contour);
+    if (isClosed) ApplyOverlap(contour, lead.overlap);
     if (contour.size() < 2) return 1;
     const ge::Point2d p0 = contour.front();
     const ge::Point2d pn = contour.back();

@@ -46,6 +46,8 @@ public:
     // Orients the contour, applies overlap when `closed`, and puts the lead lines' test points into
     // their own lists instead of the contour; 1.
     int32_t AddLeadLinesApart(PointArray& contour, PointArray& leadIn, PointArray& leadOut, bool closed);
+    // Runs a closed path on past its start by `overlap` (> 0) or cuts its end short (< 0).
+    static void ApplyOverlap(PointArray& points, double overlap);
 
     com::ComPtr<IUxDbEntity> entity;
     LONG entityId = -1;  // for the messages; -1 when the caller does not know it
@@ -63,7 +65,6 @@ private:
     void Refuse(const char* why);
     double TurnFactorIn() const;
     ge::Point2d StartPoint() const;
-    void ApplyOverlap(PointArray& points) const;
     PointArray LeadInPoints(const PointArray& points, bool& withConnect, ge::Point2d& connectPoint) const;
     PointArray LeadOutPoints(const PointArray& points, bool& withConnect, ge::Point2d& connectPoint) const;
 };

@@ -1,5 +1,6 @@
 #include "commands/machining/LeadParameters.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/shell/settings/NumberText.h"
@@ -60,6 +61,9 @@ void AutoLeadParameters::Load() {
     autoCheckIntersect = Whole(kAutoLead, "AutoCheckIntersect", "0");
     autoCheckTimes = Whole(kAutoLead, "AutoCheckTimes", "2");
     maxLeadLineLen = Real(kAutoLead, "MaxLeadLineLen", "10.0");
+    // A hand-edited file must not stall a run: passes and lead bound stay within reason.
+    autoCheckTimes = std::min(autoCheckTimes, kMostAutoCheckTimes);
+    if (!(maxLeadLineLen >= 0.0)) maxLeadLineLen = 0.0;
     if (inLeadLineLength > maxLeadLineLen) inLeadLineLength = maxLeadLineLen;
     if (outLeadLineLength > maxLeadLineLen) outLeadLineLength = maxLeadLineLen;
 }

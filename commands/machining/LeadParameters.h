@@ -24,12 +24,16 @@ struct DisperseSettings {
 };
 DisperseSettings ReadDisperseSettings();
 
+// The most verify-and-shorten passes a run makes, whatever AutoCheckTimes says.
+inline constexpr int32_t kMostAutoCheckTimes = 32;
+
 // Section AutoCalLeadInAndOutTrack. OrvaneDisperseLength belongs to the main program's technics
 // settings in the same file and is not read here: reading it would create it with this set's
 // coarser default and so coarsen every later path rebuild.
 class AutoLeadParameters {
 public:
-    // Reads the keys in their fixed order and clamps both lead lengths to MaxLeadLineLen.
+    // Reads the keys in their fixed order, takes AutoCheckTimes above kMostAutoCheckTimes as that
+    // and a negative MaxLeadLineLen as 0, and clamps both lead lengths to MaxLeadLineLen.
     void Load();
     // Writes back every key but AutoCheckTimes and MaxLeadLineLen, in their fixed order.
     void Save() const;

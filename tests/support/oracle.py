@@ -34,6 +34,8 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
                   spends buffering every polygon.
   buffer          distance, join, a polygon and a closed polyline: the area of the polygon's
                   buffer and the Hausdorff distance between its boundary and the polyline (sampled every 0.01).
+  depths          polygons: per polygon the number of others that contain it (through an
+                  STRtree), then the seconds that took.
 
 Parts: "polyline n x y ...", "arc cx cy r a0 sweep" (signed sweep), "ellipse cx cy mx my nx
 ny a b t0 t1" (point = c + a cos t M + b sin t N), "nurbs degree nk knots np x y ... nw w ...".
@@ -50,6 +52,7 @@ from scipy.interpolate import BSpline
 from scipy.spatial import cKDTree
 from shapely.geometry import LineString, Point, Polygon, box
 from shapely.ops import nearest_points
+from shapely.strtree import STRtree
 
 JOINS = {"round": 1, "mitre": 2, "bevel": 3}
 MITRE_LIMIT = 5.0  # the mitre limit of platform/ge (GEOS's default)
@@ -426,7 +429,17 @@ def buffer_command(t):
     return f"{grown.area!r} {max(farthest(grown.exterior, ring), farthest(ring, grown.exterior))!r}"
 
 
-COMMANDS = {"offset": offset_command, "ellipse_length": ellipse_length_command,
+def depths_command(t):
+    """Per polygon: how many of the others contain it, found through an STRtree; then the time."""
+    polygons = [Polygon(t.points(t.int())) for _ in range(t.int())]
+    start = time.perf_counter()
+    tree = STRtree(polygons)
+    depths = [sum(1 for q in tree.query(p) if q is not p and q.contains(p)) for p in polygons]
+    elapsed = time.perf_counter() - start
+    return " ".join(str(d) for d in depths) + f" {elapsed!r}"
+
+
+COMMANDS = {"depths": depths_command, "offset": offset_command, "ellipse_length": ellipse_length_command,
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
             "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
             "lines_intersect": lines_intersect_command, "time": time_command,
