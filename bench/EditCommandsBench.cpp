@@ -1,6 +1,7 @@
-// The offset and smooth commands on an application of libUx.so without a window: the offset of
-// 1,000 contours, nested pairs side by side, with the side chosen by nesting (goal under 3 s), and
-// the smoothing of 100 polylines of 10,000 vertices (goal under 0.5 s).
+// The editing commands on an application of libUx.so without a window: the offset of 1,000
+// contours, nested pairs side by side, with the side chosen by nesting (goal under 3 s); the
+// smoothing of 100 polylines of 10,000 vertices (goal under 0.5 s); grouping and ungrouping 10,000
+// objects, and reversing the data of 100,000 (goal under 1 s each).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "bench/ApplicationMain.h"
 #include "bench/FeatureLayerDrawing.h"
 #include "commands/edit/BufferCmd.h"
+#include "commands/edit/GroupCommands.h"
+#include "commands/edit/ReverseCommands.h"
 #include "commands/edit/SmoothLineCmd.h"
 
 namespace {
@@ -86,6 +89,49 @@ void SmoothLongPolylines(benchmark::State& state) {
     RunCommand<SmoothLineCmd>(state, WavyLines(Scaled(100), 10'000), [](SmoothLineCmd& command) { command.Run(1); });
 }
 BENCHMARK(SmoothLongPolylines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Short polylines side by side, every one selected.
+std::vector<Outline> ShortPolylines(int count) {
+    std::vector<Outline> outlines;
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 100) * 3.0, y = (i / 100) * 3.0;
+        outlines.push_back({{x, y}, {x + 2, y}, {x + 2, y + 2}});
+    }
+    return outlines;
+}
+
+void GroupManyObjects(benchmark::State& state) {
+    RunCommand<CreateGroupCmd>(state, ShortPolylines(Scaled(10'000)), [](CreateGroupCmd& command) { command.OnClick(); });
+}
+BENCHMARK(GroupManyObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The group is made while the clock stands; ungrouping it is timed.
+void UngroupManyObjects(benchmark::State& state) {
+    const std::vector<Outline> outlines = ShortPolylines(Scaled(10'000));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<PolylineDrawing>(outlines);
+        auto group = com::MakeObject<CreateGroupCmd>();
+        group->OnCreate(drawing->App());
+        group->OnClick();
+        auto command = com::MakeObject<UnGroupCmd>();
+        command->OnCreate(drawing->App());
+        state.ResumeTiming();
+        command->OnClick();
+        state.PauseTiming();
+        command = nullptr;
+        group = nullptr;
+        drawing.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(UngroupManyObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ReverseManyObjects(benchmark::State& state) {
+    RunCommand<ReverseMapDataCmd>(state, ShortPolylines(Scaled(100'000)),
+                                  [](ReverseMapDataCmd& command) { command.OnClick(); });
+}
+BENCHMARK(ReverseManyObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -37,6 +37,11 @@
 #include "commands/edit/DitherImageCmd.h"
 #include "commands/edit/ExtendLineCmd.h"
 #include "commands/edit/SmoothLineCmd.h"
+#include "commands/edit/ClipboardCommands.h"
+#include "commands/edit/ElementAlignCmd.h"
+#include "commands/edit/GroupCommands.h"
+#include "commands/edit/LayerCommands.h"
+#include "commands/edit/ReverseCommands.h"
 #include "commands/formats/ImportFileData.h"
 #include "commands/machining/CalLeadInOutLineCmd.h"
 #include "commands/machining/UxDbGCode.h"
@@ -101,6 +106,20 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_DitherImageCmd, &com::CreateObject<DitherImageCmd>},
     // Automatic lead lines.
     {&CLSID_CalLeadInOutLineCmd, &com::CreateObject<CalLeadInOutLineCmd>},
+    // Grouping, layers, the clipboard, aligning and reversing.
+    {&CLSID_CreateGroupCmd, &com::CreateObject<CreateGroupCmd>},
+    {&CLSID_UnGroupCmd, &com::CreateObject<UnGroupCmd>},
+    {&CLSID_CreateCombineCmd, &com::CreateObject<CreateCombineCmd>},
+    {&CLSID_UnCombineCmd, &com::CreateObject<UnCombineCmd>},
+    {&CLSID_UnGroupPolylineCmd, &com::CreateObject<UnGroupPolylineCmd>},
+    {&CLSID_ChangeLayerCmd, &com::CreateObject<ChangeLayerCmd>},
+    {&CLSID_LayerPropCmd, &com::CreateObject<LayerPropCmd>},
+    {&CLSID_ClipBoardCopyCmd, &com::CreateObject<ClipBoardCopyCmd>},
+    {&CLSID_ClipBoardCutCmd, &com::CreateObject<ClipBoardCutCmd>},
+    {&CLSID_ClipBoardPasteCmd, &com::CreateObject<ClipBoardPasteCmd>},
+    {&CLSID_ElementAlignCmd, &com::CreateObject<ElementAlignCmd>},
+    {&CLSID_ReverseColorCmd, &com::CreateObject<ReverseColorCmd>},
+    {&CLSID_ReverseMapDataCmd, &com::CreateObject<ReverseMapDataCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

@@ -25,6 +25,7 @@
 #include "core/model/commands/CommandManager.h"
 #include "core/model/commands/UndoRedoOperationStack.h"
 #include "core/model/commands/BatchOperation.h"
+#include "core/model/commands/ChangeOrderOperation.h"
 #include "core/model/commands/CreateObjectOperation.h"
 #include "core/model/commands/DeleteObjectOperation.h"
 #include "core/model/commands/ModifyImageOperation.h"
@@ -142,6 +143,7 @@ const com::ClassEntry kClasses[] = {
     UX_CLASS(MoveObjectGroupOperation, Creator<MoveObjectGroupOperation>),
     UX_CLASS(RotationObjectOperation, Creator<RotationObjectOperation>),
     UX_CLASS(ScaleObjectGroupOperation, Creator<ScaleObjectGroupOperation>),
+    UX_CLASS(ChangeOrderOperation, Creator<ChangeOrderOperation>),
     UX_CLASS(ImageDibManage, Creator<ImageDibManage>),
     UX_CLASS(UxDbImage, Creator<UxDbImage>),
     UX_CLASS(DataTool, Creator<DataTool>),
@@ -151,7 +153,7 @@ const com::ClassEntry kClasses[] = {
 
 #undef UX_CLASS
 
-static_assert(std::size(kClasses) == 66);
+static_assert(std::size(kClasses) == 67);
 
 // The bitmap resource of the Map control's toolbox entry.
 constexpr int kMapToolboxBitmap = 170;

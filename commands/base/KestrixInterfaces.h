@@ -315,3 +315,105 @@ struct IDitherImageCmd : IDispatch {
 protected:
     ~IDitherImageCmd() = default;
 };
+
+// Grouping and combining: only ungrouping has a setting of its own.
+struct ICreateGroupCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICreateGroupCmd);
+
+protected:
+    ~ICreateGroupCmd() = default;
+};
+
+// With UnGroupAll TRUE, ungrouping also dissolves the groups inside the group, at any depth.
+struct IUnGroupCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IUnGroupCmd);
+    virtual HRESULT get_UnGroupAll(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_UnGroupAll(VARIANT_BOOL newVal) = 0;
+
+protected:
+    ~IUnGroupCmd() = default;
+};
+
+struct ICreateCombineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ICreateCombineCmd);
+
+protected:
+    ~ICreateCombineCmd() = default;
+};
+
+struct IUnCombineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IUnCombineCmd);
+
+protected:
+    ~IUnCombineCmd() = default;
+};
+
+struct IUnGroupPolylineCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IUnGroupPolylineCmd);
+
+protected:
+    ~IUnGroupPolylineCmd() = default;
+};
+
+// The layer, by code, to which the command moves the selection.
+struct IChangeLayerCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IChangeLayerCmd);
+    virtual HRESULT get_LayerCode(LONG* pVal) = 0;
+    virtual HRESULT put_LayerCode(LONG newVal) = 0;
+
+protected:
+    ~IChangeLayerCmd() = default;
+};
+
+struct ILayerPropCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_ILayerPropCmd);
+
+protected:
+    ~ILayerPropCmd() = default;
+};
+
+struct IClipBoardCopyCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IClipBoardCopyCmd);
+
+protected:
+    ~IClipBoardCopyCmd() = default;
+};
+
+struct IClipBoardCutCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IClipBoardCutCmd);
+
+protected:
+    ~IClipBoardCutCmd() = default;
+};
+
+struct IClipBoardPasteCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IClipBoardPasteCmd);
+
+protected:
+    ~IClipBoardPasteCmd() = default;
+};
+
+// Which edges or centres line up on the last selected object: 0 left, 1 right, 2 top, 3 bottom,
+// 4 centres on one horizontal line, 5 on one vertical line, 6 both.
+struct IElementAlignCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IElementAlignCmd);
+    virtual HRESULT get_AlignMode(LONG* pVal) = 0;
+    virtual HRESULT put_AlignMode(LONG newVal) = 0;
+
+protected:
+    ~IElementAlignCmd() = default;
+};
+
+struct IReverseColorCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IReverseColorCmd);
+
+protected:
+    ~IReverseColorCmd() = default;
+};
+
+struct IReverseMapDataCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IReverseMapDataCmd);
+
+protected:
+    ~IReverseMapDataCmd() = default;
+};

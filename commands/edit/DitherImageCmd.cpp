@@ -13,9 +13,10 @@
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
-#include "commands/draw/DrawingToolSupport.h"
-#include "commands/edit/HalfBmpDlg.h"
 #include "commands/base/TypedNumbers.h"
+#include "commands/draw/DrawingToolSupport.h"
+#include "commands/edit/EditEntities.h"
+#include "commands/edit/HalfBmpDlg.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/UxIdentifiers.h"
@@ -84,30 +85,17 @@ void PutBackFlags(IImageDibManage* picture, const PictureFlags& flags) {
     Call(picture, &IImageDibManage::put_MirrorHor, flags.mirrorHor != VARIANT_FALSE ? VARIANT_FALSE : VARIANT_TRUE);
 }
 
-com::ComPtr<IImageDibManage> PictureOf(IUxDbImage* image) {
-    com::ComPtr<IImageDibManage> picture;
-    Call(image, &IUxDbImage::GetDibManage, picture.Put());
-    if (!picture) throw com::ComError(E_POINTER, IImageDibManage::iid);
-    return picture;
-}
-
 bool ReadPicture(IImageDibManage* picture, const std::filesystem::path& file) {
     VARIANT_BOOL read = VARIANT_FALSE;
     Call(picture, &IImageDibManage::ReadFile, com::Bstr::FromUtf8(file.string()).Get(), &read);
     return read != VARIANT_FALSE;
 }
 
-com::ComPtr<IUxDbImage> CopyOf(IUxDbImage* image) {
-    com::ComPtr<IClone> copy;
-    Call(As<IClone>(image), &IClone::Clone, copy.Put());
-    return QueryCore<IUxDbImage>(copy);
-}
-
 // The pulse length of the key as the two-axis system keeps it (an empty value is its default); read
 // without writing the key, which belongs to that system.
 std::optional<int32_t> PulsesOf(const char* key) {
-    std::string text = win::GetPrivateProfileString(kTwoAxisSection, key, kDefaultPulseLength,
-                                                    LibrarySettings().SettingsFilePath());
+    std::string text =
+        win::GetPrivateProfileString(kTwoAxisSection, key, kDefaultPulseLength, LibrarySettings().SettingsFilePath());
     if (text.empty()) text = kDefaultPulseLength;
     const auto length = shell::ParseFiniteNumber(text);
     return length ? PulsesPerMillimetre(*length) : std::nullopt;
@@ -165,7 +153,8 @@ HRESULT DitherImageCmd::OnClickBody() {
 
     const WorkingBitmap input;
     VARIANT_BOOL saved = VARIANT_FALSE;
-    Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(input.Path().string()).Get(), VARIANT_FALSE, 0.0, 0.0, &saved);
+    Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(input.Path().string()).Get(), VARIANT_FALSE, 0.0, 0.0,
+         &saved);
     if (saved == VARIANT_FALSE) throw com::ComError(E_FAIL, IImageDibManage::iid, "the picture could not be written");
 
     HalfBmpDlg dialog(ViewWidgetOf(app));

@@ -1,6 +1,7 @@
 #include "commands/edit/EditEntities.h"
 
 #include "commands/base/MachineEngraveInterface.h"
+#include "core/interfaces/ObjectContracts.h"
 
 namespace kestrix {
 
@@ -19,6 +20,19 @@ com::ComPtr<ILayerObjectTable> LayerTableOf(IZvApplication* app) {
     com::ComPtr<ILayerObjectTable> layers;
     Call(MapOf(app), &IUxMap::get_LayerTable, layers.Put());
     return layers;
+}
+
+com::ComPtr<IImageDibManage> PictureOf(IUxDbImage* image) {
+    com::ComPtr<IImageDibManage> picture;
+    Call(image, &IUxDbImage::GetDibManage, picture.Put());
+    if (!picture) throw com::ComError(E_POINTER, IImageDibManage::iid);
+    return picture;
+}
+
+com::ComPtr<IUxDbImage> CopyOf(IUxDbImage* image) {
+    com::ComPtr<IClone> copy;
+    Call(QueryCore<IClone>(com::ComPtr<IUxDbImage>(image)), &IClone::Clone, copy.Put());
+    return QueryCore<IUxDbImage>(copy);
 }
 
 std::vector<ge::Point2d> PointsOf(IUxGePoint2dArray* array) {

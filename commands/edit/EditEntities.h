@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
+#include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "platform/ge/Point2d.h"
 
@@ -15,6 +16,11 @@ bool IsPathEntity(IUxDbEntity* entity);
 void InitTechnicsOf(IUxDbEntity* entity);
 
 com::ComPtr<ILayerObjectTable> LayerTableOf(IZvApplication* app);
+
+// The picture holder of the image entity itself (not a copy).
+com::ComPtr<IImageDibManage> PictureOf(IUxDbImage* image);
+// A copy of the image entity (IClone), picture and settings included.
+com::ComPtr<IUxDbImage> CopyOf(IUxDbImage* image);
 
 // The points of a core point array, in order.
 std::vector<ge::Point2d> PointsOf(IUxGePoint2dArray* array);

@@ -29,6 +29,13 @@ LONG ReplacementStep::Add(IUxDbEntity* entity) {
     return id;
 }
 
+void ReplacementStep::Restore(LONG id) {
+    LONG added = -1;
+    Call(SystemTableOf(app_.Get()), &ISysObjectTable::Add, id, static_cast<LONG>(UxDbGeometryType), &added);
+    if (added != id) throw com::ComError(E_FAIL, ISysObjectTable::iid, "the object is not in the drawing");
+    created_.push_back(id);
+}
+
 com::ComPtr<IOperation> ReplacementStep::Batch() const {
     IZvApplication* app = app_.Get();
     const auto batch = NewOperation<IBatchOperation>(CLSID_BatchOperation, app);
@@ -95,6 +102,10 @@ void ModificationStep::AddGeometryChange(LONG id, IUxDbEntity* entity, IUxGeEnti
     Call(record, &IModifyUxDbGraphicsOperation::ModifyGeometry, oldGeometry, newGeometry);
     Call(batch_, &IBatchOperation::Add, QueryCore<IOperation>(record).Get());
     changed_.push_back(id);
+}
+
+void ModificationStep::AddOperation(IOperation* record) {
+    if (record) Call(batch_, &IBatchOperation::Add, record);
 }
 
 void ModificationStep::Record(bool evenWhenEmpty) {

@@ -28,6 +28,8 @@ public:
     void Remove(LONG id);
     // Adds the entity to the shape table and the end of the drawing order; returns its id.
     LONG Add(IUxDbEntity* entity);
+    // Appends an object the shape table holds already (a group's member) to the drawing order.
+    void Restore(LONG id);
 
     const IdList& Removed() const { return removed_; }
     const IdList& Created() const { return created_; }
@@ -78,6 +80,9 @@ public:
     // Hands over the change of the entity's geometry; call it before the entity changes, so that
     // the record keeps the entity's whole state from before.
     void AddGeometryChange(LONG id, IUxDbEntity* entity, IUxGeEntity2d* oldGeometry, IUxGeEntity2d* newGeometry);
+    // Adds another record to the step's batch (one that lists no changed id of its own); null adds
+    // nothing.
+    void AddOperation(IOperation* record);
     const IdList& Changed() const { return changed_; }
 
     // Places the batch on the undo stack, when it holds a change or `evenWhenEmpty` is set, and

@@ -148,6 +148,11 @@ struct IUxDbGroup : IDispatch {
     virtual HRESULT GetCount(LONG* pCount) = 0;
     // Adds the entity of the map's shape table with that ID; never lists an ID twice.
     virtual HRESULT Add(LONG nID) = 0;
+    // Takes the member out of the group and leaves it in no drawing order: like every deleted
+    // entity it stays in the shape table, where undo records find it. A command that takes a
+    // member out must, in the same undo step, add it to the drawing order or record it deleted,
+    // so that undo puts it back. Ungrouping calls no Delete: it appends the members to the drawing
+    // order and leaves them in the group, so that undo takes them out again and restores the group.
     virtual HRESULT Delete(IUxDbEntity* pElement) = 0;
     virtual HRESULT GetObject(LONG nIndex, IUxDbEntity** pRet) = 0;
     virtual HRESULT GetID(LONG nIndex, LONG* pVal) = 0;

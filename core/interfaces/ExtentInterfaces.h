@@ -2,6 +2,8 @@
 // Boxes handed out as four numbers, for the loops that visit every entity of a drawing (a redraw,
 // the drawing's extent) and must not make a bound object for each. Reached with QueryInterface
 // and not part of the type library: whatever does not answer is asked for its bound object.
+#include <vector>
+
 #include "core/interfaces/GeometryInterfaces.h"
 
 struct IUxDbEntity;
@@ -89,4 +91,18 @@ struct IUxDrawingOrderNear : IUnknown {
 
 protected:
     ~IUxDrawingOrderNear() = default;
+};
+
+// The drawing order rearranged in one pass, for the changes that move many entries at once
+// (reversing the output order, undoing a reordering): moving them one by one costs a pass over
+// the order for each.
+struct IUxDrawingOrderArrange : IUnknown {
+    COM_INTERFACE(IUxDrawingOrderArrange, IUnknown, 0x37704C32, 0x52C5, 0x4C7F, 0xBE, 0x0B, 0x7B, 0x6C, 0x2E, 0x55,
+                  0xB9, 0x3A);
+    // Puts the entries in the order of the IDs, which must hold every entry's ID exactly as many
+    // times as the order does; E_INVALIDARG, changing nothing, otherwise.
+    virtual HRESULT Arrange(const std::vector<LONG>& idsInOrder) = 0;
+
+protected:
+    ~IUxDrawingOrderArrange() = default;
 };

@@ -106,6 +106,23 @@ protected:
     ~IModifyImageOperation() = default;
 };
 
+// A change of the drawing order. The record keeps only the IDs that moved, each with its index
+// before and after: the IDs left out keep their order among themselves, so undo takes the moved
+// ones out and puts each back at its old index (redo at its new one), whatever the size of the
+// drawing. An ID the drawing order no longer holds when the record runs is passed over.
+struct IChangeOrderOperation : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IChangeOrderOperation);
+    // The whole drawing order before and after the change. The record keeps the fewest moves
+    // that turn one into the other. E_INVALIDARG, and the record stays as it was, when the lists
+    // are null, differ in length, repeat an ID or do not hold the same IDs.
+    virtual HRESULT SetOrders(IArrayLong* pOldOrder, IArrayLong* pNewOrder) = 0;
+    // How many IDs the record moves.
+    virtual HRESULT GetMovedCount(LONG* pVal) = 0;
+
+protected:
+    ~IChangeOrderOperation() = default;
+};
+
 // Operations recorded as one undo step.
 struct IBatchOperation : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_IBatchOperation);

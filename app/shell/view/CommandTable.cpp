@@ -71,6 +71,12 @@ HRESULT SetParameter(IUnknown* object, const CommandRow& row) {
         case CommandParameter::ImportFormats:
             return SetThrough<IImportFileData>(
                 object, [&row](IImportFileData* import) { return SetImportFormats(import, row); });
+        case CommandParameter::LayerCode:
+            return SetThrough<IChangeLayerCmd>(object,
+                                               [&row](IChangeLayerCmd* layer) { return layer->put_LayerCode(row.value); });
+        case CommandParameter::AlignMode:
+            return SetThrough<IElementAlignCmd>(object,
+                                                [&row](IElementAlignCmd* align) { return align->put_AlignMode(row.value); });
         default: return E_NOINTERFACE;
     }
 }

@@ -373,6 +373,33 @@ HRESULT SysObjectTable::RemoveTo(LONG ObjectID, LONG nNewIndex) {
     });
 }
 
+HRESULT SysObjectTable::Arrange(const std::vector<LONG>& idsInOrder) {
+    if (idsInOrder.size() != entries_.size()) return E_INVALIDARG;
+    return com::GuardCall([&] {
+        // Entries and wanted places matched by ID; a stable sort pairs the repeats of an ID in
+        // their order, so that an ID standing twice keeps its entries' order.
+        using Keyed = std::pair<LONG, size_t>;
+        std::vector<Keyed> held(entries_.size()), wanted(idsInOrder.size());
+        for (size_t i = 0; i < entries_.size(); ++i) held[i] = {entries_[i].id, i};
+        for (size_t i = 0; i < idsInOrder.size(); ++i) wanted[i] = {idsInOrder[i], i};
+        const auto byId = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
+        std::stable_sort(held.begin(), held.end(), byId);
+        std::stable_sort(wanted.begin(), wanted.end(), byId);
+        std::vector<Entry> arranged(entries_.size());
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (held[i].first != wanted[i].first) return E_INVALIDARG;
+            arranged[wanted[i].second] = entries_[held[i].second];
+        }
+        entries_.swap(arranged);
+        // Walked from the back, so that the first entry of a repeated ID is the one indexed.
+        if (repeatedIds_ != 0)
+            for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+                byId_[entry->id].entity = entry->entity.Get();
+        boxes_.Reorder(idsInOrder);
+        return S_OK;
+    });
+}
+
 bool SysObjectTable::WalkNear(double xMin, double xMax, double yMin, double yMax, IUxEntityVisitor& visitor) {
     if (repeatedIds_ != 0) return false;
     std::vector<const EntityBoxIndex::Member*> near;

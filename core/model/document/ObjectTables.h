@@ -58,7 +58,7 @@ private:
 
 // The entities drawn and stored on their own, in drawing order (also the machining order).
 class SysObjectTable : public UxObject<ISysObjectTable, IObjectTableInternals, IDrawingOrderMemory, IUxDrawingOrderWalk,
-                                       IUxDrawingOrderNear> {
+                                       IUxDrawingOrderNear, IUxDrawingOrderArrange> {
 public:
     // ISysObjectTable
     HRESULT Add(LONG nOID, LONG nType, LONG* pRes) override;
@@ -86,6 +86,9 @@ public:
 
     // IUxDrawingOrderNear: declines while an ID stands more than once.
     bool WalkNear(double xMin, double xMax, double yMin, double yMax, IUxEntityVisitor& visitor) override;
+
+    // IUxDrawingOrderArrange
+    HRESULT Arrange(const std::vector<LONG>& idsInOrder) override;
 
 private:
     struct Entry {

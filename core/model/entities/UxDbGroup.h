@@ -30,7 +30,8 @@ public:
     // table does not hold, a missing map, and an entity that is or contains this group add nothing.
     HRESULT Add(LONG nID) override;
     // Takes the member out of the group; like every deleted entity it stays in the shape table,
-    // where the undo records of earlier changes still find it by ID.
+    // where the undo records of earlier changes still find it by ID. It is then in no drawing
+    // order: the caller adds it to one or records it deleted in the same undo step.
     HRESULT Delete(IUxDbEntity* pElement) override;
     HRESULT GetObject(LONG nIndex, IUxDbEntity** pRet) override;
     // -1 outside the list and for a member that has not entered a map yet.

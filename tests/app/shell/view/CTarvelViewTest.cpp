@@ -17,6 +17,7 @@
 #include "app/shell/localisation/MenuBuilder.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "commands/base/KestrixIdentifiers.h"
+#include "commands/base/KestrixInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Runtime.h"
@@ -356,8 +357,29 @@ TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotB
     com::ComPtr<IUnknown> ofSimpleClass;
     EXPECT_EQ(registered->QueryInterface(IID_ISimpleRotationCmd, ofSimpleClass.PutVoid()), S_OK);
     // Classes that have not landed are left out, and the rows after them are registered.
-    EXPECT_FALSE(CommandObject(7601));
+    EXPECT_FALSE(CommandObject(7037));
     EXPECT_TRUE(CommandObject(7040));
+}
+
+TEST_F(ViewTest, LayerAndAlignRowsRegisterWithTheirParametersSet) {
+    MakeView("3");
+    const struct {
+        int number;
+        LONG layerCode;  // -1: an align row
+        LONG alignMode;
+    } rows[] = {{7600, 0, -1}, {7601, 10, -1}, {7624, 240, -1}, {7053, -1, 0}, {7059, -1, 6}};
+    for (const auto& row : rows) {
+        const com::ComPtr<IUnknown> object = CommandObject(row.number);
+        ASSERT_TRUE(object) << row.number;
+        LONG value = -2;
+        if (row.layerCode >= 0) {
+            object.As<IChangeLayerCmd>()->get_LayerCode(&value);
+            EXPECT_EQ(value, row.layerCode) << row.number;
+        } else {
+            object.As<IElementAlignCmd>()->get_AlignMode(&value);
+            EXPECT_EQ(value, row.alignMode) << row.number;
+        }
+    }
 }
 
 }  // namespace

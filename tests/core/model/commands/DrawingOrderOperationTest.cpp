@@ -1,5 +1,6 @@
 // Creations and deletions undone and redone: the drawing order, which is also the machining order,
 // the selection and the events.
+#include "core/interfaces/ExtentInterfaces.h"
 #include "tests/core/model/commands/OperationTestSupport.h"
 
 namespace {
@@ -132,6 +133,78 @@ TEST_F(DrawingOrderOperations, UndoNeverListsAnEntityTwice) {
     Undo();
     EXPECT_EQ(DrawingOrder(), (std::vector<LONG>{all[1], all[2], all[0]}));
     EXPECT_EQ(Selected(), (std::vector<LONG>{all[0], all[1]}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace operation_test;
+
+class ChangeOfOrder : public OperationFixture {
+protected:
+    // The drawing of `count` entities put in the order given by indexes into the old order.
+    void Arrange(const std::vector<LONG>& ids) {
+        ASSERT_EQ(system_.As<IUxDrawingOrderArrange>()->Arrange(ids), S_OK);
+    }
+    static std::vector<LONG> Pick(const std::vector<LONG>& ids, const std::vector<int>& indexes) {
+        std::vector<LONG> picked;
+        for (int index : indexes) picked.push_back(ids[static_cast<size_t>(index)]);
+        return picked;
+    }
+};
+
+TEST_F(ChangeOfOrder, UndoAndRedoPutTheOrderBackFromTheFewestMoves) {
+    const struct {
+        std::vector<int> after;  // indexes into the order before
+        LONG moved;
+    } cases[] = {
+        {{0, 1, 2, 3, 4, 5}, 0},
+        {{5, 0, 1, 2, 3, 4}, 1},
+        {{1, 2, 3, 4, 5, 0}, 1},
+        {{0, 4, 2, 3, 1, 5}, 2},
+        {{5, 4, 3, 2, 1, 0}, 5},
+        {{2, 0, 4, 1, 5, 3}, 3},
+    };
+    const std::vector<LONG> ids = AddShapes(6);
+    for (const auto& c : cases) {
+        const std::vector<LONG> after = Pick(ids, c.after);
+        auto change = MakeOperation<IChangeOrderOperation>(CLSID_ChangeOrderOperation);
+        ASSERT_EQ(change->SetOrders(IdList(ids).Get(), IdList(after).Get()), S_OK);
+        LONG moved = -1;
+        change->GetMovedCount(&moved);
+        EXPECT_EQ(moved, c.moved) << testing::PrintToString(c.after);
+        Arrange(after);
+        Record(change.Get());
+        Undo();
+        EXPECT_EQ(DrawingOrder(), ids);
+        Redo();
+        EXPECT_EQ(DrawingOrder(), after);
+        Undo();
+    }
+}
+
+TEST_F(ChangeOfOrder, AnIdGoneFromTheOrderIsPassedOver) {
+    const std::vector<LONG> ids = AddShapes(4);
+    const std::vector<LONG> after = Pick(ids, {3, 2, 1, 0});
+    auto change = MakeOperation<IChangeOrderOperation>(CLSID_ChangeOrderOperation);
+    ASSERT_EQ(change->SetOrders(IdList(ids).Get(), IdList(after).Get()), S_OK);
+    Arrange(after);
+    Record(change.Get());
+    system_->Remove(ids[1]);
+    Undo();
+    EXPECT_EQ(DrawingOrder(), Pick(ids, {0, 2, 3}));
+}
+
+TEST_F(ChangeOfOrder, OrdersThatAreNotOfTheSameIdsAreRefused) {
+    const std::vector<LONG> ids = AddShapes(3);
+    const std::vector<std::vector<LONG>> bad = {
+        {ids[0], ids[1]}, {ids[0], ids[1], ids[1]}, {ids[0], ids[1], 999}};
+    auto change = MakeOperation<IChangeOrderOperation>(CLSID_ChangeOrderOperation);
+    for (const auto& order : bad) EXPECT_EQ(change->SetOrders(IdList(ids).Get(), IdList(order).Get()), E_INVALIDARG);
+    EXPECT_EQ(change->SetOrders(nullptr, IdList(ids).Get()), E_INVALIDARG);
+    EXPECT_EQ(system_.As<IUxDrawingOrderArrange>()->Arrange(bad[2]), E_INVALIDARG);
+    EXPECT_EQ(DrawingOrder(), ids);
 }
 
 }  // namespace
