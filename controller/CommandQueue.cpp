@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -204,9 +205,8 @@ Turn SendTurn(CommandFifo& fifo, SenderView& view) {
 // Once everything is handed to the board, the sender lives on only to see it executed, which it
 // learns from its look every hundred turns. Its idle turns nap, so that look alone came
 // milliseconds after the board had finished, and a job that waits for the card after every short
-// path spent most of its time there. A waiting sender therefore also reads the buffer state after
-// 1, 2, 4, ... 64 idle turns, and once the board's buffer is empty takes the whole look at once:
-// the positions come with the command counter that ends the caller's wait, as they always did.
+// path spent most of its time there. A waiting sender therefore also looks for the end after 1,
+// 2, 4, ... 64 idle turns (LookForTheEnd).
 class DrainedWatch {
 public:
     // Called for every turn; true when the buffer state is to be read now.
@@ -223,6 +223,18 @@ private:
     static constexpr int kLastEarlyLook = 64;
     int idleTurns_ = 0;
 };
+
+// The buffer state and, once the buffer is empty, the command counter, asked for the sender's
+// own view only: the whole look would ask fourteen registers to end a wait that needs two. The
+// cache stays as the last whole look left it, so a caller never pairs this counter with older
+// statuses and positions; once the sender has ended on it, the caller asks the board itself.
+void LookForTheEnd(SenderView& view) {
+    const std::optional<int> room = ask_board_register(kRegFifoRoom, 0);
+    if (!room) return;
+    view.lastRoom = *room;
+    if (view.lastRoom != kBufferEmpty) return;
+    if (const std::optional<int> counter = ask_board_register(kRegCommandCounter, 0)) view.lastCounter = *counter;
+}
 
 void SenderLoop() {
     CommandFifo& fifo = Fifo();
@@ -252,11 +264,7 @@ void SenderLoop() {
         const Turn turn = SendTurn(fifo, view);
         if (turn == Turn::Leave) break;
         if (watch.LookNow(turn == Turn::Drained && !PlaybackPending())) {
-            view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
-            if (view.lastRoom == kBufferEmpty) {
-                RefreshForSender(view);
-                turns = 0;
-            }
+            LookForTheEnd(view);
             continue;
         }
         // Nothing to send: leave the board and the caller the processor for a moment.
