@@ -137,6 +137,15 @@ int QueryRegister(int reg, int index, std::array<int32_t, 2>& reply) {
     return Mailbox().query_board(id, count, reply.data());
 }
 
+// The live query of a refresh; a failure is counted (counter 5, and its result in counter 6).
+bool RefreshQuery(int reg, int index, std::array<int32_t, 2>& reply) {
+    const int result = QueryRegister(reg, index, reply);
+    if (result == 0) return true;
+    CountCounter(5);
+    SetCounter(6, result);
+    return false;
+}
+
 }  // namespace
 
 int PackedFrameLength(std::span<const int32_t> frame) {
@@ -217,13 +226,14 @@ int refresh_board_register(int reg, int index) {
         if (index == 0) return cache.RememberedValue(reg);
     }
     std::array<int32_t, 2> reply;
-    const int result = QueryRegister(reg, index, reply);
-    if (result != 0) {
-        CountCounter(5);
-        SetCounter(6, result);
-        return cache.Answer(reg, index, 1);
-    }
+    if (!RefreshQuery(reg, index, reply)) return cache.Answer(reg, index, 1);
     cache.Store(reg, index, reply.data());
+    return reply[0];
+}
+
+std::optional<int> ask_board_register(int reg, int index) {
+    std::array<int32_t, 2> reply;
+    if (!BoardHolder().is_open() || !RefreshQuery(reg, index, reply)) return std::nullopt;
     return reply[0];
 }
 

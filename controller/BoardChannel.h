@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -71,6 +72,9 @@ BoardChannel& Channel(int id);
 int read_board_register(int reg, int index);
 // A live query that updates the cache whatever the sender does.
 int refresh_board_register(int reg, int index);
+// A live query that leaves the cache as it is; nothing when the query failed (counted as a
+// failed refresh).
+std::optional<int> ask_board_register(int reg, int index);
 // The board information block: live, or from the cache while the sender thread runs.
 std::array<int32_t, 10> read_board_info();
 // Asks the block live into the cache; false when the query failed.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controller/LibraryState.h"
+#include "platform/drivers/DeviceIo.h"
 
 namespace kmx {
 
@@ -43,11 +44,12 @@ constexpr uint32_t kAbandon = 0xAA;
 constexpr int kCommandShift = 0;
 constexpr int kQueryShift = 8;
 
-// The board answers within microseconds while it runs; the first polls only yield, later ones
-// nap briefly, so that a busy machine (few cores, sanitizers) does not count a slow answer as
-// a missing one.
+// The board answers within microseconds while it runs. A board that needs the host's processor
+// to answer takes a turn here; otherwise the first polls only yield, later ones nap briefly, so
+// that a busy machine (few cores, sanitizers) does not count a slow answer as a missing one.
 constexpr int kYieldingPolls = 1024;
 void PauseBeforePoll(int attempts) {
+    if (drv::LendDeviceTurn()) return;
     if (attempts < kYieldingPolls)
         std::this_thread::yield();
     else

@@ -87,6 +87,10 @@ int init_board(void) {
     // A second opening starts from a closed board rather than stacking handles.
     CloseBoard();
     if (BoardHolder().open() != 0) return -1;
+    // The reset zeroed the board's command counters. The library's start again with them, or a
+    // board opened a second time would never be seen done.
+    State().batch_counter = 0;
+    State().direct_counter = 0;
     ClearRegisterCache();
     const auto version = ReadFlashWord(kFlashVersionAddress);
     if (!version || (*version & kVersionMask) != kMatchingVersion) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,14 +42,39 @@ constexpr int kCounterQueueLockMissed = 2;
 constexpr int kCounterSendLockMissed = 3;
 constexpr int kCounterStops = 9;
 
-// command_fifo and the sender thread it feeds; the queue lock also guards starting and joining
+// command_fifo and the sender thread it feeds; the queue lock also guards starting and ending
 // the thread, so that a post and the thread's decision to end never cross.
+//
+// The sender runs on a worker that outlives each run: a job that waits for the card after every
+// short path starts the sender once per path, and creating a thread each time cost as much as
+// sending the path. Between runs the worker waits for the next start; it ends with the library
+// (RetireSenderWorker) or with this object.
 struct CommandFifo {
     std::mutex mutex;
     std::condition_variable drained;
     std::deque<std::vector<int32_t>> nodes;
     size_t capacity = kDefaultQueueCapacity;
-    std::thread sender;
+    std::thread worker;
+    std::condition_variable wake;   // a run was asked for, or the worker is to end
+    std::condition_variable ended;  // a run ended
+    bool retire = false;
+
+    ~CommandFifo() { Retire(); }
+
+    // Ends a run under way and then the worker.
+    void Retire() {
+        std::thread ending;
+        {
+            std::lock_guard lock(mutex);
+            retire = true;
+            if (State().sender_state == kSenderRunning) State().sender_state = kSenderStopAsked;
+            ending = std::move(worker);
+        }
+        wake.notify_all();
+        if (ending.joinable()) ending.join();
+        std::lock_guard lock(mutex);
+        retire = false;
+    }
 };
 
 CommandFifo& Fifo() {
@@ -204,9 +230,8 @@ Turn SendTurn(CommandFifo& fifo, SenderView& view) {
 // Once everything is handed to the board, the sender lives on only to see it executed, which it
 // learns from its look every hundred turns. Its idle turns nap, so that look alone came
 // milliseconds after the board had finished, and a job that waits for the card after every short
-// path spent most of its time there. A waiting sender therefore also reads the buffer state after
-// 1, 2, 4, ... 64 idle turns, and once the board's buffer is empty takes the whole look at once:
-// the positions come with the command counter that ends the caller's wait, as they always did.
+// path spent most of its time there. A waiting sender therefore also looks for the end after 1,
+// 2, 4, ... 64 idle turns (LookForTheEnd).
 class DrainedWatch {
 public:
     // Called for every turn; true when the buffer state is to be read now.
@@ -224,6 +249,25 @@ private:
     int idleTurns_ = 0;
 };
 
+// The buffer state and, once the buffer is empty, the command counter, asked for the sender's
+// own view only: the whole look would ask fourteen registers to end a wait that needs two. The
+// cache stays as the last whole look left it, so a caller never pairs this counter with older
+// statuses and positions; once the sender has ended on it, the caller asks the board itself.
+void LookForTheEnd(SenderView& view) {
+    const std::optional<int> room = ask_board_register(kRegFifoRoom, 0);
+    if (!room) return;
+    view.lastRoom = *room;
+    if (view.lastRoom != kBufferEmpty) return;
+    if (const std::optional<int> counter = ask_board_register(kRegCommandCounter, 0)) view.lastCounter = *counter;
+}
+
+// Sets the ended state under the queue lock and tells whoever waits for the end.
+void EndRun(CommandFifo& fifo) {
+    CountCounter(kCounterSenderEndings);
+    State().sender_state = kSenderEnded;
+    fifo.ended.notify_all();
+}
+
 void SenderLoop() {
     CommandFifo& fifo = Fifo();
     LibraryState& state = State();
@@ -238,8 +282,7 @@ void SenderLoop() {
             std::lock_guard lock(fifo.mutex);
             if (fifo.nodes.empty() && !PlaybackPending() && view.lastRoom == kBufferEmpty &&
                 state.batch_counter == view.lastCounter) {
-                CountCounter(kCounterSenderEndings);
-                state.sender_state = kSenderEnded;
+                EndRun(fifo);
                 return;
             }
         }
@@ -252,28 +295,39 @@ void SenderLoop() {
         const Turn turn = SendTurn(fifo, view);
         if (turn == Turn::Leave) break;
         if (watch.LookNow(turn == Turn::Drained && !PlaybackPending())) {
-            view.lastRoom = refresh_board_register(kRegFifoRoom, 0);
-            if (view.lastRoom == kBufferEmpty) {
-                RefreshForSender(view);
-                turns = 0;
-            }
+            LookForTheEnd(view);
             continue;
         }
         // Nothing to send: leave the board and the caller the processor for a moment.
         if (turn == Turn::Idle || turn == Turn::Drained) std::this_thread::sleep_for(50us);
     }
     std::lock_guard lock(fifo.mutex);
-    CountCounter(kCounterSenderEndings);
-    state.sender_state = kSenderEnded;
+    EndRun(fifo);
+}
+
+// One run of the sender per start; a stop asked before the run began ends it at its first turn.
+void SenderWorker() {
+    CommandFifo& fifo = Fifo();
+    std::unique_lock lock(fifo.mutex);
+    for (;;) {
+        fifo.wake.wait(lock, [&] {
+            return fifo.retire || State().sender_state == kSenderRunning || State().sender_state == kSenderStopAsked;
+        });
+        if (fifo.retire && State().sender_state != kSenderStopAsked) return;
+        lock.unlock();
+        SenderLoop();
+        lock.lock();
+    }
 }
 
 void StartSenderLocked(CommandFifo& fifo) {
     const int current = State().sender_state;
     if (current != kSenderIdle && current != kSenderEnded) return;
-    // An ended thread touches nothing after it set its state under this lock.
-    if (fifo.sender.joinable()) fifo.sender.join();
     State().sender_state = kSenderRunning;
-    fifo.sender = std::thread(SenderLoop);
+    if (fifo.worker.joinable())
+        fifo.wake.notify_one();
+    else
+        fifo.worker = std::thread(SenderWorker);
 }
 
 }  // namespace
@@ -330,7 +384,7 @@ void flush_before_stops() {
         fifo.nodes.clear();
         fifo.drained.notify_all();
         // A post from another thread may have started a new sender meanwhile; its state stays.
-        if (!fifo.sender.joinable()) State().sender_state = kSenderEnded;
+        if (State().sender_state != kSenderRunning) State().sender_state = kSenderEnded;
     }
     EndCutPacking();
 }
@@ -343,14 +397,13 @@ void StartSenderThread() {
 
 void StopSenderThread() {
     CommandFifo& fifo = Fifo();
-    std::thread ending;
-    {
-        std::lock_guard lock(fifo.mutex);
-        if (fifo.sender.joinable() && State().sender_state != kSenderEnded) State().sender_state = kSenderStopAsked;
-        ending = std::move(fifo.sender);
-    }
-    if (ending.joinable()) ending.join();
+    std::unique_lock lock(fifo.mutex);
+    if (!fifo.worker.joinable()) return;
+    if (State().sender_state == kSenderRunning) State().sender_state = kSenderStopAsked;
+    fifo.ended.wait(lock, [] { return State().sender_state != kSenderStopAsked; });
 }
+
+void RetireSenderWorker() { Fifo().Retire(); }
 
 bool SenderThreadRunning() { return State().sender_state == kSenderRunning; }
 
@@ -373,7 +426,7 @@ size_t QueuedCommands() {
 }
 
 void ResetCommandQueue() {
-    StopSenderThread();
+    RetireSenderWorker();
     CommandFifo& fifo = Fifo();
     {
         std::lock_guard lock(fifo.mutex);

@@ -26,6 +26,8 @@ void flush_before_stops();
 void StartSenderThread();
 // Asks the sender thread to end and waits until it has (unload, init_board, stops).
 void StopSenderThread();
+// Stops the sender and ends the worker thread it runs on (the library unloads).
+void RetireSenderWorker();
 bool SenderThreadRunning();
 
 void SetQueueCapacity(size_t capacity);

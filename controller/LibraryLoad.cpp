@@ -35,7 +35,7 @@ void OnLibraryUnload() {
     // The sender thread ends before the board it talks to is released, and before the library's
     // code and objects go away.
     State().stop_request = kStopOnUnload;
-    StopSenderThread();
+    RetireSenderWorker();
     CloseBoard();
     DestroyDebugWindow();
 }

@@ -57,6 +57,10 @@ DeviceHandle OpenDevice(const std::string& path);
 bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t inSize, void* out,
                      size_t outSize, size_t* returned);
 bool CloseDevice(DeviceHandle handle);
+// Called by a host thread between two looks at the board memory while it waits for the board:
+// a board without a processor of its own (the simulated one) takes a turn of its firmware on
+// the caller's thread. True when it did; false when the caller should give the processor away.
+bool LendDeviceTurn();
 uint32_t LastDeviceError();
 
 }  // namespace drv

@@ -119,6 +119,18 @@ public:
 
     bool Idle() const { return idle_.load(); }
 
+    // A turn of the firmware on a host thread that waits for the mailbox: the board serves the
+    // mail and runs its motion at once, as a board with a processor of its own would, instead of
+    // waiting until its thread gets a processor. Only a booted board takes lent turns; false
+    // when it took none (not booted, in reset, or its own thread is in a turn).
+    bool LentTurn() {
+        std::unique_lock turn(turn_, std::try_to_lock);
+        if (!turn.owns_lock() || !booted_ || Load(kResetControlWord) != 0) return false;
+        ServeMail();
+        AdvanceMotion();
+        return true;
+    }
+
 private:
     uint32_t Load(int word) { return std::atomic_ref<uint32_t>(bar0_[word]).load(); }
     void Store(int word, uint32_t value) { std::atomic_ref<uint32_t>(bar0_[word]).store(value); }
@@ -128,11 +140,11 @@ private:
         auto lastActivity = std::chrono::steady_clock::now();
         while (!stop_) {
             if (startUpPacer_) startUpPacer_->Beat();
-            const bool active = Step();
-            if (booted_) {
-                Bench& bench = TheBench();
-                std::lock_guard lock(bench.mutex);
-                bench.machine.Advance(win::GetTickCount(), bench.trace);
+            bool active = false;
+            {
+                std::lock_guard turn(turn_);
+                active = Step();
+                if (booted_) AdvanceMotion();
             }
             const auto now = std::chrono::steady_clock::now();
             if (active) lastActivity = now;
@@ -141,6 +153,12 @@ private:
             else
                 std::this_thread::sleep_for(kIdleNap);
         }
+    }
+
+    void AdvanceMotion() {
+        Bench& bench = TheBench();
+        std::lock_guard lock(bench.mutex);
+        bench.machine.Advance(win::GetTickCount(), bench.trace);
     }
 
     // One look at the board words; true when a transfer is under way.
@@ -176,7 +194,11 @@ private:
             Store(kBoardMailWord, 0x5555);
         }
         if (!booted_) return false;
+        return ServeMail();
+    }
 
+    // The mailbox part of a look; true when a transfer is under way.
+    bool ServeMail() {
         const uint32_t hostMail = Load(kHostMailWord);
         const uint32_t oldMail = commandReply_ | queryReply_ << 8;
         StepCommand(hostMail & 0xFF);
@@ -418,6 +440,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> idle_{true};
 
+    // Held for each turn of the firmware, on its own thread or lent by a host thread; it guards
+    // the firmware's state below.
+    std::mutex turn_;
     bool inReset_ = false;
     bool waitingBoot_ = false;
     bool booted_ = false;
@@ -512,6 +537,12 @@ bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t 
             return reply(ReleaseReply{});
         default: return Fail(kErrorInvalidFunction);
     }
+}
+
+bool LendDeviceTurn() {
+    Devices& devices = TheDevices();
+    std::lock_guard lock(devices.mutex);
+    return devices.board && devices.board->LentTurn();
 }
 
 bool CloseDevice(DeviceHandle handle) {

@@ -155,6 +155,21 @@ TEST_F(CommandQueue, StopEndsTheRunningLineAndNothingAfterIt) {
     EXPECT_EQ(check_batch_done(), 0);
 }
 
+TEST_F(CommandQueue, ABoardOpenedAgainIsDoneOnceItRanWhatItWasSent) {
+    // Work before the second opening leaves counts on both sides; the board's reset clears its own.
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        if (opening > 0) {
+            ASSERT_EQ(init_board(), 0);
+        }
+        ASSERT_EQ(fast_line2(2, 10, 3, 5), 0);
+        set_batch_flag(0);
+        ASSERT_EQ(con_pmove(2, 10), 0);
+        EXPECT_TRUE(WaitFor([] { return check_batch_done() == 0; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(WaitFor([] { return check_done(2) == 0; }, std::chrono::seconds(10)));
+    }
+}
+
 TEST_F(CommandQueue, StopRightAfterOpeningKeepsTheDefaults) {
     ASSERT_EQ(init_board(), 0);
     ASSERT_EQ(decel_stop(2), 0);
