@@ -37,6 +37,7 @@
 #include "commands/edit/DitherImageCmd.h"
 #include "commands/edit/ExtendLineCmd.h"
 #include "commands/edit/SmoothLineCmd.h"
+#include "commands/formats/ExportFileCmd.h"
 #include "commands/formats/ImportFileData.h"
 #include "commands/machining/UxDbGCode.h"
 #include "commands/machining/UxDbMachineEngrave.h"
@@ -98,6 +99,8 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_SmoothLineCmd, &com::CreateObject<SmoothLineCmd>},
     {&CLSID_ExtendLineCmd, &com::CreateObject<ExtendLineCmd>},
     {&CLSID_DitherImageCmd, &com::CreateObject<DitherImageCmd>},
+    // The export to DXF, HPGL and plate-cutting text.
+    {&CLSID_ExportFileCmd, &com::CreateObject<ExportFileCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {
