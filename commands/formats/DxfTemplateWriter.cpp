@@ -26,22 +26,22 @@ namespace {
 
 constexpr int kHeadLineLimit = 1418;
 constexpr int kTailLineLimit = 221;
-constexpr std::string_view kLayer = "0";
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr std::string_view kDxfLayer = "0";
+constexpr double kDxfFullTurn = 6.283185307179586476925286766559;
 
 std::filesystem::path& ChosenTemplateFolder() {
     static std::filesystem::path folder;
     return folder;
 }
 
-std::string_view TrimmedLine(std::string_view line) {
+std::string_view TrimmedTemplateLine(std::string_view line) {
     const auto first = line.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
     const auto last = line.find_last_not_of(" \t\r\n");
     return line.substr(first, last - first + 1);
 }
 
-bool SameWithoutCase(std::string_view a, std::string_view b) {
+bool SameTemplateWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
@@ -75,7 +75,7 @@ public:
     // The opening lines every record shares; the colour's group code line differs by kind.
     RecordText& Head(std::string_view name, int32_t handle, std::string_view colourCode, int32_t colour,
                      std::string_view colourPrefix) {
-        Text("  0", name).Int("  5", handle).Text("330", "1F").Text("100", "AcDbEntity").Text("  8", kLayer);
+        Text("  0", name).Int("  5", handle).Text("330", "1F").Text("100", "AcDbEntity").Text("  8", kDxfLayer);
         return Int(colourCode, colour, colourPrefix);
     }
 
@@ -83,9 +83,9 @@ private:
     std::string& out_;
 };
 
-double WrappedAngle(double angle) {
-    angle = std::fmod(angle, kTwoPi);
-    return angle < 0.0 ? angle + kTwoPi : angle;
+double WrappedEllipseParameter(double angle) {
+    angle = std::fmod(angle, kDxfFullTurn);
+    return angle < 0.0 ? angle + kDxfFullTurn : angle;
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ bool DxfTemplateWriter::CopyTemplate(const std::filesystem::path& file, std::str
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         out_->append(line).append("\r\n");
-        if (SameWithoutCase(TrimmedLine(line), lastLine)) return true;
+        if (SameTemplateWord(TrimmedTemplateLine(line), lastLine)) return true;
     }
     return false;
 }
@@ -168,13 +168,13 @@ void DxfTemplateWriter::WriteCurve(int32_t colour, const ge::Curve2d& curve) {
             // with the same major axis runs through −t.
             double from = ellipse.startAng(), to = ellipse.endAng();
             if (ellipse.isClockWise()) std::tie(from, to) = std::pair(-to, -from);
-            const bool full = to - from >= kTwoPi - 1e-12;
+            const bool full = to - from >= kDxfFullTurn - 1e-12;
             record.Head("ELLIPSE", nextHandle++, " 62", colour, "     ").Text("100", "AcDbEllipse");
             record.Real(" 10", ellipse.center().x).Real(" 20", ellipse.center().y).Text(" 30", "0.0");
             record.Real(" 11", std::cos(theta) * major).Real(" 21", std::sin(theta) * major).Real(" 31", 0.0);
             record.Real("210", 0.0).Real("220", 0.0).Real("230", 1.0);
             record.Real(" 40", ellipse.minorRadius() / major);
-            record.Real(" 41", full ? 0.0 : WrappedAngle(from)).Real(" 42", full ? kTwoPi : WrappedAngle(to));
+            record.Real(" 41", full ? 0.0 : WrappedEllipseParameter(from)).Real(" 42", full ? kDxfFullTurn : WrappedEllipseParameter(to));
             return;
         }
         case ge::EntityId::kNurbCurve2d: {

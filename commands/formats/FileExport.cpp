@@ -45,12 +45,12 @@ int64_t PlotterUnits(double millimetres) {
                                            double(std::numeric_limits<int32_t>::max())));
 }
 
-void AppendInteger(std::string& out, int64_t value) {
+void AppendPlotterInteger(std::string& out, int64_t value) {
     std::array<char, 24> digits{};
     out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
 }
 
-void AppendFixed(std::string& out, double value, int decimals) {
+void AppendPlateNumber(std::string& out, double value, int decimals) {
     std::array<char, 400> digits{};
     out.append(digits.data(),
                std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals).ptr);
@@ -66,9 +66,9 @@ constexpr std::string_view kPlateTrailer = "@(#)T 1\r\n@(#)P F1.a\r\n@(#)N 1\r\n
 
 void AppendPlatePoint(std::string& out, std::string_view tag, const ge::Point2d& point, std::string_view rest) {
     out.append(tag).append("  ");
-    AppendFixed(out, point.x, 10);
+    AppendPlateNumber(out, point.x, 10);
     out.append("  ");
-    AppendFixed(out, point.y, 10);
+    AppendPlateNumber(out, point.y, 10);
     out.append(rest);
 }
 
@@ -84,7 +84,7 @@ std::string HpglText(const GeoEntityList& items) {
             auto pen = std::find(pens.begin(), pens.end(), item->colourKey);
             if (pen == pens.end()) pen = pens.insert(pens.end(), item->colourKey);
             out.append("SP");
-            AppendInteger(out, pen - pens.begin() + 1);
+            AppendPlotterInteger(out, pen - pens.begin() + 1);
             out.append(";\r\n");
             lastColour = item->colourKey;
         }
@@ -94,9 +94,9 @@ std::string HpglText(const GeoEntityList& items) {
         for (const PointArray& points : contours) {
             for (size_t i = 0; i < points.size(); ++i) {
                 out.append(i == 0 ? "PU" : "PD");
-                AppendInteger(out, PlotterUnits(points[i].x));
+                AppendPlotterInteger(out, PlotterUnits(points[i].x));
                 out.push_back(' ');
-                AppendInteger(out, PlotterUnits(points[i].y));
+                AppendPlotterInteger(out, PlotterUnits(points[i].y));
                 out.append("\r\n");
             }
         }
