@@ -119,8 +119,6 @@ KESTRIX_PLAIN_INTERFACE(ISimpleRotationCmd);
 KESTRIX_PLAIN_INTERFACE(IRotationElementCmd);
 KESTRIX_PLAIN_INTERFACE(ISetSelectedElementSizeCmd);
 KESTRIX_PLAIN_INTERFACE(IAdjustRelativePosCmd);
-// The export command.
-KESTRIX_PLAIN_INTERFACE(IExportFileCmd);
 #undef KESTRIX_PLAIN_INTERFACE
 
 // Bringing the data's centre onto the table's: TRUE moves the table instead of the data.

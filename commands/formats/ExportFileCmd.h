@@ -12,6 +12,14 @@
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 
+// The command's own interface, with no members of its own.
+struct IExportFileCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IExportFileCmd);
+
+protected:
+    ~IExportFileCmd() = default;
+};
+
 namespace kestrix {
 
 class ExportFileCmd final : public CommandObject<CLSID_ExportFileCmd, IExportFileCmd, ICommand> {

@@ -5,21 +5,15 @@
 
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/storage/CompoundFile.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/core/FuzzSamples.h"
+#include "tests/core/ProjectStreams.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {
 
 using fuzz_support::Bytes;
 using fuzz_support::Fault;
-
-void WriteProjectFile(const std::filesystem::path& file, const Bytes& stream) {
-    auto compound = storage::CompoundFile::Create(file);
-    if (!compound) Fault("cannot create a compound file: " + compound.error().message);
-    if (!(*compound)->WriteStream(u"UX", stream) || !(*compound)->Commit()) Fault("cannot write a compound file");
-}
 
 // A project holding the sample entities on a feature layer and on a system layer.
 std::vector<Bytes> MakeSeeds() {
@@ -51,11 +45,7 @@ std::vector<Bytes> MakeSeeds() {
     VARIANT_BOOL done = VARIANT_FALSE;
     app->WriteFile(com::Bstr::FromUtf8(file.string()), nullptr, 1000, &done);
     app->ExitInstance(&done);
-    auto compound = storage::CompoundFile::Open(file, storage::OpenMode::ReadOnly);
-    if (!compound) Fault("the sample project does not open");
-    auto stream = (*compound)->ReadStream(u"UX");
-    if (!stream) Fault("the sample project has no project stream");
-    return {std::move(*stream)};
+    return {fuzz_samples::ProjectStreamOf(file)};
 }
 
 }  // namespace
@@ -73,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const auto file = fuzz_support::UniqueFile(".uxp");
-    WriteProjectFile(file, Bytes(data, data + size));
+    fuzz_samples::WriteProjectStream(file, Bytes(data, data + size));
     kestrix::FileFormatFactory factory;
     kestrix::ImportData summary;
     kestrix::GeoEntityList items;
