@@ -21,6 +21,7 @@
 #include "platform/win/DataFolder.h"
 #include "tests/commands/base/CoreCurves.h"
 #include "tests/commands/base/DrawingFixture.h"
+#include "tests/commands/formats/PictureEntity.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -147,6 +148,28 @@ TEST_F(ExportFixture, UnreadableProjectRaisesInsteadOfReadingAnEmptyDrawing) {
         EXPECT_EQ(error.Result(), E_FAIL);
         EXPECT_NE(error.Description().find(project), std::string::npos) << error.Description();
     }
+}
+
+// Each read writes the pictures beside the project under names not taken yet; the project and
+// the picture the drawing names stay as they were.
+TEST_F(ExportFixture, ProjectPicturesGetNewFilesBesideTheProject) {
+    const std::string picture = (folder_ / "pic.bmp").string();
+    AddEntity(formats_test::Picture(picture).Get(), open_.Get());
+    NativeDrawingImporter& reader = Saved();
+    const auto project = testing_support::ReadBytes(reader.filePath);
+    const auto original = testing_support::ReadBytes(picture);
+    std::vector<std::string> files;
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(reader.ReadAll(items_), 1);
+        ASSERT_EQ(items_.size(), 1u);
+        ASSERT_EQ(items_[0]->itemKind, kGeoImageItem);
+        files.push_back(fs::path(static_cast<GeoImageEntity&>(*items_[0]).imageFile).filename().string());
+        FreeGeoEntityList(items_);
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"plan_TempImage0.bmp", "plan_TempImage0_1.bmp"}));
+    EXPECT_GT(fs::file_size(folder_ / files[1]), 0u);
+    EXPECT_EQ(testing_support::ReadBytes(reader.filePath), project);
+    EXPECT_EQ(testing_support::ReadBytes(picture), original);
 }
 
 class ExportCommand : public ExportFixture {
