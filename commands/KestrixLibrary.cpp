@@ -42,6 +42,7 @@
 #include "commands/edit/GroupCommands.h"
 #include "commands/edit/LayerCommands.h"
 #include "commands/edit/ReverseCommands.h"
+#include "commands/formats/ExportFileCmd.h"
 #include "commands/formats/ImportFileData.h"
 #include "commands/machining/CalLeadInOutLineCmd.h"
 #include "commands/machining/UxDbGCode.h"
@@ -120,6 +121,8 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_ElementAlignCmd, &com::CreateObject<ElementAlignCmd>},
     {&CLSID_ReverseColorCmd, &com::CreateObject<ReverseColorCmd>},
     {&CLSID_ReverseMapDataCmd, &com::CreateObject<ReverseMapDataCmd>},
+    // The export to DXF, HPGL and plate-cutting text.
+    {&CLSID_ExportFileCmd, &com::CreateObject<ExportFileCmd>},
 };
 
 const com::ServerDescription& KestrixServer() {

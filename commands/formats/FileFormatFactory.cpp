@@ -11,6 +11,7 @@
 #include "commands/formats/BmpImporter.h"
 #include "commands/formats/DstImporter.h"
 #include "commands/formats/MapFileImporter.h"
+#include "commands/formats/NativeDrawingImporter.h"
 #include "commands/formats/DxfImporter.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
@@ -66,7 +67,7 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     nullptr,                     // Ai
     nullptr,                     // Eps
     Create<MapFileImporter>,     // MapFile
-    nullptr,                     // NativeDrawing
+    Create<NativeDrawingImporter>, // NativeDrawing
     nullptr,                     // Image
     Create<BmpImporter>,         // Bmp
     Create<PointListImporter>,   // PointList

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "commands/formats/ImportModel.h"
@@ -71,6 +72,15 @@ public:
     int ReadItems(int mode, GeoEntityList* items);
     int ShowOptions(GeoEntityList* items, double* xmin, double* xmax, double* ymin, double* ymax);
 
+    // The export writers (FileExport.h, DxfTemplateWriter.h): every item of the handler
+    // (ReadAll) written to the file, which takes the place of the file there only once complete.
+    // 1 when written; 0, leaving the file as it was, when there was nothing to write, a DXF
+    // template failed or the file could not be written, with the reason in exportError.
+    int ExportDxf(const std::string& path);
+    int ExportHpgl(const std::string& path);
+    int ExportPlateText(const std::string& path);
+    std::string exportError;
+
     int32_t maxCurveNumber = 0;
     std::unique_ptr<FileFormatHandler> handler;
     com::ComPtr<IZvApplication> application;
@@ -83,6 +93,9 @@ private:
     // One read of the handler, its problems gathered afresh and reported after it.
     template <class Read>
     int Reporting(Read read);
+    // The items read, their text made, and the file replaced by it.
+    template <class MakeText>
+    int Export(const std::string& path, MakeText makeText);
 
     bool problemsReported_ = false;
 };

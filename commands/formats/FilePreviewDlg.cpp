@@ -48,6 +48,18 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
+QStringList NameFiltersOf(const QString& filter) {
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int k = 0; k + 1 < parts.size(); k += 2) {
+        if (parts[k].isEmpty()) break;
+        QString patterns = parts[k + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[k], patterns);
+    }
+    return filters;
+}
+
 CFilePreviewDlg::CFilePreviewDlg(bool openFile, const QString& defaultExtension, const QString& fileName,
                                  uint32_t flags, const QString& filter, QWidget* parent)
     : CFilePreviewDlg(PanelLayout{kTemplate, kPreviewArea, kPreviewBox, 1e-10}, openFile, defaultExtension, fileName,
@@ -66,16 +78,7 @@ void CFilePreviewDlg::Build(const QString& defaultExtension, const QString& file
     setFileMode(openFile ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!defaultExtension.isEmpty()) setDefaultSuffix(defaultExtension);
     if (!fileName.isEmpty()) selectFile(fileName);
-    // The filter comes as "text|patterns|text|patterns||"; Qt wants "text (patterns)" lines.
-    QStringList filters;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (int k = 0; k + 1 < parts.size(); k += 2) {
-        if (parts[k].isEmpty()) break;
-        QString patterns = parts[k + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[k], patterns);
-    }
-    if (!filters.isEmpty()) setNameFilters(filters);
+    if (const QStringList filters = NameFiltersOf(filter); !filters.isEmpty()) setNameFilters(filters);
     // Patterns match names whatever their case: the program itself writes LASER.UXP.
     setFilter(QFileDialog::filter() & ~QDir::CaseSensitive);
     setDirectory(StartFolder());

@@ -27,6 +27,9 @@ class TemplateDialog;
 
 namespace kestrix {
 
+// A filter of the form "text|patterns|text|patterns||" as Qt's name filters: "text (patterns)".
+QStringList NameFiltersOf(const QString& filter);
+
 class CFilePreviewDlg : public QFileDialog {
 public:
     static constexpr int kTemplate = 183;

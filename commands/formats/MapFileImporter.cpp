@@ -4,14 +4,9 @@
 #include <filesystem>
 
 #include "commands/base/CoreCalls.h"
-#include "commands/base/DrawingAccess.h"
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/formats/DrawingItems.h"
 #include "commands/formats/EntityItemConversion.h"
-#include "commands/formats/MarkTextInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/interfaces/ImageInterfaces.h"
-#include "core/interfaces/TextEntityInterface.h"
-#include "platform/com/ErrorInfo.h"
 #include "platform/com/Bstr.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/DataFolder.h"
@@ -20,25 +15,9 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kStep = 0.05;
+constexpr double kStep = kDrawingItemStep;
 constexpr double kResetMaximum = -1000000.0;
 constexpr double kResetMinimum = 10000000.0;
-
-// The drawing of the handler's application, entity by entity in drawing order, with the layer.
-template <class Visit>
-void WalkDrawing(IZvApplication* application, Visit visit) {
-    if (!application || !MapOf(application)) com::ThrowIfFailed(E_POINTER, IID_IZvApplication);
-    const auto shapes = ShapeTableOf(application);
-    int32_t index = 0;
-    for (const LONG id : DrawingOrder(SystemTableOf(application).Get())) {
-        const auto entity = FindEntity(shapes.Get(), id);
-        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
-        if (layer) visit(id, entity.Get(), layer.Get(), index);
-        ++index;
-    }
-}
-
-bool IsMachineEngrave(IUxDbEntity* entity) { return static_cast<bool>(com::ComPtr<IUxDbEntity>(entity).As<IUxDbMachineEngrave>()); }
 
 std::string GeometryKind(IUxDbEntity* entity) {
     if (IsMachineEngrave(entity)) {
@@ -98,47 +77,6 @@ std::string PictureSource(const std::string& filePath) {
     return (win::ProcessTempFolder() / std::filesystem::path(filePath).filename()).string();
 }
 
-// The entity's picture written to a file of its own; the item refers to it.
-void ConvertImage(IUxDbEntity* entity, int32_t index, const std::string& filePath, GeoEntityList& made) {
-    const std::string file = CreateTempImageFile(PictureSource(filePath), index);
-    if (file.empty()) return;
-    com::ComPtr<IImageDibManage> picture;
-    Call(QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbImage::GetDibManage, picture.Put());
-    VARIANT_BOOL saved = VARIANT_FALSE;
-    Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(file).Get(), VARIANT_TRUE, 0.0, 0.0, &saved);
-    auto item = CreateImportItemFromEntity(entity, kStep);
-    if (auto* image = dynamic_cast<GeoImageEntity*>(item.get())) image->imageFile = file;
-    made.push_back(std::move(item));
-}
-
-void ConvertEntity(IUxDbEntity* entity, int32_t index, const std::string& filePath, GeoEntityList& made) {
-    if (IsMachineEngrave(entity)) return ConvertMachineEngraveToGeoEntities(made, entity, kStep);
-    UXDBTYPE type{};
-    Call(entity, &IUxDbEntity::get_type, &type);
-    switch (type) {
-        case UxDbImageType:
-            return ConvertImage(entity, index, filePath, made);
-        case UxDbTextType: {
-            com::ComPtr<ISet> curves;
-            Call(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbText::Convert2Curves, curves.Put());
-            return ConvertCurveSetToGeoEntities(made, curves.Get(), kStep);
-        }
-        case UxDbCustomType:
-            if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>()) {
-                com::ComPtr<ISet> members;
-                Call(entity, &IUxDbEntity::Convert2BaseEntity, members.Put());
-                return ConvertCurveSetToGeoEntities(made, members.Get(), kStep);
-            }
-            made.push_back(CreateImportItemFromEntity(entity, kStep));
-            return;
-        case UxDbBarCodeType:
-        case UxDbMultiGeoType:
-            return;
-        default:
-            made.push_back(CreateImportItemFromEntity(entity, kStep));
-    }
-}
-
 }  // namespace
 
 MapFileImporter::MapFileImporter() {
@@ -188,7 +126,7 @@ int MapFileImporter::ReadItems(int mode, GeoEntityList& items) {
             return;
         }
         GeoEntityList made;
-        ConvertEntity(entity, index, filePath, made);
+        ConvertDrawingEntity(entity, index, PictureSource(filePath), made);
         for (auto& item : made) {
             if (!item) continue;
             item->colourKey = colour;

@@ -19,11 +19,14 @@
 #include "platform/win/DataFolder.h"
 #include "tests/commands/base/CoreCurves.h"
 #include "tests/commands/base/DrawingFixture.h"
+#include "tests/commands/formats/PictureEntity.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace kestrix;
+using formats_test::Picture;
+using formats_test::PicturePath;
 
 class MapFileImporterTest : public kestrix_test::DrawingFixture {
 protected:
@@ -124,25 +127,6 @@ public:
 private:
     com::ComPtr<ISet> members_;
 };
-
-// A picture entity of a 4 x 2 bitmap on (0, 0)-(4, 2).
-com::ComPtr<IUxDbEntity> Picture(const std::string& file) {
-    QImage bitmap(4, 2, QImage::Format_RGB32);
-    bitmap.fill(Qt::black);
-    EXPECT_TRUE(bitmap.save(QString::fromStdString(file), "BMP"));
-    auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbImage);
-    auto bound = core_test::Make<IUxGeBound2d>(CLSID_UxGeBound2d);
-    bound->set(0, 4, 0, 2);
-    entity->put_Geometry(bound.As<IUxGeEntity2d>().Get());
-    entity.As<IUxDbImage>()->put_ImagePath(com::Bstr::FromUtf8(file).Get());
-    return entity;
-}
-
-std::string PicturePath(IUxDbEntity* entity) {
-    com::Bstr path;
-    com::ComPtr<IUxDbEntity>(entity).As<IUxDbImage>()->get_ImagePath(path.Out());
-    return path.Utf8();
-}
 
 // Pictures, alone or in a group, are read from copies in files of their own in the process's
 // private folder; the drawing's entities keep their picture paths. Group items carry the group's

@@ -10,28 +10,14 @@
 
 #include "core/interfaces/DocumentInternals.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/storage/CompoundFile.h"
 #include "tests/core/FuzzSamples.h"
+#include "tests/core/ProjectStreams.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {
 
 using fuzz_support::Bytes;
 using fuzz_support::Fault;
-
-void WriteProject(const std::filesystem::path& file, const Bytes& stream) {
-    auto compound = storage::CompoundFile::Create(file);
-    if (!compound) Fault("cannot create a compound file: " + compound.error().message);
-    if (!(*compound)->WriteStream(u"UX", stream) || !(*compound)->Commit()) Fault("cannot write a compound file");
-}
-
-Bytes ProjectStream(const std::filesystem::path& file) {
-    auto compound = storage::CompoundFile::Open(file, storage::OpenMode::ReadOnly);
-    if (!compound) Fault("a saved project does not open: " + compound.error().message);
-    auto bytes = (*compound)->ReadStream(u"UX");
-    if (!bytes) Fault("a saved project has no project stream");
-    return std::move(*bytes);
-}
 
 bool Read(IZvApplication* app, const std::filesystem::path& file) {
     VARIANT_BOOL done = VARIANT_FALSE;
@@ -46,7 +32,7 @@ Bytes Saved(IZvApplication* app) {
     VARIANT_BOOL done = VARIANT_FALSE;
     if (FAILED(app->WriteFile(com::Bstr::FromUtf8(file.string()), nullptr, 1000, &done)) || !done)
         Fault("the application cannot save its project: " + com::TakeErrorDescription());
-    return ProjectStream(file);
+    return fuzz_samples::ProjectStreamOf(file);
 }
 
 // What a failed read must not change: the map's and the work table's records and the visible
@@ -141,7 +127,7 @@ struct Session {
 
     Session() {
         FillSampleProject(app.Get());
-        WriteProject(sample, Saved(app.Get()));
+        fuzz_samples::WriteProjectStream(sample, Saved(app.Get()));
         if (!Read(app.Get(), sample)) Fault("the sample project does not read");
         sampleState = State(app.Get());
     }
@@ -163,13 +149,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Session& session = TheSession();
     IZvApplication* app = session.app.Get();
-    WriteProject(session.input, Bytes(data, data + size));
+    fuzz_samples::WriteProjectStream(session.input, Bytes(data, data + size));
     if (!Read(app, session.input)) {
         if (State(app) != session.sampleState) Fault("a project that fails to read changed the document");
         return 0;
     }
     const Bytes first = Saved(app);
-    WriteProject(session.resaved, first);
+    fuzz_samples::WriteProjectStream(session.resaved, first);
     if (!Read(app, session.resaved)) Fault("a project saved after reading does not read");
     if (Saved(app) != first) Fault("a project read back saves other bytes");
     if (!Read(app, session.sample) || State(app) != session.sampleState) Fault("the sample project reads otherwise");

@@ -1,0 +1,248 @@
+#include "commands/formats/DxfTemplateWriter.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+#include "commands/base/KestrixModule.h"
+#include "commands/base/PointMath.h"
+#include "commands/base/VertexLists.h"
+#include "commands/formats/DxfColorTable.h"
+#include "commands/formats/ImportModel.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/EllipArc2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/NurbCurve2d.h"
+#include "platform/ge/Polyline2d.h"
+#include "platform/win/DataFolder.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr int kHeadLineLimit = 1418;
+constexpr int kTailLineLimit = 221;
+constexpr std::string_view kDxfLayer = "0";
+constexpr double kDxfFullTurn = 6.283185307179586476925286766559;
+
+std::filesystem::path& ChosenTemplateFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+std::string_view TrimmedTemplateLine(std::string_view line) {
+    const auto first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = line.find_last_not_of(" \t\r\n");
+    return line.substr(first, last - first + 1);
+}
+
+bool SameTemplateWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The record lines of one group: the group code line as given, then the value.
+class RecordText {
+public:
+    explicit RecordText(std::string& out) : out_(out) {}
+
+    RecordText& Text(std::string_view code, std::string_view value) {
+        out_.append(code).append("\r\n").append(value).append("\r\n");
+        return *this;
+    }
+    RecordText& Int(std::string_view code, int64_t value, std::string_view prefix = {}) {
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        out_.append(code).append("\r\n").append(prefix).append(digits.data(), end).append("\r\n");
+        return *this;
+    }
+    // "%f": six decimals, always with a dot.
+    RecordText& Real(std::string_view code, double value) {
+        std::array<char, 400> digits{};
+        const auto end =
+            std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 6).ptr;
+        out_.append(code).append("\r\n").append(digits.data(), end).append("\r\n");
+        return *this;
+    }
+    // The opening lines every record shares; the colour's group code line differs by kind.
+    RecordText& Head(std::string_view name, int32_t handle, std::string_view colourCode, int32_t colour,
+                     std::string_view colourPrefix) {
+        Text("  0", name).Int("  5", handle).Text("330", "1F").Text("100", "AcDbEntity").Text("  8", kDxfLayer);
+        return Int(colourCode, colour, colourPrefix);
+    }
+
+private:
+    std::string& out_;
+};
+
+double WrappedEllipseParameter(double angle) {
+    angle = std::fmod(angle, kDxfFullTurn);
+    return angle < 0.0 ? angle + kDxfFullTurn : angle;
+}
+
+}  // namespace
+
+std::filesystem::path DxfTemplateFolder() {
+    const auto& chosen = ChosenTemplateFolder();
+    return chosen.empty() ? win::ProgramFolder() : chosen;
+}
+
+void SetDxfTemplateFolder(std::filesystem::path folder) { ChosenTemplateFolder() = std::move(folder); }
+
+int32_t DxfColourNumber(int32_t colour) {
+    if (colour < 0) return 7;
+    static const DxfColorTable table(true);
+    const auto channel = [](int32_t c, int shift) { return (c >> shift) & 0xFF; };
+    int32_t best = 1;
+    int64_t bestDistance = std::numeric_limits<int64_t>::max();
+    for (int32_t number = 1; number < 256; ++number) {
+        int64_t distance = 0;
+        for (int shift : {0, 8, 16}) {
+            const int64_t d = channel(colour, shift) - channel(table.entries[static_cast<size_t>(number)], shift);
+            distance += d * d;
+        }
+        if (distance < bestDistance) best = number, bestDistance = distance;
+        if (distance == 0) break;
+    }
+    return best;
+}
+
+DxfTemplateWriter::DxfTemplateWriter(std::filesystem::path templateFolder) : folder_(std::move(templateFolder)) {}
+
+bool DxfTemplateWriter::CopyTemplate(const std::filesystem::path& file, std::string_view lastLine, int maxLines) {
+    const auto text = ReadWholeFile(file.string());
+    if (!text) return false;
+    std::string_view rest = *text;
+    for (int copied = 0; copied < maxLines && !rest.empty(); ++copied) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out_->append(line).append("\r\n");
+        if (SameTemplateWord(TrimmedTemplateLine(line), lastLine)) return true;
+    }
+    return false;
+}
+
+void DxfTemplateWriter::WriteCurve(int32_t colour, const ge::Curve2d& curve) {
+    RecordText record(*out_);
+    switch (curve.type()) {
+        case ge::EntityId::kLineSeg2d: {
+            const auto& line = static_cast<const ge::LineSeg2d&>(curve);
+            const ge::Point2d from = line.startPoint(), to = line.endPoint();
+            record.Head("LINE", nextHandle++, "  62", colour, {}).Text("100", "AcDbLine");
+            record.Real(" 10", from.x).Real(" 20", from.y).Real(" 30", 0.0);
+            record.Real(" 11", to.x).Real(" 21", to.y).Real(" 31", 0.0);
+            return;
+        }
+        case ge::EntityId::kPolyline2d: {
+            const auto& points = static_cast<const ge::Polyline2d&>(curve).points();
+            for (size_t i = 1; i < points.size(); ++i) WriteCurve(colour, ge::LineSeg2d(points[i - 1], points[i]));
+            return;
+        }
+        case ge::EntityId::kCircArc2d: {
+            const auto& arc = static_cast<const ge::CircArc2d&>(curve);
+            const bool full = arc.isClosed();
+            record.Head(full ? "CIRCLE" : "ARC", nextHandle++, "  62", colour, {}).Text("100", "AcDbCircle");
+            record.Real(" 10", arc.center().x).Real(" 20", arc.center().y).Real(" 30", 0.0).Real(" 40", arc.radius());
+            if (full) return;
+            const ge::Point2d c = arc.center(), s = arc.startPoint(), e = arc.endPoint();
+            const double startAngle = AngleDegrees(c.x, c.y, s.x, s.y), endAngle = AngleDegrees(c.x, c.y, e.x, e.y);
+            const bool clockwise = arc.isClockWise();
+            record.Text("100", "AcDbArc").Real(" 50", clockwise ? endAngle : startAngle);
+            record.Real(" 51", clockwise ? startAngle : endAngle);
+            return;
+        }
+        case ge::EntityId::kEllipArc2d: {
+            const auto& ellipse = static_cast<const ge::EllipArc2d&>(curve);
+            const double theta = ellipse.majorAxis().angle(), major = ellipse.majorRadius();
+            // A clockwise ellipse runs through the parameter t where the counter-clockwise one
+            // with the same major axis runs through −t.
+            double from = ellipse.startAng(), to = ellipse.endAng();
+            if (ellipse.isClockWise()) std::tie(from, to) = std::pair(-to, -from);
+            const bool full = to - from >= kDxfFullTurn - 1e-12;
+            record.Head("ELLIPSE", nextHandle++, " 62", colour, "     ").Text("100", "AcDbEllipse");
+            record.Real(" 10", ellipse.center().x).Real(" 20", ellipse.center().y).Text(" 30", "0.0");
+            record.Real(" 11", std::cos(theta) * major).Real(" 21", std::sin(theta) * major).Real(" 31", 0.0);
+            record.Real("210", 0.0).Real("220", 0.0).Real("230", 1.0);
+            record.Real(" 40", ellipse.minorRadius() / major);
+            record.Real(" 41", full ? 0.0 : WrappedEllipseParameter(from)).Real(" 42", full ? kDxfFullTurn : WrappedEllipseParameter(to));
+            return;
+        }
+        case ge::EntityId::kNurbCurve2d: {
+            const auto& spline = static_cast<const ge::NurbCurve2d&>(curve);
+            const int flags = (spline.isClosed() ? 1 : 0) | (spline.isPeriodic() ? 2 : 0) |
+                              (spline.isRational() ? 4 : 0) | 8;
+            record.Head("SPLINE", nextHandle++, " 62", colour, "     ").Text("100", "AcDbSpline");
+            record.Real("210", 0.0).Real("220", 0.0).Text("230", "1.0");
+            record.Int(" 70", flags, "     ").Int(" 71", spline.degree(), "     ");
+            record.Int(" 72", spline.numKnots(), "     ").Int(" 73", spline.numControlPoints(), "     ");
+            if (spline.numFitPoints() > 0) record.Int(" 74", spline.numFitPoints(), "     ");
+            record.Text(" 42", "0.0000000001").Text(" 43", "0.0000000001").Text(" 44", "0.0000000001");
+            record.Real(" 12", 0.0).Real(" 22", 0.0).Real(" 32", 0.0);
+            record.Real(" 13", 0.0).Real(" 23", 0.0).Real(" 33", 0.0);
+            for (int i = 0; i < spline.numKnots(); ++i) record.Real(" 40", spline.knotAt(i));
+            for (int i = 0; i < spline.numControlPoints(); ++i) {
+                const ge::Point2d p = spline.controlPointAt(i);
+                record.Real(" 10", p.x).Real(" 20", p.y).Real(" 30", 0.0);
+            }
+            for (int i = 0; i < spline.numWeights(); ++i) record.Real(" 41", spline.weightAt(i));
+            for (int i = 0; i < spline.numFitPoints(); ++i) {
+                ge::Point2d p;
+                spline.getFitPointAt(i, p);
+                record.Real(" 11", p.x).Real(" 21", p.y).Real(" 31", 0.0);
+            }
+            return;
+        }
+        case ge::EntityId::kCompositeCrv2d: {
+            std::vector<const ge::Curve2d*> members;
+            static_cast<const ge::CompositeCurve2d&>(curve).getCurveList(members);
+            for (const ge::Curve2d* member : members)
+                if (member) WriteCurve(colour, *member);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+bool DxfTemplateWriter::Write(const std::vector<DxfExportItem>& entries, std::string& out, std::string& error) {
+    out_ = &out;
+    const auto head = folder_ / "cadTpF.tp", tail = folder_ / "cadTpS.tp";
+    if (!CopyTemplate(head, "ENTITIES", kHeadLineLimit)) {
+        error = LibraryString(kDxfTemplateText) + " " + head.string();
+        return false;
+    }
+    for (const DxfExportItem& entry : entries)
+        if (entry.curve) WriteCurve(entry.colour, *entry.curve);
+    if (!CopyTemplate(tail, "EOF", kTailLineLimit)) {
+        error = LibraryString(kDxfTemplateText) + " " + tail.string();
+        return false;
+    }
+    return true;
+}
+
+bool WriteDxfText(const GeoEntityList& items, std::string& out, std::string& error) {
+    std::vector<DxfExportItem> entries;
+    std::vector<std::unique_ptr<ge::Curve2d>> built;  // the composites of vertex-list items
+    for (const auto& item : items) {
+        if (const auto* curve = dynamic_cast<const GeoCurveEntity*>(item.get())) {
+            entries.push_back({DxfColourNumber(item->colourKey), curve->geoCurve.get()});
+        } else if (const auto* path = dynamic_cast<const GeoVertexListEntity*>(item.get())) {
+            built.push_back(BuildCompositeFromVertexList(path->vertices));
+            entries.push_back({DxfColourNumber(item->colourKey), built.back().get()});
+        }
+    }
+    DxfTemplateWriter writer(DxfTemplateFolder());
+    return writer.Write(entries, out, error);
+}
+
+}  // namespace kestrix

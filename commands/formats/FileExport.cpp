@@ -1,0 +1,174 @@
+#include "commands/formats/FileExport.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "commands/base/KestrixModule.h"
+#include "commands/formats/DxfTemplateWriter.h"
+#include "commands/formats/FileFormatFactory.h"
+#include "platform/ge/Polyline2d.h"
+#include "platform/win/AtomicFile.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr double kPlotterUnitsPerMillimetre = 40.0;
+
+// The points of each polyline the item gives under the default discretisation.
+std::vector<PointArray> ItemContours(GeoEntity& item) {
+    std::vector<PointArray> contours;
+    if (item.itemKind != kGeoCurveItem && item.itemKind != kGeoVertexListItem) return contours;
+    const DiscretizeOptions options;
+    CurveList curves;
+    item.ToPolylines(options, curves);
+    for (const auto& curve : curves) {
+        if (!curve) continue;
+        if (const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curve.get())) {
+            contours.push_back(polyline->points());
+        } else {
+            PointArray points;
+            if (DiscretizeCurve(curve.get(), options.tolerance, options.MinPointNum, points)) contours.push_back(points);
+        }
+    }
+    return contours;
+}
+
+// The plotter coordinate: truncated toward zero, kept inside the 32-bit range, 0 for NaN.
+int64_t PlotterUnits(double millimetres) {
+    const double units = std::trunc(millimetres * kPlotterUnitsPerMillimetre);
+    if (std::isnan(units)) return 0;
+    return static_cast<int64_t>(std::clamp(units, double(std::numeric_limits<int32_t>::min()),
+                                           double(std::numeric_limits<int32_t>::max())));
+}
+
+void AppendPlotterInteger(std::string& out, int64_t value) {
+    std::array<char, 24> digits{};
+    out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+}
+
+void AppendPlateNumber(std::string& out, double value, int decimals) {
+    std::array<char, 400> digits{};
+    out.append(digits.data(),
+               std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals).ptr);
+}
+
+constexpr std::string_view kHpglHeader =
+    "IN; \r\nVS32,1;\r\nVS32,2;\r\nVS32,3;\r\nVS32,4;\r\nVS32,5;\r\nVS32,6;\r\nVS32,7;\r\nVS32,8;\r\nWU0;\r\n"
+    "PW0.350,1;\r\nPW0.350,2;\r\nPW0.350,3;\r\nPW0.350,4;\r\nPW0.350,5;\r\nPW0.350,6;\r\nPW0.350,7;\r\nPW0.350,8;\r\n";
+
+constexpr std::string_view kPlateHeader =
+    "@(#) 1.0 Rorazere  : Sun Oct 14 10:23:55 2007\r\n@(#) PLATESIZE 1400.00 X 1000.00 X 1.00  AL\r\n";
+constexpr std::string_view kPlateTrailer = "@(#)T 1\r\n@(#)P F1.a\r\n@(#)N 1\r\n";
+
+void AppendPlatePoint(std::string& out, std::string_view tag, const ge::Point2d& point, std::string_view rest) {
+    out.append(tag).append("  ");
+    AppendPlateNumber(out, point.x, 10);
+    out.append("  ");
+    AppendPlateNumber(out, point.y, 10);
+    out.append(rest);
+}
+
+}  // namespace
+
+std::string HpglText(const GeoEntityList& items) {
+    std::string out(kHpglHeader);
+    std::vector<int32_t> pens;
+    int32_t lastColour = -1;
+    for (const auto& item : items) {
+        if (item->itemKind != kGeoCurveItem && item->itemKind != kGeoVertexListItem) continue;
+        if (item->colourKey != lastColour) {
+            auto pen = std::find(pens.begin(), pens.end(), item->colourKey);
+            if (pen == pens.end()) pen = pens.insert(pens.end(), item->colourKey);
+            out.append("SP");
+            AppendPlotterInteger(out, pen - pens.begin() + 1);
+            out.append(";\r\n");
+            lastColour = item->colourKey;
+        }
+        const auto contours = ItemContours(*item);
+        if (contours.empty()) continue;
+        out.append("LT;\r\n");
+        for (const PointArray& points : contours) {
+            for (size_t i = 0; i < points.size(); ++i) {
+                out.append(i == 0 ? "PU" : "PD");
+                AppendPlotterInteger(out, PlotterUnits(points[i].x));
+                out.push_back(' ');
+                AppendPlotterInteger(out, PlotterUnits(points[i].y));
+                out.append("\r\n");
+            }
+        }
+    }
+    out.append("SP0;\r\n");
+    return out;
+}
+
+std::string PlateCuttingText(GeoEntityList& items) {
+    const DiscretizeOptions options;
+    for (const auto& item : items) item->Analyse(options.tolerance);
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return std::fabs(a->enclosedArea) > std::fabs(b->enclosedArea);
+    });
+    std::string out(kPlateHeader);
+    bool first = true;
+    for (const auto& item : items) {
+        for (const PointArray& points : ItemContours(*item)) {
+            for (size_t i = 0; i < points.size(); ++i) {
+                if (i == 0) {
+                    AppendPlatePoint(out, first ? "a" : "c", points[i], " 7000.000  1  1  1  1  1  1\r\n");
+                    out.append("v 0.00 0.00 0.00  0 0.00\r\n");
+                } else {
+                    AppendPlatePoint(out, "d", points[i], "  0\r\n");
+                }
+            }
+            first = false;
+        }
+    }
+    out.append(kPlateTrailer);
+    return out;
+}
+
+template <class MakeText>
+int FileFormatFactory::Export(const std::string& path, MakeText makeText) {
+    exportError.clear();
+    GeoEntityList items;
+    struct FreeItems {
+        GeoEntityList& items;
+        ~FreeItems() { FreeGeoEntityList(items); }
+    } freeItems{items};
+    ReadAll(&items);
+    if (items.empty()) {
+        exportError = LibraryString(kNothingToExportText);
+        return 0;
+    }
+    std::string text;
+    if (!makeText(items, text)) return 0;
+    const auto replaced = win::ReplaceFileAtomically(path, text);
+    if (!replaced) {
+        exportError = LibraryString(kExportWriteText) + " " + replaced.message;
+        return 0;
+    }
+    return 1;
+}
+
+int FileFormatFactory::ExportDxf(const std::string& path) {
+    return Export(path, [&](const GeoEntityList& items, std::string& text) { return WriteDxfText(items, text, exportError); });
+}
+
+int FileFormatFactory::ExportHpgl(const std::string& path) {
+    return Export(path, [](const GeoEntityList& items, std::string& text) {
+        text = HpglText(items);
+        return true;
+    });
+}
+
+int FileFormatFactory::ExportPlateText(const std::string& path) {
+    return Export(path, [](GeoEntityList& items, std::string& text) {
+        text = PlateCuttingText(items);
+        return true;
+    });
+}
+
+}  // namespace kestrix

@@ -1,0 +1,335 @@
+// The export's writers on items made here: the DXF text read by ezdxf and by our DXF reader, the
+// plotter text drawn by hp2xx and read by our plotter reader, the plate-cutting text read by our
+// point-list reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "commands/formats/DxfTemplateWriter.h"
+#include "commands/formats/FileExport.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/EllipArc2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/NurbCurve2d.h"
+#include "tests/commands/formats/ReaderTestSupport.h"
+#include "tests/support/Hp2xx.h"
+#include "tests/support/RunCommand.h"
+
+namespace {
+
+using namespace kestrix;
+using formats_test::XY;
+using ge::Point2d;
+
+constexpr double kPi = std::numbers::pi;
+constexpr int32_t kRed = 0x0000FF, kBlue = 0xFF0000, kBlack = 0x000000;
+
+std::unique_ptr<GeoEntity> CurveItem(std::unique_ptr<ge::Curve2d> curve, int32_t colour) {
+    auto item = std::make_unique<GeoCurveEntity>(std::move(curve));
+    item->colourKey = colour;
+    return item;
+}
+
+std::unique_ptr<ge::Curve2d> PolylineOf(std::vector<Point2d> points) {
+    return std::make_unique<ge::Polyline2d>(std::move(points));
+}
+
+// The circle of radius 4 about (50, 50) as a closed rational quadratic spline of nine points.
+std::unique_ptr<ge::Curve2d> RationalCircle() {
+    const double w = std::sqrt(0.5);
+    std::vector<Point2d> points{{54, 50}, {54, 54}, {50, 54}, {46, 54}, {46, 50}, {46, 46}, {50, 46}, {54, 46}, {54, 50}};
+    ge::KnotVector knots({0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1});
+    return std::make_unique<ge::NurbCurve2d>(2, knots, points, std::vector<double>{1, w, 1, w, 1, w, 1, w, 1});
+}
+
+class ExportWriters : public formats_test::ReaderFixture {
+protected:
+    // One line per DXF entity, as dxf_export_check.py prints it.
+    std::vector<std::string> EzdxfLines(const std::string& file) {
+        const auto output = testing_support::RunCommand("/usr/bin/python3 " + std::string(SCRIPT_FOLDER) +
+                                                        "/dxf_export_check.py " + testing_support::Quoted(file));
+        if (!output) return {};
+        std::vector<std::string> lines;
+        std::istringstream text(*output);
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+struct EntityLine {
+    std::string kind, handle;
+    int colour = 0;
+    std::vector<double> numbers;
+};
+
+EntityLine Parse(const std::string& line) {
+    std::istringstream fields(line);
+    EntityLine parsed;
+    fields >> parsed.kind >> parsed.handle >> parsed.colour;
+    for (double value; fields >> value;) parsed.numbers.push_back(value);
+    return parsed;
+}
+
+// What the curve gives in the check script's terms: a line its ends, a circle its centre and
+// radius, an arc or ellipse its ends and the point halfway through its parameters (ends in
+// counter-clockwise order), a spline its points at nine parameters spread over its knots.
+std::vector<double> Expected(const ge::Curve2d& curve) {
+    std::vector<Point2d> points;
+    switch (curve.type()) {
+        case ge::EntityId::kCircArc2d: {
+            const auto& arc = static_cast<const ge::CircArc2d&>(curve);
+            if (arc.isClosed()) return {arc.center().x, arc.center().y, arc.radius()};
+            [[fallthrough]];
+        }
+        case ge::EntityId::kEllipArc2d: {
+            const auto interval = curve.getInterval();
+            const bool clockwise = curve.type() == ge::EntityId::kCircArc2d
+                                       ? static_cast<const ge::CircArc2d&>(curve).isClockWise()
+                                       : static_cast<const ge::EllipArc2d&>(curve).isClockWise();
+            points = {curve.startPoint(), curve.endPoint(), curve.evalPoint((interval.lowerBound() + interval.upperBound()) / 2)};
+            if (clockwise) std::swap(points[0], points[1]);
+            break;
+        }
+        case ge::EntityId::kNurbCurve2d: {
+            const auto interval = curve.getInterval();
+            for (int i = 0; i < 9; ++i)
+                points.push_back(curve.evalPoint(interval.lowerBound() + interval.length() * i / 8.0));
+            break;
+        }
+        default:
+            points = {curve.startPoint(), curve.endPoint()};
+    }
+    std::vector<double> numbers;
+    for (const Point2d& p : points) numbers.insert(numbers.end(), {p.x, p.y});
+    return numbers;
+}
+
+// A drawing of every kind of curve, and the curves and colour numbers its DXF entities should
+// have, in order.
+struct DxfFixture {
+    GeoEntityList items;
+    std::vector<std::unique_ptr<ge::Curve2d>> expected;
+    std::vector<std::string> kinds;
+    std::vector<int> colours;
+
+    DxfFixture() {
+        const std::vector<Point2d> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        items.push_back(CurveItem(PolylineOf(square), kRed));
+        for (size_t i = 1; i < square.size(); ++i) Expect("LINE", 1, std::make_unique<ge::LineSeg2d>(square[i - 1], square[i]));
+        Add(std::make_unique<ge::CircArc2d>(Point2d(20, 20), 5.0), kBlue, "CIRCLE", 5);
+        Add(std::make_unique<ge::CircArc2d>(Point2d(0, 0), 10.0, kPi / 2, kPi, ge::Vector2d::kXAxis, true), kBlack, "ARC", 7);
+        const ge::Vector2d major(std::cos(kPi / 6), std::sin(kPi / 6));
+        Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed, "ELLIPSE", 1);
+        Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, -major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed, "ELLIPSE", 1);
+        Add(RationalCircle(), kBlue, "SPLINE", 5);
+        std::vector<ge::CurvePtr> members;
+        members.push_back(std::make_unique<ge::LineSeg2d>(Point2d(20, 0), Point2d(30, 0)));
+        members.push_back(std::make_unique<ge::CircArc2d>(Point2d(35, 0), 5.0, kPi, 3 * kPi));
+        Expect("LINE", 7, members[0]->copy());
+        Expect("CIRCLE", 7, members[1]->copy());
+        items.push_back(CurveItem(std::make_unique<ge::CompositeCurve2d>(std::move(members)), kBlack));
+        Add(std::make_unique<ge::LineSeg2d>(Point2d(0, 30), Point2d(10, 30)), 0x0A0AFA, "LINE", 1);  // RGB(250, 10, 10)
+    }
+    void Expect(const std::string& kind, int colour, std::unique_ptr<ge::Entity2d> curve) {
+        kinds.push_back(kind), colours.push_back(colour);
+        expected.emplace_back(static_cast<ge::Curve2d*>(curve.release()));
+    }
+    void Add(std::unique_ptr<ge::Curve2d> curve, int32_t colour, const std::string& kind, int number) {
+        Expect(kind, number, curve->copy());
+        items.push_back(CurveItem(std::move(curve), colour));
+    }
+    ~DxfFixture() { FreeGeoEntityList(items); }
+};
+
+TEST_F(ExportWriters, DxfIsReadByEzdxfAsTheCurvesWritten) {
+    DxfFixture drawing;
+    std::string text, error;
+    ASSERT_TRUE(WriteDxfText(drawing.items, text, error)) << error;
+    const std::string file = Write("drawing.dxf", text);
+    const auto lines = EzdxfLines(file);
+    ASSERT_EQ(lines.size(), drawing.expected.size() + 1) << text;
+    EXPECT_EQ(lines[0], "AUDIT 0 0");
+    for (size_t i = 0; i < drawing.expected.size(); ++i) {
+        const EntityLine entity = Parse(lines[i + 1]);
+        EXPECT_EQ(entity.kind, drawing.kinds[i]) << i;
+        EXPECT_EQ(entity.handle, std::to_string(100 + i)) << i;
+        EXPECT_EQ(entity.colour, drawing.colours[i]) << i;
+        const auto expected = Expected(*drawing.expected[i]);
+        ASSERT_EQ(entity.numbers.size(), expected.size()) << lines[i + 1];
+        for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(entity.numbers[k], expected[k], 1e-5) << lines[i + 1];
+    }
+}
+
+// Every point along each written curve lies on the curve our DXF reader reads back.
+TEST_F(ExportWriters, DxfIsReadBackByOurReaderAsTheSameCurves) {
+    DxfFixture drawing;
+    std::string text, error;
+    ASSERT_TRUE(WriteDxfText(drawing.items, text, error)) << error;
+    ASSERT_TRUE(factory.CreateHandler(Write("drawing.dxf", text)));
+    ASSERT_EQ(factory.ReadAll(&items), 1);
+    ASSERT_EQ(items.size(), drawing.expected.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto* read = dynamic_cast<const GeoCurveEntity*>(items[i].get());
+        ASSERT_TRUE(read && read->geoCurve) << i;
+        const ge::Curve2d& written = *drawing.expected[i];
+        const auto interval = written.getInterval();
+        for (int k = 0; k <= 16; ++k) {
+            const Point2d p = written.evalPoint(interval.lowerBound() + interval.length() * k / 16.0);
+            EXPECT_LT(read->geoCurve->distanceTo(p), 1e-5) << i << " " << k;
+        }
+    }
+}
+
+TEST_F(ExportWriters, DxfRecordsKeepTheirGroupCodeSpacing) {
+    GeoEntityList list;
+    list.push_back(CurveItem(std::make_unique<ge::LineSeg2d>(Point2d(1, 2), Point2d(3, 4)), kRed));
+    list.push_back(CurveItem(RationalCircle(), kRed));
+    std::string text, error;
+    ASSERT_TRUE(WriteDxfText(list, text, error));
+    const size_t line = text.find("  0\r\nLINE\r\n");
+    ASSERT_NE(line, std::string::npos);
+    const std::string record =
+        "  0\r\nLINE\r\n  5\r\n100\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n  62\r\n1\r\n100\r\nAcDbLine\r\n"
+        " 10\r\n1.000000\r\n 20\r\n2.000000\r\n 30\r\n0.000000\r\n 11\r\n3.000000\r\n 21\r\n4.000000\r\n";
+    EXPECT_EQ(text.substr(line, record.size()), record);
+    EXPECT_NE(text.find(" 62\r\n     1\r\n100\r\nAcDbSpline\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" 70\r\n     13\r\n"), std::string::npos);  // closed, rational, planar
+    FreeGeoEntityList(list);
+}
+
+TEST(DxfColourNumbers, EqualEntryFirstElseNearestLowestOnTies) {
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0x0000FF, 1}, {0xFF0000, 5}, {0x000000, 7}, {0x0A0AFA, 1}, {0x808080, 8}, {0x787878, 8}, {-1, 7}};
+    for (const auto& [colour, number] : cases) EXPECT_EQ(DxfColourNumber(colour), number) << std::hex << colour;
+}
+
+TEST_F(ExportWriters, DxfTemplatesMustEndWhereTheirSectionsDo) {
+    const std::string head = *testing_support::ReadBytes(DxfTemplateFolder() / "cadTpF.tp");
+    const std::string tail = *testing_support::ReadBytes(DxfTemplateFolder() / "cadTpS.tp");
+    const std::string withoutEntities = head.substr(0, head.rfind("ENTITIES"));
+    const std::string withoutEof = tail.substr(0, tail.rfind("EOF"));
+    struct Case {
+        std::string head, tail;
+        bool written;
+    } cases[] = {{head, tail, true}, {withoutEntities, tail, false}, {head, withoutEof, false}, {"", "", false}};
+    GeoEntityList list;
+    list.push_back(CurveItem(std::make_unique<ge::LineSeg2d>(Point2d(1, 2), Point2d(3, 4)), kRed));
+    for (const Case& c : cases) {
+        testing_support::TempFolder templates;
+        if (!c.head.empty()) testing_support::WriteBytes(templates / "cadTpF.tp", c.head);
+        if (!c.tail.empty()) testing_support::WriteBytes(templates / "cadTpS.tp", c.tail);
+        DxfTemplateWriter writer(templates.path());
+        std::vector<DxfExportItem> entries{{1, static_cast<GeoCurveEntity&>(*list[0]).geoCurve.get()}};
+        std::string text, error;
+        EXPECT_EQ(writer.Write(entries, text, error), c.written) << c.head.size() << " " << c.tail.size();
+        EXPECT_EQ(error.empty(), c.written) << error;
+    }
+    EXPECT_LE(std::count(head.begin(), head.end(), '\n'), 1418);
+    EXPECT_LE(std::count(tail.begin(), tail.end(), '\n'), 221);
+    FreeGeoEntityList(list);
+}
+
+// The pen-down segments of the plotter text: hp2xx's, shifted by our lower-left corner.
+TEST_F(ExportWriters, HpglIsDrawnByHp2xxAsOurSegments) {
+    if (!testing_support::HasHp2xx()) GTEST_SKIP() << "hp2xx is not installed";
+    GeoEntityList list;
+    list.push_back(CurveItem(PolylineOf({{5, 5}, {25, 5}, {25, 15}, {5, 15}, {5, 5}}), kRed));
+    list.push_back(CurveItem(std::make_unique<ge::CircArc2d>(Point2d(40, 10), 4.0), kBlue));
+    const std::string text = HpglText(list);
+    const std::string file = Write("drawing.plt", text);
+    const auto drawn = testing_support::Hp2xxSegments(file);
+    ASSERT_TRUE(drawn);
+
+    // Ours, from the text itself.
+    std::vector<testing_support::Hp2xxSegment> ours;
+    std::istringstream lines(text);
+    testing_support::Hp2xxPoint last{};
+    double left = 1e9, bottom = 1e9;
+    for (std::string line; std::getline(lines, line);) {
+        long x = 0, y = 0;
+        const bool down = std::sscanf(line.c_str(), "PD%ld %ld", &x, &y) == 2;
+        if (!down && std::sscanf(line.c_str(), "PU%ld %ld", &x, &y) != 2) continue;
+        const testing_support::Hp2xxPoint point{x / 40.0, y / 40.0};
+        left = std::min(left, point.x), bottom = std::min(bottom, point.y);
+        if (down) ours.push_back({last, point});
+        last = point;
+    }
+    ASSERT_EQ(drawn->size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR((*drawn)[i].from.x + left, ours[i].from.x, 0.025) << i;
+        EXPECT_NEAR((*drawn)[i].from.y + bottom, ours[i].from.y, 0.025) << i;
+        EXPECT_NEAR((*drawn)[i].to.x + left, ours[i].to.x, 0.025) << i;
+        EXPECT_NEAR((*drawn)[i].to.y + bottom, ours[i].to.y, 0.025) << i;
+    }
+
+    // Our plotter reader reads the same points, in plotter units.
+    ASSERT_TRUE(factory.CreateHandler(file));
+    ASSERT_EQ(factory.ReadAll(&items), 1);
+    std::vector<XY> read;
+    for (const auto& item : items) {
+        for (const XY& p : PointsOf(*item)) read.push_back(p);
+    }
+    std::vector<XY> written;
+    for (const auto& s : ours) {
+        if (written.empty() || written.back() != XY{s.from.x, s.from.y}) written.emplace_back(s.from.x, s.from.y);
+        written.emplace_back(s.to.x, s.to.y);
+    }
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_NEAR(read[i].first / 40, written[i].first, 0.025) << i;
+        EXPECT_NEAR(read[i].second / 40, written[i].second, 0.025) << i;
+    }
+    FreeGeoEntityList(list);
+}
+
+TEST(HpglText, PensByColourAndCoordinatesTruncatedTowardZero) {
+    GeoEntityList list;
+    for (int32_t colour : {5, 9, 5}) list.push_back(CurveItem(PolylineOf({{12.3456, -0.01}, {-0.03, 1}}), colour));
+    list.push_back(std::make_unique<GeoImageEntity>("picture.bmp"));
+    const std::string text = HpglText(list);
+    EXPECT_TRUE(text.starts_with("IN; \r\nVS32,1;\r\n")) << text;
+    std::string pens;
+    for (size_t at = text.find("SP"); at != std::string::npos; at = text.find("SP", at + 1))
+        pens += text.substr(at, text.find('\n', at) - at - 1) + " ";
+    EXPECT_EQ(pens, "SP1; SP2; SP1; SP0; ");
+    EXPECT_NE(text.find("LT;\r\nPU493 0\r\nPD-1 40\r\n"), std::string::npos) << text;
+    FreeGeoEntityList(list);
+
+    list.push_back(std::make_unique<GeoImageEntity>("picture.bmp"));  // only pictures
+    EXPECT_TRUE(HpglText(list).ends_with("PW0.350,8;\r\nSP0;\r\n"));
+    FreeGeoEntityList(list);
+}
+
+TEST_F(ExportWriters, PlateTextOpensWithTheLargestContourAndReadsBack) {
+    GeoEntityList list;
+    const std::vector<Point2d> inner{{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}};
+    const std::vector<Point2d> outer{{0, 0}, {10.123456789, 0}, {10.123456789, 10}, {0, 10}, {0, 0}};
+    list.push_back(CurveItem(PolylineOf(inner), kRed));
+    list.push_back(CurveItem(PolylineOf(outer), kRed));
+    const std::string text = PlateCuttingText(list);
+    std::istringstream lines(text);
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(lines, line);
+    EXPECT_EQ(line, "a  0.0000000000  0.0000000000 7000.000  1  1  1  1  1  1\r");
+    EXPECT_TRUE(text.starts_with("@(#) 1.0 Rorazere  : Sun Oct 14 10:23:55 2007\r\n"));
+    EXPECT_TRUE(text.ends_with("@(#)T 1\r\n@(#)P F1.a\r\n@(#)N 1\r\n"));
+
+    ASSERT_TRUE(factory.CreateHandler(Write("plate.a", text)));
+    ASSERT_EQ(factory.ReadAll(&items), 1);
+    ASSERT_EQ(items.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto read = PointsOf(*items[i]);
+        const auto& written = i == 0 ? outer : inner;
+        ASSERT_EQ(read.size(), written.size()) << i;
+        for (size_t k = 0; k < read.size(); ++k) {
+            EXPECT_NEAR(read[k].first, written[k].x, 1e-9) << i << " " << k;
+            EXPECT_NEAR(read[k].second, written[k].y, 1e-9) << i << " " << k;
+        }
+    }
+    FreeGeoEntityList(list);
+}
+
+}  // namespace
