@@ -14,7 +14,6 @@ struct LineConnectSettings {
     double length = 0.0;
     double angle = 0.0;  // degrees
 };
-LineConnectSettings ReadLineConnectSettings();
 
 // The discretisation of contours without a kerf offset: tolerance (TECHNICS_ORVANE,
 // OrvaneDisperseLength) and the least number of points per curve (OFFSETCFG, MinPointNum).
@@ -22,7 +21,13 @@ struct DisperseSettings {
     double disperseLength = 0.05;
     int16_t minPointNum = 6;
 };
-DisperseSettings ReadDisperseSettings();
+
+// The five settings the path builder reads when it is made, from one read of the file.
+struct BuilderSettings {
+    DisperseSettings disperse;
+    LineConnectSettings connect;
+};
+BuilderSettings ReadBuilderSettings();
 
 // Section AutoCalLeadInAndOutTrack. OrvaneDisperseLength belongs to the main program's technics
 // settings in the same file and is not read here: reading it would create it with this set's
