@@ -11,7 +11,15 @@ constexpr int kLeafSize = 6;
 constexpr int kMaxDepth = 60;  // well inside the query stack for any balanced split
 }  // namespace
 
-BoxTree::BoxTree(std::vector<BoundBlock2d> boxes) : boxes_(std::move(boxes)) {
+BoxTree::BoxTree(std::vector<BoundBlock2d> boxes) : boxes_(std::move(boxes)) { buildAll(); }
+
+void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
+    boxes_.assign(boxes.begin(), boxes.end());
+    buildAll();
+}
+
+void BoxTree::buildAll() {
+    nodes_.clear();
     order_.resize(boxes_.size());
     std::iota(order_.begin(), order_.end(), 0);
     // Empty boxes can never overlap a query: leave them out.

@@ -2,6 +2,7 @@
 // A static bounding-box hierarchy over a list of boxes: finds the boxes that overlap a query
 // box without testing every pair.
 #include <cassert>
+#include <span>
 #include <vector>
 
 #include "platform/ge/BoundBlock2d.h"
@@ -10,7 +11,11 @@ namespace ge::detail {
 
 class BoxTree {
 public:
+    BoxTree() = default;
     explicit BoxTree(std::vector<BoundBlock2d> boxes);
+
+    // Builds the tree afresh over these boxes, in the memory of the last one.
+    void assign(std::span<const BoundBlock2d> boxes);
 
     // Calls visit(index) for every box that overlaps the query box.
     template <class Visit>
@@ -44,6 +49,7 @@ private:
         int first = 0;
         int count = 0;
     };
+    void buildAll();
     int build(int first, int count, int depth);
 
     std::vector<BoundBlock2d> boxes_;

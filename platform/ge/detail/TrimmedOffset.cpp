@@ -37,11 +37,85 @@ struct Slice {
     bool used = false;
 };
 
+// The working lists of one offset. A thread keeps them from one offset to the next: they grow to
+// what the largest offset needed and are reused, so that a run of many offsets neither takes
+// memory from the system nor gives it back at every offset.
+struct TrimWorkspace {
+    RawOffsetPath raw;
+    std::vector<BoundBlock2d> boxes;
+    BoxTree rawTree;
+    BoxTree tree;  // of the source (open chains) or of the kept pieces (overlaps)
+    std::vector<Split> splits;
+    std::vector<Split> cuts;
+    std::vector<Slice> slices;
+    std::vector<Primitive> pieces;
+    std::vector<int> pieceRaw;
+    std::vector<int> byStartX;
+    std::vector<int> owners;
+    std::vector<int> pieceOf;
+    std::vector<int> along;
+    std::vector<int> chain;
+    std::vector<int> rawOf;
+    std::vector<char> hasPredecessor;
+
+    void clear() {
+        for (auto* list : {&byStartX, &owners, &pieceOf, &along, &chain, &rawOf}) list->clear();
+        boxes.clear();
+        splits.clear();
+        cuts.clear();
+        slices.clear();
+        pieces.clear();
+        pieceRaw.clear();
+        hasPredecessor.clear();
+    }
+    // Roughly what the lists hold on to.
+    size_t bytes() const {
+        return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
+               boxes.capacity() * sizeof(BoundBlock2d) + (splits.capacity() + cuts.capacity()) * sizeof(Split) +
+               slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive);
+    }
+};
+
+// The thread's kept lists for one offset, or lists of its own for an offset started within another
+// (none is today). Lists beyond kKeptBytes go back to the system when the offset ends: one huge
+// offset should not leave its memory held by the thread for good.
+class WorkspaceLease {
+public:
+    WorkspaceLease() : work_(Busy() ? own_.emplace() : Kept()) { Busy() = true; }
+    ~WorkspaceLease() {
+        if (own_) return;
+        Busy() = false;
+        if (work_.bytes() > kKeptBytes) work_ = TrimWorkspace();
+    }
+    WorkspaceLease(const WorkspaceLease&) = delete;
+    WorkspaceLease& operator=(const WorkspaceLease&) = delete;
+
+    TrimWorkspace& get() { return work_; }
+
+private:
+    static constexpr size_t kKeptBytes = size_t{32} << 20;
+    static TrimWorkspace& Kept() {
+        thread_local TrimWorkspace kept;
+        return kept;
+    }
+    static bool& Busy() {
+        thread_local bool busy = false;
+        return busy;
+    }
+
+    std::optional<TrimWorkspace> own_;
+    TrimWorkspace& work_;
+};
+
 class PathTrimmer {
 public:
-    PathTrimmer(const PrimitiveChain& source, RawOffsetPath raw, const OffsetSettings& settings)
+    PathTrimmer(const PrimitiveChain& source, const OffsetSettings& settings, TrimWorkspace& work)
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
-          eps_(settings.eps), raw_(std::move(raw.pieces)), corners_(std::move(raw.corners)) {}
+          eps_(settings.eps), work_(work), raw_(work.raw.pieces), corners_(work.raw.corners),
+          rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices),
+          pieces_(work.pieces), pieceRaw_(work.pieceRaw), byStartX_(work.byStartX) {
+        work.clear();
+    }
 
     std::vector<PrimitiveChain> run();
 
@@ -74,16 +148,17 @@ private:
     double d_;
     OffsetCrvExtType corner_;
     double eps_;
-    std::vector<RawPiece> raw_;
-    std::vector<std::vector<Point2d>> corners_;
-    std::optional<BoxTree> rawTree_;
+    TrimWorkspace& work_;
+    const std::vector<RawPiece>& raw_;
+    const PolygonList& corners_;
+    BoxTree& rawTree_;
     double farRight_ = -INFINITY;  // right of every raw piece
-    std::vector<Split> splits_;
-    std::vector<Split> cuts_;
-    std::vector<Slice> slices_;
-    std::vector<Primitive> pieces_;  // the slices' pieces, in path order
-    std::vector<int> pieceRaw_;      // the raw piece each of them comes from
-    std::vector<int> byStartX_;      // kept slices by the x of their start
+    std::vector<Split>& splits_;
+    std::vector<Split>& cuts_;
+    std::vector<Slice>& slices_;
+    std::vector<Primitive>& pieces_;  // the slices' pieces, in path order
+    std::vector<int>& pieceRaw_;      // the raw piece each of them comes from
+    std::vector<int>& byStartX_;      // kept slices by the x of their start
 };
 
 // --- cutting the path where it crosses itself
@@ -127,16 +202,14 @@ void PathTrimmer::addCrossing(int i, int j, const Hit& hit) {
 
 void PathTrimmer::findSplits() {
     const int n = static_cast<int>(raw_.size());
-    std::vector<BoundBlock2d> boxes;
-    boxes.reserve(n);
+    std::vector<BoundBlock2d>& boxes = work_.boxes;
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
         farRight_ = std::max(farRight_, boxes.back().maxPoint().x + 1.0);
     }
-    rawTree_.emplace(boxes);
-    splits_.reserve(12 * static_cast<size_t>(n));  // a dense, noisy outline crosses itself about ten times a piece
+    rawTree_.assign(boxes);
     for (int i = 0; i < n; ++i) {
-        rawTree_->query(boxes[i], [&](int j) {
+        rawTree_.query(boxes[i], [&](int j) {
             if (j <= i) return;
             Hit hits[2];
             const int count = Intersect(raw_[i].geom, raw_[j].geom, eps_, hits);
@@ -151,7 +224,7 @@ void PathTrimmer::findSplits() {
     // Around the open ends the offset may swing to the other side: cut where it does.
     for (const Point2d& end : {src_.front().start, src_.back().end}) {
         const Primitive circle = Primitive::Arc(end, std::fabs(d_), 0.0, kTwoPi);
-        rawTree_->query(circle.bounds().swell(eps_), [&](int j) {
+        rawTree_.query(circle.bounds().swell(eps_), [&](int j) {
             Hit hits[2];
             const int count = Intersect(raw_[j].geom, circle, eps_, hits);
             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
@@ -245,7 +318,7 @@ bool PathTrimmer::hasDroppedPiece(const Slice& slice) const {
 
 int PathTrimmer::windingAt(const Point2d& q) const {
     int winding = 0;
-    rawTree_->query(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
+    rawTree_.query(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
                     [&](int i) { winding += RayCrossings(raw_[i].geom, q); });
     return winding;
 }
@@ -320,10 +393,11 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
 
 // Round corners on an open chain: the area is everything within the distance of the chain.
 void PathTrimmer::selectByDistance() {
-    std::vector<BoundBlock2d> boxes;
-    boxes.reserve(src_.size());
+    std::vector<BoundBlock2d>& boxes = work_.boxes;
+    boxes.clear();
     for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
-    const BoxTree tree(boxes);
+    BoxTree& tree = work_.tree;
+    tree.assign(boxes);
     for (Slice& slice : slices_) {
         makePieces(slice);
         slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
@@ -358,9 +432,12 @@ void PathTrimmer::dropOverlaps() {
             makePieces(slice);
             if (slice.count == 0) slice.valid = false;
         }
-    std::vector<BoundBlock2d> boxes;
-    std::vector<int> owners;  // the slice of each box's piece
-    std::vector<int> pieceOf;
+    std::vector<BoundBlock2d>& boxes = work_.boxes;
+    std::vector<int>& owners = work_.owners;  // the slice of each box's piece
+    std::vector<int>& pieceOf = work_.pieceOf;
+    boxes.clear();
+    owners.clear();
+    pieceOf.clear();
     for (int s = 0; s < static_cast<int>(slices_.size()); ++s)
         if (slices_[s].valid)
             for (int i = slices_[s].first; i < slices_[s].first + slices_[s].count; ++i) {
@@ -368,7 +445,9 @@ void PathTrimmer::dropOverlaps() {
                 owners.push_back(s);
                 pieceOf.push_back(i);
             }
-    const BoxTree tree(boxes);
+    BoxTree& tree = work_.tree;
+    tree.assign(boxes);
+    std::vector<int>& along = work_.along;
     for (int s = 0; s < static_cast<int>(slices_.size()); ++s) {
         Slice& slice = slices_[s];
         if (!slice.valid) continue;
@@ -380,7 +459,7 @@ void PathTrimmer::dropOverlaps() {
         const Vector2d direction = longest->tangentAt(0.5);
         BoundBlock2d probe;
         probe.extend(mid);
-        std::vector<int> along;
+        along.clear();
         bool against = false;
         tree.query(probe, [&](int box) {
             const int other = owners[box];
@@ -425,7 +504,8 @@ int PathTrimmer::successor(int index) const {
 PrimitiveChain PathTrimmer::finishChain(const std::vector<int>& slices, bool closed) const {
     PrimitiveChain chain;
     chain.closed = closed;
-    std::vector<int> rawOf;
+    std::vector<int>& rawOf = work_.rawOf;
+    rawOf.clear();
     for (int index : slices) {
         const Slice& slice = slices_[index];
         for (int i = slice.first; i < slice.first + slice.count; ++i) {
@@ -462,15 +542,17 @@ std::vector<PrimitiveChain> PathTrimmer::stitch() {
         if (slices_[i].valid) byStartX_.push_back(i);
     std::sort(byStartX_.begin(), byStartX_.end(),
               [&](int a, int b) { return slices_[a].startPoint.x < slices_[b].startPoint.x; });
-    std::vector<bool> hasPredecessor(count, false);
+    std::vector<char>& hasPredecessor = work_.hasPredecessor;
+    hasPredecessor.assign(count, 0);
     for (int i = 0; i < count; ++i) {
         if (!slices_[i].valid) continue;
         const int next = successor(i);
-        if (next >= 0 && next != i) hasPredecessor[next] = true;
+        if (next >= 0 && next != i) hasPredecessor[next] = 1;
     }
     std::vector<PrimitiveChain> result;
+    std::vector<int>& chain = work_.chain;
     auto follow = [&](int first) {
-        std::vector<int> chain{first};
+        chain.assign(1, first);
         slices_[first].used = true;
         bool closed = false;
         for (int current = first;;) {
@@ -510,7 +592,9 @@ std::vector<PrimitiveChain> PathTrimmer::run() {
 
 std::vector<PrimitiveChain> OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings) {
     if (source.pieces.empty()) return {};
-    return PathTrimmer(source, BuildRawOffsetPath(source, settings), settings).run();
+    WorkspaceLease lease;
+    BuildRawOffsetPath(source, settings, lease.get().raw);
+    return PathTrimmer(source, settings, lease.get()).run();
 }
 
 }  // namespace ge::detail
