@@ -355,8 +355,9 @@ void Curve2d::getTrimmedOffset(double distance, std::vector<CurvePtr>& offsetCur
     settings.corner = extensionType;
     settings.eps = eps;
     for (const detail::PrimitiveChain& chain : builder.take())
-        for (const detail::PrimitiveChain& result : detail::OffsetChain(chain, settings))
+        detail::OffsetChain(chain, settings, [&](const detail::PrimitiveChain& result) {
             offsetCurveList.push_back(CurveFromChain(result, polylineSource));
+        });
 }
 
 CurvePtr Curve2d::copyCurve() const { return CurvePtr(static_cast<Curve2d*>(copy().release())); }

@@ -57,6 +57,8 @@ struct TrimWorkspace {
     std::vector<int> chain;
     std::vector<int> rawOf;
     std::vector<char> hasPredecessor;
+    std::vector<PrimitiveChain> results;  // [0, resultCount) hold this offset's chains
+    size_t resultCount = 0;
 
     void clear() {
         for (auto* list : {&byStartX, &owners, &pieceOf, &along, &chain, &rawOf}) list->clear();
@@ -67,12 +69,18 @@ struct TrimWorkspace {
         pieces.clear();
         pieceRaw.clear();
         hasPredecessor.clear();
+        resultCount = 0;
     }
     // Roughly what the lists hold on to.
     size_t bytes() const {
         return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
                boxes.capacity() * sizeof(BoundBlock2d) + (splits.capacity() + cuts.capacity()) * sizeof(Split) +
-               slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive);
+               slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive) + resultBytes();
+    }
+    size_t resultBytes() const {
+        size_t total = 0;
+        for (const PrimitiveChain& chain : results) total += chain.pieces.capacity() * sizeof(Primitive);
+        return total;
     }
 };
 
@@ -117,7 +125,8 @@ public:
         work.clear();
     }
 
-    std::vector<PrimitiveChain> run();
+    // Leaves the offset's chains in the workspace's results.
+    void run();
 
 private:
     void findSplits();
@@ -139,9 +148,9 @@ private:
     bool hasDroppedPiece(const Slice& slice) const;
     void dropOverlaps();
 
-    std::vector<PrimitiveChain> stitch();
+    void stitch();
     int successor(int slice) const;
-    PrimitiveChain finishChain(const std::vector<int>& slices, bool closed) const;
+    void finishChain(const std::vector<int>& slices, bool closed, PrimitiveChain& chain) const;
 
     const std::vector<Primitive>& src_;
     bool closed_;
@@ -501,11 +510,14 @@ int PathTrimmer::successor(int index) const {
     return best;
 }
 
-PrimitiveChain PathTrimmer::finishChain(const std::vector<int>& slices, bool closed) const {
-    PrimitiveChain chain;
+void PathTrimmer::finishChain(const std::vector<int>& slices, bool closed, PrimitiveChain& chain) const {
+    chain.pieces.clear();
     chain.closed = closed;
     std::vector<int>& rawOf = work_.rawOf;
     rawOf.clear();
+    size_t most = 0;
+    for (int index : slices) most += static_cast<size_t>(slices_[index].count);
+    chain.pieces.reserve(most);
     for (int index : slices) {
         const Slice& slice = slices_[index];
         for (int i = slice.first; i < slice.first + slice.count; ++i) {
@@ -533,10 +545,9 @@ PrimitiveChain PathTrimmer::finishChain(const std::vector<int>& slices, bool clo
         }
     }
     if (closed && !chain.pieces.empty()) chain.pieces.back().end = chain.pieces.front().start;
-    return chain;
 }
 
-std::vector<PrimitiveChain> PathTrimmer::stitch() {
+void PathTrimmer::stitch() {
     const int count = static_cast<int>(slices_.size());
     for (int i = 0; i < count; ++i)
         if (slices_[i].valid) byStartX_.push_back(i);
@@ -549,7 +560,7 @@ std::vector<PrimitiveChain> PathTrimmer::stitch() {
         const int next = successor(i);
         if (next >= 0 && next != i) hasPredecessor[next] = 1;
     }
-    std::vector<PrimitiveChain> result;
+    std::vector<PrimitiveChain>& results = work_.results;
     std::vector<int>& chain = work_.chain;
     auto follow = [&](int first) {
         chain.assign(1, first);
@@ -566,35 +577,39 @@ std::vector<PrimitiveChain> PathTrimmer::stitch() {
             chain.push_back(next);
             current = next;
         }
-        PrimitiveChain finished = finishChain(chain, closed);
-        if (!finished.pieces.empty()) result.push_back(std::move(finished));
+        if (results.size() == work_.resultCount) results.emplace_back();
+        PrimitiveChain& finished = results[work_.resultCount];
+        finishChain(chain, closed, finished);
+        if (!finished.pieces.empty()) ++work_.resultCount;
     };
     // Open stretches first, from the ones that nothing leads into; then the loops.
     for (int i = 0; i < count; ++i)
         if (slices_[i].valid && !slices_[i].used && !hasPredecessor[i]) follow(i);
     for (int i = 0; i < count; ++i)
         if (slices_[i].valid && !slices_[i].used) follow(i);
-    return result;
 }
 
-std::vector<PrimitiveChain> PathTrimmer::run() {
-    if (raw_.empty()) return {};
+void PathTrimmer::run() {
+    if (raw_.empty()) return;
     findSplits();
     makeSlices();
     if (closed_) selectByWinding();
     else if (corner_ == OffsetCrvExtType::kFillet) selectByDistance();
     else selectByRegion();
     dropOverlaps();
-    return stitch();
+    stitch();
 }
 
 }  // namespace
 
-std::vector<PrimitiveChain> OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings) {
-    if (source.pieces.empty()) return {};
+void OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings,
+                 const std::function<void(const PrimitiveChain&)>& take) {
+    if (source.pieces.empty()) return;
     WorkspaceLease lease;
-    BuildRawOffsetPath(source, settings, lease.get().raw);
-    return PathTrimmer(source, settings, lease.get()).run();
+    TrimWorkspace& work = lease.get();
+    BuildRawOffsetPath(source, settings, work.raw);
+    PathTrimmer(source, settings, work).run();
+    for (size_t i = 0; i < work.resultCount; ++i) take(work.results[i]);
 }
 
 }  // namespace ge::detail
