@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ge/detail/BoxTree.h"
+#include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/RawOffsetPath.h"
 #include "platform/ge/detail/SweptRegion.h"
@@ -37,9 +38,7 @@ struct Slice {
     bool used = false;
 };
 
-// The working lists of one offset. A thread keeps them from one offset to the next: they grow to
-// what the largest offset needed and are reused, so that a run of many offsets neither takes
-// memory from the system nor gives it back at every offset.
+// The working lists of one offset, kept by the thread for its next offset (KeptLease.h).
 struct TrimWorkspace {
     RawOffsetPath raw;
     std::vector<BoundBlock2d> boxes;
@@ -84,36 +83,9 @@ struct TrimWorkspace {
     }
 };
 
-// The thread's kept lists for one offset, or lists of its own for an offset started within another
-// (none is today). Lists beyond kKeptBytes go back to the system when the offset ends: one huge
-// offset should not leave its memory held by the thread for good.
-class WorkspaceLease {
-public:
-    WorkspaceLease() : work_(Busy() ? own_.emplace() : Kept()) { Busy() = true; }
-    ~WorkspaceLease() {
-        if (own_) return;
-        Busy() = false;
-        if (work_.bytes() > kKeptBytes) work_ = TrimWorkspace();
-    }
-    WorkspaceLease(const WorkspaceLease&) = delete;
-    WorkspaceLease& operator=(const WorkspaceLease&) = delete;
-
-    TrimWorkspace& get() { return work_; }
-
-private:
-    static constexpr size_t kKeptBytes = size_t{32} << 20;
-    static TrimWorkspace& Kept() {
-        thread_local TrimWorkspace kept;
-        return kept;
-    }
-    static bool& Busy() {
-        thread_local bool busy = false;
-        return busy;
-    }
-
-    std::optional<TrimWorkspace> own_;
-    TrimWorkspace& work_;
-};
+// Beyond this the lists go back to the system when the offset ends: one huge offset should not
+// leave its memory held by the thread for good.
+constexpr size_t kKeptWorkspaceBytes = size_t{32} << 20;
 
 class PathTrimmer {
 public:
@@ -605,11 +577,12 @@ void PathTrimmer::run() {
 void OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings,
                  const std::function<void(const PrimitiveChain&)>& take) {
     if (source.pieces.empty()) return;
-    WorkspaceLease lease;
+    KeptLease<TrimWorkspace> lease;
     TrimWorkspace& work = lease.get();
     BuildRawOffsetPath(source, settings, work.raw);
     PathTrimmer(source, settings, work).run();
     for (size_t i = 0; i < work.resultCount; ++i) take(work.results[i]);
+    if (work.bytes() > kKeptWorkspaceBytes) work = TrimWorkspace();
 }
 
 }  // namespace ge::detail
