@@ -9,9 +9,16 @@ namespace ge {
 
 const Point2d Point2d::kOrigin{0.0, 0.0};
 
+double Point2d::distanceTo(const Point2d& p) const {
+    const double dx = x - p.x, dy = y - p.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 bool Point2d::isEqualTo(const Point2d& p, const Tol& tol) const {
     return distanceTo(p) <= tol.pointTolerance();
 }
+
+bool Point2d::isFinite() const { return std::isfinite(x) && std::isfinite(y); }
 
 Point2d& Point2d::rotateBy(double angle, const Point2d& about) {
     Vector2d v = *this - about;

@@ -1,7 +1,5 @@
 #pragma once
 // A 2-D position. Plain value type.
-#include <cmath>
-
 #include "platform/ge/Tol.h"
 #include "platform/ge/Vector2d.h"
 
@@ -29,13 +27,10 @@ public:
     Point2d& operator-=(const Vector2d& v) { x -= v.x; y -= v.y; return *this; }
 
     Vector2d asVector() const { return {x, y}; }
-    double distanceTo(const Point2d& p) const {
-        const double dx = x - p.x, dy = y - p.y;
-        return std::sqrt(dx * dx + dy * dy);
-    }
+    double distanceTo(const Point2d& p) const;
     // Within equalPoint of each other.
     bool isEqualTo(const Point2d& p, const Tol& tol = Context::gTol) const;
-    bool isFinite() const { return std::isfinite(x) && std::isfinite(y); }
+    bool isFinite() const;
 
     // Counter-clockwise for a positive angle.
     Point2d& rotateBy(double angle, const Point2d& about = kOrigin);

@@ -11,6 +11,8 @@ const Vector2d Vector2d::kIdentity{0.0, 0.0};
 const Vector2d Vector2d::kXAxis{1.0, 0.0};
 const Vector2d Vector2d::kYAxis{0.0, 1.0};
 
+double Vector2d::length() const { return std::sqrt(x * x + y * y); }
+
 Vector2d Vector2d::normal(const Tol& tol) const {
     const double len = length();
     if (!(len > tol.vectorTolerance()) || !std::isfinite(len)) return {0.0, 0.0};

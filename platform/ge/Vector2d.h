@@ -1,8 +1,6 @@
 #pragma once
 // A 2-D vector: a direction with a length. Plain value type; angles are radians measured
 // counter-clockwise from the positive x axis.
-#include <cmath>
-
 #include "platform/ge/Tol.h"
 
 namespace ge {
@@ -37,7 +35,7 @@ public:
     double dotProduct(const Vector2d& v) const { return x * v.x + y * v.y; }
     // The z component of the 3-D cross product: positive when v lies counter-clockwise of this.
     double crossProduct(const Vector2d& v) const { return x * v.y - y * v.x; }
-    double length() const { return std::sqrt(x * x + y * y); }
+    double length() const;
     double lengthSqrd() const { return x * x + y * y; }
 
     // The unit vector of the same direction; a vector no longer than tol's equalVector gives

@@ -408,11 +408,14 @@ void PathTrimmer::selectByRegion() {
 // Raw pieces that run along one another leave the same stretch twice: keep one where they run
 // the same way, and neither where they run against each other (a strip of no width).
 void PathTrimmer::dropOverlaps() {
+    int kept = 0;
     for (Slice& slice : slices_)
         if (slice.valid) {
             makePieces(slice);
             if (slice.count == 0) slice.valid = false;
+            else ++kept;
         }
+    if (kept < 2) return;  // a stretch never counts as running along itself
     std::vector<BoundBlock2d>& boxes = work_.boxes;
     std::vector<int>& owners = work_.owners;  // the slice of each box's piece
     std::vector<int>& pieceOf = work_.pieceOf;
