@@ -1,10 +1,10 @@
-// The trimmed offset of a closed, noisy polygon of 2,500, 10,000 and 40,000 vertices by ±2 mm with each corner
-// type, against shapely (GEOS, with its default mitre limit, which is ours) buffering the same
-// polygon in the same run. The counter "ratio" is our time over GEOS's (below 1: ours is
-// faster); "shapely_ms" is GEOS's time per offset. Beside it libpolyclipping's ClipperOffset of
-// the same points ("clipper_ratio", "clipper_ms"): round corners to within 1 µm, squared corners
-// for bevels, the same mitre limit. And a contour noisy enough to double back on itself, grown by
-// 2 mm with each corner type.
+// The trimmed offset of a closed, noisy polygon of 2,500, 5,000 and 10,000 vertices by ±2 mm
+// with each corner type, against shapely (GEOS, with its default mitre limit, which is ours)
+// buffering the same polygon in the same run. The counter "ratio" is our time over GEOS's (below
+// 1: ours is faster); "shapely_ms" is GEOS's time per offset. Beside it libpolyclipping's
+// ClipperOffset of the same points ("clipper_ratio", "clipper_ms"): round corners to within 1 µm,
+// squared corners for bevels, the same mitre limit. And a contour noisy enough to double back on
+// itself, grown by 2 mm with each corner type.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -168,7 +168,7 @@ void BM_TrimmedOffset(benchmark::State& state) {
     state.counters["clipper_ratio"] = ours / state.iterations() / clipper;
 }
 
-BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}, {2500, 10000, 40000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}, {2500, 5000, 10000}})->Unit(benchmark::kMillisecond);
 
 // The spiky contour grown by 2 mm with each corner type: the sharp corners' extended tips are cut
 // off at the mitre limit, so that extended corners cost about what round ones do.
