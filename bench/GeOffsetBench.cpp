@@ -1,10 +1,10 @@
-// The trimmed offset of a closed, noisy polygon of 10,000 vertices by ±2 mm with each corner
-// type, against shapely (GEOS, with its default mitre limit, which is ours) buffering the same
-// polygon in the same run. The counter "ratio" is our time over GEOS's (below 1: ours is
-// faster); "shapely_ms" is GEOS's time per offset. Beside it libpolyclipping's ClipperOffset of
-// the same points ("clipper_ratio", "clipper_ms"): round corners to within 1 µm, squared corners
-// for bevels, the same mitre limit. And a contour noisy enough to double back on itself, grown by
-// 2 mm with each corner type.
+// The trimmed offset of a closed, noisy polygon of 2,500, 5,000 and 10,000 vertices by ±2 mm
+// with each corner type, against shapely (GEOS, with its default mitre limit, which is ours)
+// buffering the same polygon in the same run. The counter "ratio" is our time over GEOS's (below
+// 1: ours is faster); "shapely_ms" is GEOS's time per offset. Beside it libpolyclipping's
+// ClipperOffset of the same points ("clipper_ratio", "clipper_ms"): round corners to within 1 µm,
+// squared corners for bevels, the same mitre limit. And a contour noisy enough to double back on
+// itself, grown by 2 mm with each corner type.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -26,26 +27,27 @@
 
 namespace {
 
-constexpr int kVertices = 10000;
 constexpr double kDistance = 2.0;
 
 // A wavy ring of radius about 100 mm with seven lobes and a little noise on every vertex, so
 // that both sides have thousands of small corners, convex and concave, to join and trim.
-const ge::Polyline2d& NoisyPolygon() {
-    static const ge::Polyline2d polygon = [] {
+const ge::Polyline2d& NoisyPolygon(int vertices) {
+    static std::map<int, ge::Polyline2d> made;
+    if (const auto it = made.find(vertices); it != made.end()) return it->second;
+    const ge::Polyline2d polygon = [vertices] {
         unsigned long long state = 7;
         std::vector<ge::Point2d> points;
-        for (int i = 0; i < kVertices; ++i) {
+        for (int i = 0; i < vertices; ++i) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             const double noise = (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 0.1;
-            const double a = 2 * std::numbers::pi * i / kVertices;
+            const double a = 2 * std::numbers::pi * i / vertices;
             const double r = 100.0 + 8.0 * std::sin(7 * a) + noise;
             points.push_back({r * std::cos(a), r * std::sin(a)});
         }
         points.push_back(points.front());
         return ge::Polyline2d(points);
     }();
-    return polygon;
+    return made.emplace(vertices, polygon).first->second;
 }
 
 // A contour traced from a noisy scan: 10,000 vertices round a circle of radius 100 mm, each
@@ -76,12 +78,12 @@ const char* const kJoins[] = {"round", "bevel", "mitre"};
 
 // GEOS's best seconds for one buffer of the polygon (counter-clockwise: a positive distance of
 // ours shrinks it, which is GEOS's negative buffer), or a negative value when shapely cannot run.
-double ShapelySeconds(int corner, double distance) {
+double ShapelySeconds(int corner, double distance, int vertices) {
     // A smoke run (ORVANE_BENCH_SMOKE) checks that the benchmark runs, not how it compares:
     // starting Python and shapely would take most of its time.
     if (std::getenv("ORVANE_BENCH_SMOKE")) return -1.0;
-    static std::map<std::pair<int, double>, double> cache;
-    const auto key = std::make_pair(corner, distance);
+    static std::map<std::tuple<int, double, int>, double> cache;
+    const auto key = std::make_tuple(corner, distance, vertices);
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
     // A file of our own under a fresh name: a fixed name in the shared folder could be another's.
     std::string pattern = (std::filesystem::temp_directory_path() / "ge_offset_bench_XXXXXX").string();
@@ -89,7 +91,7 @@ double ShapelySeconds(int corner, double distance) {
     if (fd < 0) return cache[key] = -1.0;
     const std::filesystem::path points = pattern;
     if (FILE* out = fdopen(fd, "w")) {
-        for (const ge::Point2d& p : NoisyPolygon().points()) std::fprintf(out, "%.17g %.17g\n", p.x, p.y);
+        for (const ge::Point2d& p : NoisyPolygon(vertices).points()) std::fprintf(out, "%.17g %.17g\n", p.x, p.y);
         std::fclose(out);
     } else {
         close(fd);
@@ -117,17 +119,14 @@ double ShapelySeconds(int corner, double distance) {
 }
 
 // ClipperOffset's best seconds over five offsets of the polygon by our `distance`.
-double ClipperSeconds(int corner, double distance) {
+double ClipperSeconds(int corner, double distance, int vertices) {
     constexpr double kScale = 1e6;  // Clipper works in integers: nanometres
-    static const ClipperLib::Path path = [] {
-        ClipperLib::Path points;
-        const std::vector<ge::Point2d>& ring = NoisyPolygon().points();
-        for (size_t k = 0; k + 1 < ring.size(); ++k) {
-            points.push_back({static_cast<ClipperLib::cInt>(std::lround(ring[k].x * kScale)),
-                              static_cast<ClipperLib::cInt>(std::lround(ring[k].y * kScale))});
-        }
-        return points;
-    }();
+    ClipperLib::Path path;
+    const std::vector<ge::Point2d>& ring = NoisyPolygon(vertices).points();
+    for (size_t k = 0; k + 1 < ring.size(); ++k) {
+        path.push_back({static_cast<ClipperLib::cInt>(std::lround(ring[k].x * kScale)),
+                        static_cast<ClipperLib::cInt>(std::lround(ring[k].y * kScale))});
+    }
     const ClipperLib::JoinType joins[] = {ClipperLib::jtRound, ClipperLib::jtSquare, ClipperLib::jtMiter};
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
@@ -145,8 +144,9 @@ double ClipperSeconds(int corner, double distance) {
 void BM_TrimmedOffset(benchmark::State& state) {
     const int corner = static_cast<int>(state.range(0));
     const double distance = state.range(1) > 0 ? kDistance : -kDistance;
-    const ge::Polyline2d& polygon = NoisyPolygon();
-    const double shapely = ShapelySeconds(corner, distance);
+    const int vertices = static_cast<int>(state.range(2));
+    const ge::Polyline2d& polygon = NoisyPolygon(vertices);
+    const double shapely = ShapelySeconds(corner, distance, vertices);
     double ours = 0.0;
     size_t curves = 0;
     for (auto _ : state) {
@@ -163,12 +163,12 @@ void BM_TrimmedOffset(benchmark::State& state) {
         state.counters["shapely_ms"] = shapely * 1e3;
         state.counters["ratio"] = ours / state.iterations() / shapely;
     }
-    const double clipper = ClipperSeconds(corner, distance);
+    const double clipper = ClipperSeconds(corner, distance, vertices);
     state.counters["clipper_ms"] = clipper * 1e3;
     state.counters["clipper_ratio"] = ours / state.iterations() / clipper;
 }
 
-BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}, {2500, 5000, 10000}})->Unit(benchmark::kMillisecond);
 
 // The spiky contour grown by 2 mm with each corner type: the sharp corners' extended tips are cut
 // off at the mitre limit, so that extended corners cost about what round ones do.

@@ -1,18 +1,26 @@
-// The plot reader over a generated plot of 1,000,000 pairs in PD runs of 10,000 (100 polylines):
-// ReadItems with every pen, and the options step (the unit dialog answered with 1016 by the modal
-// script) scaling those items to millimetres. A smoke run (ORVANE_BENCH_SMOKE) reads 10,000 pairs.
-// For comparison, hp2xx reads the file written to the data folder: hp2xx -q -t -m nc -f /dev/null.
+// The plot reader over generated plots of 250,000 to 1,000,000 pairs (about 10 MB) in PD runs of
+// 10,000: ReadItems with every pen, and the options step (the unit dialog answered with 1016 by
+// the modal script) scaling those items to millimetres. A smoke run (ORVANE_BENCH_SMOKE) reads a
+// hundredth.
+//
+// Whole processes, as a user meets them: this program started again only to read the plot
+// (ReadProcess), beside hp2xx reading the same file (hp2xx -q -t -m nc -f /dev/null); both
+// figures are the child's CPU time, start-up included.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/ApplicationMain.h"
 #include "commands/formats/PltImporter.h"
@@ -23,8 +31,9 @@ namespace {
 using namespace kestrix;
 
 constexpr int kRunPairs = 10000;
+constexpr char kReadOnce[] = "--read-plot-once";
 
-int Pairs() { return std::getenv("ORVANE_BENCH_SMOKE") ? kRunPairs : 1000000; }
+bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 
 std::filesystem::path DataFolder() {
     static const std::filesystem::path folder = [] {
@@ -53,9 +62,16 @@ std::string PlotFile(int pairs) {
     return path.string();
 }
 
+void ReportFile(benchmark::State& state, const std::string& path) {
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+}
+
 void ReadItems(benchmark::State& state) {
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
     PltImporter reader;
-    reader.SetFileName(PlotFile(static_cast<int>(state.range(0))));
+    reader.SetFileName(path);
     for (auto _ : state) {
         GeoEntityList items;
         if (!reader.ReadItems(-1, items)) state.SkipWithError("the plot was not read");
@@ -64,12 +80,13 @@ void ReadItems(benchmark::State& state) {
         FreeGeoEntityList(items);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ReportFile(state, path);
 }
 
 void ShowOptions(benchmark::State& state) {
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
     PltImporter reader;
-    reader.SetFileName(PlotFile(static_cast<int>(state.range(0))));
+    reader.SetFileName(path);
     ui::ModalScript::Instance().Start();
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,17 +105,73 @@ void ShowOptions(benchmark::State& state) {
         state.ResumeTiming();
     }
     ui::ModalScript::Instance().Stop();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ReportFile(state, path);
 }
 
-void Sizes(benchmark::internal::Benchmark* benchmark) { benchmark->Arg(Pairs()); }
+// The CPU seconds of a child process running the program with these arguments; negative when it
+// could not run or failed.
+double ChildSeconds(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1.0;
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
-BENCHMARK(ReadItems)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShowOptions)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+void TimeChild(benchmark::State& state, const std::vector<std::string>& arguments, const std::string& path) {
+    for (auto _ : state) {
+        const double seconds = ChildSeconds(arguments);
+        if (seconds < 0.0) return state.SkipWithError(("could not run " + arguments.front()).c_str());
+        state.SetIterationTime(seconds);
+    }
+    ReportFile(state, path);
+}
+
+void ReadProcess(benchmark::State& state) {
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
+    TimeChild(state, {std::filesystem::read_symlink("/proc/self/exe").string(), kReadOnce, path}, path);
+}
+
+void Hp2xxProcess(benchmark::State& state) {
+    if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
+    TimeChild(state, {"/usr/bin/hp2xx", "-q", "-t", "-m", "nc", "-f", "/dev/null", path}, path);
+}
+
+// The child's work in ReadProcess: read the plot as the import does, and nothing else.
+int ReadPlotOnce(const char* path) {
+    PltImporter reader;
+    reader.SetFileName(path);
+    GeoEntityList items;
+    const int read = reader.ReadItems(-1, items);
+    FreeGeoEntityList(items);
+    return read ? 0 : 1;
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    const int divisor = Smoke() ? 100 : 1;
+    for (const int pairs : {250000, 500000, 1000000}) benchmark->Arg(pairs / divisor);
+}
+
+BENCHMARK(ReadItems)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ShowOptions)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ReadProcess)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+// No fitted complexity for the yardstick: a smoke run skips every size, and the library cannot fit none.
+BENCHMARK(Hp2xxProcess)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kReadOnce) return ReadPlotOnce(argv[2]);
     DataFolder();
     const int result = bench_support::RunInApplication(argc, argv);
     std::filesystem::remove_all(DataFolder());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CurveDiscretization.h"
@@ -36,10 +37,6 @@ public:
 private:
     ge::Tol saved_;
 };
-
-double ReadReal(const char* key, const char* defaultText) {
-    return shell::ParseDouble(LibrarySettings().ReadProfileString(kSection, key, defaultText));
-}
 
 // Sum of (x_i + x_i+1)(y_i+1 - y_i) / 2: positive for counter-clockwise point order.
 double SignedArea(const PointArray& points) {
@@ -79,14 +76,19 @@ CurveOffset::CurveOffset() { ReadSettings(); }
 CurveOffset::~CurveOffset() = default;
 
 void CurveOffset::ReadSettings() {
-    const double readDistance = ReadReal("OffsetDist", "3.0");
+    const shell::IniRead reads[] = {{kSection, "OffsetDist", "3.0"},
+                                    {kSection, "OffsetType", "0"},
+                                    {kSection, "OffsetTolerance", "0.2"},
+                                    {kSection, "MinPointNum", "6"}};
+    const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
+    const double readDistance = shell::ParseDouble(text[0]);
     distance = std::isfinite(readDistance) ? readDistance : kDefaultDistance;
     // Stored as a real and truncated; values beyond any corner type mean extended corners.
-    const double readType = ReadReal("OffsetType", "0");
+    const double readType = shell::ParseDouble(text[1]);
     type = std::fabs(readType) < 1e9 ? static_cast<int32_t>(readType) : kOffsetExtendedCorners;
-    const double readTolerance = ReadReal("OffsetTolerance", "0.2");
+    const double readTolerance = shell::ParseDouble(text[2]);
     tolerance = IsUsableStep(readTolerance) ? readTolerance : kDefaultTolerance;
-    const int32_t readCount = shell::ParseInt(LibrarySettings().ReadProfileString(kSection, "MinPointNum", "6"));
+    const int32_t readCount = shell::ParseInt(text[3]);
     MinPointNum = IsUsableCount(readCount) ? readCount : kDefaultMinPointNum;
 }
 

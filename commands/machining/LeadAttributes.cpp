@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "commands/base/CoreCalls.h"
 #include "commands/base/LibrarySettings.h"
@@ -103,24 +104,26 @@ void Set(IExternAttrib* attributes, const char* name, const std::string& value) 
 }  // namespace
 
 LeadValues ReadLeadDefaults() {
-    const auto& settings = LibrarySettings();
-    const auto real = [&](const char* key, const char* text) {
-        return shell::ParseDouble(settings.ReadProfileString(kDefaultsSection, key, text));
-    };
-    const auto whole = [&](const char* key, const char* text) {
-        return ToShort(shell::ParseInt(settings.ReadProfileString(kDefaultsSection, key, text)));
-    };
+    const shell::IniRead reads[] = {
+        {kDefaultsSection, "InType", "0"},        {kDefaultsSection, "InArcRadius", "2.0"},
+        {kDefaultsSection, "InLineLength", "2.0"}, {kDefaultsSection, "InAngle", "0.0"},
+        {kDefaultsSection, "OutType", "0"},       {kDefaultsSection, "OutArcRadius", "2.0"},
+        {kDefaultsSection, "OutLineLength", "2.0"}, {kDefaultsSection, "OutAngle", "0.0"},
+        {kDefaultsSection, "StartDir", "1"},      {kDefaultsSection, "OverLapLength", "0.0"}};
+    const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
+    const auto real = [&](int i) { return shell::ParseDouble(text[i]); };
+    const auto whole = [&](int i) { return ToShort(shell::ParseInt(text[i])); };
     LeadValues v;
-    v.inType = whole("InType", "0");
-    v.inArcSize = real("InArcRadius", "2.0");
-    v.inLineLength = real("InLineLength", "2.0");
-    v.inAngle = real("InAngle", "0.0");
-    v.outType = whole("OutType", "0");
-    v.outArcSize = real("OutArcRadius", "2.0");
-    v.outLineLength = real("OutLineLength", "2.0");
-    v.outAngle = real("OutAngle", "0.0");
-    v.startDir = whole("StartDir", "1");
-    v.overlap = real("OverLapLength", "0.0");
+    v.inType = whole(0);
+    v.inArcSize = real(1);
+    v.inLineLength = real(2);
+    v.inAngle = real(3);
+    v.outType = whole(4);
+    v.outArcSize = real(5);
+    v.outLineLength = real(6);
+    v.outAngle = real(7);
+    v.startDir = whole(8);
+    v.overlap = real(9);
     v.valid = 0;
     v.knifeGap = 0.0;
     v.offsetType = 1;

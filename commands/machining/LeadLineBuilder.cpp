@@ -58,7 +58,11 @@ PointArray ArcInto(const ge::Point2d& a, const ge::Point2d& b, double radius, in
 
 }  // namespace
 
-LeadLineBuilder::LeadLineBuilder() : disperse(ReadDisperseSettings()), connect(ReadLineConnectSettings()) {}
+LeadLineBuilder::LeadLineBuilder() {
+    const BuilderSettings settings = ReadBuilderSettings();
+    disperse = settings.disperse;
+    connect = settings.connect;
+}
 
 // ---- loading ----
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/LibrarySettings.h"
@@ -24,18 +25,19 @@ int16_t Short(const char* section, const char* key, const char* text) {
 
 }  // namespace
 
-LineConnectSettings ReadLineConnectSettings() {
-    LineConnectSettings s;
-    s.use = Whole(kLeadDefaults, "UseLineConnect", "0") != 0;
-    s.length = Real(kLeadDefaults, "LineConnectLength", "0.0");
-    s.angle = Real(kLeadDefaults, "LineConnectAngle", "0.0");
-    return s;
-}
-
-DisperseSettings ReadDisperseSettings() {
-    DisperseSettings s;
-    s.disperseLength = Real("TECHNICS_ORVANE", "OrvaneDisperseLength", "0.05");
-    s.minPointNum = Short("OFFSETCFG", "MinPointNum", "6");
+BuilderSettings ReadBuilderSettings() {
+    const shell::IniRead reads[] = {{"TECHNICS_ORVANE", "OrvaneDisperseLength", "0.05"},
+                                    {"OFFSETCFG", "MinPointNum", "6"},
+                                    {kLeadDefaults, "UseLineConnect", "0"},
+                                    {kLeadDefaults, "LineConnectLength", "0.0"},
+                                    {kLeadDefaults, "LineConnectAngle", "0.0"}};
+    const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
+    BuilderSettings s;
+    s.disperse.disperseLength = shell::ParseDouble(text[0]);
+    s.disperse.minPointNum = static_cast<int16_t>(shell::ParseInt(text[1]));
+    s.connect.use = shell::ParseInt(text[2]) != 0;
+    s.connect.length = shell::ParseDouble(text[3]);
+    s.connect.angle = shell::ParseDouble(text[4]);
     return s;
 }
 

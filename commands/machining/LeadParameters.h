@@ -14,7 +14,6 @@ struct LineConnectSettings {
     double length = 0.0;
     double angle = 0.0;  // degrees
 };
-LineConnectSettings ReadLineConnectSettings();
 
 // The discretisation of contours without a kerf offset: tolerance (TECHNICS_ORVANE,
 // OrvaneDisperseLength) and the least number of points per curve (OFFSETCFG, MinPointNum).
@@ -22,7 +21,13 @@ struct DisperseSettings {
     double disperseLength = 0.05;
     int16_t minPointNum = 6;
 };
-DisperseSettings ReadDisperseSettings();
+
+// The five settings the path builder reads when it is made, from one read of the file.
+struct BuilderSettings {
+    DisperseSettings disperse;
+    LineConnectSettings connect;
+};
+BuilderSettings ReadBuilderSettings();
 
 // The most verify-and-shorten passes a run makes, whatever AutoCheckTimes says.
 inline constexpr int32_t kMostAutoCheckTimes = 32;

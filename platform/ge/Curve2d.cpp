@@ -10,6 +10,7 @@
 #include "platform/ge/Polyline2d.h"
 #include "platform/ge/detail/ArcFit.h"
 #include "platform/ge/detail/BoxTree.h"
+#include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/PrimitiveChain.h"
 #include "platform/ge/detail/TrimmedOffset.h"
@@ -346,7 +347,9 @@ void Curve2d::getTrimmedOffset(double distance, std::vector<CurvePtr>& offsetCur
         return;
     }
     const double fitTol = std::max({tol.pointTolerance(), 1e-7, 1e-10 * scale});
-    detail::PrimitiveChainBuilder builder(eps);
+    detail::KeptLease<detail::PrimitiveChainBuilder> lease;
+    detail::PrimitiveChainBuilder& builder = lease.get();
+    builder.restart(eps);
     appendPrimitives(builder, fitTol);
     if (!builder.isFinite()) return;
     const bool polylineSource = type() == EntityId::kPolyline2d;
@@ -354,9 +357,10 @@ void Curve2d::getTrimmedOffset(double distance, std::vector<CurvePtr>& offsetCur
     settings.distance = distance;
     settings.corner = extensionType;
     settings.eps = eps;
-    for (const detail::PrimitiveChain& chain : builder.take())
-        for (const detail::PrimitiveChain& result : detail::OffsetChain(chain, settings))
+    for (const detail::PrimitiveChain& chain : builder.finish())
+        detail::OffsetChain(chain, settings, [&](const detail::PrimitiveChain& result) {
             offsetCurveList.push_back(CurveFromChain(result, polylineSource));
+        });
 }
 
 CurvePtr Curve2d::copyCurve() const { return CurvePtr(static_cast<Curve2d*>(copy().release())); }

@@ -93,17 +93,29 @@ int ParseLeadingInteger(std::string_view text) {
     return static_cast<int>(value);
 }
 
+std::string ProfileValueOf(const ProfileDocument& document, std::string_view section, std::string_view key,
+                    std::string_view defaultValue) {
+    if (const std::string* value = document.FindValue(detail::TrimBlanks(section), detail::TrimBlanks(key)))
+        return std::string(WithoutSurroundingQuotes(*value));
+    // As on Windows, trailing blanks of the default are not returned.
+    return std::string(detail::TrimTrailingBlanks(defaultValue));
+}
+
 }  // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue,
                                     const std::filesystem::path& file) {
+    return ProfileValueOf(*ReadProfile(file), section, key, defaultValue);
+}
+
+std::vector<std::string> GetPrivateProfileStrings(std::span<const ProfileKey> keys,
+                                                  const std::filesystem::path& file) {
     const auto document = ReadProfile(file);
-    if (const std::string* value =
-            document->FindValue(detail::TrimBlanks(section), detail::TrimBlanks(key)))
-        return std::string(WithoutSurroundingQuotes(*value));
-    // As on Windows, trailing blanks of the default are not returned.
-    return std::string(detail::TrimTrailingBlanks(defaultValue));
+    std::vector<std::string> values;
+    values.reserve(keys.size());
+    for (const ProfileKey& k : keys) values.push_back(ProfileValueOf(*document, k.section, k.key, ""));
+    return values;
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,

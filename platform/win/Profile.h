@@ -15,6 +15,7 @@
 // Strings are UTF-8. Numbers passed as text are the caller's business (always C-locale "%f" forms).
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,16 @@ using ProfileKeyValues = std::vector<std::pair<std::string, std::string>>;
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue,
                                     const std::filesystem::path& file);
+
+struct ProfileKey {
+    std::string_view section;
+    std::string_view key;
+};
+
+// Several keys from one read of the file, each as GetPrivateProfileString gives it with an empty
+// default: a reader of many keys opens the file once instead of once a key.
+std::vector<std::string> GetPrivateProfileStrings(std::span<const ProfileKey> keys,
+                                                  const std::filesystem::path& file);
 
 // The value parsed as a leading decimal integer (as the Windows function does: "12abc" gives 12,
 // a value that does not start with a number gives 0); the default when the key is missing or its

@@ -22,17 +22,34 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
     return value;
 }
 
+namespace {
+
+// A key that read as nothing takes its default, written under the key; whether the file holds it.
+bool FillIniDefault(const std::filesystem::path& file, const IniRead& read, std::string& value) {
+    if (!value.empty()) return true;
+    value = read.defaultValue;
+    return win::WritePrivateProfileString(read.section, read.key, read.defaultValue, file);
+}
+
+}  // namespace
+
 std::string ReadIniStringWritingDefault(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key, std::string_view defaultValue,
                                         bool* written) {
     std::string value = win::GetPrivateProfileString(section, key, "", file);
-    bool stored = true;
-    if (value.empty()) {
-        stored = win::WritePrivateProfileString(section, key, defaultValue, file);
-        value = defaultValue;
-    }
+    const bool stored = FillIniDefault(file, {section, key, defaultValue}, value);
     if (written) *written = stored;
     return value;
+}
+
+std::vector<std::string> ReadIniStringsWritingDefaults(const std::filesystem::path& file,
+                                                       std::span<const IniRead> reads) {
+    std::vector<win::ProfileKey> keys;
+    keys.reserve(reads.size());
+    for (const IniRead& read : reads) keys.push_back({read.section, read.key});
+    std::vector<std::string> values = win::GetPrivateProfileStrings(keys, file);
+    for (size_t i = 0; i < reads.size(); ++i) FillIniDefault(file, reads[i], values[i]);
+    return values;
 }
 
 void WriteIniString(const std::filesystem::path& file, std::string_view section,

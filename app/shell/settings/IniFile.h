@@ -2,8 +2,10 @@
 // Keys of any INI file named by its full path (output data twins, work files, Default.ini).
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -22,6 +24,17 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
 std::string ReadIniStringWritingDefault(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key, std::string_view defaultValue,
                                         bool* written = nullptr);
+
+struct IniRead {
+    std::string_view section;
+    std::string_view key;
+    std::string_view defaultValue;
+};
+
+// Several distinct keys, each as ReadIniStringWritingDefault gives it, from one read of the file:
+// only the keys that read as nothing are written.
+std::vector<std::string> ReadIniStringsWritingDefaults(const std::filesystem::path& file,
+                                                       std::span<const IniRead> reads);
 
 // The form in which a text is written as a value so that the profile reader gives it back as it
 // was: a text with blanks at its ends, or with a pair of like quotes around it, goes in double

@@ -30,6 +30,10 @@ std::string ModuleSettings::ReadProfileString(std::string_view section, std::str
     return ReadIniStringWritingDefault(SettingsFilePath(), section, key, defaultValue);
 }
 
+std::vector<std::string> ModuleSettings::ReadProfileStrings(std::span<const IniRead> reads) const {
+    return ReadIniStringsWritingDefaults(SettingsFilePath(), reads);
+}
+
 void ModuleSettings::WriteProfileString(std::string_view section, std::string_view key,
                                         std::string_view value) const {
     win::WritePrivateProfileString(section, key, value, SettingsFilePath());

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/shell/settings/IniFile.h"
 
 namespace shell {
 
@@ -31,6 +35,9 @@ public:
     // returned. Values are returned whole, however long.
     std::string ReadProfileString(std::string_view section, std::string_view key,
                                   std::string_view defaultValue) const;
+
+    // Several keys, each as ReadProfileString gives it, from one read of the file.
+    std::vector<std::string> ReadProfileStrings(std::span<const IniRead> reads) const;
 
     // Writes fail silently, as every caller expects (a read-only file keeps its old value).
     void WriteProfileString(std::string_view section, std::string_view key,

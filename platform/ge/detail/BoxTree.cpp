@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <numeric>
+#include <cmath>
 
 namespace ge::detail {
 
@@ -11,44 +11,70 @@ constexpr int kLeafSize = 6;
 constexpr int kMaxDepth = 60;  // well inside the query stack for any balanced split
 }  // namespace
 
-BoxTree::BoxTree(std::vector<BoundBlock2d> boxes) : boxes_(std::move(boxes)) {
-    order_.resize(boxes_.size());
-    std::iota(order_.begin(), order_.end(), 0);
-    // Empty boxes can never overlap a query: leave them out.
-    order_.erase(std::remove_if(order_.begin(), order_.end(), [&](int i) { return boxes_[i].isEmpty(); }),
-                 order_.end());
+void BoxTree::Box::extend(const Box& o) {
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+}
+
+void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
+    nodes_.clear();
+    order_.clear();
+    const size_t count = boxes.size();
+    items_.resize(count);
+    centreX_.resize(count);
+    centreY_.resize(count);
+    sumX_.resize(count);
+    sumY_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const BoundBlock2d& b = boxes[i];
+        // Empty boxes can never overlap a query: leave them out.
+        if (b.isEmpty()) continue;
+        items_[i] = Box::Of(b);
+        const Point2d centre = Lerp(b.minPoint(), b.maxPoint(), 0.5);
+        centreX_[i] = centre.x;
+        centreY_[i] = centre.y;
+        sumX_[i] = b.minPoint().x + b.maxPoint().x;
+        sumY_[i] = b.minPoint().y + b.maxPoint().y;
+        order_.push_back(static_cast<int>(i));
+    }
     if (!order_.empty()) {
         nodes_.reserve(2 * order_.size() / kLeafSize + 2);
         build(0, static_cast<int>(order_.size()), 0);
     }
 }
 
+// A node's box is its children's boxes together, a leaf's the boxes it holds.
 int BoxTree::build(int first, int count, int depth) {
     assert(count > 0 && first >= 0 && first + count <= static_cast<int>(order_.size()));
     const int index = static_cast<int>(nodes_.size());
     nodes_.emplace_back();
-    BoundBlock2d box, centres;
-    for (int i = first; i < first + count; ++i) {
-        const BoundBlock2d& b = boxes_[order_[i]];
-        box.extend(b);
-        centres.extend(Lerp(b.minPoint(), b.maxPoint(), 0.5));
-    }
-    nodes_[index].box = box;
     if (count <= kLeafSize || depth >= kMaxDepth) {
+        Box box = items_[order_[first]];
+        for (int i = first + 1; i < first + count; ++i) box.extend(items_[order_[i]]);
+        nodes_[index].box = box;
         nodes_[index].first = first;
         nodes_[index].count = count;
         return index;
     }
-    const bool alongX = centres.maxPoint().x - centres.minPoint().x >= centres.maxPoint().y - centres.minPoint().y;
-    auto key = [&](int i) {
-        const BoundBlock2d& b = boxes_[i];
-        return alongX ? b.minPoint().x + b.maxPoint().x : b.minPoint().y + b.maxPoint().y;
-    };
+    double loX = INFINITY, hiX = -INFINITY, loY = INFINITY, hiY = -INFINITY;
+    for (int i = first; i < first + count; ++i) {
+        const int k = order_[i];
+        loX = std::min(loX, centreX_[k]);
+        hiX = std::max(hiX, centreX_[k]);
+        loY = std::min(loY, centreY_[k]);
+        hiY = std::max(hiY, centreY_[k]);
+    }
+    const std::vector<double>& key = hiX - loX >= hiY - loY ? sumX_ : sumY_;
     const int half = count / 2;
     std::nth_element(order_.begin() + first, order_.begin() + first + half, order_.begin() + first + count,
-                     [&](int a, int b) { return key(a) < key(b); });
+                     [&](int a, int b) { return key[a] < key[b]; });
     const int left = build(first, half, depth + 1);
     const int right = build(first + half, count - half, depth + 1);
+    Box box = nodes_[left].box;
+    box.extend(nodes_[right].box);
+    nodes_[index].box = box;
     nodes_[index].left = left;
     nodes_[index].right = right;
     return index;

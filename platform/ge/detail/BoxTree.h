@@ -2,6 +2,7 @@
 // A static bounding-box hierarchy over a list of boxes: finds the boxes that overlap a query
 // box without testing every pair.
 #include <cassert>
+#include <span>
 #include <vector>
 
 #include "platform/ge/BoundBlock2d.h"
@@ -10,22 +11,27 @@ namespace ge::detail {
 
 class BoxTree {
 public:
-    explicit BoxTree(std::vector<BoundBlock2d> boxes);
+    BoxTree() = default;
+    explicit BoxTree(const std::vector<BoundBlock2d>& boxes) { assign(boxes); }
+
+    // Builds the tree afresh over these boxes, in the memory of the last one.
+    void assign(std::span<const BoundBlock2d> boxes);
 
     // Calls visit(index) for every box that overlaps the query box.
     template <class Visit>
     void query(const BoundBlock2d& box, Visit&& visit) const {
         if (nodes_.empty() || box.isEmpty()) return;
+        const Box probe = Box::Of(box);
         constexpr int kStackSize = 128;
         int stack[kStackSize];
         int top = 0;
         stack[top++] = 0;
         while (top > 0) {
             const Node& node = nodes_[stack[--top]];
-            if (node.box.isDisjoint(box)) continue;
+            if (node.box.isDisjoint(probe)) continue;
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i)
-                    if (!boxes_[order_[i]].isDisjoint(box)) visit(order_[i]);
+                    if (!items_[order_[i]].isDisjoint(probe)) visit(order_[i]);
             } else {
                 // build() stops splitting well before the stack could fill up.
                 assert(top + 2 <= kStackSize);
@@ -37,8 +43,15 @@ public:
     }
 
 private:
+    // A box that is never empty, tested inline: the trees are queried millions of times.
+    struct Box {
+        double x0, y0, x1, y1;
+        static Box Of(const BoundBlock2d& b) { return {b.minPoint().x, b.minPoint().y, b.maxPoint().x, b.maxPoint().y}; }
+        bool isDisjoint(const Box& o) const { return o.x0 > x1 || o.x1 < x0 || o.y0 > y1 || o.y1 < y0; }
+        void extend(const Box& o);
+    };
     struct Node {
-        BoundBlock2d box;
+        Box box;
         int left = -1;
         int right = -1;
         int first = 0;
@@ -46,8 +59,12 @@ private:
     };
     int build(int first, int count, int depth);
 
-    std::vector<BoundBlock2d> boxes_;
-    std::vector<int> order_;
+    std::vector<Box> items_;       // the boxes (only those in order_ are set)
+    std::vector<double> centreX_;  // of each box, and the sums that order boxes along each axis
+    std::vector<double> centreY_;
+    std::vector<double> sumX_;
+    std::vector<double> sumY_;
+    std::vector<int> order_;       // the boxes that are not empty
     std::vector<Node> nodes_;
 };
 

@@ -14,8 +14,8 @@ void PrimitiveChainBuilder::add(const Primitive& piece) {
         return;
     }
     if (!(piece.length() > gapTol_)) return;
-    if (!startNew_ && !chains_.empty()) {
-        PrimitiveChain& chain = chains_.back();
+    if (!startNew_ && used_ > 0) {
+        PrimitiveChain& chain = chains_[used_ - 1];
         assert(!chain.pieces.empty());  // every chain starts with a piece
         const Point2d& lastEnd = chain.pieces.back().end;
         if (lastEnd.distanceTo(piece.start) <= gapTol_) {
@@ -25,14 +25,35 @@ void PrimitiveChainBuilder::add(const Primitive& piece) {
             return;
         }
     }
-    chains_.push_back({{piece}, false});
+    startChain(piece);
     startNew_ = false;
+}
+
+void PrimitiveChainBuilder::startChain(const Primitive& piece) {
+    if (used_ == chains_.size()) chains_.emplace_back();
+    PrimitiveChain& chain = chains_[used_++];
+    chain.pieces.assign(1, piece);
+    chain.closed = false;
+}
+
+void PrimitiveChainBuilder::restart(double gapTolerance) {
+    gapTol_ = gapTolerance;
+    used_ = 0;
+    startNew_ = true;
+    finite_ = true;
 }
 
 void PrimitiveChainBuilder::breakChain() { startNew_ = true; }
 
 std::vector<PrimitiveChain> PrimitiveChainBuilder::take() {
-    for (PrimitiveChain& chain : chains_) {
+    finish();
+    chains_.resize(used_);
+    used_ = 0;
+    return std::move(chains_);
+}
+
+std::span<const PrimitiveChain> PrimitiveChainBuilder::finish() {
+    for (PrimitiveChain& chain : std::span<PrimitiveChain>(chains_).first(used_)) {
         assert(!chain.pieces.empty());
         const Point2d& first = chain.pieces.front().start;
         Primitive& last = chain.pieces.back();
@@ -44,7 +65,7 @@ std::vector<PrimitiveChain> PrimitiveChainBuilder::take() {
         }
     }
     startNew_ = true;
-    return std::move(chains_);
+    return std::span<const PrimitiveChain>(chains_).first(used_);
 }
 
 }  // namespace ge::detail

@@ -10,11 +10,11 @@ namespace {
 
 class RawPathBuilder {
 public:
-    RawPathBuilder(const PrimitiveChain& source, const OffsetSettings& settings)
+    RawPathBuilder(const PrimitiveChain& source, const OffsetSettings& settings, RawOffsetPath& path)
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
-          eps_(settings.eps) {}
+          eps_(settings.eps), path_(path), offsets_(path.offsets) {}
 
-    RawOffsetPath build();
+    void build();
 
 private:
     std::optional<Primitive> offsetPiece(const Primitive& piece) const;
@@ -38,9 +38,9 @@ private:
     double d_;
     OffsetCrvExtType corner_;
     double eps_;
-    std::vector<std::optional<Primitive>> offsets_;
+    RawOffsetPath& path_;
+    std::vector<std::optional<Primitive>>& offsets_;
     std::optional<PendingStart> pendingStart_;  // where the next offset begins after a trim
-    RawOffsetPath path_;
 };
 
 std::optional<Primitive> RawPathBuilder::offsetPiece(const Primitive& piece) const {
@@ -75,8 +75,11 @@ void RawPathBuilder::addPiece(int i) {
     add(piece, i, false);
 }
 
-RawOffsetPath RawPathBuilder::build() {
+void RawPathBuilder::build() {
     const int n = static_cast<int>(src_.size());
+    path_.pieces.clear();
+    path_.corners.clear();
+    offsets_.clear();
     for (const Primitive& piece : src_) offsets_.push_back(offsetPiece(piece));
     for (int i = 0; i < n; ++i) {
         addPiece(i);
@@ -84,7 +87,6 @@ RawOffsetPath RawPathBuilder::build() {
         else if (closed_) addCorner(i, 0);
     }
     if (closed_ && !path_.pieces.empty()) path_.pieces.back().geom.end = path_.pieces.front().geom.start;
-    return std::move(path_);
 }
 
 void RawPathBuilder::addCorner(int in, int out) {
@@ -106,7 +108,7 @@ void RawPathBuilder::addCorner(int in, int out) {
 void RawPathBuilder::addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
     switch (corner_) {
     case OffsetCrvExtType::kChamfer:
-        path_.corners.push_back({vertex, a, b});
+        path_.corners.add({vertex, a, b});
         add(Primitive::Line(a, b), -1, false, in, out);
         break;
     case OffsetCrvExtType::kExtend: addMitre(a, b, vertex, in, out); break;
@@ -137,7 +139,7 @@ void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d&
     if (std::fabs(denom) > 1e-12) {
         const Point2d tip = a + tIn * ((b - a).crossProduct(tOut) / denom);
         if ((tip - a).dotProduct(tIn) >= 0.0 && (tip - vertex).dotProduct(outward) <= limit) {
-            path_.corners.push_back({vertex, a, tip, b});
+            path_.corners.add({vertex, a, tip, b});
             add(Primitive::Line(a, tip), -1, false, in, out);
             add(Primitive::Line(tip, b), -1, false, in, out);
             return;
@@ -146,13 +148,13 @@ void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d&
     // Cut the tip off square to the outward direction at the limit.
     const double alongIn = tIn.dotProduct(outward), alongOut = tOut.dotProduct(outward);
     if (alongIn <= 1e-12 || alongOut >= -1e-12) {
-        path_.corners.push_back({vertex, a, b});
+        path_.corners.add({vertex, a, b});
         add(Primitive::Line(a, b), -1, false, in, out);
         return;
     }
     const Point2d p1 = a + tIn * ((limit - (a - vertex).dotProduct(outward)) / alongIn);
     const Point2d p2 = b + tOut * ((limit - (b - vertex).dotProduct(outward)) / alongOut);
-    path_.corners.push_back({vertex, a, p1, p2, b});
+    path_.corners.add({vertex, a, p1, p2, b});
     add(Primitive::Line(a, p1), -1, false, in, out);
     add(Primitive::Line(p1, p2), -1, false, in, out);
     add(Primitive::Line(p2, b), -1, false, in, out);
@@ -204,8 +206,8 @@ bool RawPathBuilder::trimAtCrossing(int in, int out, const Point2d& vertex) {
 
 }  // namespace
 
-RawOffsetPath BuildRawOffsetPath(const PrimitiveChain& source, const OffsetSettings& settings) {
-    return RawPathBuilder(source, settings).build();
+void BuildRawOffsetPath(const PrimitiveChain& source, const OffsetSettings& settings, RawOffsetPath& path) {
+    RawPathBuilder(source, settings, path).build();
 }
 
 }  // namespace ge::detail

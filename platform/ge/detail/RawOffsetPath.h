@@ -5,7 +5,9 @@
 // they do not cross, joined through the corner (round corners) or by a closing segment across
 // it (chamfered and extended corners, as GEOS's buffer does). An arc whose offset radius would
 // reach zero has no offset; its chord stands in and is marked never to survive.
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/ge/detail/PrimitiveChain.h"
@@ -21,11 +23,35 @@ struct RawPiece {
     bool mustDrop = false;  // the chord of a collapsed arc
 };
 
-struct RawOffsetPath {
-    std::vector<RawPiece> pieces;               // exactly connected; closed when the source is
-    std::vector<std::vector<Point2d>> corners;  // polygons closed off by chamfer and mitre pieces
+// Polygons of a few points each, kept end to end in one list.
+class PolygonList {
+public:
+    void clear() {
+        points_.clear();
+        ends_.clear();
+    }
+    void add(std::initializer_list<Point2d> polygon) {
+        points_.insert(points_.end(), polygon);
+        ends_.push_back(static_cast<int>(points_.size()));
+    }
+    int size() const { return static_cast<int>(ends_.size()); }
+    std::span<const Point2d> operator[](int k) const {
+        const int first = k == 0 ? 0 : ends_[k - 1];
+        return std::span<const Point2d>(points_).subspan(first, ends_[k] - first);
+    }
+
+private:
+    std::vector<Point2d> points_;
+    std::vector<int> ends_;  // one past each polygon's last point
 };
 
-RawOffsetPath BuildRawOffsetPath(const PrimitiveChain& source, const OffsetSettings& settings);
+struct RawOffsetPath {
+    std::vector<RawPiece> pieces;  // exactly connected; closed when the source is
+    PolygonList corners;           // polygons closed off by chamfer and mitre pieces
+    std::vector<std::optional<Primitive>> offsets;  // working list: each source piece's own offset
+};
+
+// Builds the path into `path`, whose lists are emptied first and keep their memory.
+void BuildRawOffsetPath(const PrimitiveChain& source, const OffsetSettings& settings, RawOffsetPath& path);
 
 }  // namespace ge::detail

@@ -7,13 +7,13 @@ namespace ge::detail {
 
 namespace {
 
-std::vector<BoundBlock2d> RegionBoxes(const std::vector<Primitive>& source,
-                                      const std::vector<std::vector<Point2d>>& corners, double distance) {
+std::vector<BoundBlock2d> RegionBoxes(const std::vector<Primitive>& source, const PolygonList& corners,
+                                      double distance) {
     std::vector<BoundBlock2d> boxes;
     for (const Primitive& piece : source) boxes.push_back(piece.bounds().swell(distance));
-    for (const auto& polygon : corners) {
+    for (int k = 0; k < corners.size(); ++k) {
         BoundBlock2d box;
-        for (const Point2d& p : polygon) box.extend(p);
+        for (const Point2d& p : corners[k]) box.extend(p);
         boxes.push_back(box);
     }
     return boxes;
@@ -21,8 +21,8 @@ std::vector<BoundBlock2d> RegionBoxes(const std::vector<Primitive>& source,
 
 }  // namespace
 
-SweptRegion::SweptRegion(const std::vector<Primitive>& source, const std::vector<std::vector<Point2d>>& corners,
-                         double distance, double eps)
+SweptRegion::SweptRegion(const std::vector<Primitive>& source, const PolygonList& corners, double distance,
+                         double eps)
     : source_(source), corners_(corners), distance_(distance), eps_(eps),
       tree_(RegionBoxes(source, corners, distance)) {}
 
@@ -42,7 +42,7 @@ bool SweptRegion::insideBand(const Primitive& piece, const Point2d& p) const {
     return std::fabs(unit.crossProduct(p - piece.start)) < distance_ - eps_;
 }
 
-bool SweptRegion::insidePolygon(const std::vector<Point2d>& polygon, const Point2d& p) const {
+bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d& p) const {
     double area = 0.0;
     for (size_t i = 0; i < polygon.size(); ++i)
         area += polygon[i].asVector().crossProduct(polygon[(i + 1) % polygon.size()].asVector());
@@ -64,7 +64,7 @@ bool SweptRegion::strictlyInside(const Point2d& p) const {
     const int bands = static_cast<int>(source_.size());
     tree_.query(box, [&](int i) {
         if (inside) return;
-        assert(i >= 0 && i < bands + static_cast<int>(corners_.size()));  // the tree holds the bands, then the corners
+        assert(i >= 0 && i < bands + corners_.size());  // the tree holds the bands, then the corners
         inside = i < bands ? insideBand(source_[i], p) : insidePolygon(corners_[i - bands], p);
     });
     return inside;

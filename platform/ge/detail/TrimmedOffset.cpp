@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ge/detail/BoxTree.h"
+#include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/RawOffsetPath.h"
 #include "platform/ge/detail/SweptRegion.h"
@@ -37,13 +38,67 @@ struct Slice {
     bool used = false;
 };
 
+// The working lists of one offset, kept by the thread for its next offset (KeptLease.h).
+struct TrimWorkspace {
+    RawOffsetPath raw;
+    std::vector<BoundBlock2d> boxes;
+    BoxTree rawTree;
+    BoxTree tree;  // of the source (open chains) or of the kept pieces (overlaps)
+    std::vector<Split> splits;
+    std::vector<Split> cuts;
+    std::vector<Slice> slices;
+    std::vector<Primitive> pieces;
+    std::vector<int> pieceRaw;
+    std::vector<int> byStartX;
+    std::vector<int> owners;
+    std::vector<int> pieceOf;
+    std::vector<int> along;
+    std::vector<int> chain;
+    std::vector<int> rawOf;
+    std::vector<char> hasPredecessor;
+    std::vector<PrimitiveChain> results;  // [0, resultCount) hold this offset's chains
+    size_t resultCount = 0;
+
+    void clear() {
+        for (auto* list : {&byStartX, &owners, &pieceOf, &along, &chain, &rawOf}) list->clear();
+        boxes.clear();
+        splits.clear();
+        cuts.clear();
+        slices.clear();
+        pieces.clear();
+        pieceRaw.clear();
+        hasPredecessor.clear();
+        resultCount = 0;
+    }
+    // Roughly what the lists hold on to.
+    size_t bytes() const {
+        return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
+               boxes.capacity() * sizeof(BoundBlock2d) + (splits.capacity() + cuts.capacity()) * sizeof(Split) +
+               slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive) + resultBytes();
+    }
+    size_t resultBytes() const {
+        size_t total = 0;
+        for (const PrimitiveChain& chain : results) total += chain.pieces.capacity() * sizeof(Primitive);
+        return total;
+    }
+};
+
+// Beyond this the lists go back to the system when the offset ends: one huge offset should not
+// leave its memory held by the thread for good.
+constexpr size_t kKeptWorkspaceBytes = size_t{32} << 20;
+
 class PathTrimmer {
 public:
-    PathTrimmer(const PrimitiveChain& source, RawOffsetPath raw, const OffsetSettings& settings)
+    PathTrimmer(const PrimitiveChain& source, const OffsetSettings& settings, TrimWorkspace& work)
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
-          eps_(settings.eps), raw_(std::move(raw.pieces)), corners_(std::move(raw.corners)) {}
+          eps_(settings.eps), work_(work), raw_(work.raw.pieces), corners_(work.raw.corners),
+          rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices),
+          pieces_(work.pieces), pieceRaw_(work.pieceRaw), byStartX_(work.byStartX) {
+        work.clear();
+    }
 
-    std::vector<PrimitiveChain> run();
+    // Leaves the offset's chains in the workspace's results.
+    void run();
 
 private:
     void findSplits();
@@ -65,25 +120,26 @@ private:
     bool hasDroppedPiece(const Slice& slice) const;
     void dropOverlaps();
 
-    std::vector<PrimitiveChain> stitch();
+    void stitch();
     int successor(int slice) const;
-    PrimitiveChain finishChain(const std::vector<int>& slices, bool closed) const;
+    void finishChain(const std::vector<int>& slices, bool closed, PrimitiveChain& chain) const;
 
     const std::vector<Primitive>& src_;
     bool closed_;
     double d_;
     OffsetCrvExtType corner_;
     double eps_;
-    std::vector<RawPiece> raw_;
-    std::vector<std::vector<Point2d>> corners_;
-    std::optional<BoxTree> rawTree_;
+    TrimWorkspace& work_;
+    const std::vector<RawPiece>& raw_;
+    const PolygonList& corners_;
+    BoxTree& rawTree_;
     double farRight_ = -INFINITY;  // right of every raw piece
-    std::vector<Split> splits_;
-    std::vector<Split> cuts_;
-    std::vector<Slice> slices_;
-    std::vector<Primitive> pieces_;  // the slices' pieces, in path order
-    std::vector<int> pieceRaw_;      // the raw piece each of them comes from
-    std::vector<int> byStartX_;      // kept slices by the x of their start
+    std::vector<Split>& splits_;
+    std::vector<Split>& cuts_;
+    std::vector<Slice>& slices_;
+    std::vector<Primitive>& pieces_;  // the slices' pieces, in path order
+    std::vector<int>& pieceRaw_;      // the raw piece each of them comes from
+    std::vector<int>& byStartX_;      // kept slices by the x of their start
 };
 
 // --- cutting the path where it crosses itself
@@ -127,16 +183,14 @@ void PathTrimmer::addCrossing(int i, int j, const Hit& hit) {
 
 void PathTrimmer::findSplits() {
     const int n = static_cast<int>(raw_.size());
-    std::vector<BoundBlock2d> boxes;
-    boxes.reserve(n);
+    std::vector<BoundBlock2d>& boxes = work_.boxes;
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
         farRight_ = std::max(farRight_, boxes.back().maxPoint().x + 1.0);
     }
-    rawTree_.emplace(boxes);
-    splits_.reserve(12 * static_cast<size_t>(n));  // a dense, noisy outline crosses itself about ten times a piece
+    rawTree_.assign(boxes);
     for (int i = 0; i < n; ++i) {
-        rawTree_->query(boxes[i], [&](int j) {
+        rawTree_.query(boxes[i], [&](int j) {
             if (j <= i) return;
             Hit hits[2];
             const int count = Intersect(raw_[i].geom, raw_[j].geom, eps_, hits);
@@ -151,7 +205,7 @@ void PathTrimmer::findSplits() {
     // Around the open ends the offset may swing to the other side: cut where it does.
     for (const Point2d& end : {src_.front().start, src_.back().end}) {
         const Primitive circle = Primitive::Arc(end, std::fabs(d_), 0.0, kTwoPi);
-        rawTree_->query(circle.bounds().swell(eps_), [&](int j) {
+        rawTree_.query(circle.bounds().swell(eps_), [&](int j) {
             Hit hits[2];
             const int count = Intersect(raw_[j].geom, circle, eps_, hits);
             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
@@ -245,7 +299,7 @@ bool PathTrimmer::hasDroppedPiece(const Slice& slice) const {
 
 int PathTrimmer::windingAt(const Point2d& q) const {
     int winding = 0;
-    rawTree_->query(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
+    rawTree_.query(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
                     [&](int i) { winding += RayCrossings(raw_[i].geom, q); });
     return winding;
 }
@@ -320,10 +374,11 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
 
 // Round corners on an open chain: the area is everything within the distance of the chain.
 void PathTrimmer::selectByDistance() {
-    std::vector<BoundBlock2d> boxes;
-    boxes.reserve(src_.size());
+    std::vector<BoundBlock2d>& boxes = work_.boxes;
+    boxes.clear();
     for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
-    const BoxTree tree(boxes);
+    BoxTree& tree = work_.tree;
+    tree.assign(boxes);
     for (Slice& slice : slices_) {
         makePieces(slice);
         slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
@@ -353,14 +408,20 @@ void PathTrimmer::selectByRegion() {
 // Raw pieces that run along one another leave the same stretch twice: keep one where they run
 // the same way, and neither where they run against each other (a strip of no width).
 void PathTrimmer::dropOverlaps() {
+    int kept = 0;
     for (Slice& slice : slices_)
         if (slice.valid) {
             makePieces(slice);
             if (slice.count == 0) slice.valid = false;
+            else ++kept;
         }
-    std::vector<BoundBlock2d> boxes;
-    std::vector<int> owners;  // the slice of each box's piece
-    std::vector<int> pieceOf;
+    if (kept < 2) return;  // a stretch never counts as running along itself
+    std::vector<BoundBlock2d>& boxes = work_.boxes;
+    std::vector<int>& owners = work_.owners;  // the slice of each box's piece
+    std::vector<int>& pieceOf = work_.pieceOf;
+    boxes.clear();
+    owners.clear();
+    pieceOf.clear();
     for (int s = 0; s < static_cast<int>(slices_.size()); ++s)
         if (slices_[s].valid)
             for (int i = slices_[s].first; i < slices_[s].first + slices_[s].count; ++i) {
@@ -368,7 +429,9 @@ void PathTrimmer::dropOverlaps() {
                 owners.push_back(s);
                 pieceOf.push_back(i);
             }
-    const BoxTree tree(boxes);
+    BoxTree& tree = work_.tree;
+    tree.assign(boxes);
+    std::vector<int>& along = work_.along;
     for (int s = 0; s < static_cast<int>(slices_.size()); ++s) {
         Slice& slice = slices_[s];
         if (!slice.valid) continue;
@@ -380,7 +443,7 @@ void PathTrimmer::dropOverlaps() {
         const Vector2d direction = longest->tangentAt(0.5);
         BoundBlock2d probe;
         probe.extend(mid);
-        std::vector<int> along;
+        along.clear();
         bool against = false;
         tree.query(probe, [&](int box) {
             const int other = owners[box];
@@ -422,10 +485,14 @@ int PathTrimmer::successor(int index) const {
     return best;
 }
 
-PrimitiveChain PathTrimmer::finishChain(const std::vector<int>& slices, bool closed) const {
-    PrimitiveChain chain;
+void PathTrimmer::finishChain(const std::vector<int>& slices, bool closed, PrimitiveChain& chain) const {
+    chain.pieces.clear();
     chain.closed = closed;
-    std::vector<int> rawOf;
+    std::vector<int>& rawOf = work_.rawOf;
+    rawOf.clear();
+    size_t most = 0;
+    for (int index : slices) most += static_cast<size_t>(slices_[index].count);
+    chain.pieces.reserve(most);
     for (int index : slices) {
         const Slice& slice = slices_[index];
         for (int i = slice.first; i < slice.first + slice.count; ++i) {
@@ -453,24 +520,25 @@ PrimitiveChain PathTrimmer::finishChain(const std::vector<int>& slices, bool clo
         }
     }
     if (closed && !chain.pieces.empty()) chain.pieces.back().end = chain.pieces.front().start;
-    return chain;
 }
 
-std::vector<PrimitiveChain> PathTrimmer::stitch() {
+void PathTrimmer::stitch() {
     const int count = static_cast<int>(slices_.size());
     for (int i = 0; i < count; ++i)
         if (slices_[i].valid) byStartX_.push_back(i);
     std::sort(byStartX_.begin(), byStartX_.end(),
               [&](int a, int b) { return slices_[a].startPoint.x < slices_[b].startPoint.x; });
-    std::vector<bool> hasPredecessor(count, false);
+    std::vector<char>& hasPredecessor = work_.hasPredecessor;
+    hasPredecessor.assign(count, 0);
     for (int i = 0; i < count; ++i) {
         if (!slices_[i].valid) continue;
         const int next = successor(i);
-        if (next >= 0 && next != i) hasPredecessor[next] = true;
+        if (next >= 0 && next != i) hasPredecessor[next] = 1;
     }
-    std::vector<PrimitiveChain> result;
+    std::vector<PrimitiveChain>& results = work_.results;
+    std::vector<int>& chain = work_.chain;
     auto follow = [&](int first) {
-        std::vector<int> chain{first};
+        chain.assign(1, first);
         slices_[first].used = true;
         bool closed = false;
         for (int current = first;;) {
@@ -484,33 +552,40 @@ std::vector<PrimitiveChain> PathTrimmer::stitch() {
             chain.push_back(next);
             current = next;
         }
-        PrimitiveChain finished = finishChain(chain, closed);
-        if (!finished.pieces.empty()) result.push_back(std::move(finished));
+        if (results.size() == work_.resultCount) results.emplace_back();
+        PrimitiveChain& finished = results[work_.resultCount];
+        finishChain(chain, closed, finished);
+        if (!finished.pieces.empty()) ++work_.resultCount;
     };
     // Open stretches first, from the ones that nothing leads into; then the loops.
     for (int i = 0; i < count; ++i)
         if (slices_[i].valid && !slices_[i].used && !hasPredecessor[i]) follow(i);
     for (int i = 0; i < count; ++i)
         if (slices_[i].valid && !slices_[i].used) follow(i);
-    return result;
 }
 
-std::vector<PrimitiveChain> PathTrimmer::run() {
-    if (raw_.empty()) return {};
+void PathTrimmer::run() {
+    if (raw_.empty()) return;
     findSplits();
     makeSlices();
     if (closed_) selectByWinding();
     else if (corner_ == OffsetCrvExtType::kFillet) selectByDistance();
     else selectByRegion();
     dropOverlaps();
-    return stitch();
+    stitch();
 }
 
 }  // namespace
 
-std::vector<PrimitiveChain> OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings) {
-    if (source.pieces.empty()) return {};
-    return PathTrimmer(source, BuildRawOffsetPath(source, settings), settings).run();
+void OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings,
+                 const std::function<void(const PrimitiveChain&)>& take) {
+    if (source.pieces.empty()) return;
+    KeptLease<TrimWorkspace> lease;
+    TrimWorkspace& work = lease.get();
+    BuildRawOffsetPath(source, settings, work.raw);
+    PathTrimmer(source, settings, work).run();
+    for (size_t i = 0; i < work.resultCount; ++i) take(work.results[i]);
+    if (work.bytes() > kKeptWorkspaceBytes) work = TrimWorkspace();
 }
 
 }  // namespace ge::detail

@@ -14,6 +14,7 @@
 // 4. Kept stretches that meet end to end are joined again, into closed loops where they come
 //    round; stretches that run along one another are kept once, or not at all where they run
 //    against each other; bits of one raw piece are merged.
+#include <functional>
 #include <vector>
 
 #include "platform/ge/Curve2d.h"
@@ -33,6 +34,9 @@ struct OffsetSettings {
 // pieces and make the trimming slow.
 inline constexpr double kMitreLimit = 5.0;
 
-std::vector<PrimitiveChain> OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings);
+// Calls take(chain) for every chain of the offset, in order. The chains live in memory that the
+// thread keeps for its next offset: take copies what it keeps.
+void OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings,
+                 const std::function<void(const PrimitiveChain&)>& take);
 
 }  // namespace ge::detail

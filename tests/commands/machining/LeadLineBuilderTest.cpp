@@ -262,11 +262,11 @@ TEST_F(LeadBuilder, TheSettingsGainEveryKeyAndTheCalculatorClampsItsLengths) {
     EXPECT_EQ(std::stod(settings.ReadProfileString("AutoCalLeadInAndOutTrack", "InLeadLineLength", "")), 10.0);
     EXPECT_EQ(settings.ReadProfileString("AutoCalLeadInAndOutTrack", "AutoCheckTimes", "none"), "2");
     EXPECT_EQ(settings.ReadProfileString("AutoCalLeadInAndOutTrack", "MinInflectionAngle", "none").substr(0, 2), "45");
-    EXPECT_EQ(kestrix::ReadDisperseSettings().disperseLength, 0.05);
-    const auto connect = kestrix::ReadLineConnectSettings();
-    EXPECT_FALSE(connect.use);
+    const auto built = kestrix::ReadBuilderSettings();
+    EXPECT_EQ(built.disperse.disperseLength, 0.05);
+    EXPECT_FALSE(built.connect.use);
     SetSetting("AddInOutLead", "UseLineConnect", "5");
-    EXPECT_TRUE(kestrix::ReadLineConnectSettings().use);
+    EXPECT_TRUE(kestrix::ReadBuilderSettings().connect.use);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/shell/settings/ModuleSettings.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,21 @@ TEST_F(ModuleSettingsTest, MissingOrEmptyKeyIsWrittenBackWithTheDefault) {
         EXPECT_EQ(settings_.ReadProfileString("Section", "Key", "5"), c.expected);
         EXPECT_EQ(Stored(SettingsFile(), "Key"), c.expected);
     }
+}
+
+// One read of several keys gives what reading them one by one gives, and leaves the same file.
+TEST_F(ModuleSettingsTest, SeveralKeysReadAsOneByOne) {
+    const char* const fileText = "[Section]\r\nKey=7\r\nEmpty=\r\n[Other]\r\nQuoted=' q '\r\n";
+    const IniRead reads[] = {{"Section", "Key", "5"},   {"Section", "Empty", "6"}, {"Section", "Missing", "8"},
+                             {"Other", "Quoted", "x"}, {"New", "Blank", ""}};
+    shell_test::WriteFileText(SettingsFile(), fileText);
+    std::vector<std::string> oneByOne;
+    for (const IniRead& read : reads) oneByOne.push_back(settings_.ReadProfileString(read.section, read.key, read.defaultValue));
+    const std::string fileAfter = shell_test::ReadFileText(SettingsFile());
+    shell_test::WriteFileText(SettingsFile(), fileText);
+    EXPECT_EQ(settings_.ReadProfileStrings(reads), oneByOne);
+    EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), fileAfter);
+    EXPECT_EQ(oneByOne, (std::vector<std::string>{"7", "6", "8", " q ", ""}));
 }
 
 TEST_F(ModuleSettingsTest, ConfigurationNumberChoosesTheFileOnEveryCall) {
