@@ -17,6 +17,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/MachineSettings.h"
 #include "app/machine/StandAloneFileManagerDlg.h"
+#include "app/machine/Step40Card.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/localisation/ControlNumbers.h"
@@ -700,7 +701,10 @@ void CDialogBarLaserLayerMgrFrom::OnTimer() {
         Enable(control, !busy && cardMode);
     Enable(kImmediate, !busy && splitBlock_ == 0);
     Enable(kStart, !busy || machine_.GetState() == MACHINE_PAUSED);
-    Enable(kPause, (busy && machine_.GetState() != MACHINE_PAUSED) || !cardMode);
+    // The first variant of the PCI card keeps Pause as it was; Stop is open whenever there is
+    // something to stop, on every card.
+    const auto* card = dynamic_cast<const Step40Card*>(machine_.Hardware().CurrentCard());
+    if (!card || card->extendedIO != 0 || !cardMode) Enable(kPause, (busy && machine_.GetState() != MACHINE_PAUSED) || !cardMode);
     Enable(kStop, busy || !cardMode);
 }
 

@@ -72,6 +72,17 @@ public:
         speed_ = shell::ReadIniString(settingsFile, LayerSection(), "Speed", "0");
         return 1;
     }
+    // The dialog's answer; 1 or 2 has the program-wide settings written.
+    static inline std::int16_t dialogAnswer = 0;
+    static inline int globalWrites = 0;
+    std::int16_t EditModal() override {
+        shell::WriteIniString(settingsFile, LayerSection(), "Speed", "99");
+        return dialogAnswer;
+    }
+    int WriteGlobalSettings() override {
+        ++globalWrites;
+        return 1;
+    }
     int FormatValues(std::vector<std::string>& values) override {
         ReadLayerSettings();
         values[1] = caption;
@@ -380,6 +391,39 @@ TEST_F(ControlPanelTest, StandAloneClipBoxKeepsTheValuesOnlyWhenCutOrSaveClosedI
     g_Kmx50LsDriver.Unbind();
 }
 
+// Every button speaks to the stand-alone controller through its code, and only in mode 1.
+TEST_F(ControlPanelTest, StandAloneButtonsSendTheirCodesOnlyInModeOne) {
+    ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
+    shell_test::SimulatedKmx50 library;
+    const std::pair<std::int32_t, Log> modes[] = {
+        {1, {"Kmx50_control_func(2)", "Kmx50_control_func(5)", "Kmx50_control_func(7)", "Kmx50_control_func(15)",
+             "Kmx50_control_func(8)", "Kmx50_control_func(9)", "Kmx50_control_func(10)", "Kmx50_control_func(11)",
+             "Kmx50_control_func(13)", "Kmx50_control_func(14)", "Kmx50_control_func(12)", "Kmx50_control_func(16)",
+             "Kmx50_control_func(16)"}},
+        {2, {}},
+    };
+    for (const auto& [mode, codes] : modes) {
+        SCOPED_TRACE(mode);
+        Panel& panel = MakePanel(mode);
+        library.Reset();
+        jobState_ = 1;
+        panel.Stop();
+        EXPECT_EQ(jobState_, 0);
+        panel.OnRunBox();
+        panel.OnDatum();
+        panel.OnZDatum();
+        for (int jog : {Panel::kYPlus, Panel::kYMinus, Panel::kXMinus, Panel::kXPlus, Panel::kZPlus, Panel::kZMinus})
+            panel.OnJogPress(jog);
+        panel.OnJogRelease(Panel::kZMinus);
+        panel.OnLaser();
+        panel.OnLaser();
+        EXPECT_EQ(library.Log(), codes);
+        EXPECT_TRUE(Tracking().log.empty());
+        EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    }
+    g_Kmx50LsDriver.Unbind();
+}
+
 // Machine 2 ("7") is on port 3; port 1 does not answer and port 2 holds machine "5".
 TEST_F(ControlPanelTest, MachineSelectionLinksOnlyTheControllerThatNamesItself) {
     ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
@@ -469,6 +513,18 @@ TEST_F(ControlPanelTest, JogReleaseEndsOnlyAContinuousJog) {
     EXPECT_TRUE(panel.JogHeld());
 }
 
+// Z jogs borrow the lift: it is current while it moves, and the table is current again after.
+TEST_F(ControlPanelTest, ZJogsMoveTheLiftAndGiveTheTableBack) {
+    Panel& panel = MakePanel();
+    CoordSystemManager& systems = machine_.CoordSystems();
+    ASSERT_EQ(systems.GetCurrent(), systems.At(0));
+    panel.OnJogPress(Panel::kZPlus);
+    EXPECT_EQ(systems.GetCurrent(), systems.At(0));
+    const Log lift = Logged({"MoveAxis(4", "MoveLine2"});
+    ASSERT_FALSE(lift.empty());
+    EXPECT_EQ(lift.front().rfind("MoveAxis(4,", 0), 0U) << lift.front();
+}
+
 // ------------------------------------------------------------------------------- layer list
 
 TEST_F(ControlPanelTest, TheListShowsEveryLayerWithItsTechnics) {
@@ -552,6 +608,20 @@ TEST_F(ControlPanelTest, TheSamePassCountAgainLeavesTheChangeLevel) {
     panel.OnLayerTimesChanged(1, 4);
     EXPECT_EQ(data_->Technics().GetModifiedLevel(), 2);
     EXPECT_EQ(shell::ReadIniString(Twin(), "TechnicsLayers_20", "TechnicsWorkTimes", ""), "4");
+}
+
+TEST_F(ControlPanelTest, TheLayerDialogsAnswerIsTheChangeLevel) {
+    Panel& panel = MakePanel();
+    for (const std::int16_t answer : {0, 1, 2}) {
+        SCOPED_TRACE(answer);
+        ColumnTechnics::dialogAnswer = answer;
+        ColumnTechnics::globalWrites = 0;
+        data_->Technics().MarkModified(0);
+        panel.OnLayerDoubleClick(1);
+        EXPECT_EQ(data_->Technics().GetModifiedLevel(), answer);
+        EXPECT_EQ(ColumnTechnics::globalWrites, answer == 0 ? 0 : 1);
+        EXPECT_EQ(panel.LayerList()->GetCellText(1, 2), "99");
+    }
 }
 
 TEST_F(ControlPanelTest, AllCopiesTheSelectedLayersSettingsToEveryLayer) {
