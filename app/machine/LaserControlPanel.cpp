@@ -704,7 +704,7 @@ void CDialogBarLaserLayerMgrFrom::OnTimer() {
     // The first variant of the PCI card keeps Pause as it was; Stop is open whenever there is
     // something to stop, on every card.
     const auto* card = dynamic_cast<const Step40Card*>(machine_.Hardware().CurrentCard());
-    if (!card || card->extendedIO != 0 || !cardMode) Enable(kPause, (busy && machine_.GetState() != MACHINE_PAUSED) || !cardMode);
+    if (!card || !card->FirstVariant() || !cardMode) Enable(kPause, (busy && machine_.GetState() != MACHINE_PAUSED) || !cardMode);
     Enable(kStop, busy || !cardMode);
 }
 
