@@ -53,7 +53,9 @@ TEST_F(PasswordTest, TheCheckComparesTrimmedTextRegardlessOfCase) {
         const std::string settings = shell_test::ReadFileText(SettingsFile());
         EXPECT_EQ(RunTyped<Check>({{Check::kPassword, c.typed}}, !c.accepted), c.accepted);
         EXPECT_EQ(MessageBoxes(), c.accepted ? NoMessage() : std::vector<std::string>{"Laser output: Password error !"});
-        if (!c.accepted) EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), settings);
+        if (!c.accepted) {
+            EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), settings);
+        }
     }
 }
 
