@@ -13,6 +13,8 @@ packages=(
   zbar-tools zxing-cpp-tools zint
   dmtx-utils qrencode libzint-dev libqrencode-dev
   gnuplot-nox
+  # reads the settings files of the control panel's layer list in its tests
+  crudini
   # yardsticks of bench_dxf_read and the offset benchmarks
   libdxflib-dev libpolyclipping-dev
   # every core busy, to check that no test depends on the machine's speed

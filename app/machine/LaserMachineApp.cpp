@@ -209,6 +209,11 @@ CoordSystem* LaserMachineApp::First() const { return machine->CoordSystems().At(
 bool LaserMachineApp::FirstHomed() const { return First() && First()->IsHomed() == 1; }
 bool LaserMachineApp::Stopped() const { return machine->GetState() == MACHINE_IDLE; }
 
+AxisPoint LaserMachineApp::StoredPosition(double x, double y) const {
+    return {(x - tableZeroPositionX - workOffsetX) * kStoredXScale, (y - tableZeroPositionY - workOffsetY) * kStoredYScale,
+            NO_LOGIC_ORIGIN};
+}
+
 bool LaserMachineApp::HandLogicOrigins() {
     auto& systems = machine->CoordSystems();
     bool firstHasOrigin = false;
@@ -224,9 +229,9 @@ bool LaserMachineApp::HandLogicOrigins() {
         if (values == 2) {
             // A missing value stays the none value, so that the return to it does nothing.
             if (!IsNoLogicOrigin(point[0]))
-                point[0] = (point[0] - tableZeroPositionX - workOffsetX) * kStoredXScale;
+                point[0] = StoredPosition(point[0], point[1])[0];
             if (!IsNoLogicOrigin(point[1]))
-                point[1] = (point[1] - tableZeroPositionY - workOffsetY) * kStoredYScale;
+                point[1] = StoredPosition(point[0], point[1])[1];
         }
         if (n == 0) firstHasOrigin = !IsNoLogicOrigin(point[0]) && !IsNoLogicOrigin(point[1]);
         system->SetLogicOrigin(point);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/machine/CoordSystem.h"
 #include "app/machine/LaserApplicationBase.h"
 #include "app/technics/MachineSideHooks.h"
 
@@ -78,6 +79,9 @@ public:
     int RunBlock(std::int32_t block, double start);
     // Walks (0) or cuts (1) the job's frame; 1 after the head went around it.
     int WalkFrame(int cut);
+    // A table point of the drawing in the stored form of a two-axis position: less the table zero
+    // and the job offset, scaled; the third value unset.
+    AxisPoint StoredPosition(double x, double y) const;
 
     double OffsetLaserPower() const override { return offsetLaserPower; }
     double OffsetWorkSpeedPer() const override { return offsetWorkSpeedPer; }

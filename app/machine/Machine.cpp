@@ -51,6 +51,8 @@ void Machine::OnTimer2() {
 
 int Machine::Save() {
     operatePanel.Disable();
+    // Whatever a hand switch left on, the laser is off when the program ends.
+    SwitchOutput(hardware, kLaserOutputId, 0, 0);
     coordSystems.CloseAll();
     hardware.CloseAll();
     return 1;
@@ -195,6 +197,10 @@ shell::LaserPositionState Machine::LaserPosition() const {
 
 long Machine::QueryDevice(long objectId) { return hardware.QueryDevice(static_cast<std::int16_t>(objectId)); }
 
-shell::ControlPanel* Machine::CreateControlPanel(QWidget* parent) { return new shell::ControlPanel(parent); }
+shell::ControlPanel* Machine::CreateControlPanel(QWidget* parent) {
+    MachineWindowMaker* maker = GetMachineWindowMaker();
+    shell::ControlPanel* panel = maker ? maker->CreateControlPanel(parent) : nullptr;
+    return panel ? panel : new shell::ControlPanel(parent);
+}
 
 }  // namespace machine

@@ -45,4 +45,16 @@ std::string NumberedSection(std::string_view prefix, int index) {
     return std::string(prefix) + "_" + std::to_string(index);
 }
 
+namespace {
+constexpr const char* kConfigPasswordKey = "LASER_MODIFYCFG_PASSWORD";
+// The factory password of a new installation; the operator changes it with the security check.
+constexpr const char* kFactoryConfigPassword = "6";
+}  // namespace
+
+std::string ReadConfigPassword() { return ReadTextSetting(kConfigPasswordSection, kConfigPasswordKey, kFactoryConfigPassword); }
+
+void WriteConfigPassword(std::int32_t password) {
+    shell::WriteProfileInt(kConfigPasswordSection, kConfigPasswordKey, password);
+}
+
 }  // namespace machine

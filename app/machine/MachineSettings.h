@@ -20,4 +20,10 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // "<prefix>_<index>", the name of a numbered settings section.
 std::string NumberedSection(std::string_view prefix, int index);
 
+// The password that guards the machine configuration, as stored ("%d" text); a settings file
+// without one gets the factory password written in.
+inline constexpr const char* kConfigPasswordSection = "MACHINE_MODIFYCFG";
+std::string ReadConfigPassword();
+void WriteConfigPassword(std::int32_t password);
+
 }  // namespace machine

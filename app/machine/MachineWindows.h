@@ -5,6 +5,10 @@
 // debug window.
 class QWidget;
 
+namespace shell {
+class ControlPanel;
+}
+
 namespace machine {
 
 class CoordSystem;
@@ -17,6 +21,8 @@ public:
     virtual QWidget* CreateSettingsPage(CoordSystem& system, int& templateId) = 0;
     // The debug-message window, modeless, its refresh timer started; null when there is none.
     virtual QWidget* CreateDebugWindow(QWidget* parent) = 0;
+    // The layer and control panel of the frame; null leaves the frame an empty one.
+    virtual shell::ControlPanel* CreateControlPanel(QWidget*) { return nullptr; }
 };
 
 // Not owned.

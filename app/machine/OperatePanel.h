@@ -5,9 +5,10 @@
 // now, where stop, lid and pause come before everything else, so that a held start never keeps
 // the stop from acting.
 //
-// The commands that only change the machine state word (pause, lid, stop) act here; the others
-// (start, go home, walk frame, laser shot, tool setting) belong to the program's control panel
-// and do nothing until it gives them their actions.
+// Pause, the lid and stop only change the machine state word; start saves the work and runs the
+// job, go home runs the datum (and, when asked, goes to the table origin), walk frame walks the
+// job's frame and the laser shot fires the laser for ClickLaserTime. The two tool-setting
+// commands do nothing.
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -28,10 +29,10 @@ public:
     virtual std::string GetName() const { return "NewCmd"; }
     virtual std::string GetGroupName() const { return "NewCmd"; }
     // Stores the machine and the time; reads MachineInputIODelay.
-    virtual int Init(Machine* owner);
-    virtual int IsEnabled() const { return 1; }
+    virtual int Create(Machine* owner);
+    virtual int CanRun() const { return 1; }
     virtual void Execute() {}
-    virtual int Check() { return 1; }
+    virtual int IsAvailable() { return 1; }
 
     Machine* machine = nullptr;
     std::int32_t lastTrigger = 0;

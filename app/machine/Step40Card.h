@@ -28,6 +28,8 @@ public:
     int GetCardType() override { return kCardType; }
     // The board's firmware level: 0 takes scan bits only word by word, later ones packed as well.
     std::int32_t CardMinVer() const { return cardMinVer; }
+    // The first variant of the card (CardVer "LV") has no extended inputs and outputs.
+    bool FirstVariant() const { return extendedIO == 0; }
     // Polls the input until it reads the level (-1: active); 0 with a message after the time-out
     // or for an input the card does not have.
     int WaitInput(std::int16_t input, int level, double timeoutSeconds) override;

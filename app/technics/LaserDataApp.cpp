@@ -341,6 +341,15 @@ void LaserDataApp::SyncLayerTechnics() {
     layerOrder = workData_.identifiers;
 }
 
+void LaserDataApp::SwapLayers(size_t first, size_t second) {
+    auto& codes = workData_.identifiers;
+    if (first >= codes.size() || second >= codes.size()) return;
+    std::swap(codes[first], codes[second]);
+    if (first < workData_.tables.size() && second < workData_.tables.size())
+        std::swap(workData_.tables[first], workData_.tables[second]);
+    layerOrder = codes;
+}
+
 int LaserDataApp::GetLayerItems(int32_t layer, kestrix::GeoEntityList& items) {
     const int result = source_->ReadItems(layer, items);
     if (result != 0 && items.size() >= kMuchDataItems) ShowDataMessage(kMuchDataText, MB_ICONINFORMATION);

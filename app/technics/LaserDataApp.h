@@ -81,6 +81,8 @@ public:
     int CheckLayers();
     // Rebuilds the work summary and the layer order from the bound work.
     void SyncLayerTechnics();
+    // Two layers trade places in the output order (codes and records); the saved order follows.
+    void SwapLayers(size_t first, size_t second);
     // The source's items of the layer; message 120 (once per call) for 2,000,001 items or more.
     int GetLayerItems(int32_t layer, kestrix::GeoEntityList& items);
     void ComputeSplitBlocks();

@@ -65,8 +65,18 @@ SIMULATED_LIBRARY_CONTROL(Kmx50_, Lib())
 int Kmx50_init_board(void) { return Lib().Call(__func__); }
 #endif
 int Kmx50_on_comm(int on) { return Lib().Call(__func__, on); }
-int Kmx50_open_link(int port, int baudRate) { return Lib().Call(__func__, port, baudRate); }
-int Kmx50_close_link(int flag) { return Lib().Call(__func__, flag); }
+// A port with the answer "silent_port_<n>" does not answer the link; the port opened last is kept
+// for the identity.
+int Kmx50_open_link(int port, int baudRate) {
+    const int result = Lib().Call(__func__, port, baudRate);
+    const int silent = Lib().Answer("silent_port_" + std::to_string(port));
+    Lib().SetAnswer("open_port", silent == 0 && result == 0 ? port : 0);
+    return silent != 0 ? 1 : result;
+}
+int Kmx50_close_link(int flag) {
+    Lib().SetAnswer("open_port", 0);
+    return Lib().Call(__func__, flag);
+}
 int Kmx50_set_comm(int port) { return Lib().Call(__func__, port); }
 // The answer stays the test's, also for a source that is not there: callers that only log
 // their calls compile paths that name no file.
@@ -103,6 +113,18 @@ int Kmx50_open_file(unsigned char fileNumber, int* size, char* name) {
     return Lib().Call(__func__, static_cast<int>(fileNumber));
 }
 int Kmx50_control_func(int code) { return Lib().Call(__func__, code); }
+int Kmx50_get_identity(char* text, int size) {
+    const int result = Lib().Call(__func__);
+    const int port = Lib().Answer("open_port");
+    const int identity = port > 0 ? Lib().Answer("identity_port_" + std::to_string(port), -1) : -1;
+    const std::string name = identity < 0 ? std::string() : std::to_string(identity);
+    if (text && size > 0) {
+        const std::size_t length = std::min<std::size_t>(name.size(), static_cast<std::size_t>(size) - 1);
+        std::memcpy(text, name.c_str(), length);
+        text[length] = '\0';
+    }
+    return identity < 0 ? -1 : result;
+}
 int Kmx50_del_file(int fileNumber) {
     const int result = Lib().Call(__func__, fileNumber);
     if (result == 0 && fileNumber >= 1 && fileNumber <= StoredFiles()) SetStoredFiles(StoredFiles() - 1);

@@ -23,6 +23,10 @@ KMX50LS_API int Kmx50_get_file_num(int* first, int* fileCount);
 KMX50LS_API int Kmx50_open_file(unsigned char fileNumber, int* size, char* name);
 KMX50LS_API int Kmx50_control_func(int code);
 KMX50LS_API int Kmx50_del_file(int fileNumber);
+// The name the controller on the open link gives itself, terminated within size bytes: the
+// decimal answer "identity_port_<n>" for the port n last opened; no answer, or a port that is not
+// open, gives -1 and an empty name.
+KMX50LS_API int Kmx50_get_identity(char* text, int size);
 
 KMX50LS_API void Kmx50_sim_set_answer(const char* entry, int value);
 KMX50LS_API int Kmx50_sim_log_count(void);

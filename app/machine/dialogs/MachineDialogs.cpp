@@ -3,7 +3,11 @@
 #include "app/machine/MachineWindows.h"
 #include "app/machine/OneAxisCoordSystem.h"
 #include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/LaserControlPanel.h"
+#include "app/machine/Machine.h"
 #include "app/machine/dialogs/CutFrameOptionsDlg.h"
+#include "app/machine/dialogs/FocusHeightDlg.h"
+#include "app/shell/frame/MainFrame.h"
 #include "app/machine/dialogs/DebugMsgDlg.h"
 #include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
@@ -36,6 +40,20 @@ public:
         window->RefreshText();
         return window;
     }
+
+    // The frame's mode value and job state go with the panel it docks.
+    shell::ControlPanel* CreateControlPanel(QWidget* parent) override {
+        auto* machine = dynamic_cast<Machine*>(g_Machine);
+        if (!machine) return nullptr;
+        StandAloneJob job;
+        if (auto* frame = dynamic_cast<shell::CMainFrame*>(parent)) job = {frame->StandAloneOutput(), frame->StandAloneJobState()};
+        auto* panel = new CDialogBarLaserLayerMgrFrom(*machine, job, parent);
+        if (!panel->Create()) {
+            delete panel;
+            return nullptr;
+        }
+        return panel;
+    }
 };
 
 }  // namespace
@@ -43,8 +61,10 @@ public:
 void InstallMachineDialogs() {
     static DialogMaker maker;
     static CutFrameOptionsRunner cutFrameOptions;
+    static FocusHeightRunner focusHeight;
     SetMachineWindowMaker(&maker);
     SetCutFrameOptionsDialog(&cutFrameOptions);
+    SetFocusHeightDialog(&focusHeight);
 }
 
 }  // namespace machine

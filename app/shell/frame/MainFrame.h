@@ -68,6 +68,8 @@ public:
 
     int Face() const { return face_; }
     int StandAloneOutput() const { return standAloneOutput_; }
+    // The stand-alone job: 0 stopped, 1 running, 2 paused; only the control panel sets it.
+    int32_t* StandAloneJobState() { return &standAloneJobState_; }
     bool LinkOpen() const { return linkOpen_ != 0; }
     QToolBar* Toolbar(int barNumber) const;
     CFlatToolBar* LayersToolbar() const { return layersBar_; }
@@ -111,6 +113,7 @@ private:
     bool RunViewCommand(int number);
 
     int32_t standAloneOutput_ = 0;
+    int32_t standAloneJobState_ = 0;
     int32_t linkOpen_ = 0;
     int16_t face_ = 0;
     std::vector<QToolBar*> toolbars_;

@@ -68,6 +68,7 @@ int Kmx50LsDriver::Bind(const std::filesystem::path& library) {
     openFile_ = Resolve<OpenFileEntry>(library_, "Kmx50_open_file");
     controlFunc_ = Resolve<IntEntry>(library_, "Kmx50_control_func");
     delFile_ = Resolve<IntEntry>(library_, "Kmx50_del_file");
+    getIdentity_ = Resolve<IdentityEntry>(library_, "Kmx50_get_identity");
     return 0;
 }
 
@@ -85,6 +86,7 @@ void Kmx50LsDriver::ClearEntries() {
     delAllFile_ = nullptr;
     getFileNum_ = nullptr;
     openFile_ = nullptr;
+    getIdentity_ = nullptr;
 }
 
 int Kmx50LsDriver::OnComm(int on) { return onComm_ ? onComm_(on) : -1; }
@@ -111,6 +113,14 @@ int Kmx50LsDriver::OpenFile(uint8_t fileNumber, int32_t* size, std::string* name
 }
 int Kmx50LsDriver::ControlFunc(int code) { return controlFunc_ ? controlFunc_(code) : -1; }
 int Kmx50LsDriver::DelFile(int fileNumber) { return delFile_ ? delFile_(fileNumber) : -1; }
+int Kmx50LsDriver::GetIdentity(std::string* identity) {
+    if (!getIdentity_) return -1;
+    char text[kFileNameBytes] = {};
+    const int result = getIdentity_(text, kFileNameBytes);
+    text[kFileNameBytes - 1] = '\0';
+    if (identity) *identity = text;
+    return result;
+}
 
 int OpenKmx50Link(int flag) {
     if (flag != 1) return 1;

@@ -41,6 +41,9 @@ public:
     int OpenFile(uint8_t fileNumber, int32_t* size, std::string* name);
     int ControlFunc(int code);
     int DelFile(int fileNumber);
+    // The name the controller on the open link gives itself (its machine number), at most
+    // kFileNameBytes; 0 when it answered.
+    int GetIdentity(std::string* identity);
 
 private:
     using IntEntry = int (*)(int);
@@ -49,6 +52,7 @@ private:
     using PathEntry = int (*)(const char*);
     using FileNumEntry = int (*)(int32_t*, int32_t*);
     using OpenFileEntry = int (*)(uint8_t, int32_t*, char*);
+    using IdentityEntry = int (*)(char*, int);
 
     void ClearEntries();
 
@@ -65,6 +69,7 @@ private:
     OpenFileEntry openFile_ = nullptr;
     IntEntry controlFunc_ = nullptr;
     IntEntry delFile_ = nullptr;
+    IdentityEntry getIdentity_ = nullptr;
 };
 
 // Opens the link when the flag (the frame's "OutPutWorkFile") is 1: 1 when the controller

@@ -28,4 +28,8 @@ void RestoreSelectTool(int32_t commandNumber) {
     if (const auto& operation = TheProjectOperations().restoreSelectTool) operation(commandNumber);
 }
 
+void SyncDataAppFromMap() {
+    if (const auto& operation = TheProjectOperations().syncDataAppFromMap) operation();
+}
+
 }  // namespace shell

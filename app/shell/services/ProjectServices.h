@@ -30,6 +30,8 @@ struct ProjectOperations {
     std::function<void()> newProject;
     std::function<void()> openProject;
     std::function<void(int32_t commandNumber)> restoreSelectTool;
+    // Copies the drawing's array settings and table origin into the data side.
+    std::function<void()> syncDataAppFromMap;
 };
 
 ProjectOperations& TheProjectOperations();
@@ -38,5 +40,6 @@ int SaveProject(int mode);
 void NewProject();
 void OpenProject();
 void RestoreSelectTool(int32_t commandNumber);
+void SyncDataAppFromMap();
 
 }  // namespace shell

@@ -479,6 +479,7 @@ void InstallProjectOperations() {
     operations.newProject = [] { project::NewProject(); };
     operations.openProject = [] { project::OpenProject(); };
     operations.restoreSelectTool = [](int32_t number) { RestoreSelectTool(g_ZvApplication, number); };
+    operations.syncDataAppFromMap = [] { project::SyncDataAppFromMap(); };
 }
 
 }  // namespace shell

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/machine/Machine.h"
 #include "app/machine/OperatePanel.h"
+#include "app/shell/services/DataSide.h"
+#include "app/shell/services/ProjectServices.h"
 #include "tests/app/machine/MachineTestSupport.h"
 
 namespace machine {
@@ -74,6 +77,161 @@ TEST_F(OperatePanelTest, NineEntriesOnTheirInputs) {
     EXPECT_EQ(lid.caption, "关盖保护");
     EXPECT_EQ(lid.command->GetName(), "盖盖保护");
     EXPECT_EQ(machine_.Panel().entries[6].command->GetGroupName(), "机械雕刻");
+}
+
+// A coordinate system that logs its datum run and its logic origin.
+class HomingSystem : public CoordSystem {
+public:
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    int GoHome(int mode) override {
+        Calls().push_back("GoHome(" + std::to_string(mode) + ")");
+        return 1;
+    }
+    void SetLogicOrigin(const AxisPoint& point) override {
+        Calls().push_back("SetLogicOrigin(" + std::to_string(static_cast<int>(point[0])) + "," +
+                          std::to_string(static_cast<int>(point[1])) + ")");
+    }
+    void GoLogicOrigin() override { Calls().push_back("GoLogicOrigin"); }
+};
+
+// The commands' own work, each reached through its input.
+class OperateCommandTest : public OperatePanelTest {
+protected:
+    void SetUp() override {
+        machine::RegisterCoordSystemCreator("HOMING", [] { return std::unique_ptr<CoordSystem>(new HomingSystem); });
+        Set("MachineControl", "CoordSystemNumber", "1");
+        Set("CoordSystem_0", "CoordSystem_Type", "HOMING");
+        OperatePanelTest::SetUp();
+        HomingSystem::Calls().clear();
+        shell::TheProjectOperations().saveProject = [this](int mode) {
+            saves_.push_back(mode);
+            return saveAnswer_;
+        };
+        shell::TheProjectOperations().syncDataAppFromMap = [this] { ++syncs_; };
+        g_DataApp = &data_;
+        Card().log.clear();
+    }
+    void TearDown() override {
+        g_DataApp = nullptr;
+        shell::TheProjectOperations().saveProject = nullptr;
+        shell::TheProjectOperations().syncDataAppFromMap = nullptr;
+        OperatePanelTest::TearDown();
+    }
+    // The panel made again, so that its commands read the settings written since.
+    void Remake() { machine_.Panel().Create(&machine_); }
+    MachineCommand& Command(std::int16_t input) {
+        for (auto& entry : machine_.Panel().entries)
+            if (entry.inputId == input) return *entry.command;
+        throw std::out_of_range("no such input");
+    }
+
+    std::vector<int> saves_;
+    int saveAnswer_ = 1;
+    int syncs_ = 0;
+    shell::EmptyDataSide data_;
+};
+
+TEST_F(OperateCommandTest, NamesGroupsAndWhetherEachMayActDuringAJob) {
+    struct Case {
+        std::int16_t input;
+        const char* name;
+        const char* group;
+        int canRunWhileRunning;
+    };
+    const Case cases[] = {
+        {4, "开始", "激光切割", 0},   {5, "暂停", "激光切割", 1},     {6, "停止", "激光切割", 1},
+        {11, "回原点", "激光切割", 0}, {12, "走边框", "激光切割", 0},  {13, "激光点射", "激光切割", 0},
+        {14, "XYZ轴对刀", "机械雕刻", 0}, {15, "Z轴对刀", "机械雕刻", 0}, {16, "盖盖保护", "激光切割", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineCommand& command = Command(c.input);
+        EXPECT_EQ(command.GetName(), c.name);
+        EXPECT_EQ(command.GetGroupName(), c.group);
+        for (const std::int32_t state : {MACHINE_IDLE, MACHINE_PAUSED}) {
+            machine_.SetState(state);
+            EXPECT_EQ(command.CanRun(), 1);
+        }
+        machine_.SetState(MACHINE_RUNNING);
+        EXPECT_EQ(command.CanRun(), c.canRunWhileRunning);
+        EXPECT_EQ(command.IsAvailable(), 1);
+    }
+}
+
+// With a debounce time a stop of a working machine acts at once, also right after start-up; only
+// a repeat while the machine is idle already is dropped.
+TEST_F(OperateCommandTest, StopActsOnAWorkingMachineAtOnceAndDropsIdleRepeats) {
+    Set("MachineControl", "MachineInputIODelay", "2");
+    Remake();
+    MachineCommand& stop = Command(kStopInput);
+    EXPECT_EQ(stop.inputDelay, 2);
+    for (const std::int32_t state : {MACHINE_RUNNING, MACHINE_PAUSED, MACHINE_RUNNING}) {
+        machine_.SetState(state);
+        stop.Execute();
+        EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    }
+    stop.lastTrigger -= 1;
+    const std::int32_t accepted = stop.lastTrigger;
+    stop.Execute();
+    EXPECT_EQ(stop.lastTrigger, accepted);
+}
+
+TEST_F(OperateCommandTest, StartResumesWithoutSavingAndAStartRefusedBySaveDoesNothing) {
+    MachineCommand& start = Command(kStartInput);
+    machine_.SetState(MACHINE_PAUSED);
+    start.Execute();
+    EXPECT_EQ(machine_.GetState(), MACHINE_RUNNING);
+    start.Execute();
+    EXPECT_EQ(machine_.GetState(), MACHINE_RUNNING);
+    EXPECT_TRUE(saves_.empty());
+    machine_.SetState(MACHINE_IDLE);
+    saveAnswer_ = 0;
+    start.Execute();
+    EXPECT_EQ(saves_, std::vector<int>{shell::kSaveForOutput});
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_TRUE(Card().log.empty());
+}
+
+TEST_F(OperateCommandTest, HeldStartTogglesPauseOncePerInputDelay) {
+    Set("MachineControl", "MachineInputIODelay", "5");
+    Set("MachineControl", "StartCmdDoPause", "1");
+    Remake();
+    MachineCommand& start = Command(kStartInput);
+    machine_.SetState(MACHINE_RUNNING);
+    start.Execute();
+    EXPECT_EQ(machine_.GetState(), MACHINE_RUNNING);  // within the delay of the panel's creation
+    start.lastTrigger -= 5;
+    start.Execute();
+    EXPECT_EQ(machine_.GetState(), MACHINE_PAUSED);
+}
+
+TEST_F(OperateCommandTest, GoHomeRunsTheDatumAndOnlyWhenAskedGoesToTheTableOrigin) {
+    Command(11).Execute();
+    EXPECT_EQ(HomingSystem::Calls(), std::vector<std::string>{"GoHome(0)"});
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_EQ(syncs_, 0);
+    Set("MachineControl", "AfterGoHomeToLogicHome", "1");
+    Remake();
+    HomingSystem::Calls().clear();
+    data_.Fields().tableOriginX = 100;
+    Command(11).Execute();
+    EXPECT_EQ(HomingSystem::Calls(), (std::vector<std::string>{"GoHome(0)", "SetLogicOrigin(0,0)", "GoLogicOrigin"}));
+    EXPECT_EQ(syncs_, 1);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+}
+
+TEST_F(OperateCommandTest, LaserShotFiresWithGasAndTheToolSettingCommandsDoNothing) {
+    Command(13).Execute();
+    EXPECT_EQ(Card().log, (std::vector<std::string>{"WriteOutput(1,1,1)", "WriteOutput(2,2,1)", "WriteOutput(0,0,1)",
+                                                    "WriteOutput(0,0,0)", "WriteOutput(2,2,0)"}));
+    Card().log.clear();
+    for (const std::int16_t input : {14, 15}) Command(input).Execute();
+    EXPECT_TRUE(Card().log.empty());
+    EXPECT_TRUE(HomingSystem::Calls().empty());
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 
 #include "app/machine/ControllerProgramWriter.h"
 #include "app/machine/LaserOutputModule.h"
+#include "app/machine/OperatePanel.h"
 #include "app/machine/TwoAxisCoordSystem.h"
+#include "app/shell/program/ProgramSettings.h"
 #include "app/technics/OutputDataFile.h"
 #include "controller/CommandQueue.h"
 #include "tests/app/machine/BoardTestSupport.h"
@@ -171,6 +173,38 @@ TEST_F(BoardOutputTest, AStopDuringTheThirdOfTenPathsEndsTheJobThere) {
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
     EXPECT_TRUE(Messages().empty());
+}
+
+// The machine's stop button with a debounce time, pressed right after the machine was made and
+// the job started: the job ends at once and nothing of it moves after.
+TEST_F(BoardOutputTest, TheStopButtonEndsAJobRightAfterStartUp) {
+    shell::WriteProfileString("MachineControl", "MachineInputIODelay", "2");
+    ListBuilder job(10);
+    for (int path = 0; path < 10; ++path) AddCut(job, 5, {{10, 10.0 + 5.0 * path}, {60, 10.0 + 5.0 * path}});
+    WriteJob(job);
+    auto& module = StartModule(0, 0);
+    MachineCommand* stop = nullptr;
+    for (auto& entry : machine_.Panel().entries)
+        if (entry.inputId == kStopInput) stop = entry.command.get();
+    ASSERT_NE(stop, nullptr);
+    ASSERT_EQ(stop->inputDelay, 2);
+    bool pressed = false;
+    onPump_ = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!pressed && Hardware().GetPosition(kX) > Pulses(20)) {
+            pressed = true;
+            stop->Execute();
+        }
+    };
+    EXPECT_EQ(module.Run(), 0);
+    ASSERT_TRUE(pressed);
+    const auto motions = Motions();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Motions().size(), motions.size());
+    ASSERT_FALSE(motions.empty());
+    EXPECT_LT(motions.back().positions[1], Pulses(10.0 + 5.0 * 9));
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
 }
 
 

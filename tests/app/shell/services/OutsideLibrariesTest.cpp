@@ -19,6 +19,7 @@
 #include "app/shell/services/TrustedLibrary.h"
 #include "platform/drivers/kmx40ra.h"
 #include "platform/win/DataFolder.h"
+#include "tests/app/shell/services/SimulatedKmx50.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 
 namespace {
@@ -33,27 +34,7 @@ using OutsideLibraryTest = technics_test::TechnicsTest;
 fs::path ProgramLibrary(const char* name) { return win::ProgramFolder() / name; }
 fs::path VariantLibrary(const char* variant, const char* name) { return win::ProgramFolder() / "variants" / variant / name; }
 
-// The simulated library's own entries, reached through the copy the driver loaded.
-struct SimulatedKmx50 {
-    void* handle = dlopen(ProgramLibrary("libkmx50ls.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ~SimulatedKmx50() {
-        if (handle) dlclose(handle);
-    }
-    void SetAnswer(const char* entry, int value) const {
-        reinterpret_cast<void (*)(const char*, int)>(dlsym(handle, "Kmx50_sim_set_answer"))(entry, value);
-    }
-    std::vector<std::string> Log() const {
-        const auto count = reinterpret_cast<int (*)()>(dlsym(handle, "Kmx50_sim_log_count"))();
-        const auto line = reinterpret_cast<void (*)(int, char*, int)>(dlsym(handle, "Kmx50_sim_log_line"));
-        std::vector<std::string> lines;
-        for (int i = 0; i < count; ++i) {
-            std::array<char, 512> text{};
-            line(i, text.data(), static_cast<int>(text.size()));
-            lines.emplace_back(text.data());
-        }
-        return lines;
-    }
-};
+using shell_test::SimulatedKmx50;
 
 TEST_F(OutsideLibraryTest, TheStandAloneLibraryOfTheProgramFolderGetsEveryCallUnchanged) {
     shell::Kmx50LsDriver driver;
@@ -201,7 +182,7 @@ TEST(SimulatedLibraryExportTest, NmListsThePlainNamesOfEveryEntry) {
     const std::vector<std::string> kmx50 = {"Kmx50_init_board", "Kmx50_on_comm", "Kmx50_open_link",
                                             "Kmx50_close_link", "Kmx50_compile_work_file", "Kmx50_del_all_file",
                                             "Kmx50_download_work_file", "Kmx50_get_file_num", "Kmx50_open_file",
-                                            "Kmx50_control_func", "Kmx50_del_file"};
+                                            "Kmx50_control_func", "Kmx50_del_file", "Kmx50_get_identity"};
     struct Case {
         fs::path library;
         const std::vector<std::string>* names;
