@@ -11,7 +11,10 @@ HRESULT BatchOperation::Add(IOperation* pOperate) {
     // A batch inside itself would undo itself without end.
     if (com::SameObject(pOperate, static_cast<IOperation*>(this))) return E_INVALIDARG;
     return com::GuardCall([&] {
-        children_.reserve(children_.size() + 1);
+        // Room is made before the child learns of the application, so that nothing can fail
+        // after it did; growing by half keeps a batch of many children linear.
+        if (children_.size() == children_.capacity())
+            children_.reserve(children_.size() + children_.size() / 2 + 8);
         pOperate->InitOperation(context_.Application());
         children_.emplace_back(pOperate);
         return S_OK;
