@@ -51,16 +51,16 @@ TEST_F(UxLibrary, BothProgIdsNameTheSameClassAndUnknownOnesFail) {
         EXPECT_EQ(CLSIDFromProgID(progId, &other), S_OK);
 }
 
-TEST_F(UxLibrary, TheClassTableHoldsSixtySixDistinctClasses) {
+TEST_F(UxLibrary, TheClassTableHoldsSixtySevenDistinctClasses) {
     const auto& server = Server();
-    ASSERT_EQ(server.classes.size(), 66u);
+    ASSERT_EQ(server.classes.size(), 67u);
     std::set<std::string> clsids, progIds;
     for (const auto& entry : server.classes) {
         clsids.insert(com::GuidToString(*entry.clsid));
         progIds.insert(com::VersionedProgId(server, entry));
     }
-    EXPECT_EQ(clsids.size(), 66u);
-    EXPECT_EQ(progIds.size(), 66u);
+    EXPECT_EQ(clsids.size(), 67u);
+    EXPECT_EQ(progIds.size(), 67u);
     EXPECT_TRUE(progIds.count("Ux.Map.1"));
     EXPECT_TRUE(progIds.count("Ux.newBezierFeedback.1"));
     EXPECT_TRUE(progIds.count("Ux.ZvApplication.1"));

@@ -57,7 +57,7 @@ TEST_F(KestrixLibrary, ItsTableHoldsTheSixtyEightClassesInOrder) {
 }
 
 TEST_F(KestrixLibrary, AClassOfAnotherLibraryOrANotYetBuiltRowIsNotAvailable) {
-    for (const CLSID* clsid : {&CLSID_UxGeContext, &CLSID_ReverseMapDataCmd, &CLSID_ClipBoardPasteCmd}) {
+    for (const CLSID* clsid : {&CLSID_UxGeContext, &CLSID_ModifyTechnicsPathCmd, &CLSID_ElementOrderCmd}) {
         void* factory = reinterpret_cast<void*>(1);
         EXPECT_EQ(GetClassObject(*clsid, &factory), static_cast<HRESULT>(0x80040111));
         EXPECT_EQ(factory, nullptr);
