@@ -96,8 +96,8 @@ void ExpectRegistered(bool registered) {
     EXPECT_EQ(win::RegKeyExists(root, "Kestrix.NewCreateLineCmd"), registered);
     EXPECT_EQ(win::RegKeyExists(root, clsid), registered);
     // A row whose class is not built yet is never registered.
-    EXPECT_FALSE(win::RegKeyExists(root, "Kestrix.ReverseMapDataCmd.1"));
-    EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(CLSID_ReverseMapDataCmd)));
+    EXPECT_FALSE(win::RegKeyExists(root, "Kestrix.ModifyTechnicsPathCmd.1"));
+    EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(CLSID_ModifyTechnicsPathCmd)));
     if (!registered) return;
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd.1", ""), "NewCreateLineCmd Class");
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd\\CurVer", ""), "Kestrix.NewCreateLineCmd.1");
