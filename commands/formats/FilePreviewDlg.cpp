@@ -161,6 +161,9 @@ int CFilePreviewDlg::LoadPreview(const std::string& requested, bool forImport) {
 
 bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     deferredPrompts.clear();
+    // A project previews through the core's own reading of it, which keeps its complaint about a
+    // damaged file with the preview; the import reader of projects would raise it.
+    if (IsProjectFile(path)) return ReadProject(path);
     // A preview reads files the operator has only pointed at: what the reader would ask or say
     // waits until the file is opened (ShowDeferredPrompts).
     std::optional<ui::PromptDeferral> quiet;
