@@ -1,8 +1,13 @@
 // The editing commands on an application of libUx.so without a window: the offset of 1,000
 // contours, nested pairs side by side, with the side chosen by nesting (goal under 3 s); the
 // smoothing of 100 polylines of 10,000 vertices (goal under 0.5 s); grouping and ungrouping 10,000
-// objects, and reversing the data of 100,000 (goal under 1 s each).
+// objects, and reversing the data of 100,000 (goal under 1 s each); the array copy of 100 x 100
+// of one 100-vertex polyline (goal under 0.5 s) and of 50 polylines (500,000 copies, goal under
+// 2 s), with the peak memory of the process; placing 5,000 ids one by one in the output order
+// window and closing it (goal under 2 s).
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +17,11 @@
 
 #include "bench/ApplicationMain.h"
 #include "bench/FeatureLayerDrawing.h"
+#include "commands/edit/ArrayCopyDlg.h"
+#include "commands/edit/ArrayCopyElementCmd.h"
 #include "commands/edit/BufferCmd.h"
+#include "commands/edit/EditSteps.h"
+#include "commands/edit/OutputOrderDialog.h"
 #include "commands/edit/GroupCommands.h"
 #include "commands/edit/ReverseCommands.h"
 #include "commands/edit/SmoothLineCmd.h"
@@ -132,6 +141,63 @@ void ReverseManyObjects(benchmark::State& state) {
                                   [](ReverseMapDataCmd& command) { command.OnClick(); });
 }
 BENCHMARK(ReverseManyObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The copies are made and recorded as the command makes them after its dialog.
+void ArrayCopyGrid(benchmark::State& state, int entities, int vertices) {
+    std::vector<Outline> outlines = WavyLines(entities, vertices);
+    ArrayCopyRequest request;
+    request.rows = Scaled(100);
+    request.columns = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<PolylineDrawing>(outlines);
+        const IdList selected = SelectedIds(SelectionOf(drawing->App()).Get());
+        state.ResumeTiming();
+        {
+            CreationStep step(drawing->App());
+            ArrayCopyElementCmd::MakeCopies(drawing->App(), selected, request, true, step, [] { return false; });
+            step.Record();
+        }
+        state.PauseTiming();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void ArrayCopyOnePolyline(benchmark::State& state) { ArrayCopyGrid(state, 1, 100); }
+BENCHMARK(ArrayCopyOnePolyline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ArrayCopyFiftyPolylines(benchmark::State& state) { ArrayCopyGrid(state, 50, 10); }
+BENCHMARK(ArrayCopyFiftyPolylines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void PlaceIdsOneByOne(benchmark::State& state) {
+    const std::vector<Outline> outlines = ShortPolylines(Scaled(5'000));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<PolylineDrawing>(outlines);
+        IZvApplication* app = drawing->App();
+        const IdList ids = DrawingOrder(SystemTableOf(app).Get());
+        const auto selection = SelectionOf(app);
+        auto window = std::make_unique<OutputOrderDialog>(app, nullptr);
+        window->Create();
+        state.ResumeTiming();
+        window->Open({});
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+            selection->Clear();
+            selection->Add(*id);
+            window->PlaceSelection();
+        }
+        window->Finish(true);
+        state.PauseTiming();
+        window.reset();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PlaceIdsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -38,7 +38,9 @@
 #include "commands/edit/ExtendLineCmd.h"
 #include "commands/edit/SmoothLineCmd.h"
 #include "commands/edit/ClipboardCommands.h"
+#include "commands/edit/ArrayCopyElementCmd.h"
 #include "commands/edit/ElementAlignCmd.h"
+#include "commands/edit/ElementOrderCmd.h"
 #include "commands/edit/GroupCommands.h"
 #include "commands/edit/LayerCommands.h"
 #include "commands/edit/ReverseCommands.h"
@@ -121,6 +123,9 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_ElementAlignCmd, &com::CreateObject<ElementAlignCmd>},
     {&CLSID_ReverseColorCmd, &com::CreateObject<ReverseColorCmd>},
     {&CLSID_ReverseMapDataCmd, &com::CreateObject<ReverseMapDataCmd>},
+    // The output order tool and the array commands.
+    {&CLSID_ElementOrderCmd, &com::CreateObject<ElementOrderCmd>},
+    {&CLSID_ArrayCopyElementCmd, &com::CreateObject<ArrayCopyElementCmd>},
     // The export to DXF, HPGL and plate-cutting text.
     {&CLSID_ExportFileCmd, &com::CreateObject<ExportFileCmd>},
 };

@@ -417,3 +417,20 @@ struct IReverseMapDataCmd : IDispatch {
 protected:
     ~IReverseMapDataCmd() = default;
 };
+
+// Layers kept out of the output order dialog's layer list, by layer code.
+struct IElementOrderCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IElementOrderCmd);
+    virtual HRESULT AddInvalidLayer(LONG layerCode) = 0;
+    virtual HRESULT ClearInvalidLayer() = 0;
+
+protected:
+    ~IElementOrderCmd() = default;
+};
+
+struct IArrayCopyElementCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IArrayCopyElementCmd);
+
+protected:
+    ~IArrayCopyElementCmd() = default;
+};
