@@ -33,6 +33,11 @@ int Machine::Create() {
     return 1;
 }
 
+void Machine::ShowMachineOptions(QWidget* parent) {
+    MachineWindowMaker* maker = GetMachineWindowMaker();
+    if (maker && state == shell::kMachineIdle) maker->ShowMachineOptions(*this, parent);
+}
+
 QWidget* Machine::CreateDebugWindow(QWidget* parent) {
     MachineWindowMaker* maker = GetMachineWindowMaker();
     return maker ? maker->CreateDebugWindow(parent) : nullptr;

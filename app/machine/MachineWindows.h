@@ -12,6 +12,7 @@ class ControlPanel;
 namespace machine {
 
 class CoordSystem;
+class Machine;
 
 class MachineWindowMaker {
 public:
@@ -23,6 +24,8 @@ public:
     virtual QWidget* CreateDebugWindow(QWidget* parent) = 0;
     // The layer and control panel of the frame; null leaves the frame an empty one.
     virtual shell::ControlPanel* CreateControlPanel(QWidget*) { return nullptr; }
+    // The modal "Machine Options" of the machine; nothing without a maker.
+    virtual void ShowMachineOptions(Machine&, QWidget*) {}
 };
 
 // Not owned.

@@ -46,7 +46,7 @@ Step40Card::Step40Card(std::string typeName) : Step40FamilyCard(std::move(typeNa
 
 int Step40Card::Init(std::int16_t index) {
     const std::string section = ReadFamilySettings(index);
-    extendedIO = ReadTextSetting(section, "CardVer", "LV") == "LV" ? 0 : 1;
+    extendedIO = ReadTextSetting(section, "CardVer", kStep40VariantCodes[0]) == kStep40VariantCodes[0] ? 0 : 1;
     cardMinVer = ReadIntSetting(section, "CardMinVer", "0");
     laserPowerRepairPower = ReadDoubleSetting(section, "LaserPowerRepairPower", "0");
     for (std::size_t i = 0; i < servoValues.size(); ++i)

@@ -9,10 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/machine/Step40Family.h"
 
 namespace machine {
+
+// The card's variant codes (CardVer): the first variant, the second (also the stand-alone USB
+// controller's) and the LX card's.
+inline constexpr std::array<std::string_view, 3> kStep40VariantCodes = {"LV", "HV", "LX"};
 
 class Step40Card : public Step40FamilyCard {
 public:

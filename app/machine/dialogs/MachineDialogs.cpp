@@ -9,6 +9,8 @@
 #include "app/machine/dialogs/FocusHeightDlg.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/machine/dialogs/DebugMsgDlg.h"
+#include "app/machine/dialogs/MachineOptionsDlg.h"
+#include "app/technics/LaserDataApp.h"
 #include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
 
@@ -53,6 +55,11 @@ public:
             return nullptr;
         }
         return panel;
+    }
+
+    void ShowMachineOptions(Machine& machine, QWidget* parent) override {
+        CMachineOptionsDlg dialog(machine, dynamic_cast<technics::LaserDataApp*>(g_DataApp), parent);
+        dialog.Run();
     }
 };
 
