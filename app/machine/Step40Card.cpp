@@ -31,15 +31,6 @@ struct ExtendedInput {
 };
 constexpr ExtendedInput kExtendedInputs[] = {{27, 4}, {29, 2}, {31, 3}, {33, 1}};
 
-constexpr const char* kServoKeys[18][2] = {
-    {"YEncodeRate", "10000.000000"}, {"YSpdIncrease", "300.000000"}, {"XEncodeRate", "10000.000000"},
-    {"XSpdIncrease", "300.000000"},  {"YScaleCtrl", "5.000000"},     {"YIntegralCtrl", "0.011500"},
-    {"YDiffCtrl", "0.002875"},       {"XScaleCtrl", "5.000000"},     {"XIntegralCtrl", "0.011500"},
-    {"XDiffCtrl", "0.002875"},       {"YScaleCtrlii", "5.000000"},   {"XScaleCtrlii", "5.000000"},
-    {"YZero", "0.0"},                {"XZero", "0.0"},               {"YIntegralUpLev", "100"},
-    {"XIntegralUpLev", "100"},       {"DaLimY", "1.0"},              {"DaLimX", "1.0"},
-};
-
 }  // namespace
 
 Step40Card::Step40Card(std::string typeName) : Step40FamilyCard(std::move(typeName), "PCI 运动控制卡 Step40") {}

@@ -11,6 +11,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/Step40Card.h"
 #include "app/machine/dialogs/DialogFields.h"
+#include "app/machine/dialogs/ServoParamDlg.h"
 #include "app/shell/localisation/ResourceManager.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
@@ -114,6 +115,11 @@ bool CMotionCardPage::OnInitDialog() {
         connect(count, &QLineEdit::textEdited, this, [this] { OnMachineNumberChanged(); });
     if (auto* unite = qobject_cast<QPushButton*>(GetDlgItem(kUniteConfig)))
         connect(unite, &QPushButton::clicked, this, [this] { OnUniteConfig(); });
+    if (auto* servo = qobject_cast<QPushButton*>(GetDlgItem(kServo)))
+        connect(servo, &QPushButton::clicked, this, [] {
+            CServoParamDlg dialog;
+            dialog.Run();
+        });
     return true;
 }
 
