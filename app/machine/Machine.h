@@ -58,7 +58,7 @@ public:
     shell::ControlPanel* CreateControlPanel(QWidget* parent) override;
     // Only while idle.
     void ShowMachineOptions(QWidget* parent) override;
-    void ShowMoveTo(QWidget*) override {}
+    void ShowMoveTo(QWidget* parent) override;
     // From the installed window maker; null without one.
     QWidget* CreateDebugWindow(QWidget* parent) override;
 

@@ -26,6 +26,9 @@ public:
     virtual shell::ControlPanel* CreateControlPanel(QWidget*) { return nullptr; }
     // The modal "Machine Options" of the machine; nothing without a maker.
     virtual void ShowMachineOptions(Machine&, QWidget*) {}
+    // The modal "MoveTo" and the output's feed options; nothing without a maker.
+    virtual void ShowMoveTo(Machine&, QWidget*) {}
+    virtual void ShowFeedOptions(Machine&, QWidget*) {}
 };
 
 // Not owned.
