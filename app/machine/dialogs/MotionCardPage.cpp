@@ -28,7 +28,7 @@ constexpr const char* kStep40Section = "Step40Card_0";
 constexpr const char* kLxSection = "Step40LXCard_0";
 constexpr const char* kStep40Driver = "Step40Card";
 constexpr const char* kLxDriver = "Step40LXCard";
-constexpr const char* kApplicationSetting = "ApplicationSetting";
+constexpr const char* kCardApplicationSection = "ApplicationSetting";
 constexpr int kInputCount = 14;
 constexpr int kOutputCount = 10;
 
@@ -76,7 +76,7 @@ std::int32_t SettingInt(std::string_view section, std::string_view key, std::str
 void WriteStandAloneSettings(const std::string& machineCount) {
     shell::WriteProfileString(kStep40Section, "TJCardNumber", machineCount);
     shell::WriteProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver);
-    shell::WriteProfileString(kApplicationSetting, "OutPutWorkFile", "1");
+    shell::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", "1");
     shell::WriteProfileString(kStep40Section, "CardVer", kCardEntries[1].variant);
     AssignIoTable(IoTable::kStandard);
 }
@@ -126,7 +126,7 @@ bool CMotionCardPage::OnInitDialog() {
 void CMotionCardPage::LoadPage() {
     int entry = -1;
     std::string section = kStep40Section;
-    if (SettingInt(kApplicationSetting, "OutPutWorkFile", "0") == 1) {
+    if (SettingInt(kCardApplicationSection, "OutPutWorkFile", "0") == 1) {
         entry = kStandAloneEntry;
     } else {
         const QString driver = QString::fromStdString(shell::ReadProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver));
@@ -182,7 +182,7 @@ int CMotionCardPage::SavePage() {
         shell::WriteProfileString("MotionCard_0", "MotionCard_Name", card.driver);
         AssignIoTable(entry == kLxEntry ? IoTable::kLX : IoTable::kStandard);
     }
-    shell::WriteProfileString(kApplicationSetting, "OutPutWorkFile", entry == kStandAloneEntry ? "1" : "0");
+    shell::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", entry == kStandAloneEntry ? "1" : "0");
     shell::WriteProfileString(card.section, "CardVer", card.variant);
     shell::WriteProfileInt(card.section, "ValidIOLevel", ChosenItem(*this, kIoLevel));
     shell::WriteProfileInt(card.section, "ValidLimitLevel", ChosenItem(*this, kLimitLevel));

@@ -38,10 +38,12 @@ protected:
         Set(kConfigPasswordSection, "LASER_MODIFYCFG_SAVEPASSWORD", "0");
         machine_.Create();
         technics::RegisterOrvaneTechnics();
+        InstallMachineDialogs();  // the coordinate systems' pages
         ui::ModalScript::Instance().Start();
     }
     void TearDown() override {
         technics::SetCutParameterPage({});
+        SetMachineWindowMaker(nullptr);
         machine_.Destroy();
         DialogTest::TearDown();
     }
@@ -139,7 +141,6 @@ TEST_F(MachineOptionsTest, SaveStoresThePagesOnlyBehindTheRightPassword) {
 }
 
 TEST_F(MachineOptionsTest, TheMachineOpensItOnlyWhileIdle) {
-    InstallMachineDialogs();
     for (const int state : {shell::kMachineMoving, shell::kMachineIdle}) {
         SCOPED_TRACE(state);
         ui::ModalScript::Instance().Start();
@@ -149,7 +150,6 @@ TEST_F(MachineOptionsTest, TheMachineOpensItOnlyWhileIdle) {
         machine_.ShowMachineOptions(nullptr);
         EXPECT_EQ(shown, state == shell::kMachineIdle);
     }
-    SetMachineWindowMaker(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/machine/dialogs/OutputFeedDlg.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/win/Clock.h"
+#include "tests/app/machine/TwoAxisTestSupport.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
 
 namespace machine {
@@ -17,17 +18,27 @@ namespace {
 
 using namespace machine_dialogs_test;
 
+// A table whose datum run the test decides.
+class DatumTable : public TwoAxisCoordSystem {
+public:
+    static std::unique_ptr<CoordSystem> Make() { return std::make_unique<DatumTable>(); }
+    void SetHomed(bool found) { homed = found ? 1 : 0; }
+};
+
 class MoveAndFeedTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
         win::SetClockRate(1000);
-        RegisterCoordSystemCreator(TwoAxisCoordSystem::kTypeName, TwoAxisCoordSystem::Make);
+        RegisterCoordSystemCreator(TwoAxisCoordSystem::kTypeName, DatumTable::Make);
+        machine_test::TwoAxisRecordingCard::Register();
         WriteRecordingMachine(2, 1, 6);
+        Set("MotionCard_0", "MotionCard_Name", machine_test::TwoAxisRecordingCard::kTypeName);
         Set("TWOAXIS_0", "NeedRevise", "0");
     }
     void TearDown() override {
         machine_.Destroy();
+        RegisterCoordSystemCreator(TwoAxisCoordSystem::kTypeName, TwoAxisCoordSystem::Make);
         win::SetClockRate(1);
         DialogTest::TearDown();
     }
@@ -54,10 +65,10 @@ protected:
 
 TEST_F(MoveAndFeedTest, MoveToMovesOnlyAnIdleHomedMachineInsideTheTable) {
     Start("1");
-    CoordSystem& table = *machine_.CoordSystems().At(0);
-    table.homed = 0;
+    auto& table = dynamic_cast<DatumTable&>(*machine_.CoordSystems().At(0));
+    table.SetHomed(false);
     EXPECT_TRUE(MoveTo("100", "100").empty());  // no datum yet
-    table.homed = 1;
+    table.SetHomed(true);
     machine_.SetState(shell::kMachineMoving);
     EXPECT_TRUE(MoveTo("100", "100").empty());  // a job runs
     machine_.SetState(shell::kMachineIdle);
@@ -111,7 +122,9 @@ TEST_F(MoveAndFeedTest, TheFeedIsMarkedChangedOnlyWhenAValueChanged) {
         EXPECT_EQ(dialog.OnOk(), c.taken);
         EXPECT_EQ(dataApp.Technics().GetModifiedLevel(), c.level);
         EXPECT_EQ(MessageBoxes(), c.taken ? NoMessage() : ParameterError());
-        if (!c.taken) EXPECT_EQ(dataApp.feedLength, 10);
+        if (!c.taken) {
+            EXPECT_EQ(dataApp.feedLength, 10);
+        }
     }
 }
 
