@@ -64,10 +64,8 @@ bool CMachineOptionsDlg::OnInitDialog() {
     tree_->topLevelItem(tree_->topLevelItemCount() - 1)->setExpanded(true);
 
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ShowItemPage(item); });
-    if (auto* save = qobject_cast<QPushButton*>(GetDlgItem(kSave)))
-        connect(save, &QPushButton::clicked, this, [this] { Save(); });
-    if (auto* close = qobject_cast<QPushButton*>(GetDlgItem(kClose)))
-        connect(close, &QPushButton::clicked, this, [this] { done(kClose); });
+    OnClick(*this, kSave, [this] { Save(); });
+    OnClick(*this, kClose, [this] { done(kClose); });
     CenterWindow();
     return true;
 }

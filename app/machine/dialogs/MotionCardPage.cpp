@@ -113,13 +113,11 @@ bool CMotionCardPage::OnInitDialog() {
         connect(code, &QComboBox::activated, this, [this] { OnMachineCodeChanged(); });
     if (auto* count = qobject_cast<QLineEdit*>(GetDlgItem(kMachineNumber)))
         connect(count, &QLineEdit::textEdited, this, [this] { OnMachineNumberChanged(); });
-    if (auto* unite = qobject_cast<QPushButton*>(GetDlgItem(kUniteConfig)))
-        connect(unite, &QPushButton::clicked, this, [this] { OnUniteConfig(); });
-    if (auto* servo = qobject_cast<QPushButton*>(GetDlgItem(kServo)))
-        connect(servo, &QPushButton::clicked, this, [] {
-            CServoParamDlg dialog;
-            dialog.Run();
-        });
+    OnClick(*this, kUniteConfig, [this] { OnUniteConfig(); });
+    OnClick(*this, kServo, [] {
+        CServoParamDlg dialog;
+        dialog.Run();
+    });
     return true;
 }
 

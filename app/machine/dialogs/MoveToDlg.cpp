@@ -20,9 +20,8 @@ bool CMoveToDlg::OnInitDialog() {
     LocalizeTemplate(*this);
     SetFieldText(*this, kX, "100");
     SetFieldText(*this, kY, "100");
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOk))) connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
-    if (auto* exit = qobject_cast<QPushButton*>(GetDlgItem(kExit)))
-        connect(exit, &QPushButton::clicked, this, [this] { done(kExit); });
+    OnClick(*this, kOk, [this] { OnOk(); });
+    OnClick(*this, kExit, [this] { done(kExit); });
     CenterWindow();
     return true;
 }

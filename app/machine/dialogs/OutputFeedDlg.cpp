@@ -30,9 +30,8 @@ bool COutputFeedDlg::OnInitDialog() {
     const bool withFeedSystem = machine_.CoordSystems().Count() > 1;
     EnableField(*this, kLength, withFeedSystem);
     EnableField(*this, kSpeed, withFeedSystem);
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOk))) connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
-    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancel)))
-        connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    OnClick(*this, kOk, [this] { OnOk(); });
+    OnClick(*this, kCancel, [this] { reject(); });
     CenterWindow();
     return true;
 }

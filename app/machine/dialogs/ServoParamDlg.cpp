@@ -26,9 +26,8 @@ bool CServoParamDlg::OnInitDialog() {
     for (std::size_t n = 0; n < kFields.size(); ++n)
         SetFieldText(*this, kFields[n],
                      shell::FormatFixed(ReadDoubleSetting(kServoSection, kServoKeys[n][0], kServoKeys[n][1]), kShownDecimals));
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOk))) connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
-    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancel)))
-        connect(cancel, &QPushButton::clicked, this, [this] { done(kCancel); });
+    OnClick(*this, kOk, [this] { OnOk(); });
+    OnClick(*this, kCancel, [this] { done(kCancel); });
     CenterWindow();
     return true;
 }
