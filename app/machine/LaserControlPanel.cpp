@@ -15,6 +15,7 @@
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/LaserOutputs.h"
 #include "app/machine/Machine.h"
+#include "app/machine/MachineWindows.h"
 #include "app/machine/MachineSettings.h"
 #include "app/machine/StandAloneFileManagerDlg.h"
 #include "app/machine/Step40Card.h"
@@ -632,7 +633,9 @@ void CDialogBarLaserLayerMgrFrom::OnShutter() {
 }
 
 // The advanced output options belong to a machine with a feeder; there is no such dialog yet.
-void CDialogBarLaserLayerMgrFrom::OnFeedOptions() {}
+void CDialogBarLaserLayerMgrFrom::OnFeedOptions() {
+    if (MachineWindowMaker* maker = GetMachineWindowMaker()) maker->ShowFeedOptions(machine_, this);
+}
 
 // ----------------------------------------------------------------------- stand-alone machines
 

@@ -33,6 +33,15 @@ int Machine::Create() {
     return 1;
 }
 
+void Machine::ShowMachineOptions(QWidget* parent) {
+    MachineWindowMaker* maker = GetMachineWindowMaker();
+    if (maker && state == shell::kMachineIdle) maker->ShowMachineOptions(*this, parent);
+}
+
+void Machine::ShowMoveTo(QWidget* parent) {
+    if (MachineWindowMaker* maker = GetMachineWindowMaker()) maker->ShowMoveTo(*this, parent);
+}
+
 QWidget* Machine::CreateDebugWindow(QWidget* parent) {
     MachineWindowMaker* maker = GetMachineWindowMaker();
     return maker ? maker->CreateDebugWindow(parent) : nullptr;

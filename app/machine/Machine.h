@@ -56,8 +56,9 @@ public:
     std::string StatusText() const override;
     void ResetWorkTime() override;
     shell::ControlPanel* CreateControlPanel(QWidget* parent) override;
-    void ShowMachineOptions(QWidget*) override {}
-    void ShowMoveTo(QWidget*) override {}
+    // Only while idle.
+    void ShowMachineOptions(QWidget* parent) override;
+    void ShowMoveTo(QWidget* parent) override;
     // From the installed window maker; null without one.
     QWidget* CreateDebugWindow(QWidget* parent) override;
 

@@ -12,6 +12,7 @@ class ControlPanel;
 namespace machine {
 
 class CoordSystem;
+class Machine;
 
 class MachineWindowMaker {
 public:
@@ -23,6 +24,11 @@ public:
     virtual QWidget* CreateDebugWindow(QWidget* parent) = 0;
     // The layer and control panel of the frame; null leaves the frame an empty one.
     virtual shell::ControlPanel* CreateControlPanel(QWidget*) { return nullptr; }
+    // The modal "Machine Options" of the machine; nothing without a maker.
+    virtual void ShowMachineOptions(Machine&, QWidget*) {}
+    // The modal "MoveTo" and the output's feed options; nothing without a maker.
+    virtual void ShowMoveTo(Machine&, QWidget*) {}
+    virtual void ShowFeedOptions(Machine&, QWidget*) {}
 };
 
 // Not owned.

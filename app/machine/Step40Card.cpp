@@ -31,22 +31,13 @@ struct ExtendedInput {
 };
 constexpr ExtendedInput kExtendedInputs[] = {{27, 4}, {29, 2}, {31, 3}, {33, 1}};
 
-constexpr const char* kServoKeys[18][2] = {
-    {"YEncodeRate", "10000.000000"}, {"YSpdIncrease", "300.000000"}, {"XEncodeRate", "10000.000000"},
-    {"XSpdIncrease", "300.000000"},  {"YScaleCtrl", "5.000000"},     {"YIntegralCtrl", "0.011500"},
-    {"YDiffCtrl", "0.002875"},       {"XScaleCtrl", "5.000000"},     {"XIntegralCtrl", "0.011500"},
-    {"XDiffCtrl", "0.002875"},       {"YScaleCtrlii", "5.000000"},   {"XScaleCtrlii", "5.000000"},
-    {"YZero", "0.0"},                {"XZero", "0.0"},               {"YIntegralUpLev", "100"},
-    {"XIntegralUpLev", "100"},       {"DaLimY", "1.0"},              {"DaLimX", "1.0"},
-};
-
 }  // namespace
 
 Step40Card::Step40Card(std::string typeName) : Step40FamilyCard(std::move(typeName), "PCI 运动控制卡 Step40") {}
 
 int Step40Card::Init(std::int16_t index) {
     const std::string section = ReadFamilySettings(index);
-    extendedIO = ReadTextSetting(section, "CardVer", "LV") == "LV" ? 0 : 1;
+    extendedIO = ReadTextSetting(section, "CardVer", kStep40VariantCodes[0]) == kStep40VariantCodes[0] ? 0 : 1;
     cardMinVer = ReadIntSetting(section, "CardMinVer", "0");
     laserPowerRepairPower = ReadDoubleSetting(section, "LaserPowerRepairPower", "0");
     for (std::size_t i = 0; i < servoValues.size(); ++i)

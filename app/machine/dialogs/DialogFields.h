@@ -5,6 +5,7 @@
 // An entry counts as a number only when the whole text (blanks around it aside) is a finite
 // decimal number: text that is no number, or that reads as infinite or not-a-number, is a
 // parameter error and never reaches the data.
+#include <QPushButton>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@ void SetChecked(shell::TemplateDialog& dialog, int control, bool checked);
 void EnableField(shell::TemplateDialog& dialog, int control, bool enabled);
 // An edit field that shows a value the operator may read and copy but not change.
 void MakeReadOnly(shell::TemplateDialog& dialog, int control);
+
+// Runs the handler when the push button numbered control is clicked; nothing for another control.
+template <class Handler>
+void OnClick(shell::TemplateDialog& dialog, int control, Handler handler) {
+    if (auto* button = qobject_cast<QPushButton*>(dialog.GetDlgItem(control)))
+        QObject::connect(button, &QPushButton::clicked, &dialog, handler);
+}
 
 // "Parameter error!" (61464) with the caption "Message" (174).
 void ShowParameterError(QWidget* parent);

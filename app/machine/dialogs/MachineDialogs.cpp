@@ -9,6 +9,10 @@
 #include "app/machine/dialogs/FocusHeightDlg.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/machine/dialogs/DebugMsgDlg.h"
+#include "app/machine/dialogs/MachineOptionsDlg.h"
+#include "app/machine/dialogs/MoveToDlg.h"
+#include "app/machine/dialogs/OutputFeedDlg.h"
+#include "app/technics/LaserDataApp.h"
 #include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
 
@@ -53,6 +57,23 @@ public:
             return nullptr;
         }
         return panel;
+    }
+
+    void ShowMachineOptions(Machine& machine, QWidget* parent) override {
+        CMachineOptionsDlg dialog(machine, dynamic_cast<technics::LaserDataApp*>(g_DataApp), parent);
+        dialog.Run();
+    }
+
+    void ShowMoveTo(Machine& machine, QWidget* parent) override {
+        CMoveToDlg dialog(machine, parent);
+        dialog.Run();
+    }
+
+    void ShowFeedOptions(Machine& machine, QWidget* parent) override {
+        auto* dataApp = dynamic_cast<technics::LaserDataApp*>(g_DataApp);
+        if (!dataApp) return;
+        COutputFeedDlg dialog(machine, *dataApp, parent);
+        dialog.Run();
     }
 };
 

@@ -25,12 +25,6 @@ void ShowPasswordError(QWidget* parent, int text) {
                QString::fromStdString(shell::ProgramText(kPasswordCaption)), MB_OK | MB_ICONERROR);
 }
 
-template <class Handler>
-void OnClick(shell::TemplateDialog& dialog, int control, Handler handler) {
-    if (auto* button = qobject_cast<QPushButton*>(dialog.GetDlgItem(control)))
-        QObject::connect(button, &QPushButton::clicked, &dialog, handler);
-}
-
 }  // namespace
 
 CSecurityCheckDlg::CSecurityCheckDlg(QWidget* parent) : TemplateDialog(shell::OrvaneResources(), IDD, parent) {}

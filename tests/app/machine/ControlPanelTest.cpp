@@ -19,6 +19,7 @@
 #include "app/machine/LaserControlPanel.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/LaserOutputs.h"
+#include "app/machine/MachineWindows.h"
 #include "app/machine/Step40Family.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"
@@ -277,6 +278,20 @@ TEST_F(ControlPanelTest, PauseHoldsOnlyAWorkingMachine) {
 }
 
 // ---------------------------------------------------------------------- laser, gas, shutter
+
+TEST_F(ControlPanelTest, TheFeedButtonOpensTheFeedOptionsOfTheMachine) {
+    struct FeedMaker : MachineWindowMaker {
+        QWidget* CreateSettingsPage(CoordSystem&, int&) override { return nullptr; }
+        QWidget* CreateDebugWindow(QWidget*) override { return nullptr; }
+        void ShowFeedOptions(Machine& machine, QWidget*) override { asked.push_back(&machine); }
+        std::vector<Machine*> asked;
+    } maker;
+    SetMachineWindowMaker(&maker);
+    Panel& panel = MakePanel();
+    qobject_cast<QAbstractButton*>(panel.Item(Panel::kFeedOptions))->click();
+    SetMachineWindowMaker(nullptr);
+    EXPECT_EQ(maker.asked, std::vector<Machine*>{&machine_});
+}
 
 TEST_F(ControlPanelTest, PulseTestFiresForTheClickTimeAtTheEditsPower) {
     Set("MachineControl", "TestOpenLaserType", "1");
