@@ -139,4 +139,8 @@ private:
 // direction and its start parameter; the source's attributes are not copied.
 com::ComPtr<IUxDbEntity> MakeMachineEngraveEntity(IUxDbEntity* source);
 
+// The entity's attribute list; a list is made for an entity that has none (one read from a record
+// without it), so that the lead data always has a place.
+com::ComPtr<IExternAttrib> LeadAttributeList(IUxDbEntity* entity);
+
 }  // namespace kestrix

@@ -72,9 +72,9 @@ void PutTechnicsStart(IUxDbEntity* entity, IUxGeCurve2d* curve, const ge::Point2
     Call(technics, &ITechnicsProp::put_bShowTechnics, VARIANT_TRUE);
 }
 
-// The entity's attribute list; a list is made for an entity that has none (one read from a
-// record without it), so that the lead data always has a place.
-com::ComPtr<IExternAttrib> AttributesOf(IUxDbEntity* entity) {
+}  // namespace
+
+com::ComPtr<IExternAttrib> LeadAttributeList(IUxDbEntity* entity) {
     com::ComPtr<IExternAttrib> attributes;
     Call(entity, &IUxDbEntity::get_UxAttribute, attributes.Put());
     if (attributes) return attributes;
@@ -82,8 +82,6 @@ com::ComPtr<IExternAttrib> AttributesOf(IUxDbEntity* entity) {
     Call(entity, &IUxDbEntity::put_UxAttribute, attributes.Get());
     return attributes;
 }
-
-}  // namespace
 
 com::ComPtr<IUxDbEntity> MakeMachineEngraveEntity(IUxDbEntity* source) {
     const auto made = CreateCoreObject<IUxDbMachineEngrave>(CLSID_UxDbMachineEngrave);
@@ -241,7 +239,7 @@ int32_t AutoLeadCalculator::WriteContour(LeadContour& contour, LeadCandidate& ca
     set.knifeGap = settings.knifeGapOffset;
     set.offsetType = settings.offsetType;
     set.inOutType = contour.role;
-    WriteLeadAttributes(AttributesOf(entity.Get()).Get(), set);
+    WriteLeadAttributes(LeadAttributeList(entity.Get()).Get(), set);
     return 1;
 }
 
