@@ -1,7 +1,8 @@
 // The "Lead In/Out Options" dialog on a drawing shown in a Map control: what it opens with (from
 // the settings, from the first selected path), its buttons, and Apply in both modes with its undo
-// step and the settings it writes. The dialog runs through the modal script; the steps inside run
-// as a person's clicks and typing would.
+// step and the settings it writes; then the technics path editing tool, made by class identifier
+// and driven through ITool with scripted keys. The dialog runs through the modal script; the steps
+// inside run as a person's clicks and typing would.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,9 +12,11 @@
 
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/LeadInOutOptionsDlg.h"
+#include "commands/machining/ModifyTechnicsPathCmd.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
+#include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Profile.h"
 #include "tests/commands/base/DrawingFixture.h"
@@ -321,6 +324,159 @@ TEST_F(LeadOptions, ApplyPassesOverLockedPathsAndGivesAListToAPathWithout) {
     EXPECT_EQ(Order(), (std::vector<LONG>{locked, withoutList}));
     EXPECT_EQ(Selected(), std::vector<LONG>{withoutList});
     EXPECT_EQ(Lead(withoutList, "Lead_Valid"), "1");
+}
+
+class TechnicsTool : public LeadOptions {
+protected:
+    void SetUp() override {
+        LeadOptions::SetUp();
+        com::RegisterProcessClass(CLSID_ModifyTechnicsPathCmd, "Kestrix.ModifyTechnicsPathCmd.1",
+                                  &com::CreateObject<kestrix::ModifyTechnicsPathCmd>);
+        ASSERT_EQ(com::CreateInstance(CLSID_ModifyTechnicsPathCmd, &command_), S_OK);
+        command_->OnCreate(app_.Get());
+        tool_ = command_.As<ITool>();
+    }
+    void TearDown() override {
+        ui::KeyStateTracker::Instance().Reset();
+        tool_ = nullptr;
+        command_ = nullptr;
+        com::RevokeClass(CLSID_ModifyTechnicsPathCmd);
+        LeadOptions::TearDown();
+    }
+    void Click(double x, double y) {
+        const QPoint p = Pixel(x, y);
+        EXPECT_EQ(tool_->OnMouseDown(1, 0, p.x(), p.y()), S_OK);
+        tool_->OnMouseUp(1, 0, p.x(), p.y());
+    }
+    void Key(LONG code) { EXPECT_EQ(tool_->OnKeyUp(code, 0), S_OK); }
+    OLE_HANDLE CursorAt(double x, double y) {
+        const QPoint p = Pixel(x, y);
+        tool_->OnMouseMove(0, 0, p.x(), p.y());
+        OLE_HANDLE cursor = 0;
+        tool_->get_Cursor(&cursor);
+        return cursor;
+    }
+    int CursorNumberAt(double x, double y) {
+        CursorAt(x, y);
+        return static_cast<kestrix::ModifyTechnicsPathCmd*>(static_cast<ICommand*>(command_.Get()))->CursorNumber();
+    }
+    // A machine-engrave square with lead lines, its path built.
+    LONG LeadSquare(double x, double y, IUxLayer* layer = nullptr) {
+        auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbMachineEngrave);
+        entity->put_Geometry(
+            Polyline({{x, y}, {x + 40, y}, {x + 40, y + 40}, {x, y + 40}, {x, y}}).As<IUxGeEntity2d>().Get());
+        entity.As<ITechnicsProp>()->InitTechnicsData();
+        const LONG id = AddEntity(entity.Get(), layer ? layer : open_.Get());
+        Select({id});
+        Apply([](Dlg& d) { Calculate(d, true); });
+        Select({});
+        return id;
+    }
+    double StartParam(LONG id) {
+        double param = -1;
+        Entity(id).As<ITechnicsProp>()->get_ImportPointParam(&param);
+        return param;
+    }
+
+    com::ComPtr<ICommand> command_;
+    com::ComPtr<ITool> tool_;
+};
+
+TEST_F(TechnicsTool, IsMadeByItsClassIdentifierWithItsOwnIdentities) {
+    EXPECT_EQ(com::GuidToString(CLSID_ModifyTechnicsPathCmd), "{3AE203DE-73BE-4F5E-9202-A72E47AFA0E5}");
+    EXPECT_EQ(com::GuidToString(IID_IModifyTechnicsPathCmd), "{6D4E4F1A-40AC-4DC9-8B64-8C7A3867A096}");
+    EXPECT_TRUE(command_.As<IModifyTechnicsPathCmd>());
+    com::Bstr name, category;
+    command_->get_Name(name.Out());
+    command_->get_Category(category.Out());
+    EXPECT_EQ(name.Utf8(), "modifyimportpoint");
+    EXPECT_EQ(category.Utf8(), "technics");
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    command_->get_Enabled(&enabled);
+    EXPECT_EQ(enabled, VARIANT_FALSE);
+    Square(20, 20, 40, locked_.Get());
+    command_->get_Enabled(&enabled);
+    EXPECT_EQ(enabled, VARIANT_FALSE) << "a locked path only";
+    Square(100, 100, 40);
+    command_->get_Enabled(&enabled);
+    EXPECT_EQ(enabled, VARIANT_TRUE);
+}
+
+TEST_F(TechnicsTool, AClickMovesTheLeadStartAndIsOneUndoStep) {
+    const LONG id = LeadSquare(20, 20);
+    const core_test::Bytes before = Record(id);
+    const std::string startX = Lead(id, "Lead_nStartPoint_X");
+    Click(63, 40);  // 3 px right of the right side
+    EXPECT_EQ(Selected(), std::vector<LONG>{id});
+    EXPECT_NE(Lead(id, "Lead_nStartPoint_X"), startX);
+    EXPECT_EQ(Lead(id, "Lead_nStartPoint_X").substr(0, 2), "60");
+    ASSERT_EQ(undo_->Undo(), S_OK);
+    EXPECT_EQ(Record(id), before);
+
+    // 10 px from everything: the selection is cleared, nothing changes.
+    Select({id});
+    const core_test::Bytes now = Record(id);
+    Click(100, 150);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Record(id), now);
+}
+
+TEST_F(TechnicsTool, WithAHeldTheClickCarriesTheStartToTranslatedCopies) {
+    const LONG source = Square(20, 20, 40);
+    const LONG copy = Square(120, 120, 40);
+    ui::KeyStateTracker::Instance().Press(0x41);
+    Click(60, 30);
+    ui::KeyStateTracker::Instance().Release(0x41);
+    EXPECT_EQ(Selected(), (std::vector<LONG>{source, copy}));
+    EXPECT_NEAR(StartParam(source) - std::floor(StartParam(source)), 0.25, 1e-6);
+    EXPECT_NEAR(StartParam(copy), StartParam(source), 1e-6);
+}
+
+TEST_F(TechnicsTool, FFlipsAndRebuildsEverySelectedLeadPath) {
+    const LONG ids[] = {LeadSquare(10, 10), LeadSquare(60, 60), LeadSquare(110, 110)};
+    std::vector<core_test::Bytes> before;
+    for (LONG id : ids) before.push_back(Record(id));
+    Select({ids[0], ids[1], ids[2]});
+    Key(0x46);
+    for (size_t k = 0; k < 3; ++k) {
+        VARIANT_BOOL along = VARIANT_TRUE;
+        Entity(ids[k]).As<ITechnicsProp>()->get_OutPrintDir(&along);
+        EXPECT_EQ(along, VARIANT_FALSE) << k;
+        EXPECT_NE(Record(ids[k]), before[k]) << "path " << k << " rebuilt";
+    }
+    ASSERT_EQ(undo_->Undo(), S_OK);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(Record(ids[k]), before[k]) << k;
+}
+
+TEST_F(TechnicsTool, ABrowsesForwardAndZBackClampedAtTheEnds) {
+    const LONG ids[] = {Square(10, 10, 20), Square(60, 60, 20), Square(110, 110, 20)};
+    struct Step {
+        LONG key;
+        LONG shown;
+    };
+    const Step steps[] = {{0x41, ids[1]}, {0x41, ids[2]}, {0x41, ids[2]},
+                          {0x5A, ids[1]}, {0x5A, ids[0]}, {0x5A, ids[0]}};
+    for (const Step& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(Selected(), std::vector<LONG>{s.shown}) << s.key;
+    }
+}
+
+TEST_F(TechnicsTool, TheCrossShowsOverALockedPathWhoseClickEditsNothing) {
+    const LONG locked = Square(20, 20, 40, locked_.Get());
+    const core_test::Bytes before = Record(locked);
+    EXPECT_EQ(CursorNumberAt(62, 40), kestrix::kCrossCursor);
+    EXPECT_EQ(CursorNumberAt(100, 150), kestrix::kSelectCursor);
+    Click(62, 40);
+    EXPECT_EQ(Record(locked), before);
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(TechnicsTool, KeysWithoutASelectionDoNothing) {
+    Square(20, 20, 40);
+    for (LONG key : {0x46, 0x20, 0x2E}) Key(key);
+    EXPECT_TRUE(ui::ModalScript::Instance().Asked().empty());
+    EXPECT_FALSE(CanUndo());
 }
 
 }  // namespace
