@@ -120,8 +120,8 @@ void SelectByRubberBox(IZvApplication* app, double pixelTolerance, double x, dou
 
 // Which entities a curve pick considers.
 enum class CurvePick {
-    kGeometry,               // geometry entities only
-    kGeometryAndMachining,   // machine-engrave entities too
+    kGeometry,              // geometry entities only
+    kGeometryAndMachining,  // machine-engrave entities too
 };
 
 // The id of the first entity of the kind picked, in drawing order, whose curve passes within the
