@@ -10,6 +10,7 @@
 #include "commands/machining/AutoLeadCalculator.h"
 #include "commands/machining/LeadEditRecord.h"
 #include "commands/machining/LeadLineBuilder.h"
+#include "commands/machining/RefreshRegion.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
@@ -19,40 +20,6 @@
 namespace kestrix {
 
 namespace {
-
-// The region to redraw, grown bound by bound; none until the first bound arrives.
-class RefreshRegion {
-public:
-    void Unite(const com::ComPtr<IUxGeBound2d>& bound) {
-        if (!bound) return;
-        if (!region_) {
-            region_ = bound;
-            return;
-        }
-        Call(region_, &IUxGeBound2d::UnionBound, bound.Get());
-    }
-    void Redraw(IZvApplication* app) const {
-        if (!region_) return;
-        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-        Call(region_, &IUxGeBound2d::get, &xMin, &xMax, &yMin, &yMax);
-        Call(ViewOf(app), &IUxView::PartRefresh, xMin, xMax, yMin, yMax);
-    }
-
-private:
-    com::ComPtr<IUxGeBound2d> region_;
-};
-
-com::ComPtr<IUxGeBound2d> SelectionExtension(ISelection* selection) {
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(selection, &ISelection::GetExtension, bound.Put());
-    return bound;
-}
-
-com::ComPtr<IUxGeBound2d> EntityBound(IUxDbEntity* entity) {
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(entity, &IUxDbEntity::GetBound, bound.Put());
-    return bound;
-}
 
 com::ComPtr<ISet> TechnicsPaths(const com::ComPtr<IUxDbMachineEngrave>& engrave) {
     com::ComPtr<IDispatch> set;
@@ -157,7 +124,7 @@ LONG WriteLeadPath(LONG id, com::ComPtr<IUxDbEntity> entity, const LeadOptionVal
     builder.entity = entity;
     builder.entityId = id;
     builder.Apply();
-    region.Unite(EntityBound(entity.Get()));
+    region.Unite(EntityBoundOf(entity.Get(), false));
     if (const auto engrave = entity.As<IUxDbMachineEngrave>()) UnitePaths(engrave, region);
     return id;
 }
@@ -166,7 +133,7 @@ void ApplyCalculated(IZvApplication* app, const LeadOptionValues& v) {
     const auto selection = SelectionOf(app);
     const auto shapes = ShapeTableOf(app);
     RefreshRegion region;
-    region.Unite(SelectionExtension(selection.Get()));
+    region.Unite(SelectionBoundOf(selection.Get(), true));
     LeadEditRecord record(app);
     IdList changed;
     const IdList selected = SelectedIds(selection.Get());
@@ -186,7 +153,7 @@ void RemoveLeads(IZvApplication* app) {
     const auto selection = SelectionOf(app);
     const auto shapes = ShapeTableOf(app);
     RefreshRegion region;
-    region.Unite(SelectionExtension(selection.Get()));
+    region.Unite(SelectionBoundOf(selection.Get(), true));
     LeadEditRecord record(app);
     const IdList changed = SelectedIds(selection.Get());
     for (LONG id : changed) {

@@ -13,6 +13,7 @@
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/LeadInOutOptionsDlg.h"
 #include "commands/machining/LeadLineBuilder.h"
+#include "commands/machining/RefreshRegion.h"
 #include "commands/machining/StartPointEdits.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
@@ -68,53 +69,6 @@ bool IsClosed(IUxGeCurve2d* curve) {
     VARIANT_BOOL closed = VARIANT_FALSE;
     Call(curve, &IUxGeCurve2d::isClosed, nullptr, &closed);
     return closed != VARIANT_FALSE;
-}
-
-// A bound that grows by union; none until the first one arrives.
-class Region {
-public:
-    void Unite(const com::ComPtr<IUxGeBound2d>& bound) {
-        if (!bound) return;
-        if (!bound_) {
-            bound_ = bound;
-            return;
-        }
-        Call(bound_, &IUxGeBound2d::UnionBound, bound.Get());
-    }
-    void Expand(double x, double y) {
-        if (bound_) Call(bound_, &IUxGeBound2d::ExpandBound, x, y);
-    }
-    bool Exists() const { return static_cast<bool>(bound_); }
-    void Redraw(IZvApplication* app) const {
-        if (!bound_) return;
-        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-        Call(bound_, &IUxGeBound2d::get, &xMin, &xMax, &yMin, &yMax);
-        Call(ViewOf(app), &IUxView::PartRefresh, xMin, xMax, yMin, yMax);
-    }
-
-private:
-    com::ComPtr<IUxGeBound2d> bound_;
-};
-
-com::ComPtr<IUxGeBound2d> ExtensionOf(const com::ComPtr<IUxDbEntity>& entity) {
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(entity, &IUxDbEntity::GetExtension, bound.Put());
-    return bound;
-}
-
-com::ComPtr<IUxGeBound2d> BoundOf(const com::ComPtr<IUxDbEntity>& entity) {
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(entity, &IUxDbEntity::GetBound, bound.Put());
-    return bound;
-}
-
-com::ComPtr<IUxGeBound2d> SelectionBound(ISelection* selection, bool extension) {
-    com::ComPtr<IUxGeBound2d> bound;
-    if (extension)
-        Call(selection, &ISelection::GetExtension, bound.Put());
-    else
-        Call(selection, &ISelection::GetBound, bound.Put());
-    return bound;
 }
 
 // One undo step of an action: the edits made through it; placed on the stack only when the action
@@ -206,8 +160,8 @@ HRESULT ModifyTechnicsPathCmd::OnMouseDownBody(LONG, LONG, LONG X, LONG Y) {
     const ge::Point2d p = MapPointOf(app, X, Y);
     const double tol = Tolerance();
     const auto selection = SelectionOf(app);
-    Region region;
-    region.Unite(SelectionBound(selection.Get(), false));
+    RefreshRegion region;
+    region.Unite(SelectionBoundOf(selection.Get(), false));
     Call(selection, &ISelection::Clear);
     const LONG id = FindCurveAtPoint(app, tol, p.x, p.y, CurvePick::kGeometryAndMachining);
     if (id >= 0) {
@@ -215,7 +169,7 @@ HRESULT ModifyTechnicsPathCmd::OnMouseDownBody(LONG, LONG, LONG X, LONG Y) {
         Call(selection, &ISelection::Add, id);
         if (entity && entity.As<ITechnicsProp>()) {
             const bool aHeld = IsAHeld();
-            const auto extension = ExtensionOf(entity);
+            const auto extension = EntityBoundOf(entity.Get(), true);
             ActionStep step(app);
             IdList ids;
             if (!HasLeadLines(entity)) {
@@ -236,7 +190,7 @@ HRESULT ModifyTechnicsPathCmd::OnMouseDownBody(LONG, LONG, LONG X, LONG Y) {
                 ids.push_back(id);
                 FireElementEvent(app, NewIdList(ids).Get(), ChangeType_ModifyGeo);
             }
-            region.Unite(SelectionBound(selection.Get(), true));
+            region.Unite(SelectionBoundOf(selection.Get(), true));
         }
     }
     region.Redraw(app);
@@ -277,7 +231,7 @@ void ModifyTechnicsPathCmd::FlipDirections() {
     const auto firstEntity = FindEntity(shapes.Get(), first);
     if (!IsEditablePath(firstEntity)) return;
     ActionStep step(app);
-    Region region;
+    RefreshRegion region;
     IdList ids;
     for (LONG id : selected) {
         const auto entity = FindEntity(shapes.Get(), id);
@@ -296,7 +250,7 @@ void ModifyTechnicsPathCmd::FlipDirections() {
         }
         RecordEntityEdit(step.Batch(), before.Get(), entity.Get());
         step.Changed();
-        region.Unite(ExtensionOf(entity));
+        region.Unite(EntityBoundOf(entity.Get(), true));
         ids.push_back(id);
     }
     if (!HasLeadLines(firstEntity) && IsAHeld()) {
@@ -305,7 +259,7 @@ void ModifyTechnicsPathCmd::FlipDirections() {
         AddAll(copies, ids, selection.Get());
     }
     step.Finish();
-    region.Unite(SelectionBound(selection.Get(), true));
+    region.Unite(SelectionBoundOf(selection.Get(), true));
     region.Redraw(app);
     FireElementEvent(app, NewIdList(ids).Get(), ChangeType_ModifyGeo);
 }
@@ -359,8 +313,8 @@ void ModifyTechnicsPathCmd::ResetLeadPoint() {
         RecordEntityEdit(step.Batch(), before.Get(), entity.Get());
         step.Changed();
     }
-    Region bound;
-    bound.Unite(BoundOf(entity));
+    RefreshRegion bound;
+    bound.Unite(EntityBoundOf(entity.Get(), false));
     if ((!in && !out) || !bound.Exists()) {
         step.Finish();
         return;
@@ -376,7 +330,7 @@ void ModifyTechnicsPathCmd::ResetLeadPoint() {
     }
     step.Finish();
     FireElementEvent(app, NewIdList(ids).Get(), ChangeType_ModifyGeo);
-    bound.Unite(SelectionBound(selection.Get(), true));
+    bound.Unite(SelectionBoundOf(selection.Get(), true));
     bound.Redraw(app);
 }
 
@@ -390,7 +344,7 @@ void ModifyTechnicsPathCmd::Browse(int step) {
         const auto entity = FindEntity(shapes.Get(), order[static_cast<size_t>(index)]);
         const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
         if (!layer || FlagsOf(layer.Get()).type != UxFeatureLayer) continue;
-        const auto bound = BoundOf(entity);
+        const auto bound = EntityBoundOf(entity.Get(), false);
         const auto selection = SelectionOf(app);
         Call(selection, &ISelection::Clear);
         Call(selection, &ISelection::Add, order[static_cast<size_t>(index)]);
