@@ -233,6 +233,39 @@ TEST_F(LeadOptions, ApplyReplacesAGraphicsContourAndEachApplyIsOneUndoStep) {
     EXPECT_FALSE(CanUndo());
 }
 
+TEST_F(LeadOptions, TheReplacingEntityKeepsTheContoursSettingsAndAttributes) {
+    const LONG plain = Square(20, 20, 40);
+    const auto source = Entity(plain);
+    source->put_IsArray(VARIANT_TRUE);
+    source->put_Row(3);
+    source->put_FillGap(0.25);
+    source->put_Output(VARIANT_FALSE);
+    com::ComPtr<IExternAttrib> list;
+    source->get_UxAttribute(list.Put());
+    if (!list) {
+        list = core_test::Make<IExternAttrib>(CLSID_ExternAttrib);
+        source->put_UxAttribute(list.Get());
+    }
+    list->SetAttrib(com::Bstr::FromUtf8("MACHINE_DATA").Get(), com::Bstr::FromUtf8("speed=40").Get());
+    Select({plain});
+    Apply([](Dlg& d) { Calculate(d, true); });
+    ASSERT_EQ(Selected().size(), 1u);
+    const auto made = Entity(Selected().front());
+    VARIANT_BOOL isArray = VARIANT_FALSE, output = VARIANT_TRUE;
+    LONG rows = 0;
+    double gap = 0;
+    made->get_IsArray(&isArray);
+    made->get_Row(&rows);
+    made->get_FillGap(&gap);
+    made->get_Output(&output);
+    EXPECT_EQ(isArray, VARIANT_TRUE);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(gap, 0.25);
+    EXPECT_EQ(output, VARIANT_FALSE);
+    EXPECT_EQ(Lead(Selected().front(), "MACHINE_DATA"), "speed=40");
+    EXPECT_EQ(Lead(Selected().front(), "Lead_Valid"), "1");
+}
+
 TEST_F(LeadOptions, TheOverlapSignAndTheStartDirectionFollowTheChoices) {
     struct Case {
         VARIANT_BOOL along;
