@@ -47,6 +47,7 @@
 #include "commands/formats/ExportFileCmd.h"
 #include "commands/formats/ImportFileData.h"
 #include "commands/machining/CalLeadInOutLineCmd.h"
+#include "commands/machining/ModifyTechnicsPathCmd.h"
 #include "commands/machining/UxDbGCode.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 
@@ -109,6 +110,8 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_DitherImageCmd, &com::CreateObject<DitherImageCmd>},
     // Automatic lead lines.
     {&CLSID_CalLeadInOutLineCmd, &com::CreateObject<CalLeadInOutLineCmd>},
+    // The technics path editing tool.
+    {&CLSID_ModifyTechnicsPathCmd, &com::CreateObject<ModifyTechnicsPathCmd>},
     // Grouping, layers, the clipboard, aligning and reversing.
     {&CLSID_CreateGroupCmd, &com::CreateObject<CreateGroupCmd>},
     {&CLSID_UnGroupCmd, &com::CreateObject<UnGroupCmd>},

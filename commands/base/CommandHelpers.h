@@ -118,9 +118,15 @@ void SelectAtPoint(IZvApplication* app, double x, double y, short mode, double h
 void SelectByRubberBox(IZvApplication* app, double pixelTolerance, double x, double y, short mode, short toggle,
                        short pickAll, IUxLayer* layer, short insideOnly);
 
-// The id of the first geometry entity in drawing order whose curve passes within the tolerance of
-// the point, on a visible, selectable and unlocked layer; -1 when there is none.
-LONG FindCurveAtPoint(IZvApplication* app, double tolerance, double x, double y);
+// Which entities a curve pick considers.
+enum class CurvePick {
+    kGeometry,              // geometry entities only
+    kGeometryAndMachining,  // machine-engrave entities too
+};
+
+// The id of the first entity of the kind picked, in drawing order, whose curve passes within the
+// tolerance of the point, on a visible, selectable and unlocked layer; -1 when there is none.
+LONG FindCurveAtPoint(IZvApplication* app, double tolerance, double x, double y, CurvePick pick = CurvePick::kGeometry);
 
 // The ids, in drawing order, of the objects of the entity kind that have a geometry, lie on a
 // selectable and visible layer (on `layer` itself when it is given) and meet the rectangle.

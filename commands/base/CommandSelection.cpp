@@ -293,12 +293,14 @@ void SelectByRubberBox(IZvApplication* app, double pixelTolerance, double x, dou
         if (!IsSelected(selection.Get(), id)) HideEntityProperty(app, id);
 }
 
-LONG FindCurveAtPoint(IZvApplication* app, double tolerance, double x, double y) {
+LONG FindCurveAtPoint(IZvApplication* app, double tolerance, double x, double y, CurvePick pick) {
     const auto point = NewPoint({x, y});
     const auto shapes = ShapeTableOf(app);
     for (LONG id : DrawingOrderAround(app, x, y, tolerance)) {
         const auto entity = FindEntity(shapes.Get(), id);
-        if (!entity || EntityKind(entity.Get()) != UxDbGeometryType) continue;
+        if (!entity) continue;
+        const bool machining = pick == CurvePick::kGeometryAndMachining && entity.As<IUxDbMachineEngrave>();
+        if (EntityKind(entity.Get()) != UxDbGeometryType && !machining) continue;
         const auto curve = CurveOf(entity.Get());
         const auto layer = curve ? LayerOf(entity.Get()) : nullptr;
         if (!layer) continue;

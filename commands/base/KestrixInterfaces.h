@@ -287,6 +287,14 @@ protected:
     ~ICalLeadInOutLineCmd() = default;
 };
 
+// The technics path editing tool: no methods of its own.
+struct IModifyTechnicsPathCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IModifyTechnicsPathCmd);
+
+protected:
+    ~IModifyTechnicsPathCmd() = default;
+};
+
 // Offset, smoothing, extending and the halftone picture: no methods of their own.
 struct IBufferCmd : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_IBufferCmd);

@@ -136,7 +136,12 @@ private:
 };
 
 // A new machine-engrave entity on the source's layer with a copy of its geometry, its output
-// direction and its start parameter; the source's attributes are not copied.
+// direction and start parameter, every plain property (output, array, fill) and a copy of its
+// attribute list, so that imported machine data survives the replacement.
 com::ComPtr<IUxDbEntity> MakeMachineEngraveEntity(IUxDbEntity* source);
+
+// The entity's attribute list; a list is made for an entity that has none (one read from a record
+// without it), so that the lead data always has a place.
+com::ComPtr<IExternAttrib> LeadAttributeList(IUxDbEntity* entity);
 
 }  // namespace kestrix

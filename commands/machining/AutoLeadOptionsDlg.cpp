@@ -12,11 +12,14 @@
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/machining/LeadDialogControls.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace kestrix {
 
 namespace {
+
+using namespace lead_dialog;
 
 constexpr int kLeadDecimals = 2;
 constexpr int kMainDialogTexts[] = {1041, 1038, 1039, 1046, 1044, 1048, 1045, 1050, 1051, 1060, 1061, 1069, IDOK, IDCANCEL};
@@ -27,49 +30,6 @@ void LocalizeTemplate(QWidget* dialog, int number, std::span<const int> controls
     g_ResourceManager->LocalizeDialog(dialog, number);
     for (int control : controls) g_ResourceManager->LocalizeControl(dialog, number, control);
     for (int list : lists) g_ResourceManager->LocalizeListItems(dialog, number, list);
-}
-
-QComboBox* FilledList(const shell::TemplateDialog& dialog, int number, std::initializer_list<const char*> items) {
-    auto* list = qobject_cast<QComboBox*>(dialog.GetDlgItem(number));
-    if (list)
-        for (const char* item : items) list->addItem(QString::fromUtf8(item));
-    return list;
-}
-
-QLineEdit* EditOf(const shell::TemplateDialog& dialog, int number) {
-    return qobject_cast<QLineEdit*>(dialog.GetDlgItem(number));
-}
-
-QAbstractButton* ButtonOf(const shell::TemplateDialog& dialog, int number) {
-    return qobject_cast<QAbstractButton*>(dialog.GetDlgItem(number));
-}
-
-std::string TextOf(const shell::TemplateDialog& dialog, int number) {
-    const QLineEdit* edit = EditOf(dialog, number);
-    return edit ? edit->text().toStdString() : std::string();
-}
-
-void ShowText(const shell::TemplateDialog& dialog, int number, const std::string& text) {
-    if (QLineEdit* edit = EditOf(dialog, number)) edit->setText(QString::fromStdString(text));
-}
-
-int32_t Checked(const shell::TemplateDialog& dialog, int number) {
-    const QAbstractButton* button = ButtonOf(dialog, number);
-    return button && button->isChecked() ? 1 : 0;
-}
-
-void Check(const shell::TemplateDialog& dialog, int number, int32_t on) {
-    if (QAbstractButton* button = ButtonOf(dialog, number)) button->setChecked(on != 0);
-}
-
-void Enable(const shell::TemplateDialog& dialog, int number, bool on) {
-    if (QWidget* control = dialog.GetDlgItem(number)) control->setEnabled(on);
-}
-
-int16_t Selection(const QComboBox* list) { return static_cast<int16_t>(list ? list->currentIndex() : -1); }
-
-void Select(QComboBox* list, int16_t index) {
-    if (list) list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
 
 // The OK and Cancel buttons end the dialog with their own code; the caller acts on it.

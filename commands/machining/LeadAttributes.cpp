@@ -136,6 +136,13 @@ void ReadLeadAttributes(IExternAttrib* attributes, LeadValues& values) {
     });
 }
 
+void VisitLeadAttributes(IExternAttrib* attributes,
+                         const std::function<void(std::string_view name, std::string_view value)>& visit) {
+    ForEachAttribute(attributes, [&](std::string_view name, const std::string& value) { visit(name, Trimmed(value)); });
+}
+
+bool IsLeadKey(std::string_view name, std::string_view key) { return SameName(name, key); }
+
 int32_t ReadInOutType(IExternAttrib* attributes) {
     int32_t type = -1;
     bool found = false;

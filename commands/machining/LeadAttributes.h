@@ -7,7 +7,9 @@
 // character that is not part of the number); names match whatever their case and surrounding
 // blanks, and the later of two entries of one name counts.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/shell/settings/NumberText.h"
 #include "core/interfaces/ExternAttribInterface.h"
@@ -66,6 +68,13 @@ void ReadLeadAttributes(IExternAttrib* attributes, LeadValues& values);
 // Adds the sixteen attributes in their fixed order and formats (Lead_Valid is 1; the knife gap is
 // written without its sign).
 void WriteLeadAttributes(IExternAttrib* attributes, const LeadAttributeSet& set);
+
+// Calls `visit` with every entry of the list in order, name and value trimmed of blanks.
+void VisitLeadAttributes(IExternAttrib* attributes,
+                         const std::function<void(std::string_view name, std::string_view value)>& visit);
+
+// Whether an attribute name names the key, whatever its case.
+bool IsLeadKey(std::string_view name, std::string_view key);
 
 // The nesting role of the contour (the first Lead_nInOutType), or -1 without the attribute.
 int32_t ReadInOutType(IExternAttrib* attributes);

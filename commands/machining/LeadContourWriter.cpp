@@ -14,6 +14,7 @@
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "platform/com/Bstr.h"
 
 namespace kestrix {
 
@@ -72,15 +73,60 @@ void PutTechnicsStart(IUxDbEntity* entity, IUxGeCurve2d* curve, const ge::Point2
     Call(technics, &ITechnicsProp::put_bShowTechnics, VARIANT_TRUE);
 }
 
-// The entity's attribute list; a list is made for an entity that has none (one read from a
-// record without it), so that the lead data always has a place.
-com::ComPtr<IExternAttrib> AttributesOf(IUxDbEntity* entity) {
+}  // namespace
+
+com::ComPtr<IExternAttrib> LeadAttributeList(IUxDbEntity* entity) {
     com::ComPtr<IExternAttrib> attributes;
     Call(entity, &IUxDbEntity::get_UxAttribute, attributes.Put());
     if (attributes) return attributes;
     attributes = CreateCoreObject<IExternAttrib>(CLSID_ExternAttrib);
     Call(entity, &IUxDbEntity::put_UxAttribute, attributes.Get());
     return attributes;
+}
+
+namespace {
+
+// Copies one property of a core entity through its getter and setter.
+template <class Value, class Setter>
+void CopyEntityProperty(IUxDbEntity* from, IUxDbEntity* to, HRESULT (IUxDbEntity::*get)(Value*), Setter set) {
+    Value value{};
+    Call(from, get, &value);
+    Call(to, set, value);
+}
+
+// Every plain property of the entity: output, alignment, array and fill settings.
+void CopyEntitySettings(IUxDbEntity* from, IUxDbEntity* to) {
+    CopyEntityProperty(from, to, &IUxDbEntity::get_AlignPosition, &IUxDbEntity::put_AlignPosition);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_LockScale, &IUxDbEntity::put_LockScale);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_Output, &IUxDbEntity::put_Output);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_RotateAngle, &IUxDbEntity::put_RotateAngle);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_IsArray, &IUxDbEntity::put_IsArray);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_Row, &IUxDbEntity::put_Row);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_Column, &IUxDbEntity::put_Column);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_RowOffset, &IUxDbEntity::put_RowOffset);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_ColumnOffset, &IUxDbEntity::put_ColumnOffset);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_bFill, &IUxDbEntity::put_bFill);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_FillMode, &IUxDbEntity::put_FillMode);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_FillAngle, &IUxDbEntity::put_FillAngle);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_FillGap, &IUxDbEntity::put_FillGap);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_OutEdge, &IUxDbEntity::put_OutEdge);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_OffsetCWRow, &IUxDbEntity::put_OffsetCWRow);
+    CopyEntityProperty(from, to, &IUxDbEntity::get_OffsetCWCol, &IUxDbEntity::put_OffsetCWCol);
+}
+
+// A list of its own with the source's entries in their order.
+void CopyAttributeList(IUxDbEntity* from, IUxDbEntity* to) {
+    com::ComPtr<IExternAttrib> source;
+    Call(from, &IUxDbEntity::get_UxAttribute, source.Put());
+    if (!source) return;
+    const auto copy = LeadAttributeList(to);
+    LONG count = 0;
+    Call(source, &IExternAttrib::get_Count, &count);
+    for (LONG index = 0; index < count; ++index) {
+        com::Bstr name, value;
+        Call(source, &IExternAttrib::GetAttrib, index, name.Out(), value.Out());
+        Call(copy, &IExternAttrib::SetAttrib, name.Get(), value.Get());
+    }
 }
 
 }  // namespace
@@ -108,6 +154,8 @@ com::ComPtr<IUxDbEntity> MakeMachineEngraveEntity(IUxDbEntity* source) {
         Call(to, &ITechnicsProp::put_OutPrintDir, along);
         Call(to, &ITechnicsProp::put_ImportPointParam, param);
     }
+    CopyEntitySettings(source, entity.Get());
+    CopyAttributeList(source, entity.Get());
     return entity;
 }
 
@@ -241,7 +289,7 @@ int32_t AutoLeadCalculator::WriteContour(LeadContour& contour, LeadCandidate& ca
     set.knifeGap = settings.knifeGapOffset;
     set.offsetType = settings.offsetType;
     set.inOutType = contour.role;
-    WriteLeadAttributes(AttributesOf(entity.Get()).Get(), set);
+    WriteLeadAttributes(LeadAttributeList(entity.Get()).Get(), set);
     return 1;
 }
 

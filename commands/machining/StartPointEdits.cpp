@@ -74,20 +74,6 @@ void PutLeadPoint(ITechnicsProp* technics, bool exportSide, Xy at) {
 
 double Distance(Xy a, Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The entity's state before an edit, to restore or to record.
-com::ComPtr<IUxDbEntity> Snapshot(IUxDbEntity* entity) {
-    com::ComPtr<IClone> copy;
-    Call(QueryCore<IClone>(com::ComPtr<IUxDbEntity>(entity)), &IClone::Clone, copy.Put());
-    return QueryCore<IUxDbEntity>(copy);
-}
-
-void Record(IBatchOperation* undo, IUxDbEntity* before, IUxDbEntity* entity) {
-    if (!undo) return;
-    const auto edit = CreateCoreObject<IModifyElementOperation>(CLSID_ModifyElementOperation);
-    Call(edit, &IModifyElementOperation::SetRefObject, before, entity);
-    Call(undo, &IBatchOperation::Add, QueryCore<IOperation>(edit).Get());
-}
-
 struct ContourShape {
     double width = 0.0, height = 0.0, length = 0.0, area = 0.0;
     Xy corner;  // the box's lower left corner
@@ -150,11 +136,25 @@ bool PickStart(IZvApplication* app, LONG id, double x, double y, double tol, Pic
     if (!picked.curve || !picked.technics) return false;
     picked.param = ParamOf(picked.curve.Get(), {x, y}, tol);
     if (picked.param < 0.0) return false;
-    picked.before = Snapshot(picked.entity.Get());
+    picked.before = SnapshotEntity(picked.entity.Get());
     return true;
 }
 
 }  // namespace
+
+com::ComPtr<IUxDbEntity> SnapshotEntity(IUxDbEntity* entity) {
+    com::ComPtr<IClone> copy;
+    Call(QueryCore<IClone>(com::ComPtr<IUxDbEntity>(entity)), &IClone::Clone, copy.Put());
+    return QueryCore<IUxDbEntity>(copy);
+}
+
+void RecordEntityEdit(IBatchOperation* undo, IUxDbEntity* before, IUxDbEntity* entity) {
+    if (!undo) return;
+    const auto edit = CreateCoreObject<IModifyElementOperation>(CLSID_ModifyElementOperation);
+    Call(edit, &IModifyElementOperation::SetRefObject, before, entity);
+    Call(undo, &IBatchOperation::Add, QueryCore<IOperation>(edit).Get());
+}
+
 
 int32_t MoveStartPoint(IZvApplication* app, LONG id, double x, double y, double tol, IBatchOperation* undo) {
     PickedStart picked;
@@ -169,7 +169,7 @@ int32_t MoveStartPoint(IZvApplication* app, LONG id, double x, double y, double 
     const Xy start = XyAt(curve.Get(), param);
     if (leadIn && Distance(Read(leadIn.Get()), oldStart) < kCoincidence) PutLeadPoint(technics.Get(), false, start);
     if (leadOut && Distance(Read(leadOut.Get()), oldStart) < kCoincidence) PutLeadPoint(technics.Get(), true, start);
-    Record(undo, before.Get(), entity.Get());
+    RecordEntityEdit(undo, before.Get(), entity.Get());
     return 1;
 }
 
@@ -198,7 +198,7 @@ int32_t MoveLeadStartPoint(IZvApplication* app, LONG id, double x, double y, dou
         Call(QueryCore<IClone>(entity), &IClone::Clonefrom, QueryCore<IClone>(before).Get());
         return 0;
     }
-    Record(undo, before.Get(), entity.Get());
+    RecordEntityEdit(undo, before.Get(), entity.Get());
     return 1;
 }
 
@@ -242,13 +242,13 @@ int32_t CopyStartPointToSimilar(IZvApplication* app, LONG id, IdList& ids, doubl
         const double otherParam =
             ParamOf(contour.Get(), {otherShape.corner.x + place.x, otherShape.corner.y + place.y}, tol);
         if (otherParam < 0.0) continue;
-        const auto before = Snapshot(entity.Get());
+        const auto before = SnapshotEntity(entity.Get());
         Call(otherTechnics, &ITechnicsProp::put_ImportPointParam, otherParam);
         const Xy q = XyAt(contour.Get(), otherParam);
         PutLeadPoint(otherTechnics.Get(), false, {q.x + inOffset.x, q.y + inOffset.y});
         PutLeadPoint(otherTechnics.Get(), true, {q.x + outOffset.x, q.y + outOffset.y});
         Call(otherTechnics, &ITechnicsProp::put_OutPrintDir, along);
-        Record(undo, before.Get(), entity.Get());
+        RecordEntityEdit(undo, before.Get(), entity.Get());
         ids.push_back(other);
     }
     return 1;

@@ -16,6 +16,11 @@
 
 namespace kestrix {
 
+// The entity's state before an edit, to restore or to record.
+com::ComPtr<IUxDbEntity> SnapshotEntity(IUxDbEntity* entity);
+// Adds a ModifyElementOperation (before, after) to `undo`; nothing without a batch.
+void RecordEntityEdit(IBatchOperation* undo, IUxDbEntity* before, IUxDbEntity* entity);
+
 // 1 when the start point moved to the contour point picked at (x, y), else 0. Lead points that lay
 // on the old start follow it; ones placed apart stay.
 int32_t MoveStartPoint(IZvApplication* app, LONG id, double x, double y, double tol, IBatchOperation* undo);
