@@ -13,6 +13,7 @@
 #include "commands/formats/MapFileImporter.h"
 #include "commands/formats/NativeDrawingImporter.h"
 #include "commands/formats/DxfImporter.h"
+#include "commands/formats/AiImporter.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
 
@@ -64,7 +65,7 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     CreateDxf,                   // Dxf
     Create<PltImporter>,         // Plt
     Create<DstImporter>,         // Dst
-    nullptr,                     // Ai
+    Create<AiImporter>,          // Ai
     nullptr,                     // Eps
     Create<MapFileImporter>,     // MapFile
     Create<NativeDrawingImporter>, // NativeDrawing

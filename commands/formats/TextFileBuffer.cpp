@@ -47,6 +47,19 @@ uint32_t TextFileBuffer::ReadBytes(void* destination, uint32_t count) {
     return copied;
 }
 
+void TextFileBuffer::Advance(uint64_t count) {
+    position_ += static_cast<uint32_t>(std::min<uint64_t>(count, length_ - position_));
+}
+
+void TextFileBuffer::Assign(std::string_view bytes) {
+    auto copy = std::make_unique_for_overwrite<char[]>(bytes.size() + 1);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    copy[bytes.size()] = '\0';
+    buffer_ = std::move(copy);
+    length_ = static_cast<uint32_t>(bytes.size());
+    position_ = 0;
+}
+
 void TextFileBuffer::Close() {
     buffer_.reset();
     length_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kestrix {
 
@@ -24,6 +25,10 @@ public:
     uint32_t ReadBytes(void* destination, uint32_t count);
     // Frees the buffer.
     void Close();
+    // Moves the position forward by up to count bytes, never past the end.
+    void Advance(uint64_t count);
+    // Replaces the buffer by the bytes; the position goes back to 0.
+    void Assign(std::string_view bytes);
 
     uint32_t Length() const { return length_; }
     uint32_t Position() const { return position_; }
