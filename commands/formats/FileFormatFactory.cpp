@@ -10,6 +10,7 @@
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/BmpImporter.h"
 #include "commands/formats/DstImporter.h"
+#include "commands/formats/EpsImporter.h"
 #include "commands/formats/MapFileImporter.h"
 #include "commands/formats/NativeDrawingImporter.h"
 #include "commands/formats/DxfImporter.h"
@@ -66,7 +67,7 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     Create<PltImporter>,         // Plt
     Create<DstImporter>,         // Dst
     Create<AiImporter>,          // Ai
-    nullptr,                     // Eps
+    Create<EpsImporter>,         // Eps
     Create<MapFileImporter>,     // MapFile
     Create<NativeDrawingImporter>, // NativeDrawing
     nullptr,                     // Image
