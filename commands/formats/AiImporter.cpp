@@ -58,13 +58,6 @@ int AiLineNumber(const TextFileBuffer& buffer) {
     return 1 + static_cast<int>(feeds > 0 ? feeds : std::count(data.begin(), data.end(), '\r'));
 }
 
-std::string AiTrimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
 // One pass over an open document: the summary pass of ReadInfo or the reading pass of ReadItems.
 class AiDocumentPass {
 public:
@@ -233,7 +226,7 @@ private:
             ++damagedImages;
             return;
         }
-        std::string base = AiTrimmed(reader_.filePath);
+        std::string base(TrimPathText(reader_.filePath));
         reader_.filePath = base;
         base.resize(base.size() >= 3 ? base.size() - 3 : 0);
         const auto file = ReserveAiRasterFile(base, 10 * rasterCount_);

@@ -28,14 +28,11 @@ std::optional<std::vector<std::string>> EpsLines(const std::string& path) {
     if (!text) return std::nullopt;
     std::vector<std::string> lines;
     std::string_view rest(*text);
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
+        const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-        while (!line.empty() && blank(line.back())) line.remove_suffix(1);
-        lines.emplace_back(line);
+        lines.emplace_back(TrimPathText(line));
     }
     return lines;
 }

@@ -34,6 +34,13 @@ double PathNumber(std::string_view token) {
     return strtod_l(text.c_str(), nullptr, PathCLocale());
 }
 
+std::string_view TrimPathText(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 int32_t PathInteger(std::string_view token) {
     const std::string text(token);
     const long long value = std::strtoll(text.c_str(), nullptr, 10);

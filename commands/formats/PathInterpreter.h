@@ -23,6 +23,9 @@ double PathNumber(std::string_view token);
 // A count token read like the standard text-to-integer conversion, clamped to the 32-bit range.
 int32_t PathInteger(std::string_view token);
 
+// The text without blanks, tabs and line breaks at either end.
+std::string_view TrimPathText(std::string_view text);
+
 // Coordinates beyond this many millimetres (or not finite) make the file unreadable.
 inline constexpr double kPathCoordinateLimit = 1e9;
 
