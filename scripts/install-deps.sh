@@ -13,6 +13,8 @@ packages=(
   zbar-tools zxing-cpp-tools zint
   dmtx-utils qrencode libzint-dev libqrencode-dev
   gnuplot-nox
+  # reference readings of the Illustrator and EPS fixtures, and of the bitmaps their rasters give
+  ghostscript netpbm
   # reads the settings files of the control panel's layer list in its tests
   crudini
   # yardsticks of bench_dxf_read and the offset benchmarks

@@ -10,9 +10,11 @@
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/BmpImporter.h"
 #include "commands/formats/DstImporter.h"
+#include "commands/formats/EpsImporter.h"
 #include "commands/formats/MapFileImporter.h"
 #include "commands/formats/NativeDrawingImporter.h"
 #include "commands/formats/DxfImporter.h"
+#include "commands/formats/AiImporter.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
 
@@ -64,8 +66,8 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     CreateDxf,                   // Dxf
     Create<PltImporter>,         // Plt
     Create<DstImporter>,         // Dst
-    nullptr,                     // Ai
-    nullptr,                     // Eps
+    Create<AiImporter>,          // Ai
+    Create<EpsImporter>,         // Eps
     Create<MapFileImporter>,     // MapFile
     Create<NativeDrawingImporter>, // NativeDrawing
     nullptr,                     // Image
