@@ -1,9 +1,11 @@
 #include "commands/base/CurveConversions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "commands/base/CoreCalls.h"
@@ -554,7 +556,8 @@ ge::CurvePtr CubicSpanToAcGe(const ge::Point2d& p0, const ge::Point2d& p1, const
     // One knot vector for every span (the readers convert glyph outlines by the thousand).
     static const auto knots =
         std::make_shared<const ge::KnotVector>(std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}, kKnotTolerance);
-    return std::make_unique<ge::NurbCurve2d>(3, knots, std::vector<ge::Point2d>{p0, p1, p2, p3});
+    const std::array<ge::Point2d, 4> points{p0, p1, p2, p3};
+    return std::make_unique<ge::NurbCurve2d>(3, knots, std::span<const ge::Point2d>(points));
 }
 
 int32_t IsStraightCubicSpan(IUxGePoint2d* p0, IUxGePoint2d* p1, IUxGePoint2d* p2, IUxGePoint2d* p3) {

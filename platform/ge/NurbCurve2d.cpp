@@ -60,6 +60,10 @@ NurbCurve2d::NurbCurve2d(int degree, std::shared_ptr<const KnotVector> knots, st
     set(degree, std::move(knots), std::move(controlPoints));
 }
 
+NurbCurve2d::NurbCurve2d(int degree, std::shared_ptr<const KnotVector> knots, std::span<const Point2d> controlPoints) {
+    take(degree, std::move(knots), controlPoints, {}, false);
+}
+
 const KnotVector& NurbCurve2d::knots() const {
     static const KnotVector kNoKnots;
     return knots_ ? *knots_ : kNoKnots;
@@ -74,10 +78,15 @@ bool NurbCurve2d::set(int degree, const KnotVector& knots, std::vector<Point2d> 
 
 bool NurbCurve2d::set(int degree, std::shared_ptr<const KnotVector> knots, std::vector<Point2d> controlPoints,
                       std::vector<double> weights, bool isPeriodic) {
+    return take(degree, std::move(knots), controlPoints, std::move(weights), isPeriodic);
+}
+
+bool NurbCurve2d::take(int degree, std::shared_ptr<const KnotVector> knots, std::span<const Point2d> controlPoints,
+                       std::vector<double> weights, bool isPeriodic) {
     if (!knots || !IsDefinition(degree, *knots, controlPoints, weights)) return false;
     degree_ = degree;
     knots_ = std::move(knots);
-    controlPoints_ = std::move(controlPoints);
+    controlPoints_.assign(controlPoints);
     weights_ = std::move(weights);
     periodic_ = isPeriodic;
     fitPoints_.clear();
@@ -85,7 +94,7 @@ bool NurbCurve2d::set(int degree, std::shared_ptr<const KnotVector> knots, std::
     return true;
 }
 
-bool NurbCurve2d::IsDefinition(int degree, const KnotVector& knots, const std::vector<Point2d>& controlPoints,
+bool NurbCurve2d::IsDefinition(int degree, const KnotVector& knots, std::span<const Point2d> controlPoints,
                                const std::vector<double>& weights) {
     const int n = static_cast<int>(controlPoints.size());
     if (degree < 1 || degree > kMaxDegree || n < degree + 1 || knots.length() != n + degree + 1 || !knots.isValid())
@@ -131,7 +140,7 @@ void NurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic,
     rational = isRational();
     periodic = periodic_;
     knots = this->knots();
-    controlPoints = controlPoints_;
+    controlPoints.assign(controlPoints_.begin(), controlPoints_.end());
     weights = weights_;
 }
 

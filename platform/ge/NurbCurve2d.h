@@ -5,10 +5,12 @@
 // points it was drawn through; they are kept with it but do not shape it. Copies share the knot
 // vector, which no curve changes in place.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/ge/Curve2d.h"
 #include "platform/ge/KnotVector.h"
+#include "platform/ge/detail/PointStore.h"
 
 namespace ge {
 
@@ -21,6 +23,8 @@ public:
     // With a knot vector that other curves share: readers that make curves by the thousand over
     // one knot vector (the spans of glyph outlines) keep one copy of it.
     NurbCurve2d(int degree, std::shared_ptr<const KnotVector> knots, std::vector<Point2d> controlPoints);
+    // The same from points the caller keeps (a cubic span's four points take no allocation).
+    NurbCurve2d(int degree, std::shared_ptr<const KnotVector> knots, std::span<const Point2d> controlPoints);
 
     // False, and the curve unchanged, for a definition that describes no curve: degree below 1,
     // fewer than degree + 1 control points, a knot count other than control points + degree + 1,
@@ -77,8 +81,10 @@ private:
         double x, y, w;
     };
     // What set() checks before it takes a definition.
-    static bool IsDefinition(int degree, const KnotVector& knots, const std::vector<Point2d>& controlPoints,
+    static bool IsDefinition(int degree, const KnotVector& knots, std::span<const Point2d> controlPoints,
                              const std::vector<double>& weights);
+    bool take(int degree, std::shared_ptr<const KnotVector> knots, std::span<const Point2d> controlPoints,
+              std::vector<double> weights, bool isPeriodic);
     int findSpan(double u) const;
     // The curve cut at u: the pieces before and after (u strictly inside the range).
     void splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) const;
@@ -88,7 +94,7 @@ private:
 
     int degree_ = 0;
     std::shared_ptr<const KnotVector> knots_;  // null until the curve is set
-    std::vector<Point2d> controlPoints_;
+    detail::PointStore controlPoints_;
     std::vector<double> weights_;
     std::vector<Point2d> fitPoints_;
     bool periodic_ = false;

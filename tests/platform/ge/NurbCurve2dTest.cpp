@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/ge/KnotVector.h"
+#include "platform/ge/Matrix2d.h"
 #include "platform/ge/NurbCurve2d.h"
 
 using namespace ge;
@@ -135,4 +139,42 @@ TEST(NurbCurve2dTest, ReverseDefinitionDataAndFitPoints) {
     EXPECT_TRUE(curve.getFitPointAt(1, fit));
     ExpectPoint(fit, {2, 2});
     ExpectPoint(curve.evalPoint(3.0), {0, 0});  // fit points do not move the curve
+}
+
+// Control points kept inside the curve (up to four) or in an array of their own (more): copies,
+// moves, reversal and transforms keep the points, whichever way the curve was made.
+TEST(NurbCurve2dTest, ControlPointsInsideOrBesideTheCurve) {
+    const auto cubic = std::make_shared<const KnotVector>(Knots({0, 0, 0, 0, 1, 1, 1, 1}));
+    const std::vector<Point2d> seven{{0, 0}, {1, 2}, {2, 3}, {3, 1}, {4, 0}, {5, 2}, {6, 1}};
+    const auto longer = std::make_shared<const KnotVector>(Knots({0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}));
+    const struct {
+        std::shared_ptr<const KnotVector> knots;
+        std::vector<Point2d> points;
+    } cases[] = {{cubic, kControls}, {longer, seven}};
+    for (const auto& c : cases) {
+        const NurbCurve2d fromVector(3, c.knots, c.points);
+        const NurbCurve2d fromSpan(3, c.knots, std::span<const Point2d>(c.points));
+        ASSERT_TRUE(fromSpan.isValid());
+        NurbCurve2d copied(fromSpan);
+        NurbCurve2d assigned;
+        assigned = copied;
+        NurbCurve2d moved(std::move(copied));
+        const NurbCurve2d* const curves[] = {&fromVector, &fromSpan, &assigned, &moved};
+        for (const NurbCurve2d* curve : curves) {
+            ASSERT_EQ(curve->numControlPoints(), static_cast<int>(c.points.size()));
+            for (int i = 0; i < curve->numControlPoints(); ++i) {
+                EXPECT_EQ(curve->controlPointAt(i).x, c.points[i].x);
+                EXPECT_EQ(curve->controlPointAt(i).y, c.points[i].y);
+            }
+            EXPECT_EQ(curve->evalPoint(0.7).x, fromVector.evalPoint(0.7).x);
+            EXPECT_EQ(curve->evalPoint(0.7).y, fromVector.evalPoint(0.7).y);
+        }
+        assigned.reverseParam();
+        EXPECT_EQ(assigned.controlPointAt(0).x, c.points.back().x);
+        ASSERT_TRUE(moved.transformBy(Matrix2d::translation(Vector2d(1, 2))));
+        EXPECT_EQ(moved.controlPointAt(1).y, c.points[1].y + 2);
+        // A definition refused leaves the points as they were.
+        EXPECT_FALSE(moved.set(3, c.knots, std::vector<Point2d>(2)));
+        EXPECT_EQ(moved.numControlPoints(), static_cast<int>(c.points.size()));
+    }
 }
