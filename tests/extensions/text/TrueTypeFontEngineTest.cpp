@@ -112,9 +112,11 @@ TEST(TrueTypeFontEngine, BigFontIsIgnored) {
     EXPECT_EQ(OutlineOf(*engine, "B").chains, CacheChains(kDejaVuSans, U'B'));
 }
 
-// Arial is not installed on Debian: the face that the font configuration chooses for it draws.
+// Arial is not installed on Debian: the face that the font configuration chooses for it draws. The
+// engine asks for a sans-serif face beside the name, so the question here names both: with
+// Ghostscript's fonts installed, Arial alone answers Nimbus Sans, Arial or sans-serif DejaVu Sans.
 TEST(TrueTypeFontEngine, MissingFaceDrawsWithTheConfigurationsChoice) {
-    const std::string standIn = FirstLine("fc-match -f '%{family[0]}' Arial");
+    const std::string standIn = FirstLine("fc-match -f '%{family[0]}' 'Arial,sans-serif'");
     ASSERT_FALSE(standIn.empty());
     auto arial = EngineFor("Arial");
     const auto outline = OutlineOf(*arial, "R");
