@@ -60,6 +60,15 @@ fs::path WithUpperName(const fs::path& path, const char* extension) {
     return shell::WorkNameWithExtension(path.string(), extension);
 }
 
+// The name the controller gives its file with that number; its size when asked for.
+std::string ControllerFileName(int number, std::int32_t* size = nullptr) {
+    std::int32_t fileSize = 0;
+    std::string name;
+    g_Kmx50LsDriver.OpenFile(static_cast<std::uint8_t>(number), &fileSize, &name);
+    if (size) *size = fileSize;
+    return name;
+}
+
 int ShowFileManagerText(QWidget* parent, int text, int caption, unsigned type) {
     return MessageBox(parent, QString::fromStdString(shell::ProgramText(text)),
                       QString::fromStdString(shell::ProgramText(caption)), type);
@@ -148,8 +157,7 @@ void CStandAloneFileManagerDlg::FillFileList() {
     const int count = ControllerFileCount();
     for (int number = 1; number <= count; ++number) {
         std::int32_t size = 0;
-        std::string name;
-        g_Kmx50LsDriver.OpenFile(static_cast<std::uint8_t>(number), &size, &name);
+        const std::string name = ControllerFileName(number, &size);
         const int row = list_->InsertRow(list_->CountItems(), std::to_string(number));
         list_->SetCellText(row, 1, name);
         list_->SetCellText(row, 2, std::to_string(size));
@@ -162,12 +170,8 @@ void CStandAloneFileManagerDlg::FillFileList() {
 int CStandAloneFileManagerDlg::FindFileByName(const fs::path& path) const {
     const std::string wanted = UpperCasedName(path.filename().string());
     const int count = ControllerFileCount();
-    for (int number = 1; number <= count; ++number) {
-        std::int32_t size = 0;
-        std::string name;
-        g_Kmx50LsDriver.OpenFile(static_cast<std::uint8_t>(number), &size, &name);
-        if (UpperCasedName(name) == wanted) return number;
-    }
+    for (int number = 1; number <= count; ++number)
+        if (UpperCasedName(ControllerFileName(number)) == wanted) return number;
     return 0;
 }
 
@@ -175,12 +179,8 @@ int CStandAloneFileManagerDlg::FindFileByName(const fs::path& path) const {
 // this walk has seen already.
 void CStandAloneFileManagerDlg::DeleteFilesByName(const fs::path& path) const {
     const std::string wanted = UpperCasedName(path.filename().string());
-    for (int number = ControllerFileCount(); number >= 1; --number) {
-        std::int32_t size = 0;
-        std::string name;
-        g_Kmx50LsDriver.OpenFile(static_cast<std::uint8_t>(number), &size, &name);
-        if (UpperCasedName(name) == wanted) g_Kmx50LsDriver.DelFile(number);
-    }
+    for (int number = ControllerFileCount(); number >= 1; --number)
+        if (UpperCasedName(ControllerFileName(number)) == wanted) g_Kmx50LsDriver.DelFile(number);
 }
 
 bool CStandAloneFileManagerDlg::ControllerAnswers() {
@@ -224,9 +224,7 @@ void CStandAloneFileManagerDlg::OnDownloadCfg() {
     if (!WriteAndCompile(ControllerProgramWriter::kConfigurationProgram, path)) return;
     Replace(path);
     if (const int number = FindFileByName(path); number > 0) {
-        std::int32_t size = 0;
-        std::string name;
-        g_Kmx50LsDriver.OpenFile(static_cast<std::uint8_t>(number), &size, &name);
+        ControllerFileName(number);  // selects the file the code runs
         g_Kmx50LsDriver.ControlFunc(kRunConfigurationCode);
         DeleteFilesByName(path);
     }

@@ -135,13 +135,7 @@ protected:
         });
     }
     static void AnswerMessage(int answer) { ui::ModalScript::Instance().Answer(answer); }
-    static Lines MessageBoxes() {
-        Lines shown;
-        for (const auto& asked : Asked())
-            if (asked.kind == ui::AskedPrompt::Kind::MessageBox)
-                shown.push_back((asked.caption + ": " + asked.text).toStdString());
-        return shown;
-    }
+    static Lines MessageBoxes() { return ShownMessageBoxes(); }
     const shell_test::SimulatedKmx50& Library() const { return *simulated_; }
     void ControllerSilent() const { Library().SetAnswer("Kmx50_get_file_num", 1); }
 
