@@ -17,7 +17,6 @@
 #include "app/machine/Machine.h"
 #include "app/machine/MachineWindows.h"
 #include "app/machine/MachineSettings.h"
-#include "app/machine/StandAloneFileManagerDlg.h"
 #include "app/machine/Step40Card.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/frame/MainFrame.h"
@@ -643,7 +642,7 @@ void CDialogBarLaserLayerMgrFrom::OnDownLoad() {
     if (!StandAlone()) return;
     if (ReadIntSetting(kCardSection, "TJCardNumber", "1") == 1 && g_Kmx50LsDriver.OpenLink(1, 115200) == 0)
         g_Kmx50LsDriver.InitBoard();
-    workFile_ = ShowStandAloneFileManager(job_.mode);
+    workFile_ = RunStandAloneFileManager(machine_, job_.mode, this);
 }
 
 void CDialogBarLaserLayerMgrFrom::FillMachineList() {

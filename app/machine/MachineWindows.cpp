@@ -9,4 +9,9 @@ MachineWindowMaker* g_windowMaker = nullptr;
 void SetMachineWindowMaker(MachineWindowMaker* maker) { g_windowMaker = maker; }
 MachineWindowMaker* GetMachineWindowMaker() { return g_windowMaker; }
 
+int RunStandAloneFileManager(Machine& machine, int mode, QWidget* parent) {
+    if (mode != 1 || !g_windowMaker) return 0;
+    return g_windowMaker->RunStandAloneFileManager(machine, mode, parent);
+}
+
 }  // namespace machine

@@ -29,10 +29,17 @@ public:
     // The modal "MoveTo" and the output's feed options; nothing without a maker.
     virtual void ShowMoveTo(Machine&, QWidget*) {}
     virtual void ShowFeedOptions(Machine&, QWidget*) {}
+    // The modal stand-alone file manager: the chosen work file's number, -1 for none; 0 without
+    // a maker.
+    virtual int RunStandAloneFileManager(Machine&, int /*mode*/, QWidget*) { return 0; }
 };
 
 // Not owned.
 void SetMachineWindowMaker(MachineWindowMaker* maker);
 MachineWindowMaker* GetMachineWindowMaker();
+
+// Runs the stand-alone file manager when the mode value (the frame's "OutPutWorkFile") is exactly
+// 1 and answers its result; 0 without showing anything otherwise.
+int RunStandAloneFileManager(Machine& machine, int mode, QWidget* parent);
 
 }  // namespace machine

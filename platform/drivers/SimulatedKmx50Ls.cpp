@@ -2,10 +2,12 @@
 // Built whole and without Kmx50_init_board (KMX50LS_WITHOUT_INIT).
 //
 // Behind the calls, a stand-in for the controller's file store: compiling writes "<NAME>.MOL"
-// beside the source, a download stores a file, a delete removes one. Answers the tests may set
-// besides each entry's own result: "file_count" (the count reported instead of the store's),
-// "downloads_kept" (1: a download leaves the count as it was) and "file_num_failures_after_download"
-// (the next n counts after a download fail).
+// beside the source, a download stores a file under the file name of its path (after the others,
+// whatever names they have), a delete removes one and numbers the files after it one lower, as
+// the controller does. Files the store did not get by a download are named "WORK<n>". Answers
+// the tests may set besides each entry's own result: "file_count" (the count reported instead of
+// the store's), "downloads_kept" (1: a download leaves the count as it was) and
+// "file_num_failures_after_download" (the next n counts after a download fail).
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -24,15 +26,35 @@ drv::SimulatedLibrary& Lib() {
 }
 
 constexpr int kNameBytes = 256;
-// Names are "WORK<n>" unless a test asks for a long one.
-std::string FileName(int number) {
-    const int length = Lib().Answer("name_length", -1);
-    return length < 0 ? "WORK" + std::to_string(number) : std::string(static_cast<std::size_t>(length), 'N');
-}
-
-// The store's count lives among the answers, so that the test entry that resets them empties it.
+// The store's count and names live among the answers and texts, so that the test entry that
+// resets them empties it.
 int StoredFiles() { return Lib().Answer("stored_files"); }
 void SetStoredFiles(int count) { Lib().SetAnswer("stored_files", count); }
+std::string NameEntry(int number) { return "file_name_" + std::to_string(number); }
+
+std::string StoredName(int number) {
+    std::string name = Lib().Text(NameEntry(number));
+    return name.empty() ? "WORK" + std::to_string(number) : name;
+}
+
+// The stored name unless a test asks for a long one.
+std::string FileName(int number) {
+    const int length = Lib().Answer("name_length", -1);
+    return length < 0 ? StoredName(number) : std::string(static_cast<std::size_t>(length), 'N');
+}
+
+void StoreDownload(const char* path) {
+    const int number = StoredFiles() + 1;
+    Lib().SetText(NameEntry(number), std::filesystem::path(path).filename().string());
+    SetStoredFiles(number);
+}
+
+void RemoveStoredFile(int number) {
+    const int count = StoredFiles();
+    for (int later = number; later < count; ++later) Lib().SetText(NameEntry(later), StoredName(later + 1));
+    Lib().SetText(NameEntry(count), "");
+    SetStoredFiles(count - 1);
+}
 
 // "SYSET.MOL" for ".../Syset.txt": the upper-cased name without its extension, in the same folder.
 std::filesystem::path CompiledPath(const std::filesystem::path& source) {
@@ -87,12 +109,13 @@ int Kmx50_compile_work_file(const char* path) {
 }
 int Kmx50_del_all_file(void) {
     const int result = Lib().Call(__func__);
-    if (result == 0) SetStoredFiles(0);
+    if (result == 0)
+        while (StoredFiles() > 0) RemoveStoredFile(StoredFiles());
     return result;
 }
 int Kmx50_download_work_file(const char* path) {
     const int result = Lib().Call(__func__, path ? path : "(null)");
-    if (result == 0 && Lib().Answer("downloads_kept") == 0) SetStoredFiles(StoredFiles() + 1);
+    if (result == 0 && path && Lib().Answer("downloads_kept") == 0) StoreDownload(path);
     return result;
 }
 int Kmx50_get_file_num(int* first, int* fileCount) {
@@ -127,6 +150,6 @@ int Kmx50_get_identity(char* text, int size) {
 }
 int Kmx50_del_file(int fileNumber) {
     const int result = Lib().Call(__func__, fileNumber);
-    if (result == 0 && fileNumber >= 1 && fileNumber <= StoredFiles()) SetStoredFiles(StoredFiles() - 1);
+    if (result == 0 && fileNumber >= 1 && fileNumber <= StoredFiles()) RemoveStoredFile(fileNumber);
     return result;
 }

@@ -29,6 +29,17 @@ void SimulatedLibrary::SwitchBits(std::string_view entry, int mask, bool on) {
     word = on ? word | mask : word & ~mask;
 }
 
+std::string SimulatedLibrary::Text(std::string_view entry) const {
+    std::lock_guard lock(mutex_);
+    const auto found = texts_.find(entry);
+    return found == texts_.end() ? std::string() : found->second;
+}
+
+void SimulatedLibrary::SetText(std::string_view entry, std::string text) {
+    std::lock_guard lock(mutex_);
+    texts_.insert_or_assign(std::string(entry), std::move(text));
+}
+
 int SimulatedLibrary::LogCount() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(log_.size());
@@ -49,6 +60,7 @@ void SimulatedLibrary::Reset() {
     std::lock_guard lock(mutex_);
     log_.clear();
     answers_.clear();
+    texts_.clear();
 }
 
 int CountSetBits(const int* words, int count) {

@@ -31,6 +31,10 @@ public:
     void SetAnswer(std::string_view entry, int value);
     // Sets or clears the mask's bits in an answer.
     void SwitchBits(std::string_view entry, int mask, bool on);
+    // Texts kept beside the answers (the names of a simulated controller's files), cleared with them;
+    // empty when not set.
+    std::string Text(std::string_view entry) const;
+    void SetText(std::string_view entry, std::string text);
     int LogCount() const;
     // Line index copied into text, cut to size - 1 bytes and terminated; empty for another index.
     void LogLine(int index, char* text, int size) const;
@@ -40,6 +44,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> log_;
     std::map<std::string, int, std::less<>> answers_;
+    std::map<std::string, std::string, std::less<>> texts_;
 };
 
 // Set bits of the first count words, a short witness of a bitmap's content in the log.

@@ -12,13 +12,14 @@ KMX50LS_API int Kmx50_on_comm(int on);
 KMX50LS_API int Kmx50_open_link(int port, int baudRate);
 KMX50LS_API int Kmx50_close_link(int flag);
 // The work file at the path, compiled or downloaded. Compiling "<folder>/Name.txt" writes
-// "<folder>/NAME.MOL".
+// "<folder>/NAME.MOL"; a download stores the file under its file name after the others.
 KMX50LS_API int Kmx50_compile_work_file(const char* path);
 KMX50LS_API int Kmx50_del_all_file(void);
 KMX50LS_API int Kmx50_download_work_file(const char* path);
 // first: 0; fileCount: the number of work files on the controller (answer "file_count").
 KMX50LS_API int Kmx50_get_file_num(int* first, int* fileCount);
-// The size and name of a work file; the name takes at most 256 bytes of the caller's buffer and
+// The size and name of a work file (numbered from 1; deleting one numbers those after it one
+// lower); the name takes at most 256 bytes of the caller's buffer and
 // is not terminated when it fills them (answer "name_length" makes a name of that many letters).
 KMX50LS_API int Kmx50_open_file(unsigned char fileNumber, int* size, char* name);
 KMX50LS_API int Kmx50_control_func(int code);

@@ -27,11 +27,12 @@ bool CarriesLabel(const shell::DialogControl& control) {
 
 }  // namespace
 
-void LocalizeTemplate(shell::TemplateDialog& dialog) {
+void LocalizeTemplate(shell::TemplateDialog& dialog, int localisationNumber) {
     if (!g_ResourceManager) return;
-    const int id = dialog.TemplateNumber();
+    const int id = localisationNumber != 0 ? localisationNumber : dialog.TemplateNumber();
     g_ResourceManager->LocalizeDialog(&dialog, id);
-    const shell::DialogTemplate* layout = shell::OrvaneResources().FindDialog(id, win::SystemLanguageId());
+    const shell::DialogTemplate* layout =
+        shell::OrvaneResources().FindDialog(dialog.TemplateNumber(), win::SystemLanguageId());
     if (!layout) return;
     for (const shell::DialogControl& control : layout->controls)
         if (CarriesLabel(control)) g_ResourceManager->LocalizeControl(&dialog, id, control.number);

@@ -16,8 +16,9 @@
 namespace machine {
 
 // The caption, then every numbered label, button, check box, radio button and group box of the
-// template, through the program's localisation manager.
-void LocalizeTemplate(shell::TemplateDialog& dialog);
+// template, through the program's localisation manager: under the template's own number, or under
+// the number given where the dialog shares another template's texts.
+void LocalizeTemplate(shell::TemplateDialog& dialog, int localisationNumber = 0);
 
 
 std::string FieldText(const shell::TemplateDialog& dialog, int control);

@@ -12,6 +12,7 @@
 #include "app/machine/dialogs/MachineOptionsDlg.h"
 #include "app/machine/dialogs/MoveToDlg.h"
 #include "app/machine/dialogs/OutputFeedDlg.h"
+#include "app/machine/dialogs/StandAloneFileManagerDlg.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
@@ -74,6 +75,11 @@ public:
         if (!dataApp) return;
         COutputFeedDlg dialog(machine, *dataApp, parent);
         dialog.Run();
+    }
+
+    int RunStandAloneFileManager(Machine& machine, int mode, QWidget* parent) override {
+        CStandAloneFileManagerDlg dialog(machine, mode, parent);
+        return dialog.Run();
     }
 };
 

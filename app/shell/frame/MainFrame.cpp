@@ -58,6 +58,7 @@ constexpr const char* kBarSection = "PROPERTYCONTROLBAR";
 constexpr const char* kBarSizeEntry = "BARSIZE";
 constexpr int kSimulateSpeedDialog = 137;
 constexpr int kSpeedSlider = 1000;
+constexpr int kSpeedOk = 1059;
 constexpr int kUpdateIntervalMilliseconds = 200;
 constexpr int kLayerButtonText = 61544;
 constexpr const char* kWindowSection = "Settings";
@@ -455,14 +456,18 @@ void CMainFrame::OnSetSimulateSpeed() {
     RestoreSelectTool(6110);
     TemplateDialog dialog(OrvaneResources(), kSimulateSpeedDialog, this);
     if (!dialog.Create()) return;
-    if (g_ResourceManager) g_ResourceManager->LocalizeDialog(&dialog, kSimulateSpeedDialog);
+    if (g_ResourceManager) {
+        g_ResourceManager->LocalizeDialog(&dialog, kSimulateSpeedDialog);
+        g_ResourceManager->LocalizeControl(&dialog, kSimulateSpeedDialog, kSpeedOk);
+    }
     auto* slider = qobject_cast<QSlider*>(dialog.GetDlgItem(kSpeedSlider));
     if (!slider) return;
     slider->setRange(0, 100);
     slider->setValue(100 - g_DataApp->GetStepDelay());
-    if (auto* ok = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)))
+    if (auto* ok = qobject_cast<QPushButton*>(dialog.GetDlgItem(kSpeedOk)))
         connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    ui::RunModal(dialog);
+    // Closed other than by OK, the dialog leaves the speed as it was, wherever the slider stands.
+    if (ui::RunModal(dialog) != IDOK) return;
     g_DataApp->SetStepDelay(100 - slider->value());
 }
 

@@ -54,20 +54,21 @@ inline void Choose(QWidget& dialog, int number, int item) {
     list->setCurrentIndex(item);
 }
 
+// The message boxes shown so far, as "caption: text".
+inline std::vector<std::string> ShownMessageBoxes() {
+    std::vector<std::string> shown;
+    for (const auto& asked : ui::ModalScript::Instance().Asked())
+        if (asked.kind == ui::AskedPrompt::Kind::MessageBox) shown.push_back((asked.caption + ": " + asked.text).toStdString());
+    return shown;
+}
+
 class DialogTest : public machine_test::MachineTest {
 protected:
     // The next modal dialog gets `answer` after `prepare` ran on it.
     static void AnswerDialog(int answer, std::function<void(QDialog&)> prepare = {}) {
         ui::ModalScript::Instance().Answer(answer, std::move(prepare));
     }
-    // The message boxes shown so far, as "caption: text".
-    static std::vector<std::string> MessageBoxes() {
-        std::vector<std::string> shown;
-        for (const auto& asked : Asked())
-            if (asked.kind == ui::AskedPrompt::Kind::MessageBox)
-                shown.push_back((asked.caption + ": " + asked.text).toStdString());
-        return shown;
-    }
+    static std::vector<std::string> MessageBoxes() { return ShownMessageBoxes(); }
     static std::vector<std::string> NoMessage() { return {}; }
     static std::vector<std::string> ParameterError() { return {"Message: Parameter error!"}; }
     std::string Stored(const std::string& section, const std::string& key) const {

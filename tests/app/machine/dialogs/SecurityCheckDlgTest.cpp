@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "app/machine/MachineSettings.h"
+#include "platform/com/ErrorInfo.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
@@ -34,7 +35,9 @@ protected:
         AnswerDialog(IDCANCEL, [&](QDialog& shown) {
             for (const auto& [control, text] : typed) Type(shown, control, text);
             Click(shown, Dialog::kOk);
-            if (refused) QTest::keyClick(&shown, Qt::Key_Escape);
+            if (!refused) return;
+            EXPECT_EQ(shown.result(), 0) << "a refused entry keeps the dialog open";
+            QTest::keyClick(&shown, Qt::Key_Escape);
         });
         if (refused) AnswerDialog(IDOK);
         return dialog.Run();
@@ -42,14 +45,16 @@ protected:
 };
 
 TEST_F(PasswordTest, TheCheckComparesTrimmedTextRegardlessOfCase) {
-    Set(kConfigPasswordSection, "LASER_MODIFYCFG_PASSWORD", "42a");
     struct Case {
+        const char* stored;
         const char* typed;
         bool accepted;
     };
-    const Case cases[] = {{" 42a ", true}, {"42A", true}, {"042a", false}, {"", false}, {"42", false}};
+    const Case cases[] = {{"42a", " 42a ", true}, {"42a", "42A", true}, {"42a", "042a", false}, {"42a", "", false},
+                          {"42a", "42", false},   {"42", " 42 ", true},  {"42", "042", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.stored) + " typed " + c.typed);
+        Set(kConfigPasswordSection, "LASER_MODIFYCFG_PASSWORD", c.stored);
         const std::string settings = shell_test::ReadFileText(SettingsFile());
         EXPECT_EQ(RunTyped<Check>({{Check::kPassword, c.typed}}, !c.accepted), c.accepted);
         EXPECT_EQ(MessageBoxes(), c.accepted ? NoMessage() : std::vector<std::string>{"Laser output: Password error !"});
@@ -93,6 +98,7 @@ TEST_F(PasswordTest, TheChangeComparesNumbersAndNamesNoPassword) {
         {"no number", "4711", "abc", "abc", {"Message: Parameter error!"}, "4711"},
         {"too long", "4711", "100000000", "100000000", {"Message: Parameter error!"}, "4711"},
     };
+    testing::internal::CaptureStderr();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool refused = !c.messages.empty();
@@ -106,6 +112,9 @@ TEST_F(PasswordTest, TheChangeComparesNumbersAndNamesNoPassword) {
     // A wrong password after the change: its message, and no text of the run with the password.
     EXPECT_FALSE(RunTyped<Check>({{Check::kPassword, "4712"}}, true));
     for (const auto& asked : Asked()) EXPECT_FALSE(asked.text.contains("4711")) << asked.text.toStdString();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find("4711"), std::string::npos) << logged;
+    EXPECT_EQ(com::TakeErrorDescription().find("4711"), std::string::npos);
 }
 
 TEST_F(PasswordTest, AFileWithoutPasswordGetsTheFactoryOneWrittenIn) {

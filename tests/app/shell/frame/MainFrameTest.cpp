@@ -186,6 +186,43 @@ TEST_F(FrameTest, SimulationSpeedIsOneHundredLessTheSliderPosition) {
     EXPECT_EQ(g_DataApp->GetStepDelay(), 25);
 }
 
+// The slider runs from 0 to 100; only OK takes its position, and only an idle machine opens it.
+TEST_F(FrameTest, SimulationSpeedChangesOnlyThroughOkOnAnIdleMachine) {
+    struct Case {
+        const char* name;
+        int state;
+        int answer;
+        bool shown;
+        int speed;
+    };
+    const Case cases[] = {
+        {"OK", shell::kMachineIdle, IDOK, true, 25},
+        {"closed otherwise", shell::kMachineIdle, IDCANCEL, true, 30},
+        {"machine moving", shell::kMachineMoving, IDOK, false, 30},
+    };
+    CMainFrame& frame = MakeFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_DataApp->SetStepDelay(30);
+        machine_->state = c.state;
+        ui::ModalScript::Instance().Start();
+        bool shown = false;
+        ui::ModalScript::Instance().Answer(c.answer, [&](QDialog& dialog) {
+            shown = true;
+            auto* slider = dialog.findChild<QSlider*>();
+            ASSERT_NE(slider, nullptr);
+            EXPECT_EQ(slider->minimum(), 0);
+            EXPECT_EQ(slider->maximum(), 100);
+            EXPECT_NE(shell::FindControl(&dialog, 1059), nullptr);  // its OK
+            slider->setValue(75);
+        });
+        frame.OnCommand(6110);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(g_DataApp->GetStepDelay(), c.speed);
+    }
+    machine_->state = shell::kMachineIdle;
+}
+
 TEST_F(FrameTest, CalculateMarksTheOutputForRewriting) {
     CMainFrame& frame = MakeFrame();
     std::vector<int> modes;
