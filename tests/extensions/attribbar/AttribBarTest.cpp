@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
 #include <map>
 
 #include "app/shell/widgets/TabControl.h"
+#include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/UxAttribEditManager.h"
 #include "platform/com/Bstr.h"
 #include "platform/ui/ModalRunner.h"
@@ -246,23 +248,23 @@ TEST_F(AttribList, InPlaceEditingCases) {
         const char* name;
         int pressX;         // where the name row is pressed
         const char* typed;  // typed after the press
-        std::function<void(AttribList&)> then;
+        std::function<void()> then;
         Calls reports;
         bool open;  // the box still open afterwards
     };
     const Case cases[] = {
-        {"enter reports once", 150, "X", [](AttribList& t) {
-             QTest::keyClick(t.list_->EditBox(), Qt::Key_Return);
-             EXPECT_EQ(t.list_->EditBox()->selectedText().toStdString(), "firstX");
-             QTest::keyClick(t.list_->EditBox(), Qt::Key_Return);
+        {"enter reports once", 150, "X", [this] {
+             QTest::keyClick(list_->EditBox(), Qt::Key_Return);
+             EXPECT_EQ(list_->EditBox()->selectedText().toStdString(), "firstX");
+             QTest::keyClick(list_->EditBox(), Qt::Key_Return);
          }, {"NAME=firstX"}, true},
-        {"escape closes silently", 150, "X", [](AttribList& t) { QTest::keyClick(t.list_->EditBox(), Qt::Key_Escape); },
+        {"escape closes silently", 150, "X", [this] { QTest::keyClick(list_->EditBox(), Qt::Key_Escape); },
          {}, false},
-        {"another row pressed reports the edited row", 150, "X", [](AttribList& t) { t.Press(4, 150); },
+        {"another row pressed reports the edited row", 150, "X", [this] { Press(4, 150); },
          {"NAME=firstX"}, true},
-        {"scrolling discards", 150, "X", [](AttribList& t) { t.list_->verticalScrollBar()->setValue(2); }, {}, false},
-        {"typed over the name-cell selection", 20, "new", [](AttribList& t) {
-             QTest::keyClick(t.list_->EditBox(), Qt::Key_Return);
+        {"scrolling discards", 150, "X", [this] { list_->verticalScrollBar()->setValue(2); }, {}, false},
+        {"typed over the name-cell selection", 20, "new", [this] {
+             QTest::keyClick(list_->EditBox(), Qt::Key_Return);
          }, {"NAME=new"}, true},
     };
     for (const Case& c : cases) {
@@ -277,7 +279,7 @@ TEST_F(AttribList, InPlaceEditingCases) {
         else
             EXPECT_EQ(list_->EditBox()->cursorPosition(), 5);
         QTest::keyClicks(list_->EditBox(), c.typed);
-        c.then(*this);
+        c.then();
         EXPECT_EQ(log_.reports, c.reports);
         EXPECT_EQ(list_->EditBox() != nullptr, c.open);
         list_->EndEdit(false);
