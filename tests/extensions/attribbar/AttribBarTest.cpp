@@ -148,6 +148,23 @@ TEST_F(AttribBar, PagesAndRowsFollowTheirCodesExactly) {
     EXPECT_TRUE(Page("MORE")->isVisibleTo(manager_->Bar()));
 }
 
+TEST_F(AttribBar, PagesSelectedFromCodeAreNotReportedAndTheTabsFillTheBar) {
+    attribbar::CAttribBar* bar = manager_->Bar();
+    manager_->SetActivePage(B("MORE"));
+    EXPECT_EQ(bar->SelectedTab(), 1);
+    EXPECT_TRUE(Page("MORE")->isVisibleTo(bar));
+    EXPECT_FALSE(Page("MAIN")->isVisibleTo(bar));
+    bar->Tabs()->Tabs()->setCurrentIndex(1);  // the selected tab again: nothing
+    EXPECT_EQ(edited_->calls.size(), 2u);
+    QApplication::processEvents();
+    const auto tabHeight = [bar] { return bar->Client()->height() - bar->Tabs()->height(); };
+    EXPECT_EQ(tabHeight(), 18) << "docked at a side";
+    bar->setFloating(true);
+    bar->resize(260, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(tabHeight(), 14) << "floating";
+}
+
 // An object released by everyone else is still held by the bar; once the bar lets it go, nothing
 // calls it again.
 TEST_F(AttribBar, AnObjectReleasedElsewhereIsNeverCalledAfterItGoes) {
