@@ -18,8 +18,15 @@ namespace {
 
 QColor GridColour(const QPalette& palette) { return palette.color(QPalette::Disabled, QPalette::WindowText); }
 
-bool HasCheckBox(AttribItemKind kind) { return kind == ItemCheck || kind == ItemColor; }
-bool HasArrow(AttribItemKind kind) { return kind == ItemList || kind == ItemColorList; }
+std::unique_ptr<CAttribItem> MakeItem(AttribItemKind kind, const QString& code, const QString& title,
+                                      const QString& value = {}) {
+    auto item = std::make_unique<CAttribItem>();
+    item->kind = kind;
+    item->code = code;
+    item->title = title;
+    item->value = value;
+    return item;
+}
 
 }  // namespace
 
@@ -44,45 +51,26 @@ int CAttribList::Append(std::unique_ptr<CAttribItem> item) {
     return Count() - 1;
 }
 
-int CAttribList::AddTitle(const QString& title) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = ItemTitle;
-    item->title = title;
-    return Append(std::move(item));
-}
+int CAttribList::AddTitle(const QString& title) { return Append(MakeItem(ItemTitle, {}, title)); }
 
 int CAttribList::AddStringValue(const QString& code, const QString& title, const QString& value) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = ItemString;
-    item->code = code;
-    item->title = title;
-    item->value = value;
-    return Append(std::move(item));
+    return Append(MakeItem(ItemString, code, title, value));
 }
 
 int CAttribList::AddCheck(const QString& code, const QString& title, int32_t checked) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = ItemCheck;
-    item->code = code;
-    item->title = title;
+    auto item = MakeItem(ItemCheck, code, title);
     item->flag = checked;
     return Append(std::move(item));
 }
 
 int CAttribList::AddList(const QString& code, const QString& title, const QStringList& choices, const QString& value) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = ItemList;
-    item->code = code;
-    item->title = title;
+    auto item = MakeItem(ItemList, code, title, value.isEmpty() && !choices.isEmpty() ? choices.front() : value);
     item->choices = choices;
-    item->value = value.isEmpty() && !choices.isEmpty() ? choices.front() : value;
     return Append(std::move(item));
 }
 
 int CAttribList::AddColor(const QString& code, uint32_t colour, int32_t checked) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = ItemColor;
-    item->code = code;
+    auto item = MakeItem(ItemColor, code, {});
     item->colour = colour;
     item->flag = checked;
     return Append(std::move(item));
@@ -90,31 +78,18 @@ int CAttribList::AddColor(const QString& code, uint32_t colour, int32_t checked)
 
 int CAttribList::AddColorList(const QString& code, const QString& title, const std::vector<uint32_t>& colours,
                               uint32_t current) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = colours.empty() ? ItemColorSwatch : ItemColorList;
-    item->code = code;
-    item->title = title;
+    auto item = MakeItem(colours.empty() ? ItemColorSwatch : ItemColorList, code, title);
     item->colours = colours;
     item->colour = current;
     return Append(std::move(item));
 }
 
 int CAttribList::AddButton(const QString& code, const QString& title, const QString& value) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = ItemButton;
-    item->code = code;
-    item->title = title;
-    item->value = value;
-    return Append(std::move(item));
+    return Append(MakeItem(ItemButton, code, title, value));
 }
 
 int CAttribList::AddMultiString(const QString& code, const QString& title, const QString& value) {
-    auto item = std::make_unique<CAttribItem>();
-    item->kind = ItemMultiString;
-    item->code = code;
-    item->title = title;
-    item->value = value;
-    return Append(std::move(item));
+    return Append(MakeItem(ItemMultiString, code, title, value));
 }
 
 int CAttribList::FindItem(const QString& code) const {
