@@ -3,6 +3,7 @@
 // lists as a person would; drop-down ticks are called directly instead of waiting for them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
@@ -348,8 +349,7 @@ TEST_F(AttribList, TheTextDialogJoinsLinesAndItsCancelOpensTheEditBox) {
     ui::ModalScript::Instance().Answer(IDOK, [](QDialog& d) {
         auto& dialog = static_cast<attribbar::CMultiTextDlg&>(d);
         dialog.TextBox()->setPlainText("one\ntwo");
-        dialog.GetDlgItem(IDOK)->setFocus();
-        QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDOK))->click();
     });
     QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, ellipsis);
     EXPECT_EQ(log_.reports, Calls{"NOTE=one\r\ntwo"});
