@@ -18,6 +18,7 @@
 #include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/UxAttribEditManager.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/Guid.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/support/RecordingAttribEdit.h"
 
@@ -206,6 +207,11 @@ TEST_F(AttribBar, AFailingReportIsShownOnceAndTheRowKeepsTheOperatorsValue) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().kind, ui::AskedPrompt::Kind::MessageBox);
     EXPECT_TRUE(asked.front().text.contains(QStringLiteral("0x80004005")));
+}
+
+TEST(AttribBarWithoutWindow, TheContractsHaveTheirOwnIdentifiers) {
+    EXPECT_EQ(com::GuidToString(IID_IUxAttribEdit), "{A8E5BF19-2428-48C6-996D-A44309970881}");
+    EXPECT_EQ(com::GuidToString(IID_IUxAttribEditManager), "{18F74CC3-A1F9-44A2-87EF-1F0BD65F6CBD}");
 }
 
 TEST(AttribBarWithoutWindow, MethodsBeforeCreateDoNothing) {
