@@ -1,5 +1,6 @@
 // The object-extension library Marrowby as a component library: its application object, which
 // starts and ends the library's module, and the exports built from its class table.
+#include "extensions/attribbar/UxAttribEditManager.h"
 #include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/barcode/CreateBarCodeCmd.h"
 #include "extensions/marktext/UxDbMarkText.h"
@@ -17,6 +18,7 @@ constexpr BuiltClass kBuiltClasses[] = {
     {&CLSID_UxDbBarCode, &CreateUxDbBarCode},
     {&CLSID_Create2DBarCodeCmd, &CreateCreate2DBarCodeCmd},
     {&CLSID_UxDb2DBarCode, &CreateUxDb2DBarCode},
+    {&CLSID_UxAttribEditManager, &attribbar::CreateUxAttribEditManager},
 };
 
 const com::ServerDescription& MarrowbyServer() {

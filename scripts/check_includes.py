@@ -56,6 +56,8 @@ LAYERS = [
     ("extensions/text", 50),
     ("extensions/barcode", 51),
     ("extensions/marktext", 51),
+    # The attribute bar: page lists and the edit manager, on the module and the shell's widgets.
+    ("extensions/attribbar", 51),
     ("extensions", 52),
     ("app/shell/commandtext", 60),
     ("app/shell/program", 61),

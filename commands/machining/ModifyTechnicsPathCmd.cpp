@@ -135,8 +135,10 @@ HRESULT ModifyTechnicsPathCmd::OnMouseMoveBody(LONG, LONG, LONG X, LONG Y) {
     const double tol = Tolerance();
     const auto point = NewPoint(p);
     const auto shapes = ShapeTableOf(app);
-    // Paths on locked layers count: the cross tells the operator a path lies there.
-    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
+    // Paths on locked layers count: the cross tells the operator a path lies there. Only paths
+    // whose boxes reach within the tolerance can pass that near; the first of them in drawing
+    // order wins, as on a walk of the whole table.
+    for (LONG id : DrawingOrderNear(SystemTableOf(app).Get(), p.x - tol, p.x + tol, p.y - tol, p.y + tol)) {
         const auto entity = FindEntity(shapes.Get(), id);
         const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
         if (!layer) continue;

@@ -29,6 +29,7 @@ constexpr int kAlignBar = 59398;
 constexpr int kLayersBar = 59399;
 constexpr int kStatusBar = 59393;
 constexpr int kTabDockingBar = 32789;
+constexpr int kAttribBar = 32790;
 
 // The command of the layers bar's button for layer code 170: outside the range the view routes,
 // the button was dead; it carries the number the command table registers that layer under.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/Runtime.h"
 #include "platform/win/TextCodec.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -54,6 +56,7 @@ constexpr int kToolTipLength = 80;
 constexpr int kStatusPaneWidths[] = {100, 300, 200, 130};
 constexpr int kDefaultBarWidth = 260;
 constexpr int kDefaultBarHeight = 600;
+constexpr char16_t kAttribBarProgId[] = u"Marrowby.UxAttribEditManager";
 constexpr const char* kBarSection = "PROPERTYCONTROLBAR";
 constexpr const char* kBarSizeEntry = "BARSIZE";
 constexpr int kSimulateSpeedDialog = 137;
@@ -184,6 +187,7 @@ int CMainFrame::OnCreate() {
     DockToolbars();
     if (g_ResourceManager) g_ResourceManager->LocalizeMenu(menuBar(), 248);
     CreateTabDockingBar();
+    CreateAttribBar();
     g_WorkControl = this;
     return 0;
 }
@@ -262,6 +266,22 @@ void CMainFrame::CreateTabDockingBar() {
     if (!panel_) return;
     SetControlNumber(panel_, ControlPanel::kWindowNumber);
     tabBar_->AddPage(panel_, "");
+}
+
+void CMainFrame::CreateAttribBar() {
+    CLSID classId{};
+    com::ComPtr<IUxAttribEditManager> manager;
+    if (FAILED(CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(kAttribBarProgId), &classId)) ||
+        FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IUxAttribEditManager::iid, manager.PutVoid())))
+        return;
+    LONG made = 0;
+    manager->Create(reinterpret_cast<OLE_HANDLE>(static_cast<QWidget*>(this)), kDefaultBarWidth, kDefaultBarHeight,
+                    kAttribBar, 0, &made);
+    if (!made) return;
+    attribBar_ = std::move(manager);
+    // Beside the tab bar, not below it.
+    for (auto* bar : findChildren<QDockWidget*>())
+        if (tabBar_ && ControlNumber(bar) == kAttribBar) splitDockWidget(tabBar_, bar, Qt::Horizontal);
 }
 
 QToolBar* CMainFrame::Toolbar(int barNumber) const {
@@ -528,6 +548,7 @@ bool CMainFrame::OnClose() {
 void CMainFrame::OnDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    attribBar_ = nullptr;
     if (!tabBar_) return;
     tabBar_->RemoveAllPages();
     delete tabBar_;

@@ -16,6 +16,8 @@
 
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/services/MachineSide.h"
+#include "core/interfaces/LibraryContracts.h"
+#include "platform/com/ComPtr.h"
 
 class QAction;
 class QLabel;
@@ -74,6 +76,8 @@ public:
     QToolBar* Toolbar(int barNumber) const;
     CFlatToolBar* LayersToolbar() const { return layersBar_; }
     CTabDockingBar* TabDockingBar() const { return tabBar_; }
+    // The object-extension library's attribute bar; null when the library could not make it.
+    IUxAttribEditManager* AttribEditManager() const { return attribBar_.Get(); }
     ControlPanel* Panel() const { return panel_; }
     QString PaneText(int pane) const;
     void SetPaneText(int pane, const QString& text);
@@ -92,6 +96,8 @@ private:
     void CreateStatusBar();
     void DockToolbars();
     void CreateTabDockingBar();
+    // The attribute bar, made by its ProgID, docked on the right beside the tab bar.
+    void CreateAttribBar();
     void BuildMenu(int resource);
     void LoadAccelerators(int resource);
     void ConnectCommand(QAction* action, int number);
@@ -120,6 +126,7 @@ private:
     CFlatToolBar* layersBar_ = nullptr;
     std::array<QLabel*, kStatusPaneCount> panes_{};
     CTabDockingBar* tabBar_ = nullptr;
+    com::ComPtr<IUxAttribEditManager> attribBar_;
     QPointer<ControlPanel> panel_;
     QPointer<QWidget> debugWindow_;
     ViewCommandHandler viewCommand_;

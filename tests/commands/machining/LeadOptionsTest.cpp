@@ -5,8 +5,10 @@
 // inside run as a person's clicks and typing would.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -410,6 +412,32 @@ protected:
         Entity(id).As<ITechnicsProp>()->get_ImportPointParam(&param);
         return param;
     }
+    XY StartPoint(LONG id) {
+        com::ComPtr<IUxGePoint2d> start;
+        CurveOf(id)->GetPointByParam(StartParam(id), start.Put());
+        return Read(start.Get());
+    }
+    Curve CurveOf(LONG id) {
+        com::ComPtr<IUxGeEntity2d> geometry;
+        Entity(id)->get_Geometry(geometry.Put());
+        return geometry.As<IUxGeCurve2d>();
+    }
+    Points Path(LONG id) {
+        com::ComPtr<IDispatch> set;
+        Entity(id).As<IUxDbMachineEngrave>()->GetTechnicGeometrySet(set.Put());
+        com::ComPtr<IUnknown> path;
+        set.As<ISet>()->GetAt(0, path.Put());
+        return PolylinePoints(path.As<IUxGeCurve2d>().Get());
+    }
+    XY LeadInPoint(LONG id) {
+        com::ComPtr<IUxGePoint2d> point;
+        Entity(id).As<ITechnicsProp>()->get_ImportPoint(point.Put());
+        return Read(point.Get());
+    }
+    void PointerAt(double x, double y) { QCursor::setPos(window_->mapToGlobal(Pixel(x, y))); }
+    static void Hold(LONG key, bool held) {
+        held ? ui::KeyStateTracker::Instance().Press(key) : ui::KeyStateTracker::Instance().Release(key);
+    }
 
     com::ComPtr<ICommand> command_;
     com::ComPtr<ITool> tool_;
@@ -438,11 +466,14 @@ TEST_F(TechnicsTool, IsMadeByItsClassIdentifierWithItsOwnIdentities) {
 TEST_F(TechnicsTool, AClickMovesTheLeadStartAndIsOneUndoStep) {
     const LONG id = LeadSquare(20, 20);
     const core_test::Bytes before = Record(id);
-    const std::string startX = Lead(id, "Lead_nStartPoint_X");
     Click(63, 40);  // 3 px right of the right side
     EXPECT_EQ(Selected(), std::vector<LONG>{id});
-    EXPECT_NE(Lead(id, "Lead_nStartPoint_X"), startX);
-    EXPECT_EQ(Lead(id, "Lead_nStartPoint_X").substr(0, 2), "60");
+    EXPECT_EQ(Lead(id, "Lead_nStartPoint_X"), "60.0000");
+    EXPECT_EQ(Lead(id, "Lead_nStartPoint_Y"), "40.0000");
+    // The contour part of the path starts there: the lead-in ends on the new start point.
+    const Points path = Path(id);
+    EXPECT_NE(std::find(path.begin(), path.end(), XY{60, 40}), path.end());
+    EXPECT_EQ(StartPoint(id), (XY{60, 40}));
     ASSERT_EQ(undo_->Undo(), S_OK);
     EXPECT_EQ(Record(id), before);
 
@@ -457,9 +488,9 @@ TEST_F(TechnicsTool, AClickMovesTheLeadStartAndIsOneUndoStep) {
 TEST_F(TechnicsTool, WithAHeldTheClickCarriesTheStartToTranslatedCopies) {
     const LONG source = Square(20, 20, 40);
     const LONG copy = Square(120, 120, 40);
-    ui::KeyStateTracker::Instance().Press(0x41);
+    Hold(0x41, true);
     Click(60, 30);
-    ui::KeyStateTracker::Instance().Release(0x41);
+    Hold(0x41, false);
     EXPECT_EQ(Selected(), (std::vector<LONG>{source, copy}));
     EXPECT_NEAR(StartParam(source) - std::floor(StartParam(source)), 0.25, 1e-6);
     EXPECT_NEAR(StartParam(copy), StartParam(source), 1e-6);
@@ -479,6 +510,63 @@ TEST_F(TechnicsTool, FFlipsAndRebuildsEverySelectedLeadPath) {
     }
     ASSERT_EQ(undo_->Undo(), S_OK);
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(Record(ids[k]), before[k]) << k;
+}
+
+TEST_F(TechnicsTool, FWithAHeldFlipsAndCarriesTheStartToTranslatedCopiesAsOneStep) {
+    const LONG source = Square(20, 20, 40);
+    const LONG copy = Square(120, 120, 40);
+    Click(60, 30);  // the start a quarter along the right side, copies untouched without A
+    ASSERT_NE(StartParam(copy), StartParam(source));
+    const core_test::Bytes before[] = {Record(source), Record(copy)};
+    Select({source});
+    Hold(0x41, true);
+    Key(0x46);
+    Hold(0x41, false);
+    VARIANT_BOOL along = VARIANT_TRUE;
+    Entity(source).As<ITechnicsProp>()->get_OutPrintDir(&along);
+    EXPECT_EQ(along, VARIANT_FALSE);
+    EXPECT_EQ(Selected(), (std::vector<LONG>{source, copy}));
+    EXPECT_NEAR(StartParam(copy), StartParam(source), 1e-6);
+    ASSERT_EQ(undo_->Undo(), S_OK);
+    EXPECT_EQ(Record(source), before[0]);
+    EXPECT_EQ(Record(copy), before[1]);
+}
+
+TEST_F(TechnicsTool, DeleteNearADisplacedLeadPointPutsItBackOnTheStart) {
+    const LONG id = LeadSquare(20, 20);
+    const XY start = StartPoint(id);
+    Entity(id).As<ITechnicsProp>()->put_ImportPoint(Point({start.x + 10, start.y - 10}).Get());
+    const core_test::Bytes displaced = Record(id);
+    undo_->Reset();
+    Select({id});
+    PointerAt(start.x + 30, start.y + 30);  // far from both lead points: nothing moves
+    Key(0x2E);
+    EXPECT_EQ(Record(id), displaced);
+    EXPECT_FALSE(CanUndo());
+    PointerAt(start.x + 11, start.y - 9);
+    Key(0x2E);
+    EXPECT_EQ(LeadInPoint(id), start);
+    ASSERT_EQ(undo_->Undo(), S_OK);
+    EXPECT_EQ(Record(id), displaced);
+}
+
+TEST_F(TechnicsTool, SpaceOpensTheOptionsForAnEditablePathAndOKApplies) {
+    const LONG locked = Square(100, 100, 30, locked_.Get());
+    Select({locked});
+    Key(0x20);
+    EXPECT_TRUE(ui::ModalScript::Instance().Asked().empty()) << "no options for a locked path";
+    const LONG plain = Square(20, 20, 40);
+    Select({plain});
+    ui::ModalScript::Instance().Answer(IDOK, [](QDialog& d) {
+        Calculate(static_cast<Dlg&>(d), true);
+        Button(static_cast<Dlg&>(d), IDOK)->click();
+    });
+    Key(0x20);
+    ASSERT_EQ(ui::ModalScript::Instance().Asked().size(), 1u);
+    EXPECT_EQ(ui::ModalScript::Instance().Asked().front().kind, ui::AskedPrompt::Kind::Dialog);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_NE(Selected().front(), plain);
+    EXPECT_EQ(Lead(Selected().front(), "Lead_Valid"), "1");
 }
 
 TEST_F(TechnicsTool, ABrowsesForwardAndZBackClampedAtTheEnds) {

@@ -148,7 +148,7 @@ TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndOnlyTheBuil
     EXPECT_TRUE(win::RegKeyExists(root, typeLib));
     // The classes built so far are registered; every other row is not.
     const std::set<std::string> built{"UxDbMarkText", "UxDbBarCode", "UxDb2DBarCode", "CreateBarCodeCmd",
-                                      "Create2DBarCodeCmd"};
+                                      "Create2DBarCodeCmd", "UxAttribEditManager"};
     for (const auto& row : marrowby::kMarrowbyClasses) {
         const bool registered = built.count(row.className) != 0;
         EXPECT_EQ(win::RegKeyExists(root, std::string("Marrowby.") + row.className + ".1"), registered);

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -17,6 +18,7 @@
 #include "app/shell/widgets/CFlatToolBar.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/widgets/CTabDockingBar.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 
@@ -57,6 +59,16 @@ TEST_P(FaceTest, FacesZeroAndOneBuildTheBarsPanelAndWorkControl) {
     EXPECT_FALSE(frame.TabDockingBar()->TabsShown());
     EXPECT_EQ(frame.dockWidgetArea(frame.TabDockingBar()), Qt::RightDockWidgetArea);
     EXPECT_EQ(g_WorkControl, static_cast<IWorkControl*>(&frame));
+    // The attribute bar of the object-extension library, docked on the right and empty.
+    ASSERT_NE(frame.AttribEditManager(), nullptr);
+    QDockWidget* attribBar = nullptr;
+    for (auto* bar : frame.findChildren<QDockWidget*>())
+        if (shell::ControlNumber(bar) == shell::kAttribBar) attribBar = bar;
+    ASSERT_NE(attribBar, nullptr);
+    EXPECT_EQ(frame.dockWidgetArea(attribBar), Qt::RightDockWidgetArea);
+    com::Bstr page;
+    frame.AttribEditManager()->GetActivePage(page.Out());
+    EXPECT_EQ(page.Utf8(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FaceTest, testing::Values("0", "1"));
