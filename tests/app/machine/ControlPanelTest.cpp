@@ -595,7 +595,9 @@ TEST_F(ControlPanelTest, XYJogsRunFastOnlyWhenNotSlowAndHomed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Starting the table again forgets its datum.
-        if (!c.homed) ASSERT_EQ(machine_.CoordSystems().At(0)->Start(), 1);
+        if (!c.homed) {
+            ASSERT_EQ(machine_.CoordSystems().At(0)->Start(), 1);
+        }
         Panel& panel = MakePanel();
         qobject_cast<QAbstractButton*>(panel.Item(Panel::kSlow))->setChecked(c.slow);
         for (int jog : {Panel::kXPlus, Panel::kXMinus, Panel::kYPlus, Panel::kYMinus}) {
@@ -721,7 +723,8 @@ TEST_F(ControlPanelTest, HideNoOutputMakesTheOutputFlagTheDrawingLayersVisibilit
     com::ComPtr<ILayerObjectTable> table;
     ASSERT_EQ(map->get_LayerTable(table.Put()), S_OK);
     std::vector<com::ComPtr<IUxLayer>> drawn;
-    for (const LONG code : {10, 20}) {
+    // One drawing layer per layer of the list: a code without its own would find the nearest.
+    for (const LONG code : {10, 20, 30, 40}) {
         auto layer = core_test::Make<IUxLayer>(CLSID_UxLayer);
         layer->put_LayerCode(code);
         layer->put_LayerType(UxFeatureLayer);
@@ -746,7 +749,10 @@ TEST_F(ControlPanelTest, HideNoOutputMakesTheOutputFlagTheDrawingLayersVisibilit
         std::vector<bool> afterRebuild;
         std::vector<bool> afterToggles;
     };
-    const Case cases[] = {{"1", {true, false}, {false, true}}, {"0", {true, true}, {true, true}}};
+    const Case cases[] = {
+        {"1", {true, false, true, true}, {false, true, true, true}},
+        {"0", {true, true, true, true}, {true, true, true, true}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hide);
         Set("LayerManager", "HideNoOutputLayer", c.hide);

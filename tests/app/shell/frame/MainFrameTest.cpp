@@ -217,6 +217,20 @@ TEST_F(FrameTest, AFailingCommandIsReportedOnceAndTheProgramGoesOn) {
     EXPECT_EQ(Asked()[0].type & 0xF0, MB_ICONWARNING);
 }
 
+// The test's machine replaced by one whose panel is of the test's own kind.
+template <class PanelKind>
+struct MachineWithPanel : frame_test::MachineDouble {
+    shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new PanelKind(parent); }
+    PanelKind* panel = nullptr;
+};
+template <class PanelKind>
+MachineWithPanel<PanelKind>* UseMachineWithPanel(frame_test::MachineDouble*& testMachine) {
+    delete g_Machine;
+    auto* machine = new MachineWithPanel<PanelKind>;
+    g_Machine = testMachine = machine;
+    return machine;
+}
+
 TEST_F(FrameTest, WorkControlReachesThePanel) {
     struct Panel : shell::ControlPanel {
         using ControlPanel::ControlPanel;
@@ -224,13 +238,7 @@ TEST_F(FrameTest, WorkControlReachesThePanel) {
         void Stop() override { calls += "stop "; }
         std::string calls;
     };
-    struct Machine : frame_test::MachineDouble {
-        shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new Panel(parent); }
-        Panel* panel = nullptr;
-    };
-    delete g_Machine;
-    auto* machine = new Machine;
-    g_Machine = machine_ = machine;
+    auto* machine = UseMachineWithPanel<Panel>(machine_);
     MakeFrame();
     g_WorkControl->Start();
     g_WorkControl->Stop();
@@ -254,13 +262,7 @@ TEST_F(FrameTest, DrawingCommandsPassThroughThePanel) {
         std::vector<int> commands;
         std::vector<int> updates;
     };
-    struct Machine : frame_test::MachineDouble {
-        shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new Panel(parent); }
-        Panel* panel = nullptr;
-    };
-    delete g_Machine;
-    auto* machine = new Machine;
-    g_Machine = machine_ = machine;
+    auto* machine = UseMachineWithPanel<Panel>(machine_);
     CMainFrame& frame = MakeFrame();
     std::vector<int> viewCommands;
     std::vector<int> viewUpdates;
@@ -287,6 +289,7 @@ TEST_F(FrameTest, DrawingCommandsPassThroughThePanel) {
                  shell::ControlPanel::IsRoutedNumber);
     EXPECT_EQ(routedUpdates, machine->panel->updates);
     EXPECT_NE(std::find(routedUpdates.begin(), routedUpdates.end(), 7029), routedUpdates.end());
+    frame.SetViewHandlers({}, {});
 }
 
 }  // namespace
