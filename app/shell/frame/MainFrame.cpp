@@ -265,6 +265,7 @@ void CMainFrame::CreateTabDockingBar() {
     panel_ = g_Machine->CreateControlPanel(this);
     if (!panel_) return;
     SetControlNumber(panel_, ControlPanel::kWindowNumber);
+    panel_->SetCommandRoutes(viewCommand_, viewUpdate_);
     tabBar_->AddPage(panel_, "");
 }
 
@@ -309,6 +310,7 @@ QAction* CMainFrame::FindCommandAction(int number) const {
 void CMainFrame::SetViewHandlers(ViewCommandHandler onCommand, ViewUpdateHandler onUpdate) {
     viewCommand_ = std::move(onCommand);
     viewUpdate_ = std::move(onUpdate);
+    if (panel_) panel_->SetCommandRoutes(viewCommand_, viewUpdate_);
 }
 
 void CMainFrame::UpdateFromMachine() {
@@ -383,7 +385,7 @@ void CMainFrame::UpdateCommandUI() {
         } else if (QWidget* bar = ToggledBar(*number)) {
             action->setCheckable(true);
             action->setChecked(bar->isVisible());
-        } else if (viewUpdate_) {
+        } else if (!(RoutesThroughPanel(*number) && panel_->OnUpdateCommandRange(*number, *action)) && viewUpdate_) {
             viewUpdate_(*number, *action);
         }
     }
@@ -439,7 +441,13 @@ void CMainFrame::OnCommand(int number) {
     });
 }
 
-bool CMainFrame::RunViewCommand(int number) { return viewCommand_ && viewCommand_(number); }
+// The drawing commands pass through the control panel on their way to the view.
+bool CMainFrame::RunViewCommand(int number) {
+    if (RoutesThroughPanel(number) && panel_->OnCommandRange(number)) return true;
+    return viewCommand_ && viewCommand_(number);
+}
+
+bool CMainFrame::RoutesThroughPanel(int number) const { return panel_ && ControlPanel::IsRoutedNumber(number); }
 
 void CMainFrame::OnNew() {
     if (ReadSettingNumber("ShowDebugWndMsg") == 1 && !debugWindow_ && g_Machine) {

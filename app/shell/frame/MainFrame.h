@@ -5,7 +5,8 @@
 // the machine runs and asks to save the work.
 //
 // Commands of other numbers (the drawing commands 7000 to 8000, printing) go to the view's
-// handlers once the view has set them.
+// handlers once the view has set them; the drawing commands and their states pass through the
+// control panel on the way, which hands them on to the same handlers.
 #include <QMainWindow>
 #include <QPointer>
 
@@ -117,6 +118,8 @@ private:
     void ToggleBar(QWidget* bar);
     QWidget* ToggledBar(int number) const;
     bool RunViewCommand(int number);
+    // The drawing commands pass through the control panel when there is one.
+    bool RoutesThroughPanel(int number) const;
 
     int32_t standAloneOutput_ = 0;
     int32_t standAloneJobState_ = 0;

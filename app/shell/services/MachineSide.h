@@ -4,11 +4,14 @@
 // panel, and the machine dialogs the frame opens. Machine control (app/machine) plugs in behind
 // this class through the factory; tests of the shell alone run on IdleMachine.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <QWidget>
+
+class QAction;
 
 namespace shell {
 
@@ -17,10 +20,13 @@ constexpr int kMachineIdle = 1;
 constexpr int kMachineStanding = 2;
 constexpr int kMachineMoving = 3;
 
-// The layer and control panel (window 8001): the five job operations the frame forwards.
+// The layer and control panel (window 8001): the five job operations the frame forwards, and the
+// drawing commands 7000 to 8000, which the frame routes through the panel.
 class ControlPanel : public QWidget {
 public:
     static constexpr int kWindowNumber = 8001;
+    static constexpr int kFirstRoutedNumber = 7000;
+    static constexpr int kLastRoutedNumber = 8000;
     using QWidget::QWidget;
 
     virtual void UpdateFromMachine() {}
@@ -28,6 +34,20 @@ public:
     virtual void Start() {}
     virtual void Pause() {}
     virtual void Stop() {}
+
+    // The drawing commands reach the command manager through the handlers the frame hands over,
+    // the view's, so that a command and its item's enabled and checked state are the same
+    // whichever way the command came. Numbers outside the range are not the panel's: false.
+    using CommandRoute = std::function<bool(int number)>;
+    using CommandStateRoute = std::function<void(int number, QAction& action)>;
+    void SetCommandRoutes(CommandRoute onCommand, CommandStateRoute onUpdate);
+    static bool IsRoutedNumber(int number) { return number >= kFirstRoutedNumber && number <= kLastRoutedNumber; }
+    virtual bool OnCommandRange(int number);
+    virtual bool OnUpdateCommandRange(int number, QAction& action);
+
+private:
+    CommandRoute onCommand_;
+    CommandStateRoute onUpdate_;
 };
 
 // The ranges of the main coordinate system, in table units.

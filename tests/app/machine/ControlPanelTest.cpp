@@ -30,6 +30,7 @@
 #include "app/technics/TechnicsFactory.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/app/shell/services/SimulatedKmx50.h"
+#include "tests/core/CoreTestSupport.h"
 
 namespace machine {
 namespace {
@@ -439,6 +440,43 @@ TEST_F(ControlPanelTest, StandAloneButtonsSendTheirCodesOnlyInModeOne) {
     g_Kmx50LsDriver.Unbind();
 }
 
+// DownLoad opens the one controller's link on port 1 and starts its board when the link answers,
+// then the file manager's answer is the work file that Start opens; with several machines the
+// chosen one's link is already open, and outside mode 1 nothing is shown.
+TEST_F(ControlPanelTest, DownLoadLinksTheOneControllerAndTakesTheChosenWorkFile) {
+    ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
+    shell_test::SimulatedKmx50 library;
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        const char* machines;
+        bool silent;
+        Log calls;
+        std::int32_t workFile;
+    };
+    const Case cases[] = {
+        {"one machine", 1, "1", false, {"Kmx50_open_link(1,115200)", "Kmx50_init_board()"}, 3},
+        {"no answer", 1, "1", true, {"Kmx50_open_link(1,115200)"}, 3},
+        {"several machines", 1, "2", false, {}, 3},
+        {"mode 2", 2, "1", false, {"Kmx50_open_link(1,115200)", "Kmx50_init_board()"}, 0},
+        {"card mode", 0, "1", false, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set("Step40Card_0", "TJCardNumber", c.machines);
+        Panel& panel = MakePanel(c.mode);
+        library.Reset();
+        library.SetAnswer("silent_port_1", c.silent ? 1 : 0);
+        const std::size_t asked = Asked().size();
+        if (c.mode == 1) ui::ModalScript::Instance().Answer(3);
+        panel.OnDownLoad();
+        EXPECT_EQ(library.Log(), c.calls);
+        EXPECT_EQ(panel.WorkFile(), c.workFile);
+        EXPECT_EQ(Asked().size() - asked, c.mode == 1 ? 1U : 0U);
+    }
+    g_Kmx50LsDriver.Unbind();
+}
+
 // Machine 2 ("7") is on port 3; port 1 does not answer and port 2 holds machine "5".
 TEST_F(ControlPanelTest, MachineSelectionLinksOnlyTheControllerThatNamesItself) {
     ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
@@ -540,6 +578,41 @@ TEST_F(ControlPanelTest, ZJogsMoveTheLiftAndGiveTheTableBack) {
     EXPECT_EQ(lift.front().rfind("MoveAxis(4,", 0), 0U) << lift.front();
 }
 
+// X and Y jog fast only when Slow is off and the table is homed: the profile's speed is the
+// table's hand speed, 200 or 50 mm/s, in pulses of 0.0078125 mm.
+TEST_F(ControlPanelTest, XYJogsRunFastOnlyWhenNotSlowAndHomed) {
+    struct Case {
+        const char* name;
+        bool slow;
+        bool homed;
+        long long speed;
+    };
+    const Case cases[] = {
+        {"fast", false, true, 25600},
+        {"slow checked", true, true, 6400},
+        {"not homed", false, false, 6400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Starting the table again forgets its datum.
+        if (!c.homed) {
+            ASSERT_EQ(machine_.CoordSystems().At(0)->Start(), 1);
+        }
+        Panel& panel = MakePanel();
+        qobject_cast<QAbstractButton*>(panel.Item(Panel::kSlow))->setChecked(c.slow);
+        for (int jog : {Panel::kXPlus, Panel::kXMinus, Panel::kYPlus, Panel::kYMinus}) {
+            Tracking().log.clear();
+            panel.OnJogPress(jog);
+            const Log profiles = Logged({"SetAxisProfile("});
+            ASSERT_EQ(profiles.size(), 1U) << jog;
+            long long axis = 0, start = 0, speed = 0;
+            ASSERT_EQ(std::sscanf(profiles[0].c_str(), "SetAxisProfile(%lld,%lld,%lld", &axis, &start, &speed), 3);
+            EXPECT_EQ(speed, c.speed) << jog;
+            EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+        }
+    }
+}
+
 // ------------------------------------------------------------------------------- layer list
 
 TEST_F(ControlPanelTest, TheListShowsEveryLayerWithItsTechnics) {
@@ -637,6 +710,74 @@ TEST_F(ControlPanelTest, TheLayerDialogsAnswerIsTheChangeLevel) {
         EXPECT_EQ(ColumnTechnics::globalWrites, answer == 0 ? 0 : 1);
         EXPECT_EQ(panel.LayerList()->GetCellText(1, 2), "99");
     }
+}
+
+// With hide-no-output the output flag also shows or hides the drawing's layer of the code's
+// colour: on the list's rebuild and at every toggle. Without it the drawing is left alone. The
+// flag is written either way and raises no change level.
+TEST_F(ControlPanelTest, HideNoOutputMakesTheOutputFlagTheDrawingLayersVisibility) {
+    auto application = core_test::Make<IZvApplication>(CLSID_ZvApplication);
+    ASSERT_TRUE(application);
+    com::ComPtr<IUxMap> map;
+    ASSERT_EQ(application->GetMap(map.Put()), S_OK);
+    com::ComPtr<ILayerObjectTable> table;
+    ASSERT_EQ(map->get_LayerTable(table.Put()), S_OK);
+    std::vector<com::ComPtr<IUxLayer>> drawn;
+    // One drawing layer per layer of the list: a code without its own would find the nearest.
+    for (const LONG code : {10, 20, 30, 40}) {
+        auto layer = core_test::Make<IUxLayer>(CLSID_UxLayer);
+        layer->put_LayerCode(code);
+        layer->put_LayerType(UxFeatureLayer);
+        auto symbol = core_test::Make<IUxSymbol>(CLSID_UxSymbol);
+        symbol->put_LineColor(static_cast<OLE_COLOR>(code));
+        layer->put_Symbol(symbol.Get());
+        ASSERT_EQ(table->Add(layer.Get()), S_OK);
+        drawn.push_back(layer);
+    }
+    const auto visible = [&] {
+        std::vector<bool> shown;
+        for (const auto& layer : drawn) {
+            VARIANT_BOOL value = VARIANT_FALSE;
+            layer->get_Visible(&value);
+            shown.push_back(value != VARIANT_FALSE);
+        }
+        return shown;
+    };
+    g_ZvApplication = application.Get();
+    struct Case {
+        const char* hide;
+        std::vector<bool> afterRebuild;
+        std::vector<bool> afterToggles;
+    };
+    const Case cases[] = {
+        {"1", {true, false, true, true}, {false, true, true, true}},
+        {"0", {true, true, true, true}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hide);
+        Set("LayerManager", "HideNoOutputLayer", c.hide);
+        for (const auto& layer : drawn) layer->put_Visible(VARIANT_TRUE);
+        SetLayer(10, "TechnicsNeedOutput", "1");
+        SetLayer(20, "TechnicsNeedOutput", "0");
+        Panel& panel = MakePanel();
+        EXPECT_EQ(visible(), c.afterRebuild);
+        data_->Technics().MarkModified(0);
+        shell::CGridListCtrl& list = *panel.LayerList();
+        for (const auto& [row, state] : {std::pair{0, 0}, std::pair{1, 1}}) {
+            list.clearSelection();
+            Select(list, row);
+            panel.OnLayerOutputToggled(state);
+            EXPECT_EQ(list.GetCellValue(row, 4), state);
+        }
+        EXPECT_EQ(visible(), c.afterToggles);
+        EXPECT_EQ(shell::ReadIniString(Twin(), "TechnicsLayers_10", "TechnicsNeedOutput", ""), "0");
+        EXPECT_EQ(shell::ReadIniString(Twin(), "TechnicsLayers_20", "TechnicsNeedOutput", ""), "1");
+        EXPECT_EQ(data_->Technics().GetModifiedLevel(), 0);
+    }
+    panel_.reset();
+    g_ZvApplication = nullptr;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    application->ExitInstance(&done);
 }
 
 TEST_F(ControlPanelTest, AllCopiesTheSelectedLayersSettingsToEveryLayer) {

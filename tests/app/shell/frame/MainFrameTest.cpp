@@ -8,7 +8,10 @@
 #include <QSlider>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/frame/WorkControl.h"
@@ -263,6 +266,20 @@ TEST_F(FrameTest, AFailingCommandIsReportedOnceAndTheProgramGoesOn) {
     EXPECT_EQ(Asked()[0].type & 0xF0, MB_ICONWARNING);
 }
 
+// The test's machine replaced by one whose panel is of the test's own kind.
+template <class PanelKind>
+struct MachineWithPanel : frame_test::MachineDouble {
+    shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new PanelKind(parent); }
+    PanelKind* panel = nullptr;
+};
+template <class PanelKind>
+MachineWithPanel<PanelKind>* UseMachineWithPanel(frame_test::MachineDouble*& testMachine) {
+    delete g_Machine;
+    auto* machine = new MachineWithPanel<PanelKind>;
+    g_Machine = testMachine = machine;
+    return machine;
+}
+
 TEST_F(FrameTest, WorkControlReachesThePanel) {
     struct Panel : shell::ControlPanel {
         using ControlPanel::ControlPanel;
@@ -270,18 +287,58 @@ TEST_F(FrameTest, WorkControlReachesThePanel) {
         void Stop() override { calls += "stop "; }
         std::string calls;
     };
-    struct Machine : frame_test::MachineDouble {
-        shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new Panel(parent); }
-        Panel* panel = nullptr;
-    };
-    delete g_Machine;
-    auto* machine = new Machine;
-    g_Machine = machine_ = machine;
+    auto* machine = UseMachineWithPanel<Panel>(machine_);
     MakeFrame();
     g_WorkControl->Start();
     g_WorkControl->Stop();
     g_WorkControl->Pause();
     EXPECT_EQ(machine->panel->calls, "start stop ");
+}
+
+// The drawing commands and their states go through the panel to the view's handlers, each once;
+// other numbers go to the view directly.
+TEST_F(FrameTest, DrawingCommandsPassThroughThePanel) {
+    struct Panel : shell::ControlPanel {
+        using ControlPanel::ControlPanel;
+        bool OnCommandRange(int number) override {
+            commands.push_back(number);
+            return ControlPanel::OnCommandRange(number);
+        }
+        bool OnUpdateCommandRange(int number, QAction& action) override {
+            updates.push_back(number);
+            return ControlPanel::OnUpdateCommandRange(number, action);
+        }
+        std::vector<int> commands;
+        std::vector<int> updates;
+    };
+    auto* machine = UseMachineWithPanel<Panel>(machine_);
+    CMainFrame& frame = MakeFrame();
+    std::vector<int> viewCommands;
+    std::vector<int> viewUpdates;
+    frame.SetViewHandlers(
+        [&](int number) {
+            viewCommands.push_back(number);
+            return true;
+        },
+        [&](int number, QAction& action) {
+            viewUpdates.push_back(number);
+            action.setEnabled(false);
+        });
+    const std::vector<int> numbers = {6999, 7000, 7099, 8000, 8001, 57607};
+    for (int number : numbers) frame.OnCommand(number);
+    EXPECT_EQ(machine->panel->commands, (std::vector<int>{7000, 7099, 8000}));
+    EXPECT_EQ(viewCommands, numbers);
+
+    frame.UpdateCommandUI();
+    QAction* undo = frame.FindCommandAction(7029);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    std::vector<int> routedUpdates;
+    std::copy_if(viewUpdates.begin(), viewUpdates.end(), std::back_inserter(routedUpdates),
+                 shell::ControlPanel::IsRoutedNumber);
+    EXPECT_EQ(routedUpdates, machine->panel->updates);
+    EXPECT_NE(std::find(routedUpdates.begin(), routedUpdates.end(), 7029), routedUpdates.end());
+    frame.SetViewHandlers({}, {});
 }
 
 }  // namespace

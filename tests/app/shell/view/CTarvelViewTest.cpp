@@ -356,7 +356,8 @@ TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotB
     com::ComPtr<IUnknown> registered = CommandObject(7097);
     com::ComPtr<IUnknown> ofSimpleClass;
     EXPECT_EQ(registered->QueryInterface(IID_ISimpleRotationCmd, ofSimpleClass.PutVoid()), S_OK);
-    // Classes that have not landed are left out, and the rows after them are registered.
+    // A class that cannot be created here (the object-extension library is not loaded in this
+    // test) is left out, and the rows after it are registered.
     EXPECT_FALSE(CommandObject(7628));
     EXPECT_TRUE(CommandObject(7096));
 }
