@@ -308,6 +308,7 @@ std::unique_ptr<ge::Curve2d> BezierToAcGe(IUxGeBezier* bezier, PointBudget& budg
     budget.Take(points.size());
     RequireFinite(points, IID_IUxGeBezier);
     std::vector<ge::CurvePtr> spans;
+    spans.reserve(points.size() >= 4 ? (points.size() - 1) / 3 : 0);
     for (size_t k = 0; points.size() >= 4 && k < (points.size() - 1) / 3; ++k) {
         const ge::Point2d* p = &points[3 * k];
         const bool straight = IsStraightByDistances([p](int i, int j) { return p[i].distanceTo(p[j]); });

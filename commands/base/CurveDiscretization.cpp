@@ -41,8 +41,9 @@ std::optional<int64_t> SampleCount(const ge::Curve2d& curve, double step, int32_
     return count < minCount ? int64_t{minCount} : count;
 }
 
-bool AppendSamples(const ge::Curve2d& curve, double step, int32_t minCount, PointArray& points) {
-    PointArray samples;
+// `samples` is scratch space, kept by the caller between members: a glyph outline has hundreds of
+// spans, and a list made and freed for each was a good part of the work.
+bool AppendSamples(const ge::Curve2d& curve, double step, int32_t minCount, PointArray& points, PointArray& samples) {
     if (!SampleCurvePoints(curve, step, minCount, samples)) return false;
     points.insert(points.end(), samples.begin(), samples.end());
     return true;
@@ -51,7 +52,7 @@ bool AppendSamples(const ge::Curve2d& curve, double step, int32_t minCount, Poin
 // Straight members contribute their vertices, the first one only while nothing is collected
 // yet (the previous member ended there); nested composites are walked member by member.
 bool AppendCompositePoints(const ge::CompositeCurve2d& composite, double step, int32_t minCount,
-                           PointArray& points) {
+                           PointArray& points, PointArray& samples) {
     for (const ge::CurvePtr& member : composite.curves()) {
         switch (member->type()) {
         case ge::EntityId::kLineSeg2d: {
@@ -67,11 +68,12 @@ bool AppendCompositePoints(const ge::CompositeCurve2d& composite, double step, i
             break;
         }
         case ge::EntityId::kCompositeCrv2d:
-            if (!AppendCompositePoints(static_cast<const ge::CompositeCurve2d&>(*member), step, minCount, points))
+            if (!AppendCompositePoints(static_cast<const ge::CompositeCurve2d&>(*member), step, minCount, points,
+                                       samples))
                 return false;
             break;
         default:
-            if (!AppendSamples(*member, step, minCount, points)) return false;
+            if (!AppendSamples(*member, step, minCount, points, samples)) return false;
             break;
         }
         if (static_cast<int64_t>(points.size()) > kMaxSampleCount) return false;
@@ -89,8 +91,10 @@ bool GatherDiscretePoints(const ge::Curve2d& curve, double step, int32_t minCoun
     case ge::EntityId::kPolyline2d:
         points = static_cast<const ge::Polyline2d&>(curve).points();
         return true;
-    case ge::EntityId::kCompositeCrv2d:
-        return AppendCompositePoints(static_cast<const ge::CompositeCurve2d&>(curve), step, minCount, points);
+    case ge::EntityId::kCompositeCrv2d: {
+        PointArray samples;
+        return AppendCompositePoints(static_cast<const ge::CompositeCurve2d&>(curve), step, minCount, points, samples);
+    }
     default:
         return SampleCurvePoints(curve, step, minCount, points) != 0;
     }

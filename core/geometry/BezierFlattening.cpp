@@ -57,9 +57,9 @@ void RemoveLaterNearDuplicates(std::vector<ge::Point2d>& points) {
 
 // The polyline of FlattenMarkedPolygon: each run of equal marks with the item before it, runs of
 // mark 0 kept, runs of mark 1 flattened, then the later of near-duplicate neighbours dropped.
-std::vector<ge::Point2d> FlattenedPolyline(std::span<const MarkedPoint> list, double tol) {
-    std::vector<ge::Point2d> out;
-    if (list.empty()) return out;
+void FlattenedPolylineInto(std::span<const MarkedPoint> list, double tol, std::vector<ge::Point2d>& out) {
+    out.clear();
+    if (list.empty()) return;
     out.reserve(list.size() * 4);
     out.push_back(list.front().xy);
     // Every run starts at the item before it, which is already the last point out.
@@ -74,23 +74,17 @@ std::vector<ge::Point2d> FlattenedPolyline(std::span<const MarkedPoint> list, do
         begin = end;
     }
     RemoveLaterNearDuplicates(out);
+}
+
+std::vector<ge::Point2d> FlattenedPolyline(std::span<const MarkedPoint> list, double tol) {
+    std::vector<ge::Point2d> out;
+    FlattenedPolylineInto(list, tol, out);
     return out;
 }
 
-}  // namespace
-
-std::optional<std::vector<ge::Point2d>> SampleBezier(std::span<const ge::Point2d> chain, double step) {
-    const size_t used = 3 * SegmentCount(chain.size()) + 1;
-    if (chain.empty() || !std::all_of(chain.begin(), chain.begin() + used, FinitePoint)) return std::nullopt;
-    std::vector<ge::Point2d> samples =
-        FlattenedPolyline(MarkedControlList(chain), step > kToleranceFloor ? step : kToleranceFloor);
-    RemoveNearDuplicatePoints(samples, kSampleDuplicate);
-    return samples;
-}
-
-std::vector<MarkedPoint> MarkedControlList(std::span<const ge::Point2d> chain) {
-    std::vector<MarkedPoint> list;
-    if (chain.empty()) return list;
+void MarkedControlListInto(std::span<const ge::Point2d> chain, std::vector<MarkedPoint>& list) {
+    list.clear();
+    if (chain.empty()) return;
     list.push_back({chain[0], 0});
     for (size_t k = 0; k < SegmentCount(chain.size()); ++k) {
         const Segment s = SegmentAt(chain, k);
@@ -102,6 +96,30 @@ std::vector<MarkedPoint> MarkedControlList(std::span<const ge::Point2d> chain) {
             list.push_back({s.p3, 1});
         }
     }
+}
+
+}  // namespace
+
+bool SampleBezierInto(std::span<const ge::Point2d> chain, double step, std::vector<MarkedPoint>& list,
+                      std::vector<ge::Point2d>& samples) {
+    const size_t used = 3 * SegmentCount(chain.size()) + 1;
+    if (chain.empty() || !std::all_of(chain.begin(), chain.begin() + used, FinitePoint)) return false;
+    MarkedControlListInto(chain, list);
+    FlattenedPolylineInto(list, step > kToleranceFloor ? step : kToleranceFloor, samples);
+    RemoveNearDuplicatePoints(samples, kSampleDuplicate);
+    return true;
+}
+
+std::optional<std::vector<ge::Point2d>> SampleBezier(std::span<const ge::Point2d> chain, double step) {
+    std::vector<MarkedPoint> list;
+    std::vector<ge::Point2d> samples;
+    if (!SampleBezierInto(chain, step, list, samples)) return std::nullopt;
+    return samples;
+}
+
+std::vector<MarkedPoint> MarkedControlList(std::span<const ge::Point2d> chain) {
+    std::vector<MarkedPoint> list;
+    MarkedControlListInto(chain, list);
     return list;
 }
 

@@ -26,6 +26,12 @@ struct MarkedPoint {
 // 1e-8 removed. Nothing for a chain with a point that is not finite.
 std::optional<std::vector<ge::Point2d>> SampleBezier(std::span<const ge::Point2d> chain, double step);
 
+// SampleBezier in lists the caller keeps between calls (what they held is dropped), for callers
+// that take only a box or an area from the samples and take them often: `samples` gets the
+// polyline, `list` is working space. False where SampleBezier gives nothing.
+bool SampleBezierInto(std::span<const ge::Point2d> chain, double step, std::vector<MarkedPoint>& list,
+                      std::vector<ge::Point2d>& samples);
+
 // P0 with mark 0, then per complete segment: a straight one its end with mark 0, a curved one
 // its three other control points with mark 1.
 std::vector<MarkedPoint> MarkedControlList(std::span<const ge::Point2d> chain);

@@ -141,14 +141,25 @@ double UxGeBezier::Length() {
 
 HRESULT UxGeBezier::RefreshCaches() {
     return com::GuardCall([&] {
-        const auto samples = bezier::SampleBezier(f_.points, kFlattening);
-        if (!samples) return E_INVALIDARG;
-        f_.bound = BoxAround(*samples);
-        const bool encloses =
-            samples->size() >= 3 && DistanceBetween(samples->front(), samples->back()) <= kBezierClosingDistance;
-        f_.area = encloses ? bezier::EnclosedArea(f_.points) : 0.0;
-        f_.stale = false;
-        return S_OK;
+        // Lists kept by the thread: glyph outlines are sampled for their boxes several times in
+        // each layout, and two lists made and freed each time were a good share of the work.
+        // Lists grown by a huge chain are not kept.
+        constexpr size_t kKeptSamples = size_t{1} << 16;
+        thread_local std::vector<bezier::MarkedPoint> list;
+        thread_local std::vector<ge::Point2d> samples;
+        const bool sampled = bezier::SampleBezierInto(f_.points, kFlattening, list, samples);
+        if (sampled) {
+            f_.bound = BoxAround(samples);
+            const bool encloses =
+                samples.size() >= 3 && DistanceBetween(samples.front(), samples.back()) <= kBezierClosingDistance;
+            f_.area = encloses ? bezier::EnclosedArea(f_.points) : 0.0;
+            f_.stale = false;
+        }
+        if (samples.capacity() > kKeptSamples) {
+            samples = {};
+            list = {};
+        }
+        return sampled ? S_OK : E_INVALIDARG;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ge/BSplineBasis.h"
 #include "platform/ge/Matrix2d.h"
 #include "platform/ge/detail/Numeric.h"
+#include "platform/ge/detail/SlotArena.h"
 
 namespace ge {
 
@@ -45,7 +46,37 @@ void BasisDerivatives(int span, double u, int degree, const std::vector<double>&
     }
 }
 
+// The sanitizers follow blocks of the heap only: under them the curves stay on the heap, where a
+// leak or a use after freeing shows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCurvesInSlabs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kCurvesInSlabs = false;
+#else
+constexpr bool kCurvesInSlabs = true;
+#endif
+#else
+constexpr bool kCurvesInSlabs = true;
+#endif
+
+// Never destroyed: curves may outlive every other static object.
+detail::SlotArena& CurveSlots() {
+    static detail::SlotArena& arena = *new detail::SlotArena(sizeof(NurbCurve2d));
+    return arena;
+}
+
 }  // namespace
+
+void* NurbCurve2d::operator new(std::size_t bytes) {
+    if (!kCurvesInSlabs || bytes != sizeof(NurbCurve2d)) return ::operator new(bytes);
+    return CurveSlots().Take();
+}
+
+void NurbCurve2d::operator delete(void* curve, std::size_t bytes) noexcept {
+    if (!kCurvesInSlabs || bytes != sizeof(NurbCurve2d)) return ::operator delete(curve, bytes);
+    CurveSlots().Give(curve);
+}
 
 NurbCurve2d::NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, bool isPeriodic) {
     set(degree, knots, std::move(controlPoints), {}, isPeriodic);
@@ -87,9 +118,9 @@ bool NurbCurve2d::take(int degree, std::shared_ptr<const KnotVector> knots, std:
     degree_ = degree;
     knots_ = std::move(knots);
     controlPoints_.assign(controlPoints);
-    weights_ = std::move(weights);
+    extras_.setWeights(std::move(weights));
     periodic_ = isPeriodic;
-    fitPoints_.clear();
+    extras_.clearFitPoints();
     valid_ = true;
     return true;
 }
@@ -124,13 +155,15 @@ bool NurbCurve2d::setControlPointAt(int index, const Point2d& point) {
 
 double NurbCurve2d::weightAt(int index) const {
     if (index < 0 || index >= numControlPoints()) return kNaN;
-    return weights_.empty() ? 1.0 : weights_[index];
+    const std::vector<double>& weights = extras_.weights();
+    return weights.empty() ? 1.0 : weights[index];
 }
 
 bool NurbCurve2d::setWeightAt(int index, double weight) {
     if (index < 0 || index >= numControlPoints() || !(weight > 0.0) || !std::isfinite(weight)) return false;
-    if (weights_.empty()) weights_.assign(controlPoints_.size(), 1.0);
-    weights_[index] = weight;
+    std::vector<double>& weights = extras_.weights();
+    if (weights.empty()) weights.assign(controlPoints_.size(), 1.0);
+    weights[index] = weight;
     return true;
 }
 
@@ -141,19 +174,20 @@ void NurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic,
     periodic = periodic_;
     knots = this->knots();
     controlPoints.assign(controlPoints_.begin(), controlPoints_.end());
-    weights = weights_;
+    weights = extras_.weights();
 }
 
 bool NurbCurve2d::getFitPointAt(int index, Point2d& point) const {
     if (index < 0 || index >= numFitPoints()) return false;
-    point = fitPoints_[index];
+    point = extras_.fitPoints()[index];
     return true;
 }
 
 bool NurbCurve2d::setFitPointAt(int index, const Point2d& point) {
     if (index < 0 || index > numFitPoints() || !point.isFinite()) return false;
-    if (index == numFitPoints()) fitPoints_.push_back(point);
-    else fitPoints_[index] = point;
+    std::vector<Point2d>& fitPoints = extras_.fitPoints();
+    if (index == static_cast<int>(fitPoints.size())) fitPoints.push_back(point);
+    else fitPoints[index] = point;
     return true;
 }
 
@@ -176,7 +210,8 @@ bool NurbCurve2d::transformBy(const Matrix2d& xform) {
     if (!xform.isFinite()) return false;
     // Splines are affine invariant: moving the control points moves the curve.
     for (Point2d& p : controlPoints_) p = xform.transformPoint(p);
-    for (Point2d& p : fitPoints_) p = xform.transformPoint(p);
+    if (numFitPoints() > 0)
+        for (Point2d& p : extras_.fitPoints()) p = xform.transformPoint(p);
     return true;
 }
 
@@ -257,8 +292,8 @@ Vector2d NurbCurve2d::evalDerivative(double param) const {
 void NurbCurve2d::reverseParam() {
     if (!valid_) return;
     std::reverse(controlPoints_.begin(), controlPoints_.end());
-    std::reverse(weights_.begin(), weights_.end());
-    std::reverse(fitPoints_.begin(), fitPoints_.end());
+    if (isRational()) std::reverse(extras_.weights().begin(), extras_.weights().end());
+    if (numFitPoints() > 0) std::reverse(extras_.fitPoints().begin(), extras_.fitPoints().end());
     auto reversed = std::make_shared<KnotVector>(*knots_);
     reversed->reverse();
     knots_ = std::move(reversed);
@@ -327,7 +362,7 @@ void NurbCurve2d::splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) con
 std::unique_ptr<Curve2d> NurbCurve2d::subCurve(double fromParam, double toParam) const {
     const Interval interval = getInterval();
     NurbCurve2d current = *this, before, after;
-    current.fitPoints_.clear();
+    current.extras_.clearFitPoints();
     current.periodic_ = false;
     if (fromParam > interval.lowerBound()) {
         current.splitAt(fromParam, before, after);

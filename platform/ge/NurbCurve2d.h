@@ -4,6 +4,7 @@
 // [knot[degree], knot[number of control points]]. A curve may also carry fit points, the
 // points it was drawn through; they are kept with it but do not shape it. Copies share the knot
 // vector, which no curve changes in place.
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/ge/Curve2d.h"
 #include "platform/ge/KnotVector.h"
 #include "platform/ge/detail/PointStore.h"
+#include "platform/ge/detail/SplineExtras.h"
 
 namespace ge {
 
@@ -30,6 +32,10 @@ public:
     // fewer than degree + 1 control points, a knot count other than control points + degree + 1,
     // decreasing or non-finite knots, an empty parameter range, a weight count other than 0 or
     // the control point count, a weight that is not positive, a non-finite control point.
+    // Curves made one by one come from slabs of their own (detail/SlotArena.h).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* curve, std::size_t bytes) noexcept;
+
     bool set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
              std::vector<double> weights = {}, bool isPeriodic = false);
     // The same with a shared knot vector (false for a null one).
@@ -38,7 +44,7 @@ public:
     bool isValid() const { return valid_; }
 
     int degree() const { return degree_; }
-    bool isRational() const { return !weights_.empty(); }
+    bool isRational() const { return !extras_.weights().empty(); }
     // The flag as given; the curve is evaluated from its knots and control points as they are.
     bool isPeriodic() const { return periodic_; }
     const KnotVector& knots() const;
@@ -48,13 +54,13 @@ public:
     Point2d controlPointAt(int index) const;
     bool setControlPointAt(int index, const Point2d& point);
     // 0 for a non-rational curve.
-    int numWeights() const { return static_cast<int>(weights_.size()); }
+    int numWeights() const { return static_cast<int>(extras_.weights().size()); }
     double weightAt(int index) const;
     bool setWeightAt(int index, double weight);
     void getDefinitionData(int& degree, bool& rational, bool& periodic, KnotVector& knots,
                            std::vector<Point2d>& controlPoints, std::vector<double>& weights) const;
 
-    int numFitPoints() const { return static_cast<int>(fitPoints_.size()); }
+    int numFitPoints() const { return static_cast<int>(extras_.fitPoints().size()); }
     bool getFitPointAt(int index, Point2d& point) const;
     // Replaces fit point `index`, or appends it when index equals the count; false otherwise.
     bool setFitPointAt(int index, const Point2d& point);
@@ -93,12 +99,11 @@ private:
                                        bool rational);
 
     int degree_ = 0;
-    std::shared_ptr<const KnotVector> knots_;  // null until the curve is set
-    detail::PointStore controlPoints_;
-    std::vector<double> weights_;
-    std::vector<Point2d> fitPoints_;
     bool periodic_ = false;
     bool valid_ = false;
+    std::shared_ptr<const KnotVector> knots_;  // null until the curve is set
+    detail::PointStore controlPoints_;
+    detail::SplineExtras extras_;  // weights (none: not rational) and fit points
 };
 
 }  // namespace ge

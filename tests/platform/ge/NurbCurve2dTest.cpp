@@ -178,3 +178,42 @@ TEST(NurbCurve2dTest, ControlPointsInsideOrBesideTheCurve) {
         EXPECT_EQ(moved.numControlPoints(), static_cast<int>(c.points.size()));
     }
 }
+
+// Weights and fit points, kept apart from the curve while it has none: copies and moves carry
+// them, reversal and transforms change them, a new definition without weights is not rational and
+// drops the fit points.
+TEST(NurbCurve2dTest, WeightsAndFitPointsTravelWithTheCurve) {
+    NurbCurve2d curve(2, Knots({0, 0, 0, 1, 1, 1}), {{1, 0}, {1, 1}, {0, 1}}, {1, 0.5, 2});
+    ASSERT_TRUE(curve.setFitPointAt(0, {1, 0}));
+    ASSERT_TRUE(curve.setFitPointAt(1, {0, 1}));
+    NurbCurve2d assigned;
+    assigned = curve;
+    NurbCurve2d copied(curve);
+    NurbCurve2d moved(std::move(copied));
+    for (const NurbCurve2d* c : {&curve, &assigned, &moved}) {
+        ASSERT_EQ(c->numWeights(), 3);
+        EXPECT_EQ(c->weightAt(1), 0.5);
+        ASSERT_EQ(c->numFitPoints(), 2);
+        EXPECT_EQ(c->evalPoint(0.3).x, curve.evalPoint(0.3).x);
+    }
+    assigned.reverseParam();
+    EXPECT_EQ(assigned.weightAt(0), 2.0);
+    Point2d fit;
+    ASSERT_TRUE(assigned.getFitPointAt(0, fit));
+    ExpectPoint(fit, {0, 1});
+    ASSERT_TRUE(moved.transformBy(Matrix2d::translation(Vector2d(3, 0))));
+    ASSERT_TRUE(moved.getFitPointAt(1, fit));
+    ExpectPoint(fit, {3, 1});
+    EXPECT_EQ(curve.weightAt(0), 1.0);  // the original keeps its own
+    ASSERT_TRUE(curve.set(2, Knots({0, 0, 0, 1, 1, 1}), {{1, 0}, {1, 1}, {0, 1}}));
+    EXPECT_FALSE(curve.isRational());
+    EXPECT_EQ(curve.numWeights(), 0);
+    EXPECT_EQ(curve.numFitPoints(), 0);
+    EXPECT_EQ(curve.weightAt(1), 1.0);
+    // Setting a weight makes a non-rational curve rational, the others staying 1.
+    NurbCurve2d plain(2, Knots({0, 0, 0, 1, 1, 1}), {{1, 0}, {1, 1}, {0, 1}});
+    ASSERT_TRUE(plain.setWeightAt(1, 4.0));
+    EXPECT_TRUE(plain.isRational());
+    EXPECT_EQ(plain.weightAt(0), 1.0);
+    EXPECT_EQ(plain.weightAt(1), 4.0);
+}

@@ -1,0 +1,141 @@
+#include "platform/ge/detail/SlotArena.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace ge::detail {
+
+namespace {
+
+constexpr std::size_t kSlotAlignment = 16;
+
+std::size_t RoundedSlot(std::size_t bytes) {
+    const std::size_t atLeast = bytes < kSlotAlignment ? kSlotAlignment : bytes;
+    return (atLeast + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment;
+}
+
+// A region of kSlabBytes aligned to its size, so that a slot finds its slab by rounding down;
+// the kernel is asked for huge pages. Null when the system has no memory.
+void* MapAlignedSlab() {
+    const std::size_t span = 2 * SlotArena::kSlabBytes;
+    void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (begin + SlotArena::kSlabBytes - 1) & ~(SlotArena::kSlabBytes - 1);
+    if (aligned > begin) ::munmap(mapped, aligned - begin);
+    const std::uintptr_t tail = aligned + SlotArena::kSlabBytes;
+    if (begin + span > tail) ::munmap(reinterpret_cast<void*>(tail), begin + span - tail);
+    void* slab = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(slab, SlotArena::kSlabBytes, MADV_HUGEPAGE);  // advice only: small pages serve as well
+#endif
+    return slab;
+}
+
+}  // namespace
+
+// The header at the start of each slab; the slots follow it.
+struct SlotArena::Slab {
+    Slab* previous = nullptr;  // in the open list
+    Slab* next = nullptr;
+    void* freed = nullptr;     // slots given back, each holding the next one's address
+    std::size_t fresh = 0;     // slots never handed out start here
+    std::size_t live = 0;
+    bool open = false;
+};
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = (sizeof(void*) * 6 + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment;
+
+}  // namespace
+
+SlotArena::SlotArena(std::size_t slotBytes)
+    : slotBytes_(RoundedSlot(slotBytes)), slotsPerSlab_((kSlabBytes - kHeaderBytes) / slotBytes_) {
+    static_assert(sizeof(Slab) <= kHeaderBytes);
+}
+
+SlotArena::~SlotArena() {
+    while (open_) {
+        Slab* slab = open_;
+        Close(slab);
+        ::munmap(slab, kSlabBytes);
+    }
+    if (spare_) ::munmap(spare_, kSlabBytes);
+}
+
+std::size_t SlotArena::SlabCount() const {
+    std::lock_guard lock(mutex_);
+    return slabs_;
+}
+
+void* SlotArena::Take() {
+    std::lock_guard lock(mutex_);
+    if (!open_) Open(NewSlab());
+    Slab* slab = open_;
+    void* slot = nullptr;
+    if (slab->freed) {
+        slot = slab->freed;
+        slab->freed = *static_cast<void**>(slot);
+    } else {
+        slot = reinterpret_cast<char*>(slab) + kHeaderBytes + slab->fresh * slotBytes_;
+        ++slab->fresh;
+    }
+    ++slab->live;
+    if (!slab->freed && slab->fresh == slotsPerSlab_) Close(slab);
+    return slot;
+}
+
+void SlotArena::Give(void* slot) noexcept {
+    if (!slot) return;
+    std::lock_guard lock(mutex_);
+    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(slot) & ~(kSlabBytes - 1));
+    *static_cast<void**>(slot) = slab->freed;
+    slab->freed = slot;
+    --slab->live;
+    if (slab->live == 0) return Release(slab);
+    if (!slab->open) Open(slab);
+}
+
+SlotArena::Slab* SlotArena::NewSlab() {
+    if (spare_) {
+        Slab* slab = spare_;
+        spare_ = nullptr;
+        return slab;
+    }
+    void* memory = MapAlignedSlab();
+    if (!memory) throw std::bad_alloc();
+    ++slabs_;
+    return new (memory) Slab;
+}
+
+void SlotArena::Open(Slab* slab) {
+    slab->open = true;
+    slab->previous = nullptr;
+    slab->next = open_;
+    if (open_) open_->previous = slab;
+    open_ = slab;
+}
+
+void SlotArena::Close(Slab* slab) {
+    slab->open = false;
+    if (slab->previous) slab->previous->next = slab->next;
+    else open_ = slab->next;
+    if (slab->next) slab->next->previous = slab->previous;
+    slab->previous = slab->next = nullptr;
+}
+
+// An empty slab: kept as the spare when there is none, else returned to the system.
+void SlotArena::Release(Slab* slab) {
+    if (slab->open) Close(slab);
+    if (!spare_) {
+        spare_ = new (slab) Slab;
+        return;
+    }
+    ::munmap(slab, kSlabBytes);
+    --slabs_;
+}
+
+}  // namespace ge::detail

@@ -1,0 +1,48 @@
+#pragma once
+// Slots of one size carved from 2 MB slabs that the kernel may back with huge pages. A drawing of
+// thousands of imported texts makes close to a million cubic spans; from the general heap each
+// took its share of fresh 4 kB pages, and the page faults of those first writes cost as much as
+// building the spans. A slab takes one fault where the heap took 512.
+//
+// Any thread may take and give back slots (one lock). A slab whose slots are all given back goes
+// back to the system, except one kept for the next burst.
+#include <cstddef>
+#include <mutex>
+
+namespace ge::detail {
+
+class SlotArena {
+public:
+    static constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
+
+    // Slots of `slotBytes` (rounded up to 16), at most a slab's worth less its header.
+    explicit SlotArena(std::size_t slotBytes);
+    ~SlotArena();
+    SlotArena(const SlotArena&) = delete;
+    SlotArena& operator=(const SlotArena&) = delete;
+
+    // A slot of at least slotBytes, aligned to 16; std::bad_alloc when the system has no memory.
+    void* Take();
+    // A slot Take gave, back to its slab.
+    void Give(void* slot) noexcept;
+
+    std::size_t SlotBytes() const { return slotBytes_; }
+    // Slabs held now (the kept empty one included), for tests.
+    std::size_t SlabCount() const;
+
+private:
+    struct Slab;
+    Slab* NewSlab();
+    void Open(Slab* slab);
+    void Close(Slab* slab);
+    void Release(Slab* slab);
+
+    const std::size_t slotBytes_;
+    const std::size_t slotsPerSlab_;
+    mutable std::mutex mutex_;
+    Slab* open_ = nullptr;   // slabs with a free slot; the first is used first
+    Slab* spare_ = nullptr;  // an empty slab kept back
+    std::size_t slabs_ = 0;
+};
+
+}  // namespace ge::detail

@@ -1,0 +1,86 @@
+// The slabs that imported curves are made in: slots are aligned, distinct and reused, a slab that
+// fills opens the next, slabs whose slots all came back go back to the system but one, and
+// threads taking and giving at once lose no slot.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <deque>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/ge/detail/SlotArena.h"
+
+namespace {
+
+using ge::detail::SlotArena;
+
+TEST(SlotArenaTest, SlotsAreAlignedDistinctAndReused) {
+    SlotArena arena(120);
+    EXPECT_EQ(arena.SlotBytes(), 128u);
+    std::vector<void*> slots;
+    std::set<std::uintptr_t> seen;
+    for (int i = 0; i < 1000; ++i) {
+        void* slot = arena.Take();
+        const auto at = reinterpret_cast<std::uintptr_t>(slot);
+        EXPECT_EQ(at % 16, 0u);
+        std::memset(slot, 0xA5, arena.SlotBytes());  // the whole slot is ours to write
+        seen.insert(at);
+        slots.push_back(slot);
+    }
+    EXPECT_EQ(seen.size(), slots.size());
+    // Neighbouring slots do not overlap.
+    for (auto a = seen.begin(), b = std::next(a); b != seen.end(); ++a, ++b) EXPECT_GE(*b - *a, arena.SlotBytes());
+    arena.Give(slots[10]);
+    EXPECT_EQ(arena.Take(), slots[10]);
+    for (void* slot : slots) arena.Give(slot);
+}
+
+TEST(SlotArenaTest, FullSlabsOpenMoreAndEmptyOnesGoBack) {
+    SlotArena arena(4096);
+    const std::size_t perSlab = SlotArena::kSlabBytes / 4096 - 1;
+    std::vector<void*> slots;
+    for (std::size_t i = 0; i < 3 * perSlab; ++i) slots.push_back(arena.Take());
+    EXPECT_EQ(arena.SlabCount(), 3u);
+    // A slot given back in a full slab is the next one taken.
+    arena.Give(slots[5]);
+    EXPECT_EQ(arena.Take(), slots[5]);
+    for (void* slot : slots) arena.Give(slot);
+    EXPECT_EQ(arena.SlabCount(), 1u);  // one kept for the next burst
+    void* again = arena.Take();
+    EXPECT_EQ(arena.SlabCount(), 1u);
+    arena.Give(again);
+}
+
+TEST(SlotArenaTest, ThreadsTakeAndGiveAtOnce) {
+    SlotArena arena(48);
+    constexpr int kThreads = 4, kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&arena, t] {
+            std::deque<std::uint64_t*> held;
+            for (int i = 0; i < kRounds; ++i) {
+                auto* slot = static_cast<std::uint64_t*>(arena.Take());
+                *slot = static_cast<std::uint64_t>(t) << 32 | static_cast<std::uint32_t>(i);
+                held.push_back(slot);
+                if (i % 3 == 2) {
+                    // Give back the oldest still held, after checking no one else wrote it.
+                    std::uint64_t* oldest = held.front();
+                    EXPECT_EQ(*oldest >> 32, static_cast<std::uint64_t>(t));
+                    held.pop_front();
+                    arena.Give(oldest);
+                }
+            }
+            for (std::uint64_t* slot : held) {
+                EXPECT_EQ(*slot >> 32, static_cast<std::uint64_t>(t));
+                arena.Give(slot);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(arena.SlabCount(), 1u);
+}
+
+}  // namespace
