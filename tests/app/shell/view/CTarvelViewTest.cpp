@@ -382,4 +382,13 @@ TEST_F(ViewTest, LayerAndAlignRowsRegisterWithTheirParametersSet) {
     }
 }
 
+TEST_F(ViewTest, TheArrayOutputRowRegistersWithTheTableLeftInPlace) {
+    MakeView("3");
+    const com::ComPtr<IUnknown> object = CommandObject(7100);
+    ASSERT_TRUE(object);
+    VARIANT_BOOL moveTable = VARIANT_TRUE;
+    ASSERT_EQ(object.As<IMapArrayCmd>()->get_IsMoveTable(&moveTable), S_OK);
+    EXPECT_EQ(moveTable, VARIANT_FALSE);
+}
+
 }  // namespace
