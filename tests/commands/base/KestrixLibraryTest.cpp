@@ -57,7 +57,7 @@ TEST_F(KestrixLibrary, ItsTableHoldsTheSixtyEightClassesInOrder) {
 }
 
 TEST_F(KestrixLibrary, AClassOfAnotherLibraryOrANotYetBuiltRowIsNotAvailable) {
-    for (const CLSID* clsid : {&CLSID_UxGeContext, &CLSID_ModifyTechnicsPathCmd, &CLSID_ElementOrderCmd}) {
+    for (const CLSID* clsid : {&CLSID_UxGeContext, &CLSID_EditMap}) {
         void* factory = reinterpret_cast<void*>(1);
         EXPECT_EQ(GetClassObject(*clsid, &factory), static_cast<HRESULT>(0x80040111));
         EXPECT_EQ(factory, nullptr);
@@ -96,8 +96,8 @@ void ExpectRegistered(bool registered) {
     EXPECT_EQ(win::RegKeyExists(root, "Kestrix.NewCreateLineCmd"), registered);
     EXPECT_EQ(win::RegKeyExists(root, clsid), registered);
     // A row whose class is not built yet is never registered.
-    EXPECT_FALSE(win::RegKeyExists(root, "Kestrix.ModifyTechnicsPathCmd.1"));
-    EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(CLSID_ModifyTechnicsPathCmd)));
+    EXPECT_FALSE(win::RegKeyExists(root, "Kestrix.EditMap.1"));
+    EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(CLSID_EditMap)));
     if (!registered) return;
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd.1", ""), "NewCreateLineCmd Class");
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd\\CurVer", ""), "Kestrix.NewCreateLineCmd.1");
