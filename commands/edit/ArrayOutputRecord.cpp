@@ -3,7 +3,6 @@
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/draw/ZoomCommands.h"
-#include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/UndoInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
@@ -13,12 +12,6 @@
 namespace kestrix {
 
 namespace {
-
-com::ComPtr<IBackGround> TableOfView(IZvApplication* app) {
-    com::ComPtr<IBackGround> table;
-    Call(ViewOf(app), &IUxView::GetBackGround, table.Put());
-    return table;
-}
 
 // The array settings and table origin before and after a showing of the dialog, as an undo record
 // of its own inside the showing's batch.
@@ -73,13 +66,19 @@ private:
 
 }  // namespace
 
+com::ComPtr<IBackGround> WorkTableOf(IZvApplication* app) {
+    com::ComPtr<IBackGround> table;
+    Call(ViewOf(app), &IUxView::GetBackGround, table.Put());
+    return table;
+}
+
 ArrayOutputState ReadArrayOutputState(IZvApplication* app) {
     ArrayOutputState state;
     const auto map = MapOf(app);
     Call(map, &IUxMap::GetArrayOffsetCfg, &state.rows, &state.columns, &state.offsetRow, &state.offsetCol,
          &state.offsetCWRow, &state.offsetCWCol);
     Call(map, &IUxMap::get_IsSimpleDrawArray, &state.simpleDraw);
-    Call(TableOfView(app), &IBackGround::GetOrignPosition, &state.originX, &state.originY);
+    Call(WorkTableOf(app), &IBackGround::GetOrignPosition, &state.originX, &state.originY);
     return state;
 }
 
@@ -88,7 +87,7 @@ void WriteArrayOutputState(IZvApplication* app, const ArrayOutputState& state) {
     Call(map, &IUxMap::SetArrayOffsetCfg, state.rows, state.columns, state.offsetRow, state.offsetCol,
          state.offsetCWRow, state.offsetCWCol);
     Call(map, &IUxMap::put_IsSimpleDrawArray, state.simpleDraw);
-    Call(TableOfView(app), &IBackGround::SetOrignPosition, state.originX, state.originY);
+    Call(WorkTableOf(app), &IBackGround::SetOrignPosition, state.originX, state.originY);
     Call(map, &IUxMap::FireMapChanged, ChangeType_MapArray);
     RefreshView(app);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
+#include "core/interfaces/BackGroundInterface.h"
 
 namespace kestrix {
 
@@ -22,6 +23,9 @@ struct ArrayOutputState {
     double originX = 0, originY = 0;
     friend bool operator==(const ArrayOutputState&, const ArrayOutputState&) = default;
 };
+
+// The active view's work table.
+com::ComPtr<IBackGround> WorkTableOf(IZvApplication* app);
 
 ArrayOutputState ReadArrayOutputState(IZvApplication* app);
 // Stores the settings and the origin, announces the change of the array (event 14) and redraws.

@@ -19,7 +19,6 @@
 #include "commands/edit/ArrayCover.h"
 #include "commands/edit/ArrayOutputRecord.h"
 #include "commands/edit/MaterialSizeDlg.h"
-#include "core/interfaces/BackGroundInterface.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
@@ -238,8 +237,7 @@ bool MapArrayDlg::RefusedForLockedLayer() {
 
 void MapArrayDlg::Recentre(double xMin, double xMax, double yMin, double yMax) {
     IZvApplication* app = app_.Get();
-    com::ComPtr<IBackGround> table;
-    Call(ViewOf(app), &IUxView::GetBackGround, table.Put());
+    const auto table = WorkTableOf(app);
     LONG width = 0, height = 0;
     double originX = 0, originY = 0;
     Call(table, &IBackGround::get_BackWidth, &width);
@@ -264,8 +262,7 @@ void MapArrayDlg::Recentre(double xMin, double xMax, double yMin, double yMax) {
 void MapArrayDlg::AutoCover() {
     IZvApplication* app = app_.Get();
     if (!app || !DataBoxOf(app)) return;
-    com::ComPtr<IBackGround> table;
-    Call(ViewOf(app), &IUxView::GetBackGround, table.Put());
+    const auto table = WorkTableOf(app);
     LONG tableWidth = 0, tableHeight = 0;
     Call(table, &IBackGround::get_BackWidth, &tableWidth);
     Call(table, &IBackGround::get_BackHeight, &tableHeight);
