@@ -357,7 +357,8 @@ TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotB
     com::ComPtr<IUnknown> ofSimpleClass;
     EXPECT_EQ(registered->QueryInterface(IID_ISimpleRotationCmd, ofSimpleClass.PutVoid()), S_OK);
     // Classes that have not landed are left out, and the rows after them are registered.
-    EXPECT_FALSE(CommandObject(7037));
+    EXPECT_FALSE(CommandObject(7628));
+    EXPECT_TRUE(CommandObject(7037));
     EXPECT_TRUE(CommandObject(7040));
 }
 
