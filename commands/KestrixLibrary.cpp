@@ -39,6 +39,7 @@
 #include "commands/edit/SmoothLineCmd.h"
 #include "commands/edit/ClipboardCommands.h"
 #include "commands/edit/ArrayCopyElementCmd.h"
+#include "commands/edit/MapArrayCmd.h"
 #include "commands/edit/ElementAlignCmd.h"
 #include "commands/edit/ElementOrderCmd.h"
 #include "commands/edit/GroupCommands.h"
@@ -129,6 +130,7 @@ const BuiltClass kBuiltClasses[] = {
     // The output order tool and the array commands.
     {&CLSID_ElementOrderCmd, &com::CreateObject<ElementOrderCmd>},
     {&CLSID_ArrayCopyElementCmd, &com::CreateObject<ArrayCopyElementCmd>},
+    {&CLSID_MapArrayCmd, &com::CreateObject<MapArrayCmd>},
     // The export to DXF, HPGL and plate-cutting text.
     {&CLSID_ExportFileCmd, &com::CreateObject<ExportFileCmd>},
 };

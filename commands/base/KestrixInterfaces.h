@@ -442,3 +442,13 @@ struct IArrayCopyElementCmd : IDispatch {
 protected:
     ~IArrayCopyElementCmd() = default;
 };
+
+// The array output command: TRUE re-centres the array by moving the table, FALSE by moving the data.
+struct IMapArrayCmd : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IMapArrayCmd);
+    virtual HRESULT get_IsMoveTable(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_IsMoveTable(VARIANT_BOOL newVal) = 0;
+
+protected:
+    ~IMapArrayCmd() = default;
+};

@@ -77,6 +77,9 @@ HRESULT SetParameter(IUnknown* object, const CommandRow& row) {
         case CommandParameter::AlignMode:
             return SetThrough<IElementAlignCmd>(object,
                                                 [&row](IElementAlignCmd* align) { return align->put_AlignMode(row.value); });
+        case CommandParameter::MoveTableOff:
+            return SetThrough<IMapArrayCmd>(object,
+                                            [](IMapArrayCmd* array) { return array->put_IsMoveTable(VARIANT_FALSE); });
         default: return E_NOINTERFACE;
     }
 }

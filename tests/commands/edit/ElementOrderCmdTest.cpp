@@ -61,6 +61,9 @@ protected:
         EXPECT_EQ(tool_->Deactivate(&unused), S_OK);
     }
 
+    // A press at the point, which tracks a rubber band until the release there.
+    void ClickAt(XY at) { DragWhile(Pixel(at.x, at.y), Pixel(at.x, at.y), [&] { DrawingToolFixture::Press(at); }); }
+
     bool Visible(IUxLayer* layer) {
         VARIANT_BOOL visible = VARIANT_FALSE;
         layer->get_Visible(&visible);
@@ -124,6 +127,35 @@ TEST_F(ElementOrder, PlacedIdsTakeTheFrontAndOneSessionIsOneUndoStep) {
     Deactivate();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(ElementOrder, AClickSelectsOnTheWindowsLayerOnlyAndTheListFollows) {
+    AddLines(3);
+    OutputOrderDialog& window = Open();
+    ChooseLayer(window, 20);
+    const struct {
+        XY at;
+        std::vector<LONG> selected;
+        std::vector<int> candidateRows;  // selected rows of the candidate list
+    } byLayer[] = {
+        {{52, 10}, {onTwenty_[1]}, {1}},
+        {{52, 20}, {onTwenty_[2]}, {2}},
+        // A line of another layer under the cursor is not taken; the selection is emptied.
+        {{2, 0}, {}, {}},
+        {{120, 120}, {}, {}},
+    };
+    for (const auto& c : byLayer) {
+        ClickAt(c.at);
+        EXPECT_EQ(Selected(), c.selected) << c.at.x << ", " << c.at.y;
+        std::vector<int> rows;
+        for (const QModelIndex& index : window.CandidateList()->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        EXPECT_EQ(rows, c.candidateRows) << c.at.x << ", " << c.at.y;
+    }
+    // Without "By Layer" a click takes an entity of any layer.
+    window.SetByLayer(false);
+    ClickAt({2, 0});
+    EXPECT_EQ(Selected(), std::vector<LONG>{onOpen_[0]});
 }
 
 TEST_F(ElementOrder, AnIdGoneFromTheDrawingIsSkipped) {
