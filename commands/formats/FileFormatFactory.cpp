@@ -133,6 +133,7 @@ bool FileFormatFactory::CreateHandler(std::string_view path) {
     if (handler->application.Get() != application.Get()) handler->application = application;
     handler->option = option;
     handler->rules = rules;
+    handler->writesFiles = writesFiles;
     handler->LoadSettings();
     maxCurveNumber = handler->maxCurveNumber;
     handler->SetFileName(path);
