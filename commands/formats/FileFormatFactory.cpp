@@ -17,6 +17,7 @@
 #include "commands/formats/AiImporter.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
+#include "commands/formats/DrillImporter.h"
 
 namespace kestrix {
 
@@ -75,7 +76,7 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     Create<PointListImporter>,   // PointList
     nullptr,                     // NcA
     nullptr,                     // NcB
-    nullptr,                     // Drill
+    Create<DrillImporter>,       // Drill
     nullptr,                     // Route
 };
 
