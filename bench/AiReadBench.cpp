@@ -108,9 +108,14 @@ void GhostscriptBoundingBox(benchmark::State& state) {
         return;
     }
     const std::string path = AiBenchFile();
+    // The document's operators in PostScript, so that gs paints every path (the raster data are
+    // comment lines to it).
+    const std::string prolog = (AiBenchFolder() / "prolog.ps").string();
+    std::ofstream(prolog) << "/m {moveto} def /l {lineto} def /L {lineto} def /c {curveto} def\n"
+                             "/K {pop pop pop pop} def /f {fill} def /XI {12 {pop} repeat} def\n";
     for (auto _ : state) {
-        const double seconds =
-            bench_support::ChildSeconds({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox", path}, true);
+        const double seconds = bench_support::ChildSeconds(
+            {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dNOSAFER", "-sDEVICE=bbox", prolog, path}, true);
         if (seconds < 0.0) return state.SkipWithError("gs failed");
         state.SetIterationTime(seconds);
     }

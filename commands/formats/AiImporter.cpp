@@ -354,7 +354,9 @@ int AiImporter::ReadInfo(ImportData* summary) {
 int AiImporter::ReadItems(int filter, GeoEntityList& items) {
     TextFileBuffer buffer;
     if (!buffer.Open(filePath)) return 0;
-    buffer.Assign(JoinStreamData(std::string_view(buffer.Data(), buffer.Length())));
+    // Only a document with stream glue is copied: the copy is as large as the file.
+    const std::string_view data(buffer.Data(), buffer.Length());
+    if (data.find(kAiGlue) != std::string_view::npos) buffer.Assign(JoinStreamData(data));
     GeoEntityList read;
     AiDocumentPass pass(*this, buffer, PathPass::Reading);
     const bool readable = pass.Run(nullptr, &read, filter);
