@@ -8,10 +8,8 @@
 // start-up included), when gs is installed.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/ChildProcessTime.h"
 #include "commands/formats/AiImporter.h"
 
 namespace {
@@ -109,24 +108,16 @@ void GhostscriptBoundingBox(benchmark::State& state) {
         return;
     }
     const std::string path = AiBenchFile();
+    // The document's operators in PostScript, so that gs paints every path (the raster data are
+    // comment lines to it).
+    const std::string prolog = (AiBenchFolder() / "prolog.ps").string();
+    std::ofstream(prolog) << "/m {moveto} def /l {lineto} def /L {lineto} def /c {curveto} def\n"
+                             "/K {pop pop pop pop} def /f {fill} def /XI {12 {pop} repeat} def\n";
     for (auto _ : state) {
-        rusage before{};
-        getrusage(RUSAGE_CHILDREN, &before);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            execlp("gs", "gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox", path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        rusage after{};
-        getrusage(RUSAGE_CHILDREN, &after);
-        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        state.SetIterationTime(seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
-                               seconds(before.ru_stime));
+        const double seconds = bench_support::ChildSeconds(
+            {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dNOSAFER", "-sDEVICE=bbox", prolog, path}, true);
+        if (seconds < 0.0) return state.SkipWithError("gs failed");
+        state.SetIterationTime(seconds);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/ApplicationMain.h"
+#include "bench/ChildProcessTime.h"
 #include "commands/formats/PltImporter.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -108,28 +109,9 @@ void ShowOptions(benchmark::State& state) {
     ReportFile(state, path);
 }
 
-// The CPU seconds of a child process running the program with these arguments; negative when it
-// could not run or failed.
-double ChildSeconds(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return -1.0;
-    if (child == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 void TimeChild(benchmark::State& state, const std::vector<std::string>& arguments, const std::string& path) {
     for (auto _ : state) {
-        const double seconds = ChildSeconds(arguments);
+        const double seconds = bench_support::ChildSeconds(arguments);
         if (seconds < 0.0) return state.SkipWithError(("could not run " + arguments.front()).c_str());
         state.SetIterationTime(seconds);
     }

@@ -15,6 +15,8 @@ packages=(
   gnuplot-nox
   # reference readings of the Illustrator and EPS fixtures, and of the bitmaps their rasters give
   ghostscript netpbm
+  # reference reading of the drill reader's fixtures
+  gerbv
   # reads the settings files of the control panel's layer list in its tests
   crudini
   # yardsticks of bench_dxf_read and the offset benchmarks

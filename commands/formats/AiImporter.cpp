@@ -155,7 +155,9 @@ private:
         inData_ = true;
         const int64_t n = std::max(0, PathInteger(tokens[1]));
         const int32_t colour = AiImageColour(rasterCount_);
-        const bool selected = reader_.writesImages && (filter_ == -1 || filter_ == colour);
+        const bool wanted = filter_ == -1 || filter_ == colour;
+        if (wanted && !reader_.writesFiles) reader_.filesHeldBack = true;
+        const bool selected = wanted && reader_.writesFiles;
         const bool binary = version_.version > 8 && version_.version != 11 && !(version_.version == 9 && version_.corelDraw);
         if (binary) {
             if (!selected) {
@@ -193,7 +195,13 @@ private:
         buffer_.Advance(1);
         const int64_t lead = buffer_.Position() - start;
         const uint32_t rowsStart = buffer_.Position();
-        buffer_.Advance(static_cast<uint64_t>(std::max<int64_t>(0, n - lead)));
+        const auto wanted = static_cast<uint64_t>(std::max<int64_t>(0, n - lead));
+        buffer_.Advance(wanted);
+        // A count past the end of the file is damage, unlike data merely not followed by its end.
+        if (wanted > buffer_.Position() - rowsStart) {
+            ++damagedImages;
+            return;
+        }
         const std::string_view rows(data + rowsStart, buffer_.Position() - rowsStart);
         const std::string_view whole(data, buffer_.Length());
         while (const auto end = AiGlueEnd(whole, buffer_.Position())) buffer_.Advance(*end - buffer_.Position());
@@ -346,7 +354,9 @@ int AiImporter::ReadInfo(ImportData* summary) {
 int AiImporter::ReadItems(int filter, GeoEntityList& items) {
     TextFileBuffer buffer;
     if (!buffer.Open(filePath)) return 0;
-    buffer.Assign(JoinStreamData(std::string_view(buffer.Data(), buffer.Length())));
+    // Only a document with stream glue is copied: the copy is as large as the file.
+    const std::string_view data(buffer.Data(), buffer.Length());
+    if (data.find(kAiGlue) != std::string_view::npos) buffer.Assign(JoinStreamData(data));
     GeoEntityList read;
     AiDocumentPass pass(*this, buffer, PathPass::Reading);
     const bool readable = pass.Run(nullptr, &read, filter);

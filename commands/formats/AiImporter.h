@@ -47,8 +47,6 @@ public:
     double Divisor() const { return unitType == 1 ? 71.999856 : 2.83464; }
 
     int32_t unitType = 0;
-    // Set to keep a preview from writing image files: the images are then skipped.
-    bool writesImages = true;
 };
 
 // The data of consecutive uncompressed stream objects joined into one text: every CR LF

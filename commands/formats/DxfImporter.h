@@ -110,7 +110,7 @@ inline constexpr int kBlockDepthText = 135;
 inline constexpr int kBlockSizeText = 136;
 inline constexpr int kTextBytesText = 138;
 inline constexpr int kMarkTextText = 139;
-inline constexpr int kShortPolylinesText = 141;
+inline constexpr int kShortPolylinesText = 485;
 inline constexpr int kPolyfaceMeshesText = 142;
 
 // Expansion limits: nesting deeper than this many levels, or an expansion that would make more

@@ -17,6 +17,7 @@
 #include "commands/formats/AiImporter.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
+#include "commands/formats/DrillImporter.h"
 
 namespace kestrix {
 
@@ -75,7 +76,7 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     Create<PointListImporter>,   // PointList
     nullptr,                     // NcA
     nullptr,                     // NcB
-    nullptr,                     // Drill
+    Create<DrillImporter>,       // Drill
     nullptr,                     // Route
 };
 
@@ -133,6 +134,7 @@ bool FileFormatFactory::CreateHandler(std::string_view path) {
     if (handler->application.Get() != application.Get()) handler->application = application;
     handler->option = option;
     handler->rules = rules;
+    handler->writesFiles = writesFiles;
     handler->LoadSettings();
     maxCurveNumber = handler->maxCurveNumber;
     handler->SetFileName(path);

@@ -87,6 +87,7 @@ public:
     int32_t option = 0;
     // Handed to every handler created.
     ReaderRules rules = ReaderRules::Import;
+    bool writesFiles = true;
     ProblemReport problemReport;
 
 private:

@@ -142,7 +142,8 @@ void CFilePreviewDlg::ClearPreview() {
 
 int CFilePreviewDlg::LoadPreview(const std::string& requested, bool forImport) {
     // Paths are compared as they are: on this system two names that differ in case are two files.
-    if (!currentPath.empty() && requested == currentPath && !(forImport && tooLarge_)) return 0;
+    if (!currentPath.empty() && requested == currentPath && !(forImport && (tooLarge_ || heldBack_))) return 0;
+    heldBack_ = false;
     const std::string path = Trimmed(requested);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -169,9 +170,12 @@ bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     std::optional<ui::PromptDeferral> quiet;
     if (quietly) quiet.emplace();
     FileFormatFactory factory;
+    // Only a read for the import keeps what a reader writes beside the file (raster bitmaps).
+    factory.writesFiles = !quietly;
     ++handlersMade;
     const bool handled = factory.CreateHandler(path);
     if (handled) factory.Import(importData.get(), &items);
+    heldBack_ = handled && factory.handler->filesHeldBack;
     if (quiet) deferredPrompts = std::move(quiet->prompts);
     factory.Release();
     if (!handled) return ReadProject(path);

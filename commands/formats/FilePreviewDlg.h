@@ -103,6 +103,8 @@ protected:
     QLabel* area_ = nullptr;
     QImage picture_;
     bool tooLarge_ = false;
+    // The preview read left out what only the import may write (a reader's raster bitmaps).
+    bool heldBack_ = false;
     ProjectPreview projectPreview_;
 
 private:

@@ -117,6 +117,11 @@ public:
     com::ComPtr<IZvApplication> application;
     int32_t option = 0;
     ReaderRules rules = ReaderRules::Import;
+    // Cleared for a preview: a reader then writes no files beside the document (the Illustrator
+    // reader skips its raster images rather than keep them as bitmaps).
+    bool writesFiles = true;
+    // Set by a read that left out what it would have written (the import must read again).
+    bool filesHeldBack = false;
     // Filled under the main program's rules; the factory empties it before each read.
     ImportProblems problems;
 

@@ -58,13 +58,16 @@ TEST_F(AiImporterTest, CreatorLines) {
         {"Adobe Illustrator(R) 4.0", true, false, "Can't import low-version"},
         {"Adobe Illustrator(R) 88", true, false, "Can't import low-version"},
         {"Adobe Illustrator(R) 5.0", true, true, "Can't import the image data"},
+        {"Adobe Illustrator(R) 6.0", true, true, "Can't import the image data"},
         {"Adobe Illustrator(R) 8 0", true, true, "Can't import the image data"},
         {"Adobe Illustrator(R) 7.0", true, true, nullptr},
+        {"Adobe Illustrator(R) 11.0", true, true, nullptr},
         {"Adobe Illustrator(R) 13.0", true, true, nullptr},
         {"CorelDRAW 9", true, true, nullptr},
-        {"Other 9", true, false, ""},  // its message number is shared with another text for now
+        {"Other 9", true, false, "Please save the file use  version 10.0"},
         {"Adobe Illustrator(R) 10.0", true, true, nullptr},
         {"Adobe Illustrator(R) 10.0", false, false, "Can't import compress AI"},
+        {"Adobe Illustrator(R) 12.0", true, true, nullptr},
         {"Adobe Illustrator(R) 12.0", false, false, "Can't import compress AI"},
         // A converter's line whose largest number is a year; without a layer it imports nothing.
         {"ps2ai.ps vers. 2.14 (C) 1993-94", false, false, "Can't import low-version"},
@@ -199,13 +202,21 @@ TEST_F(AiImporterTest, BinaryDataAndStreamGlue) {
     ASSERT_GE(bmp.size(), 62u);
     EXPECT_EQ(bmp.substr(Le32(bmp, 10), 6), std::string("\x03\x02\x01\x06\x05\x04", 6));
 
-    // A count past the end of the file drops the image without reading beyond the buffer.
-    kestrix::FreeGeoEntityList(items);
-    const auto cut = Write("cut.ai", Document("Adobe Illustrator(R) 10.0",
-                                              "%AI5_BeginLayer\n%AI5_BeginRaster\n" + RasterHeader(2, 1, 8, 3) +
-                                                  "%%BeginData: 99999999\nB\n\x01\x02"));
-    EXPECT_TRUE(Import(cut));
-    EXPECT_TRUE(items.empty());
+    // A count past the end of the file, or hex data cut by it, drops the image without reading
+    // beyond the buffer, with the one message.
+    const struct {
+        std::string version;
+        std::string data;
+    } cuts[] = {{"10.0", "%%BeginData: 99999999\nB\n\x01\x02"}, {"7.0", "%%BeginData: 100\n%FF0000FF"}};
+    for (const auto& c : cuts) {
+        ui::ModalScript::Instance().Start();
+        kestrix::FreeGeoEntityList(items);
+        const auto cut = Write("cut.ai", Document("Adobe Illustrator(R) " + c.version,
+                                                  "%AI5_BeginLayer\n%AI5_BeginRaster\n" + RasterHeader(2, 2, 8, 3) + c.data));
+        EXPECT_TRUE(Import(cut)) << c.version;
+        EXPECT_TRUE(items.empty()) << c.version;
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid file type ! (1 images)"}) << c.version;
+    }
 }
 
 }  // namespace

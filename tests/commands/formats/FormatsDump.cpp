@@ -6,7 +6,8 @@
 // --text-calls, TEXT is drawn by a stub that prints the size, alignment and placement it is given
 // ("text size|align|at ..."); without it, TEXT needs the object-extension library. With --program,
 // the file is read under the main program's rules (MTEXT laid out as outlines). The problems a
-// read notes for the host's report are printed as "problem <kind>: <name>".
+// read notes for the host's report are printed as "problem <kind>: <name>". With --vertices, each
+// vertex-list item is followed by its vertices as stored, one "  vertex x y kind" line each.
 #include <cstdio>
 #include <string>
 
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
     const bool curves = option == "--curves";
     const bool textCalls = option == "--text-calls";
     const bool program = option == "--program";
-    if (argc != 2 && !curves && !textCalls && !program) {
-        std::fprintf(stderr, "usage: formats-dump [--curves|--text-calls|--program] <file>\n");
+    const bool vertices = option == "--vertices";
+    if (argc != 2 && !curves && !textCalls && !program && !vertices) {
+        std::fprintf(stderr, "usage: formats-dump [--curves|--text-calls|--program|--vertices] <file>\n");
         return 2;
     }
     if (textCalls) formats_test::MarkTextStub::Register(true);
@@ -138,6 +140,9 @@ int main(int argc, char** argv) {
             const auto& curve = static_cast<const GeoCurveEntity&>(*item).geoCurve;
             if (curve) PrintCurve(*curve);
         }
+        if (vertices && item->itemKind == kGeoVertexListItem)
+            for (const Vertex& v : static_cast<const GeoVertexListEntity&>(*item).vertices)
+                std::printf("  vertex %.17g %.17g %d\n", v.x, v.y, v.kind);
     }
     std::string colours;
     for (int32_t colour : summary.colours) colours += " " + std::to_string(colour);

@@ -224,6 +224,23 @@ TEST_F(ImportCommand, CommandReusesWhatThePreviewRead) {
     EXPECT_EQ(Created().size(), 1u);
 }
 
+// A preview leaves the folder as it was; the import then reads again and keeps the raster's bitmap.
+TEST_F(ImportCommand, PreviewWritesNoBitmapsAndTheImportReadsAgain) {
+    const std::string logo = Write("logo.ai",
+                                   "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 7.0\n%AI5_BeginLayer\n"
+                                   "%AI5_BeginRaster\n[2.83464 0 0 2.83464 0 28.3464] 0 0 0 0 1 1 8 1 0 0 0 XI\n"
+                                   "%%BeginData: 10\n%80\n%%EndData\n%AI5_EndRaster\n%AI5_EndLayer--\n");
+    {
+        CFilePreviewDlg dialog(true, {}, {}, 1, QStringLiteral("All|*.*||"));
+        dialog.ChooseFile(QString::fromStdString(logo));
+        EXPECT_TRUE(dialog.items.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "logo_10.bmp"));
+    ASSERT_EQ(Import(logo), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "logo_10.bmp"));
+    EXPECT_EQ(Created().size(), 1u);
+}
+
 // A drawing 3000 mm long, beyond the 2000 mm the DXF reader takes without asking.
 constexpr const char* kTooLongDrawing =
     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n3000\n21\n0\n0\nENDSEC\n0\nEOF\n";

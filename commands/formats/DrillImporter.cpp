@@ -1,0 +1,322 @@
+#include "commands/formats/DrillImporter.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "app/shell/progress/CProcessingDlg.h"
+#include "app/shell/progress/ProgressText.h"
+#include "app/shell/settings/NumberText.h"
+#include "app/shell/settings/PathNames.h"
+#include "commands/base/ArcBuilders.h"
+#include "commands/base/CurveDiscretization.h"
+#include "commands/base/KestrixModule.h"
+#include "commands/formats/AttribTable.h"
+#include "commands/formats/ImportItems.h"
+#include "commands/formats/PathInterpreter.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Polyline2d.h"
+
+namespace kestrix {
+
+namespace {
+
+// Lines read between two pumps of the processing window.
+constexpr int32_t kDrillPumpLines = 4096;
+
+double DrillClampedAcos(double value) { return std::acos(std::clamp(value, -1.0, 1.0)); }
+
+// The angle of the point about the centre in 0..2π, from its arc cosine.
+double DrillAngle(const ge::Point2d& point, const ge::Point2d& centre, double radius) {
+    const double angle = DrillClampedAcos((point.x - centre.x) / radius);
+    return point.y < centre.y ? 2.0 * std::numbers::pi - angle : angle;
+}
+
+// The processing window of the read, when the library has its resources; pumped every few
+// thousand lines so that the operator can cancel.
+class DrillProgress {
+public:
+    DrillProgress() {
+        if (!g_ResourceManager) return;
+        window_ = std::make_unique<shell::CProcessingDlg>(*g_ResourceManager);
+        if (!window_->Create()) {
+            window_.reset();
+            return;
+        }
+        window_->CenterWindow();
+        window_->show();
+        window_->m_text = shell::MakeProgressText(LibraryString(kDrillLoadingText), 0);
+        window_->Pump();
+    }
+    ~DrillProgress() {
+        if (window_) window_->hide();
+    }
+    DrillProgress(const DrillProgress&) = delete;
+    DrillProgress& operator=(const DrillProgress&) = delete;
+
+    // True once the operator asked to cancel.
+    bool Pump() {
+        if (!window_) return false;
+        window_->Pump();
+        return window_->m_cancel != 0;
+    }
+    bool Cancelled() const { return window_ && window_->m_cancel != 0; }
+
+private:
+    std::unique_ptr<shell::CProcessingDlg> window_;
+};
+
+}  // namespace
+
+DrillImporter::DrillImporter() { formatName = "PCB"; }
+
+int DrillImporter::LoadSettings() {
+    settings_ = LoadDrillSettings();
+    maxCurveNumber = settings_.maxCurveNumber;
+    syntax.Configure(settings_);
+    return 1;
+}
+
+void DrillImporter::AppendCurve(std::unique_ptr<ge::Curve2d> curve) {
+    if (!curve) return;
+    curves_.push_back(std::move(curve));
+    curveTools_.push_back(syntax.FindToolIndex(syntax.currentTool));
+}
+
+void DrillImporter::AppendHole(const ge::Point2d& at) { AppendCurve(std::make_unique<ge::Polyline2d>(PointArray{at})); }
+
+void DrillImporter::FlushPolyline() {
+    if (pathPoints_.size() >= 2) {
+        AppendCurve(std::make_unique<ge::Polyline2d>(std::move(pathPoints_)));
+        if (syntax.currentTool != syntax.previousTool) syntax.previousTool = syntax.currentTool;
+    }
+    pathPoints_.clear();
+}
+
+void DrillImporter::AppendSampledHoles(const ge::Curve2d& curve) {
+    const double diameter = syntax.ToolDiameter(syntax.currentTool);
+    double step = diameter / syntax.settings.pointSpace;
+    // A tool without a diameter has an infinite step: the minimum of 6 holes.
+    if (!(step > 0.0) || !std::isfinite(step)) step = std::numeric_limits<double>::max();
+    if (curve.length() / step > kDrillMaxSamples) {
+        ++refusedElements_;
+        return;
+    }
+    PointArray samples;
+    if (!SampleCurvePoints(curve, step, 6, samples)) return;
+    for (const ge::Point2d& p : samples) AppendHole(p);
+}
+
+std::unique_ptr<ge::Curve2d> DrillImporter::MakeArc(const ge::Point2d& start, const ge::Point2d& end) const {
+    const bool clockwise = syntax.mode == kDrillClockwise;
+    ge::Point2d centre;
+    double radius = 0.0;
+    if (syntax.rGiven) {
+        const double chord = std::hypot(end.x - start.x, end.y - start.y);
+        if (!(chord > 0.0)) return nullptr;
+        double a = DrillClampedAcos((end.x - start.x) / chord);
+        if (end.y < start.y) a = 2.0 * std::numbers::pi - a;
+        const double r = syntax.r;
+        if (std::fabs(r) > chord / 2.0) {
+            const double b = DrillClampedAcos(chord / (2.0 * r));
+            const double phi = (clockwise == (r > 0.0)) ? a - b : a + b;
+            centre = ge::Point2d(start.x + r * std::cos(phi), start.y + r * std::sin(phi));
+            radius = r;
+        } else {
+            radius = chord / 2.0;
+            centre = ge::Point2d((start.x + end.x) / 2.0, (start.y + end.y) / 2.0);
+        }
+    } else {
+        centre = ge::Point2d(start.x + (syntax.iGiven ? syntax.i : 0.0), start.y + (syntax.jGiven ? syntax.j : 0.0));
+        radius = (std::hypot(centre.x - start.x, centre.y - start.y) + std::hypot(centre.x - end.x, centre.y - end.y)) / 2.0;
+    }
+    if (!(std::fabs(radius) > 0.0) || !std::isfinite(radius)) return nullptr;
+    const double startAngle = DrillAngle(start, centre, radius);
+    double endAngle = DrillAngle(end, centre, radius);
+    if (startAngle == 0.0 && endAngle == 0.0 && radius != 0.0) endAngle = 2.0 * std::numbers::pi;
+    if (std::fabs(endAngle - startAngle - 2.0 * std::numbers::pi) >= 0.01 && std::fabs(endAngle - startAngle) >= 0.01) {
+        double swept = (clockwise ? startAngle - endAngle : endAngle - startAngle) * 57.29577951308232;
+        if (swept < 0.0) swept += 360.0;
+        double bulge = std::tan(swept * 0.004363323129985824);
+        if (clockwise) bulge = -bulge;
+        return MakeArcFromBulge(start, end, bulge);
+    }
+    return std::make_unique<ge::CircArc2d>(centre, std::fabs(radius));
+}
+
+void DrillImporter::BuildGeometry() {
+    if (!syntax.LineMoves()) return;
+    syntax.ResolveTarget();
+    const ge::Point2d start(syntax.lastPoint.x, syntax.lastPoint.y);
+    const ge::Point2d target(syntax.x, syntax.y);
+    if (syntax.mode == kDrillSlot || syntax.mode == kDrillHoleCircle) {
+        FlushPolyline();
+        if (syntax.mode == kDrillSlot) {
+            AppendSampledHoles(ge::LineSeg2d(start, target));
+        } else {
+            const double radius = std::hypot(target.x - start.x, target.y - start.y);
+            if (radius > 0.0) AppendSampledHoles(ge::CircArc2d(start, radius));
+        }
+        syntax.mode = kDrillHit;
+    }
+    switch (syntax.mode) {
+        case kDrillHit:
+            FlushPolyline();
+            AppendHole(target);
+            break;
+        case kDrillMove: FlushPolyline(); break;
+        case kDrillCut:
+            if (syntax.previousTool != syntax.currentTool) {
+                FlushPolyline();
+                syntax.previousTool = syntax.currentTool;
+            }
+            if (syntax.previousMode != kDrillCut && pathPoints_.empty()) pathPoints_.push_back(start);
+            pathPoints_.push_back(target);
+            break;
+        case kDrillClockwise:
+        case kDrillCounterClockwise:
+            FlushPolyline();
+            AppendCurve(MakeArc(start, target));
+            break;
+        case kDrillCircle:
+            FlushPolyline();
+            // Without a diameter the circle is not drawn and the previous point stays in force.
+            if (!syntax.rGiven) return;
+            if (syntax.r != 0.0) AppendCurve(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
+            break;
+        case kDrillFlash:
+            FlushPolyline();
+            AppendHole(target);
+            break;
+        default: break;
+    }
+    syntax.lastPoint = {target.x, target.y};
+}
+
+bool DrillImporter::ReadText(std::string_view text) {
+    // Every read starts from the settings: a second read of the handler (the summary, then the
+    // items) finds the same tools and points as the first.
+    syntax = DrillSyntax(DrillSyntax::Dialect::Drill);
+    syntax.Configure(settings_);
+    faultyLines_ = refusedElements_ = 0;
+    DrillProgress progress;
+    syntax.DetectCoordinateFormat(text);
+    syntax.onRetract = [this] { FlushPolyline(); };
+    DrillLineReader reader(text);
+    std::string line;
+    std::vector<std::string> tokens;
+    int32_t lines = 0;
+    while (reader.Next(line)) {
+        if (++lines % kDrillPumpLines == 0 && progress.Pump()) break;
+        const std::string_view trimmed = TrimPathText(line);
+        if (trimmed.empty() || !IsReadableDrillLine(trimmed)) continue;
+        SplitDrillTokens(trimmed, tokens);
+        if (!syntax.ParseBlock(tokens)) break;
+        if (syntax.LineFault())
+            ++faultyLines_;
+        else
+            BuildGeometry();
+        syntax.previousMode = syntax.mode;
+    }
+    FlushPolyline();
+    syntax.onRetract = nullptr;
+    return !progress.Cancelled();
+}
+
+int DrillImporter::ReadItems(int, GeoEntityList& items) {
+    const std::optional<std::string> text = ReadWholeFile(filePath);
+    if (!text) return 0;
+    const bool complete = ReadText(*text);
+    if (faultyLines_ > 0) ReportOnce(kDrillLineFaultText, std::to_string(faultyLines_));
+    if (refusedElements_ > 0) ReportOnce(kDrillTooManyHolesText, std::to_string(refusedElements_));
+    if (!complete) {
+        curves_.clear();
+        curveTools_.clear();
+        return 0;
+    }
+    const std::string extension = shell::GetExtensionOfPath(filePath);
+    const bool oneLayer = strcasecmp(extension.c_str(), "NC") == 0 || strcasecmp(extension.c_str(), "GBR") == 0;
+    int32_t firstKey = 0;
+    for (size_t k = 0; k < curves_.size(); ++k) {
+        const int32_t index = curveTools_[k];
+        const int32_t key = DrillSyntax::LayerKey(index);
+        if (k == 0) firstKey = key;
+        int32_t toolNumber = 1;
+        double diameter = 1.0;
+        if (index >= 0 && index < static_cast<int32_t>(syntax.tools.size())) {
+            toolNumber = syntax.tools[static_cast<size_t>(index)].number;
+            diameter = syntax.tools[static_cast<size_t>(index)].diameter;
+        }
+        auto item = std::make_unique<GeoCurveEntity>(std::move(curves_[k]));
+        item->colourKey = oneLayer ? firstKey : key;
+        item->Analyse(0.1);
+        items.push_back(std::move(item));
+        if (!summary_) continue;
+        const bool known = std::any_of(summary_->tables.begin(), summary_->tables.end(),
+                                       [&](const auto& table) { return table->colour == key; });
+        if (known) continue;
+        auto table = std::make_unique<AttribTable>();
+        table->colour = key;
+        table->SetValue("LAYER", "MACHINE_TOOL_RADIUS", shell::FormatFixed(oneLayer ? 0.8 : diameter, 2));
+        table->SetValue("LAYER", "MACHINE_TOOL_NUMBER", std::to_string(oneLayer ? 1 : toolNumber));
+        summary_->tables.push_back(std::move(table));
+    }
+    curves_.clear();
+    curveTools_.clear();
+    return 1;
+}
+
+int DrillImporter::Import(ImportData* summary, GeoEntityList& items) {
+    summary_ = summary;
+    if (summary) summary->Reset();
+    // A cancelled or failed read answers 0, whatever it read.
+    const int read = ReadItems(0, items);
+    summary_ = nullptr;
+    if (!read) return 0;
+    const int32_t length = FileLengthOf(filePath);
+    if (length < 0) return 0;
+    if (!summary) return 1;
+    summary->itemCount = static_cast<int32_t>(items.size());
+    summary->fileLength = length;
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        summary->xmin = std::min(summary->xmin, (*item)->xMin);
+        summary->xmax = std::max(summary->xmax, (*item)->xMax);
+        summary->ymin = std::min(summary->ymin, (*item)->yMin);
+        summary->ymax = std::max(summary->ymax, (*item)->yMax);
+    }
+    return 1;
+}
+
+int DrillImporter::ReadInfo(ImportData* summary) {
+    if (!summary) return 0;
+    summary->colours = {0};
+    summary->xmin = summary->xmax = summary->ymin = summary->ymax = -9999999.0;
+    summary->itemCount = 0;
+    summary->fileLength = 1;
+    GeoEntityList read;
+    ReadItems(0, read);
+    for (size_t k = 0; k < read.size(); ++k) {
+        const GeoEntity& item = *read[k];
+        if (k == 0) {
+            summary->xmin = item.xMin;
+            summary->xmax = item.xMax;
+            summary->ymin = item.yMin;
+            summary->ymax = item.yMax;
+        }
+        summary->xmin = std::min(summary->xmin, item.xMin);
+        summary->xmax = std::max(summary->xmax, item.xMax);
+        summary->ymin = std::min(summary->ymin, item.yMin);
+        summary->ymax = std::max(summary->ymax, item.yMax);
+        if (std::find(summary->colours.begin(), summary->colours.end(), item.colourKey) == summary->colours.end())
+            summary->colours.push_back(item.colourKey);
+    }
+    FreeGeoEntityList(read);
+    return 1;
+}
+
+}  // namespace kestrix
