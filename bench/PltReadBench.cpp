@@ -11,8 +11,6 @@
 #include <QComboBox>
 
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "bench/ApplicationMain.h"
+#include "bench/ChildProcess.h"
 #include "commands/formats/PltImporter.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -108,43 +107,17 @@ void ShowOptions(benchmark::State& state) {
     ReportFile(state, path);
 }
 
-// The CPU seconds of a child process running the program with these arguments; negative when it
-// could not run or failed.
-double ChildSeconds(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return -1.0;
-    if (child == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void TimeChild(benchmark::State& state, const std::vector<std::string>& arguments, const std::string& path) {
-    for (auto _ : state) {
-        const double seconds = ChildSeconds(arguments);
-        if (seconds < 0.0) return state.SkipWithError(("could not run " + arguments.front()).c_str());
-        state.SetIterationTime(seconds);
-    }
-    ReportFile(state, path);
-}
-
 void ReadProcess(benchmark::State& state) {
     const std::string path = PlotFile(static_cast<int>(state.range(0)));
-    TimeChild(state, {std::filesystem::read_symlink("/proc/self/exe").string(), kReadOnce, path}, path);
+    bench_support::TimeChildren(state, {bench_support::OwnProgram(), kReadOnce, path});
+    ReportFile(state, path);
 }
 
 void Hp2xxProcess(benchmark::State& state) {
     if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
     const std::string path = PlotFile(static_cast<int>(state.range(0)));
-    TimeChild(state, {"/usr/bin/hp2xx", "-q", "-t", "-m", "nc", "-f", "/dev/null", path}, path);
+    bench_support::TimeChildren(state, {"/usr/bin/hp2xx", "-q", "-t", "-m", "nc", "-f", "/dev/null", path});
+    ReportFile(state, path);
 }
 
 // The child's work in ReadProcess: read the plot as the import does, and nothing else.
