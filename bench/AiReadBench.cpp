@@ -17,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench/ChildProcessTime.h"
+#include "bench/ChildProcess.h"
 #include "commands/formats/AiImporter.h"
 
 namespace {
@@ -113,12 +113,8 @@ void GhostscriptBoundingBox(benchmark::State& state) {
     const std::string prolog = (AiBenchFolder() / "prolog.ps").string();
     std::ofstream(prolog) << "/m {moveto} def /l {lineto} def /L {lineto} def /c {curveto} def\n"
                              "/K {pop pop pop pop} def /f {fill} def /XI {12 {pop} repeat} def\n";
-    for (auto _ : state) {
-        const double seconds = bench_support::ChildSeconds(
-            {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dNOSAFER", "-sDEVICE=bbox", prolog, path}, true);
-        if (seconds < 0.0) return state.SkipWithError("gs failed");
-        state.SetIterationTime(seconds);
-    }
+    bench_support::TimeChildren(state, {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dNOSAFER", "-sDEVICE=bbox", prolog, path},
+                                true);
 }
 
 BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/BenchDataFolder.h"
-#include "bench/ChildProcessTime.h"
+#include "bench/ChildProcess.h"
 #include "commands/formats/DrillImporter.h"
 
 namespace {
@@ -73,11 +73,7 @@ void GerbvExport(benchmark::State& state) {
     }
     const std::string path = DrillBenchFile();
     const std::string exported = (DrillBenchFolder().Path() / "gerbv-out.drl").string();
-    for (auto _ : state) {
-        const double seconds = bench_support::ChildSeconds({"gerbv", "-x", "drill", "-o", exported, path}, true);
-        if (seconds < 0.0) return state.SkipWithError("gerbv failed");
-        state.SetIterationTime(seconds);
-    }
+    bench_support::TimeChildren(state, {"gerbv", "-x", "drill", "-o", exported, path}, true);
 }
 
 BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(3);

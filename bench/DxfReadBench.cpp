@@ -4,6 +4,11 @@
 // by ezdxf, the yardsticks; a smoke run (ORVANE_BENCH_SMOKE) reads a hundredth of the lines and
 // skips them.
 //
+// The same three as whole processes, each started only to read one drawing (ImportProcess: this
+// program again, importing through the factory; DxflibProcess: this program again, reading with
+// dxflib; EzdxfProcess: python3 with ezdxf, its start-up and the module's import included): the
+// children's CPU time, as a user waits for it.
+//
 // Then one LWPOLYLINE of 5,000 to 20,000 vertices that all lie within 1e-4 of each other, read
 // under the main program's rules, where every vertex but the first is removed from the end: the
 // time must grow linearly with the vertices.
@@ -19,10 +24,15 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "bench/ChildProcess.h"
 #include "commands/formats/FileFormatFactory.h"
 
 namespace {
+
+constexpr char kImportOnce[] = "--import-dxf-once";
+constexpr char kDxflibOnce[] = "--dxflib-once";
 
 class TemporaryFolder {
 public:
@@ -85,15 +95,19 @@ void ReportLines(benchmark::State& state, const std::string& path) {
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path, error)) / (1024.0 * 1024.0);
 }
 
+// The drawing's items through a fresh factory, as the import reads them; false when it failed.
+bool ImportDrawing(const std::string& path, kestrix::GeoEntityList& items) {
+    kestrix::FileFormatFactory factory;
+    kestrix::ImportData summary;
+    return factory.CreateHandler(path) && factory.Import(&summary, &items);
+}
+
 void ImportLines(benchmark::State& state) {
     const std::string path = Drawings().Lines(static_cast<int>(state.range(0)));
     if (path.empty()) return state.SkipWithError("ezdxf did not write the drawing");
     for (auto _ : state) {
-        kestrix::FileFormatFactory factory;
-        kestrix::ImportData summary;
         kestrix::GeoEntityList items;
-        if (!factory.CreateHandler(path) || !factory.Import(&summary, &items) ||
-            items.size() != static_cast<size_t>(state.range(0)))
+        if (!ImportDrawing(path, items) || items.size() != static_cast<size_t>(state.range(0)))
             return state.SkipWithError("the drawing was not read");
         state.PauseTiming();
         kestrix::FreeGeoEntityList(items);
@@ -110,16 +124,19 @@ public:
     std::vector<DL_LineData> lines;
 };
 
+// The number of lines dxflib read from the drawing; -1 when it could not read it.
+long DxflibLineCount(const std::string& path) {
+    LineKeeper keeper;
+    DL_Dxf dxf;
+    return dxf.in(path, &keeper) ? static_cast<long>(keeper.lines.size()) : -1;
+}
+
 void DxflibLines(benchmark::State& state) {
     if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
     const std::string path = Drawings().Lines(static_cast<int>(state.range(0)));
     if (path.empty()) return state.SkipWithError("ezdxf did not write the drawing");
-    for (auto _ : state) {
-        LineKeeper keeper;
-        DL_Dxf dxf;
-        if (!dxf.in(path, &keeper) || keeper.lines.size() != static_cast<size_t>(state.range(0)))
-            return state.SkipWithError("dxflib did not read the drawing");
-    }
+    for (auto _ : state)
+        if (DxflibLineCount(path) != state.range(0)) return state.SkipWithError("dxflib did not read the drawing");
     ReportLines(state, path);
 }
 
@@ -141,6 +158,31 @@ void EzdxfLines(benchmark::State& state) {
     ReportLines(state, path);
 }
 
+// Whole processes on one drawing: `arguments` with the drawing's path appended.
+void DrawingProcess(benchmark::State& state, std::vector<std::string> arguments, bool yardstick) {
+    if (yardstick && Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
+    const std::string path = Drawings().Lines(static_cast<int>(state.range(0)));
+    if (path.empty()) return state.SkipWithError("ezdxf did not write the drawing");
+    arguments.push_back(path);
+    bench_support::TimeChildren(state, arguments);
+    ReportLines(state, path);
+}
+
+void ImportProcess(benchmark::State& state) { DrawingProcess(state, {bench_support::OwnProgram(), kImportOnce}, false); }
+void DxflibProcess(benchmark::State& state) { DrawingProcess(state, {bench_support::OwnProgram(), kDxflibOnce}, true); }
+void EzdxfProcess(benchmark::State& state) {
+    DrawingProcess(state, {"/usr/bin/python3", DXF_LINES_SCRIPT, "read"}, true);
+}
+
+// The children's work: read the drawing once and leave, 0 when it was read.
+int ImportOnce(const std::string& path) {
+    kestrix::GeoEntityList items;
+    const bool read = ImportDrawing(path, items) && !items.empty();
+    kestrix::FreeGeoEntityList(items);
+    return read ? 0 : 1;
+}
+int DxflibOnce(const std::string& path) { return DxflibLineCount(path) > 0 ? 0 : 1; }
+
 void DrawingSizes(benchmark::internal::Benchmark* benchmark) {
     const int divisor = Smoke() ? 100 : 1;
     for (const int lines : {25000, 50000, 100000}) benchmark->Arg(lines / divisor);
@@ -150,6 +192,9 @@ BENCHMARK(ImportLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->Comp
 // No fitted complexity for the yardstick: a smoke run skips every size, and the library cannot fit none.
 BENCHMARK(DxflibLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(EzdxfLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(ImportProcess)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+BENCHMARK(DxflibProcess)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(EzdxfProcess)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 std::string CoincidentPolylineDrawing(int vertices) {
     std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\n0\n 90\n" + std::to_string(vertices) +
@@ -190,4 +235,12 @@ BENCHMARK(ReadCoincidentLwPolyline)->Apply(PolylineSizes)->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kImportOnce) return ImportOnce(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == kDxflibOnce) return DxflibOnce(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,8 +11,6 @@
 #include <QComboBox>
 
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +21,7 @@
 #include <vector>
 
 #include "bench/ApplicationMain.h"
-#include "bench/ChildProcessTime.h"
+#include "bench/ChildProcess.h"
 #include "commands/formats/PltImporter.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -109,24 +107,17 @@ void ShowOptions(benchmark::State& state) {
     ReportFile(state, path);
 }
 
-void TimeChild(benchmark::State& state, const std::vector<std::string>& arguments, const std::string& path) {
-    for (auto _ : state) {
-        const double seconds = bench_support::ChildSeconds(arguments);
-        if (seconds < 0.0) return state.SkipWithError(("could not run " + arguments.front()).c_str());
-        state.SetIterationTime(seconds);
-    }
-    ReportFile(state, path);
-}
-
 void ReadProcess(benchmark::State& state) {
     const std::string path = PlotFile(static_cast<int>(state.range(0)));
-    TimeChild(state, {std::filesystem::read_symlink("/proc/self/exe").string(), kReadOnce, path}, path);
+    bench_support::TimeChildren(state, {bench_support::OwnProgram(), kReadOnce, path});
+    ReportFile(state, path);
 }
 
 void Hp2xxProcess(benchmark::State& state) {
     if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
     const std::string path = PlotFile(static_cast<int>(state.range(0)));
-    TimeChild(state, {"/usr/bin/hp2xx", "-q", "-t", "-m", "nc", "-f", "/dev/null", path}, path);
+    bench_support::TimeChildren(state, {"/usr/bin/hp2xx", "-q", "-t", "-m", "nc", "-f", "/dev/null", path});
+    ReportFile(state, path);
 }
 
 // The child's work in ReadProcess: read the plot as the import does, and nothing else.

@@ -35,6 +35,25 @@ std::vector<ge::Point2d> DistinctContourVertices(const std::vector<ge::Point2d>&
 }
 
 Vertex ToVertex(const ge::Point2d& p) { return Vertex{p.x, p.y, 0.0, 0}; }
+const Vertex& ToVertex(const Vertex& v) { return v; }
+
+// The segment of the list (vertex i to i + 1) nearest to P, and the foot on it; the search stops
+// at a segment closer than kCloseEnough. The list holds two vertices or more.
+template <class Points>
+double NearestSegmentOf(double px, double py, const Points& points, Vertex& nearest, size_t& bestSegment) {
+    double best = kNoNearestDistance;
+    bestSegment = 0;
+    for (size_t i = 0; i + 1 < points.size() && !(best < kCloseEnough); ++i) {
+        Vertex foot;
+        const double d = std::fabs(NearestPointOnSegment(px, py, ToVertex(points[i]), ToVertex(points[i + 1]), foot));
+        if (i == 0 || d < best) {
+            best = d;
+            nearest = foot;
+            bestSegment = i;
+        }
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -115,15 +134,7 @@ double NearestPointOnPolyline(double px, double py, const VertexArray& vertices,
         return PointDistance(px, py, nearest.x, nearest.y);
     }
     size_t bestSegment = 0;
-    for (size_t i = 0; i + 1 < vertices.size() && !(best < kCloseEnough); ++i) {
-        Vertex foot;
-        const double d = std::fabs(NearestPointOnSegment(px, py, vertices[i], vertices[i + 1], foot));
-        if (i == 0 || d < best) {
-            best = d;
-            nearest = foot;
-            bestSegment = i;
-        }
-    }
+    best = NearestSegmentOf(px, py, vertices, nearest, bestSegment);
     index = -10 - static_cast<int32_t>(bestSegment);
     return best;
 }
@@ -132,18 +143,16 @@ void RestartClosedPointListAt(PointArray& contour, ge::Point2d& point) {
     if (contour.size() < 2 || !point.isFinite()) return;
     // A contour handed in without its closing repeat is closed first, so that its first vertex
     // is not lost when the list is rotated.
-    PointArray closed = contour;
+    PointArray& closed = contour;
     if (!WithinBoth(closed.front(), closed.back(), kSamePointTolerance)) closed.push_back(closed.front());
-    VertexArray vertices;
-    vertices.reserve(closed.size());
-    for (const ge::Point2d& p : closed) vertices.push_back(ToVertex(p));
     Vertex foot;
-    int32_t index = 0;
-    NearestPointOnPolyline(point.x, point.y, vertices, foot, kNearestOnSegments, index);
-    const size_t segment = static_cast<size_t>(-index - 10);
+    size_t segment = 0;
+    NearestSegmentOf(point.x, point.y, closed, foot, segment);
     const ge::Point2d start(foot.x, foot.y);
 
-    PointArray restarted{start};
+    PointArray restarted;
+    restarted.reserve(closed.size() + 1);
+    restarted.push_back(start);
     restarted.insert(restarted.end(), closed.begin() + segment + 1, closed.end());
     restarted.insert(restarted.end(), closed.begin() + 1, closed.begin() + segment + 1);
     restarted.push_back(start);

@@ -7,8 +7,6 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/LibrarySettings.h"
-#include "platform/ge/CompositeCurve2d.h"
-#include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace kestrix {
@@ -55,15 +53,6 @@ ge::CurvePtr DiscretisedPolyline(const ge::Curve2d& curve, double step, int32_t 
     PointArray points;
     if (!DiscretizeCurve(&curve, step, minCount, points)) return nullptr;
     return std::make_unique<ge::Polyline2d>(std::move(points));
-}
-
-// The polyline as a chain of line segments, one per pair of distinct consecutive vertices.
-ge::CurvePtr SegmentComposite(const ge::Polyline2d& polyline) {
-    const std::vector<ge::Point2d>& v = polyline.points();
-    std::vector<ge::CurvePtr> segments;
-    for (size_t i = 0; i + 1 < v.size(); ++i)
-        if (!v[i].isEqualTo(v[i + 1])) segments.push_back(std::make_unique<ge::LineSeg2d>(v[i], v[i + 1]));
-    return std::make_unique<ge::CompositeCurve2d>(std::move(segments));
 }
 
 bool IsUsableStep(double step) { return step > 0.0 && std::isfinite(step); }
@@ -135,16 +124,15 @@ int32_t CurveOffset::Compute() {
     const ge::Tol& tol = ge::Context::gTol;
     const ge::OffsetCrvExtType corner = CornerMode(type);
 
-    // Open composites offset more reliably as one polyline, polylines as chains of segments.
+    // Open composites offset more reliably as one polyline. A polyline is offset as it is: the
+    // geometry takes it edge by edge, passing over edges shorter than its gap tolerance (at least
+    // the engine's 1e-8), as a chain of its distinct edges would be.
     ge::CurvePtr replacement;
     bool discretised = false;
     if (curve->type() == ge::EntityId::kCompositeCrv2d && !curve->isClosed(tol)) {
         replacement = DiscretisedPolyline(*curve, tolerance, MinPointNum);
         if (!replacement) return 0;
         discretised = true;
-    } else if (curve->type() == ge::EntityId::kPolyline2d &&
-               static_cast<const ge::Polyline2d*>(curve)->numFitPoints() >= 3) {
-        replacement = SegmentComposite(*static_cast<const ge::Polyline2d*>(curve));
     }
 
     const size_t before = results_.size();

@@ -73,12 +73,15 @@ bool PointOnLineAtDistance(double ax, double ay, double bx, double by, double di
 
 void RemoveRepeatedPoints(PointArray& points, double tolerance) {
     if (points.size() < 2) return;
-    PointArray kept{points.front()};
-    kept.reserve(points.size());
-    for (size_t i = 1; i < points.size(); ++i)
-        if (std::fabs(points[i].x - points[i - 1].x) > tolerance || std::fabs(points[i].y - points[i - 1].y) > tolerance)
-            kept.push_back(points[i]);
-    points = std::move(kept);
+    // In place: each point is compared with the one before it in the list as given.
+    ge::Point2d before = points.front();
+    size_t kept = 1;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const ge::Point2d p = points[i];
+        if (std::fabs(p.x - before.x) > tolerance || std::fabs(p.y - before.y) > tolerance) points[kept++] = p;
+        before = p;
+    }
+    points.resize(kept);
 }
 
 }  // namespace kestrix

@@ -7,25 +7,16 @@
 #include <limits>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/formats/FileBytes.h"
 #include "commands/formats/RecordFields.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace kestrix {
 
 namespace {
-
-// A drawing file's bytes.
-struct DrawingText {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-};
 
 constexpr double kSizeMargin = 0.001;
 
@@ -47,59 +38,6 @@ std::optional<double> UnitFactor(int32_t insunits, double unitType) {
     if (unitType == 0.0) return millimetres;
     if (unitType == 1.0) return millimetres / 25.4;
     return std::nullopt;
-}
-
-// An open file, closed when this goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    // Up to `count` bytes; 0 at the end, -1 on failure.
-    ssize_t Read(char* into, size_t count) const {
-        ssize_t got;
-        do got = ::read(fd_, into, count);
-        while (got < 0 && errno == EINTR);
-        return got;
-    }
-    // The size of a regular file; nothing for anything else (a pipe, a device).
-    std::optional<size_t> RegularSize() const {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-        return static_cast<size_t>(info.st_size);
-    }
-
-private:
-    int fd_;
-};
-
-// The whole file in one read into memory that is not cleared first: drawings run to tens of
-// megabytes, and clearing them cost a third of the import.
-std::optional<DrawingText> ReadDrawingFile(const std::string& path) {
-    const FileDescriptor file(path);
-    if (!file.IsOpen()) return std::nullopt;
-    const std::optional<size_t> size = file.RegularSize();
-    if (!size) {
-        std::optional<std::string> bytes = ReadWholeFile(path);
-        if (!bytes) return std::nullopt;
-        DrawingText text{std::make_unique_for_overwrite<char[]>(bytes->size()), bytes->size()};
-        std::copy(bytes->begin(), bytes->end(), text.bytes.get());
-        return text;
-    }
-    DrawingText text{std::make_unique_for_overwrite<char[]>(*size), 0};
-    // A file that grows while it is read is taken as far as its size was.
-    while (text.size < *size) {
-        const ssize_t got = file.Read(text.bytes.get() + text.size, *size - text.size);
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        text.size += static_cast<size_t>(got);
-    }
-    return text;
 }
 
 // Lines of a file that comes a block at a time, a line that runs over blocks joined.
@@ -158,7 +96,7 @@ std::optional<bool> HasSectionLine(const std::string& path) {
 }  // namespace
 
 struct DxfImporter::DxfFile {
-    DrawingText bytes;
+    FileBytes bytes;
     std::string_view text;
 };
 
@@ -190,9 +128,9 @@ int DxfImporter::CheckFile() {
 }
 
 std::optional<DxfImporter::DxfFile> DxfImporter::LoadFile() const {
-    std::optional<DrawingText> text = ReadDrawingFile(readingPath_.empty() ? filePath : readingPath_);
+    std::optional<FileBytes> text = ReadFileBytes(readingPath_.empty() ? filePath : readingPath_);
     if (!text) return std::nullopt;
-    const std::string_view view(text->bytes.get(), text->size);
+    const std::string_view view = text->View();
     return DxfFile{std::move(*text), view};
 }
 

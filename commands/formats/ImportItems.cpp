@@ -79,7 +79,10 @@ void GeoEntity::AnalyseByPolylines(double tolerance, bool closed) {
     options.tolerance = tolerance;
     CurveList curves;
     ToPolylines(options, curves);
-    const ge::Polyline2d* polyline = curves.empty() ? nullptr : AsPolyline(curves.front().get());
+    AnalysePolyline(curves.empty() ? nullptr : AsPolyline(curves.front().get()), closed);
+}
+
+void GeoEntity::AnalysePolyline(const ge::Polyline2d* polyline, bool closed) {
     if (!polyline || polyline->points().empty()) return;
     const auto& points = polyline->points();
     if (BoundsUnset()) SetBoundsOf(points);
@@ -91,9 +94,12 @@ void GeoEntity::AnalyseByPolylines(double tolerance, bool closed) {
 void GeoCurveEntity::ToPolylines(const DiscretizeOptions& options, CurveList& curves) {
     const size_t before = curves.size();
     if (!DiscretizeByKind(geoCurve.get(), options, curves) || curves.size() == before) return;
-    const ge::Polyline2d* appended = AsPolyline(curves.back().get());
-    if (enclosedArea == 0.0 && appended && appended->numFitPoints() > 3 && geoCurve->isClosed())
-        enclosedArea += TrapezoidArea(appended->points());
+    if (const ge::Polyline2d* appended = AsPolyline(curves.back().get())) AddClosedArea(*appended);
+}
+
+void GeoCurveEntity::AddClosedArea(const ge::Polyline2d& polyline) {
+    if (enclosedArea == 0.0 && polyline.numFitPoints() > 3 && geoCurve->isClosed())
+        enclosedArea += TrapezoidArea(polyline.points());
 }
 
 void GeoCurveEntity::Analyse(double tolerance) {
@@ -113,7 +119,14 @@ void GeoCurveEntity::Analyse(double tolerance) {
         if (enclosedArea == 0.0 && closed) enclosedArea = arc.radius() * arc.radius() * kPi;
         return;
     }
-    AnalyseByPolylines(tolerance, closed);
+    if (const ge::Polyline2d* polyline = AsPolyline(geoCurve.get())) {
+        // A polyline is its own discretisation (ToPolylines copies it): analysed where it is. Plots
+        // hold paths of thousands of points, and the copies were a fifth of reading one.
+        AddClosedArea(*polyline);
+        AnalysePolyline(polyline, closed);
+    } else {
+        AnalyseByPolylines(tolerance, closed);
+    }
     // A curve too long to discretise at the tolerance (the arc of a huge polyline bulge runs to
     // hundreds of kilometres) still has its exact box; only its area stays unknown.
     if (BoundsUnset()) {

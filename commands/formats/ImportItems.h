@@ -80,6 +80,8 @@ protected:
     // Bounds and area from the first curve that ToPolylines gives: bounds when unset, the area
     // when it is 0.0, the item counts as closed and the polyline has more than 3 points.
     void AnalyseByPolylines(double tolerance, bool closed);
+    // The same from that first curve, given (nothing when it is no polyline or has no points).
+    void AnalysePolyline(const ge::Polyline2d* polyline, bool closed);
 };
 
 // Where machining of an item starts and whether it follows the path's own direction.
@@ -105,6 +107,10 @@ public:
     void Translate(double dx, double dy) override;
 
     std::unique_ptr<ge::Curve2d> geoCurve;
+
+private:
+    // The area ToPolylines takes from the polyline the curve gave.
+    void AddClosedArea(const ge::Polyline2d& polyline);
 };
 
 // An image file placed on the rectangle of the item's bounds.

@@ -12,6 +12,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/formats/FileBytes.h"
 #include "commands/formats/HpglInstructions.h"
 #include "commands/formats/RecordFields.h"
 #include "platform/ge/CircArc2d.h"
@@ -251,9 +252,9 @@ private:
 // Walks the instructions of the file at the path: nothing when it cannot be read, else 0 when all
 // were read or the number of the damaged instruction.
 std::optional<int> ReadPlot(const std::string& path, PltPlot& plot) {
-    const std::optional<std::string> text = ReadWholeFile(path);
+    const std::optional<FileBytes> text = ReadFileBytes(path);
     if (!text) return std::nullopt;
-    HpglInstructionReader reader(*text);
+    HpglInstructionReader reader(text->View());
     HpglInstruction instruction;
     for (int number = 1; reader.Next(instruction); ++number)
         if (!plot.Command(instruction)) return number;

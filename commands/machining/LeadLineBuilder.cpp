@@ -134,7 +134,7 @@ int32_t LeadLineBuilder::Apply() {
         lead.startDir = static_cast<int16_t>(-lead.startDir);
     }
     AddLeadLines(points);
-    const auto path = AcGePolylineToCore(ge::Polyline2d(points));
+    const auto path = AcGePolylineToCore(ge::Polyline2d(std::move(points)));
     com::ComPtr<IDispatch> setObject;
     Call(QueryCore<IUxDbMachineEngrave>(entity), &IUxDbMachineEngrave::GetTechnicGeometrySet, setObject.Put());
     const auto set = QueryCore<ISet>(setObject);
@@ -172,7 +172,7 @@ int32_t LeadLineBuilder::DiscretizeContour(ge::Curve2d& curve, PointArray& point
         std::vector<PointArray> results;
         offset.TakeResultPolylines(results);
         if (results.empty() || results.front().empty()) return 0;
-        points = results.front();
+        points = std::move(results.front());
         if (directionFlag == 0) std::reverse(points.begin(), points.end());
     } else {
         points.clear();

@@ -52,9 +52,11 @@ CurvePtr CurveFromChain(const detail::PrimitiveChain& chain, bool polylineWhenSt
     const bool straight = std::none_of(chain.pieces.begin(), chain.pieces.end(),
                                        [](const detail::Primitive& p) { return p.isArc; });
     if (straight && polylineWhenStraight) {
-        std::vector<Point2d> points{chain.pieces.front().start};
+        std::vector<Point2d> points;
+        points.reserve(chain.pieces.size() + 1);
+        points.push_back(chain.pieces.front().start);
         for (const detail::Primitive& p : chain.pieces) points.push_back(p.end);
-        return std::make_unique<Polyline2d>(points);
+        return std::make_unique<Polyline2d>(std::move(points));
     }
     std::vector<CurvePtr> members;
     for (const detail::Primitive& p : chain.pieces) members.push_back(CurveFromPrimitive(p));

@@ -99,7 +99,10 @@ void RawPathBuilder::addCorner(int in, int out) {
     }
     if (!offsets_[in] || !offsets_[out]) return addThroughVertex(a, vertex, b);
     const Vector2d tIn = src_[in].endTangent(), tOut = src_[out].startTangent();
-    const double turn = std::atan2(tIn.crossProduct(tOut), tIn.dotProduct(tOut));
+    const double cross = tIn.crossProduct(tOut), dot = tIn.dotProduct(tOut);
+    // Only the turn's sign and whether it reverses the path count: below a right angle the cross
+    // product has the turn's sign, so the angle is worked out only for sharper turns.
+    const double turn = dot > 0.0 ? cross : std::atan2(cross, dot);
     const bool convex = (d_ > 0.0 ? turn < 0.0 : turn > 0.0) || std::fabs(turn) > kPi - 1e-9;
     if (convex) return addConvexCorner(a, b, vertex, in, out);
     if (!trimAtCrossing(in, out, vertex)) addThroughVertex(a, vertex, b);
