@@ -61,9 +61,7 @@ com::ComPtr<T> Regenerated() {
 BarRect ArrayBoundOf(IUxDbEntity* entity) {
     com::ComPtr<IUxGeBound2d> bound;
     EXPECT_EQ(entity->GetArrayBound(bound.Put()), S_OK);
-    BarRect r;
-    if (bound) bound->get(&r.x0, &r.x1, &r.y0, &r.y1);
-    return r;
+    return barcode_test::RectOf(bound.Get());
 }
 
 // "NAME=value" of the pair at the index.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "extensions/barcode/LinearBarcode.h"
@@ -22,7 +23,8 @@ inline constexpr double kTolerance = 1e-9;
 
 // Each side of the rectangle within the tolerance of the expected one.
 void ExpectRectNear(const BarRect& actual, const BarRect& expected, double tol = kTolerance);
-// The entity's bound as a rectangle.
+// A bound as a rectangle (empty for none), and the entity's bound as one.
+BarRect RectOf(IUxGeBound2d* bound);
 BarRect BoundOf(IUxDbEntity* entity);
 
 // The bounds of every polyline of the set (the bars), in set order.
