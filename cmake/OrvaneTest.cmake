@@ -36,6 +36,9 @@ function(orvane_add_test name)
   endif()
   if(ORVANE_UNITY_TESTS AND NOT ARG_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    # A batch includes each test file, so GCC takes a fixture whose parameter type sits in the
+    # file's anonymous namespace for a header's and warns; each file is still its own unit.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)

@@ -50,7 +50,7 @@ TEST_P(LaserSettings, SendTheirClampedWord) {
     }
 }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using kmx::testing::kNaN;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LaserSettings,

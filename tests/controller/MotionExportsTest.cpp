@@ -66,7 +66,7 @@ struct BadCall {
     int (*call)();
 };
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using kmx::testing::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class BadArguments : public Exports, public ::testing::WithParamInterface<BadCall> {};

@@ -3,12 +3,15 @@
 // ends before the board closes, and every wait is on a condition, never on a fixed time.
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "controller/CommandQueue.h"
 #include "tests/controller/BoardFixture.h"
 
 namespace kmx::testing {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class OpenBoardTest : public BoardTest {
 protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "core/Ux.h"
@@ -10,6 +11,8 @@
 #include "platform/com/Runtime.h"
 
 namespace core_test {
+
+inline constexpr double kPi = std::numbers::pi;
 
 using Bytes = std::vector<uint8_t>;
 

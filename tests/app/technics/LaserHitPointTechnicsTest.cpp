@@ -13,6 +13,7 @@
 #include "platform/win/Profile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"
+#include "tests/app/technics/HitPenFixtures.h"
 #include "tests/app/technics/PlanningRecords.h"
 #include "tests/support/TempFolder.h"
 
@@ -30,10 +31,10 @@ const bool kQtApplication = [] {
     return true;
 }();
 
-constexpr const char* kSection = "TECHNICS_LASERHITPOINT";
+constexpr const char* kHitPointSection = "TECHNICS_LASERHITPOINT";
 
-fs::path HitPenData() { return testing_support::SourceTestData() / "hitpen"; }
-fs::path FixtureTool() { return testing_support::SourceTestData().parent_path() / "support" / "hitpen_fixtures.py"; }
+using hitpen_test::HitPenData;
+using hitpen_test::FixtureTool;
 
 class HitPointTest : public cut_test::PlanningTest<LaserHitPointTechnics> {
 protected:
@@ -66,7 +67,7 @@ TEST_F(HitPointTest, ANewProgramSettingsFileReceivesEveryKeyInTableOrder) {
         {"LaserHitPointBlockHeight", "200"}, {"LaserHitPointAutoSetPathDir", "1"},
         {"LaserHitPointDisperseLength", "0.05"}, {"LaserHitPointType", "0"}, {"LaserHitPointGapLength", "3.0"},
         {"LaserHitPointDelayTime", "1.5"}, {"LaserHitPointBlowGasType", "0"}};
-    const win::ProfileKeyValues section = win::GetPrivateProfileSection(kSection, SettingsFile());
+    const win::ProfileKeyValues section = win::GetPrivateProfileSection(kHitPointSection, SettingsFile());
     ASSERT_EQ(section.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(section[i].first, expected[i].first) << i;
@@ -120,7 +121,7 @@ TEST_F(HitPointTest, TheWritersPutDownToUpperBeforeInnerToOuter) {
         "LaserHitPointBlockHeight", "LaserHitPointAutoSetPathDir", "LaserHitPointDisperseLength", "LaserHitPointType",
         "LaserHitPointGapLength", "LaserHitPointDelayTime", "LaserHitPointBlowGasType"};
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(Layer("TechnicsMode"), kSection);
+    EXPECT_EQ(Layer("TechnicsMode"), kHitPointSection);
     EXPECT_EQ(Layer("LaserHitPointGapLength"), "2.25000");
     EXPECT_EQ(Layer("LaserHitPointType"), "1");
     technics_.WriteGlobalSettings();

@@ -14,6 +14,7 @@
 #include "platform/win/Profile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"
+#include "tests/app/technics/HitPenFixtures.h"
 #include "tests/app/technics/PlanningRecords.h"
 #include "tests/support/TempFolder.h"
 
@@ -28,10 +29,10 @@ using planning_test::Word;
 using technics::PenCutTechnics;
 using Sequence = std::vector<std::string>;
 
-constexpr const char* kSection = "TECHNICS_PENCUT";
+constexpr const char* kPenCutSection = "TECHNICS_PENCUT";
 
-fs::path HitPenData() { return testing_support::SourceTestData() / "hitpen"; }
-fs::path FixtureTool() { return testing_support::SourceTestData().parent_path() / "support" / "hitpen_fixtures.py"; }
+using hitpen_test::HitPenData;
+using hitpen_test::FixtureTool;
 
 void ExpectPoint(const ge::Point2d& p, double x, double y, const std::string& what) {
     EXPECT_NEAR(p.x, x, 1e-9) << what;
@@ -90,7 +91,7 @@ TEST_F(PenTest, ANewProgramSettingsFileReceivesEveryKeyInTableOrder) {
         {"PenCutDelayUpTime", "0"}, {"PenCutOneAxisBackLashLength", "0"}, {"PenCutTwoAxisBackLashLength", "0"},
         {"PenCutSpeed", "75"}, {"PenCutGWAcc", "200"}, {"PenCutGWTime", "0.01"}, {"PenCutTrackSize", "100"},
         {"PenCutOffsetX", "0"}, {"PenCutOffsetY", "0"}, {"PenCutCtrolMode", "0"}, {"PenCutCircleSpeedNum", "0"}};
-    const win::ProfileKeyValues section = win::GetPrivateProfileSection(kSection, SettingsFile());
+    const win::ProfileKeyValues section = win::GetPrivateProfileSection(kPenCutSection, SettingsFile());
     ASSERT_EQ(section.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(section[i].first, expected[i].first) << i;

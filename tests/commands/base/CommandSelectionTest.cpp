@@ -13,10 +13,6 @@ namespace {
 using namespace kestrix;
 using namespace kestrix_test;
 
-Curve Rectangle(double x1, double y1, double x2, double y2) {
-    return Polyline({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
-}
-
 std::vector<MapEvent> SelectionChanged() { return {{ChangeType_SelectionChange, {}, false}}; }
 
 class Selecting : public DrawingFixture {
@@ -34,7 +30,7 @@ protected:
 
 TEST_F(Selecting, PlainClicksStepThroughStackedObjectsInDrawingOrder) {
     const LONG objects[] = {Add(Line({40, 50}, {60, 50})), Add(Line({50, 40}, {50, 60})),
-                            Add(Rectangle(50, 50, 70, 70))};
+                            Add(RectangleCurve(50, 50, 70, 70))};
     const LONG expected[] = {objects[0], objects[1], objects[2], objects[0]};
     for (LONG id : expected) {
         Click({50, 50});
@@ -74,9 +70,9 @@ class BoxSelection : public Selecting, public testing::WithParamInterface<BoxCas
 
 TEST_P(BoxSelection, FollowsTheModeAndFlags) {
     const BoxCase& c = GetParam();
-    const LONG objects[] = {Add(Line({20, 20}, {40, 20})), Add(Rectangle(60, 60, 80, 80)),
+    const LONG objects[] = {Add(Line({20, 20}, {40, 20})), Add(RectangleCurve(60, 60, 80, 80)),
                             Add(Line({10, 15}, {90, 85}), hidden_.Get()),
-                            Add(Rectangle(15, 15, 85, 85), unselectable_.Get())};
+                            Add(RectangleCurve(15, 15, 85, 85), unselectable_.Get())};
     std::vector<LONG> before, after;
     for (int index : c.before) before.push_back(objects[index]);
     for (int index : c.after) after.push_back(objects[index]);

@@ -15,10 +15,6 @@ namespace {
 using namespace kestrix;
 using namespace kestrix_test;
 
-Curve Rectangle(double x1, double y1, double x2, double y2) {
-    return Polyline({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
-}
-
 void ExpectNearBox(const Box& actual, const Box& expected, const std::string& what) {
     EXPECT_NEAR(actual.xMin, expected.xMin, 1e-9) << what;
     EXPECT_NEAR(actual.xMax, expected.xMax, 1e-9) << what;
@@ -30,9 +26,9 @@ class Transforms : public DrawingFixture {
 protected:
     void SetUp() override {
         DrawingFixture::SetUp();
-        first_ = Add(Rectangle(10, 10, 20, 20));
-        second_ = Add(Rectangle(40, 30, 60, 35));
-        third_ = Add(Rectangle(100, 50, 110, 90));
+        first_ = Add(RectangleCurve(10, 10, 20, 20));
+        second_ = Add(RectangleCurve(40, 30, 60, 35));
+        third_ = Add(RectangleCurve(100, 50, 110, 90));
     }
 
     std::vector<Box> Boxes() { return {BoxOf(first_), BoxOf(second_), BoxOf(third_)}; }
@@ -145,7 +141,7 @@ TEST_F(Transforms, AlignTypesLineUpTheBoundsTheirWay) {
 TEST_F(Transforms, CreateAddsAtTheEndOfTheDrawingOrderAndUndoTakesItOut) {
     Select({first_});
     auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
-    entity->put_Geometry(Rectangle(0, 0, 1, 1).Get());
+    entity->put_Geometry(RectangleCurve(0, 0, 1, 1).Get());
     const LONG id = CreateObjectWithUndo(app_.Get(), entity.Get());
     LONG count = 0, last = -1;
     system_->get_Count(&count);
@@ -237,7 +233,7 @@ const RefusedCase kRefused[] = {
 class RefusedTransform : public Transforms, public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedTransform, ChangesAndRecordsNothing) {
-    const LONG onLockedLayer = Add(Rectangle(70, 70, 80, 80), locked_.Get());
+    const LONG onLockedLayer = Add(RectangleCurve(70, 70, 80, 80), locked_.Get());
     const LONG objects[] = {first_, second_, onLockedLayer};
     std::vector<LONG> ids;
     for (int index : GetParam().selected) ids.push_back(objects[index]);
@@ -259,14 +255,14 @@ INSTANTIATE_TEST_SUITE_P(CommandHelpers, RefusedTransform, testing::ValuesIn(kRe
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Transforms, LockedLayerCheckLooksOnlyAtObjectsTheDrawingHolds) {
-    const LONG onLockedLayer = Add(Rectangle(70, 70, 80, 80), locked_.Get());
+    const LONG onLockedLayer = Add(RectangleCurve(70, 70, 80, 80), locked_.Get());
     EXPECT_FALSE(HasObjectOnLockedLayer(app_.Get(), {first_, second_, 4242}));
     EXPECT_TRUE(HasObjectOnLockedLayer(app_.Get(), {first_, onLockedLayer}));
     EXPECT_FALSE(HasObjectOnLockedLayer(app_.Get(), {}));
 }
 
 TEST_F(Transforms, AlignsToALockedReferenceWhichNeverMoves) {
-    const LONG onLockedLayer = Add(Rectangle(70, 70, 80, 80), locked_.Get());
+    const LONG onLockedLayer = Add(RectangleCurve(70, 70, 80, 80), locked_.Get());
     Select({first_, onLockedLayer});
     ASSERT_EQ(AlignSelection(app_.Get(), kAlignBottom), 1);
     EXPECT_EQ(BoxOf(first_), (Box{10, 20, 70, 80}));

@@ -46,6 +46,11 @@ inline Curve Polyline(const Points& points) {
     return polyline.As<IUxGeCurve2d>();
 }
 
+// A closed axis-aligned rectangle from corner (x1, y1) to corner (x2, y2).
+inline Curve RectangleCurve(double x1, double y1, double x2, double y2) {
+    return Polyline({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
+}
+
 inline Curve Bezier(const Points& points) {
     auto bezier = Make<IUxGeBezier>(CLSID_UxGeBezier);
     for (const XY& p : points) bezier->Add(p.x, p.y);

@@ -20,7 +20,7 @@ namespace {
 using namespace kestrix;
 using namespace kestrix_test;
 
-constexpr double kPi = std::numbers::pi;
+using core_test::kPi;
 
 XY Of(const ge::Point2d& p) { return {p.x, p.y}; }
 

@@ -18,7 +18,7 @@ using namespace kestrix;
 using namespace kestrix_test;
 using core_test::Make;
 
-constexpr double kPi = std::numbers::pi;
+using core_test::kPi;
 constexpr double kDegree = kPi / 180.0;
 
 // ArcMidPoint ---------------------------------------------------------------------------------------

@@ -17,10 +17,6 @@ namespace {
 using namespace kestrix;
 using namespace kestrix_test;
 
-Curve Rectangle(double x1, double y1, double x2, double y2) {
-    return Polyline({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
-}
-
 std::string Setting(const char* key) {
     return win::GetPrivateProfileString("DataCheck", key, "?", LibrarySettings().SettingsFilePath());
 }
@@ -77,7 +73,7 @@ protected:
     DataChecker checker_;
 };
 
-struct CheckCase {
+struct DataCheckCase {
     const char* name;
     LONG flags;
     std::vector<Curve> curves;
@@ -85,43 +81,43 @@ struct CheckCase {
     size_t markers;
 };
 
-std::vector<CheckCase> Cases() {
+std::vector<DataCheckCase> Cases() {
     return {
         {"AnOpenLineIsNotClosed", kCheckNotClosed, {Line({0, 0}, {10, 0}), Arc({0, 0}, 5, 0, 0)}, {1}, 0},
         {"RunningBackOverItself",
          kCheckSelfOverlap,
-         {Polyline({{0, 0}, {10, 0}, {5, 0}}), Rectangle(0, 0, 1, 1)},
+         {Polyline({{0, 0}, {10, 0}, {5, 0}}), RectangleCurve(0, 0, 1, 1)},
          {1},
          1},
         {"AFigureEightCrossesItself",
          kCheckSelfCrossing,
-         {Rectangle(0, 0, 1, 1), Polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})},
+         {RectangleCurve(0, 0, 1, 1), Polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})},
          {2},
          2},
         {"OfTwoIdenticalRectanglesTheSecondLiesAlong",
          kCheckCurvesAlong,
-         {Rectangle(0, 0, 10, 5), Rectangle(0, 0, 10, 5)},
+         {RectangleCurve(0, 0, 10, 5), RectangleCurve(0, 0, 10, 5)},
          {2},
          0},
         {"ATurnAwayFromTheLongerCurveIsNotAlongIt",
          kCheckCurvesAlong,
-         {Polyline({{2, 0}, {6, 0}, {6, 3}}), Rectangle(0, 0, 10, 5)},
+         {Polyline({{2, 0}, {6, 0}, {6, 3}}), RectangleCurve(0, 0, 10, 5)},
          {},
          0},
-        {"APieceOfAnEdgeLiesAlongIt", kCheckCurvesAlong, {Line({2, 0}, {6, 0}), Rectangle(0, 0, 10, 5)}, {1}, 0},
+        {"APieceOfAnEdgeLiesAlongIt", kCheckCurvesAlong, {Line({2, 0}, {6, 0}), RectangleCurve(0, 0, 10, 5)}, {1}, 0},
         {"APathAroundACornerLiesAlong",
          kCheckCurvesAlong,
-         {Rectangle(0, 0, 10, 5), Polyline({{5, 0}, {10, 0}, {10, 5}, {4, 5}})},
+         {RectangleCurve(0, 0, 10, 5), Polyline({{5, 0}, {10, 0}, {10, 5}, {4, 5}})},
          {2},
          0},
         {"BackwardsAroundACornerLiesAlong",
          kCheckCurvesAlong,
-         {Polyline({{4, 5}, {10, 5}, {10, 0}, {5, 0}}), Rectangle(0, 0, 10, 5)},
+         {Polyline({{4, 5}, {10, 5}, {10, 0}, {5, 0}}), RectangleCurve(0, 0, 10, 5)},
          {1},
          0},
         {"AcrossTheJointOfAClosedCurve",
          kCheckCurvesAlong,
-         {Rectangle(0, 0, 10, 5), Polyline({{0, 2}, {0, 0}, {10, 0}, {10, 3}})},
+         {RectangleCurve(0, 0, 10, 5), Polyline({{0, 2}, {0, 0}, {10, 0}, {10, 3}})},
          {2},
          0},
         {"TwoCrossingLinesFirstThenSecond",
@@ -142,10 +138,10 @@ std::vector<CheckCase> Cases() {
     };
 }
 
-class EachCheck : public Checking, public testing::WithParamInterface<CheckCase> {};
+class EachCheck : public Checking, public testing::WithParamInterface<DataCheckCase> {};
 
 TEST_P(EachCheck, ReportsTheFaultyCurves) {
-    const CheckCase& c = GetParam();
+    const DataCheckCase& c = GetParam();
     LONG id = 0;
     for (const Curve& curve : c.curves) checker_.AddEntity(++id, 10, curve.Get());
     EXPECT_EQ(Run(c.flags), c.reported);
@@ -167,10 +163,10 @@ TEST_F(Checking, RunsTheChecksInTheirOrderNotTheCurves) {
     checker_.AddEntity(1, 10, Polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}).Get());  // crosses itself
     checker_.AddEntity(2, 10, Polyline({{20, 0}, {30, 0}, {25, 0}, {20, 0}}).Get());          // runs back
     checker_.AddEntity(3, 10, Line({60, 0}, {70, 0}).Get());                                  // open
-    checker_.AddEntity(4, 10, Rectangle(40, 0, 50, 5).Get());
-    checker_.AddEntity(5, 10, Rectangle(40, 0, 50, 5).Get());  // along 4
-    checker_.AddEntity(6, 10, Rectangle(100, 0, 110, 10).Get());
-    checker_.AddEntity(7, 10, Rectangle(105, 5, 115, 15).Get());  // crosses 6
+    checker_.AddEntity(4, 10, RectangleCurve(40, 0, 50, 5).Get());
+    checker_.AddEntity(5, 10, RectangleCurve(40, 0, 50, 5).Get());  // along 4
+    checker_.AddEntity(6, 10, RectangleCurve(100, 0, 110, 10).Get());
+    checker_.AddEntity(7, 10, RectangleCurve(105, 5, 115, 15).Get());  // crosses 6
     checker_.AddGroupedItem(8, 10, 1, 1);
     checker_.AddGroupedItem(9, 10, 1, 1);
     EXPECT_EQ(Run(63), (IdList{3, 5, 2, 1, 6, 7, 8}));
@@ -229,7 +225,7 @@ TEST_F(Checking, ShowsTheProgressTextWithOneToSixMarksEveryTenthCurve) {
     for (const auto& c : cases) {
         shell::CProcessingDlg window(localiser);
         checker_.Clear();
-        for (int i = 0; i < c.curves; ++i) checker_.AddEntity(i + 1, 10, Rectangle(20 * i, 0, 20 * i + 10, 10).Get());
+        for (int i = 0; i < c.curves; ++i) checker_.AddEntity(i + 1, 10, RectangleCurve(20 * i, 0, 20 * i + 10, 10).Get());
         checker_.SetProgressWindow(&window);
         Run(c.flags);
         EXPECT_EQ(window.m_text, c.shown) << c.curves;

@@ -16,7 +16,6 @@ namespace {
 using namespace kestrix;
 using namespace kestrix_test;
 
-constexpr double kPi = std::numbers::pi;
 
 // A vertex as a test writes it: position and kind.
 struct V {
@@ -172,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(VertexLists, ArcsComeThroughTheirBezierChains) {
-    for (const Curve& arc : {Arc({0, 0}, 2, 0, kPi), Ellipse({0, 0}, 4, 2, 0, kPi)}) {
+    for (const Curve& arc : {Arc({0, 0}, 2, 0, std::numbers::pi), Ellipse({0, 0}, 4, 2, 0, std::numbers::pi)}) {
         const std::vector<V> list = Written(CurveToCubicVertexList(arc.Get()));
         ASSERT_GE(list.size(), 4u);
         EXPECT_EQ((list.size() - 1) % 3, 0u);

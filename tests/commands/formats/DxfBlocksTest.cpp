@@ -56,11 +56,11 @@ std::string Segment(double x1, double y1, double x2, double y2) {
     return Pairs({{0, "LINE"}, {8, "0"}, {10, Number(x1)}, {20, Number(y1)}, {11, Number(x2)}, {21, Number(y2)}});
 }
 
-std::string Arc(double start, double end) {
+std::string BlockArc(double start, double end) {
     return Pairs({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, Number(start)}, {51, Number(end)}});
 }
 
-std::string Drawing(const std::string& blocks, const std::string& entities, const std::string& tables = {},
+std::string BlocksDrawing(const std::string& blocks, const std::string& entities, const std::string& tables = {},
                     const std::string& header = {}) {
     std::string text;
     if (!header.empty()) text += Section("HEADER", header);
@@ -116,7 +116,7 @@ TEST_P(DxfPlacement, SegmentLandsWhereEzdxfPutsIt) {
     const PlacementCase& c = GetParam();
     Insert insert = c.insert;
     insert.block = "B";
-    ASSERT_TRUE(Read(Drawing(Block("B", Segment(c.x1, c.y1, c.x2, c.y2), c.baseX, c.baseY), InsertPairs(insert))));
+    ASSERT_TRUE(Read(BlocksDrawing(Block("B", Segment(c.x1, c.y1, c.x2, c.y2), c.baseX, c.baseY), InsertPairs(insert))));
     ASSERT_EQ(items.size(), 1u);
     const auto [start, end] = EndsOf(0);
     ExpectNear(start, c.ex1, c.ey1);
@@ -148,7 +148,7 @@ TEST_P(DxfArcPlacement, ArcsComeBackCounterClockwise) {
     const ArcCase& c = GetParam();
     Insert insert = c.insert;
     insert.block = "B";
-    ASSERT_TRUE(Read(Drawing(Block("B", Arc(c.start, c.end)), InsertPairs(insert))));
+    ASSERT_TRUE(Read(BlocksDrawing(Block("B", BlockArc(c.start, c.end)), InsertPairs(insert))));
     ASSERT_EQ(items.size(), 1u);
     const auto& arc = static_cast<const ge::CircArc2d&>(CurveOf(0));
     EXPECT_FALSE(arc.isClockWise());
@@ -171,7 +171,7 @@ TEST_F(DxfBlocks, NestedBlocksDefinedAfterTheirUsersComeLevelByLevel) {
     const std::string blocks = Block("A", InsertPairs({"B", 1, 0}) + Segment(0, 0, 0, 1)) +
                                Block("B", InsertPairs({"C", 1, 0, 1, 1, 90})) + Block("C", InsertPairs({"D", 1, 0})) +
                                Block("D", Segment(0, 0, 1, 0)) + Block("*Model_Space", Segment(0, 0, 5, 5));
-    ASSERT_TRUE(Read(Drawing(blocks, InsertPairs({"A", 100, 0}) + InsertPairs({"*Model_Space"}))));
+    ASSERT_TRUE(Read(BlocksDrawing(blocks, InsertPairs({"A", 100, 0}) + InsertPairs({"*Model_Space"}))));
     ASSERT_EQ(items.size(), 2u);
     ExpectNear(EndsOf(0).first, 100, 0);
     ExpectNear(EndsOf(0).second, 100, 1);
@@ -187,7 +187,7 @@ TEST_F(DxfBlocks, ItemsTakeTheColourOfTheBlocksLayer) {
         Block("R", Segment(0, 0, 1, 0), 0, 0, "Red") + Block("L", Segment(0, 0, 1, 0), 0, 0, "red");
     const std::string inserts = Pairs({{0, "INSERT"}, {8, "Blue"}, {2, "R"}, {10, "0"}, {20, "0"}}) +
                                 Pairs({{0, "INSERT"}, {8, "Blue"}, {2, "L"}, {10, "0"}, {20, "0"}});
-    ASSERT_TRUE(Read(Drawing(blocks, inserts, tables)));
+    ASSERT_TRUE(Read(BlocksDrawing(blocks, inserts, tables)));
     ASSERT_EQ(items.size(), 2u);
     const DxfColorTable colours(true);
     EXPECT_EQ(items[0]->colourKey, colours.ColorOf(1));
@@ -197,7 +197,7 @@ TEST_F(DxfBlocks, ItemsTakeTheColourOfTheBlocksLayer) {
 TEST_F(DxfBlocks, UnequalScalesAreReportedOnceAndScaleByX) {
     const std::string inserts =
         InsertPairs({"B", 0, 0, 1, 2}) + InsertPairs({"B", 0, 0, 1, 2}) + InsertPairs({"B", 0, 0, 1, 2});
-    ASSERT_TRUE(Read(Drawing(Block("B", Segment(0, 0, 1, 1)), inserts)));
+    ASSERT_TRUE(Read(BlocksDrawing(Block("B", Segment(0, 0, 1, 1)), inserts)));
     ASSERT_EQ(items.size(), 3u);
     ExpectNear(EndsOf(2).second, 1, 1);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't import  block that X-Y-Z 'scale is  not  equal  ! "}));
@@ -214,7 +214,7 @@ class DxfRefusedBlocks : public DxfBlocks, public testing::WithParamInterface<Re
 
 TEST_P(DxfRefusedBlocks, AreRefusedByNameWithNoItem) {
     const RefusedCase& c = GetParam();
-    EXPECT_FALSE(Read(Drawing(c.blocks, Segment(0, 0, 1, 1) + c.entities)));
+    EXPECT_FALSE(Read(BlocksDrawing(c.blocks, Segment(0, 0, 1, 1) + c.entities)));
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
 }
@@ -275,7 +275,7 @@ TEST_F(DxfBlocks, TextCallsTheMarkTextInOrder) {
               {51, "15"}}) +
         Text({{10, "1"}, {20, "1"}, {11, "9"}, {21, "9"}, {40, "2"}, {1, "\\U+4e2d\\U+6587"}, {72, "4"}, {7, "Slant"}}) +
         Text({{10, "1"}, {20, "1"}, {40, "2"}, {1, ""}});
-    ASSERT_TRUE(Read(Drawing({}, entities, tables)));
+    ASSERT_TRUE(Read(BlocksDrawing({}, entities, tables)));
     const std::vector<std::string> expected = {
         "SetFontStyle(ROMANS.SHX, , 1)", "SetFontSize(5, 5)", "SetAlignType(7, 1)",
         "SetTextTransform(3, 4, 0.000000, 0.000000)", "SetCharSpaceLength(1.75)", "ConvertToContour(A)",
@@ -291,7 +291,7 @@ TEST_F(DxfBlocks, TextCallsTheMarkTextInOrder) {
 
 TEST_F(DxfBlocks, TextInABlockIsPlacedWithItsInsert) {
     const std::string block = Block("T", Text({{10, "1"}, {20, "0"}, {40, "2"}, {1, "X"}}));
-    ASSERT_TRUE(Read(Drawing(block, InsertPairs({"T", 10, 10, 1, 1, 90}))));
+    ASSERT_TRUE(Read(BlocksDrawing(block, InsertPairs({"T", 10, 10, 1, 1, 90}))));
     ASSERT_EQ(items.size(), 1u);
     ExpectNear(EndsOf(0).first, 10, 11);
     ExpectNear(EndsOf(0).second, 10, 12);
@@ -299,20 +299,20 @@ TEST_F(DxfBlocks, TextInABlockIsPlacedWithItsInsert) {
 
 TEST_F(DxfBlocks, MtextIsReportedOncePerRead) {
     const std::string mtext = Pairs({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {1, "M"}});
-    ASSERT_TRUE(Read(Drawing(Block("M", mtext), mtext + mtext + InsertPairs({"M"}))));
+    ASSERT_TRUE(Read(BlocksDrawing(Block("M", mtext), mtext + mtext + InsertPairs({"M"}))));
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't import MTEXT entity, please explode it in AutoCAD ! "}));
 }
 
 TEST_F(DxfBlocks, TextThatCannotBeReadRefusesTheDrawing) {
-    EXPECT_FALSE(Read(Drawing({}, Segment(0, 0, 1, 1) + Text({{40, "2"}, {1, "\xFF\xFE"}}))));
+    EXPECT_FALSE(Read(BlocksDrawing({}, Segment(0, 0, 1, 1) + Text({{40, "2"}, {1, "\xFF\xFE"}}))));
     EXPECT_TRUE(items.empty());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(Messages()[0].starts_with("Can't read the text of the drawing"));
 
     // A Latin-1 drawing reads the same bytes as its letters.
     const std::string header = Pairs({{9, "$DWGCODEPAGE"}, {3, "ANSI_1252"}});
-    EXPECT_TRUE(Read(Drawing({}, Text({{40, "2"}, {1, "\xE9\x80"}}), {}, header)));
+    EXPECT_TRUE(Read(BlocksDrawing({}, Text({{40, "2"}, {1, "\xE9\x80"}}), {}, header)));
     EXPECT_EQ(Calls().back(), "ConvertToContour(é€)");
 
     // A mark text that cannot be created (libMarrowby.so beside the tests makes a real one).
@@ -321,7 +321,7 @@ TEST_F(DxfBlocks, TextThatCannotBeReadRefusesTheDrawing) {
         *object = nullptr;
         return CLASS_E_CLASSNOTAVAILABLE;
     });
-    EXPECT_FALSE(Read(Drawing({}, Text({{40, "2"}, {1, "A"}}))));
+    EXPECT_FALSE(Read(BlocksDrawing({}, Text({{40, "2"}, {1, "A"}}))));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't turn DXF text into outlines: the text object is not available!"}));
 }
 

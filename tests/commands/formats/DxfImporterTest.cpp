@@ -23,7 +23,7 @@ using formats_test::Pairs;
 using formats_test::ReaderFixture;
 using formats_test::Section;
 
-std::string Drawing(const std::string& entities, const std::string& header = {}, const std::string& tables = {}) {
+std::string DxfDrawing(const std::string& entities, const std::string& header = {}, const std::string& tables = {}) {
     std::string text;
     if (!header.empty()) text += Section("HEADER", header);
     if (!tables.empty()) text += Section("TABLES", tables);
@@ -34,7 +34,7 @@ std::string Layer(const std::string& name, int colour) {
     return Pairs({{0, "LAYER"}, {2, name}, {70, "0"}, {62, std::to_string(colour)}, {6, "CONTINUOUS"}});
 }
 
-std::string Line(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
+std::string DxfLine(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
     return Pairs({{0, "LINE"}, {8, layer}, {10, std::to_string(x1)}, {20, std::to_string(y1)},
                   {11, std::to_string(x2)}, {21, std::to_string(y2)}});
 }
@@ -118,13 +118,13 @@ TEST_P(DxfCases, ReadAsTheReaderRulesSay) {
     EXPECT_EQ(summary.unitCode, c.unitCode);
 }
 
-const std::string kMirroredArc = Drawing(Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"},
+const std::string kMirroredArc = DxfDrawing(Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"},
                                                 {230, "-1"}, {50, "0"}, {51, "90"}}));
-std::string InUnits(const char* code, const std::string& entities = Line(0, 0, 1, 0)) {
-    return Drawing(entities, Pairs({{9, "$INSUNITS"}, {70, code}}));
+std::string InUnits(const char* code, const std::string& entities = DxfLine(0, 0, 1, 0)) {
+    return DxfDrawing(entities, Pairs({{9, "$INSUNITS"}, {70, code}}));
 }
 const std::string kMlinesAndHatch =
-    Drawing(Pairs({{0, "MLINE"}, {8, "0"}, {0, "MLINE"}, {8, "0"}, {0, "HATCH"}, {8, "0"}}) + Line(0, 0, 1, 1));
+    DxfDrawing(Pairs({{0, "MLINE"}, {8, "0"}, {0, "MLINE"}, {8, "0"}, {0, "HATCH"}, {8, "0"}}) + DxfLine(0, 0, 1, 1));
 // An open LWPOLYLINE along x, of the length in drawing units.
 std::string LwPolyline(const char* length) {
     return Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "0"}, {20, "0"}, {10, length}, {20, "0"}});
@@ -162,17 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"InchesWantedStillJudgedInMillimetres", "1",
                    InUnits("4", LwPolyline("0.0254") + LwPolyline("0.005")),
                    "1 7895160 0.000000 0.001000 0.000000 0.000000\n", {kShortPolylinesNote}, 4},
-        ReaderCase{"PolyfaceMeshesAreCountedNotRead", "0", Drawing(PolyfaceMesh() + PolyfaceMesh() + Line(0, 0, 1, 1)),
+        ReaderCase{"PolyfaceMeshesAreCountedNotRead", "0", DxfDrawing(PolyfaceMesh() + PolyfaceMesh() + DxfLine(0, 0, 1, 1)),
                    "1 7895160 0.000000 1.000000 0.000000 1.000000\n",
                    {"Can't import polyface mesh (POLYLINE) entities, count: 2"}, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DxfReader, LayerColoursAndTheFilter) {
     const std::string tables = Layer("RED", 1) + Layer("OFF", -3) + Layer("BLUE", 5);
-    const std::string body = Line(0, 0, 1, 0, "red") + Line(0, 0, 2, 0, "OFF") + Line(0, 0, 3, 0, "nowhere") +
-                             Line(0, 0, 4, 0, "BLUE") + Pairs({{0, "LINE"}, {8, "BLUE"}, {62, "10"}, {10, "0"},
+    const std::string body = DxfLine(0, 0, 1, 0, "red") + DxfLine(0, 0, 2, 0, "OFF") + DxfLine(0, 0, 3, 0, "nowhere") +
+                             DxfLine(0, 0, 4, 0, "BLUE") + Pairs({{0, "LINE"}, {8, "BLUE"}, {62, "10"}, {10, "0"},
                                                                {20, "0"}, {11, "5"}, {21, "0"}});
-    const std::string path = Write("l.dxf", Drawing(body, {}, tables));
+    const std::string path = Write("l.dxf", DxfDrawing(body, {}, tables));
     ASSERT_TRUE(Import(path));
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0]->colourKey, 0x0000FF);
@@ -189,7 +189,7 @@ TEST_F(DxfReader, LayerColoursAndTheFilter) {
 }
 
 TEST_F(DxfReader, WithoutLayersLayerZeroIsGrey) {
-    ASSERT_TRUE(Import(Write("z.dxf", Drawing(Line(0, 0, 1, 0) + Line(0, 0, 1, 0, "other")))));
+    ASSERT_TRUE(Import(Write("z.dxf", DxfDrawing(DxfLine(0, 0, 1, 0) + DxfLine(0, 0, 1, 0, "other")))));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->colourKey, 0x787878);
     EXPECT_EQ(items[1]->colourKey, 0x000000);
@@ -197,7 +197,7 @@ TEST_F(DxfReader, WithoutLayersLayerZeroIsGrey) {
 
 TEST_F(DxfReader, GroupOrderDoesNotMatter) {
     const std::string body = Pairs({{0, "LINE"}, {11, "3"}, {21, "4"}, {10, "1"}, {20, "2"}});
-    ASSERT_TRUE(Import(Write("o.dxf", Drawing(body))));
+    ASSERT_TRUE(Import(Write("o.dxf", DxfDrawing(body))));
     ASSERT_EQ(items.size(), 1u);
     const auto& line = static_cast<const ge::LineSeg2d&>(CurveOf(0));
     EXPECT_EQ(line.startPoint().x, 1.0);
@@ -221,7 +221,7 @@ TEST_F(DxfReader, LwPolylineRules) {
                  {20, "0"}}) +
         // Too short: left out and counted.
         lw("0", {{10, "0"}, {20, "0"}, {10, "0.001"}, {20, "0"}});
-    ASSERT_TRUE(Import(Write("p.dxf", Drawing(body))));
+    ASSERT_TRUE(Import(Write("p.dxf", DxfDrawing(body))));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(static_cast<const ge::CompositeCurve2d&>(CurveOf(0)).numCurves(), 3);
     const auto& open = static_cast<const ge::CompositeCurve2d&>(CurveOf(1));
@@ -239,31 +239,31 @@ TEST_F(DxfReader, ExtentsOrItemBoundsForTheSizeQuestion) {
         return Pairs({{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"}, {9, "$EXTMAX"}, {10, xmax}, {20, "10"},
                       {30, "0"}});
     };
-    EXPECT_NE(Dump("a.dxf", Drawing(Line(0, 0, 1, 1), extents("2000.0005"))), "refused");
+    EXPECT_NE(Dump("a.dxf", DxfDrawing(DxfLine(0, 0, 1, 1), extents("2000.0005"))), "refused");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(summary.xmax, 2000.0005);  // the header's extents without computed bounds
 
     ui::ModalScript::Instance().Answer(IDNO);
-    EXPECT_EQ(Dump("b.dxf", Drawing(Line(0, 0, 1, 1), extents("2000.002"))), "refused");
+    EXPECT_EQ(Dump("b.dxf", DxfDrawing(DxfLine(0, 0, 1, 1), extents("2000.002"))), "refused");
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "Data length: 2000.00(mm)\r\nData width: 10.00(mm)\r\nThe Size is too big, Keep on reading?");
 
     // ezdxf's "unset" extents are unusable: the items' bounds decide, and nothing is asked.
     const std::string unset = Pairs({{9, "$EXTMIN"}, {10, "1e+20"}, {20, "1e+20"}, {30, "1e+20"}, {9, "$EXTMAX"},
                                      {10, "-1e+20"}, {20, "-1e+20"}, {30, "-1e+20"}});
-    EXPECT_EQ(Dump("c.dxf", Drawing(Line(0, 0, 3, 4), unset)), "1 7895160 0.000000 3.000000 0.000000 4.000000\n");
+    EXPECT_EQ(Dump("c.dxf", DxfDrawing(DxfLine(0, 0, 3, 4), unset)), "1 7895160 0.000000 3.000000 0.000000 4.000000\n");
     EXPECT_EQ(summary.xmax, 3.0);
     ui::ModalScript::Instance().Answer(IDNO);
-    EXPECT_EQ(Dump("d.dxf", Drawing(Line(0, 0, 3000, 4), unset)), "refused");
+    EXPECT_EQ(Dump("d.dxf", DxfDrawing(DxfLine(0, 0, 3000, 4), unset)), "refused");
 }
 
 TEST_F(DxfReader, LineEndsPaddingAndKeywordsInValuesChangeNothing) {
     const std::string tables = Layer("LAYER", 3) + Layer("0", 2);
-    const std::string body = Line(0, 0, 5, 5, "LAYER") +
+    const std::string body = DxfLine(0, 0, 5, 5, "LAYER") +
                              Pairs({{0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "2"}, {1, "BLOCK"}}) +
                              Pairs({{0, "TEXT"}, {8, "0"}, {1, "SECTION"}, {0, "TEXT"}, {1, "ENDSEC"}}) +
                              Pairs({{0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}});
-    const std::string original = Drawing(body, Pairs({{9, "$INSUNITS"}, {70, "4"}}), tables);
+    const std::string original = DxfDrawing(body, Pairs({{9, "$INSUNITS"}, {70, "4"}}), tables);
     const std::string expected = Dump("original.dxf", original);
     ASSERT_EQ(expected, "1 65280 0.000000 5.000000 0.000000 5.000000\n1 65535 -2.000000 4.000000 -1.000000 5.000000\n");
     const auto replaced = [&](const std::string& from, const std::string& to) {
@@ -314,7 +314,7 @@ TEST_P(DxfDamaged, IsRefusedUnderTheProgramRulesToo) {
     EXPECT_EQ(Messages().back().rfind("Invalid file type !", 0), 0u) << Messages().back();
 }
 
-const std::string kGood = Drawing(Line(0, 0, 1, 1) + Line(1, 1, 2, 0) + Line(2, 0, 3, 3));
+const std::string kGood = DxfDrawing(DxfLine(0, 0, 1, 1) + DxfLine(1, 1, 2, 0) + DxfLine(2, 0, 3, 3));
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
@@ -329,9 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"CodeOutOfRange", Replace(kGood, " 10\n", "1072\n")},
         std::pair{"NotANumber", Replace(kGood, "1.000000", "nan")},
         std::pair{"TooFar", Replace(kGood, "1.000000", "1e300")},
-        std::pair{"HugeCount", Drawing(Pairs({{0, "LWPOLYLINE"}, {90, "2147483647"}, {10, "0"}, {20, "0"},
+        std::pair{"HugeCount", DxfDrawing(Pairs({{0, "LWPOLYLINE"}, {90, "2147483647"}, {10, "0"}, {20, "0"},
                                               {10, "5"}, {20, "0"}}))},
-        std::pair{"FewerKnots", Drawing(Pairs({{0, "SPLINE"}, {71, "1"}, {72, "5"}, {73, "2"}, {40, "0"}, {40, "0"},
+        std::pair{"FewerKnots", DxfDrawing(Pairs({{0, "SPLINE"}, {71, "1"}, {72, "5"}, {73, "2"}, {40, "0"}, {40, "0"},
                                                {40, "1"}, {40, "1"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}}))},
         std::pair{"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "SECTION\n"}),
     [](const auto& info) { return std::string(info.param.first); });

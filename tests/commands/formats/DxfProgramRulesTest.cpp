@@ -25,7 +25,7 @@ using formats_test::Pairs;
 using formats_test::RecordingMarkText;
 using formats_test::Section;
 
-std::string Drawing(const std::string& entities, const std::string& tables = {}, const std::string& objects = {}) {
+std::string RulesDrawing(const std::string& entities, const std::string& tables = {}, const std::string& objects = {}) {
     std::string text;
     if (!tables.empty()) text += Section("TABLES", tables);
     text += Section("ENTITIES", entities);
@@ -98,7 +98,7 @@ TEST_P(DxfProgramPolylines, MergeAndCloseAsTheProgramDoes) {
     const auto& c = GetParam();
     std::string entity = Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {70, c.flags}});
     for (const auto& [code, value] : c.vertices) entity += Pairs({{code, value}});
-    ASSERT_TRUE(Read(Drawing(entity)));
+    ASSERT_TRUE(Read(RulesDrawing(entity)));
     ASSERT_EQ(items.size(), 1u);
     const auto& composite = CompositeOf(0);
     ASSERT_EQ(composite.numCurves(), c.spans);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DxfProgramRules, ADeclaredCountThatDisagreesRefusesTheDrawing) {
     const std::string entity = Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "5"}, {70, "0"}, {10, "0"}, {20, "0"},
                                       {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "0"}, {20, "1"}});
-    EXPECT_FALSE(Read(Drawing(entity)));
+    EXPECT_FALSE(Read(RulesDrawing(entity)));
     EXPECT_TRUE(items.empty());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(Messages()[0].starts_with("Invalid file type ! (line ")) << Messages()[0];
@@ -163,7 +163,7 @@ TEST_F(DxfProgramRules, MtextTakesItsDirectionStyleAndLayout) {
         Pairs({{0, "STYLE"}, {2, "Standard"}, {70, "0"}, {41, "0.8"}, {50, "10"}, {3, "romans.shx"}, {4, ""}});
     const std::string mtext = Pairs({{0, "MTEXT"}, {8, "0"}, {10, "3"}, {20, "4"}, {40, "2"}, {71, "5"}, {44, "1.5"},
                                      {11, "0"}, {21, "1"}, {31, "0"}, {1, "M"}});
-    ASSERT_TRUE(Read(Drawing(mtext, tables)));
+    ASSERT_TRUE(Read(RulesDrawing(mtext, tables)));
     const std::vector<std::string> expected = {"SetFontStyle(ROMANS.SHX, , 1)", "SetFontSize(2, 1.6)",
                                                "SetAlignType(5, 0)", "SetRowSpace(1.5)",
                                                "SetTextTransform(3, 4, 1.570796, 0.174533)",
@@ -173,7 +173,7 @@ TEST_F(DxfProgramRules, MtextTakesItsDirectionStyleAndLayout) {
 
     // A rotation of its own wins over the direction.
     Calls().clear();
-    ASSERT_TRUE(Read(Drawing(Pairs({{0, "MTEXT"}, {8, "0"}, {50, "30"}, {11, "0"}, {21, "1"}, {1, "M"}}), tables)));
+    ASSERT_TRUE(Read(RulesDrawing(Pairs({{0, "MTEXT"}, {8, "0"}, {50, "30"}, {11, "0"}, {21, "1"}, {1, "M"}}), tables)));
     EXPECT_EQ(CallStarting("SetTextTransform"), "SetTextTransform(0, 0, 0.523599, 0.174533)");
 }
 
@@ -184,7 +184,7 @@ TEST_F(DxfProgramRules, TextsWithoutOutlineAreReportedOnceAndAddNothing) {
     std::string entities;
     for (int i = 0; i < 12; ++i) entities += Pairs({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "T" + std::to_string(i)}});
     entities += Pairs({{0, "MTEXT"}, {8, "0"}, {3, "<b>x"}, {1, "</b>"}});
-    ASSERT_TRUE(Read(Drawing(entities)));
+    ASSERT_TRUE(Read(RulesDrawing(entities)));
     EXPECT_TRUE(items.empty());
     EXPECT_TRUE(Messages().empty());
     ASSERT_EQ(reports.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(DxfProgramRules, TextsWithoutOutlineAreReportedOnceAndAddNothing) {
     // The import command's rules report nothing of the kind.
     factory.rules = ReaderRules::Import;
     reports.clear();
-    ASSERT_TRUE(Read(Drawing(entities)));
+    ASSERT_TRUE(Read(RulesDrawing(entities)));
     EXPECT_TRUE(reports.empty());
 }
 
@@ -211,7 +211,7 @@ TEST_F(DxfProgramRules, MissingImageFilesAreReportedAndNotAdded) {
                                 Pairs({{0, "IMAGEDEF"}, {5, "A2"}, {1, "gone.bmp"}}) +
                                 Pairs({{0, "IMAGEDEF"}, {1, "nohandle.bmp"}}) +
                                 Pairs({{0, "IMAGEDEF"}, {5, "A4"}, {1, "//host/share/x.bmp"}});
-    ASSERT_TRUE(Read(Drawing(image("A1") + image("A2"), {}, objects)));
+    ASSERT_TRUE(Read(RulesDrawing(image("A1") + image("A2"), {}, objects)));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(static_cast<const GeoImageEntity&>(*items[0]).imageFile, (folder / "pic.bmp").string());
     ASSERT_EQ(reports.size(), 1u);
@@ -221,7 +221,7 @@ TEST_F(DxfProgramRules, MissingImageFilesAreReportedAndNotAdded) {
 
     // Every file there: no report at all.
     reports.clear();
-    ASSERT_TRUE(Read(Drawing(image("A1"), {}, Pairs({{0, "IMAGEDEF"}, {5, "A1"}, {1, "pic.bmp"}}))));
+    ASSERT_TRUE(Read(RulesDrawing(image("A1"), {}, Pairs({{0, "IMAGEDEF"}, {5, "A1"}, {1, "pic.bmp"}}))));
     EXPECT_EQ(items.size(), 1u);
     EXPECT_TRUE(reports.empty());
 }
@@ -233,7 +233,7 @@ TEST_F(DxfProgramRules, TheFactoryReadsInfoThenItems) {
     GeoEntityList read;
     EXPECT_EQ(factory.ReadInfo(&summary), 0);
     EXPECT_EQ(factory.ReadItems(-1, &read), 0);
-    const std::string path = Write("f.dxf", Drawing(Pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "3"},
+    const std::string path = Write("f.dxf", RulesDrawing(Pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "3"},
                                                            {21, "4"}})));
     ASSERT_TRUE(factory.CreateHandler(path));
     EXPECT_EQ(factory.handler->rules, ReaderRules::Program);
@@ -248,7 +248,7 @@ TEST_F(DxfProgramRules, TheFactoryReadsInfoThenItems) {
 
 TEST_F(DxfProgramRules, InfoThenItemsOfOneFileReportItsProblemsOnce) {
     RecordingMarkText::Register(false);
-    const std::string path = Write("t.dxf", Drawing(Pairs({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "T"}}),
+    const std::string path = Write("t.dxf", RulesDrawing(Pairs({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "T"}}),
                                                     {}, Pairs({{0, "IMAGEDEF"}, {5, "A2"}, {1, "gone.bmp"}})));
     ImportData summary;
     GeoEntityList read;

@@ -34,8 +34,8 @@ TEST(VertexListToCurve, RunsOfOneKindBecomeOneCurveEach) {
     ASSERT_TRUE(composite);
     EXPECT_EQ(Kinds(composite.Get()),
               (std::vector<UXGEOTYPE>{UxPolyline2dType, UxBezierCurve2dType, UxPolyline2dType}));
-    EXPECT_EQ(Start(mixed.Get()), (XY{0, 0}));
-    EXPECT_EQ(End(mixed.Get()), (XY{5, 25}));
+    EXPECT_EQ(Start(mixed.Get()), (kestrix_test::XY{0, 0}));
+    EXPECT_EQ(End(mixed.Get()), (kestrix_test::XY{5, 25}));
 
     const auto straight = ConvertVertexListToCurve(VertexList({1, 0, 0, 0}));
     ASSERT_TRUE(straight);

@@ -24,7 +24,6 @@ using namespace kestrix;
 using formats_test::XY;
 using ge::Point2d;
 
-constexpr double kPi = std::numbers::pi;
 constexpr int32_t kRed = 0x0000FF, kBlue = 0xFF0000, kBlack = 0x000000;
 
 std::unique_ptr<GeoEntity> CurveItem(std::unique_ptr<ge::Curve2d> curve, int32_t colour) {
@@ -33,7 +32,7 @@ std::unique_ptr<GeoEntity> CurveItem(std::unique_ptr<ge::Curve2d> curve, int32_t
     return item;
 }
 
-std::unique_ptr<ge::Curve2d> PolylineOf(std::vector<Point2d> points) {
+std::unique_ptr<ge::Curve2d> WriterPolyline(std::vector<Point2d> points) {
     return std::make_unique<ge::Polyline2d>(std::move(points));
 }
 
@@ -117,17 +116,17 @@ struct DxfFixture {
 
     DxfFixture() {
         const std::vector<Point2d> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-        items.push_back(CurveItem(PolylineOf(square), kRed));
+        items.push_back(CurveItem(WriterPolyline(square), kRed));
         for (size_t i = 1; i < square.size(); ++i) Expect("LINE", 1, std::make_unique<ge::LineSeg2d>(square[i - 1], square[i]));
         Add(std::make_unique<ge::CircArc2d>(Point2d(20, 20), 5.0), kBlue, "CIRCLE", 5);
-        Add(std::make_unique<ge::CircArc2d>(Point2d(0, 0), 10.0, kPi / 2, kPi, ge::Vector2d::kXAxis, true), kBlack, "ARC", 7);
-        const ge::Vector2d major(std::cos(kPi / 6), std::sin(kPi / 6));
+        Add(std::make_unique<ge::CircArc2d>(Point2d(0, 0), 10.0, std::numbers::pi / 2, std::numbers::pi, ge::Vector2d::kXAxis, true), kBlack, "ARC", 7);
+        const ge::Vector2d major(std::cos(std::numbers::pi / 6), std::sin(std::numbers::pi / 6));
         Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed, "ELLIPSE", 1);
         Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, -major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed, "ELLIPSE", 1);
         Add(RationalCircle(), kBlue, "SPLINE", 5);
         std::vector<ge::CurvePtr> members;
         members.push_back(std::make_unique<ge::LineSeg2d>(Point2d(20, 0), Point2d(30, 0)));
-        members.push_back(std::make_unique<ge::CircArc2d>(Point2d(35, 0), 5.0, kPi, 3 * kPi));
+        members.push_back(std::make_unique<ge::CircArc2d>(Point2d(35, 0), 5.0, std::numbers::pi, 3 * std::numbers::pi));
         Expect("LINE", 7, members[0]->copy());
         Expect("CIRCLE", 7, members[1]->copy());
         items.push_back(CurveItem(std::make_unique<ge::CompositeCurve2d>(std::move(members)), kBlack));
@@ -236,7 +235,7 @@ TEST_F(ExportWriters, DxfTemplatesMustEndWhereTheirSectionsDo) {
 TEST_F(ExportWriters, HpglIsDrawnByHp2xxAsOurSegments) {
     if (!testing_support::HasHp2xx()) GTEST_SKIP() << "hp2xx is not installed";
     GeoEntityList list;
-    list.push_back(CurveItem(PolylineOf({{5, 5}, {25, 5}, {25, 15}, {5, 15}, {5, 5}}), kRed));
+    list.push_back(CurveItem(WriterPolyline({{5, 5}, {25, 5}, {25, 15}, {5, 15}, {5, 5}}), kRed));
     list.push_back(CurveItem(std::make_unique<ge::CircArc2d>(Point2d(40, 10), 4.0), kBlue));
     const std::string text = HpglText(list);
     const std::string file = Write("drawing.plt", text);
@@ -287,7 +286,7 @@ TEST_F(ExportWriters, HpglIsDrawnByHp2xxAsOurSegments) {
 
 TEST(HpglText, PensByColourAndCoordinatesTruncatedTowardZero) {
     GeoEntityList list;
-    for (int32_t colour : {5, 9, 5}) list.push_back(CurveItem(PolylineOf({{12.3456, -0.01}, {-0.03, 1}}), colour));
+    for (int32_t colour : {5, 9, 5}) list.push_back(CurveItem(WriterPolyline({{12.3456, -0.01}, {-0.03, 1}}), colour));
     list.push_back(std::make_unique<GeoImageEntity>("picture.bmp"));
     const std::string text = HpglText(list);
     EXPECT_TRUE(text.starts_with("IN; \r\nVS32,1;\r\n")) << text;
@@ -307,8 +306,8 @@ TEST_F(ExportWriters, PlateTextOpensWithTheLargestContourAndReadsBack) {
     GeoEntityList list;
     const std::vector<Point2d> inner{{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}};
     const std::vector<Point2d> outer{{0, 0}, {10.123456789, 0}, {10.123456789, 10}, {0, 10}, {0, 0}};
-    list.push_back(CurveItem(PolylineOf(inner), kRed));
-    list.push_back(CurveItem(PolylineOf(outer), kRed));
+    list.push_back(CurveItem(WriterPolyline(inner), kRed));
+    list.push_back(CurveItem(WriterPolyline(outer), kRed));
     const std::string text = PlateCuttingText(list);
     std::istringstream lines(text);
     std::string line;

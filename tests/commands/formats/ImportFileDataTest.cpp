@@ -91,24 +91,24 @@ TEST_F(ImportCommand, CancelledDialogChangesNothing) {
 TEST_F(ImportCommand, PlacementByCentreOrLaserOrigin) {
     background_->put_IsCenterCoordinate(VARIANT_TRUE);
     PlacementOffsets centred = command_->Placement(1, 10, 30, 0, 20);
-    EXPECT_EQ((XY{centred.dx, centred.dy}), (XY{-20, -10}));
+    EXPECT_EQ((kestrix_test::XY{centred.dx, centred.dy}), (kestrix_test::XY{-20, -10}));
 
     PlacementOffsets none = command_->Placement(2, 10, 30, 0, 20);
-    EXPECT_EQ((XY{none.dx, none.dy}), (XY{0, 0}));
+    EXPECT_EQ((kestrix_test::XY{none.dx, none.dy}), (kestrix_test::XY{0, 0}));
     auto origin = Make<IUxDbEntity>(CLSID_UxDbGraphics);
     origin->put_Geometry(Point({100, 50}).As<IUxGeEntity2d>().Get());
     AddEntity(origin.Get(), system_layer_.Get());
     const struct {
         const char* stop;
-        XY corner;
+        kestrix_test::XY corner;
     } cases[] = {{"3", {30, 20}}, {"0", {10, 0}}, {"10", {10, 0}}, {"5", {20, 10}}, {"1", {10, 20}}};
     for (const auto& c : cases) {
         SetSetting("TechnicsOrign", "StopPosition", c.stop);
         const PlacementOffsets o = command_->Placement(2, 10, 30, 0, 20);
-        EXPECT_EQ((XY{o.dx, o.dy}), (XY{100 - c.corner.x, 50 - c.corner.y})) << c.stop;
+        EXPECT_EQ((kestrix_test::XY{o.dx, o.dy}), (kestrix_test::XY{100 - c.corner.x, 50 - c.corner.y})) << c.stop;
     }
     const PlacementOffsets other = command_->Placement(0, 10, 30, 0, 20);
-    EXPECT_EQ((XY{other.dx, other.dy}), (XY{0, 0}));
+    EXPECT_EQ((kestrix_test::XY{other.dx, other.dy}), (kestrix_test::XY{0, 0}));
 }
 
 TEST_F(ImportCommand, PaletteIndicesTakeTheNextEmptyFeatureLayer) {

@@ -25,7 +25,7 @@ namespace {
 using namespace kestrix;
 using ge::EntityId;
 
-constexpr double kPi = std::numbers::pi;
+using core_test::kPi;
 
 ge::CurvePtr Arc() { return std::make_unique<ge::CircArc2d>(ge::Point2d{0, 0}, 2, 0, kPi); }
 

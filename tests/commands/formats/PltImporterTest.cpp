@@ -38,8 +38,8 @@ struct Shape {
     bool clockwise = false;
 };
 
-Shape Line(std::vector<XY> points, int32_t colour = kPen0) { return {colour, std::move(points)}; }
-Shape Arc(XY centre, double radius, XY from, XY to, bool clockwise, int32_t colour = kPen0) {
+Shape PenLine(std::vector<XY> points, int32_t colour = kPen0) { return {colour, std::move(points)}; }
+Shape PenArc(XY centre, double radius, XY from, XY to, bool clockwise, int32_t colour = kPen0) {
     return {colour, {}, centre, radius, from, to, clockwise};
 }
 
@@ -103,51 +103,51 @@ TEST_F(PltFiles, CommandsBecomeItems) {
         std::string text;
         std::vector<Shape> shapes;
     } cases[] = {
-        {"one path", "SP1;PU0,0;PD100,0,100,100;PU;", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
-        {"pen beyond the table", "SP12;PD10,10;PU;", {Line({{0, 0}, {10, 10}})}},
-        {"lower case is passed over", "pd10,10;PD20,0;PU;", {Line({{0, 0}, {20, 0}})}},
-        {"unknown commands", "IN;VS10;PD10,10;CI5;PU;", {Line({{0, 0}, {10, 10}})}},
-        {"PA draws while down", "SP2;PU5,5;PD;PA10,5,10,10;PU;PA0,0;", {Line({{5, 5}, {10, 5}, {10, 10}}, kPen2)}},
-        {"blank separators", "PD10 20 30 40;PU", {Line({{0, 0}, {10, 20}, {30, 40}})}},
-        {"a blank after the letters", "PD 10 20 30 40;PU", {Line({{0, 0}, {10, 20}, {30, 40}})}},
-        {"last command without ending", "PU1,1;PD10,10", {Line({{1, 1}, {10, 10}})}},
-        {"wrapped over line feeds", "PD10,10,\n20,20,\n30,30;PU;", {Line({{0, 0}, {10, 10}, {20, 20}, {30, 30}})}},
-        {"CR LF line ends", "PU1,1\r\nPD5,5\r\nPU\r\n", {Line({{1, 1}, {5, 5}})}},
-        {"run together", "SP1PUPA0,0PD100,0,100,100PU", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
-        {"one a line without ;", "SP1\nPU0,0\nPD100,0,\n100,100\nPU\n", {Line({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
-        {"line ends inside a number are ignored", "PD1\n0,2\r\n0;PU", {Line({{0, 0}, {10, 20}})}},
-        {"signs separate numbers", "PD10-20+30-40;PU", {Line({{0, 0}, {10, -20}, {30, -40}})}},
+        {"one path", "SP1;PU0,0;PD100,0,100,100;PU;", {PenLine({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
+        {"pen beyond the table", "SP12;PD10,10;PU;", {PenLine({{0, 0}, {10, 10}})}},
+        {"lower case is passed over", "pd10,10;PD20,0;PU;", {PenLine({{0, 0}, {20, 0}})}},
+        {"unknown commands", "IN;VS10;PD10,10;CI5;PU;", {PenLine({{0, 0}, {10, 10}})}},
+        {"PA draws while down", "SP2;PU5,5;PD;PA10,5,10,10;PU;PA0,0;", {PenLine({{5, 5}, {10, 5}, {10, 10}}, kPen2)}},
+        {"blank separators", "PD10 20 30 40;PU", {PenLine({{0, 0}, {10, 20}, {30, 40}})}},
+        {"a blank after the letters", "PD 10 20 30 40;PU", {PenLine({{0, 0}, {10, 20}, {30, 40}})}},
+        {"last command without ending", "PU1,1;PD10,10", {PenLine({{1, 1}, {10, 10}})}},
+        {"wrapped over line feeds", "PD10,10,\n20,20,\n30,30;PU;", {PenLine({{0, 0}, {10, 10}, {20, 20}, {30, 30}})}},
+        {"CR LF line ends", "PU1,1\r\nPD5,5\r\nPU\r\n", {PenLine({{1, 1}, {5, 5}})}},
+        {"run together", "SP1PUPA0,0PD100,0,100,100PU", {PenLine({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
+        {"one a line without ;", "SP1\nPU0,0\nPD100,0,\n100,100\nPU\n", {PenLine({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
+        {"line ends inside a number are ignored", "PD1\n0,2\r\n0;PU", {PenLine({{0, 0}, {10, 20}})}},
+        {"signs separate numbers", "PD10-20+30-40;PU", {PenLine({{0, 0}, {10, -20}, {30, -40}})}},
         {"relative steps until PA",
          "PU10,10;PR;PD5,0,0,5;PU-5,0;PD0,-5;PA0,0;PU;",
-         {Line({{10, 10}, {15, 10}, {15, 15}}), Line({{10, 15}, {10, 10}, {0, 0}})}},
-        {"PR moves with the pen as it is", "PU10,10PR5,5PD10,0PR-5,-5PU", {Line({{15, 15}, {25, 15}, {20, 10}})}},
-        {"IN plots absolute again", "PR;PU10,10;IN;PD20,20;PU;", {Line({{10, 10}, {20, 20}})}},
+         {PenLine({{10, 10}, {15, 10}, {15, 15}}), PenLine({{10, 15}, {10, 10}, {0, 0}})}},
+        {"PR moves with the pen as it is", "PU10,10PR5,5PD10,0PR-5,-5PU", {PenLine({{15, 15}, {25, 15}, {20, 10}})}},
+        {"IN plots absolute again", "PR;PU10,10;IN;PD20,20;PU;", {PenLine({{10, 10}, {20, 20}})}},
         {"letters of labels and encoded polylines are no mnemonics",
          "PU0,0;LBPAPER\x03PD10,0;PE<=PDPU;DT*;lbPD AND PU*PU5,5;PD5,6;BP\"PDPU\";PU",
-         {Line({{0, 0}, {10, 0}}), Line({{5, 5}, {5, 6}})}},
-        {"empty and blank pieces", ";;  ;PD 7,7 ;; PU ;", {Line({{0, 0}, {7, 7}})}},
-        {"odd pair count", "PD10,10,20;PU;", {Line({{0, 0}, {10, 10}, {20, 0}})}},
-        {"SP reads its second token when the first is 0", "SP0,2;PD1,1;PU;", {Line({{0, 0}, {1, 1}}, kPen2)}},
+         {PenLine({{0, 0}, {10, 0}}), PenLine({{5, 5}, {5, 6}})}},
+        {"empty and blank pieces", ";;  ;PD 7,7 ;; PU ;", {PenLine({{0, 0}, {7, 7}})}},
+        {"odd pair count", "PD10,10,20;PU;", {PenLine({{0, 0}, {10, 10}, {20, 0}})}},
+        {"SP reads its second token when the first is 0", "SP0,2;PD1,1;PU;", {PenLine({{0, 0}, {1, 1}}, kPen2)}},
         {"arc after a line",
          "PU0,0;PD10,0;AA0,10,90;",
-         {Line({{0, 0}, {10, 0}}), Arc({0, 10}, kRoot200, {10, 0}, {10, 20}, false)}},
-        {"arc with the pen up only moves", "PU;AA0,10,90;PD0,0;PU;", {Line({{10, 10}, {0, 0}})}},
+         {PenLine({{0, 0}, {10, 0}}), PenArc({0, 10}, kRoot200, {10, 0}, {10, 20}, false)}},
+        {"arc with the pen up only moves", "PU;AA0,10,90;PD0,0;PU;", {PenLine({{10, 10}, {0, 0}})}},
         {"two arcs in a row",
          "PU10,0;PD;AA0,10,90;AA0,10,90;PU;",
-         {Arc({0, 10}, kRoot200, {10, 0}, {10, 20}, false), Arc({0, 10}, kRoot200, {10, 20}, {-10, 20}, false)}},
+         {PenArc({0, 10}, kRoot200, {10, 0}, {10, 20}, false), PenArc({0, 10}, kRoot200, {10, 20}, {-10, 20}, false)}},
         {"the pen stays down after an arc",
          "PU10,0;PD;AA0,10,90;PA5,5;PU;",
-         {Arc({0, 10}, kRoot200, {10, 0}, {10, 20}, false), Line({{10, 20}, {5, 5}})}},
-        {"a moved current point", "PU10,0;AA0,10,90;PD0,0;PU;", {Line({{10, 20}, {0, 0}})}},
+         {PenArc({0, 10}, kRoot200, {10, 0}, {10, 20}, false), PenLine({{10, 20}, {5, 5}})}},
+        {"a moved current point", "PU10,0;AA0,10,90;PD0,0;PU;", {PenLine({{10, 20}, {0, 0}})}},
         {"negative sweep",
          "PU10,0;PD;AA0,10,-90;PA-20,0;PU;",
-         {Arc({0, 10}, kRoot200, {10, 0}, {-10, 0}, true), Line({{-10, 0}, {-20, 0}})}},
+         {PenArc({0, 10}, kRoot200, {10, 0}, {-10, 0}, true), PenLine({{-10, 0}, {-20, 0}})}},
         {"full turn and beyond",
          "PU10,0;PD;AA0,0,720;PU;",
-         {Arc({0, 0}, 10, {10, 0}, {10, 0}, false)}},
+         {PenArc({0, 0}, 10, {10, 0}, {10, 0}, false)}},
         {"zero sweep or radius draws nothing beside a line",
          "PU10,0;PD;AA0,0,0;AA10,0,90;PA20,0;PU;",
-         {Line({{10, 0}, {20, 0}})}},
+         {PenLine({{10, 0}, {20, 0}})}},
     };
     for (const auto& c : cases) {
         FreeGeoEntityList(items);
@@ -210,7 +210,7 @@ TEST_F(PltFiles, ShowOptionsScalesToMillimetresAndInches) {
     });
     ASSERT_EQ(factory.ShowOptions(&items, &bounds[0], &bounds[1], &bounds[2], &bounds[3]), 1);
     EXPECT_EQ(ui::ModalScript::Instance().Asked().back().text.toStdString(), "Import plt options");
-    ExpectShapes(items, {Line({{25.4, 50.8}, {0, 0}}), Arc({0, 0}, 25.4, {25.4, 0}, {0, 25.4}, false)}, "mm");
+    ExpectShapes(items, {PenLine({{25.4, 50.8}, {0, 0}}), PenArc({0, 0}, 25.4, {25.4, 0}, {0, 25.4}, false)}, "mm");
     EXPECT_NEAR(items[1]->yMax, 25.4, 1e-9);
     EXPECT_NEAR(items[0]->xMax, 25.4, 1e-9);
     EXPECT_NEAR(bounds[1], 25.4, 1e-9);
@@ -222,7 +222,7 @@ TEST_F(PltFiles, ShowOptionsScalesToMillimetresAndInches) {
     FreeGeoEntityList(items);
     ASSERT_TRUE(Import(Write("x.plt", "PU1016,2032;PD0,0;PU;")));
     ShowOptions("1000", IDCANCEL);
-    ExpectShapes(items, {Line({{1, 2}, {0, 0}})}, "inches");
+    ExpectShapes(items, {PenLine({{1, 2}, {0, 0}})}, "inches");
 }
 
 TEST_F(PltFiles, AUnitThatIsNoPositiveNumberKeepsTheOldOne) {
@@ -232,7 +232,7 @@ TEST_F(PltFiles, AUnitThatIsNoPositiveNumberKeepsTheOldOne) {
         ASSERT_TRUE(Import(Write("x.plt", "PU1016,2032;PD0,0;PU;")));
         bounds[3] = 2032;
         ShowOptions(typed);
-        ExpectShapes(items, {Line({{25.4, 50.8}, {0, 0}})}, typed);
+        ExpectShapes(items, {PenLine({{25.4, 50.8}, {0, 0}})}, typed);
         EXPECT_NEAR(bounds[3], 50.8, 1e-9) << typed;
         EXPECT_EQ(LibrarySettings().ReadProfileString("FileFormatCfg_plt", "DrawPLTUnit", "x"), "1016") << typed;
     }

@@ -13,10 +13,10 @@
 
 namespace {
 
-using Line = std::pair<std::string, int>;
+using NumberedLine = std::pair<std::string, int>;
 
-std::vector<Line> LinesOf(kestrix::TextFileBuffer& buffer) {
-    std::vector<Line> lines;
+std::vector<NumberedLine> LinesOf(kestrix::TextFileBuffer& buffer) {
+    std::vector<NumberedLine> lines;
     for (int i = 0; i < 10; ++i) {
         std::string text;
         const int result = buffer.ReadLine(text);
@@ -29,7 +29,7 @@ std::vector<Line> LinesOf(kestrix::TextFileBuffer& buffer) {
 TEST(TextFileBuffer, LinesAndTheirResults) {
     const struct {
         std::string bytes;
-        std::vector<Line> lines;
+        std::vector<NumberedLine> lines;
     } cases[] = {
         {"A\r\n\r\nB", {{"A", 1}, {"B", 0}}},
         {"A\nB\n", {{"A", 1}, {"B", 1}, {"", 0}}},

@@ -10,7 +10,7 @@ namespace {
 
 using view_test::Canvas;
 
-constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
+using view_test::kBlack;
 constexpr gdi::COLORREF kOuterPath = gdi::RGB(0, 128, 64);
 constexpr gdi::COLORREF kInnerPath = gdi::RGB(255, 0, 128);
 constexpr gdi::COLORREF kSecondStartMark = gdi::RGB(255, 225, 0);

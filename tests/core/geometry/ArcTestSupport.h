@@ -15,8 +15,6 @@
 
 namespace core_test {
 
-inline constexpr double kPi = std::numbers::pi;
-
 inline com::ComPtr<IUxGeCircArc2d> MakeCircArc(Xy center, double radius, double start, double end, bool clockwise) {
     auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
     if (arc) {

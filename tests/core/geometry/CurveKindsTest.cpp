@@ -52,8 +52,6 @@ struct EqualCase {
     VARIANT_BOOL expected;
 };
 
-const std::vector<Xy> kCorner = {{0, 0}, {10, 0}, {10, 5}};
-
 struct SegmentKind {
     using Interface = IUxGeLineSeg2d;
     static com::ComPtr<Interface> NullSubject() { return MakeSegment(0, 0, 4, 0); }

@@ -118,7 +118,7 @@ private:
 };
 
 using Point = Object<IUxGePoint2d>;
-using Curve = Object<IUxGeCurve2d>;
+using CurveSlot = Object<IUxGeCurve2d>;
 using Pieces = Object<ISet>;
 
 struct Answer {
@@ -154,13 +154,13 @@ com::ComPtr<IUxGeCurve2d> CurveOfSegment(double x1, double y1, double x2, double
     return MakeSegment(x1, y1, x2, y2).As<IUxGeCurve2d>();
 }
 
-com::ComPtr<IUxGeLinearEnt2d> Line(double x1, double y1, double x2, double y2) {
+com::ComPtr<IUxGeLinearEnt2d> LinearOf(double x1, double y1, double x2, double y2) {
     return MakeSegment(x1, y1, x2, y2).As<IUxGeLinearEnt2d>();
 }
 
 std::vector<Row> LineSegmentRows() {
-    const auto line = Line(0, 0, 10, 0);
-    const auto crossing = Line(5, -5, 5, 5), along = Line(4, 0, 20, 0), parallel = Line(0, 1, 10, 1);
+    const auto line = LinearOf(0, 0, 10, 0);
+    const auto crossing = LinearOf(5, -5, 5, 5), along = LinearOf(4, 0, 20, 0), parallel = LinearOf(0, 1, 10, 1);
     const auto other = CurveOfSegment(0, 3, 1, 3);
     return {
         {"closestPointToCurve",
@@ -187,7 +187,7 @@ std::vector<Row> LineSegmentRows() {
          Ask<Flag>([&](auto r) { return line->isPerpendicularTo(crossing.Get(), nullptr, r); }), "true"},
         {"isPerpendicularTo a parallel line",
          Ask<Flag>([&](auto r) { return line->isPerpendicularTo(parallel.Get(), nullptr, r); }), "false"},
-        {"direction", Ask<Object<IUxGeVector2d>>([&](auto r) { return Line(1, 1, 4, 5)->direction(r); }),
+        {"direction", Ask<Object<IUxGeVector2d>>([&](auto r) { return LinearOf(1, 1, 4, 5)->direction(r); }),
          "vector (0.6, 0.8)"},
     };
 }
@@ -201,7 +201,7 @@ com::ComPtr<IUxGeCircArc2d> Circle(double x, double y, double radius) {
 std::vector<Row> CircularArcRows() {
     const auto arc = Circle(0, 0, 2);
     const auto curve = arc.As<IUxGeCurve2d>();
-    const auto across = Line(-5, 0, 5, 0), away = Line(5, 5, 6, 6);
+    const auto across = LinearOf(-5, 0, 5, 0), away = LinearOf(5, 5, 6, 6);
     const auto other = Circle(2, 0, 2), far = Circle(10, 0, 1);
     const auto tangent = [&](double x, double y) {
         const auto touching = MakeSegment(7, 7, 8, 8);
@@ -246,7 +246,7 @@ std::vector<Row> EllipticalArcRows() {
     auto arc = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
     arc->setCenterAndAxis(MakePoint(0, 0).Get(), 0, 4, 2, VARIANT_FALSE);
     const auto curve = arc.As<IUxGeCurve2d>();
-    const auto across = Line(-5, 0, 5, 0), away = Line(5, 5, 6, 6);
+    const auto across = LinearOf(-5, 0, 5, 0), away = LinearOf(5, 5, 6, 6);
     return {
         {"intersectWith across",
          Ask<Count, Point, Point, Flag>(
@@ -272,18 +272,18 @@ std::vector<Row> PolylineRows() {
     };
 }
 
-com::ComPtr<IUxGeCurve2d> Chain(const std::vector<Xy>& points) {
+com::ComPtr<IUxGeCurve2d> BezierCurveOf(const std::vector<Xy>& points) {
     auto bezier = Make<IUxGeBezier>(CLSID_UxGeBezier);
     for (const Xy& p : points) bezier->Add(p.x, p.y);
     return bezier.As<IUxGeCurve2d>();
 }
 
 // Two straight segments: (0, 0) to (4, 0), then up to (4, 3).
-const std::vector<Xy> kCorner{{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3}};
+const std::vector<Xy> kRepeatedCorner{{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3}};
 
 std::vector<Row> BezierRows() {
-    const auto chain = Chain(kCorner), same = Chain(kCorner), empty = Chain({});
-    const auto moved = Chain({{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3.5}});
+    const auto chain = BezierCurveOf(kRepeatedCorner), same = BezierCurveOf(kRepeatedCorner), empty = BezierCurveOf({});
+    const auto moved = BezierCurveOf({{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3.5}});
     const auto point = MakePoint(2, 1);
     return {
         {"isEqualTo the same chain", Ask<Flag>([&](auto r) { return chain->isEqualTo(same.Get(), nullptr, r); }),
@@ -302,10 +302,10 @@ std::vector<Row> BezierRows() {
         {"closestPointToCurve",
          Ask<Point>([&](auto r) { return chain->closestPointToCurve(same.Get(), nullptr, nullptr, r); }), "null"},
         {"SplitCurveByLength inside",
-         Ask<Curve, Curve>([&](auto a, auto b) { return chain->SplitCurveByLength(2, a, b); }),
+         Ask<CurveSlot, CurveSlot>([&](auto a, auto b) { return chain->SplitCurveByLength(2, a, b); }),
          "curve (0, 0)-(2, 0) curve (2, 0)-(4, 3)"},
         {"SplitCurveByLength at the end",
-         Ask<Curve, Curve>([&](auto a, auto b) { return chain->SplitCurveByLength(7, a, b); }), "null null"},
+         Ask<CurveSlot, CurveSlot>([&](auto a, auto b) { return chain->SplitCurveByLength(7, a, b); }), "null null"},
         {"Buffer", Ask<Pieces>([&](auto r) { return chain->Buffer(1, BufferFillet, nullptr, r); }),
          "set [curve (0, 1)-(3, 3)]"},
         {"Buffer of no chain", Ask<Pieces>([&](auto r) { return empty->Buffer(1, BufferFillet, nullptr, r); }),
@@ -332,10 +332,10 @@ std::vector<Row> CompositeRows() {
         {"closestPointToCurve",
          Ask<Point>([&](auto r) { return corner->closestPointToCurve(same.Get(), nullptr, nullptr, r); }), "null"},
         {"SplitCurveByLength inside",
-         Ask<Curve, Curve>([&](auto a, auto b) { return corner->SplitCurveByLength(2, a, b); }),
+         Ask<CurveSlot, CurveSlot>([&](auto a, auto b) { return corner->SplitCurveByLength(2, a, b); }),
          "curve (0, 0)-(2, 0) curve (2, 0)-(4, 3)"},
         {"SplitCurveByLength at the start",
-         Ask<Curve, Curve>([&](auto a, auto b) { return corner->SplitCurveByLength(0, a, b); }), "null null"},
+         Ask<CurveSlot, CurveSlot>([&](auto a, auto b) { return corner->SplitCurveByLength(0, a, b); }), "null null"},
     };
 }
 
@@ -376,7 +376,7 @@ std::vector<Row> NurbsRows() {
         {"isClosed of a closed spline", Ask<Flag>([&](auto r) { return triangle->isClosed(nullptr, r); }), "true"},
         {"area", Ask<Real, Flag>([&](auto v, auto r) { return triangle->area(v, r); }), "0 false"},
         {"SplitCurveByLength",
-         Ask<Curve, Curve>([&](auto a, auto b) { return corner->SplitCurveByLength(2, a, b); }), "null null"},
+         Ask<CurveSlot, CurveSlot>([&](auto a, auto b) { return corner->SplitCurveByLength(2, a, b); }), "null null"},
         {"hasStartPoint", Ask<Point, Flag>([&](auto p, auto r) { return corner->hasStartPoint(p, r); }),
          "(0, 0) true"},
         {"hasEndPoint", Ask<Point, Flag>([&](auto p, auto r) { return corner->hasEndPoint(p, r); }), "(4, 3) true"},

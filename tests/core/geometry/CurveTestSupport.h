@@ -18,6 +18,9 @@ struct Xy {
     bool operator==(const Xy&) const = default;
 };
 
+// A polyline with one right-angled corner: 10 along x, then 5 up.
+inline const std::vector<Xy> kCorner = {{0, 0}, {10, 0}, {10, 5}};
+
 struct Ends {
     double x1, y1, x2, y2;
 };

@@ -12,7 +12,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 TEST(Topo, PolylinesMeetTheRectangleWhereOneOfTheirSegmentsDoes) {
     struct Case {

@@ -11,7 +11,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 struct Box {
     double xMin, xMax, yMin, yMax;
@@ -108,7 +107,7 @@ TEST(UxGeBound2d, SettersKeepThePairsOrdered) {
     }
 }
 
-struct TransformCase {
+struct BoundTransformCase {
     const char* name;
     Box start;
     std::function<HRESULT(IUxGeEntity2d*)> apply;
@@ -117,7 +116,7 @@ struct TransformCase {
 
 TEST(UxGeBound2d, TransformsAsTheRectangleItStandsFor) {
     const double r = std::sqrt(0.5);
-    const TransformCase cases[] = {
+    const BoundTransformCase cases[] = {
         {"Move", {0, 2, 0, 1}, [](IUxGeEntity2d* e) { return e->Move(3, -1); }, {3, 5, -1, 0}},
         {"Scale about a point", {0, 2, 0, 1},
          [](IUxGeEntity2d* e) { return e->Scale(MakePoint(1, 1).Get(), 2, 3); }, {-1, 3, -2, 1}},

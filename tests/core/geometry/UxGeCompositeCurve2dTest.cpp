@@ -13,7 +13,6 @@ namespace {
 
 using namespace core_test;
 using Curve = com::ComPtr<IUxGeCurve2d>;
-constexpr double kPi = std::numbers::pi;
 
 Curve Line(double x1, double y1, double x2, double y2) { return MakeSegment(x1, y1, x2, y2).As<IUxGeCurve2d>(); }
 

@@ -10,7 +10,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 TEST(UxGeLineSeg2d, ANewSegmentRunsFromTheOriginToOneOne) {
     auto segment = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);

@@ -7,7 +7,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 void ExpectAt(IUxGePoint2d* point, double x, double y, const char* what) {
     double px = NAN, py = NAN;
@@ -33,7 +32,7 @@ TEST(UxGePoint2d, ANewPointIsTheOriginAndItsGettersRefuseNullPointers) {
     ExpectAt(point.Get(), 7, 8, "SetValueByPoint");
 }
 
-struct TransformCase {
+struct PointTransformCase {
     const char* name;
     double x, y;
     std::function<HRESULT(IUxGePoint2d*)> apply;
@@ -41,7 +40,7 @@ struct TransformCase {
 };
 
 TEST(UxGePoint2d, TransformsAboutTheirCentreOrTheOrigin) {
-    const TransformCase cases[] = {
+    const PointTransformCase cases[] = {
         {"Move", 1, 2, [](IUxGePoint2d* p) { return com::ComPtr<IUxGePoint2d>(p).As<IUxGeEntity2d>()->Move(3, -5); },
          4, -3},
         {"Rotate about a point", 2, 0, [](IUxGePoint2d* p) { return p->Rotate(kPi / 2, MakePoint(1, 0).Get()); }, 1, 1},

@@ -11,9 +11,7 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
-const std::vector<Xy> kCorner = {{0, 0}, {10, 0}, {10, 5}};
 // Clockwise with y up: left, up, right, down.
 const std::vector<Xy> kClockwiseSquare = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
 

@@ -7,7 +7,6 @@
 namespace {
 
 using namespace core_test;
-constexpr double kPi = std::numbers::pi;
 
 com::ComPtr<IUxGeVector2d> MakeVector(double x, double y) {
     auto vector = Make<IUxGeVector2d>(CLSID_UxGeVector2d);

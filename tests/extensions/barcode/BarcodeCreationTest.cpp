@@ -18,21 +18,8 @@
 namespace {
 
 using marrowby::BarRect;
-
-BarRect BoundOf(IUxDbEntity* entity) {
-    com::ComPtr<IUxGeBound2d> bound;
-    EXPECT_EQ(entity->GetBound(bound.Put()), S_OK);
-    BarRect r;
-    if (bound) bound->get(&r.x0, &r.x1, &r.y0, &r.y1);
-    return r;
-}
-
-void ExpectNear(const BarRect& a, const BarRect& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x0, b.x0, tol);
-    EXPECT_NEAR(a.y0, b.y0, tol);
-    EXPECT_NEAR(a.x1, b.x1, tol);
-    EXPECT_NEAR(a.y1, b.y1, tol);
-}
+using barcode_test::BoundOf;
+using barcode_test::ExpectRectNear;
 
 class BarcodeProject : public kestrix_test::DrawingFixture {
 protected:
@@ -122,7 +109,7 @@ TEST_F(BarcodeCreation, ALinearSymbolsOriginLandsOnTheClick) {
     const auto atOrigin = com::MakeObject<marrowby::UxDbBarCode>();
     atOrigin->Regenerate();
     const BarRect expected = BoundOf(atOrigin.Get());
-    ExpectNear(BoundOf(Last().Get()), {expected.x0 + x, expected.y0 + y, expected.x1 + x, expected.y1 + y});
+    ExpectRectNear(BoundOf(Last().Get()), {expected.x0 + x, expected.y0 + y, expected.x1 + x, expected.y1 + y});
 }
 
 TEST_F(BarcodeCreation, AClickBeforeOnCreateChangesNothingAndTheToolsAnswerTheirTooltips) {
@@ -225,7 +212,7 @@ TEST_F(BarcodeProject, PlacedTurnedSavedAndReopenedBarcodesStillDecode) {
         const auto entity = Entity(id);
         // The same record: both transform records came back, in order.
         EXPECT_EQ(core_test::RecordOf(entity.Get()), records[static_cast<size_t>(i)]);
-        ExpectNear(BoundOf(entity.Get()), bounds[static_cast<size_t>(i)]);
+        ExpectRectNear(BoundOf(entity.Get()), bounds[static_cast<size_t>(i)]);
         com::ComPtr<ISet> outlines;
         ASSERT_EQ(entity->Convert2BaseEntity(outlines.Put()), S_OK);
         EXPECT_EQ(Decoded(outlines.Get(), folder.path() / ("symbol" + std::to_string(i) + ".png")),

@@ -14,6 +14,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/core/model/view/RecordingDisplay.h"
+#include "tests/extensions/barcode/BarcodeTestSupport.h"
 #include "tests/extensions/barcode/MatrixTestSupport.h"
 
 namespace {
@@ -23,6 +24,8 @@ using core_test::MakePoint;
 using core_test::RecordOf;
 using marrowby::BarcodeSettings;
 using marrowby::BarRect;
+using barcode_test::BoundOf;
+using barcode_test::ExpectRectNear;
 using marrowby::UxDb2DBarCode;
 using marrowby::UxDbBarCode;
 
@@ -55,27 +58,10 @@ com::ComPtr<T> Regenerated() {
     return entity;
 }
 
-BarRect BoundOf(IUxDbEntity* entity) {
-    com::ComPtr<IUxGeBound2d> bound;
-    EXPECT_EQ(entity->GetBound(bound.Put()), S_OK);
-    BarRect r;
-    if (bound) bound->get(&r.x0, &r.x1, &r.y0, &r.y1);
-    return r;
-}
-
 BarRect ArrayBoundOf(IUxDbEntity* entity) {
     com::ComPtr<IUxGeBound2d> bound;
     EXPECT_EQ(entity->GetArrayBound(bound.Put()), S_OK);
-    BarRect r;
-    if (bound) bound->get(&r.x0, &r.x1, &r.y0, &r.y1);
-    return r;
-}
-
-void ExpectNear(const BarRect& a, const BarRect& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x0, b.x0, tol);
-    EXPECT_NEAR(a.y0, b.y0, tol);
-    EXPECT_NEAR(a.x1, b.x1, tol);
-    EXPECT_NEAR(a.y1, b.y1, tol);
+    return barcode_test::RectOf(bound.Get());
 }
 
 // "NAME=value" of the pair at the index.
@@ -85,7 +71,7 @@ std::string Attribute(IExternAttrib* list, LONG index) {
     return name.Utf8() + "=" + value.Utf8();
 }
 
-VARIANT Index(LONG value) {
+VARIANT IndexVariant(LONG value) {
     VARIANT v{};
     v.vt = VT_I4;
     v.lVal = value;
@@ -200,10 +186,10 @@ TEST(BarcodeTransforms, ARegenerationReplaysEveryTransformInOrder) {
     // The recorded centre is the entity's own: the caller's point may change afterwards.
     centre->set(500, 500);
     const BarRect placed = BoundOf(entity.Get());
-    ExpectNear(placed, {10 - (atOrigin.y1 - atOrigin.y0) - atOrigin.y0, 20 + atOrigin.x0, 10 - atOrigin.y0,
+    ExpectRectNear(placed, {10 - (atOrigin.y1 - atOrigin.y0) - atOrigin.y0, 20 + atOrigin.x0, 10 - atOrigin.y0,
                         20 + atOrigin.x1});
     entity->Regenerate();
-    ExpectNear(BoundOf(entity.Get()), placed);
+    ExpectRectNear(BoundOf(entity.Get()), placed);
     ASSERT_EQ(entity->Settings().transforms.size(), 2u);
     // A longer text grows the symbol from the same corner.
     entity->Settings().barText = "1234567890";
@@ -219,9 +205,9 @@ TEST(BarcodeTransforms, ScalingAndMirroringReplayToo) {
     entity->Scale(MakePoint(0, 0).Get(), 2, 3);
     entity->mirror(Segment(0, 0, 0, 1).Get());
     const BarRect changed = BoundOf(entity.Get());
-    ExpectNear(changed, {-2 * atOrigin.x1, 3 * atOrigin.y0, -2 * atOrigin.x0, 3 * atOrigin.y1});
+    ExpectRectNear(changed, {-2 * atOrigin.x1, 3 * atOrigin.y0, -2 * atOrigin.x0, 3 * atOrigin.y1});
     entity->Regenerate();
-    ExpectNear(BoundOf(entity.Get()), changed);
+    ExpectRectNear(BoundOf(entity.Get()), changed);
 }
 
 // The bounds of every outline, in order.
@@ -262,7 +248,7 @@ void ExpectManyEditsToFoldIntoAFewRecords() {
     entity->Regenerate();
     const std::vector<BarRect> rebuilt = OutlineBounds(entity->Outlines());
     ASSERT_EQ(rebuilt.size(), edited.size());
-    for (std::size_t i = 0; i < edited.size(); ++i) ExpectNear(rebuilt[i], edited[i], 1e-7);
+    for (std::size_t i = 0; i < edited.size(); ++i) ExpectRectNear(rebuilt[i], edited[i], 1e-7);
 }
 
 TEST(BarcodeTransforms, ManyEditsFoldIntoAFewRecordsThatReplayTheSame) {
@@ -301,7 +287,7 @@ TEST(BarcodeCopies, ACloneOwnsItsTransformsAndAClonefromTargetKeepsItsEncoders) 
     EXPECT_NE(clone->Settings().transforms[0].point.Get(), source->Settings().transforms[0].point.Get());
     const BarRect before = BoundOf(source.Get());
     clone->Move(7, 7);
-    ExpectNear(BoundOf(source.Get()), before);
+    ExpectRectNear(BoundOf(source.Get()), before);
     EXPECT_EQ(source->Settings().transforms.size(), 1u);
 
     const auto target = com::MakeObject<UxDb2DBarCode>();
@@ -336,7 +322,7 @@ TEST(BarcodeRecord, ARecordReadsBackWithItsTransformsAndOutlines) {
         else
             copy = ReadInto<UxDb2DBarCode>(record);
         EXPECT_EQ(RecordOf(copy.Get()), record);
-        ExpectNear(BoundOf(copy.Get()), BoundOf(entity.Get()));
+        ExpectRectNear(BoundOf(copy.Get()), BoundOf(entity.Get()));
     }
 }
 
@@ -468,14 +454,14 @@ TEST(BarcodeBounds, CountsBelowOneBecomeOneAndANegativePitchGrowsBackwards) {
     const double w = b.x1 - b.x0, h = b.y1 - b.y0;
     entity->put_Row(0);
     entity->put_Column(-3);
-    ExpectNear(ArrayBoundOf(entity.Get()), b);
+    ExpectRectNear(ArrayBoundOf(entity.Get()), b);
     EXPECT_EQ(entity->Settings().row, 1);
     EXPECT_EQ(entity->Settings().column, 1);
     entity->put_Column(4);  // not an array, still four columns
     entity->put_Row(3);
     entity->put_ColumnOffset(-3 * w);
     entity->put_RowOffset(1);
-    ExpectNear(ArrayBoundOf(entity.Get()), {b.x0 - 2 * w * 3, b.y0, b.x1, b.y0 + h + 2 * (h + 1)});
+    ExpectRectNear(ArrayBoundOf(entity.Get()), {b.x0 - 2 * w * 3, b.y0, b.x1, b.y0 + h + 2 * (h + 1)});
 }
 
 // ---- Queries ----
@@ -505,24 +491,24 @@ TEST(BarcodeSerial, NextRestartsAdvancesAndRefusesWhatCannotBeEncoded) {
     const auto entity = Regenerated<UxDbBarCode>();
     auto& s = entity->Settings();
     VARIANT_BOOL answer = 5;
-    entity->Next(Index(3), &answer);  // serial number off
+    entity->Next(IndexVariant(3), &answer);  // serial number off
     EXPECT_EQ(answer, 0);
     s.bVariant = 1;
     s.serialNum = "57";
     s.curNum = "10";
     s.step = 5;
-    ASSERT_EQ(entity->Next(Index(-1), &answer), S_OK);
+    ASSERT_EQ(entity->Next(IndexVariant(-1), &answer), S_OK);
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(s.serialNum, "10");
-    entity->Next(Index(0), &answer);
+    entity->Next(IndexVariant(0), &answer);
     EXPECT_EQ(s.serialNum, "15");
     s.serialNum = "007";
     s.step = 1;
-    entity->Next(Index(4), &answer);
+    entity->Next(IndexVariant(4), &answer);
     EXPECT_EQ(s.serialNum, "8");
 
     s.serialNum = "2147483647";
-    EXPECT_EQ(entity->Next(Index(0), &answer), DISP_E_OVERFLOW);
+    EXPECT_EQ(entity->Next(IndexVariant(0), &answer), DISP_E_OVERFLOW);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(entity->Settings().serialNum, "2147483647");
     LONG more = 0;
@@ -540,7 +526,7 @@ TEST(BarcodeSerial, NextRestartsAdvancesAndRefusesWhatCannotBeEncoded) {
     ISet* outlines = matrix->Outlines();
     ASSERT_NE(outlines, nullptr);
     m.preFix = std::string(8000, 'A');
-    EXPECT_EQ(matrix->Next(Index(0), &answer), E_FAIL);
+    EXPECT_EQ(matrix->Next(IndexVariant(0), &answer), E_FAIL);
     EXPECT_FALSE(com::TakeErrorDescription().empty());
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(matrix->Settings().serialNum, "12");

@@ -13,6 +13,25 @@
 #include "tests/support/RunCommand.h"
 
 namespace barcode_test {
+
+void ExpectRectNear(const BarRect& actual, const BarRect& expected, double tol) {
+    EXPECT_NEAR(actual.x0, expected.x0, tol);
+    EXPECT_NEAR(actual.y0, expected.y0, tol);
+    EXPECT_NEAR(actual.x1, expected.x1, tol);
+    EXPECT_NEAR(actual.y1, expected.y1, tol);
+}
+
+BarRect RectOf(IUxGeBound2d* bound) {
+    BarRect r;
+    if (bound) bound->get(&r.x0, &r.x1, &r.y0, &r.y1);
+    return r;
+}
+
+BarRect BoundOf(IUxDbEntity* entity) {
+    com::ComPtr<IUxGeBound2d> bound;
+    EXPECT_EQ(entity->GetBound(bound.Put()), S_OK);
+    return RectOf(bound.Get());
+}
 namespace {
 
 constexpr int kPixelsPerModule = 4;

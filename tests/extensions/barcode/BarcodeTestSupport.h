@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
 #include "extensions/barcode/LinearBarcode.h"
 #include "platform/com/ComPtr.h"
 #include "platform/image/Image.h"
@@ -15,6 +17,15 @@
 namespace barcode_test {
 
 using marrowby::BarRect;
+
+// The tolerance of rectangles compared from the geometry.
+inline constexpr double kTolerance = 1e-9;
+
+// Each side of the rectangle within the tolerance of the expected one.
+void ExpectRectNear(const BarRect& actual, const BarRect& expected, double tol = kTolerance);
+// A bound as a rectangle (empty for none), and the entity's bound as one.
+BarRect RectOf(IUxGeBound2d* bound);
+BarRect BoundOf(IUxDbEntity* entity);
 
 // The bounds of every polyline of the set (the bars), in set order.
 std::vector<BarRect> BarsOf(ISet* set);

@@ -17,14 +17,8 @@ namespace {
 
 using barcode_test::BarsOf;
 
-constexpr double kTolerance = 1e-9;
-
-void ExpectRect(const BarRect& actual, const BarRect& expected) {
-    EXPECT_NEAR(actual.x0, expected.x0, kTolerance);
-    EXPECT_NEAR(actual.y0, expected.y0, kTolerance);
-    EXPECT_NEAR(actual.x1, expected.x1, kTolerance);
-    EXPECT_NEAR(actual.y1, expected.y1, kTolerance);
-}
+using barcode_test::ExpectRectNear;
+using barcode_test::kTolerance;
 
 // The module rectangles of the dark modules of the string, merged.
 std::vector<BarRect> MergedModules(CLinearBarcode& symbology, const std::string& modules) {
@@ -40,8 +34,8 @@ TEST(LinearBarcode, TouchingModulesMergeIntoBarsLeftToRight) {
     symbology.SetSizes(5.0, 0.33);
     const auto bars = MergedModules(symbology, "0110111");
     ASSERT_EQ(bars.size(), 2u);
-    ExpectRect(bars[0], {0.66, 0.0, 1.32, 5.0});
-    ExpectRect(bars[1], {1.65, 0.0, 2.64, 5.0});
+    ExpectRectNear(bars[0], {0.66, 0.0, 1.32, 5.0});
+    ExpectRectNear(bars[1], {1.65, 0.0, 2.64, 5.0});
 }
 
 TEST(LinearBarcode, ModulesAtMostAThousandthApartMerge) {
@@ -49,7 +43,7 @@ TEST(LinearBarcode, ModulesAtMostAThousandthApartMerge) {
     symbology.SetSizes(5.0, 0.0009);
     const auto bars = MergedModules(symbology, "101");
     ASSERT_EQ(bars.size(), 1u);
-    ExpectRect(bars[0], {0.0009, 0.0, 0.0036, 5.0});
+    ExpectRectNear(bars[0], {0.0009, 0.0, 0.0036, 5.0});
 }
 
 TEST(LinearBarcode, MergingNoRectanglesLeavesTheSetEmpty) {
@@ -65,7 +59,7 @@ TEST(LinearBarcode, ModuleRectIsAClosedRectangleOneModuleRightOfItsIndex) {
     set->Add(symbology.ModuleRect(3).Get());
     const auto bars = BarsOf(set.Get());
     ASSERT_EQ(bars.size(), 1u);
-    ExpectRect(bars[0], {1.5, 0.0, 2.0, 4.0});
+    ExpectRectNear(bars[0], {1.5, 0.0, 2.0, 4.0});
 }
 
 TEST(LinearBarcode, InversionDarkensTheQuietZones) {

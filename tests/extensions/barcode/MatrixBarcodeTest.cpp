@@ -33,14 +33,8 @@ using barcode_test::ReadOption;
 using barcode_test::RowsFromCells;
 using barcode_test::WriteOption;
 
-constexpr double kTolerance = 1e-9;
-
-void ExpectRect(const BarRect& actual, const BarRect& expected) {
-    EXPECT_NEAR(actual.x0, expected.x0, kTolerance);
-    EXPECT_NEAR(actual.y0, expected.y0, kTolerance);
-    EXPECT_NEAR(actual.x1, expected.x1, kTolerance);
-    EXPECT_NEAR(actual.y1, expected.y1, kTolerance);
-}
+using barcode_test::ExpectRectNear;
+using barcode_test::kTolerance;
 
 // A fixed matrix behind the base's cell rules.
 class FixedMatrix : public CMatrixBarcode {
@@ -70,8 +64,8 @@ TEST(MatrixBarcode, DarkModulesMergeAlongARowOnly) {
     FixedMatrix m({"110", "100"});
     const auto runs = Runs(m, 1.0, 5.0, 0);
     ASSERT_EQ(runs.size(), 2u);
-    ExpectRect(runs[0], {0, 0, 1, 1});  // the bottom row comes first
-    ExpectRect(runs[1], {0, 1, 2, 2});
+    ExpectRectNear(runs[0], {0, 0, 1, 1});  // the bottom row comes first
+    ExpectRectNear(runs[1], {0, 1, 2, 2});
 }
 
 TEST(MatrixBarcode, InvertDrawsLightModulesAndAFrameOfTruncatedWidth) {
@@ -79,16 +73,16 @@ TEST(MatrixBarcode, InvertDrawsLightModulesAndAFrameOfTruncatedWidth) {
     // 3 × 0.7 / 0.7 lies just below 3: a frame two modules wide.
     const auto runs = Runs(m, 0.7, 3 * 0.7, 1);
     ASSERT_EQ(runs.size(), 8u);
-    ExpectRect(runs[0], {-1.4, -1.4, 2.8, -0.7});
-    ExpectRect(runs[2], {-1.4, 0.0, 0.7, 0.7});  // frame and the light module merge
-    ExpectRect(runs[3], {1.4, 0.0, 2.8, 0.7});
-    ExpectRect(runs[4], {-1.4, 0.7, 0.0, 1.4});
-    ExpectRect(runs[5], {0.7, 0.7, 2.8, 1.4});
-    ExpectRect(runs[7], {-1.4, 2.1, 2.8, 2.8});
+    ExpectRectNear(runs[0], {-1.4, -1.4, 2.8, -0.7});
+    ExpectRectNear(runs[2], {-1.4, 0.0, 0.7, 0.7});  // frame and the light module merge
+    ExpectRectNear(runs[3], {1.4, 0.0, 2.8, 0.7});
+    ExpectRectNear(runs[4], {-1.4, 0.7, 0.0, 1.4});
+    ExpectRectNear(runs[5], {0.7, 0.7, 2.8, 1.4});
+    ExpectRectNear(runs[7], {-1.4, 2.1, 2.8, 2.8});
     FixedMatrix bare({"10"});
     const auto inverted = Runs(bare, 1.0, 0.0, 1);
     ASSERT_EQ(inverted.size(), 1u);
-    ExpectRect(inverted[0], {1, 0, 2, 1});
+    ExpectRectNear(inverted[0], {1, 0, 2, 1});
 }
 
 TEST(MatrixBarcode, MergeKeepsTheToleranceAndOutlinesFromTheUpperLeftClockwise) {
@@ -413,7 +407,7 @@ TEST_F(MatrixOptions, EveryEditRewritesTheSection) {
 }
 
 // Records what the page is given.
-class RecordingBar final : public com::Object<com::NoModule, IUxAttribEditManager> {
+class CallRecordingBar final : public com::Object<com::NoModule, IUxAttribEditManager> {
 public:
     std::vector<std::string> calls;
     HRESULT Create(OLE_HANDLE, LONG, LONG, UINT, UINT, LONG*) override { return S_OK; }
@@ -453,7 +447,7 @@ public:
 };
 
 TEST_F(MatrixOptions, PagesListTheOptions) {
-    auto bar = com::MakeObject<RecordingBar>();
+    auto bar = com::MakeObject<CallRecordingBar>();
     CBarcodeDataMatrix dm;
     dm.FillPage(bar.Get(), "BARCODE");
     CBarcodeQrCode qr;

@@ -9,7 +9,7 @@
 namespace fonts {
 namespace {
 
-FontDescription Face(const char* name, std::int32_t height) {
+FontDescription FaceOfHeight(const char* name, std::int32_t height) {
     FontDescription description;
     description.faceName = name;
     description.height = height;
@@ -22,17 +22,17 @@ protected:
 };
 
 TEST_F(FontCacheTest, AnOutlineIsReadOncePerFaceSizeAndCharacter) {
-    const auto first = cache_.Outline(Face("DejaVu Sans", 1000), U'O');
+    const auto first = cache_.Outline(FaceOfHeight("DejaVu Sans", 1000), U'O');
     ASSERT_EQ(first->status, GlyphStatus::Found);
-    EXPECT_EQ(cache_.Outline(Face("DejaVu Sans", 1000), U'O'), first);
+    EXPECT_EQ(cache_.Outline(FaceOfHeight("DejaVu Sans", 1000), U'O'), first);
     EXPECT_EQ(cache_.OutlineCount(), 1u);
     // Another name for the same face at the same size shares the outline.
-    EXPECT_EQ(cache_.Outline(Face("Aria", 1000), U'O'), first);
+    EXPECT_EQ(cache_.Outline(FaceOfHeight("Aria", 1000), U'O'), first);
     EXPECT_EQ(cache_.OutlineCount(), 1u);
 
-    const auto otherSize = cache_.Outline(Face("DejaVu Sans", 500), U'O');
-    const auto otherCharacter = cache_.Outline(Face("DejaVu Sans", 1000), U'Q');
-    const auto otherFace = cache_.Outline(Face("DejaVu Serif", 1000), U'O');
+    const auto otherSize = cache_.Outline(FaceOfHeight("DejaVu Sans", 500), U'O');
+    const auto otherCharacter = cache_.Outline(FaceOfHeight("DejaVu Sans", 1000), U'Q');
+    const auto otherFace = cache_.Outline(FaceOfHeight("DejaVu Serif", 1000), U'O');
     for (const auto& other : {otherSize, otherCharacter, otherFace}) {
         EXPECT_NE(other, first);
         EXPECT_NE(other->contours, first->contours);
@@ -41,7 +41,7 @@ TEST_F(FontCacheTest, AnOutlineIsReadOncePerFaceSizeAndCharacter) {
 }
 
 TEST_F(FontCacheTest, CachedOutlinesEqualFreshOnes) {
-    const FontDescription description = Face("DejaVu Sans", 37);
+    const FontDescription description = FaceOfHeight("DejaVu Sans", 37);
     const auto resolved = cache_.Resolve(description);
     ASSERT_TRUE(resolved);
     const ScaledFont fresh(FontFace::Open(resolved->font.file, resolved->font.faceIndex), 37);
@@ -53,16 +53,16 @@ TEST_F(FontCacheTest, CachedOutlinesEqualFreshOnes) {
 }
 
 TEST_F(FontCacheTest, ClearForgetsEverything) {
-    const auto before = cache_.Outline(Face("DejaVu Sans", 1000), U'O');
+    const auto before = cache_.Outline(FaceOfHeight("DejaVu Sans", 1000), U'O');
     cache_.Clear();
     EXPECT_EQ(cache_.OutlineCount(), 0u);
-    const auto after = cache_.Outline(Face("DejaVu Sans", 1000), U'O');
+    const auto after = cache_.Outline(FaceOfHeight("DejaVu Sans", 1000), U'O');
     EXPECT_NE(after, before);
     EXPECT_EQ(*after, *before);
 }
 
 TEST_F(FontCacheTest, AnsiCodesAreCharactersOfTheCodePage) {
-    const FontDescription description = Face("DejaVu Sans", 1000);
+    const FontDescription description = FaceOfHeight("DejaVu Sans", 1000);
     EXPECT_EQ(cache_.OutlineOfAnsiCode(description, 0x4F), cache_.Outline(description, U'O'));
     EXPECT_EQ(cache_.OutlineOfAnsiCode(description, 0x80), cache_.Outline(description, U'\u20AC'));
     const auto notACharacter = cache_.OutlineOfAnsiCode(description, 0x81);
@@ -73,7 +73,7 @@ TEST_F(FontCacheTest, AnsiCodesAreCharactersOfTheCodePage) {
 }
 
 TEST_F(FontCacheTest, SizesOutOfRangeDrawNothingAndSaySo) {
-    const FontDescription huge = Face("DejaVu Sans", kMaxFontHeight + 1);
+    const FontDescription huge = FaceOfHeight("DejaVu Sans", kMaxFontHeight + 1);
     EXPECT_TRUE(cache_.Resolve(huge));
     EXPECT_FALSE(cache_.Metrics(huge));
     const auto outline = cache_.Outline(huge, U'O');
@@ -83,7 +83,7 @@ TEST_F(FontCacheTest, SizesOutOfRangeDrawNothingAndSaySo) {
 
 TEST_F(FontCacheTest, ThreadsSharingTheCacheGetTheSameOutlines) {
     const std::u32string text = U"The quick brown fox jumps over the lazy dog 0123456789";
-    const FontDescription description = Face("DejaVu Sans", 1000);
+    const FontDescription description = FaceOfHeight("DejaVu Sans", 1000);
     std::vector<std::vector<std::shared_ptr<const GlyphOutline>>> seen(4);
     std::vector<std::thread> threads;
     for (auto& outlines : seen)

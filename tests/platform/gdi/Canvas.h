@@ -9,6 +9,10 @@
 
 namespace gdi_test {
 
+inline constexpr gdi::COLORREF kWhite = gdi::RGB(255, 255, 255);
+inline constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
+inline constexpr gdi::COLORREF kRed = gdi::RGB(255, 0, 0);
+
 using PixelSet = std::set<std::pair<int, int>>;
 
 struct Canvas {

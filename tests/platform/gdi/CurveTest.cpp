@@ -11,9 +11,6 @@ namespace {
 
 using namespace gdi;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 bool AnyNeighbourDrawn(const Canvas& canvas, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {

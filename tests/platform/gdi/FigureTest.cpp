@@ -14,10 +14,6 @@ namespace {
 
 using namespace gdi;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-
 PixelSet Box(int left, int top, int right, int bottom) {
     PixelSet pixels;
     for (int y = top; y < bottom; ++y) {

@@ -12,9 +12,6 @@ namespace {
 
 using namespace gdi;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 PixelSet DrawnLine(POINT from, POINT to) {
     Canvas canvas(20, 20);
     canvas.dc.MoveTo(from.x, from.y);

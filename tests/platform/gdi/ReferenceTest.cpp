@@ -17,8 +17,6 @@ namespace {
 using namespace gdi;
 
 constexpr int kSize = 40;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // The pixels of a one-pixel segment, its last point left out: step k along the major axis and
 // k * rise / run across it, rounded to the nearest pixel; a value exactly halfway goes to the

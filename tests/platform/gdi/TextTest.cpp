@@ -10,10 +10,6 @@ namespace {
 
 using namespace gdi;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-
 class GdiText : public testing::Test {
 protected:
     void SetUp() override { EnsureGuiApplication(); }

@@ -9,17 +9,12 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Matrix2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
-void ExpectPoint(const Point2d& actual, const Point2d& expected, double tol = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
-
 // A slot: a line, a half circle of radius 1 and a line back.
 CompositeCurve2d Slot() {
     std::vector<CurvePtr> members;

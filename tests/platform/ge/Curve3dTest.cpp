@@ -9,18 +9,12 @@
 #include "platform/ge/LineSeg3d.h"
 #include "platform/ge/Plane.h"
 #include "platform/ge/Polyline3d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
-void ExpectPoint(const Point3d& actual, const Point3d& expected, double tol = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
-
 // The plane through the origin with normal (0, 0, -1), and the projection along it, with which
 // the G-code entity tests its polylines from above.
 const Plane kFromAbove(Point3d::kOrigin, Vector3d(0, 0, -1));

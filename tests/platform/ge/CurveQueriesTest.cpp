@@ -13,12 +13,12 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
 struct KindCase {
     const char* name;
     std::function<CurvePtr()> make;

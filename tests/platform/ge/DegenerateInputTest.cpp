@@ -13,11 +13,12 @@
 #include "platform/ge/Matrix2d.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct DegenerateCase {

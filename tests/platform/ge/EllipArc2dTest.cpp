@@ -9,17 +9,12 @@
 #include "platform/ge/Line2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Matrix2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
-void ExpectPoint(const Point2d& actual, const Point2d& expected, double tol = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
-
 EllipArc2d Rotated(double angle, double a, double b, double start = 0.0, double end = 2 * kPi) {
     const Vector2d major(std::cos(angle), std::sin(angle));
     return EllipArc2d({1, 2}, major, major.perpVector(), a, b, start, end);

@@ -9,17 +9,10 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Matrix2d.h"
 #include "platform/ge/Ray2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
-
-namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void ExpectPoint(const Point2d& actual, const Point2d& expected, double tol = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
-}  // namespace
+using namespace ge_test;
 
 TEST(LineSeg2dTest, EvaluatesOverZeroToOne) {
     const LineSeg2d seg({1, 1}, {5, 4});

@@ -9,15 +9,12 @@
 #include "platform/ge/KnotVector.h"
 #include "platform/ge/Matrix2d.h"
 #include "platform/ge/NurbCurve2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-void ExpectPoint(const Point2d& actual, const Point2d& expected, double tol = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
-
 KnotVector Knots(std::initializer_list<double> values) {
     KnotVector knots(1e-9);
     for (double v : values) knots.append(v);

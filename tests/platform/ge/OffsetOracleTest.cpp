@@ -17,14 +17,14 @@
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/support/Oracle.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 using testing_support::Num;
 using testing_support::Points;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
 // A source curve together with its description for the oracle.
 struct Source {
     CurvePtr curve;

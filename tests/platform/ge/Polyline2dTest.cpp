@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "platform/ge/Polyline2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-void ExpectPoint(const Point2d& actual, const Point2d& expected, double tol = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-}
 const Polyline2d kBent({{0, 0}, {10, 0}, {10, 5}});
 }  // namespace
 

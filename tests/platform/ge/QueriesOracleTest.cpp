@@ -12,14 +12,14 @@
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/support/Oracle.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 using testing_support::Num;
 using testing_support::Points;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
 // A fixed pseudo-random sequence, so that the cases are the same on every run.
 class Sequence {
 public:

@@ -10,12 +10,12 @@
 #include "platform/ge/EllipArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
+using namespace ge_test;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-
 std::vector<CurvePtr> Offset(const Curve2d& curve, double distance,
                              OffsetCrvExtType corner = OffsetCrvExtType::kFillet) {
     std::vector<CurvePtr> result;

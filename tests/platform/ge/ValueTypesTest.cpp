@@ -13,13 +13,10 @@
 #include "platform/ge/Point2d.h"
 #include "platform/ge/Tol.h"
 #include "platform/ge/Vector2d.h"
+#include "tests/platform/ge/GeTestSupport.h"
 
 using namespace ge;
-
-namespace {
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-}  // namespace
+using namespace ge_test;
 
 TEST(Vector2dTest, AngleIsDirectionFromXAxisInZeroToTwoPi) {
     struct Case {

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "platform/image/ImageFile.h"
+#include "TestPictures.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using image_test::Bytes;
+using image_test::PutLe;
 using Masks = std::array<std::uint32_t, 4>;  // red, green, blue, alpha
-
-void PutLe(Bytes& b, std::uint32_t v, int size) {
-    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 // A one-row bit-field BMP of the given pixels: a 40-byte header followed by the masks, with
 // the alpha mask (compression 6) when it is not empty.

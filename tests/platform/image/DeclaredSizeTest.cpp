@@ -19,7 +19,10 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using image_test::Bytes;
+using image_test::PutBe;
+using image_test::PutLe;
+using image_test::Text;
 using image::ImageFormat;
 
 // Every picture declared below holds at least 32 MB; a decoder that allocates it grows the
@@ -27,16 +30,9 @@ using image::ImageFormat;
 constexpr long kMostGrowthKb = 8 * 1024;
 constexpr std::uint32_t kSide = 16000;
 
-void PutLe(Bytes& b, std::uint64_t v, int size) {
-    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutBe(Bytes& b, std::uint64_t v, int size) {
-    for (int i = size - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 void PatchBe(Bytes& b, std::size_t at, std::uint32_t v, int size) {
     for (int i = 0; i < size; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (size - 1 - i)));
 }
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes WithFill(Bytes b, std::size_t count, std::uint8_t value) {
     b.insert(b.end(), count, value);
     return b;

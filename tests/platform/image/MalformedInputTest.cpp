@@ -12,16 +12,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using image_test::Bytes;
+using image_test::PutBe;
+using image_test::PutLe;
+using image_test::Text;
 using image::ImageFormat;
 
-void PutLe(Bytes& b, std::uint64_t v, int size) {
-    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutBe(Bytes& b, std::uint64_t v, int size) {
-    for (int i = size - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A BMP file: file header, info header, a colour table of `colours` entries, then `pixels`.
 Bytes Bmp(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression, std::uint32_t coloursUsed,

@@ -50,4 +50,14 @@ image::Image MakePicture(int bitsPerPixel, std::int32_t width, std::int32_t heig
 // A 24-bit picture of one colour.
 image::Image Uniform(std::int32_t width, std::int32_t height, image::Colour colour, int bitsPerPixel = 24);
 
+// Files made byte by byte: little- and big-endian fields of `size` bytes, and text as bytes.
+using Bytes = std::vector<std::uint8_t>;
+inline void PutLe(Bytes& b, std::uint64_t v, int size) {
+    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+inline void PutBe(Bytes& b, std::uint64_t v, int size) {
+    for (int i = size - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
 }  // namespace image_test

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/platform/win/ChineseText.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 
-const std::string kChineseUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";  // "中文"
-const std::string kChineseCp936 = "\xD6\xD0\xCE\xC4";
+using win_test::kChineseCp936;
+using win_test::kChineseUtf8;
 const std::string kBom = "\xEF\xBB\xBF";
 
 using testing_support::ReadBytes;

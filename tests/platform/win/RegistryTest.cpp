@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using win::RegistryRoot;
-using Names = std::vector<std::string>;
+using ValueNames = std::vector<std::string>;
 
 constexpr RegistryRoot kUser = RegistryRoot::CurrentUser;
 
@@ -50,11 +50,11 @@ TEST_F(RegistryTest, AnyTextSurvivesTheStoreFile) {
     for (const std::string& text : texts) ASSERT_TRUE(win::RegSetString(kUser, key, text, text));
     TouchStore();
     for (const std::string& text : texts) EXPECT_EQ(win::RegGetString(kUser, key, text), text) << text;
-    EXPECT_EQ(win::RegEnumValueNames(kUser, key), Names(std::begin(texts), std::end(texts)));
+    EXPECT_EQ(win::RegEnumValueNames(kUser, key), ValueNames(std::begin(texts), std::end(texts)));
 }
 
 TEST_F(RegistryTest, AnyKeyNameSurvivesTheStoreFile) {
-    const Names names{"Soft%ware", "a]b", "[c]", "new\nline", " spaced ", "\xE4\xB8\xAD", "x=y"};
+    const ValueNames names{"Soft%ware", "a]b", "[c]", "new\nline", " spaced ", "\xE4\xB8\xAD", "x=y"};
     for (const std::string& name : names) ASSERT_TRUE(win::RegCreateKey(kUser, "Root\\" + name + "\\Leaf"));
     TouchStore();
     EXPECT_EQ(win::RegEnumSubkeys(kUser, "Root"), names);
@@ -76,16 +76,16 @@ TEST_F(RegistryTest, AValueHasOneType) {
     ASSERT_TRUE(win::RegSetDword(kUser, "K", "V", 10));
     EXPECT_EQ(win::RegGetString(kUser, "K", "v"), std::nullopt);
     EXPECT_EQ(win::RegGetDword(kUser, "K", "v"), 10u);
-    EXPECT_EQ(win::RegEnumValueNames(kUser, "K"), Names{"v"});
+    EXPECT_EQ(win::RegEnumValueNames(kUser, "K"), ValueNames{"v"});
 }
 
 TEST_F(RegistryTest, PathsAndNamesIgnoreCaseAndKeepTheirFirstSpelling) {
     ASSERT_TRUE(win::RegCreateKey(kUser, "Software\\Orvane"));
     ASSERT_TRUE(win::RegSetString(kUser, "SOFTWARE\\orvane\\Recent File List", "File1", "a.dwg"));
     ASSERT_TRUE(win::RegSetString(kUser, "software\\ORVANE\\recent file list", "FILE1", "b.dwg"));
-    EXPECT_EQ(win::RegEnumSubkeys(kUser, "software"), Names{"Orvane"});
-    EXPECT_EQ(win::RegEnumSubkeys(kUser, "\\Software\\\\Orvane\\"), Names{"Recent File List"});
-    EXPECT_EQ(win::RegEnumValueNames(kUser, "Software\\Orvane\\Recent File List"), Names{"File1"});
+    EXPECT_EQ(win::RegEnumSubkeys(kUser, "software"), ValueNames{"Orvane"});
+    EXPECT_EQ(win::RegEnumSubkeys(kUser, "\\Software\\\\Orvane\\"), ValueNames{"Recent File List"});
+    EXPECT_EQ(win::RegEnumValueNames(kUser, "Software\\Orvane\\Recent File List"), ValueNames{"File1"});
     EXPECT_EQ(win::RegGetString(kUser, "Software\\Orvane\\Recent File List", "file1"), "b.dwg");
 }
 
@@ -95,9 +95,9 @@ TEST_F(RegistryTest, KeysAndValuesAreListedInCreationOrder) {
     ASSERT_TRUE(win::RegCreateKey(kUser, "P\\Beta"));
     for (const char* name : {"z", "a", "m"}) ASSERT_TRUE(win::RegSetDword(kUser, "P", name, 1));
     TouchStore();
-    EXPECT_EQ(win::RegEnumSubkeys(kUser, "P"), (Names{"Zeta", "Alpha", "Mid", "Beta"}));
-    EXPECT_EQ(win::RegEnumValueNames(kUser, "P"), (Names{"z", "a", "m"}));
-    EXPECT_EQ(win::RegEnumSubkeys(kUser, ""), Names{"P"});
+    EXPECT_EQ(win::RegEnumSubkeys(kUser, "P"), (ValueNames{"Zeta", "Alpha", "Mid", "Beta"}));
+    EXPECT_EQ(win::RegEnumValueNames(kUser, "P"), (ValueNames{"z", "a", "m"}));
+    EXPECT_EQ(win::RegEnumSubkeys(kUser, ""), ValueNames{"P"});
 }
 
 TEST_F(RegistryTest, SettingAValueCreatesTheKeyAndItsParents) {
@@ -129,7 +129,7 @@ TEST_F(RegistryTest, DeleteTreeRemovesTheKeyWithEverythingBelowItAndNothingElse)
     EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\{A}"));
     EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\{A}\\ProgID"));
     EXPECT_EQ(win::RegGetString(root, "CLSID\\{A}\\InprocServer32", ""), std::nullopt);
-    EXPECT_EQ(win::RegEnumSubkeys(root, "CLSID"), Names{"{AB}"});
+    EXPECT_EQ(win::RegEnumSubkeys(root, "CLSID"), ValueNames{"{AB}"});
     EXPECT_EQ(win::RegGetString(root, "Ux.Map.1\\CLSID", ""), "{A}");
 
     EXPECT_TRUE(win::RegDeleteTree(root, "CLSID\\{A}"));
@@ -142,7 +142,7 @@ TEST_F(RegistryTest, DeleteValueTellsWhetherThereWasOne) {
     EXPECT_TRUE(win::RegDeleteValue(kUser, "K", "A"));
     EXPECT_FALSE(win::RegDeleteValue(kUser, "K", "a"));
     EXPECT_FALSE(win::RegDeleteValue(kUser, "Missing", "a"));
-    EXPECT_EQ(win::RegEnumValueNames(kUser, "K"), Names{"b"});
+    EXPECT_EQ(win::RegEnumValueNames(kUser, "K"), ValueNames{"b"});
     EXPECT_TRUE(win::RegKeyExists(kUser, "K"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(RegistryTest, HandEditedStoreIsReadAndItsBadLinesAreSetAsideBeforeARewrit
 TEST_F(RegistryTest, HandEditedKeyNameWithABackslashIsABadLine) {
     std::ofstream(StoreFile(), std::ios::binary) << "[HKEY_CURRENT_USER\\a%5Cb]\n@=\"x\"\n"
                                                     "[HKEY_CURRENT_USER\\c]\n@=\"y\"\n";
-    EXPECT_EQ(win::RegEnumSubkeys(kUser, ""), Names{"c"});
+    EXPECT_EQ(win::RegEnumSubkeys(kUser, ""), ValueNames{"c"});
     EXPECT_FALSE(win::RegKeyExists(kUser, "a\\b"));
     EXPECT_EQ(win::RegGetString(kUser, "c", ""), "y");
 }

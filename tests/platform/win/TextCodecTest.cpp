@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "tests/platform/win/ChineseText.h"
 #include "tests/platform/win/ScopedEnvironment.h"
 
 namespace {
 
-const std::string kChineseUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";  // "中文"
-const std::string kChineseCp936 = "\xD6\xD0\xCE\xC4";
+using win_test::kChineseCp936;
+using win_test::kChineseUtf8;
 const std::string kReplacement = "\xEF\xBF\xBD";
 
 TEST(TextCodec, Utf8ValidationRejectsOverlongsSurrogatesAndOutOfRange) {

@@ -11,8 +11,7 @@
 namespace {
 
 using namespace view_test;
-constexpr double kPi = std::numbers::pi;
-constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
+using core_test::kPi;
 
 com::ComPtr<IUxGeCircArc2d> MakeArc(Xy center, double radius, double start, double end, bool clockwise) {
     auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);

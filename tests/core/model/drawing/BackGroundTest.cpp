@@ -12,10 +12,8 @@ using core_test::Bytes;
 using core_test::ReadBack;
 using core_test::RecordOf;
 
-constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
 constexpr gdi::COLORREF kGridGrey = gdi::RGB(201, 201, 201);
 constexpr gdi::COLORREF kCrossHairGrey = gdi::RGB(31, 31, 31);
-constexpr gdi::COLORREF kRed = gdi::RGB(255, 0, 0);
 
 using BackGroundPtr = com::ComPtr<IBackGround>;
 
@@ -38,7 +36,7 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-const Settings kDefaults{800, 600, 50, 50, 0, 13224393, -1, 16777215, 0, 0, 0, 2, 0, 2039583, -1, 0, -1, -1, 5.0};
+const Settings kBackGroundDefaults{800, 600, 50, 50, 0, 13224393, -1, 16777215, 0, 0, 0, 2, 0, 2039583, -1, 0, -1, -1, 5.0};
 const Settings kOthers{1200, 900, 25, 40, 0x123456, 0x654321, 0, 0x00FF00, 0x0000FF, -12.5, 7.25,
                        3, -1, 0x0A0B0C, 0, 2, 0, 0, 8.5};
 
@@ -102,7 +100,7 @@ Bytes ExpectedRecord(const Settings& s, int blocks = 3) {
 
 TEST(BackGround, StartsWithItsDefaultsAndItsOwnSymbols) {
     auto b = MakeBackGround();
-    EXPECT_EQ(SettingsOf(b.Get()), kDefaults);
+    EXPECT_EQ(SettingsOf(b.Get()), kBackGroundDefaults);
 
     com::ComPtr<IUxSymbol> grid, laser;
     ASSERT_EQ(b->get_GridSymbol(grid.Put()), S_OK);
@@ -134,7 +132,7 @@ TEST(BackGround, SettersStoreAnyValueAndCentreModeSetsItsThreeValues) {
 
     auto centred = MakeBackGround();
     ASSERT_EQ(centred->SetCenterCoordinateMode(), S_OK);
-    Settings expected = kDefaults;
+    Settings expected = kBackGroundDefaults;
     expected.isCenterCoordinate = VARIANT_TRUE;
     expected.tableBoxLineWidth = 1;
     EXPECT_EQ(SettingsOf(centred.Get()), expected);
@@ -147,7 +145,7 @@ TEST(BackGround, SettersStoreAnyValueAndCentreModeSetsItsThreeValues) {
 
 TEST(BackGroundRecord, HoldsEverySettingInItsBlocks) {
     auto b = MakeBackGround();
-    EXPECT_EQ(RecordOf(b.Get()), ExpectedRecord(kDefaults));
+    EXPECT_EQ(RecordOf(b.Get()), ExpectedRecord(kBackGroundDefaults));
     SetSettings(b.Get(), kOthers);
     const Bytes record = RecordOf(b.Get());
     EXPECT_EQ(record, ExpectedRecord(kOthers));
@@ -158,11 +156,11 @@ TEST(BackGroundRecord, ARecordEndingEarlyLeavesTheLaterBlocksAsTheyWere) {
     for (int blocks = 0; blocks <= 3; ++blocks) {
         auto b = MakeBackGround();
         SetSettings(b.Get(), kOthers);
-        auto stream = com::CreateMemoryStream(ExpectedRecord(kDefaults, blocks));
+        auto stream = com::CreateMemoryStream(ExpectedRecord(kBackGroundDefaults, blocks));
         ASSERT_EQ(b.As<IPersistObject>()->Read(stream.Get(), 1000), S_OK) << blocks;
         EXPECT_EQ(com::StreamBytesLeft(stream.Get()), 0u) << blocks;
         Settings expected = kOthers;
-        const Settings& d = kDefaults;
+        const Settings& d = kBackGroundDefaults;
         expected.backWidth = d.backWidth, expected.backHeight = d.backHeight;
         expected.gridWidth = d.gridWidth, expected.gridHeight = d.gridHeight;
         expected.tableBoxColor = d.tableBoxColor, expected.tableGridColor = d.tableGridColor;

@@ -7,8 +7,6 @@ namespace {
 
 using namespace view_test;
 
-constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
-
 // A geometry that reports a type code and answers no geometry interface of its own.
 class TypeOnlyEntity : public com::Object<com::NoModule, IUxGeEntity2d> {
 public:

@@ -13,9 +13,6 @@ using core_test::Bytes;
 using core_test::ReadBack;
 using core_test::RecordOf;
 
-constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
-constexpr gdi::COLORREF kRed = gdi::RGB(255, 0, 0);
-
 struct Style {
     SymbolPointType pointType;
     double pointSize;
@@ -55,12 +52,12 @@ void SetStyle(IUxSymbol* symbol, const Style& s) {
     symbol->put_IsRefrenceScale(s.isRefrenceScale);
 }
 
-const Style kDefaults{spCircle, 2.0, 0.0, SymLS_SOLID, 1.0, 0, SymFS_NULL, SymR2_COPYPEN, VARIANT_FALSE};
+const Style kSymbolDefaults{spCircle, 2.0, 0.0, SymLS_SOLID, 1.0, 0, SymFS_NULL, SymR2_COPYPEN, VARIANT_FALSE};
 const Style kUnusual{spArrow, 7.5, -1.25, SymLS_DASHDOT, 3.9, 0x00123456, SymFS_2, SymR2_NOTXORPEN, VARIANT_TRUE};
 
 TEST(UxSymbol, StartsWithTheDefaultStyleAndRefusesNullOutPointers) {
     auto symbol = Make<IUxSymbol>(CLSID_UxSymbol);
-    EXPECT_EQ(StyleOf(symbol.Get()), kDefaults);
+    EXPECT_EQ(StyleOf(symbol.Get()), kSymbolDefaults);
     EXPECT_EQ(symbol->get_Angle(nullptr), E_POINTER);
     EXPECT_EQ(symbol->get_IsRefrenceScale(nullptr), E_POINTER);
     EXPECT_EQ(symbol->get_PointSize(nullptr), E_POINTER);
@@ -98,7 +95,7 @@ Bytes ExpectedRecord(const Style& s, bool withExtension) {
 
 TEST(UxSymbolRecord, HoldsTheStyleInItsOrderWithTheReferenceScaleInAnExtensionBlock) {
     auto symbol = Make<IUxSymbol>(CLSID_UxSymbol);
-    EXPECT_EQ(RecordOf(symbol.Get()), ExpectedRecord(kDefaults, true));
+    EXPECT_EQ(RecordOf(symbol.Get()), ExpectedRecord(kSymbolDefaults, true));
     SetStyle(symbol.Get(), kUnusual);
     const Bytes record = RecordOf(symbol.Get());
     EXPECT_EQ(record, ExpectedRecord(kUnusual, true));
@@ -145,7 +142,7 @@ TEST(UxSymbolCopy, ClonefromAnotherClassOrNullChangesNothing) {
     auto point = core_test::MakePoint(1, 2);
     EXPECT_EQ(target.As<IClone>()->Clonefrom(point.As<IClone>().Get()), S_OK);
     EXPECT_EQ(target.As<IClone>()->Clonefrom(nullptr), S_OK);
-    EXPECT_EQ(StyleOf(target.Get()), kDefaults);
+    EXPECT_EQ(StyleOf(target.Get()), kSymbolDefaults);
 }
 
 TEST(UxSymbolCopy, ACopyIsNotBound) {

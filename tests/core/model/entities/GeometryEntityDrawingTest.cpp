@@ -15,11 +15,11 @@ using view_test::Canvas;
 using view_test::MakeSymbol;
 using view_test::kWhite;
 
-constexpr double kPi = std::numbers::pi;
-constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
+using core_test::kPi;
+using view_test::kBlack;
 constexpr OLE_COLOR kMarkGreen = gdi::RGB(10, 20, 10);
 constexpr OLE_COLOR kBlue = gdi::RGB(0, 0, 255);
-constexpr OLE_COLOR kRed = gdi::RGB(255, 0, 0);
+using view_test::kRed;
 constexpr OLE_COLOR kYellow = gdi::RGB(255, 225, 0);
 
 // One call to the display, with the symbol's style as it was at the time of the call.

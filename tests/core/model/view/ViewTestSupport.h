@@ -19,6 +19,8 @@ using PixelSet = std::set<std::pair<int, int>>;
 using core_test::Make;
 
 constexpr gdi::COLORREF kWhite = gdi::RGB(255, 255, 255);
+constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
+constexpr gdi::COLORREF kRed = gdi::RGB(255, 0, 0);
 
 // A white image and a device context on it.
 struct Canvas {

@@ -9,7 +9,6 @@ namespace {
 using namespace image_entity_test;
 using namespace view_test;
 
-constexpr gdi::COLORREF kRed = gdi::RGB(255, 0, 0);
 constexpr gdi::COLORREF kGreen = gdi::RGB(0, 255, 0);
 constexpr gdi::COLORREF kBlue = gdi::RGB(0, 0, 255);
 constexpr gdi::COLORREF kYellow = gdi::RGB(255, 255, 0);

@@ -19,7 +19,6 @@ using core_test::Bytes;
 using entity_test::FakeLayer;
 using Colours = std::vector<std::uint32_t>;
 
-inline constexpr gdi::COLORREF kBlack = gdi::RGB(0, 0, 0);
 inline constexpr double kDegree = std::numbers::pi / 180.0;
 
 inline com::ComPtr<IUxDbImage> MakeImage() { return Make<IUxDbImage>(CLSID_UxDbImage); }
