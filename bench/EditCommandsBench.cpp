@@ -6,17 +6,18 @@
 // 2 s), with the peak memory of the process; placing 5,000 ids one by one in the output order
 // window and closing it (goal under 2 s).
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "bench/ApplicationMain.h"
 #include "bench/FeatureLayerDrawing.h"
+#include "bench/PeakMemory.h"
 #include "commands/edit/ArrayCopyDlg.h"
 #include "commands/edit/ArrayCopyElementCmd.h"
 #include "commands/edit/BufferCmd.h"
@@ -142,12 +143,17 @@ void ReverseManyObjects(benchmark::State& state) {
 }
 BENCHMARK(ReverseManyObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The copies are made and recorded as the command makes them after its dialog.
+// The copies are made and recorded as the command makes them after its dialog. peak_MB is the most
+// the process held above its size at the start of this benchmark: what earlier benchmarks freed
+// goes back to the system and the kernel's high-water mark is reset, or their peak would show.
 void ArrayCopyGrid(benchmark::State& state, int entities, int vertices) {
     std::vector<Outline> outlines = WavyLines(entities, vertices);
     ArrayCopyRequest request;
     request.rows = Scaled(100);
     request.columns = 100;
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double startKb = bench_support::ResidentMemoryKb();
     for (auto _ : state) {
         state.PauseTiming();
         auto drawing = std::make_unique<PolylineDrawing>(outlines);
@@ -162,9 +168,7 @@ void ArrayCopyGrid(benchmark::State& state, int entities, int vertices) {
         drawing.reset();
         state.ResumeTiming();
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = (bench_support::PeakMemoryKb() - startKb) / 1024.0;
 }
 
 void ArrayCopyOnePolyline(benchmark::State& state) { ArrayCopyGrid(state, 1, 100); }

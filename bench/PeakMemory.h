@@ -1,16 +1,17 @@
 #pragma once
-// The process's peak resident memory, for the benchmarks that report it.
+// The process's resident memory, for the benchmarks that report it.
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace bench_support {
 
-// VmHWM of /proc/self/status, in kilobytes; 0 when it cannot be read.
-inline double PeakMemoryKb() {
+// One size of /proc/self/status ("VmHWM:", "VmRSS:"), in kilobytes; 0 when it cannot be read.
+inline double StatusKb(std::string_view field) {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kb = 0;
             status >> kb;
             return kb;
@@ -19,5 +20,11 @@ inline double PeakMemoryKb() {
     }
     return 0;
 }
+
+// The peak resident size (the kernel's high-water mark).
+inline double PeakMemoryKb() { return StatusKb("VmHWM:"); }
+
+// The resident size now.
+inline double ResidentMemoryKb() { return StatusKb("VmRSS:"); }
 
 }  // namespace bench_support
