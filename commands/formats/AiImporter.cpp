@@ -169,8 +169,13 @@ private:
             return true;
         }
         std::string hex;
+        // The count is from the file: room for no more than the rest of the buffer.
+        if (selected) hex.reserve(static_cast<size_t>(std::min<int64_t>(n, buffer_.Length() - buffer_.Position())));
         SkipToEndData(selected ? &hex : nullptr, n);
-        if (selected) TakeImage(AiHexBytes(hex), HexRowBytes(), colour);
+        if (!selected) return true;
+        std::string bytes = AiHexBytes(hex);
+        std::string().swap(hex);
+        TakeImage(bytes, HexRowBytes(), colour);
         return true;
     }
 
