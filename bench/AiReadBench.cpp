@@ -1,7 +1,9 @@
 // The Illustrator reader over a generated document of about 20 MB: 100,000 four-segment paths and
 // two 1000 x 1000 24-bit rasters in hexadecimal, through Import (the images written as BMP files
-// beside it and removed between iterations). peak_MB is the process's peak resident size, to be
-// set against the file's size. A smoke run (ORVANE_BENCH_SMOKE) reads a hundredth of the paths
+// beside it and removed between iterations). peak_MB is the process's peak resident size (shared
+// libraries and start-up included); import_MB is what Import itself adds: the largest rise of the
+// resident size during one Import above the size just before it (the kernel's peak is reset through
+// /proc/self/clear_refs). Both are to be set against the file's size. A smoke run (ORVANE_BENCH_SMOKE) reads a hundredth of the paths
 // and 100 x 100 rasters.
 //
 // Yardstick: Ghostscript's bounding-box device on the same file, a whole process (child CPU time,
@@ -12,6 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,16 +84,40 @@ void RemoveAiBenchImages() {
         if (entry.path().extension() == ".bmp") std::filesystem::remove(entry.path(), error);
 }
 
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
+long AiBenchStatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return -1;
+}
+
+// Resets the peak resident size to the present one; false where the kernel does not offer it.
+bool ResetAiBenchPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 void Import(benchmark::State& state) {
     const std::string path = AiBenchFile();
     AiImporter reader;
     reader.SetFileName(path);
+    long importPeakKb = -1;
     for (auto _ : state) {
+        state.PauseTiming();
+        const bool peakReset = ResetAiBenchPeak();
+        const long beforeKb = AiBenchStatusKb("VmRSS");
+        state.ResumeTiming();
         ImportData summary;
         GeoEntityList items;
         if (!reader.Import(&summary, items)) state.SkipWithError("the document was not read");
         benchmark::DoNotOptimize(items.data());
         state.PauseTiming();
+        const long peakKb = AiBenchStatusKb("VmHWM");
+        if (peakReset && beforeKb >= 0 && peakKb >= beforeKb) importPeakKb = std::max(importPeakKb, peakKb - beforeKb);
         FreeGeoEntityList(items);
         RemoveAiBenchImages();
         state.ResumeTiming();
@@ -99,6 +126,7 @@ void Import(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (importPeakKb >= 0) state.counters["import_MB"] = static_cast<double>(importPeakKb) / 1024.0;
 }
 
 // gs -q -dNOPAUSE -dBATCH -sDEVICE=bbox file, its CPU time as the iteration's time.

@@ -168,21 +168,23 @@ private:
             ReadBinaryImage(n, colour);
             return true;
         }
-        std::string hex;
+        AiHexDecoder hex;
+        // The count is from the file: room for no more than the rest of the buffer.
+        if (selected) hex.Reserve(static_cast<size_t>(std::min<int64_t>(n, buffer_.Length() - buffer_.Position()) / 2));
         SkipToEndData(selected ? &hex : nullptr, n);
-        if (selected) TakeImage(AiHexBytes(hex), HexRowBytes(), colour);
+        if (selected) TakeImage(hex.Bytes(), HexRowBytes(), colour, &hex.Bytes());
         return true;
     }
 
-    // Reads lines up to "%%EndData"; with a text, the lines beginning with "%" add what follows it,
-    // at most limit characters in all.
-    void SkipToEndData(std::string* text, int64_t limit) {
+    // Reads lines up to "%%EndData"; with a decoder, the lines beginning with "%" add what follows
+    // it, at most limit characters in all.
+    void SkipToEndData(AiHexDecoder* hex, int64_t limit) {
         std::string line;
         while (buffer_.ReadLine(line) == 1) {
             if (AiIsEndData(line)) break;
-            if (!text || line.empty() || line[0] != '%') continue;
-            const auto room = static_cast<size_t>(std::max<int64_t>(0, limit - static_cast<int64_t>(text->size())));
-            text->append(line, 1, room);
+            if (!hex || line.empty() || line[0] != '%') continue;
+            const auto room = static_cast<size_t>(std::max<int64_t>(0, limit - static_cast<int64_t>(hex->Taken())));
+            hex->Append(std::string_view(line).substr(1, room));
         }
         inData_ = false;
     }
@@ -220,7 +222,8 @@ private:
     }
 
     // Decodes and writes the image and appends its item; a damaged or unsupported one is counted.
-    void TakeImage(std::string_view fileRows, int64_t rowBytes, int32_t colour) {
+    // A source that the reader owns (decoded hexadecimal data) is released once the rows are made.
+    void TakeImage(std::string_view fileRows, int64_t rowBytes, int32_t colour, std::string* source = nullptr) {
         if (AiRasterStride(header_) < 0) {
             ++damagedImages;
             return;
@@ -229,7 +232,8 @@ private:
             ++unsupportedImages;
             return;
         }
-        const auto rows = AiRasterRows(header_, fileRows, rowBytes);
+        auto rows = AiRasterRows(header_, fileRows, rowBytes);
+        if (source) std::string().swap(*source);
         if (!rows) {
             ++damagedImages;
             return;
@@ -238,7 +242,7 @@ private:
         reader_.filePath = base;
         base.resize(base.size() >= 3 ? base.size() - 3 : 0);
         const auto file = ReserveAiRasterFile(base, 10 * rasterCount_);
-        if (!file || !WriteAiRasterBitmap(*file, header_, *rows)) {
+        if (!file || !WriteAiRasterBitmap(*file, header_, std::move(*rows))) {
             ++damagedImages;
             return;
         }

@@ -83,11 +83,16 @@ std::optional<std::vector<uint8_t>> AiRasterRows(const AiRasterHeader& header, s
     return rows;
 }
 
-std::string AiHexBytes(std::string_view hex) {
-    std::string bytes(hex.size() / 2, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(AiHexValue(hex[2 * i]) << 4 | AiHexValue(hex[2 * i + 1]));
-    return bytes;
+void AiHexDecoder::Append(std::string_view hex) {
+    taken_ += hex.size();
+    for (const char digit : hex) {
+        if (high_ < 0) {
+            high_ = AiHexValue(digit);
+            continue;
+        }
+        bytes_.push_back(static_cast<char>(high_ << 4 | AiHexValue(digit)));
+        high_ = -1;
+    }
 }
 
 std::optional<std::string> ReserveAiRasterFile(const std::string& base, int number) {
@@ -104,7 +109,7 @@ std::optional<std::string> ReserveAiRasterFile(const std::string& base, int numb
     return std::nullopt;
 }
 
-bool WriteAiRasterBitmap(const std::string& path, const AiRasterHeader& header, const std::vector<uint8_t>& rows) {
+bool WriteAiRasterBitmap(const std::string& path, const AiRasterHeader& header, std::vector<uint8_t> rows) {
     com::ComPtr<IImageDibManage> picture;
     if (FAILED(com::CreateInstance(CLSID_ImageDibManage, &picture)) || !picture) return false;
     com::Variant data;
@@ -115,6 +120,7 @@ bool WriteAiRasterBitmap(const std::string& path, const AiRasterHeader& header, 
     if (FAILED(SafeArrayAccessData(data.parray, &bytes))) return false;
     std::memcpy(bytes, rows.data(), rows.size());
     SafeArrayUnaccessData(data.parray);
+    std::vector<uint8_t>().swap(rows);
     if (FAILED(picture->ConstructDib(header.width, header.height, static_cast<SHORT>(header.bpp), data))) return false;
     VARIANT_BOOL written = VARIANT_FALSE;
     return SUCCEEDED(picture->SaveFile(com::Bstr::FromUtf8(path).Get(), VARIANT_FALSE, 0.0, 0.0, &written)) &&

@@ -39,14 +39,29 @@ int64_t AiRasterStride(const AiRasterHeader& header);
 std::optional<std::vector<uint8_t>> AiRasterRows(const AiRasterHeader& header, std::string_view fileRows,
                                                  int64_t rowBytes);
 
-// The bytes of hexadecimal text, two digits a byte (either case; another character counts as 0).
-std::string AiHexBytes(std::string_view hex);
+// The bytes of hexadecimal text given in pieces (the data lines of an image), two digits a byte
+// across the pieces (either case; another character counts as 0). The text itself is not kept:
+// an image's hexadecimal text is twice the size of its bytes.
+class AiHexDecoder {
+public:
+    void Append(std::string_view hex);
+    void Reserve(size_t bytes) { bytes_.reserve(bytes); }
+    // The characters appended so far.
+    uint64_t Taken() const { return taken_; }
+    std::string& Bytes() { return bytes_; }
+
+private:
+    std::string bytes_;
+    uint64_t taken_ = 0;
+    int high_ = -1;  // the first digit of a pair split between pieces
+};
 
 // Creates "<base>_<number>.bmp", or "<base>_<number>_1.bmp" and so on when that is taken, empty
 // and exclusively; its path, or nothing when no name could be created.
 std::optional<std::string> ReserveAiRasterFile(const std::string& base, int number);
 
-// Writes the rows as a BMP through the core's picture manager; false when that fails.
-bool WriteAiRasterBitmap(const std::string& path, const AiRasterHeader& header, const std::vector<uint8_t>& rows);
+// Writes the rows as a BMP through the core's picture manager; false when that fails. The rows
+// are released once handed over, before the picture is built.
+bool WriteAiRasterBitmap(const std::string& path, const AiRasterHeader& header, std::vector<uint8_t> rows);
 
 }  // namespace kestrix

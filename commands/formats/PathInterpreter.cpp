@@ -191,8 +191,13 @@ void PathInterpreter::FinishPath() {
     if (enough && items_ && (filter_ == -1 || filter_ == currentColour_)) {
         path.Analyse(0.1);
         path.colourKey = currentColour_;
+        // Every read path stays in memory until the import ends: no growth slack in it, and the
+        // next one starts with room for as many vertices (documents repeat their shapes).
+        const size_t size = path.vertices.size();
+        if (path.vertices.capacity() > size) path.vertices.shrink_to_fit();
         items_->push_back(std::move(currentPath_));
         currentPath_ = std::make_unique<GeoVertexListEntity>();
+        currentPath_->vertices.reserve(size);
         pathOpen_ = false;
         return;
     }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <QTimer>
+
+#include "app/shell/progress/CProcessingDlg.h"
+#include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/AttribTable.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
@@ -243,14 +247,20 @@ TEST_F(DrillReader, HolesLayersAndTables) {
     EXPECT_EQ(Table(1, "MACHINE_TOOL_RADIUS"), "1.00");
     EXPECT_EQ(Table(2, "MACHINE_TOOL_RADIUS"), "0.00");
     EXPECT_EQ(Table(2, "MACHINE_TOOL_NUMBER"), "3");
-    kestrix::FreeGeoEntityList(items);
-    ASSERT_TRUE(Import(Write("tools.GBR", twoTools)));
-    EXPECT_EQ(ItemKeys(), (std::vector<int32_t>{-1, -1, -1}));
-    ASSERT_EQ(summary.tables.size(), 3u);
-    for (size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(Table(k, "MACHINE_TOOL_RADIUS"), "0.80");
-        EXPECT_EQ(Table(k, "MACHINE_TOOL_NUMBER"), "1");
+    // NC files come to the drill reader when NCTYPE is 2; they share the Gerber layer rule.
+    const std::string ncType = kestrix::LibrarySettings().ReadProfileString("IMPORTFILE", "NCTYPE", "0");
+    kestrix::LibrarySettings().WriteProfileString("IMPORTFILE", "NCTYPE", "2");
+    for (const char* name : {"tools.GBR", "tools.NC"}) {
+        kestrix::FreeGeoEntityList(items);
+        ASSERT_TRUE(Import(Write(name, twoTools))) << name;
+        EXPECT_EQ(ItemKeys(), (std::vector<int32_t>{-1, -1, -1})) << name;
+        ASSERT_EQ(summary.tables.size(), 3u) << name;
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(Table(k, "MACHINE_TOOL_RADIUS"), "0.80") << name;
+            EXPECT_EQ(Table(k, "MACHINE_TOOL_NUMBER"), "1") << name;
+        }
     }
+    kestrix::LibrarySettings().WriteProfileString("IMPORTFILE", "NCTYPE", ncType);
 
     // The last line needs no terminator.
     kestrix::FreeGeoEntityList(items);
@@ -293,6 +303,42 @@ TEST_F(DrillReader, SlotsCirclesAndPaths) {
     }
     EXPECT_NEAR(items[1]->yMax, 5.0, 1e-6);  // clockwise from (0,0) to (10,0) about (5,0): over the top
     EXPECT_NEAR(items[2]->xMax - items[2]->xMin, 2.0, 1e-6);
+}
+
+// A path goes onto the tool current when it is flushed: begun with T1, ended after a T2 selection
+// (by the end of the file, a retract or the next cut), it is on tool 2's layer with tool 2's table.
+TEST_F(DrillReader, PathFlushedAfterToolChangeTakesTheNewTool) {
+    const char* const endings[] = {"", "M16\n", "X20.0Y10.0\n"};
+    for (const char* ending : endings) {
+        kestrix::FreeGeoEntityList(items);
+        const std::string text = std::string("T1C0.8\nT2C1.0\nT1\nG00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nT2\n") + ending;
+        ASSERT_TRUE(Import(Write("change.drl", text))) << ending;
+        ASSERT_FALSE(items.empty()) << ending;
+        EXPECT_EQ(PointsOf(*items[0]), (std::vector<XY>{{0, 0}, {10, 0}, {10, 10}})) << ending;
+        EXPECT_EQ(items[0]->colourKey, -2) << ending;
+        ASSERT_EQ(summary.tables.size(), 1u) << ending;
+        EXPECT_EQ(Table(0, "MACHINE_TOOL_RADIUS"), "1.00") << ending;
+        EXPECT_EQ(Table(0, "MACHINE_TOOL_NUMBER"), "2") << ending;
+    }
+}
+
+// Cancel in the processing window ends the read: Import answers 0 with no items.
+TEST_F(DrillReader, CancelInTheProcessingWindowReadsNothing) {
+    formats_test::EnsureApplication();
+    kestrix::StartLibrary();
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<shell::CProcessingDlg*>(widget); window && window->isVisible())
+                window->m_cancel = 1;
+    });
+    canceller.start(0);
+    std::string text = "T1C1.0\n";
+    for (int k = 0; k < 20000; ++k) text += "X" + std::to_string(k % 100) + ".0Y1.0\n";
+    EXPECT_FALSE(Import(Write("cancel.drl", text)));
+    EXPECT_TRUE(items.empty());
+    canceller.stop();
+    kestrix::EndLibrary();
 }
 
 TEST_F(DrillReader, DamageIsCountedOnceAndSettingsStay) {
