@@ -446,6 +446,17 @@ TEST_F(ControlPanelTest, StandAloneButtonsSendTheirCodesOnlyInModeOne) {
 TEST_F(ControlPanelTest, DownLoadLinksTheOneControllerAndTakesTheChosenWorkFile) {
     ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
     shell_test::SimulatedKmx50 library;
+    // The file manager's window is the machine dialogs' own; here it answers the third work file.
+    struct FileManagerMaker : MachineWindowMaker {
+        QWidget* CreateSettingsPage(CoordSystem&, int&) override { return nullptr; }
+        QWidget* CreateDebugWindow(QWidget*) override { return nullptr; }
+        int RunStandAloneFileManager(Machine&, int, QWidget*) override {
+            ++shown;
+            return 3;
+        }
+        std::size_t shown = 0;
+    } maker;
+    SetMachineWindowMaker(&maker);
     struct Case {
         const char* name;
         std::int32_t mode;
@@ -467,13 +478,13 @@ TEST_F(ControlPanelTest, DownLoadLinksTheOneControllerAndTakesTheChosenWorkFile)
         Panel& panel = MakePanel(c.mode);
         library.Reset();
         library.SetAnswer("silent_port_1", c.silent ? 1 : 0);
-        const std::size_t asked = Asked().size();
-        if (c.mode == 1) ui::ModalScript::Instance().Answer(3);
+        const std::size_t shown = maker.shown;
         panel.OnDownLoad();
         EXPECT_EQ(library.Log(), c.calls);
         EXPECT_EQ(panel.WorkFile(), c.workFile);
-        EXPECT_EQ(Asked().size() - asked, c.mode == 1 ? 1U : 0U);
+        EXPECT_EQ(maker.shown - shown, c.mode == 1 ? 1U : 0U);
     }
+    SetMachineWindowMaker(nullptr);
     g_Kmx50LsDriver.Unbind();
 }
 
