@@ -86,6 +86,14 @@ int ReadSettingNumber(const char* key) {
 
 // The stored size of the tab bar: right - left and bottom - top of a 16-byte rectangle, when
 // both are positive.
+// The bar width that shows the whole page: its controls with the margin left of them repeated on
+// the right, the page's tab frame and the bar's sizing edge.
+int WidthShowing(const QWidget& page) {
+    constexpr int kTabFrame = 12;
+    const QRect controls = page.childrenRect();
+    return controls.right() + 1 + std::max(controls.left(), 0) + kTabFrame + CDockingBar::kEdgeWidth;
+}
+
 std::optional<QSize> StoredBarSize() {
     const auto bytes = GetProfileBinary(kBarSection, kBarSizeEntry);
     if (!bytes || bytes->size() != 16) return std::nullopt;
@@ -256,13 +264,16 @@ void CMainFrame::DockToolbars() {
 }
 
 void CMainFrame::CreateTabDockingBar() {
-    const QSize size = StoredBarSize().value_or(QSize(kDefaultBarWidth, kDefaultBarHeight));
+    QSize size = StoredBarSize().value_or(QSize(kDefaultBarWidth, kDefaultBarHeight));
     tabBar_ = new CTabDockingBar(this);
+    panel_ = g_Machine ? g_Machine->CreateControlPanel(this) : nullptr;
+    // The panel's controls stand where its template puts them, and in this font the template is
+    // wider than the bar's default width: a narrower bar cut off its right column (Calculate,
+    // Laser, Stop). A stored width that is wider still is kept.
+    if (panel_) size.setWidth(std::max(size.width(), WidthShowing(*panel_)));
     tabBar_->Create(this, size.width(), size.height(), kTabDockingBar);
     tabBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, tabBar_);
-    if (!g_Machine) return;
-    panel_ = g_Machine->CreateControlPanel(this);
     if (!panel_) return;
     SetControlNumber(panel_, ControlPanel::kWindowNumber);
     panel_->SetCommandRoutes(viewCommand_, viewUpdate_);

@@ -295,6 +295,17 @@ TEST_F(FrameTest, WorkControlReachesThePanel) {
     EXPECT_EQ(machine->panel->calls, "start stop ");
 }
 
+// A panel whose controls reach past the bar's default width widens the bar: a narrower bar cut
+// off the panel's right column.
+TEST_F(FrameTest, TheBarIsWideEnoughForThePanelsControls) {
+    struct Panel : shell::ControlPanel {
+        explicit Panel(QWidget* parent) : ControlPanel(parent) { (new QLabel(this))->setGeometry(380, 10, 80, 24); }
+    };
+    UseMachineWithPanel<Panel>(machine_);
+    CMainFrame& frame = MakeFrame();
+    EXPECT_GE(frame.TabDockingBar()->VertDockedSize().width(), 380 + 80);
+}
+
 // The drawing commands and their states go through the panel to the view's handlers, each once;
 // other numbers go to the view directly.
 TEST_F(FrameTest, DrawingCommandsPassThroughThePanel) {
