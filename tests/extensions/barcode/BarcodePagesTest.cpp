@@ -1,11 +1,10 @@
-// The attribute bar's pages of the barcode entities: binding, the rows of COMMON, BARCODE and
+// The attribute bar's pages of the barcode entities, bound to the real bar: binding, the rows of COMMON, BARCODE and
 // VARIANTPAGE, the edits and their refusals, decoded symbols after edits, and random edits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "tests/core/CoreTestSupport.h"
 #include "tests/extensions/barcode/BarcodeTestSupport.h"
 #include "tests/extensions/barcode/MatrixTestSupport.h"
+#include "tests/extensions/barcode/RealAttribBar.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -27,96 +27,14 @@ using marrowby::BarRect;
 using marrowby::UxDb2DBarCode;
 using marrowby::UxDbBarCode;
 
-struct Row {
-    std::string kind;  // page, title, string, check, list
-    std::string code;
-    std::string value;
-};
-
-// The bar as data: each page's rows in order, the rewrites and the selections.
-class RecordingBar final : public com::Object<com::NoModule, IUxAttribEditManager> {
-public:
-    std::vector<std::string> pageOrder;
-    std::map<std::string, std::vector<Row>> pages;
-    std::vector<std::string> rewrites;  // "PAGE/CODE=value"
-    std::string activePage;
-    std::string activeAttrib;
-
-    std::string Value(const std::string& page, const std::string& code) const {
-        for (const Row& row : pages.at(page))
-            if (row.code == code) return row.value;
-        return "<none>";
-    }
-    std::vector<std::string> Codes(const std::string& page) const {
-        std::vector<std::string> codes;
-        for (const Row& row : pages.at(page))
-            if (!row.code.empty()) codes.push_back(row.code);
-        return codes;
-    }
-
-    HRESULT Create(OLE_HANDLE, LONG, LONG, UINT, UINT, LONG*) override { return S_OK; }
-    HRESULT SetUxAttribObjectID(IUxAttribEdit*) override { return S_OK; }
-    HRESULT SetActivePage(BSTR page) override {
-        activePage = com::BstrToUtf8(page);
-        return S_OK;
-    }
-    HRESULT GetActivePage(BSTR*) override { return S_OK; }
-    HRESULT AddPage(BSTR page, BSTR) override {
-        const std::string p = com::BstrToUtf8(page);
-        if (!pages.count(p)) pageOrder.push_back(p);
-        pages[p];
-        return S_OK;
-    }
-    HRESULT AddTitle(BSTR page, BSTR) override { return Add(page, {"title", "", ""}); }
-    HRESULT AddStringValue(BSTR page, BSTR code, BSTR, BSTR value) override {
-        return Add(page, {"string", com::BstrToUtf8(code), com::BstrToUtf8(value)});
-    }
-    HRESULT AddCheck(BSTR page, BSTR code, BSTR, VARIANT_BOOL v) override {
-        return Add(page, {"check", com::BstrToUtf8(code), v ? "1" : "0"});
-    }
-    HRESULT AddList(BSTR page, BSTR code, BSTR, IArrayString*, BSTR value) override {
-        return Add(page, {"list", com::BstrToUtf8(code), com::BstrToUtf8(value)});
-    }
-    HRESULT AddMultiString(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
-    HRESULT AddColor(BSTR, BSTR, uint32_t, VARIANT_BOOL) override { return S_OK; }
-    HRESULT AddColorList(BSTR, BSTR, BSTR, IArrayLong*, LONG) override { return S_OK; }
-    HRESULT AddButton(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
-    HRESULT DeleteAttribValue(BSTR, BSTR) override { return S_OK; }
-    HRESULT DeleteAttribPage(BSTR) override { return S_OK; }
-    HRESULT DeleteAllAttrib(BSTR page) override {
-        pages[com::BstrToUtf8(page)].clear();
-        return S_OK;
-    }
-    HRESULT DeleteAllPage() override { return S_OK; }
-    HRESULT GetAttribValue(BSTR, BSTR, BSTR*) override { return S_OK; }
-    HRESULT SetAttribValue(BSTR page, BSTR code, BSTR value) override {
-        const std::string p = com::BstrToUtf8(page), c = com::BstrToUtf8(code), v = com::BstrToUtf8(value);
-        rewrites.push_back(p + "/" + c + "=" + v);
-        for (Row& row : pages[p])
-            if (row.code == c) row.value = v;
-        return S_OK;
-    }
-    HRESULT SetActiveAttrib(BSTR page, BSTR code) override {
-        activeAttrib = com::BstrToUtf8(page) + "/" + com::BstrToUtf8(code);
-        return S_OK;
-    }
-
-private:
-    HRESULT Add(BSTR page, Row row) {
-        pages[com::BstrToUtf8(page)].push_back(std::move(row));
-        return S_OK;
-    }
-};
-
 template <class T>
 struct Bound {
     com::ComPtr<T> entity = com::MakeObject<T>();
-    com::ComPtr<RecordingBar> bar = com::MakeObject<RecordingBar>();
+    barcode_test::RealAttribBar bar;
 
     Bound() {
         entity->Regenerate();
-        entity->SetFoucs(bar.Get());
-        entity->UpdateData(VARIANT_FALSE);
+        bar.Bind(entity.Get());
     }
     HRESULT Edit(const std::string& page, const std::string& code, const std::string& value) {
         return entity->OnDataChange(0, com::Bstr::FromUtf8(page).Get(), com::Bstr::FromUtf8(code).Get(),
@@ -139,34 +57,56 @@ std::string Decoded(ISet* set, double moduleWidth) {
 
 TEST(BarcodePages, UpdateDataFillsThreePagesInOrderAndRemembersThePage) {
     Bound<UxDbBarCode> b;
-    EXPECT_EQ(b.bar->pageOrder, (std::vector<std::string>{"COMMON", "BARCODE", "VARIANTPAGE"}));
-    EXPECT_EQ(b.bar->Codes("COMMON"), (std::vector<std::string>{"OUTPUT", "XPOSTION", "YPOSTION", "BOUNDX", "BOUNDY",
+    EXPECT_EQ(b.bar.PageOrder(), (std::vector<std::string>{"COMMON", "BARCODE", "VARIANTPAGE"}));
+    EXPECT_EQ(b.bar.Codes("COMMON"), (std::vector<std::string>{"OUTPUT", "XPOSTION", "YPOSTION", "BOUNDX", "BOUNDY",
                                                                  "SCALEFIX", "ROTATEANGLE", "ALIGN", "ISARRAY"}));
-    EXPECT_EQ(b.bar->Codes("BARCODE"),
+    EXPECT_EQ(b.bar.Codes("BARCODE"),
               (std::vector<std::string>{"TEXT", "BARCODETYPE", "CHECKCODE", "BARHEIGHT", "BARWIDTH", "SPACEWIDTH",
                                         "SHOWTEXT", "CONVERT", "FILLMODE", "FILLANGLE", "FILLSPACE", "OUTBOUND"}));
-    EXPECT_EQ(b.bar->Codes("VARIANTPAGE"),
+    EXPECT_EQ(b.bar.Codes("VARIANTPAGE"),
               (std::vector<std::string>{"VARIANT", "PREFIX", "NUMBER", "SUFFIX", "STEP"}));
-    EXPECT_EQ(b.bar->activePage, "BARCODE");
+    EXPECT_EQ(b.bar.ActivePage(), "BARCODE");
     EXPECT_EQ(b.entity->Settings().bFill, 1);
 
     b.entity->SetActivePage(com::Bstr::FromUtf8("COMMON").Get());
     const auto before = b.entity->Settings().barText;
     b.entity->UpdateData(VARIANT_TRUE);
-    EXPECT_EQ(b.bar->activePage, "COMMON");
+    EXPECT_EQ(b.bar.ActivePage(), "COMMON");
     EXPECT_EQ(b.entity->Settings().barText, before);
     EXPECT_EQ(b.Edit("ELSEWHERE", "TEXT", "9"), S_OK);
+}
+
+// Both entities on the real bar: their three pages are there, and a bar width typed into its row
+// reaches the entity and widens its outline.
+template <class T>
+void TypedWidthWidens() {
+    Bound<T> b;
+    EXPECT_EQ(b.bar.PageOrder(), (std::vector<std::string>{"COMMON", "BARCODE", "VARIANTPAGE"}));
+    for (const char* page : {"COMMON", "BARCODE", "VARIANTPAGE"}) EXPECT_FALSE(b.bar.Codes(page).empty()) << page;
+    const BarRect before = b.Box();
+    const double width = b.entity->Settings().barWidth * 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", width);
+    ASSERT_TRUE(b.bar.Type("BARCODE", "BARWIDTH", text));
+    EXPECT_DOUBLE_EQ(b.entity->Settings().barWidth, width);
+    const BarRect after = b.Box();
+    EXPECT_GT(after.x1 - after.x0, 1.5 * (before.x1 - before.x0));
+}
+
+TEST(BarcodePages, BothEntitiesTakeAnEditTypedIntoARowOfTheRealBar) {
+    TypedWidthWidens<UxDbBarCode>();
+    TypedWidthWidens<UxDb2DBarCode>();
 }
 
 TEST(BarcodePages, TheMatrixPageCarriesTheEncoderRowsAndHeightOnlyForPdf417) {
     Bound<UxDb2DBarCode> b;
     b.Edit("BARCODE", "BARCODETYPE", "QRCode");
-    const auto qr = b.bar->Codes("BARCODE");
+    const auto qr = b.bar.Codes("BARCODE");
     EXPECT_EQ(qr, (std::vector<std::string>{"TEXT", "BARCODETYPE", "ENCODETYPE", "VERSION", "ECLEVE", "BARWIDTH",
                                             "SPACEWIDTH", "CONVERT", "FILLMODE", "FILLANGLE", "FILLSPACE"}));
-    EXPECT_EQ(b.bar->activeAttrib, "BARCODE/BARCODETYPE");
+    EXPECT_EQ(b.bar.ActiveAttrib("BARCODE"), "BARCODE/BARCODETYPE");
     b.Edit("BARCODE", "BARCODETYPE", "PDF417");
-    const auto pdf = b.bar->Codes("BARCODE");
+    const auto pdf = b.bar.Codes("BARCODE");
     EXPECT_NE(std::find(pdf.begin(), pdf.end(), "BARHEIGHT"), pdf.end());
 }
 
@@ -200,27 +140,29 @@ TEST(BarcodePages, LockedWidthScalesBothAxesAboutTheAlignPoint) {
 TEST(BarcodePages, CommonRefusalsRewriteTheRowAndChangeNothing) {
     Bound<UxDbBarCode> b;
     const BarRect r = b.Box();
+    const std::string shown = b.bar.Value("COMMON", "BOUNDX");
     for (const char* bad : {"0.000009", "0", "abc", "nan", "inf"}) {
-        b.bar->rewrites.clear();
+        b.bar.Show("COMMON", "BOUNDX", bad);
         b.Edit("COMMON", "BOUNDX", bad);
         const BarRect n = b.Box();
         EXPECT_DOUBLE_EQ(n.x1 - n.x0, r.x1 - r.x0) << bad;
-        ASSERT_EQ(b.bar->rewrites.size(), 1u) << bad;
+        EXPECT_EQ(b.bar.Value("COMMON", "BOUNDX"), shown) << bad;
     }
     EXPECT_EQ(b.Edit("COMMON", "ROTATEANGLE", "nan"), E_INVALIDARG);
     EXPECT_EQ(b.entity->Settings().rotateAngle, 0.0);
 
     b.Edit("COMMON", "ISARRAY", "1");
-    EXPECT_EQ(b.bar->activeAttrib, "COMMON/ISARRAY");
-    EXPECT_EQ(b.bar->Codes("COMMON").back(), "ROWOFFSET");
+    EXPECT_EQ(b.bar.ActiveAttrib("COMMON"), "COMMON/ISARRAY");
+    EXPECT_EQ(b.bar.Codes("COMMON").back(), "ROWOFFSET");
+    b.bar.Show("COMMON", "ROWS", "-3");
     b.Edit("COMMON", "ROWS", "-3");
-    EXPECT_EQ(b.bar->Value("COMMON", "ROWS"), "1");
+    EXPECT_EQ(b.bar.Value("COMMON", "ROWS"), "1");
     b.Edit("COMMON", "COLS", "100");
     EXPECT_EQ(b.Edit("COMMON", "ROWS", "101"), E_INVALIDARG);
     EXPECT_EQ(b.entity->Settings().row, 1);
     EXPECT_EQ(b.Edit("COMMON", "ROWS", "100"), S_OK);
     b.Edit("COMMON", "ISARRAY", "0");
-    EXPECT_EQ(b.bar->Codes("COMMON").back(), "ISARRAY");
+    EXPECT_EQ(b.bar.Codes("COMMON").back(), "ISARRAY");
 }
 
 TEST(BarcodePages, RotationTurnsByTheDifference) {
@@ -228,7 +170,7 @@ TEST(BarcodePages, RotationTurnsByTheDifference) {
     const BarRect r = b.Box();
     b.Edit("COMMON", "ROTATEANGLE", "370");
     b.Edit("COMMON", "ROTATEANGLE", "450");
-    EXPECT_EQ(b.bar->Value("COMMON", "ROTATEANGLE"), "450.0000");
+    EXPECT_EQ(b.bar.Value("COMMON", "ROTATEANGLE"), "450.0000");
     const BarRect n = b.Box();
     EXPECT_NEAR(n.x1 - n.x0, r.y1 - r.y0, 1e-6);
 }
@@ -256,9 +198,11 @@ TEST(BarcodePages, BarcodeLimitsAndFillRows) {
     EXPECT_EQ(b.entity->Settings().barHeight, 0.0001);
     EXPECT_EQ(b.entity->Settings().quietZone, -1);
     const double gap = b.entity->Settings().fillGap;
+    const std::string shown = b.bar.Value("BARCODE", "FILLSPACE");
+    b.bar.Show("BARCODE", "FILLSPACE", "0");
     b.Edit("BARCODE", "FILLSPACE", "0");
     EXPECT_EQ(b.entity->Settings().fillGap, gap);
-    EXPECT_EQ(b.bar->rewrites.back(), "BARCODE/FILLSPACE=" + b.bar->Value("BARCODE", "FILLSPACE"));
+    EXPECT_EQ(b.bar.Value("BARCODE", "FILLSPACE"), shown);
     b.Edit("BARCODE", "FILLANGLE", "-30");
     EXPECT_EQ(b.entity->Settings().fillAngle, -30.0);
     b.Edit("BARCODE", "FILLMODE", marrowby::LibraryString(125));
@@ -269,7 +213,7 @@ TEST(BarcodePages, Ean13TextIsFilteredAndDecodes) {
     Bound<UxDbBarCode> b;
     b.Edit("BARCODE", "BARCODETYPE", "EAN-13");
     ASSERT_EQ(b.Edit("BARCODE", "TEXT", "12345"), S_OK);
-    EXPECT_EQ(b.bar->Value("BARCODE", "TEXT"), "000000012345");
+    EXPECT_EQ(b.bar.Value("BARCODE", "TEXT"), "000000012345");
     EXPECT_EQ(Decoded(b.entity->Outlines(), b.entity->Settings().barWidth), "0000000123457");
     // Typed with its check digit: the right one keeps the data, a wrong one is refused.
     EXPECT_EQ(b.Edit("BARCODE", "TEXT", "4006381333931"), S_OK);
@@ -300,7 +244,7 @@ TEST(BarcodePages, ARefusedQrVersionKeepsEverything) {
     const BarRect before = b.Box();
     const HRESULT hr = b.Edit("BARCODE", "VERSION", "V1(21x21)");
     EXPECT_TRUE(FAILED(hr));
-    EXPECT_EQ(b.bar->Value("BARCODE", "VERSION"), marrowby::CMatrixBarcode::Caption(204));
+    EXPECT_EQ(b.bar.Value("BARCODE", "VERSION"), marrowby::CMatrixBarcode::Caption(204));
     const BarRect after = b.Box();
     EXPECT_DOUBLE_EQ(after.x1, before.x1);
     EXPECT_EQ(Decoded(b.entity->Outlines(), b.entity->Settings().barWidth), text);
@@ -317,11 +261,10 @@ TEST(BarcodePages, WithoutOutlinesOrBarTheEntityStaysEditable) {
                                    com::Bstr::FromUtf8("5").Get()),
               S_OK);
     entity->put_AlignPosition(9);
-    auto bar = com::MakeObject<RecordingBar>();
-    entity->SetFoucs(bar.Get());
-    entity->UpdateData(VARIANT_FALSE);
-    EXPECT_EQ(bar->Value("COMMON", "BOUNDX"), "0.0000");
-    EXPECT_EQ(bar->Value("COMMON", "ALIGN"), marrowby::LibraryString(118));
+    barcode_test::RealAttribBar bar;
+    bar.Bind(entity.Get());
+    EXPECT_EQ(bar.Value("COMMON", "BOUNDX"), "0.0000");
+    EXPECT_EQ(bar.Value("COMMON", "ALIGN"), marrowby::LibraryString(118));
     for (const char* code : {"XPOSTION", "BOUNDY", "ROTATEANGLE"})
         entity->OnDataChange(0, com::Bstr::FromUtf8("COMMON").Get(), com::Bstr::FromUtf8(code).Get(),
                              com::Bstr::FromUtf8("3").Get());
@@ -338,8 +281,9 @@ TEST(BarcodePages, SerialNumberRows) {
     b.Edit("VARIANTPAGE", "NUMBER", "-0042");
     EXPECT_EQ(b.entity->Settings().serialNum, "42");
     EXPECT_EQ(b.entity->Settings().curNum, "42");
+    b.bar.Show("VARIANTPAGE", "NUMBER", "");
     EXPECT_EQ(b.Edit("VARIANTPAGE", "NUMBER", ""), E_INVALIDARG);
-    EXPECT_EQ(b.bar->Value("VARIANTPAGE", "NUMBER"), "42");
+    EXPECT_EQ(b.bar.Value("VARIANTPAGE", "NUMBER"), "42");
     b.Edit("VARIANTPAGE", "STEP", "0");
     EXPECT_EQ(b.entity->Settings().step, 1);
     b.Edit("VARIANTPAGE", "STEP", "-1");

@@ -18,6 +18,7 @@
 #include "platform/com/Object.h"
 #include "tests/extensions/barcode/BarcodeTestSupport.h"
 #include "tests/extensions/barcode/MatrixTestSupport.h"
+#include "tests/extensions/barcode/RealAttribBar.h"
 
 namespace marrowby {
 namespace {
@@ -406,61 +407,23 @@ TEST_F(MatrixOptions, EveryEditRewritesTheSection) {
     EXPECT_EQ(ReadOption("QRCode", "EncodeType"), "4");
 }
 
-// Records what the page is given.
-class CallRecordingBar final : public com::Object<com::NoModule, IUxAttribEditManager> {
-public:
-    std::vector<std::string> calls;
-    HRESULT Create(OLE_HANDLE, LONG, LONG, UINT, UINT, LONG*) override { return S_OK; }
-    HRESULT SetUxAttribObjectID(IUxAttribEdit*) override { return S_OK; }
-    HRESULT SetActivePage(BSTR) override { return S_OK; }
-    HRESULT GetActivePage(BSTR*) override { return S_OK; }
-    HRESULT AddPage(BSTR, BSTR) override { return S_OK; }
-    HRESULT AddTitle(BSTR page, BSTR) override {
-        calls.push_back("title " + com::BstrToUtf8(page));
-        return S_OK;
-    }
-    HRESULT AddStringValue(BSTR, BSTR attrib, BSTR, BSTR value) override {
-        calls.push_back(com::BstrToUtf8(attrib) + "=" + com::BstrToUtf8(value));
-        return S_OK;
-    }
-    HRESULT AddCheck(BSTR, BSTR, BSTR, VARIANT_BOOL) override { return S_OK; }
-    HRESULT AddList(BSTR, BSTR attrib, BSTR, IArrayString* strings, BSTR value) override {
-        LONG n = 0;
-        strings->GetCount(&n);
-        calls.push_back(com::BstrToUtf8(attrib) + "=" + com::BstrToUtf8(value) + " of " + std::to_string(n));
-        return S_OK;
-    }
-    HRESULT AddMultiString(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
-    HRESULT AddColor(BSTR, BSTR, uint32_t, VARIANT_BOOL) override { return S_OK; }
-    HRESULT AddColorList(BSTR, BSTR, BSTR, IArrayLong*, LONG) override { return S_OK; }
-    HRESULT AddButton(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
-    HRESULT DeleteAttribValue(BSTR, BSTR) override { return S_OK; }
-    HRESULT DeleteAttribPage(BSTR) override { return S_OK; }
-    HRESULT DeleteAllAttrib(BSTR) override { return S_OK; }
-    HRESULT DeleteAllPage() override { return S_OK; }
-    HRESULT GetAttribValue(BSTR, BSTR, BSTR*) override { return S_OK; }
-    HRESULT SetAttribValue(BSTR, BSTR attrib, BSTR value) override {
-        calls.push_back("set " + com::BstrToUtf8(attrib) + "=" + com::BstrToUtf8(value));
-        return S_OK;
-    }
-    HRESULT SetActiveAttrib(BSTR, BSTR) override { return S_OK; }
-};
-
 TEST_F(MatrixOptions, PagesListTheOptions) {
-    auto bar = com::MakeObject<CallRecordingBar>();
+    barcode_test::RealAttribBar bar;
+    bar.manager->AddPage(com::Bstr::FromUtf8("BARCODE").Get(), com::Bstr::FromUtf8("Barcode").Get());
     CBarcodeDataMatrix dm;
-    dm.FillPage(bar.Get(), "BARCODE");
+    dm.FillPage(bar.manager.Get(), "BARCODE");
     CBarcodeQrCode qr;
-    qr.FillPage(bar.Get(), "BARCODE");
+    qr.FillPage(bar.manager.Get(), "BARCODE");
     CBarcodePdf417 pdf;
-    pdf.FillPage(bar.Get(), "BARCODE");
+    pdf.FillPage(bar.manager.Get(), "BARCODE");
+    // The row shows what was typed until the page puts the rows it allows back.
+    bar.Show("BARCODE", "ROW", "95");
     pdf.OnDataChange("BARCODE", "ROW", "95");
     const std::vector<std::string> expected{
         "title BARCODE", "ENCODETYPE=ASCII of 6", "MATRIXMODE=" + CMatrixBarcode::Caption(207) + " of 32",
         "title BARCODE", "ENCODETYPE=Number of 5", "VERSION=" + CMatrixBarcode::Caption(204) + " of 41",
-        "ECLEVE=L(7%) of 4", "title BARCODE", "ENCODETYPE=Text Mode(TC) of 3", "ECLEVE=0 of 9", "ROW=3", "COL=3",
-        "set ROW=3"};
-    EXPECT_EQ(bar->calls, expected);
+        "ECLEVE=L(7%) of 4", "title BARCODE", "ENCODETYPE=Text Mode(TC) of 3", "ECLEVE=0 of 9", "ROW=3", "COL=3"};
+    EXPECT_EQ(bar.Rows("BARCODE"), expected);
     EXPECT_EQ(CMatrixBarcode::Caption(206), "DataMatrix EnCode");
     EXPECT_EQ(CMatrixBarcode::Caption(129), "Rows");
 }
