@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory_resource>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/shell/localisation/ResourceManager.h"
@@ -303,8 +305,12 @@ void OutputOrderDialog::SetCloseOthers(bool checked) {
 // ---- The lists -----------------------------------------------------------------------------------
 
 bool OutputOrderDialog::OnCurrentLayer(LONG id) const {
+    return OnLayer(currentLayer_ ? ShapeTableOf(app_.Get()).Get() : nullptr, id);
+}
+
+bool OutputOrderDialog::OnLayer(IUxDbObjectTable* shapes, LONG id) const {
     if (!currentLayer_) return true;
-    const auto entity = FindEntity(ShapeTableOf(app_.Get()).Get(), id);
+    const auto entity = FindEntity(shapes, id);
     return entity && LayerOf(entity.Get()) == currentLayer_;
 }
 
@@ -387,17 +393,28 @@ bool OutputOrderDialog::AppendToOrder(LONG id) {
 void OutputOrderDialog::ApplyOrder() {
     // The placed ids first, in list order, then every other id in its present order: one pass
     // over the drawing however many ids are placed. An id the drawing no longer holds is skipped.
-    const IdList now = DrawingOrder(SystemTableOf(app_.Get()).Get());
-    const std::unordered_set<LONG> present(now.begin(), now.end());
+    // One id -> placed flag map serves both as "is present" and "already placed"; the shape
+    // table is fetched once for the whole apply.
+    const auto system = SystemTableOf(app_.Get());
+    const IdList now = DrawingOrder(system.Get());
+    // The nodes come from one arena: a map rebuilt on every apply must not cost a malloc per id.
+    std::pmr::monotonic_buffer_resource arena(now.size() * 48 + 256);
+    std::pmr::unordered_map<LONG, bool> placed(&arena);
+    placed.reserve(now.size());
+    for (LONG id : now) placed.emplace(id, false);
+    com::ComPtr<IUxDbObjectTable> shapes;
+    if (currentLayer_) shapes = ShapeTableOf(app_.Get());
     IdList arranged;
     arranged.reserve(now.size());
-    std::unordered_set<LONG> placed;
-    for (LONG id : order_)
-        if (present.contains(id) && OnCurrentLayer(id) && placed.insert(id).second) arranged.push_back(id);
+    for (LONG id : order_) {
+        const auto found = placed.find(id);
+        if (found == placed.end() || found->second || !OnLayer(shapes.Get(), id)) continue;
+        found->second = true;
+        arranged.push_back(id);
+    }
     for (LONG id : now)
-        if (!placed.contains(id)) arranged.push_back(id);
+        if (!placed[id]) arranged.push_back(id);
     if (arranged == now) return;
-    const auto system = SystemTableOf(app_.Get());
     com::ThrowIfFailed(QueryCore<IUxDrawingOrderArrange>(system)->Arrange(arranged), ISysObjectTable::iid);
 }
 

@@ -1,6 +1,7 @@
 #include "core/model/document/ObjectTables.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/base/ResultHelpers.h"
 #include "core/interfaces/EntityInterfaces.h"
@@ -385,11 +386,11 @@ HRESULT SysObjectTable::Arrange(const std::vector<LONG>& idsInOrder) {
         const auto byId = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
         std::stable_sort(held.begin(), held.end(), byId);
         std::stable_sort(wanted.begin(), wanted.end(), byId);
-        std::vector<Entry> arranged(entries_.size());
-        for (size_t i = 0; i < held.size(); ++i) {
+        // Checked before anything moves, so that a refused order leaves every entry in place.
+        for (size_t i = 0; i < held.size(); ++i)
             if (held[i].first != wanted[i].first) return E_INVALIDARG;
-            arranged[wanted[i].second] = entries_[held[i].second];
-        }
+        std::vector<Entry> arranged(entries_.size());
+        for (size_t i = 0; i < held.size(); ++i) arranged[wanted[i].second] = std::move(entries_[held[i].second]);
         entries_.swap(arranged);
         // Walked from the back, so that the first entry of a repeated ID is the one indexed.
         if (repeatedIds_ != 0)
