@@ -22,6 +22,7 @@
 #include "extensions/barcode/EanUpcBarcodes.h"
 #include "extensions/barcode/Pdf417Barcode.h"
 #include "extensions/barcode/QrCodeBarcode.h"
+#include "extensions/text/AttribPageRows.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 
@@ -62,16 +63,6 @@ std::optional<double> FiniteNumber(const std::string& text) {
 }
 
 bool HasNonFinite(const std::string& text) { return !FiniteNumber(text); }
-
-com::ComPtr<IArrayString> StringList(const std::vector<std::string>& names) {
-    auto list = CreateCoreObject<IArrayString>(CLSID_ArrayString);
-    for (const std::string& name : names) Call(list, &IArrayString::Add, B(name).Get());
-    return list;
-}
-
-std::string ItemOr(const std::vector<std::string>& names, long long index) {
-    return index >= 0 && index < static_cast<long long>(names.size()) ? names[static_cast<std::size_t>(index)] : "";
-}
 
 std::vector<std::string> AlignNames() {
     std::vector<std::string> names;
@@ -126,30 +117,6 @@ std::function<void()> KeepOptions(CMatrixBarcode& encoder) {
     if (auto undo = KeepAs<CBarcodeQrCode>(encoder)) return undo;
     return KeepAs<CBarcodePdf417>(encoder);
 }
-
-// Adds rows of one page with their captions taken from the string table.
-class PageRows {
-public:
-    PageRows(IUxAttribEditManager* bar, const char* page) : bar_(bar), page_(B(page)) {}
-    void Page(int n) const { Call(bar_, &IUxAttribEditManager::AddPage, page_.Get(), B(LibraryString(n)).Get()); }
-    void Title(int n) const { Call(bar_, &IUxAttribEditManager::AddTitle, page_.Get(), B(LibraryString(n)).Get()); }
-    void Check(const char* code, int n, std::int32_t v) const {
-        Call(bar_, &IUxAttribEditManager::AddCheck, page_.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             static_cast<VARIANT_BOOL>(v ? VARIANT_TRUE : VARIANT_FALSE));
-    }
-    void Text(const char* code, int n, const std::string& v) const {
-        Call(bar_, &IUxAttribEditManager::AddStringValue, page_.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             B(v).Get());
-    }
-    void List(const char* code, int n, const std::vector<std::string>& names, long long current) const {
-        Call(bar_, &IUxAttribEditManager::AddList, page_.Get(), B(code).Get(), B(LibraryString(n)).Get(),
-             StringList(names).Get(), B(ItemOr(names, current)).Get());
-    }
-
-private:
-    IUxAttribEditManager* bar_;
-    com::Bstr page_;
-};
 
 HRESULT Refused(const std::string& why) {
     com::SetErrorDescription(why, kSource);
@@ -269,7 +236,7 @@ void BarcodeEntity<Own>::MarkChanged() {
 
 template <class Own>
 void BarcodeEntity<Own>::FillCommonPage() {
-    const PageRows rows(refAttribEditBar_, kCommon);
+    const AttribPageRows rows(refAttribEditBar_, kCommon);
     double x = 0.0, y = 0.0;
     GetAlignPoint(x, y);
     const BarRect b = outlines_ ? barcode::BoundsOfSet(outlines_.Get()).value_or(BarRect{}) : BarRect{};
@@ -434,7 +401,7 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
 
 template <class Own>
 void BarcodeEntity<Own>::FillBarcodePage() {
-    const PageRows rows(refAttribEditBar_, kBarcode);
+    const AttribPageRows rows(refAttribEditBar_, kBarcode);
     constexpr bool kMatrix = std::is_same_v<Own, IUxDb2DBarCode>;
     BarcodeSettings& s = settings_;
     rows.Page(134);
@@ -611,7 +578,7 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
 
 template <class Own>
 void BarcodeEntity<Own>::FillVariantPage() {
-    const PageRows rows(refAttribEditBar_, kVariant);
+    const AttribPageRows rows(refAttribEditBar_, kVariant);
     rows.Page(144);
     rows.Title(144);
     rows.Check("VARIANT", 145, settings_.bVariant);

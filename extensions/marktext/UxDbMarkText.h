@@ -57,6 +57,9 @@ struct MarkTransform {
 
 class UxDbMarkText
     : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist, IUxAttribEdit> {
+    // The attribute pages edit the text's fields, layer, bounds and refresh directly.
+    friend class MarkTextPages;
+
 public:
     UxDbMarkText();
     ~UxDbMarkText() override;
@@ -251,10 +254,6 @@ private:
     // Every curve of every character in order.
     template <class Visit>
     void ForEachCurve(Visit&& visit) const;
-    // The attribute bar's side (MarkTextAttribEdit.cpp): the point AlignPosition names on the
-    // outline bound, and one edit of a page's row.
-    ge::Point2d BasePoint() const;
-    HRESULT ApplyPage(std::string_view page, const std::string& code, const std::string& value);
     // The copy Clone makes, taken into this entity (MarkTextRecord.cpp).
     void CopyFrom(const UxDbMarkText& source);
 
