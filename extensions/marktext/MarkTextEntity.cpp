@@ -15,6 +15,7 @@
 #include "core/interfaces/TopoInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/marktext/TextLayout.h"
+#include "extensions/marktext/TextPropertySheet.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/EntityValues.h"
 #include "platform/com/Bstr.h"
@@ -399,7 +400,13 @@ HRESULT UxDbMarkText::Next(VARIANT nIndex, VARIANT_BOOL* pRes) {
 
 HRESULT UxDbMarkText::ShowProperty(IZvApplication* pRefApp) {
     application_ = pRefApp;
-    return S_OK;
+    if (editManager_) return S_OK;  // the bar edits the text
+    return com::GuardCall([&] {
+        bFill = 0;
+        CTextPropertySheet sheet(*this);
+        sheet.DoModal();
+        return S_OK;
+    });
 }
 
 HRESULT UxDbMarkText::HideProperty() { return S_OK; }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,7 +40,6 @@ constexpr double kSmallestFillGap = 0.001;
 constexpr int kMainFontList = 1;
 constexpr int kBigFontList = 0;
 constexpr int kAddTextCaption = 188;
-constexpr int kTooLongFileText = 1006;
 
 std::string Decimal(double value) { return shell::FormatFixed(value, 4); }
 std::string Whole(std::int32_t value) { return std::to_string(value); }
@@ -571,9 +569,7 @@ HRESULT MarkTextPages::AddTextFile() {
     if (path.empty()) return S_OK;
     TextFileLines read = ReadTextFileLines(std::filesystem::path(path));
     if (read.outcome == TextFileLines::Outcome::TooLong) {
-        char message[1024];
-        std::snprintf(message, sizeof message, LibraryString(kTooLongFileText).c_str(), path.c_str());
-        com::SetErrorDescription(message, "Marrowby");
+        com::SetErrorDescription(TooLongTextFileMessage(path), "Marrowby");
         return E_INVALIDARG;
     }
     VariableText& v = text_.Text();

@@ -1,8 +1,10 @@
 #include "extensions/marktext/TextFileLines.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string_view>
 
+#include "extensions/text/MarrowbyModule.h"
 #include "platform/win/TextCodec.h"
 
 namespace marrowby {
@@ -10,6 +12,7 @@ namespace marrowby {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr int kTooLongFileText = 1006;
 
 // Collects raw lines under the bounds; false as soon as one is passed.
 class TextFileLineSplitter {
@@ -83,6 +86,13 @@ TextFileLines ReadTextFileLines(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, error)) return {};
     std::ifstream in(path, std::ios::binary);
     return ReadTextFileLines(in);
+}
+
+std::string TooLongTextFileMessage(const std::string& path) {
+    std::string message = LibraryString(kTooLongFileText);
+    const std::size_t at = message.find("%s");
+    if (at != std::string::npos) message.replace(at, 2, path);
+    return message;
 }
 
 }  // namespace marrowby

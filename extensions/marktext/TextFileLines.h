@@ -24,5 +24,7 @@ struct TextFileLines {
 
 TextFileLines ReadTextFileLines(std::istream& in);
 TextFileLines ReadTextFileLines(const std::filesystem::path& path);
+// The one message about a file refused as too long (string 1006 with the path).
+std::string TooLongTextFileMessage(const std::string& path);
 
 }  // namespace marrowby
