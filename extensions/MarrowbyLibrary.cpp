@@ -3,6 +3,7 @@
 #include "extensions/attribbar/UxAttribEditManager.h"
 #include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/barcode/CreateBarCodeCmd.h"
+#include "extensions/marktext/CreateMarkTextCmd.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "extensions/text/MarrowbyModule.h"
@@ -14,6 +15,7 @@ namespace {
 // The classes built so far; the issues that build a class join its creator here.
 constexpr BuiltClass kBuiltClasses[] = {
     {&CLSID_UxDbMarkText, &CreateUxDbMarkText},
+    {&CLSID_CreateMarkTextCmd, &CreateCreateMarkTextCmd},
     {&CLSID_CreateBarCodeCmd, &CreateCreateBarCodeCmd},
     {&CLSID_UxDbBarCode, &CreateUxDbBarCode},
     {&CLSID_Create2DBarCodeCmd, &CreateCreate2DBarCodeCmd},

@@ -147,8 +147,8 @@ TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndOnlyTheBuil
     ASSERT_EQ(std::system((tool + " /s " + library).c_str()), 0);
     EXPECT_TRUE(win::RegKeyExists(root, typeLib));
     // The classes built so far are registered; every other row is not.
-    const std::set<std::string> built{"UxDbMarkText", "UxDbBarCode", "UxDb2DBarCode", "CreateBarCodeCmd",
-                                      "Create2DBarCodeCmd", "UxAttribEditManager"};
+    const std::set<std::string> built{"UxDbMarkText", "CreateMarkTextCmd", "UxDbBarCode", "UxDb2DBarCode",
+                                      "CreateBarCodeCmd", "Create2DBarCodeCmd", "UxAttribEditManager"};
     for (const auto& row : marrowby::kMarrowbyClasses) {
         const bool registered = built.count(row.className) != 0;
         EXPECT_EQ(win::RegKeyExists(root, std::string("Marrowby.") + row.className + ".1"), registered);
