@@ -18,7 +18,7 @@
 #include "tests/core/CoreTestSupport.h"
 #include "tests/extensions/barcode/BarcodeTestSupport.h"
 #include "tests/extensions/barcode/MatrixTestSupport.h"
-#include "tests/extensions/barcode/RealAttribBar.h"
+#include "tests/support/RealAttribBar.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -30,7 +30,7 @@ using marrowby::UxDbBarCode;
 template <class T>
 struct Bound {
     com::ComPtr<T> entity = com::MakeObject<T>();
-    barcode_test::RealAttribBar bar;
+    testing_support::RealAttribBar bar;
 
     Bound() {
         entity->Regenerate();
@@ -261,7 +261,7 @@ TEST(BarcodePages, WithoutOutlinesOrBarTheEntityStaysEditable) {
                                    com::Bstr::FromUtf8("5").Get()),
               S_OK);
     entity->put_AlignPosition(9);
-    barcode_test::RealAttribBar bar;
+    testing_support::RealAttribBar bar;
     bar.Bind(entity.Get());
     EXPECT_EQ(bar.Value("COMMON", "BOUNDX"), "0.0000");
     EXPECT_EQ(bar.Value("COMMON", "ALIGN"), marrowby::LibraryString(118));

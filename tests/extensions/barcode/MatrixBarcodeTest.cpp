@@ -18,7 +18,7 @@
 #include "platform/com/Object.h"
 #include "tests/extensions/barcode/BarcodeTestSupport.h"
 #include "tests/extensions/barcode/MatrixTestSupport.h"
-#include "tests/extensions/barcode/RealAttribBar.h"
+#include "tests/support/RealAttribBar.h"
 
 namespace marrowby {
 namespace {
@@ -408,7 +408,7 @@ TEST_F(MatrixOptions, EveryEditRewritesTheSection) {
 }
 
 TEST_F(MatrixOptions, PagesListTheOptions) {
-    barcode_test::RealAttribBar bar;
+    testing_support::RealAttribBar bar;
     bar.manager->AddPage(com::Bstr::FromUtf8("BARCODE").Get(), com::Bstr::FromUtf8("Barcode").Get());
     CBarcodeDataMatrix dm;
     dm.FillPage(bar.manager.Get(), "BARCODE");

@@ -1,6 +1,7 @@
 #pragma once
-// The real attribute bar on an offscreen frame, for the barcode entities' pages: binding, reading
-// the rows back by page and code, and typing into a row as the operator would.
+// The real attribute bar on an offscreen frame, for the pages of the entities that edit themselves
+// (barcodes, mark text): binding, reading the rows back by page and code, and typing into a row as
+// the operator would.
 #include <QApplication>
 #include <QMainWindow>
 #include <QTest>
@@ -13,13 +14,13 @@
 #include "extensions/attribbar/UxAttribEditManager.h"
 #include "platform/com/Bstr.h"
 
-namespace barcode_test {
+namespace testing_support {
 
 class RealAttribBar {
 public:
     RealAttribBar() {
         static int argc = 1;
-        static char name[] = "test_marrowby_barcode";
+        static char name[] = "attribute_bar_test";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QApplication(argc, argv);
         frame_ = std::make_unique<QMainWindow>();
@@ -40,12 +41,14 @@ public:
 
     void Bind(IUxAttribEdit* edited) { manager->SetUxAttribObjectID(edited); }
 
-    // The page codes in the order of their tabs, of those the barcode entities fill.
+    // The page codes in the order of their tabs, of those the barcode entities and the mark text
+    // fill.
     std::vector<std::string> PageOrder() const {
         std::vector<std::string> order;
         for (int i = 0; i < manager->Bar()->PageCount(); ++i) {
             std::string code = "?";
-            for (const char* known : {"COMMON", "BARCODE", "VARIANTPAGE"})
+            for (const char* known :
+                 {"COMMON", "BARCODE", "VARIANTPAGE", "TEXTCONTEXT", "ARRAYPAGE", "VARIANTTEXTPAGE"})
                 if (manager->PageList(known) == manager->Bar()->Page(i)) code = known;
             order.push_back(code);
         }
@@ -121,4 +124,4 @@ private:
     std::unique_ptr<QMainWindow> frame_;
 };
 
-}  // namespace barcode_test
+}  // namespace testing_support
