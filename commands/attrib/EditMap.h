@@ -86,7 +86,7 @@ private:
     // Multiple selection.
     void FillGroupPage(bool save);
     void ApplyGroupChange(LONG event, std::string_view code, std::string_view value);
-    void ApplySelectionSize(Axis axis, std::string_view code, std::string_view value);
+    void ApplySelectionSize(Axis axis, std::string_view value);
 
     // One entity of a core kind.
     void FillMultiGraphicsPage(IUxDbEntity* entity, bool save);
@@ -101,9 +101,12 @@ private:
     void ApplyEntityChange(IUxDbEntity* entity, const EntityPage& page, LONG event, std::string_view code,
                            std::string_view value);
     bool ApplyCommonEdit(IUxDbEntity* entity, const EntityPage& page, std::string_view code, std::string_view value);
-    void ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view code, std::string_view value);
-    void ApplyEntityAngle(IUxDbEntity* entity, std::string_view code, std::string_view value);
-    void ApplyPosition(Axis axis, LONG baseCode, std::string_view code, std::string_view value);
+    // The edits write their rows back under the codes the editor gave them, whatever the case of
+    // the code that came in: the bar finds its rows by exact code.
+    void ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view value);
+    void ApplyEntityAngle(IUxDbEntity* entity, std::string_view value);
+    void ApplyPosition(Axis axis, LONG baseCode, std::string_view value);
+    static std::string_view SizeCode(Axis axis);
     void RewritePositions(const AttribBox& box, LONG baseCode);
     void AddBasePointRows(AttribBarWriter& rows, LONG baseCode);
 

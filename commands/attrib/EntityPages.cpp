@@ -142,6 +142,8 @@ void EditMap::RefillEntityPage(IUxDbEntity* entity, const EntityPage& page) {
     FillEntityPage(entity, page);
 }
 
+std::string_view EditMap::SizeCode(Axis axis) { return axis == Axis::kX ? "width" : "height"; }
+
 // ---- Applying -----------------------------------------------------------------------------------
 
 void EditMap::ApplyEntityChange(IUxDbEntity* entity, const EntityPage& page, LONG event, std::string_view code,
@@ -176,15 +178,19 @@ bool EditMap::ApplyCommonEdit(IUxDbEntity* entity, const EntityPage& page, std::
         Call(entity, &IUxDbEntity::put_AlignPosition, static_cast<short>(item < 0 ? 3 : item + 1));
         Rows(kGroupPage).DeleteAll();
         RefillEntityPage(entity, page);
-    } else if (SameCode(code, "xPosition") || SameCode(code, "yPosition")) {
-        ApplyPosition(SameCode(code, "xPosition") ? Axis::kX : Axis::kY, AlignOf(entity), code, value);
-    } else if (SameCode(code, "width") || SameCode(code, "height")) {
-        ApplyEntitySize(entity, SameCode(code, "width") ? Axis::kX : Axis::kY, code, value);
+    } else if (SameCode(code, "xPosition")) {
+        ApplyPosition(Axis::kX, AlignOf(entity), value);
+    } else if (SameCode(code, "yPosition")) {
+        ApplyPosition(Axis::kY, AlignOf(entity), value);
+    } else if (SameCode(code, "width")) {
+        ApplyEntitySize(entity, Axis::kX, value);
+    } else if (SameCode(code, "height")) {
+        ApplyEntitySize(entity, Axis::kY, value);
     } else if (SameCode(code, "lockscale")) {
         Call(entity, &IUxDbEntity::put_LockScale, ReadCheck(value) ? VARIANT_TRUE : VARIANT_FALSE);
         RefreshView();
     } else if (SameCode(code, "rotateAngle")) {
-        ApplyEntityAngle(entity, code, value);
+        ApplyEntityAngle(entity, value);
     } else {
         return false;
     }
@@ -193,7 +199,8 @@ bool EditMap::ApplyCommonEdit(IUxDbEntity* entity, const EntityPage& page, std::
 
 // The whole selection moves so that the base point of its bound (for the code) lies at the value.
 // Refused for a locked object: the row shows where the base point is.
-void EditMap::ApplyPosition(Axis axis, LONG baseCode, std::string_view code, std::string_view value) {
+void EditMap::ApplyPosition(Axis axis, LONG baseCode, std::string_view value) {
+    const std::string_view code = axis == Axis::kX ? "xPosition" : "yPosition";
     const double target = ReadNumber(value);
     AttribBarWriter rows = Rows(kCommonPage);
     rows.SetValue(code, DecimalText(target));
@@ -214,7 +221,8 @@ void EditMap::ApplyPosition(Axis axis, LONG baseCode, std::string_view code, std
 // Scales the entity about its base point to the typed size, both ways while its scale is locked.
 // Refused, showing the current size, where the selection may not change shape freely (a locked
 // layer among others) or where the old size is 0, which no factor can change.
-void EditMap::ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view code, std::string_view value) {
+void EditMap::ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view value) {
+    const std::string_view code = SizeCode(axis);
     AttribBarWriter rows = Rows(kCommonPage);
     const auto box = EntityBox(entity);
     if (!box) return;
@@ -239,7 +247,8 @@ void EditMap::ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view c
 
 // Rotates the entity about its base point by the difference of the typed and the stored angle
 // (degrees, as RotateAngle keeps them). Refused on a locked layer, showing the stored angle.
-void EditMap::ApplyEntityAngle(IUxDbEntity* entity, std::string_view code, std::string_view value) {
+void EditMap::ApplyEntityAngle(IUxDbEntity* entity, std::string_view value) {
+    constexpr std::string_view code = "rotateAngle";
     const double angle = ReadNumber(value);
     const double old = AngleOf(entity);
     if (std::fabs(angle - old) < kSameValue) return;

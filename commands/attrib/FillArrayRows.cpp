@@ -62,11 +62,11 @@ bool EditMap::ApplyFillEdit(IUxDbEntity* entity, const EntityPage& page, std::st
         RefreshView();
     } else if (SameCode(code, "FillAngle")) {
         Call(entity, &IUxDbEntity::put_FillAngle, ReadNumber(value));
-        rows.SetValue(code, DecimalText(Property(entity, &IUxDbEntity::get_FillAngle)));
+        rows.SetValue("FillAngle", DecimalText(Property(entity, &IUxDbEntity::get_FillAngle)));
     } else if (SameCode(code, "FillGap")) {
         const double gap = ReadNumber(value);
         if (gap < kSmallestFillGap)
-            rows.SetValue(code, DecimalText(Property(entity, &IUxDbEntity::get_FillGap)));
+            rows.SetValue("FillGap", DecimalText(Property(entity, &IUxDbEntity::get_FillGap)));
         else
             Call(entity, &IUxDbEntity::put_FillGap, gap);
     } else if (SameCode(code, "OutEdge")) {
@@ -80,18 +80,18 @@ bool EditMap::ApplyFillEdit(IUxDbEntity* entity, const EntityPage& page, std::st
 bool EditMap::ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::string_view code,
                              std::string_view value) {
     AttribBarWriter rows = Rows(kCommonPage);
-    auto applyCount = [&](HRESULT (IUxDbEntity::*get)(LONG*), HRESULT (IUxDbEntity::*put)(LONG)) {
+    auto applyCount = [&](std::string_view row, HRESULT (IUxDbEntity::*get)(LONG*), HRESULT (IUxDbEntity::*put)(LONG)) {
         LONG count = ReadWhole(value);
         if (count == Property(entity, get)) return;
         if (count < 1) count = 1;
-        rows.SetValue(code, CountText(count));
+        rows.SetValue(row, CountText(count));
         Call(entity, put, count);
         MarkMapModified();
         RefreshView();
     };
-    auto applyOffset = [&](HRESULT (IUxDbEntity::*put)(double)) {
+    auto applyOffset = [&](std::string_view row, HRESULT (IUxDbEntity::*put)(double)) {
         const double offset = ReadNumber(value);
-        rows.SetValue(code, DecimalText(offset));
+        rows.SetValue(row, DecimalText(offset));
         Call(entity, put, offset);
         MarkMapModified();
         RefreshView();
@@ -105,13 +105,13 @@ bool EditMap::ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::s
         MarkMapModified();
         RefreshView();
     } else if (SameCode(code, "Column")) {
-        applyCount(&IUxDbEntity::get_Column, &IUxDbEntity::put_Column);
+        applyCount("Column", &IUxDbEntity::get_Column, &IUxDbEntity::put_Column);
     } else if (SameCode(code, "Row")) {
-        applyCount(&IUxDbEntity::get_Row, &IUxDbEntity::put_Row);
+        applyCount("Row", &IUxDbEntity::get_Row, &IUxDbEntity::put_Row);
     } else if (SameCode(code, "ColumnOffset")) {
-        applyOffset(&IUxDbEntity::put_ColumnOffset);
+        applyOffset("ColumnOffset", &IUxDbEntity::put_ColumnOffset);
     } else if (SameCode(code, "RowOffset")) {
-        applyOffset(&IUxDbEntity::put_RowOffset);
+        applyOffset("RowOffset", &IUxDbEntity::put_RowOffset);
     } else {
         return false;
     }

@@ -57,19 +57,24 @@ void EditMap::ApplyGroupChange(LONG event, std::string_view code, std::string_vi
         Rows(kCommonPage).DeleteAll();
         Rows(kGroupPage).DeleteAll();
         com::ThrowIfFailed(UpdateData(VARIANT_FALSE));
-    } else if (SameCode(code, "xPosition") || SameCode(code, "yPosition")) {
-        ApplyPosition(SameCode(code, "xPosition") ? Axis::kX : Axis::kY, selectionBaseCode_, code, value);
+    } else if (SameCode(code, "xPosition")) {
+        ApplyPosition(Axis::kX, selectionBaseCode_, value);
+    } else if (SameCode(code, "yPosition")) {
+        ApplyPosition(Axis::kY, selectionBaseCode_, value);
     } else if (SameCode(code, "lockscale")) {
         selectionLockScale_ = ReadCheck(value);
-    } else if (SameCode(code, "width") || SameCode(code, "height")) {
-        ApplySelectionSize(SameCode(code, "width") ? Axis::kX : Axis::kY, code, value);
+    } else if (SameCode(code, "width")) {
+        ApplySelectionSize(Axis::kX, value);
+    } else if (SameCode(code, "height")) {
+        ApplySelectionSize(Axis::kY, value);
     }
 }
 
 // Scales every selected entity about the selection's base point, as one step. Refused, showing
 // the current size, where the selection may not change shape freely, where its size is 0, or where
 // the scale is refused (a locked object).
-void EditMap::ApplySelectionSize(Axis axis, std::string_view code, std::string_view value) {
+void EditMap::ApplySelectionSize(Axis axis, std::string_view value) {
+    const std::string_view code = SizeCode(axis);
     AttribBarWriter rows = Rows(kCommonPage);
     const auto box = SelectionBox(app_.Get());
     if (!box) return;

@@ -49,7 +49,8 @@ AttribBarBinding::AttribBarBinding(IZvApplication* application, IUxAttribEditMan
 }
 
 AttribBarBinding::~AttribBarBinding() {
-    // The bar keeps the editor until it is bound to something else; the drawing must not live on in it.
+    // The bound editor and the bar hold each other, and the editor holds the drawing: let go of both.
+    bar_->DeleteAllPage();
     editor_->SetRefApplication(nullptr);
 }
 
