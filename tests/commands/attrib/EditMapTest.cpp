@@ -143,7 +143,7 @@ TEST_F(EditMapTest, AnEditOfOneEntityChangesItAsOneUndoStep) {
         Entity(id)->put_LockScale(c.lockScale ? VARIANT_TRUE : VARIANT_FALSE);
         Select({id});
         Bind();
-        ASSERT_EQ(Edit(c.code, c.value), S_OK);
+        EXPECT_EQ(Edit(c.code, c.value), S_OK);
         EXPECT_EQ(Row(c.code == std::string("YPOSITION") ? "yPosition" : c.code), c.row);  // written back as the row's own code
         const Box after = BoxOf(id);
         EXPECT_NEAR(after.xMin, c.after.xMin, 1e-9);
@@ -192,7 +192,7 @@ TEST_F(EditMapTest, RefusedEditsShowTheCurrentValue) {
         const Box before = BoxOf(id);
         Select({id});
         Bind();
-        ASSERT_EQ(Edit(c.code, c.value), S_OK);
+        EXPECT_EQ(Edit(c.code, c.value), S_OK);
         EXPECT_EQ(Row(c.code), c.row);
         EXPECT_EQ(BoxOf(id), before);
         EXPECT_FALSE(CanUndo());
@@ -280,7 +280,7 @@ TEST_F(EditMapTest, ASelectionThatMayNotChangeShapeRefusesWidthAndHeight) {
     EXPECT_EQ(bar_->Find("Common", "lockscale"), nullptr);
     for (const char* code : {"width", "height"}) {
         SCOPED_TRACE(code);
-        ASSERT_EQ(Edit(code, "60"), S_OK);
+        EXPECT_EQ(Edit(code, "60"), S_OK);
         EXPECT_EQ(Row(code), "30.0000");
         EXPECT_EQ(BoxOf(a), (Box{0, 10, 0, 10}));
         EXPECT_FALSE(CanUndo());
