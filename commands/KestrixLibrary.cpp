@@ -1,5 +1,6 @@
 // The command library Kestrix as a component library: its application object, which starts and
 // ends the library's module, and the exports built from its class table.
+#include "commands/attrib/EditMap.h"
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/draw/AdjustRelativePosCmd.h"
@@ -133,6 +134,8 @@ const BuiltClass kBuiltClasses[] = {
     {&CLSID_MapArrayCmd, &com::CreateObject<MapArrayCmd>},
     // The export to DXF, HPGL and plate-cutting text.
     {&CLSID_ExportFileCmd, &com::CreateObject<ExportFileCmd>},
+    // The attribute editor.
+    {&CLSID_EditMap, &com::CreateObject<EditMap>},
 };
 
 const com::ServerDescription& KestrixServer() {

@@ -171,6 +171,15 @@ protected:
     ~IConvert2CurveCmd() = default;
 };
 
+// The attribute editor's default interface; it declares nothing of its own (the editor works
+// through IUxAttribEdit).
+struct IEditMap : IDispatch {
+    COM_INTERFACE_ID(IDispatch, IID_IEditMap);
+
+protected:
+    ~IEditMap() = default;
+};
+
 struct IShxExternObj : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_IShxExternObj);
 

@@ -1,5 +1,7 @@
 #include "app/shell/view/CTarvelView.h"
 
+#include "app/shell/view/AttribBarBinding.h"
+
 #include <QAction>
 #include <QImage>
 #include <QPainter>
@@ -7,6 +9,7 @@
 #include <QPrinter>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,8 +54,15 @@ public:
     void Forget() { view_ = nullptr; }
 
     HRESULT MapChanged(MapChangeType) override { return S_OK; }
-    HRESULT ElementEvent(IArrayLong*, MapChangeType type) override {
-        if (view_) view_->OnElementEvent(type);
+    HRESULT ElementEvent(IArrayLong* list, MapChangeType type) override {
+        if (!view_) return S_OK;
+        std::vector<LONG> ids;
+        LONG count = 0;
+        if (list && SUCCEEDED(list->GetCount(&count))) {
+            ids.resize(static_cast<size_t>(std::max<LONG>(count, 0)));
+            for (LONG k = 0; k < count; ++k) list->GetAt(k, &ids[static_cast<size_t>(k)]);
+        }
+        view_->OnElementEvent(ids, type);
         return S_OK;
     }
     void TranslateMsg(LONG message, LONG low, LONG high, LONG lParam) override {
@@ -137,6 +147,7 @@ CTarvelView::CTarvelView(QWidget* parent)
 
 CTarvelView::~CTarvelView() {
     timer_.stop();
+    attribBinding_.reset();
     Guarded([] { StoreLogicalOrigin(); });
     DisconnectEvents();
     sink_->Forget();
@@ -221,6 +232,13 @@ void CTarvelView::BindApplication() {
     RegisterCommands(g_ZvApplication, SettingNumber(kSettingsSection, "MainFaceType", "0"));
     MakeSelectToolCurrent(g_ZvApplication);
     InstallShxService();
+    BindAttribBar();
+}
+
+void CTarvelView::BindAttribBar() {
+    CMainFrame* frame = CMainFrame::Current();
+    if (!frame || !frame->AttribEditManager()) return;
+    attribBinding_ = AttribBarBinding::Create(g_ZvApplication, frame->AttribEditManager(), this);
 }
 
 void CTarvelView::InstallShxService() {
@@ -332,7 +350,8 @@ void CTarvelView::UpdateLaserPosition() {
                    ",孔数:" + std::to_string(p.holeCount));
 }
 
-void CTarvelView::OnElementEvent(MapChangeType type) {
+void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType type) {
+    if (attribBinding_) attribBinding_->ElementsChanged(ids, type);
     if (!g_WorkControl) return;
     if (type != ChangeType_NewGeo && type != ChangeType_DeleteGeo && type != ChangeType_ChangeGeoLayer &&
         type != ChangeType_ModifyGeoProp)
@@ -344,6 +363,7 @@ void CTarvelView::OnElementEvent(MapChangeType type) {
 }
 
 void CTarvelView::OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t, int32_t lParam) {
+    if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
     Guarded([&] {
         switch (message) {
             case WM_MOUSEMOVE: ShowMousePosition(lParam); return;
@@ -391,6 +411,7 @@ bool CTarvelView::OnCommand(int number) {
     }
     if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return false;
     Guarded([number] { OnCommandRange(g_ZvApplication, number); });
+    if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
     return true;
 }
 

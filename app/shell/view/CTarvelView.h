@@ -3,7 +3,8 @@
 // the drawing at its first update, drives the periodic work every 100 ms (machine poll, laser
 // mark, status panes, the splash window's end and the one-time machine start), hears the control's
 // events (mouse position, the keys that stop or start a job, changed geometry, failed tools) and
-// routes the drawing commands 7000 to 8000.
+// routes the drawing commands 7000 to 8000. It keeps the frame's attribute bar bound to the
+// selection (AttribBarBinding.h).
 //
 // Failures of the core or of a command inside a slot are reported once through the message box
 // (caption 174), and the selection command becomes current again; a plain refusal is not
@@ -13,6 +14,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/MapControlInterfaces.h"
@@ -23,6 +26,7 @@ class QPrinter;
 
 namespace shell {
 
+class AttribBarBinding;
 class MapEventSink;
 
 class CTarvelView : public QWidget {
@@ -50,12 +54,14 @@ public:
     bool PrintOn(QPrinter& printer);
 
     // The control's events.
-    void OnElementEvent(MapChangeType type);
+    void OnElementEvent(const std::vector<LONG>& ids, MapChangeType type);
     void OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t highWParam, int32_t lParam);
     void OnToolFailed(HRESULT failure, IErrorInfo* info);
 
     QWidget* MapWindow() const { return mapWindow_; }
     IMap* MapControl() const { return map_.Get(); }
+    // The binding of the attribute editor to the frame's bar; null without either.
+    AttribBarBinding* AttribBinding() const { return attribBinding_.get(); }
     int32_t SplashCounter() const { return splashCounter_; }
     int32_t MachineStarted() const { return machineStarted_; }
 
@@ -68,6 +74,7 @@ private:
     void DisconnectEvents();
     void BindApplication();
     void InstallShxService();
+    void BindAttribBar();
     void SizeTable();
     void UpdateLaserPosition();
     void UpdateWorkTimePane();
@@ -81,6 +88,7 @@ private:
     com::ComPtr<IMap> map_;
     QPointer<QWidget> mapWindow_;
     com::ComPtr<MapEventSink> sink_;
+    std::unique_ptr<AttribBarBinding> attribBinding_;
     DWORD eventCookie_ = 0;
     DWORD toolEventCookie_ = 0;
     QTimer timer_;

@@ -56,8 +56,8 @@ TEST_F(KestrixLibrary, ItsTableHoldsTheSixtyEightClassesInOrder) {
     EXPECT_EQ(com::GuidToString(*server.libraryId), com::GuidToString(LIBID_KESTRIXLib));
 }
 
-TEST_F(KestrixLibrary, AClassOfAnotherLibraryOrANotYetBuiltRowIsNotAvailable) {
-    for (const CLSID* clsid : {&CLSID_UxGeContext, &CLSID_EditMap}) {
+TEST_F(KestrixLibrary, AClassOfAnotherLibraryIsNotAvailable) {
+    for (const CLSID* clsid : {&CLSID_UxGeContext}) {
         void* factory = reinterpret_cast<void*>(1);
         EXPECT_EQ(GetClassObject(*clsid, &factory), static_cast<HRESULT>(0x80040111));
         EXPECT_EQ(factory, nullptr);
@@ -95,9 +95,9 @@ void ExpectRegistered(bool registered) {
     EXPECT_EQ(win::RegKeyExists(root, "Kestrix.NewCreateLineCmd.1"), registered);
     EXPECT_EQ(win::RegKeyExists(root, "Kestrix.NewCreateLineCmd"), registered);
     EXPECT_EQ(win::RegKeyExists(root, clsid), registered);
-    // A row whose class is not built yet is never registered.
-    EXPECT_FALSE(win::RegKeyExists(root, "Kestrix.EditMap.1"));
-    EXPECT_FALSE(win::RegKeyExists(root, "CLSID\\" + com::GuidToString(CLSID_EditMap)));
+    // The attribute editor, which the main program creates by this name.
+    EXPECT_EQ(win::RegKeyExists(root, "Kestrix.EditMap.1"), registered);
+    EXPECT_EQ(win::RegKeyExists(root, "CLSID\\{F6023C17-7AA0-49E7-A827-F12E235BF4F9}"), registered);
     if (!registered) return;
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd.1", ""), "NewCreateLineCmd Class");
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd\\CurVer", ""), "Kestrix.NewCreateLineCmd.1");

@@ -194,7 +194,7 @@ TEST_F(ViewTest, NewDeletedMovedToLayerAndChangedGeometryRefreshThePanel) {
                  {ChangeType_NewLayer, 0}};
     for (const auto& c : cases) {
         machine_->panel.updates = 0;
-        view.OnElementEvent(c.type);
+        view.OnElementEvent({}, c.type);
         EXPECT_EQ(machine_->panel.updates, c.refreshes) << c.type;
     }
 }

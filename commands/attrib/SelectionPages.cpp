@@ -1,0 +1,101 @@
+// Pages "Common" and "Group" of a selection of several entities: the selection's bound, its base
+// point and scale lock (the editor's own, kept from one multiple selection to the next) and the
+// count. Every edit moves or scales all selected entities as one undo step.
+#include <cmath>
+
+#include "commands/attrib/EditMap.h"
+#include "commands/base/CommandHelpers.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr double kSameSize = 1e-10;
+constexpr double kSmallestSelectionSize = 1e-6;
+
+}  // namespace
+
+void EditMap::FillGroupPage(bool save) {
+    if (save) return;
+    const auto selection = SelectionOf(app_.Get());
+    LONG count = 0;
+    Call(selection, &ISelection::get_Count, &count);
+    if (count == 0) return;
+    const AttribBox box = SelectionBox(app_.Get()).value_or(AttribBox{});
+
+    AttribBarWriter rows = Rows(kCommonPage);
+    rows.Page(captions_.Text(caption::kCommonPage));
+    rows.Title(captions_.Text(caption::kMainTitle));
+    rows.String("xPosition", captions_.Text(caption::kXPosition), DecimalText(BaseX(box, selectionBaseCode_)));
+    rows.String("yPosition", captions_.Text(caption::kYPosition), DecimalText(BaseY(box, selectionBaseCode_)));
+    rows.String("width", captions_.Text(caption::kWidth), DecimalText(box.Width()));
+    rows.String("height", captions_.Text(caption::kHeight), DecimalText(box.Height()));
+    if (IsSelectionUnlocked(app_.Get()) != 0)
+        rows.Check("lockscale", captions_.Text(caption::kLockScale), selectionLockScale_);
+    AddBasePointRows(rows, selectionBaseCode_);
+
+    AttribBarWriter group = Rows(kGroupPage);
+    group.Page(captions_.Text(caption::kGroupPage));
+    group.Title(captions_.Text(caption::kGroupTitle));
+    group.String("count", captions_.Text(caption::kCount), CountText(count));
+}
+
+void EditMap::ApplyGroupChange(LONG event, std::string_view code, std::string_view value) {
+    if (event == kPositionEvent) {
+        if (const auto box = SelectionBox(app_.Get())) RewritePositions(*box, selectionBaseCode_);
+        return;
+    }
+    if (event != kEditEvent) {
+        Rows(kCommonPage).DeleteAll();
+        Rows(kGroupPage).DeleteAll();
+        FillGroupPage(false);
+        return;
+    }
+    if (SameCode(code, "BasePointPosition")) {
+        const int item = FindItem(captions_.BasePointNames(), value);
+        if (item >= 0) selectionBaseCode_ = item + 1;
+        Rows(kCommonPage).DeleteAll();
+        Rows(kGroupPage).DeleteAll();
+        com::ThrowIfFailed(UpdateData(VARIANT_FALSE));
+    } else if (SameCode(code, "xPosition")) {
+        ApplyPosition(Axis::kX, selectionBaseCode_, value);
+    } else if (SameCode(code, "yPosition")) {
+        ApplyPosition(Axis::kY, selectionBaseCode_, value);
+    } else if (SameCode(code, "lockscale")) {
+        selectionLockScale_ = ReadCheck(value);
+    } else if (SameCode(code, "width")) {
+        ApplySelectionSize(Axis::kX, value);
+    } else if (SameCode(code, "height")) {
+        ApplySelectionSize(Axis::kY, value);
+    }
+}
+
+// Scales every selected entity about the selection's base point, as one step. Refused, showing
+// the current size, where the selection may not change shape freely, where its size is 0, or where
+// the scale is refused (a locked object).
+void EditMap::ApplySelectionSize(Axis axis, std::string_view value) {
+    const std::string_view code = SizeCode(axis);
+    AttribBarWriter rows = Rows(kCommonPage);
+    const auto box = SelectionBox(app_.Get());
+    if (!box) return;
+    const double old = axis == Axis::kX ? box->Width() : box->Height();
+    if (IsSelectionUnlocked(app_.Get()) == 0 || std::fabs(old) < kSameSize) {
+        rows.SetValue(code, DecimalText(old));
+        return;
+    }
+    double size = ReadNumber(value);
+    if (std::fabs(size) < kSmallestSelectionSize) size = 1;
+    rows.SetValue(code, DecimalText(size));
+    if (std::fabs(size - old) < kSameSize) return;
+    const double factor = size / old;
+    const double sx = axis == Axis::kX || selectionLockScale_ ? factor : 1;
+    const double sy = axis == Axis::kY || selectionLockScale_ ? factor : 1;
+    const double bx = BaseX(*box, selectionBaseCode_), by = BaseY(*box, selectionBaseCode_);
+    if (ScaleObjectsWithUndo(app_.Get(), bx, by, sx, sy) == 0) {
+        rows.SetValue(code, DecimalText(old));
+        return;
+    }
+    RefreshView();
+}
+
+}  // namespace kestrix
