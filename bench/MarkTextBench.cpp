@@ -6,7 +6,9 @@
 // mark texts of 20 characters, which regenerates each and must leave Default.ini as it was; and a
 // redraw of such 1,000 texts, which draws their cached outlines (a regeneration would replace
 // them), beside a redraw of as many polylines with as many vertices as the outlines have Bezier
-// control points: the texts should take at most 1.2 times as long.
+// control points: the texts should take at most 1.2 times as long. And the attribute bar's side:
+// the fill of the page "TEXTCONTEXT" with the installed fonts listed (goal 50 ms), and a height
+// typed for a 100-character text with its rebuild (goal 5 ms), into a bar in memory.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -24,6 +26,7 @@
 #include "core/Ux.h"
 #include "core/interfaces/DeviceHandles.h"
 #include "extensions/marktext/GlyphGeometry.h"
+#include "extensions/marktext/MarkTextPages.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "platform/com/Bstr.h"
@@ -31,6 +34,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/win/DataFolder.h"
 #include "tests/commands/draw/shx/ShxTestFonts.h"
+#include "tests/support/RecordingAttribBar.h"
 
 namespace {
 
@@ -267,6 +271,52 @@ void RedrawOutlinePolylines(benchmark::State& state) {
 
 BENCHMARK(RedrawMarkTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(RedrawOutlinePolylines)->Unit(benchmark::kMillisecond);
+
+// ---- The attribute bar's side ----
+
+// A text of the 100 characters bound to a bar in memory.
+struct BoundMarkText {
+    bench_support::BenchDataFolder folder{"marktext-pages-bench"};
+    com::ComPtr<testing_support::RecordingAttribBar> bar = com::MakeObject<testing_support::RecordingAttribBar>();
+    com::ComPtr<marrowby::UxDbMarkText> mark = com::MakeObject<marrowby::UxDbMarkText>();
+
+    BoundMarkText() {
+        mark->Settings().DefaultName = "DejaVu Sans";
+        mark->Settings().ExtendX = 1000.0;
+        mark->Text().bVariant = 0;
+        mark->Text().Text = HundredCharacters();
+        mark->Regenerate();
+        mark->SetFoucs(bar.Get());
+    }
+};
+
+void FillTextPage(benchmark::State& state) {
+    BoundMarkText bound;
+    if (!bound.folder.Made()) return state.SkipWithError("no temporary folder");
+    for (auto _ : state) {
+        bound.bar->rows.clear();
+        marrowby::MarkTextPages(*bound.mark).FillPage("TEXTCONTEXT");
+    }
+    const auto* fonts = bound.bar->Find("TEXTCONTEXT", "FONT");
+    if (!fonts || fonts->items.empty()) return state.SkipWithError("no installed font was listed");
+    state.counters["fonts"] = static_cast<double>(fonts->items.size());
+}
+
+void TypeHeight(benchmark::State& state) {
+    BoundMarkText bound;
+    if (!bound.folder.Made()) return state.SkipWithError("no temporary folder");
+    marrowby::MarkTextPages(*bound.mark).FillPages();
+    const com::Bstr page(u"TEXTCONTEXT"), code(u"HEIGHT"), five(u"5"), six(u"6");
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        bound.mark->OnDataChange(0, page.Get(), code.Get(), odd ? five.Get() : six.Get());
+    }
+    if (bound.mark->NoOutlines()) return state.SkipWithError("the font drew nothing");
+}
+
+BENCHMARK(FillTextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeHeight)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

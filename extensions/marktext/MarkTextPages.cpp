@@ -168,11 +168,7 @@ void MarkTextPages::Refill(const char* page, const std::string& code) {
     IUxAttribEditManager* bar = text_.EditManager();
     if (!bar) return;
     Call(bar, &IUxAttribEditManager::DeleteAllAttrib, com::Bstr::FromUtf8(page).Get());
-    const std::string_view which(page);
-    if (which == kCommonPage) FillCommon();
-    else if (which == kStringPage) FillString();
-    else if (which == kArrayPage) FillArray();
-    else FillVariant();
+    FillPage(page);
     Call(bar, &IUxAttribEditManager::SetActiveAttrib, com::Bstr::FromUtf8(page).Get(), com::Bstr::FromUtf8(code).Get());
 }
 
@@ -184,6 +180,14 @@ void MarkTextPages::FillPages() {
     FillString();
     FillArray();
     FillVariant();
+}
+
+void MarkTextPages::FillPage(std::string_view page) {
+    if (!text_.EditManager()) return;
+    if (page == kCommonPage) FillCommon();
+    else if (page == kStringPage) FillString();
+    else if (page == kArrayPage) FillArray();
+    else if (page == kVariantPage) FillVariant();
 }
 
 void MarkTextPages::FillCommon() {

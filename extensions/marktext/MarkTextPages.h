@@ -27,6 +27,8 @@ public:
 
     // Adds the four pages with their rows in order.
     void FillPages();
+    // Adds one page with its rows; a page the bar holds already keeps its place.
+    void FillPage(std::string_view page);
     // Shows the reference point in the position rows (the bar's event 3: the text moved).
     void ShowPosition();
     // One edited row of a page; codes of other pages are not the text's. Raises com::ComError

@@ -350,16 +350,29 @@ TEST_F(ViewTest, TheMenusImportOpensThePreviewDialogWithTheFormatsOfTheFace) {
 }
 
 TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotBeCreated) {
+    // A class that cannot be created is left out, and the rows after it are registered. A revoked
+    // class cannot be put back, so that view is made in a child process.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CLSID markText{};
+        if (CLSIDFromProgID(u"Marrowby.CreateMarkTextCmd", &markText) != S_OK) ::_exit(1);
+        com::RevokeClass(markText);
+        MakeView("3");
+        ::_exit(CommandObject(7628) ? 2 : CommandObject(7096) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no class found, 2: the revoked class registered, 3: a later row missing";
+
     MakeView("3");
     ASSERT_TRUE(CommandObject(7097));
     // The registered object is of the simple class: both answer the simple class's interface.
     com::ComPtr<IUnknown> registered = CommandObject(7097);
     com::ComPtr<IUnknown> ofSimpleClass;
     EXPECT_EQ(registered->QueryInterface(IID_ISimpleRotationCmd, ofSimpleClass.PutVoid()), S_OK);
-    // A class that cannot be created here (the object-extension library is not loaded in this
-    // test) is left out, and the rows after it are registered.
-    EXPECT_FALSE(CommandObject(7628));
-    EXPECT_TRUE(CommandObject(7096));
+    EXPECT_TRUE(CommandObject(7628));
 }
 
 TEST_F(ViewTest, LayerAndAlignRowsRegisterWithTheirParametersSet) {
