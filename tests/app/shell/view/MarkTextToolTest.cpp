@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation/ControlNumbers.h"
 #include "app/shell/services/ProjectServices.h"
 #include "commands/formats/MarkTextInterface.h"
 #include "core/interfaces/LayerInterfaces.h"
@@ -29,27 +28,21 @@ using namespace view_test;
 namespace fs = std::filesystem;
 
 constexpr int kCreateMarkText = 7628;
-constexpr int kSheetTextEdit = 201;
 
 class MarkTextToolTest : public ViewTest {
 protected:
-    com::ComPtr<IUxMap> Map() const {
-        com::ComPtr<IUxMap> map;
-        g_ZvApplication->GetMap(map.Put());
-        return map;
-    }
-    // The ids of the drawing's mark texts.
+    // The ids of the mark texts in the drawing (an undone creation leaves the shape table, not the
+    // drawing).
     std::vector<LONG> MarkTexts() const {
-        com::ComPtr<IUxDbObjectTable> shapes;
-        Map()->get_ShapeTable(shapes.Put());
+        com::ComPtr<ISysObjectTable> drawing;
+        Map()->get_SystemTable(drawing.Put());
         LONG count = 0;
-        shapes->get_Count(&count);
+        drawing->get_Count(&count);
         std::vector<LONG> ids;
         for (LONG i = 0; i < count; ++i) {
             LONG id = 0;
-            shapes->GetID(i, &id);
-            com::ComPtr<IUxDbEntity> entity;
-            shapes->FindObject(id, entity.Put());
+            drawing->GetID(i, &id);
+            const com::ComPtr<IUxDbEntity> entity = Shape(id);
             if (entity && entity.As<IUxDbMarkText>()) ids.push_back(id);
         }
         return ids;
@@ -86,8 +79,7 @@ protected:
     // The next sheet gets the text and answers `answer`.
     static void AnswerSheet(int answer, const char* text) {
         ui::ModalScript::Instance().Answer(answer, [text](QDialog& sheet) {
-            if (auto* box = qobject_cast<QPlainTextEdit*>(shell::FindControl(&sheet, kSheetTextEdit)))
-                box->setPlainText(QString::fromUtf8(text));
+            if (auto* box = sheet.findChild<QPlainTextEdit*>()) box->setPlainText(QString::fromUtf8(text));
         });
     }
     std::string BarValue(const char* page, const char* code) const {
@@ -95,13 +87,6 @@ protected:
         frame_->AttribEditManager()->GetAttribValue(com::Bstr::FromUtf8(page).Get(), com::Bstr::FromUtf8(code).Get(),
                                                     value.Out());
         return value.Utf8();
-    }
-    static void AnswerFileDialog(const fs::path& path) {
-        ui::ModalScript::Instance().Answer(QDialog::Accepted, [path](QDialog& dialog) {
-            auto& files = static_cast<QFileDialog&>(dialog);
-            files.setDirectory(QString::fromStdString(path.parent_path().string()));
-            files.selectFile(QString::fromStdString(path.filename().string()));
-        });
     }
 };
 
@@ -130,7 +115,7 @@ TEST_F(MarkTextToolTest, OneClickPlacesTheTextSelectedOnTheBarAndInTheSavedWork)
     ASSERT_NE(frame_->AttribEditManager(), nullptr);
     EXPECT_EQ(BarValue("TEXTCONTEXT", "TEXT"), "ABC");
     for (const auto& [page, code] : {std::pair{"COMMON", "BOUNDX"}, std::pair{"ARRAYPAGE", "RECTWIDTH"},
-                                     std::pair{"VARIANTTEXTPAGE", "BVARIANT"}})
+                                     std::pair{"VARIANTTEXTPAGE", "STEP"}})
         EXPECT_FALSE(BarValue(page, code).empty()) << page;
 
     testing_support::TempFolder folder;

@@ -26,11 +26,6 @@ struct Segment {
 
 class ProjectFilesTest : public ViewTest {
 protected:
-    com::ComPtr<IUxMap> Map() const {
-        com::ComPtr<IUxMap> map;
-        g_ZvApplication->GetMap(map.Put());
-        return map;
-    }
     MapChangeType ChangeType() const {
         MapChangeType type = ChangeType_No;
         Map()->get_MapChangeType(&type);
@@ -72,14 +67,6 @@ protected:
         ClickMap({400, 300});
     }
 
-    // The next file dialog chooses `path`.
-    static void AnswerFileDialog(const fs::path& path) {
-        ui::ModalScript::Instance().Answer(QDialog::Accepted, [path](QDialog& dialog) {
-            auto& files = static_cast<QFileDialog&>(dialog);
-            files.setDirectory(QString::fromStdString(path.parent_path().string()));
-            files.selectFile(QString::fromStdString(path.filename().string()));
-        });
-    }
 
     // The title as shown: without the place of the mark of unsaved changes.
     std::string Title() const { return frame_->windowTitle().remove("[*]").toStdString(); }

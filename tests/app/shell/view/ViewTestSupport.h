@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "app/shell/view/ProjectFiles.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
@@ -139,6 +142,21 @@ protected:
         com::ComPtr<IUnknown> identity;
         if (object) object->QueryInterface(IID_IUnknown, identity.PutVoid());
         return identity;
+    }
+
+    com::ComPtr<IUxMap> Map() const {
+        com::ComPtr<IUxMap> map;
+        g_ZvApplication->GetMap(map.Put());
+        return map;
+    }
+
+    // The next file dialog chooses `path`.
+    static void AnswerFileDialog(const std::filesystem::path& path) {
+        ui::ModalScript::Instance().Answer(QDialog::Accepted, [path](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            files.setDirectory(QString::fromStdString(path.parent_path().string()));
+            files.selectFile(QString::fromStdString(path.filename().string()));
+        });
     }
 
     // A left click on the map window at a window position.
