@@ -58,15 +58,13 @@ TEST_F(ViewTest, EveryButtonHasAPictureANameAndAPrompt) {
 TEST_F(ViewTest, ACommandThatIsNotInThisBuildIsGreyedAndSaysSo) {
     MakeView();
     frame_->UpdateCommandUI();
-    int unavailable = 0;
+    // Every command of the menus is built now; one that is not registered is made below.
     for (QAction* action : frame_->findChildren<QAction*>()) {
         const int number = shell::ControlNumber(action).value_or(0);
         if (number < shell::kFirstRoutedCommand || number > shell::kLastRoutedCommand || CommandObject(number)) continue;
-        ++unavailable;
         EXPECT_FALSE(action->isEnabled()) << number;
         EXPECT_TRUE(action->toolTip().contains(kUnavailable)) << number;
     }
-    EXPECT_GT(unavailable, 0);
 
     QAction* line = Button(*frame_, 7099);
     EXPECT_TRUE(line->isEnabled());
