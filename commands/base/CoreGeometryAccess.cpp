@@ -2,15 +2,23 @@
 
 #include "commands/base/CoreCalls.h"
 #include "commands/base/GeometryTypes.h"
+#include "core/interfaces/PointListInterfaces.h"
 
 namespace kestrix {
 
 namespace {
 
+// Refuses a list that is about to be read whole when it holds too many points.
+void CheckCount(size_t count, REFIID iid) {
+    if (count > static_cast<size_t>(kMaxSampleCount))
+        throw com::ComError(E_INVALIDARG, iid, "The curve holds too many points.");
+}
+
 // The point count of a list that is about to be read whole.
 LONG CheckedCount(LONG count, REFIID iid) {
-    if (count > kMaxSampleCount) throw com::ComError(E_INVALIDARG, iid, "The curve holds too many points.");
-    return count < 0 ? 0 : count;
+    if (count < 0) return 0;
+    CheckCount(static_cast<size_t>(count), iid);
+    return count;
 }
 
 // Every point of a list read through its count and its point at an index.
@@ -121,6 +129,13 @@ std::vector<ge::Point2d> PolylinePoints(IUxGePolyline2d* polyline) {
 }
 
 std::vector<ge::Point2d> BezierPoints(IUxGeBezier* bezier) {
+    // A chain of the core hands its points over at once; another one is read point by point.
+    if (const auto list = com::ComPtr<IUxGeBezier>(bezier).As<IUxGePointList>()) {
+        std::vector<ge::Point2d> points;
+        Call(list, &IUxGePointList::CopyPoints, points);
+        CheckCount(points.size(), IID_IUxGeBezier);
+        return points;
+    }
     return ReadPointList(bezier, &IUxGeBezier::GetCount, &IUxGeBezier::GetPoint);
 }
 

@@ -1,5 +1,6 @@
 #include "commands/base/CurveDiscretization.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -111,6 +112,43 @@ bool RunsStrictlyThrough(double before, double value, double after) {
     return (before - value) * (value - after) > 0.0;
 }
 
+// Whether RemoveCollinearPoints drops a middle point, as PointLineDeviation's answer decides it.
+enum class CollinearVerdict { kDrop, kKeep, kUnsure };
+
+// The verdict from the cross product instead of PointLineDeviation's turn through atan2, cos and
+// sin (most of a glyph outline's discretisation went there), wherever the two cannot disagree:
+// both lie within a few units in the last place of |P − L| of the exact distance, and the cross
+// product's answer is taken only when it clears each threshold by 1e-13 |P − L|. The rest (the
+// straight lines of either axis, points beyond both ends, coordinates of extreme size, distances
+// within that margin of a threshold) is left to PointLineDeviation itself.
+CollinearVerdict QuickCollinearVerdict(const ge::Point2d& last, const ge::Point2d& p, const ge::Point2d& next,
+                                       double tolerance, bool shortSpan) {
+    constexpr double kSmallest = 1e-100, kLargest = 1e100, kRelativeMargin = 1e-13;
+    const double dx = last.x - next.x, dy = last.y - next.y;
+    const double vx = p.x - last.x, vy = p.y - last.y;
+    if (dx == 0.0 || dy == 0.0) return CollinearVerdict::kUnsure;
+    if (vx * (p.x - next.x) >= 0.0 && vy * (p.y - next.y) >= 0.0) return CollinearVerdict::kUnsure;
+    const double across = std::max(std::fabs(dx), std::fabs(dy)), away = std::fabs(vx) + std::fabs(vy);
+    if (!(across > kSmallest && across < kLargest && away > kSmallest && away < kLargest))
+        return CollinearVerdict::kUnsure;
+    const double deviation = std::fabs(dx * vy - dy * vx) / std::hypot(dx, dy);
+    const double margin = kRelativeMargin * away;
+    if (deviation < kCollinearDeviation - margin) return CollinearVerdict::kDrop;
+    if (deviation <= kCollinearDeviation + margin) return CollinearVerdict::kUnsure;
+    if (!shortSpan) return CollinearVerdict::kKeep;
+    if (deviation < tolerance - margin) return CollinearVerdict::kDrop;
+    if (deviation > tolerance + margin) return CollinearVerdict::kKeep;
+    return CollinearVerdict::kUnsure;
+}
+
+bool DropsMiddlePoint(const ge::Point2d& last, const ge::Point2d& p, const ge::Point2d& next, double tolerance) {
+    const bool shortSpan = (next - last).lengthSqrd() <= kShortSpanSquared;
+    const CollinearVerdict quick = QuickCollinearVerdict(last, p, next, tolerance, shortSpan);
+    if (quick != CollinearVerdict::kUnsure) return quick == CollinearVerdict::kDrop;
+    const double deviation = std::fabs(PointLineDeviation(last.x, last.y, next.x, next.y, p.x, p.y));
+    return deviation < kCollinearDeviation || (deviation <= tolerance && shortSpan);
+}
+
 int32_t AppendPolyline(PointArray points, PolylineList& polylines) {
     if (points.empty()) return 0;
     polylines.push_back(std::make_unique<ge::Polyline2d>(std::move(points)));
@@ -151,12 +189,9 @@ void RemoveCollinearPoints(double tolerance, PointArray& points) {
         const ge::Point2d& before = points[i - 1];
         const ge::Point2d& p = points[i];
         const ge::Point2d& next = points[i + 1];
-        if (RunsStrictlyThrough(before.x, p.x, next.x) && RunsStrictlyThrough(before.y, p.y, next.y)) {
-            const ge::Point2d& last = kept.back();
-            const double deviation = std::fabs(PointLineDeviation(last.x, last.y, next.x, next.y, p.x, p.y));
-            if (deviation < kCollinearDeviation) continue;
-            if (deviation <= tolerance && (next - last).lengthSqrd() <= kShortSpanSquared) continue;
-        }
+        if (RunsStrictlyThrough(before.x, p.x, next.x) && RunsStrictlyThrough(before.y, p.y, next.y) &&
+            DropsMiddlePoint(kept.back(), p, next, tolerance))
+            continue;
         kept.push_back(p);
     }
     kept.push_back(points.back());

@@ -136,7 +136,14 @@ std::optional<DxfImporter::DxfFile> DxfImporter::LoadFile() const {
 
 // ---- Pre-scan ------------------------------------------------------------------------------------
 
+void DxfImporter::ForgetMarkTextMaker() {
+    markTextMaker_ = nullptr;
+    markTextMakerAsked_ = false;
+}
+
 void DxfImporter::ScanHeader(const DxfFile& file, ImportData* summary) {
+    // Each read takes Default.ini as it is when the read begins.
+    ForgetMarkTextMaker();
     layers.clear();
     imageDefs.clear();
     styles.clear();
@@ -460,6 +467,7 @@ int DxfImporter::ReadItems(int filter, GeoEntityList& items) {
     try {
         const std::optional<DxfFile> file = LoadFile();
         if (!file) return 0;
+        ForgetMarkTextMaker();
         GeoEntityList read = ReadEntities(*file, filter);
         for (auto& item : read) items.push_back(std::move(item));
         return 1;

@@ -38,6 +38,8 @@
 #include "commands/formats/DxfColorTable.h"
 #include "commands/formats/DxfPairs.h"
 #include "commands/formats/ImportModel.h"
+#include "commands/formats/MarkTextInterface.h"
+#include "platform/com/ComPtr.h"
 
 namespace kestrix {
 
@@ -260,6 +262,12 @@ private:
     // The gap of a space as a share of the text height, for SHX [0] and TrueType [1] fonts: read
     // from the settings at the first text of a file that needs it, not at every text.
     std::optional<double> textSpaceScales_[2];
+    // The mark-text object of each text, made from one kept unused per read (Default.ini read
+    // once), or created anew when the class offers no such making.
+    com::ComPtr<IUxDbMarkText> NewMarkText();
+    void ForgetMarkTextMaker();
+    com::ComPtr<IUxMarkTextService> markTextMaker_;
+    bool markTextMakerAsked_ = false;
     struct DxfFile;
     struct LwPolylineRead;
     // The groups of an LWPOLYLINE, its count checked and seen from above.

@@ -130,7 +130,7 @@ struct DxfTextItem {
     // says of fonts it could not find goes to `problems` once per different message. DxfRefusal
     // when the mark-text object cannot be made or refuses a call.
     // `spaceScales` keeps the settings' space scales (SHX, TrueType) once read.
-    int ToOutlines(const DxfTextStyle& style, std::optional<double> (&spaceScales)[2],
+    int ToOutlines(IUxDbMarkText* markText, const DxfTextStyle& style, std::optional<double> (&spaceScales)[2],
                    std::vector<std::unique_ptr<ge::Curve2d>>& curves, ImportProblems& problems) const;
 };
 
@@ -157,11 +157,8 @@ int AlignType(const DxfTextItem& text, double& x, double& y) {
     return horizontal - 3 * vertical + 10;
 }
 
-int DxfTextItem::ToOutlines(const DxfTextStyle& style, std::optional<double> (&spaceScales)[2],
+int DxfTextItem::ToOutlines(IUxDbMarkText* markText, const DxfTextStyle& style, std::optional<double> (&spaceScales)[2],
                             std::vector<std::unique_ptr<ge::Curve2d>>& curves, ImportProblems& problems) const {
-    if (text.empty()) return 0;
-    com::ComPtr<IUxDbMarkText> markText;
-    if (FAILED(com::CreateInstance(kMarkTextClass, &markText)) || !markText) throw DxfRefusal{kMarkTextText, {}};
     const ResolvedFont font = ResolveFont(style);
     LONG found = 0;
     Check(markText->SetFontStyle(com::Bstr::FromUtf8(font.file), com::Bstr::FromUtf8(font.bigFile),
@@ -214,6 +211,22 @@ std::string DxfImporter::DecodeText(const DxfPair& pair) const {
     return ReplaceUnicodeEscapes(text);
 }
 
+com::ComPtr<IUxDbMarkText> DxfImporter::NewMarkText() {
+    if (!markTextMakerAsked_) {
+        markTextMakerAsked_ = true;
+        com::ComPtr<IUxDbMarkText> kept;
+        if (SUCCEEDED(com::CreateInstance(kMarkTextClass, &kept)) && kept) markTextMaker_ = kept.As<IUxMarkTextService>();
+    }
+    com::ComPtr<IUxDbMarkText> markText;
+    if (markTextMaker_) {
+        if (FAILED(markTextMaker_->MakeService(markText.Put()))) markText = nullptr;
+    } else if (FAILED(com::CreateInstance(kMarkTextClass, &markText))) {
+        markText = nullptr;
+    }
+    if (!markText) throw DxfRefusal{kMarkTextText, {}};
+    return markText;
+}
+
 DxfTextStyle DxfImporter::FindStyle(std::string_view name) const {
     for (const DxfTextStyle& style : styles) {
         if (SameKeyword(TrimBlanks(style.name), name)) return style;
@@ -244,8 +257,9 @@ bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<s
     if (!AcceptStyle(style, filter)) return false;
     colour = style.colour;
     if (text.styleName.empty()) text.styleName = "Standard";
-    if (!text.ToOutlines(FindStyle(text.styleName), textSpaceScales_, curves, problems) && rules == ReaderRules::Program && !text.text.empty())
-        problems.textsWithoutOutline.Add(text.text);
+    const bool drawn = !text.text.empty() &&
+                       text.ToOutlines(NewMarkText().Get(), FindStyle(text.styleName), textSpaceScales_, curves, problems);
+    if (!drawn && rules == ReaderRules::Program && !text.text.empty()) problems.textsWithoutOutline.Add(text.text);
     return true;
 }
 
@@ -280,7 +294,8 @@ bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::u
     const DxfTextStyle textStyle = FindStyle(text.styleName);
     text.widthFactor = textStyle.widthFactor;
     text.text = chunks + last;
-    if (text.ToOutlines(textStyle, textSpaceScales_, curves, problems)) return true;
+    if (!text.text.empty() && text.ToOutlines(NewMarkText().Get(), textStyle, textSpaceScales_, curves, problems))
+        return true;
     if (!text.text.empty()) problems.textsWithoutOutline.Add(text.text);
     return false;
 }

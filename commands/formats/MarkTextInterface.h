@@ -30,3 +30,18 @@ struct IUxDbMarkText : IDispatch {
 protected:
     ~IUxDbMarkText() = default;
 };
+
+// Text-to-outline objects made from one kept for the purpose: they take its settings and variable
+// text as they stand instead of reading Default.ini again, so that a drawing of thousands of texts
+// reads the file once (three checks of the file per object were a tenth of such an import).
+// Reached with QueryInterface and not part of the type library: a class that does not answer is
+// created anew for each text.
+struct IUxMarkTextService : IUnknown {
+    COM_INTERFACE(IUxMarkTextService, IUnknown, 0x16D4DD61, 0x2306, 0x4ECA, 0xB7, 0x84, 0x99, 0xE4, 0x1F, 0x7E, 0x6C,
+                  0x87);
+    // A new object as its class makes one, but with this object's settings and variable text.
+    virtual HRESULT MakeService(IUxDbMarkText** service) = 0;
+
+protected:
+    ~IUxMarkTextService() = default;
+};

@@ -152,7 +152,10 @@ HRESULT UxGeBezier::RefreshCaches() {
             f_.bound = BoxAround(samples);
             const bool encloses =
                 samples.size() >= 3 && DistanceBetween(samples.front(), samples.back()) <= kBezierClosingDistance;
-            f_.area = encloses ? bezier::EnclosedArea(f_.points) : 0.0;
+            // The area waits for its first question: a glyph outline has its box taken several
+            // times while it is laid out, and its area seldom.
+            f_.area = 0.0;
+            f_.areaPending = encloses;
             f_.stale = false;
         }
         if (samples.capacity() > kKeptSamples) {
@@ -187,6 +190,13 @@ HRESULT UxGeBezier::SetPoint(LONG nIndex, IUxGePoint2d* pPt) {
     f_.points[nIndex] = xy;
     Changed();
     return S_OK;
+}
+
+HRESULT UxGeBezier::CopyPoints(std::vector<ge::Point2d>& points) {
+    return com::GuardCall([&] {
+        points.assign(f_.points.begin(), f_.points.end());
+        return S_OK;
+    });
 }
 
 HRESULT UxGeBezier::GetCount(LONG* pVal) {
@@ -407,6 +417,9 @@ HRESULT UxGeBezier::area(double* value, VARIANT_BOOL* pRes) {
         });
         if (samples != S_OK) return FAILED(samples) ? samples : S_OK;
         f_.area = bezier::EnclosedArea(f_.points);
+    } else if (f_.areaPending) {
+        f_.area = bezier::EnclosedArea(f_.points);
+        f_.areaPending = false;
     }
     *value = f_.area;
     *pRes = VARIANT_TRUE;

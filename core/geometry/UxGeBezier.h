@@ -5,6 +5,7 @@
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/PointListInterfaces.h"
 #include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
@@ -24,7 +25,8 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<ge::Point2d>* points);
 class UxGeBezier
     : public CurveSlots<
           UxGeBezier,
-          BoxWatched<UxObject<IUxGeBezier, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxBoxWatch>>> {
+          BoxWatched<UxObject<IUxGeBezier, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxBoxWatch,
+                              IUxGePointList>>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxBezierCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeBezier;
@@ -80,6 +82,9 @@ public:
     // IClone
     HRESULT Clonefrom(IClone* pClone) override;
 
+    // IUxGePointList
+    HRESULT CopyPoints(std::vector<ge::Point2d>& points) override;
+
     // IPersistObject
     HRESULT Write(IStream* pStream) override;
     HRESULT Read(IStream* pStream, LONG nVersion) override;
@@ -100,6 +105,8 @@ private:
         bool stale = true;
         Box bound{0.0, 0.0, 0.0, 0.0};
         double area = 0.0;
+        // The refresh found the samples closed: `area` is to be worked out at the first question.
+        bool areaPending = false;
     };
 
     size_t Segments() const;
@@ -109,8 +116,8 @@ private:
     // The length of the sample polyline at 0.01; 0 without a segment, NaN for points that are
     // not finite.
     double Length();
-    // Refreshes the box and the area from one sample polyline; E_INVALIDARG for points that are
-    // not finite. Needs a segment.
+    // Refreshes the box from one sample polyline, and whether the area is to be worked out;
+    // E_INVALIDARG for points that are not finite. Needs a segment.
     HRESULT RefreshCaches();
     // Applies a change to every control point and marks the caches stale.
     template <class Change>

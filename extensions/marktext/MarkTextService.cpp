@@ -125,6 +125,16 @@ HRESULT UxDbMarkText::SetCharSpaceLength(double fSpaceLen) {
     return S_OK;
 }
 
+HRESULT UxDbMarkText::MakeService(IUxDbMarkText** service) {
+    if (!service) return E_POINTER;
+    *service = nullptr;
+    return com::GuardCall([&] {
+        const auto made = com::MakeObject<UxDbMarkText>(*this, TakeDefaults{});
+        if (!made) return E_OUTOFMEMORY;
+        return made->QueryInterface(IUxDbMarkText::iid, reinterpret_cast<void**>(service));
+    });
+}
+
 HRESULT UxDbMarkText::ConvertToContour(BSTR bstrText, IDispatch** pSet) {
     if (!pSet) return E_POINTER;
     *pSet = nullptr;

@@ -16,11 +16,14 @@ using kestrix::QueryCore;
 
 UxDbMarkText::UxDbMarkText() = default;
 
+UxDbMarkText::UxDbMarkText(const UxDbMarkText& defaults, TakeDefaults)
+    : settings_(defaults.settings_), variableText_(defaults.variableText_), defaultsTaken_(true) {}
+
 UxDbMarkText::~UxDbMarkText() = default;
 
 HRESULT UxDbMarkText::FinalConstruct() {
     return com::GuardCall([&] {
-        settings_.LoadDefaults();
+        if (!defaultsTaken_) settings_.LoadDefaults();
         formatTemplate_ = MakeTemplate();
         frameCenter_ = CreateCoreObject<IUxGePoint2d>(CLSID_UxGePoint2d);
         rectFrame_ = CreateCoreObject<IUxGePolyline2d>(CLSID_UxGePolyline2d);

@@ -56,12 +56,16 @@ struct MarkTransform {
 };
 
 class UxDbMarkText
-    : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist, IUxAttribEdit> {
+    : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist, IUxAttribEdit,
+                         IUxMarkTextService> {
     // The attribute pages edit the text's fields, layer, bounds and refresh directly.
     friend class MarkTextPages;
 
 public:
     UxDbMarkText();
+    // A new object with the settings and the variable text of `defaults`, Default.ini not read.
+    struct TakeDefaults {};
+    UxDbMarkText(const UxDbMarkText& defaults, TakeDefaults);
     ~UxDbMarkText() override;
     HRESULT FinalConstruct();
 
@@ -74,6 +78,9 @@ public:
     HRESULT SetRowSpace(double fRowScale) override;
     HRESULT IsContinue(LONG* bRet) override;
     HRESULT SetCharSpaceLength(double fSpaceLen) override;
+
+    // IUxMarkTextService (MarkTextService.cpp)
+    HRESULT MakeService(IUxDbMarkText** service) override;
 
     // IPersist
     HRESULT GetClassID(CLSID* pClassID) override;
@@ -287,6 +294,8 @@ private:
     // S_FALSE with the missing-font message as error info when fonts were missing, else S_OK.
     HRESULT ReportMissingFonts();
 
+    // Made with another object's defaults: FinalConstruct reads no Default.ini.
+    bool defaultsTaken_ = false;
     // What a redraw hands the display; forgotten whenever the outlines change.
     OutlineDrawCache drawCache_;
     // Fonts looked for and not found since the last ConvertToContour answered.

@@ -13,11 +13,11 @@ namespace ge {
 namespace {
 using detail::kNaN;
 
+// Filtered in place: a glyph outline's list, reserved for its spans by the caller, is kept as it
+// is rather than grown again element by element.
 std::vector<CurvePtr> BoundedOnly(std::vector<CurvePtr> curves) {
-    std::vector<CurvePtr> kept;
-    for (CurvePtr& c : curves)
-        if (c && c->getInterval().isBounded()) kept.push_back(std::move(c));
-    return kept;
+    std::erase_if(curves, [](const CurvePtr& c) { return !c || !c->getInterval().isBounded(); });
+    return curves;
 }
 }  // namespace
 

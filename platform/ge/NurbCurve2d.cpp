@@ -27,6 +27,32 @@ void BasisFunctions(int span, double u, int degree, const std::vector<double>& k
     std::copy(n, n + degree + 1, values);
 }
 
+// Whether the curve is one cubic span over the knots 0, 0, 0, 0, 1, 1, 1, 1 (a Bezier segment, as
+// glyph outlines arrive by the hundred thousand).
+bool IsUnitCubicSpan(int degree, std::size_t points, bool rational, const std::vector<double>& knots) {
+    static constexpr double kUnitCubicKnots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return degree == 3 && points == 4 && !rational && knots.size() == 8 &&
+           std::equal(knots.begin(), knots.end(), kUnitCubicKnots);
+}
+
+// evalPoint of such a span: the same products and sums, in the same order, as BasisFunctions and
+// the weighted sum make of those knots (every knot difference is 0 or 1, so each alpha is u and
+// each beta 1 − u, and a skipped term adds nothing), without the general recursion's bookkeeping.
+// The points come out bit for bit as the general path gives them.
+Point2d EvalUnitCubicSpan(double u, const Point2d* p) {
+    const double a = u, b = 1.0 - u;
+    const double n2 = b, n3 = a;
+    const double q1 = b * n2, q2 = a * n2 + b * n3, q3 = a * n3;
+    const double basis[4] = {b * q1, a * q1 + b * q2, a * q2 + b * q3, a * q3};
+    double x = 0.0, y = 0.0, w = 0.0;
+    for (int j = 0; j < 4; ++j) {
+        x += basis[j] * p[j].x;
+        y += basis[j] * p[j].y;
+        w += basis[j];
+    }
+    return {x / w, y / w};
+}
+
 // First derivatives of the same basis functions, from those of one degree lower.
 void BasisDerivatives(int span, double u, int degree, const std::vector<double>& knots, double* derivs) {
     double lower[kMaxDegree + 1];
@@ -253,6 +279,8 @@ int NurbCurve2d::findSpan(double u) const {
 Point2d NurbCurve2d::evalPoint(double param) const {
     if (!valid_ || std::isnan(param)) return {kNaN, kNaN};
     const double u = getInterval().clamp(param);
+    if (IsUnitCubicSpan(degree_, controlPoints_.size(), isRational(), knots_->values()))
+        return EvalUnitCubicSpan(u, controlPoints_.data());
     const int span = findSpan(u);
     double basis[kMaxDegree + 1];
     BasisFunctions(span, u, degree_, knots_->values(), basis);

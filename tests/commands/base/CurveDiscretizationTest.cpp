@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
+#include "commands/base/PointMath.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 
@@ -203,6 +205,57 @@ TEST(RemoveCollinearPoints, ToleranceAppliesOnlyBetweenCloseNeighbours) {
         EXPECT_TRUE(points.front().isEqualTo(c.points.front())) << c.name;
         EXPECT_TRUE(points.back().isEqualTo(c.points.back())) << c.name;
     }
+}
+
+// The rule as RemoveCollinearPoints states it, through PointLineDeviation itself: its answer on
+// points placed right at the thresholds must be the same list, point for point (imported outlines
+// are pinned bit for bit).
+PointArray CollinearReference(double tolerance, const PointArray& points) {
+    if (points.size() < 3) return points;
+    PointArray kept{points.front()};
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        const ge::Point2d &before = points[i - 1], &p = points[i], &next = points[i + 1], &last = kept.back();
+        if ((before.x - p.x) * (p.x - next.x) > 0.0 && (before.y - p.y) * (p.y - next.y) > 0.0) {
+            const double deviation = std::fabs(PointLineDeviation(last.x, last.y, next.x, next.y, p.x, p.y));
+            if (deviation < 0.0001) continue;
+            if (deviation <= tolerance && (next - last).lengthSqrd() <= 0.25) continue;
+        }
+        kept.push_back(p);
+    }
+    kept.push_back(points.back());
+    return kept;
+}
+
+TEST(RemoveCollinearPoints, DecidesAsTheDeviationDoesRightAtTheThresholds) {
+    std::mt19937_64 random(78);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double tolerance = 0.01;
+    size_t dropped = 0, checked = 0;
+    for (const double span : {0.3, 0.7, 40.0}) {
+        for (const double wanted : {0.0001, tolerance, 0.0002, 0.02}) {
+            for (int k = 0; k < 2000; ++k) {
+                // A middle point at `wanted` (nudged by a few units in the last place) from the line
+                // between two neighbours of any direction, x and y running through it.
+                const double angle = 0.05 + unit(random) * 1.4 + (k % 4) * 1.5707963267948966;
+                const ge::Vector2d along(std::cos(angle), std::sin(angle));
+                const ge::Point2d last(unit(random) * 100 - 50, unit(random) * 100 - 50);
+                const ge::Point2d next = last + along * span;
+                const double share = 0.2 + 0.6 * unit(random);
+                const double distance = wanted * (1.0 + (k % 9 - 4) * 2.2e-16) * (k % 2 ? 1.0 : -1.0);
+                const ge::Point2d middle = last + along * (span * share) + along.perpVector() * distance;
+                const PointArray points{last, middle, next};
+                PointArray cleaned = points;
+                RemoveCollinearPoints(tolerance, cleaned);
+                const PointArray expected = CollinearReference(tolerance, points);
+                ASSERT_EQ(cleaned.size(), expected.size()) << span << " " << wanted << " " << k;
+                dropped += cleaned.size() == 2 ? 1 : 0;
+                ++checked;
+            }
+        }
+    }
+    // Both sides of both thresholds came up.
+    EXPECT_GT(dropped, checked / 4);
+    EXPECT_LT(dropped, checked * 3 / 4);
 }
 
 TEST(ToPolylines, EachConversionAppendsOnePolyline) {

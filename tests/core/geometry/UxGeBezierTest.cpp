@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/interfaces/PointListInterfaces.h"
 #include "tests/core/geometry/ArcTestSupport.h"
 
 namespace {
@@ -345,6 +346,51 @@ TEST(UxGeBezier, PointTestsGoThroughTheGeometryLibrary) {
     VARIANT_BOOL near = 7;
     ASSERT_EQ(curve->isOn(MakePoint(on.x, on.y + 0.01).Get(), MakeTol(0.02, 1e-10).Get(), &near), S_OK);
     EXPECT_EQ(near, VARIANT_TRUE);
+}
+
+// The area is worked out at its first question, whether the box was taken before it, the chain
+// copied or moved in between: every order gives the same number, and the bulk read of the points
+// gives what GetPoint gives.
+TEST(UxGeBezier, AreaAndPointsDoNotDependOnWhatWasAskedBefore) {
+    const std::vector<Xy> closed{{0, 0}, {0, 2}, {3, 2}, {3, 0}, {3, -1}, {1, -1}, {0, 0}};
+    const auto areaOf = [](const com::ComPtr<IUxGeBezier>& chain) {
+        double area = 0;
+        VARIANT_BOOL encloses = VARIANT_FALSE;
+        EXPECT_EQ(CurveOf(chain)->area(&area, &encloses), S_OK);
+        EXPECT_EQ(encloses, VARIANT_TRUE);
+        return area;
+    };
+    const auto boxOf = [](const com::ComPtr<IUxGeBezier>& chain) {
+        com::ComPtr<IUxGeBound2d> bound;
+        EXPECT_EQ(CurveOf(chain)->boundBlock(bound.Put()), S_OK);
+    };
+    const double first = areaOf(MakeBezier(closed));
+    EXPECT_NE(first, 0.0);
+    const std::function<com::ComPtr<IUxGeBezier>()> orders[] = {
+        [&] { auto c = MakeBezier(closed); boxOf(c); return c; },
+        [&] { auto c = MakeBezier(closed); boxOf(c); areaOf(c); boxOf(c); return c; },
+        [&] {
+            auto c = MakeBezier(closed);
+            boxOf(c);
+            com::ComPtr<IClone> copy;
+            EXPECT_EQ(c.As<IClone>()->Clone(copy.Put()), S_OK);
+            return copy.As<IUxGeBezier>();
+        },
+        [&] {
+            auto c = MakeBezier(closed);
+            boxOf(c);
+            EXPECT_EQ(CurveOf(c)->Move(0.0, 0.0), S_OK);
+            return c;
+        },
+    };
+    for (size_t k = 0; k < std::size(orders); ++k) {
+        const auto chain = orders[k]();
+        EXPECT_EQ(areaOf(chain), first) << k;
+        std::vector<ge::Point2d> points;
+        ASSERT_EQ(chain.As<IUxGePointList>()->CopyPoints(points), S_OK);
+        ASSERT_EQ(points.size(), closed.size());
+        for (size_t i = 0; i < points.size(); ++i) EXPECT_TRUE(points[i].x == closed[i].x && points[i].y == closed[i].y);
+    }
 }
 
 TEST(UxGeBezier, CopiesAndRecords) {

@@ -12,6 +12,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
+#include "platform/win/Profile.h"
 #include "tests/commands/draw/shx/ShxTestFonts.h"
 
 namespace {
@@ -232,6 +233,49 @@ TEST_F(MarkTextService, ConvertingWritesNothingToTheDefaults) {
     LONG more = -1;
     EXPECT_EQ(mark->IsContinue(&more), S_OK);
     EXPECT_EQ(more, 0);
+}
+
+// A reader asks one kept object for the object of each text: the made object has the kept one's
+// defaults, whatever Default.ini holds by then, and converts as an object made new from them.
+TEST_F(MarkTextService, MadeServicesTakeTheKeptDefaults) {
+    const auto file = win::DataFolder() / "Default.ini";
+    const auto setColSpace = [&](const char* value) {
+        ASSERT_TRUE(win::WritePrivateProfileString("DefaultText", "ColSpace", value, file));
+    };
+    setColSpace("3");
+    const auto kept = com::MakeObject<UxDbMarkText>();
+    const auto alike = com::MakeObject<UxDbMarkText>();
+    setColSpace("0.5");
+    com::ComPtr<IUxDbMarkText> made;
+    ASSERT_EQ(kept->MakeService(made.Put()), S_OK);
+    auto* service = dynamic_cast<UxDbMarkText*>(made.Get());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->Settings().ColSpace, 3.0);
+    EXPECT_EQ(com::MakeObject<UxDbMarkText>()->Settings().ColSpace, 0.5);
+    // Set up and converted alike, the two give the same curves to the last bit.
+    std::vector<std::vector<ge::Point2d>> curves[2];
+    UxDbMarkText* const pair[] = {service, alike.Get()};
+    for (int k = 0; k < 2; ++k) {
+        LONG found = 0;
+        ASSERT_EQ(pair[k]->SetFontStyle(com::Bstr::FromUtf8("DejaVuSans.ttf"), com::Bstr::FromUtf8(""), 0, &found), S_OK);
+        pair[k]->SetFontSize(10.0, 6.0);
+        const Converted converted = Convert(*pair[k], "Ab\\Pq");
+        ASSERT_EQ(converted.hr, S_OK);
+        LONG count = 0;
+        converted.set->get_Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            com::ComPtr<IUnknown> member;
+            converted.set->GetAt(i, member.Put());
+            curves[k].push_back(kestrix::BezierPoints(member.As<IUxGeBezier>().Get()));
+        }
+    }
+    ASSERT_FALSE(curves[0].empty());
+    ASSERT_EQ(curves[0].size(), curves[1].size());
+    for (std::size_t i = 0; i < curves[0].size(); ++i) {
+        ASSERT_EQ(curves[0][i].size(), curves[1][i].size());
+        for (std::size_t j = 0; j < curves[0][i].size(); ++j)
+            EXPECT_TRUE(curves[0][i][j].x == curves[1][i][j].x && curves[0][i][j].y == curves[1][i][j].y);
+    }
 }
 
 }  // namespace

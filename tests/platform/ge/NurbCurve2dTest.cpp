@@ -1,7 +1,9 @@
 // NURBS curves and knot vectors: definition checks, evaluation, rational arcs, cutting, fit data.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -57,6 +59,26 @@ TEST(NurbCurve2dTest, CubicWithClampedKnotsIsTheBezierSpan) {
     EXPECT_FALSE(curve.isOn({2.5, 1.0}));
     EXPECT_FALSE(curve.isRational());
     EXPECT_EQ(curve.numWeights(), 0);
+}
+
+// A single cubic span over 0 0 0 0 1 1 1 1 has a shortcut of its own; it must give every bit the
+// general evaluation gives, which the same span with unit weights still takes (imported glyph
+// outlines are pinned bit for bit).
+TEST(NurbCurve2dTest, UnitCubicSpanEvaluatesAsTheGeneralPath) {
+    const std::vector<Point2d> spans[] = {kControls,
+                                          {{-12.3456789, 0.1}, {3.3, -7.77}, {1e-3, 1e5}, {-0.3, 2.0 / 3}},
+                                          {{1e8, -1e-8}, {1e8 + 0.1, 3}, {-1e8, 7}, {5, 5}}};
+    for (const auto& points : spans) {
+        const NurbCurve2d plain(3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), points);
+        const NurbCurve2d weighted(3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), points, {1, 1, 1, 1});
+        ASSERT_TRUE(plain.isValid() && weighted.isValid() && weighted.isRational());
+        for (int k = -2; k <= 1002; ++k) {
+            const double t = k * 0.001 + (k % 7) * 1e-17;
+            const Point2d a = plain.evalPoint(t), b = weighted.evalPoint(t);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(b.x)) << t;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(a.y), std::bit_cast<std::uint64_t>(b.y)) << t;
+        }
+    }
 }
 
 TEST(NurbCurve2dTest, RefusesDefinitionsThatDescribeNoCurve) {
