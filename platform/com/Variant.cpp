@@ -145,9 +145,12 @@ HRESULT NumberToVariant(long double value, VARTYPE vt, VARIANT& out) {
 
 std::string FormatDouble(double value, int significantDigits) {
     if (value == 0) return "0";
+    // to_chars, not printf: the text must read back in any locale, and printf follows LC_NUMERIC.
     char text[64];
-    std::snprintf(text, sizeof text, "%.*G", significantDigits, value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, significantDigits).ptr;
+    std::string out(text, end);
+    std::replace(out.begin(), out.end(), 'e', 'E');
+    return out;
 }
 
 // Days from 1899-12-30, the zero of the date type, via the civil-from-days algorithm.
