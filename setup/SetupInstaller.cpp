@@ -25,8 +25,20 @@ constexpr shell::ProcessingTemplate kSetupProgressTemplate{132, 1016, 1017};
 constexpr const char* kVisionFolder = "_VisionSetup_";
 constexpr const char* kVisionProgram = "_VisionSetup_/setup";
 constexpr const char* kRegistrationTool = "uxregsvr";
-// A registration loads one library and writes a few keys; a minute means it hangs.
-constexpr std::chrono::seconds kRegistrationBound{60};
+// A registration loads one library and writes a few keys; a minute means it hangs. Programs
+// built with the sanitizers load and run many times slower, the registration tool among them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerSlowdown = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kSanitizerSlowdown = 10;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+constexpr std::chrono::seconds kRegistrationBound{60 * kSanitizerSlowdown};
 constexpr int kCopyingCounter = 5;
 constexpr int kRegisteringCounter = 5;
 constexpr int kVisionCounter = 3;
