@@ -12,7 +12,9 @@
 
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/TextCodec.h"
+#include "setup/AcadInstaller.h"
 #include "setup/CAboutDlg.h"
+#include "setup/CorelInstaller.h"
 #include "setup/ProgramInstaller.h"
 #include "setup/SetupSession.h"
 #include "setup/SetupSettings.h"
@@ -80,8 +82,8 @@ void CSetupDlg::OnOK() {
 
 int CSetupDlg::InstallEdition(const std::string& installPath, int edition) {
     switch (edition) {
-        case kAcadEdition: ShowWarning(kAcadInfoFailedMessage); return 0;
-        case kCorelEdition: ShowWarning(kCorelInfoFailedMessage); return 0;
+        case kAcadEdition: return InstallAcadEdition(installPath);
+        case kCorelEdition: return InstallCorelEdition(installPath);
         case kProgramEdition: {
             ProgramInstaller installer;
             installer.SetOwner(this);
@@ -90,6 +92,32 @@ int CSetupDlg::InstallEdition(const std::string& installPath, int edition) {
         }
         default: return 0;
     }
+}
+
+int CSetupDlg::InstallAcadEdition(const std::string& installPath) {
+    AcadInstaller installer;
+    if (!ChooseAcadProduct(installer.m_acadFolder, installer.m_productCode)) {
+        ShowWarning(kAcadInfoFailedMessage);
+        return 0;
+    }
+    installer.SetOwner(this);
+    installer.m_installPath = installPath;
+    return installer.Run();
+}
+
+int CSetupDlg::InstallCorelEdition(const std::string& installPath) {
+    CorelInstaller installer;
+    if (!ChooseCorelProduct(installer.m_versionCode)) {
+        ShowWarning(kCorelInfoFailedMessage);
+        return 0;
+    }
+    installer.SetOwner(this);
+    installer.m_installPath = installPath;
+    const bool ask = std::atoi(ReadSetupString("Setup", "TipSetupChineseLanguage", "0").c_str()) != 0;
+    installer.m_language = ask && AskYesNo(kChineseQuestion) ? 0 : 1;
+    // A version never run has said so; the program ends without an outcome.
+    if (!installer.CheckHostRunOnce()) return -1;
+    return installer.Run();
 }
 
 void CSetupDlg::OnBrowse() {

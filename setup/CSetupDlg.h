@@ -43,6 +43,8 @@ private:
     // The chosen edition's install: 1 success, 0 failure, -1 when the program ends without an
     // outcome (a host that was never run has said so itself).
     int InstallEdition(const std::string& installPath, int edition);
+    int InstallAcadEdition(const std::string& installPath);
+    int InstallCorelEdition(const std::string& installPath);
 
     QComboBox* editions_ = nullptr;
     QLineEdit* path_ = nullptr;
