@@ -82,17 +82,11 @@ bool FindAcadProducts(std::vector<AcadProduct>& products) {
 
 bool ChooseAcadProduct(std::string& folder, int32_t& code) {
     std::vector<AcadProduct> products;
-    if (!FindAcadProducts(products) || products.empty()) return false;
-    size_t chosen = 0;
-    if (products.size() > 1) {
-        std::vector<std::string> names;
-        for (const AcadProduct& product : products) names.push_back(product.name);
-        const int index = ChooseFromList(names);
-        if (index < 0) return false;
-        chosen = static_cast<size_t>(index);
-    }
-    folder = products[chosen].folder;
-    code = products[chosen].code;
+    if (!FindAcadProducts(products)) return false;
+    const int chosen = ChooseProduct(products);
+    if (chosen < 0) return false;
+    folder = products[static_cast<size_t>(chosen)].folder;
+    code = products[static_cast<size_t>(chosen)].code;
     return true;
 }
 

@@ -37,4 +37,14 @@ private:
 // list.
 int ChooseFromList(const std::vector<std::string>& names);
 
+// One of the host installations found, by their names: none gives -1, one is taken without a
+// question, several go through the dialog.
+template <typename Product>
+int ChooseProduct(const std::vector<Product>& products) {
+    if (products.size() <= 1) return products.empty() ? -1 : 0;
+    std::vector<std::string> names;
+    for (const Product& product : products) names.push_back(product.name);
+    return ChooseFromList(names);
+}
+
 }  // namespace setup

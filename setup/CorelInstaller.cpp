@@ -13,6 +13,7 @@
 #include "setup/CChooseEditionDlg.h"
 #include "setup/HostRegistry.h"
 #include "setup/SetupSession.h"
+#include "setup/SetupSettings.h"
 
 namespace setup {
 namespace {
@@ -93,12 +94,6 @@ std::string SourceName(const CorelFile& file, int32_t language) {
     return language == 0 ? std::string(file.source) + "_CN" : std::string(file.source);
 }
 
-bool EqualsIgnoringLetterCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-    });
-}
-
 // Every component from the start folder down is a real folder, never a link.
 bool IsFolderWithoutLinks(const fs::path& start, const fs::path& below) {
     fs::path path = start;
@@ -151,16 +146,10 @@ bool FindCorelProducts(std::vector<CorelProduct>& products) {
 
 bool ChooseCorelProduct(int32_t& code) {
     std::vector<CorelProduct> products;
-    if (!FindCorelProducts(products) || products.empty()) return false;
-    size_t chosen = 0;
-    if (products.size() > 1) {
-        std::vector<std::string> names;
-        for (const CorelProduct& product : products) names.push_back(product.name);
-        const int index = ChooseFromList(names);
-        if (index < 0) return false;
-        chosen = static_cast<size_t>(index);
-    }
-    code = products[chosen].code;
+    if (!FindCorelProducts(products)) return false;
+    const int chosen = ChooseProduct(products);
+    if (chosen < 0) return false;
+    code = products[static_cast<size_t>(chosen)].code;
     return true;
 }
 
@@ -211,7 +200,7 @@ int CorelInstaller::CopyOtherUsersFiles() {
     if (m_language != 0 && m_language != 1) return 1;
     for (const std::string& profile : profiles) {
         const std::string workspace = profile + tail;
-        if (EqualsIgnoringLetterCase(workspace, *workspaceHome)) continue;
+        if (EqualsIgnoringCase(workspace, *workspaceHome)) continue;
         const fs::path target = fs::path(workspace) / "_default";
         if (!IsFolderWithoutLinks(profile, fs::path(tail).relative_path() / "_default")) continue;
         struct stat owner {};

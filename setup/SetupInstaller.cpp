@@ -66,12 +66,6 @@ constexpr std::array<const char*, 24> kLeftovers{
     "DrawUIConfig.xml", "DrawUIConfig.xml_CN", "GlobalMacros.gms", "GlobalMacros.gms_CN",
     "DrawUIConfig_13.xml", "DrawUIConfig_13.xml_CN", "GlobalMacros_13.gms", "GlobalMacros_13.gms_CN"};
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-    });
-}
-
 bool IsDriverFile(const std::string& path) {
     const std::string extension = shell::GetExtensionOfPath(fs::path(path).filename().string());
     return EqualsIgnoringCase(extension, "INF") || EqualsIgnoringCase(extension, "SYS") ||

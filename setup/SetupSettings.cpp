@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/win/DataFolder.h"
@@ -64,6 +65,11 @@ std::string InstallPathFromSetting(std::string_view value) {
     const std::string path = TrimBlanks(value);
     if (path.empty() || path.front() != '/' || path.find('\\') != std::string::npos) return DefaultInstallPath();
     return path;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string TrimBlanks(std::string_view text) {

@@ -39,6 +39,9 @@ std::string InstallPathFromSetting(std::string_view value);
 std::filesystem::path UserHomeFolder();
 std::filesystem::path UserDataHome();
 
+// ASCII letters compared without regard to case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Text trimmed of blanks (spaces, tabs, line ends) at both ends.
 std::string TrimBlanks(std::string_view text);
 

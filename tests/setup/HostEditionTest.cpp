@@ -248,12 +248,22 @@ TEST_F(CorelEditionTest, AVersionNeverRunEndsWithoutAnOutcome) {
     EXPECT_FALSE(fs::exists(install_));
 }
 
-TEST_F(CorelEditionTest, UnsupportedVersionsAreNamedAndNoneLeftFails) {
-    WriteCorelMedia("");
-    for (const char* version : {"10.0", "15.0"}) win::RegCreateKey(RegistryRoot::LocalMachine, std::string("SOFTWARE\\Corel\\CorelDRAW\\") + version);
-    InstallEdition(CSetupDlg::kCorelEdition);
-    EXPECT_EQ(AskedNumbers(), (std::vector<int>{setup::kCorelVersionMessage, setup::kCorelVersionMessage,
-                                                setup::kCorelInfoFailedMessage, setup::kFailedMessage}));
+TEST_F(CorelEditionTest, WithoutASupportedVersionTheInstallFails) {
+    struct Case {
+        std::vector<const char*> versions;
+        std::vector<int> messages;
+    };
+    for (const Case& c : {Case{{}, {setup::kInstallCorelMessage, setup::kCorelInfoFailedMessage, setup::kFailedMessage}},
+                          Case{{"10.0", "15.0"},
+                               {setup::kCorelVersionMessage, setup::kCorelVersionMessage, setup::kCorelInfoFailedMessage,
+                                setup::kFailedMessage}}}) {
+        ui::ModalScript::Instance().Start();
+        for (const char* version : c.versions)
+            win::RegCreateKey(RegistryRoot::LocalMachine, std::string("SOFTWARE\\Corel\\CorelDRAW\\") + version);
+        InstallEdition(CSetupDlg::kCorelEdition);
+        EXPECT_EQ(AskedNumbers(), c.messages) << c.versions.size();
+        session_.reset();
+    }
 }
 
 struct RightsCase {
