@@ -117,6 +117,22 @@ TEST_F(HostEditionTest, AnEarlierBackupOfTheStartupListIsKept) {
     EXPECT_EQ(shell_test::ReadFileText(acad / "acad.rx.bak"), "first list");
 }
 
+TEST_F(HostEditionTest, LongRegistryValuesAreReadWhole) {
+    StartSession();
+    const std::string name = "AutoCAD 2006 " + std::string(300, 'x');
+    const fs::path folder = root_ / std::string(150, 'f') / std::string(150, 'g');
+    fs::create_directories(folder);
+    const std::string key = "SOFTWARE\\Autodesk\\AutoCAD\\R16.2\\ACAD-1:409";
+    win::RegSetString(RegistryRoot::LocalMachine, key, "ProductName", name);
+    win::RegSetString(RegistryRoot::LocalMachine, key, "AcadLocation", folder.string());
+    std::vector<setup::AcadProduct> products;
+    ASSERT_TRUE(setup::FindAcadProducts(products));
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].name, name);
+    EXPECT_EQ(products[0].folder, folder.string());
+    EXPECT_EQ(products[0].code, 6);
+}
+
 struct AcadFailureCase {
     const char* name;
     std::vector<int> messages;
