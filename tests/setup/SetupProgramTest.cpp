@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using testing_support::Quoted;
 using testing_support::RunCommand;
 
-constexpr int kRunTimeoutMilliseconds = 300000;
+// Generous: two registrations of the large libraries run in it, slow under the sanitizers on a busy machine.
+constexpr int kRunTimeoutMilliseconds = 540000;
 
 struct ProgramCase {
     const char* name;
