@@ -27,6 +27,8 @@ packages=(
   libusb-1.0-0-dev
   # the R-tree of the drawing's index of entity boxes
   libboost-dev
+  # checks the installer's launchers
+  desktop-file-utils
 )
 
 missing=()

@@ -28,6 +28,8 @@ enum class ControlKind {
     RightLabel,
     // A list in rows and columns (a table view); its owner gives it its model.
     ListView,
+    // A list of single-line items, one column.
+    ListBox,
 };
 
 // Positions and sizes are in dialog units: a quarter of the average character width across,

@@ -200,6 +200,7 @@ private:
             {"SLIDER", ControlKind::Slider},
             {"RTEXT", ControlKind::RightLabel},
             {"LISTVIEW", ControlKind::ListView},
+            {"LISTBOX", ControlKind::ListBox},
         };
         const Token kindWord = ExpectWord();
         DialogControl control;

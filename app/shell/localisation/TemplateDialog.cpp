@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -61,6 +62,7 @@ QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
         case ControlKind::GroupBox: return new QGroupBox(parent);
         case ControlKind::Slider: return new QSlider(Qt::Horizontal, parent);
         case ControlKind::ListView: return new QTableView(parent);
+        case ControlKind::ListBox: return new QListWidget(parent);
     }
     return new QWidget(parent);
 }

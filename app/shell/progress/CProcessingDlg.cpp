@@ -7,19 +7,19 @@
 
 namespace shell {
 
-CProcessingDlg::CProcessingDlg(const ResourceManager& localiser, QWidget* parent)
-    : TemplateDialog(localiser.Resources(), IDD, parent), localiser_(localiser) {}
+CProcessingDlg::CProcessingDlg(const ResourceManager& localiser, QWidget* parent, ProcessingTemplate layout)
+    : TemplateDialog(localiser.Resources(), layout.dialog, parent), localiser_(localiser), layout_(layout) {}
 
 bool CProcessingDlg::OnInitDialog() {
-    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancelButton)))
+    if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(layout_.cancelButton)))
         connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    localiser_.LocalizeDialog(this, IDD);
-    localiser_.LocalizeControl(this, IDD, kCancelButton);
+    localiser_.LocalizeDialog(this, layout_.dialog);
+    localiser_.LocalizeControl(this, layout_.dialog, layout_.cancelButton);
     return true;
 }
 
 int CProcessingDlg::Pump() {
-    if (QWidget* message = GetDlgItem(kMessageControl)) SetWindowText(message, m_text);
+    if (QWidget* message = GetDlgItem(layout_.messageControl)) SetWindowText(message, m_text);
     return PumpWaitingMessages();
 }
 

@@ -14,15 +14,25 @@
 
 namespace shell {
 
+// The template of the window and the numbers of its two controls. The installer carries a
+// template of its own under other numbers.
+struct ProcessingTemplate {
+    int dialog;
+    int messageControl;
+    int cancelButton;
+};
+
 class CProcessingDlg : public TemplateDialog {
 public:
     static constexpr int IDD = 30729;
     static constexpr int kMessageControl = 561;
     static constexpr int kCancelButton = 1191;
+    static constexpr ProcessingTemplate kProgramTemplate{IDD, kMessageControl, kCancelButton};
 
     // localiser: the manager of the module that shows the window; its catalogue holds the
     // template.
-    explicit CProcessingDlg(const ResourceManager& localiser, QWidget* parent = nullptr);
+    explicit CProcessingDlg(const ResourceManager& localiser, QWidget* parent = nullptr,
+                            ProcessingTemplate layout = kProgramTemplate);
 
     // Shows m_text in the window, then dispatches the waiting events. Returns 1, or 0 when a
     // request to quit was met (it stays queued for the main loop). The cancel flag, not this
@@ -44,6 +54,7 @@ private:
     void OnCancel();
 
     const ResourceManager& localiser_;
+    ProcessingTemplate layout_;
 };
 
 }  // namespace shell

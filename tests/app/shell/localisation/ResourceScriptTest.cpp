@@ -101,7 +101,7 @@ TEST(ResourceScriptTest, KeyTablesSlidersRightLabelsAndListsAreRead) {
     const ResourceCatalogue catalogue = ParseResourceScript(
         "LANGUAGE 2052\nACCELERATORS 248\nBEGIN\n  \"Ctrl+Shift+S\" 6050\n  \"F10\" 6120\nEND\n"
         "DIALOG 137 10 10 \"s\" BEGIN\n SLIDER 1000 1 2 3 4 \"\"\n RTEXT 316 1 2 3 4 \"r\"\n"
-        " LISTVIEW 358 1 2 3 4 \"List1\"\nEND");
+        " LISTVIEW 358 1 2 3 4 \"List1\"\n LISTBOX 1001 1 2 3 4 \"\"\nEND");
     const AcceleratorTable* keys = catalogue.FindAccelerators(248);
     ASSERT_NE(keys, nullptr);
     ASSERT_EQ(keys->entries.size(), 2u);
@@ -111,10 +111,11 @@ TEST(ResourceScriptTest, KeyTablesSlidersRightLabelsAndListsAreRead) {
     EXPECT_EQ(catalogue.FindAccelerators(249), nullptr);
     const DialogTemplate* dialog = catalogue.FindDialog(137, kEnglishLanguage);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(dialog->controls.size(), 3u);
+    ASSERT_EQ(dialog->controls.size(), 4u);
     EXPECT_EQ(dialog->controls[0].kind, ControlKind::Slider);
     EXPECT_EQ(dialog->controls[1].kind, ControlKind::RightLabel);
     EXPECT_EQ(dialog->controls[2].kind, ControlKind::ListView);
+    EXPECT_EQ(dialog->controls[3].kind, ControlKind::ListBox);
 }
 
 TEST(ResourceCatalogueTest, LookupsFallBackToEnglishThenToAnyLanguage) {

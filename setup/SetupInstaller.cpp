@@ -1,0 +1,274 @@
+#include "setup/SetupInstaller.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "app/shell/progress/CProcessingDlg.h"
+#include "app/shell/progress/ProgressText.h"
+#include "app/shell/settings/PathNames.h"
+#include "platform/ui/ModalRunner.h"
+#include "setup/ChildProcess.h"
+#include "setup/SetupSession.h"
+#include "setup/SetupSettings.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr shell::ProcessingTemplate kSetupProgressTemplate{132, 1016, 1017};
+constexpr const char* kVisionFolder = "_VisionSetup_";
+constexpr const char* kVisionProgram = "_VisionSetup_/setup";
+constexpr const char* kRegistrationTool = "uxregsvr";
+// A registration loads one library and writes a few keys; a minute means it hangs. Programs
+// built with the sanitizers load and run many times slower, the registration tool among them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerSlowdown = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kSanitizerSlowdown = 10;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+constexpr std::chrono::seconds kRegistrationBound{60 * kSanitizerSlowdown};
+constexpr int kCopyingCounter = 5;
+constexpr int kRegisteringCounter = 5;
+constexpr int kVisionCounter = 3;
+
+struct ComponentLibrary {
+    const char* file;
+    bool onlyWhenPresent;  // belongs to no deliverable of the suite; registered when the media carry it
+};
+
+constexpr std::array<ComponentLibrary, 6> kComponentLibraries{{
+    {"libUx.so", false},
+    {"libKestrix.so", false},
+    {"libSandrel.so", true},
+    {"libUxExternObj.so", true},
+    {"libUxCustomObject.so", true},
+    {"libMarrowby.so", false},
+}};
+
+// Files that only the installer needed, removed from the install folder's root at the end.
+constexpr std::array<const char*, 24> kLeftovers{
+    "setup", "Quorlin.arx", "acad.rx", "Quorlin_04.arx", "acad_04.rx", "regsvr32.exe",
+    "CorelDRAW11.gms", "CorelDRAW11.gms_CN", "CorelDRAW 11 Bar.cfg", "CorelDRAW 11 Bar.cfg_CN",
+    "CorelDRAW 11 Docker.cfg", "CorelDRAW 11 Docker.cfg_CN", "CorelDRAW 11 GlobalItemProp.cfg",
+    "CorelDRAW 11 GlobalItemProp.cfg_CN", "CorelDRAW 11 ShortCutKeys.cfg", "CorelDRAW 11 ShortCutKeys.cfg_CN",
+    "DrawUIConfig.xml", "DrawUIConfig.xml_CN", "GlobalMacros.gms", "GlobalMacros.gms_CN",
+    "DrawUIConfig_13.xml", "DrawUIConfig_13.xml_CN", "GlobalMacros_13.gms", "GlobalMacros_13.gms_CN"};
+
+bool IsDriverFile(const std::string& path) {
+    const std::string extension = shell::GetExtensionOfPath(fs::path(path).filename().string());
+    return EqualsIgnoringCase(extension, "INF") || EqualsIgnoringCase(extension, "SYS") ||
+           EqualsIgnoringCase(extension, "VXD");
+}
+
+bool IsAskedBeforeReplacing(const std::string& name) {
+    return EqualsIgnoringCase(name, "syscfg.ini") || EqualsIgnoringCase(name, "mil.dat");
+}
+
+bool IsRegularFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// Entries by name, so that every run lists a media folder in the same order.
+std::vector<fs::directory_entry> SortedEntries(const fs::path& folder) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+SetupInstaller::SetupInstaller() : m_mediaFolder(GetSetupFolder()) {}
+
+SetupInstaller::~SetupInstaller() = default;
+
+int SetupInstaller::Run() {
+    if (!MakeInstallFolder()) return ReportFailures();
+    OpenProgress(kCopyingProgress, kCopyingCounter);
+    if (!CollectMediaFiles()) {
+        ShowWarning(kNoSetupFilesMessage, kEmptyCaption);
+        return 0;
+    }
+    CopyMediaFiles();
+    if (!InstallHostPart()) {
+        ShowWarning(kCopyFailedMessage, kEmptyCaption);
+        return 0;
+    }
+    CloseProgress();
+    RegisterLibraries();
+    InstallDriverFiles();
+    RunVisionSetup();
+    RemoveLeftovers();
+    return ReportFailures() && !registrationFailed_;
+}
+
+int SetupInstaller::MakeInstallFolder() {
+    m_installPath = WithoutTrailingSeparator(TrimBlanks(m_installPath));
+    std::error_code error;
+    fs::create_directories(m_installPath, error);
+    if (!fs::is_directory(m_installPath, error)) {
+        CountFailure(m_installPath);
+        return 0;
+    }
+    return 1;
+}
+
+int SetupInstaller::CollectMediaFiles() {
+    m_mediaFiles.clear();
+    ListMediaFolder(WithoutTrailingSeparator(m_mediaFolder));
+    return !m_mediaFiles.empty();
+}
+
+void SetupInstaller::ListMediaFolder(const std::string& folder) {
+    for (const fs::directory_entry& entry : SortedEntries(folder)) {
+        const std::string path = entry.path().string();
+        std::error_code error;
+        // A linked folder could lead back into the media; only real folders are walked.
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            ListMediaFolder(path);
+        } else if (entry.is_regular_file(error) &&
+                   path.compare(0, m_mediaFolder.size(), m_mediaFolder) == 0 &&
+                   path.find(kVisionFolder, m_mediaFolder.size()) == std::string::npos) {
+            m_mediaFiles.push_back(path);
+        }
+    }
+}
+
+int SetupInstaller::CopyMediaFiles() {
+    int replaceAnswer = 0;  // 0 until question 103 was asked in this run
+    for (const std::string& file : m_mediaFiles) {
+        const std::string name = fs::path(file).filename().string();
+        if (IsAskedBeforeReplacing(name) && IsRegularFile(InstallFile(name))) {
+            if (replaceAnswer == 0) replaceAnswer = AskYesNo(kReplaceSettingsQuestion) ? IDYES : IDNO;
+            if (replaceAnswer == IDNO) continue;
+        }
+        CopyFileCounted(file, InstallFile(GetInstallRelativePath(m_installPath, file, m_mediaFolder)));
+    }
+    return !m_mediaFiles.empty();
+}
+
+int SetupInstaller::RegisterLibraries() {
+    OpenProgress(kRegisteringProgress, kRegisteringCounter);
+    bool failed = false;
+    for (const ComponentLibrary& library : kComponentLibraries) {
+        const std::string path = InstallFile(library.file);
+        if (library.onlyWhenPresent && !IsRegularFile(path)) continue;
+        // The tool of this install, never one found on the search path or on the media.
+        const ProgramEnd end = RunProgramAndWait({InstallFile(kRegistrationTool), "/s", path}, kRegistrationBound);
+        failed = failed || !end.Succeeded();
+    }
+    CloseProgress();
+    if (failed) {
+        ShowWarning(kRegisterFailedMessage);
+        registrationFailed_ = true;
+    }
+    return !failed;
+}
+
+int SetupInstaller::InstallDriverFiles() {
+    // The Windows driver sets have no place on Linux (the controller's USB access comes from its
+    // udev rule); what the copy left of them in the install folder's root goes.
+    for (const std::string& file : m_mediaFiles)
+        if (IsDriverFile(file)) RemoveFileCounted(InstallFile(fs::path(file).filename().string()));
+    return 1;
+}
+
+int SetupInstaller::RunVisionSetup() {
+    const std::string program = m_mediaFolder + kVisionProgram;
+    if (!IsRegularFile(program)) return 1;
+    // A program of the media runs only when the operator wants it.
+    if (!AskYesNo(kVisionQuestion)) return 1;
+    OpenProgress(kVisionProgress, kVisionCounter);
+    RunProgramAndWait({program}, std::nullopt);
+    CloseProgress();
+    return 1;
+}
+
+int SetupInstaller::RemoveLeftovers() {
+    for (const char* name : kLeftovers) RemoveFileCounted(InstallFile(name));
+    return 1;
+}
+
+bool SetupInstaller::CopyFileCounted(const std::string& source, const std::string& destination) {
+    std::error_code error;
+    const bool copied = fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error);
+    // Files from read-only media become writable in the install folder.
+    shell::MakeFileWritable(destination);
+    if (!copied) CountFailure(destination);
+    return copied;
+}
+
+void SetupInstaller::RemoveFileCounted(const std::string& path) {
+    std::error_code error;
+    fs::remove(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) CountFailure(path);
+}
+
+void SetupInstaller::CountFailure(const std::string& path) {
+    if (failures_++ == 0) firstFailure_ = path;
+}
+
+std::string SetupInstaller::InstallFile(const std::string& name) const { return m_installPath + "/" + name; }
+
+void SetupInstaller::OpenProgress(int text, int counter) {
+    CloseProgress();
+    progress_ = std::make_unique<shell::CProcessingDlg>(SetupSession::Current().Localiser(), owner_.data(),
+                                                        kSetupProgressTemplate);
+    progress_->Create();
+    progress_->CenterWindow();
+    progress_->show();
+    progress_->m_text = shell::MakeProgressText(LoadText(text).toStdString(), counter);
+    progress_->Pump();
+}
+
+void SetupInstaller::CloseProgress() {
+    if (!progress_) return;
+    progress_->hide();
+    progress_.reset();
+}
+
+int SetupInstaller::ReportFailures() {
+    CloseProgress();
+    if (failures_ == 0) return 1;
+    ShowWarning(kCopyFailedMessage, kEmptyCaption, firstFailure_);
+    return 0;
+}
+
+std::string GetInstallRelativePath(const std::string& installPath, const std::string& mediaFile,
+                                   const std::string& mediaFolder) {
+    const fs::path file(mediaFile);
+    const std::string name = file.filename().string();
+    const fs::path parent = file.parent_path();
+    const std::string sub = parent.filename().string();
+    if (parent.string() == WithoutTrailingSeparator(mediaFolder) || sub.empty() || sub.front() == '_' ||
+        sub.back() == '_')
+        return name;
+    std::error_code ignored;  // a folder that cannot be made fails the copy, which is counted
+    fs::create_directories(fs::path(installPath) / sub, ignored);
+    return sub + "/" + name;
+}
+
+int GetWindowsVersionCode() { return 0; }
+
+}  // namespace setup

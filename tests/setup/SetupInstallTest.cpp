@@ -1,0 +1,213 @@
+// The install sequence on small media folders of the test's own: where each media file lands,
+// the driver files, the vision setup behind its question, the replace question over an existing
+// install, and the failures that must end in message 113 and a failed install.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+
+#include "platform/win/Profile.h"
+#include "setup/CSetupDlg.h"
+#include "setup/ProgramInstaller.h"
+#include "setup/SetupSettings.h"
+#include "tests/setup/SetupTestSupport.h"
+
+namespace {
+
+using namespace setup_test;
+using setup::CSetupDlg;
+
+testing::Environment* const kApplication = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+
+class SetupInstallTest : public SetupFixture {
+protected:
+    int Install() {
+        StartSession();
+        setup::ProgramInstaller installer;
+        installer.m_installPath = " " + install_.string() + "/ ";
+        return installer.Run();
+    }
+
+    // The main dialog's "Setup" pressed with the path it shows (or the one given).
+    void PressSetup(const std::string* path = nullptr) {
+        CSetupDlg dialog;
+        dialog.Create();
+        if (path) qobject_cast<QLineEdit*>(dialog.GetDlgItem(CSetupDlg::kPathEdit))->setText(QString::fromStdString(*path));
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CSetupDlg::kSetupButton))->click();
+        dialogClosed_ = dialog.result() == QDialog::Accepted;
+    }
+
+    fs::path Launcher() const { return home_ / ".local/share/applications/Telmaro50.desktop"; }
+
+    bool dialogClosed_ = false;
+};
+
+struct VisionCase {
+    const char* name;
+    int answer;
+    bool runs;
+};
+
+class MediaLayout : public SetupInstallTest, public testing::WithParamInterface<VisionCase> {};
+
+TEST_P(MediaLayout, FilesLandWhereTheLayoutSaysAndTheVisionSetupRunsOnlyAfterYes) {
+    WriteFile(media_ / "_WindowsXP_/usbdrv.inf", "inf");
+    WriteFile(media_ / "_WindowsXP_/usbdrv.sys", "sys");
+    WriteFile(media_ / "_Fonts/font.shx", "font");
+    WriteFile(media_ / "a/b/f", "deep");
+    WriteFile(media_ / "readonly.dat", "ro", fs::perms(0444));
+    WriteFile(media_ / "_VisionSetup_/setup", "#!/bin/sh\necho ran > '" + (root_ / "vision-ran").string() + "'\n",
+              fs::perms(0755));
+    ui::ModalScript::Instance().Answer(GetParam().answer);
+
+    EXPECT_EQ(Install(), 1);
+
+    EXPECT_EQ(AskedNumbers(), std::vector<int>{setup::kVisionQuestion});
+    for (const char* gone : {"usbdrv.inf", "usbdrv.sys", "_WindowsXP_", "a", "_VisionSetup_", "setup", "_Fonts"})
+        EXPECT_FALSE(fs::exists(install_ / gone)) << gone;
+    EXPECT_EQ(shell_test::ReadFileText(install_ / "b/f"), "deep");
+    EXPECT_EQ(shell_test::ReadFileText(install_ / "font.shx"), "font");
+    EXPECT_TRUE(OwnerMayWrite(install_ / "readonly.dat"));
+    EXPECT_EQ(fs::exists(root_ / "vision-ran"), GetParam().runs);
+    EXPECT_TRUE(fs::exists(Launcher()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MediaLayout,
+                         testing::Values(VisionCase{"Yes", IDYES, true}, VisionCase{"No", IDNO, false}),
+                         [](const testing::TestParamInfo<VisionCase>& info) { return info.param.name; });
+
+struct ReplaceCase {
+    const char* name;
+    int answer;
+    bool millBefore;   // mil.dat already installed
+    bool replaced;     // the installed files hold the media's afterwards
+};
+
+class ReplaceQuestion : public SetupInstallTest, public testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceQuestion, IsAskedOnceAndNoKeepsTheInstalledFiles) {
+    WriteFile(media_ / "syscfg.INI", "[Setup]\r\nOrvaneTip=Orvane51\r\n");
+    WriteFile(media_ / "mil.dat", "media mil");
+    WriteFile(install_ / "syscfg.INI", "[Old]\r\n");
+    if (GetParam().millBefore) WriteFile(install_ / "mil.dat", "old mil");
+    ui::ModalScript::Instance().Answer(GetParam().answer);
+
+    EXPECT_EQ(Install(), 1);
+
+    EXPECT_EQ(AskedNumbers(), std::vector<int>{setup::kReplaceSettingsQuestion});
+    EXPECT_EQ(shell_test::ReadFileText(install_ / "syscfg.INI") == "[Old]\r\n", !GetParam().replaced);
+    const bool millReplaced = GetParam().replaced || !GetParam().millBefore;
+    EXPECT_EQ(shell_test::ReadFileText(install_ / "mil.dat"), millReplaced ? "media mil" : "old mil");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceQuestion,
+                         testing::Values(ReplaceCase{"NoKeepsBoth", IDNO, true, false},
+                                         ReplaceCase{"NoCopiesAMissingOne", IDNO, false, false},
+                                         ReplaceCase{"YesReplacesBoth", IDYES, true, true}),
+                         [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
+
+struct FreshMediaCase {
+    const char* name;
+    bool settingsWritable;
+};
+
+class FreshMedia : public SetupInstallTest, public testing::WithParamInterface<FreshMediaCase> {};
+
+TEST_P(FreshMedia, OffersTheThreeEditionsWithTheStandAloneProgramAndTheDefaultFolder) {
+    // A folder in the file's place: the settings cannot be written, as on read-only media, also
+    // for the superuser.
+    if (!GetParam().settingsWritable) fs::create_directories(media_ / "syscfg.INI");
+    StartSession();
+    CSetupDlg dialog;
+    dialog.Create();
+    const auto* editions = qobject_cast<QComboBox*>(dialog.GetDlgItem(CSetupDlg::kEditionList));
+    ASSERT_EQ(editions->count(), 3);
+    EXPECT_EQ(editions->itemText(0), "AutoCAD");
+    EXPECT_EQ(editions->itemText(1), "CorelDraw");
+    EXPECT_EQ(editions->itemText(2), "Orvane51");
+    EXPECT_EQ(editions->currentIndex(), CSetupDlg::kProgramEdition);
+    EXPECT_EQ(dialog.InstallPath(), setup::DefaultInstallPath());
+    const std::string written = win::GetPrivateProfileString("Setup", "OrvaneTip", "", media_ / "syscfg.INI");
+    EXPECT_EQ(written, GetParam().settingsWritable ? "Orvane51" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, FreshMedia,
+                         testing::Values(FreshMediaCase{"Writable", true}, FreshMediaCase{"SettingsUnwritable", false}),
+                         [](const testing::TestParamInfo<FreshMediaCase>& info) { return info.param.name; });
+
+TEST_F(SetupInstallTest, ABlankPathAsksForAnotherAndTheDialogStays) {
+    WriteFile(media_ / "top.txt", "top");
+    StartSession();
+    const std::string blanks = "   ";
+    PressSetup(&blanks);
+    EXPECT_EQ(AskedNumbers(), std::vector<int>{setup::kChoosePathMessage});
+    EXPECT_FALSE(dialogClosed_);
+}
+
+TEST_F(SetupInstallTest, AnUnknownSetupTypeOffersNoEditionAndInstallsTheStandAloneProgram) {
+    WriteFile(media_ / "syscfg.INI", "[Setup]\r\nSetUpType=10\r\nInstallPath=" + install_.string() + "\r\n");
+    StartSession();
+    CSetupDlg dialog;
+    dialog.Create();
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog.GetDlgItem(CSetupDlg::kEditionList))->count(), 0);
+    // Only the stand-alone edition's path comes from the settings.
+    EXPECT_EQ(dialog.InstallPath(), setup::DefaultInstallPath());
+    const std::string path = install_.string();
+    PressSetup(&path);
+    EXPECT_EQ(AskedNumbers(), std::vector<int>{setup::kSucceededMessage});
+    EXPECT_TRUE(fs::exists(install_ / "syscfg.INI"));
+    EXPECT_TRUE(dialogClosed_);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* executeFileName;
+    bool prefixUnwritable;
+    std::vector<int> messages;
+    bool namesPrefix;  // the second line of 113 names the install folder
+};
+
+class InstallFailure : public SetupInstallTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(InstallFailure, EndsInMessage113AndAFailedInstall) {
+    WriteFile(media_ / "syscfg.INI", std::string("[SetUp]\r\nExecuteFileName=") + GetParam().executeFileName + "\r\n");
+    if (GetParam().prefixUnwritable) {
+        // Below a plain file no folder can be made, whoever runs the test.
+        WriteFile(root_ / "plain", "");
+        install_ = root_ / "plain/Orvane51";
+    }
+    StartSession();
+    const std::string path = install_.string();
+    PressSetup(&path);
+    EXPECT_EQ(AskedNumbers(), GetParam().messages);
+    if (GetParam().namesPrefix) {
+        ASSERT_GE(AskedTexts().size(), 1u);
+        EXPECT_EQ(AskedTexts()[0].section(QLatin1Char('\n'), 1).toStdString(), install_.string());
+    }
+    EXPECT_FALSE(fs::exists(Launcher()));
+    EXPECT_FALSE(fs::exists(home_ / "Desktop/Telmaro50.desktop"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, InstallFailure,
+    testing::Values(FailureCase{"ProgramWithPathParts", "../x", false,
+                                {setup::kShortcutFailedMessage, setup::kCopyFailedMessage, setup::kFailedMessage}, false},
+                    FailureCase{"UnwritablePrefix", "Orvane", true, {setup::kCopyFailedMessage, setup::kFailedMessage}, true}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(SetupPathsTest, TheInstallFolderIsAnAbsoluteLinuxPathOrTheDefault) {
+    shell_test::ScopedEnvironment dataHome("XDG_DATA_HOME", "/home/u/data");
+    EXPECT_EQ(setup::DefaultInstallPath(true), "/opt/Orvane51");
+    EXPECT_EQ(setup::DefaultInstallPath(false), "/home/u/data/Orvane51");
+    const std::string fallback = setup::DefaultInstallPath();
+    struct Case {
+        const char* setting;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"C:\\Orvane51", fallback}, Case{"/srv/laser", "/srv/laser"}, Case{" /srv/x ", "/srv/x"},
+                          Case{"Orvane51", fallback}, Case{"/srv\\x", fallback}, Case{"", fallback}})
+        EXPECT_EQ(setup::InstallPathFromSetting(c.setting), c.expected) << c.setting;
+}
+
+}  // namespace
