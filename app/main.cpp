@@ -1,10 +1,14 @@
 // The main program: the application object's start, the message loop, and its end.
 #include <QApplication>
 
+#include <clocale>
+
 #include "app/TarvelApp.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Qt has just set every category from the user's locale; numbers in files and rows keep the dot.
+    std::setlocale(LC_NUMERIC, "C");
     shell::CTarvelApp theApp;
     if (!theApp.InitInstance()) return theApp.ExitInstance();
     application.exec();

@@ -6,6 +6,8 @@
 // option of that name does; --reload asks udev to reload its rules also then. With the root "/"
 // udev always reloads.
 #include <QApplication>
+
+#include <clocale>
 #include <QFile>
 #include <QStringList>
 
@@ -38,6 +40,8 @@ bool ParseOptions(const QStringList& arguments, setupkmx::SetupOptions& options)
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Qt has just set every category from the user's locale; numbers in files and rows keep the dot.
+    std::setlocale(LC_NUMERIC, "C");
     setupkmx::SetupOptions options;
     if (!ParseOptions(QApplication::arguments(), options)) {
         std::fprintf(stderr, "usage: SetupKmx40 [--root DIR] [--reload]\n");
