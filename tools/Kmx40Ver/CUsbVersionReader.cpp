@@ -1,6 +1,10 @@
 #include "tools/Kmx40Ver/CUsbVersionReader.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <cstdint>
+#include <thread>
 
 #include "platform/drivers/UsbIo.h"
 #include "tools/Kmx40Ver/TransferWatchdog.h"
@@ -29,6 +33,21 @@ QString Request(drv::UsbHandle handle, uint32_t code, kmxusb::TransferWatchdog& 
 }  // namespace
 
 UsbVersions CUsbVersionReader::Read() {
+    // The requests run beside the window's event loop, which turns meanwhile: a request that hangs
+    // until the watchdog ends it must not freeze the window for those seconds.
+    if (!QCoreApplication::instance()) return ReadNow();
+    UsbVersions versions;
+    QEventLoop loop;
+    std::thread requests([&] {
+        versions = ReadNow();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    requests.join();
+    return versions;
+}
+
+UsbVersions CUsbVersionReader::ReadNow() {
     drv::UsbHandle handle = drv::OpenUsbDevice(PathOf(name_));
     if (handle == drv::kInvalidUsbHandle) {
         name_.back() = name_.back() == '0' ? '1' : '0';

@@ -15,11 +15,14 @@ struct UsbVersions {
 
 class CUsbVersionReader {
 public:
+    // The window's events are handled while the requests run.
     UsbVersions Read();
     // The device name the last read opened (or tried last).
     const std::string& DeviceName() const { return name_; }
 
 private:
+    UsbVersions ReadNow();
+
     std::string name_ = "EZUSB-0";
 };
 

@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,22 @@ TEST_F(VersionTool, UsbVersionsAreFoundUnderTheSecondName) {
     options.devices = {drv::SimulatedUsbDevice{""}};
     drv::SimulatedUsbController::Configure(options);
     EXPECT_EQ(kmx40ver::CUsbVersionReader().Read().firmware, "");
+}
+
+// The watchdog ends a version request that hangs, and the window's events go on meanwhile.
+TEST_F(VersionTool, AHungUsbRequestIsEndedWhileTheWindowRuns) {
+    win::SetClockRate(5);
+    drv::SimulatedUsbController::InjectFault(drv::UsbFault::HangVersionRequest);
+    const uint32_t start = win::GetTickCount();
+    std::optional<uint32_t> ranAt;
+    QTimer::singleShot(0, [&] { ranAt = win::GetTickCount(); });
+    const kmx40ver::UsbVersions versions = kmx40ver::CUsbVersionReader().Read();
+    EXPECT_EQ(versions.firmware, "");
+    EXPECT_EQ(versions.driver, " 1.0.0.8");
+    ASSERT_TRUE(ranAt.has_value());
+    EXPECT_LT(*ranAt - start, 1000u);
+    // Three to six seconds of the clock.
+    EXPECT_GE(win::GetTickCount() - start, 3000u);
 }
 
 TEST_F(VersionTool, AJogSendsStopWheneverItsHoldEnds) {
