@@ -153,9 +153,13 @@ int Kmx50_del_file(int fileNumber) {
     if (result == 0 && fileNumber >= 1 && fileNumber <= StoredFiles()) RemoveStoredFile(fileNumber);
     return result;
 }
+// A build made with KMX50LS_BUILD_VERSION answers its own version until a test sets another.
+#ifndef KMX50LS_BUILD_VERSION
+#define KMX50LS_BUILD_VERSION 0
+#endif
 unsigned int Kmx50_get_lib_ver(void) {
     Lib().Call(__func__);
-    return static_cast<unsigned int>(Lib().Answer("lib_ver"));
+    return static_cast<unsigned int>(Lib().Answer("lib_ver", static_cast<int>(KMX50LS_BUILD_VERSION)));
 }
 unsigned int Kmx50_get_board_ver(void) {
     Lib().Call(__func__);
