@@ -101,6 +101,18 @@ TEST_F(FlashAccess, ReadsWordsAndRefusesUnknownTypes) {
     EXPECT_EQ(access_flash(6, block), -1);
 }
 
+// The hardware version answers a flash query of its own address; unset it reads as all ones.
+TEST_F(DeviceAccess, HardwareVersionAnswersItsFlashQuery) {
+    for (const uint32_t hardware : {0x01020304u, 0xFFFFFFFFu}) {
+        Configure([hardware](drv::BoardOptions& options) { options.hardwareVersion = hardware; });
+        OpenBoard();
+        int block[3] = {static_cast<int>(drv::kHardwareVersionAddress), 0, 0};
+        EXPECT_EQ(access_flash(2, block), 0);
+        EXPECT_EQ(static_cast<uint32_t>(block[0]), hardware);
+        CloseBoard();
+    }
+}
+
 TEST_F(FlashAccess, FailedWriteTransferIsAFailure) {
     int key[3] = {0x600DF1A5, 0, 0};
     ASSERT_EQ(access_flash(5, key), 0);
