@@ -178,7 +178,8 @@ int Kmx50_get_servo_watch(double* values) {
     return Lib().Call(__func__);
 }
 int Kmx50_set_output(int output, int state) { return Lib().Call(__func__, output, state); }
-int Kmx50_GetCardNumber(void) {
-    Lib().Call(__func__);
-    return Lib().Answer("card_number", 1);
+int Kmx50_GetCardNumber(unsigned char* bytes) {
+    const auto number = static_cast<unsigned>(Lib().Answer("card_number"));
+    for (int i = 0; bytes && i < 4; ++i) bytes[i] = static_cast<unsigned char>(number >> (24 - 8 * i));
+    return Lib().Call(__func__);
 }

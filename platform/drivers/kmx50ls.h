@@ -40,8 +40,8 @@ KMX50LS_API int Kmx50_get_input(unsigned int* inputs);
 // the answers "servo_watch_0" to "servo_watch_7".
 KMX50LS_API int Kmx50_get_servo_watch(double* values);
 KMX50LS_API int Kmx50_set_output(int output, int state);
-// The number of controllers present (answer "card_number").
-KMX50LS_API int Kmx50_GetCardNumber(void);
+// The controller's serial number into four bytes, most significant first (answer "card_number").
+KMX50LS_API int Kmx50_GetCardNumber(unsigned char* bytes);
 
 KMX50LS_API void Kmx50_sim_set_answer(const char* entry, int value);
 KMX50LS_API int Kmx50_sim_log_count(void);

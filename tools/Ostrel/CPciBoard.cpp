@@ -110,6 +110,13 @@ void CPciBoard::SetWord(int word, uint32_t value) const { std::atomic_ref<uint32
 
 int CPciBoard::Open(const std::function<void()>& resetMessage) {
     if (!lock_.Held() && !lock_.Acquire(0)) return kBoardBusy;
+    // Opened again: the earlier handle goes first.
+    if (opened_ || base_) {
+        release_board_device(0);
+        close_board_device(0);
+        opened_ = false;
+        base_ = nullptr;
+    }
     if (open_board_device(0) != 0) return kNoDevice;
     uint32_t* bars[4] = {};
     if (get_board_bars(bars, 0) != 0) return kNoWindows;

@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLinkLibraryBase = "Tessel";
-constexpr uint32_t kBuildMask = 0xFFFFFF00;  // the version bytes that must agree
 
 // The build number of a file title: its last two characters as a decimal number.
 std::optional<int> BuildNumberOf(const std::string& title) {
@@ -125,7 +124,7 @@ MatchResult MatchLibrary(CardType type, uint32_t firmware, const fs::path& folde
     }
     uint32_t version = 0;
     if (!ReadLibraryVersion(*source, library.versionEntry, version, result.why)) return result;
-    if ((version & kBuildMask) != (firmware & kBuildMask)) {
+    if (!SameBuildFamily(version, firmware)) {
         result.why = source->string() + " is the build of another firmware";
         return result;
     }

@@ -20,6 +20,9 @@ CardLibrary LibraryOf(CardType type);
 // "lib<base>.so", the library file of a base name.
 std::string LibraryFileName(const std::string& base);
 
+// A library and a firmware belong together when their versions agree but for the last byte.
+inline bool SameBuildFamily(uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFFFFF00u) == 0; }
+
 // "_03000418" for 3.0.4.18: each byte "%.2d", so a byte above 99 takes three digits.
 std::string VersionSuffix(uint32_t version, int bytes = 4);
 
