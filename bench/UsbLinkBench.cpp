@@ -47,7 +47,7 @@ public:
 
 private:
     double Watchdog() const {
-        const tessel::TransferWatchdog* watchdog = protocol_.Transport().Watchdog();
+        const kmxusb::TransferWatchdog* watchdog = protocol_.Transport().Watchdog();
         return watchdog ? watchdog->ThreadCpuSeconds() : 0.0;
     }
 

@@ -196,7 +196,8 @@ DeviceHolder& BoardHolder() {
 }
 
 int DeviceHolder::open() {
-    if (open_board_device(0) != kDeviceDone) {
+    if ((!lock_.Held() && !lock_.Acquire(0)) || open_board_device(0) != kDeviceDone) {
+        lock_.Release();
         report_fatal_error(kDriverOpenFailed);
         return 1;
     }
@@ -223,6 +224,7 @@ void DeviceHolder::release() {
     Mailbox().Attach(nullptr);
     close_board_device(0);
     open_ = false;
+    lock_.Release();
 }
 
 }  // namespace kmx

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/drivers/BoardLock.h"
+
 namespace kmx {
 
 constexpr int kMaxBoardIndex = 16;
@@ -37,8 +39,8 @@ std::string DriverErrorText(int code);
 // Board 0, as the library holds it.
 class DeviceHolder {
 public:
-    // Opens, maps and resets the board and attaches the mailbox: 0 done, 1 no device (reported
-    // as 0x10001), 2 no addresses, 3 no answer to the reset.
+    // Opens, maps and resets the board and attaches the mailbox: 0 done, 1 no device or a board
+    // another program holds (reported as 0x10001), 2 no addresses, 3 no answer to the reset.
     int open();
     // Releases and closes the board, whatever the release answered.
     void release();
@@ -46,6 +48,8 @@ public:
 
 private:
     std::atomic<bool> open_{false};
+    // Held while the board is open: no other program (the version tool's reset) touches it.
+    drv::BoardLock lock_;
 };
 
 DeviceHolder& BoardHolder();

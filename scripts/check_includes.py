@@ -88,6 +88,7 @@ LAYERS = [
     ("tools/Kmx40Ver", 80),
     ("tools/Tessel", 82),
     ("tools/Pellow", 80),
+    ("tools/Ostrel", 80),
     ("setup", 80),
     ("brisko", 80),
 ]

@@ -399,6 +399,8 @@ private:
             const uint32_t address = queryParameter_;
             if (address >= kFlashInfoAddress && address < kFlashInfoAddress + kFlashInfoWords)
                 reply[0] = address == kFlashInfoAddress + 1 ? options_.version : options_.flashInfo[address - kFlashInfoAddress];
+            else if (address == kHardwareVersionAddress)
+                reply[0] = options_.hardwareVersion;
             else
                 reply[0] = 0xFFFFFFFF;
         } else if (reg == kBoardInfoQuery) {

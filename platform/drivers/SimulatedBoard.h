@@ -32,12 +32,15 @@ constexpr int kWindowBase = 4096;
 // Flash words 0x7800..0x7807: the information block.
 constexpr uint32_t kFlashInfoAddress = 0x7800;
 constexpr int kFlashInfoWords = 8;
+// The flash query of this address answers the board's hardware version.
+constexpr uint32_t kHardwareVersionAddress = 0xC0009F;
 
 struct BoardOptions {
     bool present = true;              // false: no device interface, nothing opens
     bool refuseOpenCheck = false;     // the open check answers a nonzero status
     bool failControlCalls = false;    // every control call but the open check fails
     uint32_t version = 0x03000412;    // flash word 0x7801
+    uint32_t hardwareVersion = 0xFFFFFFFF;  // the answer to kHardwareVersionAddress
     std::array<uint32_t, kFlashInfoWords> flashInfo{0x4B4D5834, 0, 0x30313233, 0x34353637, 0, 0x38393A3B, 0, 0x5A5A1234};
     std::chrono::milliseconds bootDelay{50};  // board time from the end of the reset to 0x5555
     bool neverBoots = false;

@@ -153,3 +153,33 @@ int Kmx50_del_file(int fileNumber) {
     if (result == 0 && fileNumber >= 1 && fileNumber <= StoredFiles()) RemoveStoredFile(fileNumber);
     return result;
 }
+// A build made with KMX50LS_BUILD_VERSION answers its own version until a test sets another.
+#ifndef KMX50LS_BUILD_VERSION
+#define KMX50LS_BUILD_VERSION 0
+#endif
+unsigned int Kmx50_get_lib_ver(void) {
+    Lib().Call(__func__);
+    return static_cast<unsigned int>(Lib().Answer("lib_ver", static_cast<int>(KMX50LS_BUILD_VERSION)));
+}
+unsigned int Kmx50_get_board_ver(void) {
+    Lib().Call(__func__);
+    return static_cast<unsigned int>(Lib().Answer("board_ver"));
+}
+unsigned int Kmx50_get_hdw_ver(void) {
+    Lib().Call(__func__);
+    return static_cast<unsigned int>(Lib().Answer("hdw_ver"));
+}
+int Kmx50_get_input(unsigned int* inputs) {
+    if (inputs) *inputs = static_cast<unsigned int>(Lib().Answer("input_word"));
+    return Lib().Call(__func__);
+}
+int Kmx50_get_servo_watch(double* values) {
+    for (int i = 0; values && i < 8; ++i) values[i] = Lib().Answer("servo_watch_" + std::to_string(i));
+    return Lib().Call(__func__);
+}
+int Kmx50_set_output(int output, int state) { return Lib().Call(__func__, output, state); }
+int Kmx50_GetCardNumber(unsigned char* bytes) {
+    const auto number = static_cast<unsigned>(Lib().Answer("card_number"));
+    for (int i = 0; bytes && i < 4; ++i) bytes[i] = static_cast<unsigned char>(number >> (24 - 8 * i));
+    return Lib().Call(__func__);
+}

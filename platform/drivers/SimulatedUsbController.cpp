@@ -347,6 +347,12 @@ public:
         return true;
     }
 
+    // A request that never answers: it returns, empty, when the read pipe is aborted.
+    bool HangUntilAborted() {
+        abortRead_.Drain();
+        return WaitFor(-1, abortRead_, gone_) == Wake::Aborted;
+    }
+
     void Abort(uint32_t pipe) {
         if (pipe == kUsbReadPipe) abortRead_.Raise();
         if (pipe == kUsbWritePipe) abortWrite_.Raise();
@@ -478,9 +484,14 @@ private:
         if (!in || inSize < sizeof block || !out) return false;
         std::memcpy(&block, in, sizeof block);
         UsbBench& bench = TheUsbBench();
-        std::lock_guard lock(bench.mutex);
+        std::unique_lock lock(bench.mutex);
         if (bench.unplugged) return false;
         bench.Record(UsbTraceKind::VendorRequest, session.name(), code);
+        if (bench.Take(UsbFault::HangVersionRequest)) {
+            lock.unlock();
+            *returned = 0;
+            return session.HangUntilAborted();
+        }
         if (code == kIoctlUsbVendorRequest && block.request != kUsbFirmwareVersionRequest) return false;
         const std::array<uint8_t, 4>& version =
             code == kIoctlUsbVendorRequest ? bench.options.firmwareVersion : bench.options.driverVersion;

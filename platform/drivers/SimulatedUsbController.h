@@ -34,6 +34,7 @@ enum class UsbFault {
     BadReplyChecksum,  // a reply goes out with a wrong checksum; sent again after the host's NAK
     ShortPage,         // the next bulk write takes half its bytes and the driver then takes none
     Unplug,            // every device goes away: transfers fail, blocked ones return, nothing opens
+    HangVersionRequest,  // the next version request hangs until the read pipe is aborted, then gives nothing
 };
 
 enum class UsbTraceKind { Open, Write, Read, Abort, VendorRequest, Restart };

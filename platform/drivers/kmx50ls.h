@@ -29,6 +29,20 @@ KMX50LS_API int Kmx50_del_file(int fileNumber);
 // open, gives -1 and an empty name.
 KMX50LS_API int Kmx50_get_identity(char* text, int size);
 
+// The controller's versions as one 32-bit word each, most significant byte first when shown:
+// the answers "lib_ver", "board_ver" and "hdw_ver".
+KMX50LS_API unsigned int Kmx50_get_lib_ver(void);
+KMX50LS_API unsigned int Kmx50_get_board_ver(void);
+KMX50LS_API unsigned int Kmx50_get_hdw_ver(void);
+// The input word (answer "input_word").
+KMX50LS_API int Kmx50_get_input(unsigned int* inputs);
+// Eight closed-loop values: Y and X encoder, Y and X pulses, Y and X error +, Y and X error -,
+// the answers "servo_watch_0" to "servo_watch_7".
+KMX50LS_API int Kmx50_get_servo_watch(double* values);
+KMX50LS_API int Kmx50_set_output(int output, int state);
+// The controller's serial number into four bytes, most significant first (answer "card_number").
+KMX50LS_API int Kmx50_GetCardNumber(unsigned char* bytes);
+
 KMX50LS_API void Kmx50_sim_set_answer(const char* entry, int value);
 KMX50LS_API int Kmx50_sim_log_count(void);
 KMX50LS_API void Kmx50_sim_log_line(int index, char* text, int size);

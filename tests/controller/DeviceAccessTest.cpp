@@ -3,6 +3,7 @@
 
 #include "app/shell/settings/ModuleSettings.h"
 #include "controller/DeviceAccess.h"
+#include "platform/drivers/BoardLock.h"
 #include "platform/win/DataFolder.h"
 
 namespace {
@@ -99,6 +100,30 @@ TEST_F(FlashAccess, ReadsWordsAndRefusesUnknownTypes) {
     EXPECT_EQ(block[0], 0x03000412);
     EXPECT_EQ(access_flash(0, block), -1);
     EXPECT_EQ(access_flash(6, block), -1);
+}
+
+// Another program (the version tool) holds the board: it is not opened, not even reset.
+TEST_F(DeviceAccess, ABoardHeldElsewhereIsNotOpened) {
+    Configure([](drv::BoardOptions&) {});
+    drv::BoardLock other;
+    ASSERT_TRUE(other.Acquire(0));
+    EXPECT_NE(init_board(), 0);
+    EXPECT_FALSE(SimulatedBoard::IsOpen());
+    EXPECT_TRUE(SimulatedBoard::Trace().empty());
+    other.Release();
+    EXPECT_EQ(init_board(), 0);
+}
+
+// The hardware version answers a flash query of its own address; unset it reads as all ones.
+TEST_F(DeviceAccess, HardwareVersionAnswersItsFlashQuery) {
+    for (const uint32_t hardware : {0x01020304u, 0xFFFFFFFFu}) {
+        Configure([hardware](drv::BoardOptions& options) { options.hardwareVersion = hardware; });
+        OpenBoard();
+        int block[3] = {static_cast<int>(drv::kHardwareVersionAddress), 0, 0};
+        EXPECT_EQ(access_flash(2, block), 0);
+        EXPECT_EQ(static_cast<uint32_t>(block[0]), hardware);
+        CloseBoard();
+    }
 }
 
 TEST_F(FlashAccess, FailedWriteTransferIsAFailure) {

@@ -21,17 +21,6 @@ int LastDigit(const std::string& name) {
     return digit >= 0 && digit < kDeviceNames ? digit : -1;
 }
 
-// Aborts both pipes of the device through a handle of the watchdog's own.
-void AbortPipes(const std::string& name) {
-    const drv::UsbHandle handle = drv::OpenUsbDevice(DevicePath(name));
-    if (handle == drv::kInvalidUsbHandle) return;
-    uint8_t reply[drv::kUsbBulkPacket];
-    size_t returned = 0;
-    for (const uint32_t pipe : {drv::kUsbReadPipe, drv::kUsbWritePipe})
-        drv::UsbDeviceIoControl(handle, drv::kIoctlUsbAbortPipe, &pipe, sizeof pipe, reply, sizeof reply, &returned);
-    drv::CloseUsbDevice(handle);
-}
-
 }  // namespace
 
 std::string DeviceName(int digit) { return "EZUSB-" + std::to_string(digit); }
@@ -103,7 +92,7 @@ bool UsbTransport::Reopen() {
 
 void UsbTransport::StartWatchdog() {
     const std::string name = currentName_;
-    watchdog_ = std::make_unique<TransferWatchdog>([name] { AbortPipes(name); });
+    watchdog_ = std::make_unique<kmxusb::TransferWatchdog>([name] { kmxusb::AbortUsbPipes(DevicePath(name)); });
 }
 
 void UsbTransport::CloseHandle() {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/drivers/UsbIo.h"
-#include "tools/Tessel/TransferWatchdog.h"
+#include "tools/Kmx40Ver/TransferWatchdog.h"
 
 namespace tessel {
 
@@ -43,7 +43,7 @@ public:
     const std::string& RememberedName(int port) const { return portNames_.at(static_cast<size_t>(port - kFirstPort)); }
     const std::string& SpareName() const { return spareName_; }
     const std::string& Log() const { return log_; }
-    TransferWatchdog* Watchdog() const { return watchdog_.get(); }
+    kmxusb::TransferWatchdog* Watchdog() const { return watchdog_.get(); }
 
 private:
     bool OpenFile(const std::string& name);
@@ -56,7 +56,7 @@ private:
     drv::UsbHandle handle_ = drv::kInvalidUsbHandle;
     std::string currentName_;
     std::string log_;  // what the opens said; nothing reads it
-    std::unique_ptr<TransferWatchdog> watchdog_;
+    std::unique_ptr<kmxusb::TransferWatchdog> watchdog_;
     std::array<std::string, kLastPort> portNames_{};
     std::string spareName_;
     std::array<bool, kDeviceNames> inUse_{true};

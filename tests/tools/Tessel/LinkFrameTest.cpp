@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "tests/tools/Tessel/TesselTestSupport.h"
-#include "tools/Tessel/TransferWatchdog.h"
+#include "tools/Kmx40Ver/TransferWatchdog.h"
 #include "tools/Tessel/UsbLink.h"
 
 namespace tessel_test {
@@ -75,7 +75,7 @@ TEST(TransferWatchdogRule, AbortsOnTheSecondExpiry) {
     };
     const Look looks[] = {{1000, false, 0}, {4000, false, 0}, {4001, false, 1}, {7001, false, 1},
                           {7002, true, 2},  {9000, false, 2}, {10003, true, 3}};
-    tessel::ExpiryRule rule;
+    kmxusb::ExpiryRule rule;
     rule.Arm(1000);
     for (const Look& look : looks) {
         EXPECT_EQ(rule.Look(look.tick), look.aborts) << look.tick;

@@ -134,7 +134,7 @@ TEST_F(Transport, WatchdogAbortsAHungReadAndEndsWithTheDevice) {
 TEST_F(Transport, WatchdogStaysQuietBetweenTransfers) {
     std::atomic<int> aborts = 0;
     {
-        tessel::TransferWatchdog watchdog([&] { ++aborts; });
+        kmxusb::TransferWatchdog watchdog([&] { ++aborts; });
         win::SetClockRate(1000.0);
         watchdog.Resume();
         watchdog.Suspend();

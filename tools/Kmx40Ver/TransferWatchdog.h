@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
-namespace tessel {
+namespace kmxusb {
 
 // The rule alone: a reference tick and the count of expiries since the transfer began.
 struct ExpiryRule {
@@ -28,6 +29,10 @@ struct ExpiryRule {
     // Milliseconds from `now` until a look can change anything.
     uint32_t Until(uint32_t now) const;
 };
+
+// Aborts the read and the write pipe of the device at `path` through a handle of its own, as the
+// watchdog does from its thread.
+void AbortUsbPipes(const std::string& path);
 
 class TransferWatchdog {
 public:
@@ -59,4 +64,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace tessel
+}  // namespace kmxusb

@@ -1,4 +1,4 @@
-#include "tools/Tessel/TransferWatchdog.h"
+#include "tools/Kmx40Ver/TransferWatchdog.h"
 
 #include <pthread.h>
 #include <time.h>
@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/drivers/UsbIo.h"
 #include "platform/win/Clock.h"
 
-namespace tessel {
+namespace kmxusb {
 namespace {
 
 // A raised clock rate may change while the thread waits: it looks again at least this often
@@ -22,6 +23,16 @@ std::chrono::microseconds RealTime(uint32_t clockMilliseconds) {
 }
 
 }  // namespace
+
+void AbortUsbPipes(const std::string& path) {
+    const drv::UsbHandle handle = drv::OpenUsbDevice(path);
+    if (handle == drv::kInvalidUsbHandle) return;
+    uint8_t reply[drv::kUsbBulkPacket];
+    size_t returned = 0;
+    for (const uint32_t pipe : {drv::kUsbReadPipe, drv::kUsbWritePipe})
+        drv::UsbDeviceIoControl(handle, drv::kIoctlUsbAbortPipe, &pipe, sizeof pipe, reply, sizeof reply, &returned);
+    drv::CloseUsbDevice(handle);
+}
 
 bool ExpiryRule::Look(uint32_t now) {
     if (now - reference <= kExpiryMilliseconds) return false;
@@ -102,4 +113,4 @@ void TransferWatchdog::Run() {
     }
 }
 
-}  // namespace tessel
+}  // namespace kmxusb
