@@ -6,6 +6,7 @@
 #include "platform/ge/Point2d.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "core/base/SlabStored.h"
 #include "core/base/UxModule.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -20,9 +21,10 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
 // cache stale; only boundBlock refreshes the whole cache. Rotation, mirroring, uniform scaling,
 // closest points, sampling, offsets and splitting by length are worked out by platform/ge on a
 // ge::Polyline2d built from the points.
-class UxGePolyline2d
+class UxGePolyline2d final
     : public CurveSlots<UxGePolyline2d, BoxWatched<UxObject<IUxGePolyline2d, IUxGeExtent, IUxGeCurve2d, IClone,
-                                                            IPersistObject, IPersist, IUxBoxWatch>>> {
+                                                            IPersistObject, IPersist, IUxBoxWatch>>>,
+      public SlabStored<UxGePolyline2d> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxPolyline2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGePolyline2d;

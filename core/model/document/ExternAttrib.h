@@ -5,6 +5,7 @@
 
 #include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/ObjectContracts.h"
+#include "core/base/SlabStored.h"
 #include "core/base/UxModule.h"
 #include "platform/com/Bstr.h"
 
@@ -12,7 +13,7 @@ namespace ux {
 
 // The attribute list that entities, layers and the document keep with themselves and store inside
 // their own records.
-class ExternAttrib : public UxObject<IExternAttrib, IClone, IPersistObject> {
+class ExternAttrib final : public UxObject<IExternAttrib, IClone, IPersistObject>, public SlabStored<ExternAttrib> {
 public:
     // IExternAttrib
     HRESULT SetAttrib(BSTR strFieldName, BSTR strFieldValue) override;
