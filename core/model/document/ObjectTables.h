@@ -33,6 +33,7 @@ public:
     HRESULT AppendWithId(LONG id, IUxDbEntity* entity) override;
     HRESULT SortById() override;
     HRESULT AppendEntry(LONG, LONG, IUxDbEntity*) override { return E_NOTIMPL; }
+    HRESULT Reserve(LONG more) override;
 
 private:
     struct Entry {
@@ -76,6 +77,7 @@ public:
     HRESULT AppendWithId(LONG, IUxDbEntity*) override { return E_NOTIMPL; }
     HRESULT SortById() override { return E_NOTIMPL; }
     HRESULT AppendEntry(LONG type, LONG id, IUxDbEntity* entity) override;
+    HRESULT Reserve(LONG more) override;
 
     // IDrawingOrderMemory
     HRESULT GetRemovedPlace(LONG id, LONG* index, ULONGLONG* sequence) override;
