@@ -29,7 +29,8 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
     if (!polyline) return E_POINTER;
     return com::GuardCall([&] {
         if (const auto* ours = dynamic_cast<UxGePolyline2d*>(polyline)) {
-            *points = ours->Points();
+            const std::span<const ge::Point2d> held = ours->Points();
+            points->assign(held.begin(), held.end());
             return S_OK;
         }
         LONG count = 0;
@@ -51,16 +52,19 @@ HRESULT UxGePolyline2d::Create(std::vector<ge::Point2d> points, IUxGeCurve2d** r
     if (!result) return E_POINTER;
     *result = nullptr;
     auto polyline = com::MakeObject<UxGePolyline2d>();
-    if (polyline) polyline->f_.points = std::move(points);
+    if (polyline) polyline->f_.points.assign(points.begin(), points.end());
     return HandOut(polyline, result);
 }
 
-void UxGePolyline2d::SetFromAcGe(const ge::Polyline2d& polyline) { f_.points = FromAcGePoints(polyline.points()); }
+void UxGePolyline2d::SetFromAcGe(const ge::Polyline2d& polyline) {
+    const std::vector<ge::Point2d> points = FromAcGePoints(polyline.points());
+    f_.points.assign(points.begin(), points.end());
+}
 
 ge::Polyline2d UxGePolyline2d::ToAcGe() const { return ge::Polyline2d(ToAcGePoints(f_.points)); }
 
 void UxGePolyline2d::SetPoints(std::vector<ge::Point2d> points) {
-    f_.points = std::move(points);
+    f_.points.assign(points.begin(), points.end());
     MarkStale();
 }
 

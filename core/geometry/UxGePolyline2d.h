@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "core/geometry/CurveSlots.h"
@@ -6,7 +7,7 @@
 #include "platform/ge/Point2d.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/geometry/UxGeBound2d.h"
-#include "core/base/SlabStored.h"
+#include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -36,7 +37,7 @@ public:
     // The bridge's field transfer: the vertices only (callers mark the cache themselves).
     void SetFromAcGe(const ge::Polyline2d& polyline);
     ge::Polyline2d ToAcGe() const;
-    const std::vector<ge::Point2d>& Points() const { return f_.points; }
+    std::span<const ge::Point2d> Points() const { return f_.points; }
 
     // IUxGePolyline2d
     HRESULT set(IUxGePolyline2d* pLine) override;
@@ -102,11 +103,12 @@ private:
         });
     }
     double CurveLength() const;
-    const std::vector<ge::Point2d>& CornerPoints() const { return f_.points; }
+    std::vector<ge::Point2d> CornerPoints() const { return {f_.points.begin(), f_.points.end()}; }
 
-    // Everything a copy takes over: the points, the stale flag and the cached box and area.
+    // Everything a copy takes over: the points, the stale flag and the cached box and area. The
+    // points of short polylines, which a drawing holds by the hundred thousand, live in the slabs.
     struct Fields {
-        std::vector<ge::Point2d> points;
+        std::vector<ge::Point2d, SlabAllocator<ge::Point2d>> points;
         bool stale = true;
         Box bound{0.0, 0.0, 0.0, 0.0};
         double area = 0.0;

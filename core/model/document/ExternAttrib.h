@@ -6,7 +6,7 @@
 
 #include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/ObjectContracts.h"
-#include "core/base/SlabStored.h"
+#include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
 #include "platform/com/Bstr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The entity that carries one piece of geometry, with the technics data of its machining: the
 // direction along the curve, the start parameter and the lead-in and lead-out points.
-#include "core/base/SlabStored.h"
+#include "core/base/SmallBlocks.h"
 #include "core/geometry/BoxWatch.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/ObjectContracts.h"
