@@ -176,6 +176,33 @@ HRESULT UxGePolyline2d::Add(double X, double Y) {
     });
 }
 
+// --- IUxGePolylinePoints
+
+HRESULT UxGePolyline2d::SetPoints(const double* xy, LONG count) {
+    if (count < 0 || (count > 0 && !xy)) return E_INVALIDARG;
+    if (count == 0) return Clear();
+    return com::GuardCall([&] {
+        decltype(f_.points) points;
+        points.reserve(static_cast<size_t>(count));
+        for (LONG i = 0; i < count; ++i) points.push_back({xy[2 * i], xy[2 * i + 1]});
+        f_.points = std::move(points);
+        MarkStale();
+        return S_OK;
+    });
+}
+
+HRESULT UxGePolyline2d::GetPoints(double* xy, LONG capacity, LONG* count) {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(f_.points.size());
+    if (!xy) return S_OK;
+    const size_t wanted = std::min(f_.points.size(), static_cast<size_t>(std::max<LONG>(capacity, 0)));
+    for (size_t i = 0; i < wanted; ++i) {
+        xy[2 * i] = f_.points[i].x;
+        xy[2 * i + 1] = f_.points[i].y;
+    }
+    return S_OK;
+}
+
 // --- IUxGeEntity2d
 
 HRESULT UxGePolyline2d::setValue(IUxGeEntity2d* pEntity) {

@@ -24,7 +24,8 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
 // ge::Polyline2d built from the points.
 class UxGePolyline2d final
     : public CurveSlots<UxGePolyline2d, BoxWatched<UxObject<IUxGePolyline2d, IUxGeExtent, IUxGeCurve2d, IClone,
-                                                            IPersistObject, IPersist, IUxBoxWatch>>>,
+                                                            IPersistObject, IPersist, IUxBoxWatch,
+                                                            IUxGePolylinePoints>>>,
       public SlabStored<UxGePolyline2d> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxPolyline2dType;
@@ -51,6 +52,10 @@ public:
     HRESULT addFitPoint(IUxGePoint2d* pPt) override;
     HRESULT Clear() override;
     HRESULT Add(double X, double Y) override;
+
+    // IUxGePolylinePoints
+    HRESULT SetPoints(const double* xy, LONG count) override;
+    HRESULT GetPoints(double* xy, LONG capacity, LONG* count) override;
 
     // IUxGeEntity2d
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
