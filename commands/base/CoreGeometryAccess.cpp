@@ -125,7 +125,16 @@ std::vector<CoreCurve> PiecesAt(IUxGeCurve2d* curve, double param) {
 }
 
 std::vector<ge::Point2d> PolylinePoints(IUxGePolyline2d* polyline) {
-    return ReadPointList(polyline, &IUxGePolyline2d::numFitPoints, &IUxGePolyline2d::fitPointAt);
+    const auto whole = polyline ? com::ComPtr<IUxGePolyline2d>(polyline).As<IUxGePolylinePoints>() : nullptr;
+    if (!whole) return ReadPointList(polyline, &IUxGePolyline2d::numFitPoints, &IUxGePolyline2d::fitPointAt);
+    LONG count = 0;
+    Call(whole, &IUxGePolylinePoints::GetPoints, nullptr, 0, &count);
+    std::vector<double> xy(2 * static_cast<size_t>(CheckedCount(count, IUxGePolyline2d::iid)));
+    Call(whole, &IUxGePolylinePoints::GetPoints, xy.data(), static_cast<LONG>(xy.size() / 2), &count);
+    std::vector<ge::Point2d> points;
+    points.reserve(xy.size() / 2);
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) points.emplace_back(xy[i], xy[i + 1]);
+    return points;
 }
 
 std::vector<ge::Point2d> BezierPoints(IUxGeBezier* bezier) {

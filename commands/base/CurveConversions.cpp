@@ -65,7 +65,14 @@ com::ComPtr<IUxGeCurve2d> PolylineToCore(const ge::Polyline2d& polyline, PointBu
     if (points.size() < 2) return nullptr;
     budget.Take(points.size());
     auto core = CreateCoreObject<IUxGePolyline2d>(CLSID_UxGePolyline2d);
-    for (const ge::Point2d& p : points) Call(core, &IUxGePolyline2d::Add, p.x, p.y);
+    if (const auto whole = core.As<IUxGePolylinePoints>()) {
+        std::vector<double> xy;
+        xy.reserve(2 * points.size());
+        for (const ge::Point2d& p : points) xy.insert(xy.end(), {p.x, p.y});
+        Call(whole, &IUxGePolylinePoints::SetPoints, xy.data(), static_cast<LONG>(points.size()));
+    } else {
+        for (const ge::Point2d& p : points) Call(core, &IUxGePolyline2d::Add, p.x, p.y);
+    }
     return AsCurve(core);
 }
 

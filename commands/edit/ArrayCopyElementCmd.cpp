@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/settings/NumberText.h"
@@ -26,6 +27,9 @@ constexpr int kArrayCopyProgressText = 458;
 constexpr int kManyCopiesQuestion = 1740;
 // The progress window is looked at once per this many copies.
 constexpr size_t kCopiesPerProgressStep = 256;
+// The tables make room for this many copies at most before the first is made; beyond it they grow
+// as they go, so that a huge count that is then cancelled has not claimed its memory up front.
+constexpr double kMostReservedCopies = 4'000'000;
 
 // The union of the selected entities' boxes.
 NodeBound SelectedEntitiesBound(IZvApplication* app, const IdList& selected) {
@@ -65,6 +69,9 @@ void ArrayCopyElementCmd::MakeCopies(IZvApplication* app, const IdList& selected
     const auto columns = static_cast<int64_t>(std::fabs(request.columns));
     const double xSign = request.columns < 0 ? -1.0 : 1.0;
     const double ySign = request.rows < 0 ? -1.0 : 1.0;
+    const double copies =
+        (static_cast<double>(rows) * static_cast<double>(columns) - 1.0) * static_cast<double>(sources.size());
+    if (copies > 0) step.Reserve(static_cast<size_t>(std::min(copies, kMostReservedCopies)));
     size_t made = 0;
     for (int64_t row = 0; row < rows; ++row) {
         for (int64_t f = 0; f < columns; ++f) {

@@ -1,8 +1,13 @@
 #include "commands/edit/EditSteps.h"
 
+#include <algorithm>
+#include <exception>
+#include <limits>
+
 #include "commands/base/CommandHelpers.h"
 #include "commands/edit/EditEntities.h"
 #include "commands/edit/NodeModel.h"
+#include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/UxIdentifiers.h"
 
 namespace kestrix {
@@ -72,6 +77,18 @@ LONG CreationStep::Add(IUxDbEntity* entity) {
     Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::Add, entity, &id);
     created_.push_back(id);
     return id;
+}
+
+void CreationStep::Reserve(size_t count) {
+    const auto more = static_cast<LONG>(std::min<size_t>(count, std::numeric_limits<LONG>::max()));
+    for (const auto& table : {ShapeTableOf(app_.Get()).As<IObjectTableInternals>(),
+                              SystemTableOf(app_.Get()).As<IObjectTableInternals>()})
+        if (table) table->Reserve(more);
+    try {
+        created_.reserve(created_.size() + static_cast<size_t>(more));
+    } catch (const std::exception&) {
+        // Advice only, as for the tables: the list grows as it goes.
+    }
 }
 
 void CreationStep::Record() {

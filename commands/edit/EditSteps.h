@@ -59,6 +59,9 @@ public:
     // Adds the entity to the shape table and the end of the drawing order; returns its id.
     LONG Add(IUxDbEntity* entity);
     const IdList& Created() const { return created_; }
+    // Makes room for `count` more entities in both tables and in the list of the step, when the
+    // caller knows how many it adds.
+    void Reserve(size_t count);
 
     // Records the creation and announces the new ids; nothing when none was added.
     void Record();

@@ -103,14 +103,17 @@ void Set(IExternAttrib* attributes, const char* name, const std::string& value) 
 
 }  // namespace
 
-LeadValues ReadLeadDefaults() {
-    const shell::IniRead reads[] = {
+std::span<const shell::IniRead> LeadDefaultReads() {
+    static const shell::IniRead reads[] = {
         {kDefaultsSection, "InType", "0"},        {kDefaultsSection, "InArcRadius", "2.0"},
         {kDefaultsSection, "InLineLength", "2.0"}, {kDefaultsSection, "InAngle", "0.0"},
         {kDefaultsSection, "OutType", "0"},       {kDefaultsSection, "OutArcRadius", "2.0"},
         {kDefaultsSection, "OutLineLength", "2.0"}, {kDefaultsSection, "OutAngle", "0.0"},
         {kDefaultsSection, "StartDir", "1"},      {kDefaultsSection, "OverLapLength", "0.0"}};
-    const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
+    return reads;
+}
+
+LeadValues LeadDefaultsFromText(std::span<const std::string> text) {
     const auto real = [&](int i) { return shell::ParseDouble(text[i]); };
     const auto whole = [&](int i) { return ToShort(shell::ParseInt(text[i])); };
     LeadValues v;
@@ -129,6 +132,8 @@ LeadValues ReadLeadDefaults() {
     v.offsetType = 1;
     return v;
 }
+
+LeadValues ReadLeadDefaults() { return LeadDefaultsFromText(LibrarySettings().ReadProfileStrings(LeadDefaultReads())); }
 
 void ReadLeadAttributes(IExternAttrib* attributes, LeadValues& values) {
     ForEachAttribute(attributes, [&](std::string_view name, const std::string& value) {

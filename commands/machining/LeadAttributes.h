@@ -8,8 +8,11 @@
 // blanks, and the later of two entries of one name counts.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "app/shell/settings/IniFile.h"
 
 #include "app/shell/settings/NumberText.h"
 #include "core/interfaces/ExternAttribInterface.h"
@@ -60,6 +63,10 @@ struct LeadAttributeSet {
 // The ten lead values of section AddInOutLead of the library's settings (a missing key is created
 // with its default text); valid, knife gap, offset type and start point take their fallbacks.
 LeadValues ReadLeadDefaults();
+// What ReadLeadDefaults reads, and the values the texts read give, for a caller that reads them
+// together with other settings.
+std::span<const shell::IniRead> LeadDefaultReads();
+LeadValues LeadDefaultsFromText(std::span<const std::string> text);
 
 // Overrides `values` by every Lead_* attribute of the list (Lead_nInOutType excepted, which only
 // the drawing reads). An empty or missing list leaves Lead_Valid at 0.

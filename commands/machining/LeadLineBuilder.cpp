@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "commands/base/ArcBuilders.h"
 #include "commands/base/ContourQueries.h"
@@ -10,6 +11,7 @@
 #include "commands/base/CurveConversions.h"
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/CurveOffset.h"
+#include "commands/base/LibrarySettings.h"
 #include "commands/base/MachineEngraveInterface.h"
 #include "commands/base/PointMath.h"
 #include "core/interfaces/CollectionInterfaces.h"
@@ -59,9 +61,14 @@ PointArray ArcInto(const ge::Point2d& a, const ge::Point2d& b, double radius, in
 }  // namespace
 
 LeadLineBuilder::LeadLineBuilder() {
-    const BuilderSettings settings = ReadBuilderSettings();
+    std::vector<shell::IniRead> reads(BuilderSettingReads().begin(), BuilderSettingReads().end());
+    reads.insert(reads.end(), LeadDefaultReads().begin(), LeadDefaultReads().end());
+    const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
+    const auto split = text.begin() + static_cast<std::ptrdiff_t>(BuilderSettingReads().size());
+    const BuilderSettings settings = BuilderSettingsFromText({text.begin(), split});
     disperse = settings.disperse;
     connect = settings.connect;
+    defaults_ = LeadDefaultsFromText({split, text.end()});
 }
 
 // ---- loading ----
@@ -69,7 +76,7 @@ LeadLineBuilder::LeadLineBuilder() {
 int32_t LeadLineBuilder::LoadLeadData() {
     const auto technics = entity ? entity.As<ITechnicsProp>() : nullptr;
     if (!technics) return 0;
-    lead = ReadLeadDefaults();
+    lead = defaults_;
     VARIANT_BOOL along = VARIANT_TRUE;
     Call(technics, &ITechnicsProp::get_OutPrintDir, &along);
     directionFlag = along ? -1 : 0;

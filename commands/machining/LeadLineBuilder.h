@@ -25,15 +25,16 @@ inline constexpr double kMaxLeadSize = 1000.0;
 
 class LeadLineBuilder {
 public:
-    // Reads the discretisation and connect-line settings.
+    // Reads the discretisation and connect-line settings and the operator's lead defaults, in one
+    // read of the settings file: a builder is made for each contour, right before its Apply.
     LeadLineBuilder();
     virtual ~LeadLineBuilder() = default;
 
     // 1 when the entity's technics geometry was rebuilt; 0 when nothing changed (a group, no
     // technics properties, Lead_Valid 0, refused lead values, a failed kerf offset).
     int32_t Apply();
-    // 0 when the entity offers no ITechnicsProp; else loads the operator's defaults, the
-    // direction, the start point and every lead attribute, and returns 1.
+    // 0 when the entity offers no ITechnicsProp; else loads the operator's defaults (as read when
+    // the builder was made), the direction, the start point and every lead attribute, and returns 1.
     int32_t LoadLeadData();
     // The entity's contour as points (nothing for an entity that is not a machining entity);
     // 0 when a requested kerf offset fails.
@@ -61,6 +62,8 @@ public:
     int16_t directionFlag = -1;  // -1: along the curve (OutPrintDir TRUE); 0: against it
 
 private:
+    LeadValues defaults_;  // the operator's lead defaults
+
     bool LeadValuesUsable() const;
     void Refuse(const char* why);
     double TurnFactorIn() const;

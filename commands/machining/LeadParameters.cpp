@@ -25,13 +25,16 @@ int16_t Short(const char* section, const char* key, const char* text) {
 
 }  // namespace
 
-BuilderSettings ReadBuilderSettings() {
-    const shell::IniRead reads[] = {{"TECHNICS_ORVANE", "OrvaneDisperseLength", "0.05"},
-                                    {"OFFSETCFG", "MinPointNum", "6"},
-                                    {kLeadDefaults, "UseLineConnect", "0"},
-                                    {kLeadDefaults, "LineConnectLength", "0.0"},
-                                    {kLeadDefaults, "LineConnectAngle", "0.0"}};
-    const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
+std::span<const shell::IniRead> BuilderSettingReads() {
+    static const shell::IniRead reads[] = {{"TECHNICS_ORVANE", "OrvaneDisperseLength", "0.05"},
+                                           {"OFFSETCFG", "MinPointNum", "6"},
+                                           {kLeadDefaults, "UseLineConnect", "0"},
+                                           {kLeadDefaults, "LineConnectLength", "0.0"},
+                                           {kLeadDefaults, "LineConnectAngle", "0.0"}};
+    return reads;
+}
+
+BuilderSettings BuilderSettingsFromText(std::span<const std::string> text) {
     BuilderSettings s;
     s.disperse.disperseLength = shell::ParseDouble(text[0]);
     s.disperse.minPointNum = static_cast<int16_t>(shell::ParseInt(text[1]));
@@ -39,6 +42,10 @@ BuilderSettings ReadBuilderSettings() {
     s.connect.length = shell::ParseDouble(text[3]);
     s.connect.angle = shell::ParseDouble(text[4]);
     return s;
+}
+
+BuilderSettings ReadBuilderSettings() {
+    return BuilderSettingsFromText(LibrarySettings().ReadProfileStrings(BuilderSettingReads()));
 }
 
 void AutoLeadParameters::Load() {

@@ -5,6 +5,10 @@
 //
 // Every read creates a missing key with its default text.
 #include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/shell/settings/IniFile.h"
 
 namespace kestrix {
 
@@ -28,6 +32,9 @@ struct BuilderSettings {
     LineConnectSettings connect;
 };
 BuilderSettings ReadBuilderSettings();
+// What ReadBuilderSettings reads, and the settings the texts read give.
+std::span<const shell::IniRead> BuilderSettingReads();
+BuilderSettings BuilderSettingsFromText(std::span<const std::string> text);
 
 // The most verify-and-shorten passes a run makes, whatever AutoCheckTimes says.
 inline constexpr int32_t kMostAutoCheckTimes = 32;

@@ -29,7 +29,8 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
     if (!polyline) return E_POINTER;
     return com::GuardCall([&] {
         if (const auto* ours = dynamic_cast<UxGePolyline2d*>(polyline)) {
-            *points = ours->Points();
+            const std::span<const ge::Point2d> held = ours->Points();
+            points->assign(held.begin(), held.end());
             return S_OK;
         }
         LONG count = 0;
@@ -51,16 +52,19 @@ HRESULT UxGePolyline2d::Create(std::vector<ge::Point2d> points, IUxGeCurve2d** r
     if (!result) return E_POINTER;
     *result = nullptr;
     auto polyline = com::MakeObject<UxGePolyline2d>();
-    if (polyline) polyline->f_.points = std::move(points);
+    if (polyline) polyline->f_.points.assign(points.begin(), points.end());
     return HandOut(polyline, result);
 }
 
-void UxGePolyline2d::SetFromAcGe(const ge::Polyline2d& polyline) { f_.points = FromAcGePoints(polyline.points()); }
+void UxGePolyline2d::SetFromAcGe(const ge::Polyline2d& polyline) {
+    const std::vector<ge::Point2d> points = FromAcGePoints(polyline.points());
+    f_.points.assign(points.begin(), points.end());
+}
 
 ge::Polyline2d UxGePolyline2d::ToAcGe() const { return ge::Polyline2d(ToAcGePoints(f_.points)); }
 
 void UxGePolyline2d::SetPoints(std::vector<ge::Point2d> points) {
-    f_.points = std::move(points);
+    f_.points.assign(points.begin(), points.end());
     MarkStale();
 }
 
@@ -170,6 +174,33 @@ HRESULT UxGePolyline2d::Add(double X, double Y) {
         MarkStale();
         return S_OK;
     });
+}
+
+// --- IUxGePolylinePoints
+
+HRESULT UxGePolyline2d::SetPoints(const double* xy, LONG count) {
+    if (count < 0 || (count > 0 && !xy)) return E_INVALIDARG;
+    if (count == 0) return Clear();
+    return com::GuardCall([&] {
+        decltype(f_.points) points;
+        points.reserve(static_cast<size_t>(count));
+        for (LONG i = 0; i < count; ++i) points.push_back({xy[2 * i], xy[2 * i + 1]});
+        f_.points = std::move(points);
+        MarkStale();
+        return S_OK;
+    });
+}
+
+HRESULT UxGePolyline2d::GetPoints(double* xy, LONG capacity, LONG* count) {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(f_.points.size());
+    if (!xy) return S_OK;
+    const size_t wanted = std::min(f_.points.size(), static_cast<size_t>(std::max<LONG>(capacity, 0)));
+    for (size_t i = 0; i < wanted; ++i) {
+        xy[2 * i] = f_.points[i].x;
+        xy[2 * i + 1] = f_.points[i].y;
+    }
+    return S_OK;
 }
 
 // --- IUxGeEntity2d

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "core/geometry/CurveSlots.h"
@@ -6,6 +7,7 @@
 #include "platform/ge/Point2d.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -20,9 +22,11 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
 // cache stale; only boundBlock refreshes the whole cache. Rotation, mirroring, uniform scaling,
 // closest points, sampling, offsets and splitting by length are worked out by platform/ge on a
 // ge::Polyline2d built from the points.
-class UxGePolyline2d
+class UxGePolyline2d final
     : public CurveSlots<UxGePolyline2d, BoxWatched<UxObject<IUxGePolyline2d, IUxGeExtent, IUxGeCurve2d, IClone,
-                                                            IPersistObject, IPersist, IUxBoxWatch>>> {
+                                                            IPersistObject, IPersist, IUxBoxWatch,
+                                                            IUxGePolylinePoints>>>,
+      public SlabStored<UxGePolyline2d> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxPolyline2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGePolyline2d;
@@ -34,7 +38,7 @@ public:
     // The bridge's field transfer: the vertices only (callers mark the cache themselves).
     void SetFromAcGe(const ge::Polyline2d& polyline);
     ge::Polyline2d ToAcGe() const;
-    const std::vector<ge::Point2d>& Points() const { return f_.points; }
+    std::span<const ge::Point2d> Points() const { return f_.points; }
 
     // IUxGePolyline2d
     HRESULT set(IUxGePolyline2d* pLine) override;
@@ -48,6 +52,10 @@ public:
     HRESULT addFitPoint(IUxGePoint2d* pPt) override;
     HRESULT Clear() override;
     HRESULT Add(double X, double Y) override;
+
+    // IUxGePolylinePoints
+    HRESULT SetPoints(const double* xy, LONG count) override;
+    HRESULT GetPoints(double* xy, LONG capacity, LONG* count) override;
 
     // IUxGeEntity2d
     HRESULT setValue(IUxGeEntity2d* pEntity) override;
@@ -100,11 +108,12 @@ private:
         });
     }
     double CurveLength() const;
-    const std::vector<ge::Point2d>& CornerPoints() const { return f_.points; }
+    std::vector<ge::Point2d> CornerPoints() const { return {f_.points.begin(), f_.points.end()}; }
 
-    // Everything a copy takes over: the points, the stale flag and the cached box and area.
+    // Everything a copy takes over: the points, the stale flag and the cached box and area. The
+    // points of short polylines, which a drawing holds by the hundred thousand, live in the slabs.
     struct Fields {
-        std::vector<ge::Point2d> points;
+        std::vector<ge::Point2d, SlabAllocator<ge::Point2d>> points;
         bool stale = true;
         Box bound{0.0, 0.0, 0.0, 0.0};
         double area = 0.0;

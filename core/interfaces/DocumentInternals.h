@@ -33,6 +33,9 @@ struct IObjectTableInternals : IUnknown {
     virtual HRESULT SortById() = 0;
     // System table only: appends (type, id, entity) as read from a file.
     virtual HRESULT AppendEntry(LONG type, LONG id, IUxDbEntity* entity) = 0;
+    // Makes room for `more` entries beyond those held, so that a command adding many at once
+    // does not grow the table step by step. Advice only: without the memory nothing changes.
+    virtual HRESULT Reserve(LONG more) = 0;
 
 protected:
     ~IObjectTableInternals() = default;

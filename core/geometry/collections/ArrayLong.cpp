@@ -6,10 +6,25 @@
 
 namespace ux {
 
+bool ArrayLong::Contains(LONG value) const {
+    if (ascending_) return std::binary_search(values_.begin(), values_.end(), value);
+    return counts_.count(value) != 0;
+}
+
+void ArrayLong::CountValues() {
+    std::unordered_map<LONG, uint32_t> counts;
+    counts.reserve(values_.size() + 1);
+    for (const LONG value : values_) ++counts[value];
+    counts_ = std::move(counts);
+    ascending_ = false;
+}
+
 HRESULT ArrayLong::Add(LONG nValue) {
     if (isUnique_ && Contains(nValue)) return S_OK;
     return com::GuardCall([&] {
+        if (ascending_ && !values_.empty() && nValue <= values_.back()) CountValues();
         values_.push_back(nValue);
+        if (ascending_) return S_OK;
         try {
             ++counts_[nValue];
         } catch (...) {
@@ -39,8 +54,10 @@ HRESULT ArrayLong::GetAt(LONG nIndex, LONG* pRes) {
 }
 
 void ArrayLong::Erase(std::vector<LONG>::iterator at) {
-    const auto count = counts_.find(*at);
-    if (--count->second == 0) counts_.erase(count);
+    if (!ascending_) {
+        const auto count = counts_.find(*at);
+        if (--count->second == 0) counts_.erase(count);
+    }
     values_.erase(at);
 }
 
@@ -53,6 +70,7 @@ HRESULT ArrayLong::Remove(LONG nValue) {
 HRESULT ArrayLong::RemoveAll() {
     values_.clear();
     counts_.clear();
+    ascending_ = true;
     return S_OK;
 }
 

@@ -7,9 +7,11 @@
 
 namespace ux {
 
-// 32-bit integers in order (entity identifiers above all). A count of each value is kept beside
-// the list, so that Add with IsUnique set and Find do not search the list: filling it with a
-// hundred thousand identifiers stays linear.
+// 32-bit integers in order (entity identifiers above all). While the values stand in strictly
+// ascending order, as new identifiers do, Add with IsUnique set and Find search the list by halves;
+// from the first value out of that order on, a count of each value is kept beside the list, so
+// that they do not search it: filling it with a hundred thousand identifiers stays linear either
+// way, and a list of new identifiers carries no table beside it.
 class ArrayLong : public UxObject<IArrayLong> {
 public:
     // IArrayLong
@@ -24,10 +26,13 @@ public:
     HRESULT put_IsUnique(VARIANT_BOOL newVal) override;
 
 private:
-    bool Contains(LONG value) const { return counts_.count(value) != 0; }
+    bool Contains(LONG value) const;
     void Erase(std::vector<LONG>::iterator at);
+    // Leaves the ascending order: counts every value of the list.
+    void CountValues();
 
     std::vector<LONG> values_;
+    bool ascending_ = true;                      // values_ strictly ascending; counts_ then unused
     std::unordered_map<LONG, uint32_t> counts_;  // how often each value stands in values_
     VARIANT_BOOL isUnique_ = VARIANT_TRUE;
 };

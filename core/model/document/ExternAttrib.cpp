@@ -26,36 +26,47 @@ std::u16string NormaliseAttribName(BSTR name) {
     return normalised;
 }
 
+const std::vector<ExternAttrib::Pair>& ExternAttrib::PairList::Pairs() const {
+    static const std::vector<Pair> kNone;
+    return body_ ? body_->pairs : kNone;
+}
+
 const ExternAttrib::Pair* ExternAttrib::PairList::Find(const std::u16string& name) const {
-    const auto found = positions_.find(name);
-    return found == positions_.end() ? nullptr : &pairs_[found->second];
+    if (!body_) return nullptr;
+    const auto found = body_->positions.find(name);
+    return found == body_->positions.end() ? nullptr : &body_->pairs[found->second];
 }
 
 void ExternAttrib::PairList::Set(std::u16string name, com::Bstr value) {
     if (name.empty() || Modify(name, value)) return;
-    pairs_.push_back({com::Bstr(name), std::move(value)});
+    if (!body_) body_ = std::make_unique<Body>();
+    auto& pairs = body_->pairs;
+    pairs.push_back({com::Bstr(name), std::move(value)});
     try {
-        positions_.emplace(std::move(name), pairs_.size() - 1);
+        body_->positions.emplace(std::move(name), pairs.size() - 1);
     } catch (...) {
-        pairs_.pop_back();
+        pairs.pop_back();
         throw;
     }
 }
 
 bool ExternAttrib::PairList::Modify(const std::u16string& name, com::Bstr& value) {
-    const auto found = positions_.find(name);
-    if (found == positions_.end()) return false;
-    pairs_[found->second].value = std::move(value);
+    if (!body_) return false;
+    const auto found = body_->positions.find(name);
+    if (found == body_->positions.end()) return false;
+    body_->pairs[found->second].value = std::move(value);
     return true;
 }
 
 void ExternAttrib::PairList::Remove(const std::u16string& name) {
-    const auto found = positions_.find(name);
-    if (found == positions_.end()) return;
+    if (!body_) return;
+    auto& positions = body_->positions;
+    const auto found = positions.find(name);
+    if (found == positions.end()) return;
     const size_t at = found->second;
-    positions_.erase(found);
-    pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(at));
-    for (auto& entry : positions_)
+    positions.erase(found);
+    body_->pairs.erase(body_->pairs.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& entry : positions)
         if (entry.second > at) --entry.second;
 }
 

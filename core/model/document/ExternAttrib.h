@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/ObjectContracts.h"
+#include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
 #include "platform/com/Bstr.h"
 
@@ -12,7 +14,7 @@ namespace ux {
 
 // The attribute list that entities, layers and the document keep with themselves and store inside
 // their own records.
-class ExternAttrib : public UxObject<IExternAttrib, IClone, IPersistObject> {
+class ExternAttrib final : public UxObject<IExternAttrib, IClone, IPersistObject>, public SlabStored<ExternAttrib> {
 public:
     // IExternAttrib
     HRESULT SetAttrib(BSTR strFieldName, BSTR strFieldValue) override;
@@ -37,10 +39,21 @@ private:
         com::Bstr value;
     };
 
-    // The pairs with an index by normalised name, kept in step.
+    // The pairs with an index by normalised name, kept in step. A list that never held a pair holds
+    // no containers at all: every entity of a drawing carries a list, most of them empty.
     class PairList {
     public:
-        const std::vector<Pair>& Pairs() const { return pairs_; }
+        PairList() = default;
+        PairList(const PairList& other) : body_(other.body_ ? std::make_unique<Body>(*other.body_) : nullptr) {}
+        PairList& operator=(const PairList& other) {
+            PairList copy(other);
+            body_ = std::move(copy.body_);
+            return *this;
+        }
+        PairList(PairList&&) noexcept = default;
+        PairList& operator=(PairList&&) noexcept = default;
+
+        const std::vector<Pair>& Pairs() const;
         const Pair* Find(const std::u16string& name) const;
         // Replaces the value of the pair with the name in place, or appends the pair.
         void Set(std::u16string name, com::Bstr value);
@@ -49,8 +62,11 @@ private:
         void Remove(const std::u16string& name);
 
     private:
-        std::vector<Pair> pairs_;
-        std::unordered_map<std::u16string, size_t> positions_;
+        struct Body {
+            std::vector<Pair> pairs;
+            std::unordered_map<std::u16string, size_t> positions;
+        };
+        std::unique_ptr<Body> body_;
     };
 
     // The list of another attribute object, read through its interface.

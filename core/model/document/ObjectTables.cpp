@@ -1,6 +1,7 @@
 #include "core/model/document/ObjectTables.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "core/base/ResultHelpers.h"
@@ -196,6 +197,25 @@ HRESULT UxDbObjectTable::AppendWithId(LONG id, IUxDbEntity* entity) {
         return hr;
     });
 }
+
+namespace {
+
+// Room for `more` entries beyond those held, in the list and in its index by ID.
+template <class Entries, class Index>
+HRESULT ReserveTableRoom(Entries& entries, Index& index, LONG more) {
+    if (more <= 0) return S_OK;
+    try {
+        entries.reserve(entries.size() + static_cast<size_t>(more));
+        index.reserve(index.size() + static_cast<size_t>(more));
+    } catch (const std::exception&) {
+        // Advice only: the table grows as it goes.
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT UxDbObjectTable::Reserve(LONG more) { return ReserveTableRoom(entries_, byId_, more); }
 
 HRESULT UxDbObjectTable::SortById() {
     std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
@@ -444,6 +464,8 @@ HRESULT SysObjectTable::ShutDown() {
     removedPlaces_.clear();
     return S_OK;
 }
+
+HRESULT SysObjectTable::Reserve(LONG more) { return ReserveTableRoom(entries_, byId_, more); }
 
 HRESULT SysObjectTable::AppendEntry(LONG type, LONG id, IUxDbEntity* entity) {
     if (!entity) return E_POINTER;

@@ -2,6 +2,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/interfaces/DocumentInternals.h"
@@ -10,6 +11,11 @@
 #include "platform/com/ComPtr.h"
 
 namespace ux {
+
+// An index by ID with one node per entry: the nodes live in the slabs, as the entities do.
+template <class Value>
+using IdIndex = std::unordered_map<LONG, Value, std::hash<LONG>, std::equal_to<LONG>,
+                                   SlabAllocator<std::pair<const LONG, Value>>>;
 
 // The registry by object ID, in ascending order of ID, with an index by ID beside it: the view
 // and the commands look entities up by ID all the time.
@@ -33,6 +39,7 @@ public:
     HRESULT AppendWithId(LONG id, IUxDbEntity* entity) override;
     HRESULT SortById() override;
     HRESULT AppendEntry(LONG, LONG, IUxDbEntity*) override { return E_NOTIMPL; }
+    HRESULT Reserve(LONG more) override;
 
 private:
     struct Entry {
@@ -50,7 +57,7 @@ private:
     void AppendIndexed(LONG id, const com::ComPtr<IUxDbEntity>& entity);
 
     std::vector<Entry> entries_;
-    std::unordered_map<LONG, IdEntry> byId_;
+    IdIndex<IdEntry> byId_;
     Box lastBound_{0, 0, 0, 0};
     IUxMap* map_ = nullptr;
     com::ComPtr<IUxLayer> layer_;
@@ -76,6 +83,7 @@ public:
     HRESULT AppendWithId(LONG, IUxDbEntity*) override { return E_NOTIMPL; }
     HRESULT SortById() override { return E_NOTIMPL; }
     HRESULT AppendEntry(LONG type, LONG id, IUxDbEntity* entity) override;
+    HRESULT Reserve(LONG more) override;
 
     // IDrawingOrderMemory
     HRESULT GetRemovedPlace(LONG id, LONG* index, ULONGLONG* sequence) override;
@@ -120,7 +128,7 @@ private:
     static bool ExtentOf(const Entry& entry, Box* box);
 
     std::vector<Entry> entries_;
-    std::unordered_map<LONG, IdEntry> byId_;
+    IdIndex<IdEntry> byId_;
     // How many IDs stand more than once: only then can an entry show another entry's entity.
     size_t repeatedIds_ = 0;
     Box lastBound_{0, 0, 0, 0};

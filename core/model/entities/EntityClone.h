@@ -2,6 +2,7 @@
 // The two IClone slots of the entity classes, written once. An entity class T gives
 // HRESULT CopyFrom(T& source): take over everything a copy holds from another entity of its
 // class, leaving the entity as it was when it fails.
+#include <new>
 #include <utility>
 
 #include "core/base/ResultHelpers.h"
@@ -12,13 +13,16 @@
 
 namespace ux {
 
-// Clone: a new entity of the class that copies the original.
+// Clone: a new entity of the class that copies the original. A class whose CopyFrom replaces all
+// that its FinalConstruct makes sets kCopyStartsBlank, so that a copy does not make what it would
+// throw away at once.
 template <class T>
 HRESULT CloneEntity(T& original, IClone** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
     return com::GuardCall([&] {
-        const auto copy = com::MakeObject<T>();
+        constexpr bool kBlank = requires { requires T::kCopyStartsBlank; };
+        const auto copy = kBlank ? com::ComPtr<T>(new (std::nothrow) T) : com::MakeObject<T>();
         if (!copy) return E_OUTOFMEMORY;
         const HRESULT hr = copy->CopyFrom(original);
         return SUCCEEDED(hr) ? HandOut<IClone>(copy, result) : hr;

@@ -14,26 +14,27 @@
 
 namespace ux {
 
-// The contract's plain values, with the defaults most entity classes start from.
+// The contract's plain values, with the defaults most entity classes start from. The fields are
+// grouped by size, so that no padding sits between them: every entity carries them.
 struct EntityCommonState {
     short alignPosition = 3;
     VARIANT_BOOL lockScale = VARIANT_TRUE;
     VARIANT_BOOL output = VARIANT_TRUE;
-    double rotateAngle = 0;
     VARIANT_BOOL isArray = VARIANT_FALSE;
+    VARIANT_BOOL fill = VARIANT_FALSE;
+    VARIANT_BOOL outEdge = VARIANT_TRUE;
     LONG rows = 1;
     LONG columns = 1;
-    double rowOffset = 0;
-    double columnOffset = 0;
-    VARIANT_BOOL fill = VARIANT_FALSE;
     LONG fillMode = 0;
-    double fillAngle = 0;
-    double fillGap = 0.1;
-    VARIANT_BOOL outEdge = VARIANT_TRUE;
-    double offsetCWRow = 0;
-    double offsetCWCol = 0;
     // Not exposed; stored and copied.
     LONG reserved = 0;
+    double rotateAngle = 0;
+    double rowOffset = 0;
+    double columnOffset = 0;
+    double fillAngle = 0;
+    double fillGap = 0.1;
+    double offsetCWRow = 0;
+    double offsetCWCol = 0;
 };
 
 // An angle in degrees brought back into [-180, 180]: whole turns off first, then half a turn.

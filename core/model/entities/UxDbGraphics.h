@@ -1,6 +1,7 @@
 #pragma once
 // The entity that carries one piece of geometry, with the technics data of its machining: the
 // direction along the curve, the start parameter and the lead-in and lead-out points.
+#include "core/base/SmallBlocks.h"
 #include "core/geometry/BoxWatch.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/ObjectContracts.h"
@@ -12,9 +13,10 @@ namespace ux {
 class RecordReader;
 class RecordWriter;
 
-class UxDbGraphics : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject, IPersist,
-                                         IBlankForRead, IUxBoxWatch>,
-                     private IUxBoxWatcher {
+class UxDbGraphics final : public EntityObject<IUxDbGraphics, IClone, ITechnicsProp, IUxDbEntity, IPersistObject,
+                                               IPersist, IBlankForRead, IUxBoxWatch>,
+                           private IUxBoxWatcher,
+                           public SlabStored<UxDbGraphics> {
 public:
     ~UxDbGraphics();
 
@@ -104,8 +106,10 @@ private:
 
     HRESULT CopyOwnedState(OwnedState* copy) const;
     void TakeOwnedState(OwnedState state);
-    // What Clone and Clonefrom take over from another entity of the class (see EntityClone.h).
+    // What Clone and Clonefrom take over from another entity of the class (see EntityClone.h). It
+    // replaces the geometry and attribute list, so a copy starts without them.
     HRESULT CopyFrom(const UxDbGraphics& source);
+    static constexpr bool kCopyStartsBlank = true;
     template <class T>
     friend HRESULT CloneEntity(T& original, IClone** result);
     template <class Marker, class T>

@@ -187,6 +187,8 @@ TEST(UxGePolyline2d, IsClosedNeedsThreePointsAndMeetingEnds) {
     }
 }
 
+const double kTwoVertices[] = {2, 3, 4, -1};
+
 TEST(UxGePolyline2d, BoundBlockFollowsEveryChangeOfThePoints) {
     auto polyline = MakePolyline(kCorner);
     auto curve = polyline.As<IUxGeCurve2d>();
@@ -208,6 +210,7 @@ TEST(UxGePolyline2d, BoundBlockFollowsEveryChangeOfThePoints) {
         {"deleteFitPoint", [&] { return polyline->deleteFitPoint(0); }, {-3.5, 0, -4, 9}},
         {"addFitPoint", [&] { return polyline->addFitPoint(MakePoint(7, 7).Get()); }, {-3.5, 7, -4, 9}},
         {"Add", [&] { return polyline->Add(-8, 0); }, {-8, 7, -4, 9}},
+        {"SetPoints", [&] { return polyline.As<IUxGePolylinePoints>()->SetPoints(kTwoVertices, 2); }, {2, 4, -1, 3}},
         {"Rotate an eighth turn about the origin",
          [&] { return polyline->Clear(), polyline->Add(1, 0), curve->Rotate(kPi / 4, MakePoint(0, 0).Get()); },
          {r, r, r, r}},  // a single point: its own box
@@ -225,6 +228,30 @@ TEST(UxGePolyline2d, BoundBlockFollowsEveryChangeOfThePoints) {
     EXPECT_EQ(curve->mirror(nullptr), E_POINTER);
     EXPECT_EQ(curve->Curvescale(2, nullptr), E_POINTER);
     EXPECT_EQ(curve->Scale(nullptr, 2, 2), S_OK);
+}
+
+TEST(UxGePolyline2d, HandsItsPointsOverWholeAndTakesThemWhole) {
+    auto polyline = MakePolyline(kCorner);
+    const auto whole = polyline.As<IUxGePolylinePoints>();
+    ASSERT_TRUE(whole);
+    LONG count = 0;
+    double xy[4] = {};
+    ASSERT_EQ(whole->GetPoints(xy, 2, &count), S_OK);
+    EXPECT_EQ(count, static_cast<LONG>(kCorner.size()));
+    EXPECT_EQ(std::vector<double>(xy, xy + 4), (std::vector<double>{0, 0, 10, 0}));
+    ASSERT_EQ(whole->SetPoints(kTwoVertices, 2), S_OK);
+    LONG n = 0;
+    polyline->numFitPoints(&n);
+    ASSERT_EQ(n, 2);
+    com::ComPtr<IUxGePoint2d> last;
+    polyline->fitPointAt(1, last.Put());
+    ExpectPoint(last.Get(), {4, -1}, "second vertex");
+    EXPECT_EQ(whole->SetPoints(nullptr, 1), E_INVALIDARG);
+    EXPECT_EQ(whole->SetPoints(kTwoVertices, -1), E_INVALIDARG);
+    EXPECT_EQ(whole->GetPoints(xy, 2, nullptr), E_POINTER);
+    ASSERT_EQ(whole->SetPoints(nullptr, 0), S_OK);
+    ASSERT_EQ(whole->GetPoints(nullptr, 0, &count), S_OK);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(UxGePolyline2d, EditsThePointListAndIgnoresBadIndexes) {

@@ -139,6 +139,27 @@ TEST(ArrayLong, SkipsDuplicatesWhileUnique) {
     EXPECT_TRUE(ValuesOf(array.Get()).empty());
 }
 
+// Ascending identifiers are searched in the list; the first one out of order starts the counts,
+// which must then know every value the list held before.
+TEST(ArrayLong, KeepsFindingValuesWhenTheOrderBreaks) {
+    auto array = Make<IArrayLong>(CLSID_ArrayLong);
+    for (const LONG value : {1, 3, 5, 9}) array->Add(value);
+    array->Remove(3);
+    EXPECT_EQ(Found(array.Get(), 3), VARIANT_FALSE);
+    array->Add(2);
+    array->Add(5);
+    array->Add(9);
+    EXPECT_EQ(ValuesOf(array.Get()), (std::vector<LONG>{1, 5, 9, 2}));
+    EXPECT_EQ(Found(array.Get(), 9), VARIANT_TRUE);
+    array->Remove(5);
+    EXPECT_EQ(Found(array.Get(), 5), VARIANT_FALSE);
+    EXPECT_EQ(Found(array.Get(), 1), VARIANT_TRUE);
+    array->RemoveAll();
+    array->Add(4);
+    array->Add(4);
+    EXPECT_EQ(ValuesOf(array.Get()), (std::vector<LONG>{4}));
+}
+
 TEST(ArrayLong, HoldsAHundredThousandIdentifiers) {
     constexpr LONG kCount = 100000;
     auto array = Make<IArrayLong>(CLSID_ArrayLong);
