@@ -63,7 +63,8 @@ void NcImporterA::ProcessBlock(const NcBlock& block) {
             break;
         case kNcFeed:
             if (!block.MovesInPlane()) break;
-            if (previousMotion != kNcFeed && run_.empty()) run_.push_back(from);
+            // A run starts where the tool is, also after a plunge by G1 that drew nothing.
+            if (run_.empty()) run_.push_back(from);
             run_.push_back(to);
             break;
         case kNcClockwise:
