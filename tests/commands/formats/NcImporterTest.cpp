@@ -155,7 +155,8 @@ TEST_F(NcReader, ReaderAMakesRunsAndArcs) {
         {"a Z-only block draws nothing", "N10 G1 Z5\nN20 G0 Z1\n", {}},
         {"lone rapid points are dropped", "N10 G0 X1 Y1\nN20 G0 X5 Y5\nN30 G0 X6 Y6\n", {}},
         // A plunge by G1 draws nothing, but the cut after it still starts where the tool is.
-        {"a cut after a plunge", "N10 G0 X0 Y0\nN20 G1 Z-1 F100\nN30 X10\n", {"line 0.0000,0.0000 10.0000,0.0000"}},
+        {"a cut after a plunge", "N10 G1 X1 Y0 F100\nN20 G0 X5\nN30 G1 Z-1\nN40 X10\n",
+         {"line 0.0000,0.0000 1.0000,0.0000", "line 5.0000,0.0000 10.0000,0.0000"}},
         {"a full circle by I and J", "N10 G0 X10 Y0\nN20 G2 X10 Y0 I5 J0\n",
          {"arc c=15.0000,0.0000 r=5.0000 from 20.0000,0.0000 mid 10.0000,0.0000 to 20.0000,0.0000"}},
         {"a full circle by R is nothing", "N10 G0 X10 Y0\nN20 G2 X10 Y0 R5\n", {}},
