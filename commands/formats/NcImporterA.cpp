@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/ArcBuilders.h"
@@ -51,7 +52,7 @@ void NcImporterA::AppendArc(const ge::Point2d& start, const ge::Point2d& end, co
 }
 
 void NcImporterA::ProcessBlock(const NcBlock& block) {
-    if (!block.MovesAxis()) return;
+    if (!block.MovesAxis() || !block.readable) return;
     const NcPoint target = NcTarget(position_, block, modes.coordinates);
     const ge::Point2d from(position_.x, position_.y);
     const ge::Point2d to(target.x, target.y);
@@ -89,6 +90,7 @@ int NcImporterA::ReadItems(int mode, GeoEntityList& items) {
         previousMotion = modes.motion;
     }
     FinishRun();
+    if (reader.unreadableBlocks > 0) ReportOnce(kNcNumberFaultText, std::to_string(reader.unreadableBlocks));
     if (reader.blocks == 0) {
         curves_.clear();
         ReportOnce(kNcNoBlockText);

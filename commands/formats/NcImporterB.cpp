@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 
 #include "app/shell/settings/NumberText.h"
@@ -166,7 +167,7 @@ void NcImporterB::AppendArc(const NcPoint& target, const NcBlock& block) {
 }
 
 void NcImporterB::ProcessBlock(const NcBlock& block, GeoEntityList& items) {
-    if (!block.MovesAxis()) return;
+    if (!block.MovesAxis() || !block.readable) return;
     const NcPoint target = NcTarget(position_, block, modes.coordinates);
     switch (modes.motion) {
         case kNcRapid:
@@ -221,6 +222,7 @@ int NcImporterB::ReadItems(int, GeoEntityList& items) {
         if (reader.blocks % kNcPumpBlocks == 0 && progress.Pump()) break;
     }
     FinishEntity(items);
+    if (reader.unreadableBlocks > 0) ReportOnce(kNcNumberFaultText, std::to_string(reader.unreadableBlocks));
     if (reader.blocks == 0) {
         ReportOnce(kNcNoBlockText);
         return 0;

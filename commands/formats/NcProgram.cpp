@@ -11,6 +11,14 @@ namespace kestrix {
 
 namespace {
 
+// The number after a word's letter; false (and nothing read) beyond the largest number.
+bool ReadNcNumber(std::string_view text, double& value) {
+    const double number = shell::ParseDouble(text);
+    if (!(std::fabs(number) <= kNcLargestNumber)) return false;
+    value = number;
+    return true;
+}
+
 bool StartsNcWord(char c) { return !((c >= '0' && c <= '9') || c == '-' || c == '.'); }
 
 double NcClampedAcos(double value) { return std::acos(std::clamp(value, -1.0, 1.0)); }
@@ -48,6 +56,7 @@ bool NcBlockText(std::string& line) {
 
 bool NcProgramReader::Open(const std::string& path) {
     blocks = 0;
+    unreadableBlocks = 0;
     return file_.Open(path, shell::TextFile::Mode::Read);
 }
 
@@ -68,6 +77,7 @@ bool NcProgramReader::Next(NcBlock& block) {
             }
             start = end;
         }
+        if (!block.readable) ++unreadableBlocks;
         return true;
     }
     return false;
@@ -76,8 +86,8 @@ bool NcProgramReader::Next(NcBlock& block) {
 bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
     const std::string_view number = word.substr(1);
     auto take = [&](double& value, bool& given) {
-        value = shell::ParseDouble(number);
         given = true;
+        if (!ReadNcNumber(number, value)) block.readable = false;
     };
     switch (word.front()) {
         case 'G': {
@@ -91,7 +101,9 @@ bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
         case 'M':
             if (number == "30") return false;
             break;
-        case 'F': modes_.feed = shell::ParseDouble(number); break;
+        case 'F':
+            if (!ReadNcNumber(number, modes_.feed)) block.readable = false;
+            break;
         case 'T': modes_.tool = shell::ParseInt(number); break;
         case 'X': take(block.target.x, block.hasX); break;
         case 'Y': take(block.target.y, block.hasY); break;

@@ -32,6 +32,11 @@ inline constexpr int16_t kNcIncremental = 91;
 inline constexpr int kNcLoadingText = 410;
 // The message of a file without a single numbered block.
 inline constexpr int kNcNoBlockText = 411;
+// The message, with the count, of blocks left out for a number beyond kNcLargestNumber.
+inline constexpr int kNcNumberFaultText = 413;
+// Numbers beyond this (or not finite) refuse their block: the arc and bound arithmetic of such
+// coordinates overflows.
+inline constexpr double kNcLargestNumber = 1e9;
 
 struct NcPoint {
     double x = 0.0;
@@ -52,12 +57,16 @@ struct NcBlock {
     NcPoint target;
     double r = 0.0, i = 0.0, j = 0.0, k = 0.0;
     bool hasX = false, hasY = false, hasZ = false, hasR = false, hasI = false, hasJ = false, hasK = false;
+    // False when a number of the block lies beyond kNcLargestNumber; such a block moves nothing and
+    // its F word keeps the feed as it was.
+    bool readable = true;
 
     bool MovesAxis() const { return hasX || hasY || hasZ; }
     bool MovesInPlane() const { return hasX || hasY; }
 };
 
-// Reads the blocks of a program one after the other, applying their modal words as it goes.
+// Reads the blocks of a program one after the other, applying their modal words as it goes, and
+// counts the blocks refused for their numbers.
 class NcProgramReader {
 public:
     explicit NcProgramReader(NcModes& modes) : modes_(modes) {}
@@ -68,8 +77,9 @@ public:
     // M30 (whose block is not processed, though the modal words before it are in force).
     bool Next(NcBlock& block);
 
-    // How many blocks were met, that of M30 included.
+    // How many blocks were met, that of M30 included, and how many of them were not readable.
     int64_t blocks = 0;
+    int64_t unreadableBlocks = 0;
 
 private:
     // Applies one word; false for M30.

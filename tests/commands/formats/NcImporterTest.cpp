@@ -211,6 +211,27 @@ TEST_F(NcReader, AFileWithoutBlocksIsRefusedOnce) {
     }
 }
 
+// Numbers beyond 1e9 refuse their block, counted in one message; long and crowded lines read.
+TEST_F(NcReader, DamagedBlocksAreCountedOnce) {
+    std::string crowded = "N40";
+    for (int k = 0; k < 100000; ++k) crowded += " G1";
+    const std::string program = "N10 G0 X0 Y0\nN20 G1 X" + std::string(400, '9') + " F100\nN30 X-2000000000\n" +
+                                crowded + " X5 (" + std::string(1 << 20, 'X') + "\nN50 Y1 F" + std::string(30, '7') + "\n";
+    const struct {
+        const char* type;
+        std::vector<std::string> curves;
+    } cases[] = {{"0", {"line 0.0000,0.0000 5.0000,0.0000"}},
+                 {"1", {"line 0.0000,0.0000 0.0000 5.0000,0.0000 0.0000"}}};
+    for (const auto& c : cases) {
+        ui::ModalScript::Instance().Start();
+        ASSERT_TRUE(ImportNc(program, c.type)) << c.type;
+        EXPECT_EQ(c.type[0] == '0' ? Curves() : PathCurves(), c.curves) << c.type;
+        EXPECT_EQ(Messages(),
+                  std::vector<std::string>{"Can't import NC blocks with a number beyond 1,000,000,000, count: 3"})
+            << c.type;
+    }
+}
+
 TEST_F(NcReader, ReaderBMakesOnePathPerFeedRapidAndArc) {
     const struct {
         const char* what;
