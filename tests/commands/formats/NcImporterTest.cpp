@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <QTimer>
 
-#include "app/shell/progress/CProcessingDlg.h"
 #include "commands/base/GCodeInterface.h"
-#include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/NcImporterA.h"
 #include "commands/formats/NcImporterB.h"
@@ -42,13 +39,16 @@ std::string NcNumber(double v) {
 }
 std::string NcPointText(double x, double y) { return NcNumber(x) + "," + NcNumber(y); }
 
+// Either kind of arc, by its centre, radius, ends and middle.
+template <class Arc>
+std::string NcArcText(const Arc& arc) {
+    const auto s = arc.startPoint(), m = arc.evalPoint((arc.startAng() + arc.endAng()) / 2), e = arc.endPoint();
+    return "arc c=" + NcPointText(arc.center().x, arc.center().y) + " r=" + NcNumber(arc.radius()) + " from " +
+           NcPointText(s.x, s.y) + " mid " + NcPointText(m.x, m.y) + " to " + NcPointText(e.x, e.y);
+}
+
 std::string NcCurveText(const ge::Curve2d& curve) {
-    if (curve.type() == ge::EntityId::kCircArc2d) {
-        const auto& arc = static_cast<const ge::CircArc2d&>(curve);
-        const auto s = arc.startPoint(), m = arc.evalPoint((arc.startAng() + arc.endAng()) / 2), e = arc.endPoint();
-        return "arc c=" + NcPointText(arc.center().x, arc.center().y) + " r=" + NcNumber(arc.radius()) + " from " +
-               NcPointText(s.x, s.y) + " mid " + NcPointText(m.x, m.y) + " to " + NcPointText(e.x, e.y);
-    }
+    if (curve.type() == ge::EntityId::kCircArc2d) return NcArcText(static_cast<const ge::CircArc2d&>(curve));
     std::string text = "line";
     for (const auto& p : static_cast<const ge::Polyline2d&>(curve).points()) text += " " + NcPointText(p.x, p.y);
     return text;
@@ -58,10 +58,7 @@ std::string NcCurveText(const ge::Curve3d& curve, VARIANT_BOOL clockwise) {
     std::string text;
     if (curve.type() == ge::EntityId::kCircArc3d) {
         const auto& arc = static_cast<const ge::CircArc3d&>(curve);
-        const auto s = arc.startPoint(), m = arc.evalPoint((arc.startAng() + arc.endAng()) / 2), e = arc.endPoint();
-        text = "arc c=" + NcPointText(arc.center().x, arc.center().y) + " r=" + NcNumber(arc.radius()) + " from " +
-               NcPointText(s.x, s.y) + " mid " + NcPointText(m.x, m.y) + " to " + NcPointText(e.x, e.y) + " z " +
-               NcNumber(arc.center().z);
+        text = NcArcText(arc) + " z " + NcNumber(arc.center().z);
     } else {
         text = "line";
         for (const auto& p : static_cast<const ge::Polyline3d&>(curve).points())
@@ -324,22 +321,12 @@ TEST_F(NcReader, ReaderBReadsItsSettingsAndSummarises) {
 
 // Cancel in the processing window ends the read with the paths finished so far.
 TEST_F(NcReader, CancelEndsTheReadWithThePathsSoFar) {
-    formats_test::EnsureApplication();
-    kestrix::StartLibrary();
-    QTimer canceller;
-    QObject::connect(&canceller, &QTimer::timeout, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = dynamic_cast<shell::CProcessingDlg*>(widget); window && window->isVisible())
-                window->m_cancel = 1;
-    });
-    canceller.start(0);
+    const formats_test::ProcessingCanceller canceller;
     std::string program;
     for (int k = 0; k < 20000; ++k) program += "N" + std::to_string(k) + " G1 X" + std::to_string(k) + " F" + std::to_string(k % 2 + 1) + "\n";
     EXPECT_FALSE(ImportNc(program, "1"));
     EXPECT_FALSE(items.empty());
     EXPECT_LT(items.size(), 19999u);
-    canceller.stop();
-    kestrix::EndLibrary();
 }
 
 // A program in millimetres with comments, R and I/J arcs, its end points and centres worked out
