@@ -8,8 +8,6 @@
 #include <numbers>
 #include <string>
 
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
 #include "app/shell/settings/NumberText.h"
 #include "app/shell/settings/PathNames.h"
 #include "commands/base/ArcBuilders.h"
@@ -18,6 +16,7 @@
 #include "commands/formats/AttribTable.h"
 #include "commands/formats/ImportItems.h"
 #include "commands/formats/PathInterpreter.h"
+#include "commands/formats/ReadingProgress.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
@@ -36,40 +35,6 @@ double DrillAngle(const ge::Point2d& point, const ge::Point2d& centre, double ra
     const double angle = DrillClampedAcos((point.x - centre.x) / radius);
     return point.y < centre.y ? 2.0 * std::numbers::pi - angle : angle;
 }
-
-// The processing window of the read, when the library has its resources; pumped every few
-// thousand lines so that the operator can cancel.
-class DrillProgress {
-public:
-    DrillProgress() {
-        if (!g_ResourceManager) return;
-        window_ = std::make_unique<shell::CProcessingDlg>(*g_ResourceManager);
-        if (!window_->Create()) {
-            window_.reset();
-            return;
-        }
-        window_->CenterWindow();
-        window_->show();
-        window_->m_text = shell::MakeProgressText(LibraryString(kDrillLoadingText), 0);
-        window_->Pump();
-    }
-    ~DrillProgress() {
-        if (window_) window_->hide();
-    }
-    DrillProgress(const DrillProgress&) = delete;
-    DrillProgress& operator=(const DrillProgress&) = delete;
-
-    // True once the operator asked to cancel.
-    bool Pump() {
-        if (!window_) return false;
-        window_->Pump();
-        return window_->m_cancel != 0;
-    }
-    bool Cancelled() const { return window_ && window_->m_cancel != 0; }
-
-private:
-    std::unique_ptr<shell::CProcessingDlg> window_;
-};
 
 }  // namespace
 
@@ -204,7 +169,7 @@ bool DrillImporter::ReadText(std::string_view text) {
     syntax = DrillSyntax(DrillSyntax::Dialect::Drill);
     syntax.Configure(settings_);
     faultyLines_ = refusedElements_ = 0;
-    DrillProgress progress;
+    ReadingProgress progress(kDrillLoadingText);
     syntax.DetectCoordinateFormat(text);
     syntax.onRetract = [this] { FlushPolyline(); };
     DrillLineReader reader(text);
@@ -300,21 +265,7 @@ int DrillImporter::ReadInfo(ImportData* summary) {
     summary->fileLength = 1;
     GeoEntityList read;
     ReadItems(0, read);
-    for (size_t k = 0; k < read.size(); ++k) {
-        const GeoEntity& item = *read[k];
-        if (k == 0) {
-            summary->xmin = item.xMin;
-            summary->xmax = item.xMax;
-            summary->ymin = item.yMin;
-            summary->ymax = item.yMax;
-        }
-        summary->xmin = std::min(summary->xmin, item.xMin);
-        summary->xmax = std::max(summary->xmax, item.xMax);
-        summary->ymin = std::min(summary->ymin, item.yMin);
-        summary->ymax = std::max(summary->ymax, item.yMax);
-        if (std::find(summary->colours.begin(), summary->colours.end(), item.colourKey) == summary->colours.end())
-            summary->colours.push_back(item.colourKey);
-    }
+    SummariseReadItems(read, *summary);
     FreeGeoEntityList(read);
     return 1;
 }

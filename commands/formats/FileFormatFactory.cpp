@@ -18,6 +18,9 @@
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
 #include "commands/formats/DrillImporter.h"
+#include "commands/formats/ImageImporter.h"
+#include "commands/formats/NcImporterA.h"
+#include "commands/formats/NcImporterB.h"
 
 namespace kestrix {
 
@@ -71,11 +74,11 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     Create<EpsImporter>,         // Eps
     Create<MapFileImporter>,     // MapFile
     Create<NativeDrawingImporter>, // NativeDrawing
-    nullptr,                     // Image
+    Create<ImageImporter>,       // Image
     Create<BmpImporter>,         // Bmp
     Create<PointListImporter>,   // PointList
-    nullptr,                     // NcA
-    nullptr,                     // NcB
+    Create<NcImporterA>,         // NcA
+    Create<NcImporterB>,         // NcB
     Create<DrillImporter>,       // Drill
     nullptr,                     // Route
 };

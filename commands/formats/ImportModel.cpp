@@ -61,6 +61,25 @@ void SummariseItems(const GeoEntityList& items, int32_t fileLength, ImportData& 
     }
 }
 
+void SummariseReadItems(const GeoEntityList& items, ImportData& summary) {
+    summary.colours = {0};
+    for (size_t k = 0; k < items.size(); ++k) {
+        const GeoEntity& item = *items[k];
+        if (k == 0) {
+            summary.xmin = item.xMin;
+            summary.xmax = item.xMax;
+            summary.ymin = item.yMin;
+            summary.ymax = item.yMax;
+        }
+        summary.xmin = std::min(summary.xmin, item.xMin);
+        summary.xmax = std::max(summary.xmax, item.xMax);
+        summary.ymin = std::min(summary.ymin, item.yMin);
+        summary.ymax = std::max(summary.ymax, item.yMax);
+        if (std::find(summary.colours.begin(), summary.colours.end(), item.colourKey) == summary.colours.end())
+            summary.colours.push_back(item.colourKey);
+    }
+}
+
 // ---- FileFormatHandler ---------------------------------------------------------------------------
 
 int FileFormatHandler::LoadSettings() {

@@ -88,6 +88,9 @@ public:
 // Steps 2 and 3 of every handler's Import: the colours (each once, walking from the last item),
 // the union of the items' bounds, the item count and the file's length.
 void SummariseItems(const GeoEntityList& items, int32_t fileLength, ImportData& summary);
+// The summary of a reader's ReadInfo: the colour 0 followed by the items' keys in their order,
+// each once, and the union of the items' bounds (nothing for no items); counts are the caller's.
+void SummariseReadItems(const GeoEntityList& items, ImportData& summary);
 
 class FileFormatHandler {
 public:

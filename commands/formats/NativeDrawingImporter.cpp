@@ -7,6 +7,7 @@
 #include "commands/base/CoreCalls.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/formats/DrawingItems.h"
+#include "commands/formats/EntityItemConversion.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"

@@ -101,7 +101,7 @@ bool CLeadInOutOptionsDlg::OnInitDialog() {
         QAbstractButton* button = ButtonOf(*this, number);
         if (!button) continue;
         if (handler)
-            QObject::connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+            QObject::connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
         else
             QObject::connect(button, &QAbstractButton::clicked, this, [this] { OnApply(); });
     }
@@ -109,7 +109,7 @@ bool CLeadInOutOptionsDlg::OnInitDialog() {
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
     for (auto [list, handler] : {std::pair{inTypes_, &CLeadInOutOptionsDlg::OnSelchangeInType},
                                  std::pair{outTypes_, &CLeadInOutOptionsDlg::OnSelchangeOutType}})
-        if (list) QObject::connect(list, &QComboBox::activated, this, [this, handler] { (this->*handler)(); });
+        if (list) QObject::connect(list, &QComboBox::activated, this, [this, handler = handler] { (this->*handler)(); });
     OnSelchangeInType();
     OnSelchangeOutType();
     OnCalculate();

@@ -40,7 +40,15 @@ int ReadTextLine(TextFile& file, std::string& line, int characterMode) {
     if (characterMode == kPlotCommandMode) return ReadPlotCommand(file, line);
     if (characterMode != 0) return ReadCommand(file, line);
     const bool read = file.ReadString(line);
-    line = std::string(TrimWhiteSpace(line));
+    // Trimmed in place: the line keeps its buffer for the next read, where a new string for every
+    // line cost two allocations a line in programs of a million lines.
+    const size_t first = line.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos) {
+        line.clear();
+    } else {
+        line.erase(line.find_last_not_of(kWhiteSpace) + 1);
+        line.erase(0, first);
+    }
     return read ? 1 : 0;
 }
 

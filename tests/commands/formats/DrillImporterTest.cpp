@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <QTimer>
 
-#include "app/shell/progress/CProcessingDlg.h"
-#include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/AttribTable.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
@@ -324,21 +321,11 @@ TEST_F(DrillReader, PathFlushedAfterToolChangeTakesTheNewTool) {
 
 // Cancel in the processing window ends the read: Import answers 0 with no items.
 TEST_F(DrillReader, CancelInTheProcessingWindowReadsNothing) {
-    formats_test::EnsureApplication();
-    kestrix::StartLibrary();
-    QTimer canceller;
-    QObject::connect(&canceller, &QTimer::timeout, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = dynamic_cast<shell::CProcessingDlg*>(widget); window && window->isVisible())
-                window->m_cancel = 1;
-    });
-    canceller.start(0);
+    const formats_test::ProcessingCanceller canceller;
     std::string text = "T1C1.0\n";
     for (int k = 0; k < 20000; ++k) text += "X" + std::to_string(k % 100) + ".0Y1.0\n";
     EXPECT_FALSE(Import(Write("cancel.drl", text)));
     EXPECT_TRUE(items.empty());
-    canceller.stop();
-    kestrix::EndLibrary();
 }
 
 TEST_F(DrillReader, DamageIsCountedOnceAndSettingsStay) {

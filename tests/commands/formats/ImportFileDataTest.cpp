@@ -1,5 +1,6 @@
 #include "commands/formats/ImportFileData.h"
 #include "commands/machining/UxDbMachineEngrave.h"
+#include "commands/machining/UxDbGCode.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,28 @@ TEST_F(ImportCommand, WithSupportMachineEngraveEachCurveBecomesAMachineEngraveEn
     ASSERT_EQ(entity.As<IPersist>()->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_UxDbMachineEngrave);
     EXPECT_EQ(BoxOf(OnlyCreated()), (Box{295, 305, 195, 205}));
+}
+
+// An NC program lands as plain curves with reader A and as G-code paths with reader B.
+TEST_F(ImportCommand, NcProgramsLandAsCurvesOrAsGCodePaths) {
+    com::RegisterProcessClass(CLSID_UxDbGCode, "Kestrix.UxDbGCode.1", &com::CreateObject<kestrix::UxDbGCode>);
+    const std::string program = Write("cut.nc", "N10 G0 X0 Y0\nN20 G1 X10 F100\nN30 Y10\nN40 G0 X20\n");
+    const struct {
+        const char* ncType;
+        size_t entities;
+        bool gcode;
+    } cases[] = {{"0", 1, false}, {"1", 2, true}};
+    for (const auto& c : cases) {
+        SetSetting("IMPORTFILE", "NCTYPE", c.ncType);
+        const auto before = Created().size();
+        ASSERT_EQ(Import(program), S_OK) << c.ncType;
+        const auto created = Created();
+        ASSERT_EQ(created.size(), before + c.entities) << c.ncType;
+        for (size_t k = before; k < created.size(); ++k)
+            EXPECT_EQ(Entity(created[k]).As<IUxDbGCode>() != nullptr, c.gcode) << c.ncType;
+    }
+    SetSetting("IMPORTFILE", "NCTYPE", "");
+    com::RevokeClass(CLSID_UxDbGCode);
 }
 
 TEST_F(ImportCommand, CurveDirectionFollowsTheWantedTurning) {

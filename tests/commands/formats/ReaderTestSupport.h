@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/shell/progress/CProcessingDlg.h"
+#include "commands/base/KestrixModule.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -26,6 +29,31 @@ inline void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
+
+// While it lives, the library runs with its resources and every processing window that shows is
+// asked to cancel at once, as the operator's Cancel would.
+class ProcessingCanceller {
+public:
+    ProcessingCanceller() {
+        EnsureApplication();
+        kestrix::StartLibrary();
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = dynamic_cast<shell::CProcessingDlg*>(widget); window && window->isVisible())
+                    window->m_cancel = 1;
+        });
+        timer_.start(0);
+    }
+    ~ProcessingCanceller() {
+        timer_.stop();
+        kestrix::EndLibrary();
+    }
+    ProcessingCanceller(const ProcessingCanceller&) = delete;
+    ProcessingCanceller& operator=(const ProcessingCanceller&) = delete;
+
+private:
+    QTimer timer_;
+};
 
 class ReaderFixture : public testing::Test {
 protected:
