@@ -16,7 +16,7 @@
 namespace kestrix {
 
 // The message of a picture that gives no pixels.
-inline constexpr int kUnreadablePictureText = 412;
+inline constexpr int kUnreadablePictureText = 487;
 
 // The picture's size in drawing units; nothing when it cannot be read or has no pixels.
 std::optional<PictureSize> ReadPictureSize(const std::string& path, int32_t unitType);

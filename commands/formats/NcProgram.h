@@ -31,9 +31,9 @@ inline constexpr int16_t kNcIncremental = 91;
 // "Is loading NC file", the processing window's text.
 inline constexpr int kNcLoadingText = 410;
 // The message of a file without a single numbered block.
-inline constexpr int kNcNoBlockText = 411;
+inline constexpr int kNcNoBlockText = 486;
 // The message, with the count, of blocks left out for a number beyond kNcLargestNumber.
-inline constexpr int kNcNumberFaultText = 413;
+inline constexpr int kNcNumberFaultText = 494;
 // Numbers beyond this (or not finite) refuse their block: the arc and bound arithmetic of such
 // coordinates overflows.
 inline constexpr double kNcLargestNumber = 1e9;
