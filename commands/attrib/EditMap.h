@@ -110,6 +110,10 @@ private:
     void RewritePositions(const AttribBox& box, LONG baseCode);
     void AddBasePointRows(AttribBarWriter& rows, LONG baseCode);
 
+    // Radius rows of arcs.
+    void AddRadiusRows(AttribBarWriter& rows, IUxDbEntity* entity, SizeRows size);
+    bool ApplyRadiusEdit(IUxDbEntity* entity, std::string_view code, std::string_view value);
+
     // Fill and array rows.
     void AddFillRows(AttribBarWriter& rows, IUxDbEntity* entity);
     void AddArrayRows(AttribBarWriter& rows, IUxDbEntity* entity);
