@@ -505,3 +505,41 @@ TEST_F(EditMapTest, ARadiusOnALockedLayerStays) {
 
 }  // namespace
 }  // namespace kestrix_test
+
+// ---- Group entities -----------------------------------------------------------------------------
+
+namespace kestrix_test {
+namespace {
+
+TEST_F(EditMapTest, AGroupHasNoFillRowsAndIgnoresFillEdits) {
+    auto group = Make<IUxDbGroup>(CLSID_UxDbGroup);
+    group->SetRefMap(map_.Get());
+    group->Add(AddBox(0, 0, 10, 10));
+    group->Add(AddBox(20, 0, 30, 10));
+    const auto entity = group.As<IUxDbEntity>();
+    entity->put_AlignPosition(3);
+    Select({AddEntity(entity.Get(), open_.Get())});
+    Bind();
+    EXPECT_EQ(bar_->Codes("Common"), (Codes{"", "output", "xPosition", "yPosition", "width", "height", "lockscale",
+                                            "rotateAngle", "", "BasePointPosition", "", "IsArray"}));
+    EXPECT_EQ(Row("width"), "30.0000");
+    const size_t calls = bar_->calls.size();
+    for (auto [code, value] : {std::pair{"FillMode", "Single Fill"}, {"FillAngle", "30"}, {"FillGap", "2"},
+                               {"OutEdge", "1"}}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(Edit(code, value), S_OK);
+    }
+    LONG mode = -1;
+    entity->get_FillMode(&mode);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(bar_->calls.size(), calls);
+    EXPECT_FALSE(CanUndo());
+
+    ASSERT_EQ(Edit("IsArray", "1"), S_OK);
+    const Codes codes = bar_->Codes("Common");
+    EXPECT_EQ(Codes(codes.end() - 5, codes.end()), (Codes{"IsArray", "Column", "Row", "ColumnOffset", "RowOffset"}));
+    EXPECT_EQ(bar_->calls.back(), "SetActiveAttrib Common IsArray");
+}
+
+}  // namespace
+}  // namespace kestrix_test
