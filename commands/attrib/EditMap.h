@@ -3,8 +3,9 @@
 // applies each edited value back to the selected entities.
 //
 // Several selected entities show as one (pages "Common" and "Group"); one entity shows the page of
-// its kind, tried in this order: graphics, multi-geometry, group, text, image entity; an entity
-// that edits itself (mark text, barcodes) is handed every call instead. Edits of position, size
+// its kind, tried in this order: graphics, multi-geometry, group, text, image entity (text and
+// image entities have no page yet: they show nothing and take no edits); an entity that edits
+// itself (mark text, barcodes) is handed every call instead. Edits of position, size
 // and angle are undo steps; switches, fill and array values are not. Values travel as text
 // (AttribBarWriter.h).
 //
