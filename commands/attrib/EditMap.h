@@ -3,8 +3,9 @@
 // applies each edited value back to the selected entities.
 //
 // Several selected entities show as one (pages "Common" and "Group"); one entity shows the page of
-// its kind, tried in this order: graphics, multi-geometry, group, text, image entity; an entity
-// that edits itself (mark text, barcodes) is handed every call instead. Edits of position, size
+// its kind, tried in this order: graphics, multi-geometry, group, text, image entity (text and
+// image entities have no page yet: they show nothing and take no edits); an entity that edits
+// itself (mark text, barcodes) is handed every call instead. Edits of position, size
 // and angle are undo steps; switches, fill and array values are not. Values travel as text
 // (AttribBarWriter.h).
 //
@@ -109,6 +110,10 @@ private:
     static std::string_view SizeCode(Axis axis);
     void RewritePositions(const AttribBox& box, LONG baseCode);
     void AddBasePointRows(AttribBarWriter& rows, LONG baseCode);
+
+    // Radius rows of arcs.
+    void AddRadiusRows(AttribBarWriter& rows, IUxDbEntity* entity, SizeRows size);
+    bool ApplyRadiusEdit(IUxDbEntity* entity, std::string_view code, std::string_view value);
 
     // Fill and array rows.
     void AddFillRows(AttribBarWriter& rows, IUxDbEntity* entity);

@@ -125,6 +125,8 @@ void EditMap::FillEntityPage(IUxDbEntity* entity, const EntityPage& page) {
         rows.String("height", captions_.Text(caption::kHeight), DecimalText(box.Height()));
         rows.Check("lockscale", captions_.Text(caption::kLockScale), LockScaleOf(entity));
         rows.String("rotateAngle", captions_.Text(caption::kRotateAngle), DecimalText(AngleOf(entity)));
+    } else {
+        AddRadiusRows(rows, entity, page.size);
     }
     AddBasePointRows(rows, align);
     if (page.fillRows) AddFillRows(rows, entity);
@@ -158,7 +160,8 @@ void EditMap::ApplyEntityChange(IUxDbEntity* entity, const EntityPage& page, LON
     }
     if (ApplyCommonEdit(entity, page, code, value)) return;
     if (page.fillRows && ApplyFillEdit(entity, page, code, value)) return;
-    ApplyArrayEdit(entity, page, code, value);
+    if (ApplyArrayEdit(entity, page, code, value)) return;
+    if (page.size == SizeRows::kRadius || page.size == SizeRows::kEllipseRadii) ApplyRadiusEdit(entity, code, value);
 }
 
 void EditMap::RewritePositions(const AttribBox& box, LONG baseCode) {

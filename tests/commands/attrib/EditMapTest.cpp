@@ -383,3 +383,163 @@ TEST_F(EditMapTest, NothingSelectedFillsNothingAndTakesNoEdit) {
 
 }  // namespace
 }  // namespace kestrix_test
+
+// ---- Arcs ---------------------------------------------------------------------------------------
+
+namespace kestrix_test {
+namespace {
+
+// What an arc is made of, read through the curve: centre, radii, ends.
+struct ArcShape {
+    XY centre, start, end;
+    double major = 0, minor = 0;
+    friend bool operator==(const ArcShape&, const ArcShape&) = default;
+};
+
+ArcShape ShapeOf(IUxDbEntity* entity) {
+    com::ComPtr<IUxGeEntity2d> geometry;
+    entity->get_Geometry(geometry.Put());
+    ArcShape shape;
+    const auto curve = geometry.As<IUxGeCurve2d>();
+    shape.start = Start(curve.Get());
+    shape.end = End(curve.Get());
+    com::ComPtr<IUxGePoint2d> centre;
+    if (const auto arc = geometry.As<IUxGeCircArc2d>()) {
+        arc->get_center(centre.Put());
+        arc->get_radius(&shape.major);
+    } else if (const auto ellipse = geometry.As<IUxGeEllipArc2d>()) {
+        ellipse->get_center(centre.Put());
+        ellipse->get_majorRadius(&shape.major);
+        ellipse->get_minorRadius(&shape.minor);
+    }
+    if (centre) shape.centre = Read(centre.Get());
+    return shape;
+}
+
+TEST_F(EditMapTest, TheSizeRowsFollowTheKindOfGeometry) {
+    struct Case {
+        const char* name;
+        Curve curve;
+        Codes sizeRows;
+    };
+    auto point = Make<IUxGeEntity2d>(CLSID_UxGePoint2d);
+    const Case cases[] = {
+        {"circle", Arc({50, 50}, 10, 0, 6.283185307179586), {"Radius"}},
+        {"ellipse", Ellipse({50, 50}, 20, 10, 0, 3), {"majorRadius", "minorRadius"}},
+        {"polyline", RectangleCurve(0, 0, 10, 20), {"width", "height", "lockscale", "rotateAngle"}},
+    };
+    auto sizeRowsOf = [this] {
+        Codes codes = bar_->Codes("Common");
+        const auto from = std::find(codes.begin(), codes.end(), "yPosition") + 1;
+        return Codes(from, std::find(from, codes.end(), ""));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({Add(c.curve)});
+        Bind();
+        EXPECT_EQ(sizeRowsOf(), c.sizeRows);
+        EXPECT_EQ(bar_->Codes("Common").back(), "IsArray");
+    }
+    auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    entity->put_Geometry(point.Get());
+    Select({AddEntity(entity.Get(), open_.Get())});
+    Bind();
+    EXPECT_EQ(sizeRowsOf(), Codes{});
+}
+
+TEST_F(EditMapTest, ARadiusEditKeepsTheRestOfTheArcAndIsOneUndoStep) {
+    const LONG id = Add(Arc({50, 50}, 10, 0.5, 2.5));
+    const ArcShape before = ShapeOf(Entity(id).Get());
+    Select({id});
+    Bind();
+    EXPECT_EQ(Row("Radius"), "10.0000");
+    ASSERT_EQ(Edit("Radius", "2.5"), S_OK);
+    const ArcShape edited = ShapeOf(Entity(id).Get());
+    EXPECT_EQ(edited.major, 2.5);
+    EXPECT_EQ(edited.centre, before.centre);
+    EXPECT_NEAR(edited.start.x, 50 + 2.5 * std::cos(0.5), 1e-12);
+    ASSERT_TRUE(CanUndo());
+    undo_->Undo();
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(ShapeOf(Entity(id).Get()), before);
+    undo_->Redo();
+    EXPECT_EQ(ShapeOf(Entity(id).Get()), edited);
+
+    for (const char* typed : {"0", "-3", "abc"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_EQ(Edit("Radius", typed), S_OK);
+        EXPECT_EQ(Row("Radius"), "1.0000");
+        EXPECT_EQ(ShapeOf(Entity(id).Get()).major, 1.0);
+    }
+    while (CanUndo()) undo_->Undo();
+    ASSERT_EQ(Edit("Radius", "10"), S_OK);
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(EditMapTest, AnEllipseKeepsItsCentreAxisAndAnglesThroughBothRadii) {
+    const LONG id = Add(Ellipse({50, 50}, 20, 10, 0.25, 2, 0.5));
+    const ArcShape before = ShapeOf(Entity(id).Get());
+    Select({id});
+    Bind();
+    ASSERT_EQ(Edit("majorRadius", "5"), S_OK);
+    ASSERT_EQ(Edit("minorRadius", "8"), S_OK);
+    const ArcShape after = ShapeOf(Entity(id).Get());
+    EXPECT_EQ(after.centre, before.centre);
+    EXPECT_EQ(after.major, 5);  // smaller than the minor radius, kept as typed
+    EXPECT_EQ(after.minor, 8);
+    // The start point at parameter 0.25 on the rotated axes.
+    EXPECT_NEAR(after.start.x, 50 + 5 * std::cos(0.25) * std::cos(0.5) - 8 * std::sin(0.25) * std::sin(0.5), 1e-9);
+    EXPECT_EQ(UndoAll(), 2);
+    EXPECT_EQ(ShapeOf(Entity(id).Get()), before);
+}
+
+TEST_F(EditMapTest, ARadiusOnALockedLayerStays) {
+    const LONG id = Add(Arc({50, 50}, 10, 0, 3), locked_.Get());
+    Select({id});
+    Bind();
+    ASSERT_EQ(Edit("Radius", "4"), S_OK);
+    EXPECT_EQ(Row("Radius"), "10.0000");
+    EXPECT_EQ(ShapeOf(Entity(id).Get()).major, 10);
+    EXPECT_FALSE(CanUndo());
+}
+
+}  // namespace
+}  // namespace kestrix_test
+
+// ---- Group entities -----------------------------------------------------------------------------
+
+namespace kestrix_test {
+namespace {
+
+TEST_F(EditMapTest, AGroupHasNoFillRowsAndIgnoresFillEdits) {
+    auto group = Make<IUxDbGroup>(CLSID_UxDbGroup);
+    group->SetRefMap(map_.Get());
+    group->Add(AddBox(0, 0, 10, 10));
+    group->Add(AddBox(20, 0, 30, 10));
+    const auto entity = group.As<IUxDbEntity>();
+    entity->put_AlignPosition(3);
+    Select({AddEntity(entity.Get(), open_.Get())});
+    Bind();
+    EXPECT_EQ(bar_->Codes("Common"), (Codes{"", "output", "xPosition", "yPosition", "width", "height", "lockscale",
+                                            "rotateAngle", "", "BasePointPosition", "", "IsArray"}));
+    EXPECT_EQ(Row("width"), "30.0000");
+    const size_t calls = bar_->calls.size();
+    for (auto [code, value] : {std::pair{"FillMode", "Single Fill"}, {"FillAngle", "30"}, {"FillGap", "2"},
+                               {"OutEdge", "1"}}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(Edit(code, value), S_OK);
+    }
+    LONG mode = -1;
+    entity->get_FillMode(&mode);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(bar_->calls.size(), calls);
+    EXPECT_FALSE(CanUndo());
+
+    ASSERT_EQ(Edit("IsArray", "1"), S_OK);
+    const Codes codes = bar_->Codes("Common");
+    EXPECT_EQ(Codes(codes.end() - 5, codes.end()), (Codes{"IsArray", "Column", "Row", "ColumnOffset", "RowOffset"}));
+    EXPECT_EQ(bar_->calls.back(), "SetActiveAttrib Common IsArray");
+}
+
+}  // namespace
+}  // namespace kestrix_test

@@ -1,0 +1,144 @@
+// The attribute bar of the main window following the drawing's selection, on the offscreen
+// platform: the frame's bar, the command library's editor and the core's drawing as the program
+// joins them.
+#include <QTimer>
+
+#include "core/interfaces/ArcInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
+#include "core/interfaces/LayerInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "app/shell/view/AttribBarBinding.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Runtime.h"
+#include "tests/app/shell/view/ViewTestSupport.h"
+
+namespace {
+
+using namespace view_test;
+
+class AttribBarBindingTest : public ViewTest {
+protected:
+    // A rectangle from (x1, y1) to (x2, y2) on the current layer, in the drawing order.
+    LONG AddRectangle(double x1, double y1, double x2, double y2) {
+        com::ComPtr<IUxGePolyline2d> polyline;
+        EXPECT_EQ(com::CreateInstance(CLSID_UxGePolyline2d, &polyline), S_OK);
+        for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}) polyline->Add(x, y);
+        return AddGeometry(polyline.As<IUxGeEntity2d>().Get());
+    }
+    LONG AddCircle(double x, double y, double radius) {
+        com::ComPtr<IUxGeCircArc2d> circle;
+        EXPECT_EQ(com::CreateInstance(CLSID_UxGeCircArc2d, &circle), S_OK);
+        com::ComPtr<IUxGePoint2d> centre;
+        EXPECT_EQ(com::CreateInstance(CLSID_UxGePoint2d, &centre), S_OK);
+        centre->set(x, y);
+        circle->set(centre.Get(), radius, 0, 2 * 3.141592653589793, nullptr, VARIANT_FALSE);
+        return AddGeometry(circle.As<IUxGeEntity2d>().Get());
+    }
+    LONG AddGeometry(IUxGeEntity2d* geometry) {
+        com::ComPtr<IUxMap> map;
+        g_ZvApplication->GetMap(map.Put());
+        com::ComPtr<IUxDbEntity> entity;
+        EXPECT_EQ(com::CreateInstance(CLSID_UxDbGraphics, &entity), S_OK);
+        entity->put_Geometry(geometry);
+        com::ComPtr<IUxLayer> layer;
+        map->get_CurrentLayer(layer.Put());
+        entity->put_Layer(layer.Get());
+        com::ComPtr<IUxDbObjectTable> shapes;
+        com::ComPtr<ISysObjectTable> order;
+        map->get_ShapeTable(shapes.Put());
+        map->get_SystemTable(order.Put());
+        LONG id = -1, placed = 0;
+        shapes->Add(entity.Get(), &id);
+        order->Add(id, 0, &placed);
+        ActiveView()->Refresh();
+        return id;
+    }
+
+    // The window pixel of a map point.
+    QPoint Pixel(double x, double y) const {
+        double px = 0, py = 0;
+        Transformation()->FromMapPoint(x, y, &px, &py);
+        return QPoint(static_cast<int>(px), static_cast<int>(py));
+    }
+
+    // A click of the selection tool: its press follows a rubber box until the button comes up.
+    void Pick(QPoint at) const {
+        QWidget* window = view_->MapWindow();
+        QTimer::singleShot(0, window, [window, at] { QTest::mouseRelease(window, Qt::LeftButton, {}, at); });
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+
+    IUxAttribEditManager* Bar() const { return frame_->AttribEditManager(); }
+
+    std::string Value(const char* code) const {
+        com::Bstr value;
+        Bar()->GetAttribValue(com::Bstr::FromUtf8("Common").Get(), com::Bstr::FromUtf8(code).Get(), value.Out());
+        return value.Utf8();
+    }
+    std::string ActivePage() const {
+        com::Bstr page;
+        Bar()->GetActivePage(page.Out());
+        return page.Utf8();
+    }
+    // What the bar sends when the operator types the value into the row of page "Common".
+    static void Type(shell::CTarvelView& view, const char* code, const char* value) {
+        const auto page = com::Bstr::FromUtf8("Common");
+        const auto attribute = com::Bstr::FromUtf8(code);
+        const auto typed = com::Bstr::FromUtf8(value);
+        ASSERT_EQ(view.AttribBinding()->Editor()->OnDataChange(0, page.Get(), attribute.Get(), typed.Get()), S_OK);
+        Settle();
+    }
+    // Runs what the view queued after the current message.
+    static void Settle() {
+        for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(AttribBarBindingTest, TheBarShowsWhatTheSelectionToolPicks) {
+    auto& view = MakeView();
+    ASSERT_TRUE(Bar());
+    ASSERT_TRUE(view.AttribBinding());
+    AddRectangle(100, 100, 300, 200);
+    EXPECT_EQ(ActivePage(), "");
+
+    Pick(Pixel(100, 150));
+    Settle();
+    EXPECT_EQ(ActivePage(), "Common");
+    EXPECT_EQ(Value("width"), "200.0000");
+
+    Type(view, "width", "100");
+    // Its scale is locked: both ways. The rows come from the rebuild the edit's event asked for.
+    EXPECT_EQ(Value("width"), "100.0000");
+    EXPECT_EQ(Value("height"), "50.0000");
+
+    view.OnCommand(7029);  // Undo
+    Settle();
+    EXPECT_EQ(Value("width"), "200.0000");
+    EXPECT_EQ(Value("height"), "100.0000");
+
+    Pick(Pixel(700, 500));
+    Settle();
+    EXPECT_EQ(ActivePage(), "");
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(AttribBarBindingTest, ATypedRadiusIsUndoneByUndo) {
+    auto& view = MakeView();
+    AddCircle(200, 200, 50);
+    Pick(Pixel(250, 200));
+    Settle();
+    EXPECT_EQ(Value("Radius"), "50.0000");
+    Type(view, "Radius", "20");
+    EXPECT_EQ(Value("Radius"), "20.0000");
+    view.OnCommand(7029);  // Undo
+    Settle();
+    EXPECT_EQ(Value("Radius"), "50.0000");
+    EXPECT_TRUE(Asked().empty());
+}
+
+}  // namespace
