@@ -17,10 +17,10 @@ TEST(MeasurementText, GivesTheLengthAndTheAngleFromMinus180To180) {
         const char* text;
     };
     const Case cases[] = {
-        {{3, 4}, "Len:5.0000 角度:53.1"},
-        {{-2, 0}, "Len:2.0000 角度:180.0"},
-        {{0, -7}, "Len:7.0000 角度:-90.0"},
-        {{-1, -1}, "Len:1.4142 角度:-135.0"},
+        {{3, 4}, "Len:5.0000 Angle:53.1"},
+        {{-2, 0}, "Len:2.0000 Angle:180.0"},
+        {{0, -7}, "Len:7.0000 Angle:-90.0"},
+        {{-1, -1}, "Len:1.4142 Angle:-135.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(MeasurementText(0, 0, c.end.x, c.end.y), QString::fromUtf8(c.text));
 }
@@ -57,25 +57,25 @@ TEST_F(Measure, ShowModeIsKeptBetweenOneAndTwo) {
 TEST_F(Measure, TheReadOutFollowsTheCursorInsideTheViewOnly) {
     Click({20, 20});
     Move({23, 24});
-    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:5.0000 角度:53.1"));
+    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:5.0000 Angle:53.1"));
     EXPECT_TRUE(ReadOutShown());
     EXPECT_EQ(tool_cmd_->ReadOut()->pos(), window_->mapToGlobal(Pixel(23, 24)) + QPoint(15, 15));
     Move({250, 24});
     EXPECT_FALSE(ReadOutShown());
     Move({60, 20});
     EXPECT_TRUE(ReadOutShown());
-    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:40.0000 角度:0.0"));
+    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:40.0000 Angle:0.0"));
 }
 
 TEST_F(Measure, CtrlKeepsTheStartsYAndShiftItsX) {
     Click({20, 20});
     HoldControl(true);
     Move({50, 90});
-    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:30.0000 角度:0.0"));
+    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:30.0000 Angle:0.0"));
     HoldControl(false);
     ui::KeyStateTracker::Instance().Set(VK_SHIFT, true);
     Move({50, 90});
-    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:70.0000 角度:90.0"));
+    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:70.0000 Angle:90.0"));
 }
 
 TEST_F(Measure, TheLineIsDrawnInvertingAndWipedAtTheSecondClick) {
@@ -97,7 +97,7 @@ TEST_F(Measure, ShowModeTwoReportsAtTheSecondClickInABox) {
     EXPECT_FALSE(ReadOutShown());
     Click({3, 4});
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], (std::pair{QString::fromUtf8("Len:5.0000 角度:53.1"), QString("Message")}));
+    EXPECT_EQ(Messages()[0], (std::pair{QString::fromUtf8("Len:5.0000 Angle:53.1"), QString("Message")}));
 }
 
 TEST_F(Measure, SpaceSwitchesSnappingWithAMessageEachTime) {
@@ -113,7 +113,7 @@ TEST_F(Measure, SpaceSwitchesSnappingWithAMessageEachTime) {
     // Snapping is back on: the start snaps onto the line's end.
     Click({51, 51});
     Move({54, 55});
-    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:6.4031 角度:51.3"));
+    EXPECT_EQ(ReadOut(), QString::fromUtf8("Len:6.4031 Angle:51.3"));
 }
 
 TEST_F(Measure, TheSnapMarkerIsWipedWhenThePointerLeaves) {
@@ -156,7 +156,7 @@ TEST_F(Measure, DeactivateWipesTheLineAndHidesTheReadOutButKeepsTheMeasurement) 
     tool_cmd_->put_ShowMode(2);
     Click({50, 60});
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].first, QString::fromUtf8("Len:50.0000 角度:53.1"));
+    EXPECT_EQ(Messages()[0].first, QString::fromUtf8("Len:50.0000 Angle:53.1"));
 }
 
 }  // namespace
