@@ -6,17 +6,7 @@ namespace ux {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kBlocksInSlabs = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kBlocksInSlabs = false;
-#else
-constexpr bool kBlocksInSlabs = true;
-#endif
-#else
-constexpr bool kBlocksInSlabs = true;
-#endif
+constexpr bool kBlocksInSlabs = ge::detail::kSlabsAvailable;
 
 constexpr std::size_t kBlockClassBytes = 16;
 constexpr std::size_t kBlockClasses = kLargestSmallBlock / kBlockClassBytes;

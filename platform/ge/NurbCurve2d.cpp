@@ -72,19 +72,7 @@ void BasisDerivatives(int span, double u, int degree, const std::vector<double>&
     }
 }
 
-// The sanitizers follow blocks of the heap only: under them the curves stay on the heap, where a
-// leak or a use after freeing shows.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kCurvesInSlabs = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kCurvesInSlabs = false;
-#else
-constexpr bool kCurvesInSlabs = true;
-#endif
-#else
-constexpr bool kCurvesInSlabs = true;
-#endif
+constexpr bool kCurvesInSlabs = detail::kSlabsAvailable;
 
 // Never destroyed: curves may outlive every other static object.
 detail::SlotArena& CurveSlots() {

@@ -11,6 +11,20 @@
 
 namespace ge::detail {
 
+// The sanitizers follow blocks of the heap only: under them objects stay on the heap, where a
+// leak or a use after freeing shows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSlabsAvailable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kSlabsAvailable = false;
+#else
+inline constexpr bool kSlabsAvailable = true;
+#endif
+#else
+inline constexpr bool kSlabsAvailable = true;
+#endif
+
 class SlotArena {
 public:
     static constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
