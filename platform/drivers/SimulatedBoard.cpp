@@ -18,7 +18,7 @@ namespace drv {
 
 namespace {
 
-constexpr int kFaultKinds = 5;
+constexpr int kFaultKinds = 6;
 constexpr int kBoardInfoWords = 10;
 constexpr uint32_t kFlashReadService = 0xB00;
 constexpr uint32_t kFlashWriteService = 0xA00;
@@ -48,6 +48,24 @@ constexpr uint32_t kReplyDone = 0xC3;
 constexpr uint32_t kResend = 0x96;
 constexpr uint32_t kRestart = 0x69;
 constexpr uint32_t kAbandon = 0xAA;
+
+constexpr uint32_t kBooted = 0x5555;
+
+// The variant firmware's exchange transfers: their windows in data window words, each a 16-word
+// header (word 1 the data count, word 15 the negated sum of words 0 to 14) and the data after it.
+constexpr int kDownloadWindow = 5096;
+constexpr int kUploadWindow = 7144;
+constexpr int kExchangeHeaderWords = 16;
+constexpr uint32_t kHostStart = 0xAAAA;
+// The host's mails.
+constexpr uint32_t kHostDownloadHeader = 1, kHostUploadHeader = 2, kHostDownloadData = 3, kHostReplyTaken = 4,
+                   kHostReplyRefused = 5, kHostBackToReady = 6, kHostDownloadDone = 8, kHostSendReply = 9;
+// The board's mails, in bits 8 to 15.
+constexpr uint32_t kExchangeReady = 0x100, kDownloadHeaderTaken = 0x300, kDownloadHeaderRefused = 0x400,
+                   kDownloadDataRefused = 0x500, kDownloadDataTaken = 0x600, kUploadHeaderTaken = 0x700,
+                   kUploadHeaderRefused = 0x800, kReplyWritten = 0x900;
+// Header word 0 of the information uploads.
+constexpr uint32_t kFirmwareUpload = 0xFF020000, kHardwareUpload = 0xFF030000, kSerialUpload = 0xFF000300;
 
 bool IsVariableLengthOpcode(uint32_t opcode) {
     const uint32_t plain = opcode & ~0x40u;
@@ -90,6 +108,7 @@ void Record(TraceRecord record) {
 
 enum class CommandStage { Ready, Restart, Silent, Header, Resend, Accepted };
 enum class QueryStage { Ready, Restart, Header, Replied, Resend, Done };
+enum class ExchangeStage { Starting, Ready, DownloadHeader, DownloadData, UploadHeader, Replied, Refused };
 
 class Board {
 public:
@@ -191,7 +210,8 @@ private:
             query_ = QueryStage::Ready;
             commandReply_ = kReady;
             queryReply_ = kReady;
-            Store(kBoardMailWord, 0x5555);
+            exchange_ = ExchangeStage::Starting;
+            Store(kBoardMailWord, kBooted);
         }
         if (!booted_) return false;
         return ServeMail();
@@ -199,6 +219,7 @@ private:
 
     // The mailbox part of a look; true when a transfer is under way.
     bool ServeMail() {
+        if (options_.exchangeFirmware) return ServeExchange();
         const uint32_t hostMail = Load(kHostMailWord);
         const uint32_t oldMail = commandReply_ | queryReply_ << 8;
         StepCommand(hostMail & 0xFF);
@@ -433,6 +454,112 @@ private:
         Record(std::move(record));
     }
 
+    // The variant firmware's look at the host's mail. It answers only after the host's start word,
+    // so that the 0x5555 of its boot stays in the mail until the host has seen it.
+    bool ServeExchange() {
+        const uint32_t host = Load(kHostMailWord);
+        const ExchangeStage before = exchange_;
+        if (host == kHostBackToReady && exchange_ != ExchangeStage::Starting) {
+            ExchangeTo(ExchangeStage::Ready, kExchangeReady);
+        } else {
+            switch (exchange_) {
+                case ExchangeStage::Starting:
+                    if (host == kHostStart) ExchangeTo(ExchangeStage::Ready, kExchangeReady);
+                    break;
+                case ExchangeStage::Ready:
+                    if (host == kHostDownloadHeader) {
+                        if (TakeExchangeHeader(kDownloadWindow, kMaxCommandWords))
+                            ExchangeTo(ExchangeStage::DownloadHeader, kDownloadHeaderTaken);
+                        else
+                            ExchangeTo(ExchangeStage::Refused, kDownloadHeaderRefused);
+                    } else if (host == kHostUploadHeader) {
+                        if (TakeExchangeHeader(kUploadWindow, kMaxReplyWords))
+                            ExchangeTo(ExchangeStage::UploadHeader, kUploadHeaderTaken);
+                        else
+                            ExchangeTo(ExchangeStage::Refused, kUploadHeaderRefused);
+                    }
+                    break;
+                case ExchangeStage::DownloadHeader:
+                    if (host != kHostDownloadData) break;
+                    if (TakeDownloadData())
+                        ExchangeTo(ExchangeStage::DownloadData, kDownloadDataTaken);
+                    else
+                        ExchangeTo(ExchangeStage::Refused, kDownloadDataRefused);
+                    break;
+                case ExchangeStage::DownloadData:
+                    if (host != kHostDownloadDone) break;
+                    RecordExchange(1, 0);
+                    ExchangeTo(ExchangeStage::Ready, kExchangeReady);
+                    break;
+                case ExchangeStage::UploadHeader:
+                    if (host != kHostSendReply) break;
+                    WriteUploadReply();
+                    ExchangeTo(ExchangeStage::Replied, kReplyWritten);
+                    break;
+                case ExchangeStage::Replied:
+                    if (host != kHostReplyTaken && host != kHostReplyRefused) break;
+                    RecordExchange(2, static_cast<int>(host));
+                    ExchangeTo(ExchangeStage::Ready, kExchangeReady);
+                    break;
+                case ExchangeStage::Refused: break;
+            }
+        }
+        const bool busy = exchange_ != ExchangeStage::Ready && exchange_ != ExchangeStage::Starting;
+        idle_ = !busy;
+        return busy || exchange_ != before;
+    }
+
+    void ExchangeTo(ExchangeStage stage, uint32_t mail) {
+        exchange_ = stage;
+        Store(kBoardMailWord, mail);
+    }
+
+    // The header of the window; false when its sum is wrong or its count does not fit.
+    bool TakeExchangeHeader(int window, int maxWords) {
+        uint32_t sum = 0;
+        for (int i = 0; i < kExchangeHeaderWords; ++i) sum += exchangeHeader_[i] = Window(window + i);
+        const auto count = static_cast<int32_t>(exchangeHeader_[1]);
+        return sum == 0 && count >= 0 && count <= maxWords;
+    }
+
+    bool TakeDownloadData() {
+        const int count = static_cast<int>(exchangeHeader_[1]);
+        const int first = kDownloadWindow + kExchangeHeaderWords;
+        exchangeData_.resize(static_cast<size_t>(count));
+        uint32_t sum = 0;
+        for (int i = 0; i < count; ++i) sum += exchangeData_[i] = Window(first + i);
+        return sum + Window(first + count) == 0;
+    }
+
+    void WriteUploadReply() {
+        const int count = static_cast<int>(exchangeHeader_[1]);
+        exchangeData_.assign(static_cast<size_t>(count), 0);
+        if (count > 0) {
+            const uint32_t what = exchangeHeader_[0];
+            exchangeData_[0] = what == kFirmwareUpload   ? options_.version
+                               : what == kHardwareUpload ? options_.hardwareVersion
+                               : what == kSerialUpload   ? options_.flashInfo[0]
+                                                         : 0;
+        }
+        const int first = kWindowBase + kUploadWindow + kExchangeHeaderWords;
+        uint32_t sum = 0;
+        for (int i = 0; i < count; ++i) {
+            Store(first + i, exchangeData_[i]);
+            sum += exchangeData_[i];
+        }
+        Store(first + count, -sum + (TakeFault(BoardFault::BadTransferSum) ? 1 : 0));
+    }
+
+    void RecordExchange(int channel, int hostMail) {
+        TraceRecord record;
+        record.kind = TraceKind::Exchange;
+        record.channel = channel;
+        record.opcode = exchangeHeader_[0];
+        record.words = exchangeData_;
+        record.event = hostMail;
+        Record(std::move(record));
+    }
+
     const BoardOptions options_;
     std::vector<uint32_t> bar0_;
     std::array<std::vector<uint32_t>, 3> smallBars_;
@@ -461,6 +588,10 @@ private:
     uint32_t queryId_ = 0;
     int32_t queryCount_ = 0;
     uint32_t queryParameter_ = 0;
+
+    ExchangeStage exchange_ = ExchangeStage::Starting;
+    std::array<uint32_t, kExchangeHeaderWords> exchangeHeader_{};
+    std::vector<uint32_t> exchangeData_;
 };
 
 // The open board and its handles.

@@ -16,7 +16,9 @@
 
 namespace drv {
 
-constexpr int kBar0Words = 8192;
+// The first window reaches past the variant firmware's exchange windows (data window words 5096
+// and 7144 on); it is zeroed once, when the board is made.
+constexpr int kBar0Words = 16384;
 constexpr int kSmallBarWords = 64;
 
 // Board words of the mailbox and the reset.
@@ -59,6 +61,10 @@ struct BoardOptions {
     // ends there, and the axis's status reports the home bit while it stands on it. None: a
     // home move runs until a test sets the home bit or a stop ends it.
     std::array<std::optional<double>, 3> homeSwitches{};
+    // The variant firmware ("RA"): once booted it waits for the host's 0xAAAA and then serves the
+    // exchange transfers (downloads, and the uploads of its firmware, hardware version and serial
+    // number) instead of the command and query handshakes.
+    bool exchangeFirmware = false;
 };
 
 enum class BoardFault {
@@ -67,6 +73,7 @@ enum class BoardFault {
     Silence,                // the board falls silent (mail 0) after a command header until abandoned
     BadReplyChecksum,       // a query reply carries a wrong checksum
     WrongStatusComplement,  // a status reply's second word is not the complement
+    BadTransferSum,         // an exchange upload's reply carries a wrong sum
 };
 
 enum class TraceKind {
@@ -78,6 +85,8 @@ enum class TraceKind {
     Output,     // an output word set: port in opcode, value in arguments[0]
     Laser,      // the laser went on or off, or its power changed while on (the opcode says which):
                 // mode in arguments[0], power in arguments[1], positions
+    Exchange,   // an exchange transfer ended: channel 1 download (words the data), 2 upload (words
+                // the reply, event the host's last mail: 4 taken, 5 refused); opcode header word 0
 };
 
 struct TraceRecord {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "platform/ui/AboutEntry.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Clock.h"
 #include "tools/Kmx40Ver/ControllerText.h"
@@ -150,6 +151,7 @@ void CVersionTestDlg::ShowLibraryMissing() {
 }
 
 void CVersionTestDlg::StartUp() {
+    ui::AddAboutEntry(*this, QString::fromUtf8("关于 Kmx40Ver(&A)..."), "Kmx40Ver", "1.0");
     if (binder_.Bind(libraryFolder_) != 0) {
         ShowLibraryMissing();
         SetCaptions();

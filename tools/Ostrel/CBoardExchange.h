@@ -1,6 +1,9 @@
 #pragma once
 // The tool's conversations with the board over the mailbox: the board query that reads flash
-// words, and the flash information (firmware version, serial number, hardware version).
+// words and the flash information (firmware version, serial number, hardware version) of the
+// standard boards, and the exchange transfers of the variant board (KMX40-RA): its mode command
+// and the three uploads of its information.
+#include <array>
 #include <cstdint>
 
 #include "tools/Ostrel/CPciBoard.h"
@@ -13,6 +16,14 @@ struct BoardInformation {
     uint32_t hardware = 0;
 };
 
+// The 16-word header of an exchange transfer: word 0 what it carries, word 1 the data word count,
+// word 2 an argument, word 15 the negated sum of words 0 to 14.
+using ExchangeHeader = std::array<uint32_t, 16>;
+ExchangeHeader MakeExchangeHeader(uint32_t what, uint32_t count, uint32_t argument = 0);
+
+// Tries of an exchange transfer before the caller is told it failed.
+constexpr int kExchangeTries = 256;
+
 class CBoardExchange {
 public:
     explicit CBoardExchange(CPciBoard& board) : board_(board) {}
@@ -24,7 +35,20 @@ public:
     // query failed.
     bool read_flash_board_info(BoardInformation& information);
 
+    // The header's count of words from data to the board, or from the board into reply. 0, or 1
+    // when every one of kExchangeTries tries failed (or the count does not fit the window).
+    int download(const ExchangeHeader& header, const uint32_t* data);
+    int upload(const ExchangeHeader& header, uint32_t* reply);
+    // The variant board's mode command; 0 or 1 as a download.
+    int send_mode();
+    // Firmware, hardware version and serial number by three uploads; false when one failed.
+    bool read_exchange_board_info(BoardInformation& information);
+
 private:
+    int DownloadOnce(const ExchangeHeader& header, const uint32_t* data);
+    int UploadOnce(const ExchangeHeader& header, uint32_t* reply);
+    bool WriteExchangeWords(int window, const uint32_t* words, int count) const;
+
     bool SendQueryHeader(uint32_t code, int n, uint32_t argument);
     // Reads the reply into args: true when its checksum holds.
     bool TakeReply(int n, uint32_t* args) const;

@@ -9,10 +9,9 @@
 #include <dlfcn.h>
 
 #include "platform/drivers/TrustedLibrary.h"
+#include "platform/ui/AboutEntry.h"
 #include "platform/ui/ModalRunner.h"
-#include "platform/win/DataFolder.h"
 #include "platform/win/TextCodec.h"
-#include "tools/Ostrel/CBoardExchange.h"
 
 namespace ostrel {
 
@@ -47,11 +46,20 @@ private:
 }  // namespace
 
 COstrelDlg::COstrelDlg(QWidget* parent, std::filesystem::path programFolder)
-    : QDialog(parent),
-      programFolder_(programFolder.empty() ? win::ProgramFolder() : std::move(programFolder)),
-      chinese_(win::SystemLanguageId() == kChinese) {
+    : QDialog(parent), programFolder_(std::move(programFolder)), chinese_(win::SystemLanguageId() == kChinese) {
     setWindowTitle("Ostrel_v1.1");
     CreateControls();
+    ui::AddAboutEntry(*this, QString::fromUtf8("关于 Ostrel(&A)..."), "Ostrel", "1.0");
+    if (programFolder_.empty()) programFolder_ = ProgramFolderOf("/proc/self/exe");
+}
+
+std::filesystem::path COstrelDlg::ProgramFolderOf(const std::filesystem::path& link) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink(link, error);
+    if (!error && program.is_absolute()) return program.parent_path();
+    // Without it no library can be looked for: each check then reports its library missing.
+    Message(Text("系统错误！\n请重新安装软件", "System error!\nPlease reinstall the program!"), {}, MB_ICONWARNING);
+    return {};
 }
 
 QString COstrelDlg::Text(const char* chinese, const char* english) const {
@@ -116,9 +124,9 @@ bool COstrelDlg::OpenBoard(CardType type) {
     if (type == CardType::Kmx7720) return true;
     const auto resetMessage = [this] { Message(QString::fromUtf8("DSP软复位等待..."), {}, 0); };
     if (board_.Open(resetMessage) != CPciBoard::kOpened) return false;
-    // The variant board takes its mode by an exchange download, which this tool does not carry
-    // yet: the card is reported as not loaded.
-    return type != CardType::Kmx40Ra;
+    if (type != CardType::Kmx40Ra) return true;
+    // The variant board takes its mode and starts again in it.
+    return exchange_.send_mode() == 0 && board_.Open(resetMessage) == CPciBoard::kOpened;
 }
 
 void COstrelDlg::LibraryMissing(CardType type, const std::filesystem::path& file) {
@@ -182,7 +190,9 @@ bool COstrelDlg::ReadBoardInformation(CardType type) {
     if (type == CardType::Kmx7720) return firmware_ != 0;
     if (!board_.IsOpen()) return false;
     BoardInformation information;
-    if (!CBoardExchange(board_).read_flash_board_info(information)) return false;
+    const bool read = type == CardType::Kmx40Ra ? exchange_.read_exchange_board_info(information)
+                                                : exchange_.read_flash_board_info(information);
+    if (!read) return false;
     firmware_ = information.firmware;
     hardware_ = information.hardware;
     serial_ = information.serial;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "tools/Ostrel/CBoardExchange.h"
 #include "tools/Ostrel/CPciBoard.h"
 #include "tools/Ostrel/LibraryMatch.h"
 
@@ -26,6 +27,10 @@ class COstrelDlg : public QDialog {
 public:
     // `programFolder` empty: the folder of the running program.
     explicit COstrelDlg(QWidget* parent = nullptr, std::filesystem::path programFolder = {});
+
+    // The folder of the program that `link` names; empty, after the system-error message, when
+    // the link cannot be read.
+    std::filesystem::path ProgramFolderOf(const std::filesystem::path& link);
 
     void VersionCheck();
     void AutoMatch();
@@ -56,6 +61,7 @@ private:
     // The card type of the last check that read a firmware version, in this run.
     std::optional<CardType> checkedType_;
     CPciBoard board_;
+    CBoardExchange exchange_{board_};
     QComboBox* cardType_ = nullptr;
     QPushButton* check_ = nullptr;
     QPushButton* match_ = nullptr;

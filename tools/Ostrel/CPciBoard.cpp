@@ -184,6 +184,17 @@ uint32_t CPciBoard::mailbox_receive() const {
     return mail;
 }
 
+int CPciBoard::exchange_send(uint32_t mail) const {
+    if (!Claim(1, 0x1)) return 1;
+    bool written = false;
+    for (int write = 0; write < kExchangeWrites && !written; ++write) {
+        SetWord(kHostMail, mail);
+        written = Word(kHostMail) == mail;
+    }
+    SetWord(kArbitration, 0);
+    return written ? 0 : 1;
+}
+
 bool CPciBoard::WriteWindow(int index, uint32_t value, int tries) const {
     for (int attempt = 0; attempt < tries; ++attempt) {
         SetWord(kWindowBase + index, value);

@@ -24,6 +24,8 @@ void LetTheBoardWork();
 
 // Polls of a mailbox wait before it gives up.
 constexpr int kMailboxPolls = 0xFFFF;
+// Writes of a word of the exchange transfers until it reads back.
+constexpr int kExchangeWrites = 255;
 constexpr uint32_t kNoMail = 0xFFFF;
 
 class CPciBoard {
@@ -49,6 +51,9 @@ public:
     int mailbox_send(uint32_t mail) const;
     // The board's mail, or kNoMail.
     uint32_t mailbox_receive() const;
+    // The host mail of the exchange transfers: written until it reads back, at most
+    // kExchangeWrites times. 0, or 1 when the mailbox or the mail word would not take it.
+    int exchange_send(uint32_t mail) const;
     // Writes a data window word until it reads back, at most `tries` times.
     bool WriteWindow(int index, uint32_t value, int tries = kMailboxPolls) const;
     uint32_t ReadWindow(int index) const { return Word(kWindowBase + index); }

@@ -1,11 +1,13 @@
 // The version tool offscreen over the simulated libkmx50ls.so and USB controller: the controller
 // type from the firmware, the version lines, the jog buttons' codes, outputs by kind, a controller
-// that does not answer and a library that cannot be bound.
+// that does not answer, a library that cannot be bound and the About entry.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -285,6 +287,23 @@ TEST_F(VersionTool, ALibraryWithoutInitialisationDoesNotBind) {
     EXPECT_EQ(binder.control_func, nullptr);
     EXPECT_EQ(binder.Bind(), 0);
     EXPECT_NE(binder.control_func, nullptr);
+}
+
+// Start-up puts the About entry at the end of the window's menu; it opens the program's About box.
+TEST_F(VersionTool, StartUpAddsTheAboutEntry) {
+    CVersionTestDlg dialog;
+    dialog.StartUp();
+    const QList<QAction*> entries = dialog.actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0]->isSeparator());
+    EXPECT_EQ(entries[1]->text(), QString::fromUtf8("关于 Kmx40Ver(&A)..."));
+    QString shown;
+    ui::ModalScript::Instance().Start();
+    ui::ModalScript::Instance().Answer(IDOK, [&shown](QDialog& box) { shown = box.findChild<QLabel*>()->text(); });
+    entries[1]->trigger();
+    ASSERT_EQ(ui::ModalScript::Instance().Asked().size(), 1u);
+    EXPECT_EQ(ui::ModalScript::Instance().Asked()[0].text, QString::fromUtf8("关于 Kmx40Ver"));
+    EXPECT_EQ(shown, "Kmx40Ver Version 1.0");
 }
 
 }  // namespace
