@@ -21,16 +21,18 @@ if [[ -d /dev/shm && -w /dev/shm ]] && (($(df --output=avail -k /dev/shm | tail 
 fi
 
 # ThreadSanitizer over the threads of the simulated board, the simulated USB controller, the
-# controller library and the USB link library's watchdog: only their
+# controller library, the USB link library's watchdog and the version tool's USB reader: only their
 # libraries and the tests labelled threads are built, so the tree stays small and rebuilds fast.
-# Any report fails the test that made it. The list holds every test labelled threads.
+# Any report fails the test that made it, but for reports with a frame in Qt's own libraries, which
+# are not built with the sanitizer, so that their atomics are hidden from it (tests/tsan.supp).
+# The list holds every test labelled threads.
 tsan_tests=(test_platform_drivers test_controller_board test_controller_queue test_controller_errors
   test_controller_exports step40_board_test job_on_board_test two_axis_board_test
-  test_tessel)
+  test_tessel test_kmx40ver)
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake -S "$root" -B "$root/build/tsan" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON -DORVANE_BENCHMARKS=OFF -DORVANE_UNITY_LIBS=ON
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake --build "$root/build/tsan" --target "${tsan_tests[@]}"
-(cd "$root/build/tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+(cd "$root/build/tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
   ctest -L threads --output-on-failure --timeout 600 -j "$jobs")
 
 "$root/scripts/build.sh" test -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_WERROR=ON \
