@@ -140,105 +140,74 @@ bool CBoardExchange::read_flash_board_info(BoardInformation& information) {
     return true;
 }
 
-}  // namespace ostrel
-
-namespace ostrel {
-
 bool CBoardExchange::WriteExchangeWords(int window, const uint32_t* words, int count) const {
     for (int i = 0; i < count; ++i)
         if (!board_.WriteWindow(window + i, words[i], kExchangeWrites)) return false;
     return true;
 }
 
-int CBoardExchange::DownloadOnce(const ExchangeHeader& header, const uint32_t* data) {
-    const int count = static_cast<int>(header[1]);
+int CBoardExchange::RunTransfer(int longWaitState, const std::function<TransferStep(int, uint32_t)>& step) {
     int state = 0;
     int failedPolls = 0;
     while (true) {
-        const uint32_t code = HandshakeOf(board_.mailbox_receive());
-        int next = -1;
-        bool sent = true;
-        if (state == 0 && code == kBoardReady) {
-            sent = WriteExchangeWords(kDownloadWindow, header.data(), kHeaderWords) &&
-                   board_.exchange_send(kSendDownloadHeader) == 0;
-            next = 1;
-        } else if (state == 1 && code == kHeaderTaken) {
-            const uint32_t sum = NegatedSum(data, count);
-            sent = WriteExchangeWords(kDownloadWindow + kHeaderWords, data, count) &&
-                   WriteExchangeWords(kDownloadWindow + kHeaderWords + count, &sum, 1) &&
-                   board_.exchange_send(kSendDownloadData) == 0;
-            next = 2;
-        } else if ((state == 1 && code == kHeaderRefused) || (state == 2 && code == kDataRefused)) {
-            sent = board_.exchange_send(kBackToReady) == 0;
-            next = 0;
-        } else if (state == 2 && code == kDataTaken) {
-            sent = board_.exchange_send(kDownloadDone) == 0;
-            next = 3;
-        } else if (state == 3 && code == kBoardReady) {
-            return 0;
-        }
-        if (next < 0) {
-            if (++failedPolls > (state == 2 ? kDataPolls : kMailboxPolls)) {
+        const TransferStep taken = step(state, HandshakeOf(board_.mailbox_receive()));
+        if (taken.next == TransferStep::kFinished) return 0;
+        if (taken.next == TransferStep::kNotAwaited) {
+            if (++failedPolls > (state == longWaitState ? kDataPolls : kMailboxPolls)) {
                 board_.exchange_send(kBackToReady);
-                // The board took the data and only its last word went astray.
+                // In state 3 the board has taken the transfer and only its ready mail went astray.
                 return state == 3 ? 0 : 1;
             }
             LetTheBoardWork();
             continue;
         }
-        if (!sent) {
+        if (!taken.sent) {
             board_.exchange_send(kBackToReady);
             return 1;
         }
         // Only a new state by its awaited mail restarts the count, not a return to state 0.
-        if (next != 0) failedPolls = 0;
-        state = next;
+        if (taken.next != 0) failedPolls = 0;
+        state = taken.next;
     }
+}
+
+int CBoardExchange::DownloadOnce(const ExchangeHeader& header, const uint32_t* data) {
+    const int count = static_cast<int>(header[1]);
+    return RunTransfer(2, [&](int state, uint32_t code) -> TransferStep {
+        if (state == 0 && code == kBoardReady)
+            return {1, WriteExchangeWords(kDownloadWindow, header.data(), kHeaderWords) &&
+                           board_.exchange_send(kSendDownloadHeader) == 0};
+        if (state == 1 && code == kHeaderTaken) {
+            const uint32_t sum = NegatedSum(data, count);
+            return {2, WriteExchangeWords(kDownloadWindow + kHeaderWords, data, count) &&
+                           WriteExchangeWords(kDownloadWindow + kHeaderWords + count, &sum, 1) &&
+                           board_.exchange_send(kSendDownloadData) == 0};
+        }
+        if ((state == 1 && code == kHeaderRefused) || (state == 2 && code == kDataRefused))
+            return {0, board_.exchange_send(kBackToReady) == 0};
+        if (state == 2 && code == kDataTaken) return {3, board_.exchange_send(kDownloadDone) == 0};
+        if (state == 3 && code == kBoardReady) return {TransferStep::kFinished};
+        return {};
+    });
 }
 
 int CBoardExchange::UploadOnce(const ExchangeHeader& header, uint32_t* reply) {
     const int count = static_cast<int>(header[1]);
-    int state = 0;
-    int failedPolls = 0;
-    while (true) {
-        const uint32_t code = HandshakeOf(board_.mailbox_receive());
-        int next = -1;
-        bool sent = true;
-        if (state == 0 && code == kBoardReady) {
-            sent = WriteExchangeWords(kUploadWindow, header.data(), kHeaderWords) &&
-                   board_.exchange_send(kSendUploadHeader) == 0;
-            next = 1;
-        } else if (state == 1 && code == kUploadHeaderTaken) {
-            sent = board_.exchange_send(kSendReply) == 0;
-            next = 2;
-        } else if (state == 1 && code == kUploadHeaderRefused) {
-            sent = board_.exchange_send(kBackToReady) == 0;
-            next = 0;
-        } else if (state == 2 && code == kReplyWritten) {
+    return RunTransfer(-1, [&](int state, uint32_t code) -> TransferStep {
+        if (state == 0 && code == kBoardReady)
+            return {1, WriteExchangeWords(kUploadWindow, header.data(), kHeaderWords) &&
+                           board_.exchange_send(kSendUploadHeader) == 0};
+        if (state == 1 && code == kUploadHeaderTaken) return {2, board_.exchange_send(kSendReply) == 0};
+        if (state == 1 && code == kUploadHeaderRefused) return {0, board_.exchange_send(kBackToReady) == 0};
+        if (state == 2 && code == kReplyWritten) {
             uint32_t sum = 0;
             for (int i = 0; i < count; ++i) sum += reply[i] = board_.ReadWindow(kUploadWindow + kHeaderWords + i);
             const bool good = sum + board_.ReadWindow(kUploadWindow + kHeaderWords + count) == 0;
-            sent = board_.exchange_send(good ? kReplyTaken : kReplyRefused) == 0;
-            next = good ? 3 : 0;
-        } else if (state == 3 && code == kBoardReady) {
-            return 0;
+            return {good ? 3 : 0, board_.exchange_send(good ? kReplyTaken : kReplyRefused) == 0};
         }
-        if (next < 0) {
-            if (++failedPolls > kMailboxPolls) {
-                board_.exchange_send(kBackToReady);
-                return state == 3 ? 0 : 1;
-            }
-            LetTheBoardWork();
-            continue;
-        }
-        if (!sent) {
-            board_.exchange_send(kBackToReady);
-            return 1;
-        }
-        // Only a new state by its awaited mail restarts the count, not a return to state 0.
-        if (next != 0) failedPolls = 0;
-        state = next;
-    }
+        if (state == 3 && code == kBoardReady) return {TransferStep::kFinished};
+        return {};
+    });
 }
 
 int CBoardExchange::download(const ExchangeHeader& header, const uint32_t* data) {

@@ -5,6 +5,7 @@
 // and the three uploads of its information.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "tools/Ostrel/CPciBoard.h"
 
@@ -45,6 +46,18 @@ public:
     bool read_exchange_board_info(BoardInformation& information);
 
 private:
+    // What a transfer's state table does with a board mail: the state it leads to (kNotAwaited
+    // when the mail is not the awaited one, kFinished when the transfer is done) and whether the
+    // host's action went through.
+    struct TransferStep {
+        static constexpr int kNotAwaited = -1;
+        static constexpr int kFinished = -2;
+        int next = kNotAwaited;
+        bool sent = true;
+    };
+    // One try of a transfer from state 0: 0, or 1 after mail 6 when a wait ran out (longer in
+    // `longWaitState`) or an action failed.
+    int RunTransfer(int longWaitState, const std::function<TransferStep(int, uint32_t)>& step);
     int DownloadOnce(const ExchangeHeader& header, const uint32_t* data);
     int UploadOnce(const ExchangeHeader& header, uint32_t* reply);
     bool WriteExchangeWords(int window, const uint32_t* words, int count) const;
