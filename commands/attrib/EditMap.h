@@ -149,7 +149,10 @@ private:
     // Image-adjust rows of an image.
     void AddImageRows(AttribBarWriter& rows, IUxDbEntity* entity);
     bool ApplyImageEdit(IUxDbEntity* entity, const EntityPage& page, std::string_view code, std::string_view value);
+    // The change event of an image's settings: its ID as changed geometry, then a redraw.
     void FireChangeEvent(IUxDbEntity* entity);
+    // A new ID list holding the entity's ID in the shape table.
+    com::ComPtr<IArrayLong> IdListOf(IUxDbEntity* entity) const;
 
     AttribBarWriter Rows(std::string_view page) const { return AttribBarWriter(bar_.Get(), page); }
     void RefreshView() const;

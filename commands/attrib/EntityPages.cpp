@@ -306,13 +306,17 @@ void EditMap::ApplyEntityAngle(IUxDbEntity* entity, std::string_view value) {
     RecordEntityTransform(entity, CLSID_RotationObjectOperation, bx, by, angle - old, 0);
 }
 
+com::ComPtr<IArrayLong> EditMap::IdListOf(IUxDbEntity* entity) const {
+    LONG id = -1;
+    Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::FindId, entity, &id);
+    return NewIdList({id});
+}
+
 // One undo step for the change just made to the entity, then the modified event and a redraw.
 // Scale records take the factors (a, b); rotation records the angle a.
 void EditMap::RecordEntityTransform(IUxDbEntity* entity, REFCLSID operation, double bx, double by, double a,
                                     double b) {
-    LONG id = -1;
-    Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::FindId, entity, &id);
-    const auto ids = NewIdList({id});
+    const auto ids = IdListOf(entity);
     if (operation == CLSID_RotationObjectOperation) {
         const auto record = NewOperation<IRotationObjectOperation>(operation, app_.Get());
         Call(record, &IRotationObjectOperation::SetRotateInfo, bx, by, a);

@@ -126,9 +126,7 @@ bool EditMap::ApplyImageEdit(IUxDbEntity* entity, const EntityPage& page, std::s
 }
 
 void EditMap::FireChangeEvent(IUxDbEntity* entity) {
-    LONG id = -1;
-    Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::FindId, entity, &id);
-    FireElementEvent(app_.Get(), NewIdList({id}).Get(), ChangeType_ModifyGeo);
+    FireElementEvent(app_.Get(), IdListOf(entity).Get(), ChangeType_ModifyGeo);
     RefreshView();
 }
 
