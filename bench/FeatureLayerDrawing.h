@@ -35,9 +35,14 @@ public:
     void Add(IUxGeEntity2d* geometry, bool select) {
         auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
         entity->put_Geometry(geometry);
+        AddEntity(entity.Get(), select);
+    }
+
+    // Any entity on the layer, selected when asked.
+    void AddEntity(IUxDbEntity* entity, bool select) {
         entity->put_Layer(layer_.Get());
         LONG id = -1;
-        shapes_->Add(entity.Get(), &id);
+        shapes_->Add(entity, &id);
         if (select) selection_->Add(id);
     }
 

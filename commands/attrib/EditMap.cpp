@@ -167,8 +167,8 @@ HRESULT EditMap::UpdateData(VARIANT_BOOL bSaveAndValidate) {
                 case Kind::kGraphics: FillGraphicsPage(target.entity.Get(), save); break;
                 case Kind::kMultiGraphics: FillMultiGraphicsPage(target.entity.Get(), save); break;
                 case Kind::kGroup: FillGroupEntityPage(target.entity.Get(), save); break;
-                case Kind::kText:
-                case Kind::kImage: break;
+                case Kind::kText: FillTextPage(target.entity.Get(), save); break;
+                case Kind::kImage: FillImagePage(target.entity.Get(), save); break;
             }
         }
         const com::Bstr page = com::Bstr::FromUtf8(currentPage_);
@@ -190,9 +190,7 @@ HRESULT EditMap::OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAttribCo
         }
         const Target target = SelectedTarget();
         switch (target.kind) {
-            case Kind::kNone:
-            case Kind::kText:
-            case Kind::kImage: break;
+            case Kind::kNone: break;
             case Kind::kSelfEditing:
                 HandOn(target);
                 Call(target.self, &IUxAttribEdit::OnDataChange, nEvenType, strPageCode, strAttribCode, strNewValue);
@@ -200,6 +198,8 @@ HRESULT EditMap::OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAttribCo
             case Kind::kGraphics: ApplyGraphicsChange(target.entity.Get(), nEvenType, code, value); break;
             case Kind::kMultiGraphics: ApplyMultiGraphicsChange(target.entity.Get(), nEvenType, code, value); break;
             case Kind::kGroup: ApplyGroupEntityChange(target.entity.Get(), nEvenType, code, value); break;
+            case Kind::kText: ApplyTextChange(target.entity.Get(), nEvenType, code, value); break;
+            case Kind::kImage: ApplyImageChange(target.entity.Get(), nEvenType, code, value); break;
         }
         return S_OK;
     });

@@ -3,11 +3,14 @@
 // applies each edited value back to the selected entities.
 //
 // Several selected entities show as one (pages "Common" and "Group"); one entity shows the page of
-// its kind, tried in this order: graphics, multi-geometry, group, text, image entity (text and
-// image entities have no page yet: they show nothing and take no edits); an entity that edits
-// itself (mark text, barcodes) is handed every call instead. Edits of position, size
-// and angle are undo steps; switches, fill and array values are not. Values travel as text
-// (AttribBarWriter.h).
+// its kind, tried in this order: graphics, multi-geometry, group, text (with its second page
+// "TextInfo"), image entity; an entity that edits itself (mark text, barcodes) is handed every call
+// instead. Edits of position, size and angle are undo steps; switches, fill, array and image
+// values are not. Values travel as text (AttribBarWriter.h).
+//
+// The text page offers the installed TrueType families, read from the font catalogue at the first
+// text page and kept for the process, and the SHX fonts of the data folder's "shx" folder, looked
+// up again at every fill.
 //
 // Refusals: an edit that would change an entity on a locked layer, scale a size of 0 (a vertical
 // or horizontal line, a flat selection) or scale a selection that may not change shape freely
@@ -57,6 +60,16 @@ public:
 
     static constexpr std::string_view kCommonPage = "Common";
     static constexpr std::string_view kGroupPage = "Group";
+    static constexpr std::string_view kTextInfoPage = "TextInfo";
+
+    // Appends the installed TrueType family names that the list does not hold yet (compared
+    // without regard to case).
+    static void ListTrueTypeFonts(std::vector<std::string>& list);
+    // Rebuilds the SHX small-font and big-font lists from the fonts the application's SHX service
+    // recognises; both stay empty without the service. E_POINTER without an application.
+    void ListShxFonts();
+    const std::vector<std::string>& ShxSmallFonts() const { return shxSmallFonts_; }
+    const std::vector<std::string>& ShxBigFonts() const { return shxBigFonts_; }
 
     // Event types of OnDataChange besides the rebuilds.
     static constexpr LONG kEditEvent = 0;
@@ -70,12 +83,16 @@ private:
         com::ComPtr<IUxDbEntity> entity;
         com::ComPtr<IUxAttribEdit> self;
     };
-    // Which rows of page "Common" a single-entity kind shows.
-    enum class SizeRows { kBox, kRadius, kEllipseRadii, kNone };
+    // Which rows of page "Common" a single-entity kind shows, and what else belongs to its pages.
+    enum class SizeRows { kBox, kBoxWithoutLock, kRadius, kEllipseRadii, kNone };
+    enum class FillRows { kAll, kModeOnly, kNone };
+    enum class Extra { kNone, kTextInfo, kImageAdjust };
     struct EntityPage {
         SizeRows size = SizeRows::kBox;
-        bool fillRows = true;
+        FillRows fill = FillRows::kAll;
+        Extra extra = Extra::kNone;
     };
+    static const EntityPage kGroupEntityPage, kTextPage, kImagePage;
     enum class Axis { kX, kY };
 
     LONG SelectedCount() const;
@@ -96,6 +113,10 @@ private:
     void ApplyGraphicsChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value);
     void FillGroupEntityPage(IUxDbEntity* entity, bool save);
     void ApplyGroupEntityChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value);
+    void FillTextPage(IUxDbEntity* entity, bool save);
+    void ApplyTextChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value);
+    void FillImagePage(IUxDbEntity* entity, bool save);
+    void ApplyImageChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value);
     SizeRows SizeRowsOf(IUxDbEntity* entity) const;
 
     void FillEntityPage(IUxDbEntity* entity, const EntityPage& page);
@@ -116,11 +137,22 @@ private:
     bool ApplyRadiusEdit(IUxDbEntity* entity, std::string_view code, std::string_view value);
 
     // Fill and array rows.
-    void AddFillRows(AttribBarWriter& rows, IUxDbEntity* entity);
+    void AddFillRows(AttribBarWriter& rows, IUxDbEntity* entity, FillRows fill);
     void AddArrayRows(AttribBarWriter& rows, IUxDbEntity* entity);
     bool ApplyFillEdit(IUxDbEntity* entity, const EntityPage& page, std::string_view code, std::string_view value);
     bool ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::string_view code, std::string_view value);
     void RefillEntityPage(IUxDbEntity* entity, const EntityPage& page);
+
+    // Page "TextInfo" of a text.
+    void AddTextInfoPage(IUxDbEntity* entity);
+
+    // Image-adjust rows of an image.
+    void AddImageRows(AttribBarWriter& rows, IUxDbEntity* entity);
+    bool ApplyImageEdit(IUxDbEntity* entity, const EntityPage& page, std::string_view code, std::string_view value);
+    // The change event of an image's settings: its ID as changed geometry, then a redraw.
+    void FireChangeEvent(IUxDbEntity* entity);
+    // A new ID list holding the entity's ID in the shape table.
+    com::ComPtr<IArrayLong> IdListOf(IUxDbEntity* entity) const;
 
     AttribBarWriter Rows(std::string_view page) const { return AttribBarWriter(bar_.Get(), page); }
     void RefreshView() const;
@@ -133,6 +165,9 @@ private:
     bool selectionLockScale_ = true;
     std::string currentPage_ = "Common";
     EditMapCaptions captions_;
+    std::vector<std::string> trueTypeFonts_;
+    std::vector<std::string> shxSmallFonts_;
+    std::vector<std::string> shxBigFonts_;
 };
 
 }  // namespace kestrix

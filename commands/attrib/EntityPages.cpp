@@ -1,5 +1,5 @@
 // Page "Common" of one selected entity: the shared rows (output, position, size, lock scale, angle,
-// base point) and what an edit of each does, for the graphics, multi-geometry and group entities.
+// base point) and what an edit of each does, for every kind of entity the editor shows itself.
 #include <cmath>
 #include <optional>
 
@@ -8,6 +8,7 @@
 #include "commands/base/CoreGeometryAccess.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/OperationInterfaces.h"
+#include "platform/com/Bstr.h"
 
 namespace kestrix {
 
@@ -79,30 +80,55 @@ EditMap::SizeRows EditMap::SizeRowsOf(IUxDbEntity* entity) const {
 }
 
 void EditMap::FillGraphicsPage(IUxDbEntity* entity, bool save) {
-    if (!save) FillEntityPage(entity, {SizeRowsOf(entity), true});
+    if (!save) FillEntityPage(entity, {SizeRowsOf(entity)});
 }
 
 void EditMap::ApplyGraphicsChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value) {
-    ApplyEntityChange(entity, {SizeRowsOf(entity), true}, event, code, value);
+    ApplyEntityChange(entity, {SizeRowsOf(entity)}, event, code, value);
 }
 
 void EditMap::FillMultiGraphicsPage(IUxDbEntity* entity, bool save) {
-    if (!save) FillEntityPage(entity, {SizeRows::kBox, true});
+    if (!save) FillEntityPage(entity, {});
 }
 
 void EditMap::ApplyMultiGraphicsChange(IUxDbEntity* entity, LONG event, std::string_view code,
                                        std::string_view value) {
-    ApplyEntityChange(entity, {SizeRows::kBox, true}, event, code, value);
+    ApplyEntityChange(entity, {}, event, code, value);
 }
 
 // A group shows no fill rows, and ignores fill edits.
+const EditMap::EntityPage EditMap::kGroupEntityPage{SizeRows::kBox, FillRows::kNone};
+
 void EditMap::FillGroupEntityPage(IUxDbEntity* entity, bool save) {
-    if (!save) FillEntityPage(entity, {SizeRows::kBox, false});
+    if (!save) FillEntityPage(entity, kGroupEntityPage);
 }
 
 void EditMap::ApplyGroupEntityChange(IUxDbEntity* entity, LONG event, std::string_view code,
                                      std::string_view value) {
-    ApplyEntityChange(entity, {SizeRows::kBox, false}, event, code, value);
+    ApplyEntityChange(entity, kGroupEntityPage, event, code, value);
+}
+
+// A text's size follows its fonts: its width and height are shown but not set, and it has no
+// scale lock. Of the fill rows it shows only the mode, and it has a second page.
+const EditMap::EntityPage EditMap::kTextPage{SizeRows::kBoxWithoutLock, FillRows::kModeOnly, Extra::kTextInfo};
+
+void EditMap::FillTextPage(IUxDbEntity* entity, bool save) {
+    if (!save) FillEntityPage(entity, kTextPage);
+}
+
+void EditMap::ApplyTextChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value) {
+    ApplyEntityChange(entity, kTextPage, event, code, value);
+}
+
+// An image has its image-adjust rows where the others have fill rows.
+const EditMap::EntityPage EditMap::kImagePage{SizeRows::kBox, FillRows::kNone, Extra::kImageAdjust};
+
+void EditMap::FillImagePage(IUxDbEntity* entity, bool save) {
+    if (!save) FillEntityPage(entity, kImagePage);
+}
+
+void EditMap::ApplyImageChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value) {
+    ApplyEntityChange(entity, kImagePage, event, code, value);
 }
 
 // ---- Filling ------------------------------------------------------------------------------------
@@ -120,17 +146,20 @@ void EditMap::FillEntityPage(IUxDbEntity* entity, const EntityPage& page) {
     rows.Check("output", captions_.Text(caption::kOutput), output != VARIANT_FALSE);
     rows.String("xPosition", captions_.Text(caption::kXPosition), DecimalText(BaseX(box, align)));
     rows.String("yPosition", captions_.Text(caption::kYPosition), DecimalText(BaseY(box, align)));
-    if (page.size == SizeRows::kBox) {
+    if (page.size == SizeRows::kBox || page.size == SizeRows::kBoxWithoutLock) {
         rows.String("width", captions_.Text(caption::kWidth), DecimalText(box.Width()));
         rows.String("height", captions_.Text(caption::kHeight), DecimalText(box.Height()));
-        rows.Check("lockscale", captions_.Text(caption::kLockScale), LockScaleOf(entity));
+        if (page.size == SizeRows::kBox)
+            rows.Check("lockscale", captions_.Text(caption::kLockScale), LockScaleOf(entity));
         rows.String("rotateAngle", captions_.Text(caption::kRotateAngle), DecimalText(AngleOf(entity)));
     } else {
         AddRadiusRows(rows, entity, page.size);
     }
     AddBasePointRows(rows, align);
-    if (page.fillRows) AddFillRows(rows, entity);
+    if (page.extra == Extra::kImageAdjust) AddImageRows(rows, entity);
+    if (page.fill != FillRows::kNone) AddFillRows(rows, entity, page.fill);
     AddArrayRows(rows, entity);
+    if (page.extra == Extra::kTextInfo) AddTextInfoPage(entity);
 }
 
 void EditMap::AddBasePointRows(AttribBarWriter& rows, LONG baseCode) {
@@ -141,6 +170,7 @@ void EditMap::AddBasePointRows(AttribBarWriter& rows, LONG baseCode) {
 
 void EditMap::RefillEntityPage(IUxDbEntity* entity, const EntityPage& page) {
     Rows(kCommonPage).DeleteAll();
+    if (page.extra == Extra::kTextInfo) Rows(kTextInfoPage).DeleteAll();
     FillEntityPage(entity, page);
 }
 
@@ -158,8 +188,12 @@ void EditMap::ApplyEntityChange(IUxDbEntity* entity, const EntityPage& page, LON
         RefillEntityPage(entity, page);
         return;
     }
+    if (page.size == SizeRows::kBoxWithoutLock && (SameCode(code, "width") || SameCode(code, "height") ||
+                                                   SameCode(code, "lockscale")))
+        return;
     if (ApplyCommonEdit(entity, page, code, value)) return;
-    if (page.fillRows && ApplyFillEdit(entity, page, code, value)) return;
+    if (page.fill != FillRows::kNone && ApplyFillEdit(entity, page, code, value)) return;
+    if (page.extra == Extra::kImageAdjust && ApplyImageEdit(entity, page, code, value)) return;
     if (ApplyArrayEdit(entity, page, code, value)) return;
     if (page.size == SizeRows::kRadius || page.size == SizeRows::kEllipseRadii) ApplyRadiusEdit(entity, code, value);
 }
@@ -179,8 +213,11 @@ bool EditMap::ApplyCommonEdit(IUxDbEntity* entity, const EntityPage& page, std::
     } else if (SameCode(code, "BasePointPosition")) {
         const int item = FindItem(captions_.BasePointNames(), value);
         Call(entity, &IUxDbEntity::put_AlignPosition, static_cast<short>(item < 0 ? 3 : item + 1));
-        Rows(kGroupPage).DeleteAll();
+        if (page.extra == Extra::kNone) Rows(kGroupPage).DeleteAll();
         RefillEntityPage(entity, page);
+        // A refilled text shows its pages from the one that was open.
+        if (page.extra == Extra::kTextInfo)
+            Call(bar_, &IUxAttribEditManager::SetActivePage, com::Bstr::FromUtf8(currentPage_).Get());
     } else if (SameCode(code, "xPosition")) {
         ApplyPosition(Axis::kX, AlignOf(entity), value);
     } else if (SameCode(code, "yPosition")) {
@@ -269,13 +306,17 @@ void EditMap::ApplyEntityAngle(IUxDbEntity* entity, std::string_view value) {
     RecordEntityTransform(entity, CLSID_RotationObjectOperation, bx, by, angle - old, 0);
 }
 
+com::ComPtr<IArrayLong> EditMap::IdListOf(IUxDbEntity* entity) const {
+    LONG id = -1;
+    Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::FindId, entity, &id);
+    return NewIdList({id});
+}
+
 // One undo step for the change just made to the entity, then the modified event and a redraw.
 // Scale records take the factors (a, b); rotation records the angle a.
 void EditMap::RecordEntityTransform(IUxDbEntity* entity, REFCLSID operation, double bx, double by, double a,
                                     double b) {
-    LONG id = -1;
-    Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::FindId, entity, &id);
-    const auto ids = NewIdList({id});
+    const auto ids = IdListOf(entity);
     if (operation == CLSID_RotationObjectOperation) {
         const auto record = NewOperation<IRotationObjectOperation>(operation, app_.Get());
         Call(record, &IRotationObjectOperation::SetRotateInfo, bx, by, a);

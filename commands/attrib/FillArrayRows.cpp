@@ -24,12 +24,12 @@ int FillModeItem(LONG mode) { return mode <= 0 ? 0 : mode >= 2 ? 2 : 1; }
 
 }  // namespace
 
-void EditMap::AddFillRows(AttribBarWriter& rows, IUxDbEntity* entity) {
+void EditMap::AddFillRows(AttribBarWriter& rows, IUxDbEntity* entity, FillRows fill) {
     const LONG mode = Property(entity, &IUxDbEntity::get_FillMode);
     const auto& names = captions_.FillModeNames();
     rows.Title(captions_.Text(caption::kFillTitle));
     rows.List("FillMode", captions_.Text(caption::kFillMode), names, names[static_cast<size_t>(FillModeItem(mode))]);
-    if (mode <= 0) return;
+    if (mode <= 0 || fill == FillRows::kModeOnly) return;
     rows.String("FillAngle", captions_.Text(caption::kFillAngle), DecimalText(Property(entity, &IUxDbEntity::get_FillAngle)));
     rows.String("FillGap", captions_.Text(caption::kFillGap), DecimalText(Property(entity, &IUxDbEntity::get_FillGap)));
     rows.Check("OutEdge", captions_.Text(caption::kOutEdge), IsOn(Property(entity, &IUxDbEntity::get_OutEdge)));
@@ -56,10 +56,12 @@ bool EditMap::ApplyFillEdit(IUxDbEntity* entity, const EntityPage& page, std::st
         const LONG old = Property(entity, &IUxDbEntity::get_FillMode);
         if (mode < 0 || mode == old) return true;
         Call(entity, &IUxDbEntity::put_FillMode, static_cast<LONG>(mode));
-        // Only a change to or from no fill adds or removes rows.
-        if (mode == 0 || old == 0) RefillEntityPage(entity, page);
+        // Only a change to or from no fill adds or removes rows, and only where the details show.
+        if ((mode == 0 || old == 0) && page.fill == FillRows::kAll) RefillEntityPage(entity, page);
         MarkMapModified();
         RefreshView();
+    } else if (page.fill == FillRows::kModeOnly) {
+        return false;
     } else if (SameCode(code, "FillAngle")) {
         Call(entity, &IUxDbEntity::put_FillAngle, ReadNumber(value));
         rows.SetValue("FillAngle", DecimalText(Property(entity, &IUxDbEntity::get_FillAngle)));

@@ -100,9 +100,7 @@ bool EditMap::ApplyRadiusEdit(IUxDbEntity* entity, std::string_view code, std::s
     PlaceOnUndoStack(record);
     if (const auto technics = com::ComPtr<IUxDbEntity>(entity).As<ITechnicsProp>())
         Call(technics, &ITechnicsProp::InitTechnicsData);
-    LONG id = -1;
-    Call(ShapeTableOf(app_.Get()), &IUxDbObjectTable::FindId, entity, &id);
-    FireElementEvent(app_.Get(), NewIdList({id}).Get(), ChangeType_ModifyGeo);
+    FireElementEvent(app_.Get(), IdListOf(entity).Get(), ChangeType_ModifyGeo);
     return true;
 }
 

@@ -61,14 +61,15 @@ void Localize(QWidget* dialog, int dialogNumber, std::initializer_list<int> cont
 // The SHX lists of both windows: the small fonts with the first selected, the big fonts followed
 // by "NULL", which is selected.
 void FillShxLists(QComboBox* small, QComboBox* big, IUxExternObj* service) {
+    const ShxFontTitleLists titles = ListShxFontTitles(service);
     if (small) {
         small->clear();
-        for (const QString& title : ShxFontTitles(service, 0)) small->addItem(title);
+        for (const QString& title : titles.small) small->addItem(title);
         if (small->count() > 0) small->setCurrentIndex(0);
     }
     if (big) {
         big->clear();
-        for (const QString& title : ShxFontTitles(service, 1)) big->addItem(title);
+        for (const QString& title : titles.big) big->addItem(title);
         big->addItem(kNoBigFont);
         big->setCurrentIndex(big->count() - 1);
     }
@@ -263,9 +264,9 @@ void FillTrueTypeFontList(QComboBox* list) {
     list->addItems(names);
 }
 
-std::vector<QString> ShxFontTitles(IUxExternObj* service, LONG kind) {
-    std::vector<QString> titles;
-    if (!service) return titles;
+ShxFontTitleLists ListShxFontTitles(IUxExternObj* service) {
+    ShxFontTitleLists lists;
+    if (!service) return lists;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(ShxFontFolder(), error)) {
         if (!entry.is_regular_file(error) || entry.path().extension() != ".shx") continue;
@@ -273,13 +274,17 @@ std::vector<QString> ShxFontTitles(IUxExternObj* service, LONG kind) {
         if (!fonts::IsBareShxFontName(title.toStdU16String())) continue;
         LONG fileKind = -1;
         const com::Bstr path = com::Bstr::FromUtf8(entry.path().string());
-        if (SUCCEEDED(service->GetShxFileType(path.Get(), &fileKind)) && fileKind == kind) titles.push_back(title);
+        if (FAILED(service->GetShxFileType(path.Get(), &fileKind))) continue;
+        if (fileKind == 0) lists.small.push_back(title);
+        if (fileKind == 1) lists.big.push_back(title);
     }
-    std::sort(titles.begin(), titles.end(), [](const QString& a, const QString& b) {
+    auto byTitle = [](const QString& a, const QString& b) {
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
-    });
-    return titles;
+    };
+    std::sort(lists.small.begin(), lists.small.end(), byTitle);
+    std::sort(lists.big.begin(), lists.big.end(), byTitle);
+    return lists;
 }
 
 // ---- "Edit text" (template 181) -------------------------------------------------------------------

@@ -67,9 +67,14 @@ void RefreshChangedArea(IZvApplication* app, IUxGeBound2d* area);
 // sorted.
 void FillTrueTypeFontList(QComboBox* list);
 
-// The titles of the SHX fonts in the font folder whose kind (GetShxFileType) is 0 (small fonts)
-// or 1 (big fonts), sorted; none without a service. Titles the service would refuse are left out.
-std::vector<QString> ShxFontTitles(IUxExternObj* service, LONG kind);
+// The titles of the SHX fonts in the font folder by their kind (GetShxFileType): 0 small fonts, 1
+// big fonts, each list sorted; none without a service. Titles the service would refuse are left
+// out, and so are files of any other kind.
+struct ShxFontTitleLists {
+    std::vector<QString> small;
+    std::vector<QString> big;
+};
+ShxFontTitleLists ListShxFontTitles(IUxExternObj* service);
 
 // ---- "Edit text" (template 181) -------------------------------------------------------------------
 

@@ -2,14 +2,27 @@
 // kind of selection, and what each edit does to the drawing and its undo stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/attrib/EditMap.h"
+#include "commands/draw/ShxExternObj.h"
+#include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/MultiGraphicsInterface.h"
+#include "core/interfaces/TextEntityInterface.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/DataFolder.h"
 #include "tests/commands/base/DrawingFixture.h"
+#include "tests/commands/draw/shx/ShxTestFonts.h"
 #include "tests/support/RecordingAttribBar.h"
 #include "tests/support/RecordingAttribEdit.h"
 
@@ -539,6 +552,445 @@ TEST_F(EditMapTest, AGroupHasNoFillRowsAndIgnoresFillEdits) {
     const Codes codes = bar_->Codes("Common");
     EXPECT_EQ(Codes(codes.end() - 5, codes.end()), (Codes{"IsArray", "Column", "Row", "ColumnOffset", "RowOffset"}));
     EXPECT_EQ(bar_->calls.back(), "SetActiveAttrib Common IsArray");
+}
+
+}  // namespace
+}  // namespace kestrix_test
+
+// ---- Text entities ------------------------------------------------------------------------------
+
+namespace kestrix_test {
+namespace {
+
+// The fixture fonts, one glyph each: "small" a small font, "big" and "bigtoo" big fonts.
+const std::vector<shx_test::TestShape> kSmallShape = {{0x41, {0x14}}};
+const std::vector<shx_test::TestShape> kBigShape = {{0xB0A1, {0x14, 0x10}}};
+
+std::string Folded(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Every family name fontconfig prints for the installed fonts, each once without regard to case.
+Codes FontconfigFamilies() {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("fc-list : family", "r"), pclose);
+    if (!pipe) return {};
+    std::set<std::string> seen;
+    Codes names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe.get())) {
+        std::stringstream parts(std::string(line, std::strcspn(line, "\n")));
+        for (std::string name; std::getline(parts, name, ',');)
+            if (!name.empty() && seen.insert(Folded(name)).second) names.push_back(name);
+    }
+    return names;
+}
+
+Codes SortedFolded(Codes names) {
+    for (auto& name : names) name = Folded(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A style that is neither of the two font kinds.
+class PlainTextStyle : public com::Object<com::NoModule, IUxTextStyle> {
+public:
+    HRESULT get_FontHeight(double* pVal) override { return Give(pVal, 10.0); }
+    HRESULT put_FontHeight(double) override { return S_OK; }
+    HRESULT get_FontSpace(double* pVal) override { return Give(pVal, 1.0); }
+    HRESULT put_FontSpace(double) override { return S_OK; }
+    HRESULT get_VerAlign(LONG* pVal) override { return Give(pVal, LONG{0}); }
+    HRESULT put_VerAlign(LONG) override { return S_OK; }
+    HRESULT get_TextStyleCode(LONG* pVal) override { return Give(pVal, LONG{0}); }
+    HRESULT put_TextStyleCode(LONG) override { return S_OK; }
+    HRESULT get_TextStyleName(BSTR* pVal) override { return Give(pVal, com::AllocBstrFromUtf8("plain")); }
+    HRESULT put_TextStyleName(BSTR) override { return S_OK; }
+
+private:
+    template <class T, class V>
+    static HRESULT Give(T* out, V value) {
+        if (!out) return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+};
+
+class EditMapTextTest : public EditMapTest {
+protected:
+    void SetUp() override {
+        EditMapTest::SetUp();
+        std::filesystem::create_directories(ShxFolder());
+        WriteFont("small", kestrix::ShxFontKind::Shapes, kSmallShape);
+        WriteFont("big", kestrix::ShxFontKind::BigFont, kBigShape);
+        WriteFont("bigtoo", kestrix::ShxFontKind::BigFont, kBigShape);
+        // Not a font: the service does not recognise it.
+        shx_test::WriteBytes(ShxFolder() / "broken.shx", {0x41, 0x42});
+        SetShxService(com::MakeObject<kestrix::ShxExternObj>().As<IUxExternObj>().Get());
+    }
+
+    static std::filesystem::path ShxFolder() { return win::DataFolder() / "shx"; }
+    static void WriteFont(const std::string& title, kestrix::ShxFontKind kind,
+                          const std::vector<shx_test::TestShape>& shapes) {
+        shx_test::WriteBytes(ShxFolder() / (title + ".shx"), shx_test::FontFileBytes(kind, shapes, {}));
+    }
+    void SetShxService(IUxExternObj* service) {
+        com::ComPtr<ISystemEnvironment> environment;
+        ASSERT_EQ(app_->GetSystemEnvironment(environment.Put()), S_OK);
+        ASSERT_EQ(environment->put_ExternShxCalObj(service), S_OK);
+    }
+
+    static com::ComPtr<IUxTextStyle> TrueTypeStyle(double height, double space) {
+        auto style = Make<IUxTrueTypeTextStyle>(CLSID_UxTrueTypeTextStyle);
+        style->put_FontName(com::Bstr(u"DejaVu Sans"));
+        style.As<IUxTextStyle>()->put_FontHeight(height);
+        style.As<IUxTextStyle>()->put_FontSpace(space);
+        return style.As<IUxTextStyle>();
+    }
+    static com::ComPtr<IUxTextStyle> ShxStyle() {
+        auto style = Make<IUxShxTextStyle>(CLSID_UxShxTextStyle);
+        style->SetShxFontName(com::Bstr(u"small"), com::Bstr(u"big"));
+        style.As<IUxTextStyle>()->put_FontHeight(5);
+        return style.As<IUxTextStyle>();
+    }
+
+    // A text of the codes at (10, 10), every character in the style (the first one's own when
+    // given), selected.
+    LONG AddText(const std::vector<LONG>& codes, const com::ComPtr<IUxTextStyle>& style,
+                 const com::ComPtr<IUxTextStyle>& first = nullptr) {
+        auto text = Make<IUxDbText>(CLSID_UxDbText);
+        for (size_t k = 0; k < codes.size(); ++k) {
+            auto item = Make<IUxCharItem>(CLSID_UxCharItem);
+            item->put_CharItem(codes[k]);
+            item->put_TextStyle(k == 0 && first ? first.Get() : style.Get());
+            text->Add(item.Get());
+        }
+        const auto entity = text.As<IUxDbEntity>();
+        entity->put_Geometry(Point({10, 10}).As<IUxGeEntity2d>().Get());
+        entity->put_AlignPosition(3);
+        const LONG id = AddEntity(entity.Get(), open_.Get());
+        Select({id});
+        return id;
+    }
+
+    const testing_support::RecordingAttribBar::Row* InfoRow(const std::string& code) {
+        return bar_->Find("TextInfo", code);
+    }
+};
+
+const Codes kTextCommonRows = {"",  "output", "xPosition", "yPosition",   "width", "height", "rotateAngle",
+                               "",  "BasePointPosition",   "", "FillMode", "",      "IsArray"};
+
+TEST_F(EditMapTextTest, ATrueTypeTextShowsItsTextAndTheInstalledFamilies) {
+    const LONG id = AddText({0xB0A1, 'A', 'b'}, TrueTypeStyle(8, 1.5),
+                            TrueTypeStyle(12.5, 0.25));  // the first character's style shows
+    Entity(id)->put_FillMode(2);
+    Bind();
+    EXPECT_EQ(bar_->pages, (Codes{"Common", "TextInfo"}));
+    EXPECT_EQ(bar_->Codes("Common"), kTextCommonRows);
+    EXPECT_EQ(Row("FillMode"), "Double Fill");
+    EXPECT_EQ(bar_->Codes("TextInfo"),
+              (Codes{"", "TextContext", "", "FontType", "FontName", "FontHeight", "FontSpace"}));
+    EXPECT_EQ(Row("TextContext", "TextInfo"), "\u554A" "Ab");
+    EXPECT_EQ(Row("FontType", "TextInfo"), "TrueType");
+    EXPECT_EQ(Row("FontName", "TextInfo"), "DejaVu Sans");
+    EXPECT_EQ(Row("FontHeight", "TextInfo"), "12.5000");
+    EXPECT_EQ(Row("FontSpace", "TextInfo"), "0.2500");
+    const Codes families = InfoRow("FontName")->items;
+    const Codes printed = FontconfigFamilies();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(SortedFolded(families), SortedFolded(printed));
+
+    // Filled again: the list already holds every family.
+    ASSERT_EQ(Edit("", "", 2), S_OK);
+    EXPECT_EQ(InfoRow("FontName")->items, families);
+    Codes list = {"dejavu sans"};
+    EditMap::ListTrueTypeFonts(list);
+    EXPECT_EQ(list.size(), families.size());
+    EXPECT_EQ(std::count(list.begin(), list.end(), "DejaVu Sans"), 0);
+}
+
+TEST_F(EditMapTextTest, AnShxTextShowsBothShxListsAsTheFolderHoldsThem) {
+    AddText({'A', 0xB0A1}, ShxStyle());
+    Bind();
+    EXPECT_EQ(bar_->Codes("TextInfo"), (Codes{"", "TextContext", "", "FontType", "SmallFontName", "BigFontName",
+                                              "FontHeight", "FontSpace"}));
+    EXPECT_EQ(Row("FontType", "TextInfo"), "SHX");
+    EXPECT_EQ(InfoRow("SmallFontName")->items, Codes{"small"});
+    EXPECT_EQ(InfoRow("BigFontName")->items, (Codes{"big", "bigtoo"}));
+    EXPECT_EQ(Row("SmallFontName", "TextInfo"), "small");
+    EXPECT_EQ(Row("BigFontName", "TextInfo"), "big");
+    EXPECT_EQ(Row("FontHeight", "TextInfo"), "5.0000");
+
+    std::filesystem::remove(ShxFolder() / "bigtoo.shx");
+    ASSERT_EQ(Edit("", "", 2), S_OK);
+    EXPECT_EQ(InfoRow("BigFontName")->items, Codes{"big"});
+
+    SetShxService(nullptr);
+    ASSERT_EQ(Edit("", "", 2), S_OK);
+    EXPECT_EQ(InfoRow("SmallFontName")->items, Codes{});
+    EXPECT_EQ(InfoRow("BigFontName")->items, Codes{});
+    EXPECT_EQ(Row("SmallFontName", "TextInfo"), "small");
+}
+
+TEST_F(EditMapTextTest, ATextWithoutCharactersShowsTheInfoTitleOnly) {
+    AddText({}, ShxStyle());
+    Bind();
+    EXPECT_EQ(bar_->Codes("TextInfo"), Codes{""});
+    EXPECT_EQ(bar_->rows.back().caption, "Text content");
+}
+
+TEST_F(EditMapTextTest, AStyleOfNeitherKindEndsTheInfoPageAfterTheFontTypeWithAnError) {
+    AddText({'A'}, ShxStyle(), com::MakeObject<PlainTextStyle>().As<IUxTextStyle>());
+    ASSERT_EQ(editor_->SetFoucs(bar_->DefaultInterface()), S_OK);
+    EXPECT_EQ(editor_->UpdateData(VARIANT_FALSE), E_POINTER);
+    com::ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(bar_->Codes("Common"), kTextCommonRows);
+    EXPECT_EQ(bar_->Codes("TextInfo"), (Codes{"", "TextContext", "", "FontType"}));
+    EXPECT_EQ(Row("FontType", "TextInfo"), "SHX");
+}
+
+// Rows the text shows but does not take: nothing changes, nothing is written back or recorded.
+TEST_F(EditMapTextTest, SizeFillDetailAndInfoEditsChangeNothing) {
+    const LONG id = AddText({'A', 'B'}, ShxStyle());
+    Entity(id)->put_FillMode(1);
+    Bind();
+    const Box before = BoxOf(id);
+    const size_t calls = bar_->calls.size();
+    const std::pair<const char*, const char*> edits[] = {
+        {"width", "50"},      {"height", "50"},      {"lockscale", "1"},     {"FillAngle", "30"},
+        {"FillGap", "2"},     {"OutEdge", "1"},      {"TextContext", "xyz"}, {"FontType", "TrueType"},
+        {"FontName", "Nimbus Sans"}, {"SmallFontName", "x"}, {"FontHeight", "99"}, {"FontSpace", "7"},
+    };
+    for (const auto& [code, value] : edits) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(Edit(code, value), S_OK);
+        EXPECT_EQ(BoxOf(id), before);
+    }
+    EXPECT_EQ(bar_->calls.size(), calls);
+    EXPECT_FALSE(CanUndo());
+    double angle = 0;
+    Entity(id)->get_FillAngle(&angle);
+    EXPECT_EQ(angle, 0);
+}
+
+TEST_F(EditMapTextTest, FillModeArrayAndBasePointEditsKeepEveryRowOnce) {
+    const LONG id = AddText({'A', 'B'}, ShxStyle());
+    Bind();
+    ASSERT_EQ(Edit("FillMode", "single fill"), S_OK);
+    LONG mode = 0;
+    Entity(id)->get_FillMode(&mode);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(bar_->CountCalls("DeleteAllAttrib"), 0u);
+    EXPECT_EQ(bar_->Codes("Common"), kTextCommonRows);
+
+    ASSERT_EQ(Edit("IsArray", "1"), S_OK);
+    Codes withArray = kTextCommonRows;
+    withArray.insert(withArray.end(), {"Column", "Row", "ColumnOffset", "RowOffset"});
+    EXPECT_EQ(bar_->Codes("Common"), withArray);
+    EXPECT_EQ(bar_->Codes("TextInfo").size(), 8u);
+    EXPECT_EQ(bar_->calls.back(), "SetActiveAttrib Common IsArray");
+
+    ASSERT_EQ(bar_->SetActivePage(com::Bstr(u"TextInfo").Get()), S_OK);
+    ASSERT_EQ(editor_->LostFocus(), S_OK);
+    ASSERT_EQ(Edit("BasePointPosition", "Bottom left"), S_OK);
+    EXPECT_EQ(bar_->Codes("Common"), withArray);
+    EXPECT_EQ(bar_->Codes("TextInfo").size(), 8u);
+    EXPECT_EQ(bar_->calls.back(), "SetActivePage TextInfo");
+    EXPECT_EQ(Row("xPosition"), kestrix::DecimalText(BoxOf(id).xMin));
+    EXPECT_FALSE(CanUndo());
+}
+
+}  // namespace
+}  // namespace kestrix_test
+
+// ---- Image entities -----------------------------------------------------------------------------
+
+namespace kestrix_test {
+namespace {
+
+// An image entity whose picture holder is missing.
+class HolderlessImage : public ProbeEntityOf<IUxDbImage> {
+public:
+    VARIANT_BOOL twoWay = VARIANT_FALSE;
+
+    HRESULT get_ImagePath(BSTR* pVal) override {
+        *pVal = nullptr;
+        return S_OK;
+    }
+    HRESULT put_ImagePath(BSTR) override { return S_OK; }
+    HRESULT GetDibManage(IImageDibManage** pVal) override {
+        *pVal = nullptr;
+        return S_OK;
+    }
+    HRESULT get_DoubleDirect(VARIANT_BOOL* pVal) override {
+        *pVal = twoWay;
+        return S_OK;
+    }
+    HRESULT put_DoubleDirect(VARIANT_BOOL newVal) override {
+        twoWay = newVal;
+        return S_OK;
+    }
+};
+
+const Codes kImageRows = {"", "output", "xPosition", "yPosition", "width", "height", "lockscale", "rotateAngle",
+                          "", "BasePointPosition", "", "bright", "contrast", "DPI", "BiDirect", "reverse",
+                          "ImageType", "", "IsArray"};
+
+// What an image holds of the settings the page shows.
+struct ImageSettings {
+    SHORT bright, contrast;
+    LONG dpi;
+    bool twoWay, reverse;
+    SHORT type, dither;
+    friend bool operator==(const ImageSettings&, const ImageSettings&) = default;
+};
+
+void PrintTo(const ImageSettings& s, std::ostream* os) {
+    *os << "bright " << s.bright << " contrast " << s.contrast << " dpi " << s.dpi << " two-way " << s.twoWay
+        << " reverse " << s.reverse << " type " << s.type << " dither " << s.dither;
+}
+
+class EditMapImageTest : public EditMapTest {
+protected:
+    // A 40 x 20 image without pixels (the page reads and stores only the holder's settings),
+    // selected.
+    LONG AddImage() {
+        auto image = Make<IUxDbImage>(CLSID_UxDbImage);
+        auto bound = Make<IUxGeBound2d>(CLSID_UxGeBound2d);
+        bound->set(0, 40, 0, 20);
+        const auto entity = image.As<IUxDbEntity>();
+        entity->put_Geometry(bound.As<IUxGeEntity2d>().Get());
+        entity->put_AlignPosition(3);
+        image->put_DoubleDirect(VARIANT_FALSE);
+        image->GetDibManage(holder_.Put());
+        const LONG id = AddEntity(entity.Get(), open_.Get());
+        Select({id});
+        return id;
+    }
+
+    using Settings = ImageSettings;
+    Settings Held(LONG id) {
+        Settings s{};
+        holder_->get_Bright(&s.bright);
+        holder_->get_Contrast(&s.contrast);
+        holder_->get_DPI(&s.dpi);
+        VARIANT_BOOL on = VARIANT_FALSE;
+        Entity(id).As<IUxDbImage>()->get_DoubleDirect(&on);
+        s.twoWay = on != VARIANT_FALSE;
+        holder_->get_bReverseColor(&on);
+        s.reverse = on != VARIANT_FALSE;
+        holder_->get_ImageType(&s.type);
+        holder_->get_DitherMode(&s.dither);
+        return s;
+    }
+    size_t ElementEvents() {
+        return static_cast<size_t>(std::count_if(Events().begin(), Events().end(), [](const MapEvent& e) {
+            return e.element && e.type == ChangeType_ModifyGeo;
+        }));
+    }
+
+    com::ComPtr<IImageDibManage> holder_;
+};
+
+TEST_F(EditMapImageTest, TheImagePageShowsItsSettingsInPlaceOfTheFillRows) {
+    const LONG id = AddImage();
+    holder_->put_Bright(-20);
+    holder_->put_DPI(300);
+    holder_->put_ImageType(3);
+    Bind();
+    EXPECT_EQ(bar_->pages, Codes{"Common"});
+    EXPECT_EQ(bar_->Codes("Common"), kImageRows);
+    EXPECT_EQ(Row("width"), "40.0000");
+    EXPECT_EQ(Row("bright"), "-20");
+    EXPECT_EQ(Row("DPI"), "300");
+    EXPECT_EQ(Row("ImageType"), "Threshold");
+    EXPECT_EQ(bar_->Find("Common", "ImageType")->items, (Codes{"original", "Gray", "Dither", "Threshold"}));
+    const size_t calls = bar_->calls.size();
+    for (const char* code : {"FillMode", "FillAngle", "FillGap", "OutEdge"}) ASSERT_EQ(Edit(code, "1"), S_OK);
+    EXPECT_EQ(bar_->calls.size(), calls);
+    LONG mode = 0;
+    Entity(id)->get_FillMode(&mode);
+    EXPECT_EQ(mode, 0);
+}
+
+// The edits one after another on one image: what is held after each, what the row shows, and
+// whether a change event went out.
+TEST_F(EditMapImageTest, EachSettingIsStoredAsItsRowSays) {
+    struct Step {
+        const char* code;
+        const char* value;
+        Settings held;
+        const char* row;  // nullptr: the edited row keeps what was typed
+        bool event;
+    };
+    const LONG id = AddImage();
+    holder_->put_DPI(300);
+    Bind();
+    const Step steps[] = {
+        {"bright", "300", {255, 0, 300, false, false, 0, 0}, "255", true},
+        {"bright", "300", {255, 0, 300, false, false, 0, 0}, nullptr, false},
+        {"bright", "-300", {-255, 0, 300, false, false, 0, 0}, "-255", true},
+        {"contrast", "150", {-255, 100, 300, false, false, 0, 0}, "100", true},
+        {"contrast", "abc", {-255, 0, 300, false, false, 0, 0}, "0", true},
+        {"DPI", "-5", {-255, 0, 300, false, false, 0, 0}, "300", true},
+        {"DPI", "600", {-255, 0, 600, false, false, 0, 0}, "600", true},
+        {"BiDirect", "1", {-255, 0, 600, true, false, 0, 0}, nullptr, false},
+        {"reverse", "1", {-255, 0, 600, true, true, 0, 0}, nullptr, true},
+        {"reverse", "1", {-255, 0, 600, true, true, 0, 0}, nullptr, false},
+        {"ImageType", "gray", {-255, 0, 600, true, true, 1, 0}, nullptr, true},
+        {"ImageType", "Gray", {-255, 0, 600, true, true, 1, 0}, nullptr, false},
+        {"DitherMode", "dither 3", {-255, 0, 600, true, true, 1, 2}, nullptr, true},
+        {"ImageType", "no such type", {-255, 0, 600, true, true, 0, 2}, nullptr, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.code) + " " + s.value);
+        const size_t events = ElementEvents();
+        ASSERT_EQ(Edit(s.code, s.value), S_OK);
+        EXPECT_EQ(Held(id), s.held);
+        if (s.row) {
+            EXPECT_EQ(Row(s.code), s.row);
+        }
+        EXPECT_EQ(ElementEvents(), events + (s.event ? 1 : 0));
+    }
+    EXPECT_EQ(bar_->CountCalls("DeleteAllAttrib"), 0u);  // no refill between types other than dither
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(EditMapImageTest, TheDitherTypeBringsItsMethodRowBelowTheType) {
+    AddImage();
+    Bind();
+    ASSERT_EQ(Edit("ImageType", "Dither"), S_OK);
+    Codes dithered = kImageRows;
+    dithered.insert(std::find(dithered.begin(), dithered.end(), "ImageType") + 1, "DitherMode");
+    EXPECT_EQ(bar_->Codes("Common"), dithered);
+    EXPECT_EQ(Row("ImageType"), "Dither");
+    EXPECT_EQ(bar_->calls.back(), "SetActiveAttrib Common ImageType");
+    EXPECT_EQ(bar_->Find("Common", "DitherMode")->items.size(), 8u);
+    EXPECT_EQ(Row("DitherMode"), "dither 1");
+
+    ASSERT_EQ(Edit("ImageType", "Threshold"), S_OK);
+    EXPECT_EQ(bar_->Codes("Common"), kImageRows);
+    EXPECT_EQ(bar_->calls.back(), "SetActiveAttrib Common ImageType");
+}
+
+TEST_F(EditMapImageTest, AnImageWithoutItsPictureHolderShowsTheRestOfThePage) {
+    LONG id = -1;
+    const auto image = AddProbe<HolderlessImage>(RectangleCurve(0, 0, 40, 20), open_.Get(), &id);
+    Select({id});
+    Bind();
+    Codes rows = kImageRows;
+    rows.erase(rows.begin() + 10, rows.begin() + 17);
+    EXPECT_EQ(bar_->Codes("Common"), rows);
+    const size_t calls = bar_->calls.size();
+    const size_t events = Events().size();
+    for (const char* code : {"bright", "contrast", "DPI", "reverse", "ImageType", "DitherMode"})
+        ASSERT_EQ(Edit(code, "1"), S_OK);
+    EXPECT_EQ(bar_->calls.size(), calls);
+    EXPECT_EQ(Events().size(), events);
+    ASSERT_EQ(Edit("BiDirect", "1"), S_OK);
+    EXPECT_EQ(image->twoWay, VARIANT_TRUE);
 }
 
 }  // namespace
