@@ -9,6 +9,7 @@ namespace kestrix {
 
 namespace {
 
+// Few reads for a document of tens of megabytes, and nothing to speak of beside its items.
 constexpr size_t kStreamPiece = size_t{64} << 10;
 
 bool StreamIsBreak(char c) { return c == '\r' || c == '\n'; }
