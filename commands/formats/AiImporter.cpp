@@ -12,12 +12,11 @@
 #include "commands/formats/AiRaster.h"
 #include "commands/formats/PathInterpreter.h"
 #include "commands/formats/TextFileBuffer.h"
+#include "commands/formats/TextFileStream.h"
 
 namespace kestrix {
 
 namespace {
-
-constexpr std::string_view kAiGlue = "\r\nendstream\r";
 
 bool AiSingleToken(const std::vector<std::string>& tokens, const char* text) {
     return tokens.size() == 1 && strcasecmp(tokens[0].c_str(), text) == 0;
@@ -35,33 +34,16 @@ bool AiIsCreatorLine(const std::string& line, size_t longerThan) {
 
 int32_t AiImageColour(int32_t k) { return AiImporter::kImageColourTable[static_cast<size_t>(k % 5)]; }
 
-// Where copying resumes after stream glue starting at p, or nothing when no glue starts there.
-std::optional<size_t> AiGlueEnd(std::string_view data, size_t p) {
-    if (data.size() < kAiGlue.size() || p > data.size() - kAiGlue.size() || data.compare(p, kAiGlue.size(), kAiGlue) != 0)
-        return std::nullopt;
-    const size_t from = p + 10;
-    for (size_t at = from; at <= from + 100 && at + 6 <= data.size(); ++at)
-        if (data.compare(at, 6, "stream") == 0) return std::min(at + 8, data.size());
-    return std::min(p + 118, data.size());
-}
-
 bool AiHeaderFinite(const AiRasterHeader& header) {
     for (double value : {header.a, header.d, header.tx, header.ty})
         if (!std::isfinite(value) || std::fabs(value) > kPathCoordinateLimit) return false;
     return true;
 }
 
-// The 1-based line of the file that ends just before the position.
-int AiLineNumber(const TextFileBuffer& buffer) {
-    const std::string_view data(buffer.Data(), buffer.Position() > 0 ? buffer.Position() - 1 : 0);
-    const auto feeds = std::count(data.begin(), data.end(), '\n');
-    return 1 + static_cast<int>(feeds > 0 ? feeds : std::count(data.begin(), data.end(), '\r'));
-}
-
 // One pass over an open document: the summary pass of ReadInfo or the reading pass of ReadItems.
 class AiDocumentPass {
 public:
-    AiDocumentPass(AiImporter& reader, TextFileBuffer& buffer, PathPass pass)
+    AiDocumentPass(AiImporter& reader, TextFileStream& buffer, PathPass pass)
         : reader_(reader),
           buffer_(buffer),
           pass_(pass),
@@ -82,7 +64,7 @@ public:
             shell::SplitWords(line, tokens);
             Dispatch(line, tokens);
             if (interpreter_.NumberFault() || headerFault_) {
-                damagedLine = AiLineNumber(buffer_);
+                damagedLine = buffer_.LineNumber();
                 return false;
             }
         }
@@ -170,7 +152,10 @@ private:
         }
         AiHexDecoder hex;
         // The count is from the file: room for no more than the rest of the buffer.
-        if (selected) hex.Reserve(static_cast<size_t>(std::min<int64_t>(n, buffer_.Length() - buffer_.Position()) / 2));
+        if (selected) {
+            const auto left = static_cast<int64_t>(buffer_.Length()) - static_cast<int64_t>(buffer_.Position());
+            hex.Reserve(static_cast<size_t>(std::max<int64_t>(0, std::min(n, left)) / 2));
+        }
         SkipToEndData(selected ? &hex : nullptr, n);
         if (selected) TakeImage(hex.Bytes(), HexRowBytes(), colour, &hex.Bytes());
         return true;
@@ -190,28 +175,23 @@ private:
     }
 
     void ReadBinaryImage(int64_t n, int32_t colour) {
-        const char* data = buffer_.Data();
-        const uint32_t start = buffer_.Position();
+        const uint64_t start = buffer_.Position();
         buffer_.Advance(1);
-        while (buffer_.Position() < buffer_.Length() && data[buffer_.Position()] != '\n') buffer_.Advance(1);
-        buffer_.Advance(1);
-        const int64_t lead = buffer_.Position() - start;
-        const uint32_t rowsStart = buffer_.Position();
+        buffer_.AdvancePast('\n');
+        const auto lead = static_cast<int64_t>(buffer_.Position() - start);
         const auto wanted = static_cast<uint64_t>(std::max<int64_t>(0, n - lead));
-        buffer_.Advance(wanted);
+        std::string rows = buffer_.Take(wanted);
         // A count past the end of the file is damage, unlike data merely not followed by its end.
-        if (wanted > buffer_.Position() - rowsStart) {
+        if (wanted > rows.size()) {
             ++damagedImages;
             return;
         }
-        const std::string_view rows(data + rowsStart, buffer_.Position() - rowsStart);
-        const std::string_view whole(data, buffer_.Length());
-        while (const auto end = AiGlueEnd(whole, buffer_.Position())) buffer_.Advance(*end - buffer_.Position());
-        if (whole.compare(buffer_.Position(), 9, "%%EndData") != 0) return;
+        while (const auto end = StreamGlueEnd(buffer_.Peek(kStreamGlueReach), 0)) buffer_.Advance(*end);
+        if (buffer_.Peek(9) != "%%EndData") return;
         int64_t rowBytes = -1;
         if (header_.bpp == 1) rowBytes = (int64_t{header_.width} + 7) / 8;
         if (header_.bpp == 24) rowBytes = 3 * int64_t{header_.width};
-        TakeImage(rows, rowBytes, colour);
+        TakeImage(rows, rowBytes, colour, &rows);
     }
 
     int64_t HexRowBytes() const {
@@ -222,7 +202,8 @@ private:
     }
 
     // Decodes and writes the image and appends its item; a damaged or unsupported one is counted.
-    // A source that the reader owns (decoded hexadecimal data) is released once the rows are made.
+    // A source that the reader owns (decoded hexadecimal data, binary data taken from the file) is
+    // released once the rows are made.
     void TakeImage(std::string_view fileRows, int64_t rowBytes, int32_t colour, std::string* source = nullptr) {
         if (AiRasterStride(header_) < 0) {
             ++damagedImages;
@@ -253,7 +234,7 @@ private:
     }
 
     AiImporter& reader_;
-    TextFileBuffer& buffer_;
+    TextFileStream& buffer_;
     PathPass pass_;
     PathInterpreter interpreter_;
     ImportData* summary_ = nullptr;
@@ -275,7 +256,7 @@ std::string JoinStreamData(std::string_view data) {
     joined.reserve(data.size());
     size_t p = 0;
     while (p < data.size()) {
-        if (const auto end = AiGlueEnd(data, p)) {
+        if (const auto end = StreamGlueEnd(data, p)) {
             p = *end;
             continue;
         }
@@ -345,10 +326,12 @@ int AiImporter::CheckFile() {
 }
 
 int AiImporter::ReadInfo(ImportData* summary) {
-    TextFileBuffer buffer;
-    if (!summary || !buffer.Open(filePath)) return 0;
+    TextFileStream buffer;
+    if (!summary || !buffer.Open(filePath, false)) return 0;
     AiDocumentPass pass(*this, buffer, PathPass::Summary);
-    if (!pass.Run(summary, nullptr, -1)) {
+    const bool readable = pass.Run(summary, nullptr, -1);
+    if (buffer.Failed()) return 0;
+    if (!readable) {
         ReportOnce(kInvalidFileText, "(line " + std::to_string(pass.damagedLine) + ")");
         return 0;
     }
@@ -356,14 +339,16 @@ int AiImporter::ReadInfo(ImportData* summary) {
 }
 
 int AiImporter::ReadItems(int filter, GeoEntityList& items) {
-    TextFileBuffer buffer;
-    if (!buffer.Open(filePath)) return 0;
-    // Only a document with stream glue is copied: the copy is as large as the file.
-    const std::string_view data(buffer.Data(), buffer.Length());
-    if (data.find(kAiGlue) != std::string_view::npos) buffer.Assign(JoinStreamData(data));
+    // The document is read in pieces, its stream glue left out on the way.
+    TextFileStream buffer;
+    if (!buffer.Open(filePath, true)) return 0;
     GeoEntityList read;
     AiDocumentPass pass(*this, buffer, PathPass::Reading);
     const bool readable = pass.Run(nullptr, &read, filter);
+    if (buffer.Failed()) {
+        FreeGeoEntityList(read);
+        return 0;
+    }
     if (!readable) {
         FreeGeoEntityList(read);
         ReportOnce(kInvalidFileText, "(line " + std::to_string(pass.damagedLine) + ")");

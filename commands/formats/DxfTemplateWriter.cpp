@@ -237,7 +237,7 @@ bool WriteDxfText(const GeoEntityList& items, std::string& out, std::string& err
         if (const auto* curve = dynamic_cast<const GeoCurveEntity*>(item.get())) {
             entries.push_back({DxfColourNumber(item->colourKey), curve->geoCurve.get()});
         } else if (const auto* path = dynamic_cast<const GeoVertexListEntity*>(item.get())) {
-            built.push_back(BuildCompositeFromVertexList(path->vertices));
+            built.push_back(BuildCompositeFromVertexList(path->vertices.ToArray()));
             entries.push_back({DxfColourNumber(item->colourKey), built.back().get()});
         }
     }

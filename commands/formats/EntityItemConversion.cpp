@@ -29,7 +29,7 @@ namespace kestrix {
 namespace {
 
 // A run of vertices of one kind, which begins with the last vertex of the run before it.
-com::ComPtr<IUxGeCurve2d> RunToCurve(const VertexArray& vertices, size_t first, size_t last, int16_t kind) {
+com::ComPtr<IUxGeCurve2d> RunToCurve(const PathVertices& vertices, size_t first, size_t last, int16_t kind) {
     if (kind == 0) {
         auto polyline = CreateCoreObject<IUxGePolyline2d>(CLSID_UxGePolyline2d);
         for (size_t k = first; k <= last; ++k) Call(polyline, &IUxGePolyline2d::Add, vertices[k].x, vertices[k].y);
@@ -165,7 +165,7 @@ std::string Fixed5(double value) {
 }  // namespace
 
 com::ComPtr<IUxGeCurve2d> ConvertVertexListToCurve(const GeoVertexListEntity& item) {
-    const VertexArray& vertices = item.vertices;
+    const PathVertices& vertices = item.vertices;
     if (vertices.size() < 2) return nullptr;
     std::vector<com::ComPtr<IUxGeCurve2d>> runs;
     size_t runStart = 0;

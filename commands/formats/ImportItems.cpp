@@ -153,14 +153,13 @@ constexpr double kRepeatedVertexGap = 0.0001;
 
 // The vertices of one run of equal kind, starting with the last vertex of the run before it:
 // a straight run as it is, a cubic run flattened, a run of any other kind nothing.
-void AppendRun(const VertexArray& vertices, size_t first, size_t end, double tolerance, PointArray& points) {
+void AppendRun(const PathVertices& vertices, size_t first, size_t end, double tolerance, PointArray& points) {
     const int16_t kind = vertices[first + 1].kind;
     if (kind == 0) {
         for (size_t i = first; i < end; ++i) points.emplace_back(vertices[i].x, vertices[i].y);
     } else if (kind == 1) {
         VertexArray cubic{vertices[first]};
-        cubic.insert(cubic.end(), vertices.begin() + static_cast<std::ptrdiff_t>(first),
-                     vertices.begin() + static_cast<std::ptrdiff_t>(end));
+        for (size_t i = first; i < end; ++i) cubic.push_back(vertices[i]);
         VertexArray flat;
         FlattenBezierPath(cubic, false, flat, tolerance);
         for (const Vertex& v : flat) points.emplace_back(v.x, v.y);
@@ -206,10 +205,7 @@ void GeoVertexListEntity::Analyse(double tolerance) {
 
 void GeoVertexListEntity::Translate(double dx, double dy) {
     GeoEntity::Translate(dx, dy);
-    for (Vertex& vertex : vertices) {
-        vertex.x += dx;
-        vertex.y += dy;
-    }
+    vertices.Translate(dx, dy);
     importPointX += dx;
     importPointY += dy;
 }

@@ -17,6 +17,7 @@
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/GeometryTypes.h"
 #include "commands/formats/AttribTable.h"
+#include "commands/formats/PathVertices.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "platform/com/ComPtr.h"
@@ -121,10 +122,10 @@ public:
     std::string imageFile;
 };
 
-// An item holding a path as a vertex list (VertexLists.h).
+// An item holding a path as a vertex list (VertexLists.h) without heights.
 class GeoVertexListEntity : public GeoEntity, public MachiningStart {
 public:
-    explicit GeoVertexListEntity(VertexArray list = {}) : GeoEntity(kGeoVertexListItem), vertices(std::move(list)) {}
+    explicit GeoVertexListEntity(const VertexArray& list = {}) : GeoEntity(kGeoVertexListItem), vertices(list) {}
 
     // One polyline through the path: its runs of equal kind, straight runs as they are and cubic
     // runs flattened with the options' first value as tolerance, points less than 0.0001 apart
@@ -134,7 +135,7 @@ public:
     void Analyse(double tolerance) override;
     void Translate(double dx, double dy) override;
 
-    VertexArray vertices;
+    PathVertices vertices;
 };
 
 // An item holding a core entity by reference. Failed core calls raise the wrapper's error.

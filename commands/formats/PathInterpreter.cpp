@@ -167,7 +167,7 @@ bool PathInterpreter::Interpret(const std::vector<std::string>& tokens) {
 }
 
 void PathInterpreter::EmptyPath() {
-    VertexArray().swap(currentPath_->vertices);
+    currentPath_->vertices.clear();
     pathOpen_ = false;
 }
 

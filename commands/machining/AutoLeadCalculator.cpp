@@ -135,7 +135,7 @@ void ReadContourEnds(GeoEntity& item, LeadContour& contour) {
     contour.itemDirection = start.alongLine;
     ge::Point2d a = t, b = t;
     if (item.itemKind == kGeoVertexListItem) {
-        const VertexArray& v = static_cast<GeoVertexListEntity&>(item).vertices;
+        const PathVertices& v = static_cast<GeoVertexListEntity&>(item).vertices;
         if (!v.empty()) {
             a = ge::Point2d(v.front().x, v.front().y);
             b = ge::Point2d(v.back().x, v.back().y);
