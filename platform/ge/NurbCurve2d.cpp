@@ -327,13 +327,13 @@ Interval NurbCurve2d::getInterval() const {
 
 bool NurbCurve2d::hasStartPoint(Point2d& point) const {
     if (!valid_) return false;
-    point = evalPoint(getInterval().lowerBound());
+    point = span_ ? EvalUnitCubicSpan(0.0, held_.points) : evalPoint(getInterval().lowerBound());
     return true;
 }
 
 bool NurbCurve2d::hasEndPoint(Point2d& point) const {
     if (!valid_) return false;
-    point = evalPoint(getInterval().upperBound());
+    point = span_ ? EvalUnitCubicSpan(1.0, held_.points) : evalPoint(getInterval().upperBound());
     return true;
 }
 
@@ -357,8 +357,9 @@ int NurbCurve2d::findSpan(double u) const {
 
 Point2d NurbCurve2d::evalPoint(double param) const {
     if (!valid_ || std::isnan(param)) return {kNaN, kNaN};
+    // A span clamps to its interval [0, 1] as Interval::clamp does, without making the interval.
+    if (span_) return EvalUnitCubicSpan(param < 0.0 ? 0.0 : param > 1.0 ? 1.0 : param, held_.points);
     const double u = getInterval().clamp(param);
-    if (span_) return EvalUnitCubicSpan(u, held_.points);
     const std::span<const Point2d> points = controlPoints();
     if (IsUnitCubicSpan(degree_, points.size(), isRational(), knots().values())) return EvalUnitCubicSpan(u, points.data());
     const int span = findSpan(u);

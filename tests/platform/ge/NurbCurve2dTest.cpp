@@ -250,11 +250,16 @@ TEST(NurbCurve2dTest, ASpanAnswersAsTheSameCurveHeldInFull) {
         ASSERT_EQ(a.numControlPoints(), b.numControlPoints());
         EXPECT_EQ(a.numWeights(), b.numWeights());
         EXPECT_EQ(a.numFitPoints(), b.numFitPoints());
-        for (int k = 0; k <= 10; ++k) {
-            const Point2d p = a.evalPoint(k * 0.1), q = b.evalPoint(k * 0.1);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(q.x)) << k;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(p.y), std::bit_cast<std::uint64_t>(q.y)) << k;
-        }
+        const auto sameBits = [](const Point2d& p, const Point2d& q) {
+            return std::bit_cast<std::uint64_t>(p.x) == std::bit_cast<std::uint64_t>(q.x) &&
+                   std::bit_cast<std::uint64_t>(p.y) == std::bit_cast<std::uint64_t>(q.y);
+        };
+        for (int k = -3; k <= 13; ++k) EXPECT_TRUE(sameBits(a.evalPoint(k * 0.1), b.evalPoint(k * 0.1))) << k;
+        Point2d p, q;
+        ASSERT_TRUE(a.hasStartPoint(p) && b.hasStartPoint(q));
+        EXPECT_TRUE(sameBits(p, q));
+        ASSERT_TRUE(a.hasEndPoint(p) && b.hasEndPoint(q));
+        EXPECT_TRUE(sameBits(p, q));
         EXPECT_EQ(a.evalDerivative(0.3).x, b.evalDerivative(0.3).x);
         EXPECT_EQ(a.getInterval().upperBound(), b.getInterval().upperBound());
     };
