@@ -112,16 +112,7 @@ NurbCurve2d::NurbCurve2d(const NurbCurve2d& other)
     else held_.shape = other.held_.shape ? new Shape(*other.held_.shape) : nullptr;
 }
 
-NurbCurve2d::NurbCurve2d(NurbCurve2d&& other) noexcept
-    : Curve2d(other), degree_(other.degree_), periodic_(other.periodic_), valid_(other.valid_), span_(other.span_) {
-    if (span_) {
-        std::copy(other.held_.points, other.held_.points + 4, held_.points);
-    } else {
-        held_.shape = other.held_.shape;
-        other.held_.shape = nullptr;
-        other.valid_ = false;
-    }
-}
+NurbCurve2d::NurbCurve2d(NurbCurve2d&& other) noexcept : Curve2d(other) { *this = std::move(other); }
 
 NurbCurve2d& NurbCurve2d::operator=(const NurbCurve2d& other) {
     if (this != &other) *this = NurbCurve2d(other);
@@ -131,6 +122,7 @@ NurbCurve2d& NurbCurve2d::operator=(const NurbCurve2d& other) {
 NurbCurve2d& NurbCurve2d::operator=(NurbCurve2d&& other) noexcept {
     if (this == &other) return *this;
     dropShape();
+    // A span's points are copied; a shape changes hands, and `other` is left without a curve.
     degree_ = other.degree_;
     periodic_ = other.periodic_;
     valid_ = other.valid_;
