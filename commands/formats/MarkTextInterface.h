@@ -40,6 +40,8 @@ struct IUxMarkTextService : IUnknown {
     COM_INTERFACE(IUxMarkTextService, IUnknown, 0x16D4DD61, 0x2306, 0x4ECA, 0xB7, 0x84, 0x99, 0xE4, 0x1F, 0x7E, 0x6C,
                   0x87);
     // A new object as its class makes one, but with this object's settings and variable text.
+    // It is made for one conversion: ConvertToContour hands the caller the curves themselves, and
+    // the object keeps none.
     virtual HRESULT MakeService(IUxDbMarkText** service) = 0;
 
 protected:

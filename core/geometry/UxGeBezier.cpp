@@ -1,8 +1,12 @@
 #include "core/geometry/UxGeBezier.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "core/geometry/BezierFlattening.h"
@@ -70,6 +74,67 @@ double ParamAlongCurvedSegment(const bezier::Segment& s, double flattenedLength,
     }
     return 1.0;
 }
+
+// What a refresh takes from a chain's sample polyline: its box, and whether it closes.
+struct SampledBox {
+    Box bound;
+    bool encloses = false;
+};
+
+// Sampled boxes of the chains this thread refreshed lately, by their exact points. The sampling
+// is a function of the points alone, so a chain with the same points, bit for bit, has the same
+// box: a drawing's texts repeat their characters at the same size and place in the line, and each
+// is boxed several times while it is laid out, each time a whole flattening.
+class SampledBoxMemo {
+public:
+    static SampledBoxMemo& OfThisThread() {
+        thread_local SampledBoxMemo memo;
+        return memo;
+    }
+
+    const SampledBox* Find(std::span<const ge::Point2d> points, std::uint64_t key) const {
+        const auto it = entries_.find(key);
+        if (it == entries_.end() || !SamePoints(it->second.points, points)) return nullptr;
+        return &it->second.box;
+    }
+
+    void Keep(std::span<const ge::Point2d> points, std::uint64_t key, const SampledBox& box) {
+        if (points.size() > kLongestKept) return;
+        // Forgotten all at once when full: the texts of one drawing fill it again at once.
+        if (entries_.size() >= kMostKept) entries_.clear();
+        Entry& entry = entries_[key];
+        entry.points.assign(points.begin(), points.end());
+        entry.box = box;
+    }
+
+    static std::uint64_t KeyOf(std::span<const ge::Point2d> points) {
+        std::uint64_t key = 0x9E3779B97F4A7C15ull ^ points.size();
+        for (const ge::Point2d& p : points) {
+            key = (key ^ std::bit_cast<std::uint64_t>(p.x)) * 0xFF51AFD7ED558CCDull;
+            key ^= key >> 32;
+            key = (key ^ std::bit_cast<std::uint64_t>(p.y)) * 0xC4CEB9FE1A85EC53ull;
+            key ^= key >> 29;
+        }
+        return key;
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 4096;
+    static constexpr std::size_t kLongestKept = 1024;
+
+    struct Entry {
+        std::vector<ge::Point2d> points;
+        SampledBox box;
+    };
+
+    // Bit for bit: a chain whose points differ by a sign of zero is sampled for itself.
+    static bool SamePoints(const std::vector<ge::Point2d>& kept, std::span<const ge::Point2d> points) {
+        return kept.size() == points.size() &&
+               (points.empty() || std::memcmp(kept.data(), points.data(), points.size() * sizeof(ge::Point2d)) == 0);
+    }
+
+    std::unordered_map<std::uint64_t, Entry> entries_;
+};
 
 }  // namespace
 
@@ -141,6 +206,20 @@ double UxGeBezier::Length() {
 
 HRESULT UxGeBezier::RefreshCaches() {
     return com::GuardCall([&] {
+        const auto take = [&](const SampledBox& sampled) {
+            f_.bound = sampled.bound;
+            // The area waits for its first question: a glyph outline has its box taken several
+            // times while it is laid out, and its area seldom.
+            f_.area = 0.0;
+            f_.areaPending = sampled.encloses;
+            f_.stale = false;
+        };
+        SampledBoxMemo& memo = SampledBoxMemo::OfThisThread();
+        const std::uint64_t key = SampledBoxMemo::KeyOf(f_.points);
+        if (const SampledBox* known = memo.Find(f_.points, key)) {
+            take(*known);
+            return S_OK;
+        }
         // Lists kept by the thread: glyph outlines are sampled for their boxes several times in
         // each layout, and two lists made and freed each time were a good share of the work.
         // Lists grown by a huge chain are not kept.
@@ -149,14 +228,10 @@ HRESULT UxGeBezier::RefreshCaches() {
         thread_local std::vector<ge::Point2d> samples;
         const bool sampled = bezier::SampleBezierInto(f_.points, kFlattening, list, samples);
         if (sampled) {
-            f_.bound = BoxAround(samples);
-            const bool encloses =
-                samples.size() >= 3 && DistanceBetween(samples.front(), samples.back()) <= kBezierClosingDistance;
-            // The area waits for its first question: a glyph outline has its box taken several
-            // times while it is laid out, and its area seldom.
-            f_.area = 0.0;
-            f_.areaPending = encloses;
-            f_.stale = false;
+            const SampledBox box{BoxAround(samples), samples.size() >= 3 && DistanceBetween(samples.front(), samples.back()) <=
+                                                                              kBezierClosingDistance};
+            take(box);
+            memo.Keep(f_.points, key, box);
         }
         if (samples.capacity() > kKeptSamples) {
             samples = {};

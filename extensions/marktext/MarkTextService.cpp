@@ -131,6 +131,7 @@ HRESULT UxDbMarkText::MakeService(IUxDbMarkText** service) {
     return com::GuardCall([&] {
         const auto made = com::MakeObject<UxDbMarkText>(*this, TakeDefaults{});
         if (!made) return E_OUTOFMEMORY;
+        made->handsOver_ = true;
         return made->QueryInterface(IUxDbMarkText::iid, reinterpret_cast<void**>(service));
     });
 }
@@ -148,7 +149,7 @@ HRESULT UxDbMarkText::ConvertToContour(BSTR bstrText, IDispatch** pSet) {
             variableText_.KeepDefaults = 1;
             contourMode_ = 1;
             Regenerate();
-            set = CloneOutlines();
+            set = handsOver_ ? TakeOutlines() : CloneOutlines();
         }
         *pSet = set.As<IDispatch>().Detach();
         return ReportMissingFonts();

@@ -94,6 +94,20 @@ com::ComPtr<ISet> UxDbMarkText::CloneOutlines() const {
     return copy;
 }
 
+com::ComPtr<ISet> UxDbMarkText::TakeOutlines() {
+    auto taken = CreateCoreObject<ISet>(CLSID_Set);
+    for (const auto& set : charOutlines_) {
+        const LONG count = CurveCount(set.Get());
+        for (LONG i = 0; i < count; ++i)
+            if (const auto curve = CurveAt(set.Get(), i)) Call(taken, &ISet::Add, curve.Get());
+    }
+    // Every character keeps its place, without an outline.
+    for (auto& set : charOutlines_) set = nullptr;
+    drawCache_.Forget();
+    noOutlines_ = 1;
+    return taken;
+}
+
 HRESULT CreateUxDbMarkText(REFIID riid, void** ppv) { return com::CreateObject<UxDbMarkText>(riid, ppv); }
 
 }  // namespace marrowby

@@ -182,6 +182,8 @@ public:
     std::int32_t AllOutlinesEmpty() const;
     // Every curve of every character, in character order, cloned into a new set.
     com::ComPtr<ISet> CloneOutlines() const;
+    // The same curves themselves in a new set, the object left without outlines.
+    com::ComPtr<ISet> TakeOutlines();
 
     // The settings and state, for the pages of the entity and for tests.
     MarkTextSettings& Settings() { return settings_; }
@@ -296,6 +298,9 @@ private:
 
     // Made with another object's defaults: FinalConstruct reads no Default.ini.
     bool defaultsTaken_ = false;
+    // Made for one conversion (MakeService): ConvertToContour hands its curves over instead of
+    // copying curves it would throw away with itself.
+    bool handsOver_ = false;
     // What a redraw hands the display; forgotten whenever the outlines change.
     OutlineDrawCache drawCache_;
     // Fonts looked for and not found since the last ConvertToContour answered.

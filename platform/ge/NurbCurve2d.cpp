@@ -72,7 +72,21 @@ void BasisDerivatives(int span, double u, int degree, const std::vector<double>&
     }
 }
 
+// The knots every span has; shared by the spans that turn into full curves (fit points or
+// weights given later).
+const std::shared_ptr<const KnotVector>& UnitCubicKnots() {
+    static const auto* knots = new std::shared_ptr<const KnotVector>(
+        std::make_shared<const KnotVector>(std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+    return *knots;
+}
+
+bool AreUnitCubicKnots(const KnotVector& knots) {
+    const KnotVector& unit = *UnitCubicKnots();
+    return knots.tolerance() == unit.tolerance() && knots.values() == unit.values();
+}
+
 constexpr bool kCurvesInSlabs = detail::kSlabsAvailable;
+static_assert(sizeof(NurbCurve2d) <= 80, "a span keeps to 80 bytes: imports hold them by the million");
 
 // Never destroyed: curves may outlive every other static object.
 detail::SlotArena& CurveSlots() {
@@ -90,6 +104,58 @@ void* NurbCurve2d::operator new(std::size_t bytes) {
 void NurbCurve2d::operator delete(void* curve, std::size_t bytes) noexcept {
     if (!kCurvesInSlabs || bytes != sizeof(NurbCurve2d)) return ::operator delete(curve, bytes);
     CurveSlots().Give(curve);
+}
+
+NurbCurve2d::NurbCurve2d(const NurbCurve2d& other)
+    : Curve2d(other), degree_(other.degree_), periodic_(other.periodic_), valid_(other.valid_), span_(other.span_) {
+    if (span_) std::copy(other.held_.points, other.held_.points + 4, held_.points);
+    else held_.shape = other.held_.shape ? new Shape(*other.held_.shape) : nullptr;
+}
+
+NurbCurve2d::NurbCurve2d(NurbCurve2d&& other) noexcept : Curve2d(other) { *this = std::move(other); }
+
+NurbCurve2d& NurbCurve2d::operator=(const NurbCurve2d& other) {
+    if (this != &other) *this = NurbCurve2d(other);
+    return *this;
+}
+
+NurbCurve2d& NurbCurve2d::operator=(NurbCurve2d&& other) noexcept {
+    if (this == &other) return *this;
+    dropShape();
+    // A span's points are copied; a shape changes hands, and `other` is left without a curve.
+    degree_ = other.degree_;
+    periodic_ = other.periodic_;
+    valid_ = other.valid_;
+    span_ = other.span_;
+    if (span_) {
+        std::copy(other.held_.points, other.held_.points + 4, held_.points);
+    } else {
+        held_.shape = other.held_.shape;
+        other.held_.shape = nullptr;
+        other.valid_ = false;
+    }
+    return *this;
+}
+
+NurbCurve2d::~NurbCurve2d() { dropShape(); }
+
+void NurbCurve2d::dropShape() noexcept {
+    if (!span_) delete held_.shape;
+    span_ = false;
+    held_.shape = nullptr;
+}
+
+NurbCurve2d::Shape& NurbCurve2d::shaped() {
+    if (span_) {
+        auto shape = std::make_unique<Shape>();
+        shape->knots = UnitCubicKnots();
+        shape->points.assign(held_.points, held_.points + 4);
+        span_ = false;
+        held_.shape = shape.release();
+    } else if (!held_.shape) {
+        held_.shape = new Shape;
+    }
+    return *held_.shape;
 }
 
 NurbCurve2d::NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, bool isPeriodic) {
@@ -111,7 +177,8 @@ NurbCurve2d::NurbCurve2d(int degree, std::shared_ptr<const KnotVector> knots, st
 
 const KnotVector& NurbCurve2d::knots() const {
     static const KnotVector kNoKnots;
-    return knots_ ? *knots_ : kNoKnots;
+    if (span_) return *UnitCubicKnots();
+    return held_.shape && held_.shape->knots ? *held_.shape->knots : kNoKnots;
 }
 
 bool NurbCurve2d::set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
@@ -129,12 +196,22 @@ bool NurbCurve2d::set(int degree, std::shared_ptr<const KnotVector> knots, std::
 bool NurbCurve2d::take(int degree, std::shared_ptr<const KnotVector> knots, std::span<const Point2d> controlPoints,
                        std::vector<double> weights, bool isPeriodic) {
     if (!knots || !IsDefinition(degree, *knots, controlPoints, weights)) return false;
-    degree_ = degree;
-    knots_ = std::move(knots);
-    controlPoints_.assign(controlPoints);
-    extras_.setWeights(std::move(weights));
+    if (degree == 3 && controlPoints.size() == 4 && weights.empty() && AreUnitCubicKnots(*knots)) {
+        Point2d points[4];
+        std::copy(controlPoints.begin(), controlPoints.end(), points);
+        dropShape();
+        span_ = true;
+        std::copy(points, points + 4, held_.points);
+    } else {
+        std::vector<Point2d> points(controlPoints.begin(), controlPoints.end());
+        Shape& shape = shaped();
+        shape.knots = std::move(knots);
+        shape.points = std::move(points);
+        shape.weights = std::move(weights);
+        shape.fitPoints.clear();
+    }
+    degree_ = static_cast<std::int16_t>(degree);
     periodic_ = isPeriodic;
-    extras_.clearFitPoints();
     valid_ = true;
     return true;
 }
@@ -154,29 +231,30 @@ bool NurbCurve2d::IsDefinition(int degree, const KnotVector& knots, std::span<co
 }
 
 double NurbCurve2d::knotAt(int index) const {
-    return index >= 0 && index < numKnots() ? (*knots_)[index] : kNaN;
+    return index >= 0 && index < numKnots() ? knots()[index] : kNaN;
 }
 
 Point2d NurbCurve2d::controlPointAt(int index) const {
-    return index >= 0 && index < numControlPoints() ? controlPoints_[index] : Point2d{kNaN, kNaN};
+    return index >= 0 && index < numControlPoints() ? controlPoints()[index] : Point2d{kNaN, kNaN};
 }
 
 bool NurbCurve2d::setControlPointAt(int index, const Point2d& point) {
     if (index < 0 || index >= numControlPoints() || !point.isFinite()) return false;
-    controlPoints_[index] = point;
+    controlPoints()[index] = point;
     return true;
 }
 
 double NurbCurve2d::weightAt(int index) const {
     if (index < 0 || index >= numControlPoints()) return kNaN;
-    const std::vector<double>& weights = extras_.weights();
-    return weights.empty() ? 1.0 : weights[index];
+    const Shape* shape = heldShape();
+    return !shape || shape->weights.empty() ? 1.0 : shape->weights[index];
 }
 
 bool NurbCurve2d::setWeightAt(int index, double weight) {
     if (index < 0 || index >= numControlPoints() || !(weight > 0.0) || !std::isfinite(weight)) return false;
-    std::vector<double>& weights = extras_.weights();
-    if (weights.empty()) weights.assign(controlPoints_.size(), 1.0);
+    const std::size_t count = controlPoints().size();
+    std::vector<double>& weights = shaped().weights;
+    if (weights.empty()) weights.assign(count, 1.0);
     weights[index] = weight;
     return true;
 }
@@ -187,19 +265,20 @@ void NurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic,
     rational = isRational();
     periodic = periodic_;
     knots = this->knots();
-    controlPoints.assign(controlPoints_.begin(), controlPoints_.end());
-    weights = extras_.weights();
+    const std::span<const Point2d> points = this->controlPoints();
+    controlPoints.assign(points.begin(), points.end());
+    weights = heldShape() ? held_.shape->weights : std::vector<double>();
 }
 
 bool NurbCurve2d::getFitPointAt(int index, Point2d& point) const {
     if (index < 0 || index >= numFitPoints()) return false;
-    point = extras_.fitPoints()[index];
+    point = held_.shape->fitPoints[index];
     return true;
 }
 
 bool NurbCurve2d::setFitPointAt(int index, const Point2d& point) {
     if (index < 0 || index > numFitPoints() || !point.isFinite()) return false;
-    std::vector<Point2d>& fitPoints = extras_.fitPoints();
+    std::vector<Point2d>& fitPoints = shaped().fitPoints;
     if (index == static_cast<int>(fitPoints.size())) fitPoints.push_back(point);
     else fitPoints[index] = point;
     return true;
@@ -211,10 +290,12 @@ bool NurbCurve2d::isEqualTo(const Entity2d& other, const Tol& tol) const {
     if (curve.degree_ != degree_ || curve.valid_ != valid_ || curve.numControlPoints() != numControlPoints() ||
         curve.numKnots() != numKnots())
         return false;
+    const KnotVector &knots = this->knots(), &otherKnots = curve.knots();
     for (int i = 0; i < numKnots(); ++i)
-        if (std::fabs((*knots_)[i] - (*curve.knots_)[i]) > std::fabs(knots_->tolerance())) return false;
+        if (std::fabs(knots[i] - otherKnots[i]) > std::fabs(knots.tolerance())) return false;
+    const std::span<const Point2d> points = controlPoints(), otherPoints = curve.controlPoints();
     for (int i = 0; i < numControlPoints(); ++i)
-        if (!controlPoints_[i].isEqualTo(curve.controlPoints_[i], tol) ||
+        if (!points[i].isEqualTo(otherPoints[i], tol) ||
             std::fabs(weightAt(i) - curve.weightAt(i)) > tol.vectorTolerance())
             return false;
     return true;
@@ -223,32 +304,34 @@ bool NurbCurve2d::isEqualTo(const Entity2d& other, const Tol& tol) const {
 bool NurbCurve2d::transformBy(const Matrix2d& xform) {
     if (!xform.isFinite()) return false;
     // Splines are affine invariant: moving the control points moves the curve.
-    for (Point2d& p : controlPoints_) p = xform.transformPoint(p);
+    for (Point2d& p : controlPoints()) p = xform.transformPoint(p);
     if (numFitPoints() > 0)
-        for (Point2d& p : extras_.fitPoints()) p = xform.transformPoint(p);
+        for (Point2d& p : held_.shape->fitPoints) p = xform.transformPoint(p);
     return true;
 }
 
 Interval NurbCurve2d::getInterval() const {
     if (!valid_) return Interval(0.0, 0.0);
-    return Interval((*knots_)[degree_], (*knots_)[numControlPoints()]);
+    if (span_) return Interval(0.0, 1.0);
+    const KnotVector& knots = this->knots();
+    return Interval(knots[degree_], knots[numControlPoints()]);
 }
 
 bool NurbCurve2d::hasStartPoint(Point2d& point) const {
     if (!valid_) return false;
-    point = evalPoint(getInterval().lowerBound());
+    point = span_ ? EvalUnitCubicSpan(0.0, held_.points) : evalPoint(getInterval().lowerBound());
     return true;
 }
 
 bool NurbCurve2d::hasEndPoint(Point2d& point) const {
     if (!valid_) return false;
-    point = evalPoint(getInterval().upperBound());
+    point = span_ ? EvalUnitCubicSpan(1.0, held_.points) : evalPoint(getInterval().upperBound());
     return true;
 }
 
 int NurbCurve2d::findSpan(double u) const {
     const int n = numControlPoints();
-    const std::vector<double>& k = knots_->values();
+    const std::vector<double>& k = knots().values();
     if (u >= k[n]) {
         // The end of the range belongs to the last span that is not empty.
         int span = n - 1;
@@ -266,18 +349,20 @@ int NurbCurve2d::findSpan(double u) const {
 
 Point2d NurbCurve2d::evalPoint(double param) const {
     if (!valid_ || std::isnan(param)) return {kNaN, kNaN};
+    // A span clamps to its interval [0, 1] as Interval::clamp does, without making the interval.
+    if (span_) return EvalUnitCubicSpan(param < 0.0 ? 0.0 : param > 1.0 ? 1.0 : param, held_.points);
     const double u = getInterval().clamp(param);
-    if (IsUnitCubicSpan(degree_, controlPoints_.size(), isRational(), knots_->values()))
-        return EvalUnitCubicSpan(u, controlPoints_.data());
+    const std::span<const Point2d> points = controlPoints();
+    if (IsUnitCubicSpan(degree_, points.size(), isRational(), knots().values())) return EvalUnitCubicSpan(u, points.data());
     const int span = findSpan(u);
     double basis[kMaxDegree + 1];
-    BasisFunctions(span, u, degree_, knots_->values(), basis);
+    BasisFunctions(span, u, degree_, knots().values(), basis);
     double x = 0.0, y = 0.0, w = 0.0;
     for (int j = 0; j <= degree_; ++j) {
         const int i = span - degree_ + j;
         const double wi = weightAt(i) * basis[j];
-        x += wi * controlPoints_[i].x;
-        y += wi * controlPoints_[i].y;
+        x += wi * points[i].x;
+        y += wi * points[i].y;
         w += wi;
     }
     return {x / w, y / w};
@@ -288,17 +373,19 @@ Vector2d NurbCurve2d::evalDerivative(double param) const {
     const double u = getInterval().clamp(param);
     const int span = findSpan(u);
     double basis[kMaxDegree + 1], derivs[kMaxDegree + 1];
-    BasisFunctions(span, u, degree_, knots_->values(), basis);
-    BasisDerivatives(span, u, degree_, knots_->values(), derivs);
+    const std::vector<double>& knots = this->knots().values();
+    BasisFunctions(span, u, degree_, knots, basis);
+    BasisDerivatives(span, u, degree_, knots, derivs);
+    const std::span<const Point2d> points = controlPoints();
     double x = 0.0, y = 0.0, w = 0.0, dx = 0.0, dy = 0.0, dw = 0.0;
     for (int j = 0; j <= degree_; ++j) {
         const int i = span - degree_ + j;
         const double wi = weightAt(i);
-        x += basis[j] * wi * controlPoints_[i].x;
-        y += basis[j] * wi * controlPoints_[i].y;
+        x += basis[j] * wi * points[i].x;
+        y += basis[j] * wi * points[i].y;
         w += basis[j] * wi;
-        dx += derivs[j] * wi * controlPoints_[i].x;
-        dy += derivs[j] * wi * controlPoints_[i].y;
+        dx += derivs[j] * wi * points[i].x;
+        dy += derivs[j] * wi * points[i].y;
         dw += derivs[j] * wi;
     }
     // Quotient rule on the homogeneous form.
@@ -307,24 +394,28 @@ Vector2d NurbCurve2d::evalDerivative(double param) const {
 
 void NurbCurve2d::reverseParam() {
     if (!valid_) return;
-    std::reverse(controlPoints_.begin(), controlPoints_.end());
-    if (isRational()) std::reverse(extras_.weights().begin(), extras_.weights().end());
-    if (numFitPoints() > 0) std::reverse(extras_.fitPoints().begin(), extras_.fitPoints().end());
-    auto reversed = std::make_shared<KnotVector>(*knots_);
+    const std::span<Point2d> points = controlPoints();
+    std::reverse(points.begin(), points.end());
+    // A span's knots read the same reversed: 1 − k of 0 0 0 0 1 1 1 1, backwards.
+    if (span_) return;
+    std::reverse(held_.shape->weights.begin(), held_.shape->weights.end());
+    std::reverse(held_.shape->fitPoints.begin(), held_.shape->fitPoints.end());
+    auto reversed = std::make_shared<KnotVector>(*held_.shape->knots);
     reversed->reverse();
-    knots_ = std::move(reversed);
+    held_.shape->knots = std::move(reversed);
 }
 
 std::vector<double> NurbCurve2d::breakParams() const {
     if (!valid_) return {};
-    return knots_->distinctKnots();
+    return knots().distinctKnots();
 }
 
 std::vector<NurbCurve2d::Homogeneous> NurbCurve2d::homogeneousPoints() const {
     std::vector<Homogeneous> points;
     for (int i = 0; i < numControlPoints(); ++i) {
         const double w = weightAt(i);
-        points.push_back({controlPoints_[i].x * w, controlPoints_[i].y * w, w});
+        const Point2d& p = controlPoints()[i];
+        points.push_back({p.x * w, p.y * w, w});
     }
     return points;
 }
@@ -343,7 +434,7 @@ NurbCurve2d NurbCurve2d::fromHomogeneous(int degree, std::vector<double> knots, 
 }
 
 void NurbCurve2d::splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) const {
-    std::vector<double> knots = knots_->values();
+    std::vector<double> knots = this->knots().values();
     std::vector<Homogeneous> points = homogeneousPoints();
     const int p = degree_;
     const int existing = static_cast<int>(std::count(knots.begin(), knots.end(), u));
@@ -378,7 +469,7 @@ void NurbCurve2d::splitAt(double u, NurbCurve2d& before, NurbCurve2d& after) con
 std::unique_ptr<Curve2d> NurbCurve2d::subCurve(double fromParam, double toParam) const {
     const Interval interval = getInterval();
     NurbCurve2d current = *this, before, after;
-    current.extras_.clearFitPoints();
+    if (current.numFitPoints() > 0) current.held_.shape->fitPoints.clear();
     current.periodic_ = false;
     if (fromParam > interval.lowerBound()) {
         current.splitAt(fromParam, before, after);

@@ -5,20 +5,24 @@
 // points it was drawn through; they are kept with it but do not shape it. Copies share the knot
 // vector, which no curve changes in place.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/ge/Curve2d.h"
 #include "platform/ge/KnotVector.h"
-#include "platform/ge/detail/PointStore.h"
-#include "platform/ge/detail/SplineExtras.h"
 
 namespace ge {
 
 class NurbCurve2d : public Curve2d {
 public:
     NurbCurve2d() = default;  // no curve yet: isValid() is false
+    NurbCurve2d(const NurbCurve2d& other);
+    NurbCurve2d(NurbCurve2d&& other) noexcept;
+    NurbCurve2d& operator=(const NurbCurve2d& other);
+    NurbCurve2d& operator=(NurbCurve2d&& other) noexcept;
+    ~NurbCurve2d() override;
     NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, bool isPeriodic = false);
     NurbCurve2d(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, std::vector<double> weights,
                 bool isPeriodic = false);
@@ -44,23 +48,23 @@ public:
     bool isValid() const { return valid_; }
 
     int degree() const { return degree_; }
-    bool isRational() const { return !extras_.weights().empty(); }
+    bool isRational() const { return numWeights() > 0; }
     // The flag as given; the curve is evaluated from its knots and control points as they are.
     bool isPeriodic() const { return periodic_; }
     const KnotVector& knots() const;
     int numKnots() const { return knots().length(); }
     double knotAt(int index) const;
-    int numControlPoints() const { return static_cast<int>(controlPoints_.size()); }
+    int numControlPoints() const { return static_cast<int>(controlPoints().size()); }
     Point2d controlPointAt(int index) const;
     bool setControlPointAt(int index, const Point2d& point);
     // 0 for a non-rational curve.
-    int numWeights() const { return static_cast<int>(extras_.weights().size()); }
+    int numWeights() const { return heldShape() ? static_cast<int>(held_.shape->weights.size()) : 0; }
     double weightAt(int index) const;
     bool setWeightAt(int index, double weight);
     void getDefinitionData(int& degree, bool& rational, bool& periodic, KnotVector& knots,
                            std::vector<Point2d>& controlPoints, std::vector<double>& weights) const;
 
-    int numFitPoints() const { return static_cast<int>(extras_.fitPoints().size()); }
+    int numFitPoints() const { return heldShape() ? static_cast<int>(held_.shape->fitPoints.size()) : 0; }
     bool getFitPointAt(int index, Point2d& point) const;
     // Replaces fit point `index`, or appends it when index equals the count; false otherwise.
     bool setFitPointAt(int index, const Point2d& point);
@@ -98,12 +102,39 @@ private:
     static NurbCurve2d fromHomogeneous(int degree, std::vector<double> knots, const std::vector<Homogeneous>& points,
                                        bool rational);
 
-    int degree_ = 0;
+    // What a curve holds beyond a span: its knots, its control points, weights (none: not
+    // rational) and fit points.
+    struct Shape {
+        std::shared_ptr<const KnotVector> knots;  // null until the curve is set
+        std::vector<Point2d> points;
+        std::vector<double> weights;
+        std::vector<Point2d> fitPoints;
+    };
+    // Glyph outlines arrive as cubic spans by the hundred thousand: a span (degree 3, knots
+    // 0 0 0 0 1 1 1 1, four points, no weights, no fit points) keeps its points inside the object
+    // and its knots are implied, 80 bytes in all; every other curve holds a Shape.
+    std::span<Point2d> controlPoints() {
+        if (span_) return {held_.points, 4};
+        return held_.shape ? std::span<Point2d>(held_.shape->points) : std::span<Point2d>();
+    }
+    std::span<const Point2d> controlPoints() const {
+        if (span_) return {held_.points, 4};
+        return held_.shape ? std::span<const Point2d>(held_.shape->points) : std::span<const Point2d>();
+    }
+    const Shape* heldShape() const { return span_ ? nullptr : held_.shape; }
+    // The shape, made from the span (or from nothing) on first need.
+    Shape& shaped();
+    void dropShape() noexcept;
+
+    std::int16_t degree_ = 0;
     bool periodic_ = false;
     bool valid_ = false;
-    std::shared_ptr<const KnotVector> knots_;  // null until the curve is set
-    detail::PointStore controlPoints_;
-    detail::SplineExtras extras_;  // weights (none: not rational) and fit points
+    bool span_ = false;  // a span: the points below are the curve's
+    union Held {
+        Held() : shape(nullptr) {}
+        Point2d points[4];
+        Shape* shape;  // when not a span; null for a curve never set
+    } held_;
 };
 
 }  // namespace ge

@@ -3,6 +3,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/interfaces/PointListInterfaces.h"
@@ -390,6 +391,42 @@ TEST(UxGeBezier, AreaAndPointsDoNotDependOnWhatWasAskedBefore) {
         ASSERT_EQ(chain.As<IUxGePointList>()->CopyPoints(points), S_OK);
         ASSERT_EQ(points.size(), closed.size());
         for (size_t i = 0; i < points.size(); ++i) EXPECT_TRUE(points[i].x == closed[i].x && points[i].y == closed[i].y);
+    }
+}
+
+// A chain's box is the same, bit for bit, as a thread that never boxed a chain works it out,
+// however many chains with the same points, or with points a unit in the last place or a sign of
+// zero apart, were boxed before it, and after so many others that those before are forgotten.
+TEST(UxGeBezier, BoxesDoNotDependOnTheChainsBoxedBefore) {
+    const std::vector<Xy> glyph{{0.0, 0.0}, {0.0, 2.5}, {1.75, 3.1}, {2.0, 3.0}, {2.6, 2.2}, {2.9, -0.4}, {0.0, 0.0}};
+    const auto boxOf = [](const std::vector<Xy>& points, double dx = 0.0, double dy = 0.0) {
+        const auto curve = CurveOf(MakeBezier(points));
+        if (dx != 0.0 || dy != 0.0) {
+            EXPECT_EQ(curve->Move(dx, dy), S_OK);
+        }
+        com::ComPtr<IUxGeBound2d> bound;
+        EXPECT_EQ(curve->boundBlock(bound.Put()), S_OK);
+        BoxValues box{};
+        bound->get(&box.xMin, &box.xMax, &box.yMin, &box.yMax);
+        return box;
+    };
+    const auto firstBoxOfThread = [&](const std::vector<Xy>& points, double dx = 0.0, double dy = 0.0) {
+        BoxValues box{};
+        std::thread([&] { box = boxOf(points, dx, dy); }).join();
+        return box;
+    };
+    const auto same = [](const BoxValues& a, const BoxValues& b) {
+        return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax;
+    };
+    std::vector<Xy> ulp = glyph, signOfZero = glyph;
+    ulp[4].x = std::nextafter(ulp[4].x, 3.0);
+    signOfZero[1].x = -0.0;
+    const std::vector<Xy>* const chains[] = {&glyph, &glyph, &ulp, &signOfZero, &glyph};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto* chain : chains) EXPECT_TRUE(same(boxOf(*chain), firstBoxOfThread(*chain))) << pass;
+        EXPECT_TRUE(same(boxOf(glyph, 0.3, -7.1), firstBoxOfThread(glyph, 0.3, -7.1))) << pass;
+        // Enough other chains that the ones above are forgotten before the second pass.
+        for (int k = 0; pass == 0 && k < 5000; ++k) boxOf({{0, 0}, {k * 0.001, 1}, {1, 1}, {1, 0}});
     }
 }
 

@@ -254,6 +254,7 @@ TEST_F(MarkTextService, MadeServicesTakeTheKeptDefaults) {
     EXPECT_EQ(com::MakeObject<UxDbMarkText>()->Settings().ColSpace, 0.5);
     // Set up and converted alike, the two give the same curves to the last bit.
     std::vector<std::vector<ge::Point2d>> curves[2];
+    com::ComPtr<ISet> handedOver;
     UxDbMarkText* const pair[] = {service, alike.Get()};
     for (int k = 0; k < 2; ++k) {
         LONG found = 0;
@@ -261,6 +262,7 @@ TEST_F(MarkTextService, MadeServicesTakeTheKeptDefaults) {
         pair[k]->SetFontSize(10.0, 6.0);
         const Converted converted = Convert(*pair[k], "Ab\\Pq");
         ASSERT_EQ(converted.hr, S_OK);
+        if (k == 0) handedOver = converted.set;
         LONG count = 0;
         converted.set->get_Count(&count);
         for (LONG i = 0; i < count; ++i) {
@@ -276,6 +278,13 @@ TEST_F(MarkTextService, MadeServicesTakeTheKeptDefaults) {
         for (std::size_t j = 0; j < curves[0][i].size(); ++j)
             EXPECT_TRUE(curves[0][i][j].x == curves[1][i][j].x && curves[0][i][j].y == curves[1][i][j].y);
     }
+    // The made object handed its curves over: moving it afterwards leaves the caller's alone.
+    EXPECT_EQ(service->NoOutlines(), 1);
+    service->Move(5.0, 5.0);
+    const auto after = kestrix::BezierPoints(marrowby::CurveAt(handedOver.Get(), 0).As<IUxGeBezier>().Get());
+    ASSERT_EQ(after.size(), curves[0][0].size());
+    for (std::size_t j = 0; j < after.size(); ++j)
+        EXPECT_TRUE(after[j].x == curves[0][0][j].x && after[j].y == curves[0][0][j].y) << j;
 }
 
 }  // namespace

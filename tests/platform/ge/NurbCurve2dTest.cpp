@@ -236,3 +236,55 @@ TEST(NurbCurve2dTest, WeightsAndFitPointsTravelWithTheCurve) {
     EXPECT_EQ(plain.weightAt(0), 1.0);
     EXPECT_EQ(plain.weightAt(1), 4.0);
 }
+
+// A cubic span on the knots 0 0 0 0 1 1 1 1 is held in a short form of its own: given fit points
+// or weights later, reversed, copied or redefined, it answers as the same curve held in full (the
+// knots with another tolerance keep it in full).
+TEST(NurbCurve2dTest, ASpanAnswersAsTheSameCurveHeldInFull) {
+    KnotVector wide = Knots({0, 0, 0, 0, 1, 1, 1, 1});
+    wide.setTolerance(1e-6);
+    const NurbCurve2d full(3, wide, kControls);
+    const auto same = [&](const NurbCurve2d& a, const NurbCurve2d& b) {
+        ASSERT_EQ(a.numKnots(), b.numKnots());
+        for (int i = 0; i < a.numKnots(); ++i) EXPECT_EQ(a.knotAt(i), b.knotAt(i)) << i;
+        ASSERT_EQ(a.numControlPoints(), b.numControlPoints());
+        EXPECT_EQ(a.numWeights(), b.numWeights());
+        EXPECT_EQ(a.numFitPoints(), b.numFitPoints());
+        const auto sameBits = [](const Point2d& p, const Point2d& q) {
+            return std::bit_cast<std::uint64_t>(p.x) == std::bit_cast<std::uint64_t>(q.x) &&
+                   std::bit_cast<std::uint64_t>(p.y) == std::bit_cast<std::uint64_t>(q.y);
+        };
+        for (int k = -3; k <= 13; ++k) EXPECT_TRUE(sameBits(a.evalPoint(k * 0.1), b.evalPoint(k * 0.1))) << k;
+        Point2d p, q;
+        ASSERT_TRUE(a.hasStartPoint(p) && b.hasStartPoint(q));
+        EXPECT_TRUE(sameBits(p, q));
+        ASSERT_TRUE(a.hasEndPoint(p) && b.hasEndPoint(q));
+        EXPECT_TRUE(sameBits(p, q));
+        EXPECT_EQ(a.evalDerivative(0.3).x, b.evalDerivative(0.3).x);
+        EXPECT_EQ(a.getInterval().upperBound(), b.getInterval().upperBound());
+    };
+    NurbCurve2d span(3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), kControls);
+    same(span, full);
+    EXPECT_EQ(span.knots().tolerance(), 1e-9);
+    NurbCurve2d reversed = span, fullReversed = full;
+    reversed.reverseParam();
+    fullReversed.reverseParam();
+    same(reversed, fullReversed);
+    NurbCurve2d fitted = span, fullFitted = full;
+    ASSERT_TRUE(fitted.setFitPointAt(0, {2, 2}));
+    ASSERT_TRUE(fullFitted.setFitPointAt(0, {2, 2}));
+    same(fitted, fullFitted);
+    NurbCurve2d weighted = span, fullWeighted = full;
+    ASSERT_TRUE(weighted.setWeightAt(2, 1.0));
+    ASSERT_TRUE(fullWeighted.setWeightAt(2, 1.0));
+    EXPECT_TRUE(weighted.isRational());
+    same(weighted, fullWeighted);
+    same(span, full);  // the copies took their own points
+    // Redefined as a longer curve and back as a span.
+    ASSERT_TRUE(span.set(3, Knots({0, 0, 0, 0, 1, 2, 2, 2, 2}), {{0, 0}, {1, 2}, {3, 3}, {4, 1}, {6, 0}}));
+    EXPECT_EQ(span.numControlPoints(), 5);
+    EXPECT_EQ(span.getInterval().upperBound(), 2.0);
+    ASSERT_TRUE(span.set(3, Knots({0, 0, 0, 0, 1, 1, 1, 1}), kControls));
+    same(span, full);
+    EXPECT_TRUE(span.isEqualTo(full));
+}
