@@ -100,9 +100,15 @@ public:
 
     void Keep(std::span<const ge::Point2d> points, std::uint64_t key, const SampledBox& box) {
         if (points.size() > kLongestKept) return;
-        // Forgotten all at once when full: the texts of one drawing fill it again at once.
-        if (entries_.size() >= kMostKept) entries_.clear();
+        // Forgotten all at once when full: the texts of one drawing fill it again at once. The
+        // points are bounded too, so a thread that boxed long chains once holds no more than a few MB.
+        if (entries_.size() >= kMostKept || pointsKept_ + points.size() > kMostPointsKept) {
+            entries_.clear();
+            pointsKept_ = 0;
+        }
         Entry& entry = entries_[key];
+        pointsKept_ += points.size();
+        pointsKept_ -= entry.points.size();
         entry.points.assign(points.begin(), points.end());
         entry.box = box;
     }
@@ -121,6 +127,7 @@ public:
 private:
     static constexpr std::size_t kMostKept = 4096;
     static constexpr std::size_t kLongestKept = 1024;
+    static constexpr std::size_t kMostPointsKept = 256 * 1024;
 
     struct Entry {
         std::vector<ge::Point2d> points;
@@ -134,6 +141,7 @@ private:
     }
 
     std::unordered_map<std::uint64_t, Entry> entries_;
+    std::size_t pointsKept_ = 0;
 };
 
 }  // namespace
