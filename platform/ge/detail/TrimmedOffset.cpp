@@ -42,7 +42,7 @@ struct Slice {
 struct TrimWorkspace {
     RawOffsetPath raw;
     std::vector<BoundBlock2d> rawBoxes;  // of the raw pieces, swollen by eps
-    std::vector<int> byLeft;             // raw pieces with a box, by the left side of it
+    std::vector<std::pair<double, int>> byLeft;  // raw pieces with a box, by the left side of it
     std::vector<std::pair<int, int>> overlapping;  // pairs of raw pieces whose boxes overlap
     std::vector<BoundBlock2d> boxes;
     BoxTree rawTree;
@@ -63,7 +63,8 @@ struct TrimWorkspace {
     size_t resultCount = 0;
 
     void clear() {
-        for (auto* list : {&byStartX, &owners, &pieceOf, &along, &chain, &rawOf, &byLeft}) list->clear();
+        for (auto* list : {&byStartX, &owners, &pieceOf, &along, &chain, &rawOf}) list->clear();
+        byLeft.clear();
         rawBoxes.clear();
         overlapping.clear();
         boxes.clear();
@@ -216,25 +217,26 @@ void PathTrimmer::visitRawPieces(const BoundBlock2d& box, Visit&& visit) {
 // left to right: a path's pieces mostly lie beside one another, so few boxes share a stretch of
 // x. False when that does not hold (the pairs are then found by the tree).
 bool PathTrimmer::findOverlapsBySweep() {
-    std::vector<int>& byLeft = work_.byLeft;
+    std::vector<std::pair<double, int>>& byLeft = work_.byLeft;
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
     for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i)
-        if (!rawBoxes_[i].isEmpty()) byLeft.push_back(i);
-    std::sort(byLeft.begin(), byLeft.end(),
-              [&](int a, int b) { return rawBoxes_[a].minPoint().x < rawBoxes_[b].minPoint().x; });
+        if (!rawBoxes_[i].isEmpty()) byLeft.emplace_back(rawBoxes_[i].minPoint().x, i);
+    std::sort(byLeft.begin(), byLeft.end());
     const size_t budget = kSweepTestsPerPiece * byLeft.size();
     size_t tests = 0;
     for (size_t a = 0; a < byLeft.size(); ++a) {
-        const BoundBlock2d& box = rawBoxes_[byLeft[a]];
+        const int i = byLeft[a].second;
+        const BoundBlock2d& box = rawBoxes_[i];
         for (size_t b = a + 1; b < byLeft.size(); ++b) {
-            const BoundBlock2d& other = rawBoxes_[byLeft[b]];
-            if (other.minPoint().x > box.maxPoint().x) break;  // and so are all after it
+            if (byLeft[b].first > box.maxPoint().x) break;  // and so are all after it
             if (++tests > budget) {
                 overlapping.clear();
                 return false;
             }
+            const int j = byLeft[b].second;
+            const BoundBlock2d& other = rawBoxes_[j];
             if (other.minPoint().y > box.maxPoint().y || other.maxPoint().y < box.minPoint().y) continue;
-            overlapping.emplace_back(std::min(byLeft[a], byLeft[b]), std::max(byLeft[a], byLeft[b]));
+            overlapping.emplace_back(std::min(i, j), std::max(i, j));
         }
     }
     return true;
