@@ -60,25 +60,43 @@ bool IsUsableCount(int32_t count) { return count >= 0 && count <= kMaxSampleCoun
 
 }  // namespace
 
+std::span<const shell::IniRead> CurveOffsetSettingReads() {
+    static const shell::IniRead reads[] = {{kSection, "OffsetDist", "3.0"},
+                                           {kSection, "OffsetType", "0"},
+                                           {kSection, "OffsetTolerance", "0.2"},
+                                           {kSection, "MinPointNum", "6"}};
+    return reads;
+}
+
+CurveOffsetSettings CurveOffsetSettingsFromText(std::span<const std::string> text) {
+    CurveOffsetSettings settings;
+    const double readDistance = shell::ParseDouble(text[0]);
+    settings.distance = std::isfinite(readDistance) ? readDistance : kDefaultDistance;
+    // Stored as a real and truncated; values beyond any corner type mean extended corners.
+    const double readType = shell::ParseDouble(text[1]);
+    settings.type = std::fabs(readType) < 1e9 ? static_cast<int32_t>(readType) : kOffsetExtendedCorners;
+    const double readTolerance = shell::ParseDouble(text[2]);
+    settings.tolerance = IsUsableStep(readTolerance) ? readTolerance : kDefaultTolerance;
+    const int32_t readCount = shell::ParseInt(text[3]);
+    settings.minPointNum = IsUsableCount(readCount) ? readCount : kDefaultMinPointNum;
+    return settings;
+}
+
 CurveOffset::CurveOffset() { ReadSettings(); }
+
+CurveOffset::CurveOffset(const CurveOffsetSettings& settings)
+    : tolerance(settings.tolerance), MinPointNum(settings.minPointNum), distance(settings.distance),
+      type(settings.type) {}
 
 CurveOffset::~CurveOffset() = default;
 
 void CurveOffset::ReadSettings() {
-    const shell::IniRead reads[] = {{kSection, "OffsetDist", "3.0"},
-                                    {kSection, "OffsetType", "0"},
-                                    {kSection, "OffsetTolerance", "0.2"},
-                                    {kSection, "MinPointNum", "6"}};
-    const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
-    const double readDistance = shell::ParseDouble(text[0]);
-    distance = std::isfinite(readDistance) ? readDistance : kDefaultDistance;
-    // Stored as a real and truncated; values beyond any corner type mean extended corners.
-    const double readType = shell::ParseDouble(text[1]);
-    type = std::fabs(readType) < 1e9 ? static_cast<int32_t>(readType) : kOffsetExtendedCorners;
-    const double readTolerance = shell::ParseDouble(text[2]);
-    tolerance = IsUsableStep(readTolerance) ? readTolerance : kDefaultTolerance;
-    const int32_t readCount = shell::ParseInt(text[3]);
-    MinPointNum = IsUsableCount(readCount) ? readCount : kDefaultMinPointNum;
+    const CurveOffsetSettings settings =
+        CurveOffsetSettingsFromText(LibrarySettings().ReadProfileStrings(CurveOffsetSettingReads()));
+    distance = settings.distance;
+    type = settings.type;
+    tolerance = settings.tolerance;
+    MinPointNum = settings.minPointNum;
 }
 
 void CurveOffset::WriteSettings() const {

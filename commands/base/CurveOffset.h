@@ -10,8 +10,11 @@
 // Typical use: construct, SetCurve, SetParams or Offset (or set the members and Compute), then
 // TakeResultPolylines. The engine never takes the caller's curve over.
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "app/shell/settings/IniFile.h"
 #include "commands/base/GeometryTypes.h"
 #include "platform/ge/Curve2d.h"
 
@@ -21,10 +24,26 @@ namespace kestrix {
 inline constexpr int32_t kOffsetRoundCorners = 1;   // any other value: extended (sharp) corners
 inline constexpr int32_t kOffsetExtendedCorners = 0;
 
+// The engine's settings as the file gives them, for a caller that makes many engines (one per
+// contour) and reads the file once for all of them.
+struct CurveOffsetSettings {
+    double distance = 3.0;
+    int32_t type = kOffsetExtendedCorners;
+    double tolerance = 0.2;
+    int32_t minPointNum = 6;
+};
+
+// The keys ReadSettings reads, in its order, and what their texts mean (ReadSettings' rules):
+// for reading them together with other keys in one read of the file.
+std::span<const shell::IniRead> CurveOffsetSettingReads();
+CurveOffsetSettings CurveOffsetSettingsFromText(std::span<const std::string> text);
+
 class CurveOffset {
 public:
     // Starts from the built-in values below, then reads the settings.
     CurveOffset();
+    // Takes settings read before; the file is not read.
+    explicit CurveOffset(const CurveOffsetSettings& settings);
     virtual ~CurveOffset();
     CurveOffset(const CurveOffset&) = delete;
     CurveOffset& operator=(const CurveOffset&) = delete;

@@ -63,12 +63,15 @@ PointArray ArcInto(const ge::Point2d& a, const ge::Point2d& b, double radius, in
 LeadLineBuilder::LeadLineBuilder() {
     std::vector<shell::IniRead> reads(BuilderSettingReads().begin(), BuilderSettingReads().end());
     reads.insert(reads.end(), LeadDefaultReads().begin(), LeadDefaultReads().end());
+    reads.insert(reads.end(), CurveOffsetSettingReads().begin(), CurveOffsetSettingReads().end());
     const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
     const auto split = text.begin() + static_cast<std::ptrdiff_t>(BuilderSettingReads().size());
+    const auto offsetSplit = text.end() - static_cast<std::ptrdiff_t>(CurveOffsetSettingReads().size());
     const BuilderSettings settings = BuilderSettingsFromText({text.begin(), split});
     disperse = settings.disperse;
     connect = settings.connect;
-    defaults_ = LeadDefaultsFromText({split, text.end()});
+    defaults_ = LeadDefaultsFromText({split, offsetSplit});
+    offsetSettings_ = CurveOffsetSettingsFromText({offsetSplit, text.end()});
 }
 
 // ---- loading ----
@@ -173,7 +176,7 @@ int32_t LeadLineBuilder::DiscretizeContour(ge::Curve2d& curve, PointArray& point
             curve.reverseParam();
             side = -side;
         }
-        CurveOffset offset;
+        CurveOffset offset(offsetSettings_);
         offset.SetCurve(&curve);
         if (!offset.Offset(side * lead.knifeGap, lead.offsetType)) return 0;
         std::vector<PointArray> results;

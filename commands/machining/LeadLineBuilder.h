@@ -11,6 +11,7 @@
 // the entity.
 #include <cstdint>
 
+#include "commands/base/CurveOffset.h"
 #include "commands/base/GeometryTypes.h"
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/LeadParameters.h"
@@ -25,8 +26,9 @@ inline constexpr double kMaxLeadSize = 1000.0;
 
 class LeadLineBuilder {
 public:
-    // Reads the discretisation and connect-line settings and the operator's lead defaults, in one
-    // read of the settings file: a builder is made for each contour, right before its Apply.
+    // Reads the discretisation and connect-line settings, the operator's lead defaults and the
+    // offset engine's settings, in one read of the settings file: a builder is made for each
+    // contour, right before its Apply.
     LeadLineBuilder();
     virtual ~LeadLineBuilder() = default;
 
@@ -63,6 +65,7 @@ public:
 
 private:
     LeadValues defaults_;  // the operator's lead defaults
+    CurveOffsetSettings offsetSettings_;
 
     bool LeadValuesUsable() const;
     void Refuse(const char* why);

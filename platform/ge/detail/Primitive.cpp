@@ -57,10 +57,6 @@ Primitive Primitive::FromTangent(const Point2d& from, const Vector2d& tangent, c
     return p;
 }
 
-double Primitive::length() const {
-    return isArc ? radius * std::fabs(sweep) : start.distanceTo(end);
-}
-
 Point2d Primitive::pointAt(double u) const {
     if (u == 0.0) return start;
     if (u == 1.0) return end;

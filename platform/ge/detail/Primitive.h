@@ -2,6 +2,7 @@
 // Line and circular-arc pieces: the working form of the offset and of curve-to-curve distance.
 // An arc keeps its centre, radius, start angle and signed sweep (positive counter-clockwise);
 // both kinds keep their exact end points so that chains of pieces join without gaps.
+#include <cmath>
 #include <vector>
 
 #include "platform/ge/BoundBlock2d.h"
@@ -26,7 +27,12 @@ struct Primitive {
     static Primitive FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to,
                                  double straightTol);
 
-    double length() const;
+    // Inline, with Point2d::distanceTo's arithmetic: the offset asks for lengths all the time.
+    double length() const {
+        if (isArc) return radius * std::fabs(sweep);
+        const double dx = start.x - end.x, dy = start.y - end.y;
+        return std::sqrt(dx * dx + dy * dy);
+    }
     // u runs from 0 at the start to 1 at the end.
     Point2d pointAt(double u) const;
     Vector2d tangentAt(double u) const;  // unit, along the direction of travel

@@ -41,6 +41,9 @@ struct Slice {
 // The working lists of one offset, kept by the thread for its next offset (KeptLease.h).
 struct TrimWorkspace {
     RawOffsetPath raw;
+    std::vector<BoundBlock2d> rawBoxes;  // of the raw pieces, swollen by eps
+    std::vector<std::pair<double, int>> byLeft;  // raw pieces with a box, by the left side of it
+    std::vector<std::pair<int, int>> overlapping;  // pairs of raw pieces whose boxes overlap
     std::vector<BoundBlock2d> boxes;
     BoxTree rawTree;
     BoxTree tree;  // of the source (open chains) or of the kept pieces (overlaps)
@@ -61,6 +64,9 @@ struct TrimWorkspace {
 
     void clear() {
         for (auto* list : {&byStartX, &owners, &pieceOf, &along, &chain, &rawOf}) list->clear();
+        byLeft.clear();
+        rawBoxes.clear();
+        overlapping.clear();
         boxes.clear();
         splits.clear();
         cuts.clear();
@@ -73,7 +79,8 @@ struct TrimWorkspace {
     // Roughly what the lists hold on to.
     size_t bytes() const {
         return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
-               boxes.capacity() * sizeof(BoundBlock2d) + (splits.capacity() + cuts.capacity()) * sizeof(Split) +
+               (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
+               overlapping.capacity() * sizeof(std::pair<int, int>) + (splits.capacity() + cuts.capacity()) * sizeof(Split) +
                slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive) + resultBytes();
     }
     size_t resultBytes() const {
@@ -87,12 +94,21 @@ struct TrimWorkspace {
 // leave its memory held by the thread for good.
 constexpr size_t kKeptWorkspaceBytes = size_t{32} << 20;
 
+// Questions about the raw pieces near a box (winding numbers, the circles round open ends) test
+// every box up to this many times; past it a tree of the boxes pays for its building. A closed
+// path asks about two.
+constexpr int kDirectRawQueries = 16;
+
+// The sweep that finds the overlapping boxes of the raw pieces gives up past this many box
+// tests per piece (pieces stacked across the sweep direction), and a tree finds them instead.
+constexpr size_t kSweepTestsPerPiece = 32;
+
 class PathTrimmer {
 public:
     PathTrimmer(const PrimitiveChain& source, const OffsetSettings& settings, TrimWorkspace& work)
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
           eps_(settings.eps), work_(work), raw_(work.raw.pieces), corners_(work.raw.corners),
-          rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices),
+          rawBoxes_(work.rawBoxes), rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices),
           pieces_(work.pieces), pieceRaw_(work.pieceRaw), byStartX_(work.byStartX) {
         work.clear();
     }
@@ -101,6 +117,9 @@ public:
     void run();
 
 private:
+    template <class Visit>
+    void visitRawPieces(const BoundBlock2d& box, Visit&& visit);
+    bool findOverlapsBySweep();
     void findSplits();
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
@@ -112,7 +131,7 @@ private:
     void makePieces(Slice& slice);
 
     void selectByWinding();
-    int windingAt(const Point2d& q) const;
+    int windingAt(const Point2d& q);
     std::pair<int, int> sideWindings(Slice& slice);
     void selectByDistance();
     bool pieceKeepsDistance(const Primitive& piece, int rawIndex, const BoxTree& tree) const;
@@ -132,7 +151,9 @@ private:
     TrimWorkspace& work_;
     const std::vector<RawPiece>& raw_;
     const PolygonList& corners_;
-    BoxTree& rawTree_;
+    const std::vector<BoundBlock2d>& rawBoxes_;
+    BoxTree& rawTree_;  // built at the first question past kDirectRawQueries
+    int rawQueries_ = 0;
     double farRight_ = -INFINITY;  // right of every raw piece
     std::vector<Split>& splits_;
     std::vector<Split>& cuts_;
@@ -181,31 +202,75 @@ void PathTrimmer::addCrossing(int i, int j, const Hit& hit) {
     addSplit(j, hit.ub, hit.point, -delta, uncertain);
 }
 
+template <class Visit>
+void PathTrimmer::visitRawPieces(const BoundBlock2d& box, Visit&& visit) {
+    if (++rawQueries_ <= kDirectRawQueries) {
+        for (int j = 0; j < static_cast<int>(rawBoxes_.size()); ++j)
+            if (!rawBoxes_[j].isDisjoint(box)) visit(j);
+        return;
+    }
+    if (rawQueries_ == kDirectRawQueries + 1) rawTree_.assign(rawBoxes_);
+    rawTree_.query(box, visit);
+}
+
+// Collects every pair of raw pieces whose boxes overlap, as (i, j) with i < j, by a sweep from
+// left to right: a path's pieces mostly lie beside one another, so few boxes share a stretch of
+// x. False when that does not hold (the pairs are then found by the tree).
+bool PathTrimmer::findOverlapsBySweep() {
+    std::vector<std::pair<double, int>>& byLeft = work_.byLeft;
+    std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
+    for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i)
+        if (!rawBoxes_[i].isEmpty()) byLeft.emplace_back(rawBoxes_[i].minPoint().x, i);
+    std::sort(byLeft.begin(), byLeft.end());
+    const size_t budget = kSweepTestsPerPiece * byLeft.size();
+    size_t tests = 0;
+    for (size_t a = 0; a < byLeft.size(); ++a) {
+        const int i = byLeft[a].second;
+        const BoundBlock2d& box = rawBoxes_[i];
+        for (size_t b = a + 1; b < byLeft.size(); ++b) {
+            if (byLeft[b].first > box.maxPoint().x) break;  // and so are all after it
+            if (++tests > budget) {
+                overlapping.clear();
+                return false;
+            }
+            const int j = byLeft[b].second;
+            const BoundBlock2d& other = rawBoxes_[j];
+            if (other.minPoint().y > box.maxPoint().y || other.maxPoint().y < box.minPoint().y) continue;
+            overlapping.emplace_back(std::min(i, j), std::max(i, j));
+        }
+    }
+    return true;
+}
+
 void PathTrimmer::findSplits() {
-    const int n = static_cast<int>(raw_.size());
-    std::vector<BoundBlock2d>& boxes = work_.boxes;
+    std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
         farRight_ = std::max(farRight_, boxes.back().maxPoint().x + 1.0);
     }
-    rawTree_.assign(boxes);
-    for (int i = 0; i < n; ++i) {
-        rawTree_.query(boxes[i], [&](int j) {
-            if (j <= i) return;
-            Hit hits[2];
-            const int count = Intersect(raw_[i].geom, raw_[j].geom, eps_, hits);
-            Point2d shared;
-            const bool adjacent = areAdjacent(i, j, shared);
-            for (int h = 0; h < count; ++h)
-                if (!adjacent || hits[h].point.distanceTo(shared) > 8.0 * eps_) addCrossing(i, j, hits[h]);
-        });
+    std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
+    if (!findOverlapsBySweep()) {
+        rawTree_.assign(boxes);
+        rawQueries_ = kDirectRawQueries + 1;
+        for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
+            rawTree_.query(boxes[i], [&](int j) {
+                if (j > i) overlapping.emplace_back(i, j);
+            });
+    }
+    for (const auto& [i, j] : overlapping) {
+        Hit hits[2];
+        const int count = Intersect(raw_[i].geom, raw_[j].geom, eps_, hits);
+        Point2d shared;
+        const bool adjacent = areAdjacent(i, j, shared);
+        for (int h = 0; h < count; ++h)
+            if (!adjacent || hits[h].point.distanceTo(shared) > 8.0 * eps_) addCrossing(i, j, hits[h]);
     }
     if (closed_) return;
     assert(!src_.empty());  // OffsetChain never trims the offset of an empty chain
     // Around the open ends the offset may swing to the other side: cut where it does.
     for (const Point2d& end : {src_.front().start, src_.back().end}) {
         const Primitive circle = Primitive::Arc(end, std::fabs(d_), 0.0, kTwoPi);
-        rawTree_.query(circle.bounds().swell(eps_), [&](int j) {
+        visitRawPieces(circle.bounds().swell(eps_), [&](int j) {
             Hit hits[2];
             const int count = Intersect(raw_[j].geom, circle, eps_, hits);
             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
@@ -213,9 +278,13 @@ void PathTrimmer::findSplits() {
     }
 }
 
-// Splits closer together than eps on one piece are one cut.
+// Splits closer together than eps on one piece are one cut. Splits at one position are ordered
+// by their point and change, so that the cuts never depend on the order the crossings were found.
 void PathTrimmer::makeCuts() {
-    std::sort(splits_.begin(), splits_.end(), [](const Split& a, const Split& b) { return a.pos < b.pos; });
+    std::sort(splits_.begin(), splits_.end(), [](const Split& a, const Split& b) {
+        return std::tie(a.pos, a.point.x, a.point.y, a.delta, a.uncertain) <
+               std::tie(b.pos, b.point.x, b.point.y, b.delta, b.uncertain);
+    });
     cuts_.reserve(splits_.size() + 2);
     for (const Split& s : splits_) {
         if (!cuts_.empty()) {
@@ -297,10 +366,10 @@ bool PathTrimmer::hasDroppedPiece(const Slice& slice) const {
     return false;
 }
 
-int PathTrimmer::windingAt(const Point2d& q) const {
+int PathTrimmer::windingAt(const Point2d& q) {
     int winding = 0;
-    rawTree_.query(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
-                    [&](int i) { winding += RayCrossings(raw_[i].geom, q); });
+    visitRawPieces(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
+                   [&](int i) { winding += RayCrossings(raw_[i].geom, q); });
     return winding;
 }
 

@@ -78,6 +78,13 @@ TEST_F(CurveOffsetTest, DefaultSettingsAreReadAndWrittenBack) {
 }
 
 TEST_F(CurveOffsetTest, StoredSettingsAndUnusableOnes) {
+    // Settings handed over are taken as they are, and the file is not touched.
+    const CurveOffset given(CurveOffsetSettings{1.5, 1, 0.05, 12});
+    EXPECT_EQ(given.distance, 1.5);
+    EXPECT_EQ(given.type, 1);
+    EXPECT_EQ(given.tolerance, 0.05);
+    EXPECT_EQ(given.MinPointNum, 12);
+    EXPECT_FALSE(std::filesystem::exists(LibrarySettings().SettingsFilePath()));
     const struct {
         const char *dist, *type, *tolerance, *minPoints;
         double expectDist;
@@ -95,11 +102,16 @@ TEST_F(CurveOffsetTest, StoredSettingsAndUnusableOnes) {
         Store("OffsetType", c.type);
         Store("OffsetTolerance", c.tolerance);
         Store("MinPointNum", c.minPoints);
-        CurveOffset engine;
-        EXPECT_EQ(engine.distance, c.expectDist) << c.dist;
-        EXPECT_EQ(engine.type, c.expectType) << c.type;
-        EXPECT_EQ(engine.tolerance, c.expectTolerance) << c.tolerance;
-        EXPECT_EQ(engine.MinPointNum, c.expectMinPoints) << c.minPoints;
+        // Read by the engine, or read with other keys and handed to it: the same rules.
+        const CurveOffset reading;
+        const CurveOffset handed(
+            CurveOffsetSettingsFromText(LibrarySettings().ReadProfileStrings(CurveOffsetSettingReads())));
+        for (const CurveOffset* engine : {&reading, &handed}) {
+            EXPECT_EQ(engine->distance, c.expectDist) << c.dist;
+            EXPECT_EQ(engine->type, c.expectType) << c.type;
+            EXPECT_EQ(engine->tolerance, c.expectTolerance) << c.tolerance;
+            EXPECT_EQ(engine->MinPointNum, c.expectMinPoints) << c.minPoints;
+        }
     }
 }
 

@@ -256,6 +256,35 @@ TEST(TrimmedOffsetTest, NoSpikeOfANoisyContourReachesBeyondTheMitreLimit) {
     }
 }
 
+TEST(TrimmedOffsetTest, AContourWhosePiecesShareOneStretchOfXIsTrimmedAsWhenTurned) {
+    // A comb of 60 teeth 18 long and 1 thick, 1 apart, on a spine 2 wide, counter-clockwise.
+    // Lying down, every tooth's long sides span the same stretch of x; stood up, none do.
+    constexpr int kTeeth = 60;
+    std::vector<Point2d> lying{{0, 0}};
+    for (int k = 0; k < kTeeth; ++k) {
+        if (k > 0) lying.push_back({2, 2.0 * k});
+        lying.push_back({20, 2.0 * k});
+        lying.push_back({20, 2.0 * k + 1});
+        if (k + 1 < kTeeth) lying.push_back({2, 2.0 * k + 1});
+    }
+    lying.push_back({0, 2.0 * kTeeth - 1});
+    lying.push_back({0, 0});
+    std::vector<Point2d> standing;
+    for (const Point2d& p : lying) standing.push_back({-p.y, p.x});
+    // Inset by 0.25: each tooth's tip and two sides, the spine between teeth, the back.
+    const double expected = kTeeth * 0.5 + (2 * kTeeth - 2) * 18 + 2 * 19.5 + (kTeeth - 1) * 1.5 + (2 * kTeeth - 1.5);
+    for (const auto& points : {lying, standing}) {
+        const Polyline2d comb(points);
+        const auto result = Offset(comb, 0.25, OffsetCrvExtType::kExtend);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_TRUE(result[0]->isClosed());
+        EXPECT_NEAR(result[0]->length(), expected, 1e-9);
+        const auto [lo, hi] = DistanceRange(comb, result);
+        EXPECT_NEAR(lo, 0.25, 1e-9);
+        EXPECT_NEAR(hi, 0.25 * std::sqrt(2.0), 1e-9);  // the sharp corners where spine meets tooth
+    }
+}
+
 TEST(TrimmedOffsetTest, ArcsStayArcsAndLinesStayLines) {
     const auto arc = Offset(CircArc2d({0, 0}, 4, 0.5, 2.0), -1.0);
     ASSERT_EQ(arc.size(), 1u);
