@@ -42,6 +42,19 @@ private:
 
 bool ParseGroupCode(std::string_view line, int32_t& code) {
     if (line.empty()) return false;
+    // Nearly every code is one to four plain digits: read them here, the rest through from_chars.
+    if (line.size() <= 4) {
+        int32_t value = 0;
+        bool digits = true;
+        for (const char c : line) {
+            digits = digits && c >= '0' && c <= '9';
+            value = value * 10 + (c - '0');
+        }
+        if (digits) {
+            code = value;
+            return code <= kLargestGroupCode;
+        }
+    }
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), code);
     return error == std::errc() && end == line.data() + line.size() && code >= 0 && code <= kLargestGroupCode;
 }
