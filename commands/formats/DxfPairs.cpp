@@ -86,18 +86,21 @@ bool DxfPairReader::AppendRecord(std::vector<DxfPair>& record) {
         record.push_back(pending_);
         hasPending_ = false;
     }
-    DxfPair pair;
     while (true) {
+        // Read in place: a pair copied in from the stack right after its fields were stored waits
+        // on the store, and there are millions of pairs.
+        DxfPair& pair = record.emplace_back();
         if (!ReadPair(pair)) {
+            record.pop_back();
             ended_ = true;
             return record.size() > before;
         }
-        if (pair.code == 0 && record.size() > before) {
+        if (pair.code == 0 && record.size() - 1 > before) {
             pending_ = pair;
+            record.pop_back();
             hasPending_ = true;
             return true;
         }
-        record.push_back(pair);
     }
 }
 
