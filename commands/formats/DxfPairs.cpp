@@ -42,6 +42,19 @@ private:
 
 bool ParseGroupCode(std::string_view line, int32_t& code) {
     if (line.empty()) return false;
+    // Nearly every code is one to four plain digits: read them here, the rest through from_chars.
+    if (line.size() <= 4) {
+        int32_t value = 0;
+        bool digits = true;
+        for (const char c : line) {
+            digits = digits && c >= '0' && c <= '9';
+            value = value * 10 + (c - '0');
+        }
+        if (digits) {
+            code = value;
+            return code <= kLargestGroupCode;
+        }
+    }
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), code);
     return error == std::errc() && end == line.data() + line.size() && code >= 0 && code <= kLargestGroupCode;
 }
@@ -73,18 +86,21 @@ bool DxfPairReader::AppendRecord(std::vector<DxfPair>& record) {
         record.push_back(pending_);
         hasPending_ = false;
     }
-    DxfPair pair;
     while (true) {
+        // Read in place: a pair copied in from the stack right after its fields were stored waits
+        // on the store, and there are millions of pairs.
+        DxfPair& pair = record.emplace_back();
         if (!ReadPair(pair)) {
+            record.pop_back();
             ended_ = true;
             return record.size() > before;
         }
-        if (pair.code == 0 && record.size() > before) {
+        if (pair.code == 0 && record.size() - 1 > before) {
             pending_ = pair;
+            record.pop_back();
             hasPending_ = true;
             return true;
         }
-        record.push_back(pair);
     }
 }
 

@@ -44,8 +44,14 @@ std::string_view HpglInstructionReader::TakeUntil(std::string_view stops) {
 
 std::string_view HpglInstructionReader::TakeNumbers() {
     const size_t start = at_;
-    while (at_ < plot_.size() && !MnemonicAt(at_)) {
+    while (at_ < plot_.size()) {
         const char c = plot_[at_];
+        // Most of a plot is digits and commas, which start no mnemonic.
+        if ((c >= '0' && c <= '9') || c == ',') {
+            ++at_;
+            continue;
+        }
+        if (MnemonicAt(at_)) break;
         if (c == ';') {
             ++at_;
             return plot_.substr(start, at_ - 1 - start);
@@ -68,24 +74,33 @@ void HpglInstructionReader::SetLabelTerminator() {
     }
 }
 
-void SplitHpglParameters(std::string_view parameters, std::vector<std::string>& tokens) {
-    std::string token;
-    const auto endToken = [&] {
-        if (!token.empty()) tokens.push_back(std::move(token));
-        token.clear();
+void SplitHpglParameters(std::string_view parameters, std::vector<std::string_view>& tokens, std::string& joined) {
+    const size_t before = tokens.size();
+    size_t start = 0;
+    const auto endToken = [&](size_t end) {
+        if (end > start) tokens.push_back(parameters.substr(start, end - start));
     };
-    for (const char c : parameters) {
-        if (c == '\r' || c == '\n') continue;
+    for (size_t at = 0; at < parameters.size(); ++at) {
+        const char c = parameters[at];
         if (c == ',' || c == ' ' || c == '\t') {
-            endToken();
-            continue;
+            endToken(at);
+            start = at + 1;
+        } else if ((c == '-' || c == '+') && at > start) {
+            const char last = parameters[at - 1];
+            if ((last >= '0' && last <= '9') || last == '.') {
+                endToken(at);
+                start = at;
+            }
+        } else if (c == '\r' || c == '\n') {
+            // Rare: split again the parameters without their line ends, which hold none.
+            tokens.resize(before);
+            joined.clear();
+            for (const char kept : parameters)
+                if (kept != '\r' && kept != '\n') joined += kept;
+            return SplitHpglParameters(joined, tokens, joined);
         }
-        const bool afterNumber =
-            !token.empty() && ((token.back() >= '0' && token.back() <= '9') || token.back() == '.');
-        if ((c == '-' || c == '+') && afterNumber) endToken();
-        token += c;
     }
-    endToken();
+    endToken(parameters.size());
 }
 
 }  // namespace kestrix

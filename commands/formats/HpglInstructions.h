@@ -46,7 +46,8 @@ private:
 
 // The parameters' texts between separators: commas, blanks and tabs (any run of them), and before
 // a sign that follows a number ("10-20" is 10 and -20). Line ends are no separators: plotters
-// ignore them wherever they stand, so "10\n20" is 1020.
-void SplitHpglParameters(std::string_view parameters, std::vector<std::string>& tokens);
+// ignore them wherever they stand, so "10\n20" is 1020. The tokens view `parameters`, or `joined`
+// when the parameters hold line ends (it then holds them without): they last as long as both.
+void SplitHpglParameters(std::string_view parameters, std::vector<std::string_view>& tokens, std::string& joined);
 
 }  // namespace kestrix

@@ -9,6 +9,7 @@
 #include "commands/base/VertexLists.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "platform/ge/CircArc2d.h"
+#include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace kestrix {
@@ -119,7 +120,18 @@ void GeoCurveEntity::Analyse(double tolerance) {
         if (enclosedArea == 0.0 && closed) enclosedArea = arc.radius() * arc.radius() * kPi;
         return;
     }
-    if (const ge::Polyline2d* polyline = AsPolyline(geoCurve.get())) {
+    if (geoCurve->type() == ge::EntityId::kLineSeg2d) {
+        // A line's discretisation is its two ends, and two points enclose no area: their box, as
+        // the discretisation's would be (the same comparisons), without making it. Drawings hold
+        // hundreds of thousands of lines.
+        const auto& line = static_cast<const ge::LineSeg2d&>(*geoCurve);
+        const ge::Point2d first = line.startPoint(), last = line.endPoint();
+        if (BoundsUnset()) {
+            const bool xSwapped = last.x < first.x, ySwapped = last.y < first.y;
+            SetBounds(xSwapped ? last.x : first.x, xSwapped ? first.x : last.x, ySwapped ? last.y : first.y,
+                      ySwapped ? first.y : last.y);
+        }
+    } else if (const ge::Polyline2d* polyline = AsPolyline(geoCurve.get())) {
         // A polyline is its own discretisation (ToPolylines copies it): analysed where it is. Plots
         // hold paths of thousands of points, and the copies were a fifth of reading one.
         AddClosedArea(*polyline);

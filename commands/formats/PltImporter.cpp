@@ -71,7 +71,7 @@ public:
                            command == "PU" || command == "AA";
         if (!known) return true;
         tokens_.clear();
-        SplitHpglParameters(instruction.parameters, tokens_);
+        SplitHpglParameters(instruction.parameters, tokens_, joined_);
         // Without parameters PD and PU still move the pen, and SP selects pen 0.
         if (tokens_.empty()) tokens_.emplace_back();
         const bool arc = command == "AA";
@@ -240,7 +240,8 @@ private:
 
     const int penFilter_;
     GeoEntityList* items_;
-    std::vector<std::string> tokens_;
+    std::vector<std::string_view> tokens_;
+    std::string joined_;
     ge::Point2d current_{0.0, 0.0};
     int selectedPen_ = 0;
     int pathPen_ = 0;

@@ -16,17 +16,6 @@ void SplitAt(std::string_view& rest, char separator, std::vector<std::string>& f
 
 }  // namespace
 
-bool WithinLargestCoordinate(double value, double scale) {
-    return std::isfinite(value) && std::fabs(value * scale) <= kLargestCoordinate;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 void SplitFields(std::string_view text, std::vector<std::string>& fields) {
     std::string_view rest = text;
     SplitAt(rest, ',', fields);

@@ -32,6 +32,21 @@ std::string_view SkipLeadingBlanks(std::string_view text) {
     return text;
 }
 
+// A whole number of at most 15 digits, optionally negative, as from_chars reads it (each such
+// number is a double exactly); false for anything else. Plots are millions of them.
+bool ParseWholeNumber(std::string_view text, double& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 15) return false;
+    int64_t whole = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        whole = whole * 10 + (c - '0');
+    }
+    value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    return true;
+}
+
 }  // namespace
 
 int32_t ParseInt(std::string_view text) {
@@ -55,6 +70,7 @@ double ParseDouble(std::string_view text) {
     text = SkipLeadingBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
+    if (ParseWholeNumber(text, value)) return value;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value unset when it does not fit; atof gives an infinity for

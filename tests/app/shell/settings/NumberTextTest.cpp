@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <sys/wait.h>
 
 #include "app/shell/settings/ModuleSettings.h"
@@ -73,6 +75,21 @@ TEST(ParseNumberTest, ReadsLeadingNumbersAsAtoiAndAtofDo) {
     const DoubleCase doubles[] = {{"1.500000", 1.5}, {" -2.25x", -2.25}, {"+3", 3}, {"abc", 0},
                                   {"1e400", HUGE_VAL}, {"1e-400", 0}};
     for (const DoubleCase& c : doubles) EXPECT_EQ(ParseDouble(c.text), c.expected) << c.text;
+}
+
+// Whole numbers take a shorter path than from_chars: the same values, the sign of zero included,
+// on both sides of the 15 digits that path reads.
+TEST(ParseNumberTest, WholeNumbersReadAsFromCharsReadsThem) {
+    for (const char* text : {"0", "-0", "+0", "007", "-16000", "+-3", "--1", "-", "999999999999999",
+                             "-999999999999999", "9999999999999999", "12345678901234567890", "12 3"}) {
+        std::string_view number(text);
+        if (number.starts_with('+')) number.remove_prefix(1);
+        double expected = 0.0;
+        std::from_chars(number.data(), number.data() + number.size(), expected);
+        const double read = ParseDouble(text);
+        EXPECT_EQ(read, expected) << text;
+        EXPECT_EQ(std::signbit(read), std::signbit(expected)) << text;
+    }
 }
 
 // Puts the process in a locale with a decimal comma for the life of the object: an installed
