@@ -1,41 +1,24 @@
 #include "commands/draw/MoveDataOptionsDlg.h"
 
-#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <algorithm>
-#include <span>
 #include <string>
 
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/KestrixModule.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/SelectCommand.h"
-#include "platform/com/ErrorInfo.h"
 
 namespace kestrix {
 
 namespace {
 
-constexpr int kPositionLabel = 360;
-// The controls localised besides the anchor buttons, in the order the window asks for them.
-constexpr int kLocalisedBefore[] = {246};
-constexpr int kLocalisedAfter[] = {360, 373, 1191, 247, 361, 362, 363, 364, 365, 374};
-// The anchor buttons in the order they are localised: by columns.
-constexpr int kAnchorsByColumn[] = {379, 385, 388, 381, 375, 389, 384, 387, 390};
+// The controls localised after those the move windows share, in the order the window asks for them.
+constexpr int kMoreLocalised[] = {1191, 247, 361, 362, 363, 364, 365, 374};
 constexpr int kDecimals = 4;
 
 enum ArrayBox { kRows, kColumns, kRowOffset, kColumnOffset, kRowShift, kColumnShift };
-
-std::string TextOf(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
-
-void SetText(QLineEdit* edit, const std::string& text) {
-    if (edit) edit->setText(QString::fromStdString(text));
-}
-
-std::string Fixed(double value) { return shell::FormatFixed(value, kDecimals); }
 
 struct Box {
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
@@ -66,53 +49,18 @@ com::ComPtr<IUxDbEntity> SingleSelectedObject(IZvApplication* app) {
 }  // namespace
 
 CMoveDataOptionsDlg::CMoveDataOptionsDlg(IZvApplication* app, QWidget* parent)
-    : shell::TemplateDialog(KestrixResources(), kTemplate, parent), app_(app) {
+    : AnchorPositionDialog(app, kTemplate, parent) {
     // A tool window beside the drawing: it never takes the focus away from the view as it opens.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setModal(false);
 }
 
 bool CMoveDataOptionsDlg::OnInitDialog() {
-    Localize();
-    positionX_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionX));
-    positionY_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionY));
+    InitAnchorControls(kMoreLocalised);
     for (size_t index = 0; index < kArrayBoxes.size(); ++index)
         arrayBoxes_[index] = qobject_cast<QLineEdit*>(GetDlgItem(kArrayBoxes[index]));
-    ConnectControls();
+    ConnectButton(kCloseButton, [this] { reject(); });
     CenterWindow();
     return true;
-}
-
-void CMoveDataOptionsDlg::Localize() {
-    if (!g_ResourceManager) return;
-    g_ResourceManager->LocalizeDialog(this, kTemplate);
-    for (const auto& controls : {std::span<const int>(kLocalisedBefore), std::span<const int>(kAnchorsByColumn),
-                                 std::span<const int>(kLocalisedAfter)}) {
-        for (int control : controls) g_ResourceManager->LocalizeControl(this, kTemplate, control);
-    }
-}
-
-void CMoveDataOptionsDlg::ConnectControls() {
-    anchorButtons_.Attach(*this, [this](int anchor) { Guarded([&] { OnAnchorClicked(static_cast<short>(anchor)); }); });
-    const std::pair<int, void (CMoveDataOptionsDlg::*)()> buttons[] = {
-        {kRefreshButton, &CMoveDataOptionsDlg::Refresh},
-        {kApplyButton, &CMoveDataOptionsDlg::Apply},
-        {kCloseButton, &CMoveDataOptionsDlg::reject},
-    };
-    for (const auto& button : buttons) {
-        // A structured binding cannot be captured before clang 16.
-        const auto handler = button.second;
-        if (auto* widget = qobject_cast<QAbstractButton*>(GetDlgItem(button.first)))
-            connect(widget, &QAbstractButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-    }
-}
-
-template <class Body>
-void CMoveDataOptionsDlg::Guarded(Body&& body) {
-    com::GuardCall([&] {
-        body();
-        return S_OK;
-    });
 }
 
 void CMoveDataOptionsDlg::keyPressEvent(QKeyEvent* event) {
@@ -122,12 +70,6 @@ void CMoveDataOptionsDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     shell::TemplateDialog::keyPressEvent(event);
-}
-
-void CMoveDataOptionsDlg::EnablePosition(bool enable) {
-    for (int control : {kPositionLabel, kPositionX, kPositionY, kApplyButton})
-        if (QWidget* widget = GetDlgItem(control)) widget->setEnabled(enable);
-    anchorButtons_.Enable(enable);
 }
 
 void CMoveDataOptionsDlg::EnableArray(bool enable) {
@@ -141,25 +83,13 @@ void CMoveDataOptionsDlg::Refresh() {
     RefreshArray();
 }
 
-void CMoveDataOptionsDlg::OnAnchorClicked(short anchor) {
-    anchor_ = anchor;
-    anchorButtons_.Check(anchor_);
-}
-
 void CMoveDataOptionsDlg::RefreshPosition() {
-    const auto bound = BoundOfSelection(SelectionOf(app_.Get()).Get());
-    if (!bound) {
-        EnablePosition(false);
-        SetText(positionX_, "0");
-        SetText(positionY_, "0");
-        return;
+    std::optional<std::pair<double, double>> point;
+    if (const auto bound = BoundOfSelection(SelectionOf(app_.Get()).Get())) {
+        const Box box = BoxOf(bound.Get());
+        point = AnchorPointOf(anchor_, box.xMin, box.xMax, box.yMin, box.yMax);
     }
-    EnablePosition(true);
-    const Box box = BoxOf(bound.Get());
-    const auto point = AnchorPointOf(anchor_, box.xMin, box.xMax, box.yMin, box.yMax);
-    if (!point) return;
-    SetText(positionX_, Fixed(point->first));
-    SetText(positionY_, Fixed(point->second));
+    ShowPosition(point, kDecimals);
 }
 
 void CMoveDataOptionsDlg::RefreshArray() {
@@ -178,9 +108,9 @@ void CMoveDataOptionsDlg::RefreshArray() {
     Call(entity, &IUxDbEntity::get_ColumnOffset, &spacings[1]);
     Call(entity, &IUxDbEntity::get_OffsetCWRow, &spacings[2]);
     Call(entity, &IUxDbEntity::get_OffsetCWCol, &spacings[3]);
-    SetText(arrayBoxes_[kRows], std::to_string(rows));
-    SetText(arrayBoxes_[kColumns], std::to_string(columns));
-    for (int index = 0; index < 4; ++index) SetText(arrayBoxes_[kRowOffset + index], Fixed(spacings[index]));
+    SetBoxText(arrayBoxes_[kRows], std::to_string(rows));
+    SetBoxText(arrayBoxes_[kColumns], std::to_string(columns));
+    for (int index = 0; index < 4; ++index) SetBoxText(arrayBoxes_[kRowOffset + index], shell::FormatFixed(spacings[index], kDecimals));
 }
 
 void CMoveDataOptionsDlg::Apply() {
@@ -196,17 +126,18 @@ void CMoveDataOptionsDlg::Apply() {
     const Box box = BoxOf(bound.Get());
     const auto anchor = AnchorPointOf(anchor_, box.xMin, box.xMax, box.yMin, box.yMax);
     if (!anchor) return;
-    const double dx = shell::ParseDouble(TextOf(positionX_)) - anchor->first;
-    const double dy = shell::ParseDouble(TextOf(positionY_)) - anchor->second;
+    const auto [x, y] = TypedPosition();
+    const double dx = x - anchor->first;
+    const double dy = y - anchor->second;
     MoveObjectsWithUndo(app, selected, dx, dy, TRUE, 1);
     // The selection tool's RefreshAll is not asked here.
     RefreshSelectionArea(app, before.Get(), SelectionExtent(app).Get(), false);
 }
 
 void CMoveDataOptionsDlg::ApplyArray(IUxDbEntity* entity) {
-    const LONG rows = std::max<LONG>(1, shell::ParseInt(TextOf(arrayBoxes_[kRows])));
-    const LONG columns = std::max<LONG>(1, shell::ParseInt(TextOf(arrayBoxes_[kColumns])));
-    const auto spacing = [&](ArrayBox box) { return shell::ParseDouble(TextOf(arrayBoxes_[box])); };
+    const LONG rows = std::max<LONG>(1, shell::ParseInt(BoxText(arrayBoxes_[kRows])));
+    const LONG columns = std::max<LONG>(1, shell::ParseInt(BoxText(arrayBoxes_[kColumns])));
+    const auto spacing = [&](ArrayBox box) { return shell::ParseDouble(BoxText(arrayBoxes_[box])); };
     Call(entity, &IUxDbEntity::put_Row, rows);
     Call(entity, &IUxDbEntity::put_Column, columns);
     Call(entity, &IUxDbEntity::put_RowOffset, spacing(kRowOffset));

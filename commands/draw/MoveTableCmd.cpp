@@ -1,28 +1,19 @@
 #include "commands/draw/MoveTableCmd.h"
 
-#include <QAbstractButton>
 #include <QLabel>
-#include <QLineEdit>
 #include <optional>
-#include <string>
 
-#include "app/shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/KestrixModule.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/ZoomCommands.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
-#include "platform/com/ErrorInfo.h"
 #include "platform/ui/KeyState.h"
 
 namespace kestrix {
 
 namespace {
-
-// The controls localised besides the title, in the order the window asks for them.
-constexpr int kLocalised[] = {246, 379, 385, 388, 381, 375, 389, 384, 387, 390, 360, 373};
 
 com::ComPtr<IBackGround> TableOf(IZvApplication* app) {
     com::ComPtr<IBackGround> table;
@@ -52,87 +43,33 @@ std::optional<std::pair<double, double>> AnchorOfDrawing(IZvApplication* app, LO
     return AnchorPointOf(anchor, box->x1, box->x2, box->y1, box->y2);
 }
 
-void SetText(QLineEdit* edit, const std::string& text) {
-    if (edit) edit->setText(QString::fromStdString(text));
-}
-
-double NumberIn(const QLineEdit* edit) { return edit ? shell::ParseDouble(edit->text().toStdString()) : 0.0; }
-
 }  // namespace
 
 // ---- The dialog -------------------------------------------------------------------------------------
 
-CMoveTableDlg::CMoveTableDlg(IZvApplication* app, QWidget* parent)
-    : shell::TemplateDialog(KestrixResources(), kTemplate, parent), app_(app) {
-    setModal(false);
-}
+CMoveTableDlg::CMoveTableDlg(IZvApplication* app, QWidget* parent) : AnchorPositionDialog(app, kTemplate, parent) {}
 
 bool CMoveTableDlg::OnInitDialog() {
-    Localize();
-    positionX_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionX));
-    positionY_ = qobject_cast<QLineEdit*>(GetDlgItem(kPositionY));
+    InitAnchorControls({});
     if (auto* label = qobject_cast<QLabel*>(GetDlgItem(kPositionLabel)))
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ConnectControls();
     CenterWindow();
     return true;
-}
-
-void CMoveTableDlg::Localize() {
-    if (!g_ResourceManager) return;
-    g_ResourceManager->LocalizeDialog(this, kTemplate);
-    for (int control : kLocalised) g_ResourceManager->LocalizeControl(this, kTemplate, control);
-}
-
-void CMoveTableDlg::ConnectControls() {
-    anchorButtons_.Attach(*this, [this](int anchor) { Guarded([&] { OnAnchorClicked(anchor); }); });
-    if (auto* refresh = qobject_cast<QAbstractButton*>(GetDlgItem(kRefreshButton)))
-        connect(refresh, &QAbstractButton::clicked, this, [this] { Guarded([&] { Refresh(); }); });
-    if (auto* apply = qobject_cast<QAbstractButton*>(GetDlgItem(kApplyButton)))
-        connect(apply, &QAbstractButton::clicked, this, [this] { Guarded([&] { Apply(); }); });
-}
-
-// A failed core call ends the step with its error information left for the host; nothing is
-// thrown into the window's event loop.
-template <class Body>
-void CMoveTableDlg::Guarded(Body&& body) {
-    com::GuardCall([&] {
-        body();
-        return S_OK;
-    });
-}
-
-void CMoveTableDlg::EnableControls(bool enable) {
-    for (int control : {kPositionLabel, kPositionX, kPositionY, kApplyButton})
-        if (QWidget* widget = GetDlgItem(control)) widget->setEnabled(enable);
-    anchorButtons_.Enable(enable);
 }
 
 void CMoveTableDlg::Refresh() {
     anchorButtons_.Check(anchor_);
     const ge::Point2d origin = TableOrigin(TableOf(app_.Get()).Get());
-    const auto anchor = AnchorOfDrawing(app_.Get(), anchor_);
-    EnableControls(anchor.has_value());
-    if (!anchor) {
-        SetText(positionX_, "0");
-        SetText(positionY_, "0");
-        return;
-    }
-    SetText(positionX_, shell::FormatFixed(anchor->first - origin.x, 2));
-    SetText(positionY_, shell::FormatFixed(anchor->second - origin.y, 2));
-}
-
-void CMoveTableDlg::OnAnchorClicked(LONG anchor) {
-    anchor_ = anchor;
-    anchorButtons_.Check(anchor_);
+    auto anchor = AnchorOfDrawing(app_.Get(), anchor_);
+    if (anchor) *anchor = {anchor->first - origin.x, anchor->second - origin.y};
+    ShowPosition(anchor, 2);
 }
 
 void CMoveTableDlg::Apply() {
     IZvApplication* app = app_.Get();
     const auto anchor = AnchorOfDrawing(app, anchor_);
     if (!anchor) return;
-    const double x = NumberIn(positionX_);
-    const double y = NumberIn(positionY_);
+    const auto [x, y] = TypedPosition();
     Call(TableOf(app), &IBackGround::SetOrignPosition, anchor->first - x, anchor->second - y);
     Call(MapOf(app), &IUxMap::FireMapChanged, ChangeType_MapModify);
     RefreshView(app);

@@ -9,55 +9,29 @@
 // Neither way records an undo operation: the table is no part of the drawing.
 #include <QPointer>
 
-#include <array>
-
-#include "app/shell/localisation/TemplateDialog.h"
 #include "commands/draw/AnchorButtonGroup.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
-class QAbstractButton;
-class QLineEdit;
-
 namespace kestrix {
 
-class CMoveTableDlg final : public shell::TemplateDialog {
+class CMoveTableDlg final : public AnchorPositionDialog {
 public:
     static constexpr int kTemplate = 493;
-    // The anchor controls of anchors 1 (left-top) to 9 (right-down): one group, one checked.
-    static constexpr auto kAnchorButtons = AnchorButtonGroup::kControls;
-    static constexpr int kPositionLabel = 360;
-    static constexpr int kPositionX = 366;
-    static constexpr int kPositionY = 368;
-    static constexpr int kRefreshButton = 230;
-    static constexpr int kApplyButton = 373;
 
     CMoveTableDlg(IZvApplication* app, QWidget* parent);
 
     // The anchor group, and the anchor's place relative to the table origin ("%.2f"); without
     // data the controls are disabled and the edits read "0".
-    void Refresh();
+    void Refresh() override;
     LONG Anchor() const { return anchor_; }
 
 protected:
     bool OnInitDialog() override;
 
 private:
-    void Localize();
-    void ConnectControls();
-    template <class Body>
-    void Guarded(Body&& body);
-
-    void EnableControls(bool enable);
-    void OnAnchorClicked(LONG anchor);
-    void Apply();
-
-    com::ComPtr<IZvApplication> app_;
-    LONG anchor_ = 5;
-    AnchorButtonGroup anchorButtons_;
-    QLineEdit* positionX_ = nullptr;
-    QLineEdit* positionY_ = nullptr;
+    void Apply() override;
 };
 
 class MoveTableCmd final : public ToolObject<CLSID_MoveTableCmd, IMoveTableCmd, ICommand, ITool> {

@@ -139,18 +139,20 @@ void DxfImporter::ReadStyleEntry(DxfRecord entry) {
 }
 
 bool DxfImporter::ReadInsertEntity(DxfRecord entity, int32_t filter, DxfInsert& insert) {
+    const NumberFields fields = {{10, &insert.x},
+                                 {20, &insert.y},
+                                 {30, &insert.z, kAnyNumber},
+                                 {41, &insert.scaleX},
+                                 {42, &insert.scaleY},
+                                 {43, &insert.scaleZ, kAnyNumber},
+                                 {50, &insert.rotation, kAnyNumber}};
+    // Of the style groups only the layer: an INSERT's group 62 is not read.
     EntityStyle style;
     for (const DxfPair& pair : entity.subspan(1)) {
+        if (ReadNumberGroup(pair, fields)) continue;
         switch (pair.code) {
             case 8: style.layer = pair.value; break;
             case 2: insert.blockName = pair.value; break;
-            case 10: insert.x = Coordinate(pair); break;
-            case 20: insert.y = Coordinate(pair); break;
-            case 30: insert.z = DxfNumber(pair); break;
-            case 41: insert.scaleX = Coordinate(pair); break;
-            case 42: insert.scaleY = Coordinate(pair); break;
-            case 43: insert.scaleZ = DxfNumber(pair); break;
-            case 50: insert.rotation = DxfNumber(pair); break;
             // Any Z below 0 looks from below, not only exactly -1.
             case 230: insert.extrusionSign = DxfNumber(pair) < 0.0 ? -1 : 1; break;
             default: break;

@@ -145,12 +145,24 @@ double DxfImporter::Coordinate(const DxfPair& pair) const {
     return value;
 }
 
+bool DxfImporter::ReadNumberGroup(const DxfPair& pair, NumberFields fields) const {
+    for (const NumberField& field : fields) {
+        if (field.code != pair.code) continue;
+        const double number = field.kind == kCoordinate ? Coordinate(pair) : DxfNumber(pair);
+        std::visit([number](auto* value) { *value = number; }, field.value);
+        return true;
+    }
+    return false;
+}
+
+void DxfImporter::ReadPointY(const DxfPair& pair, std::vector<ge::Point2d>& points) const {
+    if (points.empty()) throw DxfDamage{pair.line};
+    points.back().y = Coordinate(pair);
+}
+
 bool DxfImporter::ReadPointEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     std::optional<double> x, y;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
-        if (pair.code == 10) x = Coordinate(pair);
-        else if (pair.code == 20) y = Coordinate(pair);
-    });
+    EntityStyle style = ReadEntityGroups(entity, {{10, &x}, {20, &y}});
     if (!x || !y || !AcceptStyle(style, filter)) return false;
     if (pointSize <= 0.0) pointSize = defaultPointSize;
     const double half = std::fabs(0.5 * pointSize);
@@ -164,15 +176,7 @@ bool DxfImporter::ReadPointEntity(DxfRecord entity, int32_t filter, EntityResult
 
 bool DxfImporter::ReadLineEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     std::optional<double> x1, y1, x2, y2;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
-        switch (pair.code) {
-            case 10: x1 = Coordinate(pair); break;
-            case 20: y1 = Coordinate(pair); break;
-            case 11: x2 = Coordinate(pair); break;
-            case 21: y2 = Coordinate(pair); break;
-            default: break;
-        }
-    });
+    EntityStyle style = ReadEntityGroups(entity, {{10, &x1}, {20, &y1}, {11, &x2}, {21, &y2}});
     if (!x1 || !y1 || !x2 || !y2 || !AcceptStyle(style, filter)) return false;
     result.curve = std::make_unique<ge::LineSeg2d>(ge::Point2d(*x1, *y1), ge::Point2d(*x2, *y2));
     result.colour = style.colour;
@@ -182,15 +186,7 @@ bool DxfImporter::ReadLineEntity(DxfRecord entity, int32_t filter, EntityResult&
 bool DxfImporter::ReadCircleEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     std::optional<double> x, y, radius;
     double extrusionZ = 1.0;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
-        switch (pair.code) {
-            case 10: x = Coordinate(pair); break;
-            case 20: y = Coordinate(pair); break;
-            case 40: radius = Coordinate(pair); break;
-            case 230: extrusionZ = DxfNumber(pair); break;
-            default: break;
-        }
-    });
+    EntityStyle style = ReadEntityGroups(entity, {{10, &x}, {20, &y}, {40, &radius}, {230, &extrusionZ, kAnyNumber}});
     if (!x || !y || !radius || !(*radius > 0.0) || !AcceptStyle(style, filter)) return false;
     const double cx = extrusionZ < 0.0 ? -*x : *x;
     result.curve = std::make_unique<ge::CircArc2d>(ge::Point2d(cx, *y), *radius);
@@ -201,17 +197,12 @@ bool DxfImporter::ReadCircleEntity(DxfRecord entity, int32_t filter, EntityResul
 bool DxfImporter::ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     std::optional<double> x, y, radius, start, end;
     double extrusionZ = 1.0;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
-        switch (pair.code) {
-            case 10: x = Coordinate(pair); break;
-            case 20: y = Coordinate(pair); break;
-            case 40: radius = Coordinate(pair); break;
-            case 50: start = DxfNumber(pair); break;
-            case 51: end = DxfNumber(pair); break;
-            case 230: extrusionZ = DxfNumber(pair); break;
-            default: break;
-        }
-    });
+    EntityStyle style = ReadEntityGroups(entity, {{10, &x},
+                                                  {20, &y},
+                                                  {40, &radius},
+                                                  {50, &start, kAnyNumber},
+                                                  {51, &end, kAnyNumber},
+                                                  {230, &extrusionZ, kAnyNumber}});
     if (!x || !y || !radius || !start || !end || !(*radius > 0.0) || !AcceptStyle(style, filter)) return false;
     double cx = *x, from = *start, to = *end;
     if (extrusionZ < 0.0) {
@@ -227,19 +218,14 @@ bool DxfImporter::ReadArcEntity(DxfRecord entity, int32_t filter, EntityResult& 
 bool DxfImporter::ReadEllipseEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     std::optional<double> x, y, mx, my, ratio;
     double start = 0.0, end = 2.0 * std::numbers::pi, extrusionZ = 1.0;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
-        switch (pair.code) {
-            case 10: x = Coordinate(pair); break;
-            case 20: y = Coordinate(pair); break;
-            case 11: mx = Coordinate(pair); break;
-            case 21: my = Coordinate(pair); break;
-            case 40: ratio = DxfNumber(pair); break;
-            case 41: start = DxfNumber(pair); break;
-            case 42: end = DxfNumber(pair); break;
-            case 230: extrusionZ = DxfNumber(pair); break;
-            default: break;
-        }
-    });
+    EntityStyle style = ReadEntityGroups(entity, {{10, &x},
+                                                  {20, &y},
+                                                  {11, &mx},
+                                                  {21, &my},
+                                                  {40, &ratio, kAnyNumber},
+                                                  {41, &start, kAnyNumber},
+                                                  {42, &end, kAnyNumber},
+                                                  {230, &extrusionZ, kAnyNumber}});
     if (!x || !y || !mx || !my || !ratio || !(*ratio > 0.0) || !AcceptStyle(style, filter)) return false;
     const double major = std::hypot(*mx, *my);
     if (!(major > 0.0)) return false;
@@ -268,7 +254,7 @@ DxfImporter::LwPolylineRead DxfImporter::ReadLwPolylineGroups(DxfRecord entity) 
     PolylineVertices& v = read.v;
     const DxfPair* countPair = nullptr;
     size_t yCount = 0;
-    read.style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
+    read.style = ReadEntityGroups(entity, {{230, &read.extrusionZ, kAnyNumber}}, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 70: read.flags = DxfInteger(pair); break;
             case 90: countPair = &pair; break;
@@ -277,15 +263,13 @@ DxfImporter::LwPolylineRead DxfImporter::ReadLwPolylineGroups(DxfRecord entity) 
                 v.bulges.push_back(0.0);
                 break;
             case 20:
-                if (v.points.empty()) throw DxfDamage{pair.line};
-                v.points.back().y = Coordinate(pair);
+                ReadPointY(pair, v.points);
                 ++yCount;
                 break;
             case 42:
                 // A bulge before the first vertex belongs to no span.
                 if (!v.bulges.empty()) v.bulges.back() = DxfNumber(pair);
                 break;
-            case 230: read.extrusionZ = DxfNumber(pair); break;
             default: break;
         }
     });
@@ -338,7 +322,7 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
         }
     };
     // A vertex starts at its type (group 0), which is no style group.
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
+    EntityStyle style = ReadEntityGroups(entity, {}, [&](const DxfPair& pair) {
         if (pair.code == 0) {
             endVertex();
             inVertex = pair.value == "VERTEX";
@@ -375,7 +359,7 @@ bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResul
     std::vector<double> knots, weights;
     std::vector<ge::Point2d> controlPoints, fitPoints;
     const DxfPair *knotCount = nullptr, *controlCount = nullptr, *fitCount = nullptr;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
+    EntityStyle style = ReadEntityGroups(entity, {}, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 71: degree = DxfInteger(pair); break;
             case 72: knotCount = &pair; break;
@@ -384,15 +368,9 @@ bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResul
             case 40: knots.push_back(DxfNumber(pair)); break;
             case 41: weights.push_back(DxfNumber(pair)); break;
             case 10: controlPoints.emplace_back(Coordinate(pair), 0.0); break;
-            case 20:
-                if (controlPoints.empty()) throw DxfDamage{pair.line};
-                controlPoints.back().y = Coordinate(pair);
-                break;
+            case 20: ReadPointY(pair, controlPoints); break;
             case 11: fitPoints.emplace_back(Coordinate(pair), 0.0); break;
-            case 21:
-                if (fitPoints.empty()) throw DxfDamage{pair.line};
-                fitPoints.back().y = Coordinate(pair);
-                break;
+            case 21: ReadPointY(pair, fitPoints); break;
             default: break;
         }
     });
@@ -420,18 +398,15 @@ bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResul
 bool DxfImporter::ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult& result, ReadNotes& notes) {
     std::optional<double> x, y, ux, uy, vy, width, height;
     std::string_view handle;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
-        switch (pair.code) {
-            case 10: x = Coordinate(pair); break;
-            case 20: y = Coordinate(pair); break;
-            case 11: ux = DxfNumber(pair); break;
-            case 21: uy = DxfNumber(pair); break;
-            case 22: vy = DxfNumber(pair); break;
-            case 13: width = DxfNumber(pair); break;
-            case 23: height = DxfNumber(pair); break;
-            case 340: handle = pair.value; break;
-            default: break;
-        }
+    const NumberFields fields = {{10, &x},
+                                 {20, &y},
+                                 {11, &ux, kAnyNumber},
+                                 {21, &uy, kAnyNumber},
+                                 {22, &vy, kAnyNumber},
+                                 {13, &width, kAnyNumber},
+                                 {23, &height, kAnyNumber}};
+    EntityStyle style = ReadEntityGroups(entity, fields, [&](const DxfPair& pair) {
+        if (pair.code == 340) handle = pair.value;
     });
     if (!x || !y || !ux || !uy || !vy || !width || !height) return false;
     if (*uy != 0.0) {

@@ -463,35 +463,18 @@ void DxfImporter::Summarise(const GeoEntityList& items, ImportData& summary, boo
     }
 }
 
-int DxfImporter::ReadItems(int filter, GeoEntityList& items) {
-    try {
-        const std::optional<DxfFile> file = LoadFile();
-        if (!file) return 0;
-        ForgetMarkTextMaker();
-        GeoEntityList read = ReadEntities(*file, filter);
-        for (auto& item : read) items.push_back(std::move(item));
-        return 1;
-    } catch (const DxfDamage& damage) {
-        ReportDamage(damage);
-        return 0;
-    } catch (const DxfRefusal& refusal) {
-        ReportRefusal(refusal);
-        return 0;
-    }
+std::optional<GeoEntityList> DxfImporter::ScanAndReadAll(ImportData* summary) {
+    readingPath_ = filePath;
+    const std::optional<DxfFile> file = LoadFile();
+    if (!file) return std::nullopt;
+    ScanHeader(*file, summary);
+    return ReadEntities(*file, -1);
 }
 
-int DxfImporter::ReadInfo(ImportData* summary) {
-    if (!summary) return 1;
-    summary->unitCode = 0;
+template <class Read>
+int DxfImporter::ReportingFailures(Read&& read) {
     try {
-        readingPath_ = filePath;
-        const std::optional<DxfFile> file = LoadFile();
-        if (!file) return 0;
-        ScanHeader(*file, summary);
-        GeoEntityList items = ReadEntities(*file, -1);
-        Summarise(items, *summary, false);
-        FreeGeoEntityList(items);
-        return 1;
+        return read();
     } catch (const DxfDamage& damage) {
         ReportDamage(damage);
     } catch (const DxfRefusal& refusal) {
@@ -500,29 +483,43 @@ int DxfImporter::ReadInfo(ImportData* summary) {
     return 0;
 }
 
+int DxfImporter::ReadItems(int filter, GeoEntityList& items) {
+    return ReportingFailures([&] {
+        const std::optional<DxfFile> file = LoadFile();
+        if (!file) return 0;
+        ForgetMarkTextMaker();
+        GeoEntityList read = ReadEntities(*file, filter);
+        for (auto& item : read) items.push_back(std::move(item));
+        return 1;
+    });
+}
+
+int DxfImporter::ReadInfo(ImportData* summary) {
+    if (!summary) return 1;
+    summary->unitCode = 0;
+    return ReportingFailures([&] {
+        std::optional<GeoEntityList> items = ScanAndReadAll(summary);
+        if (!items) return 0;
+        Summarise(*items, *summary, false);
+        FreeGeoEntityList(*items);
+        return 1;
+    });
+}
+
 int DxfImporter::Import(ImportData* summary, GeoEntityList& items) {
     if (!summary) return 0;
     summary->unitCode = 0;
-    try {
-        readingPath_ = filePath;
-        const std::optional<DxfFile> file = LoadFile();
-        if (!file) return 0;
-        ScanHeader(*file, summary);
-        GeoEntityList read = ReadEntities(*file, -1);
-        if (!AcceptDrawingSize(read)) {
-            FreeGeoEntityList(read);
+    return ReportingFailures([&] {
+        std::optional<GeoEntityList> read = ScanAndReadAll(summary);
+        if (!read) return 0;
+        if (!AcceptDrawingSize(*read)) {
+            FreeGeoEntityList(*read);
             return 0;
         }
-        Summarise(read, *summary, computeBounds == 0);
-        for (auto& item : read) items.push_back(std::move(item));
+        Summarise(*read, *summary, computeBounds == 0);
+        for (auto& item : *read) items.push_back(std::move(item));
         return 1;
-    } catch (const DxfDamage& damage) {
-        ReportDamage(damage);
-        return 0;
-    } catch (const DxfRefusal& refusal) {
-        ReportRefusal(refusal);
-        return 0;
-    }
+    });
 }
 
 }  // namespace kestrix

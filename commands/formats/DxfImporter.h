@@ -29,10 +29,12 @@
 // Each entity reader is virtual, so that a build with other rules can replace it.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "commands/formats/DxfColorTable.h"
@@ -240,16 +242,35 @@ protected:
         std::string_view layer;
     };
     static bool ReadStyleGroup(const DxfPair& pair, EntityStyle& style);
-    // Every entity reader's pass over its groups: colour and layer go into the style it answers,
-    // each other group after the entity's type to readGroup(pair), in the file's order.
+    // A group that an entity reader takes as a number into one of its values: a coordinate or
+    // length, which must stay within 1e9 after the unit scale (kCoordinate), or any number. A value
+    // whose group the entity lacks keeps what it held, so a reader's defaults are its own values.
+    enum NumberKind { kCoordinate, kAnyNumber };
+    struct NumberField {
+        int32_t code;
+        std::variant<std::optional<double>*, double*> value;
+        NumberKind kind = kCoordinate;
+    };
+    using NumberFields = std::initializer_list<NumberField>;
+    // Stores the pair's number in the field of its code; false when no field has that code.
+    bool ReadNumberGroup(const DxfPair& pair, NumberFields fields) const;
+    // Every entity reader's pass over its groups: colour and layer go into the style it answers, a
+    // group of `fields` into its value (of two groups with one code the later counts), and each
+    // other group after the entity's type to readGroup(pair), in the file's order.
     template <class ReadGroup>
-    static EntityStyle ReadEntityGroups(DxfRecord entity, ReadGroup&& readGroup) {
+    EntityStyle ReadEntityGroups(DxfRecord entity, NumberFields fields, ReadGroup&& readGroup) const {
         EntityStyle style;
         for (const DxfPair& pair : entity.subspan(1)) {
-            if (!ReadStyleGroup(pair, style)) readGroup(pair);
+            if (!ReadStyleGroup(pair, style) && !ReadNumberGroup(pair, fields)) readGroup(pair);
         }
         return style;
     }
+    EntityStyle ReadEntityGroups(DxfRecord entity, NumberFields fields) const {
+        return ReadEntityGroups(entity, fields, [](const DxfPair&) {});
+    }
+    // Group 20 or 21 of a point list: the y of the point its x began. DxfDamage for a y before
+    // any x.
+    void ReadPointY(const DxfPair& pair, std::vector<ge::Point2d>& points) const;
     // The colour number after the layer lookup; false when the filter or a switched-off layer
     // rejects the entity.
     bool AcceptStyle(EntityStyle& style, int32_t filter) const;
@@ -279,6 +300,8 @@ private:
     void ReadHeaderVariable(DxfRecord variable, ImportData* summary);
     // The entities of the ENTITIES section, scaled and analysed.
     GeoEntityList ReadEntities(const DxfFile& file, int32_t filter);
+    // The file at filePath pre-scanned, then every entity; nothing when it cannot be read.
+    std::optional<GeoEntityList> ScanAndReadAll(ImportData* summary);
     void ReadEntity(DxfRecord entity, int32_t filter, GeoEntityList& items, ReadNotes& notes,
                     std::vector<DxfInsert>& inserts);
     // Within 1e9 on both axes after the unit scale.
@@ -297,6 +320,9 @@ private:
     void ShowNotes(const ReadNotes& notes);
     void ReportDamage(const DxfDamage& damage);
     void ReportRefusal(const DxfRefusal& refusal);
+    // What read() answers, or 0 with the damage or refusal reported.
+    template <class Read>
+    int ReportingFailures(Read&& read);
     // The header extents after the unit scale when usable: both corners given, finite, ordered
     // and within 1e9.
     std::optional<DxfBox> UsableExtents() const;

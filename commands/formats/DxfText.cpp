@@ -237,18 +237,18 @@ DxfTextStyle DxfImporter::FindStyle(std::string_view name) const {
 bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<std::unique_ptr<ge::Curve2d>>& curves,
                                  int32_t& colour) {
     DxfTextItem text;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
+    const NumberFields fields = {{10, &text.firstX},
+                                 {20, &text.firstY},
+                                 {11, &text.secondX},
+                                 {21, &text.secondY},
+                                 {40, &text.height},
+                                 {41, &text.widthFactor, kAnyNumber},
+                                 {50, &text.rotation, kAnyNumber},
+                                 {51, &text.oblique, kAnyNumber}};
+    EntityStyle style = ReadEntityGroups(entity, fields, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 1: text.text = DecodeText(pair); break;
             case 7: text.styleName = TrimBlanks(pair.value); break;
-            case 10: text.firstX = Coordinate(pair); break;
-            case 20: text.firstY = Coordinate(pair); break;
-            case 11: text.secondX = Coordinate(pair); break;
-            case 21: text.secondY = Coordinate(pair); break;
-            case 40: text.height = Coordinate(pair); break;
-            case 41: text.widthFactor = DxfNumber(pair); break;
-            case 50: text.rotation = DxfNumber(pair); break;
-            case 51: text.oblique = DxfNumber(pair); break;
             case 72: text.horizontal = DxfInteger(pair); break;
             case 73: text.vertical = DxfInteger(pair); break;
             default: break;
@@ -270,18 +270,18 @@ bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::u
     text.styleName.clear();
     std::string chunks, last;
     double axisX = 0.0, axisY = 0.0;
-    EntityStyle style = ReadEntityGroups(entity, [&](const DxfPair& pair) {
+    const NumberFields fields = {{10, &text.firstX},
+                                 {20, &text.firstY},
+                                 {40, &text.height},
+                                 {11, &axisX, kAnyNumber},
+                                 {21, &axisY, kAnyNumber},
+                                 {44, &text.lineSpacing, kAnyNumber},
+                                 {50, &text.rotation, kAnyNumber}};
+    EntityStyle style = ReadEntityGroups(entity, fields, [&](const DxfPair& pair) {
         switch (pair.code) {
             case 1: last = DecodeText(pair); break;
             case 3: chunks += DecodeText(pair); break;
             case 7: text.styleName = TrimBlanks(pair.value); break;
-            case 10: text.firstX = Coordinate(pair); break;
-            case 20: text.firstY = Coordinate(pair); break;
-            case 40: text.height = Coordinate(pair); break;
-            case 11: axisX = DxfNumber(pair); break;
-            case 21: axisY = DxfNumber(pair); break;
-            case 44: text.lineSpacing = DxfNumber(pair); break;
-            case 50: text.rotation = DxfNumber(pair); break;
             case 71: text.attachment = static_cast<int16_t>(DxfInteger(pair)); break;
             default: break;
         }
