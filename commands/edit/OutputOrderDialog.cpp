@@ -304,12 +304,8 @@ void OutputOrderDialog::SetCloseOthers(bool checked) {
 // ---- The lists -----------------------------------------------------------------------------------
 
 bool OutputOrderDialog::OnCurrentLayer(LONG id) const {
-    return OnLayer(currentLayer_ ? ShapeTableOf(app_.Get()).Get() : nullptr, id);
-}
-
-bool OutputOrderDialog::OnLayer(IUxDbObjectTable* shapes, LONG id) const {
     if (!currentLayer_) return true;
-    const auto entity = FindEntity(shapes, id);
+    const auto entity = FindEntity(ShapeTableOf(app_.Get()).Get(), id);
     return entity && LayerOf(entity.Get()) == currentLayer_;
 }
 
@@ -392,23 +388,32 @@ bool OutputOrderDialog::AppendToOrder(LONG id) {
 void OutputOrderDialog::ApplyOrder() {
     // The placed ids first, in list order, then every other id in its present order: one pass
     // over the drawing however many ids are placed. An id the drawing no longer holds is skipped.
-    // The drawing's positions by id serve both as "is present" and, once taken, "already placed";
-    // the shape table is fetched once for the whole apply.
+    // The drawing's positions by id serve both as "is present" and, once taken, "already placed".
+    // The order is walked in place, so that the layer check of every placed id on every apply
+    // reaches its entity without a lookup.
+    struct OrderWalk final : IUxEntityVisitor {
+        void Visit(LONG id, IUxDbEntity* entity, IUxDbEntityExtent*) override {
+            ids.push_back(id);
+            entities.push_back(entity);
+        }
+        IdList ids;
+        std::vector<IUxDbEntity*> entities;
+    } now;
     const auto system = SystemTableOf(app_.Get());
-    const IdList now = DrawingOrder(system.Get());
-    ux::IdPositions waiting(now);
-    com::ComPtr<IUxDbObjectTable> shapes;
-    if (currentLayer_) shapes = ShapeTableOf(app_.Get());
+    QueryCore<IUxDrawingOrderWalk>(system)->Walk(now);
+    ux::IdPositions waiting(now.ids);
     IdList arranged;
-    arranged.reserve(now.size());
+    arranged.reserve(now.ids.size());
     for (LONG id : order_) {
-        if (waiting.At(id) == ux::IdPositions::kNone || !OnLayer(shapes.Get(), id)) continue;
+        const size_t at = waiting.At(id);
+        if (at == ux::IdPositions::kNone) continue;
+        if (currentLayer_ && (!now.entities[at] || LayerOf(now.entities[at]) != currentLayer_)) continue;
         waiting.Take(id);
         arranged.push_back(id);
     }
-    for (LONG id : now)
+    for (LONG id : now.ids)
         if (waiting.At(id) != ux::IdPositions::kNone) arranged.push_back(id);
-    if (arranged == now) return;
+    if (arranged == now.ids) return;
     com::ThrowIfFailed(QueryCore<IUxDrawingOrderArrange>(system)->Arrange(arranged), ISysObjectTable::iid);
 }
 
