@@ -2,6 +2,8 @@
 // What every entity class of the core library shares: the plain properties of the entity
 // contract, its layer and attribute list, the array-copy geometry and the symbol choice.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 
 #include "core/base/ResultHelpers.h"
@@ -36,9 +38,20 @@ struct EntityCommonState {
     double fillGap = 0.1;
     double offsetCWRow = 0;
     double offsetCWCol = 0;
-
-    bool operator==(const EntityCommonState&) const = default;
 };
+
+// Whether two sets of values are the same to the bit (0 and -0 differ, a NaN matches itself), so
+// that sharing equal values never changes what a record stores.
+inline bool SameValues(const EntityCommonState& a, const EntityCommonState& b) {
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    return a.alignPosition == b.alignPosition && a.lockScale == b.lockScale && a.output == b.output &&
+           a.isArray == b.isArray && a.fill == b.fill && a.outEdge == b.outEdge && a.rows == b.rows &&
+           a.columns == b.columns && a.fillMode == b.fillMode && a.reserved == b.reserved &&
+           bits(a.rotateAngle) == bits(b.rotateAngle) && bits(a.rowOffset) == bits(b.rowOffset) &&
+           bits(a.columnOffset) == bits(b.columnOffset) && bits(a.fillAngle) == bits(b.fillAngle) &&
+           bits(a.fillGap) == bits(b.fillGap) && bits(a.offsetCWRow) == bits(b.offsetCWRow) &&
+           bits(a.offsetCWCol) == bits(b.offsetCWCol);
+}
 
 // An angle in degrees brought back into [-180, 180]: whole turns off first, then half a turn.
 double NormaliseRotateAngle(double degrees);
@@ -55,9 +68,9 @@ class SharedValues {
 public:
     // The values a T is made with, shared with every other holder of them.
     SharedValues() : values_(SharedDefaults([] { return T{}; }).values_) {}
-    // Values equal to those held keep being shared.
+    // Values the same as those held (SameValues) keep being shared.
     SharedValues& operator=(const T& values) {
-        if (*values_ == values) return *this;
+        if (SameValues(*values_, values)) return *this;
         if (values_.use_count() == 1) {
             *values_ = values;
         } else {

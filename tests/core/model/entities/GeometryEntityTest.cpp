@@ -495,6 +495,13 @@ TEST(GeometryEntity, CopiesShareNoChangeWithEachOther) {
     com::ComPtr<IClone> ofListed;
     ASSERT_EQ(copies[1].As<IClone>()->Clone(ofListed.Put()), S_OK);
     EXPECT_EQ(RecordOf(ofListed.As<IUxDbEntity>().Get()), RecordOf(copies[1].Get()));
+
+    // Values equal to the defaults but for their sign still read back as they were stored.
+    const auto negativeZero = MakeEntity(Square());
+    negativeZero->put_RowOffset(-0.0);
+    negativeZero->put_FillAngle(-0.0);
+    EXPECT_NE(RecordOf(negativeZero.Get()), fresh);
+    core_test::ExpectRecordRoundTrip(CLSID_UxDbGraphics, negativeZero.Get());
 }
 
 TEST_F(FullEntity, ClonefromIgnoresSourcesOfAnotherClass) {
