@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory_resource>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "app/shell/localisation/ResourceManager.h"
@@ -22,6 +20,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/edit/EditBounds.h"
 #include "commands/edit/NodeModel.h"
+#include "core/base/IdPositions.h"
 #include "core/interfaces/ExtentInterfaces.h"
 #include "platform/com/ErrorInfo.h"
 
@@ -305,12 +304,8 @@ void OutputOrderDialog::SetCloseOthers(bool checked) {
 // ---- The lists -----------------------------------------------------------------------------------
 
 bool OutputOrderDialog::OnCurrentLayer(LONG id) const {
-    return OnLayer(currentLayer_ ? ShapeTableOf(app_.Get()).Get() : nullptr, id);
-}
-
-bool OutputOrderDialog::OnLayer(IUxDbObjectTable* shapes, LONG id) const {
     if (!currentLayer_) return true;
-    const auto entity = FindEntity(shapes, id);
+    const auto entity = FindEntity(ShapeTableOf(app_.Get()).Get(), id);
     return entity && LayerOf(entity.Get()) == currentLayer_;
 }
 
@@ -393,28 +388,32 @@ bool OutputOrderDialog::AppendToOrder(LONG id) {
 void OutputOrderDialog::ApplyOrder() {
     // The placed ids first, in list order, then every other id in its present order: one pass
     // over the drawing however many ids are placed. An id the drawing no longer holds is skipped.
-    // One id -> placed flag map serves both as "is present" and "already placed"; the shape
-    // table is fetched once for the whole apply.
+    // The drawing's positions by id serve both as "is present" and, once taken, "already placed".
+    // The order is walked in place, so that the layer check of every placed id on every apply
+    // reaches its entity without a lookup.
+    struct OrderWalk final : IUxEntityVisitor {
+        void Visit(LONG id, IUxDbEntity* entity, IUxDbEntityExtent*) override {
+            ids.push_back(id);
+            entities.push_back(entity);
+        }
+        IdList ids;
+        std::vector<IUxDbEntity*> entities;
+    } now;
     const auto system = SystemTableOf(app_.Get());
-    const IdList now = DrawingOrder(system.Get());
-    // The nodes come from one arena: a map rebuilt on every apply must not cost a malloc per id.
-    std::pmr::monotonic_buffer_resource arena(now.size() * 48 + 256);
-    std::pmr::unordered_map<LONG, bool> placed(&arena);
-    placed.reserve(now.size());
-    for (LONG id : now) placed.emplace(id, false);
-    com::ComPtr<IUxDbObjectTable> shapes;
-    if (currentLayer_) shapes = ShapeTableOf(app_.Get());
+    QueryCore<IUxDrawingOrderWalk>(system)->Walk(now);
+    ux::IdPositions waiting(now.ids);
     IdList arranged;
-    arranged.reserve(now.size());
+    arranged.reserve(now.ids.size());
     for (LONG id : order_) {
-        const auto found = placed.find(id);
-        if (found == placed.end() || found->second || !OnLayer(shapes.Get(), id)) continue;
-        found->second = true;
+        const size_t at = waiting.At(id);
+        if (at == ux::IdPositions::kNone) continue;
+        if (currentLayer_ && (!now.entities[at] || LayerOf(now.entities[at]) != currentLayer_)) continue;
+        waiting.Take(id);
         arranged.push_back(id);
     }
-    for (LONG id : now)
-        if (!placed[id]) arranged.push_back(id);
-    if (arranged == now) return;
+    for (LONG id : now.ids)
+        if (waiting.At(id) != ux::IdPositions::kNone) arranged.push_back(id);
+    if (arranged == now.ids) return;
     com::ThrowIfFailed(QueryCore<IUxDrawingOrderArrange>(system)->Arrange(arranged), ISysObjectTable::iid);
 }
 

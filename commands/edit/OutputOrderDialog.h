@@ -114,8 +114,6 @@ private:
     void RebuildCandidates();
     // Whether the id may be placed: any entity without a current layer, else one on that layer.
     bool OnCurrentLayer(LONG id) const;
-    // The same with the shape table fetched by the caller (unused without a current layer).
-    bool OnLayer(IUxDbObjectTable* shapes, LONG id) const;
     // Takes the id out of both lists and appends it to the order; false when it may not be placed.
     bool AppendToOrder(LONG id);
     // Puts the placed ids at the front of the drawing order, in list order.

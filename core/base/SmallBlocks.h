@@ -1,5 +1,5 @@
 #pragma once
-// Blocks of up to 512 bytes carved from 2 MB slabs that the kernel may back with huge pages, one
+// Blocks of up to 512 bytes carved from 2 MB slabs whose pages are made in one call, one
 // list of slabs per size class of 16 bytes. A drawing holds its geometry entities, their polylines,
 // points and attribute lists by the hundred thousand; from the general heap each took its share of
 // fresh 4 kB pages, and an array copy of half a million entities spent most of its time in the page

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/base/IdPositions.h"
 #include "core/base/ResultHelpers.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "platform/com/ErrorInfo.h"
@@ -54,14 +55,14 @@ std::vector<UxDbObjectTable::Entry>::iterator UxDbObjectTable::Find(LONG id) {
 }
 
 void UxDbObjectTable::AppendIndexed(LONG id, const com::ComPtr<IUxDbEntity>& entity) {
-    const auto [indexed, added] = byId_.try_emplace(id, IdEntry{entity.Get(), 0});
+    const auto [indexed, added] = byId_.Emplace(id, entity.Get());
     try {
         entries_.push_back({id, entity});
     } catch (...) {
-        if (added) byId_.erase(indexed);
+        if (added) byId_.Erase(id);
         throw;
     }
-    ++indexed->second.count;
+    ++indexed->count;
 }
 
 HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
@@ -91,14 +92,14 @@ HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
 }
 
 HRESULT UxDbObjectTable::Remove(LONG nObjectId) {
-    const auto indexed = byId_.find(nObjectId);
-    if (indexed == byId_.end()) return S_OK;
+    IdIndex::Entry* const indexed = byId_.Find(nObjectId);
+    if (!indexed) return S_OK;
     const auto found = Find(nObjectId);
     entries_.erase(found);
-    if (--indexed->second.count == 0) {
-        byId_.erase(indexed);
+    if (--indexed->count == 0) {
+        byId_.Erase(nObjectId);
     } else {
-        indexed->second.entity = Find(nObjectId)->entity.Get();
+        indexed->entity = Find(nObjectId)->entity.Get();
     }
     if (map_) {
         com::ComPtr<ISysObjectTable> system;
@@ -119,10 +120,10 @@ HRESULT UxDbObjectTable::get_Count(LONG* pVal) {
 HRESULT UxDbObjectTable::FindObject(LONG nObjectId, IUxDbEntity** pRes) {
     if (!pRes) return E_POINTER;
     *pRes = nullptr;
-    const auto found = byId_.find(nObjectId);
-    if (found == byId_.end()) return E_INVALIDARG;
-    found->second.entity->AddRef();
-    *pRes = found->second.entity;
+    const IdIndex::Entry* const found = byId_.Find(nObjectId);
+    if (!found) return E_INVALIDARG;
+    found->entity->AddRef();
+    *pRes = found->entity;
     return S_OK;
 }
 
@@ -134,7 +135,7 @@ HRESULT UxDbObjectTable::GetID(LONG nIndex, LONG* nObjectId) {
 
 HRESULT UxDbObjectTable::Clear() {
     entries_.clear();
-    byId_.clear();
+    byId_.Clear();
     return S_OK;
 }
 
@@ -184,7 +185,7 @@ HRESULT UxDbObjectTable::ShutDown() {
     // The list is taken first, so that an entity whose exit reaches back into the table finds it empty.
     std::vector<Entry> entries;
     entries.swap(entries_);
-    byId_.clear();
+    byId_.Clear();
     for (const Entry& entry : entries) entry.entity->Exit();
     return S_OK;
 }
@@ -206,7 +207,7 @@ HRESULT ReserveTableRoom(Entries& entries, Index& index, LONG more) {
     if (more <= 0) return S_OK;
     try {
         entries.reserve(entries.size() + static_cast<size_t>(more));
-        index.reserve(index.size() + static_cast<size_t>(more));
+        index.Reserve(static_cast<size_t>(more));
     } catch (const std::exception&) {
         // Advice only: the table grows as it goes.
     }
@@ -259,23 +260,23 @@ HRESULT SysObjectTable::Remove(LONG nID) {
 }
 
 void SysObjectTable::AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity) {
-    const auto [indexed, added] = byId_.try_emplace(id, IdEntry{entity.Get(), 0});
+    const auto [indexed, added] = byId_.Emplace(id, entity.Get());
     // The entity holds the interface alive as long as the entry holds the entity.
     com::ComPtr<IUxDbEntityExtent> extent;
     entity->QueryInterface(IUxDbEntityExtent::iid, extent.PutVoid());
     try {
         entries_.push_back({type, id, entity, extent.Get()});
     } catch (...) {
-        if (added) byId_.erase(indexed);
+        if (added) byId_.Erase(id);
         throw;
     }
-    if (++indexed->second.count == 2) ++repeatedIds_;
+    if (++indexed->count == 2) ++repeatedIds_;
     boxes_.Add({id, entity.Get(), extent.Get()});
 }
 
 void SysObjectTable::UnindexBox(LONG id) {
     // An ID that still stands shows another entry's entity now: only a new index knows it.
-    if (byId_.count(id) != 0) {
+    if (byId_.Contains(id)) {
         boxes_.Reset();
     } else {
         boxes_.Remove(id);
@@ -283,17 +284,17 @@ void SysObjectTable::UnindexBox(LONG id) {
 }
 
 void SysObjectTable::ReindexAfterChange(LONG id, bool removed) {
-    const auto indexed = byId_.find(id);
-    if (indexed == byId_.end()) return;
-    if (removed && --indexed->second.count == 0) {
-        byId_.erase(indexed);
+    IdIndex::Entry* const indexed = byId_.Find(id);
+    if (!indexed) return;
+    if (removed && --indexed->count == 0) {
+        byId_.Erase(id);
         return;
     }
-    if (removed && indexed->second.count == 1) --repeatedIds_;
+    if (removed && indexed->count == 1) --repeatedIds_;
     // Only an ID that stands more than once can have another first entry now.
-    if (indexed->second.count < 2 && !removed) return;
+    if (indexed->count < 2 && !removed) return;
     const auto first = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
-    if (first != entries_.end()) indexed->second.entity = first->entity.Get();
+    if (first != entries_.end()) indexed->entity = first->entity.Get();
 }
 
 void SysObjectTable::RememberRemoval(LONG id, LONG index) {
@@ -327,7 +328,7 @@ HRESULT SysObjectTable::GetID(LONG nIndex, LONG* pRes) {
 HRESULT SysObjectTable::Clear() {
     boxes_.Reset();
     entries_.clear();
-    byId_.clear();
+    byId_.Clear();
     repeatedIds_ = 0;
     removedPlaces_.clear();
     NoteChange(ChangeType_DeleteGeo);
@@ -368,7 +369,7 @@ void SysObjectTable::Walk(IUxEntityVisitor& visitor) {
             continue;
         }
         // An ID that stands twice shows its first entry's entity in both places.
-        IUxDbEntity* shown = byId_.at(entry.id).entity;
+        IUxDbEntity* shown = byId_.Find(entry.id)->entity;
         visitor.Visit(entry.id, shown, shown == entry.entity.Get() ? entry.extent : nullptr);
     }
 }
@@ -397,6 +398,7 @@ HRESULT SysObjectTable::RemoveTo(LONG ObjectID, LONG nNewIndex) {
 HRESULT SysObjectTable::Arrange(const std::vector<LONG>& idsInOrder) {
     if (idsInOrder.size() != entries_.size()) return E_INVALIDARG;
     return com::GuardCall([&] {
+        if (repeatedIds_ == 0) return ArrangeUnique(idsInOrder);
         // Entries and wanted places matched by ID; a stable sort pairs the repeats of an ID in
         // their order, so that an ID standing twice keeps its entries' order.
         using Keyed = std::pair<LONG, size_t>;
@@ -415,10 +417,26 @@ HRESULT SysObjectTable::Arrange(const std::vector<LONG>& idsInOrder) {
         // Walked from the back, so that the first entry of a repeated ID is the one indexed.
         if (repeatedIds_ != 0)
             for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
-                byId_[entry->id].entity = entry->entity.Get();
+                byId_.Find(entry->id)->entity = entry->entity.Get();
         boxes_.Reorder(idsInOrder);
         return S_OK;
     });
+}
+
+HRESULT SysObjectTable::ArrangeUnique(const std::vector<LONG>& idsInOrder) {
+    std::vector<LONG> held(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) held[i] = entries_[i].id;
+    IdPositions positions(held);
+    // Every wanted ID found and taken once, as many as there are entries: the same IDs. Checked
+    // before anything moves, so that a refused order leaves every entry in place.
+    std::vector<size_t> from(idsInOrder.size());
+    for (size_t i = 0; i < idsInOrder.size(); ++i)
+        if ((from[i] = positions.Take(idsInOrder[i])) == IdPositions::kNone) return E_INVALIDARG;
+    std::vector<Entry> arranged(entries_.size());
+    for (size_t i = 0; i < from.size(); ++i) arranged[i] = std::move(entries_[from[i]]);
+    entries_.swap(arranged);
+    boxes_.Reorder(idsInOrder);
+    return S_OK;
 }
 
 bool SysObjectTable::WalkNear(double xMin, double xMax, double yMin, double yMax, IUxEntityVisitor& visitor) {
@@ -443,9 +461,9 @@ bool SysObjectTable::WalkNear(double xMin, double xMax, double yMin, double yMax
 HRESULT SysObjectTable::GetObject(LONG nID, IUxDbEntity** pRes) {
     if (!pRes) return E_POINTER;
     *pRes = nullptr;
-    const auto found = byId_.find(nID);
-    if (found == byId_.end()) return S_OK;
-    *pRes = found->second.entity;
+    const IdIndex::Entry* const found = byId_.Find(nID);
+    if (!found) return S_OK;
+    *pRes = found->entity;
     (*pRes)->AddRef();
     return S_OK;
 }
@@ -459,7 +477,7 @@ HRESULT SysObjectTable::ShutDown() {
     map_ = nullptr;
     boxes_.Reset();
     entries_.clear();
-    byId_.clear();
+    byId_.Clear();
     repeatedIds_ = 0;
     removedPlaces_.clear();
     return S_OK;

@@ -2,20 +2,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/ExtentInterfaces.h"
 #include "core/model/document/EntityBoxIndex.h"
+#include "core/model/document/IdIndex.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {
-
-// An index by ID with one node per entry: the nodes live in the slabs, as the entities do.
-template <class Value>
-using IdIndex = std::unordered_map<LONG, Value, std::hash<LONG>, std::equal_to<LONG>,
-                                   SlabAllocator<std::pair<const LONG, Value>>>;
 
 // The registry by object ID, in ascending order of ID, with an index by ID beside it: the view
 // and the commands look entities up by ID all the time.
@@ -46,18 +41,14 @@ private:
         LONG id;
         com::ComPtr<IUxDbEntity> entity;
     };
-    // The entity of the first entry with the ID (the earliest appended) and how many carry it.
-    struct IdEntry {
-        IUxDbEntity* entity;
-        LONG count;
-    };
     // The first entry with the ID, or end(); a binary search while the entries are in order.
     std::vector<Entry>::iterator Find(LONG id);
     // Appends an entry and indexes it, or changes nothing when memory runs out.
     void AppendIndexed(LONG id, const com::ComPtr<IUxDbEntity>& entity);
 
     std::vector<Entry> entries_;
-    IdIndex<IdEntry> byId_;
+    // The entity of the first entry with the ID (the earliest appended) and how many carry it.
+    IdIndex byId_;
     Box lastBound_{0, 0, 0, 0};
     IUxMap* map_ = nullptr;
     com::ComPtr<IUxLayer> layer_;
@@ -109,17 +100,13 @@ private:
         LONG index;
         ULONGLONG sequence;
     };
-    // Where an ID stands in the drawing order: the entity of its first entry and how many entries
-    // carry it. The view asks for every entity by ID on every redraw.
-    struct IdEntry {
-        IUxDbEntity* entity;
-        LONG count;
-    };
     void RememberRemoval(LONG id, LONG index);
     // Appends an entry and indexes it, or changes nothing when memory runs out.
     void AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity);
     // After an entry with the ID left or moved: the index again names the first entry's entity.
     void ReindexAfterChange(LONG id, bool removed);
+    // Arrange while no ID stands twice.
+    HRESULT ArrangeUnique(const std::vector<LONG>& idsInOrder);
     // The box index after an entry with the ID left.
     void UnindexBox(LONG id);
 
@@ -128,7 +115,9 @@ private:
     static bool ExtentOf(const Entry& entry, Box* box);
 
     std::vector<Entry> entries_;
-    IdIndex<IdEntry> byId_;
+    // Where an ID stands in the drawing order: the entity of its first entry and how many entries
+    // carry it. The view asks for every entity by ID on every redraw.
+    IdIndex byId_;
     // How many IDs stand more than once: only then can an entry show another entry's entity.
     size_t repeatedIds_ = 0;
     Box lastBound_{0, 0, 0, 0};

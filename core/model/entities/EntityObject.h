@@ -2,6 +2,9 @@
 // What every entity class of the core library shares: the plain properties of the entity
 // contract, its layer and attribute list, the array-copy geometry and the symbol choice.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
 
 #include "core/base/ResultHelpers.h"
 #include "core/geometry/BoxUnion.h"
@@ -37,12 +40,70 @@ struct EntityCommonState {
     double offsetCWCol = 0;
 };
 
+// Whether two sets of values are the same to the bit (0 and -0 differ, a NaN matches itself), so
+// that sharing equal values never changes what a record stores.
+inline bool SameValues(const EntityCommonState& a, const EntityCommonState& b) {
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    return a.alignPosition == b.alignPosition && a.lockScale == b.lockScale && a.output == b.output &&
+           a.isArray == b.isArray && a.fill == b.fill && a.outEdge == b.outEdge && a.rows == b.rows &&
+           a.columns == b.columns && a.fillMode == b.fillMode && a.reserved == b.reserved &&
+           bits(a.rotateAngle) == bits(b.rotateAngle) && bits(a.rowOffset) == bits(b.rowOffset) &&
+           bits(a.columnOffset) == bits(b.columnOffset) && bits(a.fillAngle) == bits(b.fillAngle) &&
+           bits(a.fillGap) == bits(b.fillGap) && bits(a.offsetCWRow) == bits(b.offsetCWRow) &&
+           bits(a.offsetCWCol) == bits(b.offsetCWCol);
+}
+
 // An angle in degrees brought back into [-180, 180]: whole turns off first, then half a turn.
 double NormaliseRotateAngle(double degrees);
 // A stored fill mode as the geometry, group and multi-geometry entities keep it: 0, 1 or 2.
 LONG ClampFillMode(LONG mode);
 // A row or column count as stored: below 1 counts as 1, so no reader ever meets 0 copies.
 inline LONG ClampArrayCount(LONG count) { return count < 1 ? 1 : count; }
+
+// Values that entities hold alike until one of them changes its own: copies share one block. An
+// array copy makes entities by the hundred thousand that all hold their source's common values,
+// and 88 bytes each of fresh memory cost more time than copying them.
+template <class T>
+class SharedValues {
+public:
+    // The values a T is made with, shared with every other holder of them.
+    SharedValues() : values_(SharedDefaults([] { return T{}; }).values_) {}
+    // Values the same as those held (SameValues) keep being shared.
+    SharedValues& operator=(const T& values) {
+        if (SameValues(*values_, values)) return *this;
+        if (values_.use_count() == 1) {
+            *values_ = values;
+        } else {
+            values_ = std::make_shared<T>(values);
+        }
+        return *this;
+    }
+
+    // Values made once by `make`, shared by every holder made from them: one set for each type of
+    // `make`, so each caller passes a lambda of its own.
+    template <class Make>
+    static SharedValues SharedDefaults(Make make) {
+        // Never destroyed: entities may outlive every other static object.
+        static const auto* const defaults = new std::shared_ptr<T>(std::make_shared<T>(make()));
+        SharedValues shared(Shared{});
+        shared.values_ = *defaults;
+        return shared;
+    }
+
+    operator const T&() const { return *values_; }
+    const T* operator->() const { return values_.get(); }
+    // The holder's own values to change: shared ones are copied first.
+    T& Edit() {
+        if (values_.use_count() != 1) values_ = std::make_shared<T>(*values_);
+        return *values_;
+    }
+
+private:
+    struct Shared {};
+    explicit SharedValues(Shared) {}
+
+    std::shared_ptr<T> values_;
+};
 
 // The entity's grid of copies, with counts below 1 taken as 1.
 ArrayGrid ArrayGridOf(const EntityCommonState& state);
@@ -86,38 +147,38 @@ public:
         return S_OK;
     }
 
-    HRESULT get_AlignPosition(short* pVal) override { return Get(state_.alignPosition, pVal); }
-    HRESULT put_AlignPosition(short newVal) override { return Put(state_.alignPosition, newVal); }
-    HRESULT get_LockScale(VARIANT_BOOL* pVal) override { return Get(state_.lockScale, pVal); }
-    HRESULT put_LockScale(VARIANT_BOOL newVal) override { return Put(state_.lockScale, newVal); }
-    HRESULT get_Output(VARIANT_BOOL* pVal) override { return Get(state_.output, pVal); }
-    HRESULT put_Output(VARIANT_BOOL newVal) override { return Put(state_.output, newVal); }
-    HRESULT get_RotateAngle(double* pVal) override { return Get(state_.rotateAngle, pVal); }
-    HRESULT put_RotateAngle(double newVal) override { return Put(state_.rotateAngle, newVal); }
-    HRESULT get_IsArray(VARIANT_BOOL* pVal) override { return Get(state_.isArray, pVal); }
-    HRESULT put_IsArray(VARIANT_BOOL newVal) override { return PutBoxValue(state_.isArray, newVal); }
-    HRESULT get_Row(LONG* pVal) override { return Get(state_.rows, pVal); }
-    HRESULT put_Row(LONG newVal) override { return PutBoxValue(state_.rows, ClampArrayCount(newVal)); }
-    HRESULT get_Column(LONG* pVal) override { return Get(state_.columns, pVal); }
-    HRESULT put_Column(LONG newVal) override { return PutBoxValue(state_.columns, ClampArrayCount(newVal)); }
-    HRESULT get_RowOffset(double* pVal) override { return Get(state_.rowOffset, pVal); }
-    HRESULT put_RowOffset(double newVal) override { return PutBoxValue(state_.rowOffset, newVal); }
-    HRESULT get_ColumnOffset(double* pVal) override { return Get(state_.columnOffset, pVal); }
-    HRESULT put_ColumnOffset(double newVal) override { return PutBoxValue(state_.columnOffset, newVal); }
-    HRESULT get_bFill(VARIANT_BOOL* pVal) override { return Get(state_.fill, pVal); }
-    HRESULT put_bFill(VARIANT_BOOL newVal) override { return Put(state_.fill, newVal); }
-    HRESULT get_FillMode(LONG* pVal) override { return Get(state_.fillMode, pVal); }
-    HRESULT put_FillMode(LONG newVal) override { return Put(state_.fillMode, newVal); }
-    HRESULT get_FillAngle(double* pVal) override { return Get(state_.fillAngle, pVal); }
-    HRESULT put_FillAngle(double newVal) override { return Put(state_.fillAngle, newVal); }
-    HRESULT get_FillGap(double* pVal) override { return Get(state_.fillGap, pVal); }
-    HRESULT put_FillGap(double newVal) override { return Put(state_.fillGap, newVal); }
-    HRESULT get_OutEdge(VARIANT_BOOL* pVal) override { return Get(state_.outEdge, pVal); }
-    HRESULT put_OutEdge(VARIANT_BOOL newVal) override { return Put(state_.outEdge, newVal); }
-    HRESULT get_OffsetCWRow(double* pVal) override { return Get(state_.offsetCWRow, pVal); }
-    HRESULT put_OffsetCWRow(double newVal) override { return PutBoxValue(state_.offsetCWRow, newVal); }
-    HRESULT get_OffsetCWCol(double* pVal) override { return Get(state_.offsetCWCol, pVal); }
-    HRESULT put_OffsetCWCol(double newVal) override { return PutBoxValue(state_.offsetCWCol, newVal); }
+    HRESULT get_AlignPosition(short* pVal) override { return Get(state_->alignPosition, pVal); }
+    HRESULT put_AlignPosition(short newVal) override { return Put(state_.Edit().alignPosition, newVal); }
+    HRESULT get_LockScale(VARIANT_BOOL* pVal) override { return Get(state_->lockScale, pVal); }
+    HRESULT put_LockScale(VARIANT_BOOL newVal) override { return Put(state_.Edit().lockScale, newVal); }
+    HRESULT get_Output(VARIANT_BOOL* pVal) override { return Get(state_->output, pVal); }
+    HRESULT put_Output(VARIANT_BOOL newVal) override { return Put(state_.Edit().output, newVal); }
+    HRESULT get_RotateAngle(double* pVal) override { return Get(state_->rotateAngle, pVal); }
+    HRESULT put_RotateAngle(double newVal) override { return Put(state_.Edit().rotateAngle, newVal); }
+    HRESULT get_IsArray(VARIANT_BOOL* pVal) override { return Get(state_->isArray, pVal); }
+    HRESULT put_IsArray(VARIANT_BOOL newVal) override { return PutBoxValue(state_.Edit().isArray, newVal); }
+    HRESULT get_Row(LONG* pVal) override { return Get(state_->rows, pVal); }
+    HRESULT put_Row(LONG newVal) override { return PutBoxValue(state_.Edit().rows, ClampArrayCount(newVal)); }
+    HRESULT get_Column(LONG* pVal) override { return Get(state_->columns, pVal); }
+    HRESULT put_Column(LONG newVal) override { return PutBoxValue(state_.Edit().columns, ClampArrayCount(newVal)); }
+    HRESULT get_RowOffset(double* pVal) override { return Get(state_->rowOffset, pVal); }
+    HRESULT put_RowOffset(double newVal) override { return PutBoxValue(state_.Edit().rowOffset, newVal); }
+    HRESULT get_ColumnOffset(double* pVal) override { return Get(state_->columnOffset, pVal); }
+    HRESULT put_ColumnOffset(double newVal) override { return PutBoxValue(state_.Edit().columnOffset, newVal); }
+    HRESULT get_bFill(VARIANT_BOOL* pVal) override { return Get(state_->fill, pVal); }
+    HRESULT put_bFill(VARIANT_BOOL newVal) override { return Put(state_.Edit().fill, newVal); }
+    HRESULT get_FillMode(LONG* pVal) override { return Get(state_->fillMode, pVal); }
+    HRESULT put_FillMode(LONG newVal) override { return Put(state_.Edit().fillMode, newVal); }
+    HRESULT get_FillAngle(double* pVal) override { return Get(state_->fillAngle, pVal); }
+    HRESULT put_FillAngle(double newVal) override { return Put(state_.Edit().fillAngle, newVal); }
+    HRESULT get_FillGap(double* pVal) override { return Get(state_->fillGap, pVal); }
+    HRESULT put_FillGap(double newVal) override { return Put(state_.Edit().fillGap, newVal); }
+    HRESULT get_OutEdge(VARIANT_BOOL* pVal) override { return Get(state_->outEdge, pVal); }
+    HRESULT put_OutEdge(VARIANT_BOOL newVal) override { return Put(state_.Edit().outEdge, newVal); }
+    HRESULT get_OffsetCWRow(double* pVal) override { return Get(state_->offsetCWRow, pVal); }
+    HRESULT put_OffsetCWRow(double newVal) override { return PutBoxValue(state_.Edit().offsetCWRow, newVal); }
+    HRESULT get_OffsetCWCol(double* pVal) override { return Get(state_->offsetCWCol, pVal); }
+    HRESULT put_OffsetCWCol(double newVal) override { return PutBoxValue(state_.Edit().offsetCWCol, newVal); }
 
     // The core's classes have no variable content, no property window and nothing to let go.
     HRESULT Convert2BaseEntity(ISet** pSet) override {
@@ -145,7 +206,7 @@ public:
         if (!XMin || !XMax || !YMin || !YMax) return E_POINTER;
         Box box;
         if (!ReadOwnExtent(&box)) return S_FALSE;
-        if (state_.isArray) {
+        if (state_->isArray) {
             ArrayGridOf(state_).Widen(box.xMin, box.xMax, box.yMin, box.yMax);
             box = Box{std::min(box.xMin, box.xMax), std::max(box.xMin, box.xMax), std::min(box.yMin, box.yMax),
                       std::max(box.yMin, box.yMax)};
@@ -185,12 +246,14 @@ protected:
     }
 
     // Adds degrees to the rotate angle and brings it back into [-180, 180].
-    void AddRotation(double degrees) { state_.rotateAngle = NormaliseRotateAngle(state_.rotateAngle + degrees); }
+    void AddRotation(double degrees) {
+        state_.Edit().rotateAngle = NormaliseRotateAngle(state_->rotateAngle + degrees);
+    }
     com::ComPtr<IUxSymbol> SymbolFor(IDisplay* display, IUxSymbol* given, bool selected) const {
-        return ChooseEntitySymbol(display, given, layer_.Get(), selected, state_.output);
+        return ChooseEntitySymbol(display, given, layer_.Get(), selected, state_->output);
     }
 
-    EntityCommonState state_;
+    SharedValues<EntityCommonState> state_;
     com::ComPtr<IUxLayer> layer_;
     com::ComPtr<IExternAttrib> attributes_;
 };

@@ -10,8 +10,8 @@
 
 namespace ux {
 
-HRESULT CopyOwnedParts(const EntityCommonState& common, const TechnicsState& technics, IExternAttrib* attributes,
-                       OwnedParts* copy) {
+HRESULT CopyOwnedParts(const SharedValues<EntityCommonState>& common, const TechnicsState& technics,
+                       IExternAttrib* attributes, OwnedParts* copy) {
     copy->common = common;
     copy->technics = technics;
     HRESULT hr = CopyByClone(technics.leadIn.Get(), &copy->technics.leadIn);

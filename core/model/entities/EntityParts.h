@@ -39,13 +39,14 @@ HRESULT CopyByClone(IUnknown* source, com::ComPtr<I>* copy) {
 // What a geometry entity owns besides its geometry and shared layer: the part of a copy, and of a
 // record read, that the single- and the multi-geometry entity have alike.
 struct OwnedParts {
-    EntityCommonState common;
+    SharedValues<EntityCommonState> common;
     TechnicsState technics;
     com::ComPtr<IExternAttrib> attributes;
 };
-// Copies of the parts, the lead points and the attribute list cloned (CopyByClone).
-HRESULT CopyOwnedParts(const EntityCommonState& common, const TechnicsState& technics, IExternAttrib* attributes,
-                       OwnedParts* copy);
+// Copies of the parts, the lead points and the attribute list cloned (CopyByClone); the common
+// values are shared.
+HRESULT CopyOwnedParts(const SharedValues<EntityCommonState>& common, const TechnicsState& technics,
+                       IExternAttrib* attributes, OwnedParts* copy);
 
 // Transforms change an entity only for finite numbers: one NaN would wipe out every coordinate.
 bool AllFinite(std::initializer_list<double> values);

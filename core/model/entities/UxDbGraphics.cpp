@@ -31,9 +31,8 @@ std::optional<ge::Point2d> CoordinatesOf(IUxGePoint2d* point) {
 HRESULT UxDbGraphics::FinalConstruct() {
     return com::GuardCall([&] {
         SetGeometry(CreateGeometryByType(UxPointEnt2dType));
-        const auto attributes = com::MakeObject<ExternAttrib>();
-        if (!geometry_ || !attributes) return E_OUTOFMEMORY;
-        attributes_ = com::ComPtr<IExternAttrib>(attributes.Get());
+        if (!geometry_) return E_OUTOFMEMORY;
+        attributesDue_ = true;
         return S_OK;
     });
 }
@@ -49,7 +48,35 @@ HRESULT UxDbGraphics::put_Geometry(IUxGeEntity2d* newVal) {
     return S_OK;
 }
 
-HRESULT UxDbGraphics::put_FillMode(LONG newVal) { return Put(state_.fillMode, ClampFillMode(newVal)); }
+HRESULT UxDbGraphics::put_FillMode(LONG newVal) { return Put(state_.Edit().fillMode, ClampFillMode(newVal)); }
+
+HRESULT UxDbGraphics::get_UxAttribute(IExternAttrib** pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    if (attributesDue_ && !Attributes()) return E_OUTOFMEMORY;
+    return EntityObject::get_UxAttribute(pVal);
+}
+
+HRESULT UxDbGraphics::put_UxAttribute(IExternAttrib* newVal) {
+    attributesDue_ = false;
+    return EntityObject::put_UxAttribute(newVal);
+}
+
+IExternAttrib* UxDbGraphics::Attributes() {
+    if (attributesDue_) {
+        const auto made = com::MakeObject<ExternAttrib>();
+        if (!made) return nullptr;
+        attributes_ = com::ComPtr<IExternAttrib>(made.Get());
+        attributesDue_ = false;
+    }
+    return attributes_.Get();
+}
+
+bool UxDbGraphics::AttributesEmpty() const {
+    if (attributesDue_) return true;
+    LONG count = -1;
+    return attributes_ && SUCCEEDED(attributes_->get_Count(&count)) && count == 0;
+}
 
 HRESULT UxDbGraphics::GetBound(IUxGeBound2d** pRes) {
     if (!pRes) return E_POINTER;
@@ -292,7 +319,8 @@ HRESULT UxDbGraphics::PutLeadPoint(IUxGePoint2d* given, com::ComPtr<IUxGePoint2d
 // --- IClone
 
 HRESULT UxDbGraphics::CopyOwnedState(OwnedState* copy) const {
-    HRESULT hr = CopyOwnedParts(state_, technics_, attributes_.Get(), copy);
+    copy->attributesDue = AttributesEmpty();
+    HRESULT hr = CopyOwnedParts(state_, technics_, copy->attributesDue ? nullptr : attributes_.Get(), copy);
     if (SUCCEEDED(hr)) hr = CopyByClone(geometry_.Get(), &copy->geometry);
     if (SUCCEEDED(hr) && !copy->geometry) hr = E_POINTER;
     return hr;
@@ -303,6 +331,7 @@ void UxDbGraphics::TakeOwnedState(OwnedState state) {
     technics_ = std::move(state.technics);
     SetGeometry(std::move(state.geometry));
     attributes_ = std::move(state.attributes);
+    attributesDue_ = state.attributesDue;
 }
 
 HRESULT UxDbGraphics::Clone(IClone** pRes) { return CloneEntity(*this, pRes); }

@@ -20,7 +20,7 @@ class UxDbGraphics final : public EntityObject<IUxDbGraphics, IClone, ITechnicsP
 public:
     ~UxDbGraphics();
 
-    // A point at the origin and an empty attribute list.
+    // A point at the origin and an empty attribute list (made when first asked for).
     HRESULT FinalConstruct();
 
     // IUxDbEntity
@@ -29,6 +29,9 @@ public:
     HRESULT get_Geometry(IUxGeEntity2d** pVal) override;
     HRESULT put_Geometry(IUxGeEntity2d* newVal) override;
     HRESULT put_FillMode(LONG newVal) override;
+    // An empty list that is due is made here; E_OUTOFMEMORY when it cannot be.
+    HRESULT get_UxAttribute(IExternAttrib** pVal) override;
+    HRESULT put_UxAttribute(IExternAttrib* newVal) override;
     HRESULT Draw(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset) override;
     HRESULT DrawSelected(IDisplay* pDisplay, IUxSymbol* pSymbol, double xOffset, double yOffset) override;
     HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double fXRotateCenter,
@@ -87,6 +90,7 @@ private:
     // Everything Clone copies and Read replaces, apart from the shared layer.
     struct OwnedState : OwnedParts {
         com::ComPtr<IUxGeEntity2d> geometry;
+        bool attributesDue = false;  // see attributesDue_
     };
 
     HRESULT DrawEntity(IDisplay* display, IUxSymbol* given, bool selected, double xOffset, double yOffset);
@@ -105,6 +109,10 @@ private:
     static HRESULT PutLeadPoint(IUxGePoint2d* given, com::ComPtr<IUxGePoint2d>* lead);
 
     HRESULT CopyOwnedState(OwnedState* copy) const;
+    // Whether the list is due or held and empty, so that a copy or a record may leave it due.
+    bool AttributesEmpty() const;
+    // The attribute list, made now when it is due; null when the entity has none.
+    IExternAttrib* Attributes();
     void TakeOwnedState(OwnedState state);
     // What Clone and Clonefrom take over from another entity of the class (see EntityClone.h). It
     // replaces the geometry and attribute list, so a copy starts without them.
@@ -133,6 +141,9 @@ private:
     TechnicsState technics_;
     BoxWatchSlot watch_;
     bool geometryWatched_ = false;
+    // The entity holds an empty attribute list that is made only when asked for (attributes_ is
+    // null until then). Most lists stay empty, and an array copy makes half a million entities.
+    bool attributesDue_ = false;
 };
 
 }  // namespace ux

@@ -97,7 +97,7 @@ HRESULT UxDbGraphics::DrawEntity(IDisplay* display, IUxSymbol* given, bool selec
 void UxDbGraphics::DrawGeometry(IDisplay* display, IUxSymbol* symbol, IUxSymbol* copySymbol, double width,
                                 double height, double xOffset, double yOffset) {
     com::ComPtr<ISet> polygon;
-    if (state_.fillMode != 0 && IsClosedCurve()) {
+    if (state_->fillMode != 0 && IsClosedCurve()) {
         polygon = CreateSetObject();
         if (!polygon) throw std::bad_alloc();
         polygon->Add(geometry_.Get());
@@ -106,7 +106,7 @@ void UxDbGraphics::DrawGeometry(IDisplay* display, IUxSymbol* symbol, IUxSymbol*
         if (polygon) {
             display->DrawPolygon(polygon.Get(), with, x, y);
         } else {
-            display->Draw(geometry_.Get(), with, attributes_.Get(), x, y);
+            display->Draw(geometry_.Get(), with, Attributes(), x, y);
         }
     };
     drawCopy(symbol, xOffset, yOffset);

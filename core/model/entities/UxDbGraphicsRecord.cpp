@@ -2,9 +2,10 @@
 // attribute list, then blocks that later writers added one by one.
 #include <new>
 
+#include "core/base/StoredValues.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
-#include "core/base/StoredValues.h"
+#include "core/model/document/ExternAttrib.h"
 #include "core/model/entities/UxDbGraphics.h"
 
 namespace ux {
@@ -48,16 +49,19 @@ void UxDbGraphics::WriteRecord(RecordWriter& writer, IPersistObject* geometry) c
     writer.Nested([&](IStream*) { return geometry_->get_type(&type); });
     writer.I4(type).Nested([&](IStream* stream) { return geometry->Write(stream); });
     writer.Flag(technics_.alongCurve).R8(technics_.startParam).Flag(technics_.showTechnics);
-    WriteAttributeList(writer, attributes_.Get());
+    // A due list is stored as the empty list it stands for.
+    const auto due = attributesDue_ ? com::MakeObject<ExternAttrib>() : com::ComPtr<ExternAttrib>();
+    if (attributesDue_ && !due) writer.Nested([](IStream*) { return E_OUTOFMEMORY; });
+    WriteAttributeList(writer, attributesDue_ ? static_cast<IExternAttrib*>(due.Get()) : attributes_.Get());
     writer.MoreBlocks();
     WriteLeadPoint(writer, technics_.leadIn.Get());
     WriteLeadPoint(writer, technics_.leadOut.Get());
     writer.MoreBlocks();
     WriteCommonValues(writer, state_);
     writer.MoreBlocks();
-    writer.R8(state_.fillAngle).R8(state_.fillGap).Flag(state_.outEdge);
+    writer.R8(state_->fillAngle).R8(state_->fillGap).Flag(state_->outEdge);
     writer.MoreBlocks();
-    writer.R8(state_.offsetCWRow).R8(state_.offsetCWCol);
+    writer.R8(state_->offsetCWRow).R8(state_->offsetCWCol);
     writer.End();
 }
 
@@ -73,6 +77,11 @@ HRESULT UxDbGraphics::Read(IStream* pStream, LONG nVersion) {
         ReadRecord(reader, nVersion, &state);
         if (reader.Ok() && !state.geometry) reader.Fail(E_UNEXPECTED);
         if (!reader.Ok()) return reader.Result();
+        LONG listed = -1;
+        if (state.attributes && SUCCEEDED(state.attributes->get_Count(&listed)) && listed == 0) {
+            state.attributes = nullptr;
+            state.attributesDue = true;
+        }
         TakeOwnedState(std::move(state));
         return S_OK;
     });
@@ -105,11 +114,12 @@ void UxDbGraphics::ReadRecord(RecordReader& reader, LONG version, OwnedState* st
         ReadLeadPoint(reader, version, &technics.leadIn, kSource);
         ReadLeadPoint(reader, version, &technics.leadOut, kSource);
     }
-    if (reader.MoreBlocks()) ReadCommonValues(reader, state->common);
-    EntityCommonState& c = state->common;
+    EntityCommonState c = state->common;
+    if (reader.MoreBlocks()) ReadCommonValues(reader, c);
     if (reader.MoreBlocks()) reader.R8(c.fillAngle).R8(c.fillGap).Flag(c.outEdge);
     if (reader.MoreBlocks()) reader.R8(c.offsetCWRow).R8(c.offsetCWCol);
     reader.End();
+    state->common = c;
 }
 
 }  // namespace ux

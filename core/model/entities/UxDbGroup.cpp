@@ -26,7 +26,13 @@ bool Reaches(IUxDbEntity* entity, IUnknown* target, int depth = 0) {
 
 // The group has no attribute list of its own until one is given, and a coarser fill spacing than
 // the other entities.
-UxDbGroup::UxDbGroup() { state_.fillGap = 1.0; }
+UxDbGroup::UxDbGroup() {
+    state_ = SharedValues<EntityCommonState>::SharedDefaults([] {
+        EntityCommonState group;
+        group.fillGap = 1.0;
+        return group;
+    });
+}
 
 // --- IUxDbGroup
 
@@ -99,7 +105,7 @@ HRESULT UxDbGroup::get_Geometry(IUxGeEntity2d** pVal) {
 
 HRESULT UxDbGroup::put_Geometry(IUxGeEntity2d*) { return S_OK; }
 
-HRESULT UxDbGroup::put_FillMode(LONG newVal) { return Put(state_.fillMode, ClampFillMode(newVal)); }
+HRESULT UxDbGroup::put_FillMode(LONG newVal) { return Put(state_.Edit().fillMode, ClampFillMode(newVal)); }
 
 HRESULT UxDbGroup::Draw(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset) {
     return DrawMembers(pDisplay, pSym, false, xOffset, yOffset);
@@ -118,9 +124,9 @@ HRESULT UxDbGroup::DrawMembers(IDisplay* display, IUxSymbol* given, bool selecte
     if (!display) return S_OK;
     return com::GuardCall([&] {
         com::ComPtr<IUxSymbol> symbol;
-        if (given && (selected || state_.output)) {
+        if (given && (selected || state_->output)) {
             symbol = com::ComPtr<IUxSymbol>(given);
-        } else if (!state_.output) {
+        } else if (!state_->output) {
             display->GetDisableSymbol(symbol.Put());
         }
         const ArrayDrawing array = PrepareArrayDrawing(this, state_, display);

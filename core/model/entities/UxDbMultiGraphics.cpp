@@ -79,7 +79,7 @@ HRESULT UxDbMultiGraphics::get_Geometry(IUxGeEntity2d** pVal) {
 
 HRESULT UxDbMultiGraphics::put_Geometry(IUxGeEntity2d*) { return S_OK; }
 
-HRESULT UxDbMultiGraphics::put_FillMode(LONG newVal) { return Put(state_.fillMode, ClampFillMode(newVal)); }
+HRESULT UxDbMultiGraphics::put_FillMode(LONG newVal) { return Put(state_.Edit().fillMode, ClampFillMode(newVal)); }
 
 HRESULT UxDbMultiGraphics::Draw(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset) {
     return DrawEntity(pDisplay, pSym, false, xOffset, yOffset);
@@ -106,7 +106,7 @@ HRESULT UxDbMultiGraphics::DrawEntity(IDisplay* display, IUxSymbol* given, bool 
                 draw(array.copySymbol.Get(), xOffset + dx, yOffset + dy);
             });
         };
-        if (state_.fillMode != 0) {
+        if (state_->fillMode != 0) {
             const auto polygon = CreateSetObject();
             if (!polygon) return E_OUTOFMEMORY;
             for (const auto& geometry : geometries_) {

@@ -111,7 +111,9 @@ void UxDbMultiGraphics::ReadRecord(RecordReader& reader, LONG version, OwnedStat
     ReadAttributeList(reader, version, &state->attributes);
     ReadLeadPoint(reader, version, &technics.leadIn, kSource);
     ReadLeadPoint(reader, version, &technics.leadOut, kSource);
-    ReadEntityTail(reader, state->common);
+    EntityCommonState common = state->common;
+    ReadEntityTail(reader, common);
+    state->common = common;
 }
 
 }  // namespace ux

@@ -16,8 +16,12 @@ std::size_t RoundedSlot(std::size_t bytes) {
     return (atLeast + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment;
 }
 
-// A region of kSlabBytes aligned to its size, so that a slot finds its slab by rounding down;
-// the kernel is asked for huge pages. Null when the system has no memory.
+// A region of kSlabBytes aligned to its size, so that a slot finds its slab by rounding down,
+// its pages made at once. Null when the system has no memory.
+//
+// Huge pages are not asked for: on a machine whose memory is in use the kernel compacts memory to
+// find 2 MB for each slab while the process waits, and an array copy of half a million entities
+// spent close to half its time there. Pages made in one call cost no fault each either.
 void* MapAlignedSlab() {
     const std::size_t span = 2 * SlotArena::kSlabBytes;
     void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -28,8 +32,8 @@ void* MapAlignedSlab() {
     const std::uintptr_t tail = aligned + SlotArena::kSlabBytes;
     if (begin + span > tail) ::munmap(reinterpret_cast<void*>(tail), begin + span - tail);
     void* slab = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    ::madvise(slab, SlotArena::kSlabBytes, MADV_HUGEPAGE);  // advice only: small pages serve as well
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(slab, SlotArena::kSlabBytes, MADV_POPULATE_WRITE);  // advice only: faults make them as well
 #endif
     return slab;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Slots of one size carved from 2 MB slabs that the kernel may back with huge pages. A drawing of
+// Slots of one size carved from 2 MB slabs whose pages are made in one call. A drawing of
 // thousands of imported texts makes close to a million cubic spans; from the general heap each
 // took its share of fresh 4 kB pages, and the page faults of those first writes cost as much as
-// building the spans. A slab takes one fault where the heap took 512.
+// building the spans. A slab takes one call where the heap took 512 faults.
 //
 // Any thread may take and give back slots (one lock). A slab whose slots are all given back goes
 // back to the system, except one kept for the next burst.

@@ -180,7 +180,11 @@ struct UxDbImage::Record {
 };
 
 HRESULT UxDbImage::FinalConstruct() {
-    state_.fillGap = 1.0;
+    state_ = SharedValues<EntityCommonState>::SharedDefaults([] {
+        EntityCommonState image;
+        image.fillGap = 1.0;
+        return image;
+    });
     manager_ = com::MakeObject<ImageDibManage>();
     auto attributes = com::MakeObject<ExternAttrib>();
     imagePath_ = com::Bstr(std::u16string_view());
@@ -301,7 +305,7 @@ HRESULT UxDbImage::PaintCopies(IDisplay* display, IUxGeBound2d* bound) {
 void UxDbImage::DrawOutlines(IDisplay* display, IUxSymbol* symbol, IUxGeBound2d* bound) {
     display->DrawBound(bound, symbol, nullptr, 0, 0);
     Extent extent;
-    if (!state_.isArray || FAILED(ExtentOf(bound, &extent))) return;
+    if (!state_->isArray || FAILED(ExtentOf(bound, &extent))) return;
     const auto arraySymbol = ArrayCopySymbol(display);
     ForEachArrayCopy(state_, extent.Width(), extent.Height(), [&](double dx, double dy) {
         display->DrawBound(bound, arraySymbol.Get(), nullptr, dx, dy);
@@ -473,12 +477,12 @@ HRESULT UxDbImage::WriteRecord(IStream* stream, const std::vector<std::uint8_t>&
             .Nested([&](IStream* s) { return WriteRawBytes(s, picture); });
     }
     writer.MoreBlocks();
-    writer.Flag(state_.output).I4(state_.reserved).I2(state_.alignPosition).Flag(state_.lockScale);
-    writer.Flag(state_.fill).I4(state_.fillMode).Flag(state_.isArray).I4(state_.rows).I4(state_.columns);
-    writer.R8(state_.columnOffset).R8(state_.rowOffset).MoreBlocks();
-    writer.R8(state_.fillAngle).R8(state_.fillGap).Flag(state_.outEdge).I2(settings.bright).I2(settings.contrast);
+    writer.Flag(state_->output).I4(state_->reserved).I2(state_->alignPosition).Flag(state_->lockScale);
+    writer.Flag(state_->fill).I4(state_->fillMode).Flag(state_->isArray).I4(state_->rows).I4(state_->columns);
+    writer.R8(state_->columnOffset).R8(state_->rowOffset).MoreBlocks();
+    writer.R8(state_->fillAngle).R8(state_->fillGap).Flag(state_->outEdge).I2(settings.bright).I2(settings.contrast);
     writer.I2(settings.imageType).I4(settings.dpi).Flag(doubleDirect_).I2(settings.ditherMode).MoreBlocks();
-    writer.R8(state_.offsetCWRow).R8(state_.offsetCWCol).End();
+    writer.R8(state_->offsetCWRow).R8(state_->offsetCWCol).End();
     return writer.Result();
 }
 

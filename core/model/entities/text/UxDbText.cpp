@@ -107,7 +107,9 @@ void ReadLaterBlocks(RecordReader& reader, EntityCommonState& s) {
 
 }  // namespace
 
-UxDbText::UxDbText() { state_ = ConstructionState(); }
+UxDbText::UxDbText() {
+    state_ = SharedValues<EntityCommonState>::SharedDefaults([] { return ConstructionState(); });
+}
 
 EntityCommonState UxDbText::ConstructionState() {
     EntityCommonState state;
@@ -127,9 +129,9 @@ HRESULT UxDbText::FinalConstruct() {
 
 void UxDbText::Adopt(Content content) {
     placement_ = content.placement;
+    content.state.rows = ClampArrayCount(content.state.rows);
+    content.state.columns = ClampArrayCount(content.state.columns);
     state_ = content.state;
-    state_.rows = ClampArrayCount(state_.rows);
-    state_.columns = ClampArrayCount(state_.columns);
     geometry_ = std::move(content.geometry);
     characters_ = std::move(content.characters);
     attributes_ = std::move(content.attributes);
@@ -215,7 +217,7 @@ HRESULT UxDbText::Refresh() {
         input.characters = characters_;
         input.alongTangent = placement_.alongTangent != VARIANT_FALSE;
         input.normalShift = placement_.normalShift;
-        input.rotateAngle = state_.rotateAngle;
+        input.rotateAngle = state_->rotateAngle;
         std::vector<text::LaidOutCharacter> laidOut;
         const HRESULT hr = text::LayOutText(input, &laidOut);
         if (FAILED(hr)) return hr;
@@ -281,7 +283,7 @@ HRESULT UxDbText::put_Geometry(IUxGeEntity2d* newVal) {
 }
 
 HRESULT UxDbText::put_RotateAngle(double newVal) {
-    state_.rotateAngle = newVal;
+    state_.Edit().rotateAngle = newVal;
     Mark();
     return S_OK;
 }
@@ -332,9 +334,9 @@ HRESULT UxDbText::DrawText(IDisplay* display, IUxSymbol* given, double xOffset, 
     return com::GuardCall([&] {
         HRESULT hr = LayOutIfMarked();
         if (FAILED(hr)) return hr;
-        const text::GlyphOutlineDrawing outlines(laidOut_, state_.fillMode != 0);
+        const text::GlyphOutlineDrawing outlines(laidOut_, state_->fillMode != 0);
         outlines.Draw(display, symbol.Get(), xOffset, yOffset);
-        if (state_.isArray) {
+        if (state_->isArray) {
             com::ComPtr<IUxGeBound2d> bound;
             hr = OwnBound(&bound);
             if (FAILED(hr) || !bound) return hr;
@@ -475,7 +477,7 @@ HRESULT UxDbText::CopyContentOf(IUxDbText* source, Content* content) const {
     if (SUCCEEDED(hr)) hr = source->get_bHorizonMode(&placement.horizonMode);
     if (SUCCEEDED(hr)) hr = ReadCommonState(entity.Get(), &content->state);
     // No interface exposes the reserved value; a text of this class hands it on.
-    if (const auto* ours = dynamic_cast<const UxDbText*>(source)) content->state.reserved = ours->state_.reserved;
+    if (const auto* ours = dynamic_cast<const UxDbText*>(source)) content->state.reserved = ours->state_->reserved;
     LONG count = 0;
     if (SUCCEEDED(hr)) hr = source->GetItemCount(&count);
     for (LONG i = 0; i < count && SUCCEEDED(hr); ++i) {

@@ -76,13 +76,14 @@ public:
     HRESULT Write(IStream* pStream) override {
         if (failWrites) return STG_E_WRITEFAULT;
         ux::RecordWriter writer(pStream);
-        writer.R8(x).R8(y).R8(width).R8(height).I4(kind).Flag(state_.isArray).I4(state_.rows).I4(state_.columns);
+        writer.R8(x).R8(y).R8(width).R8(height).I4(kind).Flag(state_->isArray).I4(state_->rows).I4(state_->columns);
         return writer.End().Result();
     }
     HRESULT Read(IStream* pStream, LONG) override {
         ux::RecordReader reader(pStream);
         LONG type = 0;
-        reader.R8(x).R8(y).R8(width).R8(height).I4(type).Flag(state_.isArray).I4(state_.rows).I4(state_.columns);
+        ux::EntityCommonState& state = state_.Edit();
+        reader.R8(x).R8(y).R8(width).R8(height).I4(type).Flag(state.isArray).I4(state.rows).I4(state.columns);
         kind = static_cast<UXDBTYPE>(type);
         return reader.End().Result();
     }
@@ -101,13 +102,14 @@ public:
     HRESULT Clonefrom(IClone*) override { return S_OK; }
 
     void SetArray(LONG rows, LONG columns, double rowOffset, double columnOffset, double cwRow, double cwCol) {
-        state_.isArray = VARIANT_TRUE;
-        state_.rows = rows;
-        state_.columns = columns;
-        state_.rowOffset = rowOffset;
-        state_.columnOffset = columnOffset;
-        state_.offsetCWRow = cwRow;
-        state_.offsetCWCol = cwCol;
+        ux::EntityCommonState& state = state_.Edit();
+        state.isArray = VARIANT_TRUE;
+        state.rows = rows;
+        state.columns = columns;
+        state.rowOffset = rowOffset;
+        state.columnOffset = columnOffset;
+        state.offsetCWRow = cwRow;
+        state.offsetCWCol = cwCol;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/base/StoredValues.h"
 #include "tests/core/model/entities/GeometryEntityTestSupport.h"
@@ -445,6 +446,62 @@ TEST_F(FullEntity, CloneAndClonefromCopyEverythingButShareTheLayer) {
     made.As<IUxDbEntity>()->Move(100, 0);
     ExpectXy(LeadPoint(technics.Get(), true), {-5, 5}, "original lead-in");
     ExpectXy(PolylinePoint(entity.Get(), 1), {10, 0}, "original corner");
+}
+
+// Copies made by the hundred thousand share what they hold alike until one of them changes it:
+// no change of one shows in another, and the empty attribute list that a new entity or copy holds
+// is stored and handed out as any other list.
+TEST(GeometryEntity, CopiesShareNoChangeWithEachOther) {
+    const auto source = MakeEntity(Square());
+    const Bytes fresh = RecordOf(source.Get());
+    std::vector<com::ComPtr<IUxDbEntity>> copies;
+    for (int i = 0; i < 3; ++i) {
+        com::ComPtr<IClone> made;
+        ASSERT_EQ(source.As<IClone>()->Clone(made.Put()), S_OK);
+        copies.push_back(made.As<IUxDbEntity>());
+        EXPECT_EQ(RecordOf(copies.back().Get()), fresh);
+    }
+    core_test::ExpectRecordRoundTrip(CLSID_UxDbGraphics, copies[0].Get());
+
+    SetPlainValues(copies[0].Get());
+    EXPECT_TRUE(PlainValues(source.Get()) == EntityValues{});
+    EXPECT_TRUE(PlainValues(copies[1].Get()) == EntityValues{});
+    source->put_FillMode(2);
+    source->put_Row(4);
+    EXPECT_TRUE(PlainValues(copies[1].Get()) == EntityValues{});
+    EXPECT_TRUE(PlainValues(copies[2].Get()) == EntityValues{});
+    const EntityValues changed = PlainValues(copies[0].Get());
+    SetPlainValues(copies[2].Get());
+    EXPECT_TRUE(PlainValues(copies[2].Get()) == changed);
+
+    com::ComPtr<IExternAttrib> sourceList, firstList, secondList;
+    ASSERT_EQ(source->get_UxAttribute(sourceList.Put()), S_OK);
+    ASSERT_EQ(copies[1]->get_UxAttribute(firstList.Put()), S_OK);
+    ASSERT_EQ(copies[2]->get_UxAttribute(secondList.Put()), S_OK);
+    ASSERT_TRUE(sourceList && firstList && secondList);
+    EXPECT_NE(firstList.Get(), sourceList.Get());
+    EXPECT_NE(firstList.Get(), secondList.Get());
+    com::ComPtr<IExternAttrib> again;
+    copies[1]->get_UxAttribute(again.Put());
+    EXPECT_EQ(again.Get(), firstList.Get());
+    EXPECT_EQ(RecordOf(copies[1].Get()), fresh);  // a list handed out, still empty
+    firstList->SetAttrib(com::Bstr(u"LEAD"), com::Bstr(u"1"));
+    for (IExternAttrib* other : {sourceList.Get(), secondList.Get()}) {
+        LONG count = -1;
+        other->get_Count(&count);
+        EXPECT_EQ(count, 0);
+    }
+    EXPECT_NE(RecordOf(copies[1].Get()), fresh);
+    com::ComPtr<IClone> ofListed;
+    ASSERT_EQ(copies[1].As<IClone>()->Clone(ofListed.Put()), S_OK);
+    EXPECT_EQ(RecordOf(ofListed.As<IUxDbEntity>().Get()), RecordOf(copies[1].Get()));
+
+    // Values equal to the defaults but for their sign still read back as they were stored.
+    const auto negativeZero = MakeEntity(Square());
+    negativeZero->put_RowOffset(-0.0);
+    negativeZero->put_FillAngle(-0.0);
+    EXPECT_NE(RecordOf(negativeZero.Get()), fresh);
+    core_test::ExpectRecordRoundTrip(CLSID_UxDbGraphics, negativeZero.Get());
 }
 
 TEST_F(FullEntity, ClonefromIgnoresSourcesOfAnotherClass) {
