@@ -856,7 +856,7 @@ class EditMapImageTest : public EditMapTest {
 protected:
     // A 40 x 20 image without pixels (the page reads and stores only the holder's settings),
     // selected.
-    LONG AddImage() {
+    LONG AddImage(IUxLayer* layer = nullptr) {
         auto image = Make<IUxDbImage>(CLSID_UxDbImage);
         auto bound = Make<IUxGeBound2d>(CLSID_UxGeBound2d);
         bound->set(0, 40, 0, 20);
@@ -865,7 +865,7 @@ protected:
         entity->put_AlignPosition(3);
         image->put_DoubleDirect(VARIANT_FALSE);
         image->GetDibManage(holder_.Put());
-        const LONG id = AddEntity(entity.Get(), open_.Get());
+        const LONG id = AddEntity(entity.Get(), layer ? layer : open_.Get());
         Select({id});
         return id;
     }
@@ -973,6 +973,31 @@ TEST_F(EditMapImageTest, TheDitherTypeBringsItsMethodRowBelowTheType) {
     ASSERT_EQ(Edit("ImageType", "Threshold"), S_OK);
     EXPECT_EQ(bar_->Codes("Common"), kImageRows);
     EXPECT_EQ(bar_->calls.back(), "SetActiveAttrib Common ImageType");
+}
+
+// The size rows of an image on a locked layer: the typed size is put back to the current one,
+// the image keeps its bound, and nothing is recorded or sent.
+TEST_F(EditMapImageTest, ALockedImageKeepsItsSizeAndShowsIt) {
+    struct SizeEdit {
+        const char* code;
+        const char* value;
+        const char* row;
+    };
+    const SizeEdit edits[] = {{"width", "80", "40.0000"}, {"height", "5", "20.0000"}, {"width", "0", "40.0000"}};
+    for (const SizeEdit& e : edits) {
+        SCOPED_TRACE(std::string(e.code) + " " + e.value);
+        const LONG id = AddImage(locked_.Get());
+        Bind();
+        const size_t events = ElementEvents();
+        // As the bar holds it once typed.
+        bar_->SetAttribValue(com::Bstr::FromUtf8("Common").Get(), com::Bstr::FromUtf8(e.code).Get(),
+                             com::Bstr::FromUtf8(e.value).Get());
+        ASSERT_EQ(Edit(e.code, e.value), S_OK);
+        EXPECT_EQ(Row(e.code), e.row);
+        EXPECT_EQ(BoxOf(id), (Box{0, 40, 0, 20}));
+        EXPECT_FALSE(CanUndo());
+        EXPECT_EQ(ElementEvents(), events);
+    }
 }
 
 TEST_F(EditMapImageTest, AnImageWithoutItsPictureHolderShowsTheRestOfThePage) {
