@@ -103,10 +103,10 @@ BarRect Union(const BarRect& a, const BarRect& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-// The bound of every array copy; Row and Column below 1 are corrected to 1 on the way. A negative
-// pitch (an offset larger than the symbol, backwards) grows the bound left or down.
-std::optional<BarRect> ArrayBound(BarcodeSettings& settings, ISet* outlines) {
-    std::optional<BarRect> b = OutlineBound(outlines);
+// The bound of every array copy, from the symbol's own bound (walking the outlines is the dear
+// part, so callers that need both walk them once); Row and Column below 1 are corrected to 1 on
+// the way. A negative pitch (an offset larger than the symbol, backwards) grows the bound left or down.
+std::optional<BarRect> ArrayBound(BarcodeSettings& settings, std::optional<BarRect> b) {
     if (!b) return std::nullopt;
     if (settings.row <= 0) settings.row = 1;
     if (settings.column <= 0) settings.column = 1;
@@ -378,9 +378,10 @@ void BarcodeEntity<Own>::Regenerate() {
 template <class Own>
 void BarcodeEntity<Own>::RefreshChangedArea() {
     if (!refApp_) return;
-    std::optional<BarRect> area = OutlineBound(outlines_.Get());
+    const std::optional<BarRect> outline = OutlineBound(outlines_.Get());
+    std::optional<BarRect> area = outline;
     Join(area, BoxOf(boundCache_.Get()));
-    Join(area, ArrayBound(settings_, outlines_.Get()));
+    Join(area, ArrayBound(settings_, outline));
     Join(area, BoxOf(arrayBoundCache_.Get()));
     if (!area) return;
     com::ComPtr<IUxView> view;
@@ -575,9 +576,22 @@ HRESULT BarcodeEntity<Own>::GetArrayBound(IUxGeBound2d** pRes) {
     if (!pRes) return E_POINTER;
     *pRes = nullptr;
     return com::GuardCall([&] {
-        const std::optional<BarRect> bound = ArrayBound(settings_, outlines_.Get());
+        const std::optional<BarRect> bound = ArrayBound(settings_, OutlineBound(outlines_.Get()));
         arrayBoundCache_ = bound ? NewBound(*bound) : nullptr;
         return bound ? NewBound(*bound).CopyTo(pRes) : S_OK;
+    });
+}
+
+template <class Own>
+void BarcodeEntity<Own>::RecordBounds() {
+    // What GetBound and GetArrayBound keep, from one walk over the outlines; like them, a failure
+    // is no error of the edit that asks.
+    com::GuardCall([&] {
+        const std::optional<BarRect> bound = OutlineBound(outlines_.Get());
+        boundCache_ = bound ? NewBound(*bound) : nullptr;
+        const std::optional<BarRect> array = ArrayBound(settings_, bound);
+        arrayBoundCache_ = array ? NewBound(*array) : nullptr;
+        return S_OK;
     });
 }
 
@@ -585,7 +599,7 @@ template <class Own>
 HRESULT BarcodeEntity<Own>::GetExtension(IUxGeBound2d** pBound) {
     return com::GuardCall([&] {
         std::optional<BarRect> bound = OutlineBound(outlines_.Get());
-        Join(bound, ArrayBound(settings_, outlines_.Get()));
+        Join(bound, ArrayBound(settings_, bound));
         if (!pBound) return S_OK;
         *pBound = nullptr;
         return bound ? NewBound(*bound).CopyTo(pBound) : S_OK;

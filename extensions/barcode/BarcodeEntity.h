@@ -211,6 +211,8 @@ private:
     void FillVariantPage();
     // False for an entity without outlines, which has no point to align on.
     bool GetAlignPoint(double& x, double& y) const;
+    // The point of the bound that the align setting names.
+    void AlignPointOf(const BarRect& bound, double& x, double& y) const;
     void RecordBounds();
     void MarkChanged();
     void ScaleTo(const std::string& code, const std::string& text);

@@ -206,22 +206,20 @@ template <class Own>
 bool BarcodeEntity<Own>::GetAlignPoint(double& x, double& y) const {
     const std::optional<BarRect> b = outlines_ ? barcode::BoundsOfSet(outlines_.Get()) : std::nullopt;
     if (!b) return false;
-    switch (alignPosition_) {
-    case 1: x = b->x0, y = b->y1; break;
-    case 2: x = b->x1, y = b->y1; break;
-    case 4: x = b->x0, y = b->y0; break;
-    case 5: x = b->x1, y = b->y0; break;
-    default: x = (b->x0 + b->x1) / 2, y = (b->y0 + b->y1) / 2; break;  // 3, and codes no row sets
-    }
+    AlignPointOf(*b, x, y);
     return true;
 }
 
 template <class Own>
-void BarcodeEntity<Own>::RecordBounds() {
-    com::ComPtr<IUxGeBound2d> bound;
-    GetBound(bound.Put());
-    bound = nullptr;
-    GetArrayBound(bound.Put());
+void BarcodeEntity<Own>::AlignPointOf(const BarRect& bound, double& x, double& y) const {
+    const BarRect& b = bound;
+    switch (alignPosition_) {
+    case 1: x = b.x0, y = b.y1; break;
+    case 2: x = b.x1, y = b.y1; break;
+    case 4: x = b.x0, y = b.y0; break;
+    case 5: x = b.x1, y = b.y0; break;
+    default: x = (b.x0 + b.x1) / 2, y = (b.y0 + b.y1) / 2; break;  // 3, and codes no row sets
+    }
 }
 
 template <class Own>
@@ -237,9 +235,11 @@ void BarcodeEntity<Own>::MarkChanged() {
 template <class Own>
 void BarcodeEntity<Own>::FillCommonPage() {
     const AttribPageRows rows(refAttribEditBar_, kCommon);
+    // One walk over the outlines gives both the size and the align point.
+    const std::optional<BarRect> bound = outlines_ ? barcode::BoundsOfSet(outlines_.Get()) : std::nullopt;
+    const BarRect b = bound.value_or(BarRect{});
     double x = 0.0, y = 0.0;
-    GetAlignPoint(x, y);
-    const BarRect b = outlines_ ? barcode::BoundsOfSet(outlines_.Get()).value_or(BarRect{}) : BarRect{};
+    if (bound) AlignPointOf(*bound, x, y);
     const BarcodeSettings& s = settings_;
     rows.Page(105);
     rows.Title(106);

@@ -191,25 +191,46 @@ Rendering Render(ISet* set, double w) {
     auto picture = image::Image::Create(width, height, 8);
     EXPECT_TRUE(picture);
     out.picture = std::move(*picture);
-    // Even-odd scanline fill through the pixel centres, every contour of the set together.
+    // Even-odd scanline fill through the pixel centres, every contour of the set together. A
+    // large matrix has thousands of edges and rows: each row looks only at the edges listed for
+    // the rows near it, and each span finds its first pixel by arithmetic; the exact tests below
+    // decide every pixel, so the picture is the one that testing every edge and pixel gives.
+    const auto rowNear = [&](double y) {
+        const double row = std::floor((out.top - y) * scale - 0.5);
+        return static_cast<std::int64_t>(std::clamp(row, -2.0, static_cast<double>(height) + 2));
+    };
+    std::vector<std::vector<std::pair<const Point*, const Point*>>> edgesNear(static_cast<std::size_t>(height));
+    for (const Contour& c : contours)
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            const Point& a = c[i];
+            const Point& b = c[i + 1];
+            if (a.y == b.y) continue;  // crosses no row
+            const bool finite = std::isfinite(a.y) && std::isfinite(b.y);
+            const std::int64_t first = finite ? std::max<std::int64_t>(rowNear(std::max(a.y, b.y)) - 1, 0) : 0;
+            const std::int64_t last =
+                finite ? std::min<std::int64_t>(rowNear(std::min(a.y, b.y)) + 2, height - 1) : height - 1;
+            for (std::int64_t row = first; row <= last; ++row)
+                edgesNear[static_cast<std::size_t>(row)].emplace_back(&a, &b);
+        }
+    const auto centre = [&](std::int32_t col) { return out.left + (col + 0.5) / scale; };
     for (std::int32_t row = 0; row < height; ++row) {
         const double y = out.top - (row + 0.5) / scale;
         std::vector<double> crossings;
-        for (const Contour& c : contours)
-            for (std::size_t i = 0; i + 1 < c.size(); ++i) {
-                const Point& a = c[i];
-                const Point& b = c[i + 1];
-                if ((a.y <= y) == (b.y <= y)) continue;
-                crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
-            }
+        for (const auto& [a, b] : edgesNear[static_cast<std::size_t>(row)]) {
+            if ((a->y <= y) == (b->y <= y)) continue;
+            crossings.push_back(a->x + (y - a->y) * (b->x - a->x) / (b->y - a->y));
+        }
         std::sort(crossings.begin(), crossings.end());
         std::uint8_t* line = out.picture.row(row);
         std::fill(line, line + width, 255);
-        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
-            for (std::int32_t col = 0; col < width; ++col) {
-                const double x = out.left + (col + 0.5) / scale;
-                if (x >= crossings[k] && x < crossings[k + 1]) line[col] = 0;
-            }
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            const double guess = std::floor((crossings[k] - out.left) * scale - 0.5) - 1;
+            if (std::isnan(guess)) continue;  // no pixel centre lies beyond a missing crossing
+            auto col = static_cast<std::int32_t>(std::clamp(guess, 0.0, static_cast<double>(width)));
+            while (col > 0 && centre(col - 1) >= crossings[k]) --col;
+            while (col < width && centre(col) < crossings[k]) ++col;
+            for (; col < width && centre(col) < crossings[k + 1]; ++col) line[col] = 0;
+        }
     }
     return out;
 }

@@ -110,6 +110,24 @@ inline std::string PillowView(const std::filesystem::path& file) {
     return seen ? *seen : "unreadable";
 }
 
+// PillowView of each file, from one interpreter: starting Python and Pillow costs more than
+// viewing a small picture, so a test with many files views them together.
+inline std::vector<std::string> PillowViews(const std::vector<std::filesystem::path>& files) {
+    std::string arguments;
+    for (const auto& file : files) arguments += " " + Quoted(file);
+    const auto seen = RunPython(
+        "import sys, hashlib\nfrom PIL import Image\nfor name in sys.argv[1:]:\n"
+        "    try:\n        im = Image.open(name)\n"
+        "        print(im.size[0], im.size[1], hashlib.sha1(im.convert('RGB').tobytes()).hexdigest())\n"
+        "    except Exception:\n        print('unreadable')",
+        arguments);
+    std::vector<std::string> views;
+    if (!seen) return std::vector<std::string>(files.size(), "unreadable");
+    std::istringstream lines(*seen);
+    for (std::string line; std::getline(lines, line);) views.push_back(line);
+    return views;
+}
+
 // "width height" as ImageMagick's identify reports the first picture of the file.
 inline std::string IdentifySize(const std::filesystem::path& file) {
     const auto seen = RunCommand("identify -format '%w %h\\n' " + Quoted(file) + " 2>/dev/null | head -n 1");

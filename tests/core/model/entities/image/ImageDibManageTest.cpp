@@ -257,11 +257,15 @@ TEST_F(ImageDibManageTest, AFileThatCannotBeReadLeavesNoPicture) {
 }
 
 TEST_F(ImageDibManageTest, BitmapsOfEveryDepthPassThroughReadAndSavePixelIdentical) {
-    int index = 0;
-    for (const OutsideBitmap& bitmap : OutsideBitmaps()) {
+    // Each bitmap is read and saved unprocessed and processed with every setting at rest; Pillow
+    // then views the sources and the copies together, and sees the same pixels either way.
+    const std::vector<OutsideBitmap> bitmaps = OutsideBitmaps();
+    std::vector<std::filesystem::path> files;  // per bitmap: source, as stored, with changes
+    for (std::size_t index = 0; index < bitmaps.size(); ++index) {
+        const OutsideBitmap& bitmap = bitmaps[index];
         SCOPED_TRACE(bitmap.name);
-        const auto source = folder / ("source" + std::to_string(index) + ".bmp");
-        const auto copy = folder / ("copy" + std::to_string(index++) + ".bmp");
+        const std::string stem = std::to_string(index);
+        const auto source = folder / ("source" + stem + ".bmp");
         ASSERT_TRUE(MakeOutsideBitmap(bitmap, source));
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(manager->ReadFile(PathText(source), &done), S_OK);
@@ -269,16 +273,24 @@ TEST_F(ImageDibManageTest, BitmapsOfEveryDepthPassThroughReadAndSavePixelIdentic
         LONG bits = 0;
         manager->GetImageBit(&bits);
         EXPECT_EQ(bits, bitmap.bits);
-        const std::string original = PillowView(source);
-        // Unprocessed, and processed with every setting at rest: the same pixels either way.
+        files.push_back(source);
         for (VARIANT_BOOL changes : {VARIANT_FALSE, VARIANT_TRUE}) {
+            const auto copy = folder / ("copy" + stem + (changes ? "-changed" : "-stored") + ".bmp");
             done = VARIANT_FALSE;
             ASSERT_EQ(manager->SaveFile(PathText(copy), changes, 25.4, 25.4, &done), S_OK);
             ASSERT_EQ(done, VARIANT_TRUE);
-            const std::string seen = PillowView(copy);
-            EXPECT_NE(seen, "unreadable");
-            EXPECT_EQ(seen, original) << (changes ? "with changes" : "as stored");
             EXPECT_EQ(ReadSaved(copy).header.biBitCount, bitmap.bits);
+            files.push_back(copy);
+        }
+    }
+    const std::vector<std::string> seen = PillowViews(files);
+    ASSERT_EQ(seen.size(), files.size());
+    for (std::size_t index = 0; index < bitmaps.size(); ++index) {
+        SCOPED_TRACE(bitmaps[index].name);
+        const std::string& original = seen[3 * index];
+        for (std::size_t copy : {1u, 2u}) {
+            EXPECT_NE(seen[3 * index + copy], "unreadable");
+            EXPECT_EQ(seen[3 * index + copy], original) << (copy == 2 ? "with changes" : "as stored");
         }
     }
 }
