@@ -24,8 +24,8 @@ function(orvane_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
   # Under the sanitizers the tests' own code is compiled without optimisation and without the
   # undefined-behaviour checks: that more than halves its compile time, the larger part of a cold
-  # build, while the libraries under test keep every check and the -O1 that the sanitizers ask
-  # for. The tests keep AddressSanitizer, which also watches what they hand the libraries.
+  # build, while the libraries under test keep every check and their -Og. The tests keep
+  # AddressSanitizer, which also watches what they hand the libraries.
   if(ORVANE_SANITIZE)
     target_compile_options(${name} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
