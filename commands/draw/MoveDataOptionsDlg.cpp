@@ -11,6 +11,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/SelectCommand.h"
 #include "platform/com/ErrorInfo.h"
@@ -19,7 +20,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr int kPositionLabel = 360;
+constexpr int kMovePositionLabel = 360;
 // The controls localised besides the anchor buttons, in the order the window asks for them.
 constexpr int kLocalisedBefore[] = {246};
 constexpr int kLocalisedAfter[] = {360, 373, 1191, 247, 361, 362, 363, 364, 365, 374};
@@ -29,20 +30,14 @@ constexpr int kDecimals = 4;
 
 enum ArrayBox { kRows, kColumns, kRowOffset, kColumnOffset, kRowShift, kColumnShift };
 
-std::string TextOf(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
-
-void SetText(QLineEdit* edit, const std::string& text) {
-    if (edit) edit->setText(QString::fromStdString(text));
-}
-
 std::string Fixed(double value) { return shell::FormatFixed(value, kDecimals); }
 
-struct Box {
+struct DataBox {
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 };
 
-Box BoxOf(IUxGeBound2d* bound) {
-    Box box;
+DataBox DataBoxOf(IUxGeBound2d* bound) {
+    DataBox box;
     Call(bound, &IUxGeBound2d::get, &box.xMin, &box.xMax, &box.yMin, &box.yMax);
     return box;
 }
@@ -125,7 +120,7 @@ void CMoveDataOptionsDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMoveDataOptionsDlg::EnablePosition(bool enable) {
-    for (int control : {kPositionLabel, kPositionX, kPositionY, kApplyButton})
+    for (int control : {kMovePositionLabel, kPositionX, kPositionY, kApplyButton})
         if (QWidget* widget = GetDlgItem(control)) widget->setEnabled(enable);
     anchorButtons_.Enable(enable);
 }
@@ -155,7 +150,7 @@ void CMoveDataOptionsDlg::RefreshPosition() {
         return;
     }
     EnablePosition(true);
-    const Box box = BoxOf(bound.Get());
+    const DataBox box = DataBoxOf(bound.Get());
     const auto point = AnchorPointOf(anchor_, box.xMin, box.xMax, box.yMin, box.yMax);
     if (!point) return;
     SetText(positionX_, Fixed(point->first));
@@ -193,7 +188,7 @@ void CMoveDataOptionsDlg::Apply() {
     // Objects that draw nothing (all on hidden layers) have no anchor to place.
     const auto bound = BoundOfSelection(SelectionOf(app).Get());
     if (!bound) return;
-    const Box box = BoxOf(bound.Get());
+    const DataBox box = DataBoxOf(bound.Get());
     const auto anchor = AnchorPointOf(anchor_, box.xMin, box.xMax, box.yMin, box.yMax);
     if (!anchor) return;
     const double dx = shell::ParseDouble(TextOf(positionX_)) - anchor->first;

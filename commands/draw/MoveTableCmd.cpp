@@ -9,6 +9,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/ZoomCommands.h"
@@ -50,10 +51,6 @@ std::optional<std::pair<double, double>> AnchorOfDrawing(IZvApplication* app, LO
     const auto box = DrawingArrayBound(app);
     if (!box) return std::nullopt;
     return AnchorPointOf(anchor, box->x1, box->x2, box->y1, box->y2);
-}
-
-void SetText(QLineEdit* edit, const std::string& text) {
-    if (edit) edit->setText(QString::fromStdString(text));
 }
 
 double NumberIn(const QLineEdit* edit) { return edit ? shell::ParseDouble(edit->text().toStdString()) : 0.0; }
