@@ -1,3 +1,30 @@
+# orvane_test_code_options(<target>): the compile options of the tests' own code.
+function(orvane_test_code_options target)
+  # Under the sanitizers the tests' own code is compiled without optimisation and without the
+  # undefined-behaviour checks: that more than halves its compile time, the larger part of a cold
+  # build, while the libraries under test keep every check and their -Og. The tests keep
+  # AddressSanitizer, which also watches what they hand the libraries.
+  if(ORVANE_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+  endif()
+  # Under ThreadSanitizer likewise: the races it looks for are in the libraries' threads, which
+  # keep -O1; a test's own code at -O0 compiles in two thirds of the time.
+  if(ORVANE_TSAN)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# orvane_add_test_code(<name> SOURCES ... LIBS ...): test code that several test programs,
+# benchmarks or fuzzers link (fixture writers, recording stand-ins), compiled once as the tests'
+# own code is. An object library: every one of its objects goes into each program that links it,
+# as its sources would, so a stand-in that replaces a library's functions still takes their place.
+function(orvane_add_test_code name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  orvane_test_code_options(${name})
+endfunction()
+
 # orvane_add_test(<name> SOURCES ... LIBS ... [DEPENDS ...] [SHARDS n] [LABELS ...] [NO_UNITY]): one GoogleTest executable, run by CTest
 # as one process (or n processes, each taking its share of the cases through GoogleTest's
 # sharding): starting a sanitized process per case costs more than most cases. The test main
@@ -22,18 +49,7 @@ function(orvane_add_test name)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
-  # Under the sanitizers the tests' own code is compiled without optimisation and without the
-  # undefined-behaviour checks: that more than halves its compile time, the larger part of a cold
-  # build, while the libraries under test keep every check and the -O1 that the sanitizers ask
-  # for. The tests keep AddressSanitizer, which also watches what they hand the libraries.
-  if(ORVANE_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=undefined)
-  endif()
-  # Under ThreadSanitizer likewise: the races it looks for are in the libraries' threads, which
-  # keep -O1; a test's own code at -O0 compiles in two thirds of the time.
-  if(ORVANE_TSAN)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  orvane_test_code_options(${name})
   if(ORVANE_UNITY_TESTS AND NOT ARG_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
     # A batch includes each test file, so GCC takes a fixture whose parameter type sits in the

@@ -1,6 +1,7 @@
 #pragma once
-// What the motion, status and cut-packing exports share: the axis checks in argument order, the
-// checks of double arguments, and the post of a record built from its arguments.
+// What the motion, status, laser and cut-packing exports share: the axis checks in argument order,
+// the checks of double arguments, the post of a record built from its arguments, and the card's
+// extended output word and power range.
 #include <cmath>
 #include <initializer_list>
 
@@ -9,6 +10,12 @@
 #include "controller/LibraryState.h"
 
 namespace kmx {
+
+inline constexpr int kExtendedOutputPort = 0xC00090;
+// Output words carry 16 bits.
+inline constexpr int kWordMask = 0xFFFF;
+// Laser power in hundredths of a percent.
+inline constexpr int kMaxPower = 10000;
 
 // True when every axis passes the check; the first failure decides.
 inline bool AxesUsable(std::initializer_list<int> axes) {

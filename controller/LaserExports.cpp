@@ -15,7 +15,6 @@ using namespace kmx;
 namespace {
 
 constexpr int kMaxLaserMode = 4;
-constexpr int kMaxPower = 10000;
 constexpr int kMaxPowerMode = 3;
 constexpr double kPwmClock = 60000000.0;
 constexpr double kMaxPwmFrequency = 600000.0;

@@ -24,9 +24,6 @@ namespace {
 
 enum PlannerState : int { kPlaying = 0, kPaused = 1, kResumed = 2, kStopped = 3 };
 
-constexpr int kExtendedOutputPort = 0xC00090;
-constexpr int kWordMask = 0xFFFF;
-constexpr int kMaxPower = 10000;
 // Elements played per sender turn: about as many lines as one transfer of the queue channel
 // carries (1,028 words, a line and its profile 4 to 10), so that each turn's send goes out full.
 // Three a turn held playback to a few thousand lines a second, each turn paying a look at the

@@ -15,8 +15,6 @@ namespace {
 constexpr int kInputSelector = 0xA00000;
 constexpr int kExtendedInputSelector = 0xC00000;
 constexpr int kOutputPort = 0x900000;
-constexpr int kExtendedOutputPort = 0xC00090;
-constexpr int kWordMask = 0xFFFF;
 constexpr int kMiStatusAxis = 4;
 constexpr int kMiInputMask = 0x3F;
 constexpr int kSelfTestValues = 8;

@@ -23,8 +23,8 @@ constexpr double kEmptyExtent = 0.001;
 // The frame of a job longer than a split table stops this short of the table's end.
 constexpr double kSplitTableMargin = 5.0;
 constexpr std::int32_t kPathSpeedProcess = 11002;
-constexpr int kContinuousPathMode = 2;
-constexpr int kTrapezoidMode = 1;
+constexpr int kFrameContinuousPathMode = 2;
+constexpr int kFrameTrapezoidMode = 1;
 constexpr std::int16_t kPowerOutput = 1;
 constexpr std::int16_t kLaserEnableOutput = 2;
 
@@ -118,7 +118,7 @@ int LaserMachineApp::WalkFrame(int cut) {
     auto& hardware = machine->Hardware();
     const auto xAxis = static_cast<std::int16_t>(table->GetTwoAxisFields().oneAxisSysOID);
     machine->SetState(MACHINE_RUNNING);
-    hardware.SetMoveMode(xAxis, kContinuousPathMode);
+    hardware.SetMoveMode(xAxis, kFrameContinuousPathMode);
     SendFrameSetup(*table, values, cut != 0);
     hardware.StartSending();
     table->SetSpeed(values.speed);
@@ -137,7 +137,7 @@ int LaserMachineApp::WalkFrame(int cut) {
     hardware.FinishPath();
     hardware.StartMove();
     const int done = machine->WaitMotionDone();
-    hardware.SetMoveMode(xAxis, kTrapezoidMode);
+    hardware.SetMoveMode(xAxis, kFrameTrapezoidMode);
     if (done != 0) {
         machine->SetState(MACHINE_RUNNING);
         table->GoLogicOrigin();

@@ -24,11 +24,11 @@ namespace {
 using technics::OutputRecordList;
 
 // Cards above this type number are slow to queue: scanning waits for each move.
-constexpr int kBigCardTypes = 200000;
+constexpr int kOutputBigCardTypes = 200000;
 // Move modes of the card.
 constexpr int kConstantSpeedMode = 0;
-constexpr int kTrapezoidMode = 1;
-constexpr int kContinuousPathMode = 2;
+constexpr int kOutputTrapezoidMode = 1;
+constexpr int kOutputContinuousPathMode = 2;
 constexpr int kScanMode = 3;
 
 constexpr std::string_view kTrackMode = "OUTPUTMODE_XYTRACK";
@@ -228,7 +228,7 @@ bool LaserOutputModule::SendUnlessStopped(Command&& command) {
 
 int LaserOutputModule::RunTrack(OutputRecordList& list) {
     auto& hardware = machine->Hardware();
-    const bool bigCard = hardware.GetCardType() > kBigCardTypes;
+    const bool bigCard = hardware.GetCardType() > kOutputBigCardTypes;
     TwoAxisCoordSystem* system = TwoAxisSystemOf(list);
     if (!system) return 0;
     const auto fields = system->GetTwoAxisFields();
@@ -238,7 +238,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     bool travelToStart = false;
     if (list.header.GetParam(kLaserGroup, "TECHPATH_OUTPUTMODE_EX", "") != kTrackPointMode)
         travelToStart = !bigCard && NumberParam(list.header, kLaserGroup, "TECHPATH_REF_FSPEED", "100") < fields.constantSpeed;
-    hardware.SetMoveMode(xAxis, travelToStart ? kConstantSpeedMode : kContinuousPathMode);
+    hardware.SetMoveMode(xAxis, travelToStart ? kConstantSpeedMode : kOutputContinuousPathMode);
     started = 0;
     hardware.StartSending();
 
@@ -284,7 +284,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     // After a stop the queue is dropped by the stop itself; starting it would move the machine.
     if (started == 0 && !Stopped()) hardware.StartMove();
     const int result = WaitForCard();
-    hardware.SetMoveMode(xAxis, kTrapezoidMode);
+    hardware.SetMoveMode(xAxis, kOutputTrapezoidMode);
     return result;
 }
 
@@ -318,7 +318,7 @@ void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPol
     auto& hardware = machine->Hardware();
     if (travelToStart && count > 0) {
         const auto start = path.fitPointAt(0);
-        hardware.SetMoveMode(xAxis, kTrapezoidMode);
+        hardware.SetMoveMode(xAxis, kOutputTrapezoidMode);
         if (SendUnlessStopped([&] { return system.SetSpeed(fields.spaceSpeed); }))
             SendUnlessStopped([&] { return system.MoveTo(start.x + offsetX, start.y + offsetY); });
         hardware.SetMoveMode(xAxis, kConstantSpeedMode);
@@ -352,7 +352,7 @@ void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPol
 int LaserOutputModule::RunScan(OutputRecordList& list) {
     if (Stopped()) return 0;
     auto& hardware = machine->Hardware();
-    const bool bigCard = hardware.GetCardType() > kBigCardTypes;
+    const bool bigCard = hardware.GetCardType() > kOutputBigCardTypes;
     TwoAxisCoordSystem* system = TwoAxisSystemOf(list);
     if (!system) return 0;
     const auto xAxis = static_cast<std::int16_t>(system->GetTwoAxisFields().oneAxisSysOID);
@@ -389,7 +389,7 @@ int LaserOutputModule::RunScan(OutputRecordList& list) {
     }
     if (bigCard && result != 0) result = WaitForCard();
     if (Stopped()) result = 0;
-    hardware.SetMoveMode(xAxis, kTrapezoidMode);
+    hardware.SetMoveMode(xAxis, kOutputTrapezoidMode);
     return result;
 }
 

@@ -55,7 +55,7 @@ constexpr std::int32_t kOnOffScan = 2;
 constexpr std::int32_t kGradeScan = 3;
 // A start speed above the speed it starts towards becomes a tenth of that speed.
 constexpr double kStartSpeedShare = 0.1;
-constexpr double kHundredthsPerPercent = 100.0;
+constexpr double kTextHundredthsPerPercent = 100.0;
 constexpr double kMillisecondsPerSecond = 1000.0;
 // Scan geometry: bits per divisor step of SCANMAXLENGTH, and the board's line.
 constexpr double kScanBitsPerLine = 65536.0;
@@ -116,7 +116,7 @@ struct LaserOutputModule::TextTarget {
 
     int X(double value) const { return LengthToPulses(value, xPulse); }
     int Y(double value) const { return LengthToPulses(value, yPulse); }
-    int Power(double percent) const { return Whole(card->LookupPower(percent) * kHundredthsPerPercent); }
+    int Power(double percent) const { return Whole(card->LookupPower(percent) * kTextHundredthsPerPercent); }
     double TravelStart() const {
         return fields.startSpeed > fields.spaceSpeed ? fields.spaceSpeed * kStartSpeedShare : fields.startSpeed;
     }

@@ -20,16 +20,16 @@ namespace {
 
 using shell::TextFile;
 
-constexpr int kDataExceedsTableText = 123;
+constexpr int kStartDataExceedsTableText = 123;
 constexpr const char* kLogicOriginDefault = "-9999999";
 // Without a second coordinate system the controller gets this fixed third-axis scale.
-constexpr double kFixedZPulsesPerMillimetre = 261.2244897959184;
+constexpr double kStartFixedZPulsesPerMillimetre = 261.2244897959184;
 // The frames' corner acceleration is a fifth of the table's.
 constexpr double kFrameCornerAccShare = 0.2;
-constexpr std::int32_t kLaserOutput = 1;
+constexpr std::int32_t kStartLaserOutput = 1;
 constexpr std::int32_t kFeedOutput = 3;
 constexpr std::int32_t kThirdAxis = 3;
-constexpr double kMillisecondsPerSecond = 1000.0;
+constexpr double kStartMillisecondsPerSecond = 1000.0;
 // The feed's output stays on this long after the move.
 constexpr std::int32_t kFeedSettleMilliseconds = 2000;
 // An origin director of -1: the focus axis counts its height from its datum.
@@ -139,16 +139,16 @@ void StartWorkWriter::WriteFrameCut() {
     shell::WriteCommandLine3(file_, "CMD103", start, speed, X(fields_.workAcc));
     shell::WriteCommandLine4(file_, "CMD401", start, power, speed, power);
     shell::WriteCommandLine6(file_, "CMD409", start, power, power2, speed, power, power2);
-    shell::WriteCommandLine2(file_, "CMD050", kLaserOutput, 1);
+    shell::WriteCommandLine2(file_, "CMD050", kStartLaserOutput, 1);
     WriteMoves(path, 1);
-    shell::WriteCommandLine2(file_, "CMD050", kLaserOutput, 0);
+    shell::WriteCommandLine2(file_, "CMD050", kStartLaserOutput, 0);
     shell::WriteCommandLine(file_, "SUB610");
 }
 
 void StartWorkWriter::WriteWorkBody(std::int16_t subroutines) {
     shell::WriteCommandLine(file_, "");
     shell::WriteCommandLine(file_, "WRK001");
-    const double thirdScale = second_ ? 1.0 / second_->GetSettings().pulseLength : kFixedZPulsesPerMillimetre;
+    const double thirdScale = second_ ? 1.0 / second_->GetSettings().pulseLength : kStartFixedZPulsesPerMillimetre;
     shell::WriteCommandLineIntReal3(file_, "SET015", 1, 1.0 / table_.GetXPulseLength(), 2,
                                     1.0 / table_.GetYPulseLength(), 3, thirdScale);
     shell::WriteCommandLine1(file_, "CMD110", job_.atOnceExport);
@@ -182,7 +182,7 @@ void StartWorkWriter::WriteFeed() {
     if (job_.feedLength == 0.0 || !second_) return;
     const auto f = second_->GetSettings();
     shell::WriteCommandLine2(file_, "CMD050", kFeedOutput, 1);
-    shell::WriteCommandLine1(file_, "CMD051", LengthToPulses(job_.feedDelayTime * kMillisecondsPerSecond, 1.0));
+    shell::WriteCommandLine1(file_, "CMD051", LengthToPulses(job_.feedDelayTime * kStartMillisecondsPerSecond, 1.0));
     shell::WriteCommandLine4(file_, "CMD107", kThirdAxis, Z(f.startSpeed), Z(job_.feedSpeed), Z(f.workAcc));
     shell::WriteCommandLine2(file_, "CMD003", kThirdAxis, Z(job_.feedLength));
     shell::WriteCommandLine1(file_, "CMD051", kFeedSettleMilliseconds);
@@ -207,7 +207,7 @@ int WriteStartWorkProgram(Machine& machine, LaserOutputModule& module, const Sta
     SetLogicOrigins(systems, job);
     StartWorkWriter writer(*table, second, *card, job, file);
     if (!writer.FitsTable()) {
-        ShowMachineMessage(kDataExceedsTableText);
+        ShowMachineMessage(kStartDataExceedsTableText);
         return 0;
     }
     module.SetOffsetAndPosition(-job.tableZeroPositionX, -job.tableZeroPositionY, 0.0, 0.0, 0.0, 0.0);

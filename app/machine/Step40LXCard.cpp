@@ -21,7 +21,7 @@ namespace {
 
 using namespace step40;
 
-constexpr double kOpenMaxSpeed = 384000.0;
+constexpr double kLXOpenMaxSpeed = 384000.0;
 constexpr int kLoadErrorText = 135;
 constexpr int kLoadErrorCaption = 174;
 // Paths of this library name their axes: the scan axis and the Y axis.
@@ -85,7 +85,7 @@ int Step40LXCard::Open() {
     Ra<RaEntry::ra_set_pwm_frq>(static_cast<double>(laserDefaultPulse));
     Ra<RaEntry::ra_set_pwm2_frq>(static_cast<double>(laserLowerPulse));
     Ra<RaEntry::ra_change_voltage2>(laserLowerPower * 100);
-    for (int axis = 2; axis <= 4; ++axis) Ra<RaEntry::ra_set_maxspeed>(axis, kOpenMaxSpeed);
+    for (int axis = 2; axis <= 4; ++axis) Ra<RaEntry::ra_set_maxspeed>(axis, kLXOpenMaxSpeed);
     opened = 1;
     curveOpen = 0;
     moveMode = 1;

@@ -16,7 +16,7 @@ namespace {
 // Middle points this close to the line through their neighbours always go.
 constexpr double kCollinearDeviation = 0.0001;
 // Points this close to their predecessor in x and in y are one point.
-constexpr double kDuplicateTolerance = 1e-8;
+constexpr double kDiscretizationDuplicateTolerance = 1e-8;
 // Neighbours closer than this (0.5) may lose a middle point that deviates up to the tolerance.
 constexpr double kShortSpanSquared = 0.25;
 
@@ -174,7 +174,7 @@ int32_t DiscretizeCurve(const ge::Curve2d* curve, double step, int32_t minCount,
         RemoveCollinearPoints(kCollinearDeviation, collected);
         // Points that end where they began need no closing, whatever the curve is.
         if (EndsApart(collected) && curve->isClosed(ge::Context::gTol)) collected.push_back(collected.front());
-        RemoveRepeatedPoints(collected, kDuplicateTolerance);
+        RemoveRepeatedPoints(collected, kDiscretizationDuplicateTolerance);
     }
     points = std::move(collected);
     return 1;

@@ -12,6 +12,7 @@
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/TransformSupport.h"
@@ -25,20 +26,19 @@ constexpr int kRelativeDialog = 207;
 constexpr int kSourceGroup = 319;
 constexpr int kTargetGroup = 322;
 constexpr int kOffsetLabel = 325;
-constexpr int kOkButton = 1;
 constexpr int kDefaultAnchor = 5;
 // The edits are read into a buffer of 30 characters.
 constexpr qsizetype kOffsetTextLimit = 29;
 // The blue square sits this far inside a button's edge.
 constexpr int kAnchorInset = 3;
 
-constexpr const char* kSection = "RelativePositionCmd";
+constexpr const char* kRelativePositionSection = "RelativePositionCmd";
 
 // An anchor index as the settings file keeps it, kept in 16 bits; one that names no anchor (a
 // hand-edited file) falls back to the centre.
 int16_t AnchorSetting(const char* key) {
     const auto value = static_cast<int16_t>(
-        shell::ParseInt(LibrarySettings().ReadProfileString(kSection, key, std::to_string(kDefaultAnchor))));
+        shell::ParseInt(LibrarySettings().ReadProfileString(kRelativePositionSection, key, std::to_string(kDefaultAnchor))));
     return value >= 1 && value <= kAnchorCount ? value : static_cast<int16_t>(kDefaultAnchor);
 }
 
@@ -154,8 +154,8 @@ void CAdjustRelativePosDlg::Apply() {
         if (!zero && !HasObjectOnLockedLayer(app, ids))
             MoveObjectsWithUndo(app, {ids[1]}, moveOffset_.first, moveOffset_.second, TRUE, ChangeType_MoveGeo);
     }
-    LibrarySettings().WriteProfileInt(kSection, "SourceIndex", sourceIndex_);
-    LibrarySettings().WriteProfileInt(kSection, "targetIndex", targetIndex_);
+    LibrarySettings().WriteProfileInt(kRelativePositionSection, "SourceIndex", sourceIndex_);
+    LibrarySettings().WriteProfileInt(kRelativePositionSection, "targetIndex", targetIndex_);
 }
 
 bool CAdjustRelativePosDlg::Ask() {

@@ -7,6 +7,8 @@
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/DialogSupport.h"
+#include "commands/draw/DrawingToolSupport.h"
 #include "commands/draw/TextDialogs.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
@@ -17,11 +19,9 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kDragPixels = 4.0;
 constexpr int kAlongCurveQuestion = 155;
-constexpr int kMessageCaption = 111;
-constexpr LONG kSpace = 0x20;
-constexpr const char* kSection = "CreateTextCmd";
+constexpr LONG kSpaceKey = 0x20;
+constexpr const char* kCreateTextSection = "CreateTextCmd";
 
 // Sets the flag for the time it lives and clears it again on every way out.
 class ClearedWhileAlive {
@@ -34,8 +34,6 @@ public:
 private:
     bool& flag_;
 };
-
-QString LibraryText(int number) { return QString::fromStdString(LibraryString(number)); }
 
 // The box the operator drags, or null without one.
 com::ComPtr<IUxGeBound2d> TrackBox(IZvApplication* app) {
@@ -54,12 +52,6 @@ bool IsDrag(IZvApplication* app, IUxGeBound2d* box) {
     return xMax - xMin > drag || yMax - yMin > drag;
 }
 
-com::ComPtr<IUxGeBound2d> SelectionBound(ISelection* selection) {
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(selection, &ISelection::GetBound, bound.Put());
-    return bound;
-}
-
 // A copy of the first selected curve of a geometry entity, offered to the operator as the text's
 // base curve; null when there is none or the operator declines.
 com::ComPtr<IUxGeCurve2d> ChosenBaseCurve(IZvApplication* app) {
@@ -75,7 +67,7 @@ com::ComPtr<IUxGeCurve2d> ChosenBaseCurve(IZvApplication* app) {
         break;
     }
     if (!base) return nullptr;
-    const int answer = MessageBox(ViewWidgetOf(app), LibraryText(kAlongCurveQuestion), LibraryText(kMessageCaption),
+    const int answer = MessageBox(ViewWidgetOf(app), LibraryText(kAlongCurveQuestion), LibraryText(kCaptionText),
                                   MB_YESNO);
     return answer == IDYES ? base : nullptr;
 }
@@ -91,7 +83,7 @@ com::ComPtr<IUxTextStyle> CharacterStyle(const CCreateTextDlg& dialog, IUxExtern
         const auto shx = CreateCoreObject<IUxShxTextStyle>(CLSID_UxShxTextStyle);
         Call(shx, &IUxShxTextStyle::SetShxFontName, com::Bstr(dialog.mainShxName.toStdU16String()).Get(),
              com::Bstr(dialog.subShxName.toStdU16String()).Get());
-        if (code != kSpace && !CanDrawWithShx(service, shx.Get(), {code})) return nullptr;
+        if (code != kSpaceKey && !CanDrawWithShx(service, shx.Get(), {code})) return nullptr;
         style = QueryCore<IUxTextStyle>(shx);
     }
     Call(style, &IUxTextStyle::put_FontHeight, dialog.fontHeight);
@@ -139,7 +131,7 @@ void EnterSelected(IZvApplication* app, IUxDbEntity* entity, IArrayLong* ids) {
 void EnterText(IZvApplication* app, IUxDbText* text) {
     const auto record = NewOperation<ICreateObjectOperation>(CLSID_CreateObjectOperation, app);
     const auto ids = NewIdList({});
-    const bool asCurves = shell::ParseInt(LibrarySettings().ReadProfileString(kSection, "Convert2Curve", "1")) != 0;
+    const bool asCurves = shell::ParseInt(LibrarySettings().ReadProfileString(kCreateTextSection, "Convert2Curve", "1")) != 0;
     if (asCurves) {
         for (const auto& curve : OutlineCurvesOf(text)) {
             const auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);
@@ -180,13 +172,13 @@ void CreateTextCmd::EditTouchedText(IZvApplication* app, LONG id) {
     const auto entity = FindEntity(ShapeTableOf(app).Get(), id);
     if (!entity || IsOnLockedLayer(entity.Get())) return;
     const auto selection = SelectionOf(app);
-    const auto before = SelectionBound(selection.Get());
+    const auto before = VisibleSelectionBound(selection.Get());
     HideSelectedEntityProperties(app, selection.Get());
     Call(selection, &ISelection::Clear);
     Call(selection, &ISelection::Add, id);
-    RefreshChangedArea(app, UnitedBound(SelectionBound(selection.Get()).Get(), before.Get()).Get());
+    RefreshChangedArea(app, UnitedBound(VisibleSelectionBound(selection.Get()).Get(), before.Get()).Get());
     OpenTextEditDialog(app, entity.Get());
-    if (const auto after = SelectionBound(selection.Get())) RefreshChangedArea(app, after.Get());
+    if (const auto after = VisibleSelectionBound(selection.Get())) RefreshChangedArea(app, after.Get());
 }
 
 void CreateTextCmd::MakeText(IZvApplication* app, ge::Point2d at) {
@@ -202,7 +194,7 @@ void CreateTextCmd::MakeText(IZvApplication* app, ge::Point2d at) {
         ReportUndrawableCharacter(ViewWidgetOf(app));
         return;
     }
-    if (shell::ParseInt(LibrarySettings().ReadProfileString(kSection, "SupportReverse", "0")) & 0xFFFF)
+    if (shell::ParseInt(LibrarySettings().ReadProfileString(kCreateTextSection, "SupportReverse", "0")) & 0xFFFF)
         std::reverse(codes->begin(), codes->end());
     if (codes->empty()) return;
     if (!FillCharacters(app, text.Get(), *codes, dialog, base.Get())) return;
@@ -213,11 +205,11 @@ void CreateTextCmd::MakeText(IZvApplication* app, ge::Point2d at) {
     Call(text, &IUxDbText::Refresh);
 
     const auto selection = SelectionOf(app);
-    const auto before = SelectionBound(selection.Get());
+    const auto before = VisibleSelectionBound(selection.Get());
     HideSelectedEntityProperties(app, selection.Get());
     Call(selection, &ISelection::Clear);
     EnterText(app, text.Get());
-    if (const auto after = SelectionBound(selection.Get()))
+    if (const auto after = VisibleSelectionBound(selection.Get()))
         RefreshChangedArea(app, UnitedBound(after.Get(), before.Get()).Get());
 }
 

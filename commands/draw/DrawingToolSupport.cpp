@@ -13,6 +13,7 @@
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/DialogSupport.h"
 #include "core/interfaces/OperationInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/drawing/WindowDrawing.h"
@@ -23,7 +24,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kSnapPixels = 3.0;
 constexpr double kMarkerSize = 6.0;
 constexpr OLE_COLOR kMarkerColour = 0x00FF00;
 
@@ -168,13 +168,6 @@ void DrawFigure(IZvApplication* app, IUxSymbol* symbol, Geometry* figure,
     com::ThrowIfFailed(drawn, IDisplay::iid);
 }
 
-// The selection's bound; null when nothing visible is selected.
-com::ComPtr<IUxGeBound2d> SelectionBound(ISelection* selection) {
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(selection, &ISelection::GetBound, bound.Put());
-    return bound;
-}
-
 com::ComPtr<IUxDbEntity> MakeEntity(IUxGeEntity2d* geometry, IUxLayer* layer, bool initTechnics) {
     auto entity = CreateCoreObject<IUxDbEntity>(NewEntityClass());
     Call(entity, &IUxDbEntity::put_Geometry, geometry);
@@ -198,7 +191,7 @@ LONG AddToShapeTable(IZvApplication* app, IUxDbEntity* entity) {
 // Makes the new object the only selected one; hands back the bound of what was selected before.
 com::ComPtr<IUxGeBound2d> SelectOnly(IZvApplication* app, LONG id) {
     const auto selection = SelectionOf(app);
-    auto before = SelectionBound(selection.Get());
+    auto before = VisibleSelectionBound(selection.Get());
     HideSelectedEntityProperties(app, selection.Get());
     Call(selection, &ISelection::Clear);
     Call(selection, &ISelection::Add, id);
@@ -223,7 +216,7 @@ void RefreshAfterCreation(IZvApplication* app, com::ComPtr<IUxGeBound2d> before,
         Call(view, &IUxView::Refresh);
         return;
     }
-    auto bound = SelectionBound(SelectionOf(app).Get());
+    auto bound = VisibleSelectionBound(SelectionOf(app).Get());
     if (!bound) bound = std::move(before);
     else if (before) Call(bound, &IUxGeBound2d::UnionBound, before.Get());
     if (pointer) {
@@ -240,6 +233,12 @@ void RefreshAfterCreation(IZvApplication* app, com::ComPtr<IUxGeBound2d> before,
 }
 
 }  // namespace
+
+com::ComPtr<IUxGeBound2d> VisibleSelectionBound(ISelection* selection) {
+    com::ComPtr<IUxGeBound2d> bound;
+    Call(selection, &ISelection::GetBound, bound.Put());
+    return bound;
+}
 
 // ---- The pointer ---------------------------------------------------------------------------------
 

@@ -165,5 +165,7 @@ LONG AddNewEntityWithPointer(IZvApplication* app, IUxGeEntity2d* geometry, ge::P
 
 // The feedback colour slots of the tools.
 HRESULT ReadColour(OLE_COLOR colour, OLE_COLOR* out);
+// The selection's bound; null when nothing visible is selected.
+com::ComPtr<IUxGeBound2d> VisibleSelectionBound(ISelection* selection);
 
 }  // namespace kestrix

@@ -5,6 +5,7 @@
 
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/TextDialogs.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/ui/KeyState.h"
@@ -13,10 +14,8 @@ namespace kestrix {
 
 namespace {
 
-constexpr LONG kLeftButton = 0;
 constexpr double kPickPixels = 3.0;
-constexpr double kDragPixels = 4.0;
-constexpr double kMarkerSize = 2.0;
+constexpr double kHandleSize = 2.0;
 constexpr double kHighlightSize = 4.0;
 constexpr OLE_COLOR kHighlightColour = 0xFF0000;
 
@@ -45,7 +44,7 @@ IUxSymbol* Sized(IUxSymbol* symbol, double size) {
 
 com::ComPtr<IUxDbEntity> EntityOf(IUxDbText* text) { return QueryCore<IUxDbEntity>(com::ComPtr<IUxDbText>(text)); }
 
-com::ComPtr<IUxGeCurve2d> BaseCurveOf(IUxDbText* text) { return kestrix::BaseCurveOf(EntityOf(text).Get()); }
+com::ComPtr<IUxGeCurve2d> BaseCurveOfText(IUxDbText* text) { return kestrix::BaseCurveOf(EntityOf(text).Get()); }
 
 com::ComPtr<IUxGePoint2d> InsertionPointOf(IUxDbText* text) {
     com::ComPtr<IUxGeEntity2d> geometry;
@@ -91,7 +90,7 @@ double Distance(IUxGePoint2d* a, ge::Point2d b) {
 
 // The index of a character whose anchor lies within the tolerance of the point, or -1.
 LONG HitTestCharacter(IUxDbText* text, ge::Point2d point, double tolerance) {
-    const auto curve = BaseCurveOf(text);
+    const auto curve = BaseCurveOfText(text);
     if (!curve) {
         const auto insertion = InsertionPointOf(text);
         return insertion && Distance(insertion.Get(), point) < tolerance ? 0 : -1;
@@ -139,7 +138,7 @@ com::ComPtr<IUxGeBound2d> BoundOf(IUxDbText* text) {
 // The text's bound with its base curve's.
 com::ComPtr<IUxGeBound2d> TextArea(IUxDbText* text) {
     com::ComPtr<IUxGeBound2d> curveBound;
-    if (const auto curve = BaseCurveOf(text)) Call(As<IUxGeEntity2d>(curve.Get()), &IUxGeEntity2d::boundBlock, curveBound.Put());
+    if (const auto curve = BaseCurveOfText(text)) Call(As<IUxGeEntity2d>(curve.Get()), &IUxGeEntity2d::boundBlock, curveBound.Put());
     return UnitedBound(BoundOf(text).Get(), curveBound.Get());
 }
 
@@ -237,7 +236,7 @@ HRESULT EditTextCmd::OnMouseDownBody(LONG button, LONG, LONG X, LONG Y) {
             picked_ = {index};
             dragging_ = true;
             dragParam_ = ParamOf(text.Get(), index);
-            if (const auto curve = BaseCurveOf(text.Get()))
+            if (const auto curve = BaseCurveOfText(text.Get()))
                 DrawOnWindow(app, Sized(Highlight(), kHighlightSize), PointAtParam(curve.Get(), dragParam_).Get());
             return S_OK;
         }
@@ -257,7 +256,7 @@ HRESULT EditTextCmd::OnMouseMoveBody(LONG, LONG, LONG X, LONG Y) {
     IZvApplication* app = application_.Get();
     if (!app || !dragging_ || picked_.empty()) return S_OK;
     const auto text = FindSelectedText(app);
-    const auto curve = text ? BaseCurveOf(text.Get()) : nullptr;
+    const auto curve = text ? BaseCurveOfText(text.Get()) : nullptr;
     if (!curve) return S_OK;
     double param = -1;
     Call(curve, &IUxGeCurve2d::GetParam, NewPoint(MapPointOf(app, X, Y)).Get(), kDragPixels * Resolution(app), &param);
@@ -275,7 +274,7 @@ HRESULT EditTextCmd::OnMouseUpBody(LONG, LONG, LONG, LONG) {
     if (!app || !wasDragging || picked_.empty()) return S_OK;
     const auto text = FindSelectedText(app);
     if (!text || IsOnLockedLayer(EntityOf(text.Get()).Get())) return S_OK;
-    if (!BaseCurveOf(text.Get()) || picked_.front() >= CountOf(text.Get())) return S_OK;
+    if (!BaseCurveOfText(text.Get()) || picked_.front() >= CountOf(text.Get())) return S_OK;
     const auto before = BoundOf(text.Get());
     Call(ItemOf(text.Get(), picked_.front()), &IUxCharItem::put_ParamOnCurve, dragParam_);
     Call(text, &IUxDbText::Refresh);
@@ -337,9 +336,9 @@ HRESULT EditTextCmd::RefreshBody(OLE_HANDLE hdc) {
     const auto text = FindSelectedText(app);
     if (!text) return S_OK;
     const auto symbolFor = [&](bool picked) {
-        return picked ? Sized(Highlight(), kHighlightSize) : Sized(Marker(), kMarkerSize);
+        return picked ? Sized(Highlight(), kHighlightSize) : Sized(Marker(), kHandleSize);
     };
-    if (const auto curve = BaseCurveOf(text.Get())) {
+    if (const auto curve = BaseCurveOfText(text.Get())) {
         for (LONG i = 0, n = CountOf(text.Get()); i < n; ++i) {
             const bool picked = std::find(picked_.begin(), picked_.end(), i) != picked_.end();
             DrawOnContext(app, hdc, symbolFor(picked), AnchorOf(text.Get(), curve.Get(), i).Get());

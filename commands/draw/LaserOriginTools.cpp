@@ -12,6 +12,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/DialogSupport.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/Cursor.h"
@@ -24,10 +25,9 @@ namespace {
 constexpr double kTableTolerance = 0.1;
 
 constexpr int kSelectionBox = 1043;
-constexpr int kPositionLabel = 272;
-constexpr int kEditX = 274;
-constexpr int kEditY = 276;
-constexpr int kOkButton = 1;
+constexpr int kOriginPositionLabel = 272;
+constexpr int kOriginEditX = 274;
+constexpr int kOriginEditY = 276;
 // The edits' texts are read up to this many characters, as the window text buffer held.
 constexpr size_t kEditTextLimit = 99;
 
@@ -266,8 +266,8 @@ bool MarkerPositionDialog::OnInitDialog() {
     for (int index = 0; index < kAnchorCount; ++index)
         radios_[index] = qobject_cast<QRadioButton*>(GetDlgItem(kAnchorRadios[index]));
     selectionBox_ = traits_.hasSelectionBox ? qobject_cast<QCheckBox*>(GetDlgItem(kSelectionBox)) : nullptr;
-    editX_ = qobject_cast<QLineEdit*>(GetDlgItem(kEditX));
-    editY_ = qobject_cast<QLineEdit*>(GetDlgItem(kEditY));
+    editX_ = qobject_cast<QLineEdit*>(GetDlgItem(kOriginEditX));
+    editY_ = qobject_cast<QLineEdit*>(GetDlgItem(kOriginEditY));
     ConnectControls();
     CheckAnchorRadio();
     ToggleMarker(app_.Get(), traits_.layerCode);
@@ -281,7 +281,7 @@ void MarkerPositionDialog::Localize() {
     if (!g_ResourceManager) return;
     g_ResourceManager->LocalizeDialog(this, traits_.dialogNumber);
     for (int control : kAnchorRadios) g_ResourceManager->LocalizeControl(this, traits_.dialogNumber, control);
-    for (int control : {traits_.extraControl, kPositionLabel, kOkButton})
+    for (int control : {traits_.extraControl, kOriginPositionLabel, kOkButton})
         g_ResourceManager->LocalizeControl(this, traits_.dialogNumber, control);
 }
 

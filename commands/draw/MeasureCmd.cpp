@@ -8,6 +8,7 @@
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/ZoomCommands.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/ErrorInfo.h"
@@ -19,14 +20,12 @@ namespace kestrix {
 namespace {
 
 constexpr int kLengthLabel = 498;
-constexpr int kAngleLabel = 424;
+constexpr int kMeasuredAngleLabel = 424;
 constexpr int kSnapOnText = 499;
 constexpr int kSnapOffText = 500;
 constexpr int kSnapCaption = 100;
 constexpr int kReportCaption = 111;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kSnapPixels = 3.0;
 // The read-out sits this many pixels right of and below the cursor.
 constexpr int kReadOutOffset = 15;
 constexpr double kWheelIn = 0.8;
@@ -54,7 +53,7 @@ QString MeasurementText(double x0, double y0, double x1, double y1) {
     const double length = std::hypot(x1 - x0, y1 - y0);
     const double angle = std::atan2(y1 - y0, x1 - x0) * kDegreesPerRadian;
     return QStringLiteral("%1:%2 %3:%4")
-        .arg(Text(kLengthLabel), QString::fromStdString(shell::FormatFixed(length, 4)), Text(kAngleLabel),
+        .arg(Text(kLengthLabel), QString::fromStdString(shell::FormatFixed(length, 4)), Text(kMeasuredAngleLabel),
              QString::fromStdString(shell::FormatFixed(angle, 1)));
 }
 

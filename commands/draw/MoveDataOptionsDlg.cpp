@@ -20,12 +20,12 @@ constexpr int kDecimals = 4;
 
 enum ArrayBox { kRows, kColumns, kRowOffset, kColumnOffset, kRowShift, kColumnShift };
 
-struct Box {
+struct DataBox {
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 };
 
-Box BoxOf(IUxGeBound2d* bound) {
-    Box box;
+DataBox DataBoxOf(IUxGeBound2d* bound) {
+    DataBox box;
     Call(bound, &IUxGeBound2d::get, &box.xMin, &box.xMax, &box.yMin, &box.yMax);
     return box;
 }
@@ -86,7 +86,7 @@ void CMoveDataOptionsDlg::Refresh() {
 void CMoveDataOptionsDlg::RefreshPosition() {
     std::optional<std::pair<double, double>> point;
     if (const auto bound = BoundOfSelection(SelectionOf(app_.Get()).Get())) {
-        const Box box = BoxOf(bound.Get());
+        const DataBox box = DataBoxOf(bound.Get());
         point = AnchorPointOf(anchor_, box.xMin, box.xMax, box.yMin, box.yMax);
     }
     ShowPosition(point, kDecimals);
@@ -123,7 +123,7 @@ void CMoveDataOptionsDlg::Apply() {
     // Objects that draw nothing (all on hidden layers) have no anchor to place.
     const auto bound = BoundOfSelection(SelectionOf(app).Get());
     if (!bound) return;
-    const Box box = BoxOf(bound.Get());
+    const DataBox box = DataBoxOf(bound.Get());
     const auto anchor = AnchorPointOf(anchor_, box.xMin, box.xMax, box.yMin, box.yMax);
     if (!anchor) return;
     const auto [x, y] = TypedPosition();

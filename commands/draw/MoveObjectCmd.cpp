@@ -10,6 +10,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/base/TypedNumbers.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/TransformSupport.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -23,30 +24,26 @@ constexpr int kYLabel = 282;
 constexpr int kXEdit = 1031;
 constexpr int kYEdit = 1034;
 constexpr int kAbsoluteBox = 1029;
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
 
-constexpr const char* kSection = "MoveObject";
+constexpr const char* kMoveObjectSection = "MoveObject";
 
-// Doubles as the data exchange writes them: up to 15 significant digits.
-QString DoubleText(double value) { return QString::number(value, 'g', 15); }
 
 MoveRequest ReadSettings() {
     const auto& settings = LibrarySettings();
     MoveRequest values;
-    values.xLen = shell::ParseDouble(settings.ReadProfileString(kSection, "XLen", "0.0"));
-    values.yLen = shell::ParseDouble(settings.ReadProfileString(kSection, "YLen", "0.0"));
+    values.xLen = shell::ParseDouble(settings.ReadProfileString(kMoveObjectSection, "XLen", "0.0"));
+    values.yLen = shell::ParseDouble(settings.ReadProfileString(kMoveObjectSection, "YLen", "0.0"));
     // Read as a number and truncated, so "1.0" counts as set.
     values.absolute =
-        static_cast<int32_t>(shell::ParseDouble(settings.ReadProfileString(kSection, "AbsValue", "0"))) != 0;
+        static_cast<int32_t>(shell::ParseDouble(settings.ReadProfileString(kMoveObjectSection, "AbsValue", "0"))) != 0;
     return values;
 }
 
 void WriteSettings(const MoveRequest& values) {
     const auto& settings = LibrarySettings();
-    settings.WriteProfileDouble(kSection, "XLen", values.xLen);
-    settings.WriteProfileDouble(kSection, "YLen", values.yLen);
-    settings.WriteProfileInt(kSection, "AbsValue", values.absolute ? 1 : 0);
+    settings.WriteProfileDouble(kMoveObjectSection, "XLen", values.xLen);
+    settings.WriteProfileDouble(kMoveObjectSection, "YLen", values.yLen);
+    settings.WriteProfileInt(kMoveObjectSection, "AbsValue", values.absolute ? 1 : 0);
 }
 
 }  // namespace

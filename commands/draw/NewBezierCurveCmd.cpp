@@ -1,6 +1,7 @@
 #include "commands/draw/NewBezierCurveCmd.h"
 
 #include "commands/base/CoreGeometryAccess.h"
+#include "commands/draw/DialogSupport.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/KeyState.h"
@@ -9,9 +10,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr LONG kLeftButton = 0;
-constexpr LONG kRightButton = 1;
-constexpr LONG kKeyC = 67;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/DialogSupport.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
@@ -25,20 +26,15 @@ namespace {
 constexpr int kPointPositionDialog = 474;
 constexpr int kAbsoluteRadio = 1069;
 constexpr int kLengthDirectRadio = 1070;
-constexpr int kEditX = 1071;
-constexpr int kEditY = 1072;
+constexpr int kPointEditX = 1071;
+constexpr int kPointEditY = 1072;
 constexpr int kEditLength = 1073;
 constexpr int kEditDirection = 1074;
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
-constexpr const char* kSection = "CreateLineCmd";
+constexpr const char* kCreateLineSection = "CreateLineCmd";
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kAxisTolerance = 1e-10;
 
-constexpr LONG kLeftButton = 0;
-constexpr LONG kRightButton = 1;
-constexpr LONG kKeyC = 67;
 
 // The arrow buttons and the direction each sets, in degrees.
 struct ArrowButton {
@@ -65,8 +61,6 @@ QIcon ArrowIcon(double direction) {
     return QIcon(picture);
 }
 
-// Doubles in the edits as the dialog data exchange wrote them: up to 15 significant digits.
-QString DoubleText(double value) { return QString::number(value, 'g', 15); }
 
 std::string EditText(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
 
@@ -108,20 +102,20 @@ bool CPointPositionDlg::OnInitDialog() {
     Localize();
     absolute_ = qobject_cast<QRadioButton*>(GetDlgItem(kAbsoluteRadio));
     lengthDirect_ = qobject_cast<QRadioButton*>(GetDlgItem(kLengthDirectRadio));
-    editX_ = qobject_cast<QLineEdit*>(GetDlgItem(kEditX));
-    editY_ = qobject_cast<QLineEdit*>(GetDlgItem(kEditY));
+    editX_ = qobject_cast<QLineEdit*>(GetDlgItem(kPointEditX));
+    editY_ = qobject_cast<QLineEdit*>(GetDlgItem(kPointEditY));
     editLength_ = qobject_cast<QLineEdit*>(GetDlgItem(kEditLength));
     editDirection_ = qobject_cast<QLineEdit*>(GetDlgItem(kEditDirection));
     ConnectControls();
 
     const auto& settings = LibrarySettings();
-    length_ = shell::ParseDouble(settings.ReadProfileString(kSection, "length", "1"));
-    direction_ = shell::ParseInt(settings.ReadProfileString(kSection, "direct", "0"));
+    length_ = shell::ParseDouble(settings.ReadProfileString(kCreateLineSection, "length", "1"));
+    direction_ = shell::ParseInt(settings.ReadProfileString(kCreateLineSection, "direct", "0"));
     if (request_.noPreviousPoint) {
         mode_ = 0;
         if (lengthDirect_) lengthDirect_->setEnabled(false);
     } else {
-        mode_ = shell::ParseInt(settings.ReadProfileString(kSection, "mode", "0"));
+        mode_ = shell::ParseInt(settings.ReadProfileString(kCreateLineSection, "mode", "0"));
     }
     ShowMode();
     xText_ = shell::FormatFixed(request_.shown.x, 5);
@@ -203,10 +197,10 @@ void CPointPositionDlg::ReadControls() {
 ge::Point2d CPointPositionDlg::Accept() {
     ReadControls();
     const auto& settings = LibrarySettings();
-    settings.WriteProfileDouble(kSection, "length", length_);
+    settings.WriteProfileDouble(kCreateLineSection, "length", length_);
     mode_ = absolute_ && absolute_->isChecked() ? 0 : 1;
-    settings.WriteProfileShort(kSection, "direct", StoredDirection(direction_));
-    settings.WriteProfileInt(kSection, "mode", mode_);
+    settings.WriteProfileShort(kCreateLineSection, "direct", StoredDirection(direction_));
+    settings.WriteProfileInt(kCreateLineSection, "mode", mode_);
     if (mode_ == 1) return PointAtDirection(request_.base, length_, direction_);
     return {shell::ParseDouble(xText_), shell::ParseDouble(yText_)};
 }

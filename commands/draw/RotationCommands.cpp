@@ -7,6 +7,7 @@
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/TransformSupport.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/ui/KeyState.h"
@@ -17,12 +18,9 @@ namespace kestrix {
 namespace {
 
 constexpr int kAngleDialog = 121;
-constexpr int kAngleLabel = 215;
+constexpr int kRotationAngleLabel = 215;
 constexpr int kAngleEdit = 220;
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kArrowStep = 1.0;
 constexpr double kFineArrowStep = 0.05;
 
@@ -35,7 +33,7 @@ CRotateAngleDlg::CRotateAngleDlg(QWidget* parent) : shell::TemplateDialog(Kestri
 bool CRotateAngleDlg::OnInitDialog() {
     if (g_ResourceManager) {
         g_ResourceManager->LocalizeDialog(this, kAngleDialog);
-        for (int control : {kAngleLabel, kOkButton, kCancelButton})
+        for (int control : {kRotationAngleLabel, kOkButton, kCancelButton})
             g_ResourceManager->LocalizeControl(this, kAngleDialog, control);
     }
     angleEdit_ = qobject_cast<QLineEdit*>(GetDlgItem(kAngleEdit));

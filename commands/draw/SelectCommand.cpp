@@ -6,6 +6,7 @@
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/MoveDataOptionsDlg.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/TextEntityInterface.h"
@@ -18,7 +19,6 @@ namespace kestrix {
 namespace {
 
 constexpr int kCantScaleText = 137;
-constexpr int kMessageCaption = 111;
 
 // The keyboard's state of the key at a press: only its down bit, so non-zero (and never 1) while
 // the key is held. Windows' second reading of the asynchronous state carries nothing else; the
@@ -48,7 +48,7 @@ com::ComPtr<IUxGePoint2d> NewCorePoint(ge::Point2d at) {
     return point;
 }
 
-com::ComPtr<IUxGeBound2d> SelectionBound(IZvApplication* app) {
+com::ComPtr<IUxGeBound2d> ApplicationSelectionBound(IZvApplication* app) {
     com::ComPtr<IUxGeBound2d> bound;
     Call(SelectionOf(app), &ISelection::GetBound, bound.Put());
     return bound;
@@ -188,7 +188,7 @@ HRESULT SelectCommand::OnMouseDownBody(LONG button, LONG, LONG X, LONG Y) {
     UxTrackerLocation location = LocationNone;
     Call(SelectionOf(App()), &ISelection::HitTest, at.x, at.y, HitTolerance(), &location);
     const auto extentBefore = SelectionExtent(App());
-    const auto bound = SelectionBound(App());
+    const auto bound = ApplicationSelectionBound(App());
     if (bound && location == LocationInterior) {
         if (!HasObjectOnLockedLayer(App(), SelectedIds(SelectionOf(App()).Get()))) StartMove(bound.Get(), at);
         return S_OK;
@@ -196,7 +196,7 @@ HRESULT SelectCommand::OnMouseDownBody(LONG button, LONG, LONG X, LONG Y) {
     if (bound && location >= LocationTopLeft && location <= LocationBottomRight) {
         if (IsSelectionUnlocked(App()) == 0) {
             MessageBox(nullptr, QString::fromStdString(LibraryString(kCantScaleText)),
-                       QString::fromStdString(LibraryString(kMessageCaption)), MB_OK | MB_ICONINFORMATION);
+                       QString::fromStdString(LibraryString(kCaptionText)), MB_OK | MB_ICONINFORMATION);
             return S_OK;
         }
         StartResize(bound.Get(), location, at);

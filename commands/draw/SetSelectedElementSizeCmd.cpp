@@ -7,6 +7,7 @@
 #include "app/shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/TransformSupport.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -22,8 +23,6 @@ constexpr int kNewHeightEdit = 241;
 constexpr int kKeepWidthButton = 243;
 constexpr int kKeepHeightButton = 245;
 constexpr int kLabels[] = {306, 309, 307, 311};
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
 
 constexpr double kShownRounding = 1e-7;
 // A current size below this is a line's thickness: no proportion can be taken from it.
@@ -31,9 +30,7 @@ constexpr double kSmallestSize = 1e-6;
 
 double Number(const std::string& text) { return shell::ParseDouble(text); }
 
-std::string TextOf(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
-
-void SetText(QWidget* widget, const std::string& text) {
+void SetWidgetText(QWidget* widget, const std::string& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(QString::fromStdString(text));
 }
 
@@ -60,10 +57,10 @@ bool CScaleOptionsDlg::OnInitDialog() {
     newHeightEdit_ = qobject_cast<QLineEdit*>(GetDlgItem(kNewHeightEdit));
     for (int control : {kCurrentWidthEdit, kCurrentHeightEdit})
         if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(control))) edit->setReadOnly(true);
-    SetText(GetDlgItem(kCurrentWidthEdit), currentWidth_);
-    SetText(GetDlgItem(kCurrentHeightEdit), currentHeight_);
-    SetText(newWidthEdit_, newWidth_);
-    SetText(newHeightEdit_, newHeight_);
+    SetWidgetText(GetDlgItem(kCurrentWidthEdit), currentWidth_);
+    SetWidgetText(GetDlgItem(kCurrentHeightEdit), currentHeight_);
+    SetWidgetText(newWidthEdit_, newWidth_);
+    SetWidgetText(newHeightEdit_, newHeight_);
     for (int control : {kNewWidthEdit, kNewHeightEdit, kKeepWidthButton, kKeepHeightButton})
         if (QWidget* widget = GetDlgItem(control)) widget->setEnabled(editable_);
 
@@ -84,14 +81,14 @@ void CScaleOptionsDlg::OnKeepWidthProportion() {
     const double height = Number(currentHeight_);
     if (!editable_ || height < kSmallestSize) return;
     const double width = Number(TextOf(newHeightEdit_)) / height * Number(currentWidth_);
-    SetText(newWidthEdit_, shell::FormatFixed(width, 4));
+    SetWidgetText(newWidthEdit_, shell::FormatFixed(width, 4));
 }
 
 void CScaleOptionsDlg::OnKeepHeightProportion() {
     const double width = Number(currentWidth_);
     if (!editable_ || width < kSmallestSize) return;
     const double height = Number(TextOf(newWidthEdit_)) / width * Number(currentHeight_);
-    SetText(newHeightEdit_, shell::FormatFixed(height, 4));
+    SetWidgetText(newHeightEdit_, shell::FormatFixed(height, 4));
 }
 
 void CScaleOptionsDlg::TakeNewSizes() {

@@ -13,6 +13,7 @@
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "commands/draw/ShxExternObj.h"
 #include "core/interfaces/ObjectContracts.h"
@@ -36,16 +37,12 @@ constexpr int kTextEdit = 340;
 constexpr int kHeightEdit = 344;
 constexpr int kSpaceEdit = 348;
 constexpr int kTrueTypeList = 352;
-constexpr int kOkButton = 1;
-constexpr int kCancelButton = 2;
 
 constexpr int kUndrawableText = 159;
-constexpr int kMessageCaption = 111;
-constexpr char16_t kSpace = 0x20;
+constexpr char16_t kSpaceCharacter = 0x20;
 const QString kNoBigFont = QStringLiteral("NULL");
-constexpr const char* kSection = "textdefault";
+constexpr const char* kTextDefaultSection = "textdefault";
 
-QString LibraryText(int number) { return QString::fromStdString(LibraryString(number)); }
 
 template <class Widget>
 Widget* Control(const shell::TemplateDialog* dialog, int number) {
@@ -205,7 +202,7 @@ com::ComPtr<IUxExternObj> ShxServiceOf(IZvApplication* app) {
 
 bool CanDrawWithShx(IUxExternObj* service, IUxShxTextStyle* style, const std::vector<LONG>& codes) {
     for (LONG code : codes) {
-        if (code == kSpace) continue;
+        if (code == kSpaceCharacter) continue;
         if (!service) return false;
         com::ComPtr<ISet> set;
         if (service->CalShxOutline(code, style, set.Put()) != S_OK || !set) return false;
@@ -214,7 +211,7 @@ bool CanDrawWithShx(IUxExternObj* service, IUxShxTextStyle* style, const std::ve
 }
 
 void ReportUndrawableCharacter(QWidget* parent) {
-    MessageBox(parent, LibraryText(kUndrawableText), LibraryText(kMessageCaption), MB_OK | MB_ICONINFORMATION);
+    MessageBox(parent, LibraryText(kUndrawableText), LibraryText(kCaptionText), MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- Repainting -----------------------------------------------------------------------------------
@@ -334,7 +331,7 @@ void CCreateTextDlg::FillShxLists() {
 void CCreateTextDlg::ReadSettings() {
     const auto& settings = LibrarySettings();
     const auto read = [&](const char* key, const char* fallback) {
-        return QString::fromStdString(settings.ReadProfileString(kSection, key, fallback));
+        return QString::fromStdString(settings.ReadProfileString(kTextDefaultSection, key, fallback));
     };
     if (auto* list = Control<QComboBox>(this, kTrueTypeList)) {
         const int index = list->findText(read("FontName", "Arial"), Qt::MatchStartsWith);
@@ -379,16 +376,16 @@ void CCreateTextDlg::OnOk() {
     const QString height = EditText(this, kHeightEdit);
     const QString space = EditText(this, kSpaceEdit);
     fontHeight = shell::ParseDouble(Utf8(height));
-    settings.WriteProfileString(kSection, "FontHeight", Utf8(height));
+    settings.WriteProfileString(kTextDefaultSection, "FontHeight", Utf8(height));
     fontSpace = shell::ParseDouble(Utf8(space));
-    settings.WriteProfileString(kSection, "FontSpace", Utf8(space));
+    settings.WriteProfileString(kTextDefaultSection, "FontSpace", Utf8(space));
     text = EditText(this, kTextEdit);
-    settings.WriteProfileString(kSection, "text", Utf8(text));
+    settings.WriteProfileString(kTextDefaultSection, "text", Utf8(text));
     trueTypeFontName = ListText(this, kTrueTypeList);
-    settings.WriteProfileString(kSection, "FontName", Utf8(trueTypeFontName));
-    settings.WriteProfileString(kSection, "IsTrueType", trueType ? "1" : "0");
-    settings.WriteProfileString(kSection, "mainShxName", Utf8(ListText(this, kSmallFontList)));
-    settings.WriteProfileString(kSection, "subShxName", Utf8(ListText(this, kBigFontList)));
+    settings.WriteProfileString(kTextDefaultSection, "FontName", Utf8(trueTypeFontName));
+    settings.WriteProfileString(kTextDefaultSection, "IsTrueType", trueType ? "1" : "0");
+    settings.WriteProfileString(kTextDefaultSection, "mainShxName", Utf8(ListText(this, kSmallFontList)));
+    settings.WriteProfileString(kTextDefaultSection, "subShxName", Utf8(ListText(this, kBigFontList)));
     done(IDOK);
 }
 

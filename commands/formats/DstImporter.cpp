@@ -14,11 +14,11 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kUnit = 0.1;
-constexpr double kAnalyseTolerance = 0.1;
+constexpr double kDstUnit = 0.1;
+constexpr double kDstAnalyseTolerance = 0.1;
 // Degrees to radians as the options have always turned them (3.1415 / 180).
 constexpr double kDegreeFactor = 0.01745277777777778;
-constexpr double kPi = 3.141592653589793;
+constexpr double kHalfTurn = 3.141592653589793;
 constexpr double kShortestStep = 0.05;
 constexpr double kCloseFactor = 10.0;
 
@@ -27,8 +27,8 @@ double Direction(const ge::Point2d& from, const ge::Point2d& to) { return std::a
 // Into (-pi, pi], so that a run heading along -x, whose directions jump between -pi and pi, turns
 // by as little as it really does.
 double WrappedTurn(double turn) {
-    while (turn > kPi) turn -= 2 * kPi;
-    while (turn <= -kPi) turn += 2 * kPi;
+    while (turn > kHalfTurn) turn -= 2 * kHalfTurn;
+    while (turn <= -kHalfTurn) turn += 2 * kHalfTurn;
     return turn;
 }
 
@@ -117,10 +117,10 @@ int DstImporter::ReadItems(int mode, GeoEntityList& items) {
         std::vector<ge::Point2d> points;
         points.reserve(run.size());
         for (const StitchPoint& stitch : run)
-            points.push_back({static_cast<double>(stitch.x) * kUnit, static_cast<double>(stitch.y) * kUnit});
+            points.push_back({static_cast<double>(stitch.x) * kDstUnit, static_cast<double>(stitch.y) * kDstUnit});
         auto item = std::make_unique<GeoCurveEntity>(std::make_unique<ge::Polyline2d>(std::move(points)));
         item->colourKey = mode;
-        item->Analyse(kAnalyseTolerance);
+        item->Analyse(kDstAnalyseTolerance);
         items.push_back(std::move(item));
     }
     return 1;
@@ -154,7 +154,7 @@ int DstImporter::ShowOptions(GeoEntityList& items, double*, double*, double*, do
             continue;
         }
         item->geoCurve = std::make_unique<ge::Polyline2d>(std::move(*smoothed));
-        item->Analyse(kAnalyseTolerance);
+        item->Analyse(kDstAnalyseTolerance);
     }
     return 1;
 }

@@ -23,7 +23,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kTextRadiansPerDegree = std::numbers::pi / 180.0;
 
 // Unicode of the bytes 0x80 to 0x9F in Windows-1252 (0 where the code page has none); the rest
 // of the code page is Latin-1.
@@ -172,7 +172,7 @@ int DxfTextItem::ToOutlines(IUxDbMarkText* markText, const DxfTextStyle& style, 
         Check(markText->SetAlignType(AlignType(*this, x, y), 1));
     }
     const double obliqueAngle = oblique.value_or(style.obliqueAngle);
-    Check(markText->SetTextTransform(x, y, rotation * kRadiansPerDegree, obliqueAngle * kRadiansPerDegree));
+    Check(markText->SetTextTransform(x, y, rotation * kTextRadiansPerDegree, obliqueAngle * kTextRadiansPerDegree));
     std::optional<double>& spaceScale = spaceScales[font.trueType ? 1 : 0];
     if (!spaceScale)
         spaceScale = font.trueType ? SpaceScale("MTextTrueTypeSpaceScale", "0.25") : SpaceScale("MTextShxSpaceScale", "0.35");

@@ -23,10 +23,10 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kAnalyseTolerance = 0.1;
+constexpr double kPltAnalyseTolerance = 0.1;
 constexpr double kCoincidentGap = 1e-14;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kInchesPerMillimetre = 0.03937007874015748;
+constexpr double kPltRadiansPerDegree = 0.017453292519943295;
+constexpr double kPltInchesPerMillimetre = 0.03937007874015748;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kAllPens = -1;
 
@@ -182,7 +182,7 @@ private:
     void Arc(const ge::Point2d& centre, double degrees) {
         const double radius = current_.distanceTo(centre);
         const double start = std::atan2(current_.y - centre.y, current_.x - centre.x);
-        const double sweep = degrees * kRadiansPerDegree;
+        const double sweep = degrees * kPltRadiansPerDegree;
         const double end = start + sweep;
         const ge::Point2d arcEnd{centre.x + radius * std::cos(end), centre.y + radius * std::sin(end)};
         if (down_) {
@@ -234,7 +234,7 @@ private:
     std::unique_ptr<GeoEntity> MakeItem(std::unique_ptr<ge::Curve2d> curve) const {
         auto item = std::make_unique<GeoCurveEntity>(std::move(curve));
         item->colourKey = ColourOfPen(pathPen_);
-        item->Analyse(kAnalyseTolerance);
+        item->Analyse(kPltAnalyseTolerance);
         return item;
     }
 
@@ -347,14 +347,14 @@ int PltImporter::ShowOptions(GeoEntityList& items, double* xmin, double* xmax, d
         plotterUnit = chosen;
         LibrarySettings().WriteProfileDouble(FormatSettingsSection(formatName), "DrawPLTUnit", plotterUnit);
     }
-    const double divisor = unitType == 0 ? plotterUnit * kInchesPerMillimetre : plotterUnit;
+    const double divisor = unitType == 0 ? plotterUnit * kPltInchesPerMillimetre : plotterUnit;
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
         auto* curveItem = dynamic_cast<GeoCurveEntity*>(item->get());
         if (!curveItem || !curveItem->geoCurve) continue;
         DivideCurve(*curveItem->geoCurve, divisor);
         curveItem->SetBounds(kUnsetBound, kUnsetBound, kUnsetBound, kUnsetBound);
         curveItem->enclosedArea = 0.0;
-        curveItem->Analyse(kAnalyseTolerance);
+        curveItem->Analyse(kPltAnalyseTolerance);
     }
     for (double* bound : {xmin, xmax, ymin, ymax})
         if (bound) *bound /= divisor;

@@ -33,7 +33,7 @@ using kestrix::CreateCoreObject;
 
 namespace {
 
-constexpr const char* kSource = "Marrowby barcode";
+constexpr const char* kPagesSource = "Marrowby barcode";
 constexpr const char* kCommon = "COMMON";
 constexpr const char* kBarcode = "BARCODE";
 constexpr const char* kVariant = "VARIANTPAGE";
@@ -119,7 +119,7 @@ std::function<void()> KeepOptions(CMatrixBarcode& encoder) {
 }
 
 HRESULT Refused(const std::string& why) {
-    com::SetErrorDescription(why, kSource);
+    com::SetErrorDescription(why, kPagesSource);
     return E_INVALIDARG;
 }
 

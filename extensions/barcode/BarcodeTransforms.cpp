@@ -13,7 +13,7 @@ using kestrix::CreateCoreObject;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfTurn = 3.14159265358979323846;
 // A rotation angle (radians) or a scale factor's distance from 1 this small moves no point of a
 // symbol within the 10 km the property pages allow by more than a few nanometres: rounding, not
 // an edit.
@@ -34,7 +34,7 @@ com::ComPtr<IUxGePoint2d> Origin() {
 }
 
 void AddRotation(std::vector<TransformRecord>& records, double radians) {
-    if (std::fabs(radians) > kNegligible) records.push_back({TransformRotate, radians * 180.0 / kPi, 0.0, Origin(), nullptr});
+    if (std::fabs(radians) > kNegligible) records.push_back({TransformRotate, radians * 180.0 / kHalfTurn, 0.0, Origin(), nullptr});
 }
 
 void AddScaling(std::vector<TransformRecord>& records, double xScale, double yScale) {
@@ -92,7 +92,7 @@ ge::Matrix2d MatrixOf(const TransformRecord& record) {
     case TransformMove:
         return ge::Matrix2d::translation({record.first, record.second});
     case TransformRotate:
-        return ge::Matrix2d::rotation(record.first * kPi / 180.0, PointOf(record.point.Get()));
+        return ge::Matrix2d::rotation(record.first * kHalfTurn / 180.0, PointOf(record.point.Get()));
     case TransformMirror: {
         double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
         Call(record.line, &IUxGeLineSeg2d::get, &x0, &y0, &x1, &y1);

@@ -9,7 +9,7 @@ namespace {
 constexpr int kDataCharacters = 43;  // "*" follows them in the tables and has no check value
 constexpr const char* kStart = "1001011011010";
 constexpr const char* kStop = "100101101101";
-constexpr std::int32_t kCharacterModules = 13;  // pattern and gap
+constexpr std::int32_t kCode39CharacterModules = 13;  // pattern and gap
 
 }  // namespace
 
@@ -38,7 +38,7 @@ std::optional<CLinearBarcode::Symbol> CCode39Barcode::BuildSymbol(const std::str
     const auto last = static_cast<std::int32_t>(body.size());
     body += kStop;
     const std::string line = m_checkDigit && m_showCheck ? d : text;
-    return Symbol{Frame(body, kCharacterModules + 1, last), line};
+    return Symbol{Frame(body, kCode39CharacterModules + 1, last), line};
 }
 
 }  // namespace marrowby

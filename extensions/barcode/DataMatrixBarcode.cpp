@@ -10,12 +10,12 @@ using kestrix::Call;
 
 namespace {
 
-constexpr const char* kSection = "DataMatrix";
+constexpr const char* kDataMatrixSection = "DataMatrix";
 constexpr std::int32_t kSquareSizes = 24;
 constexpr std::int32_t kFixedModes = 2;  // modes 0 and 1 search, 2 to 31 are table rows
-constexpr int kTitleString = 206;
-constexpr int kEncodeTypeString = 201;
-constexpr int kMatrixString = 202;
+constexpr int kDataMatrixTitleString = 206;
+constexpr int kDataMatrixEncodeTypeString = 201;
+constexpr int kDataMatrixSizeString = 202;
 constexpr int kBestSquareString = 207;
 constexpr int kBestRectangleString = 208;
 
@@ -211,9 +211,9 @@ std::uint8_t Pad(std::size_t p) {
 
 // The standard ECC 200 placement over the mapping matrix: for every module the codeword index
 // (from 1) times 10 plus the bit (1 most significant), or 1 for the fixed dark corner modules.
-class Placement {
+class ModulePlacement {
 public:
-    Placement(std::int32_t rows, std::int32_t cols) : nrow_(rows), ncol_(cols), cell_(std::size_t(rows) * cols, 0) {
+    ModulePlacement(std::int32_t rows, std::int32_t cols) : nrow_(rows), ncol_(cols), cell_(std::size_t(rows) * cols, 0) {
         int chr = 1;
         int row = 4;
         int col = 0;
@@ -395,8 +395,8 @@ const std::vector<std::string>& CBarcodeDataMatrix::EncodeNames() {
 }
 
 CBarcodeDataMatrix::CBarcodeDataMatrix()
-    : m_encodeType(ReadOption(kSection, "EncodeType", 0, 0, 5)),
-      m_matrixMode(ReadOption(kSection, "MatrixMode", 0, 0, 31)),
+    : m_encodeType(ReadOption(kDataMatrixSection, "EncodeType", 0, 0, 5)),
+      m_matrixMode(ReadOption(kDataMatrixSection, "MatrixMode", 0, 0, 31)),
       m_sizeNames(SizeNames()) {
     m_name = "DataMatrix";
     m_size = static_cast<std::size_t>(m_matrixMode < kFixedModes ? m_matrixMode : m_matrixMode - kFixedModes);
@@ -453,7 +453,7 @@ void CBarcodeDataMatrix::PlaceModules() {
     const std::int32_t regionsAcross = s.cols / s.regionCols;
     const std::int32_t n = s.rows - 2 * regionsDown;
     const std::int32_t mapCols = s.cols - 2 * regionsAcross;
-    const Placement placement(n, mapCols);
+    const ModulePlacement placement(n, mapCols);
     m_matrix = ModuleMatrix(s.rows, s.cols);
     for (std::int32_t y = 0; y < n; ++y) {
         const std::int32_t up = n - 1 - y;
@@ -508,17 +508,17 @@ void CBarcodeDataMatrix::OnDataChange(std::string /*page*/, std::string attrib, 
 
 void CBarcodeDataMatrix::FillPage(IUxAttribEditManager* manager, std::string page) {
     const com::Bstr pageCode = com::Bstr::FromUtf8(page);
-    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(), com::Bstr::FromUtf8(Caption(kTitleString)).Get());
+    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(), com::Bstr::FromUtf8(Caption(kDataMatrixTitleString)).Get());
     Call(manager, &IUxAttribEditManager::AddList, pageCode.Get(), com::Bstr::FromUtf8("ENCODETYPE").Get(),
-         com::Bstr::FromUtf8(Caption(kEncodeTypeString)).Get(), StringList(EncodeNames()).Get(),
+         com::Bstr::FromUtf8(Caption(kDataMatrixEncodeTypeString)).Get(), StringList(EncodeNames()).Get(),
          com::Bstr::FromUtf8(EncodeNames()[static_cast<std::size_t>(m_encodeType)]).Get());
     Call(manager, &IUxAttribEditManager::AddList, pageCode.Get(), com::Bstr::FromUtf8("MATRIXMODE").Get(),
-         com::Bstr::FromUtf8(Caption(kMatrixString)).Get(), StringList(m_sizeNames).Get(),
+         com::Bstr::FromUtf8(Caption(kDataMatrixSizeString)).Get(), StringList(m_sizeNames).Get(),
          com::Bstr::FromUtf8(m_sizeNames[static_cast<std::size_t>(m_matrixMode)]).Get());
 }
 
 void CBarcodeDataMatrix::WriteOptions() const {
-    CMatrixBarcode::WriteOptions(kSection, {{"EncodeType", m_encodeType}, {"MatrixMode", m_matrixMode}});
+    CMatrixBarcode::WriteOptions(kDataMatrixSection, {{"EncodeType", m_encodeType}, {"MatrixMode", m_matrixMode}});
 }
 
 }  // namespace marrowby

@@ -14,12 +14,12 @@ using kestrix::Call;
 
 namespace {
 
-constexpr const char* kSection = "QRCode";
+constexpr const char* kQrCodeSection = "QRCode";
 constexpr std::int32_t kVersions = 40;
-constexpr int kTitleString = 200;
-constexpr int kEncodeTypeString = 201;
-constexpr int kMatrixString = 202;
-constexpr int kLevelString = 203;
+constexpr int kQrCodeTitleString = 200;
+constexpr int kQrCodeEncodeTypeString = 201;
+constexpr int kQrCodeSizeString = 202;
+constexpr int kQrCodeLevelString = 203;
 constexpr int kAutoString = 204;
 constexpr std::size_t kDataLimit = 2956;  // the largest data capacity, V40-L
 
@@ -288,9 +288,9 @@ const std::vector<std::string>& CBarcodeQrCode::LevelNames() {
 }
 
 CBarcodeQrCode::CBarcodeQrCode()
-    : m_mode(ReadOption(kSection, "EncodeType", 0, 0, 4)),
-      m_versionChoice(ReadOption(kSection, "CurVersion", 0, 0, kVersions)),
-      m_level(ReadOption(kSection, "ECLeve", 0, 0, 3)),
+    : m_mode(ReadOption(kQrCodeSection, "EncodeType", 0, 0, 4)),
+      m_versionChoice(ReadOption(kQrCodeSection, "CurVersion", 0, 0, kVersions)),
+      m_level(ReadOption(kQrCodeSection, "ECLeve", 0, 0, 3)),
       m_versionNames(VersionNames()) {
     m_name = "QRCode";
 }
@@ -554,14 +554,14 @@ void CBarcodeQrCode::FillPage(IUxAttribEditManager* manager, std::string page) {
              com::Bstr::FromUtf8(Caption(caption)).Get(), StringList(names).Get(),
              com::Bstr::FromUtf8(names[static_cast<std::size_t>(i)]).Get());
     };
-    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(), com::Bstr::FromUtf8(Caption(kTitleString)).Get());
-    list("ENCODETYPE", kEncodeTypeString, ModeNames(), m_mode);
-    list("VERSION", kMatrixString, m_versionNames, m_versionChoice);
-    list("ECLEVE", kLevelString, LevelNames(), m_level);
+    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(), com::Bstr::FromUtf8(Caption(kQrCodeTitleString)).Get());
+    list("ENCODETYPE", kQrCodeEncodeTypeString, ModeNames(), m_mode);
+    list("VERSION", kQrCodeSizeString, m_versionNames, m_versionChoice);
+    list("ECLEVE", kQrCodeLevelString, LevelNames(), m_level);
 }
 
 void CBarcodeQrCode::WriteOptions() const {
-    CMatrixBarcode::WriteOptions(kSection,
+    CMatrixBarcode::WriteOptions(kQrCodeSection,
                                  {{"EncodeType", m_mode}, {"CurVersion", m_versionChoice}, {"ECLeve", m_level}});
 }
 

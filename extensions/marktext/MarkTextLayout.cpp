@@ -19,7 +19,7 @@ using kestrix::CreateCoreObject;
 
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kLayoutRadiansPerDegree = std::numbers::pi / 180.0;
 // Radii below this lay nothing out on an ellipse: the arc has no length to share.
 constexpr double kSmallestRadius = 0.001;
 // Italic amounts below this are rounding, not a slant.
@@ -164,7 +164,7 @@ void UxDbMarkText::PlaceOnEllipse() {
     const double sweep = settings_.UpEllipse != 0 ? settings_.EllipseAngle : -settings_.EllipseAngle;
     auto arc = CreateCoreObject<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
     Call(arc, &IUxGeEllipArc2d::setCenterAxisAngle, kestrix::NewPoint({0.0, 0.0}).Get(), 0.0, settings_.RadioX,
-         settings_.RadioY, settings_.StartAngle * kRadiansPerDegree, (settings_.StartAngle + sweep) * kRadiansPerDegree,
+         settings_.RadioY, settings_.StartAngle * kLayoutRadiansPerDegree, (settings_.StartAngle + sweep) * kLayoutRadiansPerDegree,
          settings_.UpEllipse == 0 ? VARIANT_TRUE : VARIANT_FALSE);
     const auto curve = kestrix::QueryCore<IUxGeCurve2d>(arc);
     double length = 0.0;
@@ -181,7 +181,7 @@ void UxDbMarkText::PlaceOnEllipse() {
         CharPlacement& c = charPlacements_[k];
         c.x = p.x - c.width / 2.0 - c.x;
         c.y = p.y - c.y;
-        c.angle = tangent / kRadiansPerDegree - 180.0;
+        c.angle = tangent / kLayoutRadiansPerDegree - 180.0;
         c.centreX = p.x;
         c.centreY = p.y;
     }
@@ -192,7 +192,7 @@ void UxDbMarkText::MoveGlyph(const CharPlacement& placement, ISet* set) const {
 }
 
 void UxDbMarkText::RotateGlyph(const CharPlacement& placement, ISet* set) const {
-    const double radians = (placement.angle + placement.extraAngle) * kRadiansPerDegree;
+    const double radians = (placement.angle + placement.extraAngle) * kLayoutRadiansPerDegree;
     if (radians != 0.0) RotateSet(set, radians, {placement.centreX, placement.centreY});
 }
 

@@ -114,8 +114,14 @@ void BoardMachine::Restart(uint32_t now) {
     batchItems_ = dataWords_ = 0;
     counters_ = {};
     paused_ = false;
+    held_ = false;
     lastTime_ = now;
     timeStarted_ = true;
+}
+
+void BoardMachine::HoldWhen(std::function<bool(const std::vector<TraceRecord>&)> when) {
+    holdWhen_ = std::move(when);
+    holdCheckedRecords_ = 0;
 }
 
 bool BoardMachine::IsImmediate(uint32_t opcode) {
@@ -268,6 +274,7 @@ void BoardMachine::TakePowerBlock(const std::vector<int32_t>& args) {
 }
 
 void BoardMachine::ApplyImmediate(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
+    held_ = false;
     if (IsStop(item.opcode)) {
         Stop(item, now, trace);
     } else if (item.opcode == kPause) {
@@ -483,7 +490,16 @@ void BoardMachine::Advance(uint32_t now, std::vector<TraceRecord>& trace) {
     // the sum of their times however coarse the clock's steps.
     for (;;) {
         if (!motion_) {
-            if (!StartNext(now, trace)) return;
+            // The condition is asked again only when the trace has grown: the board's thread
+            // comes here on every turn while it stands.
+            if (holdWhen_ && trace.size() != holdCheckedRecords_) {
+                holdCheckedRecords_ = trace.size();
+                if (holdWhen_(trace)) {
+                    holdWhen_ = nullptr;
+                    held_ = true;
+                }
+            }
+            if (held_ || !StartNext(now, trace)) return;
             motion_->elapsed = carried;
         }
         Motion& m = *motion_;

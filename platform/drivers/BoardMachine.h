@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -35,6 +36,8 @@ public:
     void Take(std::span<const uint32_t> frame, int channel, uint32_t now, std::vector<TraceRecord>& trace);
     // Lets the clock run to `now`: motion goes on, ends, and the next command starts.
     void Advance(uint32_t now, std::vector<TraceRecord>& trace);
+    // See SimulatedBoard::HoldWhen.
+    void HoldWhen(std::function<bool(const std::vector<TraceRecord>&)> when);
 
     // The value a register query answers, or nothing when the machine does not keep it.
     std::optional<uint32_t> Register(uint32_t reg, int64_t index, uint32_t parameter) const;
@@ -122,6 +125,10 @@ private:
     std::map<int64_t, int32_t> dataRegister_;
     std::optional<Motion> motion_;
     bool paused_ = false;
+    // A test's hold: the condition still to be met, and whether the board holds now.
+    std::function<bool(const std::vector<TraceRecord>&)> holdWhen_;
+    size_t holdCheckedRecords_ = 0;
+    bool held_ = false;
     uint32_t lastTime_ = 0;
     bool timeStarted_ = false;
     LaserState laser_;

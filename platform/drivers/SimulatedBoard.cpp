@@ -753,6 +753,12 @@ void SimulatedBoard::ClearTrace() {
     bench.flashLog.clear();
 }
 
+void SimulatedBoard::HoldWhen(std::function<bool(const std::vector<TraceRecord>&)> when) {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    bench.machine.HoldWhen(std::move(when));
+}
+
 std::vector<uint32_t> SimulatedBoard::FlashLog() {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);

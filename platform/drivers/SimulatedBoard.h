@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,6 +143,11 @@ public:
     static std::vector<TraceRecord> Trace();
     static LaserState Laser();
     static void ClearTrace();
+    // Holds the board at the first point between two commands where `when` is true of the trace:
+    // nothing further starts, as if the board were paused, until a stop, a pause or a resume
+    // comes. A test then acts at that point of a job however late its own thread gets there.
+    // `when` runs on the board's thread with the trace locked: it may not call this class.
+    static void HoldWhen(std::function<bool(const std::vector<TraceRecord>&)> when);
     // The words written by the flash write services, in order.
     static std::vector<uint32_t> FlashLog();
     // Waits until the board serves no transfer; false when the time ran out.

@@ -51,7 +51,7 @@ constexpr int kDeleteFailedText = 61453;
 constexpr int kSaveChangesText = 61450;
 constexpr int kFilterText = 61447;
 constexpr int kOutputSelectionText = 61506;
-constexpr int kWarningCaption = 174;
+constexpr int kFilesWarningCaption = 174;
 constexpr int kQuestionCaption = 100;
 
 QWidget* Parent() { return CMainFrame::Current(); }
@@ -65,7 +65,7 @@ int Ask(const std::string& text, int caption, unsigned type) {
 void ReportFileFailure(const char* what, const std::string& path) {
     std::string description = com::TakeErrorDescription();
     if (description.empty()) description = what;
-    Ask(description + "\n[" + path + "]", kWarningCaption, MB_OK | MB_ICONWARNING);
+    Ask(description + "\n[" + path + "]", kFilesWarningCaption, MB_OK | MB_ICONWARNING);
 }
 
 com::ComPtr<IUxMap> Map() {
@@ -112,7 +112,7 @@ void DeleteOldWorkFile(const std::string& path) {
     std::error_code error;
     if (!fs::exists(path, error)) return;
     if (fs::remove(path, error) && !error) return;
-    Ask(ProgramText(kDeleteFailedText) + "\n[" + path + "]", kWarningCaption, MB_OK | MB_ICONWARNING);
+    Ask(ProgramText(kDeleteFailedText) + "\n[" + path + "]", kFilesWarningCaption, MB_OK | MB_ICONWARNING);
 }
 
 // The command library's preview dialog, offering project files only; "" on Cancel.
@@ -256,7 +256,7 @@ int AskOutputSelection() {
     LONG count = 0;
     com::ThrowIfFailed(selection->get_Count(&count), IID_ISelection);
     if (count < 1) return 0;
-    if (Ask(ProgramText(kOutputSelectionText), kWarningCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+    if (Ask(ProgramText(kOutputSelectionText), kFilesWarningCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
         SetChangeType(ChangeType_ModifyGeo);
         if (g_DataApp) g_DataApp->MarkModified();
         return 1;

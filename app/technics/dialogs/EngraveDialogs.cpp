@@ -8,7 +8,7 @@ namespace technics::dialogs {
 
 namespace {
 
-enum EngraveValue { kPowerValue, kSpeedValue, kScanStepValue };
+enum EngraveValue { kEngravePowerValue, kEngraveSpeedValue, kScanStepValue };
 enum GradeValue { kGradePowerValue, kStartPowerValue, kGradeSpeedValue, kGradeWidthValue = 6 };
 
 constexpr const char* kExpandScales[] = {"-70", "-60", "-50", "-45", "-40", "-35", "-30", "-25",
@@ -76,7 +76,7 @@ void CEngraveOptionsDlg::UpdateControls() {
 }
 
 bool CEngraveOptionsDlg::Acceptable(const FieldValues& values) const {
-    return values[kPowerValue] >= 0.0 && values[kSpeedValue] >= 0.0 && values[kScanStepValue] > 0.0;
+    return values[kEngravePowerValue] >= 0.0 && values[kEngraveSpeedValue] >= 0.0 && values[kScanStepValue] > 0.0;
 }
 
 CEngraveAdvancedDlg::CEngraveAdvancedDlg(LaserEngraveTechnics& technics, QWidget* parent)

@@ -4,7 +4,7 @@ namespace technics::dialogs {
 
 namespace {
 
-enum HoleValue { kPowerValue, kIntervalValue, kRadiationTimeValue };
+enum HoleValue { kHolePowerValue, kIntervalValue, kRadiationTimeValue };
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void CHoleOptionsDlg::UpdateControls() {
 
 bool CHoleOptionsDlg::Acceptable(const FieldValues& values) const {
     // The interval counts also while "Hole on center" disables it.
-    return values[kPowerValue] >= 0.0 && values[kIntervalValue] > 0.0 && values[kRadiationTimeValue] > 0.0;
+    return values[kHolePowerValue] >= 0.0 && values[kIntervalValue] > 0.0 && values[kRadiationTimeValue] > 0.0;
 }
 
 CHitPointAdvancedDlg::CHitPointAdvancedDlg(LaserHitPointTechnics& technics, QWidget* parent)

@@ -6,7 +6,7 @@ namespace technics::dialogs {
 
 namespace {
 
-enum PenOptionsValue { kSpeedValue };
+enum PenOptionsValue { kPenSpeedValue };
 
 }  // namespace
 
@@ -17,9 +17,9 @@ std::vector<FieldBinding> CPenOptionsDlg::Bindings() {
     return {{{kSpeed}, &technics_.speed}, {{kOverlap}, &technics_.closeGapLength}};
 }
 
-bool CPenOptionsDlg::Acceptable(const FieldValues& values) const { return values[kSpeedValue] > 0.0; }
+bool CPenOptionsDlg::Acceptable(const FieldValues& values) const { return values[kPenSpeedValue] > 0.0; }
 
-void CPenOptionsDlg::Adjust(FieldValues& values) { values[kSpeedValue] = std::fabs(values[kSpeedValue]); }
+void CPenOptionsDlg::Adjust(FieldValues& values) { values[kPenSpeedValue] = std::fabs(values[kPenSpeedValue]); }
 
 CPenParamPage::CPenParamPage(PenCutTechnics& technics, QWidget* parent)
     : TechnicsPage(kTemplate, kKnifeCutCaption, parent),

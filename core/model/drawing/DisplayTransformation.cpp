@@ -16,7 +16,7 @@ constexpr double kSmallestDataOnScreen = 0.5;
 constexpr double kSmallestWindow = 1e-8;
 constexpr double kSmallestViewScale = 0.001;
 
-bool AllFinite(std::initializer_list<double> values) {
+bool AllFiniteValues(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
@@ -73,7 +73,7 @@ bool DisplayTransformation::DataStaysVisible() {
 
 HRESULT DisplayTransformation::SetVisibleBounds(double x1, double x2, double y1, double y2) {
     // A window that is not made of numbers would make every mapping meaningless.
-    if (!AllFinite({x1, x2, y1, y2})) return S_OK;
+    if (!AllFiniteValues({x1, x2, y1, y2})) return S_OK;
     if ((x2 - x1) / (frame_.Width() * mmPerDev_) > kWidestZoom) return S_OK;
     const MapRect remembered = visible_;
     visible_ = MapRect::Sorted(x1, x2, y1, y2);

@@ -9,7 +9,7 @@ namespace ux {
 
 namespace {
 
-constexpr char kSource[] = "Ux.UxDbGroup";
+constexpr char kGroupSource[] = "Ux.UxDbGroup";
 // One stored member at least: its ID and an empty ProgID.
 constexpr uint32_t kMinMemberBytes = kMinI4Bytes + kMinBstrBytes;
 
@@ -138,7 +138,7 @@ HRESULT UxDbGroup::Write(IStream* pStream) {
         for (const Member& member : members_) {
             com::Bstr progId;
             if (FAILED(StoredProgId(member.entity.Get(), &progId)) || !member.entity.As<IPersistObject>()) {
-                com::SetErrorDescription("The group holds a member that cannot be stored.", kSource,
+                com::SetErrorDescription("The group holds a member that cannot be stored.", kGroupSource,
                                          IID_IPersistObject);
                 return E_NOINTERFACE;
             }

@@ -9,7 +9,7 @@ namespace ux {
 
 namespace {
 
-constexpr char kSource[] = "Ux.UxDbMultiGraphics";
+constexpr char kMultiGraphicsSource[] = "Ux.UxDbMultiGraphics";
 // One stored geometry at least: an empty ProgID and the closing UI1.
 constexpr uint32_t kMinGeometryBytes = kMinBstrBytes + 2 + 1;
 
@@ -41,7 +41,7 @@ com::ComPtr<IUxGeEntity2d> ReadGeometry(RecordReader& reader, LONG version) {
     if (SUCCEEDED(hr)) hr = geometry.As(&persist);
     if (FAILED(hr)) {
         com::SetErrorDescription("A multi-geometry entity holds a geometry of a class that cannot be made here.",
-                                 kSource, IID_IPersistObject);
+                                 kMultiGraphicsSource, IID_IPersistObject);
         reader.Fail(hr);
         return nullptr;
     }
@@ -67,7 +67,7 @@ HRESULT UxDbMultiGraphics::WriteRecord(RecordWriter& writer) const {
     std::vector<StoredGeometry> stored;
     const HRESULT hr = StoredGeometries(geometries_, &stored);
     if (FAILED(hr)) {
-        com::SetErrorDescription("The multi-geometry entity holds a geometry that cannot be stored.", kSource,
+        com::SetErrorDescription("The multi-geometry entity holds a geometry that cannot be stored.", kMultiGraphicsSource,
                                  IID_IPersistObject);
         return hr;
     }
@@ -109,8 +109,8 @@ void UxDbMultiGraphics::ReadRecord(RecordReader& reader, LONG version, OwnedStat
     TechnicsState& technics = state->technics;
     reader.Flag(technics.alongCurve).R8(technics.startParam).Flag(technics.showTechnics);
     ReadAttributeList(reader, version, &state->attributes);
-    ReadLeadPoint(reader, version, &technics.leadIn, kSource);
-    ReadLeadPoint(reader, version, &technics.leadOut, kSource);
+    ReadLeadPoint(reader, version, &technics.leadIn, kMultiGraphicsSource);
+    ReadLeadPoint(reader, version, &technics.leadOut, kMultiGraphicsSource);
     EntityCommonState common = state->common;
     ReadEntityTail(reader, common);
     state->common = common;

@@ -11,14 +11,14 @@ namespace ux {
 
 namespace {
 
-constexpr std::string_view kSource = "Ux.DataTool";
+constexpr std::string_view kDataToolSource = "Ux.DataTool";
 
 std::filesystem::path PathOf(BSTR fileName) { return std::filesystem::path(com::BstrToUtf8(fileName)); }
 
 // Geometry of the outside library would cross here as a raw memory address, which nothing in
 // this system hands through a variant.
 HRESULT RefuseAddressConversion() {
-    com::SetErrorDescription("Geometry of the outside geometry library is not passed by its memory address.", kSource,
+    com::SetErrorDescription("Geometry of the outside geometry library is not passed by its memory address.", kDataToolSource,
                              IID_IDataTool);
     return E_NOTIMPL;
 }
@@ -36,7 +36,7 @@ HRESULT DataTool::ReadFile(BSTR strFileName, ISet** pVal) {
         DrawingRead read = ReadDrawingFile(kind, PathOf(strFileName));
         if (read.Succeeded()) read.failure = AddImportedEntities(read.items, set.Get());
         if (!read.Succeeded()) {
-            com::SetErrorDescription(*read.failure, kSource, IID_IDataTool);
+            com::SetErrorDescription(*read.failure, kDataToolSource, IID_IDataTool);
             return S_OK;
         }
         *pVal = set.Detach();

@@ -40,10 +40,10 @@ inline std::vector<Pulses> MotionEnds() {
 }
 
 // The executed stretches: the laser-on point and the end of every motion while it stays on.
-inline std::vector<Stretch> Executed() {
+inline std::vector<Stretch> Executed(const std::vector<drv::TraceRecord>& trace = drv::SimulatedBoard::Trace()) {
     std::vector<Stretch> executed;
     bool on = false;
-    for (const auto& record : drv::SimulatedBoard::Trace()) {
+    for (const auto& record : trace) {
         if (record.kind == drv::TraceKind::Laser) {
             const bool nowOn = record.arguments.at(0) != 0;
             if (nowOn && !on) executed.push_back({{{record.positions[0], record.positions[1]}}});
@@ -53,6 +53,16 @@ inline std::vector<Stretch> Executed() {
         }
     }
     return executed;
+}
+
+// Holds the board once the laser-on stretch `index` has `points` end points (see
+// SimulatedBoard::HoldWhen): a test that stops the job there does so while that stretch runs,
+// however late its thread gets to it on a loaded machine.
+inline void HoldInStretch(std::size_t index, std::size_t points) {
+    drv::SimulatedBoard::HoldWhen([index, points](const std::vector<drv::TraceRecord>& trace) {
+        const auto executed = Executed(trace);
+        return executed.size() == index + 1 && executed[index].points.size() >= points;
+    });
 }
 
 inline double Distance(const Pulses& a, const Pulses& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }

@@ -345,6 +345,7 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     // 3. A stop while the circle runs: the laser off with the stop, no motion started after it but
     // the one under way, no return to the logic origin; StartJob back within 2 s of the clock.
     Home();
+    board_trace::HoldInStretch(circle, 3);
     std::uint32_t stopTime = 0;
     onPump_ = [&] {
         if (Machine().GetState() != MACHINE_RUNNING) return;

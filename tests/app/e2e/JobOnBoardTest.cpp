@@ -177,6 +177,7 @@ TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff
 
 TEST_F(JobOnBoardTest, AStopWhileTheCircleRunsEndsTheJobWithinOneCommand) {
     Home();
+    board_trace::HoldInStretch(1, 3);
     std::uint32_t stopTime = 0;
     onPump_ = [&] {
         if (machine_.GetState() != MACHINE_RUNNING) return;

@@ -153,6 +153,23 @@ TEST_F(BoardMachineTest, PauseHoldsAndResumeContinues) {
     EXPECT_EQ(Reg(0x100, 2), 200u);
 }
 
+// A test's hold: the board stands after the command that made the condition true, whatever time
+// passes, and the next resume (or pause or stop) lets it go on.
+TEST_F(BoardMachineTest, AHoldStandsBetweenCommandsUntilTheNextResume) {
+    for (int i = 0; i < 3; ++i) Take({0x02010040, 2, 100}, 1);  // 50 ms each
+    machine_.HoldWhen([](const std::vector<TraceRecord>& trace) { return trace.size() == 1; });
+    At(0);
+    At(500);
+    EXPECT_EQ(Executed().size(), 1u);
+    EXPECT_EQ(Reg(0x100, 2), 100u);
+    EXPECT_TRUE(machine_.Busy());
+    Take({0x01010003, 2}, 2, 500);
+    At(700);
+    EXPECT_EQ(Executed().size(), 3u);
+    EXPECT_EQ(Reg(0x100, 2), 300u);
+    EXPECT_FALSE(machine_.Busy());
+}
+
 TEST_F(BoardMachineTest, CounterCommandSetsTheOtherIndex) {
     Take({0x02004C01, 0, 5});
     Take({0x02004C01, 1, 7});

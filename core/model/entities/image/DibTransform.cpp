@@ -14,10 +14,6 @@ namespace ux {
 
 namespace {
 
-bool IsPixelDepth(int bitCount) {
-    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
-}
-
 // Bytes that the first `width` pixels of a row occupy.
 std::size_t UsedRowBytes(std::int64_t width, int bitCount) {
     return static_cast<std::size_t>((width * bitCount + 7) / 8);

@@ -14,18 +14,18 @@ namespace ux {
 
 namespace {
 
-constexpr std::string_view kSource = "Ux.ImageDibManage";
+constexpr std::string_view kDibSource = "Ux.ImageDibManage";
 
-HRESULT Refuse(HRESULT hr, std::string_view description) {
-    com::SetErrorDescription(description, kSource, IID_IImageDibManage);
+HRESULT RefuseDib(HRESULT hr, std::string_view description) {
+    com::SetErrorDescription(description, kDibSource, IID_IImageDibManage);
     return hr;
 }
 
 HRESULT Failure(const image::Error& error) {
     switch (error.kind) {
-    case image::ErrorKind::TooLarge: return Refuse(E_OUTOFMEMORY, error.message);
-    case image::ErrorKind::InvalidArgument: return Refuse(E_INVALIDARG, error.message);
-    default: return Refuse(E_FAIL, error.message);
+    case image::ErrorKind::TooLarge: return RefuseDib(E_OUTOFMEMORY, error.message);
+    case image::ErrorKind::InvalidArgument: return RefuseDib(E_INVALIDARG, error.message);
+    default: return RefuseDib(E_FAIL, error.message);
     }
 }
 
@@ -36,7 +36,7 @@ HRESULT GetValue(T value, T* out) {
     return S_OK;
 }
 
-std::filesystem::path PathOf(BSTR text) { return std::filesystem::path(com::BstrToUtf8(text)); }
+std::filesystem::path DibPathOf(BSTR text) { return std::filesystem::path(com::BstrToUtf8(text)); }
 
 // The image type code that a file's name suggests: that of the text after its last dot, or of
 // the whole name when it has none.
@@ -98,7 +98,7 @@ HRESULT ImageDibManage::ReadFile(BSTR strFile, VARIANT_BOOL* pVal) {
     *pVal = VARIANT_FALSE;
     Clear();
     return com::GuardCall([&] {
-        const std::filesystem::path file = PathOf(strFile);
+        const std::filesystem::path file = DibPathOf(strFile);
         if (TakePicture(LoadPicture(file, ImageTypeOfName(file)))) *pVal = VARIANT_TRUE;
         return S_OK;
     });
@@ -122,7 +122,7 @@ HRESULT ImageDibManage::SaveFile(BSTR strFile, VARIANT_BOOL bSaveChange, double 
     return com::GuardCall([&] {
         const auto file = BmpFile(bSaveChange != VARIANT_FALSE, fWidth, fHeight);
         if (!file) return Failure(file.error());
-        if (WriteWholeFile(PathOf(strFile), *file)) *pVal = VARIANT_TRUE;
+        if (WriteWholeFile(DibPathOf(strFile), *file)) *pVal = VARIANT_TRUE;
         return S_OK;
     });
 }
@@ -155,7 +155,7 @@ HRESULT ImageDibManage::Draw(OLE_HANDLE ndc, LONG left, LONG right, LONG top, LO
                              double fHeight) {
     if (picture_.empty()) return S_OK;
     gdi::DeviceContext* dc = ToDeviceContext(ndc);
-    if (!dc) return Refuse(E_INVALIDARG, "there is no device context to draw the picture into");
+    if (!dc) return RefuseDib(E_INVALIDARG, "there is no device context to draw the picture into");
     return com::GuardCall([&] {
         const auto copy = BuildWorkingCopy(picture_, settings_, fWidth, fHeight);
         if (!copy) return Failure(copy.error());
@@ -169,14 +169,14 @@ HRESULT ImageDibManage::ConstructDib(LONG nWidth, LONG nHeight, SHORT nBit, VARI
     if (nBit != 1 && nBit != 8 && nBit != 24) return S_OK;
     return com::GuardCall([&] {
         if (nWidth < 1 || nHeight < 1 || std::int64_t{nWidth} * nHeight > image::kMaxPixels)
-            return Refuse(E_INVALIDARG, "a picture of " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+            return RefuseDib(E_INVALIDARG, "a picture of " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
                                             " pixels cannot be made");
         const LockedByteArray array(hdib);
         if (!array.IsByteArray())
-            return Refuse(E_INVALIDARG, "the picture's pixels must come as a one-dimensional array of bytes");
+            return RefuseDib(E_INVALIDARG, "the picture's pixels must come as a one-dimensional array of bytes");
         const std::uint64_t needed = DIBRowBytes(nWidth, nBit) * static_cast<std::uint64_t>(nHeight);
         if (array.Bytes().size() < needed)
-            return Refuse(E_INVALIDARG, "the array holds " + std::to_string(array.Bytes().size()) + " bytes; " +
+            return RefuseDib(E_INVALIDARG, "the array holds " + std::to_string(array.Bytes().size()) + " bytes; " +
                                             std::to_string(nWidth) + " x " + std::to_string(nHeight) + " pixels at " +
                                             std::to_string(nBit) + " bits need " + std::to_string(needed));
         picture_ = PictureFromRows(nWidth, nHeight, nBit, array.Bytes().first(static_cast<std::size_t>(needed)));

@@ -33,11 +33,11 @@ std::size_t MaskBytes(const DibHeaderFields& header) {
     return 0;
 }
 
+}  // namespace
+
 bool IsPixelDepth(int bitCount) {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
 }
-
-}  // namespace
 
 std::optional<DibHeaderFields> ReadDibHeader(DibBytes dib) {
     if (dib.size() < 4) return std::nullopt;

@@ -40,6 +40,9 @@ struct DibHeaderFields {
 };
 std::optional<DibHeaderFields> ReadDibHeader(DibBytes dib);
 
+// 1, 4, 8, 16, 24 or 32 bits a pixel.
+bool IsPixelDepth(int bitCount);
+
 // Colour-table entries: biClrUsed when it is not 0, else 2, 16 or 256 for 1, 4 and 8 bits and
 // none for deeper pixels; a core header counts by its bit count only.
 std::uint32_t DIBNumColors(DibBytes dib);

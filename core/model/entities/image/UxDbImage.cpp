@@ -21,11 +21,11 @@ namespace ux {
 
 namespace {
 
-constexpr std::string_view kSource = "Ux.UxDbImage";
+constexpr std::string_view kImageSource = "Ux.UxDbImage";
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
-HRESULT Refuse(HRESULT hr, std::string_view description) {
-    com::SetErrorDescription(description, kSource, IID_IUxDbImage);
+HRESULT RefuseImage(HRESULT hr, std::string_view description) {
+    com::SetErrorDescription(description, kImageSource, IID_IUxDbImage);
     return hr;
 }
 
@@ -62,7 +62,7 @@ void ApplySettings(IImageDibManage* manager, const ImageSettings& settings) {
 
 HRESULT WriteNestedRecord(IUnknown* object, IStream* stream) {
     const auto persist = com::ComPtr<IUnknown>(object).As<IPersistObject>();
-    if (!persist) return Refuse(E_NOINTERFACE, "a part of the image entity cannot be stored");
+    if (!persist) return RefuseImage(E_NOINTERFACE, "a part of the image entity cannot be stored");
     return persist->Write(stream);
 }
 
@@ -236,7 +236,7 @@ HRESULT UxDbImage::put_Geometry(IUxGeEntity2d* newVal) {
         com::ComPtr<IUxGeBound2d> bound;
         HRESULT hr = newVal->boundBlock(bound.Put());
         if (FAILED(hr)) return hr;
-        if (!bound) return Refuse(E_INVALIDARG, "the geometry has no extent to place the picture in");
+        if (!bound) return RefuseImage(E_INVALIDARG, "the geometry has no extent to place the picture in");
         com::ComPtr<IUxGePolyline2d> outline;
         hr = bound->ConvertToPolyline(outline.Put());
         if (FAILED(hr)) return hr;
@@ -452,7 +452,7 @@ HRESULT UxDbImage::Write(IStream* pStream) {
         const HRESULT hr = manager_->SaveToBytes(VARIANT_FALSE, 0, 0, &picture);
         if (FAILED(hr)) return hr;
         if (picture.size() > static_cast<std::size_t>(std::numeric_limits<LONG>::max()))
-            return Refuse(STG_E_MEDIUMFULL, "the picture of " + std::to_string(picture.size()) +
+            return RefuseImage(STG_E_MEDIUMFULL, "the picture of " + std::to_string(picture.size()) +
                                                 " bytes is too large to be stored in a record");
         return WriteRecord(pStream, picture);
     });
@@ -509,7 +509,7 @@ HRESULT UxDbImage::ReadRecord(IStream* stream, LONG version, Record& record) {
     record.geometry = CreateGeometryByType(static_cast<UXGEOTYPE>(type));
     const auto geometry = record.geometry.As<IPersistObject>();
     if (!geometry)
-        return Refuse(STG_E_DOCFILECORRUPT,
+        return RefuseImage(STG_E_DOCFILECORRUPT,
                       "the image record's outline is of geometry type " + std::to_string(type) + ", which cannot be read");
     reader.Nested([&](IStream* s) { return geometry->Read(s, version); });
     bool hasAttributes = false;
@@ -560,7 +560,7 @@ HRESULT UxDbImage::Apply(Record& record) {
         VARIANT_BOOL decoded = VARIANT_FALSE;
         const HRESULT hr = picture->ReadFromBytes(record.pictureFile, &decoded);
         if (FAILED(hr)) return hr;
-        if (!decoded) return Refuse(STG_E_DOCFILECORRUPT, "the picture stored in the image record cannot be decoded");
+        if (!decoded) return RefuseImage(STG_E_DOCFILECORRUPT, "the picture stored in the image record cannot be decoded");
     }
     ApplySettings(picture.Get(), record.settings);
     manager_->CopyFrom(*picture);

@@ -18,11 +18,11 @@ namespace {
 
 using Curves = std::vector<com::ComPtr<IUxGeCurve2d>>;
 
-constexpr char kSource[] = "Ux.UxDbText";
+constexpr char kTextSource[] = "Ux.UxDbText";
 
 // Records why a call failed for the caller to show, and gives the failure back.
 HRESULT Refuse(HRESULT hr, std::string_view why, REFIID interfaceId) {
-    com::SetErrorDescription(why, kSource, interfaceId);
+    com::SetErrorDescription(why, kTextSource, interfaceId);
     return hr;
 }
 

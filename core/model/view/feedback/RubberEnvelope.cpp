@@ -12,7 +12,7 @@ namespace ux {
 namespace {
 
 // A rectangle narrower or lower than this is a click, not a rectangle.
-constexpr double kSmallestExtent = 0.00001;
+constexpr double kSmallestRubberExtent = 0.00001;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ HRESULT RubberEnvelope::TrackNew(IDisplay* pDisplay, IUxSymbol* pSym, IUxGeBound
     box_.reset();
     const HRESULT hr = Track(pDisplay, pSym);
     if (FAILED(hr) || !box_) return hr;
-    if (box_->xMax - box_->xMin < kSmallestExtent || box_->yMax - box_->yMin < kSmallestExtent) return S_OK;
+    if (box_->xMax - box_->xMin < kSmallestRubberExtent || box_->yMax - box_->yMin < kSmallestRubberExtent) return S_OK;
     return UxGeBound2d::Create(*box_, pRes);
 }
 
