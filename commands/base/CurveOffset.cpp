@@ -60,24 +60,25 @@ bool IsUsableCount(int32_t count) { return count >= 0 && count <= kMaxSampleCoun
 
 }  // namespace
 
+double ReadOffsetTolerance() {
+    const double tolerance = shell::ParseDouble(LibrarySettings().ReadProfileString(kSection, "OffsetTolerance", "0.2"));
+    return IsUsableStep(tolerance) ? tolerance : kDefaultTolerance;
+}
+
 CurveOffset::CurveOffset() { ReadSettings(); }
 
 CurveOffset::~CurveOffset() = default;
 
 void CurveOffset::ReadSettings() {
-    const shell::IniRead reads[] = {{kSection, "OffsetDist", "3.0"},
-                                    {kSection, "OffsetType", "0"},
-                                    {kSection, "OffsetTolerance", "0.2"},
-                                    {kSection, "MinPointNum", "6"}};
+    const shell::IniRead reads[] = {{kSection, "OffsetDist", "3.0"}, {kSection, "OffsetType", "0"}, {kSection, "MinPointNum", "6"}};
     const std::vector<std::string> text = LibrarySettings().ReadProfileStrings(reads);
     const double readDistance = shell::ParseDouble(text[0]);
     distance = std::isfinite(readDistance) ? readDistance : kDefaultDistance;
     // Stored as a real and truncated; values beyond any corner type mean extended corners.
     const double readType = shell::ParseDouble(text[1]);
     type = std::fabs(readType) < 1e9 ? static_cast<int32_t>(readType) : kOffsetExtendedCorners;
-    const double readTolerance = shell::ParseDouble(text[2]);
-    tolerance = IsUsableStep(readTolerance) ? readTolerance : kDefaultTolerance;
-    const int32_t readCount = shell::ParseInt(text[3]);
+    tolerance = ReadOffsetTolerance();
+    const int32_t readCount = shell::ParseInt(text[2]);
     MinPointNum = IsUsableCount(readCount) ? readCount : kDefaultMinPointNum;
 }
 

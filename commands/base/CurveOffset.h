@@ -21,6 +21,11 @@ namespace kestrix {
 inline constexpr int32_t kOffsetRoundCorners = 1;   // any other value: extended (sharp) corners
 inline constexpr int32_t kOffsetExtendedCorners = 0;
 
+// "OffsetTolerance" of section "OFFSETCFG", the chord tolerance that the engine and the route
+// reader share: a missing key is written back as 0.2, a value that cannot serve (not positive, not
+// finite) gives 0.2.
+double ReadOffsetTolerance();
+
 class CurveOffset {
 public:
     // Starts from the built-in values below, then reads the settings.
