@@ -287,6 +287,36 @@ TEST_F(RouteReader, CancelInTheProcessingWindowReadsNothing) {
     EXPECT_TRUE(items.empty());
 }
 
+// A rounded contour whose offset is cut within an ulp of the end of its last piece: the cut
+// wraps to the start instead of naming a piece past the end, and the read ends with its item.
+TEST_F(RouteReader, AnOffsetCutAtTheVeryEndOfTheContourWraps) {
+    const std::string contour =
+        "G00X-31.279312Y21.163603\n"
+        "G01X-34.992860Y19.473225\n"
+        "G02X-35.036928Y19.454426I-0.414297J0.910127\n"
+        "G01X-39.190235Y17.799160\n"
+        "G02X-39.985651Y17.823000I-0.370222J0.928941\n"
+        "G01X-45.844408Y20.575287\n"
+        "G02X-46.309282Y21.024560I0.425194J0.905104\n"
+        "G01X-47.292177Y22.943789\n"
+        "G02X-47.285895Y23.867512I0.890067J0.455833\n"
+        "G01X-43.755487Y30.535974\n"
+        "G02X-43.444378Y30.887863I0.883783J-0.467889\n"
+        "G01X-40.373971Y33.032762\n"
+        "G02X-39.255501Y33.050900I0.572677J-0.819781\n"
+        "G01X-37.215913Y31.722380\n"
+        "G03X-36.816080Y31.571009I0.545794J0.837920\n"
+        "G01X-32.923952Y30.996765\n"
+        "G02X-32.173972Y30.451651I-0.145961J-0.989288\n"
+        "G01X-29.909470Y25.883968\n"
+        "G02X-29.838504Y25.184656I-0.895940J-0.444175\n"
+        "G01X-30.726697Y21.818612\n"
+        "G02X-31.279312Y21.163603I-0.966905J0.255136\n";
+    ASSERT_TRUE(Read("G42\nT1C1.0\nT1\n" + contour));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Param(0, "MACHINE_MODUE_TYPE"), "1");
+}
+
 // --- closing the first and last segments -----------------------------------------------------
 
 ge::CurvePtr RouteLine(double x1, double y1, double x2, double y2) {
