@@ -122,10 +122,14 @@ AttribTable* AddDrillLayerTable(ImportData& summary, int32_t key) {
     return summary.tables.back().get();
 }
 
-int FinishDrillImport(int read, const std::string& path, ImportData* summary, const GeoEntityList& items) {
+int ImportDrillFile(FileFormatHandler& handler, ImportData*& summarySlot, ImportData* summary, GeoEntityList& items) {
+    summarySlot = summary;
+    if (summary) summary->Reset();
+    const int read = handler.ReadItems(0, items);
+    summarySlot = nullptr;
     // A cancelled or failed read answers 0, whatever it read.
     if (!read) return 0;
-    const int32_t length = FileLengthOf(path);
+    const int32_t length = FileLengthOf(handler.filePath);
     if (length < 0) return 0;
     if (!summary) return 1;
     summary->itemCount = static_cast<int32_t>(items.size());
@@ -287,14 +291,6 @@ int DrillImporter::ReadItems(int, GeoEntityList& items) {
     curves_.clear();
     curveTools_.clear();
     return 1;
-}
-
-int DrillImporter::Import(ImportData* summary, GeoEntityList& items) {
-    summary_ = summary;
-    if (summary) summary->Reset();
-    const int read = ReadItems(0, items);
-    summary_ = nullptr;
-    return FinishDrillImport(read, filePath, summary, items);
 }
 
 }  // namespace kestrix

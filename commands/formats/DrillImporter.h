@@ -50,8 +50,9 @@ bool SampleDrillHoles(const DrillSyntax& syntax, double diameter, const ge::Curv
 // A new layer table for the key in the summary; null when it already holds one.
 AttribTable* AddDrillLayerTable(ImportData& summary, int32_t key);
 
-// The end of Import after ReadItems answered `read`: the summary's count, length and bounds.
-int FinishDrillImport(int read, const std::string& path, ImportData* summary, const GeoEntityList& items);
+// Import of both readers: ReadItems with `summarySlot` pointing to the summary (for the layer
+// tables), then the summary's count, length and bounds. 0 when the read failed or was cancelled.
+int ImportDrillFile(FileFormatHandler& handler, ImportData*& summarySlot, ImportData* summary, GeoEntityList& items);
 
 // ReadInfo of both readers: the summary of a whole read.
 int ReadDrillInfo(FileFormatHandler& handler, ImportData* summary);
@@ -65,7 +66,9 @@ public:
     // (nothing is then appended).
     int ReadItems(int mode, GeoEntityList& items) override;
     // 0 when the reading failed or was cancelled.
-    int Import(ImportData* summary, GeoEntityList& items) override;
+    int Import(ImportData* summary, GeoEntityList& items) override {
+        return ImportDrillFile(*this, summary_, summary, items);
+    }
     int ReadInfo(ImportData* summary) override { return ReadDrillInfo(*this, summary); }
     int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, 0); }
 

@@ -406,12 +406,4 @@ int RouteImporter::ReadItems(int, GeoEntityList& items) {
     return complete ? 1 : 0;
 }
 
-int RouteImporter::Import(ImportData* summary, GeoEntityList& items) {
-    summary_ = summary;
-    if (summary) summary->Reset();
-    const int read = ReadItems(0, items);
-    summary_ = nullptr;
-    return FinishDrillImport(read, filePath, summary, items);
-}
-
 }  // namespace kestrix

@@ -66,7 +66,9 @@ public:
     int LoadSettings() override;
     // The mode is ignored. 0 when the file cannot be read or the operator cancelled the reading.
     int ReadItems(int mode, GeoEntityList& items) override;
-    int Import(ImportData* summary, GeoEntityList& items) override;
+    int Import(ImportData* summary, GeoEntityList& items) override {
+        return ImportDrillFile(*this, summary_, summary, items);
+    }
     int ReadInfo(ImportData* summary) override { return ReadDrillInfo(*this, summary); }
     int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, 0); }
 
