@@ -82,6 +82,12 @@ CurveOffsetSettings CurveOffsetSettingsFromText(std::span<const std::string> tex
     return settings;
 }
 
+double ReadOffsetTolerance() {
+    const shell::IniRead& read = CurveOffsetSettingReads()[2];
+    const double tolerance = shell::ParseDouble(LibrarySettings().ReadProfileString(read.section, read.key, read.defaultValue));
+    return IsUsableStep(tolerance) ? tolerance : kDefaultTolerance;
+}
+
 CurveOffset::CurveOffset() { ReadSettings(); }
 
 CurveOffset::CurveOffset(const CurveOffsetSettings& settings)

@@ -38,6 +38,11 @@ struct CurveOffsetSettings {
 std::span<const shell::IniRead> CurveOffsetSettingReads();
 CurveOffsetSettings CurveOffsetSettingsFromText(std::span<const std::string> text);
 
+// "OffsetTolerance" of section "OFFSETCFG", the chord tolerance that the engine and the route
+// reader share: a missing key is written back as 0.2, a value that cannot serve (not positive, not
+// finite) gives 0.2.
+double ReadOffsetTolerance();
+
 class CurveOffset {
 public:
     // Starts from the built-in values below, then reads the settings.

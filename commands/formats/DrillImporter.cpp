@@ -38,46 +38,32 @@ double DrillAngle(const ge::Point2d& point, const ge::Point2d& centre, double ra
 
 }  // namespace
 
-DrillImporter::DrillImporter() { formatName = "PCB"; }
-
-int DrillImporter::LoadSettings() {
-    settings_ = LoadDrillSettings();
-    maxCurveNumber = settings_.maxCurveNumber;
-    syntax.Configure(settings_);
-    return 1;
-}
-
-void DrillImporter::AppendCurve(std::unique_ptr<ge::Curve2d> curve) {
-    if (!curve) return;
-    curves_.push_back(std::move(curve));
-    curveTools_.push_back(syntax.FindToolIndex(syntax.currentTool));
-}
-
-void DrillImporter::AppendHole(const ge::Point2d& at) { AppendCurve(std::make_unique<ge::Polyline2d>(PointArray{at})); }
-
-void DrillImporter::FlushPolyline() {
-    if (pathPoints_.size() >= 2) {
-        AppendCurve(std::make_unique<ge::Polyline2d>(std::move(pathPoints_)));
-        if (syntax.currentTool != syntax.previousTool) syntax.previousTool = syntax.currentTool;
+bool ReadDrillLines(DrillSyntax& syntax, std::string_view text, const std::function<void()>& build,
+                    int32_t& faultyLines) {
+    ReadingProgress progress(kDrillLoadingText);
+    syntax.DetectCoordinateFormat(text);
+    DrillLineReader reader(text);
+    std::string line;
+    std::vector<std::string> tokens;
+    int32_t lines = 0;
+    while (reader.Next(line)) {
+        if (++lines % kDrillPumpLines == 0 && progress.Pump()) break;
+        const std::string_view trimmed = TrimPathText(line);
+        if (trimmed.empty() || !IsReadableDrillLine(trimmed)) continue;
+        SplitDrillTokens(trimmed, tokens);
+        if (!syntax.ParseBlock(tokens)) break;
+        if (syntax.LineFault())
+            ++faultyLines;
+        else
+            build();
+        syntax.previousMode = syntax.mode;
     }
-    pathPoints_.clear();
+    return !progress.Cancelled();
 }
 
-void DrillImporter::AppendSampledHoles(const ge::Curve2d& curve) {
-    const double diameter = syntax.ToolDiameter(syntax.currentTool);
-    double step = diameter / syntax.settings.pointSpace;
-    // A tool without a diameter has an infinite step: the minimum of 6 holes.
-    if (!(step > 0.0) || !std::isfinite(step)) step = std::numeric_limits<double>::max();
-    if (curve.length() / step > kDrillMaxSamples) {
-        ++refusedElements_;
-        return;
-    }
-    PointArray samples;
-    if (!SampleCurvePoints(curve, step, 6, samples)) return;
-    for (const ge::Point2d& p : samples) AppendHole(p);
-}
-
-std::unique_ptr<ge::Curve2d> DrillImporter::MakeArc(const ge::Point2d& start, const ge::Point2d& end) const {
+std::unique_ptr<ge::CircArc2d> MakeDrillArc(const DrillSyntax& syntax, const ge::Point2d& start,
+                                            const ge::Point2d& end, double fullTurnTolerance, bool& fullCircle) {
+    fullCircle = false;
     const bool clockwise = syntax.mode == kDrillClockwise;
     ge::Point2d centre;
     double radius = 0.0;
@@ -104,14 +90,104 @@ std::unique_ptr<ge::Curve2d> DrillImporter::MakeArc(const ge::Point2d& start, co
     const double startAngle = DrillAngle(start, centre, radius);
     double endAngle = DrillAngle(end, centre, radius);
     if (startAngle == 0.0 && endAngle == 0.0 && radius != 0.0) endAngle = 2.0 * std::numbers::pi;
-    if (std::fabs(endAngle - startAngle - 2.0 * std::numbers::pi) >= 0.01 && std::fabs(endAngle - startAngle) >= 0.01) {
+    if (std::fabs(endAngle - startAngle - 2.0 * std::numbers::pi) >= fullTurnTolerance &&
+        std::fabs(endAngle - startAngle) >= fullTurnTolerance) {
         double swept = (clockwise ? startAngle - endAngle : endAngle - startAngle) * 57.29577951308232;
         if (swept < 0.0) swept += 360.0;
         double bulge = std::tan(swept * 0.004363323129985824);
         if (clockwise) bulge = -bulge;
         return MakeArcFromBulge(start, end, bulge);
     }
+    fullCircle = true;
     return std::make_unique<ge::CircArc2d>(centre, std::fabs(radius));
+}
+
+bool SampleDrillHoles(const DrillSyntax& syntax, double diameter, const ge::Curve2d& curve, PointArray& holes) {
+    holes.clear();
+    double step = diameter / syntax.settings.pointSpace;
+    // A tool without a diameter has an infinite step: the minimum of 6 holes.
+    if (!(step > 0.0) || !std::isfinite(step)) step = std::numeric_limits<double>::max();
+    if (curve.length() / step > kDrillMaxSamples) return false;
+    if (!SampleCurvePoints(curve, step, 6, holes)) holes.clear();
+    return true;
+}
+
+AttribTable* AddDrillLayerTable(ImportData& summary, int32_t key) {
+    const bool known = std::any_of(summary.tables.begin(), summary.tables.end(),
+                                   [&](const auto& table) { return table->colour == key; });
+    if (known) return nullptr;
+    auto table = std::make_unique<AttribTable>();
+    table->colour = key;
+    summary.tables.push_back(std::move(table));
+    return summary.tables.back().get();
+}
+
+int ImportDrillFile(FileFormatHandler& handler, ImportData*& summarySlot, ImportData* summary, GeoEntityList& items) {
+    summarySlot = summary;
+    if (summary) summary->Reset();
+    const int read = handler.ReadItems(0, items);
+    summarySlot = nullptr;
+    // A cancelled or failed read answers 0, whatever it read.
+    if (!read) return 0;
+    const int32_t length = FileLengthOf(handler.filePath);
+    if (length < 0) return 0;
+    if (!summary) return 1;
+    summary->itemCount = static_cast<int32_t>(items.size());
+    summary->fileLength = length;
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        summary->xmin = std::min(summary->xmin, (*item)->xMin);
+        summary->xmax = std::max(summary->xmax, (*item)->xMax);
+        summary->ymin = std::min(summary->ymin, (*item)->yMin);
+        summary->ymax = std::max(summary->ymax, (*item)->yMax);
+    }
+    return 1;
+}
+
+int ReadDrillInfo(FileFormatHandler& handler, ImportData* summary) {
+    if (!summary) return 0;
+    summary->colours = {0};
+    summary->xmin = summary->xmax = summary->ymin = summary->ymax = -9999999.0;
+    summary->itemCount = 0;
+    summary->fileLength = 1;
+    GeoEntityList read;
+    handler.ReadItems(0, read);
+    SummariseReadItems(read, *summary);
+    FreeGeoEntityList(read);
+    return 1;
+}
+
+DrillImporter::DrillImporter() { formatName = "PCB"; }
+
+int DrillImporter::LoadSettings() {
+    settings_ = LoadDrillSettings();
+    maxCurveNumber = settings_.maxCurveNumber;
+    syntax.Configure(settings_);
+    return 1;
+}
+
+void DrillImporter::AppendCurve(std::unique_ptr<ge::Curve2d> curve) {
+    if (!curve) return;
+    curves_.push_back(std::move(curve));
+    curveTools_.push_back(syntax.FindToolIndex(syntax.currentTool));
+}
+
+void DrillImporter::AppendHole(const ge::Point2d& at) { AppendCurve(std::make_unique<ge::Polyline2d>(PointArray{at})); }
+
+void DrillImporter::FlushPolyline() {
+    if (pathPoints_.size() >= 2) {
+        AppendCurve(std::make_unique<ge::Polyline2d>(std::move(pathPoints_)));
+        if (syntax.currentTool != syntax.previousTool) syntax.previousTool = syntax.currentTool;
+    }
+    pathPoints_.clear();
+}
+
+void DrillImporter::AppendSampledHoles(const ge::Curve2d& curve) {
+    PointArray samples;
+    if (!SampleDrillHoles(syntax, syntax.ToolDiameter(syntax.currentTool), curve, samples)) {
+        ++refusedElements_;
+        return;
+    }
+    for (const ge::Point2d& p : samples) AppendHole(p);
 }
 
 void DrillImporter::BuildGeometry() {
@@ -146,7 +222,10 @@ void DrillImporter::BuildGeometry() {
         case kDrillClockwise:
         case kDrillCounterClockwise:
             FlushPolyline();
-            AppendCurve(MakeArc(start, target));
+            {
+                bool fullCircle = false;
+                AppendCurve(MakeDrillArc(syntax, start, target, 0.01, fullCircle));
+            }
             break;
         case kDrillCircle:
             FlushPolyline();
@@ -169,28 +248,11 @@ bool DrillImporter::ReadText(std::string_view text) {
     syntax = DrillSyntax(DrillSyntax::Dialect::Drill);
     syntax.Configure(settings_);
     faultyLines_ = refusedElements_ = 0;
-    ReadingProgress progress(kDrillLoadingText);
-    syntax.DetectCoordinateFormat(text);
     syntax.onRetract = [this] { FlushPolyline(); };
-    DrillLineReader reader(text);
-    std::string line;
-    std::vector<std::string> tokens;
-    int32_t lines = 0;
-    while (reader.Next(line)) {
-        if (++lines % kDrillPumpLines == 0 && progress.Pump()) break;
-        const std::string_view trimmed = TrimPathText(line);
-        if (trimmed.empty() || !IsReadableDrillLine(trimmed)) continue;
-        SplitDrillTokens(trimmed, tokens);
-        if (!syntax.ParseBlock(tokens)) break;
-        if (syntax.LineFault())
-            ++faultyLines_;
-        else
-            BuildGeometry();
-        syntax.previousMode = syntax.mode;
-    }
+    const bool complete = ReadDrillLines(syntax, text, [this] { BuildGeometry(); }, faultyLines_);
     FlushPolyline();
     syntax.onRetract = nullptr;
-    return !progress.Cancelled();
+    return complete;
 }
 
 int DrillImporter::ReadItems(int, GeoEntityList& items) {
@@ -221,52 +283,13 @@ int DrillImporter::ReadItems(int, GeoEntityList& items) {
         item->colourKey = oneLayer ? firstKey : key;
         item->Analyse(0.1);
         items.push_back(std::move(item));
-        if (!summary_) continue;
-        const bool known = std::any_of(summary_->tables.begin(), summary_->tables.end(),
-                                       [&](const auto& table) { return table->colour == key; });
-        if (known) continue;
-        auto table = std::make_unique<AttribTable>();
-        table->colour = key;
+        AttribTable* table = summary_ ? AddDrillLayerTable(*summary_, key) : nullptr;
+        if (!table) continue;
         table->SetValue("LAYER", "MACHINE_TOOL_RADIUS", shell::FormatFixed(oneLayer ? 0.8 : diameter, 2));
         table->SetValue("LAYER", "MACHINE_TOOL_NUMBER", std::to_string(oneLayer ? 1 : toolNumber));
-        summary_->tables.push_back(std::move(table));
     }
     curves_.clear();
     curveTools_.clear();
-    return 1;
-}
-
-int DrillImporter::Import(ImportData* summary, GeoEntityList& items) {
-    summary_ = summary;
-    if (summary) summary->Reset();
-    // A cancelled or failed read answers 0, whatever it read.
-    const int read = ReadItems(0, items);
-    summary_ = nullptr;
-    if (!read) return 0;
-    const int32_t length = FileLengthOf(filePath);
-    if (length < 0) return 0;
-    if (!summary) return 1;
-    summary->itemCount = static_cast<int32_t>(items.size());
-    summary->fileLength = length;
-    for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        summary->xmin = std::min(summary->xmin, (*item)->xMin);
-        summary->xmax = std::max(summary->xmax, (*item)->xMax);
-        summary->ymin = std::min(summary->ymin, (*item)->yMin);
-        summary->ymax = std::max(summary->ymax, (*item)->yMax);
-    }
-    return 1;
-}
-
-int DrillImporter::ReadInfo(ImportData* summary) {
-    if (!summary) return 0;
-    summary->colours = {0};
-    summary->xmin = summary->xmax = summary->ymin = summary->ymax = -9999999.0;
-    summary->itemCount = 0;
-    summary->fileLength = 1;
-    GeoEntityList read;
-    ReadItems(0, read);
-    SummariseReadItems(read, *summary);
-    FreeGeoEntityList(read);
     return 1;
 }
 

@@ -8,21 +8,54 @@
 // Lines whose numbers do not fit a 32-bit float and slots or hole circles that would make more than
 // 100,000 holes are left out, and each kind is reported once for the file with its count.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "commands/base/GeometryTypes.h"
 #include "commands/formats/DrillSyntax.h"
 #include "commands/formats/ImportModel.h"
+#include "platform/ge/CircArc2d.h"
 #include "platform/ge/Curve2d.h"
 
 namespace kestrix {
+
+class AttribTable;
 
 inline constexpr int kDrillLoadingText = 456;
 inline constexpr int kDrillLineFaultText = 508;
 inline constexpr int kDrillTooManyHolesText = 517;
 // More samples than this for one slot or hole circle refuse it.
 inline constexpr double kDrillMaxSamples = 100000.0;
+
+// What the drill and route readers do alike.
+
+// The pre-pass and the line loop under the processing window: every readable line is parsed into
+// `syntax`, and `build` runs after each one whose numbers fit (the others are counted in
+// `faultyLines`). False when the operator cancelled.
+bool ReadDrillLines(DrillSyntax& syntax, std::string_view text, const std::function<void()>& build,
+                    int32_t& faultyLines);
+
+// The arc of the current line (G02/G03) from start to end, by R or by I and J. An arc whose
+// angles differ by a whole turn or by nothing, within `fullTurnTolerance`, is the full circle
+// about its centre (`fullCircle` set). Null when the line describes no arc.
+std::unique_ptr<ge::CircArc2d> MakeDrillArc(const DrillSyntax& syntax, const ge::Point2d& start,
+                                            const ge::Point2d& end, double fullTurnTolerance, bool& fullCircle);
+
+// The holes of a slot or hole circle along `curve`, spaced by the diameter over PointSpace (at
+// least 6). False, with no holes, when there would be more than kDrillMaxSamples.
+bool SampleDrillHoles(const DrillSyntax& syntax, double diameter, const ge::Curve2d& curve, PointArray& holes);
+
+// A new layer table for the key in the summary; null when it already holds one.
+AttribTable* AddDrillLayerTable(ImportData& summary, int32_t key);
+
+// Import of both readers: ReadItems with `summarySlot` pointing to the summary (for the layer
+// tables), then the summary's count, length and bounds. 0 when the read failed or was cancelled.
+int ImportDrillFile(FileFormatHandler& handler, ImportData*& summarySlot, ImportData* summary, GeoEntityList& items);
+
+// ReadInfo of both readers: the summary of a whole read.
+int ReadDrillInfo(FileFormatHandler& handler, ImportData* summary);
 
 class DrillImporter final : public FileFormatHandler {
 public:
@@ -33,8 +66,10 @@ public:
     // (nothing is then appended).
     int ReadItems(int mode, GeoEntityList& items) override;
     // 0 when the reading failed or was cancelled.
-    int Import(ImportData* summary, GeoEntityList& items) override;
-    int ReadInfo(ImportData* summary) override;
+    int Import(ImportData* summary, GeoEntityList& items) override {
+        return ImportDrillFile(*this, summary_, summary, items);
+    }
+    int ReadInfo(ImportData* summary) override { return ReadDrillInfo(*this, summary); }
     int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, 0); }
 
     DrillSyntax syntax{DrillSyntax::Dialect::Drill};
@@ -49,7 +84,6 @@ private:
     // The holes along a slot's line or a hole circle's circle, then none when there would be too
     // many (counted).
     void AppendSampledHoles(const ge::Curve2d& curve);
-    std::unique_ptr<ge::Curve2d> MakeArc(const ge::Point2d& start, const ge::Point2d& end) const;
 
     DrillSettings settings_;
     // The summary of the running Import, which gets the layer tables; null outside it.

@@ -17,6 +17,7 @@
 #include "commands/formats/AiImporter.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
+#include "commands/formats/RouteImporter.h"
 #include "commands/formats/DrillImporter.h"
 #include "commands/formats/ImageImporter.h"
 #include "commands/formats/NcImporterA.h"
@@ -64,7 +65,7 @@ std::unique_ptr<FileFormatHandler> CreateDxf(int32_t blackForeground) {
     return std::make_unique<DxfImporter>(blackForeground);
 }
 
-// The creators of the readers built so far, by FormatHandlerKind; null rows select nothing.
+// The creators of the readers, by FormatHandlerKind; the null row selects nothing.
 constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     nullptr,                     // None
     CreateDxf,                   // Dxf
@@ -80,7 +81,7 @@ constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
     Create<NcImporterA>,         // NcA
     Create<NcImporterB>,         // NcB
     Create<DrillImporter>,       // Drill
-    nullptr,                     // Route
+    Create<RouteImporter>,       // Route
 };
 
 bool SameExtension(std::string_view a, std::string_view b) {

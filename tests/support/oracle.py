@@ -34,6 +34,8 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
                   spends buffering every polygon.
   buffer          distance, join, a polygon and a closed polyline: the area of the polygon's
                   buffer and the Hausdorff distance between its boundary and the polyline (sampled every 0.01).
+  buffer_step     a step, then as buffer; the distance is GEOS's discrete Hausdorff distance
+                  between both outlines densified to points at most the step apart.
   depths          polygons: per polygon the number of others that contain it (through an
                   STRtree), then the seconds that took.
 
@@ -422,11 +424,30 @@ def buffer_command(t):
     distance, join = t.num(), JOINS[t.word()]
     grown = Polygon(t.points(t.int())).buffer(distance, join_style=join, mitre_limit=MITRE_LIMIT)
     ring = LineString(t.points(t.int()))
-    # Both ways, from every vertex and from points every 0.01 along each outline.
+    # Both ways, from points every 0.01 along each outline.
     def farthest(a, b):
         steps = int(a.length / 0.01) + 1
         return max(b.distance(a.interpolate(i * a.length / steps)) for i in range(steps + 1))
     return f"{grown.area!r} {max(farthest(grown.exterior, ring), farthest(ring, grown.exterior))!r}"
+
+
+def buffer_step_command(t):
+    """As buffer, but with GEOS's discrete Hausdorff distance between both outlines densified to
+    points at most step apart (over by at most half a step): fast enough for hundreds."""
+    step = t.num()
+    distance, join = t.num(), JOINS[t.word()]
+    grown = Polygon(t.points(t.int())).buffer(distance, join_style=join, mitre_limit=MITRE_LIMIT)
+    ring = LineString(t.points(t.int()))
+
+    def dense(line):
+        xy = np.asarray(line.coords)
+        out = [xy[:1]]
+        for a, b in zip(xy[:-1], xy[1:]):
+            pieces = max(1, min(100000, int(math.ceil(np.hypot(*(b - a)) / step))))
+            out.append(a + (b - a) * (np.arange(1, pieces + 1)[:, None] / pieces))
+        return LineString(np.vstack(out))
+
+    return f"{grown.area!r} {dense(grown.exterior).hausdorff_distance(dense(ring))!r}"
 
 
 def depths_command(t):
@@ -443,7 +464,8 @@ COMMANDS = {"depths": depths_command, "offset": offset_command, "ellipse_length"
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
             "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
             "lines_intersect": lines_intersect_command, "time": time_command,
-            "scan": scan_command, "buffer": buffer_command, "buffer_area": buffer_area_command}
+            "scan": scan_command, "buffer": buffer_command, "buffer_area": buffer_area_command,
+            "buffer_step": buffer_step_command}
 
 
 def main():

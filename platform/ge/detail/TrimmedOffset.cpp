@@ -188,7 +188,13 @@ void PathTrimmer::addSplit(int piece, double u, const Point2d& point, int delta,
         const int next = piece + 1;
         splits_.push_back({static_cast<double>(closed_ && next == n ? 0 : next), point, delta, true});
     } else {
-        splits_.push_back({piece + u, point, delta, uncertain});
+        // piece + u may round up to the next whole number when u lies within an ulp of 1.
+        const double pos = piece + u;
+        const int next = piece + 1;
+        if (pos < next)
+            splits_.push_back({pos, point, delta, uncertain});
+        else
+            splits_.push_back({static_cast<double>(closed_ && next == n ? 0 : next), point, delta, true});
     }
 }
 

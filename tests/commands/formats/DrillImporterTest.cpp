@@ -199,11 +199,7 @@ class DrillReader : public ReaderFixture {
 protected:
     void SetUp() override {
         ReaderFixture::SetUp();
-        const std::pair<const char*, const char*> defaults[] = {{"nCoordinateFormat", "0"}, {"nIntegerNum", "3"},
-                                                                {"nDecimalNum", "4"},       {"nUnitType", "0"},
-                                                                {"nCoordType", "90"},       {"PointSpace", "3.0"},
-                                                                {"MaxCurveNumber", "1500"}};
-        for (const auto& [key, value] : defaults) kestrix::LibrarySettings().WriteProfileString(kestrix::kDrillSettingsSection, key, value);
+        formats_test::WriteDrillDefaults();
     }
 
     std::vector<XY> Holes() const {

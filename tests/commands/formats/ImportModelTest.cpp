@@ -60,7 +60,7 @@ TEST(ImportModel, TheFactoryHoldsNoHandlerForWhatItCannotRead) {
     GeoEntityList items;
     ImportData summary;
     double bound = 0;
-    for (const char* path : {"/d/x.NC", "/d/x", "/d/x.ROU"}) {
+    for (const char* path : {"/d/x.NC", "/d/x"}) {
         EXPECT_FALSE(factory.CreateHandler(path)) << path;
         EXPECT_FALSE(factory.handler) << path;
         EXPECT_EQ(factory.ReadAll(&items), 0);

@@ -12,6 +12,8 @@
 
 #include "app/shell/progress/CProcessingDlg.h"
 #include "commands/base/KestrixModule.h"
+#include "commands/base/LibrarySettings.h"
+#include "commands/formats/DrillSyntax.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -54,6 +56,16 @@ public:
 private:
     QTimer timer_;
 };
+
+// The drill and route readers' settings at their defaults.
+inline void WriteDrillDefaults() {
+    const std::pair<const char*, const char*> defaults[] = {{"nCoordinateFormat", "0"}, {"nIntegerNum", "3"},
+                                                            {"nDecimalNum", "4"},       {"nUnitType", "0"},
+                                                            {"nCoordType", "90"},       {"PointSpace", "3.0"},
+                                                            {"MaxCurveNumber", "1500"}};
+    for (const auto& [key, value] : defaults)
+        kestrix::LibrarySettings().WriteProfileString(kestrix::kDrillSettingsSection, key, value);
+}
 
 class ReaderFixture : public testing::Test {
 protected:

@@ -1,0 +1,417 @@
+// The route reader through the factory: compensation sides and mode types, closing and trimming
+// of paths, what ends a path, the reports, damage; and the closing of a path's first and last
+// segments on its own.
+#include "commands/formats/RouteImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "commands/base/ArcBuilders.h"
+#include "commands/base/CoreCalls.h"
+#include "commands/base/CurveConversions.h"
+#include "commands/base/CurveDiscretization.h"
+#include "commands/base/CurveOffset.h"
+#include "commands/base/LibrarySettings.h"
+#include "commands/base/MachineEngraveInterface.h"
+#include "commands/formats/AttribTable.h"
+#include "commands/machining/UxDbMachineEngrave.h"
+#include "core/interfaces/CollectionInterfaces.h"
+#include "platform/ge/CircArc2d.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/LineSeg2d.h"
+#include "tests/commands/formats/ReaderTestSupport.h"
+#include "tests/support/FileBytes.h"
+
+namespace {
+
+using formats_test::ReaderFixture;
+
+double RouteAreaOf(const kestrix::PointArray& points) {
+    double area = 0.0;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        area += (points[i].x + points[i + 1].x) * (points[i + 1].y - points[i].y) * 0.5;
+    return area;
+}
+
+class RouteReader : public ReaderFixture {
+protected:
+    void SetUp() override {
+        ReaderFixture::SetUp();
+        formats_test::WriteDrillDefaults();
+        com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1",
+                                  &com::CreateObject<kestrix::UxDbMachineEngrave>);
+    }
+    void TearDown() override {
+        ReaderFixture::TearDown();
+        com::RevokeClass(CLSID_UxDbMachineEngrave);
+    }
+
+    bool Read(const std::string& text, const char* name = "path.rou") {
+        kestrix::FreeGeoEntityList(items);
+        return Import(Write(name, text));
+    }
+
+    static com::ComPtr<IUxDbEntity> EntityOf(const kestrix::GeoEntity& item) {
+        EXPECT_EQ(item.itemKind, kestrix::kGeoObjectItem);
+        if (item.itemKind != kestrix::kGeoObjectItem) return nullptr;
+        return static_cast<const kestrix::GeoObjectEntity&>(item).dbEntity;
+    }
+    // The contour the entity holds as its geometry; null when it holds none.
+    static std::unique_ptr<ge::Curve2d> ContourOf(const kestrix::GeoEntity& item) {
+        const auto entity = EntityOf(item);
+        if (!entity) return nullptr;
+        com::ComPtr<IUxGeEntity2d> geometry;
+        entity->get_Geometry(geometry.Put());
+        return geometry ? kestrix::CoreCurveToAcGe(geometry) : nullptr;
+    }
+    // The points of the offset contour in the entity's technics set; none when the set is empty.
+    static kestrix::PointArray TechnicsOf(const kestrix::GeoEntity& item) {
+        const auto entity = EntityOf(item);
+        if (!entity) return {};
+        com::ComPtr<IDispatch> setObject;
+        kestrix::QueryCore<IUxDbMachineEngrave>(entity)->GetTechnicGeometrySet(setObject.Put());
+        const auto set = kestrix::QueryCore<ISet>(setObject);
+        LONG count = 0;
+        set->get_Count(&count);
+        if (count == 0) return {};
+        com::ComPtr<IUnknown> member;
+        set->GetAt(0, member.Put());
+        const auto curve = kestrix::CoreCurveToAcGe(member.As<IUxGeEntity2d>());
+        kestrix::PointArray points;
+        if (curve) kestrix::DiscretizeCurve(curve.get(), 0.01, 6, points);
+        return points;
+    }
+    std::string Param(size_t index, const char* key) {
+        return items.at(index)->GetParam("MACHINE_DATA", key, "(none)");
+    }
+    std::string Table(size_t index, const char* key) const {
+        if (index >= summary.tables.size()) return "(none)";
+        return summary.tables[index]->GetValue("LAYER", key, "(none)");
+    }
+};
+
+const char kSquareCounterClockwise[] = "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y0.0\nM16\n";
+const char kSquareClockwise[] = "G00X0.0Y0.0\nG01X0.0Y10.0\nX10.0Y10.0\nX10.0Y0.0\nX0.0Y0.0\nM16\n";
+
+TEST_F(RouteReader, CompensationGivesTheSideTheModeAndTheOffsetContour) {
+    const struct {
+        const char* code;
+        const char* square;
+        const char* offsetDir;
+        const char* modeType;
+        double area;  // enclosed by the offset contour
+    } cases[] = {
+        {"G41", kSquareCounterClockwise, "-1", "1", 64.0},
+        {"G42", kSquareCounterClockwise, "1", "2", 144.0},
+        {"G40", kSquareCounterClockwise, "0", "-1", 100.0},
+        {"G41", kSquareClockwise, "-1", "2", 144.0},
+        {"G42", kSquareClockwise, "1", "1", 64.0},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.code) + (c.square == kSquareClockwise ? " clockwise" : "");
+        ASSERT_TRUE(Read(std::string(c.code) + "\nT1C2.0\nT1\n" + c.square)) << label;
+        ASSERT_EQ(items.size(), 1u) << label;
+        EXPECT_EQ(items[0]->colourKey, -2) << label;
+        EXPECT_EQ(Param(0, "MACHINE_OFFSET_DIR"), c.offsetDir) << label;
+        EXPECT_EQ(Param(0, "MACHINE_MODUE_TYPE"), c.modeType) << label;
+        const auto contour = ContourOf(*items[0]);
+        ASSERT_TRUE(contour) << label;
+        EXPECT_EQ(contour->type(), ge::EntityId::kCompositeCrv2d) << label;
+        kestrix::PointArray outline;
+        ASSERT_TRUE(kestrix::DiscretizeCurve(contour.get(), 0.01, 6, outline)) << label;
+        EXPECT_NEAR(std::fabs(RouteAreaOf(outline)), 100.0, 1e-9) << label;
+        const auto technics = TechnicsOf(*items[0]);
+        ASSERT_GE(technics.size(), 4u) << label;
+        EXPECT_NEAR(std::fabs(RouteAreaOf(technics)), c.area, 0.01) << label;
+        ASSERT_EQ(summary.tables.size(), 1u) << label;
+        EXPECT_EQ(Table(0, "MACHINE_TOOL_RADIUS"), "2.00000000") << label;
+        EXPECT_EQ(Table(0, "MACHINE_TOOL_NUMBER"), "1") << label;
+        EXPECT_EQ(Table(0, "MACHINE_FILE_FORMATE"), "ROU") << label;
+    }
+    // The offset contour starts at the point nearest to the contour's start.
+    ASSERT_TRUE(Read(std::string("G41\nT1C2.0\nT1\n") + kSquareCounterClockwise));
+    const auto technics = TechnicsOf(*items[0]);
+    ASSERT_FALSE(technics.empty());
+    EXPECT_NEAR(technics.front().x, 1.0, 1e-9);
+    EXPECT_NEAR(technics.front().y, 1.0, 1e-9);
+    EXPECT_NEAR(technics.back().x, 1.0, 1e-9);
+    EXPECT_NEAR(technics.back().y, 1.0, 1e-9);
+}
+
+TEST_F(RouteReader, PathsAreClosedWithinTheToleranceAndTrimmedWhereTheyCross) {
+    const struct {
+        const char* what;
+        const char* path;
+        bool closed;
+        ge::Point2d start;  // of the contour
+    } cases[] = {
+        {"an end 0.03 from the start", "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.03Y0.0\n", true, {0.03, 0.0}},
+        {"an end 0.06 from the start", "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.06Y0.0\n", false, {0.0, 0.0}},
+        {"a lead-in crossing the last line",
+         "G00X-2.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y-2.0\n", true, {0.0, 0.0}},
+        {"a last line ending on the first", "G00X-2.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y0.0\n", false,
+         {-2.0, 0.0}},
+        {"two segments", "G00X-2.0Y0.0\nG01X10.0Y0.0\nX0.0Y-2.0\n", false, {-2.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Read(std::string("G40\nT1C1.0\nT1\n") + c.path)) << c.what;
+        ASSERT_EQ(items.size(), 1u) << c.what;
+        const auto contour = ContourOf(*items[0]);
+        ASSERT_TRUE(contour) << c.what;
+        const ge::Point2d start = contour->startPoint(), end = contour->endPoint();
+        EXPECT_EQ(start.x == end.x && start.y == end.y, c.closed) << c.what << ": " << start.x << "," << start.y << " to " << end.x << "," << end.y;
+        EXPECT_NEAR(start.x, c.start.x, 1e-9) << c.what;
+        EXPECT_NEAR(start.y, c.start.y, 1e-9) << c.what;
+    }
+    // Trimmed at both ends: the square of 100 and nothing of the lead-in or the overshoot.
+    ASSERT_TRUE(Read("G40\nT1C1.0\nT1\nG00X-2.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y-2.0\n"));
+    EXPECT_NEAR(std::fabs(RouteAreaOf(TechnicsOf(*items[0]))), 100.0, 1e-9);
+    EXPECT_NEAR(items[0]->xMin, 0.0, 1e-9);
+    EXPECT_NEAR(items[0]->yMin, 0.0, 1e-9);
+}
+
+TEST_F(RouteReader, WhatEndsAPathAndWhatMakesNothing) {
+    // T2 alone ends tool 1's path; the next moves make a path of tool 2 on its own layer.
+    ASSERT_TRUE(Read("T1C1.0\nT2C2.0\nT1\nG00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nT2\nX20.0Y10.0\nX20.0Y0.0\n"));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->colourKey, -2);
+    EXPECT_EQ(items[1]->colourKey, -3);
+    EXPECT_NEAR(items[0]->xMax, 10.0, 1e-9);
+    EXPECT_NEAR(items[1]->xMin, 10.0, 1e-9);
+    ASSERT_EQ(summary.tables.size(), 2u);
+    EXPECT_EQ(Table(1, "MACHINE_TOOL_RADIUS"), "2.00000000");
+    EXPECT_EQ(Table(1, "MACHINE_TOOL_NUMBER"), "2");
+
+    // A G02 full circle is an element of its own (its entity holds no geometry); the straight
+    // moves after it are another path.
+    ASSERT_TRUE(Read("G41\nT1C1.0\nT1\nG00X0.0Y0.0\nG01X5.0Y0.0\nG02X5.0Y0.0I5.0J0.0\nG01X15.0Y5.0\nX15.0Y10.0\n"));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_FALSE(ContourOf(*items[1]));
+    EXPECT_NEAR(std::fabs(RouteAreaOf(TechnicsOf(*items[1]))), std::numbers::pi * 4.5 * 4.5, 0.5);
+    EXPECT_NEAR(items[2]->xMin, 5.0, 1e-9);
+    EXPECT_NEAR(items[2]->yMax, 10.0, 1e-9);
+
+    // Before the first motion code every coordinate line is a hole on its tool's layer; D03 (a
+    // flash) makes nothing; a slot's holes stop a diameter short of its ends.
+    ASSERT_TRUE(Read("T1C1.0\nT1\nX1.0Y1.0\nX2.0Y2.0\nD03\nX3.0Y3.0D03\nX0.0Y0.0G85X10.0Y0.0\n"));
+    std::vector<formats_test::XY> holes;
+    for (const auto& item : items) {
+        ASSERT_EQ(item->itemKind, kestrix::kGeoCurveItem);
+        EXPECT_EQ(item->colourKey, -2);
+        holes.push_back(PointsOf(*item).front());
+    }
+    ASSERT_GE(holes.size(), 4u);
+    EXPECT_EQ(holes[0], formats_test::XY(1, 1));
+    EXPECT_EQ(holes[1], formats_test::XY(2, 2));
+    EXPECT_NEAR(holes[2].first, 1.0, 1e-9);
+    EXPECT_NEAR(holes[holes.size() - 2].first, 9.0, 1e-9);
+    EXPECT_EQ(holes.back(), formats_test::XY(10, 0));  // the hit at the slot's end
+}
+
+TEST_F(RouteReader, ToolsWithoutDiameterAreReportedOnce) {
+    ASSERT_TRUE(Read(std::string("G41\nT3\n") + kSquareCounterClockwise + "T4\n" + kSquareClockwise + "T3\n" +
+                     kSquareClockwise));
+    ASSERT_EQ(items.size(), 3u);
+    const char* const modes[] = {"1", "2", "2"};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(Param(k, "MACHINE_MODUE_TYPE"), modes[k]) << k;
+        EXPECT_TRUE(TechnicsOf(*items[k]).empty()) << k;
+        EXPECT_TRUE(ContourOf(*items[k])) << k;
+    }
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("T3, T4"), std::string::npos) << messages[0];
+
+    // Without compensation nothing is missing and nothing is said.
+    ui::ModalScript::Instance().Start();
+    ASSERT_TRUE(Read(std::string("G40\nT3\n") + kSquareCounterClockwise));
+    EXPECT_EQ(TechnicsOf(*items[0]).size(), 5u);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RouteReader, TheOffsetToleranceHasOneDefault) {
+    // Whichever reads the key first, both then use 0.2: a G40 circle of radius 10 in 0.2 steps.
+    ASSERT_TRUE(Read("G40\nT1C1.0\nT1\nG00X0.0Y0.0\nG33X0.0Y0.0A20.0\n"));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(kestrix::LibrarySettings().ReadProfileString("OFFSETCFG", "OffsetTolerance", "(none)"), "0.2");
+    EXPECT_EQ(kestrix::CurveOffset().tolerance, 0.2);
+    const size_t coarse = TechnicsOf(*items[0]).size();
+    kestrix::PointArray expected;
+    const ge::CircArc2d circle(ge::Point2d(0, 0), 10.0);
+    kestrix::DiscretizeCurve(&circle, 0.2, 6, expected);
+    EXPECT_EQ(coarse, expected.size());
+
+    kestrix::LibrarySettings().WriteProfileString("OFFSETCFG", "OffsetTolerance", "0.05");
+    EXPECT_EQ(kestrix::CurveOffset().tolerance, 0.05);
+    ASSERT_TRUE(Read("G40\nT1C1.0\nT1\nG00X0.0Y0.0\nG33X0.0Y0.0A20.0\n"));
+    EXPECT_GT(TechnicsOf(*items[0]).size(), coarse);
+}
+
+TEST_F(RouteReader, DamageEndsWithItemsOrAReport) {
+    // A tool of diameter 1e30 under compensation.
+    ASSERT_TRUE(Read(std::string("G42\nT1C1000000000000000000000000000000.0\nT1\n") + kSquareCounterClockwise));
+    EXPECT_FALSE(items.empty() && Messages().empty());
+
+    // A path of zero-length segments, and a first G01 that repeats its own point.
+    ASSERT_TRUE(Read("G41\nT1C1.0\nT1\nG01X5.0Y5.0\nX5.0Y5.0\nX5.0Y5.0\nX5.0Y5.0\nM16\n"));
+    EXPECT_FALSE(items.empty() && Messages().empty());
+
+    // A contour of 100,000 segments: a polygon round a circle of radius 500.
+    std::string polygon = "G41\nT1C1.0\nT1\nG00X500.0Y0.0\nG01";
+    char line[64];
+    for (int k = 1; k <= 100000; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / 100000.0;
+        std::snprintf(line, sizeof line, "X%.4fY%.4f\n", 500.0 * std::cos(angle), 500.0 * std::sin(angle));
+        polygon += line;
+    }
+    ASSERT_TRUE(Read(polygon));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(TechnicsOf(*items[0]).empty());
+}
+
+TEST_F(RouteReader, CancelInTheProcessingWindowReadsNothing) {
+    formats_test::ProcessingCanceller canceller;
+    std::string many = "G40\nT1C1.0\nT1\n";
+    for (int k = 0; k < 5000; ++k) many += kSquareCounterClockwise;
+    EXPECT_FALSE(Read(many));
+    EXPECT_TRUE(items.empty());
+}
+
+// A rounded contour whose offset is cut within an ulp of the end of its last piece: the cut
+// wraps to the start instead of naming a piece past the end, and the read ends with its item.
+TEST_F(RouteReader, AnOffsetCutAtTheVeryEndOfTheContourWraps) {
+    const std::string contour =
+        "G00X-31.279312Y21.163603\n"
+        "G01X-34.992860Y19.473225\n"
+        "G02X-35.036928Y19.454426I-0.414297J0.910127\n"
+        "G01X-39.190235Y17.799160\n"
+        "G02X-39.985651Y17.823000I-0.370222J0.928941\n"
+        "G01X-45.844408Y20.575287\n"
+        "G02X-46.309282Y21.024560I0.425194J0.905104\n"
+        "G01X-47.292177Y22.943789\n"
+        "G02X-47.285895Y23.867512I0.890067J0.455833\n"
+        "G01X-43.755487Y30.535974\n"
+        "G02X-43.444378Y30.887863I0.883783J-0.467889\n"
+        "G01X-40.373971Y33.032762\n"
+        "G02X-39.255501Y33.050900I0.572677J-0.819781\n"
+        "G01X-37.215913Y31.722380\n"
+        "G03X-36.816080Y31.571009I0.545794J0.837920\n"
+        "G01X-32.923952Y30.996765\n"
+        "G02X-32.173972Y30.451651I-0.145961J-0.989288\n"
+        "G01X-29.909470Y25.883968\n"
+        "G02X-29.838504Y25.184656I-0.895940J-0.444175\n"
+        "G01X-30.726697Y21.818612\n"
+        "G02X-31.279312Y21.163603I-0.966905J0.255136\n";
+    ASSERT_TRUE(Read("G42\nT1C1.0\nT1\n" + contour));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Param(0, "MACHINE_MODUE_TYPE"), "1");
+}
+
+// --- closing the first and last segments -----------------------------------------------------
+
+ge::CurvePtr RouteLine(double x1, double y1, double x2, double y2) {
+    return std::make_unique<ge::LineSeg2d>(ge::Point2d(x1, y1), ge::Point2d(x2, y2));
+}
+
+// The arc about the centre from one angle to the other (degrees), as the reader makes it.
+ge::CurvePtr RouteArc(double cx, double cy, double r, double fromDeg, double toDeg, bool clockwise) {
+    const double a = fromDeg * std::numbers::pi / 180.0, b = toDeg * std::numbers::pi / 180.0;
+    const ge::Point2d from(cx + r * std::cos(a), cy + r * std::sin(a)), to(cx + r * std::cos(b), cy + r * std::sin(b));
+    const double bulge = std::tan(std::fabs(b - a) / 4.0);
+    return kestrix::MakeArcFromBulge(from, to, clockwise ? -bulge : bulge);
+}
+
+std::vector<ge::CurvePtr> RoutePathOf(ge::CurvePtr first, ge::CurvePtr middle, ge::CurvePtr last) {
+    std::vector<ge::CurvePtr> segments;
+    segments.push_back(std::move(first));
+    segments.push_back(std::move(middle));
+    segments.push_back(std::move(last));
+    return segments;
+}
+
+bool RouteSamePoint(const ge::Point2d& a, const ge::Point2d& b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-9; }
+
+// Each case joins the first and last segments at Q: the replacements end there, and keep the ends
+// that the path runs through.
+TEST(RouteClosing, FirstAndLastSegmentsMeetWhereTheyCrossOrWouldCross) {
+    const double root19 = std::sqrt(19.0);
+    const struct {
+        const char* what;
+        std::vector<ge::CurvePtr> (*path)();
+        ge::EntityId firstType, lastType;
+        ge::Point2d q, firstKept, lastKept;
+    } cases[] = {
+        {"line then a clockwise arc falling short",
+         [] { return RoutePathOf(RouteLine(9, 2, 9, -10), RouteLine(9, -10, 0, 10), RouteArc(0, 0, 10, 90, 36.86989764584402, true)); },
+         ge::EntityId::kLineSeg2d, ge::EntityId::kCircArc2d, {9, root19}, {9, -10}, {0, 10}},
+        {"counter-clockwise arc then a line falling short",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 9, -10), RouteLine(9, -10, 9, 2)); },
+         ge::EntityId::kCircArc2d, ge::EntityId::kLineSeg2d, {9, root19}, {0, 10}, {9, -10}},
+        {"two arcs crossing",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, -30, 60, false), RouteLine(5, 10 * std::sin(std::numbers::pi / 3), 20 + 12 * std::cos(5 * std::numbers::pi / 6), 6),
+                                 RouteArc(20, 0, 12, 150, 205, false)); },
+         ge::EntityId::kCircArc2d, ge::EntityId::kCircArc2d, {8.9, -std::sqrt(100 - 8.9 * 8.9)}, {5, 10 * std::sin(std::numbers::pi / 3)},
+         {20 + 12 * std::cos(5 * std::numbers::pi / 6), 6}},
+    };
+    for (const auto& c : cases) {
+        auto segments = c.path();
+        ASSERT_EQ(segments.size(), 3u) << c.what;
+        for (const auto& s : segments) ASSERT_TRUE(s) << c.what;
+        kestrix::CloseRouteContour(segments, 1.0);
+        ASSERT_EQ(segments.size(), 3u) << c.what;
+        const ge::Curve2d& first = *segments.front();
+        const ge::Curve2d& last = *segments.back();
+        EXPECT_EQ(first.type(), c.firstType) << c.what;
+        EXPECT_EQ(last.type(), c.lastType) << c.what;
+        // A replaced arc may run either way between its two ends.
+        const auto ends = [](const ge::Curve2d& s, const ge::Point2d& a, const ge::Point2d& b) {
+            return (RouteSamePoint(s.startPoint(), a) && RouteSamePoint(s.endPoint(), b)) ||
+                   (RouteSamePoint(s.startPoint(), b) && RouteSamePoint(s.endPoint(), a));
+        };
+        EXPECT_TRUE(ends(first, c.q, c.firstKept)) << c.what << ": " << first.startPoint().x << "," << first.startPoint().y
+                                                    << " " << first.endPoint().x << "," << first.endPoint().y;
+        EXPECT_TRUE(ends(last, c.q, c.lastKept)) << c.what << ": " << last.startPoint().x << "," << last.startPoint().y
+                                                  << " " << last.endPoint().x << "," << last.endPoint().y;
+    }
+}
+
+TEST(RouteClosing, EndsAlreadyTogetherOrFarApartStayAsTheyAre) {
+    const struct {
+        const char* what;
+        std::vector<ge::CurvePtr> (*path)();
+    } cases[] = {
+        {"line and arc within 0.8",
+         [] { return RoutePathOf(RouteLine(8.5, 5.5, 9, -10), RouteLine(9, -10, 0, 10), RouteArc(0, 0, 10, 90, 36.86989764584402, true)); }},
+        {"arc and line ending on the arc",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 9, -10), RouteLine(9, -10, 6, 8)); }},
+        {"arc and line whose ray misses the circle",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 20, -10), RouteLine(20, -10, 20, 2)); }},
+        {"arcs apart by more than 2.2 diameters",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, -30, 60, false), RouteLine(5, 10 * std::sin(std::numbers::pi / 3), 25, 6),
+                                 RouteArc(30, 0, 12, 150, 175, false)); }},
+        {"two segments", [] {
+             std::vector<ge::CurvePtr> two;
+             two.push_back(RouteLine(-2, 0, 10, 0));
+             two.push_back(RouteLine(10, 0, 0, -2));
+             return two;
+         }},
+    };
+    for (const auto& c : cases) {
+        auto segments = c.path();
+        std::vector<std::pair<ge::Point2d, ge::Point2d>> before;
+        for (const auto& s : segments) before.emplace_back(s->startPoint(), s->endPoint());
+        kestrix::CloseRouteContour(segments, 1.0);
+        ASSERT_EQ(segments.size(), before.size()) << c.what;
+        for (size_t k = 0; k < segments.size(); ++k) {
+            EXPECT_TRUE(RouteSamePoint(segments[k]->startPoint(), before[k].first)) << c.what << " " << k;
+            EXPECT_TRUE(RouteSamePoint(segments[k]->endPoint(), before[k].second)) << c.what << " " << k;
+        }
+    }
+}
+
+}  // namespace
