@@ -23,9 +23,13 @@ uint8_t NegatedSum(std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::vector<uint8_t> LinkFrame(std::span<const uint8_t> payload, uint8_t station, uint8_t type) {
-    std::vector<uint8_t> frame{static_cast<uint8_t>(std::min<size_t>(payload.size(), 255)), station, type};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    frame.push_back(NegatedSum(frame));
+    // Sized up front: GCC 12 at -O3 misreads an insert that grows a three-byte vector and warns.
+    std::vector<uint8_t> frame(payload.size() + 4);
+    frame[0] = static_cast<uint8_t>(std::min<size_t>(payload.size(), 255));
+    frame[1] = station;
+    frame[2] = type;
+    std::copy(payload.begin(), payload.end(), frame.begin() + 3);
+    frame.back() = NegatedSum(std::span<const uint8_t>(frame).first(frame.size() - 1));
     return frame;
 }
 

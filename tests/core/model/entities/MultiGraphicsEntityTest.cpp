@@ -1,5 +1,6 @@
 // The multi-geometry entity, created by class identifier from libUx.so, with geometries of the
 // library, drawing into a recording display.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -255,9 +256,11 @@ Bytes RecordWithLeadPoints(std::optional<Xy> leadIn, std::optional<Xy> leadOut) 
         writer.I4(UxPointEnt2dType).Nested([&](IStream* s) { return point->Write(s); });
     }
     const Bytes leads = com::ReadAllBytes(stream.Get());
-    Bytes record(plain.begin(), plain.begin() + head);
-    record.insert(record.end(), leads.begin(), leads.end());
-    record.insert(record.end(), plain.begin() + head + leadFlags, plain.end());
+    // Copied into a record sized up front: GCC 12 at -O3 misreads growing inserts and warns.
+    Bytes record(plain.size() - leadFlags + leads.size());
+    auto out = std::copy(plain.begin(), plain.begin() + head, record.begin());
+    out = std::copy(leads.begin(), leads.end(), out);
+    std::copy(plain.begin() + head + leadFlags, plain.end(), out);
     return record;
 }
 

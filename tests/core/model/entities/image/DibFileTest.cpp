@@ -1,4 +1,5 @@
 // Reading and writing .bmp files, checked by hand on damaged files and against Pillow.
+#include <algorithm>
 #include <functional>
 
 #include "core/model/entities/image/DibFile.h"
@@ -26,10 +27,12 @@ Bytes FileOf(const Bytes& dib, std::size_t gap = 0) {
     const auto header = HeaderOf(dib);
     const std::size_t colours = header.biClrUsed ? header.biClrUsed : header.biBitCount <= 8 ? 1u << header.biBitCount : 0;
     const std::size_t pixelsAt = 40 + 4 * colours;
-    Bytes file(14, 0);
-    file.insert(file.end(), dib.begin(), dib.begin() + static_cast<std::ptrdiff_t>(pixelsAt));
-    file.insert(file.end(), gap, 0xEE);
-    file.insert(file.end(), dib.begin() + static_cast<std::ptrdiff_t>(pixelsAt), dib.end());
+    // Sized up front: GCC 12 at -O3 misreads inserts that grow a 14-byte vector and warns.
+    Bytes file(14 + dib.size() + gap, 0);
+    const auto pixels = dib.begin() + static_cast<std::ptrdiff_t>(pixelsAt);
+    auto out = std::copy(dib.begin(), pixels, file.begin() + 14);
+    out = std::fill_n(out, gap, 0xEE);
+    std::copy(pixels, dib.end(), out);
     Put<std::uint16_t>(file, 0, 0x4D42);
     Put<std::uint32_t>(file, 2, static_cast<std::uint32_t>(file.size()));
     Put<std::uint32_t>(file, 10, static_cast<std::uint32_t>(14 + pixelsAt + gap));
