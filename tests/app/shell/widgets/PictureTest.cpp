@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 
 #include "app/shell/widgets/CBmpReader.h"
@@ -25,15 +26,18 @@ Bytes MakeFile(const Bytes& dib, size_t gap = 0) {
     size_t colors = header.biClrUsed;
     if (colors == 0 && header.biBitCount <= 8) colors = size_t{1} << header.biBitCount;
     const size_t info = header.biSize + 4 * colors;
-    Bytes file = {'B', 'M'};
-    file.resize(14);
+    // Sized up front: GCC 12 at -O3 misreads inserts that grow a 14-byte vector and warns.
+    Bytes file(14 + dib.size() + gap, 0);
+    file[0] = 'B';
+    file[1] = 'M';
     const uint32_t size = static_cast<uint32_t>(14 + dib.size() + gap);
     const uint32_t offset = static_cast<uint32_t>(14 + info + gap);
     std::memcpy(file.data() + 2, &size, 4);
     std::memcpy(file.data() + 10, &offset, 4);
-    file.insert(file.end(), dib.begin(), dib.begin() + static_cast<std::ptrdiff_t>(info));
-    file.insert(file.end(), gap, 0xEE);
-    file.insert(file.end(), dib.begin() + static_cast<std::ptrdiff_t>(info), dib.end());
+    const auto pixels = dib.begin() + static_cast<std::ptrdiff_t>(info);
+    auto out = std::copy(dib.begin(), pixels, file.begin() + 14);
+    out = std::fill_n(out, gap, 0xEE);
+    std::copy(pixels, dib.end(), out);
     return file;
 }
 
