@@ -4,11 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "app/shell/settings/NumberText.h"
 #include "app/shell/settings/PathNames.h"
-#include "commands/base/ArcBuilders.h"
 #include "commands/base/ContourQueries.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/CurveConversions.h"
@@ -46,15 +46,31 @@ bool IsRouteArc(const ge::Curve2d& curve) { return curve.type() == ge::EntityId:
 
 double RouteDistance(const ge::Point2d& a, const ge::Point2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// tan of a quarter of the swept angle, taken in degrees and made positive.
-double RouteArcBulge(const ge::CircArc2d& arc) {
-    double swept = (arc.endAng() - arc.startAng()) * 57.29577951308232;
-    if (swept < 0.0) swept += 360.0;
-    return std::tan(swept * 0.004363323129985824);
+// The reader stores every arc counter-clockwise, a clockwise move from its geometric end, so only
+// the neighbouring segment tells which end the path joins. The end-angle point counts unless only
+// the start-angle point lies on the neighbour.
+bool RouteJoinsAtStart(const ge::CircArc2d& arc, const ge::Curve2d& neighbour) {
+    return neighbour.isOn(arc.startPoint()) && !neighbour.isOn(arc.endPoint());
 }
 
-// The bulge that takes the arc back from its end-angle point.
-double RouteBackBulge(const ge::CircArc2d& arc) { return arc.isClockWise() ? RouteArcBulge(arc) : -RouteArcBulge(arc); }
+// The part of the arc's own circle that the path runs along from `from` to `to`, turning the way
+// it turns along the arc (`forward`: from the arc's start-angle point to its end-angle point).
+// Keeping the old sweep over the new chord would put it on another circle. Null when the two
+// points coincide.
+std::unique_ptr<ge::CircArc2d> RouteArcAlong(const ge::CircArc2d& arc, bool forward, const ge::Point2d& from,
+                                             const ge::Point2d& to) {
+    const bool counterClockwise = forward != arc.isClockWise();
+    const ge::Point2d centre = arc.center();
+    const ge::Point2d& low = counterClockwise ? from : to;
+    const ge::Point2d& high = counterClockwise ? to : from;
+    const double start = std::atan2(low.y - centre.y, low.x - centre.x);
+    double sweep = std::atan2(high.y - centre.y, high.x - centre.x) - start;
+    if (sweep < 0.0) sweep += 2.0 * std::numbers::pi;
+    if (!(sweep > 0.0 && sweep < 2.0 * std::numbers::pi)) return nullptr;
+    auto rebuilt = std::make_unique<ge::CircArc2d>();
+    if (!rebuilt->set(centre, arc.radius(), start, start + sweep)) return nullptr;
+    return rebuilt;
+}
 
 // Of two crossings, the one nearer to `to` (the first on a tie).
 ge::Point2d RouteNearer(const ge::Point2d& first, const ge::Point2d& second, const ge::Point2d& to) {
@@ -78,7 +94,9 @@ void CloseLineLine(ge::CurvePtr& first, ge::CurvePtr& last) {
     last = std::make_unique<ge::LineSeg2d>(lastStart, q);
 }
 
-void CloseLineArc(ge::CurvePtr& first, ge::CurvePtr& last) {
+void CloseLineArc(std::vector<ge::CurvePtr>& segments) {
+    ge::CurvePtr& first = segments.front();
+    ge::CurvePtr& last = segments.back();
     const auto& s0 = static_cast<const ge::LineSeg2d&>(*first);
     const auto& arc = static_cast<const ge::CircArc2d&>(*last);
     const ge::Point2d arcStart = arc.startPoint(), arcEnd = arc.endPoint();
@@ -91,12 +109,15 @@ void CloseLineArc(ge::CurvePtr& first, ge::CurvePtr& last) {
     if (!circle.intersectWith(ge::Ray2d(s0.endPoint(), s0.startPoint()), count, p1, p2) || count < 2) return;
     const ge::Point2d q = RouteNearer(p1, p2, s0.startPoint());
     const ge::Point2d firstEnd = s0.endPoint();
-    auto arcBack = MakeArcFromBulge(arcEnd, q, RouteBackBulge(arc));
+    const bool forward = RouteJoinsAtStart(arc, *segments[segments.size() - 2]);
+    auto arcBack = RouteArcAlong(arc, forward, forward ? arcStart : arcEnd, q);
     first = std::make_unique<ge::LineSeg2d>(q, firstEnd);
     ReplaceRouteSegment(last, std::move(arcBack));
 }
 
-void CloseArcLine(ge::CurvePtr& first, ge::CurvePtr& last) {
+void CloseArcLine(std::vector<ge::CurvePtr>& segments) {
+    ge::CurvePtr& first = segments.front();
+    ge::CurvePtr& last = segments.back();
     const auto& arc = static_cast<const ge::CircArc2d&>(*first);
     const auto& sn = static_cast<const ge::LineSeg2d&>(*last);
     const ge::Point2d arcStart = arc.startPoint(), arcEnd = arc.endPoint();
@@ -110,7 +131,8 @@ void CloseArcLine(ge::CurvePtr& first, ge::CurvePtr& last) {
     if (!circle.intersectWith(ge::Ray2d(sn.startPoint(), sn.endPoint()), count, p1, p2) || count < 2) return;
     const ge::Point2d q = RouteNearer(p1, p2, sn.endPoint());
     const ge::Point2d lastStart = sn.startPoint();
-    auto arcBack = MakeArcFromBulge(arcEnd, q, RouteBackBulge(arc));
+    const bool forward = !RouteJoinsAtStart(arc, *segments[1]);
+    auto arcBack = RouteArcAlong(arc, forward, q, forward ? arcEnd : arcStart);
     last = std::make_unique<ge::LineSeg2d>(lastStart, q);
     ReplaceRouteSegment(first, std::move(arcBack));
 }
@@ -135,10 +157,9 @@ void CloseArcArc(std::vector<ge::CurvePtr>& segments, double toolDiameter) {
         const double angle1 = toStart.angleTo(p1 - a1.center()), angle2 = toStart.angleTo(p2 - a1.center());
         if (angle2 < angle1) q = p2;
     }
-    const double bulge1 = RouteArcBulge(a1), bulge2 = RouteArcBulge(a2);
-    const size_t n = segments.size();
-    auto first = segments[1]->isOn(a1End) ? MakeArcFromBulge(q, a1End, bulge1) : MakeArcFromBulge(q, a1Start, -bulge1);
-    auto last = segments[n - 2]->isOn(a2Start) ? MakeArcFromBulge(a2Start, q, bulge2) : MakeArcFromBulge(a2End, q, -bulge2);
+    const bool forward1 = segments[1]->isOn(a1End), forward2 = segments[segments.size() - 2]->isOn(a2Start);
+    auto first = RouteArcAlong(a1, forward1, q, forward1 ? a1End : a1Start);
+    auto last = RouteArcAlong(a2, forward2, forward2 ? a2Start : a2End, q);
     ReplaceRouteSegment(segments.front(), std::move(first));
     ReplaceRouteSegment(segments.back(), std::move(last));
 }
@@ -152,9 +173,9 @@ void CloseRouteContour(std::vector<ge::CurvePtr>& segments, double toolDiameter)
     if (IsRouteLine(*first) && IsRouteLine(*last))
         CloseLineLine(first, last);
     else if (IsRouteLine(*first) && IsRouteArc(*last))
-        CloseLineArc(first, last);
+        CloseLineArc(segments);
     else if (IsRouteArc(*first) && IsRouteLine(*last))
-        CloseArcLine(first, last);
+        CloseArcLine(segments);
     else if (IsRouteArc(*first) && IsRouteArc(*last))
         CloseArcArc(segments, toolDiameter);
 }

@@ -414,4 +414,136 @@ TEST(RouteClosing, EndsAlreadyTogetherOrFarApartStayAsTheyAre) {
     }
 }
 
+// --- replaced arcs stay on their circles, whichever way the path runs ------------------------
+
+// One segment as the path runs through it: from, to, and for an arc its turn (counter-clockwise
+// positive) and circle.
+struct RouteStep {
+    ge::Point2d from, to;
+    bool isArc = false;
+    double turn = 0.0;
+    ge::Point2d centre;
+    double radius = 0.0;
+};
+
+// Walks the segments in order, each from the end where the one before left off, the first from
+// its end away from the second. Empty when two neighbours share no end.
+std::vector<RouteStep> RouteWalk(const std::vector<ge::CurvePtr>& segments) {
+    std::vector<RouteStep> steps;
+    const ge::Curve2d& second = *segments[1];
+    const bool firstRunsForward = RouteSamePoint(segments[0]->endPoint(), second.startPoint()) ||
+                                  RouteSamePoint(segments[0]->endPoint(), second.endPoint());
+    ge::Point2d at = firstRunsForward ? segments[0]->startPoint() : segments[0]->endPoint();
+    for (const auto& segment : segments) {
+        RouteStep step;
+        const bool forward = RouteSamePoint(segment->startPoint(), at);
+        if (!forward && !RouteSamePoint(segment->endPoint(), at)) return {};
+        step.from = at;
+        step.to = forward ? segment->endPoint() : segment->startPoint();
+        if (segment->type() == ge::EntityId::kCircArc2d) {
+            const auto& arc = static_cast<const ge::CircArc2d&>(*segment);
+            const double swept = arc.endAng() - arc.startAng();
+            const double stored = arc.isClockWise() ? -swept : swept;
+            step.isArc = true;
+            step.turn = forward ? stored : -stored;
+            step.centre = arc.center();
+            step.radius = arc.radius();
+        }
+        at = step.to;
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+// The area between an arc of the given turn and its chord, signed like the turn.
+double RouteCapArea(double radius, double turn) { return radius * radius * 0.5 * (turn - std::sin(turn)); }
+
+// The signed area a closed walk encloses: its chord polygon plus the arcs' caps.
+double RouteWalkArea(const std::vector<RouteStep>& steps) {
+    double area = 0.0;
+    for (const RouteStep& s : steps) {
+        area += (s.from.x * s.to.y - s.to.x * s.from.y) * 0.5;
+        if (s.isArc) area += RouteCapArea(s.radius, s.turn);
+    }
+    return area;
+}
+
+ge::Point2d RoutePolar(double cx, double cy, double r, double deg) {
+    const double a = deg * std::numbers::pi / 180.0;
+    return {cx + r * std::cos(a), cy + r * std::sin(a)};
+}
+
+// Paths on the circle of radius 10 about the origin and, for two arcs, the one of radius 10 about
+// (12, 0); they meet the line x = 6 and each other at (6, ±8). Each closed contour is a triangle
+// with a cap of either circle on one or two of its sides.
+TEST(RouteClosing, ReplacedArcKeepsItsCircleItsPathEndAndItsTurn) {
+    const double cap = std::atan2(8.0, 6.0);  // the turn from the x axis to (6, 8) about the origin
+    const double capDeg = cap * 180.0 / std::numbers::pi;
+    const double rad = std::numbers::pi / 180.0;
+    const ge::Point2d up(6, 8), down(6, -8), east(10, 0), p10 = RoutePolar(0, 0, 10, 10);
+    const struct {
+        const char* what;
+        std::vector<ge::CurvePtr> (*path)();
+        ge::Point2d q;
+        double area;
+    } cases[] = {
+        {"line, then a counter-clockwise arc falling short",
+         [] { return RoutePathOf(RouteLine(6, 2, 6, -12), RouteLine(6, -12, 10, 0), RouteArc(0, 0, 10, 0, 45, false)); }, up,
+         RouteAreaOf({up, {6, -12}, east, up}) + RouteCapArea(10, cap)},
+        {"line, then a clockwise arc overshooting",
+         [] { return RoutePathOf(RouteLine(6, -2, 6, 12), RouteLine(6, 12, 10, 0), RouteArc(0, 0, 10, 0, -70, true)); }, down,
+         RouteAreaOf({down, {6, 12}, east, down}) + RouteCapArea(10, -cap)},
+        {"counter-clockwise arc overshooting, then a line",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, -70, 0, false), RouteLine(10, 0, 6, 12), RouteLine(6, 12, 6, -2)); }, down,
+         RouteAreaOf({down, east, {6, 12}, down}) + RouteCapArea(10, cap)},
+        {"clockwise arc falling short, then a line",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, 45, 0, true), RouteLine(10, 0, 6, -12), RouteLine(6, -12, 6, 2)); }, up,
+         RouteAreaOf({up, east, {6, -12}, up}) + RouteCapArea(10, -cap)},
+        {"two counter-clockwise arcs",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, -60, 0, false), RouteLine(10, 0, 2, 0), RouteArc(12, 0, 10, 180, 240, false)); },
+         down, RouteAreaOf({down, east, {2, 0}, down}) + 2 * RouteCapArea(10, cap)},
+        {"two clockwise arcs",
+         [] {
+             const ge::Point2d p = RoutePolar(0, 0, 10, 10);
+             return RoutePathOf(RouteArc(0, 0, 10, 60, 10, true), RouteLine(p.x, p.y, 2, 0), RouteArc(12, 0, 10, 180, 120, true));
+         },
+         up, RouteAreaOf({up, p10, {2, 0}, up}) + RouteCapArea(10, -(capDeg - 10) * rad) + RouteCapArea(10, -cap)},
+        {"counter-clockwise arc, then a clockwise arc",
+         [] { return RoutePathOf(RouteArc(0, 0, 10, -60, 0, false), RouteLine(10, 0, 12, -10), RouteArc(12, 0, 10, 270, 220, true)); },
+         down, RouteAreaOf({down, east, {12, -10}, down}) + RouteCapArea(10, cap) + RouteCapArea(10, -(90 - capDeg) * rad)},
+        {"clockwise arc, then a counter-clockwise arc",
+         [] {
+             const ge::Point2d p = RoutePolar(0, 0, 10, 10);
+             return RoutePathOf(RouteArc(0, 0, 10, 60, 10, true), RouteLine(p.x, p.y, 12, 10), RouteArc(12, 0, 10, 90, 135, false));
+         },
+         up, RouteAreaOf({up, p10, {12, 10}, up}) + RouteCapArea(10, -(capDeg - 10) * rad) + RouteCapArea(10, (90 - capDeg) * rad)},
+    };
+    for (const auto& c : cases) {
+        auto segments = c.path();
+        for (const auto& s : segments) ASSERT_TRUE(s) << c.what;
+        const std::vector<RouteStep> before = RouteWalk(segments);
+        ASSERT_EQ(before.size(), 3u) << c.what;
+        kestrix::CloseRouteContour(segments, 1.0);
+        ASSERT_EQ(segments.size(), 3u) << c.what;
+        const std::vector<RouteStep> after = RouteWalk(segments);
+        if (after.size() != 3u) {
+            ADD_FAILURE() << c.what << ": the closed path no longer joins up";
+            continue;
+        }
+        EXPECT_TRUE(RouteSamePoint(after.front().from, c.q)) << c.what;
+        EXPECT_TRUE(RouteSamePoint(after.back().to, c.q)) << c.what;
+        EXPECT_TRUE(RouteSamePoint(after.front().to, before.front().to)) << c.what;
+        EXPECT_TRUE(RouteSamePoint(after.back().from, before.back().from)) << c.what;
+        for (size_t k : {size_t{0}, size_t{2}}) {
+            const RouteStep &was = before[k], &is = after[k];
+            ASSERT_EQ(is.isArc, was.isArc) << c.what << " " << k;
+            if (!was.isArc) continue;
+            EXPECT_TRUE(RouteSamePoint(is.centre, was.centre)) << c.what << " " << k;
+            EXPECT_NEAR(is.radius, was.radius, 1e-9) << c.what << " " << k;
+            EXPECT_EQ(is.turn > 0.0, was.turn > 0.0) << c.what << " " << k;
+        }
+        EXPECT_NEAR(RouteWalkArea(after), c.area, 1e-9) << c.what;
+    }
+}
+
 }  // namespace
