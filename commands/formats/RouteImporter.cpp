@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -47,10 +48,13 @@ bool IsRouteArc(const ge::Curve2d& curve) { return curve.type() == ge::EntityId:
 double RouteDistance(const ge::Point2d& a, const ge::Point2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The reader stores every arc counter-clockwise, a clockwise move from its geometric end, so only
-// the neighbouring segment tells which end the path joins. The end-angle point counts unless only
-// the start-angle point lies on the neighbour.
+// the neighbouring segment tells which end the path joins: the end nearer to one of the
+// neighbour's ends, the end-angle point on a tie.
 bool RouteJoinsAtStart(const ge::CircArc2d& arc, const ge::Curve2d& neighbour) {
-    return neighbour.isOn(arc.startPoint()) && !neighbour.isOn(arc.endPoint());
+    const auto gap = [&neighbour](const ge::Point2d& p) {
+        return std::min(RouteDistance(p, neighbour.startPoint()), RouteDistance(p, neighbour.endPoint()));
+    };
+    return gap(arc.startPoint()) < gap(arc.endPoint());
 }
 
 // The part of the arc's own circle that the path runs along from `from` to `to`, turning the way

@@ -490,6 +490,12 @@ TEST(RouteClosing, ReplacedArcKeepsItsCircleItsPathEndAndItsTurn) {
         {"line, then a counter-clockwise arc falling short",
          [] { return RoutePathOf(RouteLine(6, 2, 6, -12), RouteLine(6, -12, 10, 0), RouteArc(0, 0, 10, 0, 45, false)); }, up,
          RouteAreaOf({up, {6, -12}, east, up}) + RouteCapArea(10, cap)},
+        {"line, then a counter-clockwise arc of most of a turn, ending on the line before it",
+         [] {
+             const double onTheLine = 360.0 - std::atan2(6.0, 8.0) * 180.0 / std::numbers::pi;  // (8, -6)
+             return RoutePathOf(RouteLine(6, 2, 6, -12), RouteLine(6, -12, 10, 0), RouteArc(0, 0, 10, 0, onTheLine, false));
+         },
+         up, RouteAreaOf({up, {6, -12}, east, up}) + RouteCapArea(10, cap)},
         {"line, then a clockwise arc overshooting",
          [] { return RoutePathOf(RouteLine(6, -2, 6, 12), RouteLine(6, 12, 10, 0), RouteArc(0, 0, 10, 0, -70, true)); }, down,
          RouteAreaOf({down, {6, 12}, east, down}) + RouteCapArea(10, -cap)},
