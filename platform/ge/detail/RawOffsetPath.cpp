@@ -25,6 +25,7 @@ private:
     void addFillet(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     void addMitre(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     void addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b);
+    void addNearTangentJoin(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     bool trimAtCrossing(int in, int out, const Point2d& vertex);
 
     struct PendingStart {
@@ -103,6 +104,9 @@ void RawPathBuilder::addCorner(int in, int out) {
     // Only the turn's sign and whether it reverses the path count: below a right angle the cross
     // product has the turn's sign, so the angle is worked out only for sharper turns.
     const double turn = dot > 0.0 ? cross : std::atan2(cross, dot);
+    // Below this turn every corner piece lies within a quarter of eps of the straight join (the
+    // mitre's tip stands |d|·turn²/4 off it), while their construction is ill-conditioned.
+    if (std::fabs(turn) <= std::sqrt(eps_ / std::fabs(d_))) return addNearTangentJoin(a, b, vertex, in, out);
     const bool convex = (d_ > 0.0 ? turn < 0.0 : turn > 0.0) || std::fabs(turn) > kPi - 1e-9;
     if (convex) return addConvexCorner(a, b, vertex, in, out);
     if (!trimAtCrossing(in, out, vertex)) addThroughVertex(a, vertex, b);
@@ -177,6 +181,27 @@ void RawPathBuilder::addThroughVertex(const Point2d& a, const Point2d& vertex, c
     add(Primitive::Line(a, nearA), -1, false);
     add(Primitive::Line(nearA, nearB), -1, false);
     add(Primitive::Line(nearB, b), -1, false);
+}
+
+// Where the pieces meet at a tangent but for a sliver of angle, the two offsets run side by side
+// for |d|·turn, a few ulps apart across. Their crossing and the mitre's tip, found by intersecting
+// such nearly parallel pieces, can land anywhere along them: an ulp across is ulp/turn along,
+// which put tips beyond the next piece's start or millions of units away, and lost crossings
+// left notches towards the corner. So the corner is joined without them: where the outgoing
+// offset starts behind the incoming one's end (the offsets overlap), the incoming one is cut
+// back to the foot of that start; where it starts ahead, a straight piece bridges the gap.
+void RawPathBuilder::addNearTangentJoin(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
+    if (!path_.pieces.empty() && path_.pieces.back().origin == in) {
+        Primitive& before = path_.pieces.back().geom;
+        const double u = before.closestFraction(b);
+        if (u < 1.0 && u * before.length() > eps_) {
+            before = before.sub(0.0, u);
+            before.end = b;
+            return;
+        }
+    }
+    path_.corners.add({vertex, a, b});
+    add(Primitive::Line(a, b), -1, false, in, out);
 }
 
 // Both offsets are cut back to their crossing nearest the corner, when they cross before their

@@ -61,10 +61,7 @@ std::vector<kestrix::PointArray> OffsetContours(const kestrix::GeoEntityList& it
     return contours;
 }
 
-// Disabled while the offset engine's extended corners fail on contours whose sides meet their
-// corner arcs at a tangent but for rounding: some offsets collapse to a few points, others run
-// out to spikes millions of units long (66 of the 400 offsets: 47 under G41, 19 under G42).
-TEST(RouteOracle, DISABLED_OffsetContoursMatchShapelysBuffer) {
+TEST(RouteOracle, OffsetContoursMatchShapelysBuffer) {
     com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1",
                               &com::CreateObject<kestrix::UxDbMachineEngrave>);
     ui::ModalScript::Instance().Start();

@@ -256,6 +256,65 @@ TEST(TrimmedOffsetTest, NoSpikeOfANoisyContourReachesBeyondTheMitreLimit) {
     }
 }
 
+namespace {
+// A slot: two half circles of radius 1, 10 apart, joined by straight sides, turned and moved off
+// the origin so that its points carry rounding. Each half circle's sweep is widened by `kink` at
+// both ends, so that every side meets its arcs at a tangent but for about that angle, turning the
+// one way or the other with its sign.
+CompositeCurve2d KinkedSlot(double kink, bool counterClockwise) {
+    const double turn = 0.7;
+    const Point2d origin(-17.3, 26.1);
+    const CircArc2d right(origin + Vector2d(std::cos(turn), std::sin(turn)) * 10.0, 1.0, turn - kPi / 2 - kink,
+                          turn + kPi / 2 + kink);
+    const CircArc2d left(origin, 1.0, turn + kPi / 2 - kink, turn + 3 * kPi / 2 + kink);
+    std::vector<CurvePtr> members;
+    members.push_back(std::make_unique<CircArc2d>(right));
+    members.push_back(std::make_unique<LineSeg2d>(right.endPoint(), left.startPoint()));
+    members.push_back(std::make_unique<CircArc2d>(left));
+    members.push_back(std::make_unique<LineSeg2d>(left.endPoint(), right.startPoint()));
+    CompositeCurve2d slot(std::move(members));
+    if (!counterClockwise) slot.reverseParam();
+    return slot;
+}
+}  // namespace
+
+TEST(TrimmedOffsetTest, SidesMeetingTheirArcsAtANearTangentJoinStraight) {
+    // Offsets of 0.5 with a coincidence distance of 1e-8: the ends of two offsets lie 0.5 times the
+    // kink apart, beyond that distance for all kinks here. Their crossings and mitre tips, worked
+    // out from such nearly parallel pieces, once cut notches, ran out to tips 1e8 away or left
+    // a loop of a few points.
+    const Tol tol(1e-8, 1e-8);
+    for (double kink : {3e-8, -3e-8, 1e-7, -1e-7, 1e-6, -1e-6})
+        for (bool counterClockwise : {true, false})
+            for (double d : {0.5, -0.5})
+                for (OffsetCrvExtType corner : {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
+                    SCOPED_TRACE(testing::Message() << "kink " << kink << (counterClockwise ? " ccw" : " cw") << " d " << d
+                                                    << " corner " << static_cast<int>(corner));
+                    const CompositeCurve2d slot = KinkedSlot(kink, counterClockwise);
+                    std::vector<CurvePtr> result;
+                    slot.getTrimmedOffset(d, result, corner, tol);
+                    EXPECT_EQ(result.size(), 1u);
+                    if (result.size() != 1) continue;
+                    EXPECT_TRUE(result[0]->isClosed());
+                    const bool inside = (d > 0) == counterClockwise;
+                    EXPECT_NEAR(result[0]->length(), 20 + 2 * kPi * (inside ? 0.5 : 1.5), 1e-6);
+                    const auto [lo, hi] = DistanceRange(slot, result);
+                    EXPECT_NEAR(lo, 0.5, 1e-7);
+                    EXPECT_NEAR(hi, 0.5, 1e-7);
+                }
+}
+
+TEST(TrimmedOffsetTest, AShallowCornerKeepsItsMitreTip) {
+    // A turn of 1e-3: its tip stands 2.5e-7 off the straight join, well past the coincidence distance.
+    const double turn = 1e-3;
+    const Polyline2d bend({{0, 0}, {10, 0}, {10 + 10 * std::cos(turn), 10 * std::sin(turn)}});
+    const auto result = Offset(bend, -0.5, OffsetCrvExtType::kExtend);
+    ASSERT_EQ(result.size(), 1u);
+    const auto& points = static_cast<const Polyline2d&>(*result[0]);
+    ASSERT_EQ(points.numFitPoints(), 3);
+    ExpectPoint(points.fitPointAt(1), {10 + 0.5 * std::tan(turn / 2), -0.5}, 1e-12);
+}
+
 TEST(TrimmedOffsetTest, AContourWhosePiecesShareOneStretchOfXIsTrimmedAsWhenTurned) {
     // A comb of 60 teeth 18 long and 1 thick, 1 apart, on a spine 2 wide, counter-clockwise.
     // Lying down, every tooth's long sides span the same stretch of x; stood up, none do.
