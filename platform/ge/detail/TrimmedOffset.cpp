@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -154,7 +155,7 @@ private:
     const std::vector<BoundBlock2d>& rawBoxes_;
     BoxTree& rawTree_;  // built at the first question past kDirectRawQueries
     int rawQueries_ = 0;
-    double farRight_ = -INFINITY;  // right of every raw piece
+    BoundBlock2d rawExtent_;  // of every raw piece's box
     std::vector<Split>& splits_;
     std::vector<Split>& cuts_;
     std::vector<Slice>& slices_;
@@ -252,7 +253,7 @@ void PathTrimmer::findSplits() {
     std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
-        farRight_ = std::max(farRight_, boxes.back().maxPoint().x + 1.0);
+        rawExtent_.extend(boxes.back());
     }
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
     if (!findOverlapsBySweep()) {
@@ -374,8 +375,20 @@ bool PathTrimmer::hasDroppedPiece(const Slice& slice) const {
 
 int PathTrimmer::windingAt(const Point2d& q) {
     int winding = 0;
-    visitRawPieces(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
-                   [&](int i) { winding += RayCrossings(raw_[i].geom, q); });
+    // The ray leaves by the nearest side of the path's bounds. A ray along a long, dense path
+    // would meet most of its pieces, and a path that runs along itself asks at nearly every cut.
+    const Point2d lo = rawExtent_.minPoint(), hi = rawExtent_.maxPoint();
+    const double reach[] = {hi.x - q.x, hi.y - q.y, q.x - lo.x, q.y - lo.y};
+    const auto nearest = std::min_element(std::begin(reach), std::end(reach)) - std::begin(reach);
+    const auto direction = static_cast<RayDirection>(nearest);
+    Point2d far = q;
+    switch (direction) {
+    case RayDirection::kPlusX: far.x = std::max(q.x, hi.x); break;
+    case RayDirection::kPlusY: far.y = std::max(q.y, hi.y); break;
+    case RayDirection::kMinusX: far.x = std::min(q.x, lo.x); break;
+    case RayDirection::kMinusY: far.y = std::min(q.y, lo.y); break;
+    }
+    visitRawPieces(BoundBlock2d(q, far), [&](int i) { winding += RayCrossings(raw_[i].geom, q, direction); });
     return winding;
 }
 
