@@ -199,11 +199,18 @@ void PathTrimmer::addSplit(int piece, double u, const Point2d& point, int delta,
     }
 }
 
-// Crossing from the other piece's right to its left raises the winding number by one.
+// Crossing from the other piece's right to its left raises the winding number by one. Where the
+// crossing lies at an end of either piece the change is not told from it, on neither piece: the
+// path passes the other piece there by two of its pieces, each of which reports a crossing of
+// its own, and the two may cross it or only touch it.
 void PathTrimmer::addCrossing(int i, int j, const Hit& hit) {
     const Vector2d ti = raw_[i].geom.tangentAt(hit.ua), tj = raw_[j].geom.tangentAt(hit.ub);
     const double cross = tj.crossProduct(ti);
-    const bool uncertain = std::fabs(cross) < 1e-9;
+    const auto atEnd = [this](int piece, double u) {
+        const double len = raw_[piece].geom.length();
+        return u * len <= eps_ || (1.0 - u) * len <= eps_;
+    };
+    const bool uncertain = std::fabs(cross) < 1e-9 || atEnd(i, hit.ua) || atEnd(j, hit.ub);
     const int delta = uncertain ? 0 : (cross > 0.0 ? 1 : -1);
     addSplit(i, hit.ua, hit.point, delta, uncertain);
     addSplit(j, hit.ub, hit.point, -delta, uncertain);

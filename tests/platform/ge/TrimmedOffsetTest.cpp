@@ -344,6 +344,29 @@ TEST(TrimmedOffsetTest, AContourWhosePiecesShareOneStretchOfXIsTrimmedAsWhenTurn
     }
 }
 
+TEST(TrimmedOffsetTest, APathPassingAnotherPieceAtAVertexCrossesItOnce) {
+    // A block 12 wide and 20 deep, clockwise, whose top is a zigzag of 60 teeth 0.2 apart and 10
+    // high. Inset by 2, the corner arcs about the valleys lie twenty deep across one another, and
+    // the offsets of the block's sides pass through their crossings and through the ends of the
+    // teeth's offsets, where two pieces of the path meet: counted once for each of the two, such a
+    // crossing once put the winding numbers off by one for the rest of the path.
+    std::vector<Point2d> points;
+    for (int i = 0; i <= 120; ++i) points.push_back({0.1 * i, i % 2 == 1 ? 10.0 : 0.0});
+    points.push_back({12, -20});
+    points.push_back({0, -20});
+    points.push_back({0, 0});
+    const Polyline2d block(points);
+    const auto result = Offset(block, -2.0);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_TRUE(result[0]->isClosed());
+    const auto [lo, hi] = DistanceRange(block, result);
+    EXPECT_NEAR(lo, 2.0, 1e-9);
+    EXPECT_NEAR(hi, 2.0, 1e-9);
+    // What is left: x from 2 to 10, y from -18 up to the scallops of the valleys' arcs, each of
+    // them 0.2 wide, which reach down to -2.
+    EXPECT_NEAR(result[0]->length(), 8 + 2 * 16 + 40 * 2 * (2 * std::asin(0.05)), 1e-9);
+}
+
 TEST(TrimmedOffsetTest, ArcsStayArcsAndLinesStayLines) {
     const auto arc = Offset(CircArc2d({0, 0}, 4, 0.5, 2.0), -1.0);
     ASSERT_EQ(arc.size(), 1u);
