@@ -419,7 +419,9 @@ std::pair<int, int> PathTrimmer::sideWindings(Slice& slice) {
 // number is at least one on the stretch's left and at most zero on its right; for a clockwise
 // one at most minus one on its right and at least zero on its left. The numbers change only
 // across cuts, so they are carried along the path and counted afresh only where a cut cannot
-// tell the change (or other pieces run along the stretch).
+// tell the change (which is where other pieces start or stop running along the stretch). A piece
+// that crosses the stretch crosses both sides of it alike, and with it every piece that runs
+// along: the two numbers change together, and keep their difference.
 void PathTrimmer::selectByWinding() {
     double area = 0.0;
     for (const Primitive& piece : src_) {
@@ -428,7 +430,7 @@ void PathTrimmer::selectByWinding() {
     }
     const bool counterClockwise = area >= 0.0;
     const int count = static_cast<int>(cuts_.size());
-    int left = 0;
+    int left = 0, right = 0;
     for (int i = 0; i < count; ++i) {
         Slice slice;
         slice.cut = i;
@@ -436,7 +438,7 @@ void PathTrimmer::selectByWinding() {
         slice.startPoint = cuts_[i].point;
         slice.endPoint = cuts_[slice.endCut].point;
         left += cuts_[i].delta;
-        int right = left - 1;
+        right += cuts_[i].delta;
         if (i == 0 || cuts_[i].uncertain) std::tie(left, right) = sideWindings(slice);
         const bool separates = counterClockwise ? left >= 1 && right <= 0 : right <= -1 && left >= 0;
         if (separates && !hasDroppedPiece(slice)) {

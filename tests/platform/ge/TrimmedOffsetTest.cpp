@@ -344,18 +344,24 @@ TEST(TrimmedOffsetTest, AContourWhosePiecesShareOneStretchOfXIsTrimmedAsWhenTurn
     }
 }
 
-TEST(TrimmedOffsetTest, APathPassingAnotherPieceAtAVertexCrossesItOnce) {
-    // A block 12 wide and 20 deep, clockwise, whose top is a zigzag of 60 teeth 0.2 apart and 10
-    // high. Inset by 2, the corner arcs about the valleys lie twenty deep across one another, and
-    // the offsets of the block's sides pass through their crossings and through the ends of the
-    // teeth's offsets, where two pieces of the path meet: counted once for each of the two, such a
-    // crossing once put the winding numbers off by one for the rest of the path.
+namespace {
+// A block 12 wide and 20 deep, clockwise, whose top is a zigzag of 60 teeth 0.2 apart and 10 high.
+// Inset by 2, its valleys' corner pieces lie twenty deep across one another, and the offsets of
+// the block's sides pass through their crossings and through the ends of the teeth's offsets.
+Polyline2d ZigzagBlock() {
     std::vector<Point2d> points;
     for (int i = 0; i <= 120; ++i) points.push_back({0.1 * i, i % 2 == 1 ? 10.0 : 0.0});
     points.push_back({12, -20});
     points.push_back({0, -20});
     points.push_back({0, 0});
-    const Polyline2d block(points);
+    return Polyline2d(points);
+}
+}  // namespace
+
+TEST(TrimmedOffsetTest, APathPassingAnotherPieceAtAVertexCrossesItOnce) {
+    // Where two pieces of the path meet on another piece, each once counted a crossing of its own,
+    // which put the winding numbers off by one for the rest of the path.
+    const Polyline2d block = ZigzagBlock();
     const auto result = Offset(block, -2.0);
     ASSERT_EQ(result.size(), 1u);
     EXPECT_TRUE(result[0]->isClosed());
@@ -365,6 +371,20 @@ TEST(TrimmedOffsetTest, APathPassingAnotherPieceAtAVertexCrossesItOnce) {
     // What is left: x from 2 to 10, y from -18 up to the scallops of the valleys' arcs, each of
     // them 0.2 wide, which reach down to -2.
     EXPECT_NEAR(result[0]->length(), 8 + 2 * 16 + 40 * 2 * (2 * std::asin(0.05)), 1e-9);
+}
+
+TEST(TrimmedOffsetTest, CrossingsKeepTheWindingsOfStretchesThatRunAlongOthers) {
+    // Extended, the valleys' corners reach 10 down into the block, squared off along y = -10, where
+    // their tips lie along one another; the offset of the block's left side crosses them all at
+    // one point. Past that point the stretches along the tips once lost the count of the tips
+    // beside them, and with it a piece of the edge.
+    const auto result = Offset(ZigzagBlock(), -2.0, OffsetCrvExtType::kExtend);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_TRUE(result[0]->isClosed());
+    EXPECT_NEAR(result[0]->length(), 4 * 8, 1e-9);  // x from 2 to 10, y from -18 to -10
+    const Tol tol(1e-9, 1e-9);
+    for (const Point2d& corner : {Point2d(2, -10), Point2d(10, -10), Point2d(10, -18), Point2d(2, -18)})
+        EXPECT_TRUE(result[0]->isOn(corner, tol)) << corner.x << " " << corner.y;
 }
 
 TEST(TrimmedOffsetTest, ArcsStayArcsAndLinesStayLines) {
