@@ -72,16 +72,11 @@ Source Comb() {
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
 }
 
-// A block 12 wide and 20 deep whose top is a dense zigzag, 60 teeth 0.2 apart and 10 high. Offset
-// by 2, each side's offset crosses some twenty others; the joins across the valleys lie along one
-// another, as do the squared-off tips; the offsets of the block's sides pass through crossings
-// of the corner pieces and through ends of the teeth's offsets.
+// The zigzag block: offset by 2, each side's offset crosses some twenty others; the joins across
+// the valleys lie along one another, as do the squared-off tips; the offsets of the block's sides
+// pass through crossings of the corner pieces and through ends of the teeth's offsets.
 Source DenseZigzag() {
-    std::vector<Point2d> points;
-    for (int i = 0; i <= 120; ++i) points.push_back({0.1 * i, i % 2 == 1 ? 10.0 : 0.0});
-    points.push_back({12, -20});
-    points.push_back({0, -20});
-    points.push_back({0, 0});
+    const std::vector<Point2d> points = ZigzagBlockPoints();
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
 }
 

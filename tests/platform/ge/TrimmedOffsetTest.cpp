@@ -284,12 +284,14 @@ TEST(TrimmedOffsetTest, SidesMeetingTheirArcsAtANearTangentJoinStraight) {
     // out from such nearly parallel pieces, once cut notches, ran out to tips 1e8 away or left
     // a loop of a few points.
     const Tol tol(1e-8, 1e-8);
+    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer,
+                                        OffsetCrvExtType::kExtend};
     for (double kink : {3e-8, -3e-8, 1e-7, -1e-7, 1e-6, -1e-6})
         for (bool counterClockwise : {true, false})
             for (double d : {0.5, -0.5})
-                for (OffsetCrvExtType corner : {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
-                    SCOPED_TRACE(testing::Message() << "kink " << kink << (counterClockwise ? " ccw" : " cw") << " d " << d
-                                                    << " corner " << static_cast<int>(corner));
+                for (OffsetCrvExtType corner : corners) {
+                    SCOPED_TRACE(testing::Message() << "kink " << kink << (counterClockwise ? " ccw" : " cw") << " d "
+                                                    << d << " corner " << static_cast<int>(corner));
                     const CompositeCurve2d slot = KinkedSlot(kink, counterClockwise);
                     std::vector<CurvePtr> result;
                     slot.getTrimmedOffset(d, result, corner, tol);
@@ -344,24 +346,10 @@ TEST(TrimmedOffsetTest, AContourWhosePiecesShareOneStretchOfXIsTrimmedAsWhenTurn
     }
 }
 
-namespace {
-// A block 12 wide and 20 deep, clockwise, whose top is a zigzag of 60 teeth 0.2 apart and 10 high.
-// Inset by 2, its valleys' corner pieces lie twenty deep across one another, and the offsets of
-// the block's sides pass through their crossings and through the ends of the teeth's offsets.
-Polyline2d ZigzagBlock() {
-    std::vector<Point2d> points;
-    for (int i = 0; i <= 120; ++i) points.push_back({0.1 * i, i % 2 == 1 ? 10.0 : 0.0});
-    points.push_back({12, -20});
-    points.push_back({0, -20});
-    points.push_back({0, 0});
-    return Polyline2d(points);
-}
-}  // namespace
-
 TEST(TrimmedOffsetTest, APathPassingAnotherPieceAtAVertexCrossesItOnce) {
-    // Where two pieces of the path meet on another piece, each once counted a crossing of its own,
-    // which put the winding numbers off by one for the rest of the path.
-    const Polyline2d block = ZigzagBlock();
+    // The zigzag block's inset: where two pieces of the path meet on another piece, each once counted a
+    // crossing of its own, which put the winding numbers off by one for the rest of the path.
+    const Polyline2d block(ZigzagBlockPoints());
     const auto result = Offset(block, -2.0);
     ASSERT_EQ(result.size(), 1u);
     EXPECT_TRUE(result[0]->isClosed());
@@ -378,7 +366,7 @@ TEST(TrimmedOffsetTest, CrossingsKeepTheWindingsOfStretchesThatRunAlongOthers) {
     // their tips lie along one another; the offset of the block's left side crosses them all at
     // one point. Past that point the stretches along the tips once lost the count of the tips
     // beside them, and with it a piece of the edge.
-    const auto result = Offset(ZigzagBlock(), -2.0, OffsetCrvExtType::kExtend);
+    const auto result = Offset(Polyline2d(ZigzagBlockPoints()), -2.0, OffsetCrvExtType::kExtend);
     ASSERT_EQ(result.size(), 1u);
     EXPECT_TRUE(result[0]->isClosed());
     EXPECT_NEAR(result[0]->length(), 4 * 8, 1e-9);  // x from 2 to 10, y from -18 to -10
