@@ -4,7 +4,8 @@
 // 1: ours is faster); "shapely_ms" is GEOS's time per offset. Beside it libpolyclipping's
 // ClipperOffset of the same points ("clipper_ratio", "clipper_ms"): round corners to within 1 µm,
 // squared corners for bevels, the same mitre limit. And a contour noisy enough to double back on
-// itself, grown by 2 mm with each corner type.
+// itself, grown by 2 mm with each corner type. And a dense zigzag whose offset's corner pieces
+// each cross about a hundred others, with round and with extended corners.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -187,6 +188,50 @@ void BM_SpikyOffset(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SpikyOffset)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The top of a block as a zigzag of `segments` sides, 0.01 mm apart and 10 mm high, grown by 1 mm.
+// The corner pieces of the offset lie a hundred deep across one another: about 100 crossings per
+// side with round corners, 300 with extended ones, whose squared-off tips (like the joins across
+// the valleys) run along one another, so that most cuts leave the winding number to be counted
+// afresh. The time should grow with the number of sides.
+constexpr double kZigzagPitch = 0.01;
+constexpr double kZigzagHeight = 10.0;
+constexpr double kZigzagDistance = 1.0;
+
+ge::Polyline2d Zigzag(int segments) {
+    std::vector<ge::Point2d> points;
+    for (int i = 0; i <= segments; ++i) points.push_back({i * kZigzagPitch, i % 2 == 1 ? kZigzagHeight : 0.0});
+    points.push_back({segments * kZigzagPitch, -5.0});
+    points.push_back({0.0, -5.0});
+    points.push_back(points.front());
+    return ge::Polyline2d(points);
+}
+
+void BM_ZigzagOffset(benchmark::State& state) {
+    const int corner = static_cast<int>(state.range(0));
+    const ge::Polyline2d zigzag = Zigzag(static_cast<int>(state.range(1)));
+    size_t curves = 0;
+    for (auto _ : state) {
+        std::vector<ge::CurvePtr> result;
+        zigzag.getTrimmedOffset(kZigzagDistance, result, static_cast<ge::OffsetCrvExtType>(corner));
+        curves = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetLabel(std::string(kJoins[corner]) + " outwards");
+    state.counters["curves"] = static_cast<double>(curves);
+    state.counters["segments_per_s"] =
+        benchmark::Counter(static_cast<double>(state.range(1)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmark still runs.
+void ZigzagSizes(benchmark::internal::Benchmark* benchmark) {
+    const bool smoke = std::getenv("ORVANE_BENCH_SMOKE") != nullptr;
+    for (int corner : {0, 2})
+        for (int segments : smoke ? std::vector<int>{200} : std::vector<int>{2500, 5000, 10000})
+            benchmark->Args({corner, segments});
+}
+
+BENCHMARK(BM_ZigzagOffset)->Apply(ZigzagSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -303,23 +303,51 @@ double Distance(const Primitive& a, const Primitive& b, double eps) {
     return best;
 }
 
-int RayCrossings(const Primitive& piece, const Point2d& p) {
+namespace {
+
+// Turns by whole quarter turns, exactly: the ray's direction becomes +x.
+Point2d IntoRayFrame(const Point2d& p, RayDirection direction) {
+    switch (direction) {
+    case RayDirection::kPlusY: return {p.y, -p.x};
+    case RayDirection::kMinusX: return {-p.x, -p.y};
+    case RayDirection::kMinusY: return {-p.y, p.x};
+    case RayDirection::kPlusX:
+    default: return p;
+    }
+}
+
+Point2d OutOfRayFrame(const Point2d& p, RayDirection direction) {
+    switch (direction) {
+    case RayDirection::kPlusY: return {-p.y, p.x};
+    case RayDirection::kMinusX: return {-p.x, -p.y};
+    case RayDirection::kMinusY: return {p.y, -p.x};
+    case RayDirection::kPlusX:
+    default: return p;
+    }
+}
+
+}  // namespace
+
+// Worked out in the frame turned so that the ray runs towards +x; a turn keeps every crossing's
+// sense.
+int RayCrossings(const Primitive& piece, const Point2d& point, RayDirection direction) {
+    const Point2d p = IntoRayFrame(point, direction);
     if (!piece.isArc) {
-        const Point2d& a = piece.start;
-        const Point2d& b = piece.end;
+        const Point2d a = IntoRayFrame(piece.start, direction), b = IntoRayFrame(piece.end, direction);
         const double side = (b - a).crossProduct(p - a);
         if (a.y <= p.y && b.y > p.y && side > 0.0) return 1;
         if (b.y <= p.y && a.y > p.y && side < 0.0) return -1;
         return 0;
     }
-    const double dy = p.y - piece.center.y;
+    const Point2d center = IntoRayFrame(piece.center, direction);
+    const double dy = p.y - center.y;
     if (!(std::fabs(dy) < piece.radius)) return 0;
     const double half = std::sqrt(piece.radius * piece.radius - dy * dy);
     int count = 0;
     for (double dx : {-half, half}) {
-        const Point2d q{piece.center.x + dx, p.y};
+        const Point2d q{center.x + dx, p.y};
         if (q.x <= p.x) continue;
-        const double f = piece.arcFractionOf(q);
+        const double f = piece.arcFractionOf(OutOfRayFrame(q, direction));
         if (f < 0.0 || f >= 1.0) continue;
         // The y component of the direction of travel at q decides the sense of the crossing.
         count += (dx > 0.0) == (piece.sweep > 0.0) ? 1 : -1;

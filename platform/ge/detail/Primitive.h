@@ -64,9 +64,12 @@ int Intersect(const Primitive& a, const Primitive& b, double eps, Hit hits[2]);
 // Shortest distance between two pieces (0 when they meet).
 double Distance(const Primitive& a, const Primitive& b, double eps);
 
-// Crossings of the ray from p towards +x with the piece, +1 where the piece runs upwards and −1
-// where it runs downwards (a piece's start counts, its end does not): summed over a closed
-// chain, the winding number of the chain round p.
-int RayCrossings(const Primitive& piece, const Point2d& p);
+// The axis directions of a ray, a quarter turn apart counter-clockwise.
+enum class RayDirection { kPlusX, kPlusY, kMinusX, kMinusY };
+
+// Crossings of the ray from p in `direction` with the piece, +1 where the piece crosses it from
+// its right to its left and −1 the other way (a piece's start counts, its end does not): summed
+// over a closed chain, the winding number of the chain round p, whichever the direction.
+int RayCrossings(const Primitive& piece, const Point2d& p, RayDirection direction = RayDirection::kPlusX);
 
 }  // namespace ge::detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -154,7 +155,7 @@ private:
     const std::vector<BoundBlock2d>& rawBoxes_;
     BoxTree& rawTree_;  // built at the first question past kDirectRawQueries
     int rawQueries_ = 0;
-    double farRight_ = -INFINITY;  // right of every raw piece
+    BoundBlock2d rawExtent_;  // of every raw piece's box
     std::vector<Split>& splits_;
     std::vector<Split>& cuts_;
     std::vector<Slice>& slices_;
@@ -198,11 +199,18 @@ void PathTrimmer::addSplit(int piece, double u, const Point2d& point, int delta,
     }
 }
 
-// Crossing from the other piece's right to its left raises the winding number by one.
+// Crossing from the other piece's right to its left raises the winding number by one. Where the
+// crossing lies at an end of either piece the change is not told from it, on neither piece: the
+// path passes the other piece there by two of its pieces, each of which reports a crossing of
+// its own, and the two may cross it or only touch it.
 void PathTrimmer::addCrossing(int i, int j, const Hit& hit) {
     const Vector2d ti = raw_[i].geom.tangentAt(hit.ua), tj = raw_[j].geom.tangentAt(hit.ub);
     const double cross = tj.crossProduct(ti);
-    const bool uncertain = std::fabs(cross) < 1e-9;
+    const auto atEnd = [this](int piece, double u) {
+        const double len = raw_[piece].geom.length();
+        return u * len <= eps_ || (1.0 - u) * len <= eps_;
+    };
+    const bool uncertain = std::fabs(cross) < 1e-9 || atEnd(i, hit.ua) || atEnd(j, hit.ub);
     const int delta = uncertain ? 0 : (cross > 0.0 ? 1 : -1);
     addSplit(i, hit.ua, hit.point, delta, uncertain);
     addSplit(j, hit.ub, hit.point, -delta, uncertain);
@@ -252,7 +260,7 @@ void PathTrimmer::findSplits() {
     std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
-        farRight_ = std::max(farRight_, boxes.back().maxPoint().x + 1.0);
+        rawExtent_.extend(boxes.back());
     }
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
     if (!findOverlapsBySweep()) {
@@ -374,8 +382,20 @@ bool PathTrimmer::hasDroppedPiece(const Slice& slice) const {
 
 int PathTrimmer::windingAt(const Point2d& q) {
     int winding = 0;
-    visitRawPieces(BoundBlock2d(q, Point2d(std::max(q.x, farRight_), q.y)),
-                   [&](int i) { winding += RayCrossings(raw_[i].geom, q); });
+    // The ray leaves by the nearest side of the path's bounds. A ray along a long, dense path
+    // would meet most of its pieces, and a path that runs along itself asks at nearly every cut.
+    const Point2d lo = rawExtent_.minPoint(), hi = rawExtent_.maxPoint();
+    const double reach[] = {hi.x - q.x, hi.y - q.y, q.x - lo.x, q.y - lo.y};
+    const auto nearest = std::min_element(std::begin(reach), std::end(reach)) - std::begin(reach);
+    const auto direction = static_cast<RayDirection>(nearest);
+    Point2d far = q;
+    switch (direction) {
+    case RayDirection::kPlusX: far.x = std::max(q.x, hi.x); break;
+    case RayDirection::kPlusY: far.y = std::max(q.y, hi.y); break;
+    case RayDirection::kMinusX: far.x = std::min(q.x, lo.x); break;
+    case RayDirection::kMinusY: far.y = std::min(q.y, lo.y); break;
+    }
+    visitRawPieces(BoundBlock2d(q, far), [&](int i) { winding += RayCrossings(raw_[i].geom, q, direction); });
     return winding;
 }
 
@@ -399,7 +419,9 @@ std::pair<int, int> PathTrimmer::sideWindings(Slice& slice) {
 // number is at least one on the stretch's left and at most zero on its right; for a clockwise
 // one at most minus one on its right and at least zero on its left. The numbers change only
 // across cuts, so they are carried along the path and counted afresh only where a cut cannot
-// tell the change (or other pieces run along the stretch).
+// tell the change (which is where other pieces start or stop running along the stretch). A piece
+// that crosses the stretch crosses both sides of it alike, and with it every piece that runs
+// along: the two numbers change together, and keep their difference.
 void PathTrimmer::selectByWinding() {
     double area = 0.0;
     for (const Primitive& piece : src_) {
@@ -408,7 +430,7 @@ void PathTrimmer::selectByWinding() {
     }
     const bool counterClockwise = area >= 0.0;
     const int count = static_cast<int>(cuts_.size());
-    int left = 0;
+    int left = 0, right = 0;
     for (int i = 0; i < count; ++i) {
         Slice slice;
         slice.cut = i;
@@ -416,7 +438,7 @@ void PathTrimmer::selectByWinding() {
         slice.startPoint = cuts_[i].point;
         slice.endPoint = cuts_[slice.endCut].point;
         left += cuts_[i].delta;
-        int right = left - 1;
+        right += cuts_[i].delta;
         if (i == 0 || cuts_[i].uncertain) std::tie(left, right) = sideWindings(slice);
         const bool separates = counterClockwise ? left >= 1 && right <= 0 : right <= -1 && left >= 0;
         if (separates && !hasDroppedPiece(slice)) {

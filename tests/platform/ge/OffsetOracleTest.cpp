@@ -72,6 +72,14 @@ Source Comb() {
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
 }
 
+// The zigzag block: offset by 2, each side's offset crosses some twenty others; the joins across
+// the valleys lie along one another, as do the squared-off tips; the offsets of the block's sides
+// pass through crossings of the corner pieces and through ends of the teeth's offsets.
+Source DenseZigzag() {
+    const std::vector<Point2d> points = ZigzagBlockPoints();
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
+}
+
 Source ArcCcw() {
     auto arc = std::make_unique<CircArc2d>(Point2d(0, 0), 10.0, 0.3, 2.5);
     std::string part = ArcPart(*arc);
@@ -157,6 +165,7 @@ const Case kCases[] = {
     {"line", Line, 2.0},
     {"polyline", Zigzag, 2.0},
     {"closed_polyline", Comb, 2.0},
+    {"dense_zigzag", DenseZigzag, 2.0},
     {"arc", ArcCcw, 2.0},
     {"clockwise_arc", ArcCw, 1.5},
     {"ellipse", Ellipse, 2.0},

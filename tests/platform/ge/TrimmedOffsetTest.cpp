@@ -284,12 +284,14 @@ TEST(TrimmedOffsetTest, SidesMeetingTheirArcsAtANearTangentJoinStraight) {
     // out from such nearly parallel pieces, once cut notches, ran out to tips 1e8 away or left
     // a loop of a few points.
     const Tol tol(1e-8, 1e-8);
+    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer,
+                                        OffsetCrvExtType::kExtend};
     for (double kink : {3e-8, -3e-8, 1e-7, -1e-7, 1e-6, -1e-6})
         for (bool counterClockwise : {true, false})
             for (double d : {0.5, -0.5})
-                for (OffsetCrvExtType corner : {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
-                    SCOPED_TRACE(testing::Message() << "kink " << kink << (counterClockwise ? " ccw" : " cw") << " d " << d
-                                                    << " corner " << static_cast<int>(corner));
+                for (OffsetCrvExtType corner : corners) {
+                    SCOPED_TRACE(testing::Message() << "kink " << kink << (counterClockwise ? " ccw" : " cw") << " d "
+                                                    << d << " corner " << static_cast<int>(corner));
                     const CompositeCurve2d slot = KinkedSlot(kink, counterClockwise);
                     std::vector<CurvePtr> result;
                     slot.getTrimmedOffset(d, result, corner, tol);
@@ -342,6 +344,35 @@ TEST(TrimmedOffsetTest, AContourWhosePiecesShareOneStretchOfXIsTrimmedAsWhenTurn
         EXPECT_NEAR(lo, 0.25, 1e-9);
         EXPECT_NEAR(hi, 0.25 * std::sqrt(2.0), 1e-9);  // the sharp corners where spine meets tooth
     }
+}
+
+TEST(TrimmedOffsetTest, APathPassingAnotherPieceAtAVertexCrossesItOnce) {
+    // The zigzag block's inset: where two pieces of the path meet on another piece, each once counted a
+    // crossing of its own, which put the winding numbers off by one for the rest of the path.
+    const Polyline2d block(ZigzagBlockPoints());
+    const auto result = Offset(block, -2.0);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_TRUE(result[0]->isClosed());
+    const auto [lo, hi] = DistanceRange(block, result);
+    EXPECT_NEAR(lo, 2.0, 1e-9);
+    EXPECT_NEAR(hi, 2.0, 1e-9);
+    // What is left: x from 2 to 10, y from -18 up to the scallops of the valleys' arcs, each of
+    // them 0.2 wide, which reach down to -2.
+    EXPECT_NEAR(result[0]->length(), 8 + 2 * 16 + 40 * 2 * (2 * std::asin(0.05)), 1e-9);
+}
+
+TEST(TrimmedOffsetTest, CrossingsKeepTheWindingsOfStretchesThatRunAlongOthers) {
+    // Extended, the valleys' corners reach 10 down into the block, squared off along y = -10, where
+    // their tips lie along one another; the offset of the block's left side crosses them all at
+    // one point. Past that point the stretches along the tips once lost the count of the tips
+    // beside them, and with it a piece of the edge.
+    const auto result = Offset(Polyline2d(ZigzagBlockPoints()), -2.0, OffsetCrvExtType::kExtend);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_TRUE(result[0]->isClosed());
+    EXPECT_NEAR(result[0]->length(), 4 * 8, 1e-9);  // x from 2 to 10, y from -18 to -10
+    const Tol tol(1e-9, 1e-9);
+    for (const Point2d& corner : {Point2d(2, -10), Point2d(10, -10), Point2d(10, -18), Point2d(2, -18)})
+        EXPECT_TRUE(result[0]->isOn(corner, tol)) << corner.x << " " << corner.y;
 }
 
 TEST(TrimmedOffsetTest, ArcsStayArcsAndLinesStayLines) {
