@@ -24,6 +24,7 @@
 #include "commands/formats/ImportItems.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/ge/ArcSweep.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/LineSeg2d.h"
@@ -45,14 +46,12 @@ constexpr double kRouteArcReach = 2.2;
 bool IsRouteLine(const ge::Curve2d& curve) { return curve.type() == ge::EntityId::kLineSeg2d; }
 bool IsRouteArc(const ge::Curve2d& curve) { return curve.type() == ge::EntityId::kCircArc2d; }
 
-double RouteDistance(const ge::Point2d& a, const ge::Point2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // The reader stores every arc counter-clockwise, a clockwise move from its geometric end, so only
 // the neighbouring segment tells which end the path joins: the end nearer to one of the
 // neighbour's ends, the end-angle point on a tie.
 bool RouteJoinsAtStart(const ge::CircArc2d& arc, const ge::Curve2d& neighbour) {
     const auto gap = [&neighbour](const ge::Point2d& p) {
-        return std::min(RouteDistance(p, neighbour.startPoint()), RouteDistance(p, neighbour.endPoint()));
+        return std::min(p.distanceTo(neighbour.startPoint()), p.distanceTo(neighbour.endPoint()));
     };
     return gap(arc.startPoint()) < gap(arc.endPoint());
 }
@@ -68,8 +67,7 @@ std::unique_ptr<ge::CircArc2d> RouteArcAlong(const ge::CircArc2d& arc, bool forw
     const ge::Point2d& low = counterClockwise ? from : to;
     const ge::Point2d& high = counterClockwise ? to : from;
     const double start = std::atan2(low.y - centre.y, low.x - centre.x);
-    double sweep = std::atan2(high.y - centre.y, high.x - centre.x) - start;
-    if (sweep < 0.0) sweep += 2.0 * std::numbers::pi;
+    const double sweep = ge::SweepBetween(start, std::atan2(high.y - centre.y, high.x - centre.x));
     if (!(sweep > 0.0 && sweep < 2.0 * std::numbers::pi)) return nullptr;
     auto rebuilt = std::make_unique<ge::CircArc2d>();
     if (!rebuilt->set(centre, arc.radius(), start, start + sweep)) return nullptr;
@@ -78,7 +76,7 @@ std::unique_ptr<ge::CircArc2d> RouteArcAlong(const ge::CircArc2d& arc, bool forw
 
 // Of two crossings, the one nearer to `to` (the first on a tie).
 ge::Point2d RouteNearer(const ge::Point2d& first, const ge::Point2d& second, const ge::Point2d& to) {
-    return RouteDistance(second, to) < RouteDistance(first, to) ? second : first;
+    return second.distanceTo(to) < first.distanceTo(to) ? second : first;
 }
 
 void ReplaceRouteSegment(ge::CurvePtr& segment, std::unique_ptr<ge::Curve2d> replacement) {
@@ -104,8 +102,8 @@ void CloseLineArc(std::vector<ge::CurvePtr>& segments) {
     const auto& s0 = static_cast<const ge::LineSeg2d&>(*first);
     const auto& arc = static_cast<const ge::CircArc2d&>(*last);
     const ge::Point2d arcStart = arc.startPoint(), arcEnd = arc.endPoint();
-    if (RouteDistance(s0.startPoint(), arcStart) < kRouteLineArcGap || RouteDistance(s0.startPoint(), arcEnd) < kRouteLineArcGap ||
-        RouteDistance(s0.endPoint(), arcEnd) < kRouteLineArcGap)
+    if (s0.startPoint().distanceTo(arcStart) < kRouteLineArcGap || s0.startPoint().distanceTo(arcEnd) < kRouteLineArcGap ||
+        s0.endPoint().distanceTo(arcEnd) < kRouteLineArcGap)
         return;
     const ge::CircArc2d circle(arc.center(), arc.radius());
     int count = 0;
@@ -126,8 +124,8 @@ void CloseArcLine(std::vector<ge::CurvePtr>& segments) {
     const auto& sn = static_cast<const ge::LineSeg2d&>(*last);
     const ge::Point2d arcStart = arc.startPoint(), arcEnd = arc.endPoint();
     if (arc.isOn(sn.endPoint())) return;
-    if (RouteDistance(sn.startPoint(), arcStart) < kRouteArcGap || RouteDistance(sn.startPoint(), arcEnd) < kRouteArcGap ||
-        RouteDistance(sn.endPoint(), arcEnd) < kRouteArcGap)
+    if (sn.startPoint().distanceTo(arcStart) < kRouteArcGap || sn.startPoint().distanceTo(arcEnd) < kRouteArcGap ||
+        sn.endPoint().distanceTo(arcEnd) < kRouteArcGap)
         return;
     const ge::CircArc2d circle(arc.center(), arc.radius());
     int count = 0;
@@ -148,11 +146,11 @@ void CloseArcArc(std::vector<ge::CurvePtr>& segments, double toolDiameter) {
     const ge::Point2d a2Start = a2.startPoint(), a2End = a2.endPoint();
     for (const ge::Point2d& p : {a1Start, a1End})
         for (const ge::Point2d& r : {a2Start, a2End})
-            if (RouteDistance(p, r) < kRouteArcGap) return;
+            if (p.distanceTo(r) < kRouteArcGap) return;
     int count = 0;
     ge::Point2d p1, p2;
     const bool cross = a1.intersectWith(a2, count, p1, p2) && count > 0;
-    if (!cross && RouteDistance(a1Start, a2End) > kRouteArcReach * toolDiameter) return;
+    if (!cross && a1Start.distanceTo(a2End) > kRouteArcReach * toolDiameter) return;
     const ge::CircArc2d circle1(a1.center(), a1.radius()), circle2(a2.center(), a2.radius());
     if (!circle1.intersectWith(circle2, count, p1, p2) || count < 1) return;
     ge::Point2d q = p1;
@@ -194,10 +192,7 @@ void RoutePath::ComputeOffset(CurveOffset& engine) {
     }
     PointArray points;
     DiscretizeCurve(curve.get(), CalAreaTol, 6, points);
-    double sum = 0.0;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        sum += (points[i].x + points[i + 1].x) * (points[i + 1].y - points[i].y) * 0.5;
-    const bool clockwise = sum < 0.0;
+    const bool clockwise = TrapezoidArea(points) > 0.0;
     const double radius = std::fabs(toolDiameter * 0.5);
     // G41 offsets to the left (+R) and G42 to the right (-R); the mode says which side of the
     // winding that is.
@@ -315,7 +310,7 @@ void RouteImporter::BuildGeometry() {
         syntax.mode = kDrillHit;
     } else if (syntax.mode == kDrillHoleCircle) {
         FinishPath();
-        const double radius = RouteDistance(start, target);
+        const double radius = start.distanceTo(target);
         if (radius > 0.0) AppendSampledHoles(ge::CircArc2d(start, radius), ToolDiameterOr(syntax.currentTool, 0.0));
         syntax.mode = kDrillHit;
     }

@@ -316,14 +316,11 @@ Point2d IntoRayFrame(const Point2d& p, RayDirection direction) {
     }
 }
 
+// Turning back by a quarter turn is turning on by three.
 Point2d OutOfRayFrame(const Point2d& p, RayDirection direction) {
-    switch (direction) {
-    case RayDirection::kPlusY: return {-p.y, p.x};
-    case RayDirection::kMinusX: return {-p.x, -p.y};
-    case RayDirection::kMinusY: return {p.y, -p.x};
-    case RayDirection::kPlusX:
-    default: return p;
-    }
+    constexpr RayDirection kBack[] = {RayDirection::kPlusX, RayDirection::kMinusY, RayDirection::kMinusX,
+                                      RayDirection::kPlusY};
+    return IntoRayFrame(p, kBack[static_cast<int>(direction)]);
 }
 
 }  // namespace
