@@ -18,7 +18,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/TextFile.h"
+#include "shell/settings/TextFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"

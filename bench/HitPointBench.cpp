@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/LaserHitPointTechnics.h"
 #include "bench/PlanningBench.h"
 #include "bench/BenchDataFolder.h"

@@ -19,7 +19,7 @@
 #include "app/machine/Step40Card.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/widgets/SortOrder.h"
+#include "shell/widgets/SortOrder.h"
 
 namespace {
 

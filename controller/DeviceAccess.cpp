@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/shell/settings/MessagePump.h"
+#include "shell/settings/MessagePump.h"
 #include "controller/BoardMailbox.h"
 #include "controller/ErrorReport.h"
 #include "platform/drivers/DeviceIo.h"

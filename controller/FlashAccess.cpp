@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 #include "controller/BoardMailbox.h"
 #include "controller/BoardOpening.h"
 #include "controller/DeviceAccess.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/settings/MessagePump.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/MessagePump.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 

@@ -41,10 +41,10 @@ LAYERS = [
     ("core", 21),
     # Settings and localisation helpers and the progress window of the shell, which the component
     # libraries share.
-    ("app/shell/settings", 30),
-    ("app/shell/localisation", 31),
-    ("app/shell/widgets", 32),
-    ("app/shell/progress", 32),
+    ("shell/settings", 30),
+    ("shell/localisation", 31),
+    ("shell/widgets", 32),
+    ("shell/progress", 32),
     # Libraries that stand on the platform alone.
     ("controller", 35),
     ("halftone", 35),

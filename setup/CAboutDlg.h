@@ -1,5 +1,5 @@
 #pragma once
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace setup {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace setup {
 

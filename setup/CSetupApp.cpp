@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
 #include "setup/CSetupDlg.h"
 #include "setup/SetupSession.h"

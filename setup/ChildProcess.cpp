@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "app/shell/settings/MessagePump.h"
+#include "shell/settings/MessagePump.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <system_error>
 
-#include "app/shell/settings/PathNames.h"
+#include "shell/settings/PathNames.h"
 #include "setup/CChooseEditionDlg.h"
 #include "setup/HostRegistry.h"
 #include "setup/SetupSession.h"

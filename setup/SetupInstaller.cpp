@@ -8,9 +8,9 @@
 #include <optional>
 #include <system_error>
 
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
-#include "app/shell/settings/PathNames.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+#include "shell/settings/PathNames.h"
 #include "platform/ui/ModalRunner.h"
 #include "setup/ChildProcess.h"
 #include "setup/SetupSession.h"

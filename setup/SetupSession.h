@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ResourceManager.h"
 
 namespace setup {
 

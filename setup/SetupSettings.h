@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 
 namespace setup {
 

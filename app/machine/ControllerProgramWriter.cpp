@@ -14,7 +14,7 @@
 #include "app/machine/OneAxisCoordSystem.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/commandtext/CommandTextWriters.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

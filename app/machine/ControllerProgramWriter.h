@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/shell/settings/TextFile.h"
+#include "shell/settings/TextFile.h"
 
 namespace machine {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/machine/MachineMessages.h"
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ResourceManager.h"
 #include "app/shell/program/ProgramResources.h"
 
 namespace machine {

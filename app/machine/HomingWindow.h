@@ -3,7 +3,7 @@
 // switches: "Machine is Datumming, please wait ..." without a Cancel button (Stop ends a run).
 #include <memory>
 
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 
 namespace machine {
 

@@ -12,8 +12,8 @@
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/OutputDataFile.h"
 #include "platform/ui/ModalRunner.h"
 

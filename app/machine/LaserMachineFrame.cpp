@@ -9,7 +9,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/OutputDataFile.h"
 #include "platform/ui/ModalRunner.h"
 

@@ -12,8 +12,8 @@
 #include "app/machine/PollPause.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/services/DataSide.h"
-#include "app/shell/settings/IniFile.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/Archive.h"
 #include "app/technics/OutputDataFile.h"
 

@@ -15,8 +15,8 @@
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/commandtext/CommandTextWriters.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
 #include "app/technics/Archive.h"
 #include "app/technics/OutputDataFile.h"
 

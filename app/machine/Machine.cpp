@@ -6,7 +6,7 @@
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineWindows.h"
 #include "app/machine/PollPause.h"
-#include "app/shell/settings/MessagePump.h"
+#include "shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
 
 namespace machine {

@@ -11,7 +11,7 @@
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/ProjectServices.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/machine/LaserOutputModule.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

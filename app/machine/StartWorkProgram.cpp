@@ -11,8 +11,8 @@
 #include "app/machine/OneAxisCoordSystem.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/commandtext/CommandTextWriters.h"
-#include "app/shell/settings/IniFile.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings/TextFile.h"
+#include "shell/settings/TextFile.h"
 
 namespace machine {
 

@@ -9,7 +9,7 @@
 
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
-#include "app/shell/settings/MessagePump.h"
+#include "shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
 
 namespace machine {

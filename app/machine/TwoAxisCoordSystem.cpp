@@ -10,7 +10,7 @@
 #include "app/machine/MachineSettings.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/win/Clock.h"
 
 namespace machine {

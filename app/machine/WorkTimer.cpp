@@ -4,7 +4,7 @@
 #include "app/machine/MachineSettings.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "platform/win/Clock.h"
 
 namespace machine {

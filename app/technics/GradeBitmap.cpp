@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 #include "app/technics/DibImage.h"
 #include "app/technics/GradeRamp.h"
 #include "app/technics/OutputDataFile.h"

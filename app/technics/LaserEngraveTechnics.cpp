@@ -1,7 +1,7 @@
 #include "app/technics/LaserEngraveTechnics.h"
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 #include "app/technics/ScanLineGenerator.h"
 #include "app/technics/ScanRecordBuilder.h"
 #include "app/technics/TechnicsFactory.h"

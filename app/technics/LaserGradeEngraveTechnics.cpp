@@ -1,7 +1,7 @@
 #include "app/technics/LaserGradeEngraveTechnics.h"
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 #include "app/technics/GradeBitmap.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/ScanLineGenerator.h"

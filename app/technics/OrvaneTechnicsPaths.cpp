@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"

@@ -2,8 +2,8 @@
 // values and the layer dialog.
 #include <string_view>
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/TechnicsFactory.h"

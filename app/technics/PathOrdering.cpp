@@ -10,8 +10,8 @@
 #include <numeric>
 
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
 #include "app/technics/OutputDataFile.h"
 #include "commands/base/ContourQueries.h"
 #include "commands/base/CurveSmoothing.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"

@@ -2,8 +2,8 @@
 // speed and the layer dialog.
 #include <string_view>
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/TechnicsFactory.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
 #include "app/technics/PathOrdering.h"
 #include "app/technics/WorkPlacement.h"
 #include "platform/ge/Polyline2d.h"

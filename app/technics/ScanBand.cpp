@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/PlanningGeometry.h"
 #include "commands/base/ContourQueries.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/TechnicsFeedback.h"

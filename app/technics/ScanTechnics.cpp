@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 #include "app/technics/MachineSideHooks.h"
 
 namespace technics {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/MessagePump.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/MessagePump.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/PointMath.h"
 #include "core/interfaces/LineSegInterfaces.h"

@@ -4,8 +4,8 @@
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/settings/IniFile.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace technics {
 

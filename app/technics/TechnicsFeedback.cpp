@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/ProgressText.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace technics {

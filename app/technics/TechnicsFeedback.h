@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 
 namespace technics {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/TechnicsFactory.h"
 #include "platform/win/AsciiText.h"
 

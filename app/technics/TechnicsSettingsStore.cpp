@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/MachineSideHooks.h"
 
 namespace technics {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 

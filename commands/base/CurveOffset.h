@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "commands/base/GeometryTypes.h"
 #include "platform/ge/Curve2d.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"

@@ -1,7 +1,7 @@
 #include "commands/base/KestrixModule.h"
 
-#include "app/shell/localisation/LibraryModule.h"
-#include "app/shell/localisation/ModuleWords.h"
+#include "shell/localisation/LibraryModule.h"
+#include "shell/localisation/ModuleWords.h"
 
 namespace kestrix {
 

@@ -3,8 +3,8 @@
 // (Kestrix.rc) and its localisation manager, which lives from the library's start to its end.
 #include <string>
 
-#include "app/shell/localisation/ResourceCatalogue.h"
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceManager.h"
 #include "platform/com/Object.h"
 
 namespace kestrix {

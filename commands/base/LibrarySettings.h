@@ -1,7 +1,7 @@
 #pragma once
 // The command library's settings file: the settings file that every component library shares
 // the rules of (shell::LibrarySettings).
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 
 namespace kestrix {
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"

@@ -13,7 +13,7 @@
 #include <array>
 #include <utility>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 

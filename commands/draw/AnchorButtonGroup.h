@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/draw/DialogSupport.h"

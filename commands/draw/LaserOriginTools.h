@@ -30,7 +30,7 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/base/KestrixInterfaces.h"

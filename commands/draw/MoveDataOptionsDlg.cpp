@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/SelectCommand.h"

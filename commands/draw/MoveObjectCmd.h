@@ -8,7 +8,7 @@
 // nothing selected the dialog does not open.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 

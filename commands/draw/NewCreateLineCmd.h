@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"

@@ -10,7 +10,7 @@
 // Positive angles turn from the map's +x axis towards +y; all angles are in degrees.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"

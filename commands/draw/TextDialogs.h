@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/TextEntityInterface.h"

@@ -5,7 +5,7 @@
 // whole part of the number typed.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace kestrix {
 

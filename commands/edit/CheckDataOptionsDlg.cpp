@@ -6,14 +6,14 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/DataChecker.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/edit/CheckDataOverlapCmd.h"
 #include "commands/edit/EditEntities.h"
 #include "commands/base/TypedNumbers.h"
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace kestrix {

@@ -1,6 +1,6 @@
 #include "commands/edit/CheckDataOverlapCmd.h"
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/DataChecker.h"
 #include "commands/base/MachineEngraveInterface.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"

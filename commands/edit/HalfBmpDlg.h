@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 

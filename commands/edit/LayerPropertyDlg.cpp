@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/widgets/CGridListCtrl.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/CGridListCtrl.h"
 #include "commands/base/KestrixModule.h"
 #include "platform/ui/ModalRunner.h"
 

@@ -6,7 +6,7 @@
 // objects from the selection and redraws the view; a lock changes nothing on screen.
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 
 namespace shell {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"

@@ -16,7 +16,7 @@
 // dialog's event loop.
 #include <QString>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 
 class QLineEdit;

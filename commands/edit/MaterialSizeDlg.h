@@ -4,7 +4,7 @@
 // them only when both hold a finite number; otherwise the refusal is shown and the dialog stays.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace kestrix {
 

@@ -5,7 +5,7 @@
 
 #include <tuple>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/TypedNumbers.h"
 #include "platform/ui/ModalRunner.h"

@@ -4,7 +4,7 @@
 // numbers is refused with "Please enter a number." and the dialog stays open.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "platform/ge/Point2d.h"
 
 class QLineEdit;

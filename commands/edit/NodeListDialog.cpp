@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/CurveJoints.h"

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/edit/CompositeNodes.h"
 

@@ -6,7 +6,7 @@
 // distance that is no number or not finite is refused and the dialog stays open.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QComboBox;
 class QLineEdit;

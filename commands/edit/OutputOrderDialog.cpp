@@ -15,7 +15,7 @@
 #include <functional>
 #include <unordered_set>
 
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ResourceManager.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/edit/EditBounds.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/edit/DrawingOrderStep.h"
 

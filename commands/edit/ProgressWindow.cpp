@@ -1,6 +1,6 @@
 #include "commands/edit/ProgressWindow.h"
 
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/ProgressText.h"
 #include "commands/base/KestrixModule.h"
 
 namespace kestrix {

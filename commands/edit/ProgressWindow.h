@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "commands/edit/SmoothLineCmd.h"
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/CurveSmoothing.h"
 #include "commands/base/LibrarySettings.h"

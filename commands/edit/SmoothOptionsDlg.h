@@ -3,7 +3,7 @@
 // OK; Escape and the close box cancel.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QComboBox;
 

@@ -4,7 +4,7 @@
 // finite or negative is refused and the dialog stays open.
 #include <optional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 

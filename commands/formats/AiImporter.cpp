@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/shell/settings/TextLines.h"
+#include "shell/settings/TextLines.h"
 #include "commands/formats/AiRaster.h"
 #include "commands/formats/PathInterpreter.h"
 #include "commands/formats/TextFileBuffer.h"

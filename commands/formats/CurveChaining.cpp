@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/ProgressText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/MachineEngraveInterface.h"

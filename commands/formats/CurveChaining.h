@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 #include "commands/base/DrawingAccess.h"
 
 namespace kestrix {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/localisation/ResourceManager.h"
-#include "app/shell/localisation/TemplateDialog.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/localisation/ResourceManager.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 

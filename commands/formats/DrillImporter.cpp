@@ -8,8 +8,8 @@
 #include <numbers>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/settings/PathNames.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/PathNames.h"
 #include "commands/base/ArcBuilders.h"
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/KestrixModule.h"

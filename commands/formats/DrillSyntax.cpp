@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/shell/settings/ModuleSettings.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/ModuleSettings.h"
+#include "shell/settings/NumberText.h"
 #include "commands/formats/PathInterpreter.h"
 
 namespace kestrix {

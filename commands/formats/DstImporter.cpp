@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/DstOptionsDlg.h"
 #include "commands/formats/DstStitchDecoder.h"

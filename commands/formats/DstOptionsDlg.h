@@ -3,7 +3,7 @@
 // whether runs whose ends lie close together are closed. The values change only on OK.
 #include <cstdint>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace kestrix {
 

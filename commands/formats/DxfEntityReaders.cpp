@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/shell/settings/PathNames.h"
+#include "shell/settings/PathNames.h"
 #include "commands/base/ArcBuilders.h"
 #include "commands/formats/DxfImporter.h"
 #include "commands/formats/DxfSplineFit.h"

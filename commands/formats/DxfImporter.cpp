@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/FileBytes.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <optional>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CurveConversions.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/DxfImporter.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/shell/settings/TextLines.h"
+#include "shell/settings/TextLines.h"
 #include "commands/formats/PathInterpreter.h"
 
 namespace kestrix {

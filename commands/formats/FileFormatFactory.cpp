@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/settings/PathNames.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/PathNames.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/BmpImporter.h"
 #include "commands/formats/DstImporter.h"

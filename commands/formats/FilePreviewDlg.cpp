@@ -11,9 +11,9 @@
 #include <optional>
 #include <system_error>
 
-#include "app/shell/localisation/ResourceManager.h"
-#include "app/shell/localisation/TemplateDialog.h"
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/localisation/ResourceManager.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/settings/ModuleSettings.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/formats/FileFormatFactory.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/ArcBuilders.h"
 #include "commands/base/LibrarySettings.h"
 #include "platform/ge/CircArc2d.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <numbers>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/GCodeInterface.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "commands/base/LibrarySettings.h"

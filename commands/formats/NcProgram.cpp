@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/settings/TextLines.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/TextLines.h"
 
 namespace kestrix {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/settings/TextFile.h"
+#include "shell/settings/TextFile.h"
 #include "platform/ge/Point2d.h"
 
 namespace kestrix {

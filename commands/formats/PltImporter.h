@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/formats/ImportModel.h"
 
 namespace kestrix {

@@ -1,7 +1,7 @@
 #include "commands/formats/ReadingProgress.h"
 
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
 #include "commands/base/KestrixModule.h"
 
 namespace kestrix {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/machining/LeadParameters.h"
 
 class QComboBox;

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "core/interfaces/ExternAttribInterface.h"
 
 namespace kestrix {

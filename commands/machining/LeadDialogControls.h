@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace kestrix::lead_dialog {
 

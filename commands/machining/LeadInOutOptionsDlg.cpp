@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/shell/localisation/ResourceCatalogue.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/base/TypedNumbers.h"

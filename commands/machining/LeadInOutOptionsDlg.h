@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/machining/LeadOptionsApply.h"
 

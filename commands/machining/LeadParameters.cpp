@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/LibrarySettings.h"
 
 namespace kestrix {

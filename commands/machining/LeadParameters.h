@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 
 namespace kestrix {
 

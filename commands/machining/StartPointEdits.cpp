@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/MachineEngraveInterface.h"
 #include "commands/machining/LeadLineBuilder.h"
 #include "core/interfaces/BoundInterfaces.h"

@@ -6,7 +6,7 @@
 #include "commands/base/CoreCalls.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/StoredGeometry.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "core/interfaces/LayerInterfaces.h"
 
 namespace kestrix {

@@ -4,8 +4,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/widgets/TabControl.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/TabControl.h"
 
 namespace attribbar {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/shell/widgets/CDockingBar.h"
+#include "shell/widgets/CDockingBar.h"
 
 namespace shell {
 class TabControl;

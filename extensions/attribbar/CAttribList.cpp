@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/RowGlyphs.h"
 #include "platform/ui/ModalRunner.h"

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QPlainTextEdit>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "platform/ui/ModalRunner.h"
 

@@ -3,7 +3,7 @@
 // takes the Enter key; OK hands the lines back joined by CR LF.
 #include <QString>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QPlainTextEdit;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/barcode/BarcodeRegistry.h"
 #include "extensions/barcode/DataMatrixBarcode.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"

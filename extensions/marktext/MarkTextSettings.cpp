@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "extensions/text/DefaultProfile.h"
 
 namespace marrowby {

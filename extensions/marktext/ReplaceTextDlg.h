@@ -3,7 +3,7 @@
 // file whose lines go into the text list. OK with neither shows message 101 and stays open.
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace marrowby {
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <span>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/CPageTabCtrl.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CPageTabCtrl.h"
 #include "extensions/marktext/ReplaceTextDlg.h"
 #include "extensions/marktext/TextFileLines.h"
 #include "extensions/marktext/UxDbMarkText.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/widgets/COptionPage.h"
 
 class QComboBox;
 class QPushButton;

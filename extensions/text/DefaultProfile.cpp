@@ -12,8 +12,8 @@
 #include <mutex>
 #include <optional>
 
-#include "app/shell/settings/IniFile.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/AtomicFile.h"

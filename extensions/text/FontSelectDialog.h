@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "extensions/text/FontEngine.h"
 
 namespace marrowby {

@@ -1,7 +1,7 @@
 #include "extensions/text/MarrowbyModule.h"
 
-#include "app/shell/localisation/LibraryModule.h"
-#include "app/shell/localisation/ModuleWords.h"
+#include "shell/localisation/LibraryModule.h"
+#include "shell/localisation/ModuleWords.h"
 
 namespace marrowby {
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <optional>
 
-#include "app/shell/settings/IniFile.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 #include "core/base/StoredValues.h"
 #include "extensions/text/DefaultProfile.h"
 #include "platform/win/Clock.h"

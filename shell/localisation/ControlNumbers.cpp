@@ -1,4 +1,4 @@
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/shell/localisation/ElfModuleFile.h"
+#include "shell/localisation/ElfModuleFile.h"
 
 #include <fstream>
 #include <system_error>

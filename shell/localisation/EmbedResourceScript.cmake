@@ -19,7 +19,7 @@ string(REGEX REPLACE "(${line})" "    \\1\n" bytes "${bytes}")
 string(REGEX REPLACE "([^\n]+)$" "    \\1\n" bytes "${bytes}")
 
 file(WRITE "${OUTPUT}.tmp" "// Generated from ${SCRIPT}; edit the script, not this file.
-#include \"app/shell/localisation/EmbeddedResources.h\"
+#include \"shell/localisation/EmbeddedResources.h\"
 #include \"${HEADER}\"
 
 namespace {

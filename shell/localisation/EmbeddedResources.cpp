@@ -1,9 +1,9 @@
-#include "app/shell/localisation/EmbeddedResources.h"
+#include "shell/localisation/EmbeddedResources.h"
 
 #include <cstdint>
 
-#include "app/shell/localisation/ElfModuleFile.h"
-#include "app/shell/localisation/ResourceScript.h"
+#include "shell/localisation/ElfModuleFile.h"
+#include "shell/localisation/ResourceScript.h"
 
 namespace shell {
 

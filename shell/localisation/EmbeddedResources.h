@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceCatalogue.h"
 
 namespace shell {
 

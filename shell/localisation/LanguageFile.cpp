@@ -1,9 +1,9 @@
-#include "app/shell/localisation/LanguageFile.h"
+#include "shell/localisation/LanguageFile.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "platform/win/Profile.h"
 
 namespace shell {

@@ -1,8 +1,8 @@
-#include "app/shell/localisation/LibraryModule.h"
+#include "shell/localisation/LibraryModule.h"
 
 #include <memory>
 
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 #include "platform/win/TextCodec.h"
 
 namespace shell {

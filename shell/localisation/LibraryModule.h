@@ -4,8 +4,8 @@
 // and the object-extension library each hold one, with their own module word and texts.
 #include <string>
 
-#include "app/shell/localisation/ResourceCatalogue.h"
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceManager.h"
 #include "platform/com/Object.h"
 
 namespace shell {

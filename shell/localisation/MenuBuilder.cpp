@@ -1,10 +1,10 @@
-#include "app/shell/localisation/MenuBuilder.h"
+#include "shell/localisation/MenuBuilder.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace shell {
 

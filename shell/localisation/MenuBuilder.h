@@ -1,7 +1,7 @@
 #pragma once
 // Menus built from a module's menu templates: every command item is a QAction carrying its
 // command number (ControlNumbers.h), every popup a QMenu.
-#include "app/shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceCatalogue.h"
 
 class QAction;
 class QWidget;

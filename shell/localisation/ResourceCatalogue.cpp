@@ -1,4 +1,4 @@
-#include "app/shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceCatalogue.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ResourceManager.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <utility>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/NumberText.h"
 #include "platform/win/TextCodec.h"
 
 namespace shell {

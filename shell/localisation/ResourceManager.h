@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/localisation/LanguageFile.h"
-#include "app/shell/localisation/ResourceCatalogue.h"
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/localisation/LanguageFile.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "shell/settings/ModuleSettings.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/shell/localisation/ResourceScript.h"
+#include "shell/localisation/ResourceScript.h"
 
 #include <charconv>
 #include <optional>

@@ -32,7 +32,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceCatalogue.h"
 
 namespace shell {
 

@@ -1,11 +1,11 @@
-#include "app/shell/localisation/ResourceTextExporter.h"
+#include "shell/localisation/ResourceTextExporter.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
 
-#include "app/shell/localisation/EmbeddedResources.h"
+#include "shell/localisation/EmbeddedResources.h"
 
 namespace shell {
 

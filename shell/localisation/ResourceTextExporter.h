@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/localisation/LanguageFile.h"
-#include "app/shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/LanguageFile.h"
+#include "shell/localisation/ResourceCatalogue.h"
 
 namespace shell {
 

@@ -4,7 +4,7 @@
 // lookups by control number work as they did with resource templates.
 #include <QDialog>
 
-#include "app/shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceCatalogue.h"
 
 namespace shell {
 

@@ -1,9 +1,9 @@
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 
 #include <QPushButton>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/settings/MessagePump.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/MessagePump.h"
 
 namespace shell {
 

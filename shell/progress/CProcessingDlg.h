@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/localisation/ResourceManager.h"
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/ResourceManager.h"
+#include "shell/localisation/TemplateDialog.h"
 
 
 namespace shell {

@@ -1,4 +1,4 @@
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/ProgressText.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "app/shell/settings/BitHelpers.h"
+#include "shell/settings/BitHelpers.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/win/AsciiText.h"
 #include "platform/win/Profile.h"
 

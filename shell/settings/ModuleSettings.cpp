@@ -1,9 +1,9 @@
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 
 #include <utility>
 
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/IniFile.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 

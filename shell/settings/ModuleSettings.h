@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/shell/settings/PathNames.h"
+#include "shell/settings/PathNames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/shell/settings/TextFile.h"
+#include "shell/settings/TextFile.h"
 
 #include <cerrno>
 #include <system_error>

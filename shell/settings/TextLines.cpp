@@ -1,4 +1,4 @@
-#include "app/shell/settings/TextLines.h"
+#include "shell/settings/TextLines.h"
 
 #include <cstdio>
 

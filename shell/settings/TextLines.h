@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/settings/TextFile.h"
+#include "shell/settings/TextFile.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "app/shell/widgets/CBmpReader.h"
+#include "shell/widgets/CBmpReader.h"
 
 #include <cstring>
 #include <fstream>

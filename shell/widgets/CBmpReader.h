@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "app/shell/widgets/CDibPicture.h"
-#include "app/shell/widgets/FileError.h"
+#include "shell/widgets/CDibPicture.h"
+#include "shell/widgets/FileError.h"
 #include "platform/base/Result.h"
 
 namespace shell {

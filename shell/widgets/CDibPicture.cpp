@@ -1,4 +1,4 @@
-#include "app/shell/widgets/CDibPicture.h"
+#include "shell/widgets/CDibPicture.h"
 
 #include <algorithm>
 

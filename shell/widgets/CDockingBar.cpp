@@ -1,4 +1,4 @@
-#include "app/shell/widgets/CDockingBar.h"
+#include "shell/widgets/CDockingBar.h"
 
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/widgets/WidgetPainting.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/WidgetPainting.h"
 
 namespace shell {
 

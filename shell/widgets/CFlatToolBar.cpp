@@ -1,11 +1,11 @@
-#include "app/shell/widgets/CFlatToolBar.h"
+#include "shell/widgets/CFlatToolBar.h"
 
 #include <QActionEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
-#include "app/shell/widgets/WidgetPainting.h"
+#include "shell/widgets/WidgetPainting.h"
 
 namespace shell {
 

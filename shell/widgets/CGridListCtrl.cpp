@@ -1,4 +1,4 @@
-#include "app/shell/widgets/CGridListCtrl.h"
+#include "shell/widgets/CGridListCtrl.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/GridPictures.h"
-#include "app/shell/widgets/WidgetPainting.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/GridPictures.h"
+#include "shell/widgets/WidgetPainting.h"
 
 namespace shell {
 

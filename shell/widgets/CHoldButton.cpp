@@ -1,8 +1,8 @@
-#include "app/shell/widgets/CHoldButton.h"
+#include "shell/widgets/CHoldButton.h"
 
 #include <QMouseEvent>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A settings page: a dialog built from its template that fills its controls from the data it
 // edits (LoadPage) and reads them back (SavePage). Pages are shown in a CPageTabCtrl.
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace shell {
 

@@ -1,8 +1,8 @@
-#include "app/shell/widgets/CPageTabCtrl.h"
+#include "shell/widgets/CPageTabCtrl.h"
 
 #include <QTabBar>
 
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/shell/widgets/TabControl.h"
+#include "shell/widgets/TabControl.h"
 
 namespace shell {
 

@@ -1,13 +1,13 @@
-#include "app/shell/widgets/CSortListCtrl.h"
+#include "shell/widgets/CSortListCtrl.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
 #include <set>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/widgets/SortOrder.h"
-#include "app/shell/widgets/WidgetPainting.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/SortOrder.h"
+#include "shell/widgets/WidgetPainting.h"
 
 namespace shell {
 

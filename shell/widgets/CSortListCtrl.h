@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/widgets/ReportList.h"
+#include "shell/widgets/ReportList.h"
 
 namespace shell {
 

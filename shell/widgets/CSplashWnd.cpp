@@ -1,4 +1,4 @@
-#include "app/shell/widgets/CSplashWnd.h"
+#include "shell/widgets/CSplashWnd.h"
 
 #include <QPainter>
 

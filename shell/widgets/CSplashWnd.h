@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "app/shell/widgets/CBmpReader.h"
-#include "app/shell/widgets/CDibPicture.h"
+#include "shell/widgets/CBmpReader.h"
+#include "shell/widgets/CDibPicture.h"
 
 namespace shell {
 

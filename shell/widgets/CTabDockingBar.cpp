@@ -1,10 +1,10 @@
-#include "app/shell/widgets/CTabDockingBar.h"
+#include "shell/widgets/CTabDockingBar.h"
 
 #include <QApplication>
 #include <QTabBar>
 #include <algorithm>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace shell {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/widgets/CDockingBar.h"
-#include "app/shell/widgets/TabControl.h"
+#include "shell/widgets/CDockingBar.h"
+#include "shell/widgets/TabControl.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "app/shell/widgets/FileError.h"
+#include "shell/widgets/FileError.h"
 
 #include <cerrno>
 #include <cstring>

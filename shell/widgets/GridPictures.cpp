@@ -1,4 +1,4 @@
-#include "app/shell/widgets/GridPictures.h"
+#include "shell/widgets/GridPictures.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,8 +1,8 @@
-#include "app/shell/widgets/ReportList.h"
+#include "shell/widgets/ReportList.h"
 
 #include <QHeaderView>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace shell {
 

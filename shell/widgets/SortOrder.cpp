@@ -1,4 +1,4 @@
-#include "app/shell/widgets/SortOrder.h"
+#include "shell/widgets/SortOrder.h"
 
 #include <QLocale>
 #include <QString>

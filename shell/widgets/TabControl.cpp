@@ -1,4 +1,4 @@
-#include "app/shell/widgets/TabControl.h"
+#include "shell/widgets/TabControl.h"
 
 #include <QTabBar>
 

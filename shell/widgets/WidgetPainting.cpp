@@ -1,4 +1,4 @@
-#include "app/shell/widgets/WidgetPainting.h"
+#include "shell/widgets/WidgetPainting.h"
 
 #include <QPainter>
 

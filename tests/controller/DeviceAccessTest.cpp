@@ -1,7 +1,7 @@
 // The device layer and the flash export.
 #include "tests/controller/BoardFixture.h"
 
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 #include "controller/DeviceAccess.h"
 #include "platform/drivers/BoardLock.h"
 #include "platform/win/DataFolder.h"

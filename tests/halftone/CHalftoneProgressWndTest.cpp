@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "halftone/CHalftoneProgressWnd.h"
 #include "platform/win/Profile.h"
 #include "tests/halftone/HalftoneTestSupport.h"

@@ -27,7 +27,7 @@ class IncludeLayers(unittest.TestCase):
             "core/geometry/UxGePoint2d.h": '#include "platform/ge/Point2d.h"\n',
             "core/model/view/UxView.cpp": '#include "core/geometry/UxGePoint2d.h"\n#include <vector>\n',
             "commands/base/Helpers.cpp": '#include "core/model/view/UxView.h"\n',
-            "commands/base/Module.cpp": '#include "app/shell/localisation/ResourceManager.h"\n',
+            "commands/base/Module.cpp": '#include "shell/localisation/ResourceManager.h"\n',
             "tests/core/AnyTest.cpp": '#include "app/Anything.h"\n',
             # The composition root at the top of app/ builds the view and the machine side.
             "app/TarvelApp.cpp": '#include "app/shell/view/CTarvelView.h"\n#include "app/machine/Machine.h"\n',

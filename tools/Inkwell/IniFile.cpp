@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace inkwell {
 namespace {

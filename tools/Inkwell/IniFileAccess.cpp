@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/DataFolder.h"
 

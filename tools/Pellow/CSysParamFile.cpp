@@ -1,6 +1,6 @@
 #include "tools/Pellow/CSysParamFile.h"
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/win/AtomicFile.h"
 
 namespace pellow {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace pellow {
 namespace {

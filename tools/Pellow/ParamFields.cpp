@@ -2,7 +2,7 @@
 
 #include <QFormLayout>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace pellow {

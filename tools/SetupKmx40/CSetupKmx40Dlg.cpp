@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/TextCodec.h"
 #include "tools/SetupKmx40/SetupTexts.h"

@@ -7,7 +7,7 @@
 #include "app/machine/dialogs/PulseUnitCalcDlg.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

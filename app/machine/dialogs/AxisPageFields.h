@@ -5,7 +5,7 @@
 #include <span>
 
 #include "app/machine/dialogs/DialogFields.h"
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

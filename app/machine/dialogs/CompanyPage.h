@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace technics {
 class LaserDataApp;

@@ -4,7 +4,7 @@
 // dialog stays open); Escape or closing the window takes nothing. The second power is open only
 // on a machine with a second laser.
 #include "app/machine/CutFrameOptions.h"
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

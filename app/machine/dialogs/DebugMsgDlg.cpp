@@ -5,7 +5,7 @@
 #include <array>
 
 #include "app/shell/frame/MainFrame.h"
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
 #include "controller/kmx40ls.h"
 

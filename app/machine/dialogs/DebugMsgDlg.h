@@ -4,7 +4,7 @@
 // to tell of, and the text stays empty.
 #include <functional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QTimer;
 

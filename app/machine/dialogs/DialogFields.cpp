@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/TextCodec.h"
 

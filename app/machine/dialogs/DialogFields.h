@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

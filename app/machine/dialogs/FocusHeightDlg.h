@@ -3,7 +3,7 @@
 // of a machine that focuses the laser with its Z axis. OK takes the field when it is a number
 // (else "Parameter error!" and the dialog stays open); Cancel takes nothing.
 #include "app/machine/LaserControlPanel.h"
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

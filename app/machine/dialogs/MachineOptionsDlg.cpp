@@ -11,10 +11,10 @@
 #include "app/machine/dialogs/CompanyPage.h"
 #include "app/machine/dialogs/MotionCardPage.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/widgets/COptionPage.h"
-#include "app/shell/widgets/CPageTabCtrl.h"
+#include "shell/widgets/COptionPage.h"
+#include "shell/widgets/CPageTabCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/ui/ModalRunner.h"
 

@@ -5,7 +5,7 @@
 // every page store its values; the dialog stays open until Close.
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

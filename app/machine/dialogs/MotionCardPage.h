@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace shell {
 class CPageTabCtrl;

@@ -8,7 +8,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace machine {

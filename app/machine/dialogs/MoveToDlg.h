@@ -2,7 +2,7 @@
 // "MoveTo" (288): sends the head to typed table coordinates. OK keeps the dialog open so that
 // several targets can be sent in a row; Exit closes it. The move is made only by an idle machine
 // whose table has found its datum, inside the table, and waited for as a jog is.
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

@@ -4,7 +4,7 @@
 // it stores every field, places the table at [0, range] with the datum at its end in the datum
 // direction, restarts the system only when the pulse unit, the range or the automatic datum
 // changed, and always saves the system's settings.
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace machine {
 

@@ -3,7 +3,7 @@
 // delay after it. Length and speed matter only to a machine with a feed system, so they are
 // enabled only with two or more coordinate systems. OK marks the output for rebuilding only when
 // a value changed; a field that is no number refuses the entry.
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace technics {
 class LaserDataApp;

@@ -5,7 +5,7 @@
 // with "Parameter error!" and stays open; otherwise it keeps both texts and the new unit.
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

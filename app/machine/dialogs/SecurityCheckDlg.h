@@ -3,7 +3,7 @@
 // saved, "Modify password for options" (195) changes it. The check compares the typed text, blanks
 // around it dropped, with the stored text regardless of case; the change compares numbers. Neither
 // puts a password into a message.
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

@@ -4,7 +4,7 @@
 // is no number refuses the whole entry and stores nothing.
 #include <array>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
 

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QCloseEvent;
 

@@ -4,7 +4,7 @@
 // every field (the datum speed for both axes), drops a laser spacing above 80 % of the X range to
 // 0, places each axis's table and datum by its direction, restarts the table only when a range,
 // a pulse unit or the automatic datum changed, and always saves the table's settings.
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace machine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace shell {
 

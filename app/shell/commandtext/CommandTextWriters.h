@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/shell/settings/TextFile.h"
+#include "shell/settings/TextFile.h"
 
 namespace shell {
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "app/shell/frame/CompanyInfo.h"
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
 #include "platform/ui/ModalRunner.h"
 

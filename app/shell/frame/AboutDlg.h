@@ -1,7 +1,7 @@
 #pragma once
 // The About box (161): the program's name, company and telephone from "CompanyInfo", and the
 // version the program was built as.
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace shell {
 

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QToolBar>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace shell {
 

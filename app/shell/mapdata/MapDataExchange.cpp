@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/MachineEngraveInterface.h"
 #include "core/interfaces/ViewInterfaces.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/localisation/ModuleWords.h"
-#include "app/shell/localisation/ResourceCatalogue.h"
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ModuleWords.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceManager.h"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 
 // The machine configuration chosen by the operator; 0 (the plain settings file) at start. Read
 // on every settings call, so a change takes effect at the next one.

@@ -10,7 +10,7 @@
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 #include "app/shell/services/TrustedLibrary.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics::dialogs {
 

@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/localisation/TemplateDialog.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics::dialogs {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/settings/NumberText.h"
-#include "app/shell/widgets/CSortListCtrl.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CSortListCtrl.h"
 #include "app/technics/dialogs/TechnicsDialog.h"
 
 namespace technics::dialogs {

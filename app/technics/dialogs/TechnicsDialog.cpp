@@ -6,7 +6,7 @@
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "platform/ui/ModalRunner.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
-#include "app/shell/widgets/COptionPage.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/widgets/COptionPage.h"
 #include "app/technics/dialogs/FieldBindings.h"
 
 namespace technics::dialogs {

@@ -27,7 +27,7 @@
 #include "app/machine/Machine.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
-#include "app/shell/settings/MessagePump.h"
+#include "shell/settings/MessagePump.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/TechnicsFactory.h"
 #include "controller/kmx40ls.h"

@@ -17,7 +17,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "controller/BoardOpening.h"
 #include "controller/CommandQueue.h"

@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/settings/TextFile.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/settings/TextFile.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/support/FileBytes.h"

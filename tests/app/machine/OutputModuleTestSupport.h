@@ -14,7 +14,7 @@
 #include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "platform/win/Clock.h"
 #include "tests/app/machine/MachineTestSupport.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "commands/formats/ImportItems.h"

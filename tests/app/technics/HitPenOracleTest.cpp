@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/LaserHitPointTechnics.h"
 #include "app/technics/PenCutTechnics.h"
 #include "tests/app/shell/support/ShellTestSupport.h"

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/progress/CProcessingDlg.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/Archive.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/TechnicsFactory.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/ScanRecordBuilder.h"
 #include "tests/app/technics/EngraveTestSupport.h"
 #include "tests/app/technics/G00TestSupport.h"

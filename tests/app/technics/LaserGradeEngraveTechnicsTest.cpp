@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/ScanRecordBuilder.h"
 #include "platform/win/DataFolder.h"
 #include "tests/app/technics/EngraveTestSupport.h"

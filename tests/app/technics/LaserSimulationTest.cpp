@@ -8,7 +8,7 @@
 #include <set>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/Technics.h"

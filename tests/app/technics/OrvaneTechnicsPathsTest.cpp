@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "platform/win/Profile.h"
 #include "tests/app/technics/CutTestSupport.h"
 

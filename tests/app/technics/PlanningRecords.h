@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "app/technics/OutputRecordList.h"
 #include "tests/app/technics/G00TestSupport.h"
 #include "tests/support/FileBytes.h"

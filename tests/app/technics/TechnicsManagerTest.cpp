@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/settings/IniFile.h"
 #include "app/technics/TechnicsFactory.h"
 #include "app/technics/TechnicsManager.h"
 #include "platform/win/Profile.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/shell/localisation/EmbeddedResources.h"
+#include "shell/localisation/EmbeddedResources.h"
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/base/KestrixModule.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 #include "platform/ui/Cursor.h"
 
 #include "tests/commands/draw/MarkerToolFixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/draw/ShxExternObj.h"
 #include "commands/draw/TextDialogs.h"
 #include "core/interfaces/TextEntityInterface.h"

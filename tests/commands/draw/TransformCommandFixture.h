@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/edit/CheckDataOptionsDlg.h"
 #include "platform/com/ErrorInfo.h"

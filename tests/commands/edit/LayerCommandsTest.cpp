@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "app/shell/widgets/CGridListCtrl.h"
+#include "shell/widgets/CGridListCtrl.h"
 #include "commands/edit/GroupCommands.h"
 #include "commands/edit/LayerPropertyDlg.h"
 #include "platform/com/Bstr.h"

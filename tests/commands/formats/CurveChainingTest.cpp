@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/ProgressText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/UxDbMachineEngrave.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/shell/settings/TextLines.h"
+#include "shell/settings/TextLines.h"
 
 namespace {
 

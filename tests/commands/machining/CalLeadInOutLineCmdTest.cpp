@@ -9,7 +9,7 @@
 #include <cctype>
 #include <map>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/AutoLeadCalculator.h"

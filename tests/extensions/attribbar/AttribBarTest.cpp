@@ -14,7 +14,7 @@
 
 #include <map>
 
-#include "app/shell/widgets/TabControl.h"
+#include "shell/widgets/TabControl.h"
 #include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/UxAttribEditManager.h"
 #include "platform/com/Bstr.h"

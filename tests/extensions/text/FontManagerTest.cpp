@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "extensions/text/FontManager.h"
 #include "extensions/text/ShxFontEngine.h"
 #include "platform/ui/ModalRunner.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/shell/localisation/EmbeddedResources.h"
+#include "shell/localisation/EmbeddedResources.h"
 #include "core/Ux.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "extensions/text/MarrowbyModule.h"

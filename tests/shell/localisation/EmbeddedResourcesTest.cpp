@@ -1,9 +1,9 @@
-#include "app/shell/localisation/EmbeddedResources.h"
+#include "shell/localisation/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/win/DataFolder.h"
-#include "tests/app/shell/localisation/TestResources.h"
+#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace shell {

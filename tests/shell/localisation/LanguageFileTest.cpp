@@ -1,4 +1,4 @@
-#include "app/shell/localisation/LanguageFile.h"
+#include "shell/localisation/LanguageFile.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/localisation/EmbeddedResources.h"
-#include "app/shell/localisation/ResourceScript.h"
+#include "shell/localisation/EmbeddedResources.h"
+#include "shell/localisation/ResourceScript.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {

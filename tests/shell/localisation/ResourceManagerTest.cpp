@@ -1,4 +1,4 @@
-#include "app/shell/localisation/ResourceManager.h"
+#include "shell/localisation/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/localisation/MenuBuilder.h"
-#include "app/shell/localisation/ModuleWords.h"
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/MenuBuilder.h"
+#include "shell/localisation/ModuleWords.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
-#include "tests/app/shell/localisation/TestResources.h"
+#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace shell {

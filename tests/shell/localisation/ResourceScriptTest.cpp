@@ -1,10 +1,10 @@
-#include "app/shell/localisation/ResourceScript.h"
+#include "shell/localisation/ResourceScript.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/app/shell/localisation/TestResources.h"
+#include "tests/shell/localisation/TestResources.h"
 
 namespace shell {
 namespace {

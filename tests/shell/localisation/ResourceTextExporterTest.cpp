@@ -1,10 +1,10 @@
-#include "app/shell/localisation/ResourceTextExporter.h"
+#include "shell/localisation/ResourceTextExporter.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
-#include "tests/app/shell/localisation/TestResources.h"
+#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace shell {

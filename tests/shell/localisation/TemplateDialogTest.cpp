@@ -1,4 +1,4 @@
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "tests/app/shell/localisation/TestResources.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 #pragma once
 // The localisation tests' own module texts (TestResources.rc), embedded in the test program.
-#include "app/shell/localisation/ResourceCatalogue.h"
+#include "shell/localisation/ResourceCatalogue.h"
 
 namespace shell_test {
 

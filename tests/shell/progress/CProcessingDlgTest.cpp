@@ -1,4 +1,4 @@
-#include "app/shell/progress/CProcessingDlg.h"
+#include "shell/progress/CProcessingDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/shell/program/ProgramResources.h"
-#include "app/shell/progress/ProgressText.h"
+#include "shell/progress/ProgressText.h"
 #include "platform/win/Profile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/settings/MessagePump.h"
+#include "shell/settings/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 
 #include <gtest/gtest.h>
 #include <string>

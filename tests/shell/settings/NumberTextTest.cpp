@@ -1,4 +1,4 @@
-#include "app/shell/settings/NumberText.h"
+#include "shell/settings/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <sys/wait.h>
 
-#include "app/shell/settings/ModuleSettings.h"
+#include "shell/settings/ModuleSettings.h"
 #include "platform/win/DataFolder.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 

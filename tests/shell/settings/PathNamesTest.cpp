@@ -1,4 +1,4 @@
-#include "app/shell/settings/PathNames.h"
+#include "shell/settings/PathNames.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

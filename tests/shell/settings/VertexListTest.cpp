@@ -1,4 +1,4 @@
-#include "app/shell/settings/VertexList.h"
+#include "shell/settings/VertexList.h"
 
 #include <gtest/gtest.h>
 

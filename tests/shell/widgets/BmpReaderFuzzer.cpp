@@ -2,7 +2,7 @@
 // reader accepts must be a picture that loads and draws without reading past its bytes.
 #include <QImage>
 
-#include "app/shell/widgets/CBmpReader.h"
+#include "shell/widgets/CBmpReader.h"
 #include "platform/gdi/DeviceContext.h"
 #include "tests/core/model/entities/image/DibTestSupport.h"
 #include "tests/support/FuzzSupport.h"

@@ -7,15 +7,15 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/widgets/CDockingBar.h"
-#include "app/shell/widgets/CFlatToolBar.h"
-#include "app/shell/widgets/CHoldButton.h"
-#include "app/shell/widgets/COptionPage.h"
-#include "app/shell/widgets/CPageTabCtrl.h"
-#include "app/shell/widgets/CTabDockingBar.h"
-#include "app/shell/localisation/ResourceCatalogue.h"
-#include "tests/app/shell/widgets/WidgetTestSupport.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/CDockingBar.h"
+#include "shell/widgets/CFlatToolBar.h"
+#include "shell/widgets/CHoldButton.h"
+#include "shell/widgets/COptionPage.h"
+#include "shell/widgets/CPageTabCtrl.h"
+#include "shell/widgets/CTabDockingBar.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "tests/shell/widgets/WidgetTestSupport.h"
 
 namespace shell {
 namespace {

@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/widgets/CGridListCtrl.h"
-#include "tests/app/shell/widgets/WidgetTestSupport.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/CGridListCtrl.h"
+#include "tests/shell/widgets/WidgetTestSupport.h"
 
 namespace shell {
 namespace {

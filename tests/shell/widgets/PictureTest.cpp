@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/shell/widgets/CBmpReader.h"
-#include "app/shell/widgets/CDibPicture.h"
+#include "shell/widgets/CBmpReader.h"
+#include "shell/widgets/CDibPicture.h"
 #include "platform/gdi/DeviceContext.h"
-#include "tests/app/shell/widgets/WidgetTestSupport.h"
+#include "tests/shell/widgets/WidgetTestSupport.h"
 #include "tests/core/model/entities/image/DibTestSupport.h"
 
 namespace shell {

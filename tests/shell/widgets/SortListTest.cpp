@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <random>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/widgets/CSortListCtrl.h"
-#include "app/shell/widgets/SortOrder.h"
-#include "tests/app/shell/widgets/WidgetTestSupport.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/CSortListCtrl.h"
+#include "shell/widgets/SortOrder.h"
+#include "tests/shell/widgets/WidgetTestSupport.h"
 
 namespace shell {
 namespace {

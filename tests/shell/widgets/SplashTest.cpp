@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <cstring>
 
-#include "app/shell/widgets/CSplashWnd.h"
-#include "tests/app/shell/widgets/WidgetTestSupport.h"
+#include "shell/widgets/CSplashWnd.h"
+#include "tests/shell/widgets/WidgetTestSupport.h"
 #include "tests/core/model/entities/image/DibTestSupport.h"
 
 namespace shell {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/platform/win/ScopedEnvironment.h"
 #include "tests/support/FileBytes.h"

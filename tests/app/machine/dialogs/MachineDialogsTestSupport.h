@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Profile.h"
 #include "tests/app/machine/MachineTestSupport.h"

@@ -17,7 +17,7 @@
 #include "app/shell/commandtext/CommandTextWriters.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
-#include "app/shell/widgets/CSortListCtrl.h"
+#include "shell/widgets/CSortListCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "tests/app/machine/TwoAxisTestSupport.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"

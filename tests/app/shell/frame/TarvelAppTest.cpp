@@ -12,7 +12,7 @@
 #include "app/machine/Machine.h"
 #include "app/shell/frame/AboutDlg.h"
 #include "app/shell/frame/CompanyInfo.h"
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramHelp.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"

@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "app/shell/frame/WorkControl.h"
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/localisation/MenuBuilder.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/MenuBuilder.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "commands/base/KestrixInterfaces.h"

@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "app/shell/frame/FrameToolbars.h"
-#include "app/shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
 
 namespace {

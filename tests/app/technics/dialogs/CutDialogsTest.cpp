@@ -2,8 +2,8 @@
 // stored fields, the change flag and the layer or program settings written.
 #include <QKeyEvent>
 
-#include "app/shell/localisation/ControlNumbers.h"
-#include "app/shell/settings/IniFile.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/IniFile.h"
 
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/dialogs/CutDialogs.h"

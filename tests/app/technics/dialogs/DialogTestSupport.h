@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/localisation/TemplateDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/shell/widgets/COptionPage.h"
-#include "app/shell/widgets/CPageTabCtrl.h"
+#include "shell/widgets/COptionPage.h"
+#include "shell/widgets/CPageTabCtrl.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/Technics.h"
 #include "app/technics/dialogs/TechnicsDialogs.h"
