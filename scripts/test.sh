@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/enable-hooks.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # The tests' temporary folders in memory where there is room: settings files are replaced safely
