@@ -182,6 +182,38 @@ TEST_F(ExportWriters, DxfIsReadBackByOurReaderAsTheSameCurves) {
     }
 }
 
+// The header's extents and limits are the drawing's box, from the clockwise arc's ends (-10, 0)
+// and (0, -10) and the spline circle's right and top (54): ezdxf finds the same box around the
+// entities, and our reader, which takes the header's extents as the drawing's bounds unless told
+// to compute them, reports it.
+TEST_F(ExportWriters, DxfHeaderCarriesTheDrawingsBox) {
+    DxfFixture drawing;
+    std::string text, error;
+    ASSERT_TRUE(WriteDxfText(drawing.items, text, error)) << error;
+    const std::string file = Write("drawing.dxf", text);
+    const auto output = testing_support::RunCommand("/usr/bin/python3 " + std::string(SCRIPT_FOLDER) +
+                                                    "/dxf_export_check.py --box " + testing_support::Quoted(file));
+    ASSERT_TRUE(output);
+    std::istringstream lines(*output);
+    const double box[] = {-10, -10, 54, 54};
+    for (const std::string expected : {"EXTMIN", "EXTMAX", "LIMMIN", "LIMMAX", "BOX"}) {
+        std::string name;
+        double corner[4] = {};
+        lines >> name >> corner[0] >> corner[1];
+        if (name == "BOX") lines >> corner[2] >> corner[3];
+        ASSERT_EQ(name, expected) << *output;
+        const double* wanted = name.ends_with("MAX") ? box + 2 : box;
+        for (int k = 0; k < (name == "BOX" ? 4 : 2); ++k) EXPECT_NEAR(corner[k], wanted[k], 1e-9) << name << " " << k;
+    }
+
+    LibrarySettings().WriteProfileString("IMPORTFILE", "DXFNeedCalDataBound", "0");
+    ASSERT_TRUE(Import(file));
+    EXPECT_DOUBLE_EQ(summary.xmin, box[0]);
+    EXPECT_DOUBLE_EQ(summary.ymin, box[1]);
+    EXPECT_DOUBLE_EQ(summary.xmax, box[2]);
+    EXPECT_DOUBLE_EQ(summary.ymax, box[3]);
+}
+
 TEST_F(ExportWriters, DxfRecordsKeepTheirGroupCodeSpacing) {
     GeoEntityList list;
     list.push_back(CurveItem(std::make_unique<ge::LineSeg2d>(Point2d(1, 2), Point2d(3, 4)), kRed));
