@@ -95,7 +95,12 @@ private:
         if (interpreter_.Interpret(tokens)) return;
         if (!interpreter_.PathOpen() || tokens.empty()) return;
         const std::string& op = tokens.back();
-        if (op == "s" || op == "S" || op == "f" || op == "F" || AiSingleToken(tokens, "b") || AiSingleToken(tokens, "n"))
+        // The lower-case painters close the path first ("n" closes without painting, but the
+        // outline is still a cut); their upper-case twins leave it open.
+        const bool single = tokens.size() == 1;
+        const bool closing = op == "s" || op == "f" || (single && (op == "b" || op == "n"));
+        if (closing) interpreter_.CloseSubpath();
+        if (closing || op == "S" || op == "F" || (single && (op == "B" || op == "N")))
             interpreter_.FinishPath();
         else if (AiSingleToken(tokens, "h"))
             interpreter_.DiscardPath();
