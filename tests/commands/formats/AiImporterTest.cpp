@@ -48,6 +48,9 @@ protected:
 };
 
 TEST_F(AiImporterTest, CreatorLines) {
+    constexpr const char* kNoLayer =
+        "Can't import the Illustrator file: it has no layer (no line %AI5_BeginLayer), and only paths inside layers "
+        "are read!";
     const struct {
         std::string creator;  // empty: no creator line
         bool layer;
@@ -70,9 +73,15 @@ TEST_F(AiImporterTest, CreatorLines) {
         {"Adobe Illustrator(R) 10.0", false, false, "Can't import compress AI"},
         {"Adobe Illustrator(R) 12.0", true, true, nullptr},
         {"Adobe Illustrator(R) 12.0", false, false, "Can't import compress AI"},
-        // A converter's line whose largest number is a year; without a layer it imports nothing.
-        {"ps2ai.ps vers. 2.14 (C) 1993-94", false, false, "Can't import low-version"},
-        {"Adobe Illustrator(R) 7.0", false, false, "Can't import low-version"},
+        // Without a layer nothing would be read: the message says so, whatever the version; a
+        // converter's line whose largest number is a year has no layer either.
+        {"ps2ai.ps vers. 2.14 (C) 1993-94", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 7.0", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 13.0", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 5.0", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 4.0", false, false, "Can't import low-version"},
+        {"Other 9", false, false, "Please save the file use  version 10.0"},
+        {"CorelDRAW 9", false, false, kNoLayer},
     };
     for (const auto& c : cases) {
         ui::ModalScript::Instance().Start();

@@ -13,7 +13,7 @@ must equal the vertices formats-dump prints within 1e-4 mm: a gs lineto stands f
 subpath's start unless the path already ends there.
 With paint operators that fill, gs's bbox device gives the summary's bounds within 0.05 mm.
 
-Then: what ps2ai.ps writes is refused as a low version (113), what eps2write writes as not made
+Then: what ps2ai.ps writes is refused for its want of layers, what eps2write writes as not made
 by CorelDRAW (114); the bitmaps of an Illustrator document's rasters read in Pillow and netpbm's
 bmptopnm with the pixels, size and depth the document gives."""
 import math
@@ -216,7 +216,7 @@ def check_converters(formats_dump, folder, failures):
     with open(converted, "w") as f:
         subprocess.run(["gs", "-q", "-dNODISPLAY", "-dNOSAFER", "ps2ai.ps", source], stdout=f, check=True)
     code, items, _, messages = dump(formats_dump, converted)
-    if code == 0 or items or len(messages) != 1 or not messages[0].startswith("Can't import low-version"):
+    if code == 0 or items or len(messages) != 1 or not messages[0].startswith("Can't import the Illustrator file: it has no layer"):
         failures.append("ps2ai output: exit %d, %d items, messages %s" % (code, len(items), messages))
     written = os.path.join(folder, "shapes.eps")
     subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-sDEVICE=eps2write", "-sOutputFile=" + written, source],
