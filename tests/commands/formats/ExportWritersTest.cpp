@@ -363,4 +363,37 @@ TEST_F(ExportWriters, PlateTextOpensWithTheLargestContourAndReadsBack) {
     FreeGeoEntityList(list);
 }
 
+// The "a" record belongs to the first item of the area order, and only to it: when that item
+// writes nothing (a picture ahead of open lines, none of them with an area) the text has none.
+TEST(PlateText, OnlyTheLargestItemOpensWithAnARecord) {
+    const std::vector<Point2d> open{{0, 0}, {5, 0}, {5, 5}};
+    const std::vector<Point2d> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+    const std::vector<Point2d> large{{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}};
+    const struct {
+        const char* what;
+        std::vector<std::vector<Point2d>> polylines;  // empty: a picture
+        std::string records;
+    } cases[] = {
+        {"a picture ahead of an open line", {{}, open}, "c"},
+        {"an open line ahead of a picture", {open, {}}, "a"},
+        {"open lines only", {open, open}, "ac"},
+        {"the larger square first whatever the order", {square, open, large}, "acc"},
+    };
+    for (const auto& c : cases) {
+        GeoEntityList list;
+        for (const auto& points : c.polylines) {
+            if (points.empty())
+                list.push_back(std::make_unique<GeoImageEntity>("picture.bmp"));
+            else
+                list.push_back(CurveItem(WriterPolyline(points), kRed));
+        }
+        std::istringstream lines(PlateCuttingText(list));
+        std::string records;
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("a ") || line.starts_with("c ")) records += line[0];
+        EXPECT_EQ(records, c.records) << c.what;
+        FreeGeoEntityList(list);
+    }
+}
+
 }  // namespace
