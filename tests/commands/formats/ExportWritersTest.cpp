@@ -196,7 +196,7 @@ TEST_F(ExportWriters, DxfHeaderCarriesTheDrawingsBox) {
     ASSERT_TRUE(output);
     std::istringstream lines(*output);
     const double box[] = {-10, -10, 54, 54};
-    for (const std::string expected : {"EXTMIN", "EXTMAX", "LIMMIN", "LIMMAX", "BOX"}) {
+    for (const char* expected : {"EXTMIN", "EXTMAX", "LIMMIN", "LIMMAX", "BOX"}) {
         std::string name;
         double corner[4] = {};
         lines >> name >> corner[0] >> corner[1];
