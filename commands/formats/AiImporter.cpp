@@ -95,7 +95,12 @@ private:
         if (interpreter_.Interpret(tokens)) return;
         if (!interpreter_.PathOpen() || tokens.empty()) return;
         const std::string& op = tokens.back();
-        if (op == "s" || op == "S" || op == "f" || op == "F" || AiSingleToken(tokens, "b") || AiSingleToken(tokens, "n"))
+        // The lower-case painters close the path first ("n" closes without painting, but the
+        // outline is still a cut); their upper-case twins leave it open.
+        const bool single = tokens.size() == 1;
+        const bool closing = op == "s" || op == "f" || (single && (op == "b" || op == "n"));
+        if (closing) interpreter_.CloseSubpath();
+        if (closing || op == "S" || op == "F" || (single && (op == "B" || op == "N")))
             interpreter_.FinishPath();
         else if (AiSingleToken(tokens, "h"))
             interpreter_.DiscardPath();
@@ -302,22 +307,24 @@ int AiImporter::CheckFile() {
             layerFound = true;
     }
     const int32_t v = version.version;
+    const bool lowVersion = (v >= 0 && v <= 4) || v == 88;
+    const bool otherVersion9 = v == 9 && !version.corelDraw;
     int message = 0;
     int result = 1;
     if (v == -1) {
         message = kInvalidFileText;
         result = 0;
-    } else if (!layerFound) {
-        // Paths are read only inside layers: a document without one (an old one, or one written
-        // by a converter) would import nothing.
-        message = v == 10 || v == 12 ? kCompressedAiText : kLowVersionText;
-        result = 0;
-    } else if ((v >= 0 && v <= 4) || v == 88) {
+    } else if (lowVersion) {
         message = kLowVersionText;
+        result = 0;
+    } else if (!layerFound && !otherVersion9) {
+        // Paths are read only inside layers: a document without one (a compressed one, or one
+        // written by a converter) would import nothing.
+        message = v == 10 || v == 12 ? kCompressedAiText : kNoLayerText;
         result = 0;
     } else if (v == 5 || v == 6 || v == 8) {
         message = kNoImageDataText;
-    } else if (v == 9 && !version.corelDraw) {
+    } else if (otherVersion9) {
         message = kSaveAsVersion10Text;
         result = 0;
     }

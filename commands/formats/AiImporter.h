@@ -25,6 +25,8 @@ inline constexpr int kLowVersionText = 113;
 inline constexpr int kNoImageDataText = 115;
 inline constexpr int kCompressedAiText = 127;
 inline constexpr int kSaveAsVersion10Text = 141;
+// A document of a version that is read but without a single layer line.
+inline constexpr int kNoLayerText = 529;
 
 class AiImporter final : public FileFormatHandler {
 public:

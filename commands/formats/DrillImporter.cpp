@@ -200,8 +200,9 @@ void DrillImporter::BuildGeometry() {
         if (syntax.mode == kDrillSlot) {
             AppendSampledHoles(ge::LineSeg2d(start, target));
         } else {
-            const double radius = std::hypot(target.x - start.x, target.y - start.y);
-            if (radius > 0.0) AppendSampledHoles(ge::CircArc2d(start, radius));
+            // A target on the centre makes a circle of radius 0, whose samples all lie on the
+            // centre: the holes are drilled there all the same, as the program asks.
+            AppendSampledHoles(ge::CircArc2d(start, std::hypot(target.x - start.x, target.y - start.y)));
         }
         syntax.mode = kDrillHit;
     }
@@ -231,7 +232,8 @@ void DrillImporter::BuildGeometry() {
             FlushPolyline();
             // Without a diameter the circle is not drawn and the previous point stays in force.
             if (!syntax.rGiven) return;
-            if (syntax.r != 0.0) AppendCurve(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
+            // A diameter of 0 still marks the point: a circle of radius 0 there.
+            AppendCurve(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
             break;
         case kDrillFlash:
             FlushPolyline();

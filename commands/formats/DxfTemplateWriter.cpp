@@ -83,6 +83,51 @@ private:
     std::string& out_;
 };
 
+// The shortest text that reads back as the same double, without an exponent.
+std::string ExactDecimal(double value) {
+    std::array<char, 400> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed).ptr;
+    return std::string(digits.data(), end);
+}
+
+// The template's header gives every drawing the same extents; the drawing's own box takes their
+// place so that a reader that trusts the header ($EXTMIN and $EXTMAX, and the limits beside them)
+// sees where the curves lie. The template is read as its group code and value lines in turn.
+class HeaderBoxFiller {
+public:
+    explicit HeaderBoxFiller(const ge::BoundBlock2d& box) : box_(box) {}
+
+    // The line to write in place of the template's line.
+    std::string_view Fill(std::string_view line) {
+        const std::string_view trimmed = TrimmedTemplateLine(line);
+        const bool isCode = codeNext_;
+        codeNext_ = !codeNext_;
+        if (isCode) {
+            code_ = trimmed;
+            if (code_ == "9" || code_ == "0") corner_ = Corner::None;
+            return line;
+        }
+        if (code_ == "9") {
+            corner_ = SameTemplateWord(trimmed, "$EXTMIN") || SameTemplateWord(trimmed, "$LIMMIN")   ? Corner::Minimum
+                      : SameTemplateWord(trimmed, "$EXTMAX") || SameTemplateWord(trimmed, "$LIMMAX") ? Corner::Maximum
+                                                                                                     : Corner::None;
+            return line;
+        }
+        if (corner_ == Corner::None || box_.isEmpty() || (code_ != "10" && code_ != "20")) return line;
+        const ge::Point2d corner = corner_ == Corner::Minimum ? box_.minPoint() : box_.maxPoint();
+        value_ = ExactDecimal(code_ == "10" ? corner.x : corner.y);
+        return value_;
+    }
+
+private:
+    enum class Corner { None, Minimum, Maximum };
+    const ge::BoundBlock2d& box_;
+    bool codeNext_ = true;
+    std::string code_;
+    Corner corner_ = Corner::None;
+    std::string value_;
+};
+
 double WrappedEllipseParameter(double angle) {
     angle = std::fmod(angle, kDxfFullTurn);
     return angle < 0.0 ? angle + kDxfFullTurn : angle;
@@ -117,16 +162,18 @@ int32_t DxfColourNumber(int32_t colour) {
 
 DxfTemplateWriter::DxfTemplateWriter(std::filesystem::path templateFolder) : folder_(std::move(templateFolder)) {}
 
-bool DxfTemplateWriter::CopyTemplate(const std::filesystem::path& file, std::string_view lastLine, int maxLines) {
+bool DxfTemplateWriter::CopyTemplate(const std::filesystem::path& file, std::string_view lastLine, int maxLines,
+                                     const ge::BoundBlock2d& box) {
     const auto text = ReadWholeFile(file.string());
     if (!text) return false;
+    HeaderBoxFiller filler(box);
     std::string_view rest = *text;
     for (int copied = 0; copied < maxLines && !rest.empty(); ++copied) {
         const size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out_->append(line).append("\r\n");
+        out_->append(filler.Fill(line)).append("\r\n");
         if (SameTemplateWord(TrimmedTemplateLine(line), lastLine)) return true;
     }
     return false;
@@ -217,13 +264,16 @@ void DxfTemplateWriter::WriteCurve(int32_t colour, const ge::Curve2d& curve) {
 bool DxfTemplateWriter::Write(const std::vector<DxfExportItem>& entries, std::string& out, std::string& error) {
     out_ = &out;
     const auto head = folder_ / "cadTpF.tp", tail = folder_ / "cadTpS.tp";
-    if (!CopyTemplate(head, "ENTITIES", kHeadLineLimit)) {
+    ge::BoundBlock2d box;
+    for (const DxfExportItem& entry : entries)
+        if (entry.curve) box.extend(entry.curve->orthoBoundBlock());
+    if (!CopyTemplate(head, "ENTITIES", kHeadLineLimit, box)) {
         error = LibraryString(kDxfTemplateText) + " " + head.string();
         return false;
     }
     for (const DxfExportItem& entry : entries)
         if (entry.curve) WriteCurve(entry.colour, *entry.curve);
-    if (!CopyTemplate(tail, "EOF", kTailLineLimit)) {
+    if (!CopyTemplate(tail, "EOF", kTailLineLimit, ge::BoundBlock2d())) {
         error = LibraryString(kDxfTemplateText) + " " + tail.string();
         return false;
     }

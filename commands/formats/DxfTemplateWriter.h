@@ -3,7 +3,9 @@
 // tail (from the end of the entity section to "EOF") are copied from the templates cadTpF.tp and
 // cadTpS.tp beside the program, with one record group per exported curve between them. Every
 // record lies on layer "0" in the model space (owner "1F"), with handles counted in decimal from
-// 100: the templates use handles of at most two hex digits, so none is met twice.
+// 100: the templates use handles of at most two hex digits, so none is met twice. The head's
+// $EXTMIN, $EXTMAX, $LIMMIN and $LIMMAX take the box of the written curves (x and y; z as the
+// template has it); a drawing without a curve keeps the template's values.
 //
 // Curves are written as LINE (a polyline as one LINE per pair of neighbouring vertices), CIRCLE
 // (any circular arc that closes, also inside a composite), ARC (always counter-clockwise from
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "commands/formats/ImportItems.h"
+#include "platform/ge/BoundBlock2d.h"
 
 namespace kestrix {
 
@@ -45,7 +48,8 @@ public:
     int32_t nextHandle = 100;
 
 private:
-    bool CopyTemplate(const std::filesystem::path& file, std::string_view lastLine, int maxLines);
+    bool CopyTemplate(const std::filesystem::path& file, std::string_view lastLine, int maxLines,
+                      const ge::BoundBlock2d& box);
     void WriteCurve(int32_t colour, const ge::Curve2d& curve);
 
     std::filesystem::path folder_;

@@ -85,8 +85,10 @@ private:
         if (interpreter_.Interpret(tokens)) return;
         if (!interpreter_.PathOpen() || tokens.empty()) return;
         const std::string& op = tokens.back();
-        if (strcasecmp(line.c_str(), "@c") == 0 || op == "s" || op == "S" || op == "f" || op == "F")
-            interpreter_.FinishPath();
+        // "@c", "s" and "f" close the path before painting it; "S" and "F" paint it as it stands.
+        const bool closing = strcasecmp(line.c_str(), "@c") == 0 || op == "s" || op == "f";
+        if (closing) interpreter_.CloseSubpath();
+        if (closing || op == "S" || op == "F") interpreter_.FinishPath();
     }
 
     PathPass pass_;

@@ -112,18 +112,20 @@ std::string PlateCuttingText(GeoEntityList& items) {
         return std::fabs(a->enclosedArea) > std::fabs(b->enclosedArea);
     });
     std::string out(kPlateHeader);
-    bool first = true;
-    for (const auto& item : items) {
-        for (const PointArray& points : ItemContours(*item)) {
+    // The "a" record is the plate: the largest item's outline. When that item writes nothing (an
+    // image, or a list of items without area led by one) no other contour stands in for it.
+    for (size_t k = 0; k < items.size(); ++k) {
+        bool plate = k == 0;
+        for (const PointArray& points : ItemContours(*items[k])) {
             for (size_t i = 0; i < points.size(); ++i) {
                 if (i == 0) {
-                    AppendPlatePoint(out, first ? "a" : "c", points[i], " 7000.000  1  1  1  1  1  1\r\n");
+                    AppendPlatePoint(out, plate ? "a" : "c", points[i], " 7000.000  1  1  1  1  1  1\r\n");
                     out.append("v 0.00 0.00 0.00  0 0.00\r\n");
                 } else {
                     AppendPlatePoint(out, "d", points[i], "  0\r\n");
                 }
             }
-            first = false;
+            plate = false;
         }
     }
     out.append(kPlateTrailer);

@@ -17,9 +17,9 @@ namespace kestrix {
 std::string HpglText(const GeoEntityList& items);
 
 // The items in order of falling absolute area (equal ones keeping their order), each polyline a
-// contour: the first contour of all an "a" record, the others "c" records, each followed by a "v"
-// record and one "d" record per further point; between the fixed header and trailer lines.
-// Sorts the list.
+// contour: the first contour of the first item an "a" record (none when that item writes
+// nothing), the others "c" records, each followed by a "v" record and one "d" record per further
+// point; between the fixed header and trailer lines. Sorts the list.
 std::string PlateCuttingText(GeoEntityList& items);
 
 // String numbers of the export's failures.

@@ -34,6 +34,13 @@ int16_t NcGCode(std::string_view number) {
     return -1;
 }
 
+// The millimetres per unit that a G word chooses; 0 for a word that chooses none.
+double NcUnitScale(std::string_view number) {
+    if (number == "20") return kNcMillimetresPerInch;
+    if (number == "21") return 1.0;
+    return 0.0;
+}
+
 // Removes "(...)" (to the line's end when it is not closed) and everything from ";".
 void DropNcComments(std::string& line) {
     const size_t semicolon = line.find(';');
@@ -57,6 +64,7 @@ bool NcBlockText(std::string& line) {
 bool NcProgramReader::Open(const std::string& path) {
     blocks = 0;
     unreadableBlocks = 0;
+    unitScale_ = 1.0;
     return file_.Open(path, shell::TextFile::Mode::Read);
 }
 
@@ -77,6 +85,7 @@ bool NcProgramReader::Next(NcBlock& block) {
             }
             start = end;
         }
+        FinishBlock(block);
         if (!block.readable) ++unreadableBlocks;
         return true;
     }
@@ -96,13 +105,19 @@ bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
                 modes_.coordinates = code;
             else if (code >= 0)
                 modes_.motion = code;
+            else if (const double scale = NcUnitScale(number); scale > 0.0)
+                unitScale_ = scale;
             break;
         }
         case 'M':
             if (number == "30") return false;
             break;
         case 'F':
-            if (!ReadNcNumber(number, modes_.feed)) block.readable = false;
+            // A refused number keeps the feed as it was.
+            if (ReadNcNumber(number, block.feed))
+                block.hasF = true;
+            else
+                block.readable = false;
             break;
         case 'T': modes_.tool = shell::ParseInt(number); break;
         case 'X': take(block.target.x, block.hasX); break;
@@ -115,6 +130,17 @@ bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
         default: break;
     }
     return true;
+}
+
+void NcProgramReader::FinishBlock(NcBlock& block) {
+    if (unitScale_ != 1.0) {
+        for (double* value : {&block.target.x, &block.target.y, &block.target.z, &block.r, &block.i, &block.j,
+                              &block.k, &block.feed}) {
+            *value *= unitScale_;
+            if (!(std::fabs(*value) <= kNcLargestNumber)) block.readable = false;
+        }
+    }
+    if (block.hasF && std::fabs(block.feed) <= kNcLargestNumber) modes_.feed = block.feed;
 }
 
 NcPoint NcTarget(const NcPoint& current, const NcBlock& block, int16_t coordinates) {

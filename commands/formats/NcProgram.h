@@ -9,6 +9,11 @@
 // G0..G3 (or G00..G03) choose the motion, G90 and G91 absolute and incremental coordinates; F, T,
 // X, Y, Z, I, J, K and R take the number after their letter; M30 ends the program at once, the rest
 // of its block included. Every other word is passed over.
+//
+// G20 and G21 say that the numbers of X, Y, Z, I, J, K, R and F, from their own block on, are in
+// inches or in millimetres; the reader hands them on in millimetres. Every read starts in
+// millimetres. G70 and G71 are not units here: in this dialect (that of G0..G3, G90/G91 and M30)
+// they are the finishing and roughing cycles, which the readers pass over like any other cycle.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +32,8 @@ inline constexpr int16_t kNcCounterClockwise = 3;
 
 inline constexpr int16_t kNcAbsolute = 90;
 inline constexpr int16_t kNcIncremental = 91;
+
+inline constexpr double kNcMillimetresPerInch = 25.4;
 
 // "Is loading NC file", the processing window's text.
 inline constexpr int kNcLoadingText = 410;
@@ -56,7 +63,11 @@ struct NcModes {
 struct NcBlock {
     NcPoint target;
     double r = 0.0, i = 0.0, j = 0.0, k = 0.0;
+    // The F word (hasF when its number was read), which becomes the modal feed once the block's
+    // units are known.
+    double feed = 0.0;
     bool hasX = false, hasY = false, hasZ = false, hasR = false, hasI = false, hasJ = false, hasK = false;
+    bool hasF = false;
     // False when a number of the block lies beyond kNcLargestNumber; such a block moves nothing and
     // its F word keeps the feed as it was.
     bool readable = true;
@@ -84,8 +95,12 @@ public:
 private:
     // Applies one word; false for M30.
     bool ApplyWord(std::string_view word, NcBlock& block);
+    // The block's numbers from its units to millimetres, then its feed made the modal one.
+    void FinishBlock(NcBlock& block);
 
     NcModes& modes_;
+    // Millimetres per unit of the program's numbers: G20 inches, G21 millimetres.
+    double unitScale_ = 1.0;
     shell::TextFile file_;
     std::string line_;
 };

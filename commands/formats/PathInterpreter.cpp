@@ -117,9 +117,10 @@ bool PathInterpreter::Interpret(const std::vector<std::string>& tokens) {
     }
     if (n == 3 && PathTokenIs(op, "m") && !(dialect_ == PathDialect::Illustrator && tokens[0].starts_with('%'))) {
         currentPath_->colourKey = currentColour_;
+        subpathStart_ = currentPath_->vertices.size();
         Append(tokens[0], tokens[1], 0);
-        currentX_ = tokens[0];
-        currentY_ = tokens[1];
+        currentX_ = subpathX_ = tokens[0];
+        currentY_ = subpathY_ = tokens[1];
         pathOpen_ = true;
         return true;
     }
@@ -202,6 +203,22 @@ void PathInterpreter::FinishPath() {
         return;
     }
     EmptyPath();
+}
+
+void PathInterpreter::CloseSubpath() {
+    auto& vertices = currentPath_->vertices;
+    if (!pathOpen_ || subpathStart_ >= vertices.size()) return;
+    Vertex start = vertices[subpathStart_];
+    Vertex last = vertices.back();
+    if (last.x == start.x && last.y == start.y) return;
+    if (dialect_ == PathDialect::Illustrator) {
+        last.kind = start.kind = 1;
+        vertices.push_back(last);
+        vertices.push_back(start);
+    }
+    vertices.push_back(start);
+    currentX_ = subpathX_;
+    currentY_ = subpathY_;
 }
 
 void PathInterpreter::DiscardPath() { EmptyPath(); }

@@ -49,6 +49,11 @@ public:
     // The paint operators: the path, when it has at least 2 vertices, is counted (summary) or
     // handed to the list when the filter takes its colour (reading).
     void FinishPath();
+    // The closing half of a closing paint operator (s, f, b, n and their kin): the subpath begun by
+    // the last moveto gets the segment from its last point back to its start when the two differ,
+    // in the dialect's form of a lineto, so a closed figure keeps its last side. The readers call
+    // it before FinishPath.
+    void CloseSubpath();
     // The discard operator: the path is dropped.
     void DiscardPath();
     // The distinct colours met in the summary pass, in order of first appearance.
@@ -78,6 +83,10 @@ private:
     std::vector<int32_t> colourList_;
     std::string currentX_;
     std::string currentY_;
+    // Where the subpath of the last moveto begins in the vertex list, and its point's texts.
+    size_t subpathStart_ = 0;
+    std::string subpathX_;
+    std::string subpathY_;
     bool pathOpen_ = false;
     bool numberFault_ = false;
     std::unique_ptr<GeoVertexListEntity> currentPath_;

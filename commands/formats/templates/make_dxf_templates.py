@@ -8,7 +8,8 @@ section to "EOF".
 Every handle has at most two hex digits, so that none equals a handle the writer gives its records
 (decimal from 100, which reads as hex 100 and up); the model space's block record is 1F, the
 owner the writer names; $HANDSEED is FFFFFFFF. The head stays within 1418 lines and the tail
-within 221, the most the writer copies.
+within 221, the most the writer copies. The x and y of $EXTMIN, $EXTMAX, $LIMMIN and $LIMMAX are
+only placeholders: the writer puts the box of the curves it writes in their place.
 """
 import sys
 H = {}  # name of each object -> its handle

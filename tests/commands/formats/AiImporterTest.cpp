@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -47,6 +48,9 @@ protected:
 };
 
 TEST_F(AiImporterTest, CreatorLines) {
+    constexpr const char* kNoLayer =
+        "Can't import the Illustrator file: it has no layer (no line %AI5_BeginLayer), and only paths inside layers "
+        "are read!";
     const struct {
         std::string creator;  // empty: no creator line
         bool layer;
@@ -69,9 +73,15 @@ TEST_F(AiImporterTest, CreatorLines) {
         {"Adobe Illustrator(R) 10.0", false, false, "Can't import compress AI"},
         {"Adobe Illustrator(R) 12.0", true, true, nullptr},
         {"Adobe Illustrator(R) 12.0", false, false, "Can't import compress AI"},
-        // A converter's line whose largest number is a year; without a layer it imports nothing.
-        {"ps2ai.ps vers. 2.14 (C) 1993-94", false, false, "Can't import low-version"},
-        {"Adobe Illustrator(R) 7.0", false, false, "Can't import low-version"},
+        // Without a layer nothing would be read: the message says so, whatever the version; a
+        // converter's line whose largest number is a year has no layer either.
+        {"ps2ai.ps vers. 2.14 (C) 1993-94", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 7.0", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 13.0", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 5.0", false, false, kNoLayer},
+        {"Adobe Illustrator(R) 4.0", false, false, "Can't import low-version"},
+        {"Other 9", false, false, "Please save the file use  version 10.0"},
+        {"CorelDRAW 9", false, false, kNoLayer},
     };
     for (const auto& c : cases) {
         ui::ModalScript::Instance().Start();
@@ -96,7 +106,7 @@ TEST_F(AiImporterTest, LayersUnitsAndDamagedNumbers) {
     ASSERT_TRUE(Import(path));
     ASSERT_EQ(items.size(), 1u);  // the path outside the layer is not read
     const auto& path0 = static_cast<const kestrix::GeoVertexListEntity&>(*items[0]);
-    ASSERT_EQ(path0.vertices.size(), 7u);
+    ASSERT_EQ(path0.vertices.size(), 10u);  // two sides and the one "f" closes
     EXPECT_NEAR(path0.vertices[3].x, 100.0, 1e-9);
     EXPECT_NEAR(summary.xmax, 100.0, 1e-6);
     EXPECT_EQ(summary.colours, std::vector<int32_t>{0});
@@ -118,6 +128,38 @@ TEST_F(AiImporterTest, LayersUnitsAndDamagedNumbers) {
         EXPECT_TRUE(items.empty());
         ASSERT_EQ(Messages().size(), 1u) << bad;
         EXPECT_EQ(Messages()[0], "Invalid file type ! (line 5)") << bad;
+    }
+}
+
+// A square of 100 mm written without its return point: the closing painters add the side back to
+// the start (three more cubic vertices, an enclosed area), their open twins leave three sides; a
+// square that returns to its start gets nothing more from a closing painter.
+TEST_F(AiImporterTest, ClosingPaintersCloseTheLastSide) {
+    const std::string threeSides = "0 0 m\n283.464 0 l\n283.464 283.464 l\n0 283.464 l\n";
+    const struct {
+        std::string path;
+        const char* painter;
+        size_t vertices;
+        double area;
+    } cases[] = {
+        {threeSides, "s", 13, 10000}, {threeSides, "f", 13, 10000}, {threeSides, "b", 13, 10000},
+        {threeSides, "n", 13, 10000}, {threeSides, "S", 10, 0},     {threeSides, "F", 10, 0},
+        {threeSides, "B", 10, 0},     {threeSides, "N", 10, 0},     {threeSides + "0 0 l\n", "s", 13, 10000},
+    };
+    for (const auto& c : cases) {
+        kestrix::FreeGeoEntityList(items);
+        const auto path = Write("square.ai", Document("Adobe Illustrator(R) 7.0", "%AI5_BeginLayer\n" + c.path +
+                                                                                     c.painter + "\n%AI5_EndLayer--\n"));
+        ASSERT_TRUE(Import(path)) << c.painter;
+        ASSERT_EQ(items.size(), 1u) << c.painter;
+        const auto& square = static_cast<const kestrix::GeoVertexListEntity&>(*items[0]);
+        ASSERT_EQ(square.vertices.size(), c.vertices) << c.painter;
+        EXPECT_NEAR(std::fabs(square.enclosedArea), c.area, 1e-6) << c.painter;
+        if (c.area > 0) {
+            EXPECT_NEAR(square.vertices.back().x, 0.0, 1e-12) << c.painter;
+            EXPECT_NEAR(square.vertices.back().y, 0.0, 1e-12) << c.painter;
+            EXPECT_EQ(square.vertices.back().kind, 1) << c.painter;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/commands/formats/ReaderTestSupport.h"
 
 namespace {
@@ -46,6 +48,34 @@ TEST_F(EpsImporterTest, CreatorLines) {
     }
 }
 
+// A square of 100 mm written without its return point: "s", "f" and "@c" close it with a straight
+// vertex at the start (an enclosed area), "S" and "F" leave three sides; a square that returns to
+// its start gets nothing more.
+TEST_F(EpsImporterTest, ClosingPaintersCloseTheLastSide) {
+    const std::string threeSides = "0 0 m\n283.464 0 L\n283.464 283.464 L\n0 283.464 L\n";
+    const struct {
+        std::string path;
+        const char* painter;
+        size_t vertices;
+        double area;
+    } cases[] = {
+        {threeSides, "s", 5, 10000}, {threeSides, "f", 5, 10000}, {threeSides, "@c", 5, 10000},
+        {threeSides, "S", 4, 0},     {threeSides, "F", 4, 0},     {threeSides + "0 0 L\n", "f", 5, 10000},
+    };
+    for (const auto& c : cases) {
+        kestrix::FreeGeoEntityList(items);
+        ASSERT_TRUE(Import(Write("square.eps", std::string(kCorel) + c.path + c.painter + "\n"))) << c.painter;
+        ASSERT_EQ(items.size(), 1u) << c.painter;
+        const auto& square = static_cast<const kestrix::GeoVertexListEntity&>(*items[0]);
+        ASSERT_EQ(square.vertices.size(), c.vertices) << c.painter;
+        EXPECT_NEAR(std::fabs(square.enclosedArea), c.area, 1e-3) << c.painter;
+        if (c.area > 0) {
+            EXPECT_EQ(Vertices(0).back(), XY(0.0, 0.0)) << c.painter;
+            EXPECT_EQ(square.vertices.back().kind, 0) << c.painter;
+        }
+    }
+}
+
 TEST_F(EpsImporterTest, PointsThroughTheTextMatrix) {
     const auto path = Write("m.eps", std::string(kCorel) +
                                          "283.464 0 m\n283.464 100 L\nF\n"
@@ -61,7 +91,9 @@ TEST_F(EpsImporterTest, PointsThroughTheTextMatrix) {
     const auto after = Vertices(2);
     EXPECT_NEAR(after[0].first, 3.53, 0.005);
     EXPECT_NEAR(after[0].second, 7.06, 0.005);
-    EXPECT_EQ(after.size(), 2u);  // "@c x", b, n, h and y paint nothing and add nothing
+    // "@c x", b, n, h and y paint nothing and add nothing; "@c" adds the side back to the start.
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2], after[0]);
     EXPECT_EQ(summary.itemCount, 3);
 
     for (const char* bad : {"nan 0 m", "0 1e999 m", "[1e308 0 0 1e308 0 0] @tm\n1e10 0 m"}) {

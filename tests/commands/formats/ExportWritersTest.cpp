@@ -182,6 +182,38 @@ TEST_F(ExportWriters, DxfIsReadBackByOurReaderAsTheSameCurves) {
     }
 }
 
+// The header's extents and limits are the drawing's box, from the clockwise arc's ends (-10, 0)
+// and (0, -10) and the spline circle's right and top (54): ezdxf finds the same box around the
+// entities, and our reader, which takes the header's extents as the drawing's bounds unless told
+// to compute them, reports it.
+TEST_F(ExportWriters, DxfHeaderCarriesTheDrawingsBox) {
+    DxfFixture drawing;
+    std::string text, error;
+    ASSERT_TRUE(WriteDxfText(drawing.items, text, error)) << error;
+    const std::string file = Write("drawing.dxf", text);
+    const auto output = testing_support::RunCommand("/usr/bin/python3 " + std::string(SCRIPT_FOLDER) +
+                                                    "/dxf_export_check.py --box " + testing_support::Quoted(file));
+    ASSERT_TRUE(output);
+    std::istringstream lines(*output);
+    const double box[] = {-10, -10, 54, 54};
+    for (const char* expected : {"EXTMIN", "EXTMAX", "LIMMIN", "LIMMAX", "BOX"}) {
+        std::string name;
+        double corner[4] = {};
+        lines >> name >> corner[0] >> corner[1];
+        if (name == "BOX") lines >> corner[2] >> corner[3];
+        ASSERT_EQ(name, expected) << *output;
+        const double* wanted = name.ends_with("MAX") ? box + 2 : box;
+        for (int k = 0; k < (name == "BOX" ? 4 : 2); ++k) EXPECT_NEAR(corner[k], wanted[k], 1e-9) << name << " " << k;
+    }
+
+    LibrarySettings().WriteProfileString("IMPORTFILE", "DXFNeedCalDataBound", "0");
+    ASSERT_TRUE(Import(file));
+    EXPECT_DOUBLE_EQ(summary.xmin, box[0]);
+    EXPECT_DOUBLE_EQ(summary.ymin, box[1]);
+    EXPECT_DOUBLE_EQ(summary.xmax, box[2]);
+    EXPECT_DOUBLE_EQ(summary.ymax, box[3]);
+}
+
 TEST_F(ExportWriters, DxfRecordsKeepTheirGroupCodeSpacing) {
     GeoEntityList list;
     list.push_back(CurveItem(std::make_unique<ge::LineSeg2d>(Point2d(1, 2), Point2d(3, 4)), kRed));
@@ -329,6 +361,39 @@ TEST_F(ExportWriters, PlateTextOpensWithTheLargestContourAndReadsBack) {
         }
     }
     FreeGeoEntityList(list);
+}
+
+// The "a" record belongs to the first item of the area order, and only to it: when that item
+// writes nothing (a picture ahead of open lines, none of them with an area) the text has none.
+TEST(PlateText, OnlyTheLargestItemOpensWithAnARecord) {
+    const std::vector<Point2d> open{{0, 0}, {5, 0}, {5, 5}};
+    const std::vector<Point2d> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+    const std::vector<Point2d> large{{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}};
+    const struct {
+        const char* what;
+        std::vector<std::vector<Point2d>> polylines;  // empty: a picture
+        std::string records;
+    } cases[] = {
+        {"a picture ahead of an open line", {{}, open}, "c"},
+        {"an open line ahead of a picture", {open, {}}, "a"},
+        {"open lines only", {open, open}, "ac"},
+        {"the larger square first whatever the order", {square, open, large}, "acc"},
+    };
+    for (const auto& c : cases) {
+        GeoEntityList list;
+        for (const auto& points : c.polylines) {
+            if (points.empty())
+                list.push_back(std::make_unique<GeoImageEntity>("picture.bmp"));
+            else
+                list.push_back(CurveItem(WriterPolyline(points), kRed));
+        }
+        std::istringstream lines(PlateCuttingText(list));
+        std::string records;
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("a ") || line.starts_with("c ")) records += line[0];
+        EXPECT_EQ(records, c.records) << c.what;
+        FreeGeoEntityList(list);
+    }
 }
 
 }  // namespace

@@ -374,6 +374,78 @@ TEST_F(NcReader, BothReadersAgreeWithAHandWorkedProgram) {
     EXPECT_EQ(PathCurves(), curvesB);
 }
 
+// The program with every length and feed in inches and G20 in the place of G21.
+std::string NcInInches(std::string_view program) {
+    std::string inches;
+    for (size_t at = 0; at < program.size();) {
+        const char c = program[at++];
+        inches += c;
+        const bool measure = std::string_view("XYZIJKRF").find(c) != std::string_view::npos;
+        const size_t end = program.find_first_not_of("0123456789-.", at);
+        if (!measure || end == at) continue;
+        char number[40];
+        std::snprintf(number, sizeof number, "%.12f", std::stod(std::string(program.substr(at, end - at))) / 25.4);
+        inches += number;
+        at = end;
+    }
+    for (size_t g = inches.find("G21"); g != std::string::npos; g = inches.find("G21", g)) inches.replace(g, 3, "G20");
+    return inches;
+}
+
+// G20 makes the numbers that follow inches: the hand-worked program in inches gives both readers
+// the curves and feeds of the same program in millimetres.
+TEST_F(NcReader, InchProgramsMatchTheirMillimetreTwins) {
+    const std::string inches = NcInInches(kNcHandWorkedProgram);
+    ASSERT_NE(inches.find("N5 G20"), std::string::npos) << inches;
+    ASSERT_NE(inches.find("X1.181102362205"), std::string::npos) << inches;  // X30
+    ASSERT_TRUE(ImportNc(kNcHandWorkedProgram, "0"));
+    const auto millimetresA = Curves();
+    ASSERT_TRUE(ImportNc(inches, "0"));
+    EXPECT_EQ(Curves(), millimetresA);
+
+    ASSERT_TRUE(ImportNc(kNcHandWorkedProgram, "1"));
+    const auto millimetresB = Paths();
+    ASSERT_TRUE(ImportNc(inches, "1"));
+    const auto inchesB = Paths();
+    ASSERT_EQ(inchesB.size(), millimetresB.size());
+    for (size_t k = 0; k < inchesB.size(); ++k) {
+        EXPECT_EQ(inchesB[k].curves, millimetresB[k].curves) << k;
+        EXPECT_NEAR(inchesB[k].speed, millimetresB[k].speed, 1e-9) << k;
+    }
+}
+
+// G20 and G21 hold from their own block on, whatever the order of its words; every read starts in
+// millimetres.
+TEST_F(NcReader, UnitWordsHoldFromTheirBlockOn) {
+    const struct {
+        const char* what;
+        const char* program;
+        std::vector<std::string> curves;
+    } cases[] = {
+        {"inches, then millimetres", "N10 G20 G1 X1\nN20 G21 X30\nN30 G20 Y1\n",
+         {"line 0.0000,0.0000 25.4000,0.0000 30.0000,0.0000 30.0000,25.4000"}},
+        {"G20 after the words of its block", "N10 G1 X1 Y2 G20\n", {"line 0.0000,0.0000 25.4000,50.8000"}},
+        {"an arc by R in inches", "N10 G20 G0 X1 Y0\nN20 G3 X-1 Y0 R1\n",
+         {"arc c=0.0000,0.0000 r=25.4000 from 25.4000,0.0000 mid 0.0000,25.4000 to -25.4000,0.0000"}},
+        {"an arc by I and J in inches", "N10 G20 G0 X1 Y0\nN20 G3 X0 Y1 I-1 J0\n",
+         {"arc c=0.0000,0.0000 r=25.4000 from 25.4000,0.0000 mid 17.9605,17.9605 to 0.0000,25.4000"}},
+        {"the next read starts in millimetres", "N10 G1 X1\n", {"line 0.0000,0.0000 1.0000,0.0000"}},
+    };
+    kestrix::NcImporterA reader;
+    reader.LoadSettings();
+    for (const auto& c : cases) {
+        kestrix::FreeGeoEntityList(items);
+        reader.SetFileName(Write("units.nc", c.program));
+        ASSERT_EQ(reader.ReadItems(0, items), 1) << c.what;
+        EXPECT_EQ(Curves(), c.curves) << c.what;
+    }
+    // A length within the limit in inches but beyond it in millimetres refuses its block.
+    ui::ModalScript::Instance().Start();
+    ASSERT_TRUE(ImportNc("N10 G20 G1 X1\nN20 X100000000\nN30 Y1\n", "0"));
+    EXPECT_EQ(Curves(), std::vector<std::string>{"line 0.0000,0.0000 25.4000,0.0000 25.4000,25.4000"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Can't import NC blocks with a number beyond 1,000,000,000, count: 1"});
+}
+
 // rs274 (LinuxCNC's stand-alone interpreter) as a second opinion on the same program's arcs,
 // when it is installed: each of its ARC_FEED centres, and the distance of its end point from the
 // centre, is that of reader A's arc in turn.

@@ -8,10 +8,21 @@ for the export test to compare with the curves it wrote:
     ELLIPSE <handle> <colour> <start x> <start y> <end x> <end y> <middle x> <middle y>
     SPLINE <handle> <colour> then x y at 9 parameters spread evenly over the knots' range
 
-Points come from ezdxf's construction tools."""
+Points come from ezdxf's construction tools.
+
+    dxf_export_check.py --box FILE
+
+prints the header's corners and the box ezdxf finds around the model space's entities:
+
+    EXTMIN <x> <y>
+    EXTMAX <x> <y>
+    LIMMIN <x> <y>
+    LIMMAX <x> <y>
+    BOX <min x> <min y> <max x> <max y>"""
 import sys
 
 import ezdxf
+import ezdxf.bbox
 
 
 def middle_of_arc(arc):
@@ -57,5 +68,17 @@ def main(path):
             print(head)
 
 
+def print_box(path):
+    doc = ezdxf.readfile(path)
+    for name in ("EXTMIN", "EXTMAX", "LIMMIN", "LIMMAX"):
+        corner = doc.header.get("$" + name)
+        print("%s %.9f %.9f" % (name, corner[0], corner[1]))
+    box = ezdxf.bbox.extents(doc.modelspace())
+    print("BOX", numbers(box.extmin, box.extmax))
+
+
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--box":
+        print_box(sys.argv[2])
+    else:
+        main(sys.argv[1])

@@ -5,13 +5,15 @@ usage: postscript_gs_check.py <formats-dump> <folder>
 
 Each fixture is run through gs with a prolog that gives the files' operators their PostScript
 meaning (m, l/L, c/C, v/V, y; the colour operators K and XA only take their operands; h drops the
-path; @tm/T wrap a matrix in gsave/grestore) and makes every paint operator print the path with
-pathforall under the page's matrix, after 100 100 scale for a finer grid. The printed paths,
-divided by 2.83464 (Illustrator) or multiplied by k (EPS), must equal the vertices formats-dump
-prints within 1e-4 mm: a gs lineto stands for P, P, Q, Q (Illustrator) or one straight vertex (EPS).
+path; s, f, b, n and @c close it before painting; @tm/T wrap a matrix in gsave/grestore) and makes
+every paint operator print the path with pathforall under the page's matrix, after 100 100 scale
+for a finer grid. The printed paths, divided by 2.83464 (Illustrator) or multiplied by k (EPS),
+must equal the vertices formats-dump prints within 1e-4 mm: a gs lineto stands for P, P, Q, Q
+(Illustrator) or one straight vertex (EPS), and a closepath for such a lineto back to the
+subpath's start unless the path already ends there.
 With paint operators that fill, gs's bbox device gives the summary's bounds within 0.05 mm.
 
-Then: what ps2ai.ps writes is refused as a low version (113), what eps2write writes as not made
+Then: what ps2ai.ps writes is refused for its want of layers, what eps2write writes as not made
 by CorelDRAW (114); the bitmaps of an Illustrator document's rasters read in Pillow and netpbm's
 bmptopnm with the pixels, size and depth the document gives."""
 import math
@@ -34,7 +36,7 @@ PROLOG = """
   {(M ) print 2 numbers}
   {(L ) print 2 numbers}
   {(C ) print 6 numbers}
-  {}
+  {(Z\\n) print}
   pathforall
   (P\\n) print grestore newpath
 } def
@@ -45,7 +47,8 @@ PROLOG = """
 /y {2 copy curveto} def /Y {y} def
 /K {pop pop pop pop} def /XA {pop pop pop} def
 /h {newpath} def
-/s {paint} def /S {paint} def /f {paint} def /F {paint} def /b {paint} def /n {paint} def /@c {paint} def
+/s {closepath paint} def /S {paint} def /f {closepath paint} def /F {paint} def
+/b {closepath paint} def /B {paint} def /n {closepath paint} def /N {paint} def /@c {closepath paint} def
 /@tm {gsave concat} def /T {grestore} def
 """
 
@@ -147,11 +150,16 @@ def dump(formats_dump, path):
 
 
 def expected_vertices(path, scale, illustrator):
-    vertices, current = [], None
+    vertices, current, start = [], None, None
     for op, values in path:
         points = [(values[i] * scale, values[i + 1] * scale) for i in range(0, len(values), 2)]
+        if op == "Z":
+            if current == start:
+                continue
+            op, points = "L", [start]
         if op == "M":
             vertices.append((*points[0], 0))
+            start = points[0]
         elif op == "L" and illustrator:
             vertices += [(*current, 1), (*points[0], 1), (*points[0], 1)]
         elif op == "L":
@@ -208,7 +216,7 @@ def check_converters(formats_dump, folder, failures):
     with open(converted, "w") as f:
         subprocess.run(["gs", "-q", "-dNODISPLAY", "-dNOSAFER", "ps2ai.ps", source], stdout=f, check=True)
     code, items, _, messages = dump(formats_dump, converted)
-    if code == 0 or items or len(messages) != 1 or not messages[0].startswith("Can't import low-version"):
+    if code == 0 or items or len(messages) != 1 or not messages[0].startswith("Can't import the Illustrator file: it has no layer"):
         failures.append("ps2ai output: exit %d, %d items, messages %s" % (code, len(items), messages))
     written = os.path.join(folder, "shapes.eps")
     subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-sDEVICE=eps2write", "-sOutputFile=" + written, source],
