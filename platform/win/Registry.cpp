@@ -17,27 +17,13 @@
 #include "platform/win/RegistryDocument.h"
 
 namespace win {
-namespace {
-
-using detail::FileRead;
-using detail::RegistryDocument;
-using detail::RegistryKey;
-using detail::RegistryValue;
-using detail::SplitRegistryKeyPath;
-
-constexpr const char* kStoreFileName = "registry.ini";
-constexpr const char* kLockFileName = "registry.ini.lock";
-
-detail::ParsedFileCache<RegistryDocument>& RegistryCache() {
-    static detail::ParsedFileCache<RegistryDocument> cache(2);
-    return cache;
-}
+namespace detail {
 
 // An exclusive lock on the store's lock file, shared by every process that changes the store.
 // The store itself cannot carry the lock, since every change replaces it by another file.
-class StoreLock {
+class RegistryStoreLock {
 public:
-    explicit StoreLock(const std::filesystem::path& lockFile)
+    explicit RegistryStoreLock(const std::filesystem::path& lockFile)
         : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
         if (fd_ < 0) return;
         int result;
@@ -48,11 +34,11 @@ public:
             fd_ = -1;
         }
     }
-    ~StoreLock() {
+    ~RegistryStoreLock() {
         if (fd_ >= 0) ::close(fd_);  // closing releases the lock
     }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
+    RegistryStoreLock(const RegistryStoreLock&) = delete;
+    RegistryStoreLock& operator=(const RegistryStoreLock&) = delete;
 
     bool IsHeld() const { return fd_ >= 0; }
 
@@ -60,7 +46,26 @@ private:
     int fd_;
 };
 
-std::shared_ptr<const RegistryDocument> ReadStore() {
+}  // namespace detail
+
+namespace {
+
+using detail::FileRead;
+using detail::RegistryDocument;
+using detail::RegistryKey;
+using detail::RegistryValue;
+using detail::SplitRegistryKeyPath;
+using detail::RegistryStoreLock;
+
+constexpr const char* kStoreFileName = "registry.ini";
+constexpr const char* kLockFileName = "registry.ini.lock";
+
+detail::ParsedFileCache<RegistryDocument>& RegistryCache() {
+    static detail::ParsedFileCache<RegistryDocument> cache(2);
+    return cache;
+}
+
+std::shared_ptr<const RegistryDocument> ReadStoreFile() {
     static const auto empty = std::make_shared<const RegistryDocument>();
     const std::filesystem::path folder = UserConfigFolder();
     // No folder of this user's own: a relative name would read whatever the working folder holds.
@@ -81,32 +86,73 @@ bool SetAsideMalformedStore(const std::filesystem::path& file, const std::string
     return static_cast<bool>(ReplaceFileAtomically(copy, bytes));
 }
 
-// Reads the current store, lets change edit it and writes it back, all under the store lock, so
-// that changes of several processes never overwrite each other. change returns whether it
-// changed anything; an unchanged store is not rewritten.
-template <typename Change>
-bool ChangeStore(Change change) {
+// Changes of the threads of one process are serialised here, those of several processes by the
+// store's lock file.
+std::mutex& StoreMutex() {
     static std::mutex mutex;
-    std::lock_guard threadLock(mutex);
-    const std::filesystem::path folder = UserConfigFolder();
-    if (folder.empty()) return false;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
-    StoreLock processLock(folder / kLockFileName);
-    if (!processLock.IsHeld()) return false;
+    return mutex;
+}
 
-    const std::filesystem::path file = folder / kStoreFileName;
-    const FileRead read = detail::ReadWholeFile(file);
-    if (read.status == FileRead::Status::Unreadable) return false;
-    RegistryDocument document;
-    if (read.status == FileRead::Status::Read) document = *RegistryCache().Parsed(file.string(), read.bytes);
-    if (!change(document)) return true;
-    if (document.HasMalformedLines() && !SetAsideMalformedStore(file, read.bytes)) return false;
+bool SaveStore(const std::filesystem::path& file, const FileRead& before, const RegistryDocument& document) {
+    if (document.HasMalformedLines() && !SetAsideMalformedStore(file, before.bytes)) return false;
     const std::string bytes = document.Serialize();
     if (!ReplaceFileAtomically(file, bytes)) return false;
     RegistryCache().Parsed(file.string(), bytes);
     return true;
+}
+
+}  // namespace
+
+// The copy of the store that an open transaction edits, with the locks that keep it current.
+struct RegistryTransaction::Open {
+    std::unique_lock<std::mutex> threadLock{StoreMutex()};
+    std::filesystem::path folder = UserConfigFolder();
+    std::optional<RegistryStoreLock> processLock;
+    std::filesystem::path file;
+    FileRead before;
+    RegistryDocument document;
+    bool changed = false;
+
+    // Locks and reads the store; false when that fails.
+    bool Begin() {
+        if (folder.empty()) return false;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return false;
+        processLock.emplace(folder / kLockFileName);
+        if (!processLock->IsHeld()) return false;
+        file = folder / kStoreFileName;
+        before = detail::ReadWholeFile(file);
+        if (before.status == FileRead::Status::Unreadable) return false;
+        if (before.status == FileRead::Status::Read) document = *RegistryCache().Parsed(file.string(), before.bytes);
+        return true;
+    }
+};
+
+namespace {
+
+thread_local RegistryTransaction::Open* t_transaction = nullptr;
+
+// Reads the current store, lets change edit it and writes it back, all under the store lock, so
+// that changes of several processes never overwrite each other. change returns whether it
+// changed anything; an unchanged store is not rewritten. Inside a transaction the change goes to
+// the transaction's copy.
+template <typename Change>
+bool ChangeStore(Change change) {
+    if (t_transaction) {
+        if (change(t_transaction->document)) t_transaction->changed = true;
+        return true;
+    }
+    RegistryTransaction::Open store;
+    if (!store.Begin()) return false;
+    if (!change(store.document)) return true;
+    return SaveStore(store.file, store.before, store.document);
+}
+
+// Inside a transaction reads see its copy, changes and all; the copy outlives every read of it.
+std::shared_ptr<const RegistryDocument> ReadStore() {
+    if (t_transaction) return std::shared_ptr<const RegistryDocument>(std::shared_ptr<void>(), &t_transaction->document);
+    return ReadStoreFile();
 }
 
 bool SetValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
@@ -182,6 +228,25 @@ bool RegDeleteTree(RegistryRoot root, std::string_view keyPath) {
 
 std::vector<std::string> RegEnumSubkeys(RegistryRoot root, std::string_view keyPath) {
     return ReadStore()->Subkeys(root, SplitRegistryKeyPath(keyPath));
+}
+
+RegistryTransaction::RegistryTransaction() {
+    if (t_transaction) return;
+    auto open = std::make_unique<Open>();
+    if (!open->Begin()) return;
+    open_ = std::move(open);
+    t_transaction = open_.get();
+}
+
+RegistryTransaction::~RegistryTransaction() {
+    if (open_) t_transaction = nullptr;
+}
+
+bool RegistryTransaction::Commit() {
+    if (!open_) return false;
+    t_transaction = nullptr;
+    const std::unique_ptr<Open> open = std::move(open_);
+    return !open->changed || SaveStore(open->file, open->before, open->document);
 }
 
 std::vector<std::string> RegEnumValueNames(RegistryRoot root, std::string_view keyPath) {

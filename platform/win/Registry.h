@@ -9,7 +9,11 @@
 // case-insensitively (ASCII letters); empty parts between backslashes are ignored. Key and value
 // names keep the spelling of their first creation. The empty value name is the key's default value.
 // A value holds either a string or a DWORD: reading it as the other type gives std::nullopt.
+//
+// A RegistryTransaction gathers many changes (a component library's registration writes hundreds
+// of keys) into one replacement of the file.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +46,30 @@ bool RegDeleteTree(RegistryRoot root, std::string_view keyPath);
 // Direct children of a key and the value names of a key, in the order they were created.
 std::vector<std::string> RegEnumSubkeys(RegistryRoot root, std::string_view keyPath);
 std::vector<std::string> RegEnumValueNames(RegistryRoot root, std::string_view keyPath);
+
+// While a transaction lives, the changes and reads of the thread that opened it go to a copy of
+// the store held under the store's lock, and Commit() writes the copy back in one atomic
+// replacement: a process killed before that leaves the store as it was, never a part of the
+// changes. Other threads and processes wait for the lock to change the store. A transaction that
+// ends without Commit() drops its changes. Transactions do not nest: opening one in a thread that
+// has one open gives a transaction that is not open.
+class RegistryTransaction {
+public:
+    RegistryTransaction();
+    ~RegistryTransaction();
+    RegistryTransaction(const RegistryTransaction&) = delete;
+    RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+
+    // False when the store could not be locked or read: the calls then act on the store directly.
+    bool IsOpen() const { return open_ != nullptr; }
+    // Writes the changes, if there are any, and ends the transaction. False when the store could
+    // not be written (it is then unchanged) or when the transaction was not open.
+    bool Commit();
+
+    struct Open;
+
+private:
+    std::unique_ptr<Open> open_;
+};
 
 }  // namespace win

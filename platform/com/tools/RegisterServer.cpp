@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/win/Registry.h"
 
 namespace {
 
@@ -26,7 +27,15 @@ int Run(const std::string& library, bool unregister, bool silent) {
         std::fprintf(stderr, "%s: %s not found; not a component library\n", library.c_str(), entry);
         return 4;
     }
+    // One replacement of the store for the whole library rather than one per key: a registration
+    // writes hundreds of keys, and each replacement is flushed to the disk. What a failing entry
+    // wrote is kept, as it would be without the transaction.
+    win::RegistryTransaction transaction;
     const HRESULT hr = function();
+    if (transaction.IsOpen() && !transaction.Commit()) {
+        std::fprintf(stderr, "%s: %s: the registry store could not be written\n", library.c_str(), entry);
+        return 6;
+    }
     if (FAILED(hr)) {
         std::fprintf(stderr, "%s: %s failed: %s\n", library.c_str(), entry, com::DescribeResult(hr).c_str());
         return 5;

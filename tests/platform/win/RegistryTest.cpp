@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -227,6 +228,77 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
         }
         EXPECT_EQ(win::RegGetDword(kUser, std::string("Software\\") + prefix, "n"), kValuesEach - 1u);
     }
+}
+
+TEST_F(RegistryTest, ATransactionWritesTheStoreOnceAtItsCommit) {
+    ASSERT_TRUE(win::RegSetString(kUser, "Before", "v", "old"));
+    const std::string before = StoreText();
+    {
+        win::RegistryTransaction transaction;
+        ASSERT_TRUE(transaction.IsOpen());
+        EXPECT_FALSE(win::RegistryTransaction().IsOpen());  // they do not nest
+        ASSERT_TRUE(win::RegSetString(kUser, "Before", "v", "new"));
+        ASSERT_TRUE(win::RegCreateKey(kUser, "Made\\Inside"));
+        ASSERT_TRUE(win::RegDeleteTree(kUser, "Made\\Inside"));
+        ASSERT_TRUE(win::RegSetDword(kUser, "Made", "n", 7));
+        // The thread sees its changes; the file does not hold them yet.
+        EXPECT_EQ(win::RegGetString(kUser, "Before", "v"), "new");
+        EXPECT_EQ(win::RegEnumSubkeys(kUser, ""), (ValueNames{"Before", "Made"}));
+        EXPECT_EQ(StoreText(), before);
+        ASSERT_TRUE(transaction.Commit());
+        EXPECT_FALSE(transaction.Commit());
+    }
+    TouchStore();
+    EXPECT_EQ(win::RegGetString(kUser, "Before", "v"), "new");
+    EXPECT_EQ(win::RegGetDword(kUser, "Made", "n"), 7u);
+    EXPECT_FALSE(win::RegKeyExists(kUser, "Made\\Inside"));
+}
+
+TEST_F(RegistryTest, ATransactionEndedWithoutCommitChangesNothing) {
+    ASSERT_TRUE(win::RegSetString(kUser, "K", "v", "old"));
+    const std::string before = StoreText();
+    {
+        win::RegistryTransaction transaction;
+        ASSERT_TRUE(win::RegSetString(kUser, "K", "v", "dropped"));
+    }
+    EXPECT_EQ(StoreText(), before);
+    EXPECT_EQ(win::RegGetString(kUser, "K", "v"), "old");
+    // The thread is back on the file: a change goes straight to it.
+    ASSERT_TRUE(win::RegSetString(kUser, "K", "v", "direct"));
+    EXPECT_NE(StoreText(), before);
+}
+
+// A registration killed at any moment leaves the store as it was or with all of its keys.
+TEST_F(RegistryTest, AKilledTransactionLeavesTheOldOrTheNewStore) {
+    ASSERT_TRUE(win::RegSetString(kUser, "Kept", "v", "old"));
+    const std::string before = StoreText();
+    constexpr int kKeys = 500;
+    int sawOld = 0, sawNew = 0;
+    for (int delayMicroseconds : {0, 200, 1000, 3000, 6000, 10000, 20000, 60000}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            win::RegistryTransaction transaction;
+            for (int i = 0; i < kKeys; ++i) win::RegSetDword(kUser, "Reg\\" + std::to_string(i), "n", i);
+            win::RegSetString(kUser, "Kept", "v", "new");
+            _exit(transaction.Commit() ? 0 : 1);
+        }
+        usleep(delayMicroseconds);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string after = StoreText();
+        if (after == before) {
+            ++sawOld;
+            continue;
+        }
+        ++sawNew;
+        TouchStore();
+        EXPECT_EQ(win::RegGetString(kUser, "Kept", "v"), "new") << delayMicroseconds;
+        EXPECT_EQ(win::RegEnumSubkeys(kUser, "Reg").size(), size_t{kKeys}) << delayMicroseconds;
+        std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << before;
+    }
+    EXPECT_EQ(sawOld + sawNew, 8);
 }
 
 }  // namespace
