@@ -24,8 +24,9 @@
 // Writing text touches no hardware and no machine state. Convert gives the number of subroutines
 // written, 0 when the file cannot be read (a damaged or foreign one with message 122), and
 // kConvertRefused, after one message, when the machine lacks what the text needs (a card, the
-// coordinate system a list names) or a scan line is longer than the board's line; the caller then
-// drops the whole program. Write errors of the text file are thrown (std::system_error).
+// coordinate system a list names), a list to be written holds a value the machine cannot run (as
+// Run's check finds it, OutputDataCheck.h) or a scan line is longer than the board's line; the
+// caller then drops the whole program. Write errors of the text file are thrown (std::system_error).
 #include <cstdint>
 #include <optional>
 #include <string>

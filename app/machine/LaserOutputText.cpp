@@ -11,6 +11,7 @@
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
 #include "app/machine/OneAxisCoordSystem.h"
+#include "app/machine/OutputDataCheck.h"
 #include "app/machine/Step40Card.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/commandtext/CommandTextWriters.h"
@@ -180,7 +181,11 @@ int LaserOutputModule::Convert(TextFile& file) {
             if (i % kProgressEvery == 0) ShowProgress(dialog.get(), i);
             const auto list = stream.Next();
             if (!list) break;
-            if (OutputLayerMode(*list)) refused = ConvertList(*list, file) == 0;
+            // What a card cannot run no controller can: the values are checked as Run checks them.
+            if (OutputLayerMode(*list)) {
+                refused = CheckOutputList(*list) == OutputListCheck::BadValue ? RefuseText(kUnrunnableValueText) == 0
+                                                                              : ConvertList(*list, file) == 0;
+            }
             if (dialog && dialog->m_cancel) break;
         }
     } catch (const technics::ArchiveError&) {

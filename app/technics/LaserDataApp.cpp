@@ -21,6 +21,7 @@
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/win/Profile.h"
 
 namespace technics {
 
@@ -272,9 +273,15 @@ int LaserDataApp::ReadWorkSettings() {
     if (twin.empty()) return 1;
     layerOrder.clear();
     const int32_t layers = shell::ParseInt(shell::ReadIniString(twin, kDataSection, "LayersNumber", "0"));
-    for (int32_t i = 0; i < layers; ++i) {
-        layerOrder.push_back(shell::ParseInt(shell::ReadIniString(twin, kDataSection, "LayerColor_" + std::to_string(i), "0")));
-    }
+    // A twin holds a key for each layer colour, so a count beyond the keys of its section is a
+    // damaged one's (it may be two billion): no more colours are read than the section has keys,
+    // all of them in one read of the file. A missing colour reads as layer 0.
+    const auto held = static_cast<int64_t>(win::GetPrivateProfileSection(kDataSection, twin).size());
+    std::vector<std::string> colourKeys;
+    for (int64_t i = 0; i < std::min<int64_t>(layers, held); ++i) colourKeys.push_back("LayerColor_" + std::to_string(i));
+    std::vector<win::ProfileKey> reads;
+    for (const std::string& key : colourKeys) reads.push_back({kDataSection, key});
+    for (const std::string& colour : win::GetPrivateProfileStrings(reads, twin)) layerOrder.push_back(shell::ParseInt(colour));
     const int32_t level = shell::ParseInt(shell::ReadIniString(twin, kDataSection, "ModifyTechCFG", "1"));
     if (level >= kOutputUpToDate && level <= kOutputChanged) technics_.MarkModified(level);
     for (const SettingRow& row : SettingRows()) {
@@ -360,7 +367,11 @@ int LaserDataApp::GetLayerItems(int32_t layer, kestrix::GeoEntityList& items) {
 // 1 count as 1, so the layout always ends.
 int LaserDataApp::ComputeArrayLayout() {
     arrayOffsets.clear();
-    const int32_t rows = std::max(exportRows, 1), columns = std::max(exportColumns, 1);
+    int32_t rows = std::max(exportRows, 1), columns = std::max(exportColumns, 1);
+    if (int64_t{rows} * columns > kMostArrayCopies) {
+        ShowDataMessage(kArrayTooLargeText, MB_ICONWARNING);
+        rows = columns = 1;
+    }
     const double w = workData_.xmax - workData_.xmin, h = workData_.ymax - workData_.ymin;
     double largestX = kExtentStart, largestY = kExtentStart;
     for (int32_t i = 0; i < rows; ++i) {

@@ -26,6 +26,11 @@ namespace technics {
 // Message numbers of the data side.
 inline constexpr int kMuchDataText = 120;
 inline constexpr int kCalculationCancelledText = 131;
+inline constexpr int kArrayTooLargeText = 61741;
+
+// More copies than any table takes (a damaged settings twin's counts, or counts typed by mistake):
+// the array is refused with kArrayTooLargeText and one copy is laid out.
+inline constexpr std::int64_t kMostArrayCopies = 1000000;
 
 // What the data side reads a work through.
 class WorkSource {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
@@ -26,7 +27,6 @@ constexpr std::string_view kScaleSection = "LaserSimulateSpeedScale";
 constexpr std::string_view kDataSection = "Technics_Laser_Data";
 constexpr std::string_view kLaserGroup = "TECHPATH_LASER";
 constexpr double kUnsetCoordinate = -9999999.0;
-constexpr double kWholeTable = 100000.0;
 constexpr std::uint32_t kSwitchedOnColour = 0x0000FF;
 constexpr std::uint32_t kSwitchedMoveColour = 0xFF8080;
 constexpr std::int16_t kColourCommand = 2;
@@ -86,6 +86,10 @@ std::int32_t ClampedSeconds(double seconds) {
 
 std::string TextOf(int number) { return shell::ProgramText(number); }
 
+std::int32_t BlockNumberOf(OutputRecordList& list) {
+    return shell::ParseInt(list.header.GetParam("SPLITBLOCK", "BLOCKNUMBER", "0"));
+}
+
 }  // namespace
 
 LaserSimulation::LaserSimulation() {
@@ -115,16 +119,9 @@ double LaserSimulation::ShadowOffset() const {
 }
 
 void LaserSimulation::ReadSplitBlocks(const std::string& twin) {
-    splitBlocks_.clear();
-    const int32_t count = shell::ParseInt(shell::ReadIniString(twin, kDataSection, "SPLITBLOCK_NUMBER", "0"));
-    if (count == 0) {
-        splitBlocks_ = {0.0, kWholeTable};
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        splitBlocks_.push_back(shell::ParseDouble(
-            shell::ReadIniString(twin, kDataSection, "SPLITBLOCK_NUMBER_" + std::to_string(i), "0.0")));
-    }
+    const int32_t boundaries = shell::ParseInt(shell::ReadIniString(twin, kDataSection, "SPLITBLOCK_NUMBER", "0"));
+    // No boundaries: one block over the whole table.
+    splitBlockCount_ = boundaries == 0 ? 1 : std::max(boundaries, 1) - 1;
 }
 
 // The file is read once for all blocks (the Calculate that could rewrite it is refused while a
@@ -139,11 +136,23 @@ std::int32_t LaserSimulation::Run() {
         const std::string twin =
             filePath_.empty() ? std::string() : shell::WorkNameWithExtension(filePath_, shell::kSettingsFileExtension);
         ReadSplitBlocks(twin);
-        if (splitBlocks_.size() > 1) {
+        if (splitBlockCount_ > 0) {
             OutputData data;
             replayed = ReadOutputDataFile(filePath_, moduleName_, data) == OutputReadResult::Read;
-            for (size_t block = 0; replayed && block + 1 < splitBlocks_.size(); ++block) {
-                replayed = RunBlock(data.lists, twin, static_cast<std::int32_t>(block)) != 0;
+            // Only the blocks that hold a list, in order: a block without one draws nothing, and the
+            // count may be far beyond the lists.
+            std::set<std::int32_t> blocks;
+            for (const auto& list : data.lists) {
+                const std::int32_t block = BlockNumberOf(*list);
+                if (block >= 0 && block < splitBlockCount_) blocks.insert(block);
+            }
+            for (auto block = blocks.begin(); replayed && block != blocks.end(); ++block) {
+                replayed = RunBlock(data.lists, twin, *block) != 0;
+            }
+            // The last block, when it holds no list, still starts the pen's steps and colours afresh.
+            if (replayed && (blocks.empty() || *blocks.rbegin() != splitBlockCount_ - 1)) {
+                stepRemainder_ = 0.0;
+                onShift_ = moveShift_ = 0;
             }
         }
     } catch (...) {
@@ -161,7 +170,7 @@ int LaserSimulation::RunBlock(std::vector<std::unique_ptr<OutputRecordList>>& li
     onShift_ = moveShift_ = 0;
     for (auto& list : lists) {
         if (runFlag_ == -1) return 0;
-        if (shell::ParseInt(list->header.GetParam("SPLITBLOCK", "BLOCKNUMBER", "0")) != block) continue;
+        if (BlockNumberOf(*list) != block) continue;
         const std::int32_t layer = shell::ParseInt(list->header.GetParam(kLaserGroup, "TECHPATH_LAYERCOLORKEY", "-1"));
         if (layer == -1) continue;
         if (shell::ParseInt(shell::ReadIniString(twin, LayerSectionOf(layer), kTechnicsNeedOutputKey, "1")) == 0) {

@@ -1,8 +1,8 @@
 #pragma once
 // The replay of the laser data side's output data file, and its work-time estimate.
 //
-// Run replays split block after split block (the boundaries in the settings twin): every list of
-// the block whose layer is to be output, record by record, with the copy offset added (and the
+// Run replays split block after split block (as many as the settings twin counts boundaries, less
+// one): every list of the block whose layer is to be output, record by record, with the copy offset added (and the
 // pen offset taken off paths): paths in the laser-on colour when their speed value is positive,
 // else in the move colour; scan lines in the on colour or, for negative values, in a grey that
 // darkens with the magnitude. The shadow offset of a run comes from the machine's main
@@ -54,10 +54,13 @@ public:
     // The shadow offset of the machine's main coordinate system, as a run takes it.
     double ShadowOffset() const;
 
-    const std::vector<double>& SplitBlocks() const { return splitBlocks_; }
+    // The number of split blocks the last Run took from the settings twin.
+    std::int32_t SplitBlockCount() const { return splitBlockCount_; }
     const std::vector<SpeedScaleRow>& SpeedScales() const { return speedScales_; }
 
 private:
+    // Only the count of the boundaries is read: a replay needs no boundary's value, and the count
+    // of a damaged twin may be in the billions.
     void ReadSplitBlocks(const std::string& twin);
     // 0 when a stop arrived.
     int RunBlock(std::vector<std::unique_ptr<OutputRecordList>>& lists, const std::string& twin, std::int32_t block);
@@ -65,7 +68,7 @@ private:
     void ReplayRecord(OutputRecord& record, double penOffsetX, double penOffsetY);
     double Scale(double speed) const;
 
-    std::vector<double> splitBlocks_;
+    std::int32_t splitBlockCount_ = 1;
     std::vector<SpeedScaleRow> speedScales_;
     std::int16_t oneAxisOriginDirection_ = 1;
     double oneAxisOverlapLength_ = 0.0;

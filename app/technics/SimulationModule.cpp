@@ -82,6 +82,12 @@ void SimulationModule::DrawSegment(double x0, double y0, double x1, double y1, s
     }
     const auto symbol = SymbolOf(colour);
     const double d = std::hypot(x1 - x0, y1 - y0);
+    if (!std::isfinite(d)) {
+        stepRemainder_ = 0.0;
+        DrawPiece(symbol.Get(), x1, y1, shadow);
+        return;
+    }
+    if (step > 0.0) step = std::max(step, d / kMostStrokeSteps);
     double t = -std::min(stepRemainder_, step);
     while (step > 0.0 && d - t >= step) {
         t += step;

@@ -22,6 +22,8 @@ inline constexpr std::uint32_t kLaserOnColour = 0x0000FF;
 // The step of travel after which a path stroke pauses, and a scan line.
 inline constexpr double kPathStep = 5.0;
 inline constexpr double kScanStep = 50.0;
+// No table is this many path steps long; a longer stroke would replay for hours, or never end.
+inline constexpr double kMostStrokeSteps = 100000.0;
 
 class SimulationModule {
 public:
@@ -59,7 +61,9 @@ public:
 
     // Animates the stroke from P0 to P1: a step point every `step` of travel counted on from the
     // previous stroke, each followed by the pause and the window messages; the pen ends at P1, or
-    // at the last step point when a stop arrives. Without a display only the pen moves.
+    // at the last step point when a stop arrives. Without a display only the pen moves. A stroke
+    // longer than kMostStrokeSteps steps (kilometres: a damaged file's or settings twin's
+    // coordinates) takes that many longer steps, and one of no finite length is drawn whole.
     void DrawSegment(double x0, double y0, double x1, double y1, std::uint32_t colour, double step, double shadow);
     // Draws a point there (and its shadow); the pen moves to it.
     void DrawPoint(double x, double y, std::uint32_t colour, double shadow);

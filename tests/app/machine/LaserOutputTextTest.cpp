@@ -157,6 +157,15 @@ TEST_F(LaserOutputTextTest, AProgramTheMachineCannotTakeIsRefused) {
     const std::pair<const char*, MakeList> cases[] = {
         {"a line shorter than its run-in and run-out", [] { return ScanList(10).Add(ScanLine(0, -64, {})).Take(); }},
         {"a line beyond the board's line", [] { return ScanList(10).Add(ScanLine(0, 70000, {})).Take(); }},
+        // Values Run refuses before sending were written as they came: a power that is no number,
+        // a position beyond any table (its pulses cut to the card's 32 bits).
+        {"a power that is no number",
+         [] {
+             auto power = CommandRecord(1, 0);
+             power->params.SetParam(machine::kLaserGroup, "LASERPOWER_WORKPOWER", "nan");
+             return ListBuilder(10).Add(std::move(power)).Take();
+         }},
+        {"a position beyond any table", [] { return ListBuilder(10).Add(PathRecord(10, {{0, 0}, {1e300, 0}})).Take(); }},
         {"a system that is not there",
          [] {
              auto list = ListBuilder(10).Add(PathRecord(10, {{0, 0}})).Take();

@@ -196,8 +196,12 @@ TEST_F(LaserDataAppTest, ArrayLayoutIsSerpentineAndNeverEndless) {
     } cases[] = {
         {2, 3, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}},
         {0, -1, {{0, 0}}},
+        // Counts no table takes (a damaged twin's) made every copy's offset, 4e18 of them.
+        {2000000000, 2000000000, {{0, 0}}},
+        {1000001, 1, {{0, 0}}},
     };
     for (const Case& c : cases) {
+        const std::size_t messages = Messages().size();
         Bind();
         app_->exportRows = c.rows, app_->exportColumns = c.columns;
         app_->exportRowSpace = 2, app_->exportColumnSpace = 3, app_->exportRowCW = 0, app_->exportColumnCW = 0;
@@ -212,6 +216,11 @@ TEST_F(LaserDataAppTest, ArrayLayoutIsSerpentineAndNeverEndless) {
         for (const auto& cell : expected) largestX = std::max(largestX, cell.first);
         EXPECT_EQ(placement.arrayMaxX, app_->WorkData().xmax + largestX);
         EXPECT_EQ(placement.arrayMinY, app_->WorkData().ymin);
+        const bool refused = int64_t{c.rows} * c.columns > kMostArrayCopies;
+        EXPECT_EQ(Messages().size(), messages + (refused ? 1 : 0)) << c.rows;
+        if (refused) {
+            EXPECT_EQ(Messages().back(), "The array has more than 1000000 copies: one copy is output !");
+        }
     }
 }
 
@@ -234,6 +243,20 @@ TEST_F(LaserDataAppTest, KnownLayersKeepTheirOrderAndNewOnesFollow) {
     EXPECT_EQ(app_->layerOrder, (std::vector<int32_t>{3, 1, 2, 4}));
     EXPECT_EQ(win::GetPrivateProfileString("TechnicsLayers_4", "TechnicsMode", "", app_->GetSettingsFileName()),
               std::string(kTechnicsOrvane));
+}
+
+// The twin's layer order comes first when the work is bound again. A damaged twin's count of two
+// billion layers was read key by key, two billion reads of the file.
+TEST_F(LaserDataAppTest, TheTwinsLayerOrderIsReadWhateverItsCount) {
+    for (const char* count : {"2", "2147483647"}) {
+        Bind();
+        const std::string twin = app_->GetSettingsFileName();
+        shell::WriteIniString(twin, "Technics_Laser_Data", "LayersNumber", count);
+        shell::WriteIniString(twin, "Technics_Laser_Data", "LayerColor_0", "3");
+        shell::WriteIniString(twin, "Technics_Laser_Data", "LayerColor_1", "1");
+        Bind();
+        EXPECT_EQ(app_->layerOrder, (std::vector<int32_t>{3, 1, 2})) << count;
+    }
 }
 
 // Bands of the feed length; an item taller than the feed, or any item with no feed, gets a band

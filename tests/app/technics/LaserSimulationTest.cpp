@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "app/shell/program/ProgramSettings.h"
@@ -166,6 +168,11 @@ TEST_F(LaserSimulationTest, BlocksAndLayerSettingsChooseTheLists) {
         {"0", {1, 2, 3, 4}, {1, 2, 4}},
         {"3", {1, 2, 3, 4}, {1, 2, 3, 4}},
         {"3", {1, 3}, {1, 3}},
+        // A damaged twin's count: the blocks the file holds, replayed at once (the count was once
+        // read boundary by boundary, two billion reads of the twin).
+        {"2147483647", {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"1", {1, 2, 3, 4}, {}},
+        {"-7", {1, 2, 3, 4}, {}},
     };
     Use("read_replay");
     for (const Case& c : cases) {
@@ -195,6 +202,28 @@ TEST_F(LaserSimulationTest, AStopMidStrokeLeavesThePenAtTheLastStepPoint) {
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(3.0, 9.0));
     EXPECT_EQ(simulation_.RunFlag(), 0);
     EXPECT_TRUE(display_->Settled());
+}
+
+// A stroke to a damaged file's or twin's far coordinate stepped on for ever (no finite length) or
+// for hours; it takes at most the most steps, or one piece, and ends where it was going.
+TEST_F(LaserSimulationTest, AStrokeOfNoTableEndsInBoundedSteps) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x1, y1;
+        std::size_t mostLines;
+    } cases[] = {{0.0, -4e6, 100001}, {1e300, 0.0, 100001}, {inf, 1.0, 1}, {std::nan(""), 1.0, 1}, {12.0, 0.0, 3}};
+    for (const Case& c : cases) {
+        display_->lines.clear();
+        simulation_.SetRunOrigin(0, 0, 0, 0);
+        simulation_.DrawSegment(0, 0, c.x1, c.y1, kOn, kPathStep, 0.0);
+        ASSERT_LE(display_->lines.size(), c.mostLines) << c.x1 << " " << c.y1;
+        ASSERT_FALSE(display_->lines.empty());
+        double x = 0, y = 0;
+        simulation_.GetPosition(x, y);
+        EXPECT_TRUE(x == c.x1 || (std::isnan(x) && std::isnan(c.x1))) << c.x1;
+        EXPECT_EQ(y, c.y1);
+        EXPECT_TRUE(display_->Settled());
+    }
 }
 
 // The second head's shadow: every piece a second time, shifted along X against the direction.
