@@ -18,9 +18,9 @@ constexpr int64_t kPaletteBytes = 8;      // two entries of a 1-bit image
 constexpr int32_t kMaxSide = 65536;
 constexpr int32_t kDarkestLightBlue = 126;  // blue at or above it is white without grey mode
 constexpr int32_t kSkipPixels = 16;         // pixels compared at once where a row does not change
-// Rows are read in blocks of about this many bytes: a run costs a few reads, and at most this
-// (or one row, when a row is longer) is held.
-constexpr int64_t kReadBlockBytes = int64_t{1} << 20;
+// Rows are read in blocks of about this many bytes: a run costs a few hundred reads, and each
+// image of a layer holds at most this (or one row, when a row is longer).
+constexpr int64_t kReadBlockBytes = int64_t{256} << 10;
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
