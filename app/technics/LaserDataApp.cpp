@@ -448,8 +448,8 @@ void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
                 break;
             }
         }
-        bandBlocks[item.get()] = std::to_string(block);
-        item->SetParam(kSplitGroup, kBlockKey, bandBlocks[item.get()]);
+        const std::string& band = bandBlocks[item.get()] = std::to_string(block);
+        item->SetParam(kSplitGroup, kBlockKey, band);
     }
     // A contour is machined in the block of the contour right around it: the block of that
     // contour's band, whatever lies around that one in turn.

@@ -123,8 +123,7 @@ const uint8_t* ScanImage::Row(int32_t r) {
     return block_.data() + rowLength_ * (r - blockFirst_);
 }
 
-bool ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool greyMode,
-                                   std::vector<ScanCrossing>& out) {
+bool ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool greyMode, std::vector<ScanCrossing>& out) {
     const uint8_t* row = Row(r);
     if (row == nullptr) return false;
     RunFinder runs(xmin, (xmax - xmin) / width_, bitCount_ == 24, out);

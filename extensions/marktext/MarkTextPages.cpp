@@ -317,10 +317,13 @@ HRESULT MarkTextPages::Apply(std::string_view page, const std::string& code, con
     if (page == kCommonPage) {
         if (const HRESULT refused = CheckArrayCount(code, value); FAILED(refused)) return refused;
         ApplyCommon(code, value);
+    } else if (page == kStringPage) {
+        ApplyString(code, value);
+    } else if (page == kArrayPage) {
+        ApplyArray(code, value);
+    } else if (page == kVariantPage) {
+        return ApplyVariant(code, value);
     }
-    else if (page == kStringPage) ApplyString(code, value);
-    else if (page == kArrayPage) ApplyArray(code, value);
-    else if (page == kVariantPage) return ApplyVariant(code, value);
     return S_OK;
 }
 

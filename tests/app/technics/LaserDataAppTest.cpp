@@ -264,10 +264,10 @@ TEST_F(LaserDataAppTest, ANestedContourTakesTheBlockOfTheContourAroundIt) {
             std::vector<ge::Point2d>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
     };
     kestrix::GeoEntityList items;
-    items.push_back(square(20, 35, 80, 70));  // own band 3, inside the third
-    items.push_back(square(0, 0, 100, 95));   // own band 0, outermost
-    items.push_back(square(10, 25, 90, 80));  // own band 2, inside the second
-    items.push_back(square(5, 12, 95, 90));   // own band 1, inside the outermost
+    items.push_back(square(20, 35, 80, 70));    // own band 3, inside the third
+    items.push_back(square(0, 0, 100, 95));     // own band 0, outermost
+    items.push_back(square(10, 25, 90, 80));    // own band 2, inside the second
+    items.push_back(square(5, 12, 95, 90));     // own band 1, inside the outermost
     items.push_back(square(200, 22, 210, 28));  // own band 2, alone
     app_->AssignBlockNumbers(items);
     std::vector<std::string> blocks;

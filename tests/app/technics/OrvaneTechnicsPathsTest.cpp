@@ -249,8 +249,7 @@ TEST_F(CutPathsTest, DashesTheMachineCannotCutRefuseTheLayer) {
     };
     // The first refusal is one that was planned before, so that a planner without the bound
     // stops the test there rather than in the billions.
-    const Case cases[] = {{"5", "0.009", true},     {"1e-9", "1e-9", true}, {"0.01", "0.01", false},
-                          {"1e-9", "0", false}};
+    const Case cases[] = {{"5", "0.009", true}, {"1e-9", "1e-9", true}, {"0.01", "0.01", false}, {"1e-9", "0", false}};
     items_.push_back(Contour({{20, 10}, {32, 10}}, {20, 10}));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.length) + " " + c.space);

@@ -152,8 +152,8 @@ void WriteBlackBmp(const std::string& file, int32_t width, int32_t height) {
     put(22, static_cast<uint32_t>(height), 4);
     put(26, 1, 2);
     put(28, 24, 2);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // An image cut short while a run reads it (when the progress is refreshed after the first 40

@@ -206,8 +206,8 @@ TEST(MarkTextEntity, AnArrayOfMoreCopiesThanItMayHoldIsRefused) {
         bool taken;
     };
     const Case cases[] = {
-        {100, 100, true},  {10000, 0, true},          {0, -5, true},
-        {101, 100, false}, {2147483647, 1, false},    {2147483647, 2147483647, false},
+        {100, 100, true},  {10000, 0, true},       {0, -5, true},
+        {101, 100, false}, {2147483647, 1, false}, {2147483647, 2147483647, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));

@@ -147,8 +147,10 @@ TEST_F(CutDialogTest, AdvancedDialogRefusesDashesTheMachineCannotCut) {
         const char* space;
         bool refused;
     };
-    const Case cases[] = {{"0.000000001", "0.000000001", true}, {"5", "0.009", true},
-                          {"0.01", "0.01", false},            {"0.000000001", "0", false}};
+    const Case cases[] = {{"0.000000001", "0.000000001", true},
+                          {"5", "0.009", true},
+                          {"0.01", "0.01", false},
+                          {"0.000000001", "0", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.length) + " " + c.space);
         cut_->dashLength = 2.0;
