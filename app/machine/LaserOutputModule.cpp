@@ -34,9 +34,12 @@ constexpr int kScanMode = 3;
 constexpr std::string_view kTrackMode = "OUTPUTMODE_XYTRACK";
 constexpr std::string_view kScanModeName = "OUTPUTMODE_XYSCAN";
 
-// Engraving wants the first X axis of a machine with two; every other process the second.
+// Engraving wants the first X axis of a machine with two; every other process the second. The
+// mode is named in any case, as the technics factory takes it.
 std::int16_t XAxisWantedBy(std::string_view technicsMode) {
-    return technicsMode == "TECHNICS_LASERENGRAVE" || technicsMode == "TECHNICS_LASERGRADEENGRAVE" ? 0 : 1;
+    const bool engraving = SameTextIgnoringCase(technicsMode, "TECHNICS_LASERENGRAVE") ||
+                           SameTextIgnoringCase(technicsMode, "TECHNICS_LASERGRADEENGRAVE");
+    return engraving ? 0 : 1;
 }
 
 }  // namespace

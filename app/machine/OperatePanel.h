@@ -1,9 +1,10 @@
 #pragma once
 // The operate panel: the push buttons and the lid switch of the machine, wired to controller
 // inputs, each bound to a command. The machine polls the panel every 100 ms while polling is
-// enabled; a poll runs at most one command: that of the first active input whose command may act
-// now, where stop, lid and pause come before everything else, so that a held start never keeps
-// the stop from acting.
+// enabled; a poll runs at most one command: that of the first active input, where stop, lid and
+// pause come before everything else, so that a held start never keeps the stop from acting.
+// CanRun answers whether a command may act now; the commands that may not act during a job
+// return from Execute at once, so the poll does not ask it.
 //
 // Pause, the lid and stop only change the machine state word; start saves the work and runs the
 // job, go home runs the datum (and, when asked, goes to the table origin), walk frame walks the

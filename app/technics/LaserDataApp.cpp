@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "app/shell/program/ProgramResources.h"
@@ -445,6 +447,8 @@ void LaserDataApp::ComputeSplitBlocks() {
 
 void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
     if (supportSplitBlock == 0) return;
+    // The block of each contour's own band, kept apart from the numbers nesting gives below.
+    std::unordered_map<const kestrix::GeoEntity*, std::string> bandBlocks;
     for (auto& item : items) {
         if (!IsPathItem(*item)) continue;
         item->Analyse(kBoundaryMargin);
@@ -455,9 +459,11 @@ void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
                 break;
             }
         }
-        item->SetParam(kSplitGroup, kBlockKey, std::to_string(block));
+        const std::string& band = bandBlocks[item.get()] = std::to_string(block);
+        item->SetParam(kSplitGroup, kBlockKey, band);
     }
-    // The contours of one part are machined in the block of the contour around them.
+    // A contour is machined in the block of the contour right around it: the block of that
+    // contour's band, whatever lies around that one in turn.
     PathOrdering nesting;
     nesting.mode = 0;
     nesting.nestFlags = 1;
@@ -470,12 +476,12 @@ void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
     nesting.Order(out, codes);
     const auto& nodes = nesting.Nodes();
     for (const PathNode& node : nodes) {
-        int outer = node.parent;
-        if (outer < 0) continue;
-        while (nodes[static_cast<size_t>(outer)].parent >= 0) outer = nodes[static_cast<size_t>(outer)].parent;
+        if (node.parent < 0) continue;
         kestrix::GeoEntity* item = nesting.Items()[static_cast<size_t>(node.itemIndex)];
-        kestrix::GeoEntity* around = nesting.Items()[static_cast<size_t>(nodes[static_cast<size_t>(outer)].itemIndex)];
-        item->SetParam(kSplitGroup, kBlockKey, around->GetParam(kSplitGroup, kBlockKey, "0"));
+        const kestrix::GeoEntity* around =
+            nesting.Items()[static_cast<size_t>(nodes[static_cast<size_t>(node.parent)].itemIndex)];
+        const auto band = bandBlocks.find(around);
+        if (band != bandBlocks.end()) item->SetParam(kSplitGroup, kBlockKey, band->second);
     }
 }
 

@@ -33,6 +33,17 @@ namespace technics {
 
 class OrvaneTechnics;
 
+// The shortest dash or space of a dash line, in millimetres, that the machine still cuts as a
+// piece of its own (the text that refuses shorter ones names it). Shorter ones would break a
+// contour into billions of pieces.
+inline constexpr double kShortestDashPiece = 0.01;
+
+// True unless the two lengths make a dash line (both above 0) with a piece shorter than that.
+inline bool DashLineCuttable(double dashLength, double dashSpace) {
+    const bool dashed = dashLength > 0.0 && dashSpace > 0.0;
+    return !dashed || (dashLength >= kShortestDashPiece && dashSpace >= kShortestDashPiece);
+}
+
 // The layer dialog: edits the technics' fields in place and returns its change flag (0
 // unchanged, 2 stored). Installed by the dialogs; without one, EditModal behaves as if cancelled.
 using CutOptionsDialog = std::function<std::int16_t(OrvaneTechnics&)>;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kContourErrorText = 124;
 constexpr int kMoveCutNeedsAxisText = 61522;
+constexpr int kDashTooShortText = 61951;
 // Progress counters of the steps before the contours.
 constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
@@ -278,6 +279,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
             ToPulses(axes.workAcc2, xPulse, pulses.workAcceleration) &&
             ToPulses(axes.startSpeed, xPulse, pulses.startSpeed) && ToPulses(effectiveSpeed, xPulse, pulses.workSpeed);
     if (!valid) return progress.Refuse(kParameterErrorText, kMessageCaptionText);
+    if (!DashLineCuttable(dashLength, dashSpace)) return progress.Refuse(kDashTooShortText, kMessageCaptionText);
     const bool changed = work != workPower || corner != cornerPower || effectiveSpeed != speed;
     workPower = work;
     cornerPower = corner;

@@ -1,8 +1,5 @@
 #include "app/technics/ScanImage.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,6 +18,9 @@ constexpr int64_t kPaletteBytes = 8;      // two entries of a 1-bit image
 constexpr int32_t kMaxSide = 65536;
 constexpr int32_t kDarkestLightBlue = 126;  // blue at or above it is white without grey mode
 constexpr int32_t kSkipPixels = 16;         // pixels compared at once where a row does not change
+// Rows are read in blocks of about this many bytes: a run costs a few hundred reads, and each
+// image of a layer holds at most this (or one row, when a row is longer).
+constexpr int64_t kReadBlockBytes = int64_t{256} << 10;
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -49,19 +49,6 @@ bool PixelsRepeat(const uint8_t* p) {
 #else
     return std::memcmp(p, p - 3, 3 * kSkipPixels) == 0;
 #endif
-}
-
-// A run reads every row once, so the page tables of the whole mapping are filled in one call
-// instead of one fault per few pages. Older kernels without MADV_POPULATE_READ take the hint.
-void PrefetchMapping(const uint8_t* bytes, int64_t size) {
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<uintptr_t>(bytes) & ~(page - 1);
-    void* const at = reinterpret_cast<void*>(start);
-    const auto length = static_cast<size_t>(reinterpret_cast<uintptr_t>(bytes) + static_cast<uintptr_t>(size) - start);
-#ifdef MADV_POPULATE_READ
-    if (madvise(at, length, MADV_POPULATE_READ) == 0) return;
-#endif
-    madvise(at, length, MADV_WILLNEED);
 }
 
 }  // namespace
@@ -94,36 +81,51 @@ private:
 
 ScanImageStatus ScanImage::Open(const std::string& fileName) {
     file_.setFileName(QString::fromStdString(fileName));
-    if (!file_.open(QIODevice::ReadOnly)) return ScanImageStatus::kUnreadable;
-    size_ = file_.size();
-    if (size_ < kHeaderFieldsEnd) return ScanImageStatus::kUnreadable;
-    bytes_ = file_.map(0, size_);
-    if (bytes_ == nullptr) return ScanImageStatus::kUnreadable;
-    PrefetchMapping(bytes_, size_);
-    pixelOffset_ = ReadU32(bytes_ + 10);
-    width_ = ReadI32(bytes_ + 18);
-    height_ = ReadI32(bytes_ + 22);
-    bitCount_ = ReadU16(bytes_ + 28);
+    blockRows_ = 0;
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return ScanImageStatus::kUnreadable;
+    const int64_t size = file_.size();
+    uint8_t header[kHeaderFieldsEnd + kPaletteBytes] = {};
+    const int64_t headerBytes = std::min<int64_t>(size, sizeof header);
+    if (headerBytes < kHeaderFieldsEnd || file_.read(reinterpret_cast<char*>(header), headerBytes) != headerBytes)
+        return ScanImageStatus::kUnreadable;
+    pixelOffset_ = ReadU32(header + 10);
+    width_ = ReadI32(header + 18);
+    height_ = ReadI32(header + 22);
+    bitCount_ = ReadU16(header + 28);
     if (bitCount_ != 1 && bitCount_ != 24) return ScanImageStatus::kUnsupportedBits;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide) return ScanImageStatus::kUnreadable;
     if (bitCount_ == 1) {
-        if (size_ < kHeaderFieldsEnd + kPaletteBytes) return ScanImageStatus::kUnreadable;
-        onBit_ = bytes_[kHeaderFieldsEnd] != 0 ? 1 : 0;
+        if (size < kHeaderFieldsEnd + kPaletteBytes) return ScanImageStatus::kUnreadable;
+        onBit_ = header[kHeaderFieldsEnd] != 0 ? 1 : 0;
         rowLength_ = 4 * static_cast<int64_t>(width_ * 0.125 * 0.25 + 0.99);
     } else {
         rowLength_ = (static_cast<int64_t>(width_) * 24 + 31) / 32 * 4;
     }
-    if (pixelOffset_ + rowLength_ * height_ > size_) return ScanImageStatus::kUnreadable;
+    if (pixelOffset_ + rowLength_ * height_ > size) return ScanImageStatus::kUnreadable;
+    rowsPerBlock_ = static_cast<int32_t>(std::clamp<int64_t>(kReadBlockBytes / rowLength_, 1, height_));
     return ScanImageStatus::kReady;
 }
 
-const uint8_t* ScanImage::Row(int32_t r) const {
-    return bytes_ + pixelOffset_ + rowLength_ * std::clamp(r, 0, height_ - 1);
+const uint8_t* ScanImage::Row(int32_t r) {
+    r = std::clamp(r, 0, height_ - 1);
+    if (r < blockFirst_ || r >= blockFirst_ + blockRows_) {
+        blockRows_ = 0;
+        const int32_t first = r / rowsPerBlock_ * rowsPerBlock_;
+        const int32_t rows = std::min(rowsPerBlock_, height_ - first);
+        const int64_t bytes = rowLength_ * rows;
+        block_.resize(static_cast<size_t>(bytes));
+        if (!file_.seek(pixelOffset_ + rowLength_ * first) ||
+            file_.read(reinterpret_cast<char*>(block_.data()), bytes) != bytes)
+            return nullptr;
+        blockFirst_ = first;
+        blockRows_ = rows;
+    }
+    return block_.data() + rowLength_ * (r - blockFirst_);
 }
 
-void ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool greyMode,
-                                   std::vector<ScanCrossing>& out) const {
+bool ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool greyMode, std::vector<ScanCrossing>& out) {
     const uint8_t* row = Row(r);
+    if (row == nullptr) return false;
     RunFinder runs(xmin, (xmax - xmin) / width_, bitCount_ == 24, out);
     if (bitCount_ == 1) {
         AppendBitRow(row, runs);
@@ -131,6 +133,7 @@ void ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool gre
         AppendColourRow(row, greyMode, runs);
     }
     runs.End(xmax);
+    return true;
 }
 
 // Bits go most significant first. A pixel starts or ends a run where its "on" state differs

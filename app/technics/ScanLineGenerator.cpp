@@ -207,7 +207,14 @@ void ScanLineGenerator::CrossImage(Image& image, double y, std::vector<ScanCross
     const double rowHeight = (item.yMax - item.yMin) / height;
     const int32_t r = direction == 0 ? shell::RoundToInt((y - item.yMin) / rowHeight)
                                      : height - shell::RoundToInt((item.yMax - y) / rowHeight) - 1;
-    image.file->AppendRowCrossings(r, item.xMin, item.xMax, greyMode != 0, crossings);
+    if (!image.file->AppendRowCrossings(r, item.xMin, item.xMax, greyMode != 0, crossings)) {
+        // The file changed under the run (it was cut short): the layer fails as for a file that
+        // could not be read at all.
+        image.failed = true;
+        imageFailed_ = true;
+        image.file.reset();
+        ShowMessageOnce(kUnreadableImageText, MB_ICONERROR, imageMessageShown_);
+    }
 }
 
 void ScanLineGenerator::CrossLine(double y, std::vector<ScanCrossing>& crossings) {

@@ -2,8 +2,11 @@
 
 #include <QMainWindow>
 
+#include <string>
+
 #include "core/interfaces/CollectionInterfaces.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace attribbar {
@@ -12,6 +15,17 @@ namespace {
 
 constexpr int kFailureText = 1005;
 constexpr int kInformationCaption = 211;
+constexpr const char* kManagerSource = "Marrowby.UxAttribEditManager";
+
+// A call of the edited object failed while binding it: the caller gets its result, with words
+// that name the call and carry the object's own, and the edited object's interface.
+HRESULT BindingFailed(HRESULT hr, const char* call) {
+    const std::string said = com::TakeErrorDescription();
+    com::SetErrorDescription("The edited object's " + std::string(call) + " failed with " + com::DescribeResult(hr) +
+                                 (said.empty() ? "" : ": " + said),
+                             kManagerSource, IID_IUxAttribEdit);
+    return hr;
+}
 
 QString Text(BSTR text) {
     const std::u16string_view view = com::BstrView(text);
@@ -82,12 +96,21 @@ void UxAttribEditManager::RemoveAllPages() {
 
 HRESULT UxAttribEditManager::SetUxAttribObjectID(IUxAttribEdit* pUxAttribEdit) {
     if (!bar_) return S_OK;
-    // Held until the next binding: the object may lose every other reference meanwhile.
-    com::ComPtr<IUxAttribEdit> before = std::move(edited_);
-    if (before) before->LostFocus();
+    // Held until the binding is done: the object may lose every other reference meanwhile, also
+    // from inside its own LostFocus.
+    const com::ComPtr<IUxAttribEdit> before = edited_;
+    if (before) {
+        // An object that cannot let go stays bound with its pages.
+        if (const HRESULT hr = before->LostFocus(); FAILED(hr)) return BindingFailed(hr, "LostFocus");
+    }
+    edited_ = nullptr;
     RemoveAllPages();
     edited_ = com::ComPtr<IUxAttribEdit>(pUxAttribEdit);
-    if (edited_ && SUCCEEDED(edited_->SetFoucs(this))) edited_->UpdateData(VARIANT_FALSE);
+    if (edited_) {
+        const com::ComPtr<IUxAttribEdit> edited = edited_;
+        if (const HRESULT hr = edited->SetFoucs(this); FAILED(hr)) return BindingFailed(hr, "SetFoucs");
+        if (const HRESULT hr = edited->UpdateData(VARIANT_FALSE); FAILED(hr)) return BindingFailed(hr, "UpdateData");
+    }
     bar_->update();
     return S_OK;
 }
@@ -103,6 +126,9 @@ HRESULT UxAttribEditManager::DeleteAllPage() {
 void UxAttribEditManager::ShowFailure(HRESULT hr) {
     QString text = QString::fromStdString(marrowby::LibraryString(kFailureText));
     text.replace(QStringLiteral("%s"), QString::asprintf("0x%08X", static_cast<unsigned>(hr)));
+    // The edited object's own words say why it refused the change.
+    if (const std::string said = com::TakeErrorDescription(); !said.empty())
+        text += QStringLiteral("\n") + QString::fromStdString(said);
     MessageBox(nullptr, text, QString::fromStdString(marrowby::LibraryString(kInformationCaption)),
                MB_OK | MB_ICONWARNING);
 }
@@ -115,6 +141,7 @@ void UxAttribEditManager::FireDataChange(int32_t eventType, const QString& code,
     GetActivePage(page.Out());
     const com::Bstr attribute = com::Bstr::Adopt(NewBstr(code));
     const com::Bstr newValue = com::Bstr::Adopt(NewBstr(value));
+    com::TakeErrorDescription();  // words left from an earlier call are not this one's
     const HRESULT hr = edited->OnDataChange(eventType, page.Get(), attribute.Get(), newValue.Get());
     if (FAILED(hr)) ShowFailure(hr);
 }
@@ -123,6 +150,7 @@ void UxAttribEditManager::OnPageChanged(int index) {
     if (!edited_ || index < 0 || index >= static_cast<int>(pages_.size())) return;
     const com::ComPtr<IUxAttribEdit> edited = edited_;
     const com::Bstr page = com::Bstr::Adopt(NewBstr(pages_[static_cast<size_t>(index)].code));
+    com::TakeErrorDescription();
     const HRESULT hr = edited->SetActivePage(page.Get());
     if (FAILED(hr)) ShowFailure(hr);
 }

@@ -3,6 +3,7 @@
 // them at once and goes into the history that the next regeneration replays.
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
@@ -19,6 +20,7 @@
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/EntityValues.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 
 namespace marrowby {
 
@@ -122,8 +124,6 @@ MARKTEXT_FIELD_PROPERTY(LockScale, VARIANT_BOOL, LockScale, Low16)
 MARKTEXT_FIELD_PROPERTY(Output, VARIANT_BOOL, Output, Low16)
 MARKTEXT_FIELD_PROPERTY(RotateAngle, double, RotateAngle, AsIs)
 MARKTEXT_FIELD_PROPERTY(IsArray, VARIANT_BOOL, IsArray, Low16)
-MARKTEXT_FIELD_PROPERTY(Row, LONG, Row, AsIs)
-MARKTEXT_FIELD_PROPERTY(Column, LONG, Column, AsIs)
 MARKTEXT_FIELD_PROPERTY(RowOffset, double, RowOffset, AsIs)
 MARKTEXT_FIELD_PROPERTY(ColumnOffset, double, ColumnOffset, AsIs)
 MARKTEXT_FIELD_PROPERTY(bFill, VARIANT_BOOL, bFill, Low16)
@@ -131,6 +131,33 @@ MARKTEXT_FIELD_PROPERTY(FillMode, LONG, FillMode, AsIs)
 MARKTEXT_FIELD_PROPERTY(FillAngle, double, FillAngle, AsIs)
 MARKTEXT_FIELD_PROPERTY(FillGap, double, FillGap, AsIs)
 #undef MARKTEXT_FIELD_PROPERTY
+
+std::string MarkTextArrayTooLarge(std::int32_t rows, std::int32_t columns) {
+    return "A mark text array of " + std::to_string(rows) + " rows and " + std::to_string(columns) +
+           " columns holds more than " + std::to_string(kMostMarkTextCopies) + " copies.";
+}
+
+HRESULT RefuseMarkTextArray(std::int32_t rows, std::int32_t columns) {
+    com::SetErrorDescription(MarkTextArrayTooLarge(rows, columns), "Marrowby.UxDbMarkText");
+    return E_INVALIDARG;
+}
+
+// Counts are stored as given, below 1 too, unless the array would hold more copies than it may:
+// such a text could never be read back.
+HRESULT UxDbMarkText::get_Row(LONG* pVal) { return Get<LONG>(Row, pVal); }
+HRESULT UxDbMarkText::get_Column(LONG* pVal) { return Get<LONG>(Column, pVal); }
+
+HRESULT UxDbMarkText::put_Row(LONG newVal) {
+    if (!MarkTextArrayFits(newVal, Column)) return RefuseMarkTextArray(newVal, Column);
+    Row = newVal;
+    return S_OK;
+}
+
+HRESULT UxDbMarkText::put_Column(LONG newVal) {
+    if (!MarkTextArrayFits(Row, newVal)) return RefuseMarkTextArray(Row, newVal);
+    Column = newVal;
+    return S_OK;
+}
 
 HRESULT UxDbMarkText::get_OutEdge(VARIANT_BOOL* pVal) { return Get<VARIANT_BOOL>(OutEdge ? VARIANT_TRUE : VARIANT_FALSE, pVal); }
 

@@ -314,11 +314,27 @@ void MarkTextPages::FillVariant() {
 // ---- Edits ---------------------------------------------------------------------------------------
 
 HRESULT MarkTextPages::Apply(std::string_view page, const std::string& code, const std::string& value) {
-    if (page == kCommonPage) ApplyCommon(code, value);
-    else if (page == kStringPage) ApplyString(code, value);
-    else if (page == kArrayPage) ApplyArray(code, value);
-    else if (page == kVariantPage) return ApplyVariant(code, value);
+    if (page == kCommonPage) {
+        if (const HRESULT refused = CheckArrayCount(code, value); FAILED(refused)) return refused;
+        ApplyCommon(code, value);
+    } else if (page == kStringPage) {
+        ApplyString(code, value);
+    } else if (page == kArrayPage) {
+        ApplyArray(code, value);
+    } else if (page == kVariantPage) {
+        return ApplyVariant(code, value);
+    }
     return S_OK;
+}
+
+HRESULT MarkTextPages::CheckArrayCount(const std::string& code, const std::string& value) const {
+    if (code != "ROWS" && code != "COLS") return S_OK;
+    const bool rows = code == "ROWS";
+    const std::int32_t whole = shell::ParseInt(value);
+    const std::int32_t newRows = rows ? whole : text_.Row, newColumns = rows ? text_.Column : whole;
+    if (MarkTextArrayFits(newRows, newColumns)) return S_OK;
+    Show(kCommonPage, code.c_str(), Whole(rows ? text_.Row : text_.Column));
+    return RefuseMarkTextArray(newRows, newColumns);
 }
 
 bool MarkTextPages::MoveTo(const std::string& code, const std::string& value) {

@@ -32,8 +32,8 @@ public:
     // Shows the reference point in the position rows (the bar's event 3: the text moved).
     void ShowPosition();
     // One edited row of a page; codes of other pages are not the text's. Raises com::ComError
-    // when a core object or the bar fails; a refused file of lines comes back as E_INVALIDARG
-    // with error info.
+    // when a core object or the bar fails; a refused file of lines, or an array of more copies
+    // than it may hold, comes back as E_INVALIDARG with error info.
     HRESULT Apply(std::string_view page, const std::string& code, const std::string& value);
 
     // The point of the outline bound that AlignPosition names; none without a bound or for a code
@@ -47,6 +47,9 @@ private:
     void FillVariant();
     std::vector<std::string> FontNames(int listFlag) const;
 
+    // S_OK when the edited ROWS or COLS leaves the array within its copies; otherwise the row
+    // shows the count as it was and the refusal comes back.
+    HRESULT CheckArrayCount(const std::string& code, const std::string& value) const;
     void ApplyCommon(const std::string& code, const std::string& value);
     void ApplyString(const std::string& code, const std::string& value);
     void ApplyArray(const std::string& code, const std::string& value);

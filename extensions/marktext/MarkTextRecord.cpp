@@ -174,6 +174,7 @@ HRESULT UxDbMarkText::Read(IStream* pStream, LONG) {
         VisitLayout(reader, f);
         std::vector<MarkTransform> history = ReadHistory(reader);
         VisitOutput(reader, f);
+        if (!MarkTextArrayFits(f.row, f.column)) Damaged(reader, MarkTextArrayTooLarge(f.row, f.column).c_str());
         if (!reader.Ok()) return reader.Result();
         variableText_.CopyFrom(text);
         settings_ = f.settings;

@@ -55,6 +55,19 @@ struct MarkTransform {
     com::ComPtr<IUxGeLineSeg2d> line;
 };
 
+// The most copies the array of a mark text may hold, rows times columns (a count below 1 counts
+// as 1): the view draws every copy, and more would keep it drawing for minutes.
+inline constexpr std::int64_t kMostMarkTextCopies = 10000;
+
+inline bool MarkTextArrayFits(std::int32_t rows, std::int32_t columns) {
+    return std::int64_t{rows < 1 ? 1 : rows} * std::int64_t{columns < 1 ? 1 : columns} <= kMostMarkTextCopies;
+}
+
+// The words that refuse such an array.
+std::string MarkTextArrayTooLarge(std::int32_t rows, std::int32_t columns);
+// Records those words for the caller; E_INVALIDARG.
+HRESULT RefuseMarkTextArray(std::int32_t rows, std::int32_t columns);
+
 class UxDbMarkText
     : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist, IUxAttribEdit,
                          IUxMarkTextService> {

@@ -11,7 +11,7 @@ namespace {
 
 // Positions of the values in the bindings of the layer dialog and of the advanced dialog.
 enum CutOptionsValue { kSpeedValue, kPowerValue, kCornerPowerValue };
-enum CutAdvancedValue { kPower2Value = 7, kCornerPower2Value };
+enum CutAdvancedValue { kPower2Value = 7, kCornerPower2Value, kDashLengthValue = 13, kDashSpaceValue };
 enum CutPageValue { kDisperseValue = 1 };
 
 constexpr const char* kDisperseMinKey = "OrvaneDisperseMinLength";
@@ -101,6 +101,10 @@ void CCutAdvancedDlg::UpdateControls() {
     const bool secondLaser = SecondLaserAvailable();
     EnableControl(*this, kPower2, secondLaser);
     EnableControl(*this, kCornerPower2, secondLaser);
+}
+
+bool CCutAdvancedDlg::Acceptable(const FieldValues& values) const {
+    return DashLineCuttable(values[kDashLengthValue], values[kDashSpaceValue]);
 }
 
 void CCutAdvancedDlg::Adjust(FieldValues& values) {

@@ -50,6 +50,8 @@ protected:
     std::vector<FieldBinding> Bindings() override;
     void ConnectControls() override;
     void UpdateControls() override;
+    // A dash line needs dashes and spaces the machine can cut (DashLineCuttable).
+    bool Acceptable(const FieldValues& values) const override;
     void Adjust(FieldValues& values) override;
 
 private:

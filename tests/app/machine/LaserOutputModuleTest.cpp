@@ -298,6 +298,18 @@ TEST_F(LaserOutputTest, TheSecondXAxisTakesEveryLayerButEngraving) {
     EXPECT_EQ(std::count(switched.begin(), switched.end(), "WriteOutput(5,5,1)"), 1);
 }
 
+// The technics factory takes a process type in any case; so does the choice of the X axis.
+TEST_F(LaserOutputTest, EngravingNamedInAnyCaseKeepsTheFirstXAxis) {
+    Set("TWOAXIS_0", "SupportTwoXAxis", "1");
+    SetLayer(10, "TechnicsMode", "technics_laserengrave");
+    SetLayer(20, "TechnicsMode", "Technics_LaserGradeEngrave");
+    WriteJobOf(ListBuilder(10).Add(PathRecord(100, {{1, 1}})), ListBuilder(20).Add(PathRecord(100, {{2, 2}})));
+    Start();
+    EXPECT_EQ(Module().Run(), 1);
+    EXPECT_EQ(Logged({"MoveLine2(2,128", "MoveLine2(2,256"}).size(), 2u);
+    EXPECT_TRUE(Logged({"WriteOutput(5"}).empty());
+}
+
 // ---- scanning ----
 
 TEST_F(LaserOutputTest, AScanListSetsTheScanUpThenMovesAndScansLineByLine) {

@@ -30,7 +30,7 @@ protected:
     Machine machine_;
 };
 
-TEST_F(OperatePanelTest, StopLidAndPauseComeBeforeStartAndOnlyEnabledCommandsAct) {
+TEST_F(OperatePanelTest, StopLidAndPauseComeBeforeStart) {
     struct Case {
         const char* name;
         std::set<int> held;
@@ -206,6 +206,38 @@ TEST_F(OperateCommandTest, HeldStartTogglesPauseOncePerInputDelay) {
     start.lastTrigger -= 5;
     start.Execute();
     EXPECT_EQ(machine_.GetState(), MACHINE_PAUSED);
+}
+
+// The start input is the first active one while a job runs, so the poll hands it to the start
+// command even though start may not begin a job now; with StartCmdDoPause it pauses, and a go-home
+// input held with it does not run instead.
+TEST_F(OperateCommandTest, APolledStartPausesARunningJobWhenAskedTo) {
+    struct Case {
+        const char* name;
+        std::set<int> held;
+        const char* doPause;
+        std::int32_t after;
+    };
+    const Case cases[] = {
+        {"start", {kStartInput}, "1", MACHINE_PAUSED},
+        {"start and go home", {kStartInput, 11}, "1", MACHINE_PAUSED},
+        {"start without pausing", {kStartInput}, "0", MACHINE_RUNNING},
+    };
+    Set("MachineControl", "MachineInputIODelay", "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set("MachineControl", "StartCmdDoPause", c.doPause);
+        Remake();
+        machine_.Panel().Enable();
+        Command(kStartInput).lastTrigger -= 1;
+        HomingSystem::Calls().clear();
+        Hold(c.held);
+        machine_.SetState(MACHINE_RUNNING);
+        EXPECT_EQ(machine_.Panel().Poll(), 1);
+        EXPECT_EQ(machine_.GetState(), c.after);
+        EXPECT_TRUE(HomingSystem::Calls().empty());
+        EXPECT_TRUE(saves_.empty());
+    }
 }
 
 TEST_F(OperateCommandTest, GoHomeRunsTheDatumAndOnlyWhenAskedGoesToTheTableOrigin) {

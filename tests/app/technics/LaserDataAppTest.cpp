@@ -277,6 +277,28 @@ TEST_F(LaserDataAppTest, SplitBlocksAdvancePastTallItems) {
     }
 }
 
+// Each nested contour takes the block of the contour right around it, as that contour's own band
+// placed it: a part inside the hole of another part goes with the hole, not with the outermost.
+TEST_F(LaserDataAppTest, ANestedContourTakesTheBlockOfTheContourAroundIt) {
+    app_->supportSplitBlock = 1;
+    app_->blockBoundaries = {0.0, 10.0, 20.0, 30.0, 100.0};
+    const auto square = [](double x0, double y0, double x1, double y1) {
+        return std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(
+            std::vector<ge::Point2d>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
+    };
+    kestrix::GeoEntityList items;
+    items.push_back(square(20, 35, 80, 70));    // own band 3, inside the third
+    items.push_back(square(0, 0, 100, 95));     // own band 0, outermost
+    items.push_back(square(10, 25, 90, 80));    // own band 2, inside the second
+    items.push_back(square(5, 12, 95, 90));     // own band 1, inside the outermost
+    items.push_back(square(200, 22, 210, 28));  // own band 2, alone
+    app_->AssignBlockNumbers(items);
+    std::vector<std::string> blocks;
+    for (auto& item : items) blocks.push_back(item->GetParam("SPLITBLOCK", "BLOCKNUMBER", "-"));
+    EXPECT_EQ(blocks, (std::vector<std::string>{"2", "0", "1", "0", "2"}));
+    kestrix::FreeGeoEntityList(items);
+}
+
 // Two copies side by side, each replay going on from where the last ended, then the stroke back
 // to the logic origin. The frame must see the replay running, and refuse another, until that
 // closing stroke has ended, not only while a copy is replayed.

@@ -238,6 +238,37 @@ TEST_F(CutPathsTest, RefusedLayersSayWhyAndWriteNoBlock) {
     }
 }
 
+// A dash or space shorter than the machine cuts, read from the settings, would break the contour
+// into billions of pieces: the layer is refused in words before anything is made. A length of 0
+// is no dash line.
+TEST_F(CutPathsTest, DashesTheMachineCannotCutRefuseTheLayer) {
+    struct Case {
+        const char* length;
+        const char* space;
+        bool refused;
+    };
+    // The first refusal is one that was planned before, so that a planner without the bound
+    // stops the test there rather than in the billions.
+    const Case cases[] = {{"5", "0.009", true}, {"1e-9", "1e-9", true}, {"0.01", "0.01", false}, {"1e-9", "0", false}};
+    items_.push_back(Contour({{20, 10}, {32, 10}}, {20, 10}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " " + c.space);
+        SetLayer("OrvaneLineLength", c.length);
+        SetLayer("SpaceCutLineLength", c.space);
+        const std::size_t asked = Asked().size();
+        if (!c.refused) {
+            EXPECT_EQ(Generate(), 1);
+            EXPECT_EQ(Asked().size(), asked);
+            continue;
+        }
+        ASSERT_EQ(Generate(), 0);
+        EXPECT_TRUE(lists_.empty());
+        ASSERT_EQ(Asked().size(), asked + 1);
+        EXPECT_EQ(Messages().back(),
+                  "A dash or a space of the dash line is shorter than 0.01 mm: the machine cannot cut it!");
+    }
+}
+
 TEST_F(CutPathsTest, ACircleRowThatIsNoNumberRefusesTheLayer) {
     SetProgram("OrvaneCircleSpeedNum", "1");
     SetProgram("OrvaneCircleSpeed0_MaxR", "10");

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int32_t r = -1; r <= image.Height(); ++r) {
             for (const bool grey : {false, true}) {
                 crossings.clear();
-                image.AppendRowCrossings(r, 0.0, 10.0, grey, crossings);
+                if (!image.AppendRowCrossings(r, 0.0, 10.0, grey, crossings))
+                    fuzz_support::Fault("a row of a file that did not change could not be read");
                 const std::vector<ScanCrossing> plain = PlainRow(data, r, 0.0, 10.0, grey);
                 const auto same = [](const ScanCrossing& a, const ScanCrossing& b) {
                     return a.x == b.x && a.value == b.value;

@@ -137,6 +137,48 @@ TEST_F(ScanImageTest, OneOpenPerRun) {
     EXPECT_EQ(LinesText(), expected);
 }
 
+// A 24-bit .bmp of black pixels, rows padded to four bytes.
+void WriteBlackBmp(const std::string& file, int32_t width, int32_t height) {
+    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bytes(54 + static_cast<size_t>(row) * static_cast<uint32_t>(height), 0);
+    const auto put = [&bytes](size_t at, uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B', bytes[1] = 'M';
+    put(2, static_cast<uint32_t>(bytes.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(width), 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An image cut short while a run reads it (when the progress is refreshed after the first 40
+// lines) fails the layer with one message; the image is taller than the rows read at once, so
+// its upper rows are still to be read then.
+TEST_F(ScanImageTest, AFileCutShortDuringTheRunFailsTheLayerOnce) {
+    const std::string file = Fixture("cut short during the run.bmp");
+    WriteBlackBmp(file, 1000, 1000);
+    const auto keep = static_cast<uintmax_t>(54 + 3000 * 100);
+    bool cut = false;
+    QTimer cutter;
+    QObject::connect(&cutter, &QTimer::timeout, [this, &file, &cut, keep] {
+        if (cut || lines_.empty()) return;
+        fs::resize_file(file, keep);
+        cut = true;
+    });
+    cutter.start(0);
+    const size_t before = AskedCount();
+    EXPECT_EQ(Generate({file}, 0, 0, 0.02), 0);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(fs::file_size(file), keep);
+    ASSERT_EQ(AskedCount() - before, 1U);
+    EXPECT_EQ(Messages().back(), "Cannot read the image file!");
+}
+
 void Patch(const std::string& file, size_t at, const std::vector<uint8_t>& bytes) {
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(static_cast<std::streamoff>(at));

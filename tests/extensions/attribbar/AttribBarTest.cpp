@@ -18,6 +18,7 @@
 #include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/UxAttribEditManager.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/Guid.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/support/RecordingAttribEdit.h"
@@ -207,6 +208,44 @@ TEST_F(AttribBar, AFailingReportIsShownOnceAndTheRowKeepsTheOperatorsValue) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().kind, ui::AskedPrompt::Kind::MessageBox);
     EXPECT_TRUE(asked.front().text.contains(QStringLiteral("0x80004005")));
+}
+
+// A failing call of the edited object while binding goes back to the caller with its result and
+// words naming the call and IUxAttribEdit; the steps after it are left out: an object that cannot
+// let go stays bound with its pages, and one that fails SetFoucs is bound but not asked to fill.
+TEST_F(AttribBar, AFailingCallWhileBindingIsRaisedAndEndsTheBinding) {
+    struct Case {
+        const char* call;
+        bool byTheOldObject;
+        Calls newCalls;
+        int pages;
+    };
+    const Case cases[] = {
+        {"LostFocus", true, {}, 2},
+        {"SetFoucs", false, {"SetFoucs"}, 0},
+        {"UpdateData", false, {"SetFoucs", "UpdateData false"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        edited_->failing.clear();
+        ASSERT_EQ(manager_->SetUxAttribObjectID(edited_.Get()), S_OK);
+        auto next = com::MakeObject<RecordingAttribEdit>();
+        next->fill = edited_->fill;
+        (c.byTheOldObject ? edited_->failing : next->failing)[c.call] = E_ACCESSDENIED;
+        EXPECT_EQ(manager_->SetUxAttribObjectID(next.Get()), E_ACCESSDENIED);
+        EXPECT_EQ(next->calls, c.newCalls);
+        EXPECT_EQ(manager_->Edited(), c.byTheOldObject ? static_cast<IUxAttribEdit*>(edited_.Get()) : next.Get());
+        EXPECT_EQ(manager_->Bar()->PageCount(), c.pages);
+        com::ComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK);
+        GUID raisedBy{};
+        info->GetGUID(&raisedBy);
+        EXPECT_EQ(com::GuidToString(raisedBy), com::GuidToString(IID_IUxAttribEdit));
+        com::Bstr description;
+        info->GetDescription(description.Out());
+        EXPECT_NE(description.Utf8().find(c.call), std::string::npos) << description.Utf8();
+        manager_->DeleteAllPage();
+    }
 }
 
 TEST(AttribBarWithoutWindow, TheContractsHaveTheirOwnIdentifiers) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ImageDisplay.h"
@@ -22,6 +23,7 @@
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/com/Stream.h"
 #include "platform/win/DataFolder.h"
@@ -193,6 +195,48 @@ TEST(MarkTextEntity, ADamagedRecordFailsAndChangesNothing) {
     for (const Case& c : cases) {
         EXPECT_TRUE(FAILED(ReadInto(*fresh, c.bytes))) << c.name;
         EXPECT_EQ(Record(*fresh), constructed) << c.name;
+    }
+}
+
+// The view draws every copy of an array: a record, or a property, that asks for more copies than
+// an array may hold is refused in words and changes nothing. Counts below 1 count as 1.
+TEST(MarkTextEntity, AnArrayOfMoreCopiesThanItMayHoldIsRefused) {
+    struct Case {
+        std::int32_t rows, columns;
+        bool taken;
+    };
+    const Case cases[] = {
+        {100, 100, true},  {10000, 0, true},       {0, -5, true},
+        {101, 100, false}, {2147483647, 1, false}, {2147483647, 2147483647, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        auto sample = Entity();
+        sample->IsArray = 1;
+        sample->Row = c.rows;
+        sample->Column = c.columns;
+        const std::vector<BYTE> record = Record(*sample);
+        auto read = com::MakeObject<UxDbMarkText>();
+        com::TakeErrorDescription();
+        const HRESULT readResult = ReadInto(*read, record);
+        const std::string readWords = com::TakeErrorDescription();
+        auto put = com::MakeObject<UxDbMarkText>();
+        const HRESULT putResults[] = {put->put_Row(c.rows), put->put_Column(c.columns)};
+        const std::string putWords = com::TakeErrorDescription();
+        if (c.taken) {
+            EXPECT_EQ(readResult, S_OK);
+            EXPECT_EQ(std::make_pair(read->Row, read->Column), std::make_pair(c.rows, c.columns));
+            EXPECT_EQ(putResults[0], S_OK);
+            EXPECT_EQ(putResults[1], S_OK);
+            EXPECT_EQ(std::make_pair(put->Row, put->Column), std::make_pair(c.rows, c.columns));
+            continue;
+        }
+        EXPECT_TRUE(FAILED(readResult));
+        EXPECT_NE(readWords.find("holds more than 10000 copies"), std::string::npos) << readWords;
+        EXPECT_EQ(std::make_pair(read->Row, read->Column), std::make_pair(1, 1));
+        EXPECT_TRUE(putResults[0] == E_INVALIDARG || putResults[1] == E_INVALIDARG);
+        EXPECT_NE(putWords.find("holds more than 10000 copies"), std::string::npos) << putWords;
+        EXPECT_TRUE(marrowby::MarkTextArrayFits(put->Row, put->Column));
     }
 }
 

@@ -11,11 +11,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/base/CoreGeometryAccess.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/commands/base/DrawingFixture.h"
 #include "tests/support/RealAttribBar.h"
@@ -145,6 +147,34 @@ TEST_F(MarkTextPages, EditsApplyTheirThresholds) {
             EXPECT_EQ(Row(c.page, c.code), c.row) << c.code << " " << c.value;
         }
     }
+}
+
+// The view draws every copy of an array: counts that would make more copies than an array may
+// hold are refused in words, and the rows show the counts as they were.
+TEST_F(MarkTextPages, AnArrayOfMoreCopiesThanItMayHoldIsRefused) {
+    UxDbMarkText& mark = Bind();
+    mark.IsArray = 1;
+    bar_->Bind(mark_.Get());
+    ASSERT_EQ(Edit("COMMON", "ROWS", "100"), S_OK);
+    struct Case {
+        const char* code;
+        const char* value;
+    };
+    const Case cases[] = {{"COLS", "101"}, {"COLS", "2147483647"}, {"ROWS", "2147483647"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.value);
+        bar_->Show("COMMON", c.code, c.value);
+        com::TakeErrorDescription();
+        // Stops here: with the count taken the view would draw its copies for hours.
+        ASSERT_EQ(Edit("COMMON", c.code, c.value), E_INVALIDARG);
+        const std::string words = com::TakeErrorDescription();
+        EXPECT_NE(words.find("holds more than 10000 copies"), std::string::npos) << words;
+        EXPECT_EQ(std::make_pair(mark.Row, mark.Column), std::make_pair(100, 1));
+        EXPECT_EQ(Row("COMMON", "ROWS"), "100");
+        EXPECT_EQ(Row("COMMON", "COLS"), "1");
+    }
+    EXPECT_EQ(Edit("COMMON", "COLS", "100"), S_OK);
+    EXPECT_EQ(mark.Column, 100);
 }
 
 TEST_F(MarkTextPages, AWidthTypedScalesAboutTheReferencePointBothWaysOnlyWithScaleFixed) {

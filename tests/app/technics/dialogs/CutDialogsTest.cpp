@@ -2,6 +2,9 @@
 // stored fields, the change flag and the layer or program settings written.
 #include <QKeyEvent>
 
+#include <string>
+#include <vector>
+
 #include "shell/localisation/ControlNumbers.h"
 #include "shell/settings/IniFile.h"
 
@@ -135,6 +138,30 @@ TEST_F(CutDialogTest, AdvancedDialogStoresAbsolutePowersAndTypedRest) {
     EXPECT_EQ(cut_->cornerAcceleration, -100.0);
     EXPECT_EQ(cut_->frequency, 3000);
     EXPECT_EQ(dialog_test::TextOf(dialog, 423), "3000");
+}
+
+// Dashes or spaces shorter than the machine cuts are refused; a length of 0 is no dash line.
+TEST_F(CutDialogTest, AdvancedDialogRefusesDashesTheMachineCannotCut) {
+    struct Case {
+        const char* length;
+        const char* space;
+        bool refused;
+    };
+    const Case cases[] = {{"0.000000001", "0.000000001", true},
+                          {"5", "0.009", true},
+                          {"0.01", "0.01", false},
+                          {"0.000000001", "0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " " + c.space);
+        cut_->dashLength = 2.0;
+        cut_->dashSpace = 3.0;
+        const auto [flag, messages] =
+            Run<CCutAdvancedDlg>(*cut_, {{8213, c.length}, {285, c.space}}, CCutAdvancedDlg::kOkButton);
+        EXPECT_EQ(messages, c.refused ? std::vector<std::string>{kParameterError} : std::vector<std::string>{});
+        EXPECT_EQ(flag, c.refused ? 0 : 2);
+        EXPECT_EQ(cut_->dashLength, c.refused ? 2.0 : std::stod(c.length));
+        EXPECT_EQ(cut_->dashSpace, c.refused ? 3.0 : std::stod(c.space));
+    }
 }
 
 TEST_F(CutDialogTest, OrderAndMoveCutControlsFollowTheirBoxes) {
