@@ -166,35 +166,50 @@ ReplaceResult ExamineTarget(const fs::path& target, std::optional<struct stat>& 
     return {};
 }
 
-// A fresh file under an unpredictable name. One that replaces a file stays private to this user
-// until it is written; a new file gets the usual mode at once.
-//
 // Another save of the same file clears away the temporary files it finds unlocked, so a file must
-// never carry the temporary name before it is locked: it is made under a name of its own, locked,
-// and only then renamed (the lock goes with it).
+// never carry the temporary name before it is locked. Where the file system can make a file
+// without a name (O_TMPFILE), the file is locked first and then linked under the temporary name,
+// and a writer killed before that leaves nothing. Elsewhere it is made under a name of its own,
+// locked, and only then renamed (the lock goes with it).
+//
+// One that replaces a file stays private to this user until it is written; a new file gets the
+// usual mode at once.
 ReplaceResult CreateTemporary(const fs::path& target, bool replacesAFile, fs::path& temporary, int& fd) {
     const mode_t mode = replacesAFile ? 0600 : 0666;
+    const fs::path folder = FolderOf(target);
+    if (FileDescriptor unnamed(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode)); unnamed.IsOpen()) {
+        // Nobody else can reach the file, so this cannot block.
+        ::flock(unnamed.get(), LOCK_EX);
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+            temporary = folder / (TemporaryPrefix(target) + RandomDigits() + std::string(kTemporarySuffix));
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd = unnamed.Release();
+                return {};
+            }
+            if (errno != EEXIST) break;  // no /proc to link from: the named way below
+        }
+    }
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const std::string stem = TemporaryPrefix(target) + RandomDigits();
-        const fs::path fresh = FolderOf(target) / (stem + std::string(kUnlockedSuffix));
-        temporary = FolderOf(target) / (stem + std::string(kTemporarySuffix));
+        const fs::path fresh = folder / (stem + std::string(kUnlockedSuffix));
+        temporary = folder / (stem + std::string(kTemporarySuffix));
         FileDescriptor created(::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!created.IsOpen()) {
             if (errno == EEXIST) continue;
-            return FailureFromErrno(errno, "cannot create a file in", FolderOf(target));
+            return FailureFromErrno(errno, "cannot create a file in", folder);
         }
-        // Nobody else has the file open to lock it, so this cannot block.
         ::flock(created.get(), LOCK_EX);
         // The name is random and fresh; were it taken, it would be by a save cut short.
         if (::rename(fresh.c_str(), temporary.c_str()) != 0) {
             const int error = errno;
             ::unlink(fresh.c_str());
-            return FailureFromErrno(error, "cannot create a file in", FolderOf(target));
+            return FailureFromErrno(error, "cannot create a file in", folder);
         }
         fd = created.Release();
         return {};
     }
-    return FailureFromErrno(EEXIST, "cannot create a file in", FolderOf(target));
+    return FailureFromErrno(EEXIST, "cannot create a file in", folder);
 }
 
 // The owner can be handed on only by the superuser, the group only to a group of this user; a

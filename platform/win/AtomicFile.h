@@ -29,10 +29,11 @@ using WriteContent = std::function<int(int fd)>;
 
 // Replaces `file` with what `write` writes, so that the name holds the old content or the new one,
 // complete, also after a crash, a kill or a power cut:
-//  - The content goes to a temporary file beside the file, created exclusively (never a file or a
-//    link that is there already) under the unpredictable name ".<name>.<16 hex digits>.new",
-//    locked (flock), and only then renamed ".<name>.<16 hex digits>.saving"; it stays locked while
-//    it is written.
+//  - The content goes to a temporary file beside the file, ".<name>.<16 hex digits>.saving" (an
+//    unpredictable name, never a file or a link that is there already), which is locked (flock)
+//    before it has that name and stays locked while it is written: made without a name and then
+//    linked where the file system can (O_TMPFILE), else made as ".<name>.<16 hex digits>.new",
+//    locked and renamed.
 //  - The new file keeps the old one's permission bits and group (and, for the superuser, its
 //    owner); a file that did not exist gets the usual mode, 0666 less the umask.
 //  - The content is flushed to disk, the temporary file is renamed over the file, and the folder
