@@ -4,9 +4,7 @@
 // 206,000 lines a second; planner playback about 10,000 segments a second).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 #include "app/machine/Step40Card.h"
@@ -24,14 +22,15 @@ bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 int Lines() { return Smoke() ? 200 : 50000; }
 
 // Until the board has run everything; the counters start again for the next round, as the
-// library's own playback benchmark does.
-void WaitDone(benchmark::State& state) {
-    while (check_batch_done() == 1) std::this_thread::sleep_for(std::chrono::microseconds(100));
+// library's own playback benchmark does. False when the board did not finish (the run's error).
+bool WaitDone(benchmark::State& state) {
+    if (!WaitBatchDone(state)) return false;
     state.PauseTiming();
     // The segments the board ran: the same work in both runs.
     state.counters["segments"] = get_cmd_counter();
     reset_cmd_counter();
     state.ResumeTiming();
+    return true;
 }
 
 void CloseInstantBoard() {
@@ -61,7 +60,7 @@ void LibraryLines(benchmark::State& state) {
             c_curve_end();
             c_move_start();
         }
-        WaitDone(state);
+        if (!WaitDone(state)) break;
     }
     state.SetItemsProcessed(state.iterations() * Lines());
     CloseInstantBoard();
@@ -103,7 +102,7 @@ void CardLines(benchmark::State& state) {
         }
         card.FinishPath();
         card.StartMove();
-        WaitDone(state);
+        if (!WaitDone(state)) break;
     }
     state.SetItemsProcessed(state.iterations() * Lines());
     CloseInstantBoard();

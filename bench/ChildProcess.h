@@ -4,15 +4,20 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench_support {
+
+inline constexpr std::chrono::minutes kChildLimit{10};
 
 // This program's own path, to run it again as a child.
 inline std::string OwnProgram() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
@@ -35,9 +40,19 @@ inline double ChildSeconds(const std::vector<std::string>& arguments, bool quiet
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    // A child that hangs is killed after a limit far beyond any run's time, so the benchmark ends.
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    const auto giveUp = std::chrono::steady_clock::now() + kChildLimit;
+    pid_t ended = 0;
+    while ((ended = wait4(child, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        wait4(child, &status, 0, &usage);
+        return -1.0;
+    }
+    if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }

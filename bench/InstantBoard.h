@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 
 #include "controller/kmx40ls.h"
 #include "platform/drivers/SimulatedBoard.h"
@@ -45,4 +46,19 @@ bool OpenQuickly(Open&& open) {
 inline bool OpenInstantBoard(benchmark::State& state) {
     ConfigureInstantBoard();
     return BoardOpened(state, OpenQuickly([] { return init_board() == 0; }));
+}
+
+// Waits, polling as a caller would, until the board has run everything sent. A board that has not
+// finished within the limit, or a library that stopped answering, ends the benchmark's run with
+// an error rather than hanging the program; false then, and the caller leaves its loop.
+inline bool WaitBatchDone(benchmark::State& state, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    int answer = check_batch_done();
+    while (answer == 1 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        answer = check_batch_done();
+    }
+    if (answer == 0) return true;
+    state.SkipWithError(answer == 1 ? "the board did not finish the batch" : "the controller library stopped answering");
+    return false;
 }

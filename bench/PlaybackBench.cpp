@@ -3,9 +3,7 @@
 // the batch, at three sizes so that the segments per second show how the time grows.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "bench/InstantBoard.h"
 #include "controller/BoardOpening.h"
@@ -26,7 +24,7 @@ void Playback(benchmark::State& state) {
         for (int i = 0; i < state.range(0); ++i) c_fast_line2(2, 50, 3, i % 2 == 0 ? 29 : -29);
         c_curve_end();
         c_move_start();
-        while (check_batch_done() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (!WaitBatchDone(state)) break;
         state.PauseTiming();
         reset_cmd_counter();
         state.ResumeTiming();

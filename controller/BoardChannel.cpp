@@ -65,25 +65,44 @@ struct RegisterCache {
         return 0;
     }
 
-    void Store(int reg, int index, const int32_t* reply) {
+    // `countersSetBefore`: CountersSet() read before the query was made.
+    void Store(int reg, int index, const int32_t* reply, uint64_t countersSetBefore) {
         std::lock_guard lock(mutex);
         if (cycleThread == std::this_thread::get_id()) {
             held.push_back({reg, index, {reply[0], reply[1]}});
             return;
         }
+        if (reg == kRegCommandCounter && countersSetBefore != countersSet) return;
         StoreLocked(reg, index, reply);
     }
 
     void BeginCycle() {
         std::lock_guard lock(mutex);
         cycleThread = std::this_thread::get_id();
+        cycleCountersSet = countersSet;
     }
 
     void EndCycle() {
         std::lock_guard lock(mutex);
         cycleThread = {};
-        for (const HeldStore& store : held) StoreLocked(store.reg, store.index, store.reply.data());
+        for (const HeldStore& store : held)
+            if (store.reg != kRegCommandCounter || cycleCountersSet == countersSet)
+                StoreLocked(store.reg, store.index, store.reply.data());
         held.clear();
+    }
+
+    // The board takes the counter command at once, so the cache shows the new value at once: a
+    // caller that sets the counters and then waits for the batch would otherwise compare its
+    // fresh count with the count of the batch before and could find a batch done that had not
+    // begun. A counter read before the command is older than it and never stored after it.
+    void SetCounter(int index, int32_t value) {
+        std::lock_guard lock(mutex);
+        counter[static_cast<size_t>(index)] = value;
+        ++countersSet;
+    }
+    uint64_t CountersSet() {
+        std::lock_guard lock(mutex);
+        return countersSet;
     }
 
     int32_t RememberedSelector(int reg) {
@@ -118,6 +137,9 @@ private:
     // The thread whose refreshes are held until its cycle ends, and what they brought.
     std::thread::id cycleThread;
     std::vector<HeldStore> held;
+    // Counter commands sent so far, and how many had been sent when the open cycle began.
+    uint64_t countersSet = 0;
+    uint64_t cycleCountersSet = 0;
 };
 
 RegisterCache& Cache() {
@@ -207,6 +229,7 @@ int read_board_register(int reg, int index) {
     if (!BoardHolder().is_open()) return 1;
     RegisterCache& cache = Cache();
     if (SenderRunning()) return cache.Answer(reg, index, 0);
+    const uint64_t countersSet = cache.CountersSet();
     std::array<int32_t, 2> reply;
     const int result = QueryRegister(reg, index, reply);
     if (result != 0) {
@@ -214,7 +237,7 @@ int read_board_register(int reg, int index) {
         SetCounter(4, result);
         return cache.Answer(reg, index, 1);
     }
-    cache.Store(reg, index, reply.data());
+    cache.Store(reg, index, reply.data(), countersSet);
     return reply[0];
 }
 
@@ -225,10 +248,15 @@ int refresh_board_register(int reg, int index) {
         index = cache.RememberedSelector(reg);
         if (index == 0) return cache.RememberedValue(reg);
     }
+    const uint64_t countersSet = cache.CountersSet();
     std::array<int32_t, 2> reply;
     if (!RefreshQuery(reg, index, reply)) return cache.Answer(reg, index, 1);
-    cache.Store(reg, index, reply.data());
+    cache.Store(reg, index, reply.data(), countersSet);
     return reply[0];
+}
+
+void note_counter_set(int index, int value) {
+    if (index == 0 || index == 1) Cache().SetCounter(index, value);
 }
 
 std::optional<int> ask_board_register(int reg, int index) {

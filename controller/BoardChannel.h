@@ -75,6 +75,9 @@ int refresh_board_register(int reg, int index);
 // A live query that leaves the cache as it is; nothing when the query failed (counted as a
 // failed refresh).
 std::optional<int> ask_board_register(int reg, int index);
+// The board's command counter `index` (register 0x800) was set to `value` by a command it takes
+// at once: the cache shows the value from now on.
+void note_counter_set(int index, int value);
 // The board information block: live, or from the cache while the sender thread runs.
 std::array<int32_t, 10> read_board_info();
 // Asks the block live into the cache; false when the query failed.

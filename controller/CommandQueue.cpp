@@ -94,6 +94,17 @@ void ApplyCounterCommand(const board_command& cmd) {
     if (cmd.w(8) == 1) State().batch_counter = cmd.w(9);
 }
 
+// The board's half, once it has the command: it keeps the host's direct counter as its counter 1
+// and the batch counter as its counter 0; a stop zeroes both.
+void NoteBoardCounters(const board_command& cmd) {
+    if (IsStopOpcode(cmd.opcode)) {
+        note_counter_set(0, 0);
+        note_counter_set(1, 0);
+    }
+    if (cmd.opcode != kOpSetCmdCounter) return;
+    if (cmd.w(8) == 0 || cmd.w(8) == 1) note_counter_set(1 - cmd.w(8), cmd.w(9));
+}
+
 int SendOn(int channelId, const PackedFrame& frame) {
     BoardChannel& channel = Channel(channelId);
     if (channel.append(frame.view()) != kFrameTaken) return -1;
@@ -370,6 +381,7 @@ int post_command(const board_command* cmd) {
     }
     ApplyCounterCommand(*cmd);
     if (SendOn(kDirectChannel, *frame) != 0) return -1;
+    NoteBoardCounters(*cmd);
     if (IsStopOpcode(opcode)) return WaitForEmptyBuffers();
     return 0;
 }

@@ -290,6 +290,7 @@ void Step40Card::Pause() {
     Guard guard(mutex_);
     if (!opened || moveMode < 0 || moveMode > 3) return;
     moveMode == 2 ? c_move_pause() : move_pause();
+    stillWatch_.Hold();
 }
 
 void Step40Card::Resume() {
@@ -301,6 +302,7 @@ void Step40Card::Resume() {
         c_move_resume();
     else
         move_resume();
+    stillWatch_.Resume(win::GetTickCount());
 }
 
 // The stop drops the queue, and with it a laser-off queued inside the open path (the machine

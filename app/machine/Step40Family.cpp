@@ -188,7 +188,10 @@ constexpr std::uint32_t kStopPollMs = 5;
 
 bool Step40FamilyCard::TakeForCommand(Guard& guard) {
     guard = Guard(mutex_);
-    if (!stopping_) return true;
+    if (!stopping_) {
+        stillWatch_.Sent(win::GetTickCount());
+        return true;
+    }
     guard.unlock();
     return false;
 }
@@ -213,6 +216,7 @@ void Step40FamilyCard::Stop() {
     // The library drops an open path with the stop.
     curveOpen = 0;
     stopping_ = false;
+    stillWatch_ = BoardStillWatch();
 }
 
 int Step40FamilyCard::IsDone() {
@@ -262,7 +266,14 @@ int Step40FamilyCard::IsDoneLocked() {
     if (moveMode < 0 || moveMode > 3) return 0;
     const int answer = CheckBatchDone();
     if (answer < 0) return -1;
-    return answer == 0 ? 1 : 0;
+    if (answer == 0) {
+        stillWatch_.Done();
+        return 1;
+    }
+    const auto positions = [this] {
+        return BoardStillWatch::Positions{PositionLocked(2), PositionLocked(3), PositionLocked(4)};
+    };
+    return stillWatch_.StoodTooLong(win::GetTickCount(), positions) ? -1 : 0;
 }
 
 int Step40FamilyCard::PositionLocked(std::int16_t axis) {
@@ -395,6 +406,7 @@ int Step40FamilyCard::Delay(double seconds) {
     if (!opened) return 1;
     const double ms = std::trunc(seconds * 1000.0);
     if (!(ms >= 0.0 && ms <= std::numeric_limits<int>::max())) return -1;
+    stillWatch_.Sent(win::GetTickCount(), static_cast<std::uint32_t>(ms));
     SendDelay(static_cast<int>(ms));
     return 1;
 }

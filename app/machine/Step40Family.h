@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/machine/BoardStillWatch.h"
 #include "app/machine/MotionCard.h"
 #include "app/technics/OutputRecords.h"
 
@@ -131,7 +132,8 @@ public:
     // now could start a move on a card that is still stopping), and the kept positions read back.
     void Stop() override;
     // 1 everything sent was executed, 0 still running, -1 the library reports an error (board
-    // closed, sending stopped for good).
+    // closed, sending stopped for good) or the board has stood still too long with the batch
+    // unfinished (BoardStillWatch).
     int IsDone() override;
     int GetPosition(std::int16_t axis) override;
     int Close() override;
@@ -286,6 +288,8 @@ protected:
     std::int32_t curveOpen = 0;
     std::int32_t moveMode = 1;
     std::mutex mutex_;
+    // The cards' Pause and Resume hold it and let it go.
+    BoardStillWatch stillWatch_;
 
 private:
     bool stopping_ = false;

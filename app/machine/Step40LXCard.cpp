@@ -13,6 +13,7 @@
 #include "app/machine/MachineSettings.h"
 #include "app/shell/program/ProgramResources.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/win/Clock.h"
 #include "platform/win/DataFolder.h"
 
 namespace machine {
@@ -437,6 +438,7 @@ void Step40LXCard::Pause() {
     output4WasOn = (outputs & kOutput4Mask) != 0;
     output1WasOn = (outputs & kOutput1Mask) != 0;
     SwitchPausedOutputs(0);
+    stillWatch_.Hold();
 }
 
 void Step40LXCard::Resume() {
@@ -445,6 +447,7 @@ void Step40LXCard::Resume() {
     SwitchPausedOutputs(1);
     output4WasOn = output1WasOn = 0;
     if (moveMode >= 0 && moveMode <= 3) Ra<RaEntry::ra_move_resume>();
+    stillWatch_.Resume(win::GetTickCount());
 }
 
 // As on the PCI card: the laser-off queued inside an open path goes with the stop.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/win/AtomicFile.h"
+
 namespace technics {
 
 namespace {
@@ -38,8 +40,14 @@ Archive::Archive(Mode mode, int fd, std::uint64_t total) : mode_(mode), fd_(fd),
 
 std::unique_ptr<Archive> Archive::OpenFile(const std::filesystem::path& path, Mode mode) {
     if (path.empty()) return nullptr;
-    const int fd = mode == Mode::Store ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                                       : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (mode == Mode::Store) {
+        auto replacement = std::make_unique<win::FileReplacement>(path);
+        if (!replacement->Began()) return nullptr;
+        std::unique_ptr<Archive> archive(new Archive(mode, replacement->Descriptor(), 0));
+        archive->replacement_ = std::move(replacement);
+        return archive;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || (mode == Mode::Load && !S_ISREG(status.st_mode))) {
@@ -63,6 +71,11 @@ std::unique_ptr<Archive> Archive::StoreInMemory() {
 }
 
 Archive::~Archive() {
+    // An unclosed file is abandoned: the replacement removes its temporary file.
+    if (replacement_) {
+        fd_ = -1;
+        return;
+    }
     if (!closed_ && mode_ == Mode::Store) {
         try {
             Flush();
@@ -141,6 +154,13 @@ void Archive::Close() {
     // Empty windows send any later call to the slow paths, which refuse it.
     storeEnd_ = storeNext_ = 0;
     next_ = end_ = 0;
+    if (replacement_) {
+        fd_ = -1;
+        const win::ReplaceResult replaced = replacement_->Commit();
+        replacement_.reset();
+        if (!replaced) Fail(ArchiveError::Kind::WriteFailed, "the output file could not be written: " + replaced.message);
+        return;
+    }
     if (fd_ >= 0 && ::close(fd_) != 0 && mode_ == Mode::Store) {
         fd_ = -1;
         Fail(ArchiveError::Kind::WriteFailed, "the output file could not be closed");

@@ -10,8 +10,9 @@
 // The records and lists do not catch it; the file's reader and writer do (OutputDataFile.h).
 //
 // A load archive reads a file or bytes in memory; a store archive writes a file or collects the
-// bytes in memory. Destroying a store archive flushes what is left, but only Close reports
-// whether that worked.
+// bytes in memory. A file is stored as the project file is saved: into a temporary file that
+// takes the file's place when the archive is closed (win::FileReplacement), so a writer killed
+// midway, or a store archive destroyed without Close, leaves the previous file as it was.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace win {
+class FileReplacement;
+}
 
 namespace technics {
 
@@ -83,8 +88,9 @@ public:
         }
     }
 
-    // Writes out what is buffered and ends the stream; throws WriteFailed when the bytes did not
-    // all reach the file. Nothing may be read or written afterwards.
+    // Writes out what is buffered and ends the stream (a stored file takes its place now); throws
+    // WriteFailed when the bytes did not all reach the file, which then stays as it was. Nothing
+    // may be read or written afterwards.
     void Close();
     const std::string& StoredBytes() const { return memory_; }
 
@@ -120,6 +126,8 @@ private:
 
     Mode mode_;
     int fd_ = -1;
+    // Store to a file: the temporary file behind fd_, which it owns.
+    std::unique_ptr<win::FileReplacement> replacement_;
     bool closed_ = false;
     std::vector<std::uint8_t> buffer_;
     // Store: buffer_[0, storeNext_) waits to be written; storeEnd_ is the buffer's size.

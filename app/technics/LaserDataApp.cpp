@@ -437,8 +437,9 @@ void LaserDataApp::ComputeSplitBlocks() {
     }
     blockBoundaries.push_back(arrayMaxY);
     kestrix::FreeGeoEntityList(all);
-    const std::string twin = GetSettingsFileName();
-    if (twin.empty()) return;
+}
+
+void LaserDataApp::WriteSplitBlocks(const std::string& twin) const {
     shell::WriteIniInt(twin, kDataSection, "SPLITBLOCK_NUMBER", static_cast<int32_t>(blockBoundaries.size()));
     for (size_t i = 0; i < blockBoundaries.size(); ++i) {
         shell::WriteIniDouble(twin, kDataSection, "SPLITBLOCK_NUMBER_" + std::to_string(i), blockBoundaries[i]);
@@ -526,6 +527,11 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
 // Writes only at level 2. A failed layer, or a cancel, ends the file with the blocks written so
 // far (the end tag is always written), leaves level 2 and answers 0: a partial file must not be
 // taken for the whole job.
+//
+// The file and its twin change as a pair: the new file takes the old one's place only once it is
+// complete, and the twin's split blocks and level follow it. A Calculate killed before that keeps
+// the old pair; one killed between the two finds level 2 in the twin, which asks for the output
+// data to be made again rather than offering a file the twin does not describe.
 int LaserDataApp::WriteOutputData() {
     TakeFields();
     if (technics_.GetModifiedLevel() != kOutputChanged) return 1;
@@ -555,12 +561,16 @@ int LaserDataApp::WriteOutputData() {
         failed = !WriteLayer(writer, layers[position], pointIndex);
     }
     const bool cancelled = dialog && dialog->m_cancel;
+    const std::string twin = GetSettingsFileName();
+    if (!twin.empty()) shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", kOutputChanged);
     failed = !writer.Close() || failed;
     dialog.reset();
     if (cancelled) ShowDataMessage(kCalculationCancelledText, MB_ICONINFORMATION);
     technics_.MarkModified(failed ? kOutputChanged : kOutputUpToDate);
-    const std::string twin = GetSettingsFileName();
-    if (!twin.empty()) shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", technics_.GetModifiedLevel());
+    if (!twin.empty()) {
+        WriteSplitBlocks(twin);
+        shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", technics_.GetModifiedLevel());
+    }
     MachineSideHooks& machine = GetMachineSideHooks();
     machine.ResetCorrections();
     machine.ReloadWorkSettings();

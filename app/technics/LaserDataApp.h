@@ -91,6 +91,8 @@ public:
     // The source's items of the layer; message 120 (once per call) for 2,000,001 items or more.
     int GetLayerItems(int32_t layer, kestrix::GeoEntityList& items);
     void ComputeSplitBlocks();
+    // The split blocks into the twin, once the output data file they describe is in place.
+    void WriteSplitBlocks(const std::string& twin) const;
     void AssignBlockNumbers(kestrix::GeoEntityList& items);
     // One replay per array copy, each going on from where the last ended, stopping at the first
     // that is stopped; when all ran, the stroke back to the logic origin. 1 when all ran.

@@ -22,6 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kTemporarySuffix = ".saving";
+// A fresh file's name until its writer has locked it (see CreateTemporary).
+constexpr std::string_view kUnlockedSuffix = ".new";
+// An unlocked fresh file stays this long: its writer takes the lock within microseconds, so one
+// older than this was left by a writer killed before it could.
+constexpr time_t kUnlockedLeftoverSeconds = 60;
 constexpr std::size_t kRandomDigits = 16;
 // Names are random, so a clash means something is badly wrong; give up rather than spin.
 constexpr int kCreateAttempts = 16;
@@ -100,27 +105,24 @@ std::string RandomDigits() {
     return digits;
 }
 
-bool IsLeftoverName(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix) || !name.ends_with(kTemporarySuffix)) return false;
+bool IsLeftoverName(std::string_view name, std::string_view prefix, std::string_view suffix) {
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
     name.remove_prefix(prefix.size());
-    name.remove_suffix(kTemporarySuffix.size());
+    name.remove_suffix(suffix.size());
     return name.size() == kRandomDigits && std::all_of(name.begin(), name.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
 }
 
-bool IsBefore(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// A leftover is removed only when nobody writes it any more: a live save holds its lock, and a
-// file written since this save began may belong to a save that has not locked it yet.
-void RemoveIfAbandoned(const fs::path& candidate, const timespec& saveBegan) {
+// A leftover is removed only when its writer is gone. A file under the temporary name is locked
+// by its writer from before it had that name until the writer ends, so one that can be locked has
+// none. A fresh file not yet locked is removed only once it is too old to have a live writer.
+void RemoveIfAbandoned(const fs::path& candidate, bool locked, const timespec& now) {
     FileDescriptor fd(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.IsOpen()) return;
     struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-    if (!IsBefore(opened.st_mtim, saveBegan)) return;
+    if (!locked && opened.st_mtim.tv_sec > now.tv_sec - kUnlockedLeftoverSeconds) return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
     // The name may have been given to another file since it was opened.
     struct stat named {};
@@ -128,14 +130,16 @@ void RemoveIfAbandoned(const fs::path& candidate, const timespec& saveBegan) {
     if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) ::unlink(candidate.c_str());
 }
 
-void RemoveLeftovers(const fs::path& target, const timespec& saveBegan) {
+void RemoveLeftovers(const fs::path& target) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     const std::string prefix = TemporaryPrefix(target);
     std::error_code error;
     for (fs::directory_iterator entry(FolderOf(target), error), end; !error && entry != end;
          entry.increment(error)) {
-        if (IsLeftoverName(entry->path().filename().string(), prefix)) {
-            RemoveIfAbandoned(entry->path(), saveBegan);
-        }
+        const std::string name = entry->path().filename().string();
+        if (IsLeftoverName(name, prefix, kTemporarySuffix)) RemoveIfAbandoned(entry->path(), true, now);
+        if (IsLeftoverName(name, prefix, kUnlockedSuffix)) RemoveIfAbandoned(entry->path(), false, now);
     }
 }
 
@@ -162,22 +166,50 @@ ReplaceResult ExamineTarget(const fs::path& target, std::optional<struct stat>& 
     return {};
 }
 
-// A fresh file under an unpredictable name. One that replaces a file stays private to this user
-// until it is written; a new file gets the usual mode at once.
+// Another save of the same file clears away the temporary files it finds unlocked, so a file must
+// never carry the temporary name before it is locked. Where the file system can make a file
+// without a name (O_TMPFILE), the file is locked first and then linked under the temporary name,
+// and a writer killed before that leaves nothing. Elsewhere it is made under a name of its own,
+// locked, and only then renamed (the lock goes with it).
+//
+// One that replaces a file stays private to this user until it is written; a new file gets the
+// usual mode at once.
 ReplaceResult CreateTemporary(const fs::path& target, bool replacesAFile, fs::path& temporary, int& fd) {
     const mode_t mode = replacesAFile ? 0600 : 0666;
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        temporary = FolderOf(target) / (TemporaryPrefix(target) + RandomDigits() + std::string(kTemporarySuffix));
-        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            // Nobody else knows the file yet, so this cannot block; it tells a later save that
-            // this file is still being written.
-            ::flock(fd, LOCK_EX);
-            return {};
+    const fs::path folder = FolderOf(target);
+    if (FileDescriptor unnamed(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode)); unnamed.IsOpen()) {
+        // Nobody else can reach the file, so this cannot block.
+        ::flock(unnamed.get(), LOCK_EX);
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+            temporary = folder / (TemporaryPrefix(target) + RandomDigits() + std::string(kTemporarySuffix));
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd = unnamed.Release();
+                return {};
+            }
+            if (errno != EEXIST) break;  // no /proc to link from: the named way below
         }
-        if (errno != EEXIST) return FailureFromErrno(errno, "cannot create a file in", FolderOf(target));
     }
-    return FailureFromErrno(EEXIST, "cannot create a file in", FolderOf(target));
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        const std::string stem = TemporaryPrefix(target) + RandomDigits();
+        const fs::path fresh = folder / (stem + std::string(kUnlockedSuffix));
+        temporary = folder / (stem + std::string(kTemporarySuffix));
+        FileDescriptor created(::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!created.IsOpen()) {
+            if (errno == EEXIST) continue;
+            return FailureFromErrno(errno, "cannot create a file in", folder);
+        }
+        ::flock(created.get(), LOCK_EX);
+        // The name is random and fresh; were it taken, it would be by a save cut short.
+        if (::rename(fresh.c_str(), temporary.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(fresh.c_str());
+            return FailureFromErrno(error, "cannot create a file in", folder);
+        }
+        fd = created.Release();
+        return {};
+    }
+    return FailureFromErrno(EEXIST, "cannot create a file in", folder);
 }
 
 // The owner can be handed on only by the superuser, the group only to a group of this user; a
@@ -200,45 +232,56 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-// The file gets the old one's owner and mode only once written, so that a save cut short leaves a
-// file its writer can open again (and a later save can clear away), readable by nobody else.
-ReplaceResult WriteAndRename(int fd, const std::optional<struct stat>& original, const WriteContent& write,
-                             const fs::path& temporary, const fs::path& target) {
-    if (const int error = write(fd); error != 0) return FailureFromErrno(error, "cannot write", target);
-    if (original) {
-        if (const int error = KeepOwnerAndMode(fd, *original); error != 0) {
-            return FailureFromErrno(error, "cannot set the permissions of", temporary);
-        }
-    }
-    if (::fsync(fd) != 0) return FailureFromErrno(errno, "cannot write", target);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return FailureFromErrno(errno, "cannot replace", target);
-    SyncFolder(FolderOf(target));
-    return {};
-}
-
 }  // namespace
 
-ReplaceResult ReplaceFileAtomically(const fs::path& file, const WriteContent& write, bool keepOpen) {
-    timespec saveBegan{};
-    ::clock_gettime(CLOCK_REALTIME, &saveBegan);
-    const fs::path target = ResolveLinks(file);
-    std::optional<struct stat> original;
-    if (ReplaceResult examined = ExamineTarget(target, original); !examined) return examined;
-    RemoveLeftovers(target, saveBegan);
-
-    fs::path temporary;
-    int rawFd = -1;
-    if (ReplaceResult created = CreateTemporary(target, original.has_value(), temporary, rawFd); !created) {
-        return created;
+// The file gets the old one's owner and mode only once written, so that a save cut short leaves a
+// file its writer can open again (and a later save can clear away), readable by nobody else.
+FileReplacement::FileReplacement(const fs::path& file) : target_(ResolveLinks(file)) {
+    if (ReplaceResult examined = ExamineTarget(target_, original_); !examined) {
+        status_ = std::move(examined);
+        return;
     }
-    FileDescriptor fd(rawFd);
-    ReplaceResult result = WriteAndRename(fd.get(), original, write, temporary, target);
+    RemoveLeftovers(target_);
+    status_ = CreateTemporary(target_, original_.has_value(), temporary_, fd_);
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ < 0) return;
+    ::unlink(temporary_.c_str());
+    ::close(fd_);
+}
+
+ReplaceResult FileReplacement::Commit(bool keepOpen) {
+    if (fd_ < 0) return status_ ? Failure(EBADF, "the replacement of " + Quoted(target_) + " is over") : status_;
+    FileDescriptor fd(std::exchange(fd_, -1));
+    ReplaceResult result = PutInPlace(fd.get());
     if (!result) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary_.c_str());
         return result;
     }
     if (keepOpen) result.descriptor = fd.Release();
     return result;
+}
+
+ReplaceResult FileReplacement::PutInPlace(int fd) {
+    if (original_) {
+        if (const int error = KeepOwnerAndMode(fd, *original_); error != 0) {
+            return FailureFromErrno(error, "cannot set the permissions of", temporary_);
+        }
+    }
+    if (::fsync(fd) != 0) return FailureFromErrno(errno, "cannot write", target_);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return FailureFromErrno(errno, "cannot replace", target_);
+    SyncFolder(FolderOf(target_));
+    return {};
+}
+
+ReplaceResult ReplaceFileAtomically(const fs::path& file, const WriteContent& write, bool keepOpen) {
+    FileReplacement replacement(file);
+    if (!replacement.Began()) return replacement.Status();
+    if (const int error = write(replacement.Descriptor()); error != 0) {
+        return FailureFromErrno(error, "cannot write", replacement.Target());
+    }
+    return replacement.Commit(keepOpen);
 }
 
 ReplaceResult ReplaceFileAtomically(const fs::path& file, std::string_view bytes) {

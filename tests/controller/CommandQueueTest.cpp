@@ -198,3 +198,34 @@ TEST_F(CommandQueue, CounterCommandSetsTheHostAndTheBoard) {
 }
 
 }  // namespace
+
+// A caller that sets the counters (or stops) and then waits for the next batch compared that
+// batch's count with the board's count of the batch before, which the register cache still held
+// while the sender ran: the same number of lines was "done" before the board had run one, and
+// after the board ran them it counted more than the host and was never done again.
+TEST_F(CommandQueue, ABatchAfterTheCountersChangedIsDoneOnlyOnceTheBoardRanIt) {
+    struct Case {
+        const char* name;
+        std::function<int()> change;
+    };
+    const Case cases[] = {{"reset", [] { return reset_cmd_counter(); }},
+                          {"set", [] { return set_cmd_counter(1, 0); }},
+                          {"stop", [] { return decel_stop3(2, 3, 4); }}};
+    size_t ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(fast_line2(2, 10, 3, 5), 0);
+        ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+        ASSERT_EQ(ExecutedOf(kOpFastLine2).size(), ++ran);
+        ASSERT_EQ(c.change(), 0);
+        // The board holds the next line until it resumes.
+        ASSERT_EQ(move_pause(), 0);
+        ASSERT_EQ(fast_line2(2, 10, 3, 5), 0);
+        ASSERT_TRUE(SenderThreadRunning());
+        EXPECT_EQ(check_batch_done(), 1);
+        ASSERT_EQ(move_resume(), 0);
+        ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+        EXPECT_EQ(ExecutedOf(kOpFastLine2).size(), ++ran);
+        EXPECT_EQ(get_cmd_counter(), State().batch_counter);
+    }
+}

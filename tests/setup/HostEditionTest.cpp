@@ -12,6 +12,7 @@
 #include "setup/CSetupDlg.h"
 #include "setup/CorelInstaller.h"
 #include "tests/setup/SetupTestSupport.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -167,11 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CorelEditionTest : public HostEditionTest {
 protected:
-    void TearDown() override {
-        setup::SetOtherUsersSeam({});
-        HostEditionTest::TearDown();
-    }
-
     // CorelDRAW of that version run once by the user "u" of a fake profile root.
     void AddCorel(const std::string& version, bool runOnce = true) {
         win::RegCreateKey(RegistryRoot::LocalMachine, "SOFTWARE\\Corel\\CorelDRAW\\" + version);
@@ -308,6 +304,31 @@ TEST_P(OtherUsers, OnlyTheSuperuserServesOtherProfilesAndNeverThroughALink) {
     EXPECT_FALSE(fs::exists(Workspace("U") / "_default/DrawUIConfig.xml"));
     EXPECT_FALSE(fs::exists(root_ / "home/bare/.corel"));
     EXPECT_FALSE(fs::exists(root_ / "elsewhere/.corel/ws/_default/DrawUIConfig.xml"));
+}
+
+// The ordinary cases, run as the superuser beside another run of them, write nothing into the
+// other run's folders. They once asked the system whether they were the superuser, took the
+// system's temporary folder for the folder of the profiles, and copied the workspace files into
+// the other runs' fake home folders (their cases then failed at random). This program runs them
+// again in a mount namespace of its own, whose temporary folder is a folder of this case, beside
+// the fake home of another run.
+TEST_F(CorelEditionTest, TheOrdinaryCasesLeaveAnotherRunsFolderAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser's run could reach other folders";
+    const fs::path temporary = root_ / "tmp";
+    const fs::path otherRun = temporary / "other-run/home/u/.corel/ws/_default";
+    fs::create_directories(otherRun);
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "timeout 300 unshare --mount --propagation private sh -c 'mount --bind \"$0\" /tmp && "
+                                "TMPDIR=/tmp exec env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE \"$1\" --gtest_filter=\"*/CorelVersions.*:*/CorelLanguage.*\"' " +
+                                testing_support::Quoted(temporary) + " " + testing_support::Quoted(program) + " 2>/dev/null";
+    const std::optional<std::string> probe = testing_support::RunCommand(
+        "timeout 60 unshare --mount --propagation private sh -c 'mount --bind \"$0\" /tmp' " + testing_support::Quoted(temporary) +
+        " 2>/dev/null");
+    if (!probe) GTEST_SKIP() << "no mount namespace of its own can be made here";
+    const std::optional<std::string> run = testing_support::RunCommand(command);
+    ASSERT_TRUE(run) << "the cases failed in their own namespace";
+    EXPECT_NE(run->find("[  PASSED  ] 7 tests."), std::string::npos) << *run;
+    EXPECT_TRUE(fs::is_empty(otherRun)) << "a case wrote into another run's home folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, OtherUsers,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/ModalRunner.h"
+#include "setup/CorelInstaller.h"
 #include "setup/SetupSession.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -37,6 +38,12 @@ inline int TextNumber(const QString& text) {
 class SetupFixture : public testing::Test {
 protected:
     void SetUp() override {
+        // The other-users step of the vector-editor edition walks the folder that holds the
+        // profiles and writes into the home folders it finds; the superuser's real check would
+        // take the system's temporary folder for that folder when the tests run as root, and
+        // write into the folders of whatever else runs meanwhile. Every case acts as another
+        // user, inside its own folder; the one case about the superuser says so itself.
+        ActAsAnotherUser();
         fs::create_directories(media_);
         fs::create_directories(home_ / "Desktop");
         // The registration tool of the fixture media: succeeds on whatever it is given.
@@ -46,7 +53,10 @@ protected:
     void TearDown() override {
         session_.reset();
         ui::ModalScript::Instance().Stop();
+        ActAsAnotherUser();
     }
+
+    void ActAsAnotherUser() { setup::SetOtherUsersSeam({[] { return false; }, root_.path().string()}); }
 
     // The session starts once the media hold what the case needs.
     void StartSession() { session_ = std::make_unique<setup::SetupSession>(media_); }

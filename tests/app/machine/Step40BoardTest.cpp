@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "app/machine/Step40Card.h"
@@ -117,6 +118,55 @@ TEST_F(Step40BoardTest, AStopLeavesNothingOfTheStoppedJobQueued) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Motions().size(), afterStop);
     EXPECT_EQ(Card().IsDone(), 1);
+}
+
+// A board that stands with its batch unfinished (held here after its first line, as a board
+// that lost part of a batch stands) ends the wait with the card's error after a bounded time;
+// a board that stands because it was sent a long delay is waited for. The clock runs fast, so
+// the bound of board time passes in a fraction of a second.
+TEST_F(Step40BoardTest, ABatchTheBoardDoesNotFinishEndsInTheCardErrorAfterABoundedWait) {
+    struct Case {
+        const char* name;
+        bool boardHolds;
+        double delaySeconds;
+        int waited;
+        std::vector<std::string> messages;
+    };
+    const double longDelay = 1.5 * BoardStillWatch::kStillLimitMs / 1000.0;
+    const Case cases[] = {{"long delay", false, longDelay, 1, {}},
+                          {"held board", true, 0.0, 0, {"Motion card error, the work is stopped !"}}};
+    win::SetClockRate(100.0);
+    int x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drv::SimulatedBoard::ClearTrace();
+        if (c.boardHolds)
+            drv::SimulatedBoard::HoldWhen([](const std::vector<drv::TraceRecord>& trace) {
+                for (const auto& record : trace)
+                    if (record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0) return true;
+                return false;
+            });
+        Hardware().SetVectorProfile(1000, 20000, 200000, kX, kY);
+        ASSERT_EQ(Hardware().MoveLine2(kX, x += 500, kY, 0), 1);
+        if (c.delaySeconds > 0) {
+            ASSERT_EQ(Hardware().Delay(c.delaySeconds), 1);
+        }
+        ASSERT_EQ(Hardware().MoveLine2(kX, x += 500, kY, 0), 1);
+        Hardware().StartSending();
+        // Without a bound the wait would last for ever: the test gives up long after it.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        onPump_ = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (std::chrono::steady_clock::now() > giveUp) machine_.SetState(MACHINE_IDLE);
+        };
+        machine_.SetState(MACHINE_RUNNING);
+        EXPECT_EQ(machine_.WaitMotionDone(), c.waited);
+        onPump_ = nullptr;
+        EXPECT_EQ(Messages(), c.messages);
+        if (c.boardHolds) {
+            EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+        }
+    }
 }
 
 }  // namespace

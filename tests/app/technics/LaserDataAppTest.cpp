@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/shell/program/ProgramSettings.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -22,6 +23,7 @@
 #include "platform/win/Profile.h"
 #include "tests/app/technics/RecordingDisplay.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
@@ -56,12 +58,16 @@ public:
 // fails, and one holding TestCancel 1 asks the progress window to cancel.
 class BlockTechnics : public Technics {
 public:
+    // Called at every layer's generation, while the output data file is being written.
+    static inline std::function<void()> onGenerate;
+
     BlockTechnics() { code = kTechnicsOrvane; }
     int WriteLayerSettings() override {
         WriteTechnicsMode();
         return 1;
     }
     int GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) override {
+        if (onGenerate) onGenerate();
         if (shell::ReadIniString(settingsFile, LayerSection(), "TestCancel", "0") == "1") {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* dialog = dynamic_cast<shell::CProcessingDlg*>(widget)) dialog->m_cancel = 1;
@@ -165,6 +171,47 @@ TEST_F(LaserDataAppTest, AFailedOrCancelledLayerLeavesLevelTwoAndAWellFormedFile
         EXPECT_EQ(LayerKeys(data), (std::vector<std::string>{"1"})) << c.key;
         EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "ModifyTechCFG", "", app_->GetSettingsFileName()), "2");
     }
+}
+
+// While Calculate writes the output data, the file and its twin on the disk are still the pair
+// of the previous Calculate, so a Calculate killed at any such moment keeps them. The file was
+// truncated when the writing began and the twin took the new split blocks first; the output
+// module then rightly refused the half file, and the previous one was lost.
+TEST_F(LaserDataAppTest, WhileTheOutputIsWrittenTheDiskKeepsThePreviousPair) {
+    Bind();
+    app_->supportSplitBlock = 1;
+    app_->feedLength = 10.0;
+    app_->MarkModified();
+    ASSERT_EQ(app_->WriteOutputData(), 1);
+    const std::string output = app_->GetOutputFileName(), twin = app_->GetSettingsFileName();
+    const auto previousOutput = testing_support::ReadBytes(output);
+    ASSERT_TRUE(previousOutput);
+
+    // A taller work: other split blocks, another file. Binding it gives the new layer its
+    // settings in the twin, before Calculate.
+    source_->layers = {1, 2, 3, 4};
+    Bind();
+    app_->supportSplitBlock = 1;
+    app_->feedLength = 10.0;
+    app_->MarkModified();
+    const auto previousTwin = testing_support::ReadBytes(twin);
+    ASSERT_TRUE(previousTwin);
+    int generations = 0;
+    BlockTechnics::onGenerate = [&] {
+        ++generations;
+        EXPECT_EQ(testing_support::ReadBytes(output), previousOutput) << "layer " << generations;
+        EXPECT_EQ(testing_support::ReadBytes(twin), previousTwin) << "layer " << generations;
+    };
+    const int written = app_->WriteOutputData();
+    BlockTechnics::onGenerate = nullptr;
+    ASSERT_EQ(written, 1);
+    EXPECT_GE(generations, 4);
+    OutputData data = Read();
+    ASSERT_FALSE(data.lists.empty());
+    EXPECT_EQ(LayerKeys(data).back(), "4");
+    // The twin follows the file: the taller work's bands.
+    EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "SPLITBLOCK_NUMBER", "", twin), "6");
+    EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "ModifyTechCFG", "", twin), "0");
 }
 
 TEST_F(LaserDataAppTest, OutputIsWrittenOnlyAtLevelTwo) {

@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
@@ -203,8 +209,14 @@ TEST_F(ReplaceFileAtomically, RemovesOnlyItsOwnAbandonedLeftovers) {
     const Case cases[] = {
         {".settings.ini.0123456789abcdef.saving", Kind::File, -60, true},
         {".settings.ini.a0a0a0a0a0a0a0a0.saving", Kind::File, -1, true},
-        {".settings.ini.fedcba9876543210.saving", Kind::File, 3600, false},  // written after the save began
+        // Locked by its writer before it took the name: unlocked, it has no writer however new.
+        {".settings.ini.fedcba9876543210.saving", Kind::File, 3600, true},
         {".settings.ini.00112233445566aa.saving", Kind::HeldFile, -60, false},  // a save still writing it
+        // Not locked yet: a live writer locks it at once, so only an old one is abandoned.
+        {".settings.ini.3333333333333333.new", Kind::File, -600, true},
+        {".settings.ini.4444444444444444.new", Kind::File, -1, false},
+        {".settings.ini.5555555555555555.new", Kind::HeldFile, -600, false},
+        {".other.ini.3333333333333333.new", Kind::File, -600, false},
         {".settings.ini.1111111111111111.saving", Kind::Link, -60, false},
         {".settings.ini.2222222222222222.saving", Kind::Folder, -60, false},
         {".other.ini.0123456789abcdef.saving", Kind::File, -60, false},
@@ -243,6 +255,49 @@ TEST_F(ReplaceFileAtomically, RemovesOnlyItsOwnAbandonedLeftovers) {
     EXPECT_EQ(Names(folder.path()), expected);
     EXPECT_EQ(ReadBytes(linkTarget), "kept");
     EXPECT_EQ(ReadBytes(file), "new");
+}
+
+// Two programs on one data folder replace the same file over and over: each save succeeds, and
+// the file always holds one of the two contents whole. A save's clean-up once removed the other
+// program's temporary file between its creation and its lock, and that save then failed.
+TEST_F(ReplaceFileAtomically, TwoProcessesReplacingOneFileNeverFail) {
+    constexpr int kSaves = 1500;
+    const std::string contents[2] = {std::string(3000, 'a'), std::string(5000, 'b')};
+    WriteBytes(file, contents[0]);
+    pid_t children[2] = {-1, -1};
+    for (int writer = 0; writer < 2; ++writer) {
+        children[writer] = ::fork();
+        ASSERT_GE(children[writer], 0);
+        if (children[writer] != 0) continue;
+        int failures = 0;
+        for (int save = 0; save < kSaves; ++save) {
+            const win::ReplaceResult result = win::ReplaceFileAtomically(file, contents[writer]);
+            if (!result && failures++ == 0) std::fprintf(stderr, "writer %d: %s\n", writer, result.message.c_str());
+            const std::optional<std::string> now = ReadBytes(file);
+            if (!now || (*now != contents[0] && *now != contents[1])) {
+                std::fprintf(stderr, "writer %d: the file was not whole\n", writer);
+                ++failures;
+            }
+        }
+        ::_exit(std::min(failures, 100));
+    }
+    // Each writer needs well under a second on a quiet machine; one that is not done after
+    // minutes is killed, so the test ends.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (int writer = 0; writer < 2; ++writer) {
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(children[writer], &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            ::kill(children[writer], SIGKILL);
+            ::waitpid(children[writer], &status, 0);
+        }
+        ASSERT_EQ(ended, children[writer]) << "writer " << writer << " did not end";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves or broken files of writer " << writer;
+    }
+    EXPECT_EQ(Names(folder.path()), std::set<std::string>{"settings.ini"});
 }
 
 TEST_F(ReplaceFileAtomically, RefusedSaveRemovesNothing) {

@@ -3,11 +3,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -163,5 +167,94 @@ TEST_F(ProjectSave, SaveAfterAKilledSaveOpensAndLeavesNoTemporaryFile) {
     EXPECT_EQ(Names(folder_.path()), std::set<std::string>{"job.uxp"});
     EXPECT_EQ(EntitiesRead(), kEntities);
 }
+
+// A disk that fills while the records are written. A small tmpfs mounted in the test's own
+// folder where the superuser may mount one; everywhere a size limit of the process (RLIMIT_FSIZE)
+// stands in for the full disk, so that the failure's path is always taken.
+struct FullDiskCase {
+    const char* name;
+    bool smallDisk;     // else the size limit
+    int expectedError;  // its text must reach the reason
+};
+
+class FullDisk {
+public:
+    static constexpr rlim_t kRoom = 64 * 1024;
+
+    // Empty when the disk is ready; else why it cannot be.
+    std::string Prepare(const FullDiskCase& c, const fs::path& folder) {
+        if (!c.smallDisk) return {};
+        if (::geteuid() != 0) return "mounting a small disk needs the superuser";
+        const std::string options = "size=" + std::to_string(kRoom);
+        if (::mount("orvane-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return std::string("the small disk could not be mounted: ") + std::strerror(errno);
+        mounted_ = folder;
+        return {};
+    }
+    // Only around the failing save: the limit holds for every write of the process.
+    void Limit(const FullDiskCase& c) {
+        if (c.smallDisk) return;
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kRoom, previous_.rlim_max};
+        limited_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    void Lift() {
+        if (!limited_) return;
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previousSignal_);
+        limited_ = false;
+    }
+    bool Limited() const { return limited_; }
+    ~FullDisk() {
+        Lift();
+        if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+    }
+
+private:
+    fs::path mounted_;
+    rlimit previous_{};
+    sighandler_t previousSignal_ = SIG_DFL;
+    bool limited_ = false;
+};
+
+class ProjectSaveOnAFullDisk : public ApplicationFixture, public testing::WithParamInterface<FullDiskCase> {
+protected:
+    TempFolder folder_;
+    fs::path disk_ = folder_ / "disk";
+    fs::path file_ = disk_ / "job.uxp";
+    com::Bstr name_{file_.u16string()};
+};
+
+// The records fill the save's buffer many times over, so the disk refuses a write while they are
+// still being written; the reason once got lost there, and the message had none.
+TEST_P(ProjectSaveOnAFullDisk, IsRefusedWithTheDisksReasonAndKeepsTheProject) {
+    fs::create_directories(disk_);
+    FullDisk full;
+    if (const std::string why = full.Prepare(GetParam(), disk_); !why.empty()) GTEST_SKIP() << why;
+    AddBox(nullptr, 0, 0);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(app_->WriteFile(name_, nullptr, 1000, &done), S_OK);
+    ASSERT_EQ(done, VARIANT_TRUE);
+    const std::string before = ReadBytes(file_);
+    for (LONG i = 1; i < 20000; ++i) AddBox(nullptr, i % 200, i / 200);
+
+    com::TakeErrorDescription();
+    full.Limit(GetParam());
+    if (!GetParam().smallDisk) {
+        ASSERT_TRUE(full.Limited());
+    }
+    EXPECT_EQ(app_->WriteFile(name_, nullptr, 1000, &done), S_OK);
+    full.Lift();
+    EXPECT_EQ(done, VARIANT_FALSE);
+    const std::string reason = com::TakeErrorDescription();
+    EXPECT_NE(reason.find(std::strerror(GetParam().expectedError)), std::string::npos) << reason;
+    EXPECT_EQ(ReadBytes(file_), before);
+    EXPECT_EQ(Names(disk_), std::set<std::string>{"job.uxp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ProjectSaveOnAFullDisk,
+                         testing::Values(FullDiskCase{"SmallDisk", true, ENOSPC}, FullDiskCase{"SizeLimit", false, EFBIG}),
+                         [](const testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
 
 }  // namespace
