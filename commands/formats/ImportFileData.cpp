@@ -313,6 +313,7 @@ HRESULT ImportFileData::OnClickBody() {
     if (dialog.DoModal() != IDOK) return S_OK;
 
     const std::string path = dialog.PathName();
+    if (path.empty()) return S_OK;
     // The preview has read the file already unless it was too large or never shown.
     dialog.LoadPreview(path, true);
     const bool readerSpoke = !dialog.deferredPrompts.empty();

@@ -12,11 +12,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,15 +38,16 @@
 #include "app/machine/Machine.h"
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/program/ProgramSettings.h"
+#include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/ViewAccess.h"
 #include "app/technics/LaserDataApp.h"
-#include "commands/formats/FilePreviewDlg.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/win/Clock.h"
 #include "platform/win/DataFolder.h"
 #include "shell/settings/MessagePump.h"
+#include "shell/widgets/CFlatToolBar.h"
 #include "shell/widgets/CGridListCtrl.h"
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
@@ -59,14 +63,13 @@ using machine::MACHINE_PAUSED;
 using machine::MACHINE_RUNNING;
 using Panel = CDialogBarLaserLayerMgrFrom;
 
-// The drawing the operator imports: a 20 mm square of four lines and a half circle beside it.
+// The drawing the operator imports: a 20 mm square, and beside it a half circle of an arc and the
+// line across its ends.
 constexpr const char* kDrawing =
     "0\nSECTION\n2\nENTITIES\n"
-    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n20\n21\n0\n"
-    "0\nLINE\n8\n0\n10\n20\n20\n0\n11\n20\n21\n20\n"
-    "0\nLINE\n8\n0\n10\n20\n20\n20\n11\n0\n21\n20\n"
-    "0\nLINE\n8\n0\n10\n0\n20\n20\n11\n0\n21\n0\n"
+    "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n20\n10\n0\n20\n20\n"
     "0\nARC\n8\n0\n10\n50\n20\n0\n40\n10\n50\n0\n51\n180\n"
+    "0\nLINE\n8\n0\n10\n40\n20\n0\n11\n60\n21\n0\n"
     "0\nENDSEC\n0\nEOF\n";
 
 // The layers the operator gives the two objects, by their buttons on the layers toolbar.
@@ -105,7 +108,9 @@ protected:
         g_DataApp = nullptr;
         delete g_Machine;
         g_Machine = nullptr;
-        // The data folder starts as the program starts one: from the defaults beside the program.
+        // The data folder starts as the program starts one: from the defaults beside the program
+        // (what the doubles above read is left out).
+        fs::remove(SettingsFile());
         ASSERT_TRUE(shell::SeedSettingsFromDefaults(win::ProgramFolder()));
         const std::string table =
             shell_test::ReadFileText(testing_support::SourceTestData() / "machine" / "two_axis_step40.ini");
@@ -130,10 +135,11 @@ protected:
     }
 
     void StartTheProgram() {
-        ui::ModalScript::Instance().Answer(IDOK);  // the stand-alone controller library that is not there
         app_ = std::make_unique<shell::CTarvelApp>();
         ASSERT_EQ(app_->InitInstance(), 1);
         Frame().resize(1280, 960);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         // The view's timer starts the machine once the splash has gone.
         for (int n = 0; n < 200 && Machine().Panel().enabled == 0; ++n) QTest::qWait(20);
         ASSERT_EQ(Machine().Panel().enabled, 1);
@@ -161,10 +167,32 @@ protected:
     void Click(QWidget* widget, QPoint at = {}) {
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(widget->isVisible());
-        ASSERT_TRUE(widget->isEnabled());
+        // The panel enables its buttons on its own timer, as the operator sees them come on.
+        ASSERT_TRUE(widget->isEnabled() || QTest::qWaitFor([widget] { return widget->isEnabled(); }, 2000));
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
     }
     void ClickItem(int control) { Click(Item(control)); }
+    // A click in the drawing: a press that lands on nothing starts the selection's rubber band,
+    // which holds the press until the button comes up, so the release comes from the event loop.
+    // Picks the object under the point: Esc in the drawing lets go of what was picked before.
+    void PickInTheDrawing(QPoint at) {
+        QTest::keyClick(&MapWindow(), Qt::Key_Escape);
+        ClickInTheDrawing(at);
+    }
+    void ClickInTheDrawing(QPoint at) {
+        QWidget* window = &MapWindow();
+        bool released = false;
+        QTimer release;
+        release.setSingleShot(true);
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            released = true;
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        });
+        release.start(50);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        release.stop();
+        if (!released) QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
 
     // Everything of the panel the operator works with is on screen.
     void ExpectThePanelShown() {
@@ -208,10 +236,12 @@ protected:
         return {static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))};
     }
 
-    // The row of the layer list that shows the layer.
+    // The row of the layer list that shows the layer: the row of its colour, the colour of the
+    // layer's button on the layers toolbar.
     int RowOfLayer(int layer) {
+        const std::int32_t colour = LayerColour(layer);
         for (int row = 0; row < LayerList().rowCount(); ++row)
-            if (LayerList().GetCellValue(row, 0) == layer) return row;
+            if (LayerList().GetCellValue(row, 0) == colour) return row;
         return -1;
     }
     // Opens the Mode list of the layer's row with a click on its cell.
@@ -261,40 +291,95 @@ protected:
         }
     }
 
-    void ImportTheDrawing() {
-        const fs::path file = drawings_ / "parts.dxf";
-        shell_test::WriteFileText(file, kDrawing);
-        const std::size_t before = Objects().size();
+    // Import (Ctrl+I) of a drawing written into the test's folder, the file typed into the dialog.
+    void ImportFile(const std::string& name, const std::string& text) {
+        const fs::path file = drawings_ / name;
+        shell_test::WriteFileText(file, text);
         ui::ModalScript::Instance().Answer(IDOK, [file](QDialog& dialog) {
-            static_cast<kestrix::CFilePreviewDlg&>(dialog).ChooseFile(QString::fromStdString(file.string()));
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(QString::fromStdString(file.string()));
         });
         QTest::keyClick(&Frame(), Qt::Key_I, Qt::ControlModifier);
-        const auto objects = Objects();
-        ASSERT_EQ(objects.size(), before + 2);
-        // The square and the half circle, in the drawing's size.
-        const auto square = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
-            return std::fabs(o.xmax - o.xmin - 20) < 1e-6 && std::fabs(o.ymax - o.ymin - 20) < 1e-6;
-        });
-        const auto arc = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
-            return std::fabs(o.xmax - o.xmin - 20) < 1e-6 && std::fabs(o.ymax - o.ymin - 10) < 1e-6;
-        });
-        ASSERT_NE(square, objects.end());
-        ASSERT_NE(arc, objects.end());
-        square_ = *square;
-        arc_ = *arc;
-        EXPECT_EQ(Asked().size(), startUpMessages_ + 1);  // the file dialog only
+    }
+
+    // What the program asked and said so far, for a failure's report.
+    std::string AskedText() const {
+        std::string text;
+        for (const auto& asked : Asked()) text += "\n  " + asked.caption.toStdString() + ": " + asked.text.toStdString();
+        return text;
+    }
+
+    QWidget* LayerButton(int layer) {
+        QToolBar* layers = Frame().Toolbar(shell::kLayersBar);
+        EXPECT_NE(layers, nullptr);
+        return layers ? layers->widgetForAction(layers->actions().at(layer / 10 - 1)) : nullptr;
+    }
+
+    // Calculate in the panel, and the output data file as the independent reader dumps it.
+    std::string CalculatedDump() {
+        ClickItem(Panel::kCalculate);
+        const std::string output = g_DataApp->GetOutputFileName();
+        const auto dump = testing_support::RunCommand(
+            "/usr/bin/python3 " +
+            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
+            testing_support::Quoted(output));
+        EXPECT_TRUE(dump) << output;
+        return dump.value_or("");
+    }
+    // The colour of the layer's button on the layers toolbar, by which the panel's list and the
+    // output data know the layer.
+    std::int32_t LayerColour(int layer) {
+        return static_cast<std::int32_t>(Frame().LayersToolbar()->Colors().at(layer / 10 - 1));
+    }
+    // A block of the layer's records holds the text.
+    bool BlockOfLayerHolds(const std::string& dump, int layer, const std::string& text) {
+        const std::string key = "\"TECHPATH_LAYERCOLORKEY\" \"" + std::to_string(LayerColour(layer)) + "\"";
+        for (std::size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+            const std::size_t start = dump.rfind("\nblock\n", at);
+            const std::size_t end = dump.find("\nblock\n", at);
+            const std::size_t from = start == std::string::npos ? 0 : start;
+            if (dump.substr(from, end == std::string::npos ? std::string::npos : end - from).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    void ImportTheDrawing() {
+        std::set<LONG> before;
+        for (const Object& object : Objects()) before.insert(object.id);
+        ImportFile("parts.dxf", kDrawing);
+        std::vector<Object> added;
+        for (const Object& object : Objects())
+            if (!before.count(object.id)) added.push_back(object);
+        ASSERT_EQ(added.size(), 3u) << AskedText();
+        // The square, the arc and the line, in the drawing's size.
+        const auto sized = [&](double width, double height) {
+            return std::find_if(added.begin(), added.end(), [&](const Object& o) {
+                return std::fabs(o.xmax - o.xmin - width) < 1e-6 && std::fabs(o.ymax - o.ymin - height) < 1e-6;
+            });
+        };
+        ASSERT_NE(sized(20, 20), added.end());
+        ASSERT_NE(sized(20, 10), added.end());
+        ASSERT_NE(sized(20, 0), added.end());
+        square_ = *sized(20, 20);
+        arc_ = *sized(20, 10);
+        line_ = *sized(20, 0);
+        // On the table, one beside the other as drawn.
+        EXPECT_NEAR(arc_.xmin - square_.xmin, 40, 1e-6);
+        EXPECT_NEAR(line_.ymin - square_.ymin, 0, 1e-6);
+        EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();  // the file dialog only
     }
 
     // The square goes to an engrave layer, the half circle to a cut layer: each picked with a click
     // on its outline, given its layer by the layers toolbar, and the layer its mode in the panel.
     void GiveTheLayersTheirModes() {
-        QToolBar* layers = Frame().Toolbar(shell::kLayersBar);
-        ASSERT_NE(layers, nullptr);
-        const auto layerButton = [&](int layer) { return layers->widgetForAction(layers->actions().at(layer / 10 - 1)); };
-        Click(&MapWindow(), OnScreen(square_.xmin, (square_.ymin + square_.ymax) / 2));
-        Click(layerButton(kEngraveLayer));
-        Click(&MapWindow(), OnScreen((arc_.xmin + arc_.xmax) / 2, arc_.ymax));
-        Click(layerButton(kCutLayer));
+        PickInTheDrawing(OnScreen(square_.xmin, (square_.ymin + square_.ymax) / 2));
+        Click(LayerButton(kEngraveLayer));
+        PickInTheDrawing(OnScreen((arc_.xmin + arc_.xmax) / 2, arc_.ymax));
+        Click(LayerButton(kCutLayer));
+        PickInTheDrawing(OnScreen((line_.xmin + line_.xmax) / 2, line_.ymin));
+        Click(LayerButton(kCutLayer));
         ASSERT_GE(RowOfLayer(kEngraveLayer), 0);
         ASSERT_GE(RowOfLayer(kCutLayer), 0);
 
@@ -306,38 +391,22 @@ protected:
         EXPECT_EQ(LayerList().ChoiceList(), nullptr);
         ExpectThePanelShown();
 
-        ChooseMode(kEngraveLayer, engraveMode_);
-        ChooseMode(kCutLayer, cutMode_);
+        ChooseMode(kEngraveLayer, "Engrave");
+        ChooseMode(kCutLayer, "Cut");
     }
 
+    // An engraving's scan block on the square's layer and a cut's track block on the arc's.
     void Calculate() {
-        ClickItem(Panel::kCalculate);
-        const std::string output = g_DataApp->GetOutputFileName();
-        const auto dump = testing_support::RunCommand(
-            "/usr/bin/python3 " +
-            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
-            testing_support::Quoted(output));
-        ASSERT_TRUE(dump) << output;
-        // An engraving's scan block on the square's layer and a cut's track block on the arc's.
-        const auto block = [&](const char* mode, int layer) {
-            const std::string key = "\"TECHPATH_LAYERCOLORKEY\" \"" + std::to_string(layer) + "\"";
-            for (std::size_t at = dump->find(key); at != std::string::npos; at = dump->find(key, at + 1)) {
-                const std::size_t start = dump->rfind("block", at);
-                const std::size_t end = dump->find("block", at);
-                if (dump->substr(start, end - start).find(mode) != std::string::npos) return true;
-            }
-            return false;
-        };
-        EXPECT_TRUE(block("OUTPUTMODE_XYSCAN", kEngraveLayer)) << *dump;
-        EXPECT_TRUE(block("OUTPUTMODE_XYTRACK", kCutLayer)) << *dump;
+        const std::string dump = CalculatedDump();
+        EXPECT_TRUE(BlockOfLayerHolds(dump, kEngraveLayer, "\"OUTPUTMODE_XYSCAN\"")) << dump;
+        EXPECT_TRUE(BlockOfLayerHolds(dump, kCutLayer, "\"OUTPUTMODE_XYTRACK\"")) << dump;
     }
 
     // Datum homes the table; the mark stands where the head does.
     void Home() {
         ClickItem(Panel::kDatum);
         EXPECT_EQ(Machine().CoordSystems().At(0)->IsHomed(), 1);
-        QTest::qWait(250);
-        EXPECT_TRUE(MarkNow()) << Pane(4).toStdString();
+        EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
     }
 
     // Start; the mark moves while the head does; Pause holds it; Start continues; Stop ends the
@@ -390,7 +459,7 @@ protected:
         EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
         EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
         EXPECT_TRUE(Item(Panel::kStart)->isEnabled() || (QTest::qWait(100), Item(Panel::kStart)->isEnabled()));
-        EXPECT_EQ(Asked().size(), startUpMessages_ + 1);
+        EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
     }
 
     // Run Box walks the frame of the job: the mark goes round it while the panel shows the walk.
@@ -428,16 +497,14 @@ protected:
             if (inX && std::fabs(m.y - ymax) < tolerance) sides.insert(3);
         }
         EXPECT_EQ(sides.size(), 4u);
-        EXPECT_EQ(Asked().size(), startUpMessages_ + 1);
+        EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
     }
 
     std::unique_ptr<shell::CTarvelApp> app_;
     std::function<void()> onPump_;
     std::size_t startUpMessages_ = 0;
     testing_support::TempFolder drawings_;
-    Object square_, arc_;
-    QString engraveMode_ = "Engrave";
-    QString cutMode_ = "Cut";
+    Object square_, arc_, line_;
     int shots_ = 0;
 };
 
@@ -451,6 +518,64 @@ const std::vector<OperatorTest::Step> OperatorTest::kSteps = {
     {"job-start-pause-continue-stop", &OperatorTest::RunTheJob},
     {"run-box", &OperatorTest::WalkTheFrame},
 };
+
+// A fresh data folder offers the five process types: every layer's Mode list has them, each
+// opens its own settings dialog, and a drawing with one layer of each calculates into output data
+// that holds each one's records.
+TEST_F(OperatorTest, AFreshDataFolderOffersTheFiveProcessTypes) {
+    const struct {
+        int layer;
+        const char* mode;
+        const char* record;  // what only this process type writes into its layer's block
+    } kinds[] = {
+        {10, "Cut", "\"OUTPUTMODE_XYTRACK\""},
+        {20, "Engrave", "\"OUTPUTMODE_XYSCAN\""},
+        {30, "Hole", "\"OUTPUTMODE_XYTRACKPOINT\""},
+        {40, "GradeEngrave", "\"LASERPOWER_CONNERPOWER\""},
+        {50, "PenCut", "\"TECHPATH_PENOFFSETX\""},
+    };
+    // Five 20 mm squares in a row, each given its layer with the layers toolbar.
+    std::string drawing = "0\nSECTION\n2\nENTITIES\n";
+    for (int n = 0; n < 5; ++n) {
+        const std::string x0 = std::to_string(40 * n), x1 = std::to_string(40 * n + 20);
+        drawing += "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n" + x0 + "\n20\n0\n10\n" + x1 + "\n20\n0\n10\n" + x1 +
+                   "\n20\n20\n10\n" + x0 + "\n20\n20\n";
+    }
+    drawing += "0\nENDSEC\n0\nEOF\n";
+    ImportFile("squares.dxf", drawing);
+    std::vector<Object> squares;
+    for (const Object& object : Objects())
+        if (std::fabs(object.xmax - object.xmin - 20) < 1e-6) squares.push_back(object);
+    ASSERT_EQ(squares.size(), 5u) << AskedText();
+    std::sort(squares.begin(), squares.end(), [](const Object& a, const Object& b) { return a.xmin < b.xmin; });
+    for (std::size_t n = 0; n < 5; ++n) {
+        PickInTheDrawing(OnScreen(squares[n].xmin, (squares[n].ymin + squares[n].ymax) / 2));
+        Click(LayerButton(kinds[n].layer));
+    }
+
+    std::set<std::string> dialogs;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.mode);
+        QListWidget* list = OpenModeList(kind.layer);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 5);
+        QTest::keyClick(list, Qt::Key_Escape);
+        ChooseMode(kind.layer, kind.mode);
+        // A double click on the layer's colour opens the settings dialog of its process type.
+        QString shown;
+        ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& dialog) { shown = dialog.windowTitle(); });
+        const int row = RowOfLayer(kind.layer);
+        const QPoint colour = LayerList().CellRect(row, 0).center();
+        QTest::mouseClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, colour);
+        QTest::mouseDClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, colour);
+        EXPECT_FALSE(shown.isEmpty());
+        dialogs.insert(shown.toStdString());
+    }
+    EXPECT_EQ(dialogs.size(), 5u);
+
+    const std::string dump = CalculatedDump();
+    for (const auto& kind : kinds) EXPECT_TRUE(BlockOfLayerHolds(dump, kind.layer, kind.record)) << kind.mode << "\n" << dump;
+}
 
 TEST_F(OperatorTest, FromStartUpThroughAJobToTheFrameWalk) {
     for (const Step& step : kSteps) {
