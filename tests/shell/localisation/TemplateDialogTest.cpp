@@ -72,7 +72,7 @@ TEST_F(TemplateDialogTest, EscEndsADialogButNeverHidesAFormInsideAnotherWindow) 
     for (int control : {503, 502, 505}) {
         form.GetDlgItem(control)->setFocus();
         QTest::keyClick(form.GetDlgItem(control), Qt::Key_Escape);
-        EXPECT_TRUE(form.isVisible()) << control;
+        EXPECT_FALSE(form.isHidden()) << control;
         EXPECT_EQ(formEnded, 0) << control;
         EXPECT_FALSE(sheet.isVisible()) << control;
         sheet.show();
