@@ -432,8 +432,9 @@ protected:
                 case kPaused:
                     if (Machine().GetState() != MACHINE_PAUSED) return;
                     QTest::qWait(20);
-                    if (++pausedTicks == 5) heldAt = MarkNow();
-                    if (pausedTicks < 25) return;
+                    // The motion under way when the pause came may still end; then nothing moves.
+                    if (++pausedTicks == 15) heldAt = MarkNow();
+                    if (pausedTicks < 30) return;
                     pausedShown = Item(Panel::kStart)->isEnabled() && heldAt && MarkNow() && *heldAt == *MarkNow();
                     Shoot("job-paused");
                     phase = kContinued;
