@@ -4,11 +4,15 @@
 #include <clocale>
 
 #include "app/TarvelApp.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "platform/win/DataFolder.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Qt has just set every category from the user's locale; numbers in files and rows keep the dot.
     std::setlocale(LC_NUMERIC, "C");
+    // A fresh data folder gets the settings of an installation, not only the code's defaults.
+    shell::SeedSettingsFromDefaults(win::ProgramFolder());
     shell::CTarvelApp theApp;
     if (!theApp.InitInstance()) return theApp.ExitInstance();
     application.exec();

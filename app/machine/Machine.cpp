@@ -191,7 +191,12 @@ shell::LaserPositionState Machine::LaserPosition() const {
     if (!main) return position;
     position.homed = main->IsHomed() == 1;
     AxisPoint point{};
-    main->GetPosition(point);
+    // A job or a frame walk sends its moves ahead, so while the machine moves the kept position is
+    // already where the last of them ends: the card's own count says where the head is now.
+    if (state == MACHINE_RUNNING && main->IsHomed() == 1)
+        main->ReadPosition(point);
+    else
+        main->GetPosition(point);
     position.x = point[0];
     position.y = point[1];
     position.z = point[2];

@@ -15,6 +15,7 @@
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/FilePreviewDlg.h"
 #include "commands/formats/ImportFilter.h"
+#include "commands/formats/ProjectPreview.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
@@ -31,6 +32,9 @@ namespace kestrix {
 namespace {
 
 constexpr int kOpenTitle = 108;
+constexpr int kNoReaderText = 541;
+constexpr int kNothingReadText = 542;
+constexpr int kImportFailedText = 543;
 constexpr LONG kLaserOriginLayerCode = -100;
 constexpr int32_t kFarthestColour = 195075;  // 3 × 255²
 
@@ -284,6 +288,16 @@ PlacementOffsets ImportFileData::Placement(int32_t centreData, double xmin, doub
     return offsets;
 }
 
+namespace {
+
+// A file whose kind no reader takes, or whose reader found nothing in it.
+void ReportUnreadFile(const std::string& path) {
+    const bool known = SelectFormatHandler(path).kind != FormatHandlerKind::None || IsProjectFile(path);
+    ShowImportMessage(known ? kNothingReadText : kNoReaderText, path);
+}
+
+}  // namespace
+
 HRESULT ImportFileData::OnClickBody() {
     ResetPalette();
     if (!application_) return S_OK;
@@ -299,8 +313,10 @@ HRESULT ImportFileData::OnClickBody() {
     if (dialog.DoModal() != IDOK) return S_OK;
 
     const std::string path = dialog.PathName();
+    if (path.empty()) return S_OK;
     // The preview has read the file already unless it was too large or never shown.
     dialog.LoadPreview(path, true);
+    const bool readerSpoke = !dialog.deferredPrompts.empty();
     if (!dialog.ShowDeferredPrompts()) {
         dialog.ClearPreview();
         return S_OK;
@@ -315,7 +331,12 @@ HRESULT ImportFileData::OnClickBody() {
         GeoEntityList& items;
         ~Cleanup() { FreeGeoEntityList(items); }
     } cleanup{items};
-    if (items.empty()) return S_OK;
+    if (items.empty()) {
+        // A name typed into the dialog may be of any kind: a file that gives nothing is said so,
+        // unless its reader has said why already.
+        if (!readerSpoke) ReportUnreadFile(path);
+        return S_OK;
+    }
 
     FileFormatFactory factory;
     if (!factory.CreateHandler(path)) {
@@ -326,7 +347,13 @@ HRESULT ImportFileData::OnClickBody() {
     factory.ShowOptions(&items, &x1, &x2, &y1, &y2);
     factory.Release();
     if (items.empty()) return S_OK;
-    ImportItems(items, *summary, x1, x2, y1, y2);
+    try {
+        ImportItems(items, *summary, x1, x2, y1, y2);
+    } catch (const com::ComError& error) {
+        // The operator hears which file failed and why, in words, not only a result code.
+        const std::string reason = error.Description().empty() ? com::DescribeResult(error.Result()) : error.Description();
+        throw com::ComError(error.Result(), error.InterfaceId(), LibraryString(kImportFailedText) + " " + path + "\n" + reason);
+    }
     return S_OK;
 }
 
@@ -351,9 +378,9 @@ void ImportFileData::ImportItems(GeoEntityList& items, ImportData& summary, doub
         added.ids.push_back(id);
         Call(selection, &ISelection::Add, id);
     };
-    const auto addCurve = [&](const com::ComPtr<IUxGeCurve2d>& curve, const GeoEntity& item) {
+    const auto addGeometry = [&](const com::ComPtr<IUxGeEntity2d>& geometry, const GeoEntity& item) {
         auto entity = CreateCoreObject<IUxDbEntity>(machineEngrave ? CLSID_UxDbMachineEngrave : CLSID_UxDbGraphics);
-        Call(entity, &IUxDbEntity::put_Geometry, QueryCore<IUxGeEntity2d>(curve).Get());
+        Call(entity, &IUxDbEntity::put_Geometry, geometry.Get());
         Call(entity, &IUxDbEntity::put_Layer, FindLayerByColour(item.colourKey).Get());
         add(entity.Get());
         Call(QueryCore<ITechnicsProp>(entity), &ITechnicsProp::InitTechnicsData);
@@ -366,12 +393,18 @@ void ImportFileData::ImportItems(GeoEntityList& items, ImportData& summary, doub
         case kGeoCurveItem: {
             const auto core = AcGeCurveToCore(static_cast<const GeoCurveEntity*>(item.get()), supportArc);
             if (!core) break;
+            // A drill file's hole is a point: it has no direction to turn and nothing to join.
+            if (core.As<IUxGePoint2d>()) {
+                Call(core, &IUxGeEntity2d::Move, offsets.dx, offsets.dy);
+                addGeometry(core, *item);
+                break;
+            }
             const auto curve = QueryCore<IUxGeCurve2d>(core);
             if (adjust) SetCurveDirection(curve.Get(), clockwise);
             Call(curve, &IUxGeEntity2d::Move, offsets.dx, offsets.dy);
             if (KindOf(curve.Get()) == UxCompositeCurve2dType)
                 NormalizeComposite(As<IUxGeCompositeCurve2d>(curve.Get()).Get());
-            addCurve(curve, *item);
+            addGeometry(QueryCore<IUxGeEntity2d>(curve), *item);
             break;
         }
         case kGeoImageItem: {
@@ -391,7 +424,7 @@ void ImportFileData::ImportItems(GeoEntityList& items, ImportData& summary, doub
             if (!curve) break;
             if (adjust) SetCurveDirection(curve.Get(), clockwise);
             Call(curve, &IUxGeEntity2d::Move, offsets.dx, offsets.dy);
-            addCurve(curve, *item);
+            addGeometry(QueryCore<IUxGeEntity2d>(curve), *item);
             break;
         }
         case kGeoObjectItem: {

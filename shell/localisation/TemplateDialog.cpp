@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +95,14 @@ void TemplateDialog::BuildControls(const DialogTemplate& dialog) {
         widget->setGeometry(units.Across(control.x), units.Down(control.y),
                             units.Across(control.width), units.Down(control.height));
     }
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    if (!isWindow() && event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QWidget* TemplateDialog::GetDlgItem(int controlNumber) const { return FindControl(this, controlNumber); }

@@ -26,6 +26,9 @@ public:
 protected:
     // Runs once the controls exist: where a dialog localises itself and connects its controls.
     virtual bool OnInitDialog() { return true; }
+    // A template placed inside another window (a docked panel, a page of a sheet) is a form of
+    // that window, not a dialog of its own: Esc is the window's to act on, and never hides the form.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls(const DialogTemplate& dialog);

@@ -1,6 +1,7 @@
 #include "shell/widgets/CGridListCtrl.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -375,6 +376,16 @@ void CGridListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     const bool listed = std::find(dblClickColumns_.begin(), dblClickColumns_.end(), hit.column()) !=
                         dblClickColumns_.end();
     if (hit.isValid() && listed) ReportList::mouseDoubleClickEvent(event);
+}
+
+void CGridListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && (choiceList_ || numberEdit_)) {
+        DiscardEditors();
+        setFocus();
+        event->accept();
+        return;
+    }
+    ReportList::keyPressEvent(event);
 }
 
 void CGridListCtrl::scrollContentsBy(int dx, int dy) {

@@ -79,6 +79,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Esc takes back an open choice list or number field, as a click elsewhere does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct RowRecord {

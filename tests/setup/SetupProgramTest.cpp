@@ -127,6 +127,13 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
         << RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_) + "; true").value_or("");
     EXPECT_TRUE(fs::exists(install_ / "language.ini"));
     EXPECT_FALSE(fs::exists(install_ / "setup"));
+    // The installed program's settings offer the five process types, as its defaults do.
+    for (const fs::path& settings : {install_ / "syscfg.INI", install_ / "syscfg.default.INI"}) {
+        EXPECT_EQ(win::GetPrivateProfileString("Technics", "CreateTechnicsCodeNumber", "", settings), "5") << settings;
+        EXPECT_EQ(win::GetPrivateProfileString("CreateTechnicsCode_4", "CreateTechnicsCodeName", "", settings),
+                  "TECHNICS_PENCUT")
+            << settings;
+    }
 
     shell_test::ScopedEnvironment registryFolder("ORVANE_DATA_DIR", data_.string());
     const std::vector<std::string> classes = win::RegEnumSubkeys(win::RegistryRoot::ClassesRoot, "CLSID");

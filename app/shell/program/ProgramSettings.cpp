@@ -11,6 +11,17 @@ const ModuleSettings& ProgramSettings() {
     return settings;
 }
 
+bool SeedSettingsFromDefaults(const std::filesystem::path& programFolder) {
+    namespace fs = std::filesystem;
+    const fs::path settings = ProgramSettings().SettingsFilePath();
+    std::error_code error;
+    if (fs::exists(settings, error)) return true;
+    const fs::path defaults = programFolder / kDefaultSettingsFileName;
+    if (!fs::is_regular_file(defaults, error)) return false;
+    fs::copy_file(defaults, settings, fs::copy_options::skip_existing, error);
+    return !error && fs::exists(settings, error);
+}
+
 std::string GetModuleFolder() { return ProgramSettings().GetModuleFolder(); }
 
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) {

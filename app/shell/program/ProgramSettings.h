@@ -2,6 +2,7 @@
 // The main program's settings: "syscfg.INI" in the data folder, or "syscfg_<n>.INI" while the
 // machine configuration number n is not 0.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ extern int16_t g_ConfigNumber;
 namespace shell {
 
 const ModuleSettings& ProgramSettings();
+
+// The program's default settings, shipped beside the program.
+inline constexpr const char* kDefaultSettingsFileName = "syscfg.default.INI";
+
+// A data folder without a settings file starts from the program's defaults: the defaults shipped
+// in `programFolder` become the data folder's "syscfg.INI". An existing settings file is never
+// touched. True when the data folder holds a settings file afterwards.
+bool SeedSettingsFromDefaults(const std::filesystem::path& programFolder);
 
 std::string GetModuleFolder();
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue);

@@ -16,6 +16,7 @@
 #include "core/interfaces/SymbolInterface.h"
 #include "platform/com/Bstr.h"
 #include "tests/commands/draw/ViewCommandFixture.h"
+#include "tests/commands/formats/ReaderTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -146,6 +147,10 @@ TEST_F(ImportCommand, FailureMidwayLeavesTheDrawingAsItWas) {
     const size_t before = ObjectCount();
     const std::string file = Write("three.a", "HEADER\na  0  0\nd  1  0\na  5  5\nd  6  5\na  9  9\nd  9  8\n");
     EXPECT_EQ(Import(file), E_OUTOFMEMORY);
+    // What the command's failure report says: the file, and why in words.
+    const std::string description = com::TakeErrorDescription();
+    EXPECT_EQ(description.rfind("Can't import the file: " + file + "\n", 0), 0u) << description;
+    EXPECT_NE(description.find("Out of memory"), std::string::npos) << description;
     EXPECT_EQ(ObjectCount(), before);
     EXPECT_TRUE(Created().empty());
     EXPECT_FALSE(CanUndo());
@@ -185,6 +190,66 @@ TEST_F(ImportCommand, NcProgramsLandAsCurvesOrAsGCodePaths) {
     }
     SetSetting("IMPORTFILE", "NCTYPE", "");
     com::RevokeClass(CLSID_UxDbGCode);
+}
+
+// A drill program typed into the dialog by name, whatever its filter offers: every hole becomes a
+// point on the layer of its tool (a numerically controlled program's holes share one layer).
+TEST_F(ImportCommand, DrillProgramsTypedByNameLandAsHolesOnTheirToolLayers) {
+    formats_test::WriteDrillDefaults();
+    SetSetting("IMPORTFILE", "NCTYPE", "2");
+    const std::string holes = "M48\nT1C0.8\nT2C1.6\n%\nT1\nX10.0Y10.0\nX20.0Y10.0\nT2\nX30.0Y20.0\nM30\n";
+    const struct {
+        const char* name;
+        bool oneLayer;
+    } cases[] = {{"board.drl", false}, {"board.TXT", false}, {"board.nc", true}};
+    // Each tool's holes share its layer; the numerically controlled program's share one layer.
+    for (const auto& c : cases) {
+        const std::size_t before = Created().size();
+        ASSERT_EQ(Import(Write(c.name, holes)), S_OK) << c.name;
+        auto created = Created();
+        created.erase(created.begin(), created.begin() + static_cast<std::ptrdiff_t>(before));
+        ASSERT_EQ(created.size(), 3u) << c.name;
+        for (const LONG id : created) {
+            com::ComPtr<IUxGeEntity2d> geometry;
+            Entity(id)->get_Geometry(geometry.Put());
+            EXPECT_TRUE(geometry && geometry.As<IUxGePoint2d>()) << c.name;
+            EXPECT_TRUE(LayerOfObject(id)) << c.name;
+        }
+        EXPECT_EQ(LayerOfObject(created[0]).Get(), LayerOfObject(created[1]).Get()) << c.name;
+        if (c.oneLayer) {
+            EXPECT_EQ(LayerOfObject(created[1]).Get(), LayerOfObject(created[2]).Get()) << c.name;
+        }
+        for (const auto& asked : ui::ModalScript::Instance().Asked())
+            EXPECT_EQ(asked.kind, ui::AskedPrompt::Kind::Dialog) << c.name << ": " << asked.text.toStdString();
+        undo_->Undo();
+        ui::ModalScript::Instance().Stop();
+        ui::ModalScript::Instance().Start();
+    }
+    SetSetting("IMPORTFILE", "NCTYPE", "");
+}
+
+// A file that no reader takes, or in which its reader finds nothing, is named with the reason in
+// words; nothing is added.
+TEST_F(ImportCommand, AFileNoReaderTakesIsNamedInWords) {
+    formats_test::WriteDrillDefaults();
+    const struct {
+        const char* name;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"notes.xyz", "X10Y10\n", "No reader takes this kind of file:"},
+        {"empty.drl", "M48\n%\nM30\n", "Nothing to import: no reader found anything it could read in the file:"},
+    };
+    for (const auto& c : cases) {
+        ui::ModalScript::Instance().Stop();
+        ui::ModalScript::Instance().Start();
+        const std::string path = Write(c.name, c.text);
+        ASSERT_EQ(Import(path), S_OK) << c.name;
+        EXPECT_TRUE(Created().empty()) << c.name;
+        const auto& asked = ui::ModalScript::Instance().Asked();
+        ASSERT_EQ(asked.size(), 2u) << c.name;  // the dialog, then the message
+        EXPECT_EQ(asked[1].text.toStdString(), std::string(c.reason) + " " + path);
+    }
 }
 
 TEST_F(ImportCommand, CurveDirectionFollowsTheWantedTurning) {

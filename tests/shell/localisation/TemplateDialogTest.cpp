@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include "shell/localisation/ControlNumbers.h"
 #include "tests/shell/localisation/TestResources.h"
@@ -55,6 +56,34 @@ TEST_F(TemplateDialogTest, ControlsGetTheirKindNumberAndText) {
     EXPECT_GT(dialog.GetDlgItem(502)->y(), dialog.GetDlgItem(501)->y());
     EXPECT_GT(dialog.GetDlgItem(501)->x(), 0);
     EXPECT_GT(dialog.width(), dialog.GetDlgItem(501)->geometry().right());
+}
+
+// Esc ends a dialog of its own; a form placed inside another window (a docked panel, a page of a
+// sheet) stays, and Esc goes on to that window, which ends when it is a dialog itself.
+TEST_F(TemplateDialogTest, EscEndsADialogButNeverHidesAFormInsideAnotherWindow) {
+    QDialog sheet;
+    ProbeDialog form;
+    form.setParent(&sheet, Qt::Widget);
+    ASSERT_TRUE(form.Create());
+    int formEnded = 0;
+    QObject::connect(&form, &QDialog::finished, [&formEnded] { ++formEnded; });
+    form.show();
+    sheet.show();
+    for (int control : {503, 502, 505}) {
+        form.GetDlgItem(control)->setFocus();
+        QTest::keyClick(form.GetDlgItem(control), Qt::Key_Escape);
+        EXPECT_FALSE(form.isHidden()) << control;
+        EXPECT_EQ(formEnded, 0) << control;
+        EXPECT_FALSE(sheet.isVisible()) << control;
+        sheet.show();
+    }
+
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    QTest::keyClick(dialog.GetDlgItem(503), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(TemplateDialogTest, MissingTemplateBuildsNothing) {

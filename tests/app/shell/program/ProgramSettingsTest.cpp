@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/program/ProgramResources.h"
+#include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace shell {
 namespace {
@@ -34,6 +36,38 @@ TEST_F(ProgramSettingsTest, ConfigurationThreeUsesItsOwnFile) {
     g_ConfigNumber = 0;
     WriteProfileInt("ApplicationSetting", "Back", 1);
     EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "Back", "<missing>", SettingsFile()), "1");
+}
+
+// A data folder without settings starts from the defaults beside the program; settings it has
+// are never replaced, and without defaults nothing is made.
+TEST_F(ProgramSettingsTest, AFreshDataFolderTakesTheProgramsDefaultSettings) {
+    testing_support::TempFolder program;
+    EXPECT_FALSE(SeedSettingsFromDefaults(program.path()));
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+
+    const std::string defaults = "[Technics]\r\nCreateTechnicsCodeNumber=5\r\n";
+    shell_test::WriteFileText(program / kDefaultSettingsFileName, defaults);
+    EXPECT_TRUE(SeedSettingsFromDefaults(program.path()));
+    EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), defaults);
+    EXPECT_EQ(ReadProfileString("Technics", "CreateTechnicsCodeNumber", "1"), "5");
+
+    WriteProfileString("Technics", "CreateTechnicsCodeNumber", "2");
+    const std::string changed = shell_test::ReadFileText(SettingsFile());
+    EXPECT_TRUE(SeedSettingsFromDefaults(program.path()));
+    EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), changed);
+}
+
+// The defaults the build places beside the program configure the five process types.
+TEST_F(ProgramSettingsTest, TheShippedDefaultsConfigureTheFiveProcessTypes) {
+    const auto shipped = win::ProgramFolder() / kDefaultSettingsFileName;
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+    EXPECT_EQ(win::GetPrivateProfileString("Technics", "CreateTechnicsCodeNumber", "", shipped), "5");
+    const char* identifiers[] = {"TECHNICS_ORVANE", "TECHNICS_LASERENGRAVE", "TECHNICS_LASERHITPOINT",
+                                 "TECHNICS_LASERGRADEENGRAVE", "TECHNICS_PENCUT"};
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(win::GetPrivateProfileString("CreateTechnicsCode_" + std::to_string(n), "CreateTechnicsCodeName", "",
+                                               shipped),
+                  identifiers[n]);
 }
 
 TEST_F(ProgramSettingsTest, ModuleFolderIsTheDataFolder) {

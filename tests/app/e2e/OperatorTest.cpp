@@ -1,0 +1,590 @@
+// The operator's road through the running program: the main window as the program builds it, on a
+// fresh data folder that starts from the program's shipped settings, with the committed two-axis
+// table (tests/data/machine/two_axis_step40.ini) on the simulated board. Every step is driven by
+// key and mouse events on the real widgets and checks what the operator sees: the panel, the
+// objects in the drawing, the output data file's records, the head's mark and its position pane.
+//
+// The road is a list of named steps (kSteps) run in order on one started frame; a step is added by
+// writing its member and naming it in the list. With ORVANE_SHOTS_DIR set, the main window is
+// drawn into that folder after every step (scripts/dialog-shots.sh).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/machine/LaserControlPanel.h"
+#include "app/machine/LaserMachineApp.h"
+#include "app/machine/Machine.h"
+#include "app/shell/frame/FrameToolbars.h"
+#include "app/shell/program/ProgramSettings.h"
+#include "app/shell/services/ProjectServices.h"
+#include "app/shell/view/CTarvelView.h"
+#include "app/shell/view/ViewAccess.h"
+#include "app/technics/LaserDataApp.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "platform/drivers/SimulatedBoard.h"
+#include "platform/win/Clock.h"
+#include "platform/win/DataFolder.h"
+#include "shell/settings/MessagePump.h"
+#include "shell/widgets/CFlatToolBar.h"
+#include "shell/widgets/CGridListCtrl.h"
+#include "tests/app/e2e/BoardTrace.h"
+#include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using machine::CDialogBarLaserLayerMgrFrom;
+using machine::MACHINE_IDLE;
+using machine::MACHINE_PAUSED;
+using machine::MACHINE_RUNNING;
+using Panel = CDialogBarLaserLayerMgrFrom;
+
+// The drawing the operator imports: a 20 mm square, and beside it a half circle of an arc and the
+// line across its ends.
+constexpr const char* kDrawing =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n20\n10\n0\n20\n20\n"
+    "0\nARC\n8\n0\n10\n50\n20\n0\n40\n10\n50\n0\n51\n180\n"
+    "0\nLINE\n8\n0\n10\n40\n20\n0\n11\n60\n21\n0\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// The layers the operator gives the two objects, by their buttons on the layers toolbar.
+constexpr int kEngraveLayer = 20;
+constexpr int kCutLayer = 30;
+
+// Where the view shows the head: pane 4's "X=... Y=..." (a third value with a second system).
+struct Mark {
+    double x = 0.0;
+    double y = 0.0;
+    bool operator==(const Mark& other) const { return x == other.x && y == other.y; }
+};
+
+std::optional<Mark> ParseMark(const QString& text) {
+    std::istringstream words(text.toStdString());
+    std::string x, y;
+    words >> x >> y;
+    if (x.rfind("X=", 0) != 0 || y.rfind("Y=", 0) != 0) return std::nullopt;
+    return Mark{std::atof(x.c_str() + 2), std::atof(y.c_str() + 2)};
+}
+
+class OperatorTest : public frame_test::FrameTest {
+protected:
+    struct Step {
+        const char* name;
+        void (OperatorTest::*run)();
+    };
+    static const std::vector<Step> kSteps;
+
+    void SetUp() override {
+        FrameTest::SetUp();
+        // Start-up makes the program's own manager, data side and machine.
+        delete g_ResourceManager;
+        g_ResourceManager = nullptr;
+        delete g_DataApp;
+        g_DataApp = nullptr;
+        delete g_Machine;
+        g_Machine = nullptr;
+        // The data folder starts as the program starts one: from the defaults beside the program
+        // (what the doubles above read is left out).
+        fs::remove(SettingsFile());
+        ASSERT_TRUE(shell::SeedSettingsFromDefaults(win::ProgramFolder()));
+        const std::string table =
+            shell_test::ReadFileText(testing_support::SourceTestData() / "machine" / "two_axis_step40.ini");
+        shell_test::WriteFileText(SettingsFile(), shell_test::ReadFileText(SettingsFile()) + "\r\n" + table);
+        shell::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
+        drv::SimulatedBoard::Reset();
+        drv::BoardOptions options;
+        options.bootDelay = std::chrono::milliseconds(0);
+        options.homeSwitches = {-300.0, 400.0, std::nullopt};
+        drv::SimulatedBoard::Configure(options);
+        win::SetClockRate(10.0);
+        StartTheProgram();
+    }
+    void TearDown() override {
+        if (app_) {
+            Machine().SetMessagePump(shell::PumpWaitingMessages);
+            app_->ExitInstance();
+            app_.reset();
+        }
+        FrameTest::TearDown();
+        win::SetClockRate(1.0);
+    }
+
+    void StartTheProgram() {
+        app_ = std::make_unique<shell::CTarvelApp>();
+        ASSERT_EQ(app_->InitInstance(), 1);
+        Frame().resize(1280, 960);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        // The view's timer starts the machine once the splash has gone.
+        for (int n = 0; n < 200 && Machine().Panel().enabled == 0; ++n) QTest::qWait(20);
+        ASSERT_EQ(Machine().Panel().enabled, 1);
+        ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
+        Machine().SetMessagePump([this] {
+            if (onPump_) onPump_();
+            return shell::PumpWaitingMessages();
+        });
+        // Stop refuses a repeat within three seconds of the last; the operator's clicks here come
+        // faster than that, so the panel's clock runs ahead of them.
+        ControlPanel().SetClock([seconds = std::int64_t{1000}]() mutable { return seconds += 10; });
+        startUpMessages_ = Asked().size();
+    }
+
+    // ---- what the operator sees and touches
+
+    shell::CMainFrame& Frame() { return *app_->MainFrame(); }
+    machine::Machine& Machine() { return dynamic_cast<machine::Machine&>(*g_Machine); }
+    Panel& ControlPanel() { return dynamic_cast<Panel&>(*Frame().Panel()); }
+    QWidget* Item(int control) { return ControlPanel().Item(control); }
+    shell::CGridListCtrl& LayerList() { return *ControlPanel().LayerList(); }
+    QWidget& MapWindow() { return *dynamic_cast<shell::CTarvelView&>(*Frame().centralWidget()).MapWindow(); }
+    QString Pane(int pane) { return Frame().PaneText(pane); }
+
+    void Click(QWidget* widget, QPoint at = {}) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        // The panel enables its buttons on its own timer, as the operator sees them come on.
+        ASSERT_TRUE(widget->isEnabled() || QTest::qWaitFor([widget] { return widget->isEnabled(); }, 2000));
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+    }
+    void ClickItem(int control) { Click(Item(control)); }
+    // A click in the drawing: a press that lands on nothing starts the selection's rubber band,
+    // which holds the press until the button comes up, so the release comes from the event loop.
+    // Picks the object under the point: Esc in the drawing lets go of what was picked before.
+    void PickInTheDrawing(QPoint at) {
+        QTest::keyClick(&MapWindow(), Qt::Key_Escape);
+        ClickInTheDrawing(at);
+    }
+    void ClickInTheDrawing(QPoint at) {
+        QWidget* window = &MapWindow();
+        bool released = false;
+        QTimer release;
+        release.setSingleShot(true);
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            released = true;
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        });
+        release.start(50);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        release.stop();
+        if (!released) QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Everything of the panel the operator works with is on screen.
+    void ExpectThePanelShown() {
+        EXPECT_TRUE(Frame().isVisible());
+        EXPECT_TRUE(ControlPanel().isVisible());
+        for (int control : {Panel::kLayerList, Panel::kUp, Panel::kXPlus, Panel::kYMinus, Panel::kStart, Panel::kPause,
+                            Panel::kStop, Panel::kRunBox, Panel::kCalculate})
+            EXPECT_TRUE(Item(control) && Item(control)->isVisible()) << control;
+    }
+
+    // The objects of the drawing, by id, with their boxes.
+    struct Object {
+        LONG id = 0;
+        double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    };
+    std::vector<Object> Objects() {
+        com::ComPtr<IUxMap> map;
+        EXPECT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
+        com::ComPtr<IUxDbObjectTable> shapes;
+        EXPECT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
+        std::vector<Object> objects;
+        LONG count = 0;
+        shapes->get_Count(&count);
+        for (LONG n = 0; n < count; ++n) {
+            Object object;
+            com::ComPtr<IUxDbEntity> entity;
+            if (FAILED(shapes->GetID(n, &object.id)) || FAILED(shapes->FindObject(object.id, entity.Put())) || !entity)
+                continue;
+            com::ComPtr<IUxGeBound2d> bound;
+            entity->GetBound(bound.Put());
+            if (bound) bound->get(&object.xmin, &object.xmax, &object.ymin, &object.ymax);
+            objects.push_back(object);
+        }
+        return objects;
+    }
+    // The device point of a table point in the drawing window.
+    QPoint OnScreen(double x, double y) {
+        double dx = 0, dy = 0;
+        const auto view = shell::ActiveViewOf(g_ZvApplication);
+        EXPECT_EQ(shell::TransformationOf(view.Get())->FromMapPoint(x, y, &dx, &dy), S_OK);
+        return {static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))};
+    }
+
+    // The row of the layer list that shows the layer: the row of its colour, the colour of the
+    // layer's button on the layers toolbar.
+    int RowOfLayer(int layer) {
+        const std::int32_t colour = LayerColour(layer);
+        for (int row = 0; row < LayerList().rowCount(); ++row)
+            if (LayerList().GetCellValue(row, 0) == colour) return row;
+        return -1;
+    }
+    // Opens the Mode list of the layer's row with a click on its cell.
+    QListWidget* OpenModeList(int layer) {
+        const int row = RowOfLayer(layer);
+        EXPECT_GE(row, 0) << layer;
+        if (row < 0) return nullptr;
+        QTest::mouseClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, LayerList().CellRect(row, 1).center());
+        return LayerList().ChoiceList();
+    }
+    void ChooseMode(int layer, const QString& mode) {
+        QListWidget* list = OpenModeList(layer);
+        ASSERT_NE(list, nullptr);
+        const auto found = list->findItems(mode, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << mode.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found[0]).center());
+        EXPECT_EQ(LayerList().GetCellText(RowOfLayer(layer), 1), mode.toStdString());
+    }
+
+    // The mark after the view's next tick.
+    std::optional<Mark> MarkNow() { return ParseMark(Pane(4)); }
+
+    // Draws the main window into the shots folder, when one is given.
+    void Shoot(const std::string& name) {
+        const char* folder = std::getenv("ORVANE_SHOTS_DIR");
+        if (!folder || !*folder) return;
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++shots_);
+        Frame().grab().save(QString::fromStdString((fs::path(folder) / ("operator-" + std::string(number) + "-" + name + ".png")).string()));
+    }
+
+    // ---- the steps
+
+    void StartUp() {
+        ExpectThePanelShown();
+        EXPECT_TRUE(MapWindow().isVisible());
+        EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+    }
+
+    // Esc wherever the panel has the focus leaves it where it is.
+    void EscapeInThePanel() {
+        for (int control : {Panel::kUp, Panel::kLength, Panel::kStart}) {
+            Item(control)->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), Item(control)) << control;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ExpectThePanelShown();
+        }
+    }
+
+    // Import (Ctrl+I) of a drawing written into the test's folder, the file typed into the dialog.
+    void ImportFile(const std::string& name, const std::string& text) {
+        const fs::path file = drawings_ / name;
+        shell_test::WriteFileText(file, text);
+        ui::ModalScript::Instance().Answer(IDOK, [file](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(QString::fromStdString(file.string()));
+        });
+        QTest::keyClick(&Frame(), Qt::Key_I, Qt::ControlModifier);
+    }
+
+    // What the program asked and said so far, for a failure's report.
+    std::string AskedText() const {
+        std::string text;
+        for (const auto& asked : Asked()) text += "\n  " + asked.caption.toStdString() + ": " + asked.text.toStdString();
+        return text;
+    }
+
+    QWidget* LayerButton(int layer) {
+        QToolBar* layers = Frame().Toolbar(shell::kLayersBar);
+        EXPECT_NE(layers, nullptr);
+        return layers ? layers->widgetForAction(layers->actions().at(layer / 10 - 1)) : nullptr;
+    }
+
+    // Calculate in the panel, and the output data file as the independent reader dumps it.
+    std::string CalculatedDump() {
+        ClickItem(Panel::kCalculate);
+        const std::string output = g_DataApp->GetOutputFileName();
+        const auto dump = testing_support::RunCommand(
+            "/usr/bin/python3 " +
+            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
+            testing_support::Quoted(output));
+        EXPECT_TRUE(dump) << output;
+        return dump.value_or("");
+    }
+    // The colour of the layer's button on the layers toolbar, by which the panel's list and the
+    // output data know the layer.
+    std::int32_t LayerColour(int layer) {
+        return static_cast<std::int32_t>(Frame().LayersToolbar()->Colors().at(layer / 10 - 1));
+    }
+    // A block of the layer's records holds the text.
+    bool BlockOfLayerHolds(const std::string& dump, int layer, const std::string& text) {
+        const std::string key = "\"TECHPATH_LAYERCOLORKEY\" \"" + std::to_string(LayerColour(layer)) + "\"";
+        for (std::size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+            const std::size_t start = dump.rfind("\nblock\n", at);
+            const std::size_t end = dump.find("\nblock\n", at);
+            const std::size_t from = start == std::string::npos ? 0 : start;
+            if (dump.substr(from, end == std::string::npos ? std::string::npos : end - from).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    void ImportTheDrawing() {
+        std::set<LONG> before;
+        for (const Object& object : Objects()) before.insert(object.id);
+        ImportFile("parts.dxf", kDrawing);
+        std::vector<Object> added;
+        for (const Object& object : Objects())
+            if (!before.count(object.id)) added.push_back(object);
+        ASSERT_EQ(added.size(), 3u) << AskedText();
+        // The square, the arc and the line, in the drawing's size.
+        const auto sized = [&](double width, double height) {
+            return std::find_if(added.begin(), added.end(), [&](const Object& o) {
+                return std::fabs(o.xmax - o.xmin - width) < 1e-6 && std::fabs(o.ymax - o.ymin - height) < 1e-6;
+            });
+        };
+        ASSERT_NE(sized(20, 20), added.end());
+        ASSERT_NE(sized(20, 10), added.end());
+        ASSERT_NE(sized(20, 0), added.end());
+        square_ = *sized(20, 20);
+        arc_ = *sized(20, 10);
+        line_ = *sized(20, 0);
+        // On the table, one beside the other as drawn.
+        EXPECT_NEAR(arc_.xmin - square_.xmin, 40, 1e-6);
+        EXPECT_NEAR(line_.ymin - square_.ymin, 0, 1e-6);
+        EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();  // the file dialog only
+    }
+
+    // The square goes to an engrave layer, the half circle to a cut layer: each picked with a click
+    // on its outline, given its layer by the layers toolbar, and the layer its mode in the panel.
+    void GiveTheLayersTheirModes() {
+        PickInTheDrawing(OnScreen(square_.xmin, (square_.ymin + square_.ymax) / 2));
+        Click(LayerButton(kEngraveLayer));
+        PickInTheDrawing(OnScreen((arc_.xmin + arc_.xmax) / 2, arc_.ymax));
+        Click(LayerButton(kCutLayer));
+        PickInTheDrawing(OnScreen((line_.xmin + line_.xmax) / 2, line_.ymin));
+        Click(LayerButton(kCutLayer));
+        ASSERT_GE(RowOfLayer(kEngraveLayer), 0);
+        ASSERT_GE(RowOfLayer(kCutLayer), 0);
+
+        // The Mode list offers the five process types; Esc closes it and leaves the panel.
+        QListWidget* list = OpenModeList(kEngraveLayer);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 5);
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_EQ(LayerList().ChoiceList(), nullptr);
+        ExpectThePanelShown();
+
+        ChooseMode(kEngraveLayer, "Engrave");
+        ChooseMode(kCutLayer, "Cut");
+    }
+
+    // An engraving's scan block on the square's layer and a cut's track block on the arc's.
+    void Calculate() {
+        const std::string dump = CalculatedDump();
+        EXPECT_TRUE(BlockOfLayerHolds(dump, kEngraveLayer, "\"OUTPUTMODE_XYSCAN\"")) << dump;
+        EXPECT_TRUE(BlockOfLayerHolds(dump, kCutLayer, "\"OUTPUTMODE_XYTRACK\"")) << dump;
+    }
+
+    // Datum homes the table; the mark stands where the head does.
+    void Home() {
+        ClickItem(Panel::kDatum);
+        EXPECT_EQ(Machine().CoordSystems().At(0)->IsHomed(), 1);
+        EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+    }
+
+    // Start; the mark moves while the head does; Pause holds it; Start continues; Stop ends the
+    // job where the head is, with the laser off.
+    void RunTheJob() {
+        std::vector<Mark> marks;
+        enum Phase { kRunning, kPaused, kContinued, kStopped } phase = kRunning;
+        int pausedTicks = 0;
+        std::optional<Mark> heldAt;
+        bool runningShown = false, pausedShown = false;
+        onPump_ = [&] {
+            const auto mark = MarkNow();
+            if (mark && (marks.empty() || !(marks.back() == *mark))) marks.push_back(*mark);
+            switch (phase) {
+                case kRunning:
+                    if (marks.size() < 4) return;
+                    runningShown = !Item(Panel::kStart)->isEnabled() && Item(Panel::kStop)->isEnabled() &&
+                                   Item(Panel::kPause)->isEnabled() && !Item(Panel::kRunBox)->isEnabled();
+                    Shoot("job-running");
+                    phase = kPaused;
+                    Click(Item(Panel::kPause));
+                    return;
+                case kPaused:
+                    if (Machine().GetState() != MACHINE_PAUSED) return;
+                    QTest::qWait(20);
+                    // The motion under way when the pause came may still end; then nothing moves.
+                    if (++pausedTicks == 15) heldAt = MarkNow();
+                    if (pausedTicks < 30) return;
+                    pausedShown = Item(Panel::kStart)->isEnabled() && heldAt && MarkNow() && *heldAt == *MarkNow();
+                    Shoot("job-paused");
+                    phase = kContinued;
+                    marks.clear();
+                    Click(Item(Panel::kStart));
+                    return;
+                case kContinued:
+                    if (marks.size() < 3) return;
+                    Shoot("job-continued");
+                    phase = kStopped;
+                    Click(Item(Panel::kStop));
+                    return;
+                case kStopped: return;
+            }
+        };
+        win::SetClockRate(1.0);
+        ClickItem(Panel::kStart);
+        onPump_ = nullptr;
+        win::SetClockRate(10.0);
+        EXPECT_TRUE(runningShown);
+        EXPECT_TRUE(pausedShown);
+        EXPECT_EQ(phase, kStopped);
+        EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+        EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+        EXPECT_TRUE(Item(Panel::kStart)->isEnabled() || (QTest::qWait(100), Item(Panel::kStart)->isEnabled()));
+        EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
+    }
+
+    // Run Box walks the frame of the job: the mark goes round it while the panel shows the walk.
+    void WalkTheFrame() {
+        std::vector<Mark> marks;
+        bool busyShown = false;
+        onPump_ = [&] {
+            const auto mark = MarkNow();
+            if (mark && (marks.empty() || !(marks.back() == *mark))) marks.push_back(*mark);
+            if (Machine().GetState() == MACHINE_RUNNING && !busyShown && marks.size() >= 3) {
+                busyShown = !Item(Panel::kStart)->isEnabled() && Item(Panel::kStop)->isEnabled() &&
+                            !Item(Panel::kRunBox)->isEnabled();
+                Shoot("run-box-walking");
+            }
+        };
+        win::SetClockRate(1.0);
+        ClickItem(Panel::kRunBox);
+        onPump_ = nullptr;
+        win::SetClockRate(10.0);
+        EXPECT_TRUE(busyShown);
+        EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+        // The marks lie on the frame of both objects or on the way to and from it, and reach each
+        // of its sides.
+        ASSERT_GE(marks.size(), 4u);
+        const double xmin = std::min(square_.xmin, arc_.xmin), xmax = std::max(square_.xmax, arc_.xmax);
+        const double ymin = std::min(square_.ymin, arc_.ymin), ymax = std::max(square_.ymax, arc_.ymax);
+        std::set<int> sides;
+        for (const Mark& m : marks) {
+            const double tolerance = 0.5;
+            const bool inX = m.x >= xmin - tolerance && m.x <= xmax + tolerance;
+            const bool inY = m.y >= ymin - tolerance && m.y <= ymax + tolerance;
+            if (inY && std::fabs(m.x - xmin) < tolerance) sides.insert(0);
+            if (inY && std::fabs(m.x - xmax) < tolerance) sides.insert(1);
+            if (inX && std::fabs(m.y - ymin) < tolerance) sides.insert(2);
+            if (inX && std::fabs(m.y - ymax) < tolerance) sides.insert(3);
+        }
+        EXPECT_EQ(sides.size(), 4u);
+        EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
+    }
+
+    std::unique_ptr<shell::CTarvelApp> app_;
+    std::function<void()> onPump_;
+    std::size_t startUpMessages_ = 0;
+    testing_support::TempFolder drawings_;
+    Object square_, arc_, line_;
+    int shots_ = 0;
+};
+
+const std::vector<OperatorTest::Step> OperatorTest::kSteps = {
+    {"start-up", &OperatorTest::StartUp},
+    {"escape-in-panel", &OperatorTest::EscapeInThePanel},
+    {"import-dxf", &OperatorTest::ImportTheDrawing},
+    {"engrave-and-cut-layers", &OperatorTest::GiveTheLayersTheirModes},
+    {"calculate", &OperatorTest::Calculate},
+    {"home", &OperatorTest::Home},
+    {"job-start-pause-continue-stop", &OperatorTest::RunTheJob},
+    {"run-box", &OperatorTest::WalkTheFrame},
+};
+
+// A fresh data folder offers the five process types: every layer's Mode list has them, each
+// opens its own settings dialog, and a drawing with one layer of each calculates into output data
+// that holds each one's records.
+TEST_F(OperatorTest, AFreshDataFolderOffersTheFiveProcessTypes) {
+    const struct {
+        int layer;
+        const char* mode;
+        const char* record;  // what only this process type writes into its layer's block
+    } kinds[] = {
+        {10, "Cut", "\"OUTPUTMODE_XYTRACK\""},
+        {20, "Engrave", "\"OUTPUTMODE_XYSCAN\""},
+        {30, "Hole", "\"OUTPUTMODE_XYTRACKPOINT\""},
+        {40, "GradeEngrave", "\"LASERPOWER_CONNERPOWER\""},
+        {50, "PenCut", "\"TECHPATH_PENOFFSETX\""},
+    };
+    // Five 20 mm squares in a row, each given its layer with the layers toolbar.
+    std::string drawing = "0\nSECTION\n2\nENTITIES\n";
+    for (int n = 0; n < 5; ++n) {
+        const std::string x0 = std::to_string(40 * n), x1 = std::to_string(40 * n + 20);
+        drawing += "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n" + x0 + "\n20\n0\n10\n" + x1 + "\n20\n0\n10\n" + x1 +
+                   "\n20\n20\n10\n" + x0 + "\n20\n20\n";
+    }
+    drawing += "0\nENDSEC\n0\nEOF\n";
+    ImportFile("squares.dxf", drawing);
+    std::vector<Object> squares;
+    for (const Object& object : Objects())
+        if (std::fabs(object.xmax - object.xmin - 20) < 1e-6) squares.push_back(object);
+    ASSERT_EQ(squares.size(), 5u) << AskedText();
+    std::sort(squares.begin(), squares.end(), [](const Object& a, const Object& b) { return a.xmin < b.xmin; });
+    for (std::size_t n = 0; n < 5; ++n) {
+        PickInTheDrawing(OnScreen(squares[n].xmin, (squares[n].ymin + squares[n].ymax) / 2));
+        Click(LayerButton(kinds[n].layer));
+    }
+
+    std::set<std::string> dialogs;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.mode);
+        QListWidget* list = OpenModeList(kind.layer);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 5);
+        QTest::keyClick(list, Qt::Key_Escape);
+        ChooseMode(kind.layer, kind.mode);
+        // A double click on the layer's colour opens the settings dialog of its process type.
+        QString shown;
+        ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& dialog) { shown = dialog.windowTitle(); });
+        const int row = RowOfLayer(kind.layer);
+        const QPoint colour = LayerList().CellRect(row, 0).center();
+        QTest::mouseClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, colour);
+        QTest::mouseDClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, colour);
+        EXPECT_FALSE(shown.isEmpty());
+        dialogs.insert(shown.toStdString());
+    }
+    EXPECT_EQ(dialogs.size(), 5u);
+
+    const std::string dump = CalculatedDump();
+    for (const auto& kind : kinds) EXPECT_TRUE(BlockOfLayerHolds(dump, kind.layer, kind.record)) << kind.mode << "\n" << dump;
+}
+
+TEST_F(OperatorTest, FromStartUpThroughAJobToTheFrameWalk) {
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        (this->*step.run)();
+        Shoot(step.name);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
