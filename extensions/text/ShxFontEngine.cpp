@@ -85,22 +85,24 @@ CShxFontEngine::CShxFontEngine(std::vector<std::filesystem::path> folders) : fol
 }
 
 void CShxFontEngine::ScanFolder() {
-    std::vector<std::string> seen;
+    std::vector<std::string> earlier;
     for (const std::filesystem::path& folder : folders_) {
+        std::vector<std::string> here;
         for (const std::filesystem::path& file : FontFilesOf(folder)) {
             // A title the outline would refuse is never offered.
             const std::string title = file.stem().string();
             if (!IsBareName(title)) continue;
-            // The outline takes the first folder's file of a title: the list offers that one.
+            // The outline takes an earlier folder's file of a title: the list offers that one.
             const std::string key = AsciiLower(title);
-            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-            seen.push_back(key);
+            if (std::find(earlier.begin(), earlier.end(), key) != earlier.end()) continue;
+            here.push_back(key);
             switch (kestrix::ShxFontFile::GetFileKind(file)) {
                 case 0: smallFonts_.push_back(title); break;
                 case 1: bigFonts_.push_back(title); break;
                 default: break;
             }
         }
+        earlier.insert(earlier.end(), here.begin(), here.end());
     }
     const auto byTitle = [](const std::string& a, const std::string& b) {
         const std::string lowA = AsciiLower(a), lowB = AsciiLower(b);
