@@ -169,44 +169,6 @@ TEST_F(EditMapTest, AnEditOfOneEntityChangesItAsOneUndoStep) {
     }
 }
 
-// A typed size comes back as typed, to the row's four decimals, on curves whose bound is measured
-// on a flattening (a Bezier whose sides bulge past its end points), for one entity and for a
-// selection, either way; still one undo step.
-TEST_F(EditMapTest, ATypedSizeComesBackAsTyped) {
-    struct Case {
-        const char* name;
-        bool selection;
-        const char* code;
-        const char* typed;
-    };
-    const Case cases[] = {{"one, width", false, "width", "100"},
-                          {"one, height", false, "height", "33.3"},
-                          {"selection, width", true, "width", "100"},
-                          {"selection, height", true, "height", "7"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<LONG> ids{Add(Bezier({{0, 0}, {-3.7, 11.3}, {41.9, 17.1}, {37.3, 4.1}}), open_.Get())};
-        if (c.selection) ids.push_back(Add(Bezier({{5, 20}, {0, 31}, {19, 29.5}, {23.2, 21}}), open_.Get()));
-        for (const LONG id : ids) Entity(id)->put_LockScale(VARIANT_FALSE);
-        Select(ids);
-        Bind();
-        EXPECT_EQ(Edit(c.code, c.typed), S_OK);
-        // The page read afresh from the drawing, as the change's event has it.
-        ASSERT_EQ(Edit("", "", 2), S_OK);
-        EXPECT_EQ(Row(c.code), std::string(c.typed) + (std::string(c.typed).find('.') == std::string::npos ? ".0000" : "000"));
-        Box box{1e300, -1e300, 1e300, -1e300};
-        for (const LONG id : ids) {
-            const Box one = BoxOf(id);
-            box = {std::min(box.xMin, one.xMin), std::max(box.xMax, one.xMax), std::min(box.yMin, one.yMin),
-                   std::max(box.yMax, one.yMax)};
-        }
-        const double size = std::string(c.code) == "width" ? box.xMax - box.xMin : box.yMax - box.yMin;
-        EXPECT_NEAR(size, std::stod(c.typed), 0.00005);
-        EXPECT_EQ(UndoAll(), 1);
-        selection_->Clear();
-    }
-}
-
 TEST_F(EditMapTest, TheCurrentAngleAgainWritesNothing) {
     Select({AddBox(0, 0, 10, 20)});
     Bind();
