@@ -13,6 +13,7 @@
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "app/shell/import/ProgramImport.h"
+#include "app/technics/LaserDataApp.h"
 #include "commands/formats/ImportModel.h"
 #include "platform/win/DataFolder.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
@@ -222,6 +223,25 @@ TEST_F(ImportTextTest, TheMenusImportPutsTextRowsOfTheirHeights) {
     EXPECT_NEAR(rows[0].high - rows[0].low, 5.0, 0.01);
     EXPECT_NEAR(rows[1].high - rows[1].low, 3.0, 0.01);
     EXPECT_NEAR(rows[0].low - rows[1].high, 17.0, 0.01);
+}
+
+// The data side reads a drawing with the program's rules too: its information, then its items,
+// and the operator hears once of the font that no folder holds.
+TEST_F(ImportTextTest, TheDataSideTellsOnceOfAFontNoFolderHolds) {
+    MakeView();
+    testing_support::TempFolder folder;
+    const fs::path file = folder / "missing.dxf";
+    shell_test::WriteFileText(file, MissingFontDrawing());
+    const auto source = technics::MakeFormatFactorySource();
+    ASSERT_TRUE(source->Open(file.string(), g_ZvApplication, 0));
+    kestrix::ImportData summary;
+    source->ReadInfo(summary);
+    kestrix::GeoEntityList items;
+    source->ReadItems(-1, items);
+    EXPECT_TRUE(items.empty());
+    kestrix::FreeGeoEntityList(items);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_TRUE(Asked()[0].text.contains("NOSUCH.SHX")) << Asked()[0].text.toStdString();
 }
 
 }  // namespace
