@@ -153,6 +153,6 @@ int CTarvelApp::ExitInstance() {
     return 0;
 }
 
-void CTarvelApp::WinHelp(unsigned long /*data*/, unsigned int /*command*/) { OpenHelp(); }
+void CTarvelApp::WinHelp(unsigned long /*data*/, unsigned int /*command*/) { ShowHelp(QApplication::activeWindow()); }
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "app/shell/import/ProgramImport.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -59,6 +60,9 @@ public:
     bool Open(const std::string& workPath, IZvApplication* application, int32_t outputSelected) override {
         factory_.Release();
         factory_.rules = kestrix::ReaderRules::Program;
+        // What a drawing could not give (texts without outline or font, image files) comes to the
+        // operator once for the file.
+        factory_.problemReport = &shell::ReportImportProblems;
         factory_.SetTarget(com::ComPtr<IZvApplication>(application), outputSelected);
         return factory_.CreateHandler(workPath);
     }

@@ -64,6 +64,19 @@ double ReadNumber(std::string_view text) {
 
 int ReadWhole(std::string_view text) { return shell::ParseInt(text); }
 
+double FactorForMeasuredSize(double old, double size, const std::function<double(double)>& measureScaled) {
+    constexpr double kHalfLastDecimal = 0.00005;  // DecimalText shows four decimals
+    constexpr int kRefinements = 4;
+    double factor = size / old;
+    for (int step = 0; step < kRefinements; ++step) {
+        const double measured = measureScaled(factor);
+        if (!std::isfinite(measured) || std::fabs(measured) < kHalfLastDecimal) break;
+        if (std::fabs(measured - size) < kHalfLastDecimal) break;
+        factor *= size / measured;
+    }
+    return factor;
+}
+
 bool ReadCheck(std::string_view text) { return ReadWhole(text) != 0; }
 
 bool SameCode(std::string_view a, std::string_view b) {

@@ -6,6 +6,7 @@
 // the C library's atof and atoi rules in the C locale (text without a number, or a number that is
 // not finite, reads as 0), checks on when the whole number is not 0, codes and list texts compared
 // without regard to (ASCII) case.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ std::string DecimalText(double value);
 std::string CountText(long value);
 
 double ReadNumber(std::string_view text);
+
+// The scale factor that brings a size of `old` to `size` as it is measured afterwards, to half the
+// last decimal a DecimalText row shows. A curve's bound is measured on a flattening whose points
+// do not scale with the curve, so size / old alone can come back a few ten-thousandths off
+// ("100.0006" for a typed 100); `measureScaled` measures the size after a trial scale by a factor
+// and leaves the drawing as it was. A few refinements at most.
+double FactorForMeasuredSize(double old, double size, const std::function<double(double)>& measureScaled);
 int ReadWhole(std::string_view text);
 bool ReadCheck(std::string_view text);
 bool SameCode(std::string_view a, std::string_view b);

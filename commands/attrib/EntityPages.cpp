@@ -275,13 +275,24 @@ void EditMap::ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view v
     if (std::fabs(size) < kSmallestSize) size = 1;
     rows.SetValue(code, DecimalText(size));
     if (std::fabs(size - old) < kSameValue) return;
-    const double factor = size / old;
     const bool locked = LockScaleOf(entity);
-    const double sx = axis == Axis::kX || locked ? factor : 1;
-    const double sy = axis == Axis::kY || locked ? factor : 1;
     const LONG align = AlignOf(entity);
     const double bx = BaseX(*box, align), by = BaseY(*box, align);
-    Call(entity, &IUxDbEntity::Scale, NewPoint({bx, by}).Get(), sx, sy);
+    const auto base = NewPoint({bx, by});
+    const auto scale = [&](double factor) {
+        Call(entity, &IUxDbEntity::Scale, base.Get(), axis == Axis::kX || locked ? factor : 1,
+             axis == Axis::kY || locked ? factor : 1);
+    };
+    // The typed size comes back as typed: trial scales, each undone, find the factor.
+    const double factor = FactorForMeasuredSize(old, size, [&](double trial) {
+        scale(trial);
+        const auto scaled = EntityBox(entity);
+        scale(1 / trial);
+        return scaled ? (axis == Axis::kX ? scaled->Width() : scaled->Height()) : size;
+    });
+    const double sx = axis == Axis::kX || locked ? factor : 1;
+    const double sy = axis == Axis::kY || locked ? factor : 1;
+    scale(factor);
     RecordEntityTransform(entity, CLSID_ScaleObjectGroupOperation, bx, by, sx, sy);
 }
 

@@ -2,9 +2,12 @@
 // point and scale lock (the editor's own, kept from one multiple selection to the next) and the
 // count. Every edit moves or scales all selected entities as one undo step.
 #include <cmath>
+#include <vector>
 
 #include "commands/attrib/EditMap.h"
 #include "commands/base/CommandHelpers.h"
+#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/DrawingAccess.h"
 
 namespace kestrix {
 
@@ -87,10 +90,29 @@ void EditMap::ApplySelectionSize(Axis axis, std::string_view value) {
     if (std::fabs(size) < kSmallestSelectionSize) size = 1;
     rows.SetValue(code, DecimalText(size));
     if (std::fabs(size - old) < kSameSize) return;
-    const double factor = size / old;
-    const double sx = axis == Axis::kX || selectionLockScale_ ? factor : 1;
-    const double sy = axis == Axis::kY || selectionLockScale_ ? factor : 1;
     const double bx = BaseX(*box, selectionBaseCode_), by = BaseY(*box, selectionBaseCode_);
+    const bool both = selectionLockScale_;
+    // The typed size comes back as typed: trial scales of the selected entities, each undone, find
+    // the factor. Locked entities refuse the scale below and are not tried.
+    const IdList ids = SelectedIds(SelectionOf(app_.Get()).Get());
+    std::vector<com::ComPtr<IUxDbEntity>> entities;
+    const auto shapes = ShapeTableOf(app_.Get());
+    for (const LONG id : ids)
+        if (auto entity = FindEntity(shapes.Get(), id)) entities.push_back(std::move(entity));
+    const auto base = NewPoint({bx, by});
+    const auto trialScale = [&](double factor) {
+        for (const auto& entity : entities)
+            Call(entity, &IUxDbEntity::Scale, base.Get(), axis == Axis::kX || both ? factor : 1,
+                 axis == Axis::kY || both ? factor : 1);
+    };
+    const double factor = HasObjectOnLockedLayer(app_.Get(), ids) ? size / old : FactorForMeasuredSize(old, size, [&](double trial) {
+        trialScale(trial);
+        const auto scaled = SelectionBox(app_.Get());
+        trialScale(1 / trial);
+        return scaled ? (axis == Axis::kX ? scaled->Width() : scaled->Height()) : size;
+    });
+    const double sx = axis == Axis::kX || both ? factor : 1;
+    const double sy = axis == Axis::kY || both ? factor : 1;
     if (ScaleObjectsWithUndo(app_.Get(), bx, by, sx, sy) == 0) {
         rows.SetValue(code, DecimalText(old));
         return;

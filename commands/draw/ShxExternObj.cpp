@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "commands/base/CoreCalls.h"
 #include "commands/base/LibrarySettings.h"
@@ -16,17 +18,31 @@ namespace kestrix {
 
 namespace {
 
-// The font file of a name, or none for a name that could reach outside the font folder. An empty
-// name names no file either: it would open "shx/.shx".
+// The font file of a name in the first font folder that holds it (in the first folder when none
+// does: the font then draws nothing), or none for a name that could reach outside the font
+// folders. An empty name names no file either: it would open "shx/.shx".
 std::optional<std::filesystem::path> FontPath(const com::Bstr& name) {
     if (name.View().empty() || !fonts::IsBareShxFontName(name.View())) return std::nullopt;
-    return ShxFontFolder() / std::filesystem::path(name.Utf8() + ".shx");
+    const std::filesystem::path fileName(name.Utf8() + ".shx");
+    const std::vector<std::filesystem::path> folders = ShxFontFolders();
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / fileName, error)) return folder / fileName;
+    }
+    return folders.front() / fileName;
 }
 
 }  // namespace
 
 std::filesystem::path ShxFontFolder() {
     return std::filesystem::path(LibrarySettings().GetModuleFolder()) / "shx";
+}
+
+std::vector<std::filesystem::path> ShxFontFolders() {
+    std::vector<std::filesystem::path> folders{ShxFontFolder()};
+    for (std::filesystem::path& folder : fonts::ShxFontFolders())
+        if (folder.lexically_normal() != folders.front().lexically_normal()) folders.push_back(std::move(folder));
+    return folders;
 }
 
 HRESULT ShxExternObj::CalShxOutline(LONG nChar, IUxShxTextStyle* pStyle, ISet** pRes) {

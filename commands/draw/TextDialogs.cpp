@@ -264,16 +264,22 @@ void FillTrueTypeFontList(QComboBox* list) {
 ShxFontTitleLists ListShxFontTitles(IUxExternObj* service) {
     ShxFontTitleLists lists;
     if (!service) return lists;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ShxFontFolder(), error)) {
-        if (!entry.is_regular_file(error) || entry.path().extension() != ".shx") continue;
-        const QString title = QString::fromStdString(entry.path().stem().string());
-        if (!fonts::IsBareShxFontName(title.toStdU16String())) continue;
-        LONG fileKind = -1;
-        const com::Bstr path = com::Bstr::FromUtf8(entry.path().string());
-        if (FAILED(service->GetShxFileType(path.Get(), &fileKind))) continue;
-        if (fileKind == 0) lists.small.push_back(title);
-        if (fileKind == 1) lists.big.push_back(title);
+    QStringList seen;
+    for (const std::filesystem::path& folder : ShxFontFolders()) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (!entry.is_regular_file(error) || entry.path().extension() != ".shx") continue;
+            const QString title = QString::fromStdString(entry.path().stem().string());
+            if (!fonts::IsBareShxFontName(title.toStdU16String())) continue;
+            // The service draws a title with the first folder's file: later folders' copies are hidden.
+            if (seen.contains(title)) continue;
+            seen.push_back(title);
+            LONG fileKind = -1;
+            const com::Bstr path = com::Bstr::FromUtf8(entry.path().string());
+            if (FAILED(service->GetShxFileType(path.Get(), &fileKind))) continue;
+            if (fileKind == 0) lists.small.push_back(title);
+            if (fileKind == 1) lists.big.push_back(title);
+        }
     }
     auto byTitle = [](const QString& a, const QString& b) {
         const int order = a.compare(b, Qt::CaseInsensitive);

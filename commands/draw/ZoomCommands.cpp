@@ -43,16 +43,12 @@ std::optional<MapWindow> DraggedBox(IZvApplication* app) {
     return std::nullopt;
 }
 
-// The selection's extent while something is selected, else the drawing's bound; none without one.
+// The drawing's bound, whatever is selected: the command shows every object, as its name says (a
+// selection once narrowed it to the selected objects, which left the operator who had just
+// imported a drawing, all of it selected, no way to see the rest); none without one.
 com::ComPtr<IUxGeBound2d> BoxToShowWhole(IZvApplication* app) {
-    const auto selection = SelectionOf(app);
-    LONG count = 0;
-    Call(selection, &ISelection::get_Count, &count);
     com::ComPtr<IUxGeBound2d> box;
-    if (count > 0)
-        Call(selection, &ISelection::GetExtension, box.Put());
-    else
-        Call(MapOf(app), &IUxMap::GetBound, box.Put());
+    Call(MapOf(app), &IUxMap::GetBound, box.Put());
     return box;
 }
 

@@ -59,7 +59,7 @@ protected:
     HRESULT OnClickBody() override;
 };
 
-// Menu command 7009: the selection's extent, or the drawing's bound, with a margin of 5 %.
+// Menu command 7009 (F4): the drawing's bound, every object of it, with a margin of 5 %.
 class ZoomWholeCmd final : public CommandObject<CLSID_ZoomWholeCmd, IZoomWholeCmd, ICommand> {
 protected:
     HRESULT OnClickBody() override;

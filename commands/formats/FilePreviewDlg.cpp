@@ -46,6 +46,19 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// The read's report under the library's rules, one box for the file: what the mark text said of
+// the fonts it could not find (each message names the fonts and the folder to copy them into).
+// The other kinds of the report are gathered under the main program's rules only.
+void ShowPreviewReadProblems(const ImportProblems& problems) {
+    QString text;
+    for (const std::string& message : problems.missingFonts.names) {
+        if (!text.isEmpty()) text += '\n';
+        text += QString::fromStdString(message);
+    }
+    if (text.isEmpty()) return;
+    MessageBox(nullptr, text, QString::fromStdString(LibraryString(kMessageCaption)), MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 QStringList NameFiltersOf(const QString& filter) {
@@ -172,6 +185,8 @@ bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     FileFormatFactory factory;
     // Only a read for the import keeps what a reader writes beside the file (raster bitmaps).
     factory.writesFiles = !quietly;
+    // A preview's report waits with its other prompts until the file is opened.
+    factory.problemReport = &ShowPreviewReadProblems;
     ++handlersMade;
     const bool handled = factory.CreateHandler(path);
     if (handled) factory.Import(importData.get(), &items);

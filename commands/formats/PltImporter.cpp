@@ -27,6 +27,11 @@ constexpr double kPltAnalyseTolerance = 0.1;
 constexpr double kCoincidentGap = 1e-14;
 constexpr double kPltRadiansPerDegree = 0.017453292519943295;
 constexpr double kPltInchesPerMillimetre = 0.03937007874015748;
+// Plotter units an inch of an HPGL plotter, one of the two the options list offers: the unit of a
+// fresh data folder, so that a plotter file comes in at its size. A unit of 1 made a new
+// operator's drawings 25.4 times too large and showed "1.00" beside a list of 1000 and 1016.
+constexpr double kDefaultPlotterUnit = 1016.0;
+constexpr const char* kDefaultPlotterUnitText = "1016";
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kAllPens = -1;
 
@@ -265,6 +270,18 @@ std::optional<int> ReadPlot(const std::string& path, PltPlot& plot) {
 
 bool UsableUnit(double unit) { return std::isfinite(unit) && unit > 0.0; }
 
+// The unit as the list writes its units: to two decimals, without the zeros a whole number ends in
+// ("1016", not "1016.00").
+std::string PlotterUnitText(double unit) {
+    std::string text = shell::FormatFixed(unit, 2);
+    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) {
+        const bool point = text.back() == '.';
+        text.pop_back();
+        if (point) break;
+    }
+    return text;
+}
+
 void DivideCurve(ge::Curve2d& curve, double divisor) {
     if (curve.type() == ge::EntityId::kCircArc2d) {
         auto& arc = static_cast<ge::CircArc2d&>(curve);
@@ -288,9 +305,9 @@ PltImporter::PltImporter() {
 int PltImporter::LoadSettings() {
     LoadMaxCurveNumber();
     plotterUnit = shell::ParseDouble(LibrarySettings().ReadProfileString(FormatSettingsSection(formatName),
-                                                                         "DrawPLTUnit", "1"));
+                                                                         "DrawPLTUnit", kDefaultPlotterUnitText));
     // A unit written by hand as 0 or text would divide by zero; read it as the default.
-    if (!UsableUnit(plotterUnit)) plotterUnit = 1.0;
+    if (!UsableUnit(plotterUnit)) plotterUnit = kDefaultPlotterUnit;
     unitType = LoadUnitType();
     return 1;
 }
@@ -341,7 +358,7 @@ bool PltImporter::Readable(std::optional<int> damagedInstruction, int32_t drawnC
 
 int PltImporter::ShowOptions(GeoEntityList& items, double* xmin, double* xmax, double* ymin, double* ymax) {
     PltOptionsDlg dialog;
-    dialog.unitText = shell::FormatFixed(plotterUnit, 2);
+    dialog.unitText = PlotterUnitText(plotterUnit);
     dialog.Ask();
     if (const double chosen = shell::ParseDouble(dialog.unitText); UsableUnit(chosen)) {
         plotterUnit = chosen;

@@ -33,7 +33,7 @@ public:
 
     PltImporter();
 
-    // MaxCurveNumber and DrawPLTUnit ("1") of "FileFormatCfg_plt", UnitType of IMPORTFILE.
+    // MaxCurveNumber and DrawPLTUnit ("1016") of "FileFormatCfg_plt", UnitType of IMPORTFILE.
     int LoadSettings() override;
     // Bounds of the drawn points and arcs in plotter units, the count of items that ReadItems with
     // every pen gives, the pen numbers selected (1 to 8 as their table colours, 0 left out) and the
@@ -50,7 +50,7 @@ public:
     // units per drawing unit. Returns 1.
     int ShowOptions(GeoEntityList& items, double* xmin, double* xmax, double* ymin, double* ymax) override;
 
-    double plotterUnit = 1.0;
+    double plotterUnit = 1016.0;
     int32_t unitType = 0;
 
 private:

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <system_error>
 
 #include "platform/com/Bstr.h"
 #include "platform/fonts/FontCatalog.h"
@@ -75,14 +74,7 @@ std::string FindTrueTypeFace(std::string_view fileName) {
 
 bool ShxFileExists(std::string_view name) {
     if (name.empty() || !fonts::IsBareShxFontName(com::Bstr::FromUtf8(name).View())) return false;
-    const std::filesystem::path folder = win::DataFolder() / "shx";
-    std::error_code error;
-    if (std::filesystem::exists(folder / std::string(name), error)) return true;
-    const std::string wanted = AsciiLower(name);
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (AsciiLower(it->path().filename().string()) == wanted) return true;
-    }
-    return false;
+    return fonts::FindShxFontFile(fonts::ShxFontFolders(), name).has_value();
 }
 
 }  // namespace marrowby

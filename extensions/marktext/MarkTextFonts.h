@@ -1,6 +1,6 @@
 #pragma once
 // The font look-ups of mark text: the font manager its layouts share, the face of a TrueType font
-// file, and whether an SHX font file is in the data folder's "shx" folder.
+// file, and whether an SHX font file is in one of the SHX font folders.
 #include <string>
 #include <string_view>
 
@@ -19,9 +19,9 @@ void UseFontManager(CFontManager* manager);
 // Sans"), compared without regard to case; empty when no installed font has that file.
 std::string FindTrueTypeFace(std::string_view fileName);
 
-// Whether the name is a bare file name (fonts::IsBareShxFontName) of a file or folder in the "shx"
-// folder, compared without regard to case. No extension is added. Names that could reach
-// anything outside the folder are refused.
+// Whether the name is a bare file name (fonts::IsBareShxFontName) of a file in one of the SHX font
+// folders (fonts::ShxFontFolders), compared without regard to case. No extension is added. Names
+// that could reach anything outside the folders are refused.
 bool ShxFileExists(std::string_view name);
 
 }  // namespace marrowby

@@ -11,7 +11,6 @@
 #include "platform/com/Bstr.h"
 #include "platform/fonts/ShxFontName.h"
 #include "platform/ui/ModalRunner.h"
-#include "platform/win/DataFolder.h"
 
 namespace marrowby {
 
@@ -49,58 +48,79 @@ std::vector<std::filesystem::path> FontFilesOf(const std::filesystem::path& fold
     return files;
 }
 
-// Where a font name leads: no file for an empty name, else the file of the folder that the name
-// (with ".shx" added when it holds none) names without regard to case, or why there is none.
+// Where a font name leads: no file for an empty name, else the file of the first folder that the
+// name (with ".shx" added when it holds none) names without regard to case, or why there is none.
 struct FontLookup {
     std::optional<std::filesystem::path> file;
     std::string error;
 };
 
-FontLookup FindFont(const std::filesystem::path& folder, const std::string& name) {
+std::string FolderList(const std::vector<std::filesystem::path>& folders) {
+    std::string list;
+    for (const std::filesystem::path& folder : folders) list += (list.empty() ? "\"" : "\", \"") + folder.string();
+    return list + "\"";
+}
+
+FontLookup FindFont(const std::vector<std::filesystem::path>& folders, const std::string& name) {
     if (name.empty()) return {};
     if (!IsBareName(name))
         return {std::nullopt, "The SHX font name \"" + name + "\" is refused: it is not a file name of the font folder."};
     std::string fileName = name;
     if (AsciiLower(fileName).find(kShxExtension) == std::string::npos) fileName += kShxExtension;
-    // The name as spelled is the common case and needs no listing of the folder.
-    std::error_code error;
-    if (std::filesystem::is_regular_file(folder / fileName, error)) return {folder / fileName, {}};
-    const std::string wanted = AsciiLower(fileName);
-    for (const std::filesystem::path& file : FontFilesOf(folder))
-        if (AsciiLower(file.filename().string()) == wanted) return {file, {}};
-    return {std::nullopt, "The SHX font \"" + name + "\" is not in the font folder \"" + folder.string() + "\"."};
+    if (auto file = fonts::FindShxFontFile(folders, fileName)) return {std::move(file), {}};
+    return {std::nullopt, "The SHX font \"" + name + "\" is not in the font folder " + FolderList(folders) + "."};
 }
 
 const std::filesystem::path* PathOf(const FontLookup& lookup) { return lookup.file ? &*lookup.file : nullptr; }
 
 }  // namespace
 
-CShxFontEngine::CShxFontEngine() : CShxFontEngine(win::DataFolder() / "shx") {}
+CShxFontEngine::CShxFontEngine() : CShxFontEngine(fonts::ShxFontFolders()) {}
 
-CShxFontEngine::CShxFontEngine(std::filesystem::path folder) : folder_(std::move(folder)) { ScanFolder(); }
+CShxFontEngine::CShxFontEngine(std::filesystem::path folder)
+    : CShxFontEngine(std::vector<std::filesystem::path>{std::move(folder)}) {}
+
+CShxFontEngine::CShxFontEngine(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {
+    ScanFolder();
+}
 
 void CShxFontEngine::ScanFolder() {
-    for (const std::filesystem::path& file : FontFilesOf(folder_)) {
-        // A title the outline would refuse is never offered.
-        const std::string title = file.stem().string();
-        if (!IsBareName(title)) continue;
-        switch (kestrix::ShxFontFile::GetFileKind(file)) {
-            case 0: smallFonts_.push_back(title); break;
-            case 1: bigFonts_.push_back(title); break;
-            default: break;
+    std::vector<std::string> earlier;
+    for (const std::filesystem::path& folder : folders_) {
+        std::vector<std::string> here;
+        for (const std::filesystem::path& file : FontFilesOf(folder)) {
+            // A title the outline would refuse is never offered.
+            const std::string title = file.stem().string();
+            if (!IsBareName(title)) continue;
+            // The outline takes an earlier folder's file of a title: the list offers that one.
+            const std::string key = AsciiLower(title);
+            if (std::find(earlier.begin(), earlier.end(), key) != earlier.end()) continue;
+            here.push_back(key);
+            switch (kestrix::ShxFontFile::GetFileKind(file)) {
+                case 0: smallFonts_.push_back(title); break;
+                case 1: bigFonts_.push_back(title); break;
+                default: break;
+            }
         }
+        earlier.insert(earlier.end(), here.begin(), here.end());
     }
+    const auto byTitle = [](const std::string& a, const std::string& b) {
+        const std::string lowA = AsciiLower(a), lowB = AsciiLower(b);
+        return lowA != lowB ? lowA < lowB : a < b;
+    };
+    std::sort(smallFonts_.begin(), smallFonts_.end(), byTitle);
+    std::sort(bigFonts_.begin(), bigFonts_.end(), byTitle);
 }
 
 BOOL CShxFontEngine::GetOutline(std::string_view character, ISet** outline) {
     if (!outline) return FALSE;
     SetLastError({});
-    const FontLookup small = FindFont(folder_, fontName_);
+    const FontLookup small = FindFont(folders_, fontName_);
     if (!small.error.empty()) {
         SetLastError(small.error);
         return FALSE;
     }
-    const FontLookup big = FindFont(folder_, bigFontName_);
+    const FontLookup big = FindFont(folders_, bigFontName_);
     const auto code = static_cast<std::uint32_t>(CharacterCode(character));
     kestrix::ShxCoreOutline found = kestrix::CalcShxCoreOutline(PathOf(small), PathOf(big), code);
     // One box for the call, however many curves the reader made of a kind we do not know.

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 
 #include "shell/localisation/ControlNumbers.h"
@@ -92,8 +93,11 @@ void TemplateDialog::BuildControls(const DialogTemplate& dialog) {
         QWidget* widget = MakeControl(control, this);
         if (control.number != kUnnumberedControl) SetControlNumber(widget, control.number);
         SetWindowText(widget, control.text);
-        widget->setGeometry(units.Across(control.x), units.Down(control.y),
-                            units.Across(control.width), units.Down(control.height));
+        int height = units.Down(control.height);
+        // A combo box's template height is that of its dropped-down list: the box itself is as
+        // high as its style draws it, or it would cover the controls below it.
+        if (control.kind == ControlKind::ComboBox) height = std::min(height, widget->sizeHint().height());
+        widget->setGeometry(units.Across(control.x), units.Down(control.y), units.Across(control.width), height);
     }
 }
 

@@ -40,10 +40,15 @@ class SetupProgram : public testing::TestWithParam<ProgramCase> {
 protected:
     // The media by links: the installer replaces the files it writes (the settings file, copied
     // where hard links cannot reach), so the build's folder stays as it is.
+    // Folders are made anew, since the installer walks no linked folder.
     void CopyMedia() {
         fs::create_directories(media_);
-        for (const auto& entry : fs::directory_iterator(ORVANE_MEDIA_FOLDER)) {
-            const fs::path copy = media_ / entry.path().filename();
+        for (const auto& entry : fs::recursive_directory_iterator(ORVANE_MEDIA_FOLDER)) {
+            const fs::path copy = media_ / fs::relative(entry.path(), ORVANE_MEDIA_FOLDER);
+            if (entry.is_directory()) {
+                fs::create_directories(copy);
+                continue;
+            }
             std::error_code error;
             fs::create_hard_link(entry.path(), copy, error);
             if (!error) continue;
@@ -126,6 +131,8 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
     EXPECT_TRUE(RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_)))
         << RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_) + "; true").value_or("");
     EXPECT_TRUE(fs::exists(install_ / "language.ini"));
+    // The default SHX font, which the standard text style of a drawing names.
+    EXPECT_EQ(shell_test::ReadFileText(install_ / "shx/txt.shx").rfind("AutoCAD-86 shapes 1.0\r\n", 0), 0u);
     EXPECT_FALSE(fs::exists(install_ / "setup"));
     // The installed program's settings offer the five process types, as its defaults do.
     for (const fs::path& settings : {install_ / "syscfg.INI", install_ / "syscfg.default.INI"}) {

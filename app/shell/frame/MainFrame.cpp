@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -307,7 +308,12 @@ QString CMainFrame::PaneText(int pane) const {
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text) {
-    if (pane >= 0 && pane < kStatusPaneCount && panes_[pane]) panes_[pane]->setText(text);
+    if (pane < 0 || pane >= kStatusPaneCount || !panes_[pane]) return;
+    QLabel* label = panes_[pane];
+    label->setText(text);
+    // A numbered pane is at least its table width and never narrower than its text: a fixed
+    // minimum let a narrow window cut the work counts ("finished:0 ti").
+    if (pane > 0) label->setMinimumWidth(std::max(kStatusPaneWidths[pane - 1], label->sizeHint().width()));
 }
 
 QAction* CMainFrame::FindCommandAction(int number) const {
@@ -429,7 +435,7 @@ void CMainFrame::OnCommand(int number) {
                 CheckTableSize();
                 return;
             case 6070: OnSimulate(); return;
-            case 6080: OpenHelp(); return;
+            case 6080: ShowHelp(this); return;
             case 6090: OnEstimateWorkTime(); return;
             case 6110: OnSetSimulateSpeed(); return;
             case 6120: OnCalculate(); return;

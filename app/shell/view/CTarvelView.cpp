@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QImage>
 #include <QPainter>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QResizeEvent>
 
@@ -409,6 +411,14 @@ bool CTarvelView::OnCommand(int number) {
         Guarded([this] { Print(); });
         return true;
     }
+    if (number == kPrintSetupCommand) {
+        Guarded([this] { PrintSetup(); });
+        return true;
+    }
+    if (number == kPrintPreviewCommand) {
+        Guarded([this] { PrintPreview(); });
+        return true;
+    }
     if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return false;
     Guarded([number] { OnCommandRange(g_ZvApplication, number); });
     if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
@@ -433,14 +443,34 @@ void CTarvelView::OnUpdateCommand(int number, QAction& action) {
     action.setChecked(state.checked);
 }
 
+QPrinter& CTarvelView::Printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
 void CTarvelView::Print() {
-    QPrinter printer;
+    QPrinter& printer = Printer();
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (ui::RunModal(dialog) != QDialog::Accepted) return;
     PrintOn(printer);
+}
+
+// The framework's printer setup: the paper and its orientation of the printer that printing and
+// its preview use from then on.
+void CTarvelView::PrintSetup() {
+    QPageSetupDialog dialog(&Printer(), this);
+    ui::RunModal(dialog);
+}
+
+// The framework's preview draws the page as printing would, on the chosen printer's paper.
+void CTarvelView::PrintPreview() {
+    QPrintPreviewDialog dialog(&Printer(), this);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { Guarded([this, printer] { PrintOn(*printer); }); });
+    ui::RunModal(dialog);
 }
 
 bool CTarvelView::PrintOn(QPrinter& printer) {

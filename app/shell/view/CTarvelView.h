@@ -36,6 +36,8 @@ public:
     static constexpr int kTimerId = 5;
     static constexpr int kTimerMilliseconds = 100;
     static constexpr int kPrintCommand = 57607;
+    static constexpr int kPrintSetupCommand = 57606;
+    static constexpr int kPrintPreviewCommand = 57609;
 
     // Reads the view's settings, creates the Map control in the view and starts timer 5.
     explicit CTarvelView(QWidget* parent = nullptr);
@@ -47,7 +49,8 @@ public:
     // One tick of timer 5.
     void OnTimer();
 
-    // The routed commands and their states, and printing (57607); the frame's view handlers.
+    // The routed commands and their states, and printing (57607), its setup (57606) and its
+    // preview (57609); the frame's view handlers.
     bool OnCommand(int number);
     void OnUpdateCommand(int number, QAction& action);
     // Prints the table on the printer (one page); false when nothing was printed.
@@ -81,6 +84,10 @@ private:
     void ShowMousePosition(int32_t lParam);
     void OnKeyDown(int32_t keyCode);
     void Print();
+    void PrintSetup();
+    void PrintPreview();
+    // The printer the setup chose, which printing and its preview use; made at first use.
+    QPrinter& Printer();
     void ReportAndRestoreSelectTool();
     template <class Body>
     void Guarded(Body&& body) noexcept;
@@ -89,6 +96,7 @@ private:
     QPointer<QWidget> mapWindow_;
     com::ComPtr<MapEventSink> sink_;
     std::unique_ptr<AttribBarBinding> attribBinding_;
+    std::unique_ptr<QPrinter> printer_;
     DWORD eventCookie_ = 0;
     DWORD toolEventCookie_ = 0;
     QTimer timer_;

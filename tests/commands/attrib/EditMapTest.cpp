@@ -715,7 +715,8 @@ TEST_F(EditMapTextTest, AnShxTextShowsBothShxListsAsTheFolderHoldsThem) {
     EXPECT_EQ(bar_->Codes("TextInfo"), (Codes{"", "TextContext", "", "FontType", "SmallFontName", "BigFontName",
                                               "FontHeight", "FontSpace"}));
     EXPECT_EQ(Row("FontType", "TextInfo"), "SHX");
-    EXPECT_EQ(InfoRow("SmallFontName")->items, Codes{"small"});
+    // The data folder's fonts, and the default font beside the program.
+    EXPECT_EQ(InfoRow("SmallFontName")->items, (Codes{"small", "txt"}));
     EXPECT_EQ(InfoRow("BigFontName")->items, (Codes{"big", "bigtoo"}));
     EXPECT_EQ(Row("SmallFontName", "TextInfo"), "small");
     EXPECT_EQ(Row("BigFontName", "TextInfo"), "big");

@@ -94,7 +94,8 @@ TEST_F(TextDialogs, CreateWindowStartsFromTheDefaultsAndWritesThemBack) {
     });
     kestrix::CCreateTextDlg dialog(app_.Get());
     ASSERT_TRUE(dialog.Ask());
-    EXPECT_EQ(small, QStringList{"small"});
+    // The data folder's font, then the default font beside the program.
+    EXPECT_EQ(small, (QStringList{"small", "txt"}));
     EXPECT_EQ(big, (QStringList{"big", "bigtoo", "NULL"}));
     EXPECT_EQ(trueTypeShown, (QStringList{"10.0", "3.0", "Text", "NULL"}));
     EXPECT_FALSE(shxEnabled);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/commands/draw/ViewCommandFixture.h"
 
 namespace {
@@ -81,23 +83,29 @@ TEST_F(ZoomCommands, PanMovesTheWindowAgainstTheDragOnRelease) {
     ExpectBox(Visible(), {-30, 170, 20, 220});
 }
 
-TEST_F(ZoomCommands, ZoomToAllTakesTheSelectionOrTheDrawingWithAMarginOfFivePercent) {
+TEST_F(ZoomCommands, ZoomToAllTakesEveryObjectOfTheDrawingWhateverIsSelected) {
     const LONG line = Add(Line({20, 50}, {120, 50}));
     const LONG point = Add(Polyline({{70, 80}, {70, 80}}));
     Add(Line({0, 0}, {10, 150}));
+    for (const std::vector<LONG>& selected : {std::vector<LONG>{line}, std::vector<LONG>{point}, std::vector<LONG>{}}) {
+        Select(selected);
+        transformation_->SetVisibleBounds(0, kSide, 0, kSide);
+        Run<ZoomWholeCmd>();
+        ExpectBox(Visible(), {-6, 126, -7.5, 157.5});
+    }
+}
 
-    // A horizontal line takes its length as the margin base across too.
-    Select({line});
+// A horizontal line takes its length as the margin base across too.
+TEST_F(ZoomCommands, ZoomToAllOfALoneLineTakesItsLengthAsTheMarginAcross) {
+    Add(Line({20, 50}, {120, 50}));
     Run<ZoomWholeCmd>();
     ExpectBox(Visible(), {15, 125, 45, 55});
+}
 
-    Select({point});
+TEST_F(ZoomCommands, ZoomToAllOfALonePointShowsATenthOfAUnitAboutIt) {
+    Add(Polyline({{70, 80}, {70, 80}}));
     Run<ZoomWholeCmd>();
     ExpectBox(Visible(), {69.95, 70.05, 79.95, 80.05});
-
-    Select({});
-    Run<ZoomWholeCmd>();
-    ExpectBox(Visible(), {-6, 126, -7.5, 157.5});
 }
 
 TEST_F(ZoomCommands, ZoomToAllLeavesADrawingWithoutVisibleFeatureDataAlone) {

@@ -203,7 +203,8 @@ TEST_F(PltFiles, ShowOptionsScalesToMillimetresAndInches) {
     bounds[0] = summary.xmin, bounds[1] = summary.xmax, bounds[2] = summary.ymin, bounds[3] = summary.ymax;
     ui::ModalScript::Instance().Answer(IDOK, [](QDialog& dialog) {
         auto* list = static_cast<QComboBox*>(static_cast<PltOptionsDlg&>(dialog).GetDlgItem(PltOptionsDlg::kUnitList));
-        EXPECT_EQ(list->currentText(), "1.00");
+        // The unit as the list writes its units.
+        EXPECT_EQ(list->currentText(), "1");
         EXPECT_TRUE(list->isEditable());
         EXPECT_EQ(list->count(), 2);
         list->setEditText("1016");
@@ -225,6 +226,26 @@ TEST_F(PltFiles, ShowOptionsScalesToMillimetresAndInches) {
     ExpectShapes(items, {PenLine({{1, 2}, {0, 0}})}, "inches");
 }
 
+// A fresh data folder opens the options on the list's HPGL unit, 1016 an inch, as the list writes
+// it, and a file of 40 plotter units a millimetre comes in at its size. The box stands clear of
+// the OK button.
+TEST_F(PltFiles, AFreshDataFolderOffersTheListsUnitClearOfTheOkButton) {
+    LibrarySettings().WriteProfileString("FileFormatCfg_plt", "DrawPLTUnit", "");
+    ASSERT_TRUE(Import(Write("x.plt", "PU400,0;PD0,0;PU;")));
+    ui::ModalScript::Instance().Answer(IDOK, [](QDialog& dialog) {
+        const auto& options = static_cast<PltOptionsDlg&>(dialog);
+        auto* list = static_cast<QComboBox*>(options.GetDlgItem(PltOptionsDlg::kUnitList));
+        EXPECT_EQ(list->currentText(), "1016");
+        EXPECT_EQ(list->findText(list->currentText()), 1);
+        const QWidget* ok = options.GetDlgItem(PltOptionsDlg::kOkButton);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_FALSE(list->geometry().intersects(ok->geometry()));
+        EXPECT_TRUE(options.rect().contains(list->geometry()));
+    });
+    ASSERT_EQ(factory.ShowOptions(&items, &bounds[0], &bounds[1], &bounds[2], &bounds[3]), 1);
+    ExpectShapes(items, {PenLine({{10, 0}, {0, 0}})}, "fresh");
+}
+
 TEST_F(PltFiles, AUnitThatIsNoPositiveNumberKeepsTheOldOne) {
     LibrarySettings().WriteProfileString("FileFormatCfg_plt", "DrawPLTUnit", "1016");
     for (const char* typed : {"0", "", "abc", "-40", "inf", "nan", "1e999"}) {
@@ -239,7 +260,7 @@ TEST_F(PltFiles, AUnitThatIsNoPositiveNumberKeepsTheOldOne) {
     // A stored unit of 0 reads as the default instead of dividing by zero.
     LibrarySettings().WriteProfileString("FileFormatCfg_plt", "DrawPLTUnit", "0");
     ASSERT_TRUE(factory.CreateHandler(Write("x.plt", "")));
-    EXPECT_EQ(Handler().plotterUnit, 1.0);
+    EXPECT_EQ(Handler().plotterUnit, 1016.0);
 }
 
 TEST_F(PltFiles, DamagedFilesAreRefusedWhole) {

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSlider>
+#include <QTest>
 #include <QToolBar>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/frame/WorkControl.h"
+#include "app/shell/program/ProgramResources.h"
+#include "shell/localisation/ResourceCatalogue.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "app/shell/mapdata/MapDataExchange.h"
 #include "app/shell/program/AppProfile.h"
@@ -102,7 +105,55 @@ TEST_F(FrameTest, StatusPanesAndMenuAndKeys) {
     int keys = 0;
     for (QAction* action : frame->actions())
         if (!action->shortcut().isEmpty()) ++keys;
-    EXPECT_EQ(keys, 20);
+    EXPECT_EQ(keys, 21);
+}
+
+// Every key of the accelerator table, and every key a menu item shows after its tab, runs the
+// item's command when pressed in the frame.
+TEST_F(FrameTest, EveryKeyOfTheTableAndOfTheMenuRunsItsCommand) {
+    CMainFrame& frame = MakeFrame();
+    frame.SetViewHandlers([](int) { return true; }, {});
+    std::vector<int> fired;
+    for (QAction* action : frame.findChildren<QAction*>())
+        if (const auto number = shell::ControlNumber(action))
+            QObject::connect(action, &QAction::triggered, &frame, [&fired, n = *number] { fired.push_back(n); });
+    std::vector<std::pair<QKeySequence, int>> keys;
+    const shell::AcceleratorTable* table = shell::OrvaneResources().FindAccelerators(248);
+    ASSERT_NE(table, nullptr);
+    for (const shell::Accelerator& accelerator : table->entries)
+        keys.emplace_back(QKeySequence(QString::fromStdString(accelerator.keys)), accelerator.command);
+    for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+        const qsizetype tab = action->text().indexOf('\t');
+        const auto number = shell::ControlNumber(action);
+        if (tab >= 0 && number) keys.emplace_back(QKeySequence(action->text().mid(tab + 1)), *number);
+    }
+    ASSERT_GT(keys.size(), 20u);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    for (const auto& [key, number] : keys) {
+        fired.clear();
+        QTest::keySequence(&frame, key);
+        EXPECT_NE(std::find(fired.begin(), fired.end(), number), fired.end())
+            << key.toString().toStdString() << " " << number;
+    }
+}
+
+// A numbered pane shows its whole text however narrow the window is: the work counts of a long
+// job are wider than the pane's table width.
+TEST_F(FrameTest, StatusPanesAreAsWideAsTheirTexts) {
+    CMainFrame& frame = MakeFrame();
+    frame.resize(640, 480);
+    frame.show();
+    for (int pane = 1; pane <= 4; ++pane) {
+        const QString text = QString("[finished:%1 times]").arg(pane).repeated(4);
+        frame.SetPaneText(pane, text);
+        QCoreApplication::processEvents();
+        auto* label = static_cast<QLabel*>(shell::FindControl(frame.statusBar(), pane + 1));
+        ASSERT_NE(label, nullptr);
+        const int textWidth = label->fontMetrics().horizontalAdvance(text);
+        EXPECT_GE(label->contentsRect().width(), textWidth) << pane;
+    }
 }
 
 TEST_F(FrameTest, TabBarSizeIsStoredAtCloseAndComesBack) {

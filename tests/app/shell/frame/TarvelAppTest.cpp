@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <sys/stat.h>
 
@@ -74,6 +75,7 @@ TEST_F(FrameTest, AboutBoxShowsTheCompanyKeysAndTheVersion) {
 }
 
 TEST_F(FrameTest, HelpOpensTheHelpFileOfTheDataFolder) {
+    shell_test::WriteFileText(DataFolder() / "Help.chm", "help");
     std::filesystem::path opened;
     shell::SetDocumentOpener([&](const std::filesystem::path& path) {
         opened = path;
@@ -83,6 +85,41 @@ TEST_F(FrameTest, HelpOpensTheHelpFileOfTheDataFolder) {
     frame.OnCommand(6080);
     shell::SetDocumentOpener({});
     EXPECT_EQ(opened, DataFolder() / "Help.chm");
+    EXPECT_TRUE(Asked().empty());
+}
+
+// A help file that is missing, or that the desktop cannot show, is a message naming the file,
+// whether the menu or F1 asked for it.
+TEST_F(FrameTest, HelpThatCannotBeShownSaysSo) {
+    struct Case {
+        const char* name;
+        bool fileThere;
+        bool desktopShows;
+        bool byKey;
+    };
+    const Case cases[] = {{"missing, menu", false, true, false},
+                          {"missing, F1", false, true, true},
+                          {"not shown, menu", true, false, false},
+                          {"not shown, F1", true, false, true}};
+    auto& frame = MakeFrame();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    for (const Case& c : cases) {
+        ui::ModalScript::Instance().Start();
+        std::filesystem::remove(DataFolder() / "Help.chm");
+        if (c.fileThere) shell_test::WriteFileText(DataFolder() / "Help.chm", "help");
+        shell::SetDocumentOpener([&](const std::filesystem::path&) { return c.desktopShows; });
+        if (c.byKey)
+            QTest::keyClick(&frame, Qt::Key_F1);
+        else
+            frame.OnCommand(6080);
+        shell::SetDocumentOpener({});
+        ASSERT_EQ(Asked().size(), 1u) << c.name;
+        EXPECT_EQ(Asked()[0].kind, ui::AskedPrompt::Kind::MessageBox) << c.name;
+        EXPECT_TRUE(Asked()[0].text.contains(QString::fromStdString((DataFolder() / "Help.chm").string())))
+            << c.name << ": " << Asked()[0].text.toStdString();
+    }
 }
 
 // Start-up, as far as the frame: the program's run with its own data folder.

@@ -1,6 +1,8 @@
 // The attribute bar of the main window following the drawing's selection, on the offscreen
 // platform: the frame's bar, the command library's editor and the core's drawing as the program
 // joins them.
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 #include "core/interfaces/ArcInterfaces.h"
@@ -125,6 +127,45 @@ TEST_F(AttribBarBindingTest, TheBarShowsWhatTheSelectionToolPicks) {
     Settle();
     EXPECT_EQ(ActivePage(), "");
     EXPECT_TRUE(Asked().empty());
+}
+
+// A size typed into the bar comes back as typed, to the row's four decimals, for the figures the
+// drawing tools make: an ellipse is a Bezier curve, whose bound is measured on its flattening.
+TEST_F(AttribBarBindingTest, ATypedSizeComesBackAsTypedForEveryFigureOfTheTools) {
+    struct Case {
+        const char* name;
+        int tool;
+        const char* code;
+        const char* typed;
+    };
+    const Case cases[] = {{"rectangle", 7017, "width", "100"},
+                          {"ellipse", 7024, "width", "100"},
+                          {"ellipse, height", 7024, "height", "37.5"}};
+    auto& view = MakeView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_->OnCommand(c.tool);
+        // Click, move, click: the tool spans the figure to where the pointer moved.
+        const QPoint from = Pixel(137.3, 111.1), to = Pixel(411.7, 293.9);
+        QTest::mouseClick(view.MapWindow(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, view.MapWindow()->mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view.MapWindow(), &move);
+        QTest::mouseClick(view.MapWindow(), Qt::LeftButton, {}, to);
+        Settle();
+        frame_->OnCommand(7007);  // Pick
+        // Nothing, then the left end of both figures, on their left side.
+        Pick(Pixel(900, 550));
+        Settle();
+        Pick(Pixel(137.3, 202.5));
+        Settle();
+        ASSERT_EQ(ActivePage(), "Common");
+        Type(view, c.code, c.typed);
+        EXPECT_EQ(Value(c.code), std::string(c.typed) + (std::string(c.typed).find('.') == std::string::npos ? ".0000" : "000"));
+        // The edit, then the figure.
+        for (int step = 0; step < 2; ++step) view.OnCommand(7029);
+        Settle();
+    }
 }
 
 TEST_F(AttribBarBindingTest, ATypedRadiusIsUndoneByUndo) {

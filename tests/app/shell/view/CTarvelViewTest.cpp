@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include <sys/wait.h>
@@ -264,6 +266,44 @@ TEST_F(ViewTest, PrintingMakesOnePageNamedForTest) {
     const std::string file = (DataFolder() / "table.pdf").string();
     ui::ModalScript::Instance().Answer(QDialog::Accepted, [&](QDialog& dialog) {
         QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(file));
+    });
+    frame_->OnCommand(shell::CTarvelView::kPrintCommand);
+    const std::string pdf = shell_test::ReadFileText(file);
+    ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+}
+
+// Print Setup chooses the paper that printing uses from then on; its preview draws the page as
+// printing does. Both come from the menu through the frame.
+TEST_F(ViewTest, PrintSetupChoosesThePaperThatPrintingAndItsPreviewUse) {
+    MakeView();
+    ui::ModalScript::Instance().Answer(QDialog::Accepted, [](QDialog& dialog) {
+        static_cast<QPageSetupDialog&>(dialog).printer()->setPageOrientation(QPageLayout::Landscape);
+    });
+    frame_->OnCommand(shell::CTarvelView::kPrintSetupCommand);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked()[0].kind, ui::AskedPrompt::Kind::Dialog);
+
+    int pages = -1;
+    QPageLayout::Orientation previewed = QPageLayout::Portrait;
+    ui::ModalScript::Instance().Answer(QDialog::Rejected, [&](QDialog& dialog) {
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        preview->updatePreview();
+        pages = preview->pageCount();
+        previewed = preview->orientation() == QPageLayout::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    });
+    frame_->OnCommand(shell::CTarvelView::kPrintPreviewCommand);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(previewed, QPageLayout::Landscape);
+
+    const std::string file = (DataFolder() / "landscape.pdf").string();
+    ui::ModalScript::Instance().Answer(QDialog::Accepted, [&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdString(file));
     });
