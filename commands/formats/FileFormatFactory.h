@@ -90,6 +90,9 @@ public:
     bool writesFiles = true;
     ProblemReport problemReport;
 
+    // Whether problemReport was given the problems of a read.
+    bool ProblemsReported() const { return problemsReported_; }
+
 private:
     // One read of the handler, its problems gathered afresh and reported after it.
     template <class Read>

@@ -175,6 +175,7 @@ int CFilePreviewDlg::LoadPreview(const std::string& requested, bool forImport) {
 
 bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     deferredPrompts.clear();
+    problemsShown = false;
     // A project previews through the core's own reading of it, which keeps its complaint about a
     // damaged file with the preview; the import reader of projects would raise it.
     if (IsProjectFile(path)) return ReadProject(path);
@@ -192,6 +193,7 @@ bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     if (handled) factory.Import(importData.get(), &items);
     heldBack_ = handled && factory.handler->filesHeldBack;
     if (quiet) deferredPrompts = std::move(quiet->prompts);
+    problemsShown = !quiet && factory.ProblemsReported();
     factory.Release();
     if (!handled) return ReadProject(path);
     xmin = importData->xmin;

@@ -75,6 +75,9 @@ public:
     double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
     // What the reader of the shown file would have said or asked.
     std::vector<ui::PromptDeferral::Prompt> deferredPrompts;
+    // The reader's report of what the shown file could not give was shown (a read for the import
+    // shows it at once, a preview's waits in deferredPrompts).
+    bool problemsShown = false;
     // How many format handlers the dialog has made.
     int handlersMade = 0;
     uint32_t dialogFlags = 0;

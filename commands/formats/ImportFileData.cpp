@@ -316,7 +316,7 @@ HRESULT ImportFileData::OnClickBody() {
     if (path.empty()) return S_OK;
     // The preview has read the file already unless it was too large or never shown.
     dialog.LoadPreview(path, true);
-    const bool readerSpoke = !dialog.deferredPrompts.empty();
+    const bool readerSpoke = !dialog.deferredPrompts.empty() || dialog.problemsShown;
     if (!dialog.ShowDeferredPrompts()) {
         dialog.ClearPreview();
         return S_OK;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/win/Clock.h"
 #include "platform/win/DataFolder.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "shell/settings/MessagePump.h"
 #include "shell/widgets/CFlatToolBar.h"
 #include "shell/widgets/CGridListCtrl.h"
@@ -71,6 +74,17 @@ constexpr const char* kDrawing =
     "0\nARC\n8\n0\n10\n50\n20\n0\n40\n10\n50\n0\n51\n180\n"
     "0\nLINE\n8\n0\n10\n40\n20\n0\n11\n60\n21\n0\n"
     "0\nENDSEC\n0\nEOF\n";
+
+// A word in the standard text style, which names the SHX font that the program ships: 5 mm capitals.
+constexpr const char* kTextDrawing =
+    "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nTEXT\n8\n0\n10\n0\n20\n-60\n40\n5\n1\nHELLO\n7\nSTANDARD\n"
+    "0\nENDSEC\n0\nEOF\n";
+constexpr double kTextHeight = 5.0;
+
+// The drawing tool that spans a rectangle, by its command number.
+constexpr int kRectangleTool = 7017;
 
 // The layers the operator gives the two objects, by their buttons on the layers toolbar.
 constexpr int kEngraveLayer = 20;
@@ -228,6 +242,28 @@ protected:
         }
         return objects;
     }
+    // The table point under a device point of the drawing window.
+    std::pair<double, double> OnTable(QPoint at) {
+        double x = 0, y = 0;
+        const auto view = shell::ActiveViewOf(g_ZvApplication);
+        EXPECT_EQ(shell::TransformationOf(view.Get())->ToMapPoint(at.x(), at.y(), &x, &y), S_OK);
+        return {x, y};
+    }
+    // The objects that are not among those of before.
+    std::vector<Object> AddedSince(const std::vector<Object>& before) {
+        std::set<LONG> ids;
+        for (const Object& object : before) ids.insert(object.id);
+        std::vector<Object> added;
+        for (const Object& object : Objects())
+            if (!ids.count(object.id)) added.push_back(object);
+        return added;
+    }
+    // A move of the pointer over the drawing, as the window gets it from the platform (QTest's
+    // moves reach an offscreen window only once).
+    void MoveInTheDrawing(QPoint to, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, to, MapWindow().mapToGlobal(to), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&MapWindow(), &move);
+    }
     // The device point of a table point in the drawing window.
     QPoint OnScreen(double x, double y) {
         double dx = 0, dy = 0;
@@ -300,6 +336,9 @@ protected:
             ASSERT_NE(files, nullptr);
             files->selectFile(QString::fromStdString(file.string()));
         });
+        // The keys reach the frame's shortcuts only while it is the active window.
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         QTest::keyClick(&Frame(), Qt::Key_I, Qt::ControlModifier);
     }
 
@@ -501,6 +540,64 @@ protected:
         EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
     }
 
+    // The rectangle tool from its toolbar button: the operator drags the rectangle out, and the
+    // tool spans it from the press to the next click.
+    void DrawARectangle() {
+        QWidget* button = nullptr;
+        for (QToolBar* bar : Frame().findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (shell::ControlNumber(action) == kRectangleTool) button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        Click(button);
+        const std::vector<Object> before = Objects();
+        const QPoint from(MapWindow().width() * 3 / 10, MapWindow().height() * 7 / 10);
+        const QPoint to(MapWindow().width() * 5 / 10, MapWindow().height() * 8 / 10);
+        const auto [x0, y0] = OnTable(from);
+        const auto [x1, y1] = OnTable(to);
+        // Were the press to start a selection's rubber band instead, it would hold the press until
+        // the button comes up: the drag and the release then come from the event loop.
+        bool dragged = false;
+        const auto drag = [&] {
+            dragged = true;
+            MoveInTheDrawing((from + to) / 2, Qt::LeftButton);
+            MoveInTheDrawing(to, Qt::LeftButton);
+            QTest::mouseRelease(&MapWindow(), Qt::LeftButton, Qt::NoModifier, to);
+        };
+        QTimer held;
+        held.setSingleShot(true);
+        QObject::connect(&held, &QTimer::timeout, drag);
+        held.start(200);
+        QTest::mousePress(&MapWindow(), Qt::LeftButton, Qt::NoModifier, from);
+        held.stop();
+        if (!dragged) drag();
+        QTest::mouseClick(&MapWindow(), Qt::LeftButton, Qt::NoModifier, to);
+        const std::vector<Object> added = AddedSince(before);
+        ASSERT_EQ(added.size(), 1u) << AskedText();
+        // To a pixel of the drawing.
+        const double pixel = std::fabs(OnTable(from + QPoint(1, 0)).first - x0);
+        EXPECT_NEAR(added[0].xmin, std::min(x0, x1), 2 * pixel);
+        EXPECT_NEAR(added[0].xmax, std::max(x0, x1), 2 * pixel);
+        EXPECT_NEAR(added[0].ymin, std::min(y0, y1), 2 * pixel);
+        EXPECT_NEAR(added[0].ymax, std::max(y0, y1), 2 * pixel);
+        QTest::keyClick(&MapWindow(), Qt::Key_Escape);
+    }
+
+    // A DXF text of the standard style arrives as outlines of its height, with nothing to tell.
+    void ImportTheText() {
+        const std::vector<Object> before = Objects();
+        const std::size_t asked = Asked().size();
+        ImportFile("text.dxf", kTextDrawing);
+        const std::vector<Object> added = AddedSince(before);
+        ASSERT_FALSE(added.empty()) << AskedText();
+        double ymin = added[0].ymin, ymax = added[0].ymax;
+        for (const Object& object : added) {
+            ymin = std::min(ymin, object.ymin);
+            ymax = std::max(ymax, object.ymax);
+        }
+        EXPECT_NEAR(ymax - ymin, kTextHeight, 0.05 * kTextHeight);
+        EXPECT_EQ(Asked().size(), asked + 1) << AskedText();  // the file dialog only
+    }
+
     std::unique_ptr<shell::CTarvelApp> app_;
     std::function<void()> onPump_;
     std::size_t startUpMessages_ = 0;
@@ -518,6 +615,8 @@ const std::vector<OperatorTest::Step> OperatorTest::kSteps = {
     {"home", &OperatorTest::Home},
     {"job-start-pause-continue-stop", &OperatorTest::RunTheJob},
     {"run-box", &OperatorTest::WalkTheFrame},
+    {"import-dxf-text", &OperatorTest::ImportTheText},
+    {"draw-rectangle", &OperatorTest::DrawARectangle},
 };
 
 // A fresh data folder offers the five process types: every layer's Mode list has them, each
