@@ -50,6 +50,7 @@
 #include "shell/settings/MessagePump.h"
 #include "shell/widgets/CFlatToolBar.h"
 #include "shell/widgets/CGridListCtrl.h"
+#include "shell/widgets/CTabDockingBar.h"
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 #include "tests/support/RunCommand.h"
@@ -138,7 +139,8 @@ protected:
     void StartTheProgram() {
         app_ = std::make_unique<shell::CTarvelApp>();
         ASSERT_EQ(app_->InitInstance(), 1);
-        Frame().resize(1280, 960);
+        // A common desktop size.
+        Frame().resize(1280, 800);
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         // The view's timer starts the machine once the splash has gone.
@@ -202,6 +204,20 @@ protected:
         for (int control : {Panel::kLayerList, Panel::kUp, Panel::kXPlus, Panel::kYMinus, Panel::kStart, Panel::kPause,
                             Panel::kStop, Panel::kRunBox, Panel::kCalculate})
             EXPECT_TRUE(Item(control) && Item(control)->isVisible()) << control;
+        // Whole, inside the docked bar and the bar inside the frame: no parent clips them.
+        QWidget* bar = Frame().TabDockingBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(Frame().rect().contains(bar->geometry()));
+        for (int control : {Panel::kLayerList, Panel::kStart, Panel::kPause, Panel::kStop, Panel::kRunBox}) {
+            for (QWidget* item = Item(control); item && item != bar; item = item->parentWidget()) {
+                const QWidget* parent = item->parentWidget();
+                if (!parent) break;
+                EXPECT_TRUE(parent->rect().contains(item->geometry()))
+                    << control << ": " << item->metaObject()->className() << " at " << item->x() << "," << item->y()
+                    << " " << item->width() << "x" << item->height() << " in " << parent->width() << "x"
+                    << parent->height();
+            }
+        }
     }
 
     // The objects of the drawing, by id, with their boxes.
