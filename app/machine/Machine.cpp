@@ -200,6 +200,16 @@ shell::LaserPositionState Machine::LaserPosition() const {
     position.x = point[0];
     position.y = point[1];
     position.z = point[2];
+    // A job or a walk placed where the head stood runs shifted by the work offset, and a pen's
+    // list with its pen offset: the view takes both off again, so that the mark stands over the
+    // drawing's objects being cut rather than at the bare machine position.
+    if (application) {
+        position.offsetX = application->workOffsetX;
+        position.offsetY = application->workOffsetY;
+        position.baseY = application->blockStart;
+        position.correctionX = application->penOffsetX;
+        position.correctionY = application->penOffsetY;
+    }
     position.coordinateSystemCount = coordSystems.Count();
     if (auto* second = coordSystems.At(1)) {
         AxisPoint secondPoint{};

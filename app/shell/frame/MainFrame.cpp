@@ -273,6 +273,9 @@ void CMainFrame::CreateTabDockingBar() {
     // Laser, Stop). A stored width that is wider still is kept.
     if (panel_) size.setWidth(std::max(size.width(), WidthShowing(*panel_)));
     tabBar_->Create(this, size.width(), size.height(), kTabDockingBar);
+    // The dock area shares the frame's width with the drawing and the attribute bar; without a
+    // floor a window of common desktop width squeezed the panel to a sliver.
+    if (panel_) tabBar_->setMinimumWidth(WidthShowing(*panel_));
     tabBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, tabBar_);
     if (!panel_) return;

@@ -38,6 +38,7 @@
 #include "app/machine/LaserControlPanel.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
+#include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
@@ -52,6 +53,7 @@
 #include "shell/settings/MessagePump.h"
 #include "shell/widgets/CFlatToolBar.h"
 #include "shell/widgets/CGridListCtrl.h"
+#include "shell/widgets/CTabDockingBar.h"
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 #include "tests/support/RunCommand.h"
@@ -151,7 +153,8 @@ protected:
     void StartTheProgram() {
         app_ = std::make_unique<shell::CTarvelApp>();
         ASSERT_EQ(app_->InitInstance(), 1);
-        Frame().resize(1280, 960);
+        // A common desktop size.
+        Frame().resize(1280, 800);
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         // The view's timer starts the machine once the splash has gone.
@@ -215,6 +218,20 @@ protected:
         for (int control : {Panel::kLayerList, Panel::kUp, Panel::kXPlus, Panel::kYMinus, Panel::kStart, Panel::kPause,
                             Panel::kStop, Panel::kRunBox, Panel::kCalculate})
             EXPECT_TRUE(Item(control) && Item(control)->isVisible()) << control;
+        // Whole, inside the docked bar and the bar inside the frame: no parent clips them.
+        QWidget* bar = Frame().TabDockingBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(Frame().rect().contains(bar->geometry()));
+        for (int control : {Panel::kLayerList, Panel::kStart, Panel::kPause, Panel::kStop, Panel::kRunBox}) {
+            for (QWidget* item = Item(control); item && item != bar; item = item->parentWidget()) {
+                const QWidget* parent = item->parentWidget();
+                if (!parent) break;
+                EXPECT_TRUE(parent->rect().contains(item->geometry()))
+                    << control << ": " << item->metaObject()->className() << " at " << item->x() << "," << item->y()
+                    << " " << item->width() << "x" << item->height() << " in " << parent->width() << "x"
+                    << parent->height();
+            }
+        }
     }
 
     // The objects of the drawing, by id, with their boxes.
@@ -299,6 +316,42 @@ protected:
 
     // The mark after the view's next tick.
     std::optional<Mark> MarkNow() { return ParseMark(Pane(4)); }
+
+    // The drawing window as the operator sees it now.
+    QImage ViewNow() { return MapWindow().grab().toImage(); }
+    // Pixels around the mark's place in the drawing window that differ between a picture taken
+    // while the mark stood there and one taken after it had gone: the mark was drawn there.
+    int MarkPixels(const QImage& with, const QImage& without, const Mark& mark) {
+        const QPoint at = OnScreen(mark.x, mark.y);
+        int differing = 0;
+        for (int y = at.y() - 4; y <= at.y() + 4; ++y)
+            for (int x = at.x() - 4; x <= at.x() + 4; ++x)
+                if (with.valid(x, y) && without.valid(x, y) && with.pixel(x, y) != without.pixel(x, y)) ++differing;
+        return differing;
+    }
+    // The box around both objects, the frame that Run Box walks.
+    struct Box {
+        double xmin, xmax, ymin, ymax;
+        bool Holds(const Mark& m, double tolerance) const {
+            return m.x >= xmin - tolerance && m.x <= xmax + tolerance && m.y >= ymin - tolerance &&
+                   m.y <= ymax + tolerance;
+        }
+    };
+    Box JobBox() const {
+        return {std::min(square_.xmin, arc_.xmin), std::max(square_.xmax, arc_.xmax),
+                std::min(square_.ymin, arc_.ymin), std::max(square_.ymax, arc_.ymax)};
+    }
+    // The sides of the box (0 left, 1 right, 2 bottom, 3 top) that the mark lies on.
+    static std::set<int> SidesOf(const Box& box, const Mark& m) {
+        const double tolerance = 0.5;
+        std::set<int> sides;
+        if (!box.Holds(m, tolerance)) return sides;
+        if (std::fabs(m.x - box.xmin) < tolerance) sides.insert(0);
+        if (std::fabs(m.x - box.xmax) < tolerance) sides.insert(1);
+        if (std::fabs(m.y - box.ymin) < tolerance) sides.insert(2);
+        if (std::fabs(m.y - box.ymax) < tolerance) sides.insert(3);
+        return sides;
+    }
 
     // Draws the main window into the shots folder, when one is given.
     void Shoot(const std::string& name) {
@@ -456,6 +509,8 @@ protected:
         int pausedTicks = 0;
         std::optional<Mark> heldAt;
         bool runningShown = false, pausedShown = false;
+        std::optional<Mark> overTheObjects;
+        QImage withMark;
         onPump_ = [&] {
             const auto mark = MarkNow();
             if (mark && (marks.empty() || !(marks.back() == *mark))) marks.push_back(*mark);
@@ -481,7 +536,10 @@ protected:
                     Click(Item(Panel::kStart));
                     return;
                 case kContinued:
-                    if (marks.size() < 3) return;
+                    // On until the head works over the objects, and the mark is seen there.
+                    if (!mark || !JobBox().Holds(*mark, 0.5)) return;
+                    overTheObjects = mark;
+                    withMark = ViewNow();
                     Shoot("job-continued");
                     phase = kStopped;
                     Click(Item(Panel::kStop));
@@ -489,6 +547,8 @@ protected:
                 case kStopped: return;
             }
         };
+        // The head stands at the datum, away from the objects.
+        const QImage withoutMark = ViewNow();
         win::SetClockRate(1.0);
         ClickItem(Panel::kStart);
         onPump_ = nullptr;
@@ -498,46 +558,88 @@ protected:
         EXPECT_EQ(phase, kStopped);
         EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
         EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+        // The mark stood over the objects in the drawing window while the head worked there.
+        ASSERT_TRUE(overTheObjects);
+        EXPECT_GT(MarkPixels(withMark, withoutMark, *overTheObjects), 0);
         EXPECT_TRUE(Item(Panel::kStart)->isEnabled() || (QTest::qWait(100), Item(Panel::kStart)->isEnabled()));
         EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
     }
 
-    // Run Box walks the frame of the job: the mark goes round it while the panel shows the walk.
-    void WalkTheFrame() {
+    // The head moved as a hand move leaves it, and the mark after it.
+    void MoveTheHeadTo(double x, double y) {
+        auto* table = dynamic_cast<machine::TwoAxisCoordSystem*>(Machine().CoordSystems().At(0));
+        ASSERT_NE(table, nullptr);
+        Machine().SetState(MACHINE_RUNNING);
+        Machine().Hardware().StartSending();
+        table->MoveTo(x, y);
+        Machine().Hardware().FinishPath();
+        Machine().Hardware().StartMove();
+        Machine().WaitMotionDone();
+        Machine().SetState(MACHINE_IDLE);
+        ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(10)));
+        machine::AxisPoint head{};
+        table->ReadPosition(head);
+        ASSERT_NEAR(head[0], x, 0.01);
+        ASSERT_NEAR(head[1], y, 0.01);
+        for (int n = 0; n < 3; ++n) QTest::qWait(110);
+    }
+    // Run Box walks the frame of the job: the mark goes round it in the drawing window, over the
+    // objects as drawn, while the panel shows the walk.
+    void WalkAndWatchTheFrame(const std::string& shot) {
         std::vector<Mark> marks;
         bool busyShown = false;
+        const Box box = JobBox();
+        std::vector<std::pair<Mark, QImage>> onTheFrame;
         onPump_ = [&] {
             const auto mark = MarkNow();
-            if (mark && (marks.empty() || !(marks.back() == *mark))) marks.push_back(*mark);
+            if (mark && (marks.empty() || !(marks.back() == *mark))) {
+                marks.push_back(*mark);
+                if (!SidesOf(box, *mark).empty() && onTheFrame.size() < 4) {
+                    onTheFrame.emplace_back(*mark, ViewNow());
+                    if (onTheFrame.size() == 1) Shoot(shot + "-on-frame");
+                }
+            }
             if (Machine().GetState() == MACHINE_RUNNING && !busyShown && marks.size() >= 3) {
                 busyShown = !Item(Panel::kStart)->isEnabled() && Item(Panel::kStop)->isEnabled() &&
                             !Item(Panel::kRunBox)->isEnabled();
-                Shoot("run-box-walking");
+                Shoot(shot);
             }
         };
         win::SetClockRate(1.0);
         ClickItem(Panel::kRunBox);
         onPump_ = nullptr;
         win::SetClockRate(10.0);
-        EXPECT_TRUE(busyShown);
+        EXPECT_TRUE(busyShown) << AskedText() << Pane(4).toStdString();
         EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
         // The marks lie on the frame of both objects or on the way to and from it, and reach each
         // of its sides.
         ASSERT_GE(marks.size(), 4u);
-        const double xmin = std::min(square_.xmin, arc_.xmin), xmax = std::max(square_.xmax, arc_.xmax);
-        const double ymin = std::min(square_.ymin, arc_.ymin), ymax = std::max(square_.ymax, arc_.ymax);
         std::set<int> sides;
-        for (const Mark& m : marks) {
-            const double tolerance = 0.5;
-            const bool inX = m.x >= xmin - tolerance && m.x <= xmax + tolerance;
-            const bool inY = m.y >= ymin - tolerance && m.y <= ymax + tolerance;
-            if (inY && std::fabs(m.x - xmin) < tolerance) sides.insert(0);
-            if (inY && std::fabs(m.x - xmax) < tolerance) sides.insert(1);
-            if (inX && std::fabs(m.y - ymin) < tolerance) sides.insert(2);
-            if (inX && std::fabs(m.y - ymax) < tolerance) sides.insert(3);
-        }
+        for (const Mark& m : marks)
+            for (int side : SidesOf(box, m)) sides.insert(side);
         EXPECT_EQ(sides.size(), 4u);
+        // Where the pane said the head was on the frame, the drawing window showed the mark.
+        ASSERT_FALSE(onTheFrame.empty());
+        // The walk has left the head at the logic origin, inside the frame but off its sides.
+        for (int n = 0; n < 3; ++n) QTest::qWait(110);
+        const QImage without = ViewNow();
+        int shown = 0;
+        for (const auto& [mark, with] : onTheFrame) shown += MarkPixels(with, without, mark) > 0 ? 1 : 0;
+        EXPECT_EQ(shown, static_cast<int>(onTheFrame.size()));
         EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
+    }
+    void WalkTheFrame() { WalkAndWatchTheFrame("run-box-walking"); }
+
+    // With Immediate on, the job is placed where the head stands: Run Box walks the frame around
+    // the head, and the mark still goes round the objects as they are drawn.
+    void WalkTheFrameWhereTheHeadStands() {
+        // The head stands 20 mm right of and 5 mm above the logic origin, the job's centre.
+        MoveTheHeadTo((JobBox().xmin + JobBox().xmax) / 2 + 20, (JobBox().ymin + JobBox().ymax) / 2 + 5);
+        if (HasFatalFailure()) return;
+        ClickItem(Panel::kImmediate);
+        auto* immediate = qobject_cast<QAbstractButton*>(Item(Panel::kImmediate));
+        ASSERT_TRUE(immediate && immediate->isChecked());
+        WalkAndWatchTheFrame("immediate-run-box-walking");
     }
 
     // The rectangle tool from its toolbar button: the operator drags the rectangle out, and the
@@ -615,6 +717,7 @@ const std::vector<OperatorTest::Step> OperatorTest::kSteps = {
     {"home", &OperatorTest::Home},
     {"job-start-pause-continue-stop", &OperatorTest::RunTheJob},
     {"run-box", &OperatorTest::WalkTheFrame},
+    {"immediate-run-box", &OperatorTest::WalkTheFrameWhereTheHeadStands},
     {"import-dxf-text", &OperatorTest::ImportTheText},
     {"draw-rectangle", &OperatorTest::DrawARectangle},
 };
