@@ -16,7 +16,6 @@ namespace machine {
 class OneAxisCoordSystem : public CoordSystem {
 public:
     static constexpr const char* kTypeName = "ONEAXIS";
-    static constexpr int kSettingsPageTemplate = 207;
 
     OneAxisCoordSystem();
 

@@ -33,7 +33,6 @@ inline constexpr double kStoredYScale = 2.3;
 class TwoAxisCoordSystem : public CoordSystem {
 public:
     static constexpr const char* kTypeName = "TWOAXIS";
-    static constexpr int kSettingsPageTemplate = 8034;
     // The output that switches the X axis between the two carriages.
     static constexpr std::int16_t kCarriageRelayOutput = 5;
 

@@ -16,7 +16,7 @@ LaserEngraveTechnics::LaserEngraveTechnics()
                     .prefix = "LaserEngrave",
                     .coordSystemKey = "LaserEngraveCoordSysOID",
                     .captionText = kEngraveCaptionText,
-                    .parameterPageTemplate = 224,
+                    .parameterPageTemplate = kParameterPageTemplate,
                     .layerKeys = {"Power", "Power2", "Frequency", "Speed", "ScanStepLen", "FillCircleR", "FillCircleSpace",
                                   "FillCircle", "FillCircleType", "BlowGasType", "TwoDirector", "ScanDirector",
                                   "ExpandPenWidth", "ExpandPenWidthScale"},
@@ -72,7 +72,7 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
         generator, pointers,
         [this](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, power, band.changeDirGap); },
         [this](OutputRecordList& first, const ScanRecordSettings& settings) {
-            AppendScanSettings(first, kEngraveSettingsRecord, settings);
+            AppendScanSettings(first, kEngraveScanSet, settings);
             auto powers = std::make_unique<OutputCommandRecord>();
             powers->code = 1;
             powers->value = static_cast<std::int32_t>(power);

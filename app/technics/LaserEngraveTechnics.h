@@ -18,6 +18,8 @@ inline constexpr int kEngraveCaptionText = 146;
 
 class LaserEngraveTechnics : public ScanTechnics {
 public:
+    static constexpr int kParameterPageTemplate = 224;
+
     // The layer dialog, which lives with the dialogs: it edits the object's fields and returns
     // its change flag (2 after a change, 0 otherwise). Unset, EditModal shows nothing.
     using OptionsDialog = std::int16_t (*)(LaserEngraveTechnics& technics);

@@ -23,6 +23,8 @@ inline constexpr int kGradeEngraveCaptionText = 61461;
 
 class LaserGradeEngraveTechnics : public ScanTechnics {
 public:
+    static constexpr int kParameterPageTemplate = 600;
+
     // The layer dialog and the settings page (template 600), installed by the dialogs; see
     // LaserEngraveTechnics.
     using OptionsDialog = std::int16_t (*)(LaserGradeEngraveTechnics& technics);

@@ -30,8 +30,6 @@ constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
 constexpr int kFirstItemProgress = 3;
 
-constexpr std::int32_t kPwmSet = 11001;
-constexpr std::int32_t kSpeedSet = 11002;
 constexpr std::int16_t kLaserOutput = 0;
 constexpr std::int16_t kPowerCommand = 1;
 constexpr std::int16_t kGasOutput = 2;
@@ -132,7 +130,7 @@ HitPointParameterPage& InstalledPage() {
 void SetHitPointParameterPage(HitPointParameterPage page) { InstalledPage() = std::move(page); }
 
 std::unique_ptr<shell::COptionPage> LaserHitPointTechnics::CreateParameterPage(int& templateId) {
-    templateId = 318;
+    templateId = kParameterPageTemplate;
     return InstalledPage() ? InstalledPage()(*this) : nullptr;
 }
 
@@ -271,11 +269,11 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     list->header.SetParam(kLaserGroup, "TECHPATH_REF_FSPEED",
                           shell::FormatFixed(system->GetTwoAxisFields().spaceSpeed, 2));
     RecordWriter writer(*list);
-    writer.Parameters(kSpeedSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
+    writer.Parameters(kSpeedChangeSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
                                   {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
                                   {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
                                   {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
-    writer.Parameters(kPwmSet, {{"LASERPOWER_PWMFRQ", std::to_string(frequency)}});
+    writer.Parameters(kPwmFrequencySet, {{"LASERPOWER_PWMFRQ", std::to_string(frequency)}});
     writer.Command(kPowerCommand, pulses.power);
     // The cards read this as a power, as from every other process type.
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(workPower, 3));

@@ -41,6 +41,8 @@ void RegisterLaserHitPointTechnics();
 
 class LaserHitPointTechnics : public Technics {
 public:
+    static constexpr int kParameterPageTemplate = 318;
+
     LaserHitPointTechnics();
 
     int Init(int index) override;

@@ -47,6 +47,8 @@ void RegisterOrvaneTechnics();
 
 class OrvaneTechnics : public Technics {
 public:
+    static constexpr int kParameterPageTemplate = 8046;
+
     OrvaneTechnics();
     ~OrvaneTechnics() override;
 

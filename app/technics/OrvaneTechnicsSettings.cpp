@@ -118,7 +118,7 @@ CutParameterPage& InstalledPage() {
 void SetCutParameterPage(CutParameterPage page) { InstalledPage() = std::move(page); }
 
 std::unique_ptr<shell::COptionPage> OrvaneTechnics::CreateParameterPage(int& templateId) {
-    templateId = 8046;
+    templateId = kParameterPageTemplate;
     return InstalledPage() ? InstalledPage()(*this) : nullptr;
 }
 

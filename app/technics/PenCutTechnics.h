@@ -48,6 +48,8 @@ void RegisterPenCutTechnics();
 
 class PenCutTechnics : public Technics {
 public:
+    static constexpr int kParameterPageTemplate = 610;
+
     PenCutTechnics();
 
     int Init(int index) override;

@@ -89,7 +89,7 @@ PenParameterPage& InstalledPage() {
 void SetPenParameterPage(PenParameterPage page) { InstalledPage() = std::move(page); }
 
 std::unique_ptr<shell::COptionPage> PenCutTechnics::CreateParameterPage(int& templateId) {
-    templateId = 610;
+    templateId = kParameterPageTemplate;
     return InstalledPage() ? InstalledPage()(*this) : nullptr;
 }
 
