@@ -36,10 +36,10 @@ void BindControllerLibrary();
 
 // 5. Planning's process types and their windows: the classes the technics manager creates by code
 //    (technics::RegisterTechnicsClass, through each type's Register...Technics) and the layer
-//    dialogs and settings pages the process types show (technics::dialogs::InstallTechnicsDialogs:
-//    Set...OptionsDialog, Set...ParameterPage and the scan types' optionsDialog and
-//    parameterPageMaker). Called by the technics manager and by the process types' EditModal and
-//    CreateParameterPage; valid to the process's end. They precede the data side, which creates
+//    dialogs and settings pages the process types show (technics::dialogs::InstallTechnicsDialogs,
+//    through each type's InstalledWindows: SetOptionsDialog, SetParameterPage). Called by the
+//    technics manager and by the process types' EditModal and CreateParameterPage; valid to the
+//    process's end. They precede the data side, which creates
 //    its process types as it starts.
 void InstallProcessTypes();
 

@@ -50,10 +50,10 @@ LaserEngraveTechnics::LaserEngraveTechnics()
     frequency = 2500;
 }
 
-std::int16_t LaserEngraveTechnics::RunOptionsDialog() { return optionsDialog ? optionsDialog(*this) : 0; }
+std::int16_t LaserEngraveTechnics::RunOptionsDialog() { return RunInstalledDialog(*this); }
 
 std::unique_ptr<shell::COptionPage> LaserEngraveTechnics::MakeParameterPage() {
-    return parameterPageMaker ? parameterPageMaker(*this) : nullptr;
+    return MakeInstalledPage(*this);
 }
 
 int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {

@@ -78,10 +78,10 @@ LaserGradeEngraveTechnics::LaserGradeEngraveTechnics()
     frequency = 20000;
 }
 
-std::int16_t LaserGradeEngraveTechnics::RunOptionsDialog() { return optionsDialog ? optionsDialog(*this) : 0; }
+std::int16_t LaserGradeEngraveTechnics::RunOptionsDialog() { return RunInstalledDialog(*this); }
 
 std::unique_ptr<shell::COptionPage> LaserGradeEngraveTechnics::MakeParameterPage() {
-    return parameterPageMaker ? parameterPageMaker(*this) : nullptr;
+    return MakeInstalledPage(*this);
 }
 
 int LaserGradeEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {

@@ -83,11 +83,6 @@ void WriteKeys(const LaserHitPointTechnics& technics, const SettingsStore& store
     for (const std::size_t i : kWriteOrder) store.WriteField(technics, kKeys[i].key, kKeys[i].field);
 }
 
-HitPointOptionsDialog& InstalledDialog() {
-    static HitPointOptionsDialog dialog;
-    return dialog;
-}
-
 std::unique_ptr<Technics> MakeLaserHitPointTechnics() { return std::make_unique<LaserHitPointTechnics>(); }
 
 // What the setting records carry, in controller units; false when a value is no usable number.
@@ -116,22 +111,9 @@ ge::Point2d PointOnSegment(const ge::Point2d& a, const ge::Point2d& b, double d,
 
 }  // namespace
 
-void SetHitPointOptionsDialog(HitPointOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
-
-namespace {
-
-HitPointParameterPage& InstalledPage() {
-    static HitPointParameterPage page;
-    return page;
-}
-
-}  // namespace
-
-void SetHitPointParameterPage(HitPointParameterPage page) { InstalledPage() = std::move(page); }
-
 std::unique_ptr<shell::COptionPage> LaserHitPointTechnics::CreateParameterPage(int& templateId) {
     templateId = kParameterPageTemplate;
-    return InstalledPage() ? InstalledPage()(*this) : nullptr;
+    return MakeInstalledPage(*this);
 }
 
 void RegisterLaserHitPointTechnics() { RegisterTechnicsClass(kTechnicsLaserHitPoint, MakeLaserHitPointTechnics); }
@@ -184,7 +166,7 @@ int LaserHitPointTechnics::WriteLayerSettings() {
 std::int16_t LaserHitPointTechnics::EditModal() {
     ReadLayerSettings();
     if (cfgType != 0 && cfgType != 1) return 0;
-    const std::int16_t changed = InstalledDialog() ? InstalledDialog()(*this) : std::int16_t{0};
+    const std::int16_t changed = RunInstalledDialog(*this);
     if (changed != 0) WriteLayerSettings();
     return changed;
 }
