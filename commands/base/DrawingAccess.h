@@ -66,6 +66,10 @@ int32_t LayerLineColour(IUxLayer* layer);
 // Whether the entity lies on a locked layer (an entity without a layer never does).
 bool IsOnLockedLayer(IUxDbEntity* entity);
 
+// Whether exactly one object is selected and the node commands may edit it: a geometry entity on
+// a visible, unlocked layer whose geometry is neither a point nor an envelope.
+bool IsOneNodeEditableSelected(IZvApplication* app);
+
 bool HasGeometry(IUxDbEntity* entity);
 // The entity's geometry as a curve; null when it has no geometry or the geometry is no curve.
 com::ComPtr<IUxGeCurve2d> CurveOf(IUxDbEntity* entity);
