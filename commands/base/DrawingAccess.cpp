@@ -121,6 +121,18 @@ bool IsOnLockedLayer(IUxDbEntity* entity) {
     return locked != VARIANT_FALSE;
 }
 
+bool AnyOnUnlockedFeatureLayer(IZvApplication* app, const std::function<bool(const com::ComPtr<IUxDbEntity>&)>& fits) {
+    const auto shapes = ShapeTableOf(app);
+    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
+        const auto entity = FindEntity(shapes.Get(), id);
+        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
+        if (!layer) continue;
+        const LayerFlags flags = FlagsOf(layer.Get());
+        if (flags.type == UxFeatureLayer && !flags.locked && fits(entity)) return true;
+    }
+    return false;
+}
+
 bool IsOneNodeEditableSelected(IZvApplication* app) {
     const auto selection = SelectionOf(app);
     LONG count = 0;
