@@ -96,15 +96,6 @@ public:
     double SpaceSpeed() const { return spaceSpeed; }
     std::int32_t NeedRevise() const { return needRevise; }
 
-    struct AxisSettings {
-        double tableLength = 0.0;
-        double tableMin = 0.0;
-        double tableMax = 0.0;
-        std::int16_t originDirector = 1;
-        double originPosition = 0.0;
-        double goOriginSpeed = 0.0;
-        double originOffsetLen = 0.0;
-    };
     const AxisSettings& XAxis() const { return x_; }
     const AxisSettings& YAxis() const { return y_; }
 
