@@ -39,8 +39,7 @@ void BindControllerLibrary();
 //    dialogs and settings pages the process types show (technics::dialogs::InstallTechnicsDialogs,
 //    through each type's InstalledWindows: SetOptionsDialog, SetParameterPage). Called by the
 //    technics manager and by the process types' EditModal and CreateParameterPage; valid to the
-//    process's end. They precede the data side, which creates
-//    its process types as it starts.
+//    process's end. They precede the data side, which creates its process types as it starts.
 void InstallProcessTypes();
 
 // 6. g_DataApp (app/shell/services/DataSide.h): the data side, technics::LaserDataApp (its
@@ -55,8 +54,9 @@ void InstallDataSide();
 //    its configuration may name (machine::RegisterCoordSystemCreator) and the machine's dialogs
 //    and pages (machine::InstallMachineDialogs: SetMachineWindowMaker, SetCutFrameOptionsDialog,
 //    SetFocusHeightDialog), which machine control opens; both valid to the process's end. The
-//    frame, the view and the machine's dialogs call g_Machine; valid until ShutDown deletes it. While its application lives it gives planning its corrections
-//    (technics::SetMachineSideHooks) and the writer its work program (SetWorkProgramHook).
+//    frame, the view and the machine's dialogs call g_Machine; valid until ShutDown deletes it.
+//    While its application lives it gives planning its corrections (technics::SetMachineSideHooks)
+//    and the program writer its work program (machine::SetWorkProgramHook).
 // 8. Then the machine's coordinate systems for planning (technics::SetMachineCoordSystems), read
 //    by the process types and the data side; ShutDown clears them before the machine goes.
 void InstallMachineSide();
