@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/InstalledServices.h"
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/MachineDialogs.h"
@@ -57,36 +58,65 @@ int FrameResourceOfFace(std::string_view mainFaceType) {
 
 void MakeConfigFileWritable() { MakeFileWritable(ProgramSettings().SettingsFilePath()); }
 
-int32_t StartUp() {
+void InstallKeyStateTracker() { ui::KeyStateTracker::Instance().Install(QCoreApplication::instance()); }
+
+void StartComponentRuntime() {
     OleInitialize(nullptr);
     CoInitialize(nullptr);
+}
+
+void EndComponentRuntime() {
+    CoUninitialize();
+    OleUninitialize();
+}
+
+void InstallResourceManager() {
     g_ResourceManager = MakeProgramResourceManager().release();
     g_ResourceManager->Init(kProgramModuleWord);
-    const std::string programName = GetFileNameOfPath(QCoreApplication::applicationFilePath().toStdString());
-    const std::string question = g_ResourceManager->LoadResourceString(61448);
-    if (CheckRunningInstances(programName, question) == 0) return 0;
-    MakeConfigFileWritable();
-    g_Kmx50LsDriver.Bind();
-    // The process types must be known before the data side creates its technics.
+}
+
+void BindControllerLibrary() { g_Kmx50LsDriver.Bind(); }
+
+void InstallProcessTypes() {
     technics::RegisterOrvaneTechnics();
     technics::RegisterLaserEngraveTechnics();
     technics::RegisterLaserGradeEngraveTechnics();
     technics::RegisterLaserHitPointTechnics();
     technics::RegisterPenCutTechnics();
     technics::dialogs::InstallTechnicsDialogs();
-    if (!g_DataApp) {
-        technics::InstallLaserDataApp();
-        g_DataApp = MakeDataSide().release();
-        g_DataApp->Init();
-    }
-    if (!g_Machine) {
-        machine::RegisterCoordSystemCreator(machine::TwoAxisCoordSystem::kTypeName, machine::TwoAxisCoordSystem::Make);
-        machine::InstallMachineDialogs();
-        SetMachineSideFactory(MakeMachine);
-        g_Machine = MakeMachineSide().release();
-        g_Machine->Create();
-        InstallCoordSystemView(g_Machine);
-    }
+}
+
+void InstallDataSide() {
+    if (g_DataApp) return;
+    technics::InstallLaserDataApp();
+    g_DataApp = MakeDataSide().release();
+    g_DataApp->Init();
+}
+
+void InstallMachineSide() {
+    if (g_Machine) return;
+    machine::RegisterCoordSystemCreator(machine::TwoAxisCoordSystem::kTypeName, machine::TwoAxisCoordSystem::Make);
+    machine::InstallMachineDialogs();
+    SetMachineSideFactory(MakeMachine);
+    g_Machine = MakeMachineSide().release();
+    g_Machine->Create();
+    InstallCoordSystemView(g_Machine);
+}
+
+void InstallRegistryKey() { SetRegistryKey("Local AppWizard-Generated Applications"); }
+
+// Steps 2 to 8 of InstalledServices.h.
+int32_t StartUp() {
+    StartComponentRuntime();
+    InstallResourceManager();
+    const std::string programName = GetFileNameOfPath(QCoreApplication::applicationFilePath().toStdString());
+    const std::string question = g_ResourceManager->LoadResourceString(61448);
+    if (CheckRunningInstances(programName, question) == 0) return 0;
+    MakeConfigFileWritable();
+    BindControllerLibrary();
+    InstallProcessTypes();
+    InstallDataSide();
+    InstallMachineSide();
     return 1;
 }
 
@@ -117,9 +147,9 @@ CTarvelApp::CTarvelApp() = default;
 CTarvelApp::~CTarvelApp() = default;
 
 int CTarvelApp::InitInstance() {
-    ui::KeyStateTracker::Instance().Install(QCoreApplication::instance());
+    InstallKeyStateTracker();
     if (StartUp() == 0) return 0;
-    SetRegistryKey("Local AppWizard-Generated Applications");
+    InstallRegistryKey();
     const int resource = FrameResourceOfFace(ReadProfileString("ApplicationSetting", "MainFaceType", "0"));
     frame_ = std::make_unique<CMainFrame>();
     if (frame_->LoadFrame(resource) != 0) {
@@ -135,6 +165,7 @@ int CTarvelApp::InitInstance() {
 
 // The document template's view: the frame's central window, which gets the frame's commands that
 // the frame does not handle itself, and does the project operations.
+// Step 10 of InstalledServices.h; the view's first update is step 11.
 void CTarvelApp::CreateView() {
     auto* view = new CTarvelView(frame_.get());
     frame_->setCentralWidget(view);
@@ -148,8 +179,7 @@ int CTarvelApp::ExitInstance() {
     frame_.reset();
     ShutDown();
     ReleaseInstance();
-    CoUninitialize();
-    OleUninitialize();
+    EndComponentRuntime();
     return 0;
 }
 

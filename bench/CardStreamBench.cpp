@@ -71,7 +71,7 @@ void LibraryLines(benchmark::State& state) {
 // segments it plays back, follow them, and both runs must play back the same segments.
 void SendSpeedChangeSettings(machine::Step40Card& card) {
     technics::OutputIntRecord process;
-    process.value = 11002;
+    process.value = technics::kSpeedChangeSet;
     for (const auto& [key, value] : {std::pair{"CHANGSPEED_CFG_STARTSPEED", "2000"}, {"CHANGSPEED_CFG_MAXSPACESPEED", "8000"},
                                      {"CHANGSPEED_CFG_WORKACC", "80000"}, {"CHANGSPEED_CFG_GWACC", "200000"}})
         process.params.SetParam(machine::kLaserParamGroup, key, value);

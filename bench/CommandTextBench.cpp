@@ -60,7 +60,7 @@ bool WriteFile(bool grade) {
         list.header.SetParam("TECHPATH_LASER", "TECHPATH_LAYERCOLORKEY", "10");
         list.header.SetParam("TECHPATH_LASER", "TECHPATH_OUTPUTMODE", "OUTPUTMODE_XYSCAN");
         auto process = std::make_unique<technics::OutputIntRecord>();
-        process->value = grade ? machine::kGradeEngraveScanProcess : machine::kEngraveScanProcess;
+        process->value = grade ? technics::kGradeEngraveScanSet : technics::kEngraveScanSet;
         process->params.SetParam("TECHPATH_LASER", "ENGRAVE_CFG_SCANMAXLENGTH", "500");
         process->params.SetParam("TECHPATH_LASER", "ENGRAVE_CFG_SCANBufferLen", "1");
         list.records.push_back(std::move(process));

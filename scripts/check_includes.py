@@ -3,6 +3,8 @@
 
 Folders are ordered in layers (the README's "Where things live"): a file may include headers of
 its own layer and of any lower one, never of a higher layer or of a sibling of the same rank.
+The programs that stand alone have no rank: each names the folders it stands on, so that they are
+independent of each other and of the main program, and above nothing they do not use.
 A folder that the table does not know is an error too, so a new folder is placed on purpose.
 
     check_includes.py [ROOT]     check the tree under ROOT (default: the repository)
@@ -48,9 +50,17 @@ LAYERS = [
     # Libraries that stand on the platform alone.
     ("controller", 35),
     ("halftone", 35),
-    # The command library, the object-extension library, then the main program.
+    # The command library, the object-extension library, then the main program. Inside the command
+    # library: the shared base, the format handlers, the drawing commands (the preview reads files),
+    # the editing commands on them beside the attribute editor, then the machining commands, which
+    # chain and edit what they lead in; files directly in commands/ are the library's class table.
     ("commands/base", 40),
-    ("commands", 41),
+    ("commands/formats", 41),
+    ("commands/draw", 42),
+    ("commands/edit", 43),
+    ("commands/attrib", 43),
+    ("commands/machining", 44),
+    ("commands", 45),
     # The library's module, profile and font engines, the barcodes built on them, then the library's
     # entry, which gathers the classes of both.
     ("extensions/text", 50),
@@ -79,19 +89,29 @@ LAYERS = [
     # Files directly in app/ are the composition root: the application object and main() build the
     # frame and the view and install the data and machine sides, so they sit above all of them.
     ("app", 70),
-    # Programs that stand alone; of the controller support tools, SetupKmx40 links Inkwell.
-    ("tools", 80),
-    ("tools/Inkwell", 80),
-    ("tools/SetupKmx40", 81),
-    # The controller tools' message table; the USB link library reads the INF's ids as the setup
-    # tool does.
-    ("tools/Kmx40Ver", 80),
-    ("tools/Tessel", 82),
-    ("tools/Pellow", 80),
-    ("tools/Ostrel", 80),
-    ("setup", 80),
-    ("brisko", 80),
 ]
+
+# (folder, folders it includes) of the programs that stand alone. A program may include the folders
+# it names and, for a program it names, what that one names; nothing else, so the programs stand
+# beside each other and never on the main program. The folders ranked below a named folder do not
+# come with it: the shell's helpers rank above the core library without using it, and a tool on
+# them stands on no core.
+STAND_ALONE = [
+    ("tools/Inkwell", ("platform/win", "shell/settings")),
+    # SetupKmx40 keeps its setup folders in an Inkwell settings file.
+    ("tools/SetupKmx40", ("platform/ui", "platform/win", "shell/localisation", "tools/Inkwell")),
+    # The controller tools' message table lives in Kmx40Ver.
+    ("tools/Kmx40Ver", ("platform/drivers", "platform/ui", "platform/win")),
+    # The USB link library reads the INF's ids as the setup tool does, and shares Kmx40Ver's
+    # message table and transfer watchdog.
+    ("tools/Tessel", ("platform/drivers", "platform/ui", "platform/win", "tools/Kmx40Ver", "tools/SetupKmx40")),
+    ("tools/Pellow", ("platform/drivers", "platform/ui", "platform/win", "shell/settings")),
+    ("tools/Ostrel", ("platform/drivers", "platform/ui", "platform/win")),
+    ("setup", ("platform/ui", "platform/win", "shell/localisation", "shell/progress", "shell/settings")),
+    ("brisko", ("platform/image", "platform/ui", "platform/win")),
+]
+RANKS = dict(LAYERS)
+STANDS_ON = dict(STAND_ALONE)
 
 UNCHECKED = ("tests/", "bench/", "build/", ".git/", "cmake/", "scripts/")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
@@ -99,20 +119,28 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def layer_of(path):
-    """The (folder, rank) of a path relative to the root, or None when no folder holds it. Only
-    folders have ranks: a file takes the rank of the longest folder that holds it."""
+    """The folder of the layer that holds a path relative to the root, or None when no folder holds
+    it. Only folders have places: a file takes the place of the longest folder that holds it."""
     best = None
-    for folder, rank in LAYERS:
+    for folder in list(RANKS) + list(STANDS_ON):
         if path.startswith(folder + "/"):
-            if best is None or len(folder) > len(best[0]):
-                best = (folder, rank)
+            if best is None or len(folder) > len(best):
+                best = folder
     return best
 
 
+def below(folder):
+    """The folders that a folder may include besides its own."""
+    if folder in RANKS:
+        return {other for other, rank in RANKS.items() if rank < RANKS[folder]}
+    folders = set()
+    for base in STANDS_ON[folder]:
+        folders |= {base} | (below(base) if base in STANDS_ON else set())
+    return folders
+
+
 def allowed(source, target):
-    if source[0] == target[0]:
-        return True
-    return target[1] < source[1]
+    return source == target or target in below(source)
 
 
 def check_tree(root):
@@ -140,7 +168,7 @@ def check_tree(root):
                     target = layer_of(included)
                     if target is None or allowed(source, target):
                         continue
-                    problems.append(f"{rel}:{number}: {source[0]} may not include {included} ({target[0]})")
+                    problems.append(f"{rel}:{number}: {source} may not include {included} ({target})")
     return problems
 
 

@@ -29,6 +29,17 @@ bool IsNoLogicOrigin(double value);
 // 32-bit range it stops at the range's end.
 int LengthToPulses(double length, double pulseLength);
 
+// The table and the datum of one axis.
+struct AxisSettings {
+    double tableLength = 0.0;
+    double tableMin = 0.0;
+    double tableMax = 0.0;
+    std::int16_t originDirector = 1;
+    double originPosition = 0.0;
+    double goOriginSpeed = 0.0;
+    double originOffsetLen = 0.0;
+};
+
 class CoordSystem : public technics::CoordSystemView {
 public:
     CoordSystem() = default;

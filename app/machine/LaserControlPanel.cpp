@@ -89,10 +89,18 @@ const JogControl* FindJog(int control) {
     return nullptr;
 }
 
-// The controls the localisation names; three are not on the template and find nothing.
-constexpr int kLocalizedControls[] = {269, 8334, 8340, 332, 8212, 1043, 1050, 1044, 1049, 8257, 316,
-                                      1062, 325, 479, 478, 8208, 287, 437, 8223, 8115, 289, 500,
-                                      8225, 291, 275, 279, 8217, 321, 438, 272, 309, 465};
+// The controls the localisation names, in its order.
+using LayerPanel = CDialogBarLaserLayerMgrFrom;
+// The language file names three controls that are not on the template; they find nothing.
+constexpr int kAbsentControlA = 8223, kAbsentControlB = 8115, kAbsentControlC = 289;
+constexpr int kLocalizedControls[] = {
+    LayerPanel::kImmediate, LayerPanel::kUp, LayerPanel::kDown, LayerPanel::kAll, LayerPanel::kCalculate,
+    LayerPanel::kYPlus, LayerPanel::kYMinus, LayerPanel::kXMinus, LayerPanel::kXPlus, LayerPanel::kZPlus,
+    LayerPanel::kZMinus, LayerPanel::kDatum, LayerPanel::kLaser, LayerPanel::kGas, LayerPanel::kShutter,
+    LayerPanel::kSlow, LayerPanel::kStep, LayerPanel::kLengthLabel, kAbsentControlA, kAbsentControlB,
+    kAbsentControlC, LayerPanel::kTimesLabel, LayerPanel::kDelayLabel, LayerPanel::kRunBox,
+    LayerPanel::kStart, LayerPanel::kPause, LayerPanel::kStop, LayerPanel::kZDatum, LayerPanel::kPowerLabel,
+    LayerPanel::kClipBox, LayerPanel::kDownLoad, LayerPanel::kMachineLabel};
 
 std::string SettingText(const char* section, const std::string& key, const char* defaultValue) {
     return shell::ReadProfileString(section, key, defaultValue);

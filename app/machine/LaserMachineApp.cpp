@@ -460,7 +460,7 @@ int LaserMachineApp::EndWork() {
     hardware.ChangePower(0.0);
     hardware.ChangeSpeed(1.0);
     technics::OutputIntRecord backlashOff;
-    backlashOff.value = kBacklashProcess;
+    backlashOff.value = technics::kBacklashSet;
     backlashOff.params.SetParam(kLaserGroup, "BACKLASH_ONEAXIS", "0");
     backlashOff.params.SetParam(kLaserGroup, "BACKLASH_TWOAXIS", "0");
     hardware.BeginProcess(backlashOff);

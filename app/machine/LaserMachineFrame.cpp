@@ -22,7 +22,6 @@ CutFrameOptionsDialog* g_cutFrameDialog = nullptr;
 constexpr double kEmptyExtent = 0.001;
 // The frame of a job longer than a split table stops this short of the table's end.
 constexpr double kSplitTableMargin = 5.0;
-constexpr std::int32_t kPathSpeedProcess = 11002;
 constexpr int kFrameContinuousPathMode = 2;
 constexpr int kFrameTrapezoidMode = 1;
 constexpr std::int16_t kPowerOutput = 1;
@@ -71,7 +70,7 @@ void LaserMachineApp::SendFrameSetup(TwoAxisCoordSystem& table, const FrameValue
     hardware.ChangePower(0.0);
     hardware.ChangeSpeed(1.0);
     technics::OutputIntRecord pathSpeeds;
-    pathSpeeds.value = kPathSpeedProcess;
+    pathSpeeds.value = technics::kSpeedChangeSet;
     pathSpeeds.params.SetParam(kLaserGroup, "CHANGSPEED_CFG_GWACC", Pulses(runBoxConnerAcc, xp));
     pathSpeeds.params.SetParam(kLaserGroup, "CHANGSPEED_CFG_MAXSPACESPEED", Pulses(fields.spaceSpeed, xp));
     pathSpeeds.params.SetParam(kLaserGroup, "CHANGSPEED_CFG_WORKACC", Pulses(fields.workAcc2, xp));

@@ -264,7 +264,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
         }
         case technics::kIntRecord: {
             auto& process = static_cast<technics::OutputIntRecord&>(*record);
-            if (process.value == kBacklashProcess) {
+            if (process.value == technics::kBacklashSet) {
                 // Settings, not motion: they go even after a stop.
                 hardware.SetBacklash(xAxis, IntParam(process.params, kLaserGroup, "BACKLASH_ONEAXIS", "0"));
                 hardware.SetBacklash(yAxis, IntParam(process.params, kLaserGroup, "BACKLASH_TWOAXIS", "0"));
@@ -397,7 +397,7 @@ int LaserOutputModule::RunScan(OutputRecordList& list) {
 }
 
 void LaserOutputModule::SendScanProcess(TwoAxisCoordSystem& system, technics::OutputIntRecord& record) {
-    if (record.value == kEngraveScanProcess || record.value == kGradeEngraveScanProcess) {
+    if (record.value == technics::kEngraveScanSet || record.value == technics::kGradeEngraveScanSet) {
         auto& params = record.params;
         const double speed = NumberParam(params, kLaserGroup, "ENGRAVE_CFG_SCANSPEED", "200");
         const double acceleration = NumberParam(params, kLaserGroup, "ENGRAVE_CFG_SCANACC", "12000");

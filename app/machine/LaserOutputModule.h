@@ -49,10 +49,6 @@ inline constexpr double kTravelSpeed = -10000.0;
 inline constexpr double kWorkingHeight = -9999999.0;
 // TECHPATH_OUTPUTMODE_EX of a list of single shots.
 inline constexpr std::string_view kTrackPointMode = "OUTPUTMODE_XYTRACKPOINT";
-// Process codes of 104 records.
-inline constexpr std::int32_t kBacklashProcess = 11003;
-inline constexpr std::int32_t kEngraveScanProcess = 12001;
-inline constexpr std::int32_t kGradeEngraveScanProcess = 12002;
 // Message texts of the module (caption 100).
 inline constexpr int kFrameMismatchText = 121;
 inline constexpr int kUnrunnableValueText = 61708;

@@ -31,9 +31,6 @@ using technics::OutputRecordList;
 constexpr int kCalculatingText = 128;
 // The window's text is refreshed every this many lists.
 constexpr int kProgressEvery = 80;
-// Process codes of 104 records.
-constexpr std::int32_t kPwmProcess = 11001;
-constexpr std::int32_t kSpeedProcess = 11002;
 // Output codes of the data, and the controller outputs they switch.
 constexpr std::int16_t kLaserCode = 0;
 constexpr std::int16_t kPowerCode = 1;
@@ -311,9 +308,9 @@ void LaserOutputModule::WriteTrackPowers(technics::OutputCommandRecord& record, 
 
 void LaserOutputModule::WriteTrackProcess(technics::OutputIntRecord& record, TextFile& file) {
     auto& params = record.params;
-    if (record.value == kPwmProcess) {
+    if (record.value == technics::kPwmFrequencySet) {
         shell::WriteCommandLine1(file, "SET002", IntParam(params, kLaserGroup, "LASERPOWER_PWMFRQ", "25000"));
-    } else if (record.value == kSpeedProcess) {
+    } else if (record.value == technics::kSpeedChangeSet) {
         const std::int32_t cornerAcc = IntParam(params, kLaserGroup, "CHANGSPEED_CFG_GWACC", "12200");
         const std::int32_t maxSpeed = IntParam(params, kLaserGroup, "CHANGSPEED_CFG_MAXSPACESPEED", "8200");
         const std::int32_t workAcc = IntParam(params, kLaserGroup, "CHANGSPEED_CFG_WORKACC", "51200");
@@ -321,7 +318,7 @@ void LaserOutputModule::WriteTrackProcess(technics::OutputIntRecord& record, Tex
         if (startSpeed > maxSpeed) startSpeed = Whole(maxSpeed * kStartSpeedShare);
         shell::WriteCommandLine3(file, "CMD102", startSpeed, maxSpeed, workAcc);
         shell::WriteCommandLine1(file, "CMD104", cornerAcc);
-    } else if (record.value == kBacklashProcess) {
+    } else if (record.value == technics::kBacklashSet) {
         const std::int32_t x = IntParam(params, kLaserGroup, "BACKLASH_ONEAXIS", "0");
         const std::int32_t y = IntParam(params, kLaserGroup, "BACKLASH_TWOAXIS", "0");
         shell::WriteCommandLine4(file, "SET014", 1, x, 2, y);
@@ -406,8 +403,8 @@ int LaserOutputModule::WriteScanText(OutputRecordList& list, TextFile& file) {
         switch (record->typeId) {
         case technics::kIntRecord: {
             auto& process = static_cast<technics::OutputIntRecord&>(*record);
-            if (process.value == kPwmProcess) WriteTrackProcess(process, file);
-            if (process.value == kEngraveScanProcess || process.value == kGradeEngraveScanProcess)
+            if (process.value == technics::kPwmFrequencySet) WriteTrackProcess(process, file);
+            if (process.value == technics::kEngraveScanSet || process.value == technics::kGradeEngraveScanSet)
                 WriteScanProcessText(process, *target, file);
             break;
         }
@@ -452,7 +449,7 @@ void LaserOutputModule::WriteScanProcessText(technics::OutputIntRecord& record, 
                                              TextFile& file) {
     auto& params = record.params;
     lastWasScan = 0;
-    gradeScan = record.value == kGradeEngraveScanProcess ? 1 : 0;
+    gradeScan = record.value == technics::kGradeEngraveScanSet ? 1 : 0;
     const double speed = NumberParam(params, kLaserGroup, "ENGRAVE_CFG_SCANSPEED", "200");
     const double acceleration = NumberParam(params, kLaserGroup, "ENGRAVE_CFG_SCANACC", "12000");
     const double startSpeed = NumberParam(params, kLaserGroup, "ENGRAVE_CFG_SCANSTARTSPEED", "15");

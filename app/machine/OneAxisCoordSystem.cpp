@@ -125,25 +125,34 @@ OneAxisCoordSystem::Settings OneAxisCoordSystem::GetSettings() const {
 }
 
 OneAxisCoordSystem::PageFields OneAxisCoordSystem::GetPageFields() const {
-    return {pulseLength, tableLength,   originDirector, needRevise,      goOriginSpeed, startSpeed, workAcc,
-            spaceSpeed,  handFastSpeed, handSlowSpeed,  originOffsetLen, tableMin,      tableMax,   originPosition};
+    PageFields fields;
+    fields.startSpeed = startSpeed;
+    fields.workAcc = workAcc;
+    fields.spaceSpeed = spaceSpeed;
+    fields.handFastMoveSpeed = handFastSpeed;
+    fields.handSlowMoveSpeed = handSlowSpeed;
+    fields.onePulseMoveLength = pulseLength;
+    fields.axis = {tableLength,    tableMin,      tableMax, static_cast<std::int16_t>(originDirector),
+                   originPosition, goOriginSpeed, originOffsetLen};
+    fields.needRevise = needRevise;
+    return fields;
 }
 
 void OneAxisCoordSystem::SetPageFields(const PageFields& fields) {
-    pulseLength = fields.onePulseMoveLength;
-    tableLength = fields.tableLength;
-    originDirector = fields.originDirector;
-    needRevise = fields.needRevise;
-    goOriginSpeed = fields.goOriginSpeed;
     startSpeed = fields.startSpeed;
     workAcc = fields.workAcc;
     spaceSpeed = fields.spaceSpeed;
     handFastSpeed = fields.handFastMoveSpeed;
     handSlowSpeed = fields.handSlowMoveSpeed;
-    originOffsetLen = fields.originOffsetLen;
-    tableMin = fields.tableMinPosition;
-    tableMax = fields.tableMaxPosition;
-    originPosition = fields.originPosition;
+    pulseLength = fields.onePulseMoveLength;
+    tableLength = fields.axis.tableLength;
+    tableMin = fields.axis.tableMin;
+    tableMax = fields.axis.tableMax;
+    originDirector = fields.axis.originDirector;
+    originPosition = fields.axis.originPosition;
+    goOriginSpeed = fields.axis.goOriginSpeed;
+    originOffsetLen = fields.axis.originOffsetLen;
+    needRevise = fields.needRevise;
 }
 
 int OneAxisCoordSystem::GetTableRange(double* firstRange, double*, int) {

@@ -16,7 +16,6 @@ namespace machine {
 class OneAxisCoordSystem : public CoordSystem {
 public:
     static constexpr const char* kTypeName = "ONEAXIS";
-    static constexpr int kSettingsPageTemplate = 207;
 
     OneAxisCoordSystem();
 
@@ -69,22 +68,12 @@ public:
     };
     Settings GetSettings() const;
 
-    // What its settings page edits, named after the settings keys.
-    struct PageFields {
+    // What its settings page edits, named after the settings keys: the speeds, the pulse length,
+    // the axis and the datum search at start.
+    struct PageFields : technics::CoordSystemSpeeds {
         double onePulseMoveLength = 0.0;
-        double tableLength = 0.0;
-        std::int32_t originDirector = 1;
+        AxisSettings axis;
         std::int32_t needRevise = 0;
-        double goOriginSpeed = 0.0;
-        double startSpeed = 0.0;
-        double workAcc = 0.0;
-        double spaceSpeed = 0.0;
-        double handFastMoveSpeed = 0.0;
-        double handSlowMoveSpeed = 0.0;
-        double originOffsetLen = 0.0;
-        double tableMinPosition = 0.0;
-        double tableMaxPosition = 0.0;
-        double originPosition = 0.0;
     };
     PageFields GetPageFields() const;
     void SetPageFields(const PageFields& fields);

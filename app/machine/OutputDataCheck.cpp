@@ -48,7 +48,7 @@ bool PowersAreRunnable(const OutputRecord& record) { return StoredValuesFollow(r
 
 bool ProcessIsRunnable(const technics::OutputIntRecord& record) {
     if (!PowersAreRunnable(record)) return false;
-    if (record.value != kEngraveScanProcess && record.value != kGradeEngraveScanProcess) return true;
+    if (record.value != technics::kEngraveScanSet && record.value != technics::kGradeEngraveScanSet) return true;
     return StoredValuesFollow(record.params, kScanLengthKeys, IsLength) &&
            StoredValuesFollow(record.params, kScanSpeedKeys, IsSpeed) &&
            StoredValuesFollow(record.params, kScanRateKeys, IsRate);

@@ -373,13 +373,13 @@ int Step40FamilyCard::BeginProcess(const technics::OutputIntRecord& process) {
     if (!opened) return 1;
     ProcessParams values(process.params);
     switch (process.value) {
-    case step40::kPwmSet: {
+    case technics::kPwmFrequencySet: {
         const int frequency = values.Int("LASERPOWER_PWMFRQ", "25000");
         if (frequency <= 0) return -1;
         SendPwmFrequency(frequency);
         return 1;
     }
-    case step40::kSpeedChangeSet: {
+    case technics::kSpeedChangeSet: {
         if (moveMode != 2) return 1;
         const int cornerAccel = values.Int("CHANGSPEED_CFG_GWACC", "200");
         const int maximum = values.Int("CHANGSPEED_CFG_MAXSPACESPEED", "60");
@@ -389,11 +389,11 @@ int Step40FamilyCard::BeginProcess(const technics::OutputIntRecord& process) {
         SendPathProfile(start, maximum, accel, cornerAccel);
         return 1;
     }
-    case step40::kEngraveSet:
+    case technics::kEngraveScanSet:
         if (SendScanSettings(process.params, 2) < 0) return -1;
         gradeMode = 0;
         return 1;
-    case step40::kGradeEngraveSet:
+    case technics::kGradeEngraveScanSet:
         return SendGradeEngraving(process.params);
     default:
         return 1;

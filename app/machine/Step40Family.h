@@ -105,10 +105,6 @@ namespace step40 {
 inline constexpr std::int16_t kLaserModeOutput = 15;
 inline constexpr std::int16_t kLaserPowerOutput = 18;
 inline constexpr std::int16_t kExtendedOutput = 150;
-inline constexpr int kPwmSet = 11001;
-inline constexpr int kSpeedChangeSet = 11002;
-inline constexpr int kEngraveSet = 12001;
-inline constexpr int kGradeEngraveSet = 12002;
 inline constexpr int kOpenCardErrorText = 117;
 // Homing: the counter starts far out, so the search never meets a software limit.
 inline constexpr int kHomeSearchStart = -1000000;

@@ -153,13 +153,7 @@ technics::TwoAxisFields TwoAxisCoordSystem::GetTwoAxisFields() const {
     fields.oneAxisOverLapLength = overlapLength;
     fields.oneAxisOriginDirector = x_.originDirector;
     fields.twoAxisOriginDirector = y_.originDirector;
-    fields.startSpeed = startSpeed;
-    fields.workAcc = workAcc;
-    fields.workAcc2 = workAcc2;
-    fields.spaceSpeed = spaceSpeed;
-    fields.constantSpeed = constantSpeed;
-    fields.handFastMoveSpeed = handFastSpeed;
-    fields.handSlowMoveSpeed = handSlowSpeed;
+    static_cast<technics::TwoAxisSpeeds&>(fields) = Speeds();
     fields.supportTwoXAxis = twoXMode != 0;
     fields.selectedXAxis = activeCarriage;
     return fields;
@@ -217,25 +211,48 @@ void TwoAxisCoordSystem::WriteSettings() {
     }
 }
 
+technics::TwoAxisSpeeds TwoAxisCoordSystem::Speeds() const {
+    technics::TwoAxisSpeeds speeds;
+    speeds.startSpeed = startSpeed;
+    speeds.workAcc = workAcc;
+    speeds.spaceSpeed = spaceSpeed;
+    speeds.handFastMoveSpeed = handFastSpeed;
+    speeds.handSlowMoveSpeed = handSlowSpeed;
+    speeds.workAcc2 = workAcc2;
+    speeds.constantSpeed = constantSpeed;
+    return speeds;
+}
+
+void TwoAxisCoordSystem::SetSpeeds(const technics::TwoAxisSpeeds& speeds) {
+    startSpeed = speeds.startSpeed;
+    workAcc = speeds.workAcc;
+    spaceSpeed = speeds.spaceSpeed;
+    handFastSpeed = speeds.handFastMoveSpeed;
+    handSlowSpeed = speeds.handSlowMoveSpeed;
+    workAcc2 = speeds.workAcc2;
+    constantSpeed = speeds.constantSpeed;
+}
+
 TwoAxisCoordSystem::PageFields TwoAxisCoordSystem::GetPageFields() const {
-    return {xPulseLength, yPulseLength, x_,         y_,            overlapLength, needRevise,   startSpeed,
-            workAcc,      workAcc2,     spaceSpeed, constantSpeed, handFastSpeed, handSlowSpeed};
+    PageFields fields;
+    static_cast<technics::TwoAxisSpeeds&>(fields) = Speeds();
+    fields.oneAxisOnePulseMoveLength = xPulseLength;
+    fields.twoAxisOnePulseMoveLength = yPulseLength;
+    fields.x = x_;
+    fields.y = y_;
+    fields.oneAxisOverLapLength = overlapLength;
+    fields.needRevise = needRevise;
+    return fields;
 }
 
 void TwoAxisCoordSystem::SetPageFields(const PageFields& fields) {
+    SetSpeeds(fields);
     xPulseLength = fields.oneAxisOnePulseMoveLength;
     yPulseLength = fields.twoAxisOnePulseMoveLength;
     x_ = fields.x;
     y_ = fields.y;
     overlapLength = fields.oneAxisOverLapLength;
     needRevise = fields.needRevise;
-    startSpeed = fields.startSpeed;
-    workAcc = fields.workAcc;
-    workAcc2 = fields.workAcc2;
-    spaceSpeed = fields.spaceSpeed;
-    constantSpeed = fields.constantSpeed;
-    handFastSpeed = fields.handFastMoveSpeed;
-    handSlowSpeed = fields.handSlowMoveSpeed;
 }
 
 // ---- life cycle ----

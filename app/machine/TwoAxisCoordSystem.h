@@ -33,7 +33,6 @@ inline constexpr double kStoredYScale = 2.3;
 class TwoAxisCoordSystem : public CoordSystem {
 public:
     static constexpr const char* kTypeName = "TWOAXIS";
-    static constexpr int kSettingsPageTemplate = 8034;
     // The output that switches the X axis between the two carriages.
     static constexpr std::int16_t kCarriageRelayOutput = 5;
 
@@ -97,34 +96,18 @@ public:
     double SpaceSpeed() const { return spaceSpeed; }
     std::int32_t NeedRevise() const { return needRevise; }
 
-    struct AxisSettings {
-        double tableLength = 0.0;
-        double tableMin = 0.0;
-        double tableMax = 0.0;
-        std::int16_t originDirector = 1;
-        double originPosition = 0.0;
-        double goOriginSpeed = 0.0;
-        double originOffsetLen = 0.0;
-    };
     const AxisSettings& XAxis() const { return x_; }
     const AxisSettings& YAxis() const { return y_; }
 
-    // What its settings page edits: the first carriage's X pulse length, Y's, both axes, the
-    // laser spacing and the speeds.
-    struct PageFields {
+    // What its settings page edits: the speeds, the first carriage's X pulse length, Y's, both
+    // axes and the laser spacing.
+    struct PageFields : technics::TwoAxisSpeeds {
         double oneAxisOnePulseMoveLength = 0.0;
         double twoAxisOnePulseMoveLength = 0.0;
         AxisSettings x;
         AxisSettings y;
         double oneAxisOverLapLength = 0.0;
         std::int32_t needRevise = 0;
-        double startSpeed = 0.0;
-        double workAcc = 0.0;
-        double workAcc2 = 0.0;
-        double spaceSpeed = 0.0;
-        double constantSpeed = 0.0;
-        double handFastMoveSpeed = 0.0;
-        double handSlowMoveSpeed = 0.0;
     };
     PageFields GetPageFields() const;
     void SetPageFields(const PageFields& fields);
@@ -133,6 +116,8 @@ private:
     struct SettingKey;
     std::vector<SettingKey> SettingKeys();
     void ReadFrom(const std::string& section, bool factory);
+    technics::TwoAxisSpeeds Speeds() const;
+    void SetSpeeds(const technics::TwoAxisSpeeds& speeds);
     int Pulses(double length, double pulseLength) const;
     int XPulses(double length) const { return Pulses(length, GetXPulseLength()); }
     int YPulses(double length) const { return Pulses(length, yPulseLength); }

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/win/FileDescriptor.h"
 
 namespace technics {
 
@@ -19,37 +19,6 @@ void PutU16(std::uint8_t* at, std::uint32_t value) {
 void PutU32(std::uint8_t* at, std::uint32_t value) {
     PutU16(at, value & 0xFFFF);
     PutU16(at + 2, value >> 16);
-}
-
-// Closes the descriptor when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    // True when the close succeeded (a delayed write error shows there).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace
@@ -90,9 +59,9 @@ void DibImage::Release() {
 
 bool DibImage::Save(const std::filesystem::path& path) const {
     if (bytes_.empty()) return false;
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (file.Get() < 0) return false;
-    if (WriteAll(file.Get(), bytes_) && file.Close()) return true;
+    win::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) return false;
+    if (win::WriteAll(file.get(), bytes_) == 0 && file.Close()) return true;
     ::unlink(path.c_str());
     return false;
 }

@@ -16,7 +16,7 @@ LaserEngraveTechnics::LaserEngraveTechnics()
                     .prefix = "LaserEngrave",
                     .coordSystemKey = "LaserEngraveCoordSysOID",
                     .captionText = kEngraveCaptionText,
-                    .parameterPageTemplate = 224,
+                    .parameterPageTemplate = kParameterPageTemplate,
                     .layerKeys = {"Power", "Power2", "Frequency", "Speed", "ScanStepLen", "FillCircleR", "FillCircleSpace",
                                   "FillCircle", "FillCircleType", "BlowGasType", "TwoDirector", "ScanDirector",
                                   "ExpandPenWidth", "ExpandPenWidthScale"},
@@ -50,10 +50,10 @@ LaserEngraveTechnics::LaserEngraveTechnics()
     frequency = 2500;
 }
 
-std::int16_t LaserEngraveTechnics::RunOptionsDialog() { return optionsDialog ? optionsDialog(*this) : 0; }
+std::int16_t LaserEngraveTechnics::RunOptionsDialog() { return RunInstalledDialog(*this); }
 
 std::unique_ptr<shell::COptionPage> LaserEngraveTechnics::MakeParameterPage() {
-    return parameterPageMaker ? parameterPageMaker(*this) : nullptr;
+    return MakeInstalledPage(*this);
 }
 
 int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {
@@ -72,7 +72,7 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
         generator, pointers,
         [this](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, power, band.changeDirGap); },
         [this](OutputRecordList& first, const ScanRecordSettings& settings) {
-            AppendScanSettings(first, kEngraveSettingsRecord, settings);
+            AppendScanSettings(first, kEngraveScanSet, settings);
             auto powers = std::make_unique<OutputCommandRecord>();
             powers->code = 1;
             powers->value = static_cast<std::int32_t>(power);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/technics/InstalledWindows.h"
 #include "app/technics/ScanTechnics.h"
 
 namespace technics {
@@ -16,15 +17,10 @@ namespace technics {
 // Caption text of the engrave process type.
 inline constexpr int kEngraveCaptionText = 146;
 
-class LaserEngraveTechnics : public ScanTechnics {
+// The layer dialog and the settings page come from the dialogs (InstalledWindows).
+class LaserEngraveTechnics : public ScanTechnics, public InstalledWindows<LaserEngraveTechnics> {
 public:
-    // The layer dialog, which lives with the dialogs: it edits the object's fields and returns
-    // its change flag (2 after a change, 0 otherwise). Unset, EditModal shows nothing.
-    using OptionsDialog = std::int16_t (*)(LaserEngraveTechnics& technics);
-    static inline OptionsDialog optionsDialog = nullptr;
-    // The settings page (template 224), likewise installed by the dialogs.
-    using ParameterPageMaker = std::unique_ptr<shell::COptionPage> (*)(LaserEngraveTechnics& technics);
-    static inline ParameterPageMaker parameterPageMaker = nullptr;
+    static constexpr int kParameterPageTemplate = 224;
 
     LaserEngraveTechnics();
 

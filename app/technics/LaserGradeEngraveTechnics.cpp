@@ -46,7 +46,7 @@ LaserGradeEngraveTechnics::LaserGradeEngraveTechnics()
                     .prefix = "LaserGradeEngrave",
                     .coordSystemKey = "LaserGradeEngraveCoordSysOID",
                     .captionText = kGradeEngraveCaptionText,
-                    .parameterPageTemplate = 600,
+                    .parameterPageTemplate = kParameterPageTemplate,
                     .layerKeys = {"Power", "StartPower", "Frequency", "Speed", "BlowGasType", "TwoDirector",
                                   "ScanDirector", "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade",
                                   "StartRepairGrade"},
@@ -78,10 +78,10 @@ LaserGradeEngraveTechnics::LaserGradeEngraveTechnics()
     frequency = 20000;
 }
 
-std::int16_t LaserGradeEngraveTechnics::RunOptionsDialog() { return optionsDialog ? optionsDialog(*this) : 0; }
+std::int16_t LaserGradeEngraveTechnics::RunOptionsDialog() { return RunInstalledDialog(*this); }
 
 std::unique_ptr<shell::COptionPage> LaserGradeEngraveTechnics::MakeParameterPage() {
-    return parameterPageMaker ? parameterPageMaker(*this) : nullptr;
+    return MakeInstalledPage(*this);
 }
 
 int LaserGradeEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {
@@ -118,7 +118,7 @@ int LaserGradeEngraveTechnics::GenerateFromGrade(kestrix::GeoEntityList& items, 
         generator, {&image},
         [this](const ge::Polyline3d& line, bool reversed) { return LevelElements(line, reversed, band.changeDirGap); },
         [this](OutputRecordList& first, const ScanRecordSettings& settings) {
-            OutputIntRecord& scan = AppendScanSettings(first, kGradeSettingsRecord, settings);
+            OutputIntRecord& scan = AppendScanSettings(first, kGradeEngraveScanSet, settings);
             scan.params.SetParam(kLaserGroup, "LASERPOWER_CONNERPOWER", shell::FormatFixed(startPower, 2));
             scan.params.SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(power, 2));
         },

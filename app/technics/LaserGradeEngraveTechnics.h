@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/technics/InstalledWindows.h"
 #include "app/technics/ScanTechnics.h"
 
 namespace technics {
@@ -21,14 +22,10 @@ namespace technics {
 // Caption text of the grade-engrave process type.
 inline constexpr int kGradeEngraveCaptionText = 61461;
 
-class LaserGradeEngraveTechnics : public ScanTechnics {
+// The layer dialog and the settings page come from the dialogs (InstalledWindows).
+class LaserGradeEngraveTechnics : public ScanTechnics, public InstalledWindows<LaserGradeEngraveTechnics> {
 public:
-    // The layer dialog and the settings page (template 600), installed by the dialogs; see
-    // LaserEngraveTechnics.
-    using OptionsDialog = std::int16_t (*)(LaserGradeEngraveTechnics& technics);
-    static inline OptionsDialog optionsDialog = nullptr;
-    using ParameterPageMaker = std::unique_ptr<shell::COptionPage> (*)(LaserGradeEngraveTechnics& technics);
-    static inline ParameterPageMaker parameterPageMaker = nullptr;
+    static constexpr int kParameterPageTemplate = 600;
 
     LaserGradeEngraveTechnics();
 

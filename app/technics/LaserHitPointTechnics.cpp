@@ -30,8 +30,6 @@ constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
 constexpr int kFirstItemProgress = 3;
 
-constexpr std::int32_t kPwmSet = 11001;
-constexpr std::int32_t kSpeedSet = 11002;
 constexpr std::int16_t kLaserOutput = 0;
 constexpr std::int16_t kPowerCommand = 1;
 constexpr std::int16_t kGasOutput = 2;
@@ -85,11 +83,6 @@ void WriteKeys(const LaserHitPointTechnics& technics, const SettingsStore& store
     for (const std::size_t i : kWriteOrder) store.WriteField(technics, kKeys[i].key, kKeys[i].field);
 }
 
-HitPointOptionsDialog& InstalledDialog() {
-    static HitPointOptionsDialog dialog;
-    return dialog;
-}
-
 std::unique_ptr<Technics> MakeLaserHitPointTechnics() { return std::make_unique<LaserHitPointTechnics>(); }
 
 // What the setting records carry, in controller units; false when a value is no usable number.
@@ -118,22 +111,9 @@ ge::Point2d PointOnSegment(const ge::Point2d& a, const ge::Point2d& b, double d,
 
 }  // namespace
 
-void SetHitPointOptionsDialog(HitPointOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
-
-namespace {
-
-HitPointParameterPage& InstalledPage() {
-    static HitPointParameterPage page;
-    return page;
-}
-
-}  // namespace
-
-void SetHitPointParameterPage(HitPointParameterPage page) { InstalledPage() = std::move(page); }
-
 std::unique_ptr<shell::COptionPage> LaserHitPointTechnics::CreateParameterPage(int& templateId) {
-    templateId = 318;
-    return InstalledPage() ? InstalledPage()(*this) : nullptr;
+    templateId = kParameterPageTemplate;
+    return MakeInstalledPage(*this);
 }
 
 void RegisterLaserHitPointTechnics() { RegisterTechnicsClass(kTechnicsLaserHitPoint, MakeLaserHitPointTechnics); }
@@ -186,7 +166,7 @@ int LaserHitPointTechnics::WriteLayerSettings() {
 std::int16_t LaserHitPointTechnics::EditModal() {
     ReadLayerSettings();
     if (cfgType != 0 && cfgType != 1) return 0;
-    const std::int16_t changed = InstalledDialog() ? InstalledDialog()(*this) : std::int16_t{0};
+    const std::int16_t changed = RunInstalledDialog(*this);
     if (changed != 0) WriteLayerSettings();
     return changed;
 }
@@ -271,11 +251,11 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     list->header.SetParam(kLaserGroup, "TECHPATH_REF_FSPEED",
                           shell::FormatFixed(system->GetTwoAxisFields().spaceSpeed, 2));
     RecordWriter writer(*list);
-    writer.Parameters(kSpeedSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
+    writer.Parameters(kSpeedChangeSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
                                   {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
                                   {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
                                   {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
-    writer.Parameters(kPwmSet, {{"LASERPOWER_PWMFRQ", std::to_string(frequency)}});
+    writer.Parameters(kPwmFrequencySet, {{"LASERPOWER_PWMFRQ", std::to_string(frequency)}});
     writer.Command(kPowerCommand, pulses.power);
     // The cards read this as a power, as from every other process type.
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(workPower, 3));

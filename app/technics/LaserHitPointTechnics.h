@@ -20,27 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "app/technics/InstalledWindows.h"
 #include "app/technics/Technics.h"
 #include "commands/base/GeometryTypes.h"
 
 namespace technics {
 
-class LaserHitPointTechnics;
-
-// The layer dialog: edits the technics' fields in place and returns its change flag (0
-// unchanged, 2 stored). Installed by the dialogs; without one, EditModal behaves as if cancelled.
-using HitPointOptionsDialog = std::function<std::int16_t(LaserHitPointTechnics&)>;
-void SetHitPointOptionsDialog(HitPointOptionsDialog dialog);
-// The settings page (template 318), installed by the dialogs likewise; without one the process
-// type makes no page.
-using HitPointParameterPage = std::function<std::unique_ptr<shell::COptionPage>(LaserHitPointTechnics&)>;
-void SetHitPointParameterPage(HitPointParameterPage page);
-
 // Makes the technics manager create this class for "TECHNICS_LASERHITPOINT".
 void RegisterLaserHitPointTechnics();
 
-class LaserHitPointTechnics : public Technics {
+// The layer dialog and the settings page come from the dialogs (InstalledWindows).
+class LaserHitPointTechnics : public Technics, public InstalledWindows<LaserHitPointTechnics> {
 public:
+    static constexpr int kParameterPageTemplate = 318;
+
     LaserHitPointTechnics();
 
     int Init(int index) override;

@@ -13,9 +13,25 @@ namespace technics {
 inline constexpr std::int32_t kOneAxisSystem = 1;
 inline constexpr std::int32_t kTwoAxisSystem = 2;
 
+// The speeds of every coordinate system, named by their settings keys (mm/s, mm/s²): the start
+// speed, acceleration and travel speed of its moves, and the speeds of its hand moves.
+struct CoordSystemSpeeds {
+    double startSpeed = 0.0;
+    double workAcc = 0.0;
+    double spaceSpeed = 0.0;
+    double handFastMoveSpeed = 0.0;
+    double handSlowMoveSpeed = 0.0;
+};
+
+// A two-axis system's speeds: also its second acceleration and its constant speed.
+struct TwoAxisSpeeds : CoordSystemSpeeds {
+    double workAcc2 = 0.0;
+    double constantSpeed = 0.0;
+};
+
 // The settings of a two-axis system that planning reads, named by their settings keys (mm, mm/s,
 // mm/s²).
-struct TwoAxisFields {
+struct TwoAxisFields : TwoAxisSpeeds {
     std::int32_t oneAxisSysOID = 0;
     std::int32_t twoAxisSysOID = 0;
     double oneAxisOnePulseMoveLength = 0.0;
@@ -29,13 +45,6 @@ struct TwoAxisFields {
     double oneAxisOverLapLength = 0.0;
     std::int16_t oneAxisOriginDirector = 1;
     std::int16_t twoAxisOriginDirector = 1;
-    double startSpeed = 0.0;
-    double workAcc = 0.0;
-    double workAcc2 = 0.0;
-    double spaceSpeed = 0.0;
-    double constantSpeed = 0.0;
-    double handFastMoveSpeed = 0.0;
-    double handSlowMoveSpeed = 0.0;
     bool supportTwoXAxis = false;
     // 0 or 1.
     std::int32_t selectedXAxis = 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/technics/ContourSteps.h"
+#include "app/technics/InstalledWindows.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/Technics.h"
 #include "app/technics/TechnicsSettingsStore.h"
@@ -30,8 +31,6 @@
 #include "commands/base/GeometryTypes.h"
 
 namespace technics {
-
-class OrvaneTechnics;
 
 // The shortest dash or space of a dash line, in millimetres, that the machine still cuts as a
 // piece of its own (the text that refuses shorter ones names it). Shorter ones would break a
@@ -44,20 +43,14 @@ inline bool DashLineCuttable(double dashLength, double dashSpace) {
     return !dashed || (dashLength >= kShortestDashPiece && dashSpace >= kShortestDashPiece);
 }
 
-// The layer dialog: edits the technics' fields in place and returns its change flag (0
-// unchanged, 2 stored). Installed by the dialogs; without one, EditModal behaves as if cancelled.
-using CutOptionsDialog = std::function<std::int16_t(OrvaneTechnics&)>;
-void SetCutOptionsDialog(CutOptionsDialog dialog);
-// The settings page (template 8046), installed by the dialogs likewise; without one the process
-// type makes no page.
-using CutParameterPage = std::function<std::unique_ptr<shell::COptionPage>(OrvaneTechnics&)>;
-void SetCutParameterPage(CutParameterPage page);
-
 // Makes the technics manager create this class for "TECHNICS_ORVANE".
 void RegisterOrvaneTechnics();
 
-class OrvaneTechnics : public Technics {
+// The layer dialog and the settings page come from the dialogs (InstalledWindows).
+class OrvaneTechnics : public Technics, public InstalledWindows<OrvaneTechnics> {
 public:
+    static constexpr int kParameterPageTemplate = 8046;
+
     OrvaneTechnics();
     ~OrvaneTechnics() override;
 

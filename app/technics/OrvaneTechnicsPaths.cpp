@@ -22,10 +22,7 @@ constexpr int kDashTooShortText = 61951;
 constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
 
-// Parameter sets and outputs.
-constexpr std::int32_t kPwmSet = 11001;
-constexpr std::int32_t kSpeedSet = 11002;
-constexpr std::int32_t kBacklashSet = 11003;
+// Output codes of the command records.
 constexpr std::int16_t kLaserOutput = 0;
 constexpr std::int16_t kPowerCommand = 1;
 constexpr std::int16_t kGasOutput = 2;
@@ -80,10 +77,10 @@ public:
     }
 
     void Configuration(const ConfigPulses& pulses) {
-        Parameters(kPwmSet, {{"LASERPOWER_PWMFRQ", std::to_string(t_.frequency)}});
+        Parameters(kPwmFrequencySet, {{"LASERPOWER_PWMFRQ", std::to_string(t_.frequency)}});
         Parameters(kBacklashSet, {{"BACKLASH_ONEAXIS", std::to_string(pulses.xBacklash)},
                                   {"BACKLASH_TWOAXIS", std::to_string(pulses.yBacklash)}});
-        Parameters(kSpeedSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
+        Parameters(kSpeedChangeSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
                                {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
                                {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
                                {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});

@@ -93,33 +93,15 @@ const SettingKey kKeys[] = {
 // The first four keys are the powers, which WriteGlobalSettings writes first.
 constexpr std::size_t kPowerKeyCount = 4;
 
-CutOptionsDialog& InstalledDialog() {
-    static CutOptionsDialog dialog;
-    return dialog;
-}
-
 double ClampPercent(double value) { return value > 100.0 ? 100.0 : (value < 0.0 ? 0.0 : value); }
 
 std::unique_ptr<Technics> MakeOrvaneTechnics() { return std::make_unique<OrvaneTechnics>(); }
 
 }  // namespace
 
-void SetCutOptionsDialog(CutOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
-
-namespace {
-
-CutParameterPage& InstalledPage() {
-    static CutParameterPage page;
-    return page;
-}
-
-}  // namespace
-
-void SetCutParameterPage(CutParameterPage page) { InstalledPage() = std::move(page); }
-
 std::unique_ptr<shell::COptionPage> OrvaneTechnics::CreateParameterPage(int& templateId) {
-    templateId = 8046;
-    return InstalledPage() ? InstalledPage()(*this) : nullptr;
+    templateId = kParameterPageTemplate;
+    return MakeInstalledPage(*this);
 }
 
 void RegisterOrvaneTechnics() { RegisterTechnicsClass(kTechnicsOrvane, MakeOrvaneTechnics); }
@@ -208,7 +190,7 @@ std::int16_t OrvaneTechnics::EditModal() {
     ReadLayerSettings();
     if (cfgType != 0 && cfgType != 1) return 0;
     EffectiveValues(workPower, cornerPower, speed);
-    const std::int16_t changed = InstalledDialog() ? InstalledDialog()(*this) : std::int16_t{0};
+    const std::int16_t changed = RunInstalledDialog(*this);
     // The dialog shows the effective values; what goes back into the layer is the operator's own
     // setting, without the one-shot corrections.
     if (speed > maxSpeed) speed = maxSpeed;

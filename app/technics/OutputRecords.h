@@ -36,6 +36,14 @@ inline constexpr std::int16_t kPolyline3dRecord = 401;
 inline constexpr std::int16_t kPointListRecord = 501;
 inline constexpr std::int16_t kVertexListRecord = 601;
 
+// Values of a 104 record (OutputIntRecord): the parameter set that the record's params carry.
+inline constexpr std::int32_t kPwmFrequencySet = 11001;
+inline constexpr std::int32_t kSpeedChangeSet = 11002;
+inline constexpr std::int32_t kBacklashSet = 11003;
+inline constexpr std::int32_t kEngraveScanSet = 12001;
+// The grade-engrave scan and its powers.
+inline constexpr std::int32_t kGradeEngraveScanSet = 12002;
+
 // The record of the base type, and the base of every other. Read and Write throw ArchiveError
 // (Archive.h) and return 1 otherwise.
 class OutputRecord {

@@ -26,28 +26,21 @@
 #include <vector>
 
 #include "app/technics/ContourSteps.h"
+#include "app/technics/InstalledWindows.h"
 #include "app/technics/Technics.h"
 #include "app/technics/TechnicsSettingsStore.h"
 #include "commands/base/GeometryTypes.h"
 
 namespace technics {
 
-class PenCutTechnics;
-
-// The layer dialog: edits the technics' fields in place and returns its change flag (0
-// unchanged, 2 stored). Installed by the dialogs; without one, EditModal behaves as if cancelled.
-using PenOptionsDialog = std::function<std::int16_t(PenCutTechnics&)>;
-void SetPenOptionsDialog(PenOptionsDialog dialog);
-// The settings page (template 610), installed by the dialogs likewise; without one the process
-// type makes no page.
-using PenParameterPage = std::function<std::unique_ptr<shell::COptionPage>(PenCutTechnics&)>;
-void SetPenParameterPage(PenParameterPage page);
-
 // Makes the technics manager create this class for "TECHNICS_PENCUT".
 void RegisterPenCutTechnics();
 
-class PenCutTechnics : public Technics {
+// The layer dialog and the settings page come from the dialogs (InstalledWindows).
+class PenCutTechnics : public Technics, public InstalledWindows<PenCutTechnics> {
 public:
+    static constexpr int kParameterPageTemplate = 610;
+
     PenCutTechnics();
 
     int Init(int index) override;

@@ -18,8 +18,6 @@ constexpr int kPenItemErrorText = 124;
 constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
 
-constexpr std::int32_t kSpeedSet = 11002;
-constexpr std::int32_t kBacklashSet = 11003;
 constexpr std::int16_t kPowerCommand = 1;
 constexpr std::int16_t kToolOutput = 8;
 // The tool moved by the one-axis system: its point records carry this parameter.
@@ -67,7 +65,7 @@ public:
     void Settings(const SettingPulses& pulses) {
         Parameters(kBacklashSet, {{"BACKLASH_ONEAXIS", std::to_string(pulses.xBacklash)},
                                   {"BACKLASH_TWOAXIS", std::to_string(pulses.yBacklash)}});
-        Parameters(kSpeedSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
+        Parameters(kSpeedChangeSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
                                {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
                                {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
                                {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});

@@ -66,31 +66,13 @@ void WriteKeys(const PenCutTechnics& technics, const SettingsStore& store) {
     store.WriteCircleSpeeds(kCirclePrefix, technics.circleSpeeds);
 }
 
-PenOptionsDialog& InstalledDialog() {
-    static PenOptionsDialog dialog;
-    return dialog;
-}
-
 std::unique_ptr<Technics> MakePenCutTechnics() { return std::make_unique<PenCutTechnics>(); }
 
 }  // namespace
 
-void SetPenOptionsDialog(PenOptionsDialog dialog) { InstalledDialog() = std::move(dialog); }
-
-namespace {
-
-PenParameterPage& InstalledPage() {
-    static PenParameterPage page;
-    return page;
-}
-
-}  // namespace
-
-void SetPenParameterPage(PenParameterPage page) { InstalledPage() = std::move(page); }
-
 std::unique_ptr<shell::COptionPage> PenCutTechnics::CreateParameterPage(int& templateId) {
-    templateId = 610;
-    return InstalledPage() ? InstalledPage()(*this) : nullptr;
+    templateId = kParameterPageTemplate;
+    return MakeInstalledPage(*this);
 }
 
 void RegisterPenCutTechnics() { RegisterTechnicsClass(kTechnicsPenCut, MakePenCutTechnics); }
@@ -150,7 +132,7 @@ std::int16_t PenCutTechnics::EditModal() {
     if (cfgType != 0 && cfgType != 1) return 0;
     // The dialog shows the speed the machine will use; the layer keeps the operator's own.
     speed = ScaledSpeed();
-    const std::int16_t changed = InstalledDialog() ? InstalledDialog()(*this) : std::int16_t{0};
+    const std::int16_t changed = RunInstalledDialog(*this);
     speed /= WorkSpeedFactor();
     if (changed != 0) WriteLayerSettings();
     return changed;

@@ -77,7 +77,7 @@ std::vector<ScanPoint> LevelElements(const ge::Polyline3d& line, bool reversed, 
 
 OutputIntRecord& AppendScanSettings(OutputRecordList& first, std::int32_t value, const ScanRecordSettings& settings) {
     auto frequency = std::make_unique<OutputIntRecord>();
-    frequency->value = kFrequencyRecord;
+    frequency->value = kPwmFrequencySet;
     frequency->params.SetParam(kLaserGroup, "LASERPOWER_PWMFRQ", std::to_string(settings.frequency));
     first.records.push_back(std::move(frequency));
     auto scan = std::make_unique<OutputIntRecord>();

@@ -25,10 +25,6 @@ inline constexpr int kOverlapScanText = 61509;
 inline constexpr int kMessageCaption = 174;
 
 inline constexpr std::string_view kLaserGroup = "TECHPATH_LASER";
-// Values of the 104 records that carry the laser frequency and the scan settings.
-inline constexpr std::int32_t kFrequencyRecord = 11001;
-inline constexpr std::int32_t kEngraveSettingsRecord = 12001;
-inline constexpr std::int32_t kGradeSettingsRecord = 12002;
 
 // The part of the layer's settings that shapes the records.
 struct ScanRecordSettings {

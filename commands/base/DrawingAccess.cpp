@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/interfaces/ExtentInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
 
@@ -118,6 +119,42 @@ bool IsOnLockedLayer(IUxDbEntity* entity) {
     VARIANT_BOOL locked = VARIANT_FALSE;
     Call(layer, &IUxLayer::get_Lock, &locked);
     return locked != VARIANT_FALSE;
+}
+
+bool AnyOnUnlockedFeatureLayer(IZvApplication* app, const std::function<bool(const com::ComPtr<IUxDbEntity>&)>& fits) {
+    const auto shapes = ShapeTableOf(app);
+    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
+        const auto entity = FindEntity(shapes.Get(), id);
+        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
+        if (!layer) continue;
+        const LayerFlags flags = FlagsOf(layer.Get());
+        if (flags.type == UxFeatureLayer && !flags.locked && fits(entity)) return true;
+    }
+    return false;
+}
+
+bool IsOneNodeEditableSelected(IZvApplication* app) {
+    const auto selection = SelectionOf(app);
+    LONG count = 0;
+    Call(selection, &ISelection::get_Count, &count);
+    if (count != 1) return false;
+    LONG id = -1;
+    Call(selection, &ISelection::GetSelect, 0, &id);
+    const auto entity = FindEntity(ShapeTableOf(app).Get(), id);
+    if (!entity) return false;
+    UXDBTYPE type{};
+    Call(entity, &IUxDbEntity::get_type, &type);
+    if (type != UxDbGeometryType) return false;
+    const auto layer = LayerOf(entity.Get());
+    if (!layer) return false;
+    const LayerFlags flags = FlagsOf(layer.Get());
+    if (!flags.visible || flags.locked) return false;
+    com::ComPtr<IUxGeEntity2d> geometry;
+    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
+    if (!geometry) return false;
+    UXGEOTYPE kind = UxPointEnt2dType;
+    Call(geometry, &IUxGeEntity2d::get_type, &kind);
+    return kind != UxPointEnt2dType && kind != UxEnvelopeType;
 }
 
 bool HasGeometry(IUxDbEntity* entity) {

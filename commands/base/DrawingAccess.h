@@ -8,6 +8,7 @@
 // calling command's guard. The lookups that may miss in a sound drawing (an id the shape table no
 // longer holds, an entity without a layer) answer null instead.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "commands/base/CoreCalls.h"
@@ -65,6 +66,14 @@ int32_t LayerLineColour(IUxLayer* layer);
 
 // Whether the entity lies on a locked layer (an entity without a layer never does).
 bool IsOnLockedLayer(IUxDbEntity* entity);
+
+// Whether the drawing holds an object on an unlocked feature layer that fits: the test by which
+// a command that works on such objects is enabled.
+bool AnyOnUnlockedFeatureLayer(IZvApplication* app, const std::function<bool(const com::ComPtr<IUxDbEntity>&)>& fits);
+
+// Whether exactly one object is selected and the node commands may edit it: a geometry entity on
+// a visible, unlocked layer whose geometry is neither a point nor an envelope.
+bool IsOneNodeEditableSelected(IZvApplication* app);
 
 bool HasGeometry(IUxDbEntity* entity);
 // The entity's geometry as a curve; null when it has no geometry or the geometry is no curve.

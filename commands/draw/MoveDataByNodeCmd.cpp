@@ -47,22 +47,6 @@ std::vector<ge::Point2d> CurveNodes(IUxGeCurve2d* curve) {
     return nodes;
 }
 
-bool MoveDataByNodeEnabled(IZvApplication* app) {
-    const auto ids = OnlySelected(app);
-    if (!ids) return false;
-    const auto entity = FindEntity(ShapeTableOf(app).Get(), ids->front());
-    if (!entity || !IsGeometryEntity(entity.Get())) return false;
-    const auto layer = LayerOf(entity.Get());
-    if (!layer) return false;
-    const LayerFlags flags = FlagsOf(layer.Get());
-    if (!flags.visible || flags.locked) return false;
-    com::ComPtr<IUxGeEntity2d> geometry;
-    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
-    if (!geometry) return false;
-    const UXGEOTYPE kind = KindOf(geometry.Get());
-    return kind != UxPointEnt2dType && kind != UxEnvelopeType;
-}
-
 HRESULT MoveDataByNodeCmd::FinalConstruct() {
     return com::GuardCall([&] {
         nodeSymbol_ = NewRubberSymbol(kBlack);
@@ -73,7 +57,7 @@ HRESULT MoveDataByNodeCmd::FinalConstruct() {
 }
 
 HRESULT MoveDataByNodeCmd::EnabledBody(VARIANT_BOOL* pVal) {
-    *pVal = application_ && MoveDataByNodeEnabled(application_.Get()) ? VARIANT_TRUE : VARIANT_FALSE;
+    *pVal = application_ && IsOneNodeEditableSelected(application_.Get()) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

@@ -22,10 +22,6 @@ namespace kestrix {
 // kind is first put into a new composite).
 std::vector<ge::Point2d> CurveNodes(IUxGeCurve2d* curve);
 
-// Exactly one object selected: a geometry entity on a visible, unlocked layer whose geometry is
-// neither a point nor an envelope.
-bool MoveDataByNodeEnabled(IZvApplication* app);
-
 class MoveDataByNodeCmd final : public ToolObject<CLSID_MoveDataByNodeCmd, IMoveDataByNodeCmd, ICommand, ITool> {
 public:
     // Makes the node and rubber-band symbols.

@@ -185,28 +185,7 @@ com::ComPtr<IUxDbGraphics> EditCurveCmd::GetEditedGraphics() {
     return entity ? entity.As<IUxDbGraphics>() : nullptr;
 }
 
-bool EditCurveCmd::IsNodeEditable() {
-    const auto selection = SelectionOf(App());
-    LONG count = 0;
-    Call(selection, &ISelection::get_Count, &count);
-    if (count != 1) return false;
-    LONG id = -1;
-    Call(selection, &ISelection::GetSelect, 0, &id);
-    const auto entity = FindEntity(ShapeTableOf(App()).Get(), id);
-    if (!entity) return false;
-    UXDBTYPE type{};
-    Call(entity, &IUxDbEntity::get_type, &type);
-    if (type != UxDbGeometryType) return false;
-    const auto layer = LayerOf(entity.Get());
-    if (!layer) return false;
-    const LayerFlags flags = FlagsOf(layer.Get());
-    if (!flags.visible || flags.locked) return false;
-    com::ComPtr<IUxGeEntity2d> geometry;
-    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
-    if (!geometry) return false;
-    const UXGEOTYPE kind = KindOf(geometry.Get());
-    return kind != UxPointEnt2dType && kind != UxEnvelopeType;
-}
+bool EditCurveCmd::IsNodeEditable() { return IsOneNodeEditableSelected(App()); }
 
 // ---- Click dispatch ------------------------------------------------------------------------------
 

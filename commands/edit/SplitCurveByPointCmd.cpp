@@ -32,18 +32,10 @@ LONG SplitCurveByPointCmd::FindEntityAtPoint(IZvApplication* app, ge::Point2d po
 HRESULT SplitCurveByPointCmd::EnabledBody(VARIANT_BOOL* pVal) {
     *pVal = VARIANT_FALSE;
     IZvApplication* app = application_.Get();
-    if (!app) return S_OK;
-    const auto shapes = ShapeTableOf(app);
-    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
-        const auto entity = FindEntity(shapes.Get(), id);
-        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
-        if (!layer) continue;
-        const LayerFlags flags = FlagsOf(layer.Get());
-        if (flags.type == UxFeatureLayer && !flags.locked && CurveOf(entity.Get())) {
-            *pVal = VARIANT_TRUE;
-            return S_OK;
-        }
-    }
+    const bool any = app && AnyOnUnlockedFeatureLayer(app, [](const com::ComPtr<IUxDbEntity>& entity) {
+        return CurveOf(entity.Get()) != nullptr;
+    });
+    *pVal = any ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

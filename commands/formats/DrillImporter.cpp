@@ -122,14 +122,23 @@ AttribTable* AddDrillLayerTable(ImportData& summary, int32_t key) {
     return summary.tables.back().get();
 }
 
-int ImportDrillFile(FileFormatHandler& handler, ImportData*& summarySlot, ImportData* summary, GeoEntityList& items) {
-    summarySlot = summary;
+DrillFamilyImporter::DrillFamilyImporter(DrillSyntax::Dialect dialect) : syntax{dialect} { formatName = "PCB"; }
+
+int DrillFamilyImporter::LoadSettings() {
+    settings_ = LoadDrillSettings();
+    maxCurveNumber = settings_.maxCurveNumber;
+    syntax.Configure(settings_);
+    return 1;
+}
+
+int DrillFamilyImporter::Import(ImportData* summary, GeoEntityList& items) {
+    summary_ = summary;
     if (summary) summary->Reset();
-    const int read = handler.ReadItems(0, items);
-    summarySlot = nullptr;
+    const int read = ReadItems(0, items);
+    summary_ = nullptr;
     // A cancelled or failed read answers 0, whatever it read.
     if (!read) return 0;
-    const int32_t length = FileLengthOf(handler.filePath);
+    const int32_t length = FileLengthOf(filePath);
     if (length < 0) return 0;
     if (!summary) return 1;
     summary->itemCount = static_cast<int32_t>(items.size());
@@ -143,25 +152,16 @@ int ImportDrillFile(FileFormatHandler& handler, ImportData*& summarySlot, Import
     return 1;
 }
 
-int ReadDrillInfo(FileFormatHandler& handler, ImportData* summary) {
+int DrillFamilyImporter::ReadInfo(ImportData* summary) {
     if (!summary) return 0;
     summary->colours = {0};
     summary->xmin = summary->xmax = summary->ymin = summary->ymax = -9999999.0;
     summary->itemCount = 0;
     summary->fileLength = 1;
     GeoEntityList read;
-    handler.ReadItems(0, read);
+    ReadItems(0, read);
     SummariseReadItems(read, *summary);
     FreeGeoEntityList(read);
-    return 1;
-}
-
-DrillImporter::DrillImporter() { formatName = "PCB"; }
-
-int DrillImporter::LoadSettings() {
-    settings_ = LoadDrillSettings();
-    maxCurveNumber = settings_.maxCurveNumber;
-    syntax.Configure(settings_);
     return 1;
 }
 

@@ -50,29 +50,35 @@ bool SampleDrillHoles(const DrillSyntax& syntax, double diameter, const ge::Curv
 // A new layer table for the key in the summary; null when it already holds one.
 AttribTable* AddDrillLayerTable(ImportData& summary, int32_t key);
 
-// Import of both readers: ReadItems with `summarySlot` pointing to the summary (for the layer
-// tables), then the summary's count, length and bounds. 0 when the read failed or was cancelled.
-int ImportDrillFile(FileFormatHandler& handler, ImportData*& summarySlot, ImportData* summary, GeoEntityList& items);
-
-// ReadInfo of both readers: the summary of a whole read.
-int ReadDrillInfo(FileFormatHandler& handler, ImportData* summary);
-
-class DrillImporter final : public FileFormatHandler {
+// The drill and the route reader: their dialect's syntax, the drill settings, and what they do
+// with a whole read.
+class DrillFamilyImporter : public FileFormatHandler {
 public:
-    DrillImporter();
-
     int LoadSettings() override;
+    // ReadItems with the layer tables going to the summary, then the summary's count, length and
+    // bounds. 0 when the reading failed or was cancelled.
+    int Import(ImportData* summary, GeoEntityList& items) override;
+    // The summary of a whole read.
+    int ReadInfo(ImportData* summary) override;
+    int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, 0); }
+
+    DrillSyntax syntax;
+
+protected:
+    explicit DrillFamilyImporter(DrillSyntax::Dialect dialect);
+
+    DrillSettings settings_;
+    // The summary of the running Import, which gets the layer tables; null outside it.
+    ImportData* summary_ = nullptr;
+};
+
+class DrillImporter final : public DrillFamilyImporter {
+public:
+    DrillImporter() : DrillFamilyImporter(DrillSyntax::Dialect::Drill) {}
+
     // The mode is ignored. 0 when the file cannot be read or the operator cancelled the reading
     // (nothing is then appended).
     int ReadItems(int mode, GeoEntityList& items) override;
-    // 0 when the reading failed or was cancelled.
-    int Import(ImportData* summary, GeoEntityList& items) override {
-        return ImportDrillFile(*this, summary_, summary, items);
-    }
-    int ReadInfo(ImportData* summary) override { return ReadDrillInfo(*this, summary); }
-    int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, 0); }
-
-    DrillSyntax syntax{DrillSyntax::Dialect::Drill};
 
 private:
     // Reads the text into curves; false when the operator cancelled.
@@ -85,9 +91,6 @@ private:
     // many (counted).
     void AppendSampledHoles(const ge::Curve2d& curve);
 
-    DrillSettings settings_;
-    // The summary of the running Import, which gets the layer tables; null outside it.
-    ImportData* summary_ = nullptr;
     std::vector<std::unique_ptr<ge::Curve2d>> curves_;
     std::vector<int32_t> curveTools_;
     PointArray pathPoints_;

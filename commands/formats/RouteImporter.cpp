@@ -210,15 +210,6 @@ void RoutePath::ComputeOffset(CurveOffset& engine) {
     offsetCurve = std::make_unique<ge::Polyline2d>(std::move(contour));
 }
 
-RouteImporter::RouteImporter() { formatName = "PCB"; }
-
-int RouteImporter::LoadSettings() {
-    settings_ = LoadDrillSettings();
-    maxCurveNumber = settings_.maxCurveNumber;
-    syntax.Configure(settings_);
-    return 1;
-}
-
 double RouteImporter::ToolDiameterOr(int32_t number, double missing) const {
     for (const DrillTool& tool : syntax.tools)
         if (tool.number == number) return tool.diameter;

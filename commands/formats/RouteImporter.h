@@ -59,23 +59,15 @@ struct RoutePath {
 // or fall short (line/line, line/arc, arc/line, arc/arc); a replaced segment keeps its place.
 void CloseRouteContour(std::vector<ge::CurvePtr>& segments, double toolDiameter);
 
-class RouteImporter final : public FileFormatHandler {
+class RouteImporter final : public DrillFamilyImporter {
 public:
-    RouteImporter();
+    RouteImporter() : DrillFamilyImporter(DrillSyntax::Dialect::Route) {}
 
-    int LoadSettings() override;
     // The mode is ignored. 0 when the file cannot be read or the operator cancelled the reading.
     int ReadItems(int mode, GeoEntityList& items) override;
-    int Import(ImportData* summary, GeoEntityList& items) override {
-        return ImportDrillFile(*this, summary_, summary, items);
-    }
-    int ReadInfo(ImportData* summary) override { return ReadDrillInfo(*this, summary); }
-    int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, 0); }
 
     // Ends the open path: closes it, joins it into one contour and keeps it as a RoutePath.
     void FinishPath();
-
-    DrillSyntax syntax{DrillSyntax::Dialect::Route};
 
 private:
     void BuildGeometry();
@@ -87,9 +79,6 @@ private:
     double ToolDiameterOr(int32_t number, double missing) const;
     void MakeItem(RoutePath& path, CurveOffset& engine, GeoEntityList& items);
 
-    DrillSettings settings_;
-    // The summary of the running Import, which gets the layer tables; null outside it.
-    ImportData* summary_ = nullptr;
     std::vector<ge::CurvePtr> pathSegments_;
     std::vector<std::unique_ptr<RoutePath>> paths_;
     double offsetTolerance_ = 0.2;

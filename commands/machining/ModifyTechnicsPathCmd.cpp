@@ -105,19 +105,10 @@ double ModifyTechnicsPathCmd::Tolerance() const {
 HRESULT ModifyTechnicsPathCmd::EnabledBody(VARIANT_BOOL* pVal) {
     *pVal = VARIANT_FALSE;
     IZvApplication* app = application_.Get();
-    if (!app) return S_OK;
-    const auto shapes = ShapeTableOf(app);
-    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
-        const auto entity = FindEntity(shapes.Get(), id);
-        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
-        if (!layer) continue;
-        const LayerFlags flags = FlagsOf(layer.Get());
-        if (flags.type != UxFeatureLayer || flags.locked || !HasGeometry(entity.Get())) continue;
-        if (IsEngrave(entity) || entity.As<IUxDbGraphics>()) {
-            *pVal = VARIANT_TRUE;
-            return S_OK;
-        }
-    }
+    const bool any = app && AnyOnUnlockedFeatureLayer(app, [](const com::ComPtr<IUxDbEntity>& entity) {
+                         return HasGeometry(entity.Get()) && (IsEngrave(entity) || entity.As<IUxDbGraphics>());
+                     });
+    *pVal = any ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

@@ -153,18 +153,7 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<ge::Point2d>* points) 
             *points = ours->Points();
             return S_OK;
         }
-        LONG count = 0;
-        HRESULT hr = bezier->GetCount(&count);
-        std::vector<ge::Point2d> read;
-        for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
-            com::ComPtr<IUxGePoint2d> point;
-            hr = bezier->GetPoint(i, point.Put());
-            ge::Point2d xy;
-            if (SUCCEEDED(hr)) hr = ReadPoint(point.Get(), &xy);
-            if (SUCCEEDED(hr)) read.push_back(xy);
-        }
-        if (SUCCEEDED(hr)) *points = std::move(read);
-        return hr;
+        return ReadPointsOneByOne(bezier, &IUxGeBezier::GetCount, &IUxGeBezier::GetPoint, points);
     });
 }
 
@@ -718,23 +707,14 @@ HRESULT UxGeBezier::Clonefrom(IClone* pClone) {
 
 // --- IPersistObject
 
-HRESULT UxGeBezier::Write(IStream* pStream) {
-    RecordWriter writer(pStream);
-    writer.Count(static_cast<LONG>(f_.points.size()));
-    for (const ge::Point2d& p : f_.points) writer.R8(p.x).R8(p.y);
-    return writer.End().Result();
-}
+HRESULT UxGeBezier::Write(IStream* pStream) { return WritePointChainRecord(pStream, f_.points); }
 
 HRESULT UxGeBezier::Read(IStream* pStream, LONG) {
     return com::GuardCall([&] {
-        RecordReader reader(pStream);
-        LONG count = 0;
-        reader.Count(count, 2 * kMinR8Bytes);
-        std::vector<ge::Point2d> points(reader.Ok() ? static_cast<size_t>(count) : 0);
-        for (ge::Point2d& p : points) reader.R8(p.x).R8(p.y);
-        reader.End();
-        if (reader.Ok()) SetPoints(std::move(points));
-        return reader.Result();
+        std::vector<ge::Point2d> points;
+        const HRESULT hr = ReadPointChainRecord(pStream, &points);
+        if (SUCCEEDED(hr)) SetPoints(std::move(points));
+        return hr;
     });
 }
 

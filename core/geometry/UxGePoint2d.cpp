@@ -8,6 +8,7 @@
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
 #include "core/base/StoredValues.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ge/Line2d.h"
 
 namespace ux {
@@ -44,6 +45,28 @@ HRESULT ReadXyRecord(IStream* stream, ge::Point2d* xy) {
     reader.R8(read.x).R8(read.y).End();
     if (reader.Ok()) *xy = read;
     return reader.Result();
+}
+
+HRESULT WritePointChainRecord(IStream* stream, std::span<const ge::Point2d> points) {
+    return com::GuardCall([&] {
+        RecordWriter writer(stream);
+        writer.Count(static_cast<LONG>(points.size()));
+        for (const ge::Point2d& p : points) writer.R8(p.x).R8(p.y);
+        return writer.End().Result();
+    });
+}
+
+HRESULT ReadPointChainRecord(IStream* stream, std::vector<ge::Point2d>* points) {
+    return com::GuardCall([&] {
+        RecordReader reader(stream);
+        LONG count = 0;
+        reader.Count(count, 2 * kMinR8Bytes);
+        std::vector<ge::Point2d> read(reader.Ok() ? static_cast<size_t>(count) : 0);
+        for (ge::Point2d& p : read) reader.R8(p.x).R8(p.y);
+        reader.End();
+        if (reader.Ok()) *points = std::move(read);
+        return reader.Result();
+    });
 }
 
 HRESULT UxGePoint2d::Create(ge::Point2d xy, IUxGePoint2d** result) {

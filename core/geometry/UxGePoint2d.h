@@ -1,8 +1,13 @@
 #pragma once
+#include <functional>
+#include <span>
+#include <vector>
+
 #include "core/interfaces/BoundInterfaces.h"
 #include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
+#include "platform/com/ComPtr.h"
 
 namespace ux {
 
@@ -17,6 +22,30 @@ HRESULT ReadSegmentEnds(IUxGeLineSeg2d* segment, ge::Point2d* start, ge::Point2d
 // record was read.
 HRESULT WriteXyRecord(IStream* stream, ge::Point2d xy);
 HRESULT ReadXyRecord(IStream* stream, ge::Point2d* xy);
+
+// The record of a chain of points (a polyline's, a Bezier chain's): the count, then R8 X, R8 Y of
+// each point. The read changes *points only when the whole record was read.
+HRESULT WritePointChainRecord(IStream* stream, std::span<const ge::Point2d> points);
+HRESULT ReadPointChainRecord(IStream* stream, std::vector<ge::Point2d>* points);
+
+// The points of a point list of another implementation, read one at a time through its
+// interface: count gives their number, pointAt each point. The first failure ends the read with
+// its result and leaves *points unchanged.
+template <class List, class Count, class PointAt>
+HRESULT ReadPointsOneByOne(List* list, Count count, PointAt pointAt, std::vector<ge::Point2d>* points) {
+    LONG number = 0;
+    HRESULT hr = std::invoke(count, list, &number);
+    std::vector<ge::Point2d> read;
+    for (LONG i = 0; SUCCEEDED(hr) && i < number; ++i) {
+        com::ComPtr<IUxGePoint2d> point;
+        hr = std::invoke(pointAt, list, i, point.Put());
+        ge::Point2d xy;
+        if (SUCCEEDED(hr)) hr = ReadPoint(point.Get(), &xy);
+        if (SUCCEEDED(hr)) read.push_back(xy);
+    }
+    if (SUCCEEDED(hr)) *points = std::move(read);
+    return hr;
+}
 
 class UxGePoint2d : public UxObject<IUxGePoint2d, IClone, IUxGeEntity2d, IPersistObject, IPersist> {
 public:

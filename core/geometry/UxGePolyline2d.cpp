@@ -33,18 +33,7 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
             points->assign(held.begin(), held.end());
             return S_OK;
         }
-        LONG count = 0;
-        HRESULT hr = polyline->numFitPoints(&count);
-        std::vector<ge::Point2d> read;
-        for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
-            com::ComPtr<IUxGePoint2d> point;
-            hr = polyline->fitPointAt(i, point.Put());
-            ge::Point2d xy;
-            if (SUCCEEDED(hr)) hr = ReadPoint(point.Get(), &xy);
-            if (SUCCEEDED(hr)) read.push_back(xy);
-        }
-        if (SUCCEEDED(hr)) *points = std::move(read);
-        return hr;
+        return ReadPointsOneByOne(polyline, &IUxGePolyline2d::numFitPoints, &IUxGePolyline2d::fitPointAt, points);
     });
 }
 
@@ -473,25 +462,14 @@ HRESULT UxGePolyline2d::Clonefrom(IClone* pClone) {
 
 // --- IPersistObject
 
-HRESULT UxGePolyline2d::Write(IStream* pStream) {
-    return com::GuardCall([&] {
-        RecordWriter writer(pStream);
-        writer.Count(static_cast<LONG>(f_.points.size()));
-        for (const ge::Point2d& p : f_.points) writer.R8(p.x).R8(p.y);
-        return writer.End().Result();
-    });
-}
+HRESULT UxGePolyline2d::Write(IStream* pStream) { return WritePointChainRecord(pStream, f_.points); }
 
 HRESULT UxGePolyline2d::Read(IStream* pStream, LONG) {
     return com::GuardCall([&] {
-        RecordReader reader(pStream);
-        LONG count = 0;
-        reader.Count(count, 2 * kMinR8Bytes);
-        std::vector<ge::Point2d> points(reader.Ok() ? static_cast<size_t>(count) : 0);
-        for (ge::Point2d& p : points) reader.R8(p.x).R8(p.y);
-        reader.End();
-        if (reader.Ok()) SetPoints(std::move(points));
-        return reader.Result();
+        std::vector<ge::Point2d> points;
+        const HRESULT hr = ReadPointChainRecord(pStream, &points);
+        if (SUCCEEDED(hr)) SetPoints(std::move(points));
+        return hr;
     });
 }
 

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/win/FileDescriptor.h"
+
 namespace win {
 namespace {
 
@@ -31,23 +33,6 @@ constexpr std::size_t kRandomDigits = 16;
 // Names are random, so a clash means something is badly wrong; give up rather than spin.
 constexpr int kCreateAttempts = 16;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 std::string Quoted(const fs::path& path) {
     return "\"" + path.string() + "\"";
 }
@@ -61,17 +46,6 @@ ReplaceResult Failure(int error, std::string message) {
 
 ReplaceResult FailureFromErrno(int error, const std::string& action, const fs::path& path) {
     return Failure(error, action + " " + Quoted(path) + ": " + std::strerror(error));
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return errno;
-        if (written == 0) return EIO;
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return 0;
 }
 
 // The file a write must replace: the target of a symbolic link rather than the link itself.

@@ -31,6 +31,11 @@ class IncludeLayers(unittest.TestCase):
             "tests/core/AnyTest.cpp": '#include "app/Anything.h"\n',
             # The composition root at the top of app/ builds the view and the machine side.
             "app/TarvelApp.cpp": '#include "app/shell/view/CTarvelView.h"\n#include "app/machine/Machine.h"\n',
+            # Inside the command library the machining commands stand on the editing commands.
+            "commands/machining/AutoLeadCalculator.cpp": '#include "commands/edit/ChainJoints.h"\n',
+            # A program that stands alone includes what it names, and what the programs it names do.
+            "tools/Tessel/CLink.cpp": '#include "tools/Kmx40Ver/ControllerText.h"\n#include "tools/Inkwell/Inkwell.h"\n',
+            "tools/Pellow/CSysParamFile.cpp": '#include "shell/settings/Profile.h"\n#include "platform/drivers/Board.h"\n',
         })
         self.assertEqual(code, 0, output)
 
@@ -49,6 +54,24 @@ class IncludeLayers(unittest.TestCase):
             ("app/shell/services/DataSide.cpp", "app/technics/OutputDataFile.h"),
             # One rank per folder: the program's helpers stay below the frame they serve.
             ("app/shell/program/ProgramHelp.cpp", "app/shell/frame/MainFrame.h"),
+            # Each folder of the command library has a rank of its own, the base lowest.
+            ("commands/base/Helpers.cpp", "commands/draw/LineCmd.h"),
+            ("commands/formats/DxfImporter.cpp", "commands/edit/ChainJoints.h"),
+            ("commands/draw/LineCmd.cpp", "commands/machining/LeadAttributes.h"),
+            ("commands/edit/NodeModel.cpp", "commands/attrib/EditMap.h"),
+            ("commands/attrib/EditMap.cpp", "commands/edit/NodeModel.h"),
+            # The programs that stand alone never include the main program nor each other beyond
+            # what they name, and stand on nothing they do not use.
+            ("tools/Pellow/CSysParamDlg.cpp", "app/machine/Machine.h"),
+            ("tools/Inkwell/IniFile.cpp", "core/base/UxModule.h"),
+            ("tools/Kmx40Ver/main.cpp", "shell/settings/Profile.h"),
+            ("tools/Kmx40Ver/main.cpp", "tools/Tessel/Tessel.h"),
+            ("tools/Ostrel/main.cpp", "tools/Pellow/CSysParamFile.h"),
+            ("setup/CSetupApp.cpp", "tools/Inkwell/Inkwell.h"),
+            ("brisko/main.cpp", "shell/settings/Profile.h"),
+            ("brisko/main.cpp", "commands/base/Helpers.h"),
+            # Nothing of the main program reaches a program that stands alone.
+            ("app/TarvelApp.cpp", "tools/Inkwell/Inkwell.h"),
         ]
         for source, target in cases:
             with self.subTest(source=source, target=target):

@@ -14,21 +14,21 @@ namespace {
 using Fields = OneAxisCoordSystem::PageFields;
 
 const std::array<NumberField<Fields>, 8> kNumbers{{
-    {COneAxisPage::kRange, [](Fields& f) -> double& { return f.tableLength; }, 1},
-    {COneAxisPage::kDatumSpeed, [](Fields& f) -> double& { return f.goOriginSpeed; }, 1},
+    {COneAxisPage::kRange, [](Fields& f) -> double& { return f.axis.tableLength; }, 1},
+    {COneAxisPage::kDatumSpeed, [](Fields& f) -> double& { return f.axis.goOriginSpeed; }, 1},
     {COneAxisPage::kStartSpeed, [](Fields& f) -> double& { return f.startSpeed; }, 1},
     {COneAxisPage::kAcceleration, [](Fields& f) -> double& { return f.workAcc; }, 1},
     {COneAxisPage::kQuickSpeed, [](Fields& f) -> double& { return f.spaceSpeed; }, 1},
     {COneAxisPage::kFastTestSpeed, [](Fields& f) -> double& { return f.handFastMoveSpeed; }, 1},
     {COneAxisPage::kSlowTestSpeed, [](Fields& f) -> double& { return f.handSlowMoveSpeed; }, 1},
-    {COneAxisPage::kOriginOffset, [](Fields& f) -> double& { return f.originOffsetLen; }, 2},
+    {COneAxisPage::kOriginOffset, [](Fields& f) -> double& { return f.axis.originOffsetLen; }, 2},
 }};
 
 // The table runs from 0 to its length; the datum sits at the end its direction searches.
-void PlaceTable(Fields& fields) {
-    fields.tableMinPosition = 0.0;
-    fields.tableMaxPosition = fields.tableLength;
-    fields.originPosition = fields.originDirector == 1 ? fields.tableMaxPosition : 0.0;
+void PlaceTable(AxisSettings& axis) {
+    axis.tableMin = 0.0;
+    axis.tableMax = axis.tableLength;
+    axis.originPosition = axis.originDirector == 1 ? axis.tableMax : 0.0;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void COneAxisPage::LoadPage() {
     const Fields fields = system_.GetPageFields();
     ShowPulseUnit(*this, kPulseUnit, fields.onePulseMoveLength);
     ShowNumbers<Fields>(*this, fields, kNumbers);
-    ShowDirection(*this, kDirection, fields.originDirector);
+    ShowDirection(*this, kDirection, fields.axis.originDirector);
     SetChecked(*this, kAutoDatum, fields.needRevise != 0);
 }
 
@@ -63,11 +63,11 @@ int COneAxisPage::SavePage() {
         ShowParameterError(this);
         return 0;
     }
-    fields.originDirector = ChosenDirection(*this, kDirection);
+    fields.axis.originDirector = static_cast<std::int16_t>(ChosenDirection(*this, kDirection));
     fields.needRevise = IsChecked(*this, kAutoDatum) ? 1 : 0;
-    const bool restart = fields.onePulseMoveLength != old.onePulseMoveLength || fields.tableLength != old.tableLength ||
+    const bool restart = fields.onePulseMoveLength != old.onePulseMoveLength || fields.axis.tableLength != old.axis.tableLength ||
                          fields.needRevise != old.needRevise;
-    PlaceTable(fields);
+    PlaceTable(fields.axis);
     system_.SetPageFields(fields);
     if (restart) system_.Start();
     system_.WriteSettings();

@@ -151,9 +151,9 @@ std::vector<FieldBinding> CScanBandDlg::Bindings() {
 }
 
 const ScanPageProfile CEngraveParamPage::kProfile{
-    224, 403, 218, {404, 1009, 1151, 1020, kScanBandColumnsText, 5, kLaserOutputCaption}, NewBand(40.0, 30.0), false};
+    LaserEngraveTechnics::kParameterPageTemplate, 403, 218, {404, 1009, 1151, 1020, kScanBandColumnsText, 5, kLaserOutputCaption}, NewBand(40.0, 30.0), false};
 const ScanPageProfile CGradeEngraveParamPage::kProfile{
-    600, 607, 605, {608, 602, 604, 603, kScanBandColumnsText, 5, kLaserOutputCaption}, NewBand(15.0, 40.0), true};
+    LaserGradeEngraveTechnics::kParameterPageTemplate, 607, 605, {608, 602, 604, 603, kScanBandColumnsText, 5, kLaserOutputCaption}, NewBand(15.0, 40.0), true};
 
 ScanParamPage::ScanParamPage(ScanTechnics& technics, const ScanPageProfile& profile, QWidget* parent)
     : TechnicsPage(profile.templateNumber, kLaserOutputCaption, parent),

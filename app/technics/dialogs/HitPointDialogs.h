@@ -55,7 +55,7 @@ private:
 
 class CHitPointParamPage final : public TechnicsPage {
 public:
-    static constexpr int kTemplate = 318;
+    static constexpr int kTemplate = LaserHitPointTechnics::kParameterPageTemplate;
     static constexpr int kFrequency = 423;
 
     CHitPointParamPage(LaserHitPointTechnics& technics, QWidget* parent);

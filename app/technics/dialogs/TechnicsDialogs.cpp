@@ -29,16 +29,16 @@ std::unique_ptr<shell::COptionPage> MakePage(Technics& technics) {
 }  // namespace
 
 void InstallTechnicsDialogs() {
-    SetCutOptionsDialog(&RunLayerDialog<CCutOptionsDlg, OrvaneTechnics>);
-    SetCutParameterPage(&MakePage<CCutParamPage, OrvaneTechnics>);
-    SetPenOptionsDialog(&RunLayerDialog<CPenOptionsDlg, PenCutTechnics>);
-    SetPenParameterPage(&MakePage<CPenParamPage, PenCutTechnics>);
-    SetHitPointOptionsDialog(&RunLayerDialog<CHoleOptionsDlg, LaserHitPointTechnics>);
-    SetHitPointParameterPage(&MakePage<CHitPointParamPage, LaserHitPointTechnics>);
-    LaserEngraveTechnics::optionsDialog = &RunLayerDialog<CEngraveOptionsDlg, LaserEngraveTechnics>;
-    LaserEngraveTechnics::parameterPageMaker = &MakePage<CEngraveParamPage, LaserEngraveTechnics>;
-    LaserGradeEngraveTechnics::optionsDialog = &RunLayerDialog<CGradeEngraveOptionsDlg, LaserGradeEngraveTechnics>;
-    LaserGradeEngraveTechnics::parameterPageMaker = &MakePage<CGradeEngraveParamPage, LaserGradeEngraveTechnics>;
+    OrvaneTechnics::SetOptionsDialog(&RunLayerDialog<CCutOptionsDlg, OrvaneTechnics>);
+    OrvaneTechnics::SetParameterPage(&MakePage<CCutParamPage, OrvaneTechnics>);
+    PenCutTechnics::SetOptionsDialog(&RunLayerDialog<CPenOptionsDlg, PenCutTechnics>);
+    PenCutTechnics::SetParameterPage(&MakePage<CPenParamPage, PenCutTechnics>);
+    LaserHitPointTechnics::SetOptionsDialog(&RunLayerDialog<CHoleOptionsDlg, LaserHitPointTechnics>);
+    LaserHitPointTechnics::SetParameterPage(&MakePage<CHitPointParamPage, LaserHitPointTechnics>);
+    LaserEngraveTechnics::SetOptionsDialog(&RunLayerDialog<CEngraveOptionsDlg, LaserEngraveTechnics>);
+    LaserEngraveTechnics::SetParameterPage(&MakePage<CEngraveParamPage, LaserEngraveTechnics>);
+    LaserGradeEngraveTechnics::SetOptionsDialog(&RunLayerDialog<CGradeEngraveOptionsDlg, LaserGradeEngraveTechnics>);
+    LaserGradeEngraveTechnics::SetParameterPage(&MakePage<CGradeEngraveParamPage, LaserGradeEngraveTechnics>);
 }
 
 }  // namespace technics::dialogs

@@ -135,7 +135,7 @@ TEST_F(LaserOutputTest, EachRecordBecomesItsCardCalls) {
     wait->value2 = 30;
     auto delay = std::make_unique<technics::OutputValueRecord>();
     delay->value = 0.5;
-    auto backlash = WithParam(WithParam(ProcessRecord(kBacklashProcess), "BACKLASH_ONEAXIS", "7"), "BACKLASH_TWOAXIS", "9");
+    auto backlash = WithParam(WithParam(ProcessRecord(technics::kBacklashSet), "BACKLASH_ONEAXIS", "7"), "BACKLASH_TWOAXIS", "9");
     WriteJobOf(ListBuilder(10)
                    .Add(std::move(delay))
                    .Add(CommandRecord(2, 1))
@@ -230,7 +230,7 @@ TEST_F(RefusalTest, APauseWhileACommandIsRefusedHoldsTheCardUntilStart) {
 }
 
 TEST_F(RefusalTest, AfterAStopNothingThatMovesLeavesTheModule) {
-    auto backlash = WithParam(ProcessRecord(kBacklashProcess), "BACKLASH_ONEAXIS", "7");
+    auto backlash = WithParam(ProcessRecord(technics::kBacklashSet), "BACKLASH_ONEAXIS", "7");
     WriteJobOf(ListBuilder(10)
                    .Add(PathRecord(100, {{10, 20}, {30, 40}}))
                    .Add(std::move(backlash))
@@ -313,7 +313,7 @@ TEST_F(LaserOutputTest, EngravingNamedInAnyCaseKeepsTheFirstXAxis) {
 // ---- scanning ----
 
 TEST_F(LaserOutputTest, AScanListSetsTheScanUpThenMovesAndScansLineByLine) {
-    auto process = ProcessRecord(kEngraveScanProcess);
+    auto process = ProcessRecord(technics::kEngraveScanSet);
     for (const auto& [key, value] : {std::pair{"ENGRAVE_CFG_SCANSPEED", "100"}, std::pair{"ENGRAVE_CFG_SCANACC", "1000"},
                                      std::pair{"ENGRAVE_CFG_SCANSTARTSPEED", "10"}})
         process->params.SetParam(kLaserGroup, key, value);
@@ -355,7 +355,7 @@ TEST_F(LaserOutputTest, AScanListSetsTheScanUpThenMovesAndScansLineByLine) {
 TEST_F(LaserOutputTest, TheScanLengthIsCountedInPulsesOfTheXAxis) {
     Set("TWOAXIS_0", "OneAxisOnePulseMoveLength", "0.004");
     WriteJobOf(ListBuilder(10, "OUTPUTMODE_XYSCAN")
-                   .Add(WithParam(ProcessRecord(kGradeEngraveScanProcess), "ENGRAVE_CFG_SCANMAXLENGTH", "200")));
+                   .Add(WithParam(ProcessRecord(technics::kGradeEngraveScanSet), "ENGRAVE_CFG_SCANMAXLENGTH", "200")));
     Start();
     EXPECT_EQ(Module().Run(), 1);
     ASSERT_FALSE(Tracking().processParams.empty());

@@ -140,7 +140,7 @@ TEST_F(LaserOutputTextTest, ScanSetUpFollowsTheMaximumLength) {
     };
     for (const auto& [maximum, line] : {Case{"1000", "CMD405,10000,2"}, Case{"100000", "CMD405,10000,153"}}) {
         SCOPED_TRACE(maximum);
-        auto process = WithParam(ProcessRecord(machine::kGradeEngraveScanProcess), "ENGRAVE_CFG_SCANMAXLENGTH", maximum);
+        auto process = WithParam(ProcessRecord(technics::kGradeEngraveScanSet), "ENGRAVE_CFG_SCANMAXLENGTH", maximum);
         process->params.SetParam(machine::kLaserGroup, "ENGRAVE_CFG_SCANBufferLen", "100.7");
         WriteJobOf(ListBuilder(10, "OUTPUTMODE_XYSCAN").Add(std::move(process)));
         Start();
@@ -207,7 +207,7 @@ TEST_F(LaserOutputTextTest, ScanDataReadsBackThroughTheIndependentReader) {
         {65536, {{0, 0}, {65536, 18}}},
     };
     ListBuilder plain = ScanList(10);
-    ListBuilder grey = ScanList(20, machine::kGradeEngraveScanProcess);
+    ListBuilder grey = ScanList(20, technics::kGradeEngraveScanSet);
     std::ostringstream expected;
     const auto Expect = [&](const Line& line, bool levels) {
         const int words = line.bits / 32 + 1;

@@ -81,7 +81,7 @@ private:
 };
 
 // Scan settings that make one bit one pulse (1/128 mm) after a run-in of 1 mm (128 pulses).
-inline ListBuilder ScanList(int colour, std::int32_t process = machine::kEngraveScanProcess) {
+inline ListBuilder ScanList(int colour, std::int32_t process = technics::kEngraveScanSet) {
     ListBuilder list(colour, "OUTPUTMODE_XYSCAN");
     list.Add(WithParam(WithParam(ProcessRecord(process), "ENGRAVE_CFG_SCANMAXLENGTH", "500"),
                        "ENGRAVE_CFG_SCANBufferLen", "1"));

@@ -92,7 +92,7 @@ TEST_F(GradeEngraveTest, SquareRampsUpFromBothEdges) {
     // The first block: frequency and the grade's scan settings, no power command.
     const OutputRecordList& first = *lists_.front();
     auto& scan = dynamic_cast<OutputIntRecord&>(*first.records[1]);
-    EXPECT_EQ(scan.value, kGradeSettingsRecord);
+    EXPECT_EQ(scan.value, kGradeEngraveScanSet);
     EXPECT_EQ(scan.params.GetParam(kLaserGroup, "LASERPOWER_CONNERPOWER", ""), "30.00");
     EXPECT_EQ(scan.params.GetParam(kLaserGroup, "LASERPOWER_WORKPOWER", ""), "80.00");
     EXPECT_EQ(scan.params.Count(), 8);

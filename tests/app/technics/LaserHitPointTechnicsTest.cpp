@@ -135,7 +135,7 @@ TEST_F(HitPointTest, TheLayerDialogAndPanel) {
     EXPECT_EQ(values[2], "--");
     EXPECT_EQ(values[3], "80.0");
     for (const std::int16_t flag : {0, 2}) {
-        technics::SetHitPointOptionsDialog([&](LaserHitPointTechnics& technics) {
+        LaserHitPointTechnics::SetOptionsDialog([&](LaserHitPointTechnics& technics) {
             technics.gapLength = 4.0;
             return flag;
         });
@@ -144,7 +144,7 @@ TEST_F(HitPointTest, TheLayerDialogAndPanel) {
     }
     technics_.cfgType = 2;
     EXPECT_EQ(technics_.EditModal(), 0);
-    technics::SetHitPointOptionsDialog(nullptr);
+    LaserHitPointTechnics::SetOptionsDialog(nullptr);
 }
 
 TEST(SpaceHitPoints, ShotsAreSpacedEvenlyAlongTheOutline) {

@@ -151,7 +151,7 @@ TEST_F(OrvaneSettingsTest, TheLayerDialogEditsTheOperatorsOwnValues) {
     hooks_.factor = 2.0;
     double shownWork = 0.0, shownSpeed = 0.0;
     for (const std::int16_t flag : {0, 2}) {
-        technics::SetCutOptionsDialog([&](OrvaneTechnics& technics) {
+        OrvaneTechnics::SetOptionsDialog([&](OrvaneTechnics& technics) {
             shownWork = technics.workPower;
             shownSpeed = technics.speed;
             return flag;
@@ -169,7 +169,7 @@ TEST_F(OrvaneSettingsTest, TheLayerDialogEditsTheOperatorsOwnValues) {
     shownWork = -1.0;
     EXPECT_EQ(technics_.EditModal(), 0);
     EXPECT_EQ(shownWork, -1.0);
-    technics::SetCutOptionsDialog(nullptr);
+    OrvaneTechnics::SetOptionsDialog(nullptr);
 }
 
 TEST_F(OrvaneSettingsTest, TheLayerPanelShowsSpeedAndWorkPower) {

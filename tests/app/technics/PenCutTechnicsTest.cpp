@@ -180,7 +180,7 @@ TEST_F(PenTest, ThePenSpeedIsScaledOnceAndStored) {
 TEST_F(PenTest, TheLayerDialogEditsTheOperatorsOwnSpeed) {
     hooks_.factor = 2.0;
     double shown = 0.0;
-    technics::SetPenOptionsDialog([&](PenCutTechnics& technics) {
+    PenCutTechnics::SetOptionsDialog([&](PenCutTechnics& technics) {
         shown = technics.speed;
         technics.speed = 100.0;
         return std::int16_t{2};
@@ -188,7 +188,7 @@ TEST_F(PenTest, TheLayerDialogEditsTheOperatorsOwnSpeed) {
     EXPECT_EQ(technics_.EditModal(), 2);
     EXPECT_EQ(shown, 150.0);
     EXPECT_EQ(Layer("PenCutSpeed"), "50.00000");
-    technics::SetPenOptionsDialog(nullptr);
+    PenCutTechnics::SetOptionsDialog(nullptr);
 }
 
 TEST_F(PenTest, TheExpectedFilesAreWhatTheIndependentWriterMakes) {

@@ -160,10 +160,10 @@ TEST_F(OneAxisPageTest, ApplyStoresTheFieldsAndRestartsOnlyAfterAChangeThatNeeds
 TEST_F(DialogTest, OneAxisPageOpensOnTheSystemsValues) {
     OneAxisCoordSystem axis;
     auto fields = axis.GetPageFields();
-    fields.originDirector = -1;
+    fields.axis.originDirector = -1;
     fields.onePulseMoveLength = 0.00484375;
-    fields.originOffsetLen = 1.0;
-    fields.tableLength = 50.0;
+    fields.axis.originOffsetLen = 1.0;
+    fields.axis.tableLength = 50.0;
     fields.needRevise = 0;
     axis.SetPageFields(fields);
     COneAxisPage page(axis);

@@ -42,7 +42,7 @@ protected:
         ui::ModalScript::Instance().Start();
     }
     void TearDown() override {
-        technics::SetCutParameterPage({});
+        technics::OrvaneTechnics::SetParameterPage({});
         SetMachineWindowMaker(nullptr);
         machine_.Destroy();
         DialogTest::TearDown();
@@ -69,7 +69,7 @@ TEST_F(MachineOptionsTest, TheTreeListsThePagesInOrderAndWorkModeOnlyWithAProces
     for (const bool withCutPage : {false, true}) {
         SCOPED_TRACE(withCutPage);
         if (withCutPage)
-            technics::SetCutParameterPage([](technics::OrvaneTechnics&) {
+            technics::OrvaneTechnics::SetParameterPage([](technics::OrvaneTechnics&) {
                 return std::make_unique<shell::COptionPage>(shell::OrvaneResources(), 8046);
             });
         dataApp_.Technics().DeleteAll();
