@@ -121,16 +121,23 @@ bool IsOnLockedLayer(IUxDbEntity* entity) {
     return locked != VARIANT_FALSE;
 }
 
-bool AnyOnUnlockedFeatureLayer(IZvApplication* app, const std::function<bool(const com::ComPtr<IUxDbEntity>&)>& fits) {
+bool AnyOnFeatureLayer(IZvApplication* app,
+                       const std::function<bool(const com::ComPtr<IUxDbEntity>&, const LayerFlags&)>& fits) {
     const auto shapes = ShapeTableOf(app);
     for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
         const auto entity = FindEntity(shapes.Get(), id);
         const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
         if (!layer) continue;
         const LayerFlags flags = FlagsOf(layer.Get());
-        if (flags.type == UxFeatureLayer && !flags.locked && fits(entity)) return true;
+        if (flags.type == UxFeatureLayer && fits(entity, flags)) return true;
     }
     return false;
+}
+
+bool AnyOnUnlockedFeatureLayer(IZvApplication* app, const std::function<bool(const com::ComPtr<IUxDbEntity>&)>& fits) {
+    return AnyOnFeatureLayer(app, [&](const com::ComPtr<IUxDbEntity>& entity, const LayerFlags& flags) {
+        return !flags.locked && fits(entity);
+    });
 }
 
 bool IsOneNodeEditableSelected(IZvApplication* app) {

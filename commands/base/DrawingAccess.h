@@ -67,6 +67,10 @@ int32_t LayerLineColour(IUxLayer* layer);
 // Whether the entity lies on a locked layer (an entity without a layer never does).
 bool IsOnLockedLayer(IUxDbEntity* entity);
 
+// Whether the drawing holds an object on a feature layer that fits, given the flags of its layer.
+bool AnyOnFeatureLayer(IZvApplication* app,
+                       const std::function<bool(const com::ComPtr<IUxDbEntity>&, const LayerFlags&)>& fits);
+
 // Whether the drawing holds an object on an unlocked feature layer that fits: the test by which
 // a command that works on such objects is enabled.
 bool AnyOnUnlockedFeatureLayer(IZvApplication* app, const std::function<bool(const com::ComPtr<IUxDbEntity>&)>& fits);

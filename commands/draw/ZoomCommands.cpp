@@ -4,6 +4,7 @@
 
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/DrawingAccess.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
@@ -54,15 +55,7 @@ com::ComPtr<IUxGeBound2d> BoxToShowWhole(IZvApplication* app) {
 
 // A drawing whose objects all lie on hidden or system layers is not worth fitting.
 bool HasVisibleFeatureObject(IZvApplication* app) {
-    const auto shapes = ShapeTableOf(app);
-    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
-        const auto entity = FindEntity(shapes.Get(), id);
-        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
-        if (!layer) continue;
-        const LayerFlags flags = FlagsOf(layer.Get());
-        if (flags.type == UxFeatureLayer && flags.visible) return true;
-    }
-    return false;
+    return AnyOnFeatureLayer(app, [](const com::ComPtr<IUxDbEntity>&, const LayerFlags& flags) { return flags.visible; });
 }
 
 }  // namespace
