@@ -13,6 +13,7 @@
 #include "extensions/barcode/QrCodeBarcode.h"
 #include "tests/extensions/barcode/BarcodeTestSupport.h"
 #include "tests/extensions/barcode/MatrixTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace marrowby {
 namespace {
@@ -29,9 +30,11 @@ using barcode_test::TrimLight;
 using barcode_test::WriteOption;
 using barcode_test::ZintRows;
 
+// In the program's own folder: programs run side by side (the same seed, the same names) never
+// share a file.
 std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() /
-           ("matrix-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + name);
+    static const testing_support::TempFolder folder;
+    return folder / ("matrix-" + name);
 }
 
 // The set drawn into a PNG; its path.
