@@ -492,18 +492,15 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
     if (!(piece.length() > eps_)) return true;
     const double limit = std::fabs(d_) - eps_;
     bool valid = true;
-    // Its middle first: most stretches that go are inside by then.
+    // Every point of the piece lies within half its length of its middle. Nearest first: where the
+    // distance is large beside the chain, the boxes of the pieces within the distance of this one
+    // hold most of the chain, while the pieces nearer than the distance are few or at hand.
     const Point2d mid = piece.pointAt(0.5);
-    BoundBlock2d probe;
-    probe.extend(mid);
-    tree.query(probe.swell(std::fabs(d_)), [&](int s) {
-        if (valid && s != origin.exemptA && s != origin.exemptB && s != origin.origin && src_[s].distanceTo(mid) < limit)
-            valid = false;
-    });
-    if (!valid) return false;
-    tree.query(piece.bounds().swell(std::fabs(d_)), [&](int s) {
-        if (!valid || s == origin.exemptA || s == origin.exemptB || s == origin.origin) return;
-        if (Distance(piece, src_[s], eps_ * 1e-3) < limit) valid = false;
+    tree.nearestFirst(mid, limit + piece.length() / 2.0, work_.coverage.heap, [&](int s, double) {
+        if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return true;
+        // Its middle first: most stretches that go are inside by then.
+        valid = !(src_[s].distanceTo(mid) < limit) && !(Distance(piece, src_[s], eps_ * 1e-3) < limit);
+        return valid;
     });
     return valid;
 }
