@@ -30,8 +30,9 @@ void NarrowToHalf(double a, double b, double& lo, double& hi) {
 }
 
 // One source line piece as the convex shape that covers: the band between the perpendiculars
-// at its ends (shrunk by `inset`), out to `reach` on both sides, with a disk of radius reach
-// about each end that is marked round (all points nearer than reach when both are).
+// at its ends (shrunk by `inset`), out to `reach` on both sides (`side` 0) or on its left (1) or
+// right (-1) only, with a disk of radius reach about each end that is marked round (all points
+// nearer than reach when both are and side is 0).
 struct CoverShape {
     Point2d from;
     Point2d to;
@@ -39,13 +40,15 @@ struct CoverShape {
     double length;
     double inset;
     double reach;
+    double side;
     bool roundFrom;
     bool roundTo;
 
     bool contains(const Point2d& p) const {
         const Vector2d v = p - from;
-        const double along = v.dotProduct(unit), across = std::fabs(unit.crossProduct(v));
-        if (along > inset && along < length - inset && across < reach) return true;
+        const double along = v.dotProduct(unit), across = unit.crossProduct(v);
+        const bool within = side == 0.0 ? std::fabs(across) < reach : side * across > inset && side * across < reach;
+        if (along > inset && along < length - inset && within) return true;
         return (roundFrom && p.distanceTo(from) < reach) || (roundTo && p.distanceTo(to) < reach);
     }
 
@@ -57,8 +60,13 @@ struct CoverShape {
         double lo = -kNoCover, hi = kNoCover;
         NarrowToHalf(along0 - inset, alongStep, lo, hi);
         NarrowToHalf(length - inset - along0, -alongStep, lo, hi);
-        NarrowToHalf(reach - across0, -acrossStep, lo, hi);
-        NarrowToHalf(reach + across0, acrossStep, lo, hi);
+        if (side == 0.0) {
+            NarrowToHalf(reach - across0, -acrossStep, lo, hi);
+            NarrowToHalf(reach + across0, acrossStep, lo, hi);
+        } else {
+            NarrowToHalf(side * across0 - inset, side * acrossStep, lo, hi);
+            NarrowToHalf(reach - side * across0, -side * acrossStep, lo, hi);
+        }
         // With its disks the shape need not be convex, but every disk holds the band's end that
         // it is centred on, so along a line the spans of the parts still join into one.
         for (int end = 0; end < 2; ++end) {
@@ -169,11 +177,14 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
     // The disks about the vertices that the offsets meet across belong to the area of an open
     // chain's chamfered or extended offset, not to that of a closed one (GEOS's buffer).
     const auto disk = [&](int s) { return round || (!closed && s >= 0 && path.reachedVertex[s]); };
+    // GEOS's buffer of a closed chain with chamfered or extended corners sweeps the bands on the
+    // offset side only: the other side's band may reach out of a thin part of the figure.
+    const double side = round || !closed ? 0.0 : (settings.distance > 0.0 ? 1.0 : -1.0);
     const auto shapeOf = [&](int s) {
         const Primitive& piece = source[s];
         const Vector2d d = piece.end - piece.start;
         const double length = d.length();
-        return CoverShape{piece.start, piece.end, d / length, length, eps, reach, disk(s - 1), disk(s)};
+        return CoverShape{piece.start, piece.end, d / length, length, eps, reach, side, disk(s - 1), disk(s)};
     };
     // Extended corners reach out to the mitre limit from the vertex.
     const double searchReach = round ? reach : (settings.corner == OffsetCrvExtType::kExtend ? kMitreLimit + 1.0 : 2.0) * distance;
@@ -216,7 +227,7 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
             if (source[s].length() > 2.0 * eps) tryShape(shapeOf(s));
             // The corner polygon at the piece's end, unless the raw piece is one of its sides.
             const int corner = path.cornerAfter[s];
-            if (!done && corner >= 0 && !round && piece.exemptA != s) tryShape(CoverPolygon::Of(path.corners[corner], eps));
+            if (!done && corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) && piece.exemptA != s) tryShape(CoverPolygon::Of(path.corners[corner], eps));
             return !done && ++tried < kCoverCandidates;
         });
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
