@@ -7,7 +7,6 @@
 // there). A stretch of the raw offset that lies strictly inside this area is not part of the
 // trimmed offset.
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "platform/ge/detail/BoxTree.h"
@@ -33,12 +32,10 @@ private:
     const std::vector<char>& reachedVertex_;
     double distance_;
     double eps_;
-    // The pieces' own boxes, searched nearest first: every band and disk lies within the
-    // distance of its piece, while the bands' boxes would each hold the whole contour where the
-    // distance is large beside it.
+    // The pieces' boxes swollen by the distance (searching the pieces' own boxes nearest first
+    // costs more where many pieces lie within the distance of a point and none holds it).
     BoxTree pieceTree_;
     BoxTree cornerTree_;
-    mutable std::vector<std::pair<double, int>> heap_;
 };
 
 }  // namespace ge::detail
