@@ -5,7 +5,10 @@
 // ClipperOffset of the same points ("clipper_ratio", "clipper_ms"): round corners to within 1 µm,
 // squared corners for bevels, the same mitre limit. And a contour noisy enough to double back on
 // itself, grown by 2 mm with each corner type. And a dense zigzag whose offset's corner pieces
-// each cross about a hundred others, with round and with extended corners.
+// each cross about a hundred others, with round and with extended corners. And a jagged ring of
+// many short sides against Clipper; and contours far smaller than the distance, whose raw offset
+// pieces nearly all cross one another, at growing numbers of sides ("peak_mb" is the process's
+// peak resident size so far: run a row on its own with --benchmark_filter to read it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include "bench/PeakMemory.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace {
@@ -119,11 +123,11 @@ double ShapelySeconds(int corner, double distance, int vertices) {
     return cache[key] = seconds;
 }
 
-// ClipperOffset's best seconds over five offsets of the polygon by our `distance`.
-double ClipperSeconds(int corner, double distance, int vertices) {
+// ClipperOffset's best seconds over five offsets of the ring by our `distance`.
+double ClipperSecondsOf(const ge::Polyline2d& polygon, int corner, double distance) {
     constexpr double kScale = 1e6;  // Clipper works in integers: nanometres
     ClipperLib::Path path;
-    const std::vector<ge::Point2d>& ring = NoisyPolygon(vertices).points();
+    const std::vector<ge::Point2d>& ring = polygon.points();
     for (size_t k = 0; k + 1 < ring.size(); ++k) {
         path.push_back({static_cast<ClipperLib::cInt>(std::lround(ring[k].x * kScale)),
                         static_cast<ClipperLib::cInt>(std::lround(ring[k].y * kScale))});
@@ -140,6 +144,10 @@ double ClipperSeconds(int corner, double distance, int vertices) {
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+double ClipperSeconds(int corner, double distance, int vertices) {
+    return ClipperSecondsOf(NoisyPolygon(vertices), corner, distance);
 }
 
 void BM_TrimmedOffset(benchmark::State& state) {
@@ -232,6 +240,110 @@ void ZigzagSizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_ZigzagOffset)->Apply(ZigzagSizes)->Unit(benchmark::kMillisecond);
+
+// A jagged ring: 10,000 vertices at evenly spaced angles, each at 100 mm ± 3 mm (uniform, drawn
+// per vertex), so that most sides are far shorter than the offset distance and steep to the
+// ring. Offset by +2 mm (inwards) with round corners; "clipper_ratio" is our time over Clipper's
+// in the same run (goal: at most 0.5).
+constexpr int kJaggedVertices = 10000;
+constexpr double kJaggedSpread = 6.0;
+
+const ge::Polyline2d& JaggedRing() {
+    static const ge::Polyline2d ring = [] {
+        unsigned long long state = 5;
+        std::vector<ge::Point2d> points;
+        for (int i = 0; i < kJaggedVertices; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double r = 100.0 + (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * kJaggedSpread;
+            const double a = 2 * std::numbers::pi * i / kJaggedVertices;
+            points.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        points.push_back(points.front());
+        return ge::Polyline2d(points);
+    }();
+    return ring;
+}
+
+void BM_JaggedRingOffset(benchmark::State& state) {
+    const ge::Polyline2d& ring = JaggedRing();
+    double ours = 0.0;
+    size_t curves = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<ge::CurvePtr> result;
+        ring.getTrimmedOffset(kDistance, result, ge::OffsetCrvExtType::kFillet);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        curves = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    const double clipper = ClipperSecondsOf(ring, 0, kDistance);
+    state.SetLabel("round inwards");
+    state.counters["curves"] = static_cast<double>(curves);
+    state.counters["clipper_ms"] = clipper * 1e3;
+    state.counters["clipper_ratio"] = ours / state.iterations() / clipper;
+    state.counters["peak_mb"] = bench_support::PeakMemoryKb() / 1024.0;
+}
+
+BENCHMARK(BM_JaggedRingOffset)->Unit(benchmark::kMillisecond);
+
+// A contour far smaller than the distance, as a route file with a 248 mm tool round a 10 mm
+// contour gives it: a 10 mm line, then three quarters of a circle of radius 10 mm in `sides`
+// short sides turning right, open, offset by the tool's radius (124 mm) with extended corners on
+// the inside (where the offset vanishes and every raw piece crosses nearly every other one) and on
+// the outside. And a closed ring of spikes, its corners alternately at radius 100 and 50 mm, grown
+// by 3 mm. The time should grow with the number of sides times its logarithm, the memory with it.
+ge::Polyline2d LineThenArc(int sides) {
+    std::vector<ge::Point2d> points{{-10, 10}};
+    for (int i = 0; i <= sides; ++i) {
+        const double a = std::numbers::pi / 2 - 1.5 * std::numbers::pi * i / sides;
+        points.push_back({10 * std::cos(a), 10 * std::sin(a)});
+    }
+    return ge::Polyline2d(points);
+}
+
+ge::Polyline2d SpikeRing(int sides) {
+    std::vector<ge::Point2d> points;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2 * std::numbers::pi * i / sides, r = i % 2 == 0 ? 100.0 : 50.0;
+        points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    points.push_back(points.front());
+    return ge::Polyline2d(points);
+}
+
+void BM_SmallContourOffset(benchmark::State& state) {
+    const int shape = static_cast<int>(state.range(0));
+    const int sides = static_cast<int>(state.range(1));
+    const int corner = static_cast<int>(state.range(2));
+    // 0: inside of the arc, 1: its outside, 2: the spikes grown
+    const ge::Polyline2d contour = shape == 2 ? SpikeRing(sides) : LineThenArc(sides);
+    const double distance = shape == 0 ? -124.0 : shape == 1 ? 124.0 : -3.0;
+    size_t curves = 0;
+    for (auto _ : state) {
+        std::vector<ge::CurvePtr> result;
+        contour.getTrimmedOffset(distance, result, static_cast<ge::OffsetCrvExtType>(corner));
+        curves = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    const char* const shapes[] = {"arc inside 124", "arc outside 124", "spikes grown 3"};
+    state.SetLabel(std::string(shapes[shape]) + " " + kJoins[corner]);
+    state.counters["curves"] = static_cast<double>(curves);
+    state.counters["sides_per_s"] = benchmark::Counter(sides, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_mb"] = bench_support::PeakMemoryKb() / 1024.0;
+}
+
+// A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmark still runs.
+void SmallContourSizes(benchmark::internal::Benchmark* benchmark) {
+    const bool smoke = std::getenv("ORVANE_BENCH_SMOKE") != nullptr;
+    for (int shape : {0, 1, 2})
+        for (int corner : {0, 2})
+            for (int sides : smoke ? std::vector<int>{200} : std::vector<int>{2500, 10000, 40000})
+                // The spikes' extended corners still cross one another a hundred deep or more:
+                // 40,000 sides would take minutes and gigabytes.
+                if (shape != 2 || sides <= 10000) benchmark->Args({shape, sides, corner});
+}
+
+BENCHMARK(BM_SmallContourOffset)->Apply(SmallContourSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,12 @@
 #pragma once
 // A static bounding-box hierarchy over a list of boxes: finds the boxes that overlap a query
 // box without testing every pair.
+#include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/ge/BoundBlock2d.h"
@@ -42,6 +46,41 @@ public:
         }
     }
 
+    // Calls visit(index, distance) for the boxes nearer to p than reach, nearest first (by the
+    // distance from p to the box), until visit returns false. The heap is the caller's, so that
+    // a query in a loop allocates nothing.
+    template <class Visit>
+    void nearestFirst(const Point2d& p, double reach, std::vector<std::pair<double, int>>& heap, Visit&& visit) const {
+        heap.clear();
+        if (nodes_.empty()) return;
+        // Nodes are pushed as their index, boxes as -1 - their index.
+        const auto later = std::greater<std::pair<double, int>>();
+        heap.emplace_back(nodes_[0].box.distanceTo(p), 0);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const auto [distance, code] = heap.back();
+            heap.pop_back();
+            if (!(distance < reach)) return;
+            if (code < 0) {
+                if (!visit(-1 - code, distance)) return;
+                continue;
+            }
+            const Node& node = nodes_[code];
+            const auto push = [&](double d, int c) {
+                if (!(d < reach)) return;
+                heap.emplace_back(d, c);
+                std::push_heap(heap.begin(), heap.end(), later);
+            };
+            if (node.left < 0) {
+                for (int i = node.first; i < node.first + node.count; ++i)
+                    push(items_[order_[i]].distanceTo(p), -1 - order_[i]);
+            } else {
+                push(nodes_[node.left].box.distanceTo(p), node.left);
+                push(nodes_[node.right].box.distanceTo(p), node.right);
+            }
+        }
+    }
+
 private:
     // A box that is never empty, tested inline: the trees are queried millions of times.
     struct Box {
@@ -49,6 +88,10 @@ private:
         static Box Of(const BoundBlock2d& b) { return {b.minPoint().x, b.minPoint().y, b.maxPoint().x, b.maxPoint().y}; }
         bool isDisjoint(const Box& o) const { return o.x0 > x1 || o.x1 < x0 || o.y0 > y1 || o.y1 < y0; }
         void extend(const Box& o);
+        double distanceTo(const Point2d& p) const {
+            const double dx = std::max({x0 - p.x, 0.0, p.x - x1}), dy = std::max({y0 - p.y, 0.0, p.y - y1});
+            return std::hypot(dx, dy);
+        }
     };
     struct Node {
         Box box;

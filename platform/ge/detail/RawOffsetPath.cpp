@@ -24,7 +24,9 @@ private:
     void addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     void addFillet(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     void addMitre(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
-    void addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b);
+    void addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b, int in, int out);
+    void addConnector(const Point2d& from, const Point2d& to, int in, int out);
+    void addCornerPolygon(int in, std::initializer_list<Point2d> polygon);
     void addNearTangentJoin(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     bool trimAtCrossing(int in, int out, const Point2d& vertex);
 
@@ -81,6 +83,8 @@ void RawPathBuilder::build() {
     path_.pieces.clear();
     path_.corners.clear();
     offsets_.clear();
+    path_.reachedVertex.assign(src_.size(), 0);
+    path_.cornerAfter.assign(src_.size(), -1);
     for (const Primitive& piece : src_) offsets_.push_back(offsetPiece(piece));
     for (int i = 0; i < n; ++i) {
         addPiece(i);
@@ -98,7 +102,10 @@ void RawPathBuilder::addCorner(int in, int out) {
         if (out == 0 && !path_.pieces.empty()) path_.pieces.front().geom.start = a;
         return;
     }
-    if (!offsets_[in] || !offsets_[out]) return addThroughVertex(a, vertex, b);
+    if (!offsets_[in] || !offsets_[out]) {
+        path_.reachedVertex[in] = 1;
+        return addThroughVertex(a, vertex, b, in, out);
+    }
     const Vector2d tIn = src_[in].endTangent(), tOut = src_[out].startTangent();
     const double cross = tIn.crossProduct(tOut), dot = tIn.dotProduct(tOut);
     // Only the turn's sign and whether it reverses the path count: below a right angle the cross
@@ -109,13 +116,14 @@ void RawPathBuilder::addCorner(int in, int out) {
     if (std::fabs(turn) <= std::sqrt(eps_ / std::fabs(d_))) return addNearTangentJoin(a, b, vertex, in, out);
     const bool convex = (d_ > 0.0 ? turn < 0.0 : turn > 0.0) || std::fabs(turn) > kPi - 1e-9;
     if (convex) return addConvexCorner(a, b, vertex, in, out);
-    if (!trimAtCrossing(in, out, vertex)) addThroughVertex(a, vertex, b);
+    path_.reachedVertex[in] = 1;
+    if (!trimAtCrossing(in, out, vertex)) addThroughVertex(a, vertex, b, in, out);
 }
 
 void RawPathBuilder::addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
     switch (corner_) {
     case OffsetCrvExtType::kChamfer:
-        path_.corners.add({vertex, a, b});
+        addCornerPolygon(in, {vertex, a, b});
         add(Primitive::Line(a, b), -1, false, in, out);
         break;
     case OffsetCrvExtType::kExtend: addMitre(a, b, vertex, in, out); break;
@@ -146,7 +154,7 @@ void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d&
     if (std::fabs(denom) > 1e-12) {
         const Point2d tip = a + tIn * ((b - a).crossProduct(tOut) / denom);
         if ((tip - a).dotProduct(tIn) >= 0.0 && (tip - vertex).dotProduct(outward) <= limit) {
-            path_.corners.add({vertex, a, tip, b});
+            addCornerPolygon(in, {vertex, a, tip, b});
             add(Primitive::Line(a, tip), -1, false, in, out);
             add(Primitive::Line(tip, b), -1, false, in, out);
             return;
@@ -155,13 +163,13 @@ void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d&
     // Cut the tip off square to the outward direction at the limit.
     const double alongIn = tIn.dotProduct(outward), alongOut = tOut.dotProduct(outward);
     if (alongIn <= 1e-12 || alongOut >= -1e-12) {
-        path_.corners.add({vertex, a, b});
+        addCornerPolygon(in, {vertex, a, b});
         add(Primitive::Line(a, b), -1, false, in, out);
         return;
     }
     const Point2d p1 = a + tIn * ((limit - (a - vertex).dotProduct(outward)) / alongIn);
     const Point2d p2 = b + tOut * ((limit - (b - vertex).dotProduct(outward)) / alongOut);
-    path_.corners.add({vertex, a, p1, p2, b});
+    addCornerPolygon(in, {vertex, a, p1, p2, b});
     add(Primitive::Line(a, p1), -1, false, in, out);
     add(Primitive::Line(p1, p2), -1, false, in, out);
     add(Primitive::Line(p2, b), -1, false, in, out);
@@ -171,16 +179,30 @@ void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d&
 // Chamfered and extended corners: by a closing segment between the midpoints of those
 // perpendiculars, as GEOS's buffer does. Both lie inside the offset area nearly always; where
 // short pieces leave a notch, a bit of them is its edge and stays.
-void RawPathBuilder::addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b) {
+void RawPathBuilder::addCornerPolygon(int in, std::initializer_list<Point2d> polygon) {
+    path_.cornerAfter[in] = path_.corners.size();
+    path_.corners.add(polygon);
+}
+
+void RawPathBuilder::addConnector(const Point2d& from, const Point2d& to, int in, int out) {
+    const size_t before = path_.pieces.size();
+    add(Primitive::Line(from, to), -1, false);
+    if (path_.pieces.size() > before) {
+        path_.pieces.back().vertexIn = in;
+        path_.pieces.back().vertexOut = out;
+    }
+}
+
+void RawPathBuilder::addThroughVertex(const Point2d& a, const Point2d& vertex, const Point2d& b, int in, int out) {
     if (corner_ == OffsetCrvExtType::kFillet) {
-        add(Primitive::Line(a, vertex), -1, false);
-        add(Primitive::Line(vertex, b), -1, false);
+        addConnector(a, vertex, in, out);
+        addConnector(vertex, b, in, out);
         return;
     }
     const Point2d nearA = Lerp(a, vertex, 0.5), nearB = Lerp(b, vertex, 0.5);
-    add(Primitive::Line(a, nearA), -1, false);
-    add(Primitive::Line(nearA, nearB), -1, false);
-    add(Primitive::Line(nearB, b), -1, false);
+    addConnector(a, nearA, in, out);
+    addConnector(nearA, nearB, in, out);
+    addConnector(nearB, b, in, out);
 }
 
 // Where the pieces meet at a tangent but for a sliver of angle, the two offsets run side by side
@@ -200,7 +222,7 @@ void RawPathBuilder::addNearTangentJoin(const Point2d& a, const Point2d& b, cons
             return;
         }
     }
-    path_.corners.add({vertex, a, b});
+    addCornerPolygon(in, {vertex, a, b});
     add(Primitive::Line(a, b), -1, false, in, out);
 }
 

@@ -21,6 +21,8 @@ struct RawPiece {
     int exemptA = -1;       // source pieces a corner piece may come close to
     int exemptB = -1;
     bool mustDrop = false;  // the chord of a collapsed arc
+    int vertexIn = -1;      // a connector through a vertex: the source pieces that meet there
+    int vertexOut = -1;
 };
 
 // Polygons of a few points each, kept end to end in one list.
@@ -48,6 +50,10 @@ private:
 struct RawOffsetPath {
     std::vector<RawPiece> pieces;  // exactly connected; closed when the source is
     PolygonList corners;           // polygons closed off by chamfer and mitre pieces
+    // Per source piece: the chain turns towards the offset side at its end (or an arc there
+    // collapsed), so that the offsets meet across the vertex and a tool there would cut into it.
+    std::vector<char> reachedVertex;
+    std::vector<int> cornerAfter;  // per source piece: its corner polygon at its end, or -1
     std::vector<std::optional<Primitive>> offsets;  // working list: each source piece's own offset
 };
 

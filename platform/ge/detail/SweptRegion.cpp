@@ -7,10 +7,15 @@ namespace ge::detail {
 
 namespace {
 
-std::vector<BoundBlock2d> RegionBoxes(const std::vector<Primitive>& source, const PolygonList& corners,
-                                      double distance) {
+// A piece's band and the disk about its end both lie within the distance of it.
+std::vector<BoundBlock2d> SweptPieceBoxes(const std::vector<Primitive>& source, double distance) {
     std::vector<BoundBlock2d> boxes;
     for (const Primitive& piece : source) boxes.push_back(piece.bounds().swell(distance));
+    return boxes;
+}
+
+std::vector<BoundBlock2d> SweptCornerBoxes(const PolygonList& corners) {
+    std::vector<BoundBlock2d> boxes;
     for (int k = 0; k < corners.size(); ++k) {
         BoundBlock2d box;
         for (const Point2d& p : corners[k]) box.extend(p);
@@ -21,10 +26,12 @@ std::vector<BoundBlock2d> RegionBoxes(const std::vector<Primitive>& source, cons
 
 }  // namespace
 
-SweptRegion::SweptRegion(const std::vector<Primitive>& source, const PolygonList& corners, double distance,
+SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance,
                          double eps)
-    : source_(source), corners_(corners), distance_(distance), eps_(eps),
-      tree_(RegionBoxes(source, corners, distance)) {}
+    : source_(source), corners_(path.corners), reachedVertex_(path.reachedVertex), distance_(distance), eps_(eps),
+      pieceTree_(SweptPieceBoxes(source, distance)), cornerTree_(SweptCornerBoxes(path.corners)) {
+    assert(reachedVertex_.size() == source_.size());
+}
 
 bool SweptRegion::insideBand(const Primitive& piece, const Point2d& p) const {
     if (piece.isArc) {
@@ -59,13 +66,18 @@ bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d&
 
 bool SweptRegion::strictlyInside(const Point2d& p) const {
     bool inside = false;
+    const double reach = distance_ - eps_;
     BoundBlock2d box;
     box.extend(p);
-    const int bands = static_cast<int>(source_.size());
-    tree_.query(box, [&](int i) {
+    pieceTree_.query(box, [&](int i) {
         if (inside) return;
-        assert(i >= 0 && i < bands + corners_.size());  // the tree holds the bands, then the corners
-        inside = i < bands ? insideBand(source_[i], p) : insidePolygon(corners_[i - bands], p);
+        const Primitive& piece = source_[i];
+        // The disk at the piece's end; the one at its start belongs to the piece before.
+        inside = insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach);
+    });
+    if (inside) return true;
+    cornerTree_.query(box, [&](int k) {
+        if (!inside) inside = insidePolygon(corners_[k], p);
     });
     return inside;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The area that an offset with chamfered or extended corners sweeps over: a band of the offset
-// distance on both sides of every piece (between the perpendiculars at its ends) and, at every
-// corner where the offset turns outwards, the polygon that the corner pieces close off with
-// the corner. A stretch of the raw offset that lies strictly inside this area is not part of
-// the trimmed offset.
+// distance on both sides of every piece (between the perpendiculars at its ends); at every
+// corner where the offset turns outwards, the polygon that the corner pieces close off with the
+// corner; and at every corner where it turns inwards, the disk of the distance about the vertex
+// (a tool anywhere in it would cut into the vertex, though short pieces' bands can leave gaps
+// there). A stretch of the raw offset that lies strictly inside this area is not part of the
+// trimmed offset.
 #include <span>
 #include <vector>
 
@@ -15,9 +17,10 @@ namespace ge::detail {
 
 class SweptRegion {
 public:
-    SweptRegion(const std::vector<Primitive>& source, const PolygonList& corners, double distance, double eps);
+    // The chain is open. The lists are kept by reference.
+    SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps);
 
-    // Farther than eps inside a band or a corner polygon.
+    // Farther than eps inside a band, a disk or a corner polygon.
     bool strictlyInside(const Point2d& p) const;
 
 private:
@@ -26,9 +29,13 @@ private:
 
     const std::vector<Primitive>& source_;
     const PolygonList& corners_;
+    const std::vector<char>& reachedVertex_;
     double distance_;
     double eps_;
-    BoxTree tree_;  // bands first, then corners
+    // The pieces' boxes swollen by the distance (searching the pieces' own boxes nearest first
+    // costs more where many pieces lie within the distance of a point and none holds it).
+    BoxTree pieceTree_;
+    BoxTree cornerTree_;
 };
 
 }  // namespace ge::detail

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ge/detail/BoxTree.h"
+#include "platform/ge/detail/CoveredPieces.h"
 #include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/RawOffsetPath.h"
@@ -42,6 +43,8 @@ struct Slice {
 // The working lists of one offset, kept by the thread for its next offset (KeptLease.h).
 struct TrimWorkspace {
     RawOffsetPath raw;
+    CoverageWork coverage;
+    std::vector<char> covered;  // of the raw pieces (CoveredPieces.h)
     std::vector<BoundBlock2d> rawBoxes;  // of the raw pieces, swollen by eps
     std::vector<std::pair<double, int>> byLeft;  // raw pieces with a box, by the left side of it
     std::vector<std::pair<int, int>> overlapping;  // pairs of raw pieces whose boxes overlap
@@ -75,6 +78,7 @@ struct TrimWorkspace {
         pieces.clear();
         pieceRaw.clear();
         hasPredecessor.clear();
+        covered.clear();
         resultCount = 0;
     }
     // Roughly what the lists hold on to.
@@ -82,7 +86,8 @@ struct TrimWorkspace {
         return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) + (splits.capacity() + cuts.capacity()) * sizeof(Split) +
-               slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive) + resultBytes();
+               slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive) + coverage.bytes() +
+               covered.capacity() + resultBytes();
     }
     size_t resultBytes() const {
         size_t total = 0;
@@ -110,7 +115,7 @@ public:
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
           eps_(settings.eps), work_(work), raw_(work.raw.pieces), corners_(work.raw.corners),
           rawBoxes_(work.rawBoxes), rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices),
-          pieces_(work.pieces), pieceRaw_(work.pieceRaw), byStartX_(work.byStartX) {
+          pieces_(work.pieces), pieceRaw_(work.pieceRaw), byStartX_(work.byStartX), covered_(work.covered) {
         work.clear();
     }
 
@@ -138,6 +143,7 @@ private:
     bool pieceKeepsDistance(const Primitive& piece, int rawIndex, const BoxTree& tree) const;
     void selectByRegion();
     bool hasDroppedPiece(const Slice& slice) const;
+    bool hasCoveredPiece(const Slice& slice) const;
     void dropOverlaps();
 
     void stitch();
@@ -162,6 +168,8 @@ private:
     std::vector<Primitive>& pieces_;  // the slices' pieces, in path order
     std::vector<int>& pieceRaw_;      // the raw piece each of them comes from
     std::vector<int>& byStartX_;      // kept slices by the x of their start
+    std::vector<char>& covered_;      // of the raw pieces: wholly inside the offset area
+    int coveredCount_ = 0;
 };
 
 // --- cutting the path where it crosses itself
@@ -192,10 +200,12 @@ void PathTrimmer::addSplit(int piece, double u, const Point2d& point, int delta,
         // piece + u may round up to the next whole number when u lies within an ulp of 1.
         const double pos = piece + u;
         const int next = piece + 1;
-        if (pos < next)
-            splits_.push_back({pos, point, delta, uncertain});
-        else
+        // Within a covered piece a cut changes nothing: a stretch with a covered piece is dropped
+        // whatever its cuts, and the pieces beside it are cut by their own splits.
+        if (pos >= next)
             splits_.push_back({static_cast<double>(closed_ && next == n ? 0 : next), point, delta, true});
+        else if (!covered_[piece])
+            splits_.push_back({pos, point, delta, uncertain});
     }
 }
 
@@ -263,7 +273,18 @@ void PathTrimmer::findSplits() {
         rawExtent_.extend(boxes.back());
     }
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
-    if (!findOverlapsBySweep()) {
+    coveredCount_ = MarkCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.coverage, covered_);
+    if (coveredCount_ > 0) {
+        // Two covered pieces cross inside the area, where no stretch is kept: only the crossings
+        // of the other pieces cut the path.
+        rawTree_.assign(boxes);
+        rawQueries_ = kDirectRawQueries + 1;
+        for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
+            if (!covered_[i])
+                rawTree_.query(boxes[i], [&](int j) {
+                    if (j != i && (covered_[j] || j > i)) overlapping.emplace_back(std::min(i, j), std::max(i, j));
+                });
+    } else if (!findOverlapsBySweep()) {
         rawTree_.assign(boxes);
         rawQueries_ = kDirectRawQueries + 1;
         for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
@@ -285,6 +306,7 @@ void PathTrimmer::findSplits() {
     for (const Point2d& end : {src_.front().start, src_.back().end}) {
         const Primitive circle = Primitive::Arc(end, std::fabs(d_), 0.0, kTwoPi);
         visitRawPieces(circle.bounds().swell(eps_), [&](int j) {
+            if (covered_[j]) return;
             Hit hits[2];
             const int count = Intersect(raw_[j].geom, circle, eps_, hits);
             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
@@ -376,7 +398,16 @@ bool PathTrimmer::hasDroppedPiece(const Slice& slice) const {
     const int n = static_cast<int>(raw_.size());
     const double from = cuts_[slice.cut].pos, endPos = endPosOf(slice);
     for (int k = static_cast<int>(std::floor(from)); k < endPos; ++k)
-        if (raw_[k % n].mustDrop) return true;
+        if (raw_[k % n].mustDrop || covered_[k % n]) return true;
+    return false;
+}
+
+bool PathTrimmer::hasCoveredPiece(const Slice& slice) const {
+    if (coveredCount_ == 0) return false;
+    const int n = static_cast<int>(raw_.size());
+    const double from = cuts_[slice.cut].pos, endPos = endPosOf(slice);
+    for (int k = static_cast<int>(std::floor(from)); k < endPos; ++k)
+        if (covered_[k % n]) return true;
     return false;
 }
 
@@ -421,7 +452,9 @@ std::pair<int, int> PathTrimmer::sideWindings(Slice& slice) {
 // across cuts, so they are carried along the path and counted afresh only where a cut cannot
 // tell the change (which is where other pieces start or stop running along the stretch). A piece
 // that crosses the stretch crosses both sides of it alike, and with it every piece that runs
-// along: the two numbers change together, and keep their difference.
+// along: the two numbers change together, and keep their difference. The crossings of covered
+// pieces with one another were never found, so past a stretch with a covered piece the numbers
+// are counted afresh; such a stretch lies inside the area and is never kept.
 void PathTrimmer::selectByWinding() {
     double area = 0.0;
     for (const Primitive& piece : src_) {
@@ -431,6 +464,7 @@ void PathTrimmer::selectByWinding() {
     const bool counterClockwise = area >= 0.0;
     const int count = static_cast<int>(cuts_.size());
     int left = 0, right = 0;
+    bool recount = true;
     for (int i = 0; i < count; ++i) {
         Slice slice;
         slice.cut = i;
@@ -439,7 +473,12 @@ void PathTrimmer::selectByWinding() {
         slice.endPoint = cuts_[slice.endCut].point;
         left += cuts_[i].delta;
         right += cuts_[i].delta;
-        if (i == 0 || cuts_[i].uncertain) std::tie(left, right) = sideWindings(slice);
+        if (hasCoveredPiece(slice)) {
+            recount = true;
+            continue;
+        }
+        if (recount || cuts_[i].uncertain) std::tie(left, right) = sideWindings(slice);
+        recount = false;
         const bool separates = counterClockwise ? left >= 1 && right <= 0 : right <= -1 && left >= 0;
         if (separates && !hasDroppedPiece(slice)) {
             slice.valid = true;
@@ -453,18 +492,15 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
     if (!(piece.length() > eps_)) return true;
     const double limit = std::fabs(d_) - eps_;
     bool valid = true;
-    // Its middle first: most stretches that go are inside by then.
+    // Every point of the piece lies within half its length of its middle. Nearest first: where the
+    // distance is large beside the chain, the boxes of the pieces within the distance of this one
+    // hold most of the chain, while the pieces nearer than the distance are few or at hand.
     const Point2d mid = piece.pointAt(0.5);
-    BoundBlock2d probe;
-    probe.extend(mid);
-    tree.query(probe.swell(std::fabs(d_)), [&](int s) {
-        if (valid && s != origin.exemptA && s != origin.exemptB && s != origin.origin && src_[s].distanceTo(mid) < limit)
-            valid = false;
-    });
-    if (!valid) return false;
-    tree.query(piece.bounds().swell(std::fabs(d_)), [&](int s) {
-        if (!valid || s == origin.exemptA || s == origin.exemptB || s == origin.origin) return;
-        if (Distance(piece, src_[s], eps_ * 1e-3) < limit) valid = false;
+    tree.nearestFirst(mid, limit + piece.length() / 2.0, work_.coverage.heap, [&](int s, double) {
+        if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return true;
+        // Its middle first: most stretches that go are inside by then.
+        valid = !(src_[s].distanceTo(mid) < limit) && !(Distance(piece, src_[s], eps_ * 1e-3) < limit);
+        return valid;
     });
     return valid;
 }
@@ -487,7 +523,7 @@ void PathTrimmer::selectByDistance() {
 // Chamfered or extended corners on an open chain: a stretch stays when it lies on the edge of
 // the swept area, not inside it.
 void PathTrimmer::selectByRegion() {
-    const SweptRegion region(src_, corners_, std::fabs(d_), eps_);
+    const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_);
     for (Slice& slice : slices_) {
         makePieces(slice);
         slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
@@ -672,11 +708,31 @@ void PathTrimmer::run() {
     stitch();
 }
 
+// A closed chain offset towards its inside by more than half the width or height of its bounds
+// leaves nothing, whatever its shape (as GEOS's buffer finds before it offsets): the area would
+// have to hold a disk of the distance's radius. Most of the raw pieces of such an offset cross
+// most others, so this is also the offset that would take longest to find empty.
+bool ErodedCompletely(const PrimitiveChain& source, double distance) {
+    if (!source.closed) return false;
+    double area = 0.0;
+    BoundBlock2d bounds;
+    for (const Primitive& piece : source.pieces) {
+        area += piece.start.asVector().crossProduct(piece.end.asVector());
+        if (piece.isArc) area += piece.radius * piece.radius * (piece.sweep - std::sin(piece.sweep));
+        bounds.extend(piece.bounds());
+    }
+    // Left of a counter-clockwise chain is its inside.
+    const bool inwards = area >= 0.0 ? distance > 0.0 : distance < 0.0;
+    if (!inwards || bounds.isEmpty()) return false;
+    const double narrowest = std::min(bounds.maxPoint().x - bounds.minPoint().x, bounds.maxPoint().y - bounds.minPoint().y);
+    return narrowest < 2.0 * std::fabs(distance);
+}
+
 }  // namespace
 
 void OffsetChain(const PrimitiveChain& source, const OffsetSettings& settings,
                  const std::function<void(const PrimitiveChain&)>& take) {
-    if (source.pieces.empty()) return;
+    if (source.pieces.empty() || ErodedCompletely(source, settings.distance)) return;
     KeptLease<TrimWorkspace> lease;
     TrimWorkspace& work = lease.get();
     BuildRawOffsetPath(source, settings, work.raw);

@@ -5,12 +5,16 @@
 //    with the corner type's pieces where the chain turns away from the offset side.
 // 2. The path is cut wherever it crosses itself (and, for an open chain, where it crosses the
 //    circles of radius |distance| about the chain's ends).
-// 3. The stretches between cuts are kept or dropped. Round a closed chain the raw path encloses
+// 3. Raw pieces that lie wholly inside the offset area are marked (CoveredPieces.h): their
+//    crossings with one another are not looked for, and no stretch with one of them is kept.
+//    A closed chain offset inwards by more than half its narrower extent leaves nothing.
+//    The stretches between cuts are kept or dropped. Round a closed chain the raw path encloses
 //    the offset area once and its cut-off loops otherwise; a stretch stays where the path's
 //    winding number changes from the area's to none across it (the rule of GEOS's buffer).
 //    Along an open chain a stretch stays when no point of it lies closer to the chain than the
-//    distance (round corners), or when it lies on the edge of the area that the pieces' bands
-//    and the corner polygons sweep (chamfered and extended corners).
+//    distance (round corners), or when it lies on the edge of the area that the pieces' bands,
+//    the corner polygons and the disks about the vertices that the offsets meet across sweep
+//    (chamfered and extended corners; SweptRegion.h).
 // 4. Kept stretches that meet end to end are joined again, into closed loops where they come
 //    round; stretches that run along one another are kept once, or not at all where they run
 //    against each other; bits of one raw piece are merged.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -310,6 +311,41 @@ TEST_F(RouteReader, AnOffsetCutAtTheVeryEndOfTheContourWraps) {
     ASSERT_TRUE(Read("G42\nT1C1.0\nT1\n" + contour));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(Param(0, "MACHINE_MODUE_TYPE"), "1");
+}
+
+// A tool of 248 mm round a contour of 10 or 20 mm: on the inside of the contour the offset
+// vanishes, and the item keeps its contour without an offset contour; on the outside the offset
+// stays. Such a file once kept the reader busy for most of a minute and most of a gigabyte.
+TEST_F(RouteReader, AToolFarWiderThanItsContourLeavesNoOffsetContourInside) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* modeType;
+        bool offset;
+    } cases[] = {
+        {"open, arc turning left under G41", "T2C248.0\nG41\nG00X0.0Y0.0\nG01X10.0Y0.0\nG03X0.0Y-10.0I-10.0J0.0\nM30\n", "1", false},
+        {"open, arc turning right under G42", "T2C248.0\nG42\nG00X0.0Y0.0\nG01X10.0Y0.0\nG02X0.0Y10.0I-10.0J0.0\nM30\n", "1", false},
+        {"closed, clockwise under G42", "T2C248.0\nG42\nG00X0.0Y0.0\nG01X20.0Y0.0\nG02X0.0Y0.0I-10.0J0.0\nM30\n", "1", false},
+        {"closed, clockwise under G41", "T2C248.0\nG41\nG00X0.0Y0.0\nG01X20.0Y0.0\nG02X0.0Y0.0I-10.0J0.0\nM30\n", "2", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Read(c.text)) << c.name;
+        ASSERT_EQ(items.size(), 1u) << c.name;
+        EXPECT_EQ(Param(0, "MACHINE_MODUE_TYPE"), c.modeType) << c.name;
+        EXPECT_TRUE(ContourOf(*items[0])) << c.name;
+        const auto technics = TechnicsOf(*items[0]);
+        EXPECT_EQ(!technics.empty(), c.offset) << c.name;
+        if (!c.offset) continue;
+        // The outside offset runs at the tool's radius round the 20 by 10 half disc.
+        double lo = INFINITY, hi = 0.0;
+        for (const auto& p : technics) {
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+        }
+        EXPECT_NEAR(hi, 124.0, 0.5) << c.name;
+        EXPECT_NEAR(lo, -134.0, 0.5) << c.name;
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 // --- closing the first and last segments -----------------------------------------------------

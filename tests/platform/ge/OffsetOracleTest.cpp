@@ -72,6 +72,22 @@ Source Comb() {
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
 }
 
+// A jagged ring: 10,000 vertices at evenly spaced angles, each at 100 ± 3 (uniform, drawn per
+// vertex): most sides far shorter than the distance and steep to the ring, so that nearly all of
+// the raw offset lies inside the offset area and only a few pieces cut it.
+Source JaggedRing() {
+    unsigned long long state = 5;
+    std::vector<Point2d> points;
+    for (int i = 0; i < 10000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double r = 100.0 + (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * 6.0;
+        const double a = 2 * kPi * i / 10000;
+        points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    points.push_back(points.front());
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
+}
+
 // The zigzag block: offset by 2, each side's offset crosses some twenty others; the joins across
 // the valleys lie along one another, as do the squared-off tips; the offsets of the block's sides
 // pass through crossings of the corner pieces and through ends of the teeth's offsets.
@@ -157,6 +173,9 @@ struct Case {
     const char* name;
     Source (*make)();
     double distance;
+    // GEOS draws round corners as chords: over the ring's thousands of corners its length falls
+    // short of the true one by about a micrometre per thousand.
+    double lengthTol = 1e-3;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -165,6 +184,7 @@ const Case kCases[] = {
     {"line", Line, 2.0},
     {"polyline", Zigzag, 2.0},
     {"closed_polyline", Comb, 2.0},
+    {"jagged_ring", JaggedRing, 2.0, 2e-3},
     {"dense_zigzag", DenseZigzag, 2.0},
     {"arc", ArcCcw, 2.0},
     {"clockwise_arc", ArcCw, 1.5},
@@ -229,7 +249,7 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
         if (id.rfind("round", 0) == 0) {
             EXPECT_LE(above, 1e-6) << "a sample lies beyond the distance";
         }
-        EXPECT_NEAR(length, geosLength, 1e-3);
+        EXPECT_NEAR(length, geosLength, c.lengthTol);
         EXPECT_GT(length, 0.0);
     }
 }

@@ -402,3 +402,39 @@ TEST(TrimmedOffsetTest, ZeroNonFiniteAndCollapsingDistances) {
     EXPECT_TRUE(Offset(circle, 4.0).empty());
     EXPECT_TRUE(Offset(Square(true), 5.0).empty());
 }
+
+namespace {
+// A contour far smaller than the distance: a 10 mm line, then three quarters of a circle of
+// radius 10 mm in 1,200 short sides turning right, as a route reader hands over a G02 arc. On
+// the right every raw piece crosses nearly every other one, and the offset lies more than the
+// distance from nothing: it vanishes.
+Polyline2d LineThenArc(bool closed) {
+    std::vector<Point2d> points{{-10, 10}};
+    constexpr int kSides = 1200;
+    for (int i = 0; i <= kSides; ++i) {
+        const double a = kPi / 2 - 1.5 * kPi * i / kSides;
+        points.push_back({10 * std::cos(a), 10 * std::sin(a)});
+    }
+    if (closed) points.push_back(points.front());
+    return Polyline2d(points);
+}
+}  // namespace
+
+TEST(TrimmedOffsetTest, ADistanceFarBeyondTheContourLeavesNothingOnTheInside) {
+    constexpr double kDistance = 124.0;
+    for (const bool closed : {false, true})
+        for (const OffsetCrvExtType corner : {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
+            const Polyline2d contour = LineThenArc(closed);
+            const std::string label = std::string(closed ? "closed" : "open") + " corner " + std::to_string(static_cast<int>(corner));
+            EXPECT_TRUE(Offset(contour, -kDistance, corner).empty()) << label;
+            // On the outside the offset stays, all of it at the distance.
+            const auto outside = Offset(contour, kDistance, corner);
+            ASSERT_FALSE(outside.empty()) << label;
+            const auto [lo, hi] = DistanceRange(contour, outside);
+            // Chamfers cut the corners of the short sides by a few tenths of a micrometre.
+            EXPECT_NEAR(lo, kDistance, 1e-3) << label;
+            if (corner == OffsetCrvExtType::kFillet) {
+                EXPECT_NEAR(hi, kDistance, 1e-6) << label;
+            }
+        }
+}
