@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "app/shell/frame/WorkControl.h"
 #include "shell/localisation/ControlNumbers.h"
@@ -389,22 +391,31 @@ TEST_F(ViewTest, TheMenusImportOpensThePreviewDialogWithTheFormatsOfTheFace) {
     }
 }
 
+// The child's side of the case below: a view with a revoked class, in a process of its own (a
+// revoked class cannot be put back). Its exit code tells what it found.
+TEST_F(ViewTest, FaceThreeWithARevokedClassInAProcessOfItsOwn) {
+    if (!std::getenv("ORVANE_VIEW_REVOKED_CLASS_CHILD")) GTEST_SKIP() << "the child process of FaceThreeRegisters...";
+    CLSID markText{};
+    if (CLSIDFromProgID(u"Marrowby.CreateMarkTextCmd", &markText) != S_OK) ::_exit(1);
+    com::RevokeClass(markText);
+    MakeView("3");
+    ::_exit(CommandObject(7628) ? 2 : CommandObject(7096) ? 0 : 3);
+}
+
 TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotBeCreated) {
-    // A class that cannot be created is left out, and the rows after it are registered. A revoked
-    // class cannot be put back, so that view is made in a child process.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CLSID markText{};
-        if (CLSIDFromProgID(u"Marrowby.CreateMarkTextCmd", &markText) != S_OK) ::_exit(1);
-        com::RevokeClass(markText);
-        MakeView("3");
-        ::_exit(CommandObject(7628) ? 2 : CommandObject(7096) ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // A class that cannot be created is left out, and the rows after it are registered. The view
+    // with the revoked class is made by this program started afresh: a fork alone would copy a
+    // process whose other threads (those earlier cases' printing started) may hold Qt's locks.
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string command =
+        "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE ORVANE_VIEW_REVOKED_CLASS_CHILD=1 "
+        "timeout 300 '" + std::string(self) +
+        "' --gtest_filter=ViewTest.FaceThreeWithARevokedClassInAProcessOfItsOwn >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no class found, 2: the revoked class registered, 3: a later row missing";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: no class found, 2: the revoked class registered, 3: a later row missing, 124: no end in 300 s";
 
     MakeView("3");
     ASSERT_TRUE(CommandObject(7097));
