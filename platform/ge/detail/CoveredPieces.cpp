@@ -68,7 +68,7 @@ struct CoverShape {
             NarrowToHalf(reach - side * across0, -side * acrossStep, lo, hi);
         }
         // With its disks the shape need not be convex, but every disk holds the band's end that
-        // it is centred on, so along a line the spans of the parts still join into one.
+        // it is centred on, so along a line the spans of the slices still join into one.
         for (int end = 0; end < 2; ++end) {
             if (!(end == 0 ? roundFrom : roundTo)) continue;
             const Vector2d f = a - (end == 0 ? from : to);
@@ -124,27 +124,27 @@ struct CoverPolygon {
     }
 };
 
-// An arc is taken in parts of at most this turn, each whole by one shape: the triangle of a
-// part's ends and the meeting point of its end tangents holds the part, and the shapes are convex
+// An arc is taken in slices of at most this turn, each whole by one shape: the triangle of a
+// slice's ends and the meeting point of its end tangents holds the slice, and the shapes are convex
 // near it.
-constexpr double kCoverArcPart = kPi / 8.0;
-constexpr int kCoverArcParts = 16;
+constexpr double kCoverArcSlice = kPi / 8.0;
+constexpr int kCoverArcSlices = 16;
 
-// The triangles of the parts of the arc, three points each; 0 when it has too many parts.
-int ArcPartTriangles(const Primitive& arc, Point2d* points) {
-    const int parts = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep) / kCoverArcPart - 1e-9)));
-    if (parts > kCoverArcParts) return 0;
-    const double step = arc.sweep / parts, stretch = arc.radius / std::cos(step / 2.0);
+// The triangles of the slices of the arc, three points each; 0 when it has too many slices.
+int ArcSliceTriangles(const Primitive& arc, Point2d* points) {
+    const int slices = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep) / kCoverArcSlice - 1e-9)));
+    if (slices > kCoverArcSlices) return 0;
+    const double step = arc.sweep / slices, stretch = arc.radius / std::cos(step / 2.0);
     const auto at = [&](double angle, double radius) {
         return arc.center + Vector2d(std::cos(angle), std::sin(angle)) * radius;
     };
-    for (int k = 0; k < parts; ++k) {
+    for (int k = 0; k < slices; ++k) {
         const double from = arc.startAngle + k * step;
         points[3 * k] = k == 0 ? arc.start : at(from, arc.radius);
         points[3 * k + 1] = at(from + step / 2.0, stretch);
-        points[3 * k + 2] = k + 1 == parts ? arc.end : at(from + step, arc.radius);
+        points[3 * k + 2] = k + 1 == slices ? arc.end : at(from + step, arc.radius);
     }
-    return parts;
+    return slices;
 }
 
 bool SpansCoverUnit(std::vector<std::pair<double, double>>& spans) {
@@ -178,7 +178,7 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
     // chain's chamfered or extended offset, not to that of a closed one (GEOS's buffer).
     const auto disk = [&](int s) { return round || (!closed && s >= 0 && path.reachedVertex[s]); };
     // GEOS's buffer of a closed chain with chamfered or extended corners sweeps the bands on the
-    // offset side only: the other side's band may reach out of a thin part of the figure.
+    // offset side only: the other side's band may reach out of a thin neck of the figure.
     const double side = round || !closed ? 0.0 : (settings.distance > 0.0 ? 1.0 : -1.0);
     const auto shapeOf = [&](int s) {
         const Primitive& piece = source[s];
@@ -195,21 +195,21 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
         const Primitive& geom = piece.geom;
         const double length = geom.length();
         if (!(length > eps)) continue;
-        Point2d triangles[3 * kCoverArcParts];
-        const int parts = geom.isArc ? ArcPartTriangles(geom, triangles) : 0;
-        if (geom.isArc && parts == 0) continue;
-        uint32_t partsLeft = (uint32_t{1} << parts) - 1;  // of an arc: the parts no shape has taken yet
+        Point2d triangles[3 * kCoverArcSlices];
+        const int slices = geom.isArc ? ArcSliceTriangles(geom, triangles) : 0;
+        if (geom.isArc && slices == 0) continue;
+        uint32_t slicesLeft = (uint32_t{1} << slices) - 1;  // of an arc: the slices no shape has taken yet
         work.spans.clear();
         int tried = 0;
         bool done = false;
-        // Takes the piece, or a part of it, when the shape holds it.
+        // Takes the piece, or a slice of it, when the shape holds it.
         const auto tryShape = [&](const auto& shape) {
             if (geom.isArc) {
-                for (int k = 0; k < parts; ++k)
-                    if ((partsLeft >> k & 1) && shape.contains(triangles[3 * k]) &&
+                for (int k = 0; k < slices; ++k)
+                    if ((slicesLeft >> k & 1) && shape.contains(triangles[3 * k]) &&
                         shape.contains(triangles[3 * k + 1]) && shape.contains(triangles[3 * k + 2]))
-                        partsLeft &= ~(uint32_t{1} << k);
-                done = partsLeft == 0;
+                        slicesLeft &= ~(uint32_t{1} << k);
+                done = slicesLeft == 0;
             } else {
                 const auto span = shape.spanOn(geom.start, geom.end);
                 if (span.first < span.second) {
