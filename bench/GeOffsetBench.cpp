@@ -150,6 +150,23 @@ double ClipperSeconds(int corner, double distance, int vertices) {
     return ClipperSecondsOf(NoisyPolygon(vertices), corner, distance);
 }
 
+// Offsets the curve once per iteration of the state; the number of curves of the last offset. The
+// seconds of the offsets alone are added to `seconds` when given (a ratio to another tool's time
+// must not count the benchmark's own bookkeeping).
+size_t TimeTrimmedOffsets(benchmark::State& state, const ge::Polyline2d& curve, double distance, int corner,
+                          double* seconds = nullptr) {
+    size_t curves = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<ge::CurvePtr> result;
+        curve.getTrimmedOffset(distance, result, static_cast<ge::OffsetCrvExtType>(corner));
+        if (seconds) *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        curves = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    return curves;
+}
+
 void BM_TrimmedOffset(benchmark::State& state) {
     const int corner = static_cast<int>(state.range(0));
     const double distance = state.range(1) > 0 ? kDistance : -kDistance;
@@ -157,15 +174,7 @@ void BM_TrimmedOffset(benchmark::State& state) {
     const ge::Polyline2d& polygon = NoisyPolygon(vertices);
     const double shapely = ShapelySeconds(corner, distance, vertices);
     double ours = 0.0;
-    size_t curves = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<ge::CurvePtr> result;
-        polygon.getTrimmedOffset(distance, result, static_cast<ge::OffsetCrvExtType>(corner));
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        curves = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
+    const size_t curves = TimeTrimmedOffsets(state, polygon, distance, corner, &ours);
     state.SetLabel(std::string(kJoins[corner]) + (distance > 0 ? " inwards" : " outwards"));
     state.counters["curves"] = static_cast<double>(curves);
     if (shapely > 0.0) {
@@ -184,13 +193,7 @@ BENCHMARK(BM_TrimmedOffset)->ArgsProduct({{0, 1, 2}, {1, -1}, {2500, 5000, 10000
 void BM_SpikyOffset(benchmark::State& state) {
     const int corner = static_cast<int>(state.range(0));
     const ge::Polyline2d& polygon = SpikyPolygon();
-    size_t curves = 0;
-    for (auto _ : state) {
-        std::vector<ge::CurvePtr> result;
-        polygon.getTrimmedOffset(-kDistance, result, static_cast<ge::OffsetCrvExtType>(corner));
-        curves = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
+    const size_t curves = TimeTrimmedOffsets(state, polygon, -kDistance, corner);
     state.SetLabel(std::string(kJoins[corner]) + " outwards");
     state.counters["curves"] = static_cast<double>(curves);
 }
@@ -218,13 +221,7 @@ ge::Polyline2d Zigzag(int segments) {
 void BM_ZigzagOffset(benchmark::State& state) {
     const int corner = static_cast<int>(state.range(0));
     const ge::Polyline2d zigzag = Zigzag(static_cast<int>(state.range(1)));
-    size_t curves = 0;
-    for (auto _ : state) {
-        std::vector<ge::CurvePtr> result;
-        zigzag.getTrimmedOffset(kZigzagDistance, result, static_cast<ge::OffsetCrvExtType>(corner));
-        curves = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
+    const size_t curves = TimeTrimmedOffsets(state, zigzag, kZigzagDistance, corner);
     state.SetLabel(std::string(kJoins[corner]) + " outwards");
     state.counters["curves"] = static_cast<double>(curves);
     state.counters["segments_per_s"] =
@@ -267,15 +264,8 @@ const ge::Polyline2d& JaggedRing() {
 void BM_JaggedRingOffset(benchmark::State& state) {
     const ge::Polyline2d& ring = JaggedRing();
     double ours = 0.0;
-    size_t curves = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<ge::CurvePtr> result;
-        ring.getTrimmedOffset(kDistance, result, ge::OffsetCrvExtType::kFillet);
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        curves = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
+    const size_t curves =
+        TimeTrimmedOffsets(state, ring, kDistance, static_cast<int>(ge::OffsetCrvExtType::kFillet), &ours);
     const double clipper = ClipperSecondsOf(ring, 0, kDistance);
     state.SetLabel("round inwards");
     state.counters["curves"] = static_cast<double>(curves);
@@ -318,13 +308,7 @@ void BM_SmallContourOffset(benchmark::State& state) {
     // 0: inside of the arc, 1: its outside, 2: the spikes grown
     const ge::Polyline2d contour = shape == 2 ? SpikeRing(sides) : LineThenArc(sides);
     const double distance = shape == 0 ? -124.0 : shape == 1 ? 124.0 : -3.0;
-    size_t curves = 0;
-    for (auto _ : state) {
-        std::vector<ge::CurvePtr> result;
-        contour.getTrimmedOffset(distance, result, static_cast<ge::OffsetCrvExtType>(corner));
-        curves = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
+    const size_t curves = TimeTrimmedOffsets(state, contour, distance, corner);
     const char* const shapes[] = {"arc inside 124", "arc outside 124", "spikes grown 3"};
     state.SetLabel(std::string(shapes[shape]) + " " + kJoins[corner]);
     state.counters["curves"] = static_cast<double>(curves);
