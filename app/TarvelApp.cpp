@@ -11,7 +11,6 @@
 #include "app/machine/dialogs/MachineDialogs.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/MainFrame.h"
-#include "shell/localisation/ModuleWords.h"
 #include "app/shell/program/AppProfile.h"
 #include "app/shell/program/InstanceCheck.h"
 #include "app/shell/program/ProgramHelp.h"
@@ -20,7 +19,6 @@
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/MachineSide.h"
-#include "shell/settings/PathNames.h"
 #include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/ProjectFiles.h"
 #include "app/technics/LaserDataApp.h"
@@ -33,6 +31,8 @@
 #include "app/technics/dialogs/TechnicsDialogs.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
+#include "shell/localisation/ModuleWords.h"
+#include "shell/settings/PathNames.h"
 
 namespace shell {
 
@@ -53,7 +53,8 @@ void InstallCoordSystemView(MachineSide* machineSide) {
 }  // namespace
 
 int FrameResourceOfFace(std::string_view mainFaceType) {
-    return std::atoi(std::string(mainFaceType).c_str()) == kAlternativeFace ? kAlternativeFrameResource : kFrameResource;
+    return std::atoi(std::string(mainFaceType).c_str()) == kAlternativeFace ? kAlternativeFrameResource
+                                                                            : kFrameResource;
 }
 
 void MakeConfigFileWritable() { MakeFileWritable(ProgramSettings().SettingsFilePath()); }

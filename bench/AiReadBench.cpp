@@ -3,8 +3,8 @@
 // beside it and removed between iterations). peak_MB is the process's peak resident size (shared
 // libraries and start-up included); import_MB is what Import itself adds: the largest rise of the
 // resident size during one Import above the size just before it (the kernel's peak is reset through
-// /proc/self/clear_refs). Both are to be set against the file's size. A smoke run (ORVANE_BENCH_SMOKE) reads a hundredth of the paths
-// and 100 x 100 rasters.
+// /proc/self/clear_refs). Both are to be set against the file's size. A smoke run (ORVANE_BENCH_SMOKE) reads a
+// hundredth of the paths and 100 x 100 rasters.
 //
 // Yardstick: Ghostscript's bounding-box device on the same file, a whole process (child CPU time,
 // start-up included), when gs is installed.

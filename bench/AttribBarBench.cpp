@@ -23,12 +23,24 @@ void FillPages(IUxAttribEditManager& bar) {
             const com::Bstr attribute = B("ROW" + std::to_string(row));
             const com::Bstr title = B("Row " + std::to_string(row));
             switch (row % 6) {
-                case 0: bar.AddTitle(code, title); break;
-                case 1: bar.AddStringValue(code, attribute, title, B("12.50")); break;
-                case 2: bar.AddCheck(code, attribute, title, row % 4 == 0 ? VARIANT_TRUE : VARIANT_FALSE); break;
-                case 3: bar.AddList(code, attribute, title, nullptr, B("Left")); break;
-                case 4: bar.AddColorList(code, attribute, title, nullptr, 0x00FF00); break;
-                default: bar.AddButton(code, attribute, title, B("...")); break;
+            case 0:
+                bar.AddTitle(code, title);
+                break;
+            case 1:
+                bar.AddStringValue(code, attribute, title, B("12.50"));
+                break;
+            case 2:
+                bar.AddCheck(code, attribute, title, row % 4 == 0 ? VARIANT_TRUE : VARIANT_FALSE);
+                break;
+            case 3:
+                bar.AddList(code, attribute, title, nullptr, B("Left"));
+                break;
+            case 4:
+                bar.AddColorList(code, attribute, title, nullptr, 0x00FF00);
+                break;
+            default:
+                bar.AddButton(code, attribute, title, B("..."));
+                break;
             }
         }
     }

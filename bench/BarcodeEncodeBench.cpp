@@ -77,8 +77,8 @@ void Zint(benchmark::State& state, int symbology, int option1, int option2, int 
         symbol->option_2 = option2;
         symbol->option_3 = option3;
         symbol->input_mode = DATA_MODE;
-        const int error = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(text.data()),
-                                          static_cast<int>(text.size()));
+        const int error =
+            ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
         if (error >= ZINT_ERROR) state.SkipWithError(symbol->errtxt);
         ZBarcode_Delete(symbol);
     }

@@ -44,7 +44,6 @@ void DirectCommands(benchmark::State& state) {
     kmx::CloseBoard();
 }
 
-
 void QueuedLines(benchmark::State& state) {
     if (!OpenInstantBoard(state)) return;
     for (auto _ : state) {

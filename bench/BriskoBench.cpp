@@ -41,7 +41,8 @@ image::Image GreyRamp(int width, int height) {
     image::Image picture = image::Image::Create(width, height, 24).value();
     for (int y = 0; y < height; ++y) {
         std::uint8_t* pixel = picture.row(y);
-        for (int x = 0; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+        for (int x = 0; x < width; ++x, pixel += 3)
+            pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(x * 255 / (width - 1));
     }
     return picture;
 }

@@ -72,8 +72,10 @@ void LibraryLines(benchmark::State& state) {
 void SendSpeedChangeSettings(machine::Step40Card& card) {
     technics::OutputIntRecord process;
     process.value = technics::kSpeedChangeSet;
-    for (const auto& [key, value] : {std::pair{"CHANGSPEED_CFG_STARTSPEED", "2000"}, {"CHANGSPEED_CFG_MAXSPACESPEED", "8000"},
-                                     {"CHANGSPEED_CFG_WORKACC", "80000"}, {"CHANGSPEED_CFG_GWACC", "200000"}})
+    for (const auto& [key, value] : {std::pair{"CHANGSPEED_CFG_STARTSPEED", "2000"},
+                                     {"CHANGSPEED_CFG_MAXSPACESPEED", "8000"},
+                                     {"CHANGSPEED_CFG_WORKACC", "80000"},
+                                     {"CHANGSPEED_CFG_GWACC", "200000"}})
         process.params.SetParam(machine::kLaserParamGroup, key, value);
     card.BeginProcess(process);
 }

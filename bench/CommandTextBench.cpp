@@ -18,10 +18,10 @@
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/TextFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/TextFile.h"
 
 namespace {
 
@@ -76,13 +76,16 @@ bool WriteFile(bool grade) {
 }
 
 void WriteMachineSettings() {
-    for (const auto& [section, key, value] :
-         {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"}, {"MotionCard_0", "MotionCard_Name", "GTQGCard"},
-          {"MachineControl", "MachineAXISNumber", "2"}, {"MotionAxis_0", "MotionCard_axisOID", "2"},
-          {"MotionAxis_1", "MotionCard_axisOID", "3"}, {"MachineControl", "CoordSystemNumber", "1"},
-          {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"}, {"TWOAXIS_0", "NeedRevise", "0"},
-          {"TWOAXIS_0", "OneAxisOnePulseMoveLength", "0.0078125"},
-          {"TWOAXIS_0", "TwoAxisOnePulseMoveLength", "0.0078125"}})
+    for (const auto& [section, key, value] : {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"},
+                                              {"MotionCard_0", "MotionCard_Name", "GTQGCard"},
+                                              {"MachineControl", "MachineAXISNumber", "2"},
+                                              {"MotionAxis_0", "MotionCard_axisOID", "2"},
+                                              {"MotionAxis_1", "MotionCard_axisOID", "3"},
+                                              {"MachineControl", "CoordSystemNumber", "1"},
+                                              {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"},
+                                              {"TWOAXIS_0", "NeedRevise", "0"},
+                                              {"TWOAXIS_0", "OneAxisOnePulseMoveLength", "0.0078125"},
+                                              {"TWOAXIS_0", "TwoAxisOnePulseMoveLength", "0.0078125"}})
         shell::WriteProfileString(section, key, value);
 }
 

@@ -37,7 +37,8 @@ const Workload& Contours() {
     static const Workload workload = [] {
         Workload w;
         std::string list;
-        for (const kestrix::PointArray& points : kestrix_test::RandomStarPolygons(ContourCount(), {50, 5.0, 10.0}, 11)) {
+        for (const kestrix::PointArray& points :
+             kestrix_test::RandomStarPolygons(ContourCount(), {50, 5.0, 10.0}, 11)) {
             // Outwards is to the right of a counter-clockwise contour: a negative distance.
             w.outwards.push_back(SignedArea(points) >= 0.0 ? -kDistance : kDistance);
             list += "\n" + testing_support::Points(points);

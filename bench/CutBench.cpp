@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "app/technics/OrvaneTechnics.h"
-#include "bench/PlanningBench.h"
 #include "bench/BenchDataFolder.h"
+#include "bench/PlanningBench.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 

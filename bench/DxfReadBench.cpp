@@ -16,6 +16,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <unistd.h>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/ChildProcess.h"
@@ -70,8 +70,8 @@ public:
         auto& path = made_[count];
         if (path.empty() && !folder_.path().empty()) {
             const std::string file = (folder_.path() / ("lines" + std::to_string(count) + ".dxf")).string();
-            const std::string command = "/usr/bin/python3 " + Quoted(DXF_LINES_SCRIPT) + " write " +
-                                        std::to_string(count) + " " + Quoted(file);
+            const std::string command =
+                "/usr/bin/python3 " + Quoted(DXF_LINES_SCRIPT) + " write " + std::to_string(count) + " " + Quoted(file);
             if (std::system(command.c_str()) == 0) path = file;
         }
         return path;
@@ -168,7 +168,9 @@ void DrawingProcess(benchmark::State& state, std::vector<std::string> arguments,
     ReportLines(state, path);
 }
 
-void ImportProcess(benchmark::State& state) { DrawingProcess(state, {bench_support::OwnProgram(), kImportOnce}, false); }
+void ImportProcess(benchmark::State& state) {
+    DrawingProcess(state, {bench_support::OwnProgram(), kImportOnce}, false);
+}
 void DxflibProcess(benchmark::State& state) { DrawingProcess(state, {bench_support::OwnProgram(), kDxflibOnce}, true); }
 void EzdxfProcess(benchmark::State& state) {
     DrawingProcess(state, {"/usr/bin/python3", DXF_LINES_SCRIPT, "read"}, true);
@@ -192,13 +194,17 @@ BENCHMARK(ImportLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->Comp
 // No fitted complexity for the yardstick: a smoke run skips every size, and the library cannot fit none.
 BENCHMARK(DxflibLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(EzdxfLines)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(ImportProcess)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+BENCHMARK(ImportProcess)
+    ->Apply(DrawingSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN);
 BENCHMARK(DxflibProcess)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(EzdxfProcess)->Apply(DrawingSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 std::string CoincidentPolylineDrawing(int vertices) {
-    std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\n0\n 90\n" + std::to_string(vertices) +
-                       "\n 70\n0\n";
+    std::string text =
+        "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\n0\n 90\n" + std::to_string(vertices) + "\n 70\n0\n";
     for (int vertex = 0; vertex < vertices; ++vertex) {
         // Each a little to the right of the last, but never 1e-4 from the first.
         text += " 10\n";

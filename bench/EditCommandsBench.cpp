@@ -22,8 +22,8 @@
 #include "commands/edit/ArrayCopyElementCmd.h"
 #include "commands/edit/BufferCmd.h"
 #include "commands/edit/EditSteps.h"
-#include "commands/edit/OutputOrderDialog.h"
 #include "commands/edit/GroupCommands.h"
+#include "commands/edit/OutputOrderDialog.h"
 #include "commands/edit/ReverseCommands.h"
 #include "commands/edit/SmoothLineCmd.h"
 
@@ -111,7 +111,8 @@ std::vector<Outline> ShortPolylines(int count) {
 }
 
 void GroupManyObjects(benchmark::State& state) {
-    RunCommand<CreateGroupCmd>(state, ShortPolylines(Scaled(10'000)), [](CreateGroupCmd& command) { command.OnClick(); });
+    RunCommand<CreateGroupCmd>(state, ShortPolylines(Scaled(10'000)),
+                               [](CreateGroupCmd& command) { command.OnClick(); });
 }
 BENCHMARK(GroupManyObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -43,8 +43,10 @@ void BM_EngraveText(benchmark::State& state) {
     kestrix::GeoEntityList items;
     for (double y = 0; y + 2 <= height; y += 4) {
         for (double x = 0; x + 2 <= width; x += 6) {
-            items.push_back(std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(Square(x, y, 2))));
-            items.push_back(std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(Square(x + 0.5, y + 0.5, 1))));
+            items.push_back(
+                std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(Square(x, y, 2))));
+            items.push_back(std::make_unique<kestrix::GeoCurveEntity>(
+                std::make_unique<ge::Polyline2d>(Square(x + 0.5, y + 0.5, 1))));
         }
     }
     TwoAxisMachine machine;

@@ -104,8 +104,8 @@ void WholeChain(benchmark::State& state, const std::string& extension) {
 void EzdxfWritesTheLines(benchmark::State& state) {
     if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
     for (auto _ : state) {
-        const std::string command = "/usr/bin/python3 '" EXPORT_LINES_SCRIPT "' " + std::to_string(Count()) + " '" +
-                                    FileIn("ezdxf.dxf") + "'";
+        const std::string command =
+            "/usr/bin/python3 '" EXPORT_LINES_SCRIPT "' " + std::to_string(Count()) + " '" + FileIn("ezdxf.dxf") + "'";
         FILE* pipe = popen(command.c_str(), "r");
         double seconds = -1;
         if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;

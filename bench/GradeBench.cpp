@@ -103,14 +103,17 @@ void RunGrade(benchmark::State& state, const kestrix::GeoEntityList& items, std:
         state.counters["lines"] = static_cast<double>(lines.size());
     }
     if (const char* keep = std::getenv("ORVANE_GRADE_MASK_DIR")) {
-        std::filesystem::copy_file(folder / "gradeCurve.bmp", std::filesystem::path(keep) / (std::string(name) + ".bmp"),
+        std::filesystem::copy_file(folder / "gradeCurve.bmp",
+                                   std::filesystem::path(keep) / (std::string(name) + ".bmp"),
                                    std::filesystem::copy_options::overwrite_existing);
     }
     ui::ModalScript::Instance().Stop();
 }
 
 void BM_GradeText(benchmark::State& state) { RunGrade(state, TextLayer(100 * Scale()), 32, "text"); }
-void BM_GradeOutlines(benchmark::State& state) { RunGrade(state, OutlineLayer(1000 * Scale(), 600 * Scale()), 8, "outlines"); }
+void BM_GradeOutlines(benchmark::State& state) {
+    RunGrade(state, OutlineLayer(1000 * Scale(), 600 * Scale()), 8, "outlines");
+}
 
 BENCHMARK(BM_GradeText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GradeOutlines)->Unit(benchmark::kMillisecond)->Iterations(1);

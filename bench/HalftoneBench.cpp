@@ -84,7 +84,8 @@ void BM_LoadA4At300Dpi(benchmark::State& state) {
     const std::filesystem::path file = WritePage(kA4);
     if (file.empty()) return state.SkipWithError("the page could not be written");
     for (auto _ : state)
-        if (HT_LoadImage(file.c_str(), kA4.widthMm, kA4.heightMm) != 0) return state.SkipWithError("HT_LoadImage failed");
+        if (HT_LoadImage(file.c_str(), kA4.widthMm, kA4.heightMm) != 0)
+            return state.SkipWithError("HT_LoadImage failed");
 }
 
 BENCHMARK(BM_HalftoneA4At300Dpi)->Unit(benchmark::kMillisecond);

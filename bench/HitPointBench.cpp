@@ -18,12 +18,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "shell/settings/IniFile.h"
 #include "app/technics/LaserHitPointTechnics.h"
-#include "bench/PlanningBench.h"
 #include "bench/BenchDataFolder.h"
+#include "bench/PlanningBench.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/IniFile.h"
 
 namespace {
 

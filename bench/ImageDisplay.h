@@ -18,8 +18,7 @@ struct VisibleBounds {
 
 class ImageDisplay {
 public:
-    ImageDisplay(int width, int height, VisibleBounds bounds)
-        : image_(WhitePicture(width, height)), dc_(image_) {
+    ImageDisplay(int width, int height, VisibleBounds bounds) : image_(WhitePicture(width, height)), dc_(image_) {
         if (FAILED(com::CreateInstance(CLSID_Display, &display_)) ||
             FAILED(com::CreateInstance(CLSID_UxSymbol, &symbol_)))
             std::abort();

@@ -42,7 +42,9 @@ void ResampleAndDither(benchmark::State& state, image::ResampleFilter filter) {
 }
 
 void BM_ResampleNearestAndDither(benchmark::State& state) { ResampleAndDither(state, image::ResampleFilter::Nearest); }
-void BM_ResampleBilinearAndDither(benchmark::State& state) { ResampleAndDither(state, image::ResampleFilter::Bilinear); }
+void BM_ResampleBilinearAndDither(benchmark::State& state) {
+    ResampleAndDither(state, image::ResampleFilter::Bilinear);
+}
 void BM_ResampleBicubicAndDither(benchmark::State& state) { ResampleAndDither(state, image::ResampleFilter::Bicubic); }
 
 BENCHMARK(BM_ResampleNearestAndDither)->Unit(benchmark::kMillisecond);

@@ -62,8 +62,7 @@ void DrawDitheredPhoto(benchmark::State& state) {
     image.fill(Qt::white);
     gdi::DeviceContext dc(image);
     for (auto _ : state) {
-        const HRESULT hr = manager->Draw(ux::ToHandle(&dc), 0, kDeviceWidth, 0, kDeviceHeight,
-                                         kWidthMm, kHeightMm);
+        const HRESULT hr = manager->Draw(ux::ToHandle(&dc), 0, kDeviceWidth, 0, kDeviceHeight, kWidthMm, kHeightMm);
         if (FAILED(hr)) state.SkipWithError("drawing failed");
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -59,6 +59,7 @@ inline bool WaitBatchDone(benchmark::State& state, std::chrono::seconds limit = 
         answer = check_batch_done();
     }
     if (answer == 0) return true;
-    state.SkipWithError(answer == 1 ? "the board did not finish the batch" : "the controller library stopped answering");
+    state.SkipWithError(answer == 1 ? "the board did not finish the batch"
+                                    : "the controller library stopped answering");
     return false;
 }

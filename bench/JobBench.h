@@ -19,16 +19,16 @@
 #include "app/machine/Step40Card.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/IniFile.h"
 
 namespace job_bench {
 
 constexpr int kVertices = 100;
 constexpr int kLinesPerCell = kVertices;  // the travel to the part's start and its 99 lines
-constexpr double kPulse = 0.0078125;     // mm
+constexpr double kPulse = 0.0078125;      // mm
 
 inline bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 
@@ -44,9 +44,10 @@ public:
         if (!writer.WriteList(*Part()) || !writer.Close()) return false;
         const auto twin = folder_.Path() / "JOB.ini";
         const double width = kVertices * 50 * kPulse;
-        for (const auto& [key, value] :
-             {std::pair{"ExportRows", std::to_string(rows)}, {"ExportColumns", std::to_string(columns)},
-              {"MaxX", std::to_string(width)}, {"MaxY", std::to_string(29 * kPulse)}})
+        for (const auto& [key, value] : {std::pair{"ExportRows", std::to_string(rows)},
+                                         {"ExportColumns", std::to_string(columns)},
+                                         {"MaxX", std::to_string(width)},
+                                         {"MaxY", std::to_string(29 * kPulse)}})
             shell::WriteIniString(twin, "Technics_Laser_Data", key, value);
         return true;
     }
@@ -81,15 +82,18 @@ private:
         return record;
     }
     static void WriteMachineSettings() {
-        for (const auto& [section, key, value] :
-             {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"},
-              {"MotionCard_0", "MotionCard_Name", machine::Step40Card::kTypeName},
-              {"MachineControl", "MachineAXISNumber", "2"}, {"MotionAxis_0", "MotionCard_axisOID", "2"},
-              {"MotionAxis_1", "MotionCard_axisOID", "3"}, {"MachineControl", "MachineOutputIONumber", "1"},
-              {"MotionOutputIO_0", "MotionCard_OutputIOOID", "15"}, {"MachineControl", "CoordSystemNumber", "1"},
-              {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"}, {"TWOAXIS_0", "NeedRevise", "0"},
-              {"TWOAXIS_0", "OneAxisOnePulseMoveLength", "0.0078125"},
-              {"TWOAXIS_0", "TwoAxisOnePulseMoveLength", "0.0078125"}})
+        for (const auto& [section, key, value] : {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"},
+                                                  {"MotionCard_0", "MotionCard_Name", machine::Step40Card::kTypeName},
+                                                  {"MachineControl", "MachineAXISNumber", "2"},
+                                                  {"MotionAxis_0", "MotionCard_axisOID", "2"},
+                                                  {"MotionAxis_1", "MotionCard_axisOID", "3"},
+                                                  {"MachineControl", "MachineOutputIONumber", "1"},
+                                                  {"MotionOutputIO_0", "MotionCard_OutputIOOID", "15"},
+                                                  {"MachineControl", "CoordSystemNumber", "1"},
+                                                  {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"},
+                                                  {"TWOAXIS_0", "NeedRevise", "0"},
+                                                  {"TWOAXIS_0", "OneAxisOnePulseMoveLength", "0.0078125"},
+                                                  {"TWOAXIS_0", "TwoAxisOnePulseMoveLength", "0.0078125"}})
             shell::WriteProfileString(section, key, value);
     }
 

@@ -3,8 +3,8 @@
 // library on the board that runs motion at once, its trace off: the job's lines a second should
 // stay within 80 % of CardLines/2 (the part runs as a continuous path). A smoke run
 // (ORVANE_BENCH_SMOKE) runs 2 cells.
-#include "bench/JobBench.h"
 #include "bench/InstantBoard.h"
+#include "bench/JobBench.h"
 #include "controller/BoardOpening.h"
 #include "controller/CommandQueue.h"
 

@@ -34,7 +34,7 @@ bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 int Columns() { return Smoke() ? 3 : 50; }
 int Rows() { return Smoke() ? 2 : 40; }
 
-constexpr double kPitch = 25.0;       // plates 20 mm wide, 5 mm apart
+constexpr double kPitch = 25.0;  // plates 20 mm wide, 5 mm apart
 constexpr double kHoleRadius = 2.0;
 constexpr int kHoleSegments = 32;
 
@@ -115,10 +115,7 @@ void BM_LeadCalculation(benchmark::State& state) {
     state.counters["rebuild_s"] = benchmark::Counter(rebuild / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sheet.size()));
 }
-BENCHMARK(BM_LeadCalculation)
-    ->ArgsProduct({{0, 1}, {0, 10}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_LeadCalculation)->ArgsProduct({{0, 1}, {0, 10}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The containment depth of every contour by shapely's STRtree; the time is the script's own.
 void BM_ShapelyNestingYardstick(benchmark::State& state) {

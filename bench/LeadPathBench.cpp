@@ -48,9 +48,12 @@ com::ComPtr<kestrix::UxDbMachineEngrave> Part(const std::vector<ge::Point2d>& po
     com::ComPtr<IExternAttrib> attributes;
     entity->get_UxAttribute(attributes.Put());
     for (const auto& [key, value] : {std::pair<const char16_t*, const char16_t*>{u"Lead_Valid", u"1"},
-                                     {u"Lead_fKnifeGapOffset", u"0.1"}, {u"Lead_nOffsetType", u"0"},
-                                     {u"Lead_nInType", u"0"}, {u"Lead_fInArcRadius", u"1"},
-                                     {u"Lead_nOutType", u"0"}, {u"Lead_fOutArcRaius", u"1"}})
+                                     {u"Lead_fKnifeGapOffset", u"0.1"},
+                                     {u"Lead_nOffsetType", u"0"},
+                                     {u"Lead_nInType", u"0"},
+                                     {u"Lead_fInArcRadius", u"1"},
+                                     {u"Lead_nOutType", u"0"},
+                                     {u"Lead_fOutArcRaius", u"1"}})
         attributes->SetAttrib(com::Bstr(key), com::Bstr(value));
     return entity;
 }

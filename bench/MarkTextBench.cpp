@@ -71,9 +71,8 @@ void Regenerate(benchmark::State& state, std::int32_t fontType, const char* font
     if (mark->NoOutlines()) return state.SkipWithError("the font drew nothing");
     for (auto _ : state) mark->Regenerate();
     state.SetItemsProcessed(state.iterations() * 100);
-    state.counters["us_per_regenerate"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate |
-                                                                                benchmark::Counter::kInvert);
+    state.counters["us_per_regenerate"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void RegenerateDejaVuSans(benchmark::State& state) { Regenerate(state, 0, "DejaVu Sans"); }
@@ -112,7 +111,8 @@ void ImportTexts(benchmark::State& state) {
         kestrix::FileFormatFactory factory;
         kestrix::ImportData summary;
         kestrix::GeoEntityList items;
-        if (!factory.CreateHandler(path) || !factory.Import(&summary, &items) || items.size() < static_cast<size_t>(count))
+        if (!factory.CreateHandler(path) || !factory.Import(&summary, &items) ||
+            items.size() < static_cast<size_t>(count))
             return state.SkipWithError("the texts were not read");
         state.PauseTiming();
         kestrix::FreeGeoEntityList(items);
@@ -124,7 +124,9 @@ void ImportTexts(benchmark::State& state) {
 }
 
 BENCHMARK(ImportTexts)
-    ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 50 : std::getenv("MARKTEXT_TEXTS") ? std::atoi(std::getenv("MARKTEXT_TEXTS")) : 5000)
+    ->Arg(std::getenv("ORVANE_BENCH_SMOKE") ? 50
+          : std::getenv("MARKTEXT_TEXTS")   ? std::atoi(std::getenv("MARKTEXT_TEXTS"))
+                                            : 5000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -257,7 +259,8 @@ void RedrawMarkTexts(benchmark::State& state) {
         for (const auto& mark : scene.texts) mark->Draw(display, symbol, 0.0, 0.0);
     });
     for (size_t k = 0; k < scene.texts.size(); ++k)
-        if (scene.texts[k]->CharOutlines().front().Get() != before[k]) return state.SkipWithError("a redraw regenerated a text");
+        if (scene.texts[k]->CharOutlines().front().Get() != before[k])
+            return state.SkipWithError("a redraw regenerated a text");
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.texts.size()));
 }
 

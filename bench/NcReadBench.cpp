@@ -40,11 +40,21 @@ std::string NcBenchFile() {
         const int group = n / 10, step = n % 10;
         const double x = (group % 500) * 20.0, y = (group / 500 % 500) * 20.0;
         switch (step) {
-            case 0: std::snprintf(line, sizeof line, "N%d G0 X%.3f Y%.3f Z1\n", n, x, y); break;
-            case 1: std::snprintf(line, sizeof line, "N%d G1 X%.3f Z-1 F%d\n", n, x + 1, 100 + group % 2 * 50); break;
-            case 8: std::snprintf(line, sizeof line, "N%d G2 X%.3f Y%.3f R3\n", n, x + 9, y + 1); break;
-            case 9: std::snprintf(line, sizeof line, "N%d G3 X%.3f Y%.3f I1 J0\n", n, x + 11, y + 1); break;
-            default: std::snprintf(line, sizeof line, "N%d G1 X%.3f Y%.3f\n", n, x + step, y + step % 2); break;
+        case 0:
+            std::snprintf(line, sizeof line, "N%d G0 X%.3f Y%.3f Z1\n", n, x, y);
+            break;
+        case 1:
+            std::snprintf(line, sizeof line, "N%d G1 X%.3f Z-1 F%d\n", n, x + 1, 100 + group % 2 * 50);
+            break;
+        case 8:
+            std::snprintf(line, sizeof line, "N%d G2 X%.3f Y%.3f R3\n", n, x + 9, y + 1);
+            break;
+        case 9:
+            std::snprintf(line, sizeof line, "N%d G3 X%.3f Y%.3f I1 J0\n", n, x + 11, y + 1);
+            break;
+        default:
+            std::snprintf(line, sizeof line, "N%d G1 X%.3f Y%.3f\n", n, x + step, y + step % 2);
+            break;
         }
         out << line;
     }

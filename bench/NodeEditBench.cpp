@@ -234,7 +234,9 @@ public:
         : count_(Scaled(count)), drawing_(make(count_), window_.app) {}
 
     // A press beside every node and a rubber band across the whole drawing.
-    void BandAroundEveryNode() { window_.BandAcrossWhile([&] { tool().NodeClick(0, 0, -5.0, 50.0); }); }
+    void BandAroundEveryNode() {
+        window_.BandAcrossWhile([&] { tool().NodeClick(0, 0, -5.0, 50.0); });
+    }
     // Whether every vertex (every member of a composite) has selected nodes.
     bool EverythingSelected() {
         const size_t selected = tool().CompositeSelection().empty() ? tool().State().selectedNodes.size()

@@ -20,7 +20,6 @@ namespace {
 bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 int Scaled(int count) { return Smoke() ? count / 10 : count; }
 
-
 std::unique_ptr<kestrix::GeoEntity> Rectangle(double x0, double y0, double x1, double y1) {
     return std::make_unique<kestrix::GeoCurveEntity>(
         std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
@@ -94,7 +93,9 @@ void RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int), i
 }
 
 void BM_PlatesWithHoles(benchmark::State& state) { RunOrdering(state, PlatesWithHoles, Scaled(100), 1); }
-void BM_ScatteredParts(benchmark::State& state) { RunOrdering(state, ScatteredParts, Scaled(static_cast<int>(state.range(0))), 0); }
+void BM_ScatteredParts(benchmark::State& state) {
+    RunOrdering(state, ScatteredParts, Scaled(static_cast<int>(state.range(0))), 0);
+}
 void BM_HolesInOnePlate(benchmark::State& state) { RunOrdering(state, HolesInOnePlate, Scaled(50000), 1); }
 
 BENCHMARK(BM_PlatesWithHoles)->Unit(benchmark::kMillisecond);

@@ -62,11 +62,14 @@ bool WriteFile(int vertices) {
 }
 
 void WriteMachineSettings() {
-    for (const auto& [section, key, value] :
-         {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"}, {"MotionCard_0", "MotionCard_Name", machine::Step40Card::kTypeName},
-          {"MachineControl", "MachineAXISNumber", "2"}, {"MotionAxis_0", "MotionCard_axisOID", "2"},
-          {"MotionAxis_1", "MotionCard_axisOID", "3"}, {"MachineControl", "CoordSystemNumber", "1"},
-          {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"}, {"TWOAXIS_0", "NeedRevise", "0"}})
+    for (const auto& [section, key, value] : {std::tuple{"MachineControl", "MachineMotionCardNumber", "1"},
+                                              {"MotionCard_0", "MotionCard_Name", machine::Step40Card::kTypeName},
+                                              {"MachineControl", "MachineAXISNumber", "2"},
+                                              {"MotionAxis_0", "MotionCard_axisOID", "2"},
+                                              {"MotionAxis_1", "MotionCard_axisOID", "3"},
+                                              {"MachineControl", "CoordSystemNumber", "1"},
+                                              {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"},
+                                              {"TWOAXIS_0", "NeedRevise", "0"}})
         shell::WriteProfileString(section, key, value);
 }
 

@@ -65,14 +65,16 @@ const RouteBenchWork& RouteBenchFile() {
 double RouteShapelySeconds() {
     if (RouteBenchSmoke()) return -1.0;
     testing_support::Oracle oracle;
-    oracle.Add("time", "seconds", testing_support::Num(-kRouteBenchToolRadius) + " mitre 16\n" + RouteBenchFile().polygons);
+    oracle.Add("time", "seconds",
+               testing_support::Num(-kRouteBenchToolRadius) + " mitre 16\n" + RouteBenchFile().polygons);
     const auto answers = oracle.Run();
     const auto seconds = answers.find("seconds");
     return seconds == answers.end() || seconds->second.empty() ? -1.0 : seconds->second.front();
 }
 
 void ReadRouteContours(benchmark::State& state) {
-    com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1", &com::CreateObject<UxDbMachineEngrave>);
+    com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1",
+                              &com::CreateObject<UxDbMachineEngrave>);
     const RouteBenchWork& work = RouteBenchFile();
     const double shapely = RouteShapelySeconds();
     double seconds = 0.0;

@@ -45,7 +45,8 @@ std::vector<uint8_t> Page(int width, int height) {
         const bool disc = shape % 2 == 0;
         for (int y = std::max(0, cy - r); y < std::min(height, cy + r); ++y) {
             for (int x = std::max(0, cx - r); x < std::min(width, cx + r); ++x) {
-                if (!disc || (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) dark[static_cast<size_t>(y) * width + x] = 1;
+                if (!disc || (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r)
+                    dark[static_cast<size_t>(y) * width + x] = 1;
             }
         }
     }
@@ -82,7 +83,8 @@ std::string WriteBmp(const std::vector<uint8_t>& dark, int width, int height, in
         }
     }
     const std::string name = (DataFolder().Path() / ("page" + std::to_string(bits) + ".bmp")).string();
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     return name;
 }
 

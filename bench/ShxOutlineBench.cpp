@@ -21,7 +21,8 @@ public:
         folder_ = pattern;
         std::vector<shx_test::TestShape> shapes;
         shapes.reserve(count);
-        for (uint32_t number = 1; number <= count; ++number) shapes.emplace_back(number, shx_test::Bytes{0x10, 0x14, 0x18, 0x1C});
+        for (uint32_t number = 1; number <= count; ++number)
+            shapes.emplace_back(number, shx_test::Bytes{0x10, 0x14, 0x18, 0x1C});
         shx_test::WriteBytes(File(), shx_test::UnifontFileBytes(shapes, {}));
     }
     ~ShxFontFixture() {

@@ -83,7 +83,8 @@ void BM_TechnicsToolHover(benchmark::State& state) {
         for (const auto& [x, y] : points) {
             const auto start = std::chrono::steady_clock::now();
             tool->OnMouseMove(0, 0, x, y);
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             crosses += tool->CursorNumber() == kestrix::kCrossCursor ? 1 : 0;
         }
     }

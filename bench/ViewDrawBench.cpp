@@ -20,8 +20,8 @@
 #include "bench/ImageDisplay.h"
 #include "core/Ux.h"
 #include "core/interfaces/DeviceHandles.h"
-#include "platform/gdi/DeviceContext.h"
 #include "platform/com/Runtime.h"
+#include "platform/gdi/DeviceContext.h"
 
 // Counts the allocations of the whole process (libUx.so's too: they come here through the
 // global operator new), so that the redraw can show it allocates nothing per entity.
@@ -160,8 +160,7 @@ class ViewOfPolylines {
 public:
     explicit ViewOfPolylines(int entities)
         : app_(com::CreateInstance<IZvApplication>(CLSID_ZvApplication)),
-          buffer_(kWidth, kHeight, QImage::Format_RGB32),
-          window_(buffer_) {
+          buffer_(kWidth, kHeight, QImage::Format_RGB32), window_(buffer_) {
         if (!app_) std::abort();
         FillWithPolylines(app_.Get(), entities);
         app_->GetActiveView(view_.Put());

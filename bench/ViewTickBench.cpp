@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
+#include "app/TarvelApp.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/TarvelApp.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"

@@ -116,8 +116,8 @@ void BriskoWindow::CreateControls() {
         NumberField* field;
         const char* name;
         const char* text;
-        const char* label;     // shown beside the field
-        const char* named;     // the field's name in messages
+        const char* label;  // shown beside the field
+        const char* named;  // the field's name in messages
         const char* unit;
     };
     const FieldRow rows[] = {
@@ -193,8 +193,8 @@ QString BriskoWindow::AskFile(bool save) {
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({"All image files (*.bmp *.jpg *.BMP *.JPG)", "BMP files (*.bmp *.BMP)",
-                               "JPEG files (*.jpg *.JPG)"});
+        dialog.setNameFilters(
+            {"All image files (*.bmp *.jpg *.BMP *.JPG)", "BMP files (*.bmp *.BMP)", "JPEG files (*.jpg *.JPG)"});
     }
     if (ui::RunModal(dialog) != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();

@@ -18,10 +18,12 @@ struct TileTable {
     std::array<std::array<std::uint8_t, kCellSize>, kTileCount> cellRows{};
 
     TileTable() {
-        for (int sum = 0; sum <= 3 * 255; ++sum) tileOfSum[static_cast<std::size_t>(sum)] = static_cast<std::uint8_t>(TileOfColour(sum, 0, 0));
+        for (int sum = 0; sum <= 3 * 255; ++sum)
+            tileOfSum[static_cast<std::size_t>(sum)] = static_cast<std::uint8_t>(TileOfColour(sum, 0, 0));
         for (int tile = 0; tile < kTileCount; ++tile)
             for (int y = 0; y < kCellSize; ++y)
-                cellRows[static_cast<std::size_t>(tile)][static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(PatternCellRow(tile, y));
+                cellRows[static_cast<std::size_t>(tile)][static_cast<std::size_t>(y)] =
+                    static_cast<std::uint8_t>(PatternCellRow(tile, y));
     }
 };
 
@@ -33,7 +35,8 @@ const TileTable& Tiles() {
 void DitherRow(std::uint8_t* pixel, int width, int y, const TileTable& tiles) {
     for (int x = 0; x < width; ++x, pixel += 3) {
         const int sum = pixel[0] + pixel[1] + pixel[2];
-        const unsigned row = tiles.cellRows[tiles.tileOfSum[static_cast<std::size_t>(sum)]][static_cast<std::size_t>(y % kCellSize)];
+        const unsigned row =
+            tiles.cellRows[tiles.tileOfSum[static_cast<std::size_t>(sum)]][static_cast<std::size_t>(y % kCellSize)];
         const std::uint8_t level = ((row >> (kCellSize - 1 - x % kCellSize)) & 1u) ? 255 : 0;
         pixel[0] = pixel[1] = pixel[2] = level;
     }
@@ -41,9 +44,7 @@ void DitherRow(std::uint8_t* pixel, int width, int y, const TileTable& tiles) {
 
 }  // namespace
 
-int TileOfColour(int red, int green, int blue) {
-    return std::max(0, 11 * (red + green + blue) / (3 * 255) - 1);
-}
+int TileOfColour(int red, int green, int blue) { return std::max(0, 11 * (red + green + blue) / (3 * 255) - 1); }
 
 void DitherPicture(image::Image& picture, const std::function<void(int y)>& rowDone) {
     if (picture.bitsPerPixel() != 24) return;

@@ -15,9 +15,12 @@ ScanOrder::ScanOrder(ScanDirection direction, int width, int height)
 
 int ScanOrder::LineCount() const {
     switch (direction_) {
-        case ScanDirection::X: return height_;
-        case ScanDirection::Y: return width_;
-        case ScanDirection::None: break;
+    case ScanDirection::X:
+        return height_;
+    case ScanDirection::Y:
+        return width_;
+    case ScanDirection::None:
+        break;
     }
     return 0;
 }

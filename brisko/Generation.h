@@ -45,7 +45,7 @@ struct GenerationSettings {
     double laser = 0.3;        // mm between neighbouring pixel centres
     int startX = 0;            // start position, already a whole number of mm
     int startY = 0;
-    std::string zmax = "0";    // written as given
+    std::string zmax = "0";  // written as given
     std::string zmin = "-1";
 };
 
@@ -62,7 +62,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Engraved(int column, int row) const {
-        const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column);
+        const std::size_t at =
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column);
         return (mask_[at / 64] >> (at % 64)) & 1u;
     }
     std::int64_t EngravedCount() const { return engraved_; }

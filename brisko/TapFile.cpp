@@ -172,7 +172,8 @@ int WriteTapText(const Generation& generation, std::string_view feed, const TapS
 
 win::ReplaceResult SaveTapFile(const std::filesystem::path& file, const Generation& generation, std::string_view feed) {
     return win::ReplaceFileAtomically(file, [&](int fd) {
-        return WriteTapText(generation, feed, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); });
+        return WriteTapText(generation, feed,
+                            [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); });
     });
 }
 

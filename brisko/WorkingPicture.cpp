@@ -35,7 +35,8 @@ image::Image CutPicture(const image::Image& picture, std::int32_t width, std::in
     height = std::min(height, picture.height());
     if (width == picture.width() && height == picture.height()) return picture;
     image::Image cut = image::Image::Create(width, height, 24).value();
-    for (std::int32_t y = 0; y < height; ++y) std::memcpy(cut.row(y), picture.row(y), static_cast<std::size_t>(width) * 3);
+    for (std::int32_t y = 0; y < height; ++y)
+        std::memcpy(cut.row(y), picture.row(y), static_cast<std::size_t>(width) * 3);
     cut.copyAttributesFrom(picture);
     return cut;
 }

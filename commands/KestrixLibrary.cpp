@@ -29,23 +29,23 @@
 #include "commands/draw/ShxExternObj.h"
 #include "commands/draw/UndoRedoCommands.h"
 #include "commands/draw/ZoomCommands.h"
-#include "commands/edit/EditCurveCmd.h"
+#include "commands/edit/ArrayCopyElementCmd.h"
+#include "commands/edit/BufferCmd.h"
 #include "commands/edit/CheckDataCloseCmd.h"
 #include "commands/edit/CheckDataOverlapCmd.h"
-#include "commands/edit/CombineNearestLineCmd.h"
-#include "commands/edit/SplitCurveByPointCmd.h"
-#include "commands/edit/BufferCmd.h"
-#include "commands/edit/DitherImageCmd.h"
-#include "commands/edit/ExtendLineCmd.h"
-#include "commands/edit/SmoothLineCmd.h"
 #include "commands/edit/ClipboardCommands.h"
-#include "commands/edit/ArrayCopyElementCmd.h"
-#include "commands/edit/MapArrayCmd.h"
+#include "commands/edit/CombineNearestLineCmd.h"
+#include "commands/edit/DitherImageCmd.h"
+#include "commands/edit/EditCurveCmd.h"
 #include "commands/edit/ElementAlignCmd.h"
 #include "commands/edit/ElementOrderCmd.h"
+#include "commands/edit/ExtendLineCmd.h"
 #include "commands/edit/GroupCommands.h"
 #include "commands/edit/LayerCommands.h"
+#include "commands/edit/MapArrayCmd.h"
 #include "commands/edit/ReverseCommands.h"
+#include "commands/edit/SmoothLineCmd.h"
+#include "commands/edit/SplitCurveByPointCmd.h"
 #include "commands/formats/ExportFileCmd.h"
 #include "commands/formats/ImportFileData.h"
 #include "commands/machining/CalLeadInOutLineCmd.h"
@@ -140,12 +140,8 @@ const BuiltClass kBuiltClasses[] = {
 
 const com::ServerDescription& KestrixServer() {
     static const std::vector<com::ClassEntry> entries = MakeClassEntries(kBuiltClasses);
-    static const com::ServerDescription server{"Kestrix",
-                                               &LIBID_KESTRIXLib,
-                                               "Kestrix 1.0 Type Library",
-                                               entries,
-                                               &KestrixModule::Get(),
-                                               &com::MakeClassFactory<KestrixModule>,
+    static const com::ServerDescription server{"Kestrix", &LIBID_KESTRIXLib,     "Kestrix 1.0 Type Library",
+                                               entries,   &KestrixModule::Get(), &com::MakeClassFactory<KestrixModule>,
                                                0};
     return server;
 }

@@ -38,12 +38,18 @@ struct RegisterCache {
         if (axis < kFirstAxis || axis >= kFirstAxis + kAxes) return nullptr;
         const int i = axis - kFirstAxis;
         switch (reg) {
-            case kRegAbsolutePosition: return &absolute[i];
-            case kRegRelativePosition: return &relative[i];
-            case kRegRate: return &rate[i];
-            case kRegStatus: return &status[i];
-            case kRegEncoder: return &encoder[i];
-            default: return nullptr;
+        case kRegAbsolutePosition:
+            return &absolute[i];
+        case kRegRelativePosition:
+            return &relative[i];
+        case kRegRate:
+            return &rate[i];
+        case kRegStatus:
+            return &status[i];
+        case kRegEncoder:
+            return &encoder[i];
+        default:
+            return nullptr;
         }
     }
 
@@ -128,10 +134,14 @@ private:
                 if (int32_t* entry = PerAxis(reg, index)) *entry = reply[0];
             return;
         }
-        if (int32_t* entry = PerAxis(reg, index)) *entry = reply[0];
-        else if (reg == kRegFifoRoom && (index == 0 || index == 1)) fifoRoom[index] = reply[0] & 0xFF;
-        else if (reg == kRegCommandCounter && (index == 0 || index == 1)) counter[index] = reply[0];
-        else if (Selected(reg)) selected[reg] = {reply[0], index};
+        if (int32_t* entry = PerAxis(reg, index))
+            *entry = reply[0];
+        else if (reg == kRegFifoRoom && (index == 0 || index == 1))
+            fifoRoom[index] = reply[0] & 0xFF;
+        else if (reg == kRegCommandCounter && (index == 0 || index == 1))
+            counter[index] = reply[0];
+        else if (Selected(reg))
+            selected[reg] = {reply[0], index};
     }
 
     // The thread whose refreshes are held until its cycle ends, and what they brought.
@@ -219,9 +229,8 @@ int BoardChannel::SendLocked() {
 }
 
 BoardChannel& Channel(int id) {
-    static BoardChannel channels[] = {{kQueueChannel, kChannelCapacity},
-                                      {kDirectChannel, kChannelCapacity},
-                                      {kTriggerChannel, kTriggerCapacity}};
+    static BoardChannel channels[] = {
+        {kQueueChannel, kChannelCapacity}, {kDirectChannel, kChannelCapacity}, {kTriggerChannel, kTriggerCapacity}};
     return channels[id - 1];
 }
 

@@ -133,14 +133,17 @@ uint32_t Byte(const board_command& command, uint8_t word, int shift) {
 
 int32_t PackField(const board_command& command, const PackedField& field) {
     switch (field.kind) {
-        case PackedField::Word: return command.w(field.a);
-        case PackedField::Float: return ieee_to_dsp_float(command.D(field.a));
-        case PackedField::Direction: return command.w(field.a) < 0 ? -1 : 1;
-        case PackedField::AxisBytes:
-            return static_cast<int32_t>(Byte(command, field.a, 0) | Byte(command, field.b, 8) |
-                                        Byte(command, field.c, 16));
-        case PackedField::Zero:
-        case PackedField::Missing: return 0;
+    case PackedField::Word:
+        return command.w(field.a);
+    case PackedField::Float:
+        return ieee_to_dsp_float(command.D(field.a));
+    case PackedField::Direction:
+        return command.w(field.a) < 0 ? -1 : 1;
+    case PackedField::AxisBytes:
+        return static_cast<int32_t>(Byte(command, field.a, 0) | Byte(command, field.b, 8) | Byte(command, field.c, 16));
+    case PackedField::Zero:
+    case PackedField::Missing:
+        return 0;
     }
     return 0;
 }

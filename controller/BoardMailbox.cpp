@@ -161,49 +161,49 @@ int BoardMailbox::send_board_command(int id, int n, const int* words) {
     while (attempts <= kMailboxPollLimit) {
         board = static_cast<uint32_t>(read_mail()) & 0xFF;
         switch (state) {
-            case 0:
-                if (board == kReady) {
-                    write_shared_word(kCommandId, id);
-                    write_shared_word(kCommandCount, n);
-                    write_shared_word(kCommandChecksum, Negated(Sum(id, n)));
-                    post(kHeader);
-                    state = 1;
-                    attempts = 0;
-                } else {
-                    ++attempts;
-                }
-                break;
-            case 1:
-                if (board == kHeader) {
-                    uint32_t sum = 0;
-                    for (int i = 0; i < n; ++i) {
-                        write_shared_word(kCommandData + i, words[i]);
-                        sum += static_cast<uint32_t>(words[i]);
-                    }
-                    write_shared_word(kCommandData + n, Negated(sum));
-                    if (post(kData)) {
-                        state = 2;
-                        attempts = 0;
-                    }
-                } else if (board == kRestart) {
-                    if (post(kRestart)) state = 0;
-                } else {
-                    ++attempts;
-                }
-                break;
-            case 2:
-                if (board == kData) {
-                    if (post(kReady)) state = 3;
-                } else if (board == kResend) {
-                    if (post(kResend)) state = 1;
-                } else {
-                    ++attempts;
-                }
-                break;
-            case 3:
-                if (board == kReady) return 0;
+        case 0:
+            if (board == kReady) {
+                write_shared_word(kCommandId, id);
+                write_shared_word(kCommandCount, n);
+                write_shared_word(kCommandChecksum, Negated(Sum(id, n)));
+                post(kHeader);
+                state = 1;
+                attempts = 0;
+            } else {
                 ++attempts;
-                break;
+            }
+            break;
+        case 1:
+            if (board == kHeader) {
+                uint32_t sum = 0;
+                for (int i = 0; i < n; ++i) {
+                    write_shared_word(kCommandData + i, words[i]);
+                    sum += static_cast<uint32_t>(words[i]);
+                }
+                write_shared_word(kCommandData + n, Negated(sum));
+                if (post(kData)) {
+                    state = 2;
+                    attempts = 0;
+                }
+            } else if (board == kRestart) {
+                if (post(kRestart)) state = 0;
+            } else {
+                ++attempts;
+            }
+            break;
+        case 2:
+            if (board == kData) {
+                if (post(kReady)) state = 3;
+            } else if (board == kResend) {
+                if (post(kResend)) state = 1;
+            } else {
+                ++attempts;
+            }
+            break;
+        case 3:
+            if (board == kReady) return 0;
+            ++attempts;
+            break;
         }
         PauseBeforePoll(attempts);
     }
@@ -232,52 +232,52 @@ int BoardMailbox::query_board(int id, int m, int* words) {
         board = (static_cast<uint32_t>(read_mail()) >> 8) & 0xFF;
         bool expected = true;
         switch (state) {
-            case 0:
-                if ((expected = board == kReady)) {
-                    write_shared_word(kQueryId, id);
-                    write_shared_word(kQueryCount, m);
-                    write_shared_word(kQueryParameter, words[0]);
-                    write_shared_word(kQueryChecksum, Negated(Sum(words[0], m) + static_cast<uint32_t>(id)));
-                    if (post(kHeader)) {
-                        state = 1;
-                        attempts = 0;
-                    }
+        case 0:
+            if ((expected = board == kReady)) {
+                write_shared_word(kQueryId, id);
+                write_shared_word(kQueryCount, m);
+                write_shared_word(kQueryParameter, words[0]);
+                write_shared_word(kQueryChecksum, Negated(Sum(words[0], m) + static_cast<uint32_t>(id)));
+                if (post(kHeader)) {
+                    state = 1;
+                    attempts = 0;
                 }
-                break;
-            case 1:
-                if (board == kHeader) {
-                    if (post(kReply)) state = 2;
-                } else if (board == kRestart) {
-                    if (post(kRestart)) state = 0;
-                } else {
-                    expected = false;
+            }
+            break;
+        case 1:
+            if (board == kHeader) {
+                if (post(kReply)) state = 2;
+            } else if (board == kRestart) {
+                if (post(kRestart)) state = 0;
+            } else {
+                expected = false;
+            }
+            break;
+        case 2:
+            if ((expected = board == kReply)) {
+                uint32_t sum = 0;
+                for (int i = 0; i <= m; ++i) sum += static_cast<uint32_t>(reply[i] = read_shared_word(kQueryReply + i));
+                if (sum == 0) {
+                    if (post(kReplyDone)) state = 3;
+                } else if (post(kResend)) {
+                    state = 4;
                 }
-                break;
-            case 2:
-                if ((expected = board == kReply)) {
-                    uint32_t sum = 0;
-                    for (int i = 0; i <= m; ++i) sum += static_cast<uint32_t>(reply[i] = read_shared_word(kQueryReply + i));
-                    if (sum == 0) {
-                        if (post(kReplyDone)) state = 3;
-                    } else if (post(kResend)) {
-                        state = 4;
-                    }
-                }
-                break;
-            case 3:
-                if ((expected = board == kReplyDone))
-                    if (post(kReady)) state = 5;
-                break;
-            case 4:
-                if ((expected = board == kResend))
-                    if (post(kReply)) state = 2;
-                break;
-            case 5:
-                if ((expected = board == kReady)) {
-                    for (int i = 0; i < m; ++i) words[i] = reply[i];
-                    return 0;
-                }
-                break;
+            }
+            break;
+        case 3:
+            if ((expected = board == kReplyDone))
+                if (post(kReady)) state = 5;
+            break;
+        case 4:
+            if ((expected = board == kResend))
+                if (post(kReply)) state = 2;
+            break;
+        case 5:
+            if ((expected = board == kReady)) {
+                for (int i = 0; i < m; ++i) words[i] = reply[i];
+                return 0;
+            }
+            break;
         }
         if (!expected) ++attempts;
         PauseBeforePoll(attempts);

@@ -116,7 +116,8 @@ int SendOn(int channelId, const PackedFrame& frame) {
 int WaitForEmptyBuffers() {
     const uint32_t start = win::GetTickCount();
     for (;;) {
-        if (read_board_register(kRegFifoRoom, 0) == kBufferEmpty && read_board_register(kRegFifoRoom, 1) == kBufferEmpty)
+        if (read_board_register(kRegFifoRoom, 0) == kBufferEmpty &&
+            read_board_register(kRegFifoRoom, 1) == kBufferEmpty)
             return 0;
         if (win::GetTickCount() - start >= kStopSettleMs) return -1;
         std::this_thread::yield();
@@ -345,13 +346,15 @@ void StartSenderLocked(CommandFifo& fifo) {
 
 bool IsStopOpcode(board_opcode opcode) {
     switch (opcode) {
-        case kOpSuddenStop:
-        case kOpSuddenStop2:
-        case kOpSuddenStop3:
-        case kOpDecelStop:
-        case kOpDecelStop2:
-        case kOpDecelStop3: return true;
-        default: return false;
+    case kOpSuddenStop:
+    case kOpSuddenStop2:
+    case kOpSuddenStop3:
+    case kOpDecelStop:
+    case kOpDecelStop2:
+    case kOpDecelStop3:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "controller/DebugText.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdio>
-#include <locale.h>
 
 namespace kmx {
 
@@ -32,12 +32,11 @@ std::string FormatDebugText(const std::array<int32_t, kBoardInfoWords>& info,
                             const std::array<double, kLibraryCounterCount>& c) {
     const CNumericLocale numbers;
     const auto print = [&](char* text, size_t size) {
-        return std::snprintf(
-            text, size,
-            "%14d %14d %14d %14d %14d\r\n%14d %14d %14d %14d %14d\r\n\r\n"
-            "%14.1f %14.1f %14.1f %14.1f %14.1f\r\n%14.1f %14.1f %14.1f %14.1f %14.1f",
-            info[0], info[1], info[2], info[3], info[4], info[5], info[6], info[7], info[8], info[9], c[0], c[1],
-            c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+        return std::snprintf(text, size,
+                             "%14d %14d %14d %14d %14d\r\n%14d %14d %14d %14d %14d\r\n\r\n"
+                             "%14.1f %14.1f %14.1f %14.1f %14.1f\r\n%14.1f %14.1f %14.1f %14.1f %14.1f",
+                             info[0], info[1], info[2], info[3], info[4], info[5], info[6], info[7], info[8], info[9],
+                             c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
     };
     const int length = print(nullptr, 0);
     if (length <= 0) return {};

@@ -109,8 +109,10 @@ private:
         const int buttonTop = textRect.bottom() + 1 + kMargin;
         const int clientWidth = width + 2 * kMargin;
         text_->setGeometry(textRect);
-        cancel_->setGeometry(clientWidth - kMargin - cancelSize.width(), buttonTop, cancelSize.width(), cancelSize.height());
-        save_->setGeometry(cancel_->x() - kButtonGap - saveSize.width(), buttonTop, saveSize.width(), saveSize.height());
+        cancel_->setGeometry(clientWidth - kMargin - cancelSize.width(), buttonTop, cancelSize.width(),
+                             cancelSize.height());
+        save_->setGeometry(cancel_->x() - kButtonGap - saveSize.width(), buttonTop, saveSize.width(),
+                           saveSize.height());
         progress_->setGeometry(kMargin, buttonTop + ey, save_->x() - kMargin - kMargin, saveSize.height() - 2 * ey);
         setFixedSize(clientWidth, textHeight + std::max(cancelSize.height(), saveSize.height()) + 3 * kMargin);
     }
@@ -174,7 +176,8 @@ void PostRefresh() {
         target = window;
     }
     if (!target) return;
-    QMetaObject::invokeMethod(target.data(), [] { RefreshText(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target.data(), [] { RefreshText(); }, Qt::QueuedConnection);
 }
 
 }  // namespace

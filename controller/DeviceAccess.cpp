@@ -8,13 +8,13 @@
 #include <mutex>
 #include <thread>
 
-#include "shell/settings/MessagePump.h"
 #include "controller/BoardMailbox.h"
 #include "controller/ErrorReport.h"
 #include "platform/drivers/DeviceIo.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/MessagePump.h"
 
 namespace kmx {
 
@@ -78,17 +78,28 @@ std::atomic_ref<uint32_t> BoardWord(const BoardRegions& regions, int word) {
 
 std::string DriverErrorText(int code) {
     switch (code) {
-        case -1: return "Invalid region detected";
-        case -2: return "Invalid Local processor address detected";
-        case -3: return "Region was totally obscured by another";
-        case -4: return "Bad page table detected";
-        case -5: return "Memory allocation error";
-        case -6: return "Memory alread allocated.  Must deallocate before allocating.";
-        case -7: return "Driver is not resident";
-        case -8: return "Invalid comem ID";
-        case -9: return "Device not found";
-        case -10: return "Unknown error code detected";
-        default: return "An error was reported that is not in our table";
+    case -1:
+        return "Invalid region detected";
+    case -2:
+        return "Invalid Local processor address detected";
+    case -3:
+        return "Region was totally obscured by another";
+    case -4:
+        return "Bad page table detected";
+    case -5:
+        return "Memory allocation error";
+    case -6:
+        return "Memory alread allocated.  Must deallocate before allocating.";
+    case -7:
+        return "Driver is not resident";
+    case -8:
+        return "Invalid comem ID";
+    case -9:
+        return "Device not found";
+    case -10:
+        return "Unknown error code detected";
+    default:
+        return "An error was reported that is not in our table";
     }
 }
 

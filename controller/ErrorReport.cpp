@@ -33,8 +33,7 @@ constexpr FatalMessage kFatalMessages[] = {
      "系统内存严重不足，应用程序即将关闭!", true},
     {kDriverFault, "Default error in the driver, the application will be terminated.",
      "驱动程序内部发生严重错误，应用程序即将关闭!", true},
-    {kDriverOpenFailed,
-     "Failed to open driver, make sure the board and the driver have been setup correctly.",
+    {kDriverOpenFailed, "Failed to open driver, make sure the board and the driver have been setup correctly.",
      "打开驱动失败,请检查卡是否插好,并且驱动程序是否正确安装!", true},
     {kDeviceStartFailed, "The device can not be started! Something wrong with the board!",
      "无法启动 KMX40 控制卡!请检查卡是否插好，关机后更换插槽再试。\n若仍有问题，请与供应商联系。", true},
@@ -101,16 +100,17 @@ std::string FatalErrorText(int code, int language) {
 }
 
 std::string VersionMismatchText(uint32_t boardVersion, int language) {
-    const char* format = language == kChineseLanguage
-                             ? "错误代码：%08x\n当前函数库版本与KMX40卡版本不匹配！\n当前函数库版本号为V %d.%d.%d.%d ；\n"
-                               "卡版本为V %d.%d.%d.%d ；\n请与供应商联系升级您的卡或函数库。"
-                             : "Error Code: %08x\nThe DLL can not be used on this board!\nCurrent DLL version: V "
-                               "%d.%d.%d.%d ；\nBoard version : V %d.%d.%d.%d ；\nPlease contact with the provider "
-                               "to update your system.";
+    const char* format =
+        language == kChineseLanguage
+            ? "错误代码：%08x\n当前函数库版本与KMX40卡版本不匹配！\n当前函数库版本号为V %d.%d.%d.%d ；\n"
+              "卡版本为V %d.%d.%d.%d ；\n请与供应商联系升级您的卡或函数库。"
+            : "Error Code: %08x\nThe DLL can not be used on this board!\nCurrent DLL version: V "
+              "%d.%d.%d.%d ；\nBoard version : V %d.%d.%d.%d ；\nPlease contact with the provider "
+              "to update your system.";
     const auto byte = [](uint32_t word, int shift) { return static_cast<int>((word >> shift) & 0xFF); };
-    return Format(format, static_cast<unsigned>(kVersionMismatch), byte(kLibraryVersion, 24),
-                  byte(kLibraryVersion, 16), byte(kLibraryVersion, 8), byte(kLibraryVersion, 0),
-                  byte(boardVersion, 24), byte(boardVersion, 16), byte(boardVersion, 8), byte(boardVersion, 0));
+    return Format(format, static_cast<unsigned>(kVersionMismatch), byte(kLibraryVersion, 24), byte(kLibraryVersion, 16),
+                  byte(kLibraryVersion, 8), byte(kLibraryVersion, 0), byte(boardVersion, 24), byte(boardVersion, 16),
+                  byte(boardVersion, 8), byte(boardVersion, 0));
 }
 
 void report_fatal_error(int code) {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/settings/ModuleSettings.h"
 #include "controller/BoardMailbox.h"
 #include "controller/BoardOpening.h"
 #include "controller/DeviceAccess.h"
 #include "controller/kmx40ls.h"
 #include "platform/win/DataFolder.h"
+#include "shell/settings/ModuleSettings.h"
 
 using namespace kmx;
 
@@ -55,22 +55,24 @@ int access_flash(int type, int* block) {
     if (!block || type < 1 || type > 5) return -1;
     if (!BoardHolder().is_open() || !Mailbox().Attached()) return -1;
     switch (type) {
-        case 1: return WriteService(kFlashWriteService, 3, block);
-        case 2:
-            if (const auto word = ReadFlashWord(static_cast<uint32_t>(block[0]))) block[0] = static_cast<int>(*word);
-            return 0;
-        case 3: return WriteService(kFlashSecondWriteService, 2, block);
-        case 4: {
-            ReadFlashWord(kFlashUnlockCheckAddress);
-            const auto key = ConfiguredUnlockKey();
-            if (key && static_cast<uint32_t>(block[0]) == *key) flashUnlocked = true;
-            return 0;
-        }
-        default: {
-            const auto word = ReadFlashWord(kFlashUnlockAddress);
-            if (word && static_cast<uint32_t>(block[0]) == *word) flashUnlocked = true;
-            return 0;
-        }
+    case 1:
+        return WriteService(kFlashWriteService, 3, block);
+    case 2:
+        if (const auto word = ReadFlashWord(static_cast<uint32_t>(block[0]))) block[0] = static_cast<int>(*word);
+        return 0;
+    case 3:
+        return WriteService(kFlashSecondWriteService, 2, block);
+    case 4: {
+        ReadFlashWord(kFlashUnlockCheckAddress);
+        const auto key = ConfiguredUnlockKey();
+        if (key && static_cast<uint32_t>(block[0]) == *key) flashUnlocked = true;
+        return 0;
+    }
+    default: {
+        const auto word = ReadFlashWord(kFlashUnlockAddress);
+        if (word && static_cast<uint32_t>(block[0]) == *word) flashUnlocked = true;
+        return 0;
+    }
     }
 }
 

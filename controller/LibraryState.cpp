@@ -73,8 +73,7 @@ void CountCounter(int index) {
     if (!IsCounterIndex(index)) return;
     std::atomic<double>& counter = State().counters[index];
     double value = counter.load();
-    while (!counter.compare_exchange_weak(value, (value > kCounterWrapLimit ? 0.0 : value) + 1.0)) {
-    }
+    while (!counter.compare_exchange_weak(value, (value > kCounterWrapLimit ? 0.0 : value) + 1.0)) {}
     NoteCounterUpdate();
 }
 

@@ -60,7 +60,8 @@ int AxisSetting(board_opcode opcode, std::initializer_list<int32_t> integers) {
 }
 
 // A setting that names its axis in a data word but checks only axis 2.
-int BoardSetting(board_opcode opcode, std::initializer_list<int32_t> integers, std::initializer_list<double> doubles = {}) {
+int BoardSetting(board_opcode opcode, std::initializer_list<int32_t> integers,
+                 std::initializer_list<double> doubles = {}) {
     if (check_axis(2) != 0) return -1;
     return PostCommand(opcode, integers, doubles);
 }

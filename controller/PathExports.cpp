@@ -63,11 +63,16 @@ int PlayElement(Path& path, PathElement& e, int axisA, int axisB) {
     BatchFrame& frame = path.frame;
     if (e.action) {
         switch (e.opcode) {
-            case kOpSetLaserMode: return frame.Append(LaserModeWords(e.value), kSendAboveSixtyOne);
-            case kOpChangeVoltage: return frame.Append(ChangeVoltageWords(e.value), kSendAboveSixtyOne);
-            case kOpDelayTime: return frame.Append(DelayTimeWords(e.value), kSendAboveSixtyOne);
-            case kOpOutportData: return frame.Append(OutportDataWords(e.port, e.value), kSendAboveSixty);
-            default: return 0;
+        case kOpSetLaserMode:
+            return frame.Append(LaserModeWords(e.value), kSendAboveSixtyOne);
+        case kOpChangeVoltage:
+            return frame.Append(ChangeVoltageWords(e.value), kSendAboveSixtyOne);
+        case kOpDelayTime:
+            return frame.Append(DelayTimeWords(e.value), kSendAboveSixtyOne);
+        case kOpOutportData:
+            return frame.Append(OutportDataWords(e.port, e.value), kSendAboveSixty);
+        default:
+            return 0;
         }
     }
     if (e.phase == kPhaseConstant) e.startSpeed = e.target;

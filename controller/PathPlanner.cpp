@@ -182,12 +182,8 @@ void PlanTrapezoid(PathCurve& c) {
 }
 
 PathPlanner::PathPlanner()
-    : start_(kDefaultStart),
-      cutMax_(kDefaultMaximum),
-      cutAccel_(kDefaultAcceleration),
-      moveMax_(kDefaultMaximum),
-      moveAccel_(kDefaultAcceleration),
-      maxAccel_(kDefaultAcceleration) {
+    : start_(kDefaultStart), cutMax_(kDefaultMaximum), cutAccel_(kDefaultAcceleration), moveMax_(kDefaultMaximum),
+      moveAccel_(kDefaultAcceleration), maxAccel_(kDefaultAcceleration) {
     ApplyProfile();
 }
 

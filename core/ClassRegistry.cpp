@@ -1,12 +1,7 @@
 #include "core/ClassRegistry.h"
 
-#include "core/interfaces/UxIdentifiers.h"
-#include "core/model/application/SystemEnvironment.h"
-#include "core/model/application/ZvApplication.h"
-#include "core/geometry/collections/ArrayDouble.h"
-#include "core/geometry/collections/ArrayLong.h"
-#include "core/geometry/collections/ArrayString.h"
-#include "core/geometry/collections/Set.h"
+#include "core/ManagerClasses.h"
+#include "core/base/UxModule.h"
 #include "core/geometry/Topo.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
@@ -21,23 +16,45 @@
 #include "core/geometry/UxGePolyline2d.h"
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
-#include "core/model/commands/CommandItem.h"
-#include "core/model/commands/CommandManager.h"
-#include "core/model/commands/UndoRedoOperationStack.h"
+#include "core/geometry/collections/ArrayDouble.h"
+#include "core/geometry/collections/ArrayLong.h"
+#include "core/geometry/collections/ArrayString.h"
+#include "core/geometry/collections/Set.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "core/model/application/SystemEnvironment.h"
+#include "core/model/application/ZvApplication.h"
 #include "core/model/commands/BatchOperation.h"
 #include "core/model/commands/ChangeOrderOperation.h"
+#include "core/model/commands/CommandItem.h"
+#include "core/model/commands/CommandManager.h"
 #include "core/model/commands/CreateObjectOperation.h"
 #include "core/model/commands/DeleteObjectOperation.h"
 #include "core/model/commands/ModifyImageOperation.h"
 #include "core/model/commands/ModifyOperations.h"
 #include "core/model/commands/TransformOperations.h"
+#include "core/model/commands/UndoRedoOperationStack.h"
 #include "core/model/control/Map.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/document/LayerObjectTable.h"
 #include "core/model/document/ObjectTables.h"
 #include "core/model/document/UxLayer.h"
-#include "core/ManagerClasses.h"
-#include "core/base/UxModule.h"
+#include "core/model/drawing/BackGround.h"
+#include "core/model/drawing/Display.h"
+#include "core/model/drawing/DisplayTransformation.h"
+#include "core/model/drawing/UxSymbol.h"
+#include "core/model/entities/UxDbBarcode.h"
+#include "core/model/entities/UxDbGraphics.h"
+#include "core/model/entities/UxDbGroup.h"
+#include "core/model/entities/UxDbMultiGraphics.h"
+#include "core/model/entities/image/ImageDibManage.h"
+#include "core/model/entities/image/UxDbImage.h"
+#include "core/model/entities/text/UxCharItem.h"
+#include "core/model/entities/text/UxDbText.h"
+#include "core/model/entities/text/UxShxTextStyle.h"
+#include "core/model/entities/text/UxTrueTypeTextStyle.h"
+#include "core/model/tools/DataTool.h"
+#include "core/model/view/Selection.h"
+#include "core/model/view/UxView.h"
 #include "core/model/view/feedback/MoveFeedback.h"
 #include "core/model/view/feedback/NewBezierFeedback.h"
 #include "core/model/view/feedback/NewEnvelopeFeedback.h"
@@ -46,23 +63,6 @@
 #include "core/model/view/feedback/RotationFeedback.h"
 #include "core/model/view/feedback/RubberEnvelope.h"
 #include "core/model/view/feedback/RubberLine.h"
-#include "core/model/drawing/BackGround.h"
-#include "core/model/drawing/Display.h"
-#include "core/model/drawing/DisplayTransformation.h"
-#include "core/model/view/Selection.h"
-#include "core/model/view/UxView.h"
-#include "core/model/drawing/UxSymbol.h"
-#include "core/model/tools/DataTool.h"
-#include "core/model/entities/image/ImageDibManage.h"
-#include "core/model/entities/text/UxCharItem.h"
-#include "core/model/entities/text/UxDbText.h"
-#include "core/model/entities/UxDbGraphics.h"
-#include "core/model/entities/UxDbBarcode.h"
-#include "core/model/entities/UxDbGroup.h"
-#include "core/model/entities/UxDbMultiGraphics.h"
-#include "core/model/entities/image/UxDbImage.h"
-#include "core/model/entities/text/UxShxTextStyle.h"
-#include "core/model/entities/text/UxTrueTypeTextStyle.h"
 
 namespace ux {
 
@@ -78,7 +78,8 @@ constexpr com::CreateInstanceFunction Creator = &com::CreateObject<T>;
 
 // Every row stays in the table; a class that is not built yet has no creator, answers
 // CLASS_E_CLASSNOTAVAILABLE and is not registered.
-#define UX_CLASS(name, creator) {&CLSID_##name, #name, #name, creator}
+#define UX_CLASS(name, creator) \
+    { &CLSID_##name, #name, #name, creator }
 
 const com::ClassEntry kClasses[] = {
     UX_CLASS(UxGeContext, Creator<UxGeContext>),
@@ -161,9 +162,13 @@ constexpr int kMapToolboxBitmap = 170;
 }  // namespace
 
 const com::ServerDescription& UxServer() {
-    static const com::ServerDescription server{
-        "Ux", &LIBID_UXLib, "Ux 1.0 Type Library", kClasses, &UxModule::Get(), &com::MakeClassFactory<UxModule>,
-        kMapToolboxBitmap};
+    static const com::ServerDescription server{"Ux",
+                                               &LIBID_UXLib,
+                                               "Ux 1.0 Type Library",
+                                               kClasses,
+                                               &UxModule::Get(),
+                                               &com::MakeClassFactory<UxModule>,
+                                               kMapToolboxBitmap};
     return server;
 }
 

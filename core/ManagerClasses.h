@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/LibraryContracts.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/LibraryContracts.h"
 
 namespace ux {
 

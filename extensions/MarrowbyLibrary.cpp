@@ -25,13 +25,10 @@ constexpr BuiltClass kBuiltClasses[] = {
 
 const com::ServerDescription& MarrowbyServer() {
     static const std::vector<com::ClassEntry> entries = MakeClassEntries(kBuiltClasses);
-    static const com::ServerDescription server{"Marrowby",
-                                               &LIBID_MARROWBYLib,
-                                               "Marrowby 1.0 Type Library",
-                                               entries,
-                                               &MarrowbyModule::Get(),
-                                               &com::MakeClassFactory<MarrowbyModule>,
-                                               0};
+    static const com::ServerDescription server{
+        "Marrowby", &LIBID_MARROWBYLib,     "Marrowby 1.0 Type Library",
+        entries,    &MarrowbyModule::Get(), &com::MakeClassFactory<MarrowbyModule>,
+        0};
     return server;
 }
 

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "shell/localisation/ControlNumbers.h"
-#include "shell/settings/MessagePump.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/MessagePump.h"
 
 namespace halftone {
 

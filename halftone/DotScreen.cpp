@@ -10,19 +10,20 @@ namespace {
 
 double CellShare(int dotSize) {
     switch (dotSize) {
-    case 1: return 0.1;
-    case 2: return 0.15;
-    default: return 0.2;
+    case 1:
+        return 0.1;
+    case 2:
+        return 0.15;
+    default:
+        return 0.2;
     }
 }
 
 }  // namespace
 
 DotScreen::DotScreen(float dotsPerMmX, float dotsPerMmY, int dotSize)
-    : radius_(static_cast<double>(std::min(dotsPerMmX, dotsPerMmY)) * CellShare(dotSize) + 0.5),
-      period_(2 * radius_),
-      cos_(std::cos(kScreenAngle)),
-      sin_(std::sin(kScreenAngle)) {
+    : radius_(static_cast<double>(std::min(dotsPerMmX, dotsPerMmY)) * CellShare(dotSize) + 0.5), period_(2 * radius_),
+      cos_(std::cos(kScreenAngle)), sin_(std::sin(kScreenAngle)) {
     // Every folded value stays below 2^32 (rows and columns are below 2^31), so a period beyond
     // that folds nothing and its remainders are the values themselves, as with the true period.
     const double whole = std::min(std::trunc(period_), double{std::numeric_limits<std::uint32_t>::max()});
@@ -38,7 +39,7 @@ DotScreen::DotScreen(float dotsPerMmX, float dotsPerMmY, int dotSize)
             blackFrom_[grey] = std::numeric_limits<double>::infinity();
             continue;
         }
-        std::uint64_t low = 0;  // height <= grey
+        std::uint64_t low = 0;                                       // height <= grey
         std::uint64_t high = std::bit_cast<std::uint64_t>(deepest);  // height > grey
         while (high - low > 1) {
             const std::uint64_t middle = low + (high - low) / 2;

@@ -37,14 +37,15 @@ private:
     double WholeRemainder(double value) const {
         const auto whole = static_cast<std::uint32_t>(value);
         const std::uint64_t low = remainderFactor_ * whole;
-        return static_cast<double>(static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * wholePeriod_) >> 64));
+        return static_cast<double>(
+            static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * wholePeriod_) >> 64));
     }
     // The folded place's D = t^2 - (X - t)^2 - (Y - t)^2, from which the height is measured.
     double FoldedDepth(double x, double y) const;
     int HeightOf(double depth) const;
 
-    double radius_;          // t
-    double period_;          // P = 2t
+    double radius_;                  // t
+    double period_;                  // P = 2t
     std::uint32_t wholePeriod_;      // Pn = trunc(P), held below 2^32 (no dot lies that far out)
     std::uint64_t remainderFactor_;  // 2^64 / Pn rounded up, for the remainders
     double cos_;

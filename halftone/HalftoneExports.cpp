@@ -12,8 +12,7 @@ namespace {
 void ReportMemoryFailure() noexcept {
     try {
         ShowHalftoneBox(kMemoryError, MB_ICONERROR);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // Nothing but a lack of memory is thrown on purpose; anything else fails the call the same way.

@@ -72,7 +72,8 @@ bool screen_row(const HalftoneState& state, const DotScreen& screen, std::int64_
                                              width);
     const std::int64_t first = line * layout.rowRepeat;
     const std::int64_t end = first + layout.rowRepeat;
-    for (std::int64_t q = (first + layout.rowStep - 1) / layout.rowStep * layout.rowStep; q < end; q += layout.rowStep) {
+    for (std::int64_t q = (first + layout.rowStep - 1) / layout.rowStep * layout.rowStep; q < end;
+         q += layout.rowStep) {
         std::fill(packed.begin(), packed.end(), 0);
         screen.screen_row(q, grey, layout.columnRepeat, packed);
         if (!output.WriteRow(packed)) return false;
@@ -85,8 +86,7 @@ std::optional<std::filesystem::path> OutputFolder() {
     try {
         std::filesystem::path folder = win::DataFolder();
         if (!folder.empty()) return folder;
-    } catch (const std::filesystem::filesystem_error&) {
-    }
+    } catch (const std::filesystem::filesystem_error&) {}
     return std::nullopt;
 }
 

@@ -14,8 +14,8 @@ namespace halftone {
 struct HalftoneState {
     // 24 bits per pixel, rows bottom-up; null when nothing is loaded (or after a cancel).
     image::Image picture;
-    double widthMm = 0;   // Wmm
-    double heightMm = 0;  // Hmm
+    double widthMm = 0;    // Wmm
+    double heightMm = 0;   // Hmm
     float dotsPerMmX = 0;  // Dx
     float dotsPerMmY = 0;  // Dy
     float scanGapMm = 0;   // G

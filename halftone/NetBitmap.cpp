@@ -44,8 +44,7 @@ std::uint32_t DotsPerMetre(std::int64_t dots, double millimetres) {
 
 }  // namespace
 
-std::array<std::uint8_t, kNetHeaderSize> NetBitmapHeader(const OutputLayout& layout, double widthMm,
-                                                         double heightMm) {
+std::array<std::uint8_t, kNetHeaderSize> NetBitmapHeader(const OutputLayout& layout, double widthMm, double heightMm) {
     std::array<std::uint8_t, kNetHeaderSize> bytes{};
     const auto rowsSize = static_cast<std::uint32_t>(layout.stride * layout.height);
     HeaderWriter(bytes)

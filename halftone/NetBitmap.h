@@ -18,8 +18,7 @@ inline constexpr const char* kNetBitmapName = "net.bmp";
 // File header, information header and palette (white, then black) of the layout. The dots per
 // metre are trunc(L x 1000 / Wmm) and trunc(Hout x 1000 / Hmm), held to what the signed 32-bit
 // fields can say.
-std::array<std::uint8_t, kNetHeaderSize> NetBitmapHeader(const OutputLayout& layout, double widthMm,
-                                                         double heightMm);
+std::array<std::uint8_t, kNetHeaderSize> NetBitmapHeader(const OutputLayout& layout, double widthMm, double heightMm);
 
 // The bitmap being written. It lives under a temporary name beside net.bmp until Commit renames
 // it; dropped before that, it removes itself, so net.bmp is never partial.

@@ -19,14 +19,14 @@ struct LayoutInput {
 };
 
 struct OutputLayout {
-    double pixelsPerMm = 0;          // p = W / Wmm; Hmm enters only the header
-    std::int64_t columnRepeat = 0;   // g = trunc(Dx / p): dots across per pixel
-    std::int64_t rowRepeat = 0;      // n = trunc(Dy / p): dot rows per source line
-    std::int64_t rowStep = 0;        // m = trunc(Dy x G): every m-th dot row is written
-    std::int64_t width = 0;          // L = g x W dots
-    std::int64_t height = 0;         // Hout = ceil(H x n / m) rows
-    std::int64_t stride = 0;         // S = ceil(L / 8) rounded up to a multiple of 4 bytes
-    std::int64_t dotRows = 0;        // H x n, the rows of the screen before decimation
+    double pixelsPerMm = 0;         // p = W / Wmm; Hmm enters only the header
+    std::int64_t columnRepeat = 0;  // g = trunc(Dx / p): dots across per pixel
+    std::int64_t rowRepeat = 0;     // n = trunc(Dy / p): dot rows per source line
+    std::int64_t rowStep = 0;       // m = trunc(Dy x G): every m-th dot row is written
+    std::int64_t width = 0;         // L = g x W dots
+    std::int64_t height = 0;        // Hout = ceil(H x n / m) rows
+    std::int64_t stride = 0;        // S = ceil(L / 8) rounded up to a multiple of 4 bytes
+    std::int64_t dotRows = 0;       // H x n, the rows of the screen before decimation
 
     // S x Hout + 62, the size of the whole file.
     std::int64_t FileSize() const;

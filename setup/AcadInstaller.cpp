@@ -22,8 +22,8 @@ struct AcadYear {
 };
 
 // Code 5 is never given.
-constexpr std::array<AcadYear, 7> kAcadYears{{
-    {"2000", 1}, {"2002", 2}, {"2004", 3}, {"2005", 4}, {"2006", 6}, {"2007", 7}, {"2008", 8}}};
+constexpr std::array<AcadYear, 7> kAcadYears{
+    {{"2000", 1}, {"2002", 2}, {"2004", 3}, {"2005", 4}, {"2006", 6}, {"2007", 7}, {"2008", 8}}};
 
 bool IsExistingFolder(const std::string& folder) {
     std::error_code error;
@@ -92,14 +92,17 @@ bool ChooseAcadProduct(std::string& folder, int32_t& code) {
 
 int AcadInstaller::InstallHostPart() {
     switch (m_productCode) {
-        case 1:
-        case 2: return CopyArx();
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 8: return CopyArx04();
-        default: return 1;
+    case 1:
+    case 2:
+        return CopyArx();
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+        return CopyArx04();
+    default:
+        return 1;
     }
 }
 

@@ -10,7 +10,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : TemplateDialog(SetupResources(), IDD, pa
 
 bool CAboutDlg::OnInitDialog() {
     SetupSession::Current().Localiser().LocalizeDialog(this, IDD);
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(1))) connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(1)))
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     return true;
 }
 

@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
 #include "setup/CSetupDlg.h"
 #include "setup/SetupSession.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace setup {
 namespace {

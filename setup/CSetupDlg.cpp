@@ -82,15 +82,18 @@ void CSetupDlg::OnOK() {
 
 int CSetupDlg::InstallEdition(const std::string& installPath, int edition) {
     switch (edition) {
-        case kAcadEdition: return InstallAcadEdition(installPath);
-        case kCorelEdition: return InstallCorelEdition(installPath);
-        case kProgramEdition: {
-            ProgramInstaller installer;
-            installer.SetOwner(this);
-            installer.m_installPath = installPath;
-            return installer.Run();
-        }
-        default: return 0;
+    case kAcadEdition:
+        return InstallAcadEdition(installPath);
+    case kCorelEdition:
+        return InstallCorelEdition(installPath);
+    case kProgramEdition: {
+        ProgramInstaller installer;
+        installer.SetOwner(this);
+        installer.m_installPath = installPath;
+        return installer.Run();
+    }
+    default:
+        return 0;
     }
 }
 

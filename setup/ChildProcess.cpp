@@ -22,8 +22,7 @@ constexpr std::chrono::milliseconds kChildPollInterval{20};
 void KillAndReap(pid_t child) {
     int status = 0;
     ::kill(child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ struct ProgramEnd {
 // Runs arguments[0] (a path, never looked up on the search path) with the arguments as they are
 // (no shell reads them), dispatching the installer's waiting events until it ends. With a bound
 // the program is killed once the bound has passed.
-ProgramEnd RunProgramAndWait(const std::vector<std::string>& arguments,
-                             std::optional<std::chrono::milliseconds> bound);
+ProgramEnd RunProgramAndWait(const std::vector<std::string>& arguments, std::optional<std::chrono::milliseconds> bound);
 
 }  // namespace setup

@@ -9,11 +9,11 @@
 #include <optional>
 #include <system_error>
 
-#include "shell/settings/PathNames.h"
 #include "setup/CChooseEditionDlg.h"
 #include "setup/HostRegistry.h"
 #include "setup/SetupSession.h"
 #include "setup/SetupSettings.h"
+#include "shell/settings/PathNames.h"
 
 namespace setup {
 namespace {
@@ -75,7 +75,8 @@ bool MayWriteOtherUsers() {
 bool IsKnownVersion(int32_t code) { return code >= 0 && code < static_cast<int32_t>(kCorelVersions.size()); }
 
 std::string UserKey(int32_t code) {
-    return "Software\\Corel\\CorelDraw\\" + std::string(kCorelVersions[static_cast<size_t>(code)].keyVersion) + "\\CorelDRAW";
+    return "Software\\Corel\\CorelDraw\\" + std::string(kCorelVersions[static_cast<size_t>(code)].keyVersion) +
+           "\\CorelDRAW";
 }
 
 std::string ProgramKey(int32_t code) {
@@ -85,7 +86,8 @@ std::string ProgramKey(int32_t code) {
 // The folder part of the current user's "LastWorkspaceUsed"; nothing when it cannot be read.
 std::optional<std::string> WorkspaceHome(int32_t code) {
     std::string value;
-    if (!IsKnownVersion(code) || !ReadRegistryString(win::RegistryRoot::CurrentUser, UserKey(code), "LastWorkspaceUsed", value))
+    if (!IsKnownVersion(code) ||
+        !ReadRegistryString(win::RegistryRoot::CurrentUser, UserKey(code), "LastWorkspaceUsed", value))
         return std::nullopt;
     return shell::GetFolderOfPath(value);
 }

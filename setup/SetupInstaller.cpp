@@ -8,13 +8,13 @@
 #include <optional>
 #include <system_error>
 
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/progress/ProgressText.h"
-#include "shell/settings/PathNames.h"
 #include "platform/ui/ModalRunner.h"
 #include "setup/ChildProcess.h"
 #include "setup/SetupSession.h"
 #include "setup/SetupSettings.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+#include "shell/settings/PathNames.h"
 
 namespace setup {
 namespace {
@@ -58,13 +58,30 @@ constexpr std::array<ComponentLibrary, 6> kComponentLibraries{{
 }};
 
 // Files that only the installer needed, removed from the install folder's root at the end.
-constexpr std::array<const char*, 24> kLeftovers{
-    "setup", "Quorlin.arx", "acad.rx", "Quorlin_04.arx", "acad_04.rx", "regsvr32.exe",
-    "CorelDRAW11.gms", "CorelDRAW11.gms_CN", "CorelDRAW 11 Bar.cfg", "CorelDRAW 11 Bar.cfg_CN",
-    "CorelDRAW 11 Docker.cfg", "CorelDRAW 11 Docker.cfg_CN", "CorelDRAW 11 GlobalItemProp.cfg",
-    "CorelDRAW 11 GlobalItemProp.cfg_CN", "CorelDRAW 11 ShortCutKeys.cfg", "CorelDRAW 11 ShortCutKeys.cfg_CN",
-    "DrawUIConfig.xml", "DrawUIConfig.xml_CN", "GlobalMacros.gms", "GlobalMacros.gms_CN",
-    "DrawUIConfig_13.xml", "DrawUIConfig_13.xml_CN", "GlobalMacros_13.gms", "GlobalMacros_13.gms_CN"};
+constexpr std::array<const char*, 24> kLeftovers{"setup",
+                                                 "Quorlin.arx",
+                                                 "acad.rx",
+                                                 "Quorlin_04.arx",
+                                                 "acad_04.rx",
+                                                 "regsvr32.exe",
+                                                 "CorelDRAW11.gms",
+                                                 "CorelDRAW11.gms_CN",
+                                                 "CorelDRAW 11 Bar.cfg",
+                                                 "CorelDRAW 11 Bar.cfg_CN",
+                                                 "CorelDRAW 11 Docker.cfg",
+                                                 "CorelDRAW 11 Docker.cfg_CN",
+                                                 "CorelDRAW 11 GlobalItemProp.cfg",
+                                                 "CorelDRAW 11 GlobalItemProp.cfg_CN",
+                                                 "CorelDRAW 11 ShortCutKeys.cfg",
+                                                 "CorelDRAW 11 ShortCutKeys.cfg_CN",
+                                                 "DrawUIConfig.xml",
+                                                 "DrawUIConfig.xml_CN",
+                                                 "GlobalMacros.gms",
+                                                 "GlobalMacros.gms_CN",
+                                                 "DrawUIConfig_13.xml",
+                                                 "DrawUIConfig_13.xml_CN",
+                                                 "GlobalMacros_13.gms",
+                                                 "GlobalMacros_13.gms_CN"};
 
 bool IsDriverFile(const std::string& path) {
     const std::string extension = shell::GetExtensionOfPath(fs::path(path).filename().string());
@@ -147,8 +164,7 @@ void SetupInstaller::ListMediaFolder(const std::string& folder) {
         // A linked folder could lead back into the media; only real folders are walked.
         if (entry.is_directory(error) && !entry.is_symlink(error)) {
             ListMediaFolder(path);
-        } else if (entry.is_regular_file(error) &&
-                   path.compare(0, m_mediaFolder.size(), m_mediaFolder) == 0 &&
+        } else if (entry.is_regular_file(error) && path.compare(0, m_mediaFolder.size(), m_mediaFolder) == 0 &&
                    path.find(kVisionFolder, m_mediaFolder.size()) == std::string::npos) {
             m_mediaFiles.push_back(path);
         }

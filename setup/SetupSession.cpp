@@ -40,8 +40,6 @@ int ShowWarning(int text, int caption, const std::string& detail) {
     return ShowMessage(text, caption, MB_OK | MB_ICONWARNING, detail);
 }
 
-bool AskYesNo(int text) {
-    return ShowMessage(text, kInformationCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES;
-}
+bool AskYesNo(int text) { return ShowMessage(text, kInformationCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES; }
 
 }  // namespace setup

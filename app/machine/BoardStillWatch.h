@@ -35,10 +35,10 @@ public:
 
 private:
     bool held_ = false;
-    bool watching_ = false;          // a batch is watched: the fields below hold
-    std::uint32_t movedAt_ = 0;      // the last move seen, or the last send
+    bool watching_ = false;      // a batch is watched: the fields below hold
+    std::uint32_t movedAt_ = 0;  // the last move seen, or the last send
     std::uint32_t lookedAt_ = 0;
-    std::uint64_t delaysMs_ = 0;     // the delays sent since the last done batch
+    std::uint64_t delaysMs_ = 0;  // the delays sent since the last done batch
     Positions last_{};
 };
 

@@ -47,7 +47,9 @@ WorkProgramHook& WorkProgram() {
 }
 
 // The card's settings keys with the defaults the card itself writes.
-double ReadCardDouble(const char* key, const char* defaultText) { return ReadDoubleSetting(kCardSection, key, defaultText); }
+double ReadCardDouble(const char* key, const char* defaultText) {
+    return ReadDoubleSetting(kCardSection, key, defaultText);
+}
 
 // A line of reals, each "%f".
 void WriteRealsLine(shell::TextFile& file, const char* word, std::initializer_list<double> values) {
@@ -176,9 +178,11 @@ void ControllerProgramWriter::WriteServoLines(shell::TextFile& file) const {
                     ReadCardDouble("XIntegralCtrl", "0.011500"), ReadCardDouble("XDiffCtrl", "0.002875")});
     WriteRealsLine(file, "SET022", {ReadCardDouble("YIntegralUpLev", "100"), ReadCardDouble("XIntegralUpLev", "100")});
     WriteRealsLine(file, "SET023", {ReadCardDouble("YZero", "0.0"), ReadCardDouble("XZero", "0.0")});
-    WriteRealsLine(file, "SET024", {ReadCardDouble("YScaleCtrlii", "5.000000"), ReadCardDouble("XScaleCtrlii", "5.000000")});
-    WriteRealsLine(file, "SET025", {ReadCardDouble("DaLimY", "1.0") * kAnalogueLimitScale,
-                                    ReadCardDouble("DaLimX", "1.0") * kAnalogueLimitScale});
+    WriteRealsLine(file, "SET024",
+                   {ReadCardDouble("YScaleCtrlii", "5.000000"), ReadCardDouble("XScaleCtrlii", "5.000000")});
+    WriteRealsLine(
+        file, "SET025",
+        {ReadCardDouble("DaLimY", "1.0") * kAnalogueLimitScale, ReadCardDouble("DaLimX", "1.0") * kAnalogueLimitScale});
 }
 
 // The panel's jogs of the three axes, the table's datum and the lift's datum. Every speed of the
@@ -195,11 +199,11 @@ void ControllerProgramWriter::WriteMotionBlock(shell::TextFile& file) const {
     const auto& x = main_->XAxis();
     const auto& y = main_->YAxis();
     const int start = XPulses(main_->StartSpeed());
-    shell::WriteCommandLine15(file, "SUB602",
-                              {start, XPulses(x.goOriginSpeed), acceleration, start, XPulses(y.goOriginSpeed),
-                               acceleration, x.originDirector, y.originDirector, start,
-                               XPulses(main_->SpaceSpeed()), acceleration, XPulses(x.originOffsetLen),
-                               YPulses(y.originOffsetLen), XPulses(x.originPosition), YPulses(y.originPosition)});
+    shell::WriteCommandLine15(
+        file, "SUB602",
+        {start, XPulses(x.goOriginSpeed), acceleration, start, XPulses(y.goOriginSpeed), acceleration, x.originDirector,
+         y.originDirector, start, XPulses(main_->SpaceSpeed()), acceleration, XPulses(x.originOffsetLen),
+         YPulses(y.originOffsetLen), XPulses(x.originPosition), YPulses(y.originPosition)});
     WriteThirdAxisDatum(file);
 }
 
@@ -222,8 +226,8 @@ void ControllerProgramWriter::WriteThirdAxisDatum(shell::TextFile& file) const {
     const auto z = thirdAxis_->GetSettings();
     shell::WriteCommandLine9(file, "SUB611",
                              {ZPulses(z.startSpeed), ZPulses(z.goOriginSpeed), ZPulses(z.workAcc), z.originDirector,
-                              ZPulses(kZBackOffSpeedScale * z.startSpeed), ZPulses(z.handFastSpeed),
-                              ZPulses(z.workAcc), ZPulses(z.originOffsetLen), 0});
+                              ZPulses(kZBackOffSpeedScale * z.startSpeed), ZPulses(z.handFastSpeed), ZPulses(z.workAcc),
+                              ZPulses(z.originOffsetLen), 0});
 }
 
 }  // namespace machine

@@ -7,10 +7,10 @@
 namespace machine {
 
 struct CutFrameFields {
-    std::string power;        // "%.1f"
-    std::string power2;       // "%.1f"
-    std::string offsetLength; // "%.2f"
-    std::string speed;        // "%.1f"
+    std::string power;         // "%.1f"
+    std::string power2;        // "%.1f"
+    std::string offsetLength;  // "%.2f"
+    std::string speed;         // "%.1f"
 };
 
 enum class CutFrameAnswer { Cut, Save, Closed };

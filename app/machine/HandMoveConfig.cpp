@@ -12,7 +12,7 @@ namespace machine {
 
 namespace {
 
-constexpr const char* kAxisKeys[6] = {"HandMoveAxis1Increase", "HandMoveAxis1Reduce", "HandMoveAxis2Increase",
+constexpr const char* kAxisKeys[6] = {"HandMoveAxis1Increase", "HandMoveAxis1Reduce",   "HandMoveAxis2Increase",
                                       "HandMoveAxis2Reduce",   "HandMoveAxis3Increase", "HandMoveAxis3Reduce"};
 constexpr const char* kNoInputText = "-1";
 
@@ -144,8 +144,8 @@ void HandMoveConfig::AdjustRunningJob(int input) {
                                                      kMinSpeedFactor, kMaxSpeedFactor);
         hardware.ChangeSpeed(application->offsetWorkSpeedPer);
     } else {
-        application->offsetLaserPower = std::clamp(application->offsetLaserPower + direction * kPowerOffsetStep,
-                                                   kMinPowerOffset, kMaxPowerOffset);
+        application->offsetLaserPower =
+            std::clamp(application->offsetLaserPower + direction * kPowerOffsetStep, kMinPowerOffset, kMaxPowerOffset);
         hardware.ChangePower(application->offsetLaserPower);
     }
     if (g_WorkControl) g_WorkControl->UpdateFromMachine();

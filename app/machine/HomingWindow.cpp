@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "app/machine/MachineMessages.h"
-#include "shell/localisation/ResourceManager.h"
 #include "app/shell/program/ProgramResources.h"
+#include "shell/localisation/ResourceManager.h"
 
 namespace machine {
 

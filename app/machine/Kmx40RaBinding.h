@@ -19,10 +19,10 @@ enum class RaEntry : std::size_t {
 
 template <RaEntry>
 struct RaSignature;
-#define KMX40RA_SIGNATURE(name)                  \
-    template <>                                  \
-    struct RaSignature<RaEntry::name> {          \
-        using type = decltype(&::name);          \
+#define KMX40RA_SIGNATURE(name)         \
+    template <>                         \
+    struct RaSignature<RaEntry::name> { \
+        using type = decltype(&::name); \
     };
 KMX40RA_ENTRIES(KMX40RA_SIGNATURE)
 #undef KMX40RA_SIGNATURE

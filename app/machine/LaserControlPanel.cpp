@@ -15,24 +15,24 @@
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/LaserOutputs.h"
 #include "app/machine/Machine.h"
-#include "app/machine/MachineWindows.h"
 #include "app/machine/MachineSettings.h"
+#include "app/machine/MachineWindows.h"
 #include "app/machine/Step40Card.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/frame/MainFrame.h"
-#include "shell/localisation/ControlNumbers.h"
-#include "shell/localisation/TemplateDialog.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/CGridListCtrl.h"
-#include "shell/widgets/CHoldButton.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Clock.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CGridListCtrl.h"
+#include "shell/widgets/CHoldButton.h"
 
 namespace machine {
 
@@ -94,13 +94,14 @@ using LayerPanel = CDialogBarLaserLayerMgrFrom;
 // The language file names three controls that are not on the template; they find nothing.
 constexpr int kAbsentControlA = 8223, kAbsentControlB = 8115, kAbsentControlC = 289;
 constexpr int kLocalizedControls[] = {
-    LayerPanel::kImmediate, LayerPanel::kUp, LayerPanel::kDown, LayerPanel::kAll, LayerPanel::kCalculate,
-    LayerPanel::kYPlus, LayerPanel::kYMinus, LayerPanel::kXMinus, LayerPanel::kXPlus, LayerPanel::kZPlus,
-    LayerPanel::kZMinus, LayerPanel::kDatum, LayerPanel::kLaser, LayerPanel::kGas, LayerPanel::kShutter,
-    LayerPanel::kSlow, LayerPanel::kStep, LayerPanel::kLengthLabel, kAbsentControlA, kAbsentControlB,
-    kAbsentControlC, LayerPanel::kTimesLabel, LayerPanel::kDelayLabel, LayerPanel::kRunBox,
-    LayerPanel::kStart, LayerPanel::kPause, LayerPanel::kStop, LayerPanel::kZDatum, LayerPanel::kPowerLabel,
-    LayerPanel::kClipBox, LayerPanel::kDownLoad, LayerPanel::kMachineLabel};
+    LayerPanel::kImmediate,  LayerPanel::kUp,          LayerPanel::kDown,       LayerPanel::kAll,
+    LayerPanel::kCalculate,  LayerPanel::kYPlus,       LayerPanel::kYMinus,     LayerPanel::kXMinus,
+    LayerPanel::kXPlus,      LayerPanel::kZPlus,       LayerPanel::kZMinus,     LayerPanel::kDatum,
+    LayerPanel::kLaser,      LayerPanel::kGas,         LayerPanel::kShutter,    LayerPanel::kSlow,
+    LayerPanel::kStep,       LayerPanel::kLengthLabel, kAbsentControlA,         kAbsentControlB,
+    kAbsentControlC,         LayerPanel::kTimesLabel,  LayerPanel::kDelayLabel, LayerPanel::kRunBox,
+    LayerPanel::kStart,      LayerPanel::kPause,       LayerPanel::kStop,       LayerPanel::kZDatum,
+    LayerPanel::kPowerLabel, LayerPanel::kClipBox,     LayerPanel::kDownLoad,   LayerPanel::kMachineLabel};
 
 std::string SettingText(const char* section, const std::string& key, const char* defaultValue) {
     return shell::ReadProfileString(section, key, defaultValue);
@@ -111,7 +112,8 @@ std::string SettingText(const char* section, const std::string& key, const char*
 void SetFocusHeightDialog(FocusHeightDialog* dialog) { g_focusHeightDialog = dialog; }
 
 CDialogBarLaserLayerMgrFrom::CDialogBarLaserLayerMgrFrom(Machine& machine, StandAloneJob job, QWidget* parent)
-    : ControlPanel(parent), machine_(machine), job_(job), clock_([] { return static_cast<std::int64_t>(std::time(nullptr)); }) {
+    : ControlPanel(parent), machine_(machine), job_(job),
+      clock_([] { return static_cast<std::int64_t>(std::time(nullptr)); }) {
     hideNoOutput_ = ReadIntSetting("LayerManager", "HideNoOutputLayer", "0");
     pulseTest_ = ReadIntSetting(kMachineControlSection, "TestOpenLaserType", "0");
     gasAndShutter_ = ReadIntSetting(kApplicationSettingSection, "OrvaneForSteel", "0");
@@ -161,7 +163,8 @@ void CDialogBarLaserLayerMgrFrom::BuildForm() {
         if (old) {
             widget->setGeometry(old->geometry());
             widget->setToolTip(old->toolTip());
-            if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(qobject_cast<QPushButton*>(old)->text());
+            if (auto* button = qobject_cast<QPushButton*>(widget))
+                button->setText(qobject_cast<QPushButton*>(old)->text());
             delete old;
         }
         shell::SetControlNumber(widget, control);
@@ -188,15 +191,23 @@ void CDialogBarLaserLayerMgrFrom::BuildForm() {
 
 void CDialogBarLaserLayerMgrFrom::ConnectControls() {
     const std::pair<int, void (CDialogBarLaserLayerMgrFrom::*)()> buttons[] = {
-        {kStart, &CDialogBarLaserLayerMgrFrom::Start},       {kPause, &CDialogBarLaserLayerMgrFrom::Pause},
-        {kStop, &CDialogBarLaserLayerMgrFrom::Stop},         {kRunBox, &CDialogBarLaserLayerMgrFrom::OnRunBox},
-        {kClipBox, &CDialogBarLaserLayerMgrFrom::OnClipBox}, {kCalculate, &CDialogBarLaserLayerMgrFrom::OnCalculate},
-        {kStep, &CDialogBarLaserLayerMgrFrom::OnStep},       {kDatum, &CDialogBarLaserLayerMgrFrom::OnDatum},
-        {kZDatum, &CDialogBarLaserLayerMgrFrom::OnZDatum},   {kLaser, &CDialogBarLaserLayerMgrFrom::OnLaser},
-        {kGas, &CDialogBarLaserLayerMgrFrom::OnGas},         {kShutter, &CDialogBarLaserLayerMgrFrom::OnShutter},
+        {kStart, &CDialogBarLaserLayerMgrFrom::Start},
+        {kPause, &CDialogBarLaserLayerMgrFrom::Pause},
+        {kStop, &CDialogBarLaserLayerMgrFrom::Stop},
+        {kRunBox, &CDialogBarLaserLayerMgrFrom::OnRunBox},
+        {kClipBox, &CDialogBarLaserLayerMgrFrom::OnClipBox},
+        {kCalculate, &CDialogBarLaserLayerMgrFrom::OnCalculate},
+        {kStep, &CDialogBarLaserLayerMgrFrom::OnStep},
+        {kDatum, &CDialogBarLaserLayerMgrFrom::OnDatum},
+        {kZDatum, &CDialogBarLaserLayerMgrFrom::OnZDatum},
+        {kLaser, &CDialogBarLaserLayerMgrFrom::OnLaser},
+        {kGas, &CDialogBarLaserLayerMgrFrom::OnGas},
+        {kShutter, &CDialogBarLaserLayerMgrFrom::OnShutter},
         {kFeedOptions, &CDialogBarLaserLayerMgrFrom::OnFeedOptions},
-        {kDownLoad, &CDialogBarLaserLayerMgrFrom::OnDownLoad}, {kUp, &CDialogBarLaserLayerMgrFrom::OnLayerUp},
-        {kDown, &CDialogBarLaserLayerMgrFrom::OnLayerDown},  {kAll, &CDialogBarLaserLayerMgrFrom::OnApplyToAllLayers},
+        {kDownLoad, &CDialogBarLaserLayerMgrFrom::OnDownLoad},
+        {kUp, &CDialogBarLaserLayerMgrFrom::OnLayerUp},
+        {kDown, &CDialogBarLaserLayerMgrFrom::OnLayerDown},
+        {kAll, &CDialogBarLaserLayerMgrFrom::OnApplyToAllLayers},
     };
     for (const auto& [control, handler] : buttons)
         if (auto* button = qobject_cast<QAbstractButton*>(Item(control)))
@@ -279,9 +290,7 @@ std::int32_t CDialogBarLaserLayerMgrFrom::JobState() const { return job_.state ?
 
 bool CDialogBarLaserLayerMgrFrom::Idle() const { return machine_.GetState() == MACHINE_IDLE; }
 
-bool CDialogBarLaserLayerMgrFrom::Busy() const {
-    return (g_DataApp && g_DataApp->SimulationRunning() == 1) || !Idle();
-}
+bool CDialogBarLaserLayerMgrFrom::Busy() const { return (g_DataApp && g_DataApp->SimulationRunning() == 1) || !Idle(); }
 
 LaserMachineApp* CDialogBarLaserLayerMgrFrom::App() const {
     return dynamic_cast<LaserMachineApp*>(machine_.Application());
@@ -367,7 +376,8 @@ void CDialogBarLaserLayerMgrFrom::ApplyRunSettings() {
     technics::LaserDataApp* data = DataApp();
     const std::int32_t times = shell::ParseInt(times_);
     const std::int32_t delay = shell::ParseInt(delay_);
-    if (data && (immediate_ != data->atOnceExport || times != data->outputTimes || delay != data->delayTime)) MarkLevel(1);
+    if (data && (immediate_ != data->atOnceExport || times != data->outputTimes || delay != data->delayTime))
+        MarkLevel(1);
     if (LaserMachineApp* app = App()) {
         app->testIsSlowSpeed = slow_;
         app->testMoveLength = shell::ParseDouble(length_);
@@ -686,8 +696,8 @@ void CDialogBarLaserLayerMgrFrom::OnMachineSelected(int index) {
         }
     }
     if (!found)
-        MessageBox(this, QString::fromStdString(shell::ProgramText(61512)), QString::fromStdString(shell::ProgramText(100)),
-                   MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, QString::fromStdString(shell::ProgramText(61512)),
+                   QString::fromStdString(shell::ProgramText(100)), MB_OK | MB_ICONEXCLAMATION);
     CoordSystemManager& systems = machine_.CoordSystems();
     for (std::int32_t n = 0; n < systems.Count(); ++n) systems.At(n)->ReadSettings();
     if (technics::LaserDataApp* data = DataApp())
@@ -714,7 +724,8 @@ void CDialogBarLaserLayerMgrFrom::OnTimer() {
     // The first variant of the PCI card keeps Pause as it was; Stop is open whenever there is
     // something to stop, on every card.
     const auto* card = dynamic_cast<const Step40Card*>(machine_.Hardware().CurrentCard());
-    if (!card || !card->FirstVariant() || !cardMode) Enable(kPause, (busy && machine_.GetState() != MACHINE_PAUSED) || !cardMode);
+    if (!card || !card->FirstVariant() || !cardMode)
+        Enable(kPause, (busy && machine_.GetState() != MACHINE_PAUSED) || !cardMode);
     Enable(kStop, busy || !cardMode);
 }
 

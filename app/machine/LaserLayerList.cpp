@@ -12,14 +12,14 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/CGridListCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CGridListCtrl.h"
 
 namespace machine {
 
@@ -35,10 +35,12 @@ std::string TrimmedName(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string LayerValue(const technics::LaserDataApp& data, std::int32_t layer, std::string_view key, const char* fallback) {
+std::string LayerValue(const technics::LaserDataApp& data, std::int32_t layer, std::string_view key,
+                       const char* fallback) {
     return shell::ReadIniString(data.GetSettingsFileName(), technics::LayerSectionOf(layer), key, fallback);
 }
-void WriteLayerValue(const technics::LaserDataApp& data, std::int32_t layer, std::string_view key, const std::string& value) {
+void WriteLayerValue(const technics::LaserDataApp& data, std::int32_t layer, std::string_view key,
+                     const std::string& value) {
     shell::WriteIniString(data.GetSettingsFileName(), technics::LayerSectionOf(layer), key, value);
 }
 }  // namespace

@@ -12,10 +12,10 @@
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/OutputDataFile.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 
@@ -35,10 +35,8 @@ void ShowJobMessage(int text, int caption, unsigned icon) {
 }  // namespace
 
 LaserMachineApp::LaserMachineApp()
-    : timeText(shell::ProgramText(kTimeText)),
-      countText(shell::ProgramText(kCountText)),
-      cellEndText(shell::ProgramText(kCellEndText)),
-      exceedsText(shell::ProgramText(kDataExceedsTableText)) {}
+    : timeText(shell::ProgramText(kTimeText)), countText(shell::ProgramText(kCountText)),
+      cellEndText(shell::ProgramText(kCellEndText)), exceedsText(shell::ProgramText(kDataExceedsTableText)) {}
 
 LaserMachineApp::~LaserMachineApp() {
     if (&technics::GetMachineSideHooks() == this) technics::SetMachineSideHooks(nullptr);
@@ -210,8 +208,8 @@ bool LaserMachineApp::FirstHomed() const { return First() && First()->IsHomed() 
 bool LaserMachineApp::Stopped() const { return machine->GetState() == MACHINE_IDLE; }
 
 AxisPoint LaserMachineApp::StoredPosition(double x, double y) const {
-    return {(x - tableZeroPositionX - workOffsetX) * kStoredXScale, (y - tableZeroPositionY - workOffsetY) * kStoredYScale,
-            NO_LOGIC_ORIGIN};
+    return {(x - tableZeroPositionX - workOffsetX) * kStoredXScale,
+            (y - tableZeroPositionY - workOffsetY) * kStoredYScale, NO_LOGIC_ORIGIN};
 }
 
 bool LaserMachineApp::HandLogicOrigins() {
@@ -220,7 +218,7 @@ bool LaserMachineApp::HandLogicOrigins() {
     for (std::int32_t n = 0; n < systems.Count(); ++n) {
         CoordSystem* system = systems.At(n);
         const std::string section = NumberedSection("CoordSystem", n);
-        const int values = system->GetType() == technics::kTwoAxisSystem  ? 2
+        const int values = system->GetType() == technics::kTwoAxisSystem   ? 2
                            : system->GetType() == technics::kOneAxisSystem ? 1
                                                                            : 3;
         AxisPoint point{NO_LOGIC_ORIGIN, NO_LOGIC_ORIGIN, NO_LOGIC_ORIGIN};
@@ -228,10 +226,8 @@ bool LaserMachineApp::HandLogicOrigins() {
         for (int k = 0; k < values; ++k) point[k] = shell::ParseDouble(ReadJob(keys[k], "-9999999", section));
         if (values == 2) {
             // A missing value stays the none value, so that the return to it does nothing.
-            if (!IsNoLogicOrigin(point[0]))
-                point[0] = StoredPosition(point[0], point[1])[0];
-            if (!IsNoLogicOrigin(point[1]))
-                point[1] = StoredPosition(point[0], point[1])[1];
+            if (!IsNoLogicOrigin(point[0])) point[0] = StoredPosition(point[0], point[1])[0];
+            if (!IsNoLogicOrigin(point[1])) point[1] = StoredPosition(point[0], point[1])[1];
         }
         if (n == 0) firstHasOrigin = !IsNoLogicOrigin(point[0]) && !IsNoLogicOrigin(point[1]);
         system->SetLogicOrigin(point);
@@ -333,8 +329,10 @@ int LaserMachineApp::StartJob() {
         const auto xAxis = static_cast<std::int16_t>(main->GetTwoAxisFields().oneAxisSysOID);
         machine->Hardware().SetMoveMode(xAxis, kTrapezoidMode);
     }
-    if (knife && !stopped) LowerKnife();
-    else SwitchJobOutputsOff();
+    if (knife && !stopped)
+        LowerKnife();
+    else
+        SwitchJobOutputsOff();
     if (perWorkMustGoLogicHome && !stopped && machine->WaitMotionDone() != 0) {
         machine->SetState(MACHINE_RUNNING);
         GoAllLogicOrigins();
@@ -390,11 +388,13 @@ int LaserMachineApp::FeedBy(double length, bool framed) {
 }
 
 int LaserMachineApp::RunCell(std::int32_t block, double start, std::int32_t repetition, std::size_t cell) {
-    cellText = "[" + timeText + std::to_string(repetition + 1) + countText + std::to_string(cell + 1) + cellEndText + "]";
+    cellText =
+        "[" + timeText + std::to_string(repetition + 1) + countText + std::to_string(cell + 1) + cellEndText + "]";
     auto* module = GetOutputModule();
     const ArrayCell& at = arrayCells[cell];
-    module->SetOffsetAndPosition(at.x - workOffsetX - tableZeroPositionX, at.y - workOffsetY - tableZeroPositionY - start,
-                                 zValue, logicOrgPositionX, logicOrgPositionY, 0.0);
+    module->SetOffsetAndPosition(at.x - workOffsetX - tableZeroPositionX,
+                                 at.y - workOffsetY - tableZeroPositionY - start, zValue, logicOrgPositionX,
+                                 logicOrgPositionY, 0.0);
     module->blockNumber = block;
     if (module->Run() == 0) {
         if (machine->GetState() == MACHINE_RUNNING) machine->WaitMotionDone();

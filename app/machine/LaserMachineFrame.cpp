@@ -9,9 +9,9 @@
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/OutputDataFile.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 
@@ -111,7 +111,8 @@ int LaserMachineApp::WalkFrame(int cut) {
     table->GetLogicOrigin(origin);
     auto corners = FrameCorners({ox, oy}, {arrayMinX, arrayMaxX, arrayMinY, arrayMaxY}, values.offset);
     const double tableMaxY = table->GetTwoAxisFields().twoAxisTableMaxPosition;
-    if (supportSplitBlockOutPut && corners[2].y > tableMaxY) corners[2].y = corners[3].y = tableMaxY - kSplitTableMargin;
+    if (supportSplitBlockOutPut && corners[2].y > tableMaxY)
+        corners[2].y = corners[3].y = tableMaxY - kSplitTableMargin;
     const auto path = FramePathFrom(corners, {origin[0], origin[1]});
 
     auto& hardware = machine->Hardware();

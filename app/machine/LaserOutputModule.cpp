@@ -12,10 +12,10 @@
 #include "app/machine/PollPause.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/services/DataSide.h"
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/Archive.h"
 #include "app/technics/OutputDataFile.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 
@@ -240,7 +240,8 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
 
     bool travelToStart = false;
     if (list.header.GetParam(kLaserGroup, "TECHPATH_OUTPUTMODE_EX", "") != kTrackPointMode)
-        travelToStart = !bigCard && NumberParam(list.header, kLaserGroup, "TECHPATH_REF_FSPEED", "100") < fields.constantSpeed;
+        travelToStart =
+            !bigCard && NumberParam(list.header, kLaserGroup, "TECHPATH_REF_FSPEED", "100") < fields.constantSpeed;
     hardware.SetMoveMode(xAxis, travelToStart ? kConstantSpeedMode : kOutputContinuousPathMode);
     started = 0;
     hardware.StartSending();
@@ -296,7 +297,8 @@ void LaserOutputModule::SendLift(technics::OutputPointRecord& record) {
     auto& systems = machine->CoordSystems();
     OneAxisCoordSystem* lift = nullptr;
     for (std::int32_t n = 0; n < systems.Count() && !lift; ++n)
-        if (systems.At(n)->GetType() == technics::kOneAxisSystem) lift = dynamic_cast<OneAxisCoordSystem*>(systems.At(n));
+        if (systems.At(n)->GetType() == technics::kOneAxisSystem)
+            lift = dynamic_cast<OneAxisCoordSystem*>(systems.At(n));
     if (!lift) return;
     lift->SetSpeed(record.x);
     double target = record.y;
@@ -312,8 +314,8 @@ void LaserOutputModule::SendLift(technics::OutputPointRecord& record) {
     lift->MoveTo(target);
 }
 
-void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPolylineRecord& record,
-                                 bool travelToStart, std::int16_t xAxis) {
+void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPolylineRecord& record, bool travelToStart,
+                                 std::int16_t xAxis) {
     if (!record.polyline) return;
     const auto& path = *record.polyline;
     const int count = path.numFitPoints();
@@ -405,8 +407,8 @@ void LaserOutputModule::SendScanProcess(TwoAxisCoordSystem& system, technics::Ou
         system.SetXProfile(startSpeed, speed, acceleration);
         // The card takes the scan lengths in X pulses.
         const double pulseLength = system.GetXPulseLength();
-        for (const auto& [key, defaultValue] : {std::pair{"ENGRAVE_CFG_SCANMAXLENGTH", "200"},
-                                                std::pair{"ENGRAVE_CFG_SCANBufferLen", "10"}}) {
+        for (const auto& [key, defaultValue] :
+             {std::pair{"ENGRAVE_CFG_SCANMAXLENGTH", "200"}, std::pair{"ENGRAVE_CFG_SCANBufferLen", "10"}}) {
             const int pulses = LengthToPulses(NumberParam(params, kLaserGroup, key, defaultValue), pulseLength);
             params.SetParam(kLaserGroup, key, std::to_string(pulses));
         }

@@ -16,10 +16,10 @@
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/commandtext/CommandTextWriters.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/progress/ProgressText.h"
 #include "app/technics/Archive.h"
 #include "app/technics/OutputDataFile.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
 
 namespace machine {
 
@@ -242,7 +242,8 @@ int LaserOutputModule::WriteTrackText(OutputRecordList& list, TextFile& file) {
         switch (record->typeId) {
         case technics::kValueRecord:
             shell::WriteCommandLine1(
-                file, "CMD051", Whole(static_cast<technics::OutputValueRecord&>(*record).value * kMillisecondsPerSecond));
+                file, "CMD051",
+                Whole(static_cast<technics::OutputValueRecord&>(*record).value * kMillisecondsPerSecond));
             break;
         case technics::kCommandRecord: {
             auto& command = static_cast<technics::OutputCommandRecord&>(*record);
@@ -266,8 +267,8 @@ int LaserOutputModule::WriteTrackText(OutputRecordList& list, TextFile& file) {
             WriteLiftText(static_cast<technics::OutputPointRecord&>(*record), state, file);
             break;
         case technics::kPolylineRecord:
-            WritePathText(static_cast<technics::OutputPolylineRecord&>(*record), *target, constantSpeed,
-                          state.laserOn, file);
+            WritePathText(static_cast<technics::OutputPolylineRecord&>(*record), *target, constantSpeed, state.laserOn,
+                          file);
             break;
         default:
             break;
@@ -330,7 +331,8 @@ void LaserOutputModule::WriteLiftText(technics::OutputPointRecord& record, Track
     const OneAxisCoordSystem* lift = nullptr;
     auto& systems = machine->CoordSystems();
     for (std::int32_t n = 0; n < systems.Count() && !lift; ++n)
-        if (systems.At(n)->GetType() == technics::kOneAxisSystem) lift = dynamic_cast<OneAxisCoordSystem*>(systems.At(n));
+        if (systems.At(n)->GetType() == technics::kOneAxisSystem)
+            lift = dynamic_cast<OneAxisCoordSystem*>(systems.At(n));
     if (!lift) return;
     const auto z = lift->GetSettings();
     const auto Z = [&z](double value) { return LengthToPulses(value, z.pulseLength); };
@@ -412,7 +414,8 @@ int LaserOutputModule::WriteScanText(OutputRecordList& list, TextFile& file) {
             auto& command = static_cast<technics::OutputCommandRecord&>(*record);
             if (command.code == kPowerCode && lastWasScan == 0) {
                 const int work = target->Power(NumberParam(command.params, kLaserGroup, "LASERPOWER_WORKPOWER", "80"));
-                const int work2 = target->Power(NumberParam(command.params, kLaserGroup, "LASERPOWER_WORKPOWER2", "80"));
+                const int work2 =
+                    target->Power(NumberParam(command.params, kLaserGroup, "LASERPOWER_WORKPOWER2", "80"));
                 shell::WriteCommandLine1(file, "CMD402", work);
                 shell::WriteCommandLine2(file, "CMD408", work, work2);
             } else if (command.code == kGasCode) {
@@ -464,8 +467,7 @@ void LaserOutputModule::WriteScanProcessText(technics::OutputIntRecord& record, 
     shell::WriteCommandLine2(file, "CMD405", bufferPulses, pulseDivisor);
     shell::WriteCommandLine3(file, "CMD102", target.X(target.fields.startSpeed), target.X(target.fields.spaceSpeed),
                              target.X(target.fields.workAcc));
-    shell::WriteCommandLine4(file, "CMD107", kScanXAxis, target.X(startSpeed), target.X(speed),
-                             target.X(acceleration));
+    shell::WriteCommandLine4(file, "CMD107", kScanXAxis, target.X(startSpeed), target.X(speed), target.X(acceleration));
     shell::WriteCommandLine2(file, "CMD108", kScanYAxis, target.Y(ySpeed));
     if (gradeScan == 0) return;
     const double corner = NumberParam(params, kLaserGroup, "LASERPOWER_CONNERPOWER", "10");
@@ -502,7 +504,8 @@ bool LaserOutputModule::WriteScanLineText(const technics::OutputPointListRecord&
     // The bit at a point: its distance from the line's start past the run-in, in bits, kept
     // within the line.
     const auto BitAt = [&](double x) {
-        const double distance = forward ? std::fabs(x + offsetX - startX - runIn) : std::fabs(startX - x - offsetX - runIn);
+        const double distance =
+            forward ? std::fabs(x + offsetX - startX - runIn) : std::fabs(startX - x - offsetX - runIn);
         const double bit = std::trunc(distance / bitLength);
         return bit >= 0.0 && bit < bitCount ? static_cast<std::int32_t>(bit) : bitCount;
     };
@@ -531,8 +534,9 @@ bool LaserOutputModule::WriteScanLineText(const technics::OutputPointListRecord&
                 std::fill(scanLevels_.begin() + a, scanLevels_.begin() + b, std::uint8_t{0});
                 return;
             }
-            const auto level = grey == kFullGrey ? kFullLevel
-                                                 : static_cast<std::uint8_t>(std::min(255.0, std::trunc(grey / kGreyPerLevel)));
+            const auto level = grey == kFullGrey
+                                   ? kFullLevel
+                                   : static_cast<std::uint8_t>(std::min(255.0, std::trunc(grey / kGreyPerLevel)));
             std::fill(scanLevels_.begin() + a, scanLevels_.begin() + b, level);
             SetBitRange(scanWords_, a, b);
         };

@@ -6,8 +6,8 @@
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineWindows.h"
 #include "app/machine/PollPause.h"
-#include "shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/MessagePump.h"
 
 namespace machine {
 

@@ -51,7 +51,9 @@ constexpr const char* kConfigPasswordKey = "LASER_MODIFYCFG_PASSWORD";
 constexpr const char* kFactoryConfigPassword = "6";
 }  // namespace
 
-std::string ReadConfigPassword() { return ReadTextSetting(kConfigPasswordSection, kConfigPasswordKey, kFactoryConfigPassword); }
+std::string ReadConfigPassword() {
+    return ReadTextSetting(kConfigPasswordSection, kConfigPasswordKey, kFactoryConfigPassword);
+}
 
 void WriteConfigPassword(std::int32_t password) {
     shell::WriteProfileInt(kConfigPasswordSection, kConfigPasswordKey, password);

@@ -120,8 +120,9 @@ int OneAxisCoordSystem::ClampToTable(AxisPoint& point) {
 }
 
 OneAxisCoordSystem::Settings OneAxisCoordSystem::GetSettings() const {
-    return {pulseLength, tableLength, startSpeed, workAcc, handFastSpeed, handSlowSpeed,
-            goOriginSpeed, static_cast<std::int16_t>(originDirector), originOffsetLen, tableMax, spaceSpeed};
+    return {pulseLength,     tableLength,   startSpeed,    workAcc,
+            handFastSpeed,   handSlowSpeed, goOriginSpeed, static_cast<std::int16_t>(originDirector),
+            originOffsetLen, tableMax,      spaceSpeed};
 }
 
 OneAxisCoordSystem::PageFields OneAxisCoordSystem::GetPageFields() const {
@@ -132,7 +133,7 @@ OneAxisCoordSystem::PageFields OneAxisCoordSystem::GetPageFields() const {
     fields.handFastMoveSpeed = handFastSpeed;
     fields.handSlowMoveSpeed = handSlowSpeed;
     fields.onePulseMoveLength = pulseLength;
-    fields.axis = {tableLength,    tableMin,      tableMax, static_cast<std::int16_t>(originDirector),
+    fields.axis = {tableLength,    tableMin,      tableMax,       static_cast<std::int16_t>(originDirector),
                    originPosition, goOriginSpeed, originOffsetLen};
     fields.needRevise = needRevise;
     return fields;

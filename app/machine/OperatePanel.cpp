@@ -231,8 +231,9 @@ int OperatePanel::Poll() {
     if (!enabled || !machine) return 0;
     std::vector<OperateEntry*> order;
     for (auto& entry : entries) order.push_back(&entry);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const OperateEntry* a, const OperateEntry* b) { return PollRank(a->inputId) < PollRank(b->inputId); });
+    std::stable_sort(order.begin(), order.end(), [](const OperateEntry* a, const OperateEntry* b) {
+        return PollRank(a->inputId) < PollRank(b->inputId);
+    });
     // The first active input decides, whether or not its command may act now: the start button
     // pauses a job (StartCmdDoPause), and a command that may not act during a job checks that in
     // its own Execute, so a held input never hands the poll to another one.

@@ -55,8 +55,14 @@ class OperatePanel {
 public:
     // The nine entries in their table order, each command started with the machine; polling off.
     int Create(Machine* owner);
-    int Enable() { enabled = 1; return 1; }
-    int Disable() { enabled = 0; return 1; }
+    int Enable() {
+        enabled = 1;
+        return 1;
+    }
+    int Disable() {
+        enabled = 0;
+        return 1;
+    }
     // 1 when a command ran.
     int Poll();
     int DeleteAll();

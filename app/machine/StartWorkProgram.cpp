@@ -84,7 +84,8 @@ private:
         return FramePathFrom(FrameCorners(JobOrigin(), extents, offset), logicOrigin_);
     }
     void WriteMoves(const std::array<FramePoint, 5>& path, std::size_t from) {
-        for (std::size_t n = from; n < path.size(); ++n) shell::WriteCommandLine2(file_, "CMD001", X(path[n].x), Y(path[n].y));
+        for (std::size_t n = from; n < path.size(); ++n)
+            shell::WriteCommandLine2(file_, "CMD001", X(path[n].x), Y(path[n].y));
     }
     void WriteFocus();
     void WritePlacements(std::int16_t subroutines);
@@ -106,8 +107,8 @@ bool StartWorkWriter::FitsTable() const {
     // The job's lower edges are checked against the table's zero, not against its minima.
     const bool outside = origin.x + job_.arrayMinX < 0.0 || origin.y + job_.arrayMinY < 0.0 ||
                          origin.x + job_.arrayMaxX > xMax || origin.y + job_.arrayMaxY > yMax;
-    const bool originInside = logicOrigin_.x >= 0.0 && logicOrigin_.x <= xMax && logicOrigin_.y >= 0.0 &&
-                              logicOrigin_.y <= yMax;
+    const bool originInside =
+        logicOrigin_.x >= 0.0 && logicOrigin_.x <= xMax && logicOrigin_.y >= 0.0 && logicOrigin_.y <= yMax;
     return (originInside && !outside) || job_.atOnceExport != 0;
 }
 
@@ -163,8 +164,8 @@ void StartWorkWriter::WriteFocus() {
     if (!second_ || ReadIntSetting(kMachineControlSection, "ZAxisForLaserFocus", "0") == 0) return;
     const auto z = second_->GetSettings();
     shell::WriteCommandLine4(file_, "CMD107", kThirdAxis, Z(z.startSpeed), Z(z.spaceSpeed), Z(z.workAcc));
-    const double height = z.originDirector == kDatumAtBottom ? job_.zHeightForLaserFocus
-                                                             : z.tableMax - job_.zHeightForLaserFocus;
+    const double height =
+        z.originDirector == kDatumAtBottom ? job_.zHeightForLaserFocus : z.tableMax - job_.zHeightForLaserFocus;
     shell::WriteCommandLine2(file_, "CMD005", kThirdAxis, Z(height));
 }
 

@@ -58,7 +58,6 @@ struct StartWorkJob {
     std::vector<Cell> arrayCells;
 };
 
-int WriteStartWorkProgram(Machine& machine, LaserOutputModule& module, const StartWorkJob& job,
-                          shell::TextFile& file);
+int WriteStartWorkProgram(Machine& machine, LaserOutputModule& module, const StartWorkJob& job, shell::TextFile& file);
 
 }  // namespace machine

@@ -22,12 +22,24 @@ inline constexpr std::array<std::string_view, 3> kStep40VariantCodes = {"LV", "H
 // The servo loop of the X and Y axes in the card's section, key and default text, in the order the
 // servo dialog shows them.
 inline constexpr const char* kServoKeys[18][2] = {
-    {"YEncodeRate", "10000.000000"}, {"YSpdIncrease", "300.000000"}, {"XEncodeRate", "10000.000000"},
-    {"XSpdIncrease", "300.000000"},  {"YScaleCtrl", "5.000000"},     {"YIntegralCtrl", "0.011500"},
-    {"YDiffCtrl", "0.002875"},       {"XScaleCtrl", "5.000000"},     {"XIntegralCtrl", "0.011500"},
-    {"XDiffCtrl", "0.002875"},       {"YScaleCtrlii", "5.000000"},   {"XScaleCtrlii", "5.000000"},
-    {"YZero", "0.0"},                {"XZero", "0.0"},               {"YIntegralUpLev", "100"},
-    {"XIntegralUpLev", "100"},       {"DaLimY", "1.0"},              {"DaLimX", "1.0"},
+    {"YEncodeRate", "10000.000000"},
+    {"YSpdIncrease", "300.000000"},
+    {"XEncodeRate", "10000.000000"},
+    {"XSpdIncrease", "300.000000"},
+    {"YScaleCtrl", "5.000000"},
+    {"YIntegralCtrl", "0.011500"},
+    {"YDiffCtrl", "0.002875"},
+    {"XScaleCtrl", "5.000000"},
+    {"XIntegralCtrl", "0.011500"},
+    {"XDiffCtrl", "0.002875"},
+    {"YScaleCtrlii", "5.000000"},
+    {"XScaleCtrlii", "5.000000"},
+    {"YZero", "0.0"},
+    {"XZero", "0.0"},
+    {"YIntegralUpLev", "100"},
+    {"XIntegralUpLev", "100"},
+    {"DaLimY", "1.0"},
+    {"DaLimX", "1.0"},
 };
 
 class Step40Card : public Step40FamilyCard {

@@ -9,8 +9,8 @@
 
 #include "app/machine/MachineMessages.h"
 #include "app/machine/MachineSettings.h"
-#include "shell/settings/MessagePump.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/MessagePump.h"
 
 namespace machine {
 
@@ -88,9 +88,7 @@ double ProcessParams::Double(std::string_view key, std::string_view defaultValue
     return TextToDouble(params_.GetParam(kLaserParamGroup, key, defaultValue));
 }
 
-int CappedStartSpeed(int start, int maximum) {
-    return start >= maximum ? static_cast<int>(maximum * 0.5) : start;
-}
+int CappedStartSpeed(int start, int maximum) { return start >= maximum ? static_cast<int>(maximum * 0.5) : start; }
 
 bool ProfileIsSendable(int start, int maximum, int acceleration) {
     return start >= 0 && maximum > 0 && acceleration > 0;

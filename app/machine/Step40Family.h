@@ -86,10 +86,10 @@ struct ScanLineGeometry {
 struct EncodedScanLine {
     enum class Outcome { Send, Skip, Refuse };
     Outcome outcome = Outcome::Skip;
-    std::vector<std::int32_t> words;  // always kScanWords
-    int wordCount = 0;                // words to send
-    std::vector<std::uint8_t> powers; // grade lines: kScanPixels bytes
-    int pixelCount = 0;               // grade lines: power bytes to send
+    std::vector<std::int32_t> words;   // always kScanWords
+    int wordCount = 0;                 // words to send
+    std::vector<std::uint8_t> powers;  // grade lines: kScanPixels bytes
+    int pixelCount = 0;                // grade lines: power bytes to send
 };
 
 // Plain engraving: pairs of points switch the laser on between them. An empty line sends a blank
@@ -254,9 +254,12 @@ protected:
         const bool grade = gradeMode == 1;
         const auto encoded = grade ? EncodeGradeLine(line, pairs, bitmap) : EncodePlainLine(line, pairs);
         switch (encoded.outcome) {
-        case EncodedScanLine::Outcome::Refuse: return -1;
-        case EncodedScanLine::Outcome::Skip: return 1;
-        case EncodedScanLine::Outcome::Send: break;
+        case EncodedScanLine::Outcome::Refuse:
+            return -1;
+        case EncodedScanLine::Outcome::Skip:
+            return 1;
+        case EncodedScanLine::Outcome::Send:
+            break;
         }
         if (!grade || gradeEngraveType != 4) sendWords(encoded.wordCount, encoded.words.data());
         if (grade) sendPowers(encoded.pixelCount, encoded.powers.data());

@@ -296,20 +296,20 @@ int Step40LXCard::SendLine2(std::int16_t axisA, int positionA, std::int16_t axis
     });
 }
 
-int Step40LXCard::MoveLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB,
-                            std::int16_t axisC, int positionC) {
+int Step40LXCard::MoveLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,
+                            int positionC) {
     return SendLine3(axisA, positionA, axisB, positionB, axisC, positionC);
 }
 
-int Step40LXCard::MoveLine3Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB,
-                               std::int16_t axisC, int positionC) {
+int Step40LXCard::MoveLine3Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,
+                               int positionC) {
     return SendLine3(axisA, positionA, axisB, positionB, axisC, positionC);
 }
 
 // Axes whose target is kNoTarget keep their place; the third axis moves alone only when the
 // first two stay, and otherwise is not sent (its kept position follows the target all the same).
-int Step40LXCard::SendLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB,
-                            std::int16_t axisC, int positionC) {
+int Step40LXCard::SendLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,
+                            int positionC) {
     Guard guard;
     if (!TakeForCommand(guard)) return -1;
     if (!DrivenAxis(axisA) || !DrivenAxis(axisB) || !DrivenAxis(axisC)) return -1;
@@ -409,7 +409,8 @@ int Step40LXCard::ChangePower(double power) {
     if (std::isnan(power)) return -1;
     Guard guard;
     if (!TakeForCommand(guard)) return -1;
-    if (opened && testCardNumber == 1) Ra<RaEntry::ra_change_power_ontime>(static_cast<int>(std::clamp(power, -100.0, 100.0)));
+    if (opened && testCardNumber == 1)
+        Ra<RaEntry::ra_change_power_ontime>(static_cast<int>(std::clamp(power, -100.0, 100.0)));
     return 1;
 }
 

@@ -10,8 +10,8 @@
 #include "app/machine/MachineSettings.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/NumberText.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 
@@ -316,8 +316,10 @@ int TwoAxisCoordSystem::ClampToTable(AxisPoint& point) {
     double xMin = x_.tableMin;
     double xMax = x_.tableMax;
     if (twoXMode != 0) {
-        if (activeCarriage == 1) xMin += keepOutLength;
-        else xMax -= keepOutLength;
+        if (activeCarriage == 1)
+            xMin += keepOutLength;
+        else
+            xMax -= keepOutLength;
     }
     const double yShift = activeCarriage == 1 ? secondHeadYOffset : 0.0;
     point[0] = ClampToLimits(point[0], xMin, xMax);
@@ -490,8 +492,10 @@ bool TwoAxisCoordSystem::HomeAxis(std::int16_t axis, const AxisSettings& setting
     int position = Pulses(settings.originPosition * kDatumScratchScale, pulseLength);
     hardware.SetPosition(axis, position);
     position += direction == 1 ? -offset : offset;
-    if (yAxis) yPulses = position;
-    else SetXPulses(position);
+    if (yAxis)
+        yPulses = position;
+    else
+        SetXPulses(position);
     hardware.MoveAxis(axis, position);
     return machine->WaitMotionDone() != 0;
 }

@@ -4,8 +4,8 @@
 #include "app/machine/MachineSettings.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
-#include "shell/settings/IniFile.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/IniFile.h"
 
 namespace machine {
 

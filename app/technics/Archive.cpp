@@ -89,7 +89,8 @@ Archive::~Archive() {
 void Archive::CheckDirection(Mode wanted) const {
     if (closed_) Fail(ArchiveError::Kind::WrongDirection, "the archive is closed");
     if (mode_ != wanted)
-        Fail(ArchiveError::Kind::WrongDirection, wanted == Mode::Store ? "a load archive cannot store" : "a store archive cannot load");
+        Fail(ArchiveError::Kind::WrongDirection,
+             wanted == Mode::Store ? "a load archive cannot store" : "a store archive cannot load");
 }
 
 void Archive::WriteString(std::string_view text) {
@@ -158,7 +159,8 @@ void Archive::Close() {
         fd_ = -1;
         const win::ReplaceResult replaced = replacement_->Commit();
         replacement_.reset();
-        if (!replaced) Fail(ArchiveError::Kind::WriteFailed, "the output file could not be written: " + replaced.message);
+        if (!replaced)
+            Fail(ArchiveError::Kind::WriteFailed, "the output file could not be written: " + replaced.message);
         return;
     }
     if (fd_ >= 0 && ::close(fd_) != 0 && mode_ == Mode::Store) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/progress/CProcessingDlg.h"
 #include "app/technics/DibImage.h"
 #include "app/technics/GradeRamp.h"
 #include "app/technics/OutputDataFile.h"
@@ -16,6 +15,7 @@
 #include "app/technics/TechnicsFeedback.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/progress/CProcessingDlg.h"
 
 namespace technics {
 
@@ -58,9 +58,11 @@ bool GradeBitmap::Progress(std::int32_t counter) { return ReportProgress(progres
 
 int GradeBitmap::Build(const std::vector<kestrix::GeoEntity*>& items) {
     notClosedShown_ = false;
-    const auto outlines = std::count_if(items.begin(), items.end(), [](const kestrix::GeoEntity* item) { return IsOutline(*item); });
-    const auto images = std::count_if(items.begin(), items.end(),
-                                      [](const kestrix::GeoEntity* item) { return item->itemKind == kestrix::kGeoImageItem; });
+    const auto outlines =
+        std::count_if(items.begin(), items.end(), [](const kestrix::GeoEntity* item) { return IsOutline(*item); });
+    const auto images = std::count_if(items.begin(), items.end(), [](const kestrix::GeoEntity* item) {
+        return item->itemKind == kestrix::kGeoImageItem;
+    });
     if (outlines > 0 && images > 0) {
         ShowError(kMixedGradeLayerText);
         return 0;
@@ -152,7 +154,9 @@ bool GradeBitmap::DrawOutlines(const std::vector<gdi::POINT>& points, const std:
         dc.SelectObject(gdi::CreatePen(gdi::PS_SOLID, 1, gdi::RGB(255, 255, 255)));
         dc.SelectObject(gdi::CreateSolidBrush(gdi::RGB(255, 255, 255)));
         dc.SetPolyFillMode(gdi::ALTERNATE);
-        std::transform(points.begin(), points.end(), shifted.begin(), [first](gdi::POINT p) { return gdi::POINT{p.x, p.y - first}; });
+        std::transform(points.begin(), points.end(), shifted.begin(), [first](gdi::POINT p) {
+            return gdi::POINT{p.x, p.y - first};
+        });
         dc.PolyPolygon(shifted, counts);
         const std::int32_t rows = std::min(bandRows, height - first);
         for (std::int32_t y = 0; y < rows; ++y) {

@@ -80,7 +80,8 @@ private:
     int LoadMask(std::span<const std::uint8_t> file);
     // The accepted outlines in drawing units (discretised, closed).
     std::vector<kestrix::PointArray> AcceptedOutlines(const std::vector<kestrix::GeoEntity*>& items);
-    bool DrawOutlines(const std::vector<gdi::POINT>& points, const std::vector<std::int32_t>& counts, DibImage& picture) const;
+    bool DrawOutlines(const std::vector<gdi::POINT>& points, const std::vector<std::int32_t>& counts,
+                      DibImage& picture) const;
     int WriteGrade24(const std::filesystem::path& path);
     bool Progress(std::int32_t counter);
 

@@ -27,7 +27,8 @@ public:
             std::uint16_t* row = Column(r);
             const std::uint16_t* above = r > 0 ? Column(r - 1) : nullptr;
             for (std::int32_t c = 0; c < width; ++c) {
-                const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c);
+                const std::size_t at =
+                    static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c);
                 row[c] = isFeature(at) ? 0 : above ? Closer(above[c] + 1, none_) : none_;
             }
         }
@@ -52,7 +53,8 @@ public:
             double s = -std::numeric_limits<double>::infinity();
             while (k >= 0) {
                 const std::int64_t v = sites_[k];
-                s = static_cast<double>(f + std::int64_t{q} * q - heights_[k] - v * v) / (2.0 * static_cast<double>(q - v));
+                s = static_cast<double>(f + std::int64_t{q} * q - heights_[k] - v * v) /
+                    (2.0 * static_cast<double>(q - v));
                 if (s > starts_[k]) break;
                 --k;
                 s = -std::numeric_limits<double>::infinity();
@@ -74,14 +76,16 @@ public:
 private:
     // The smaller, in int arithmetic so that one past the largest column distance cannot wrap.
     static std::uint16_t Closer(int a, int b) { return static_cast<std::uint16_t>(std::min(a, b)); }
-    std::uint16_t* Column(std::int32_t r) { return rows_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width_); }
+    std::uint16_t* Column(std::int32_t r) {
+        return rows_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width_);
+    }
 
     std::int32_t width_;
-    std::uint16_t none_;               // column distance meaning "no feature within reach"
-    std::vector<std::uint16_t> rows_;  // per pixel: rows to the nearest feature in its column
-    std::vector<std::int32_t> sites_;  // the envelope's parabolas: their column,
+    std::uint16_t none_;                 // column distance meaning "no feature within reach"
+    std::vector<std::uint16_t> rows_;    // per pixel: rows to the nearest feature in its column
+    std::vector<std::int32_t> sites_;    // the envelope's parabolas: their column,
     std::vector<std::int64_t> heights_;  // their squared column distance,
-    std::vector<double> starts_;       // and where each starts to be the lowest
+    std::vector<double> starts_;         // and where each starts to be the lowest
 };
 
 GradeRamp::GradeRamp(std::int32_t width, std::int32_t height, double gradePixels)
@@ -120,7 +124,8 @@ bool GradeRamp::HasHighNeighbour(const std::vector<std::uint8_t>& levels, std::i
         const std::int32_t r = row + dy, c = column + dx;
         if (r < 0 || r >= height_ || c < 0 || c >= width_ || (dx == 0 && dy == 0)) return false;
         return Within(std::int64_t{dx} * dx + std::int64_t{dy} * dy) &&
-               levels[static_cast<std::size_t>(r) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(c)] > kRepairedAbove;
+               levels[static_cast<std::size_t>(r) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(c)] >
+                   kRepairedAbove;
     };
     // Almost always a direct neighbour answers; a lone high pixel needs the whole kernel.
     for (std::int32_t dy = -1; dy <= 1; ++dy) {
@@ -149,7 +154,8 @@ bool GradeRamp::Repair(std::vector<std::uint8_t>& levels, double repairStart, co
         for (std::int32_t c = 0; c < width_; ++c) {
             const std::uint8_t v = levels[first + static_cast<std::size_t>(c)];
             if (!candidate(v)) continue;
-            const bool found = v > kRepairedAbove ? HasHighNeighbour(levels, r, c) : Within(distances[static_cast<std::size_t>(c)]);
+            const bool found =
+                v > kRepairedAbove ? HasHighNeighbour(levels, r, c) : Within(distances[static_cast<std::size_t>(c)]);
             if (!found) repaired[first + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::min(3 * v, 255));
         }
     }

@@ -13,11 +13,7 @@
 #include "app/shell/import/ProgramImport.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/progress/ProgressText.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/PathOrdering.h"
@@ -25,6 +21,10 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Profile.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 
@@ -36,7 +36,7 @@ constexpr size_t kMuchDataItems = 2000001;
 constexpr double kUnsetPosition = -9999999.0;
 constexpr double kWholeTable = 100000.0;  // the upper boundary of the one block of an unsplit work
 constexpr double kExtentStart = -100000.0;
-constexpr double kBoundaryMargin = 0.1;   // an item starting this much below a boundary is in its block
+constexpr double kBoundaryMargin = 0.1;  // an item starting this much below a boundary is in its block
 constexpr std::string_view kSplitGroup = "SPLITBLOCK";
 constexpr std::string_view kBlockKey = "BLOCKNUMBER";
 constexpr std::string_view kWorkTimesKey = "TechnicsWorkTimes";
@@ -248,7 +248,8 @@ int LaserDataApp::SetWork(std::string_view path) {
 
 int LaserDataApp::ReadSettings() {
     for (const SettingRow& row : SettingRows()) {
-        if (row.use & SettingRow::ProgramRead) StoreText(row, shell::ReadProfileString(kDataSection, row.key, row.defaultValue));
+        if (row.use & SettingRow::ProgramRead)
+            StoreText(row, shell::ReadProfileString(kDataSection, row.key, row.defaultValue));
     }
     supportSplitBlock = shell::ParseInt(shell::ReadProfileString("MachineControl", "SupportSplitBlockOutPut", "0"));
     logicOrgX = logicOrgY = logicOrgZ = tableZeroX = tableZeroY = kUnsetPosition;
@@ -284,14 +285,17 @@ int LaserDataApp::ReadWorkSettings() {
     // all of them in one read of the file. A missing colour reads as layer 0.
     const auto held = static_cast<int64_t>(win::GetPrivateProfileSection(kDataSection, twin).size());
     std::vector<std::string> colourKeys;
-    for (int64_t i = 0; i < std::min<int64_t>(layers, held); ++i) colourKeys.push_back("LayerColor_" + std::to_string(i));
+    for (int64_t i = 0; i < std::min<int64_t>(layers, held); ++i)
+        colourKeys.push_back("LayerColor_" + std::to_string(i));
     std::vector<win::ProfileKey> reads;
     for (const std::string& key : colourKeys) reads.push_back({kDataSection, key});
-    for (const std::string& colour : win::GetPrivateProfileStrings(reads, twin)) layerOrder.push_back(shell::ParseInt(colour));
+    for (const std::string& colour : win::GetPrivateProfileStrings(reads, twin))
+        layerOrder.push_back(shell::ParseInt(colour));
     const int32_t level = shell::ParseInt(shell::ReadIniString(twin, kDataSection, "ModifyTechCFG", "1"));
     if (level >= kOutputUpToDate && level <= kOutputChanged) technics_.MarkModified(level);
     for (const SettingRow& row : SettingRows()) {
-        if (row.use & SettingRow::TwinRead) StoreText(row, shell::ReadIniString(twin, kDataSection, row.key, row.defaultValue));
+        if (row.use & SettingRow::TwinRead)
+            StoreText(row, shell::ReadIniString(twin, kDataSection, row.key, row.defaultValue));
     }
     ComputeArrayLayout();
     GiveLevel();
@@ -343,7 +347,8 @@ void LaserDataApp::SyncLayerTechnics() {
     std::vector<std::unique_ptr<kestrix::AttribTable>> remaining = std::move(workData_.tables);
     workData_.tables.clear();
     for (int32_t layer : layerOrder) {
-        auto it = std::find_if(remaining.begin(), remaining.end(), [&](const auto& t) { return t && t->colour == layer; });
+        auto it =
+            std::find_if(remaining.begin(), remaining.end(), [&](const auto& t) { return t && t->colour == layer; });
         if (it == remaining.end()) continue;
         workData_.tables.push_back(std::move(*it));
         remaining.erase(it);
@@ -421,7 +426,8 @@ void LaserDataApp::ComputeSplitBlocks() {
     }
     std::vector<size_t> order(all.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return QuantisedY(lower[x]) < QuantisedY(lower[y]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return QuantisedY(lower[x]) < QuantisedY(lower[y]); });
     double g = 0.0;
     while (true) {
         std::vector<size_t> left;
@@ -506,7 +512,8 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
     for (size_t b = 0; b + 1 < blockBoundaries.size() && generated; ++b) {
         kestrix::GeoEntityList selected;
         for (auto& item : items) {
-            if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == std::to_string(b)) selected.push_back(std::move(item));
+            if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == std::to_string(b))
+                selected.push_back(std::move(item));
         }
         OutputRecordLists blockLists;
         generated = technics_.GenerateLayer(layer, selected, blockLists);
@@ -555,7 +562,8 @@ int LaserDataApp::WriteOutputData() {
     const std::vector<int32_t> layers = workData_.identifiers;
     for (size_t position = 0; position < layers.size() && !failed; ++position) {
         if (dialog) {
-            dialog->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position) + 4);
+            dialog->m_text =
+                shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position) + 4);
             dialog->Pump();
             if (dialog->m_cancel) {
                 failed = true;
@@ -591,7 +599,8 @@ int LaserDataApp::CheckLayers() {
     }
     for (size_t position = 0; position < workData_.identifiers.size(); ++position) {
         if (dialog) {
-            dialog->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position));
+            dialog->m_text =
+                shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position));
             dialog->Pump();
             if (dialog->m_cancel) break;
         }

@@ -1,10 +1,10 @@
 #include "app/technics/LaserEngraveTechnics.h"
 
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/COptionPage.h"
 #include "app/technics/ScanLineGenerator.h"
 #include "app/technics/ScanRecordBuilder.h"
 #include "app/technics/TechnicsFactory.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace technics {
 
@@ -12,38 +12,39 @@ namespace technics {
 const ScanBandValues LaserEngraveTechnics::kNoBandValues = {30.0, 0.0, 10.0, 6000.0, 30.0, 1000.0, 0.0, 0.0};
 
 LaserEngraveTechnics::LaserEngraveTechnics()
-    : ScanTechnics({.code = kTechnicsLaserEngrave,
-                    .prefix = "LaserEngrave",
-                    .coordSystemKey = "LaserEngraveCoordSysOID",
-                    .captionText = kEngraveCaptionText,
-                    .parameterPageTemplate = kParameterPageTemplate,
-                    .layerKeys = {"Power", "Power2", "Frequency", "Speed", "ScanStepLen", "FillCircleR", "FillCircleSpace",
-                                  "FillCircle", "FillCircleType", "BlowGasType", "TwoDirector", "ScanDirector",
-                                  "ExpandPenWidth", "ExpandPenWidthScale"},
-                    .layerWriteKeys = {"Power", "Power2", "Frequency", "Speed", "BlowGasType", "FillCircleR",
-                                       "FillCircleSpace", "FillCircle", "FillCircleType", "TwoDirector", "ScanDirector",
-                                       "ScanStepLen", "ExpandPenWidth", "ExpandPenWidthScale"},
-                    .programFrequencyLayerKeys = {"Power", "Power2", "Speed", "ScanStepLen", "FillCircleR",
-                                                  "FillCircleSpace", "FillCircle", "FillCircleType", "BlowGasType",
-                                                  "TwoDirector", "ScanDirector", "ExpandPenWidth", "ExpandPenWidthScale"},
-                    .noBandValues = kNoBandValues},
-                   {
-                       {"Power", &power, "60", "80"},
-                       {"Power2", &power2, "60", "80"},
-                       {"Frequency", &frequency, "2500", "2500"},
-                       {"Speed", &speed, "300", "300"},
-                       {"MaxSpeed", &maxSpeed, "1000", ""},
-                       {"BlowGasType", &blowGasType, "0", "0"},
-                       {"FillCircleR", &fillRadius, "2.5", "2.5"},
-                       {"FillCircleSpace", &fillSpace, "2.5", "2.5"},
-                       {"FillCircle", &fillCircles, "0", "0"},
-                       {"FillCircleType", &fillType, "0", "0"},
-                       {"TwoDirector", &twoDirections, "1", "1"},
-                       {"ScanStepLen", &scanStep, "0.1", "0.1"},
-                       {"ScanDirector", &scanDirection, "0", "0"},
-                       {"ExpandPenWidth", &expandPenWidth, "0", "0"},
-                       {"ExpandPenWidthScale", &expandScale, "30", "30"},
-                   }) {
+    : ScanTechnics(
+          {.code = kTechnicsLaserEngrave,
+           .prefix = "LaserEngrave",
+           .coordSystemKey = "LaserEngraveCoordSysOID",
+           .captionText = kEngraveCaptionText,
+           .parameterPageTemplate = kParameterPageTemplate,
+           .layerKeys = {"Power", "Power2", "Frequency", "Speed", "ScanStepLen", "FillCircleR", "FillCircleSpace",
+                         "FillCircle", "FillCircleType", "BlowGasType", "TwoDirector", "ScanDirector", "ExpandPenWidth",
+                         "ExpandPenWidthScale"},
+           .layerWriteKeys = {"Power", "Power2", "Frequency", "Speed", "BlowGasType", "FillCircleR", "FillCircleSpace",
+                              "FillCircle", "FillCircleType", "TwoDirector", "ScanDirector", "ScanStepLen",
+                              "ExpandPenWidth", "ExpandPenWidthScale"},
+           .programFrequencyLayerKeys = {"Power", "Power2", "Speed", "ScanStepLen", "FillCircleR", "FillCircleSpace",
+                                         "FillCircle", "FillCircleType", "BlowGasType", "TwoDirector", "ScanDirector",
+                                         "ExpandPenWidth", "ExpandPenWidthScale"},
+           .noBandValues = kNoBandValues},
+          {
+              {"Power", &power, "60", "80"},
+              {"Power2", &power2, "60", "80"},
+              {"Frequency", &frequency, "2500", "2500"},
+              {"Speed", &speed, "300", "300"},
+              {"MaxSpeed", &maxSpeed, "1000", ""},
+              {"BlowGasType", &blowGasType, "0", "0"},
+              {"FillCircleR", &fillRadius, "2.5", "2.5"},
+              {"FillCircleSpace", &fillSpace, "2.5", "2.5"},
+              {"FillCircle", &fillCircles, "0", "0"},
+              {"FillCircleType", &fillType, "0", "0"},
+              {"TwoDirector", &twoDirections, "1", "1"},
+              {"ScanStepLen", &scanStep, "0.1", "0.1"},
+              {"ScanDirector", &scanDirection, "0", "0"},
+              {"ExpandPenWidth", &expandPenWidth, "0", "0"},
+              {"ExpandPenWidthScale", &expandScale, "30", "30"},
+          }) {
     typeFlag = 2;
     caption = "激光雕刻";
     power = 60.0;
@@ -52,9 +53,7 @@ LaserEngraveTechnics::LaserEngraveTechnics()
 
 std::int16_t LaserEngraveTechnics::RunOptionsDialog() { return RunInstalledDialog(*this); }
 
-std::unique_ptr<shell::COptionPage> LaserEngraveTechnics::MakeParameterPage() {
-    return MakeInstalledPage(*this);
-}
+std::unique_ptr<shell::COptionPage> LaserEngraveTechnics::MakeParameterPage() { return MakeInstalledPage(*this); }
 
 int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {
     ReadLayerSettings();
@@ -70,7 +69,9 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
     for (const auto& item : items) pointers.push_back(item.get());
     return ScanLayer(
         generator, pointers,
-        [this](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, power, band.changeDirGap); },
+        [this](const ge::Polyline3d& line, bool reversed) {
+            return PowerElements(line, reversed, power, band.changeDirGap);
+        },
         [this](OutputRecordList& first, const ScanRecordSettings& settings) {
             AppendScanSettings(first, kEngraveScanSet, settings);
             auto powers = std::make_unique<OutputCommandRecord>();
@@ -84,9 +85,8 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
 }
 
 void RegisterLaserEngraveTechnics() {
-    RegisterTechnicsClass(kTechnicsLaserEngrave, []() -> std::unique_ptr<Technics> {
-        return std::make_unique<LaserEngraveTechnics>();
-    });
+    RegisterTechnicsClass(kTechnicsLaserEngrave,
+                          []() -> std::unique_ptr<Technics> { return std::make_unique<LaserEngraveTechnics>(); });
 }
 
 }  // namespace technics

@@ -1,7 +1,5 @@
 #include "app/technics/LaserGradeEngraveTechnics.h"
 
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/COptionPage.h"
 #include "app/technics/GradeBitmap.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/ScanLineGenerator.h"
@@ -10,6 +8,8 @@
 #include "app/technics/TechnicsFeedback.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace technics {
 
@@ -42,36 +42,35 @@ private:
 const ScanBandValues LaserGradeEngraveTechnics::kNoBandValues = {25.0, 0.0, 15.0, 6000.0, 40.0, 1000.0, 0.0, 0.0};
 
 LaserGradeEngraveTechnics::LaserGradeEngraveTechnics()
-    : ScanTechnics({.code = kTechnicsLaserGradeEngrave,
-                    .prefix = "LaserGradeEngrave",
-                    .coordSystemKey = "LaserGradeEngraveCoordSysOID",
-                    .captionText = kGradeEngraveCaptionText,
-                    .parameterPageTemplate = kParameterPageTemplate,
-                    .layerKeys = {"Power", "StartPower", "Frequency", "Speed", "BlowGasType", "TwoDirector",
-                                  "ScanDirector", "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade",
-                                  "StartRepairGrade"},
-                    .layerWriteKeys = {"Power", "StartPower", "Frequency", "Speed", "BlowGasType", "TwoDirector",
-                                       "ScanDirector", "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade",
-                                       "StartRepairGrade"},
-                    .programFrequencyLayerKeys = {"Power", "StartPower", "Speed", "TwoDirector", "ScanDirector",
-                                                  "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade",
-                                                  "StartRepairGrade", "BlowGasType"},
-                    .noBandValues = kNoBandValues},
-                   {
-                       {"Power", &power, "80", "80"},
-                       {"StartPower", &startPower, "30", "30"},
-                       {"Frequency", &frequency, "20000", "25000"},
-                       {"Speed", &speed, "300", "300"},
-                       {"MaxSpeed", &maxSpeed, "1000", ""},
-                       {"BlowGasType", &blowGasType, "0", "0"},
-                       {"TwoDirector", &twoDirections, "1", "1"},
-                       {"ScanDirector", &scanDirection, "0", "0"},
-                       {"ScanStepLen", &scanStep, "0.1", "0.1"},
-                       {"GradeWidth", &gradeWidth, "1.2", "1.2"},
-                       {"GradeNumber", &gradeNumber, "32", "32"},
-                       {"NeedRepairGrade", &needRepairGrade, "1", "1"},
-                       {"StartRepairGrade", &startRepairGrade, "0.25", "0.25"},
-                   }) {
+    : ScanTechnics(
+          {.code = kTechnicsLaserGradeEngrave,
+           .prefix = "LaserGradeEngrave",
+           .coordSystemKey = "LaserGradeEngraveCoordSysOID",
+           .captionText = kGradeEngraveCaptionText,
+           .parameterPageTemplate = kParameterPageTemplate,
+           .layerKeys = {"Power", "StartPower", "Frequency", "Speed", "BlowGasType", "TwoDirector", "ScanDirector",
+                         "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade", "StartRepairGrade"},
+           .layerWriteKeys = {"Power", "StartPower", "Frequency", "Speed", "BlowGasType", "TwoDirector", "ScanDirector",
+                              "ScanStepLen", "GradeWidth", "GradeNumber", "NeedRepairGrade", "StartRepairGrade"},
+           .programFrequencyLayerKeys = {"Power", "StartPower", "Speed", "TwoDirector", "ScanDirector", "ScanStepLen",
+                                         "GradeWidth", "GradeNumber", "NeedRepairGrade", "StartRepairGrade",
+                                         "BlowGasType"},
+           .noBandValues = kNoBandValues},
+          {
+              {"Power", &power, "80", "80"},
+              {"StartPower", &startPower, "30", "30"},
+              {"Frequency", &frequency, "20000", "25000"},
+              {"Speed", &speed, "300", "300"},
+              {"MaxSpeed", &maxSpeed, "1000", ""},
+              {"BlowGasType", &blowGasType, "0", "0"},
+              {"TwoDirector", &twoDirections, "1", "1"},
+              {"ScanDirector", &scanDirection, "0", "0"},
+              {"ScanStepLen", &scanStep, "0.1", "0.1"},
+              {"GradeWidth", &gradeWidth, "1.2", "1.2"},
+              {"GradeNumber", &gradeNumber, "32", "32"},
+              {"NeedRepairGrade", &needRepairGrade, "1", "1"},
+              {"StartRepairGrade", &startRepairGrade, "0.25", "0.25"},
+          }) {
     typeFlag = 8;
     caption = "激光坡度雕刻";
     power = 80.0;
@@ -80,9 +79,7 @@ LaserGradeEngraveTechnics::LaserGradeEngraveTechnics()
 
 std::int16_t LaserGradeEngraveTechnics::RunOptionsDialog() { return RunInstalledDialog(*this); }
 
-std::unique_ptr<shell::COptionPage> LaserGradeEngraveTechnics::MakeParameterPage() {
-    return MakeInstalledPage(*this);
-}
+std::unique_ptr<shell::COptionPage> LaserGradeEngraveTechnics::MakeParameterPage() { return MakeInstalledPage(*this); }
 
 int LaserGradeEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordLists& lists) {
     ReadLayerSettings();
@@ -126,9 +123,8 @@ int LaserGradeEngraveTechnics::GenerateFromGrade(kestrix::GeoEntityList& items, 
 }
 
 void RegisterLaserGradeEngraveTechnics() {
-    RegisterTechnicsClass(kTechnicsLaserGradeEngrave, []() -> std::unique_ptr<Technics> {
-        return std::make_unique<LaserGradeEngraveTechnics>();
-    });
+    RegisterTechnicsClass(kTechnicsLaserGradeEngrave,
+                          []() -> std::unique_ptr<Technics> { return std::make_unique<LaserGradeEngraveTechnics>(); });
 }
 
 }  // namespace technics

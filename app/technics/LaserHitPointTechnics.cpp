@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/COptionPage.h"
 #include "app/technics/ContourSteps.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"
 #include "app/technics/TechnicsFactory.h"
 #include "app/technics/TechnicsSettingsStore.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace technics {
 
@@ -252,9 +252,9 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
                           shell::FormatFixed(system->GetTwoAxisFields().spaceSpeed, 2));
     RecordWriter writer(*list);
     writer.Parameters(kSpeedChangeSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
-                                  {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
-                                  {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
-                                  {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
+                                        {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
+                                        {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
+                                        {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
     writer.Parameters(kPwmFrequencySet, {{"LASERPOWER_PWMFRQ", std::to_string(frequency)}});
     writer.Command(kPowerCommand, pulses.power);
     // The cards read this as a power, as from every other process type.

@@ -10,14 +10,14 @@
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/Technics.h"
 #include "commands/formats/ImportItems.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 
@@ -195,63 +195,64 @@ void LaserSimulation::ReplayRecord(OutputRecord& record, double penOffsetX, doub
     const std::uint32_t on = laserOnColour_ + onShift_;
     const std::uint32_t move = moveColour_ + moveShift_;
     switch (record.typeId) {
-        case kVertexListRecord:
-        case kPolylineRecord: {
-            const std::uint32_t colour = SpeedValueOf(record) > 0.0 ? on : move;
-            const bool scanMove = record.typeId == kPolylineRecord &&
-                                  record.params.GetParam(kLaserGroup, "TECHPATH_ENGRAVE", "") == "SCANY";
-            for (const ge::Point2d& p : PathOf(record, true)) {
-                if (runFlag_ == -1) return;
-                const double x = p.x + offsetX_ - penOffsetX, y = p.y + offsetY_ - penOffsetY;
-                if (scanMove) {
-                    penX_ = x, penY_ = y;
-                } else {
-                    DrawSegment(penX_, penY_, x, y, colour, kPathStep, shadow_);
-                }
+    case kVertexListRecord:
+    case kPolylineRecord: {
+        const std::uint32_t colour = SpeedValueOf(record) > 0.0 ? on : move;
+        const bool scanMove =
+            record.typeId == kPolylineRecord && record.params.GetParam(kLaserGroup, "TECHPATH_ENGRAVE", "") == "SCANY";
+        for (const ge::Point2d& p : PathOf(record, true)) {
+            if (runFlag_ == -1) return;
+            const double x = p.x + offsetX_ - penOffsetX, y = p.y + offsetY_ - penOffsetY;
+            if (scanMove) {
+                penX_ = x, penY_ = y;
+            } else {
+                DrawSegment(penX_, penY_, x, y, colour, kPathStep, shadow_);
             }
-            return;
         }
-        case kPolyline3dRecord: {
-            auto& path = static_cast<OutputPolyline3dRecord&>(record);
-            if (!path.polyline) return;
-            const std::uint32_t colour = path.value > 0.0 ? on : move;
-            for (const ge::Point3d& p : path.polyline->points()) {
-                if (runFlag_ == -1) return;
-                const bool marked = p.x == kUnsetCoordinate;
-                const double x = marked ? penX_ - offsetX_ : p.x;
-                const double y = p.y == kUnsetCoordinate ? penY_ - offsetY_ : p.y;
-                DrawSegment(penX_, penY_, x + offsetX_, y + offsetY_, colour, kPathStep, shadow_);
-                if (marked && runFlag_ != -1) DrawPoint(penX_, penY_, kSwitchedOnColour, 0.0);
-            }
-            return;
+        return;
+    }
+    case kPolyline3dRecord: {
+        auto& path = static_cast<OutputPolyline3dRecord&>(record);
+        if (!path.polyline) return;
+        const std::uint32_t colour = path.value > 0.0 ? on : move;
+        for (const ge::Point3d& p : path.polyline->points()) {
+            if (runFlag_ == -1) return;
+            const bool marked = p.x == kUnsetCoordinate;
+            const double x = marked ? penX_ - offsetX_ : p.x;
+            const double y = p.y == kUnsetCoordinate ? penY_ - offsetY_ : p.y;
+            DrawSegment(penX_, penY_, x + offsetX_, y + offsetY_, colour, kPathStep, shadow_);
+            if (marked && runFlag_ != -1) DrawPoint(penX_, penY_, kSwitchedOnColour, 0.0);
         }
-        case kCommandRecord: {
-            const auto& command = static_cast<const OutputCommandRecord&>(record);
-            if (command.code != kColourCommand) return;
-            onShift_ = command.value != 0 ? kSwitchedOnColour - laserOnColour_ : 0;
-            moveShift_ = command.value != 0 ? kSwitchedMoveColour - moveColour_ : 0;
-            return;
+        return;
+    }
+    case kCommandRecord: {
+        const auto& command = static_cast<const OutputCommandRecord&>(record);
+        if (command.code != kColourCommand) return;
+        onShift_ = command.value != 0 ? kSwitchedOnColour - laserOnColour_ : 0;
+        moveShift_ = command.value != 0 ? kSwitchedMoveColour - moveColour_ : 0;
+        return;
+    }
+    case kPointListRecord: {
+        const auto& line = static_cast<const OutputPointListRecord&>(record);
+        const double y = line.d2 + offsetY_;
+        penX_ = line.d3 + offsetX_, penY_ = y;
+        for (const ScanPoint& pair : line.pairs) {
+            if (runFlag_ == -1) return;
+            const double x = pair.x + offsetX_;
+            if (pair.value != 0.0)
+                DrawSegment(penX_, penY_, x, y, pair.value > 0.0 ? on : GreyOf(pair.value), kScanStep, shadow_);
+            if (runFlag_ == -1) return;
+            penX_ = x;
         }
-        case kPointListRecord: {
-            const auto& line = static_cast<const OutputPointListRecord&>(record);
-            const double y = line.d2 + offsetY_;
-            penX_ = line.d3 + offsetX_, penY_ = y;
-            for (const ScanPoint& pair : line.pairs) {
-                if (runFlag_ == -1) return;
-                const double x = pair.x + offsetX_;
-                if (pair.value != 0.0) DrawSegment(penX_, penY_, x, y, pair.value > 0.0 ? on : GreyOf(pair.value), kScanStep, shadow_);
-                if (runFlag_ == -1) return;
-                penX_ = x;
-            }
-            penX_ = line.d4 + offsetX_;
-            return;
-        }
-        case kValueRecord:
-            DrawPoint(penX_, penY_, laserOnColour_, shadow_);
-            Pause(1);
-            return;
-        default:
-            return;
+        penX_ = line.d4 + offsetX_;
+        return;
+    }
+    case kValueRecord:
+        DrawPoint(penX_, penY_, laserOnColour_, shadow_);
+        Pause(1);
+        return;
+    default:
+        return;
     }
 }
 
@@ -297,10 +298,11 @@ std::int32_t LaserSimulation::EstimateWorkTime() {
     }
     const std::int32_t seconds = ClampedSeconds(time + extraTime);
     const std::int32_t copies = std::max(arrayCopies_, 1);
-    const std::string text = TextOf(kEstimateText) + ":" + shell::FormatDuration(ClampedSeconds(double(copies) * seconds)) +
-                             "\r\n" + TextOf(kMoveLengthText) + ":" + shell::FormatFixed(copies * moveLength, 2) +
-                             "\r\n" + TextOf(kCutLengthText) + ":" + shell::FormatFixed(copies * cutLength, 2) +
-                             "\r\n" + TextOf(kScanLengthText) + ":" + shell::FormatFixed(copies * scanLength, 2);
+    const std::string text = TextOf(kEstimateText) + ":" +
+                             shell::FormatDuration(ClampedSeconds(double(copies) * seconds)) + "\r\n" +
+                             TextOf(kMoveLengthText) + ":" + shell::FormatFixed(copies * moveLength, 2) + "\r\n" +
+                             TextOf(kCutLengthText) + ":" + shell::FormatFixed(copies * cutLength, 2) + "\r\n" +
+                             TextOf(kScanLengthText) + ":" + shell::FormatFixed(copies * scanLength, 2);
     MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(TextOf(kOutputCaption)),
                MB_OK | MB_ICONINFORMATION);
     return seconds;

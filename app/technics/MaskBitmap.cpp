@@ -41,7 +41,8 @@ MaskReadResult ReadMaskBitmap(std::span<const std::uint8_t> file, MaskRaster& ma
     for (std::int32_t i = 0; i < height; ++i) {
         if (i % kProgressRows == 0 && progress && !progress(i)) return MaskReadResult::kCancelled;
         const std::uint8_t* row = file.data() + bitsAt + rowLength * static_cast<std::size_t>(i);
-        std::uint8_t* out = mask.pixels.data() + static_cast<std::size_t>(height - 1 - i) * static_cast<std::size_t>(width);
+        std::uint8_t* out =
+            mask.pixels.data() + static_cast<std::size_t>(height - 1 - i) * static_cast<std::size_t>(width);
         for (std::int32_t c = 0; c < width; ++c) out[c] = ((row[c >> 3] >> (7 - (c & 7))) & 1) == maskBit ? 1 : 0;
     }
     return MaskReadResult::kRead;

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"
 #include "commands/base/PointMath.h"
 #include "platform/ge/Polyline2d.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 
@@ -81,9 +81,9 @@ public:
         Parameters(kBacklashSet, {{"BACKLASH_ONEAXIS", std::to_string(pulses.xBacklash)},
                                   {"BACKLASH_TWOAXIS", std::to_string(pulses.yBacklash)}});
         Parameters(kSpeedChangeSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
-                               {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
-                               {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
-                               {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
+                                     {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
+                                     {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
+                                     {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
         Command(kPowerCommand, 0);
         ParamList& power = LastParams();
         power.SetParam(kLaserGroup, "LASERPOWER_CONNERPOWER", shell::FormatFixed(t_.cornerPower, 3));

@@ -2,12 +2,12 @@
 // values and the layer dialog.
 #include <string_view>
 
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/COptionPage.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "app/technics/TechnicsFactory.h"
 #include "app/technics/TechnicsSettingsStore.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace technics {
 

@@ -92,7 +92,8 @@ OutputReadResult OutputDataStream::Begin(Archive& archive, std::string_view appl
     archive_ = &archive;
     try {
         header_ = archive.ReadString();
-        if (!win::detail::EqualsIgnoreCaseAscii(header_, OutputHeaderOf(applicationName))) return OutputReadResult::ForeignHeader;
+        if (!win::detail::EqualsIgnoreCaseAscii(header_, OutputHeaderOf(applicationName)))
+            return OutputReadResult::ForeignHeader;
         version_ = archive.ReadInt16();
     } catch (const ArchiveError&) {
         return OutputReadResult::Damaged;
@@ -126,11 +127,13 @@ OutputReadResult ReadOutputData(Archive& archive, std::string_view applicationNa
 
 OutputReadResult ReadOutputDataFile(const std::string& path, std::string_view applicationName, OutputData& data) {
     data.lists.clear();
-    data.settingsFile = path.empty() ? std::string() : shell::WorkNameWithExtension(path, shell::kSettingsFileExtension);
+    data.settingsFile =
+        path.empty() ? std::string() : shell::WorkNameWithExtension(path, shell::kSettingsFileExtension);
     const auto archive = Archive::OpenFile(path, Archive::Mode::Load);
     if (!archive) return OutputReadResult::NotOpened;
     const OutputReadResult result = ReadOutputData(*archive, applicationName, data);
-    if (result == OutputReadResult::ForeignHeader || result == OutputReadResult::Damaged) ShowOutputError(kInvalidFileText);
+    if (result == OutputReadResult::ForeignHeader || result == OutputReadResult::Damaged)
+        ShowOutputError(kInvalidFileText);
     return result;
 }
 

@@ -71,7 +71,8 @@ struct OutputRecordStore::TailEntry {
             auto& path = static_cast<OutputPolylineRecord&>(record);
             path.value = number;
             if (path.polyline && path.polyline->numFitPoints() == static_cast<int>(pointCount)) {
-                for (std::uint32_t i = 0; i < pointCount; ++i) path.polyline->setFitPointAt(static_cast<int>(i), PointAt(i));
+                for (std::uint32_t i = 0; i < pointCount; ++i)
+                    path.polyline->setFitPointAt(static_cast<int>(i), PointAt(i));
             } else {
                 kestrix::PointArray copied(pointCount);
                 for (std::uint32_t i = 0; i < pointCount; ++i) copied[i] = PointAt(i);

@@ -114,9 +114,7 @@ std::int32_t OutputPolylineRecord::AssignPointIndex(std::int32_t next) {
     return next + (polyline ? polyline->numFitPoints() : 0);
 }
 
-void OutputPolylineRecord::SyncVertexValues() {
-    vertexValues.assign(polyline ? polyline->points().size() : 0, 0.0);
-}
+void OutputPolylineRecord::SyncVertexValues() { vertexValues.assign(polyline ? polyline->points().size() : 0, 0.0); }
 
 int OutputPolyline3dRecord::Read(Archive& archive, std::int16_t version) {
     OutputRecord::Read(archive, version);
@@ -227,17 +225,28 @@ int OutputVertexListRecord::Write(Archive& archive) {
 
 std::unique_ptr<OutputRecord> CreateOutputRecord(std::int16_t typeId) {
     switch (typeId) {
-        case kBareRecord: return std::make_unique<OutputRecord>();
-        case kValueRecord: return std::make_unique<OutputValueRecord>();
-        case kCommandRecord: return std::make_unique<OutputCommandRecord>();
-        case kCommand2Record: return std::make_unique<OutputCommand2Record>();
-        case kIntRecord: return std::make_unique<OutputIntRecord>();
-        case kPointRecord: return std::make_unique<OutputPointRecord>();
-        case kPolylineRecord: return std::make_unique<OutputPolylineRecord>();
-        case kPolyline3dRecord: return std::make_unique<OutputPolyline3dRecord>();
-        case kPointListRecord: return std::make_unique<OutputPointListRecord>();
-        case kVertexListRecord: return std::make_unique<OutputVertexListRecord>();
-        default: return nullptr;
+    case kBareRecord:
+        return std::make_unique<OutputRecord>();
+    case kValueRecord:
+        return std::make_unique<OutputValueRecord>();
+    case kCommandRecord:
+        return std::make_unique<OutputCommandRecord>();
+    case kCommand2Record:
+        return std::make_unique<OutputCommand2Record>();
+    case kIntRecord:
+        return std::make_unique<OutputIntRecord>();
+    case kPointRecord:
+        return std::make_unique<OutputPointRecord>();
+    case kPolylineRecord:
+        return std::make_unique<OutputPolylineRecord>();
+    case kPolyline3dRecord:
+        return std::make_unique<OutputPolyline3dRecord>();
+    case kPointListRecord:
+        return std::make_unique<OutputPointListRecord>();
+    case kVertexListRecord:
+        return std::make_unique<OutputVertexListRecord>();
+    default:
+        return nullptr;
     }
 }
 

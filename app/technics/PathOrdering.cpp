@@ -10,29 +10,29 @@
 #include <numeric>
 
 #include "app/shell/program/ProgramResources.h"
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/progress/ProgressText.h"
 #include "app/technics/OutputDataFile.h"
 #include "commands/base/ContourQueries.h"
 #include "commands/base/CurveSmoothing.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
 
 namespace technics {
 
 namespace {
 
 constexpr int kCalculatingText = 128;
-constexpr double kBoundsTolerance = 0.1;   // bounds and area of the items
-constexpr double kOutlineTolerance = 0.5;  // the outline a new start is looked for on
+constexpr double kBoundsTolerance = 0.1;        // bounds and area of the items
+constexpr double kOutlineTolerance = 0.5;       // the outline a new start is looked for on
 constexpr double kContainmentTolerance = 0.05;  // as the scan lines' point-in-outline test
-constexpr double kClosedGap = 0.01;        // start and end nearer than this: a closed item
-constexpr double kCloseEnough = 0.3;       // the search takes the first entry nearer than this
+constexpr double kClosedGap = 0.01;             // start and end nearer than this: a closed item
+constexpr double kCloseEnough = 0.3;            // the search takes the first entry nearer than this
 constexpr double kFirstCandidateMargin = 0.1;
-constexpr int kManyNodes = 100;            // beyond this, small contours keep their start ...
-constexpr double kSmallArea = 225.0;       // ... when their area is below this
+constexpr int kManyNodes = 100;       // beyond this, small contours keep their start ...
+constexpr double kSmallArea = 225.0;  // ... when their area is below this
 constexpr double kCornerDegrees = 35.0;
 constexpr double kNoPointDistance = 10000.0;
-constexpr double kFarAway = 1000000.0;     // a start point must be nearer than this
+constexpr double kFarAway = 1000000.0;  // a start point must be nearer than this
 // Box tolerances of the nesting: tight on the left, where contours of cut parts often share
 // the stock's edge, looser elsewhere.
 constexpr double kNestLeft = 0.001;
@@ -41,7 +41,7 @@ constexpr int kVisitProgressEvery = 80;
 constexpr int kInputProgressEvery = 200;
 constexpr int kNestingProgressEvery = 100;
 constexpr int kMemberLeaf = 256;  // a member of at most this many entry points is one leaf
-constexpr int kLeafSize = 32;    // points per leaf of a larger member
+constexpr int kLeafSize = 32;     // points per leaf of a larger member
 
 kestrix::MachiningStart* StartOf(kestrix::GeoEntity* item) { return dynamic_cast<kestrix::MachiningStart*>(item); }
 
@@ -124,7 +124,8 @@ public:
         // Below the member's top nothing is searched any more: its nodes keep their counts.
         tree_[static_cast<size_t>(node)].alive = 0;
         tree_[static_cast<size_t>(node)].minKey = kNoKey;
-        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0; node = tree_[static_cast<size_t>(node)].parent) {
+        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0;
+             node = tree_[static_cast<size_t>(node)].parent) {
             Refresh(tree_[static_cast<size_t>(node)]);
         }
     }
@@ -137,11 +138,13 @@ public:
         stack.Push(0);
         while (!stack.Empty()) {
             const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
-            if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistance(node.box, from) > radius + kSlack) continue;
+            if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistance(node.box, from) > radius + kSlack)
+                continue;
             if (node.left < 0) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
                     const int64_t key = KeyOf(node.member, slot);
-                    if ((best < 0 || key < best) && EntryDistance(from, points_[static_cast<size_t>(slot)]) < radius) best = key;
+                    if ((best < 0 || key < best) && EntryDistance(from, points_[static_cast<size_t>(slot)]) < radius)
+                        best = key;
                 }
                 continue;
             }
@@ -232,7 +235,8 @@ private:
     // An open item's points are its start and its end, in that order, and only a member of more
     // than kMemberLeaf points is reordered: the slot tells the end.
     int64_t KeyOf(int member, int slot) const {
-        return 2 * static_cast<int64_t>(member) + (hasEnd_[static_cast<size_t>(member)] && slot > firstEntry_[static_cast<size_t>(member)]);
+        return 2 * static_cast<int64_t>(member) +
+               (hasEnd_[static_cast<size_t>(member)] && slot > firstEntry_[static_cast<size_t>(member)]);
     }
 
     int NewNode(const Box& box, int lo, int hi, int parent, int member) {
@@ -246,7 +250,8 @@ private:
     int BuildMembers(std::vector<int>& order, const std::vector<Box>& boxes, int lo, int hi, int parent) {
         if (hi - lo == 1) {
             const int member = order[static_cast<size_t>(lo)];
-            const int first = firstEntry_[static_cast<size_t>(member)], last = firstEntry_[static_cast<size_t>(member) + 1];
+            const int first = firstEntry_[static_cast<size_t>(member)],
+                      last = firstEntry_[static_cast<size_t>(member) + 1];
             const int top = BuildPoints(member, boxes[static_cast<size_t>(member)], first, last, parent);
             top_[static_cast<size_t>(member)] = top;
             return top;
@@ -272,7 +277,8 @@ private:
     // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
     int BuildPoints(int member, const Box& box, int lo, int hi, int parent) {
         const int index = NewNode(box, lo, hi, parent, member);
-        if (hi - lo <= (parent >= 0 && tree_[static_cast<size_t>(parent)].member == member ? kLeafSize : kMemberLeaf)) return index;
+        if (hi - lo <= (parent >= 0 && tree_[static_cast<size_t>(parent)].member == member ? kLeafSize : kMemberLeaf))
+            return index;
         const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
         const int mid = lo + (hi - lo) / 2;
         std::nth_element(points_.begin() + lo, points_.begin() + mid, points_.begin() + hi,
@@ -463,7 +469,8 @@ void PathOrdering::OrderNearest() {
     for (size_t begin = 0; begin < byBand.size() && !cancelled_;) {
         size_t end = begin;
         std::vector<int> list;
-        while (end < byBand.size() && bandOf[byBand[end]] == bandOf[byBand[begin]]) list.push_back(static_cast<int>(byBand[end++]));
+        while (end < byBand.size() && bandOf[byBand[end]] == bandOf[byBand[begin]])
+            list.push_back(static_cast<int>(byBand[end++]));
         Visit(list);
         begin = end;
     }
@@ -501,14 +508,17 @@ void PathOrdering::FindNesting() {
     if (n == 0) return;
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     for (const PathNode& node : nodes_) {
-        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax), y1 = std::max(y1, node.ymax);
+        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
+        y1 = std::max(y1, node.ymax);
     }
     const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
     const double cellSize = std::sqrt(width * height / n);
     const int columns = finite ? static_cast<int>(std::clamp(width / cellSize, 1.0, 2048.0)) : 1;
     const int rows = finite ? static_cast<int>(std::clamp(height / cellSize, 1.0, 2048.0)) : 1;
-    auto column = [&](double x) { return static_cast<int>(std::clamp((x - x0) / width * columns, 0.0, columns - 1.0)); };
+    auto column = [&](double x) {
+        return static_cast<int>(std::clamp((x - x0) / width * columns, 0.0, columns - 1.0));
+    };
     auto row = [&](double y) { return static_cast<int>(std::clamp((y - y0) / height * rows, 0.0, rows - 1.0)); };
     std::vector<std::vector<int>> cells(static_cast<size_t>(columns) * rows);
     constexpr double kWiden = kNestOther + 0.001;
@@ -525,7 +535,8 @@ void PathOrdering::FindNesting() {
         PathNode& inner = nodes_[static_cast<size_t>(a)];
         const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
         const std::vector<int>& cell =
-            cells[finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx) : 0];
+            cells[finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx)
+                                                                   : 0];
         for (auto it = std::upper_bound(cell.begin(), cell.end(), a); it != cell.end(); ++it) {
             const int d = *it;
             if (!BoxInside(inner, nodes_[static_cast<size_t>(d)]) || (nestFlags && !ContainsStart(d, a))) continue;
@@ -602,7 +613,8 @@ void PathOrdering::Visit(const std::vector<int>& list) {
             Emit(choice);
             const int parent = nodes_[static_cast<size_t>(choice.node)].parent;
             if (parent < 0 || parent == group || cancelled_) continue;
-            const int open = openChildren_[static_cast<size_t>(parent)] + (nodes_[static_cast<size_t>(parent)].emitted ? 0 : 1);
+            const int open =
+                openChildren_[static_cast<size_t>(parent)] + (nodes_[static_cast<size_t>(parent)].emitted ? 0 : 1);
             if (open > 1) stack.push_back(Frame(&GroupIndex(parent), parent));
             continue;
         }
@@ -621,8 +633,9 @@ void PathOrdering::Visit(const std::vector<int>& list) {
     // The band's index goes with this call; the nodes forget it.
     for (int node : list) {
         auto& entries = memberships_[static_cast<size_t>(node)];
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == bandIndex.get(); }),
-                      entries.end());
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == bandIndex.get(); }),
+            entries.end());
     }
 }
 
@@ -674,9 +687,10 @@ bool PathOrdering::AppendEntries(const PathNode& node, std::vector<ge::Point2d>&
 std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members) {
     size_t capacity = 0;
     for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
-    auto index = std::make_unique<EntryIndex>(std::move(members), capacity, [this](const std::vector<int>& list, int i, auto& out) {
-        return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);
-    });
+    auto index = std::make_unique<EntryIndex>(
+        std::move(members), capacity, [this](const std::vector<int>& list, int i, auto& out) {
+            return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);
+        });
     for (int i = 0; i < index->Count(); ++i) {
         const int node = index->Members()[static_cast<size_t>(i)];
         if (nodes_[static_cast<size_t>(node)].emitted) {
@@ -755,7 +769,8 @@ void PathOrdering::Emit(const EntryChoice& choice) {
     outItems_->push_back(item);
     outDirections_->push_back(RelativeCode(choice.code, AlongLineOf(item)));
     if (choice.code == kNewStart) {
-        if (kestrix::MachiningStart* start = StartOf(item)) start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
+        if (kestrix::MachiningStart* start = StartOf(item))
+            start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
     }
     currentPos = choice.exit;
 }

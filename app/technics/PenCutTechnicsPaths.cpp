@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/settings/NumberText.h"
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 
@@ -66,9 +66,9 @@ public:
         Parameters(kBacklashSet, {{"BACKLASH_ONEAXIS", std::to_string(pulses.xBacklash)},
                                   {"BACKLASH_TWOAXIS", std::to_string(pulses.yBacklash)}});
         Parameters(kSpeedChangeSet, {{"CHANGSPEED_CFG_GWACC", std::to_string(pulses.cornerAcceleration)},
-                               {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
-                               {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
-                               {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
+                                     {"CHANGSPEED_CFG_MAXSPACESPEED", std::to_string(pulses.spaceSpeed)},
+                                     {"CHANGSPEED_CFG_WORKACC", std::to_string(pulses.workAcceleration)},
+                                     {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
         Command(kPowerCommand, 0);
         LastParams().SetParam(kLaserGroup, "LASERPOWER_LSTARTSPEED", std::to_string(pulses.startSpeed));
         LastParams().SetParam(kLaserGroup, "LASERPOWER_LWORKSPEED", std::to_string(pulses.penSpeed));

@@ -2,10 +2,10 @@
 // speed and the layer dialog.
 #include <string_view>
 
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/COptionPage.h"
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/TechnicsFactory.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/COptionPage.h"
 
 namespace technics {
 

@@ -240,8 +240,8 @@ int32_t IntersectSegments(const ge::Point2d& p1, const ge::Point2d& p2, const ge
         const ge::Point2d& theirs;
         int32_t code;
     };
-    for (const SharedEnd& end : {SharedEnd{p1, p3, 13}, SharedEnd{p1, p4, 14}, SharedEnd{p2, p3, 23},
-                                 SharedEnd{p2, p4, 24}}) {
+    for (const SharedEnd& end :
+         {SharedEnd{p1, p3, 13}, SharedEnd{p1, p4, 14}, SharedEnd{p2, p3, 23}, SharedEnd{p2, p4, 24}}) {
         if (SamePoint(end.mine, end.theirs)) {
             out = end.mine;
             return end.code;

@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "app/shell/program/ProgramResources.h"
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/progress/ProgressText.h"
 #include "app/technics/PathOrdering.h"
 #include "app/technics/WorkPlacement.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
 
 namespace technics {
 

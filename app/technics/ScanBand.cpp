@@ -49,7 +49,8 @@ std::vector<ScanBand> ReadScanBands(std::string_view section, std::string_view p
     std::vector<ScanBand> bands(static_cast<std::size_t>(std::clamp(count, 0, kMaxBands)));
     for (std::size_t i = 0; i < bands.size(); ++i) {
         for (const BandKey& key : kBandKeys)
-            FieldOf(bands[i], key) = shell::ParseDouble(shell::ReadProfileString(section, BandKeyName(prefix, key, i), "0"));
+            FieldOf(bands[i], key) =
+                shell::ParseDouble(shell::ReadProfileString(section, BandKeyName(prefix, key, i), "0"));
     }
     return bands;
 }
@@ -58,7 +59,8 @@ void WriteScanBands(std::string_view section, std::string_view prefix, const std
     shell::WriteProfileInt(section, CountKey(prefix), static_cast<int32_t>(bands.size()));
     for (std::size_t i = 0; i < bands.size(); ++i) {
         ScanBand band = bands[i];
-        for (const BandKey& key : kBandKeys) shell::WriteProfileDouble(section, BandKeyName(prefix, key, i), FieldOf(band, key));
+        for (const BandKey& key : kBandKeys)
+            shell::WriteProfileDouble(section, BandKeyName(prefix, key, i), FieldOf(band, key));
     }
 }
 

@@ -7,14 +7,14 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramResources.h"
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/progress/ProgressText.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/PlanningGeometry.h"
 #include "commands/base/ContourQueries.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 
@@ -26,7 +26,7 @@ constexpr double kClosingGap = 0.5;
 constexpr double kScanOverhang = 2.0;  // the scan segment reaches past the bounds by this
 constexpr int32_t kProgressEvery = 40;
 constexpr int kCalculatingText = 128;
-constexpr int kCirclePoints = 37;      // 0 to 360 degrees in steps of 10
+constexpr int kCirclePoints = 37;  // 0 to 360 degrees in steps of 10
 constexpr size_t kMaxBuckets = 1 << 22;
 
 // A line of one image comes in order already; checking that first spares the sort's buffer.

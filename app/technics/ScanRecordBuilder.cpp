@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/TechnicsFeedback.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/technics/MachineSideHooks.h"
 #include "shell/settings/NumberText.h"
 #include "shell/widgets/COptionPage.h"
-#include "app/technics/MachineSideHooks.h"
 
 namespace technics {
 
@@ -68,7 +68,9 @@ std::int16_t ScanTechnics::EditModal() {
     return changed;
 }
 
-double ScanTechnics::ScanSpeed() const { return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed); }
+double ScanTechnics::ScanSpeed() const {
+    return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed);
+}
 
 int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
                             const ElementsOf& elements, const FirstBlock& firstBlock, bool grade,

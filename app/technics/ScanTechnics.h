@@ -68,8 +68,8 @@ protected:
     // (given the record settings) append the blocks. 1 also without lines; 0 when cancelled.
     using ElementsOf = std::function<std::vector<ScanPoint>(const ge::Polyline3d& line, bool reversed)>;
     using FirstBlock = std::function<void(OutputRecordList& first, const ScanRecordSettings& settings)>;
-    int ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items, const ElementsOf& elements,
-                  const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;
+    int ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
+                  const ElementsOf& elements, const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;
 
     // The dialogs live above planning and are installed per process type; none shows nothing
     // (flag 0) and makes no page.

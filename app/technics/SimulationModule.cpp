@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/MessagePump.h"
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/PointMath.h"
 #include "core/interfaces/LineSegInterfaces.h"
@@ -13,6 +11,8 @@
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/MessagePump.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics {
 

@@ -26,7 +26,8 @@ void Technics::BindLayerItem(std::string_view twin, const kestrix::AttribTable& 
     settingsFile = twin;
     layer = layerItem.colour;
     layerParams.entries.clear();
-    for (const kestrix::AttribEntry& entry : layerItem.entries) layerParams.SetValue(entry.section, entry.key, entry.value);
+    for (const kestrix::AttribEntry& entry : layerItem.entries)
+        layerParams.SetValue(entry.section, entry.key, entry.value);
 }
 
 int Technics::FormatValues(std::vector<std::string>&) { return 1; }
@@ -62,6 +63,8 @@ int Technics::InitFromSettings(std::string_view coordSystemKey, int captionText)
     return 1;
 }
 
-void Technics::WriteTechnicsMode() const { shell::WriteIniString(settingsFile, LayerSection(), kTechnicsModeKey, code); }
+void Technics::WriteTechnicsMode() const {
+    shell::WriteIniString(settingsFile, LayerSection(), kTechnicsModeKey, code);
+}
 
 }  // namespace technics

@@ -13,7 +13,8 @@ std::array<TechnicsCreator, kTechnicsIdentifiers.size()> g_creators{};
 // The entry of the identifier, or the size of the table.
 std::size_t EntryOf(std::string_view identifier) {
     std::size_t entry = 0;
-    while (entry < kTechnicsIdentifiers.size() && !win::detail::EqualsIgnoreCaseAscii(identifier, kTechnicsIdentifiers[entry]))
+    while (entry < kTechnicsIdentifiers.size() &&
+           !win::detail::EqualsIgnoreCaseAscii(identifier, kTechnicsIdentifiers[entry]))
         ++entry;
     return entry;
 }

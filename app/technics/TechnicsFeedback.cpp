@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "app/shell/program/ProgramResources.h"
-#include "shell/progress/ProgressText.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/progress/ProgressText.h"
 
 namespace technics {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/TechnicsFactory.h"
 #include "platform/win/AsciiText.h"
+#include "shell/settings/IniFile.h"
 
 namespace technics {
 
@@ -28,11 +28,11 @@ std::string DefaultModeKeyOf(const std::string& geometryType) {
 TechnicsManager::~TechnicsManager() { DeleteAll(); }
 
 int TechnicsManager::CreateTechnics() {
-    const auto count =
-        static_cast<std::int16_t>(std::atoi(shell::ReadProfileString(kTechnicsSection, "CreateTechnicsCodeNumber", "1").c_str()));
+    const auto count = static_cast<std::int16_t>(
+        std::atoi(shell::ReadProfileString(kTechnicsSection, "CreateTechnicsCodeNumber", "1").c_str()));
     for (int i = 0; i < count; ++i) {
-        const std::string identifier =
-            shell::ReadProfileString("CreateTechnicsCode_" + std::to_string(i), "CreateTechnicsCodeName", kTechnicsOrvane);
+        const std::string identifier = shell::ReadProfileString("CreateTechnicsCode_" + std::to_string(i),
+                                                                "CreateTechnicsCodeName", kTechnicsOrvane);
         std::unique_ptr<Technics> technics = CreateTechnicsOfType(identifier);
         if (!technics) continue;
         technics->Init(i);

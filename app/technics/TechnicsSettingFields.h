@@ -29,7 +29,8 @@ public:
     void WriteProgram(std::string_view section) const;
     // The named fields from the layer section of the settings twin, in the order given.
     void ReadLayer(const std::string& file, std::string_view section, const std::vector<std::string_view>& names) const;
-    void WriteLayer(const std::string& file, std::string_view section, const std::vector<std::string_view>& names) const;
+    void WriteLayer(const std::string& file, std::string_view section,
+                    const std::vector<std::string_view>& names) const;
 
 private:
     const PrefixedSettingField& Field(std::string_view name) const;

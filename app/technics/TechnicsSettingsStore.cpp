@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/MachineSideHooks.h"
+#include "shell/settings/IniFile.h"
 
 namespace technics {
 

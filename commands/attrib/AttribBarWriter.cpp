@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

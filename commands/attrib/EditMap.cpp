@@ -23,23 +23,31 @@ bool Answers(const com::ComPtr<IUxDbEntity>& entity) {
 
 double EditMap::BaseX(const AttribBox& box, LONG code) {
     switch (code) {
-        case 1:
-        case 4: return box.xMin;
-        case 2:
-        case 5: return box.xMax;
-        case 3: return (box.xMin + box.xMax) / 2;
-        default: return 0;
+    case 1:
+    case 4:
+        return box.xMin;
+    case 2:
+    case 5:
+        return box.xMax;
+    case 3:
+        return (box.xMin + box.xMax) / 2;
+    default:
+        return 0;
     }
 }
 
 double EditMap::BaseY(const AttribBox& box, LONG code) {
     switch (code) {
-        case 1:
-        case 2: return box.yMax;
-        case 4:
-        case 5: return box.yMin;
-        case 3: return (box.yMin + box.yMax) / 2;
-        default: return 0;
+    case 1:
+    case 2:
+        return box.yMax;
+    case 4:
+    case 5:
+        return box.yMin;
+    case 3:
+        return (box.yMin + box.yMax) / 2;
+    default:
+        return 0;
     }
 }
 
@@ -158,17 +166,28 @@ HRESULT EditMap::UpdateData(VARIANT_BOOL bSaveAndValidate) {
         } else {
             const Target target = SelectedTarget();
             switch (target.kind) {
-                case Kind::kNone: return S_OK;
-                case Kind::kSelfEditing:
-                    HandOn(target);
-                    Call(target.self, &IUxAttribEdit::SetFoucs, bar_.Get());
-                    Call(target.self, &IUxAttribEdit::UpdateData, bSaveAndValidate);
-                    return S_OK;
-                case Kind::kGraphics: FillGraphicsPage(target.entity.Get(), save); break;
-                case Kind::kMultiGraphics: FillMultiGraphicsPage(target.entity.Get(), save); break;
-                case Kind::kGroup: FillGroupEntityPage(target.entity.Get(), save); break;
-                case Kind::kText: FillTextPage(target.entity.Get(), save); break;
-                case Kind::kImage: FillImagePage(target.entity.Get(), save); break;
+            case Kind::kNone:
+                return S_OK;
+            case Kind::kSelfEditing:
+                HandOn(target);
+                Call(target.self, &IUxAttribEdit::SetFoucs, bar_.Get());
+                Call(target.self, &IUxAttribEdit::UpdateData, bSaveAndValidate);
+                return S_OK;
+            case Kind::kGraphics:
+                FillGraphicsPage(target.entity.Get(), save);
+                break;
+            case Kind::kMultiGraphics:
+                FillMultiGraphicsPage(target.entity.Get(), save);
+                break;
+            case Kind::kGroup:
+                FillGroupEntityPage(target.entity.Get(), save);
+                break;
+            case Kind::kText:
+                FillTextPage(target.entity.Get(), save);
+                break;
+            case Kind::kImage:
+                FillImagePage(target.entity.Get(), save);
+                break;
             }
         }
         const com::Bstr page = com::Bstr::FromUtf8(currentPage_);
@@ -190,16 +209,27 @@ HRESULT EditMap::OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAttribCo
         }
         const Target target = SelectedTarget();
         switch (target.kind) {
-            case Kind::kNone: break;
-            case Kind::kSelfEditing:
-                HandOn(target);
-                Call(target.self, &IUxAttribEdit::OnDataChange, nEvenType, strPageCode, strAttribCode, strNewValue);
-                break;
-            case Kind::kGraphics: ApplyGraphicsChange(target.entity.Get(), nEvenType, code, value); break;
-            case Kind::kMultiGraphics: ApplyMultiGraphicsChange(target.entity.Get(), nEvenType, code, value); break;
-            case Kind::kGroup: ApplyGroupEntityChange(target.entity.Get(), nEvenType, code, value); break;
-            case Kind::kText: ApplyTextChange(target.entity.Get(), nEvenType, code, value); break;
-            case Kind::kImage: ApplyImageChange(target.entity.Get(), nEvenType, code, value); break;
+        case Kind::kNone:
+            break;
+        case Kind::kSelfEditing:
+            HandOn(target);
+            Call(target.self, &IUxAttribEdit::OnDataChange, nEvenType, strPageCode, strAttribCode, strNewValue);
+            break;
+        case Kind::kGraphics:
+            ApplyGraphicsChange(target.entity.Get(), nEvenType, code, value);
+            break;
+        case Kind::kMultiGraphics:
+            ApplyMultiGraphicsChange(target.entity.Get(), nEvenType, code, value);
+            break;
+        case Kind::kGroup:
+            ApplyGroupEntityChange(target.entity.Get(), nEvenType, code, value);
+            break;
+        case Kind::kText:
+            ApplyTextChange(target.entity.Get(), nEvenType, code, value);
+            break;
+        case Kind::kImage:
+            ApplyImageChange(target.entity.Get(), nEvenType, code, value);
+            break;
         }
         return S_OK;
     });
@@ -209,8 +239,6 @@ HRESULT EditMap::OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAttribCo
 
 void EditMap::RefreshView() const { Call(ViewOf(app_.Get()), &IUxView::Refresh); }
 
-void EditMap::MarkMapModified() const {
-    Call(MapOf(app_.Get()), &IUxMap::put_MapChangeType, ChangeType_MapModify);
-}
+void EditMap::MarkMapModified() const { Call(MapOf(app_.Get()), &IUxMap::put_MapChangeType, ChangeType_MapModify); }
 
 }  // namespace kestrix

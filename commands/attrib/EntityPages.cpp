@@ -72,10 +72,14 @@ EditMap::SizeRows EditMap::SizeRowsOf(IUxDbEntity* entity) const {
     if (!geometry) return SizeRows::kBox;
     Call(geometry, &IUxGeEntity2d::get_type, &type);
     switch (type) {
-        case UxCircArc2dType: return SizeRows::kRadius;
-        case UxEllipArc2dType: return SizeRows::kEllipseRadii;
-        case UxPointEnt2dType: return SizeRows::kNone;
-        default: return SizeRows::kBox;
+    case UxCircArc2dType:
+        return SizeRows::kRadius;
+    case UxEllipArc2dType:
+        return SizeRows::kEllipseRadii;
+    case UxPointEnt2dType:
+        return SizeRows::kNone;
+    default:
+        return SizeRows::kBox;
     }
 }
 
@@ -91,8 +95,7 @@ void EditMap::FillMultiGraphicsPage(IUxDbEntity* entity, bool save) {
     if (!save) FillEntityPage(entity, {});
 }
 
-void EditMap::ApplyMultiGraphicsChange(IUxDbEntity* entity, LONG event, std::string_view code,
-                                       std::string_view value) {
+void EditMap::ApplyMultiGraphicsChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value) {
     ApplyEntityChange(entity, {}, event, code, value);
 }
 
@@ -103,8 +106,7 @@ void EditMap::FillGroupEntityPage(IUxDbEntity* entity, bool save) {
     if (!save) FillEntityPage(entity, kGroupEntityPage);
 }
 
-void EditMap::ApplyGroupEntityChange(IUxDbEntity* entity, LONG event, std::string_view code,
-                                     std::string_view value) {
+void EditMap::ApplyGroupEntityChange(IUxDbEntity* entity, LONG event, std::string_view code, std::string_view value) {
     ApplyEntityChange(entity, kGroupEntityPage, event, code, value);
 }
 
@@ -188,8 +190,8 @@ void EditMap::ApplyEntityChange(IUxDbEntity* entity, const EntityPage& page, LON
         RefillEntityPage(entity, page);
         return;
     }
-    if (page.size == SizeRows::kBoxWithoutLock && (SameCode(code, "width") || SameCode(code, "height") ||
-                                                   SameCode(code, "lockscale")))
+    if (page.size == SizeRows::kBoxWithoutLock &&
+        (SameCode(code, "width") || SameCode(code, "height") || SameCode(code, "lockscale")))
         return;
     if (ApplyCommonEdit(entity, page, code, value)) return;
     if (page.fill != FillRows::kNone && ApplyFillEdit(entity, page, code, value)) return;
@@ -325,8 +327,7 @@ com::ComPtr<IArrayLong> EditMap::IdListOf(IUxDbEntity* entity) const {
 
 // One undo step for the change just made to the entity, then the modified event and a redraw.
 // Scale records take the factors (a, b); rotation records the angle a.
-void EditMap::RecordEntityTransform(IUxDbEntity* entity, REFCLSID operation, double bx, double by, double a,
-                                    double b) {
+void EditMap::RecordEntityTransform(IUxDbEntity* entity, REFCLSID operation, double bx, double by, double a, double b) {
     const auto ids = IdListOf(entity);
     if (operation == CLSID_RotationObjectOperation) {
         const auto record = NewOperation<IRotationObjectOperation>(operation, app_.Get());

@@ -30,7 +30,8 @@ void EditMap::AddFillRows(AttribBarWriter& rows, IUxDbEntity* entity, FillRows f
     rows.Title(captions_.Text(caption::kFillTitle));
     rows.List("FillMode", captions_.Text(caption::kFillMode), names, names[static_cast<size_t>(FillModeItem(mode))]);
     if (mode <= 0 || fill == FillRows::kModeOnly) return;
-    rows.String("FillAngle", captions_.Text(caption::kFillAngle), DecimalText(Property(entity, &IUxDbEntity::get_FillAngle)));
+    rows.String("FillAngle", captions_.Text(caption::kFillAngle),
+                DecimalText(Property(entity, &IUxDbEntity::get_FillAngle)));
     rows.String("FillGap", captions_.Text(caption::kFillGap), DecimalText(Property(entity, &IUxDbEntity::get_FillGap)));
     rows.Check("OutEdge", captions_.Text(caption::kOutEdge), IsOn(Property(entity, &IUxDbEntity::get_OutEdge)));
 }

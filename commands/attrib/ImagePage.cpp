@@ -46,7 +46,8 @@ void EditMap::AddImageRows(AttribBarWriter& rows, IUxDbEntity* entity) {
     Call(QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbImage::get_DoubleDirect, &twoWay);
     const SHORT type = HolderValue(holder.Get(), &IImageDibManage::get_ImageType);
     rows.Title(captions_.Text(caption::kImageTitle));
-    rows.String("bright", captions_.Text(caption::kBright), CountText(HolderValue(holder.Get(), &IImageDibManage::get_Bright)));
+    rows.String("bright", captions_.Text(caption::kBright),
+                CountText(HolderValue(holder.Get(), &IImageDibManage::get_Bright)));
     rows.String("contrast", captions_.Text(caption::kContrast),
                 CountText(HolderValue(holder.Get(), &IImageDibManage::get_Contrast)));
     rows.String("DPI", captions_.Text(caption::kDpi), CountText(HolderValue(holder.Get(), &IImageDibManage::get_DPI)));
@@ -69,7 +70,7 @@ bool EditMap::ApplyImageEdit(IUxDbEntity* entity, const EntityPage& page, std::s
         return true;
     }
     static constexpr std::array<std::string_view, 6> kHolderCodes = {"bright",  "contrast",  "DPI",
-                                                                      "reverse", "ImageType", "DitherMode"};
+                                                                     "reverse", "ImageType", "DitherMode"};
     const auto row = std::find_if(kHolderCodes.begin(), kHolderCodes.end(),
                                   [&](std::string_view known) { return SameCode(code, known); });
     if (row == kHolderCodes.end()) return false;

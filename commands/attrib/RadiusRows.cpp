@@ -95,7 +95,8 @@ bool EditMap::ApplyRadiusEdit(IUxDbEntity* entity, std::string_view code, std::s
     Call(QueryCore<IClone>(geometry), &IClone::Clone, before.Put());
     slot->put(radius);
     const auto record = NewOperation<IModifyUxDbGraphicsOperation>(CLSID_ModifyUxDbGraphicsOperation, app_.Get());
-    Call(record, &IModifyUxDbGraphicsOperation::SetRefObject, QueryCore<IUxDbGraphics>(com::ComPtr<IUxDbEntity>(entity)).Get());
+    Call(record, &IModifyUxDbGraphicsOperation::SetRefObject,
+         QueryCore<IUxDbGraphics>(com::ComPtr<IUxDbEntity>(entity)).Get());
     Call(record, &IModifyUxDbGraphicsOperation::ModifyGeometry, QueryCore<IUxGeEntity2d>(before).Get(), geometry.Get());
     PlaceOnUndoStack(record);
     if (const auto technics = com::ComPtr<IUxDbEntity>(entity).As<ITechnicsProp>())

@@ -105,12 +105,13 @@ void EditMap::ApplySelectionSize(Axis axis, std::string_view value) {
             Call(entity, &IUxDbEntity::Scale, base.Get(), axis == Axis::kX || both ? factor : 1,
                  axis == Axis::kY || both ? factor : 1);
     };
-    const double factor = HasObjectOnLockedLayer(app_.Get(), ids) ? size / old : FactorForMeasuredSize(old, size, [&](double trial) {
-        trialScale(trial);
-        const auto scaled = SelectionBox(app_.Get());
-        trialScale(1 / trial);
-        return scaled ? (axis == Axis::kX ? scaled->Width() : scaled->Height()) : size;
-    });
+    const double factor =
+        HasObjectOnLockedLayer(app_.Get(), ids) ? size / old : FactorForMeasuredSize(old, size, [&](double trial) {
+            trialScale(trial);
+            const auto scaled = SelectionBox(app_.Get());
+            trialScale(1 / trial);
+            return scaled ? (axis == Axis::kX ? scaled->Width() : scaled->Height()) : size;
+        });
     const double sx = axis == Axis::kX || both ? factor : 1;
     const double sy = axis == Axis::kY || both ? factor : 1;
     if (ScaleObjectsWithUndo(app_.Get(), bx, by, sx, sy) == 0) {

@@ -16,8 +16,8 @@ constexpr double kLongestLeadArcEnd = 450.0;
 
 bool AppendLeadArc(double ax, double ay, double bx, double by, double radius, int16_t side, double lastAngle,
                    PointArray& points) {
-    if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(ax) || !std::isfinite(ay) ||
-        !std::isfinite(bx) || !std::isfinite(by) || !(lastAngle <= kLongestLeadArcEnd))
+    if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) ||
+        !std::isfinite(by) || !(lastAngle <= kLongestLeadArcEnd))
         return false;
     const double phi = AngleDegrees(ax, ay, bx, by);
     // Left turns sweep counter-clockwise about a centre on the left of A-B, right turns mirror it.
@@ -64,8 +64,8 @@ bool AppendQuarterArcPoints(double ax, double ay, double bx, double by, double r
     return AppendLeadArc(ax, ay, bx, by, radius, side, 180.0, points);
 }
 
-bool AppendTangentArcPoints(double ax, double ay, double bx, double by, double radius, int16_t side,
-                            PointArray& points, double shortAngleDeg) {
+bool AppendTangentArcPoints(double ax, double ay, double bx, double by, double radius, int16_t side, PointArray& points,
+                            double shortAngleDeg) {
     if (!std::isfinite(shortAngleDeg)) return false;
     return AppendLeadArc(ax, ay, bx, by, radius, side, 180.0 - shortAngleDeg, points);
 }

@@ -30,7 +30,7 @@ bool AppendQuarterArcPoints(double ax, double ay, double bx, double by, double r
 // degrees while the arc angle stays within 90 - shortAngleDeg; 0 gives the quarter arc, 30 gives
 // 31 points). A negative angle lengthens the arc; angles that would make it longer than a whole
 // turn are refused like a bad radius.
-bool AppendTangentArcPoints(double ax, double ay, double bx, double by, double radius, int16_t side,
-                            PointArray& points, double shortAngleDeg);
+bool AppendTangentArcPoints(double ax, double ay, double bx, double by, double radius, int16_t side, PointArray& points,
+                            double shortAngleDeg);
 
 }  // namespace kestrix

@@ -35,15 +35,33 @@ public:
         return com::Object<KestrixModule, Interfaces...>::QueryInterface(riid, ppv);
     }
 
-    HRESULT OnCreate(IZvApplication* pApp) final { return Guard([&] { return OnCreateBody(pApp); }); }
-    HRESULT OnClick() final { return Guard([&] { return OnClickBody(); }); }
-    HRESULT get_Enabled(VARIANT_BOOL* pVal) final { return Guard(pVal, [&] { return EnabledBody(pVal); }); }
-    HRESULT get_Checked(VARIANT_BOOL* pVal) final { return Guard(pVal, [&] { return CheckedBody(pVal); }); }
-    HRESULT get_Name(BSTR* pVal) final { return Guard(pVal, [&] { return NameBody(pVal); }); }
-    HRESULT get_Category(BSTR* pVal) final { return Guard(pVal, [&] { return CategoryBody(pVal); }); }
-    HRESULT get_Bitmap(OLE_HANDLE* pVal) final { return Guard(pVal, [&] { return BitmapBody(pVal); }); }
-    HRESULT get_Tooltip(BSTR* pVal) final { return Guard(pVal, [&] { return TooltipBody(pVal); }); }
-    HRESULT Exit() final { return Guard([&] { return ExitBody(); }); }
+    HRESULT OnCreate(IZvApplication* pApp) final {
+        return Guard([&] { return OnCreateBody(pApp); });
+    }
+    HRESULT OnClick() final {
+        return Guard([&] { return OnClickBody(); });
+    }
+    HRESULT get_Enabled(VARIANT_BOOL* pVal) final {
+        return Guard(pVal, [&] { return EnabledBody(pVal); });
+    }
+    HRESULT get_Checked(VARIANT_BOOL* pVal) final {
+        return Guard(pVal, [&] { return CheckedBody(pVal); });
+    }
+    HRESULT get_Name(BSTR* pVal) final {
+        return Guard(pVal, [&] { return NameBody(pVal); });
+    }
+    HRESULT get_Category(BSTR* pVal) final {
+        return Guard(pVal, [&] { return CategoryBody(pVal); });
+    }
+    HRESULT get_Bitmap(OLE_HANDLE* pVal) final {
+        return Guard(pVal, [&] { return BitmapBody(pVal); });
+    }
+    HRESULT get_Tooltip(BSTR* pVal) final {
+        return Guard(pVal, [&] { return TooltipBody(pVal); });
+    }
+    HRESULT Exit() final {
+        return Guard([&] { return ExitBody(); });
+    }
 
 protected:
     virtual HRESULT OnCreateBody(IZvApplication* pApp) { return CommandDefaults::KeepApplication(application_, pApp); }
@@ -81,7 +99,9 @@ class ToolObject : public CommandObject<ClassId, Interfaces...> {
     using Base = CommandObject<ClassId, Interfaces...>;
 
 public:
-    HRESULT get_Cursor(OLE_HANDLE* pVal) final { return Base::Guard(pVal, [&] { return CursorBody(pVal); }); }
+    HRESULT get_Cursor(OLE_HANDLE* pVal) final {
+        return Base::Guard(pVal, [&] { return CursorBody(pVal); });
+    }
     HRESULT OnMouseDown(LONG button, LONG shift, LONG X, LONG Y) final {
         return Base::Guard([&] { return OnMouseDownBody(button, shift, X, Y); });
     }
@@ -91,13 +111,21 @@ public:
     HRESULT OnMouseUp(LONG button, LONG shift, LONG X, LONG Y) final {
         return Base::Guard([&] { return OnMouseUpBody(button, shift, X, Y); });
     }
-    HRESULT OnDblClick() final { return Base::Guard([&] { return OnDblClickBody(); }); }
+    HRESULT OnDblClick() final {
+        return Base::Guard([&] { return OnDblClickBody(); });
+    }
     HRESULT OnKeyDown(LONG keyCode, LONG shift) final {
         return Base::Guard([&] { return OnKeyDownBody(keyCode, shift); });
     }
-    HRESULT OnKeyUp(LONG keyCode, LONG shift) final { return Base::Guard([&] { return OnKeyUpBody(keyCode, shift); }); }
-    HRESULT Refresh(OLE_HANDLE hdc) final { return Base::Guard([&] { return RefreshBody(hdc); }); }
-    HRESULT Deactivate(VARIANT_BOOL* pRes) final { return Base::Guard(pRes, [&] { return DeactivateBody(pRes); }); }
+    HRESULT OnKeyUp(LONG keyCode, LONG shift) final {
+        return Base::Guard([&] { return OnKeyUpBody(keyCode, shift); });
+    }
+    HRESULT Refresh(OLE_HANDLE hdc) final {
+        return Base::Guard([&] { return RefreshBody(hdc); });
+    }
+    HRESULT Deactivate(VARIANT_BOOL* pRes) final {
+        return Base::Guard(pRes, [&] { return DeactivateBody(pRes); });
+    }
 
 protected:
     virtual HRESULT CursorBody(OLE_HANDLE* pVal) { return CommandDefaults::GetCursor(cursor_, pVal); }

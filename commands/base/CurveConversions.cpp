@@ -91,8 +91,7 @@ std::vector<CoreCurve> DiscretizedToCore(const ge::Curve2d& curve, PointBudget& 
 }
 
 // A nested composite gives its own members, so that none of them is lost.
-void AppendMembersToCore(const ge::CompositeCurve2d& composite, std::vector<CoreCurve>& members,
-                         PointBudget& budget) {
+void AppendMembersToCore(const ge::CompositeCurve2d& composite, std::vector<CoreCurve>& members, PointBudget& budget) {
     for (const ge::CurvePtr& member : composite.curves()) {
         switch (member->type()) {
         case ge::EntityId::kCircArc2d:
@@ -558,8 +557,8 @@ std::unique_ptr<ge::Curve2d> CoreCompositeToAcGe(com::ComPtr<IUxGeCompositeCurve
     return CompositeToAcGe(composite.Get(), budget);
 }
 
-ge::CurvePtr CubicSpanToAcGe(const ge::Point2d& p0, const ge::Point2d& p1, const ge::Point2d& p2,
-                             const ge::Point2d& p3, bool straight) {
+ge::CurvePtr CubicSpanToAcGe(const ge::Point2d& p0, const ge::Point2d& p1, const ge::Point2d& p2, const ge::Point2d& p3,
+                             bool straight) {
     if (straight) return std::make_unique<ge::LineSeg2d>(p0, p3);
     // One knot vector for every span (the readers convert glyph outlines by the thousand).
     static const auto knots =
@@ -574,7 +573,9 @@ int32_t IsStraightCubicSpan(IUxGePoint2d* p0, IUxGePoint2d* p1, IUxGePoint2d* p2
         double distance = 0.0;
         Call(p[i], &IUxGePoint2d::distanceTo, p[j], &distance);
         return distance;
-    }) ? 1 : 0;
+    })
+               ? 1
+               : 0;
 }
 
 }  // namespace kestrix

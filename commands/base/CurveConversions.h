@@ -105,8 +105,8 @@ std::unique_ptr<ge::Curve2d> CoreCompositeToAcGe(com::ComPtr<IUxGeCompositeCurve
 
 // The cubic span P0 … P3 as a geometry-library curve: a line segment from P0 to P3 when it is
 // straight, else a cubic NURBS curve with knots 0, 0, 0, 0, 1, 1, 1, 1 and the four points.
-ge::CurvePtr CubicSpanToAcGe(const ge::Point2d& p0, const ge::Point2d& p1, const ge::Point2d& p2,
-                             const ge::Point2d& p3, bool straight);
+ge::CurvePtr CubicSpanToAcGe(const ge::Point2d& p0, const ge::Point2d& p1, const ge::Point2d& p2, const ge::Point2d& p3,
+                             bool straight);
 
 // 1 when P0 and P1 lie closer than 1e-8 and so do P3 and P2, or P0 and P2 and P3 and P1; else 0.
 int32_t IsStraightCubicSpan(IUxGePoint2d* p0, IUxGePoint2d* p1, IUxGePoint2d* p2, IUxGePoint2d* p3);

@@ -34,8 +34,7 @@ std::optional<int64_t> SampleCount(const ge::Curve2d& curve, double step, int32_
     if (const std::optional<double> longest = ge::LengthUpperBound(curve);
         longest && *longest / step < static_cast<double>(minCount))
         return int64_t{minCount};
-    const double length =
-        curve.length(interval.lowerBound(), interval.upperBound(), ge::Context::gTol.equalPoint());
+    const double length = curve.length(interval.lowerBound(), interval.upperBound(), ge::Context::gTol.equalPoint());
     const double byStep = length / step;
     if (!std::isfinite(byStep) || byStep > static_cast<double>(kMaxSampleCount)) return std::nullopt;
     const int64_t count = static_cast<int64_t>(byStep);
@@ -52,8 +51,8 @@ bool AppendSamples(const ge::Curve2d& curve, double step, int32_t minCount, Poin
 
 // Straight members contribute their vertices, the first one only while nothing is collected
 // yet (the previous member ended there); nested composites are walked member by member.
-bool AppendCompositePoints(const ge::CompositeCurve2d& composite, double step, int32_t minCount,
-                           PointArray& points, PointArray& samples) {
+bool AppendCompositePoints(const ge::CompositeCurve2d& composite, double step, int32_t minCount, PointArray& points,
+                           PointArray& samples) {
     for (const ge::CurvePtr& member : composite.curves()) {
         switch (member->type()) {
         case ge::EntityId::kLineSeg2d: {
@@ -108,9 +107,7 @@ bool EndsApart(const PointArray& points) {
     return std::fabs(first.x - last.x) > tol || std::fabs(first.y - last.y) > tol;
 }
 
-bool RunsStrictlyThrough(double before, double value, double after) {
-    return (before - value) * (value - after) > 0.0;
-}
+bool RunsStrictlyThrough(double before, double value, double after) { return (before - value) * (value - after) > 0.0; }
 
 // Whether RemoveCollinearPoints drops a middle point, as PointLineDeviation's answer decides it.
 enum class CollinearVerdict { kDrop, kKeep, kUnsure };
@@ -280,8 +277,7 @@ int32_t DiscretizeByKind(const ge::Curve2d* curve, const DiscretizeOptions& opti
         return DiscretizeOrCopy<ge::EllipArc2d>(*curve, options.discretizeEllipses, options, EllipArcToPolyline,
                                                 curves);
     case ge::EntityId::kNurbCurve2d:
-        return DiscretizeOrCopy<ge::NurbCurve2d>(*curve, options.discretizeSplines, options, SplineToPolyline,
-                                                 curves);
+        return DiscretizeOrCopy<ge::NurbCurve2d>(*curve, options.discretizeSplines, options, SplineToPolyline, curves);
     case ge::EntityId::kCompositeCrv2d:
         return DiscretizeOrCopy<ge::CompositeCurve2d>(*curve, options.discretizeComposites, options,
                                                       CompositeToPolylines, curves);

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/LibrarySettings.h"
 #include "platform/ge/Polyline2d.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -27,7 +27,9 @@ constexpr double kComputeTolerance = 1e-8;
 // back afterwards, so that other code never sees the engine's value.
 class GlobalToleranceScope {
 public:
-    GlobalToleranceScope() : saved_(ge::Context::gTol) { ge::Context::gTol = ge::Tol(kComputeTolerance, kComputeTolerance); }
+    GlobalToleranceScope() : saved_(ge::Context::gTol) {
+        ge::Context::gTol = ge::Tol(kComputeTolerance, kComputeTolerance);
+    }
     ~GlobalToleranceScope() { ge::Context::gTol = saved_; }
     GlobalToleranceScope(const GlobalToleranceScope&) = delete;
     GlobalToleranceScope& operator=(const GlobalToleranceScope&) = delete;
@@ -84,7 +86,8 @@ CurveOffsetSettings CurveOffsetSettingsFromText(std::span<const std::string> tex
 
 double ReadOffsetTolerance() {
     const shell::IniRead& read = CurveOffsetSettingReads()[2];
-    const double tolerance = shell::ParseDouble(LibrarySettings().ReadProfileString(read.section, read.key, read.defaultValue));
+    const double tolerance =
+        shell::ParseDouble(LibrarySettings().ReadProfileString(read.section, read.key, read.defaultValue));
     return IsUsableStep(tolerance) ? tolerance : kDefaultTolerance;
 }
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings/IniFile.h"
 #include "commands/base/GeometryTypes.h"
 #include "platform/ge/Curve2d.h"
+#include "shell/settings/IniFile.h"
 
 namespace kestrix {
 
 // Corner types (the `type` member).
-inline constexpr int32_t kOffsetRoundCorners = 1;   // any other value: extended (sharp) corners
+inline constexpr int32_t kOffsetRoundCorners = 1;  // any other value: extended (sharp) corners
 inline constexpr int32_t kOffsetExtendedCorners = 0;
 
 // The engine's settings as the file gives them, for a caller that makes many engines (one per
@@ -75,9 +75,9 @@ public:
     // results, or when `tolerance`/MinPointNum cannot discretise (the results are then kept).
     int32_t TakeResultPolylines(std::vector<PointArray>& polylines);
 
-    double tolerance = 0.5;           // discretisation step of every point array the engine makes
-    int32_t MinPointNum = 6;          // minimum number of samples per curved piece
-    double distance = 3.0;            // its sign chooses the side
+    double tolerance = 0.5;              // discretisation step of every point array the engine makes
+    int32_t MinPointNum = 6;             // minimum number of samples per curved piece
+    double distance = 3.0;               // its sign chooses the side
     const ge::Curve2d* curve = nullptr;  // not owned
     int32_t type = kOffsetExtendedCorners;
 

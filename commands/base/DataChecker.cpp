@@ -5,14 +5,14 @@
 #include <memory>
 #include <optional>
 
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/progress/ProgressText.h"
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

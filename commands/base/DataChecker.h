@@ -39,14 +39,14 @@ struct DataCheckSetting {
     const char* defaultValue;
 };
 inline constexpr DataCheckSetting kDataCheckDefaults[] = {
-    {"overlap", "0"},           // self-overlap and self-crossing
-    {"selfinter", "0"},         // curves along others and coincident points
-    {"close", "0"},             // curves that are not closed
-    {"intersection", "0"},      // curves touching others
-    {"overlaptol", "0.000001"}, // tolerance of the lying-along check
-    {"lineinterTol", "0"},      // tolerance of the touching check
-    {"interwithleadline", "1"}, // machining paths are checked along their technics geometry
-    {"CheckLayerCode", "-1"},   // the layer the check is confined to; none
+    {"overlap", "0"},            // self-overlap and self-crossing
+    {"selfinter", "0"},          // curves along others and coincident points
+    {"close", "0"},              // curves that are not closed
+    {"intersection", "0"},       // curves touching others
+    {"overlaptol", "0.000001"},  // tolerance of the lying-along check
+    {"lineinterTol", "0"},       // tolerance of the touching check
+    {"interwithleadline", "1"},  // machining paths are checked along their technics geometry
+    {"CheckLayerCode", "-1"},    // the layer the check is confined to; none
 };
 // The default of the key; "" for a key the table does not hold.
 constexpr const char* DataCheckDefault(std::string_view key) {

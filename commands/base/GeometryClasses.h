@@ -11,15 +11,24 @@ namespace kestrix {
 // chain, 8 bound; null for any other code (6, NURBS, included: it is never made empty).
 inline const CLSID* GeometryClassOfType(int32_t type) {
     switch (type) {
-    case 0: return &CLSID_UxGePoint2d;
-    case 1: return &CLSID_UxGeLineSeg2d;
-    case 2: return &CLSID_UxGePolyline2d;
-    case 3: return &CLSID_UxGeCircArc2d;
-    case 4: return &CLSID_UxGeEllipArc2d;
-    case 5: return &CLSID_UxGeCompositeCurve2d;
-    case 7: return &CLSID_UxGeBezier;
-    case 8: return &CLSID_UxGeBound2d;
-    default: return nullptr;
+    case 0:
+        return &CLSID_UxGePoint2d;
+    case 1:
+        return &CLSID_UxGeLineSeg2d;
+    case 2:
+        return &CLSID_UxGePolyline2d;
+    case 3:
+        return &CLSID_UxGeCircArc2d;
+    case 4:
+        return &CLSID_UxGeEllipArc2d;
+    case 5:
+        return &CLSID_UxGeCompositeCurve2d;
+    case 7:
+        return &CLSID_UxGeBezier;
+    case 8:
+        return &CLSID_UxGeBound2d;
+    default:
+        return nullptr;
     }
 }
 

@@ -25,8 +25,10 @@ struct KestrixClass {
 };
 
 // Name, category and tooltip of each class; the 11 classes of KESTRIX_CLASS_NO_DISPATCH refuse IDispatch.
-#define KESTRIX_CLASS(cls, name, category, tooltip) {&CLSID_##cls, #cls, name, category, tooltip, true}
-#define KESTRIX_CLASS_NO_DISPATCH(cls, name, category, tooltip) {&CLSID_##cls, #cls, name, category, tooltip, false}
+#define KESTRIX_CLASS(cls, name, category, tooltip) \
+    { &CLSID_##cls, #cls, name, category, tooltip, true }
+#define KESTRIX_CLASS_NO_DISPATCH(cls, name, category, tooltip) \
+    { &CLSID_##cls, #cls, name, category, tooltip, false }
 
 inline constexpr KestrixClass kKestrixClasses[] = {
     KESTRIX_CLASS(ImportFileData, u"importfile", u"File", nullptr),

@@ -94,12 +94,12 @@ protected:
 };
 
 // The view commands and the undo commands have no methods of their own.
-#define KESTRIX_PLAIN_INTERFACE(name)                \
-    struct name : IDispatch {                        \
-        COM_INTERFACE_ID(IDispatch, IID_##name);     \
-                                                     \
-    protected:                                       \
-        ~name() = default;                           \
+#define KESTRIX_PLAIN_INTERFACE(name)            \
+    struct name : IDispatch {                    \
+        COM_INTERFACE_ID(IDispatch, IID_##name); \
+                                                 \
+    protected:                                   \
+        ~name() = default;                       \
     }
 KESTRIX_PLAIN_INTERFACE(IZoomInCmd);
 KESTRIX_PLAIN_INTERFACE(IMovePanCmd);

@@ -3,9 +3,9 @@
 // (Kestrix.rc) and its localisation manager, which lives from the library's start to its end.
 #include <string>
 
+#include "platform/com/Object.h"
 #include "shell/localisation/ResourceCatalogue.h"
 #include "shell/localisation/ResourceManager.h"
-#include "platform/com/Object.h"
 
 namespace kestrix {
 

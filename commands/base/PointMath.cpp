@@ -42,8 +42,7 @@ double PointLineDeviation(double x1, double y1, double x2, double y2, double px,
     }
     const bool outsideInX = (px - x1) * (px - x2) >= 0.0;
     const bool outsideInY = (py - y1) * (py - y2) >= 0.0;
-    if (outsideInX && outsideInY)
-        return std::min(PointDistance(px, py, x1, y1), PointDistance(px, py, x2, y2));
+    if (outsideInX && outsideInY) return std::min(PointDistance(px, py, x1, y1), PointDistance(px, py, x2, y2));
     return deviation;
 }
 

@@ -140,7 +140,8 @@ int32_t PointSmoother::SampleCubicSpan(const TaggedPoint& pa, const TaggedPoint&
     ys.reserve(k + 1);
     for (int32_t j = 0; j <= k; ++j) {
         const double t = static_cast<double>(j) / k;
-        const auto [x, y] = mode == kSpanBSpline ? BSplinePoint(pa, pb, pc, pd, t) : TangentCubicPoint(pa, pb, pc, pd, t);
+        const auto [x, y] =
+            mode == kSpanBSpline ? BSplinePoint(pa, pb, pc, pd, t) : TangentCubicPoint(pa, pb, pc, pd, t);
         xs.push_back(x);
         ys.push_back(y);
     }

@@ -37,9 +37,8 @@ public:
     // step count: k = steps, unless that spaces the samples closer than 0.1 along the chord,
     // when k = 10 x chord, truncated, at least 1) and returns k. An unknown mode, a step count
     // below 1, a non-finite point or more than kMaxSampleCount samples give 0 and empty arrays.
-    int32_t SampleCubicSpan(const TaggedPoint& pa, const TaggedPoint& pb, const TaggedPoint& pc,
-                            const TaggedPoint& pd, int32_t steps, std::vector<double>& xs, std::vector<double>& ys,
-                            int32_t mode);
+    int32_t SampleCubicSpan(const TaggedPoint& pa, const TaggedPoint& pb, const TaggedPoint& pc, const TaggedPoint& pd,
+                            int32_t steps, std::vector<double>& xs, std::vector<double>& ys, int32_t mode);
 };
 
 }  // namespace kestrix

@@ -38,8 +38,8 @@ std::optional<double> ReadNumberField(QWidget* dialog, QLineEdit* field, NumberR
 }
 
 void RefuseNumberField(QWidget* dialog, QLineEdit* field) {
-    MessageBox(dialog, QString::fromStdString(LibraryString(kEnterNumberText)), dialog ? dialog->windowTitle() : QString(),
-               MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(dialog, QString::fromStdString(LibraryString(kEnterNumberText)),
+               dialog ? dialog->windowTitle() : QString(), MB_OK | MB_ICONEXCLAMATION);
     if (field) {
         field->setFocus();
         field->selectAll();

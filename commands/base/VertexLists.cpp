@@ -36,8 +36,8 @@ void AppendRunCurves(const VertexArray& vertices, size_t first, size_t last, int
             curves.push_back(CubicSpanToAcGe(PointOf(vertices[i]), {}, {}, PointOf(vertices[i + 1]), true));
     } else if (kind == kCubicKind) {
         for (size_t s = first; s + 3 <= last; s += 3) {
-            const ge::Point2d p0 = PointOf(vertices[s]), p1 = PointOf(vertices[s + 1]),
-                              p2 = PointOf(vertices[s + 2]), p3 = PointOf(vertices[s + 3]);
+            const ge::Point2d p0 = PointOf(vertices[s]), p1 = PointOf(vertices[s + 1]), p2 = PointOf(vertices[s + 2]),
+                              p3 = PointOf(vertices[s + 3]);
             curves.push_back(CubicSpanToAcGe(p0, p1, p2, p3, SamePointPairs(p0, p1, p2, p3)));
         }
     }
@@ -70,8 +70,9 @@ VertexArray PolylineVertices(const std::vector<ge::Point2d>& points) {
     vertices.push_back(VertexAt(points.front(), kStraightKind));
     for (size_t i = 1; i < points.size(); ++i) {
         const Vertex last = vertices.back();
-        vertices.insert(vertices.end(), {{last.x, last.y, 0.0, kCubicKind}, VertexAt(points[i], kCubicKind),
-                                         VertexAt(points[i], kCubicKind)});
+        vertices.insert(
+            vertices.end(),
+            {{last.x, last.y, 0.0, kCubicKind}, VertexAt(points[i], kCubicKind), VertexAt(points[i], kCubicKind)});
     }
     return vertices;
 }

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
@@ -17,6 +16,7 @@
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/TransformSupport.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -37,8 +37,8 @@ constexpr const char* kRelativePositionSection = "RelativePositionCmd";
 // An anchor index as the settings file keeps it, kept in 16 bits; one that names no anchor (a
 // hand-edited file) falls back to the centre.
 int16_t AnchorSetting(const char* key) {
-    const auto value = static_cast<int16_t>(
-        shell::ParseInt(LibrarySettings().ReadProfileString(kRelativePositionSection, key, std::to_string(kDefaultAnchor))));
+    const auto value = static_cast<int16_t>(shell::ParseInt(
+        LibrarySettings().ReadProfileString(kRelativePositionSection, key, std::to_string(kDefaultAnchor))));
     return value >= 1 && value <= kAnchorCount ? value : static_cast<int16_t>(kDefaultAnchor);
 }
 

@@ -13,9 +13,9 @@
 #include <array>
 #include <utility>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 class QPushButton;

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <utility>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QAbstractButton;
 class QLineEdit;

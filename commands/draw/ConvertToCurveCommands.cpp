@@ -50,8 +50,7 @@ bool IsTextOrArcs(IUxDbEntity* entity) {
 
 // Replaces the text by curve entities of its outline on its layer, as a creation and a deletion
 // added to the batch. False, with nothing changed, for a text without outline curves.
-bool ReplaceTextByCurves(IZvApplication* app, LONG id, IUxDbEntity* text, IBatchOperation* batch,
-                         bool initTechnics) {
+bool ReplaceTextByCurves(IZvApplication* app, LONG id, IUxDbEntity* text, IBatchOperation* batch, bool initTechnics) {
     const auto curves = OutlineCurvesOf(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(text)).Get());
     if (curves.empty()) return false;
     const auto layer = LayerOf(text);
@@ -137,7 +136,9 @@ com::ComPtr<IUxGeCurve2d> ConvertArcsToBeziers(IUxGeEntity2d* geometry) {
     return ArcsToBeziers(QueryCore<IUxGeCurve2d>(copy).Get());
 }
 
-HRESULT ConvertText2CurveCmd::EnabledBody(VARIANT_BOOL* pVal) { return EnabledForSelection(application_, pVal, IsText); }
+HRESULT ConvertText2CurveCmd::EnabledBody(VARIANT_BOOL* pVal) {
+    return EnabledForSelection(application_, pVal, IsText);
+}
 
 HRESULT ConvertText2CurveCmd::OnClickBody() {
     IZvApplication* app = application_.Get();
@@ -161,12 +162,12 @@ HRESULT Convert2CurveCmd::OnClickBody() {
     if (!app) return S_OK;
     const auto batch = ConvertSelection(app, [app](LONG id, IUxDbEntity* entity, IBatchOperation* batch) {
         switch (EntityTypeOf(entity)) {
-            case UxDbGeometryType:
-                return ReplaceArcsByBeziers(app, id, entity, batch);
-            case UxDbTextType:
-                return ReplaceTextByCurves(app, id, entity, batch, true);
-            default:
-                return false;
+        case UxDbGeometryType:
+            return ReplaceArcsByBeziers(app, id, entity, batch);
+        case UxDbTextType:
+            return ReplaceTextByCurves(app, id, entity, batch, true);
+        default:
+            return false;
         }
     });
     if (!batch) return S_OK;

@@ -18,8 +18,7 @@ namespace kestrix {
 // stays as it is). Null for a composite without arcs and for every other kind.
 com::ComPtr<IUxGeCurve2d> ConvertArcsToBeziers(IUxGeEntity2d* geometry);
 
-class ConvertText2CurveCmd final
-    : public CommandObject<CLSID_ConvertText2CurveCmd, IConvertText2CurveCmd, ICommand> {
+class ConvertText2CurveCmd final : public CommandObject<CLSID_ConvertText2CurveCmd, IConvertText2CurveCmd, ICommand> {
 protected:
     HRESULT OnClickBody() override;
     HRESULT EnabledBody(VARIANT_BOOL* pVal) override;

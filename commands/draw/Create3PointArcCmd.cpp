@@ -48,24 +48,24 @@ HRESULT Create3PointArcCmd::OnMouseDownBody(LONG, LONG, LONG X, LONG Y) {
     ge::Point2d point;
     TakePoint(X, Y, &point);
     switch (count_) {
-        case 0:
-            p1_ = p2_ = point;
-            count_ = 1;
-            break;
-        case 1:
-            p2_ = p3_ = point;
-            if (Distance(p2_, p1_) <= kCoincident) break;
-            count_ = 2;
-            // The rubber line ended here: drawn once more, it is gone.
-            DrawRubberLine(p1_, p3_);
-            arcNotYetDrawn_ = true;
-            break;
-        default:
-            p3_ = point;
-            if (Distance(p3_, p1_) <= kCoincident || Distance(p3_, p2_) <= kCoincident) break;
-            CreateArc();
-            count_ = 0;
-            break;
+    case 0:
+        p1_ = p2_ = point;
+        count_ = 1;
+        break;
+    case 1:
+        p2_ = p3_ = point;
+        if (Distance(p2_, p1_) <= kCoincident) break;
+        count_ = 2;
+        // The rubber line ended here: drawn once more, it is gone.
+        DrawRubberLine(p1_, p3_);
+        arcNotYetDrawn_ = true;
+        break;
+    default:
+        p3_ = point;
+        if (Distance(p3_, p1_) <= kCoincident || Distance(p3_, p2_) <= kCoincident) break;
+        CreateArc();
+        count_ = 0;
+        break;
     }
     return S_OK;
 }

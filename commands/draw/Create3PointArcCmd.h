@@ -11,8 +11,7 @@
 
 namespace kestrix {
 
-class Create3PointArcCmd final
-    : public ToolObject<CLSID_Create3PointArcCmd, ICreate3PointArcCmd, ICommand, ITool> {
+class Create3PointArcCmd final : public ToolObject<CLSID_Create3PointArcCmd, ICreate3PointArcCmd, ICommand, ITool> {
 public:
     // For tests.
     int PointCount() const { return count_; }

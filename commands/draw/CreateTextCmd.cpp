@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
@@ -14,6 +13,7 @@
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -67,8 +67,8 @@ com::ComPtr<IUxGeCurve2d> ChosenBaseCurve(IZvApplication* app) {
         break;
     }
     if (!base) return nullptr;
-    const int answer = MessageBox(ViewWidgetOf(app), LibraryText(kAlongCurveQuestion), LibraryText(kCaptionText),
-                                  MB_YESNO);
+    const int answer =
+        MessageBox(ViewWidgetOf(app), LibraryText(kAlongCurveQuestion), LibraryText(kCaptionText), MB_YESNO);
     return answer == IDYES ? base : nullptr;
 }
 
@@ -93,8 +93,8 @@ com::ComPtr<IUxTextStyle> CharacterStyle(const CCreateTextDlg& dialog, IUxExtern
 
 // Fills the text with one character per code, character k at arc length k × L / n of the base
 // curve. False, with the operator told, when a character cannot be drawn.
-bool FillCharacters(IZvApplication* app, IUxDbText* text, const std::vector<LONG>& codes,
-                    const CCreateTextDlg& dialog, IUxGeCurve2d* base) {
+bool FillCharacters(IZvApplication* app, IUxDbText* text, const std::vector<LONG>& codes, const CCreateTextDlg& dialog,
+                    IUxGeCurve2d* base) {
     double length = 0;
     if (base) Call(base, &IUxGeCurve2d::get_length, &length);
     const auto service = ShxServiceOf(app);
@@ -131,7 +131,8 @@ void EnterSelected(IZvApplication* app, IUxDbEntity* entity, IArrayLong* ids) {
 void EnterText(IZvApplication* app, IUxDbText* text) {
     const auto record = NewOperation<ICreateObjectOperation>(CLSID_CreateObjectOperation, app);
     const auto ids = NewIdList({});
-    const bool asCurves = shell::ParseInt(LibrarySettings().ReadProfileString(kCreateTextSection, "Convert2Curve", "1")) != 0;
+    const bool asCurves =
+        shell::ParseInt(LibrarySettings().ReadProfileString(kCreateTextSection, "Convert2Curve", "1")) != 0;
     if (asCurves) {
         for (const auto& curve : OutlineCurvesOf(text)) {
             const auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);

@@ -1,14 +1,13 @@
 #include "commands/draw/DrawingToolSupport.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
-#include <QFont>
 #include <QPixmap>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixIdentifiers.h"
@@ -19,6 +18,7 @@
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/KeyState.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -46,8 +46,9 @@ void DrawWave(QPainter& painter) {
 void DrawSnapArrows(QPainter& painter) {
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(7, 7, 6, 6);
-    for (const auto& [from, to] : {std::pair{QPoint(10, 6), QPoint(10, 0)}, std::pair{QPoint(10, 14), QPoint(10, 20)},
-                                   std::pair{QPoint(6, 10), QPoint(0, 10)}, std::pair{QPoint(14, 10), QPoint(20, 10)}}) {
+    for (const auto& [from, to] :
+         {std::pair{QPoint(10, 6), QPoint(10, 0)}, std::pair{QPoint(10, 14), QPoint(10, 20)},
+          std::pair{QPoint(6, 10), QPoint(0, 10)}, std::pair{QPoint(14, 10), QPoint(20, 10)}}) {
         painter.drawLine(from, to);
         const QPoint step = (to - from) / 6;
         const QPoint across(step.y(), step.x());
@@ -104,52 +105,52 @@ QCursor MakeCursor(int number) {
     QPainter painter(&picture);
     QPoint hotSpot(9, 11);
     switch (number) {
-        case kCrossCursor:
-            hotSpot = QPoint(15, 15);
-            DrawCrossHair(painter, hotSpot, false);
-            break;
-        case kSnapCursor:
-            hotSpot = QPoint(10, 10);
-            DrawSnapArrows(painter);
-            break;
-        case kRectangleCursor:
-            DrawCrossHair(painter, hotSpot, true);
-            painter.drawRect(18, 20, 12, 8);
-            break;
-        case kZoomInCursor:
-            hotSpot = QPoint(10, 10);
-            DrawMagnifier(painter);
-            break;
-        case kPanCursor:
-            hotSpot = QPoint(7, 7);
-            DrawHand(painter);
-            break;
-        case kSelectCursor:
-            hotSpot = QPoint(1, 6);
-            DrawArrow(painter);
-            break;
-        case kEllipseCursor:
-            DrawCrossHair(painter, hotSpot, true);
-            painter.drawEllipse(18, 20, 12, 8);
-            break;
-        case kTextCursor:
-            DrawCrossHair(painter, hotSpot, true);
-            painter.setFont(QFont(QStringLiteral("Sans Serif"), 9, QFont::Bold));
-            painter.drawText(QRect(16, 17, 14, 14), Qt::AlignCenter, QStringLiteral("A"));
-            break;
-        case kRotateCentreCursor:
-            hotSpot = QPoint(14, 14);
-            DrawCrossHair(painter, hotSpot, false);
-            painter.drawEllipse(hotSpot, 8, 8);
-            break;
-        case kRotateTurnCursor:
-            hotSpot = QPoint(15, 14);
-            DrawTurnArrows(painter, hotSpot);
-            break;
-        default:  // the polyline and Bezier cross-hairs
-            DrawCrossHair(painter, hotSpot, true);
-            DrawWave(painter);
-            break;
+    case kCrossCursor:
+        hotSpot = QPoint(15, 15);
+        DrawCrossHair(painter, hotSpot, false);
+        break;
+    case kSnapCursor:
+        hotSpot = QPoint(10, 10);
+        DrawSnapArrows(painter);
+        break;
+    case kRectangleCursor:
+        DrawCrossHair(painter, hotSpot, true);
+        painter.drawRect(18, 20, 12, 8);
+        break;
+    case kZoomInCursor:
+        hotSpot = QPoint(10, 10);
+        DrawMagnifier(painter);
+        break;
+    case kPanCursor:
+        hotSpot = QPoint(7, 7);
+        DrawHand(painter);
+        break;
+    case kSelectCursor:
+        hotSpot = QPoint(1, 6);
+        DrawArrow(painter);
+        break;
+    case kEllipseCursor:
+        DrawCrossHair(painter, hotSpot, true);
+        painter.drawEllipse(18, 20, 12, 8);
+        break;
+    case kTextCursor:
+        DrawCrossHair(painter, hotSpot, true);
+        painter.setFont(QFont(QStringLiteral("Sans Serif"), 9, QFont::Bold));
+        painter.drawText(QRect(16, 17, 14, 14), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    case kRotateCentreCursor:
+        hotSpot = QPoint(14, 14);
+        DrawCrossHair(painter, hotSpot, false);
+        painter.drawEllipse(hotSpot, 8, 8);
+        break;
+    case kRotateTurnCursor:
+        hotSpot = QPoint(15, 14);
+        DrawTurnArrows(painter, hotSpot);
+        break;
+    default:  // the polyline and Bezier cross-hairs
+        DrawCrossHair(painter, hotSpot, true);
+        DrawWave(painter);
+        break;
     }
     painter.end();
     return QCursor(picture, hotSpot.x(), hotSpot.y());
@@ -157,8 +158,8 @@ QCursor MakeCursor(int number) {
 
 template <class Geometry>
 void DrawFigure(IZvApplication* app, IUxSymbol* symbol, Geometry* figure,
-                HRESULT (IDisplay::*draw)(Geometry*, IUxSymbol*, IExternAttrib*, double, double),
-                double xOffset = 0.0, double yOffset = 0.0) {
+                HRESULT (IDisplay::*draw)(Geometry*, IUxSymbol*, IExternAttrib*, double, double), double xOffset = 0.0,
+                double yOffset = 0.0) {
     const auto display = DisplayOf(app);
     const ux::WindowDrawing window(display.Get());
     if (!window) return;
@@ -217,8 +218,10 @@ void RefreshAfterCreation(IZvApplication* app, com::ComPtr<IUxGeBound2d> before,
         return;
     }
     auto bound = VisibleSelectionBound(SelectionOf(app).Get());
-    if (!bound) bound = std::move(before);
-    else if (before) Call(bound, &IUxGeBound2d::UnionBound, before.Get());
+    if (!bound)
+        bound = std::move(before);
+    else if (before)
+        Call(bound, &IUxGeBound2d::UnionBound, before.Get());
     if (pointer) {
         if (!bound) {
             bound = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);

@@ -138,7 +138,8 @@ com::ComPtr<IUxGeBound2d> BoundOf(IUxDbText* text) {
 // The text's bound with its base curve's.
 com::ComPtr<IUxGeBound2d> TextArea(IUxDbText* text) {
     com::ComPtr<IUxGeBound2d> curveBound;
-    if (const auto curve = BaseCurveOfText(text)) Call(As<IUxGeEntity2d>(curve.Get()), &IUxGeEntity2d::boundBlock, curveBound.Put());
+    if (const auto curve = BaseCurveOfText(text))
+        Call(As<IUxGeEntity2d>(curve.Get()), &IUxGeEntity2d::boundBlock, curveBound.Put());
     return UnitedBound(BoundOf(text).Get(), curveBound.Get());
 }
 
@@ -289,27 +290,27 @@ HRESULT EditTextCmd::OnKeyDownBody(LONG keyCode, LONG) {
     if (!text || IsOnLockedLayer(EntityOf(text.Get()).Get())) return S_OK;
     const LONG n = CountOf(text.Get());
     switch (keyCode) {
-        case VK_RIGHT:
-            if (caret_ < n) ++caret_;
-            RepaintArea(app, TextArea(text.Get()).Get());
-            break;
-        case VK_LEFT:
-            if (caret_ > 0) --caret_;
-            RepaintArea(app, TextArea(text.Get()).Get());
-            break;
-        case VK_BACK:
-            if (caret_ >= 1 && caret_ <= n) RemoveCharacter(app, text.Get(), caret_ - 1, true);
-            break;
-        case VK_DELETE:
-            if (caret_ >= 0 && caret_ < n) RemoveCharacter(app, text.Get(), caret_, false);
-            break;
-        case VK_SPACE:
-            OpenTextEditDialog(app, EntityOf(text.Get()).Get());
-            // The window may have deleted the text; then there is nothing left to repaint here.
-            if (const auto still = FindSelectedText(app)) RepaintArea(app, TextArea(still.Get()).Get());
-            break;
-        default:
-            break;
+    case VK_RIGHT:
+        if (caret_ < n) ++caret_;
+        RepaintArea(app, TextArea(text.Get()).Get());
+        break;
+    case VK_LEFT:
+        if (caret_ > 0) --caret_;
+        RepaintArea(app, TextArea(text.Get()).Get());
+        break;
+    case VK_BACK:
+        if (caret_ >= 1 && caret_ <= n) RemoveCharacter(app, text.Get(), caret_ - 1, true);
+        break;
+    case VK_DELETE:
+        if (caret_ >= 0 && caret_ < n) RemoveCharacter(app, text.Get(), caret_, false);
+        break;
+    case VK_SPACE:
+        OpenTextEditDialog(app, EntityOf(text.Get()).Get());
+        // The window may have deleted the text; then there is nothing left to repaint here.
+        if (const auto still = FindSelectedText(app)) RepaintArea(app, TextArea(still.Get()).Get());
+        break;
+    default:
+        break;
     }
     return S_OK;
 }

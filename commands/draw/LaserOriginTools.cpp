@@ -9,13 +9,13 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/draw/DialogSupport.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/ui/Cursor.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -68,15 +68,17 @@ bool RespondsToEvents(const MarkerToolTraits& traits) {
 // them.
 bool DialogFollows(MapChangeType change) {
     switch (change) {
-        case ChangeType_NewGeo:
-        case ChangeType_ModifyGeo:
-        case ChangeType_MoveGeo:
-        case ChangeType_DeleteGeo:
-        case ChangeType_NewDoc:
-        case ChangeType_OpenDoc:
-        case ChangeType_MapArray:
-        case ChangeType_MapProp: return true;
-        default: return false;
+    case ChangeType_NewGeo:
+    case ChangeType_ModifyGeo:
+    case ChangeType_MoveGeo:
+    case ChangeType_DeleteGeo:
+    case ChangeType_NewDoc:
+    case ChangeType_OpenDoc:
+    case ChangeType_MapArray:
+    case ChangeType_MapProp:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -256,9 +258,7 @@ LONG AnchorFromSetting(const std::string& value) {
 // ---- The dialog ---------------------------------------------------------------------------------
 
 MarkerPositionDialog::MarkerPositionDialog(IZvApplication* app, const MarkerToolTraits& traits, QWidget* parent)
-    : shell::TemplateDialog(KestrixResources(), traits.dialogNumber, parent),
-      app_(app),
-      traits_(traits) {}
+    : shell::TemplateDialog(KestrixResources(), traits.dialogNumber, parent), app_(app), traits_(traits) {}
 
 bool MarkerPositionDialog::OnInitDialog() {
     Localize();

@@ -30,13 +30,13 @@
 #include <string>
 #include <utility>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ConnectionPoints.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -87,8 +87,7 @@ constexpr std::array<int, kAnchorCount> kAnchorRadios = {247, 249, 252, 255, 258
 
 // Anchor n's point of a box: rows top, centre, down; columns left, centre, right. None for an n
 // outside 1..9.
-std::optional<std::pair<double, double>> AnchorPointOf(LONG anchor, double xMin, double xMax, double yMin,
-                                                       double yMax);
+std::optional<std::pair<double, double>> AnchorPointOf(LONG anchor, double xMin, double xMax, double yMin, double yMax);
 
 // The anchor number that a settings value names: 0, text that is no number, and any number outside
 // 1..9 (a hand-edited file) count as 1.
@@ -247,8 +246,8 @@ protected:
         return S_OK;
     }
     HRESULT EnabledBody(VARIANT_BOOL* pVal) override {
-        *pVal = this->application_ && HasFeatureData(MapOf(this->application_.Get()).Get()) ? VARIANT_TRUE
-                                                                                             : VARIANT_FALSE;
+        *pVal =
+            this->application_ && HasFeatureData(MapOf(this->application_.Get()).Get()) ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
     HRESULT OnClickBody() override {
@@ -275,8 +274,7 @@ private:
 
 // Menu command 7040: the dialog "Set origin position", click placement while it is shown, and the
 // origin kept on its anchor ("TechnicsOrign" "StopPosition") while the drawing changes.
-class MoveLaserOrgPositionCmd final
-    : public MarkerToolObject<CLSID_MoveLaserOrgPositionCmd, IMoveLaserOrgPositionCmd> {
+class MoveLaserOrgPositionCmd final : public MarkerToolObject<CLSID_MoveLaserOrgPositionCmd, IMoveLaserOrgPositionCmd> {
 public:
     MoveLaserOrgPositionCmd() : MarkerToolObject(kLaserOriginTool) {}
 };

@@ -4,7 +4,6 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
@@ -14,6 +13,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -105,8 +105,8 @@ void CMeasureInfoWnd::ZoomAbout(QPoint client, int delta) {
     const double my = shown.y2 - (client.y() - fy1) * shown.Height() / (fy2 - fy1);
     const bool zoomIn = delta > 0;
     const MapWindow window = ScaleWindowAbout(shown, mx, my, zoomIn ? kWheelIn : kWheelOut);
-    if (zoomIn && !(std::fabs(window.Width()) > kSmallestWheelWindow &&
-                    std::fabs(window.Height()) > kSmallestWheelWindow)) {
+    if (zoomIn &&
+        !(std::fabs(window.Width()) > kSmallestWheelWindow && std::fabs(window.Height()) > kSmallestWheelWindow)) {
         return;
     }
     ShowWindow(app, window);

@@ -12,11 +12,11 @@
 #include <QPointer>
 #include <QString>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "core/interfaces/PolylineInterfaces.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QWheelEvent;
 
@@ -58,9 +58,7 @@ public:
 
 protected:
     HRESULT OnClickBody() override;
-    HRESULT CursorBody(OLE_HANDLE* pVal) override {
-        return CommandDefaults::GetCursor(cursors_.Handle(cursor_), pVal);
-    }
+    HRESULT CursorBody(OLE_HANDLE* pVal) override { return CommandDefaults::GetCursor(cursors_.Handle(cursor_), pVal); }
     HRESULT OnMouseDownBody(LONG button, LONG shift, LONG X, LONG Y) override;
     HRESULT OnMouseMoveBody(LONG button, LONG shift, LONG X, LONG Y) override;
     HRESULT OnKeyDownBody(LONG keyCode, LONG shift) override;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/SelectCommand.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -110,7 +110,8 @@ void CMoveDataOptionsDlg::RefreshArray() {
     Call(entity, &IUxDbEntity::get_OffsetCWCol, &spacings[3]);
     SetBoxText(arrayBoxes_[kRows], std::to_string(rows));
     SetBoxText(arrayBoxes_[kColumns], std::to_string(columns));
-    for (int index = 0; index < 4; ++index) SetBoxText(arrayBoxes_[kRowOffset + index], shell::FormatFixed(spacings[index], kDecimals));
+    for (int index = 0; index < 4; ++index)
+        SetBoxText(arrayBoxes_[kRowOffset + index], shell::FormatFixed(spacings[index], kDecimals));
 }
 
 void CMoveDataOptionsDlg::Apply() {

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
@@ -13,6 +12,7 @@
 #include "commands/draw/DialogSupport.h"
 #include "commands/draw/TransformSupport.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -26,7 +26,6 @@ constexpr int kYEdit = 1034;
 constexpr int kAbsoluteBox = 1029;
 
 constexpr const char* kMoveObjectSection = "MoveObject";
-
 
 MoveRequest ReadSettings() {
     const auto& settings = LibrarySettings();

@@ -8,9 +8,9 @@
 // nothing selected the dialog does not open.
 #include <optional>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -9,9 +9,9 @@
 // Neither way records an undo operation: the table is no part of the drawing.
 #include <QPointer>
 
-#include "commands/draw/AnchorButtonGroup.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
+#include "commands/draw/AnchorButtonGroup.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
 namespace kestrix {

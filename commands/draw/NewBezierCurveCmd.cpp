@@ -8,10 +8,7 @@
 
 namespace kestrix {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void CloseBezierChain(IUxGeBezier* bezier) {
     VARIANT_BOOL closed = VARIANT_FALSE;
@@ -90,12 +87,16 @@ HRESULT NewBezierCurveCmd::OnDblClickBody() {
 HRESULT NewBezierCurveCmd::OnKeyDownBody(LONG keyCode, LONG) {
     if (!application_) return S_OK;
     switch (keyCode) {
-        case VK_ESCAPE:
-            if (feedback_) DiscardFeedback();
-            break;
-        case VK_RETURN: return OnDblClickBody();
-        case kKeyC: Finish(true); break;
-        default: break;
+    case VK_ESCAPE:
+        if (feedback_) DiscardFeedback();
+        break;
+    case VK_RETURN:
+        return OnDblClickBody();
+    case kKeyC:
+        Finish(true);
+        break;
+    default:
+        break;
     }
     return S_OK;
 }

@@ -18,8 +18,7 @@ namespace kestrix {
 // mirror of the first. A chain that is already closed is left as it is.
 void CloseBezierChain(IUxGeBezier* bezier);
 
-class NewBezierCurveCmd final
-    : public ToolObject<CLSID_NewBezierCurveCmd, INewBezierCurveCmd, ICommand, ITool> {
+class NewBezierCurveCmd final : public ToolObject<CLSID_NewBezierCurveCmd, INewBezierCurveCmd, ICommand, ITool> {
 public:
     HRESULT get_FeedbackLineColor(OLE_COLOR* pVal) override;
     HRESULT put_FeedbackLineColor(OLE_COLOR newVal) override;

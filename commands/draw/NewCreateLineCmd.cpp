@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
@@ -18,6 +17,7 @@
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -34,7 +34,6 @@ constexpr const char* kCreateLineSection = "CreateLineCmd";
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kAxisTolerance = 1e-10;
-
 
 // The arrow buttons and the direction each sets, in degrees.
 struct ArrowButton {
@@ -60,7 +59,6 @@ QIcon ArrowIcon(double direction) {
     painter.end();
     return QIcon(picture);
 }
-
 
 std::string EditText(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
 
@@ -385,10 +383,17 @@ HRESULT NewCreateLineCmd::OnKeyDownBody(LONG keyCode, LONG) {
     }
     if (!feedback_) return S_OK;
     switch (keyCode) {
-        case VK_ESCAPE: DiscardFeedback(); break;
-        case VK_RETURN: OnFinishKey(false); break;
-        case kKeyC: OnFinishKey(true); break;
-        default: break;
+    case VK_ESCAPE:
+        DiscardFeedback();
+        break;
+    case VK_RETURN:
+        OnFinishKey(false);
+        break;
+    case kKeyC:
+        OnFinishKey(true);
+        break;
+    default:
+        break;
     }
     return S_OK;
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "core/interfaces/FeedbackInterfaces.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 class QRadioButton;

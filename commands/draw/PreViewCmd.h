@@ -33,7 +33,9 @@ public:
 
 protected:
     HRESULT OnClickBody() override;
-    HRESULT EnabledBody(VARIANT_BOOL* pVal) override { return CommandDefaults::EnabledIfApplication(application_, pVal); }
+    HRESULT EnabledBody(VARIANT_BOOL* pVal) override {
+        return CommandDefaults::EnabledIfApplication(application_, pVal);
+    }
     HRESULT CheckedBody(VARIANT_BOOL* pVal) override { return CommandDefaults::NotChecked(pVal); }
     HRESULT BitmapBody(OLE_HANDLE* pVal) override {
         *pVal = 0;

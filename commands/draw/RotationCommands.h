@@ -10,11 +10,11 @@
 // Positive angles turn from the map's +x axis towards +y; all angles are in degrees.
 #include <optional>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "core/interfaces/FeedbackInterfaces.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
@@ -13,6 +12,7 @@
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

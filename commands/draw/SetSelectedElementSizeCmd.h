@@ -10,9 +10,9 @@
 // recorded.
 #include <string>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/CommandObject.h"
 #include "commands/base/KestrixInterfaces.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 

@@ -34,9 +34,7 @@ std::optional<std::filesystem::path> FontPath(const com::Bstr& name) {
 
 }  // namespace
 
-std::filesystem::path ShxFontFolder() {
-    return std::filesystem::path(LibrarySettings().GetModuleFolder()) / "shx";
-}
+std::filesystem::path ShxFontFolder() { return std::filesystem::path(LibrarySettings().GetModuleFolder()) / "shx"; }
 
 std::vector<std::filesystem::path> ShxFontFolders() {
     std::vector<std::filesystem::path> folders{ShxFontFolder()};

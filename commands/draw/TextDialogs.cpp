@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
@@ -23,6 +22,7 @@
 #include "platform/fonts/FontError.h"
 #include "platform/fonts/ShxFontName.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -42,7 +42,6 @@ constexpr int kUndrawableText = 159;
 constexpr char16_t kSpaceCharacter = 0x20;
 const QString kNoBigFont = QStringLiteral("NULL");
 constexpr const char* kTextDefaultSection = "textdefault";
-
 
 template <class Widget>
 Widget* Control(const shell::TemplateDialog* dialog, int number) {
@@ -315,22 +314,22 @@ bool CCreateTextDlg::OnInitDialog() {
     if (auto* small = Control<QComboBox>(this, kSmallFontList))
         connect(small, &QComboBox::activated, this, [this, small](int index) { mainShxName = small->itemText(index); });
     if (auto* big = Control<QComboBox>(this, kBigFontList))
-        connect(big, &QComboBox::activated, this, [this, big](int index) {
-            subShxName = index == big->count() - 1 ? QString() : big->itemText(index);
-        });
+        connect(big, &QComboBox::activated, this,
+                [this, big](int index) { subShxName = index == big->count() - 1 ? QString() : big->itemText(index); });
     ConnectButton(this, kOkButton, this, [this] { OnOk(); });
     ConnectButton(this, kCancelButton, this, [this] { done(IDCANCEL); });
     return true;
 }
 
 void CCreateTextDlg::Localize() {
-    kestrix::Localize(this, kCreateTextDialog, {342, 346, 350, 304, 334, 300, kShxRadio, kTrueTypeRadio, kOkButton,
-                                                kCancelButton});
+    kestrix::Localize(this, kCreateTextDialog,
+                      {342, 346, 350, 304, 334, 300, kShxRadio, kTrueTypeRadio, kOkButton, kCancelButton});
 }
 
 void CCreateTextDlg::FillShxLists() {
     auto* small = Control<QComboBox>(this, kSmallFontList);
-    kestrix::FillShxLists(small, Control<QComboBox>(this, kBigFontList), app_ ? ShxServiceOf(app_.Get()).Get() : nullptr);
+    kestrix::FillShxLists(small, Control<QComboBox>(this, kBigFontList),
+                          app_ ? ShxServiceOf(app_.Get()).Get() : nullptr);
     if (small && small->count() > 0) mainShxName = small->itemText(0);
 }
 
@@ -505,8 +504,7 @@ com::ComPtr<IUxTextStyle> StyleOfChoice(IZvApplication* app, const TextEditChoic
         style = QueryCore<IUxTextStyle>(shx);
     } else {
         const auto trueType = CreateCoreObject<IUxTrueTypeTextStyle>(CLSID_UxTrueTypeTextStyle);
-        Call(trueType, &IUxTrueTypeTextStyle::put_FontName,
-             com::Bstr(choice.trueTypeFontName.toStdU16String()).Get());
+        Call(trueType, &IUxTrueTypeTextStyle::put_FontName, com::Bstr(choice.trueTypeFontName.toStdU16String()).Get());
         style = QueryCore<IUxTextStyle>(trueType);
     }
     Call(style, &IUxTextStyle::put_FontHeight, choice.fontHeight);

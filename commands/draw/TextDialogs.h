@@ -15,10 +15,10 @@
 #include <optional>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/TextEntityInterface.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QComboBox;
 

@@ -55,7 +55,8 @@ com::ComPtr<IUxGeBound2d> BoxToShowWhole(IZvApplication* app) {
 
 // A drawing whose objects all lie on hidden or system layers is not worth fitting.
 bool HasVisibleFeatureObject(IZvApplication* app) {
-    return AnyOnFeatureLayer(app, [](const com::ComPtr<IUxDbEntity>&, const LayerFlags& flags) { return flags.visible; });
+    return AnyOnFeatureLayer(app,
+                             [](const com::ComPtr<IUxDbEntity>&, const LayerFlags& flags) { return flags.visible; });
 }
 
 }  // namespace
@@ -68,8 +69,7 @@ MapWindow FittedWindowOf(IZvApplication* app) {
 }
 
 void ShowWindow(IZvApplication* app, const MapWindow& window) {
-    Call(TransformationOf(app), &IDisplayTransformation::SetVisibleBounds, window.x1, window.x2, window.y1,
-         window.y2);
+    Call(TransformationOf(app), &IDisplayTransformation::SetVisibleBounds, window.x1, window.x2, window.y1, window.y2);
     RefreshView(app);
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
@@ -15,6 +14,7 @@
 #include "commands/edit/EditSteps.h"
 #include "commands/edit/ProgressWindow.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

@@ -31,8 +31,8 @@ bool AxisAcceptable(double cell, double gap, double material) {
 }  // namespace
 
 std::optional<CoverCounts> CoverMaterial(const CoverInput& in) {
-    for (double value : {in.cellWidth, in.cellHeight, in.columnGap, in.rowGap, in.shiftX, in.shiftY,
-                         in.materialWidth, in.materialHeight})
+    for (double value : {in.cellWidth, in.cellHeight, in.columnGap, in.rowGap, in.shiftX, in.shiftY, in.materialWidth,
+                         in.materialHeight})
         if (!std::isfinite(value)) return std::nullopt;
     if (!AxisAcceptable(in.cellWidth, in.columnGap, in.materialWidth) ||
         !AxisAcceptable(in.cellHeight, in.rowGap, in.materialHeight))

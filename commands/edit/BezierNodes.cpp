@@ -16,7 +16,9 @@ namespace {
 // close to its anchor counts as lying on it.
 constexpr double kSymmetric = 1e-6;
 
-bool Within(ge::Point2d a, ge::Point2d b, double tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
+bool Within(ge::Point2d a, ge::Point2d b, double tol) {
+    return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol;
+}
 
 }  // namespace
 
@@ -91,8 +93,7 @@ void EditCurveCmd::BezierNodeClick(IUxGeBezier* bezier, double x, double y) {
         StartDrag(1, points[static_cast<size_t>(grabbed)], geometry.Get());
         return;
     }
-    if (!handleHits.empty() && selectedNodes_.size() == 1 && PickBezierHandle(bezier, handleHits, frame.point))
-        return;
+    if (!handleHits.empty() && selectedNodes_.size() == 1 && PickBezierHandle(bezier, handleHits, frame.point)) return;
     PickBezierSpan(bezier, frame);
 }
 

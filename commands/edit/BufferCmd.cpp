@@ -135,9 +135,9 @@ bool BufferCmd::AcceptCrossings(ProgressWindow& progress, int& counter) {
         const auto curve = entity && IsGeometryEntity(entity.Get()) ? CurveOf(entity.Get()) : nullptr;
         if (!curve) continue;
         if (!CheckSelfIntersection(curve.Get()) && !CheckClosedSelfIntersection(curve.Get())) continue;
-        const int answer = MessageBox(nullptr, QString::fromStdString(LibraryString(kCrossingQuestion)),
-                                      QString::fromStdString(LibraryString(kMessageCaption)),
-                                      MB_YESNO | MB_ICONINFORMATION);
+        const int answer =
+            MessageBox(nullptr, QString::fromStdString(LibraryString(kCrossingQuestion)),
+                       QString::fromStdString(LibraryString(kMessageCaption)), MB_YESNO | MB_ICONINFORMATION);
         return answer == IDYES;
     }
     return true;
@@ -157,10 +157,17 @@ IdList BufferCmd::Candidates() {
 BufferCmd::Classified BufferCmd::ClassifyCurves(const IdList& ids, int16_t side) {
     Classified lists;
     switch (side) {
-        case kOuterSide: lists.outer = ids; return lists;
-        case kInnerSide: lists.inner = ids; return lists;
-        case kBothOuterSides: lists.outer = lists.inner = ids; return lists;
-        default: break;
+    case kOuterSide:
+        lists.outer = ids;
+        return lists;
+    case kInnerSide:
+        lists.inner = ids;
+        return lists;
+    case kBothOuterSides:
+        lists.outer = lists.inner = ids;
+        return lists;
+    default:
+        break;
     }
     const auto shapes = ShapeTableOf(application_.Get());
     struct Closed {
@@ -274,13 +281,15 @@ void BufferCmd::Run(const OffsetRequest& request) {
         const bool outerPass = signedDistance > 0;
         for (LONG id : *ids) {
             if (progress.Step(++counter)) return;
-            for (const auto& [newId, polyline] : OffsetSource(id, signedDistance, request.cornerType, layer.Get(), step)) {
+            for (const auto& [newId, polyline] :
+                 OffsetSource(id, signedDistance, request.cornerType, layer.Get(), step)) {
                 if (!pairing) continue;
                 if (outerPass) {
                     pairs.push_back({id, polyline, nullptr});
                     continue;
                 }
-                const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const OffsetPair& p) { return p.source == id; });
+                const auto pair =
+                    std::find_if(pairs.begin(), pairs.end(), [&](const OffsetPair& p) { return p.source == id; });
                 if (pair != pairs.end()) pair->inner = polyline;
             }
         }

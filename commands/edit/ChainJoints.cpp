@@ -21,18 +21,18 @@ Side GivingSide(UXGEOTYPE first, UXGEOTYPE second) {
     const bool secondBends = second == UxLine2dType || second == UxPolyline2dType || second == UxCircArc2dType ||
                              second == UxBezierCurve2dType;
     switch (first) {
-        case UxLine2dType:
-        case UxPolyline2dType:
-            return Side::kFirst;
-        case UxCircArc2dType:
-            if (second == UxEllipArc2dType) return Side::kFirst;
-            return secondBends ? Side::kSecond : Side::kNone;
-        case UxEllipArc2dType:
-            return secondBends ? Side::kSecond : Side::kNone;
-        case UxBezierCurve2dType:
-            return second == UxLine2dType || second == UxPolyline2dType ? Side::kSecond : Side::kFirst;
-        default:
-            return Side::kNone;
+    case UxLine2dType:
+    case UxPolyline2dType:
+        return Side::kFirst;
+    case UxCircArc2dType:
+        if (second == UxEllipArc2dType) return Side::kFirst;
+        return secondBends ? Side::kSecond : Side::kNone;
+    case UxEllipArc2dType:
+        return secondBends ? Side::kSecond : Side::kNone;
+    case UxBezierCurve2dType:
+        return second == UxLine2dType || second == UxPolyline2dType ? Side::kSecond : Side::kFirst;
+    default:
+        return Side::kNone;
     }
 }
 
@@ -110,11 +110,16 @@ void ShiftBezierEnd(IUxGeCurve2d* piece, bool atEnd, ge::Point2d target) {
 
 void MoveJointEnd(const JointCurve& curve, ge::Point2d target) {
     switch (curve.Kind()) {
-        case UxLine2dType: return MoveLineEnd(curve.piece.Get(), curve.atEnd, target);
-        case UxPolyline2dType: return MovePolylineEnd(curve.piece.Get(), curve.atEnd, target);
-        case UxCircArc2dType: return MoveArcEnd(curve.piece.Get(), curve.atEnd, target);
-        case UxBezierCurve2dType: return ShiftBezierEnd(curve.piece.Get(), curve.atEnd, target);
-        default: return;
+    case UxLine2dType:
+        return MoveLineEnd(curve.piece.Get(), curve.atEnd, target);
+    case UxPolyline2dType:
+        return MovePolylineEnd(curve.piece.Get(), curve.atEnd, target);
+    case UxCircArc2dType:
+        return MoveArcEnd(curve.piece.Get(), curve.atEnd, target);
+    case UxBezierCurve2dType:
+        return ShiftBezierEnd(curve.piece.Get(), curve.atEnd, target);
+    default:
+        return;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/LibrarySettings.h"
@@ -11,6 +10,7 @@
 #include "commands/edit/ProgressWindow.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

@@ -21,8 +21,7 @@ struct CloseGapMarker {
     com::ComPtr<IUxGeEntity2d> segment;
 };
 
-class CheckDataCloseCmd final
-    : public ToolObject<CLSID_CheckDataCloseCmd, ICheckDataCloseCmd, ICommand, ITool> {
+class CheckDataCloseCmd final : public ToolObject<CLSID_CheckDataCloseCmd, ICheckDataCloseCmd, ICommand, ITool> {
 public:
     HRESULT get_DataLayerCode(LONG* pVal) override;
     HRESULT put_DataLayerCode(LONG newVal) override;

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/DataChecker.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/base/TypedNumbers.h"
 #include "commands/edit/CheckDataOverlapCmd.h"
 #include "commands/edit/EditEntities.h"
-#include "commands/base/TypedNumbers.h"
-#include "shell/localisation/ControlNumbers.h"
 #include "platform/com/ErrorInfo.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -57,17 +57,15 @@ bool CheckDataOptionsDlg::OnInitDialog() {
     Localize();
     ShowSettings();
     if (auto* check = qobject_cast<QAbstractButton*>(GetDlgItem(kCheckButton)))
-        connect(check, &QAbstractButton::clicked, this, [this] {
-            com::GuardCall([&] { return RunCheck(), S_OK; });
-        });
+        connect(check, &QAbstractButton::clicked, this, [this] { com::GuardCall([&] { return RunCheck(), S_OK; }); });
     return true;
 }
 
 void CheckDataOptionsDlg::Localize() {
     if (!g_ResourceManager) return;
     g_ResourceManager->LocalizeDialog(this, kTemplate);
-    for (int control : {kSelfIntersectBox, kOverlapBox, kCheckButton, kToleranceLabel, kIntersectBox, kIntersectLabel,
-                        kClosedBox})
+    for (int control :
+         {kSelfIntersectBox, kOverlapBox, kCheckButton, kToleranceLabel, kIntersectBox, kIntersectLabel, kClosedBox})
         g_ResourceManager->LocalizeControl(this, kTemplate, control);
 }
 

@@ -7,9 +7,9 @@
 // The choices live in section "DataCheck" of the library's settings file. The key "overlap" holds
 // the self-intersection box and "selfinter" the overlap box, as the check itself reads them. A
 // tolerance that is no number, not finite or negative is refused before anything is written.
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/edit/CheckMarkers.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QAbstractButton;
 class QLineEdit;

@@ -1,12 +1,12 @@
 #include "commands/edit/CheckDataOverlapCmd.h"
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/DataChecker.h"
 #include "commands/base/MachineEngraveInterface.h"
 #include "commands/edit/CheckDataOptionsDlg.h"
 #include "commands/edit/EditEntities.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

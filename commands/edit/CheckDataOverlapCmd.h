@@ -28,8 +28,7 @@ std::optional<CheckItem> CheckItemOf(IUxDbEntity* entity, IUxLayer* confiningLay
 // Whether some object in drawing order on the layer gives a check item.
 bool LayerHasCheckData(IZvApplication* app, IUxLayer* layer);
 
-class CheckDataOverlapCmd final
-    : public ToolObject<CLSID_CheckDataOverlapCmd, ICheckDataOverlapCmd, ICommand, ITool> {
+class CheckDataOverlapCmd final : public ToolObject<CLSID_CheckDataOverlapCmd, ICheckDataOverlapCmd, ICommand, ITool> {
 public:
     const MarkerList& Markers() const { return markers_; }
 

@@ -104,9 +104,9 @@ void CombineNearestLineCmd::Run(double tolerance) {
     const LayerGroups groups = CollectLayerGroups();
     Call(SelectionOf(app), &ISelection::Clear);
     ReplacementStep step(app);
-    const JoinOptions options{
-        tolerance, shell::ParseInt(LibrarySettings().ReadProfileString(kSection, "AdjustStartPt", "0")) != 0,
-        &NewEntityClass()};
+    const JoinOptions options{tolerance,
+                              shell::ParseInt(LibrarySettings().ReadProfileString(kSection, "AdjustStartPt", "0")) != 0,
+                              &NewEntityClass()};
     int handled = 0;
     for (const auto& [code, ids] : groups) {
         std::vector<Chain> chains;
@@ -164,7 +164,8 @@ void CombineNearestLineCmd::JoinChain(const Chain& chain, LONG layerCode, const 
     Call(entity, &IUxDbEntity::put_Layer, layer.Get());
     const LONG id = step.Add(entity.Get());
     InitTechnicsOf(entity.Get());
-    if (options.adjustStart && IsClosedCurve(As<IUxGeCurve2d>(joined.Get()).Get())) PlaceStartAtCorner(entity.Get(), joined.Get());
+    if (options.adjustStart && IsClosedCurve(As<IUxGeCurve2d>(joined.Get()).Get()))
+        PlaceStartAtCorner(entity.Get(), joined.Get());
     Call(SelectionOf(app), &ISelection::Add, id);
 }
 

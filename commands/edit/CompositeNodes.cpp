@@ -41,33 +41,33 @@ std::vector<NumberedNode> MemberNodes(IUxGeCurve2d* member) {
     if (!member) return nodes;
     const auto entity = As<IUxGeEntity2d>(member);
     switch (KindOf(entity.Get())) {
-        case UxLine2dType: {
-            const auto [start, end] = LineEnds(member);
-            nodes = {{0, start}, {1, end}};
-            break;
-        }
-        case UxEllipArc2dType:
-            nodes = {{0, StartOf(member)}, {1, EndOf(member)}};
-            break;
-        case UxCircArc2dType:
-            nodes = {{0, StartOf(member)},
-                     {1, Coordinates(ArcMidPoint(As<IUxGeCircArc2d>(member).Get()).Get())},
-                     {2, EndOf(member)}};
-            break;
-        case UxPolyline2dType: {
-            const auto points = PolylinePoints(As<IUxGePolyline2d>(member).Get());
-            nodes.reserve(points.size());
-            for (size_t n = 0; n < points.size(); ++n) nodes.push_back({static_cast<int32_t>(n), points[n]});
-            break;
-        }
-        case UxBezierCurve2dType: {
-            const auto points = BezierPoints(As<IUxGeBezier>(member).Get());
-            for (const int32_t anchor : GetBezierSpans(As<IUxGeBezier>(member).Get()))
-                nodes.push_back({anchor, points[static_cast<size_t>(anchor)]});
-            break;
-        }
-        default:
-            break;
+    case UxLine2dType: {
+        const auto [start, end] = LineEnds(member);
+        nodes = {{0, start}, {1, end}};
+        break;
+    }
+    case UxEllipArc2dType:
+        nodes = {{0, StartOf(member)}, {1, EndOf(member)}};
+        break;
+    case UxCircArc2dType:
+        nodes = {{0, StartOf(member)},
+                 {1, Coordinates(ArcMidPoint(As<IUxGeCircArc2d>(member).Get()).Get())},
+                 {2, EndOf(member)}};
+        break;
+    case UxPolyline2dType: {
+        const auto points = PolylinePoints(As<IUxGePolyline2d>(member).Get());
+        nodes.reserve(points.size());
+        for (size_t n = 0; n < points.size(); ++n) nodes.push_back({static_cast<int32_t>(n), points[n]});
+        break;
+    }
+    case UxBezierCurve2dType: {
+        const auto points = BezierPoints(As<IUxGeBezier>(member).Get());
+        for (const int32_t anchor : GetBezierSpans(As<IUxGeBezier>(member).Get()))
+            nodes.push_back({anchor, points[static_cast<size_t>(anchor)]});
+        break;
+    }
+    default:
+        break;
     }
     return nodes;
 }
@@ -153,58 +153,58 @@ bool Holds(const std::vector<int32_t>& nodes, int32_t node) {
 bool MoveMemberNodes(IUxGeCurve2d* member, const std::vector<int32_t>& nodes, double dx, double dy) {
     const auto entity = As<IUxGeEntity2d>(member);
     switch (KindOf(entity.Get())) {
-        case UxLine2dType: {
-            auto [start, end] = LineEnds(member);
-            if (Holds(nodes, 0)) start = Moved(start, dx, dy);
-            if (Holds(nodes, 1)) end = Moved(end, dx, dy);
-            Call(As<IUxGeLineSeg2d>(member), &IUxGeLineSeg2d::set, start.x, start.y, end.x, end.y);
-            break;
+    case UxLine2dType: {
+        auto [start, end] = LineEnds(member);
+        if (Holds(nodes, 0)) start = Moved(start, dx, dy);
+        if (Holds(nodes, 1)) end = Moved(end, dx, dy);
+        Call(As<IUxGeLineSeg2d>(member), &IUxGeLineSeg2d::set, start.x, start.y, end.x, end.y);
+        break;
+    }
+    case UxPolyline2dType: {
+        const auto polyline = As<IUxGePolyline2d>(member);
+        for (const int32_t j : nodes) {
+            com::ComPtr<IUxGePoint2d> q;
+            Call(polyline, &IUxGePolyline2d::fitPointAt, j, q.Put());
+            if (!q) continue;
+            Call(polyline, &IUxGePolyline2d::setFitPointAt, j, NewPoint(Moved(Coordinates(q.Get()), dx, dy)).Get());
         }
-        case UxPolyline2dType: {
-            const auto polyline = As<IUxGePolyline2d>(member);
-            for (const int32_t j : nodes) {
-                com::ComPtr<IUxGePoint2d> q;
-                Call(polyline, &IUxGePolyline2d::fitPointAt, j, q.Put());
-                if (!q) continue;
-                Call(polyline, &IUxGePolyline2d::setFitPointAt, j, NewPoint(Moved(Coordinates(q.Get()), dx, dy)).Get());
+        break;
+    }
+    case UxCircArc2dType: {
+        const auto arc = As<IUxGeCircArc2d>(member);
+        ge::Point2d points[3] = {StartOf(member), Coordinates(ArcMidPoint(arc.Get()).Get()), EndOf(member)};
+        for (int32_t n = 0; n < 3; ++n)
+            if (Holds(nodes, n)) points[n] = Moved(points[n], dx, dy);
+        Call(arc, &IUxGeCircArc2d::set3Point, NewPoint(points[0]).Get(), NewPoint(points[1]).Get(),
+             NewPoint(points[2]).Get());
+        break;
+    }
+    case UxBezierCurve2dType: {
+        const auto bezier = As<IUxGeBezier>(member);
+        LONG count = 0;
+        Call(bezier, &IUxGeBezier::GetCount, &count);
+        const auto moveOne = [&](LONG index) {
+            com::ComPtr<IUxGePoint2d> p;
+            Call(bezier, &IUxGeBezier::GetPoint, index, p.Put());
+            if (!p) return;
+            Call(bezier, &IUxGeBezier::SetPoint, index, NewPoint(Moved(Coordinates(p.Get()), dx, dy)).Get());
+        };
+        for (const int32_t l : nodes) {
+            moveOne(l);
+            if (l == 0) {
+                moveOne(1);
+            } else if (l == count - 1) {
+                moveOne(l - 1);
+            } else {
+                moveOne(l - 1);
+                moveOne(l + 1);
             }
-            break;
         }
-        case UxCircArc2dType: {
-            const auto arc = As<IUxGeCircArc2d>(member);
-            ge::Point2d points[3] = {StartOf(member), Coordinates(ArcMidPoint(arc.Get()).Get()), EndOf(member)};
-            for (int32_t n = 0; n < 3; ++n)
-                if (Holds(nodes, n)) points[n] = Moved(points[n], dx, dy);
-            Call(arc, &IUxGeCircArc2d::set3Point, NewPoint(points[0]).Get(), NewPoint(points[1]).Get(),
-                 NewPoint(points[2]).Get());
-            break;
-        }
-        case UxBezierCurve2dType: {
-            const auto bezier = As<IUxGeBezier>(member);
-            LONG count = 0;
-            Call(bezier, &IUxGeBezier::GetCount, &count);
-            const auto moveOne = [&](LONG index) {
-                com::ComPtr<IUxGePoint2d> p;
-                Call(bezier, &IUxGeBezier::GetPoint, index, p.Put());
-                if (!p) return;
-                Call(bezier, &IUxGeBezier::SetPoint, index, NewPoint(Moved(Coordinates(p.Get()), dx, dy)).Get());
-            };
-            for (const int32_t l : nodes) {
-                moveOne(l);
-                if (l == 0) {
-                    moveOne(1);
-                } else if (l == count - 1) {
-                    moveOne(l - 1);
-                } else {
-                    moveOne(l - 1);
-                    moveOne(l + 1);
-                }
-            }
-            break;
-        }
-        default:
-            // Elliptical arcs show their nodes but keep their shape.
-            return false;
+        break;
+    }
+    default:
+        // Elliptical arcs show their nodes but keep their shape.
+        return false;
     }
     return true;
 }
@@ -303,8 +303,7 @@ void EditCurveCmd::CompositeNodeClick(IUxGeCompositeCurve2d* composite, double x
     const NodeBound& bound = frame.beforeBound;
     const double tol = frame.tolerance;
     NodeSelection hits;
-    if (bound.valid && x >= bound.xMin - tol && x <= bound.xMax + tol && y >= bound.yMin - tol &&
-        y <= bound.yMax + tol)
+    if (bound.valid && x >= bound.xMin - tol && x <= bound.xMax + tol && y >= bound.yMin - tol && y <= bound.yMax + tol)
         hits = HitCompositeNodes(composite, frame.point, tol);
     // A hit on a selected node moves the whole selection.
     for (const KeyedPointList& hit : hits) {
@@ -352,7 +351,8 @@ void EditCurveCmd::NudgeSelectedNodes(double dx, double dy) {
     } else {
         composite = CreateCoreObject<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
         AddMember(composite.Get(), As<IUxGeCurve2d>(changed.Get()).Get());
-        if (!selectedNodes_.empty()) working = {{0, std::vector<int32_t>(selectedNodes_.begin(), selectedNodes_.end())}};
+        if (!selectedNodes_.empty())
+            working = {{0, std::vector<int32_t>(selectedNodes_.begin(), selectedNodes_.end())}};
     }
     const NodeBound oldBound = EditBoundOf(geometry.Get());
     if (!MoveCompositeNodes(composite.Get(), working, dx, dy)) return;

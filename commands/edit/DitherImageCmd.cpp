@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

@@ -203,9 +203,7 @@ com::ComPtr<IUxGeEntity2d> SplitIntoComposite(IUxGeCurve2d* curve, double param)
 // ---- Object --------------------------------------------------------------------------------------
 
 EditCurveCmd::EditCurveCmd()
-    : rubberSymbol_(NewFeedbackSymbol(kBlue)),
-      snapSymbol_(nullptr),
-      nodeSymbol_(NewPointSymbol(kBlack, spSquare)),
+    : rubberSymbol_(NewFeedbackSymbol(kBlue)), snapSymbol_(nullptr), nodeSymbol_(NewPointSymbol(kBlack, spSquare)),
       curveSymbol_(nullptr) {
     Call(rubberSymbol_, &IUxSymbol::put_LineType, SymLS_DOT);
     anchorSymbol_ = NewPointSymbol(kBlue, spFillSquare);
@@ -228,9 +226,19 @@ std::vector<IUxSymbol*> EditCurveCmd::Symbols() const {
 }
 
 EditCurveCmd::Fields EditCurveCmd::State() const {
-    return {pickedIndex_, mirrorHandle_, editedEntityId_, snapShown_, snapX_,  snapY_,
-            editState_,   grabX_,        grabY_,          selectedNodes_, compositeSelection_.size(),
-            static_cast<bool>(DragCopy()) || static_cast<bool>(handleLine_), bezierParam_};
+    return {pickedIndex_,
+            mirrorHandle_,
+            editedEntityId_,
+            snapShown_,
+            snapX_,
+            snapY_,
+            editState_,
+            grabX_,
+            grabY_,
+            selectedNodes_,
+            compositeSelection_.size(),
+            static_cast<bool>(DragCopy()) || static_cast<bool>(handleLine_),
+            bezierParam_};
 }
 
 void EditCurveCmd::ResetEditState() {
@@ -355,60 +363,60 @@ void EditCurveCmd::ShowSnap(bool snapped, ge::Point2d point) {
 
 com::ComPtr<IUxGeEntity2d> EditCurveCmd::DragCopy() const {
     switch (editState_) {
-        case 1:
-        case 2:
-        case 14:
-            return bezierCopy_.As<IUxGeEntity2d>();
-        case 4:
-        case 5:
-            return polylineCopy_.As<IUxGeEntity2d>();
-        case 6:
-        case 7:
-            return lineCopy_.As<IUxGeEntity2d>();
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-            return arcCopy_.As<IUxGeEntity2d>();
-        case 13:
-            return compositeCopy_.As<IUxGeEntity2d>();
-        default:
-            return nullptr;
+    case 1:
+    case 2:
+    case 14:
+        return bezierCopy_.As<IUxGeEntity2d>();
+    case 4:
+    case 5:
+        return polylineCopy_.As<IUxGeEntity2d>();
+    case 6:
+    case 7:
+        return lineCopy_.As<IUxGeEntity2d>();
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return arcCopy_.As<IUxGeEntity2d>();
+    case 13:
+        return compositeCopy_.As<IUxGeEntity2d>();
+    default:
+        return nullptr;
     }
 }
 
 void EditCurveCmd::SetDragCopy(const com::ComPtr<IUxGeEntity2d>& copy) {
     switch (editState_) {
-        case 1:
-        case 2:
-        case 14:
-            bezierCopy_ = copy ? copy.As<IUxGeBezier>() : nullptr;
-            break;
-        case 4:
-        case 5:
-            polylineCopy_ = copy ? copy.As<IUxGePolyline2d>() : nullptr;
-            break;
-        case 6:
-        case 7:
-            lineCopy_ = copy ? copy.As<IUxGeLineSeg2d>() : nullptr;
-            break;
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-            arcCopy_ = copy ? copy.As<IUxGeCircArc2d>() : nullptr;
-            break;
-        case 13:
-            compositeCopy_ = copy ? copy.As<IUxGeCompositeCurve2d>() : nullptr;
-            break;
-        default:
-            // Idle: every copy goes.
-            bezierCopy_ = nullptr;
-            polylineCopy_ = nullptr;
-            lineCopy_ = nullptr;
-            arcCopy_ = nullptr;
-            compositeCopy_ = nullptr;
-            break;
+    case 1:
+    case 2:
+    case 14:
+        bezierCopy_ = copy ? copy.As<IUxGeBezier>() : nullptr;
+        break;
+    case 4:
+    case 5:
+        polylineCopy_ = copy ? copy.As<IUxGePolyline2d>() : nullptr;
+        break;
+    case 6:
+    case 7:
+        lineCopy_ = copy ? copy.As<IUxGeLineSeg2d>() : nullptr;
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        arcCopy_ = copy ? copy.As<IUxGeCircArc2d>() : nullptr;
+        break;
+    case 13:
+        compositeCopy_ = copy ? copy.As<IUxGeCompositeCurve2d>() : nullptr;
+        break;
+    default:
+        // Idle: every copy goes.
+        bezierCopy_ = nullptr;
+        polylineCopy_ = nullptr;
+        lineCopy_ = nullptr;
+        arcCopy_ = nullptr;
+        compositeCopy_ = nullptr;
+        break;
     }
 }
 
@@ -442,75 +450,75 @@ void EditCurveCmd::MoveRubberBand(ge::Point2d cursor) {
 
 bool EditCurveCmd::MoveCopy(IUxGeEntity2d* copy, ge::Point2d cursor, double dx, double dy) {
     switch (editState_) {
-        case 1:
-            MoveBezierAnchors(As<IUxGeBezier>(copy).Get(), selectedNodes_, dx, dy);
-            break;
-        case 14: {
-            // `copy` is the edited chain here: the span copy takes the bent inner points.
-            const auto bent = BentSpan(As<IUxGeBezier>(copy).Get(), bezierParam_, cursor);
-            if (!bent) return false;
-            SetBezierPoint(bezierCopy_.Get(), 1, bent->first);
-            SetBezierPoint(bezierCopy_.Get(), 2, bent->second);
-            break;
+    case 1:
+        MoveBezierAnchors(As<IUxGeBezier>(copy).Get(), selectedNodes_, dx, dy);
+        break;
+    case 14: {
+        // `copy` is the edited chain here: the span copy takes the bent inner points.
+        const auto bent = BentSpan(As<IUxGeBezier>(copy).Get(), bezierParam_, cursor);
+        if (!bent) return false;
+        SetBezierPoint(bezierCopy_.Get(), 1, bent->first);
+        SetBezierPoint(bezierCopy_.Get(), 2, bent->second);
+        break;
+    }
+    case 4:
+    case 5: {
+        const auto polyline = As<IUxGePolyline2d>(copy);
+        for (LONG v : selectedNodes_) {
+            com::ComPtr<IUxGePoint2d> q;
+            Call(polyline, &IUxGePolyline2d::fitPointAt, v, q.Put());
+            const ge::Point2d p = Coordinates(q.Get());
+            Call(polyline, &IUxGePolyline2d::setFitPointAt, v, NewPoint({p.x + dx, p.y + dy}).Get());
         }
-        case 4:
-        case 5: {
-            const auto polyline = As<IUxGePolyline2d>(copy);
-            for (LONG v : selectedNodes_) {
-                com::ComPtr<IUxGePoint2d> q;
-                Call(polyline, &IUxGePolyline2d::fitPointAt, v, q.Put());
-                const ge::Point2d p = Coordinates(q.Get());
-                Call(polyline, &IUxGePolyline2d::setFitPointAt, v, NewPoint({p.x + dx, p.y + dy}).Get());
-            }
-            break;
+        break;
+    }
+    case 6:
+    case 7: {
+        const auto line = As<IUxGeLineSeg2d>(copy);
+        double xs = 0, ys = 0, xe = 0, ye = 0;
+        Call(line, &IUxGeLineSeg2d::get, &xs, &ys, &xe, &ye);
+        for (LONG v : selectedNodes_) {
+            double& x = v != 0 ? xe : xs;
+            double& y = v != 0 ? ye : ys;
+            x += dx;
+            y += dy;
         }
-        case 6:
-        case 7: {
-            const auto line = As<IUxGeLineSeg2d>(copy);
-            double xs = 0, ys = 0, xe = 0, ye = 0;
-            Call(line, &IUxGeLineSeg2d::get, &xs, &ys, &xe, &ye);
-            for (LONG v : selectedNodes_) {
-                double& x = v != 0 ? xe : xs;
-                double& y = v != 0 ? ye : ys;
-                x += dx;
-                y += dy;
-            }
-            Call(line, &IUxGeLineSeg2d::set, xs, ys, xe, ye);
-            break;
+        Call(line, &IUxGeLineSeg2d::set, xs, ys, xe, ye);
+        break;
+    }
+    case 8: {
+        const auto arc = As<IUxGeCircArc2d>(copy);
+        const auto curve = As<IUxGeCurve2d>(copy);
+        ge::Point2d points[3] = {StartOf(curve.Get()), Coordinates(ArcMidPoint(arc.Get()).Get()), EndOf(curve.Get())};
+        if (pickedIndex_ >= 1 && pickedIndex_ <= 3) points[pickedIndex_ - 1] = cursor;
+        if (!ArcGoesThrough(points[0], points[1], points[2])) return false;
+        Call(arc, &IUxGeCircArc2d::set3Point, NewPoint(points[0]).Get(), NewPoint(points[1]).Get(),
+             NewPoint(points[2]).Get());
+        break;
+    }
+    case 9:
+    case 10:
+    case 11: {
+        const auto arc = As<IUxGeCircArc2d>(copy);
+        com::ComPtr<IUxGePoint2d> centre;
+        Call(arc, &IUxGeCircArc2d::get_center, centre.Put());
+        const ge::Point2d c = Coordinates(centre.Get());
+        if (editState_ == 9) {
+            const double radius = std::hypot(cursor.x - c.x, cursor.y - c.y);
+            if (!(radius > 0)) return false;
+            Call(arc, &IUxGeCircArc2d::put_radius, radius);
         }
-        case 8: {
-            const auto arc = As<IUxGeCircArc2d>(copy);
-            const auto curve = As<IUxGeCurve2d>(copy);
-            ge::Point2d points[3] = {StartOf(curve.Get()), Coordinates(ArcMidPoint(arc.Get()).Get()), EndOf(curve.Get())};
-            if (pickedIndex_ >= 1 && pickedIndex_ <= 3) points[pickedIndex_ - 1] = cursor;
-            if (!ArcGoesThrough(points[0], points[1], points[2])) return false;
-            Call(arc, &IUxGeCircArc2d::set3Point, NewPoint(points[0]).Get(), NewPoint(points[1]).Get(),
-                 NewPoint(points[2]).Get());
-            break;
+        if (editState_ == 10) Call(arc, &IUxGeCircArc2d::put_center, NewPoint(cursor).Get());
+        if (editState_ == 11) {
+            const double a = AngleFromCentre(c, cursor);
+            Call(arc, &IUxGeCircArc2d::setAngles, a, a + kFullTurn);
         }
-        case 9:
-        case 10:
-        case 11: {
-            const auto arc = As<IUxGeCircArc2d>(copy);
-            com::ComPtr<IUxGePoint2d> centre;
-            Call(arc, &IUxGeCircArc2d::get_center, centre.Put());
-            const ge::Point2d c = Coordinates(centre.Get());
-            if (editState_ == 9) {
-                const double radius = std::hypot(cursor.x - c.x, cursor.y - c.y);
-                if (!(radius > 0)) return false;
-                Call(arc, &IUxGeCircArc2d::put_radius, radius);
-            }
-            if (editState_ == 10) Call(arc, &IUxGeCircArc2d::put_center, NewPoint(cursor).Get());
-            if (editState_ == 11) {
-                const double a = AngleFromCentre(c, cursor);
-                Call(arc, &IUxGeCircArc2d::setAngles, a, a + kFullTurn);
-            }
-            break;
-        }
-        case 13:
-            return MoveCompositeNodes(As<IUxGeCompositeCurve2d>(copy).Get(), compositeSelection_, dx, dy);
-        default:
-            break;
+        break;
+    }
+    case 13:
+        return MoveCompositeNodes(As<IUxGeCompositeCurve2d>(copy).Get(), compositeSelection_, dx, dy);
+    default:
+        break;
     }
     return true;
 }
@@ -639,22 +647,24 @@ com::ComPtr<IUxGeEntity2d> EditCurveCmd::DoubleClickGeometry(IUxGeEntity2d* geom
     const bool closed = IsClosedExactly(curve.Get());
     const bool bezier = kind == UxBezierCurve2dType;
     const LONG count = bezier ? BezierCount(As<IUxGeBezier>(geometry).Get()) : 0;
-    if (std::fabs(p) < kOnNode) return bezier && count > kFewestBezierPoints ? RemoveBezierStart(geometry, closed) : nullptr;
-    if (std::fabs(p - total) < kOnNode) return bezier && count > kFewestBezierPoints ? RemoveBezierEnd(geometry) : nullptr;
+    if (std::fabs(p) < kOnNode)
+        return bezier && count > kFewestBezierPoints ? RemoveBezierStart(geometry, closed) : nullptr;
+    if (std::fabs(p - total) < kOnNode)
+        return bezier && count > kFewestBezierPoints ? RemoveBezierEnd(geometry) : nullptr;
     const auto node = static_cast<LONG>(p + 1e-6);
     if (std::fabs(p - node) < kOnNode)
         return bezier && count >= kFewestPointsForInteriorRemoval ? RemoveBezierNode(geometry, node) : nullptr;
     switch (kind) {
-        case UxLine2dType:
-            return InsertNodeInLine(curve.Get(), p);
-        case UxPolyline2dType:
-            return InsertNodeInPolyline(curve.Get(), p);
-        case UxBezierCurve2dType:
-            if (auto joined = InsertNodeInBezier(curve.Get(), p)) return joined;
-            MessageBox(ViewWidgetOf(App()), QStringLiteral("Error"), QString(), MB_OK);
-            return nullptr;
-        default:
-            return SplitIntoComposite(curve.Get(), p);
+    case UxLine2dType:
+        return InsertNodeInLine(curve.Get(), p);
+    case UxPolyline2dType:
+        return InsertNodeInPolyline(curve.Get(), p);
+    case UxBezierCurve2dType:
+        if (auto joined = InsertNodeInBezier(curve.Get(), p)) return joined;
+        MessageBox(ViewWidgetOf(App()), QStringLiteral("Error"), QString(), MB_OK);
+        return nullptr;
+    default:
+        return SplitIntoComposite(curve.Get(), p);
     }
 }
 

@@ -81,8 +81,8 @@ LONG CreationStep::Add(IUxDbEntity* entity) {
 
 void CreationStep::Reserve(size_t count) {
     const auto more = static_cast<LONG>(std::min<size_t>(count, std::numeric_limits<LONG>::max()));
-    for (const auto& table : {ShapeTableOf(app_.Get()).As<IObjectTableInternals>(),
-                              SystemTableOf(app_.Get()).As<IObjectTableInternals>()})
+    for (const auto& table :
+         {ShapeTableOf(app_.Get()).As<IObjectTableInternals>(), SystemTableOf(app_.Get()).As<IObjectTableInternals>()})
         if (table) table->Reserve(more);
     try {
         created_.reserve(created_.size() + static_cast<size_t>(more));

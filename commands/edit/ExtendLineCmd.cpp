@@ -3,7 +3,6 @@
 #include <cmath>
 #include <optional>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/LibrarySettings.h"
@@ -12,6 +11,7 @@
 #include "commands/edit/EditSteps.h"
 #include "commands/edit/ExtendLineDlg.h"
 #include "commands/edit/NodeModel.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -54,7 +54,9 @@ com::ComPtr<IUxDbEntity> ExtendableEntity(IZvApplication* app, LONG* id) {
     return entity;
 }
 
-double Factor(double moved, double extent) { return std::fabs(extent) < kSmallestExtent ? 1.0 : std::fabs(moved / extent); }
+double Factor(double moved, double extent) {
+    return std::fabs(extent) < kSmallestExtent ? 1.0 : std::fabs(moved / extent);
+}
 
 struct Scaling {
     ge::Point2d base;
@@ -64,19 +66,19 @@ struct Scaling {
 Scaling ScalingFor(const ExtendedLine& line, const ExtendRequest& request) {
     const ge::Point2d s = line.start, e = line.end;
     switch (request.type) {
-        case 0: {
-            const ge::Point2d p = ExtendPoint(s, e, request.length, 0);
-            return {e, Factor(p.x - e.x, s.x - e.x), Factor(p.y - e.y, s.y - e.y)};
-        }
-        case 1: {
-            const ge::Point2d p = ExtendPoint(s, e, request.length, 1);
-            return {s, Factor(p.x - s.x, s.x - e.x), Factor(p.y - s.y, s.y - e.y)};
-        }
-        default: {
-            const ge::Point2d m{(s.x + e.x) / 2, (s.y + e.y) / 2};
-            const ge::Point2d p = ExtendPoint(m, e, request.length / 2, 1);
-            return {m, Factor(p.x - m.x, m.x - e.x), Factor(p.y - m.y, m.y - e.y)};
-        }
+    case 0: {
+        const ge::Point2d p = ExtendPoint(s, e, request.length, 0);
+        return {e, Factor(p.x - e.x, s.x - e.x), Factor(p.y - e.y, s.y - e.y)};
+    }
+    case 1: {
+        const ge::Point2d p = ExtendPoint(s, e, request.length, 1);
+        return {s, Factor(p.x - s.x, s.x - e.x), Factor(p.y - s.y, s.y - e.y)};
+    }
+    default: {
+        const ge::Point2d m{(s.x + e.x) / 2, (s.y + e.y) / 2};
+        const ge::Point2d p = ExtendPoint(m, e, request.length / 2, 1);
+        return {m, Factor(p.x - m.x, m.x - e.x), Factor(p.y - m.y, m.y - e.y)};
+    }
     }
 }
 
@@ -87,9 +89,12 @@ ge::Point2d ExtendPoint(ge::Point2d s, ge::Point2d q, double length, int32_t mod
     const double dx = std::fabs(q.x - s.x) * length / d;
     const double dy = std::fabs(q.y - s.y) * length / d;
     switch (mode) {
-        case 0: return {q.x > s.x ? s.x - dx : s.x + dx, q.y > s.y ? s.y - dy : s.y + dy};
-        case 1: return {q.x > s.x ? q.x + dx : q.x - dx, q.y > s.y ? q.y + dy : q.y - dy};
-        default: return {};
+    case 0:
+        return {q.x > s.x ? s.x - dx : s.x + dx, q.y > s.y ? s.y - dy : s.y + dy};
+    case 1:
+        return {q.x > s.x ? q.x + dx : q.x - dx, q.y > s.y ? q.y + dy : q.y - dy};
+    default:
+        return {};
     }
 }
 

@@ -10,8 +10,8 @@
 #include "commands/edit/EditSteps.h"
 #include "commands/edit/NodeModel.h"
 #include "core/interfaces/MultiGraphicsInterface.h"
-#include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
+#include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 
 namespace kestrix {

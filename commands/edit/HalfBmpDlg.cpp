@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/base/TypedNumbers.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -37,8 +37,10 @@ bool HalfBmpDlg::OnInitDialog() {
     const auto& settings = LibrarySettings();
     dotSize_ = qobject_cast<QLineEdit*>(GetDlgItem(kDotSizeEdit));
     scanGap_ = qobject_cast<QLineEdit*>(GetDlgItem(kScanGapEdit));
-    if (dotSize_) dotSize_->setText(QString::fromStdString(settings.ReadProfileString(kHalftoneSection, "DotSize", "3")));
-    if (scanGap_) scanGap_->setText(QString::fromStdString(settings.ReadProfileString(kHalftoneSection, "ScanStep", "0.03")));
+    if (dotSize_)
+        dotSize_->setText(QString::fromStdString(settings.ReadProfileString(kHalftoneSection, "DotSize", "3")));
+    if (scanGap_)
+        scanGap_->setText(QString::fromStdString(settings.ReadProfileString(kHalftoneSection, "ScanStep", "0.03")));
     if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)))
         connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(IDCANCEL)))

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/localisation/ControlNumbers.h"
-#include "shell/widgets/CGridListCtrl.h"
 #include "commands/base/KestrixModule.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/CGridListCtrl.h"
 
 namespace kestrix {
 

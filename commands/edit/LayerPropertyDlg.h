@@ -6,8 +6,8 @@
 // objects from the selection and redraws the view; a lock changes nothing on screen.
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace shell {
 class CGridListCtrl;

@@ -9,7 +9,6 @@
 #include <limits>
 #include <optional>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
@@ -22,6 +21,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -276,8 +276,8 @@ void MapArrayDlg::AutoCover() {
     input.materialHeight = material->height;
     double shiftX = 0, shiftY = 0;
     const std::pair<int, double*> fields[] = {
-        {kCellWidth, &input.cellWidth},  {kCellHeight, &input.cellHeight}, {kColumnGapEdit, &input.columnGap},
-        {kRowGapEdit, &input.rowGap},    {kShiftXEdit, &shiftX},           {kShiftYEdit, &shiftY},
+        {kCellWidth, &input.cellWidth}, {kCellHeight, &input.cellHeight}, {kColumnGapEdit, &input.columnGap},
+        {kRowGapEdit, &input.rowGap},   {kShiftXEdit, &shiftX},           {kShiftYEdit, &shiftY},
     };
     for (const auto& [number, value] : fields) {
         auto* field = Field(number);

@@ -16,8 +16,8 @@
 // dialog's event loop.
 #include <QString>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 

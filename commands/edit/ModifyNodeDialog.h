@@ -4,8 +4,8 @@
 // numbers is refused with "Please enter a number." and the dialog stays open.
 #include <optional>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "platform/ge/Point2d.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QLineEdit;
 

@@ -78,7 +78,8 @@ void AppendBezierRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, st
     const auto bezier = As<IUxGeBezier>(member);
     std::vector<ge::Point2d> points = BezierPoints(bezier.Get());
     const auto removeAt = [&](size_t index, size_t times) {
-        for (size_t k = 0; k < times && index < points.size(); ++k) points.erase(points.begin() + static_cast<std::ptrdiff_t>(index));
+        for (size_t k = 0; k < times && index < points.size(); ++k)
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(index));
     };
     for (auto anchor = deleted.rbegin(); anchor != deleted.rend(); ++anchor) {
         const auto p = static_cast<size_t>(*anchor);
@@ -110,21 +111,21 @@ void AppendBezierRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, st
 // What is left of the member after its nodes in `deleted` are gone.
 void AppendMemberRest(IUxGeCurve2d* member, const std::set<int32_t>& deleted, std::vector<NodePiece>* pieces) {
     switch (KindOf(member)) {
-        case UxLine2dType:
-            if (deleted.size() == 1) pieces->push_back({nullptr, deleted.count(1) ? StartOf(member) : EndOf(member)});
-            break;
-        case UxPolyline2dType:
-            AppendPolylineRest(member, deleted, pieces);
-            break;
-        case UxCircArc2dType:
-            AppendArcRest(member, deleted, pieces);
-            break;
-        case UxBezierCurve2dType:
-            AppendBezierRest(member, deleted, pieces);
-            break;
-        default:
-            // An elliptical arc, or any other kind, goes whole.
-            break;
+    case UxLine2dType:
+        if (deleted.size() == 1) pieces->push_back({nullptr, deleted.count(1) ? StartOf(member) : EndOf(member)});
+        break;
+    case UxPolyline2dType:
+        AppendPolylineRest(member, deleted, pieces);
+        break;
+    case UxCircArc2dType:
+        AppendArcRest(member, deleted, pieces);
+        break;
+    case UxBezierCurve2dType:
+        AppendBezierRest(member, deleted, pieces);
+        break;
+    default:
+        // An elliptical arc, or any other kind, goes whole.
+        break;
     }
 }
 
@@ -167,7 +168,8 @@ std::vector<CoreCurve> ChainPieces(const std::vector<NodePiece>& pieces) {
 }
 
 void RemoveAllMembers(IUxGeCompositeCurve2d* composite) {
-    for (LONG count = MemberCount(composite); count > 0; --count) Call(composite, &IUxGeCompositeCurve2d::DeleteEndCurve);
+    for (LONG count = MemberCount(composite); count > 0; --count)
+        Call(composite, &IUxGeCompositeCurve2d::DeleteEndCurve);
 }
 
 }  // namespace
@@ -268,9 +270,8 @@ void EditCurveCmd::DeleteSelectedNodes() {
 
     if (outcome == Outcome::kChanged) {
         // The entity gets what is recorded: the one member itself, or the composite.
-        const auto installed = MemberCount(working.Get()) == 1
-                                   ? QueryCore<IUxGeEntity2d>(Member(working.Get(), 0))
-                                   : QueryCore<IUxGeEntity2d>(working);
+        const auto installed = MemberCount(working.Get()) == 1 ? QueryCore<IUxGeEntity2d>(Member(working.Get(), 0))
+                                                               : QueryCore<IUxGeEntity2d>(working);
         RecordGeometryChange(geometry.Get(), installed.Get());
     } else if (outcome == Outcome::kRemoveEntity) {
         RemoveEditedEntity();

@@ -72,7 +72,8 @@ void DrawCopy(IDisplay* display, OLE_HANDLE hdc, IUxSymbol* symbol, IUxGeEntity2
 class OpaqueMarkers {
 public:
     OpaqueMarkers(IUxSymbol* node, IUxSymbol* anchor) : symbols_{node, anchor} {
-        for (IUxSymbol* symbol : symbols_) Call(com::ComPtr<IUxSymbol>(symbol), &IUxSymbol::put_RasterMode, SymR2_COPYPEN);
+        for (IUxSymbol* symbol : symbols_)
+            Call(com::ComPtr<IUxSymbol>(symbol), &IUxSymbol::put_RasterMode, SymR2_COPYPEN);
     }
     ~OpaqueMarkers() {
         for (IUxSymbol* symbol : symbols_) symbol->put_RasterMode(SymR2_NOTXORPEN);
@@ -139,63 +140,64 @@ HRESULT EditCurveCmd::RefreshBody(OLE_HANDLE hdc) {
         const OpaqueMarkers opaque(nodeSymbol_.Get(), anchorSymbol_.Get());
         const auto curve = geometry.As<IUxGeCurve2d>();
         switch (KindOf(geometry.Get())) {
-            case UxBezierCurve2dType: {
-                const auto bezier = As<IUxGeBezier>(geometry.Get());
-                const std::vector<ge::Point2d> points = BezierPoints(bezier.Get());
-                // A chain without a whole span shows nothing.
-                if (points.size() < 4) return S_OK;
-                for (size_t i = 0; i < points.size(); i += 3) nodes.push_back(points[i]);
-                for (const LONG i : selectedNodes_)
-                    if (i >= 0 && static_cast<size_t>(i) < points.size()) selected.push_back(points[static_cast<size_t>(i)]);
-                if (bezierCopy_) copy = bezierCopy_.As<IUxGeEntity2d>();
-                break;
+        case UxBezierCurve2dType: {
+            const auto bezier = As<IUxGeBezier>(geometry.Get());
+            const std::vector<ge::Point2d> points = BezierPoints(bezier.Get());
+            // A chain without a whole span shows nothing.
+            if (points.size() < 4) return S_OK;
+            for (size_t i = 0; i < points.size(); i += 3) nodes.push_back(points[i]);
+            for (const LONG i : selectedNodes_)
+                if (i >= 0 && static_cast<size_t>(i) < points.size())
+                    selected.push_back(points[static_cast<size_t>(i)]);
+            if (bezierCopy_) copy = bezierCopy_.As<IUxGeEntity2d>();
+            break;
+        }
+        case UxCircArc2dType: {
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            Call(curve, &IUxGeCurve2d::isClosed, nullptr, &closed);
+            com::ComPtr<IUxGePoint2d> centre;
+            Call(As<IUxGeCircArc2d>(geometry.Get()), &IUxGeCircArc2d::get_center, centre.Put());
+            const ge::Point2d arcNodes[4] = {NodeOf(geometry.Get(), 0), NodeOf(geometry.Get(), 1),
+                                             NodeOf(geometry.Get(), 2), Coordinates(centre.Get())};
+            nodes = {arcNodes[0]};
+            if (closed == VARIANT_FALSE) nodes.insert(nodes.end(), {arcNodes[1], arcNodes[2]});
+            nodes.push_back(arcNodes[3]);
+            if (pickedIndex_ >= 1 && pickedIndex_ <= 4) selected.push_back(arcNodes[pickedIndex_ - 1]);
+            if (arcCopy_) copy = arcCopy_.As<IUxGeEntity2d>();
+            break;
+        }
+        case UxPolyline2dType:
+        case UxLine2dType: {
+            nodes = NodePointsOf(geometry.Get());
+            const bool line = KindOf(geometry.Get()) == UxLine2dType;
+            for (const LONG i : selectedNodes_)
+                if (line || (i >= 0 && static_cast<size_t>(i) < nodes.size()))
+                    selected.push_back(nodes[line ? (i == 0 ? 0 : 1) : static_cast<size_t>(i)]);
+            if (polylineCopy_ && !line) copy = polylineCopy_.As<IUxGeEntity2d>();
+            if (lineCopy_ && line) copy = lineCopy_.As<IUxGeEntity2d>();
+            break;
+        }
+        case UxCompositeCurve2dType: {
+            const auto composite = As<IUxGeCompositeCurve2d>(geometry.Get());
+            const auto points = CollectCurvePoints(composite.Get());
+            LONG count = 0;
+            Call(points, &IUxGePoint2dArray::GetCount, &count);
+            for (LONG i = 0; i < count; ++i) {
+                com::ComPtr<IUxGePoint2d> point;
+                Call(points, &IUxGePoint2dArray::GetAt, i, point.Put());
+                nodes.push_back(Coordinates(point.Get()));
             }
-            case UxCircArc2dType: {
-                VARIANT_BOOL closed = VARIANT_FALSE;
-                Call(curve, &IUxGeCurve2d::isClosed, nullptr, &closed);
-                com::ComPtr<IUxGePoint2d> centre;
-                Call(As<IUxGeCircArc2d>(geometry.Get()), &IUxGeCircArc2d::get_center, centre.Put());
-                const ge::Point2d arcNodes[4] = {NodeOf(geometry.Get(), 0), NodeOf(geometry.Get(), 1),
-                                                 NodeOf(geometry.Get(), 2), Coordinates(centre.Get())};
-                nodes = {arcNodes[0]};
-                if (closed == VARIANT_FALSE) nodes.insert(nodes.end(), {arcNodes[1], arcNodes[2]});
-                nodes.push_back(arcNodes[3]);
-                if (pickedIndex_ >= 1 && pickedIndex_ <= 4) selected.push_back(arcNodes[pickedIndex_ - 1]);
-                if (arcCopy_) copy = arcCopy_.As<IUxGeEntity2d>();
-                break;
+            for (const KeyedPointList& record : compositeSelection_) {
+                const auto member = Member(composite.Get(), record.key);
+                if (!member) continue;
+                for (const int32_t n : record.items)
+                    selected.push_back(NodeOf(As<IUxGeEntity2d>(member.Get()).Get(), n));
             }
-            case UxPolyline2dType:
-            case UxLine2dType: {
-                nodes = NodePointsOf(geometry.Get());
-                const bool line = KindOf(geometry.Get()) == UxLine2dType;
-                for (const LONG i : selectedNodes_)
-                    if (line || (i >= 0 && static_cast<size_t>(i) < nodes.size()))
-                        selected.push_back(nodes[line ? (i == 0 ? 0 : 1) : static_cast<size_t>(i)]);
-                if (polylineCopy_ && !line) copy = polylineCopy_.As<IUxGeEntity2d>();
-                if (lineCopy_ && line) copy = lineCopy_.As<IUxGeEntity2d>();
-                break;
-            }
-            case UxCompositeCurve2dType: {
-                const auto composite = As<IUxGeCompositeCurve2d>(geometry.Get());
-                const auto points = CollectCurvePoints(composite.Get());
-                LONG count = 0;
-                Call(points, &IUxGePoint2dArray::GetCount, &count);
-                for (LONG i = 0; i < count; ++i) {
-                    com::ComPtr<IUxGePoint2d> point;
-                    Call(points, &IUxGePoint2dArray::GetAt, i, point.Put());
-                    nodes.push_back(Coordinates(point.Get()));
-                }
-                for (const KeyedPointList& record : compositeSelection_) {
-                    const auto member = Member(composite.Get(), record.key);
-                    if (!member) continue;
-                    for (const int32_t n : record.items)
-                        selected.push_back(NodeOf(As<IUxGeEntity2d>(member.Get()).Get(), n));
-                }
-                if (compositeCopy_) copy = compositeCopy_.As<IUxGeEntity2d>();
-                break;
-            }
-            default:
-                return S_OK;
+            if (compositeCopy_) copy = compositeCopy_.As<IUxGeEntity2d>();
+            break;
+        }
+        default:
+            return S_OK;
         }
         Call(nodeSymbol_, &IUxSymbol::put_PointSize, kNodeSize);
         DrawPoints(display.Get(), hdc, nodeSymbol_.Get(), nodes);

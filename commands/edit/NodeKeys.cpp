@@ -51,30 +51,30 @@ HRESULT EditCurveCmd::OnKeyDownBody(LONG keyCode, LONG) {
     if (editState_ != 0) return S_OK;
     const double step = ctrl ? kFineNudgeStep : kNudgeStep;
     switch (keyCode) {
-        case VK_INSERT:
-            OnDblClickBody();
-            break;
-        case VK_LEFT:
-            NudgeSelectedNodes(-step, 0);
-            break;
-        case VK_RIGHT:
-            NudgeSelectedNodes(step, 0);
-            break;
-        case VK_UP:
-            NudgeSelectedNodes(0, step);
-            break;
-        case VK_DOWN:
-            NudgeSelectedNodes(0, -step);
-            break;
-        case 'A':
-            if (ctrl) SelectAllNodes();
-            break;
-        case VK_OEM_COMMA:
-        case VK_OEM_PERIOD:
-            SelectNeighbourNode(keyCode == VK_OEM_PERIOD);
-            break;
-        default:
-            return S_OK;
+    case VK_INSERT:
+        OnDblClickBody();
+        break;
+    case VK_LEFT:
+        NudgeSelectedNodes(-step, 0);
+        break;
+    case VK_RIGHT:
+        NudgeSelectedNodes(step, 0);
+        break;
+    case VK_UP:
+        NudgeSelectedNodes(0, step);
+        break;
+    case VK_DOWN:
+        NudgeSelectedNodes(0, -step);
+        break;
+    case 'A':
+        if (ctrl) SelectAllNodes();
+        break;
+    case VK_OEM_COMMA:
+    case VK_OEM_PERIOD:
+        SelectNeighbourNode(keyCode == VK_OEM_PERIOD);
+        break;
+    default:
+        return S_OK;
     }
     UpdateNodeList(0, 0, 0);
     return S_OK;
@@ -95,30 +95,30 @@ namespace {
 // member from its neighbour (the joint itself belongs to the neighbour).
 int32_t FirstNodeAfterStart(IUxGeEntity2d* curve) {
     switch (KindOf(curve)) {
-        case UxLine2dType:
-        case UxPolyline2dType:
-        case UxCircArc2dType:
-        case UxEllipArc2dType:
-            return 1;
-        case UxBezierCurve2dType:
-            return 3;
-        default:
-            return 0;
+    case UxLine2dType:
+    case UxPolyline2dType:
+    case UxCircArc2dType:
+    case UxEllipArc2dType:
+        return 1;
+    case UxBezierCurve2dType:
+        return 3;
+    default:
+        return 0;
     }
 }
 
 int32_t LastNodeBeforeEnd(IUxGeEntity2d* curve) {
     LONG count = 0;
     switch (KindOf(curve)) {
-        case UxPolyline2dType:
-            Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::numFitPoints, &count);
-            return count - 2;
-        case UxCircArc2dType:
-            return 1;
-        case UxBezierCurve2dType:
-            return BezierCount(As<IUxGeBezier>(curve).Get()) - 4;
-        default:
-            return 0;
+    case UxPolyline2dType:
+        Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::numFitPoints, &count);
+        return count - 2;
+    case UxCircArc2dType:
+        return 1;
+    case UxBezierCurve2dType:
+        return BezierCount(As<IUxGeBezier>(curve).Get()) - 4;
+    default:
+        return 0;
     }
 }
 
@@ -141,24 +141,24 @@ KeyedPointList CompositeNeighbourNode(IUxGeCompositeCurve2d* composite, int32_t 
     int32_t step = 0;
     bool within = false;
     switch (kind) {
-        case UxLine2dType:
-            within = next ? node == 0 : node >= 1;
-            step = next ? 1 - node : -node;
-            break;
-        case UxPolyline2dType:
-            within = next ? node < count - 1 : node > 0;
-            step = next ? 1 : -1;
-            break;
-        case UxCircArc2dType:
-            within = next ? node < 2 : node >= 1;
-            step = next ? 1 : -1;
-            break;
-        case UxBezierCurve2dType:
-            within = next ? node < count - 3 : node >= 1;
-            step = next ? 3 : -3;
-            break;
-        default:
-            return {member, {node}};
+    case UxLine2dType:
+        within = next ? node == 0 : node >= 1;
+        step = next ? 1 - node : -node;
+        break;
+    case UxPolyline2dType:
+        within = next ? node < count - 1 : node > 0;
+        step = next ? 1 : -1;
+        break;
+    case UxCircArc2dType:
+        within = next ? node < 2 : node >= 1;
+        step = next ? 1 : -1;
+        break;
+    case UxBezierCurve2dType:
+        within = next ? node < count - 3 : node >= 1;
+        step = next ? 3 : -3;
+        break;
+    default:
+        return {member, {node}};
     }
     if (within) return {member, {node + step}};
     const int32_t neighbour = next ? member + 1 : member - 1;
@@ -185,37 +185,37 @@ void EditCurveCmd::SelectNeighbourNode(bool next) {
     if (!geometry) return;
     const LONG last = LastNodeIndex(geometry.Get());
     switch (KindOf(geometry.Get())) {
-        case UxLine2dType:
-            selectedNodes_ = {selectedNodes_.empty() ? 0 : StepNode(selectedNodes_, next, 1, 1, 1, 0)};
-            break;
-        case UxPolyline2dType:
-            selectedNodes_ = {selectedNodes_.empty() ? 0 : StepNode(selectedNodes_, next, 1, last, last, 0)};
-            break;
-        case UxBezierCurve2dType: {
-            // Past the last control point, not the last anchor, wraps to the start.
-            const LONG count = BezierCount(As<IUxGeBezier>(geometry.Get()).Get());
-            selectedNodes_ = {selectedNodes_.empty() ? 0 : StepNode(selectedNodes_, next, 3, count - 1, count - 1, 0)};
-            break;
+    case UxLine2dType:
+        selectedNodes_ = {selectedNodes_.empty() ? 0 : StepNode(selectedNodes_, next, 1, 1, 1, 0)};
+        break;
+    case UxPolyline2dType:
+        selectedNodes_ = {selectedNodes_.empty() ? 0 : StepNode(selectedNodes_, next, 1, last, last, 0)};
+        break;
+    case UxBezierCurve2dType: {
+        // Past the last control point, not the last anchor, wraps to the start.
+        const LONG count = BezierCount(As<IUxGeBezier>(geometry.Get()).Get());
+        selectedNodes_ = {selectedNodes_.empty() ? 0 : StepNode(selectedNodes_, next, 3, count - 1, count - 1, 0)};
+        break;
+    }
+    case UxCircArc2dType:
+        if (pickedIndex_ < 1 || pickedIndex_ > 3)
+            pickedIndex_ = 1;
+        else
+            pickedIndex_ = next ? pickedIndex_ % 3 + 1 : (pickedIndex_ + 1) % 3 + 1;
+        break;
+    case UxCompositeCurve2dType: {
+        const bool single = compositeSelection_.size() == 1 && compositeSelection_.front().items.size() == 1;
+        if (single) {
+            const KeyedPointList& now = compositeSelection_.front();
+            compositeSelection_ = {CompositeNeighbourNode(As<IUxGeCompositeCurve2d>(geometry.Get()).Get(), now.key,
+                                                          now.items.front(), next)};
+        } else {
+            compositeSelection_ = {{0, {0}}};
         }
-        case UxCircArc2dType:
-            if (pickedIndex_ < 1 || pickedIndex_ > 3)
-                pickedIndex_ = 1;
-            else
-                pickedIndex_ = next ? pickedIndex_ % 3 + 1 : (pickedIndex_ + 1) % 3 + 1;
-            break;
-        case UxCompositeCurve2dType: {
-            const bool single = compositeSelection_.size() == 1 && compositeSelection_.front().items.size() == 1;
-            if (single) {
-                const KeyedPointList& now = compositeSelection_.front();
-                compositeSelection_ = {CompositeNeighbourNode(As<IUxGeCompositeCurve2d>(geometry.Get()).Get(), now.key,
-                                                              now.items.front(), next)};
-            } else {
-                compositeSelection_ = {{0, {0}}};
-            }
-            break;
-        }
-        default:
-            return;
+        break;
+    }
+    default:
+        return;
     }
     RepaintCurve(geometry.Get());
 }
@@ -236,25 +236,25 @@ void EditCurveCmd::SelectAllNodes() {
         return nodes;
     };
     switch (KindOf(geometry.Get())) {
-        case UxCompositeCurve2dType: {
-            const auto widened = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);
-            Call(widened, &IUxGeBound2d::set, box.xMin, box.xMax, box.yMin, box.yMax);
-            compositeSelection_ =
-                CollectCompositeNodesInRect(As<IUxGeCompositeCurve2d>(geometry.Get()).Get(), widened.Get());
-            break;
-        }
-        case UxLine2dType:
-            selectedNodes_ = {0, 1};
-            break;
-        case UxPolyline2dType:
-            selectedNodes_ = numbered(LastNodeIndex(geometry.Get()) + 1, 1);
-            break;
-        case UxBezierCurve2dType:
-            selectedNodes_ = numbered(LastNodeIndex(geometry.Get()) + 1, 3);
-            break;
-        default:
-            // A circular arc keeps its pick apart: nothing to select.
-            break;
+    case UxCompositeCurve2dType: {
+        const auto widened = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);
+        Call(widened, &IUxGeBound2d::set, box.xMin, box.xMax, box.yMin, box.yMax);
+        compositeSelection_ =
+            CollectCompositeNodesInRect(As<IUxGeCompositeCurve2d>(geometry.Get()).Get(), widened.Get());
+        break;
+    }
+    case UxLine2dType:
+        selectedNodes_ = {0, 1};
+        break;
+    case UxPolyline2dType:
+        selectedNodes_ = numbered(LastNodeIndex(geometry.Get()) + 1, 1);
+        break;
+    case UxBezierCurve2dType:
+        selectedNodes_ = numbered(LastNodeIndex(geometry.Get()) + 1, 3);
+        break;
+    default:
+        // A circular arc keeps its pick apart: nothing to select.
+        break;
     }
     Call(ViewOf(App()), &IUxView::PartRefresh, box.xMin, box.xMax, box.yMin, box.yMax);
 }

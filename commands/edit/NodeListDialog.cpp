@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/CurveJoints.h"
@@ -22,6 +21,7 @@
 #include "commands/edit/NodeDeletion.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/KeyState.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -37,31 +37,31 @@ constexpr const char* kNodeListColumnTitles[] = {"ID", "X", "Y"};
 // The rows of the curve: its joined node list.
 std::vector<ge::Point2d> ListedPoints(IUxGeEntity2d* geometry) {
     switch (KindOf(geometry)) {
-        case UxCompositeCurve2dType:
-            return PointsOf(CollectCurvePointsJoined(As<IUxGeCompositeCurve2d>(geometry).Get()).Get());
-        case UxPolyline2dType:
-            return PolylinePoints(As<IUxGePolyline2d>(geometry).Get());
-        default:
-            if (const auto curve = com::ComPtr<IUxGeEntity2d>(geometry).As<IUxGeCurve2d>())
-                return PointsOf(CurveSnapPoints(curve.Get()).Get());
-            return {};
+    case UxCompositeCurve2dType:
+        return PointsOf(CollectCurvePointsJoined(As<IUxGeCompositeCurve2d>(geometry).Get()).Get());
+    case UxPolyline2dType:
+        return PolylinePoints(As<IUxGePolyline2d>(geometry).Get());
+    default:
+        if (const auto curve = com::ComPtr<IUxGeEntity2d>(geometry).As<IUxGeCurve2d>())
+            return PointsOf(CurveSnapPoints(curve.Get()).Get());
+        return {};
     }
 }
 
 // How many rows a member gives before joints are shared.
 int MemberPointCount(IUxGeCurve2d* member) {
     switch (KindOf(member)) {
-        case UxLine2dType:
-        case UxEllipArc2dType:
-            return 2;
-        case UxCircArc2dType:
-            return 3;
-        case UxPolyline2dType:
-        case UxBezierCurve2dType:
-        case UxCompositeCurve2dType:
-            return static_cast<int>(ListedPoints(As<IUxGeEntity2d>(member).Get()).size());
-        default:
-            return 0;
+    case UxLine2dType:
+    case UxEllipArc2dType:
+        return 2;
+    case UxCircArc2dType:
+        return 3;
+    case UxPolyline2dType:
+    case UxBezierCurve2dType:
+    case UxCompositeCurve2dType:
+        return static_cast<int>(ListedPoints(As<IUxGeEntity2d>(member).Get()).size());
+    default:
+        return 0;
     }
 }
 
@@ -69,18 +69,18 @@ int MemberPointCount(IUxGeCurve2d* member) {
 bool IsLastNode(IUxGeCurve2d* member, int32_t n) {
     LONG count = 0;
     switch (KindOf(member)) {
-        case UxLine2dType:
-            return n > 0;
-        case UxPolyline2dType:
-            Call(As<IUxGePolyline2d>(member), &IUxGePolyline2d::numFitPoints, &count);
-            return n >= count - 1;
-        case UxBezierCurve2dType:
-            Call(As<IUxGeBezier>(member), &IUxGeBezier::GetCount, &count);
-            return n >= count - 1;
-        case UxCircArc2dType:
-            return n > 1;
-        default:
-            return false;
+    case UxLine2dType:
+        return n > 0;
+    case UxPolyline2dType:
+        Call(As<IUxGePolyline2d>(member), &IUxGePolyline2d::numFitPoints, &count);
+        return n >= count - 1;
+    case UxBezierCurve2dType:
+        Call(As<IUxGeBezier>(member), &IUxGeBezier::GetCount, &count);
+        return n >= count - 1;
+    case UxCircArc2dType:
+        return n > 1;
+    default:
+        return false;
     }
 }
 
@@ -134,7 +134,8 @@ QVariant NodeListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const ge::Point2d point = points_[static_cast<size_t>(index.row())];
     if (index.column() == kNodeListIdColumn) return QString::number(index.row());
-    return QString::fromStdString(shell::FormatFixed(index.column() == kNodeListXColumn ? point.x : point.y, kNodeListDecimals));
+    return QString::fromStdString(
+        shell::FormatFixed(index.column() == kNodeListXColumn ? point.x : point.y, kNodeListDecimals));
 }
 
 QVariant NodeListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -308,26 +309,26 @@ std::vector<int> NodeListDialog::NodesToRows() const {
     std::vector<int> rows;
     if (!tool_) return rows;
     switch (kind_) {
-        case UxCompositeCurve2dType:
-            for (const KeyedPointList& record : tool_->CompositeSelection()) {
-                if (record.key < 0 || static_cast<size_t>(record.key) >= memberStart_.size()) continue;
-                const auto k = static_cast<size_t>(record.key);
-                // A Bezier member's rows are its anchors.
-                const int32_t step = memberKinds_[k] == UxBezierCurve2dType ? 3 : 1;
-                for (int32_t n : record.items)
-                    if (n % step == 0 && n / step < memberRows_[k]) rows.push_back(memberStart_[k] + n / step);
-            }
-            break;
-        case UxCircArc2dType:
-            rows.push_back(tool_->PickedIndex() - 1);
-            break;
-        case UxBezierCurve2dType:
-            for (LONG n : tool_->SelectedNodes())
-                if (n % 3 == 0) rows.push_back(static_cast<int>(n / 3));
-            break;
-        default:
-            for (LONG n : tool_->SelectedNodes()) rows.push_back(static_cast<int>(n));
-            break;
+    case UxCompositeCurve2dType:
+        for (const KeyedPointList& record : tool_->CompositeSelection()) {
+            if (record.key < 0 || static_cast<size_t>(record.key) >= memberStart_.size()) continue;
+            const auto k = static_cast<size_t>(record.key);
+            // A Bezier member's rows are its anchors.
+            const int32_t step = memberKinds_[k] == UxBezierCurve2dType ? 3 : 1;
+            for (int32_t n : record.items)
+                if (n % step == 0 && n / step < memberRows_[k]) rows.push_back(memberStart_[k] + n / step);
+        }
+        break;
+    case UxCircArc2dType:
+        rows.push_back(tool_->PickedIndex() - 1);
+        break;
+    case UxBezierCurve2dType:
+        for (LONG n : tool_->SelectedNodes())
+            if (n % 3 == 0) rows.push_back(static_cast<int>(n / 3));
+        break;
+    default:
+        for (LONG n : tool_->SelectedNodes()) rows.push_back(static_cast<int>(n));
+        break;
     }
     return rows;
 }
@@ -336,7 +337,8 @@ NodeSelection NodeListDialog::RowsToNodes(const std::vector<int>& rows) const {
     NodeSelection records;
     for (int row : rows) {
         // The first member whose rows reach this one: a joint row belongs to the member before.
-        auto k = static_cast<size_t>(std::lower_bound(memberLast_.begin(), memberLast_.end(), row) - memberLast_.begin());
+        auto k =
+            static_cast<size_t>(std::lower_bound(memberLast_.begin(), memberLast_.end(), row) - memberLast_.begin());
         while (k < memberLast_.size() && memberRows_[k] == 0) ++k;
         if (k == memberLast_.size()) continue;
         const int32_t step = memberKinds_[k] == UxBezierCurve2dType ? 3 : 1;
@@ -353,34 +355,34 @@ void NodeListDialog::SyncSelectionToTool() {
     if (!geometry) return;
     std::vector<int> rows = SelectedRows();
     switch (kind_) {
-        case UxCircArc2dType:
-            tool_->SetPickedIndex(rows.empty() ? 0 : rows.front() + 1);
-            if (rows.size() > 1) {
-                // An arc has one pick: only the first selected row stays.
-                sync_ = false;
-                SelectOneRow(rows.front());
-                sync_ = true;
-            }
-            break;
-        case UxLine2dType:
-        case UxPolyline2dType:
-        case UxBezierCurve2dType: {
-            const LONG step = kind_ == UxBezierCurve2dType ? 3 : 1;
-            std::vector<LONG> nodes;
-            nodes.reserve(rows.size());
-            for (int row : rows) nodes.push_back(row * step);
-            tool_->SetSelectedNodes(std::move(nodes));
-            break;
+    case UxCircArc2dType:
+        tool_->SetPickedIndex(rows.empty() ? 0 : rows.front() + 1);
+        if (rows.size() > 1) {
+            // An arc has one pick: only the first selected row stays.
+            sync_ = false;
+            SelectOneRow(rows.front());
+            sync_ = true;
         }
-        case UxCompositeCurve2dType: {
-            const auto composite = As<IUxGeCompositeCurve2d>(geometry.Get());
-            NodeSelection records = RowsToNodes(rows);
-            if (!IsClosedThreePointPath(composite.Get())) CompleteJointNodes(composite.Get(), &records);
-            tool_->SetCompositeSelection(std::move(records));
-            break;
-        }
-        default:
-            break;
+        break;
+    case UxLine2dType:
+    case UxPolyline2dType:
+    case UxBezierCurve2dType: {
+        const LONG step = kind_ == UxBezierCurve2dType ? 3 : 1;
+        std::vector<LONG> nodes;
+        nodes.reserve(rows.size());
+        for (int row : rows) nodes.push_back(row * step);
+        tool_->SetSelectedNodes(std::move(nodes));
+        break;
+    }
+    case UxCompositeCurve2dType: {
+        const auto composite = As<IUxGeCompositeCurve2d>(geometry.Get());
+        NodeSelection records = RowsToNodes(rows);
+        if (!IsClosedThreePointPath(composite.Get())) CompleteJointNodes(composite.Get(), &records);
+        tool_->SetCompositeSelection(std::move(records));
+        break;
+    }
+    default:
+        break;
     }
     RepaintTool();
 }
@@ -395,29 +397,29 @@ void NodeListDialog::OnListKeyDown(int virtualKey) {
     const int count = model_->rowCount();
     int target = -1;
     switch (virtualKey) {
-        case VK_DELETE: {
-            if (rows.empty() || !tool_) return;
-            tool_->OnKeyDown(VK_DELETE, 0);
-            const int left = model_->rowCount();
-            const int first = rows.front();
-            target = first < left ? first : first - 1;
-            if (target < 0 || target >= left) return;
-            SelectOneRow(target);
-            // The row keeps a few rows above it in sight.
-            list_->scrollTo(model_->index(std::max(target - kRowsAboveAfterDelete, 0), 0),
-                            QAbstractItemView::PositionAtTop);
-            return;
-        }
-        case VK_UP:
-            if (count == 0) return;
-            target = rows.empty() ? 0 : std::max(rows.front() - 1, 0);
-            break;
-        case VK_DOWN:
-            if (count == 0) return;
-            target = rows.empty() ? 0 : std::min(rows.back() + 1, count - 1);
-            break;
-        default:
-            return;
+    case VK_DELETE: {
+        if (rows.empty() || !tool_) return;
+        tool_->OnKeyDown(VK_DELETE, 0);
+        const int left = model_->rowCount();
+        const int first = rows.front();
+        target = first < left ? first : first - 1;
+        if (target < 0 || target >= left) return;
+        SelectOneRow(target);
+        // The row keeps a few rows above it in sight.
+        list_->scrollTo(model_->index(std::max(target - kRowsAboveAfterDelete, 0), 0),
+                        QAbstractItemView::PositionAtTop);
+        return;
+    }
+    case VK_UP:
+        if (count == 0) return;
+        target = rows.empty() ? 0 : std::max(rows.front() - 1, 0);
+        break;
+    case VK_DOWN:
+        if (count == 0) return;
+        target = rows.empty() ? 0 : std::min(rows.back() + 1, count - 1);
+        break;
+    default:
+        return;
     }
     SelectOneRow(target);
     list_->scrollTo(model_->index(target, 0));
@@ -435,44 +437,44 @@ void NodeListDialog::ApplyCellEdit(int row, int column, const QString& text) {
     if (!geometry) return;
     const auto changed = CloneGeometry(geometry.Get());
     switch (kind_) {
-        case UxLine2dType:
-            SetNodeCoordinate(changed.Get(), row == 0 ? 0 : 1, column, *value);
-            break;
-        case UxPolyline2dType:
-        case UxCircArc2dType:
-            SetNodeCoordinate(changed.Get(), row, column, *value);
-            break;
-        case UxBezierCurve2dType:
-            SetNodeCoordinate(changed.Get(), 3 * row, column, *value);
-            break;
-        case UxCompositeCurve2dType: {
-            const auto composite = As<IUxGeCompositeCurve2d>(changed.Get());
-            VARIANT_BOOL closedFlag = VARIANT_FALSE;
-            Call(As<IUxGeCurve2d>(changed.Get()), &IUxGeCurve2d::isClosed, nullptr, &closedFlag);
-            const bool closed = closedFlag != VARIANT_FALSE;
-            const NodeSelection nodes = RowsToNodes({row});
-            if (nodes.empty()) return;
-            const LONG k = nodes.front().key, members = MemberCount(composite.Get());
-            const auto member = Member(composite.Get(), k);
-            const int32_t n = nodes.front().items.front();
-            SetNodeCoordinate(QueryCore<IUxGeEntity2d>(member).Get(), n, column, *value);
-            // The joint follows: the neighbour's node on the same point moves with it.
-            if (IsLastNode(member.Get(), n)) {
-                if (k + 1 < members)
-                    SetMemberNodeCoordinate(composite.Get(), k + 1, false, column, *value);
-                else if (closed)
-                    SetMemberNodeCoordinate(composite.Get(), 0, false, column, *value);
-            }
-            if (n == 0) {
-                if (k > 0)
-                    SetMemberNodeCoordinate(composite.Get(), k - 1, true, column, *value);
-                else if (closed)
-                    SetMemberNodeCoordinate(composite.Get(), members - 1, true, column, *value);
-            }
-            break;
+    case UxLine2dType:
+        SetNodeCoordinate(changed.Get(), row == 0 ? 0 : 1, column, *value);
+        break;
+    case UxPolyline2dType:
+    case UxCircArc2dType:
+        SetNodeCoordinate(changed.Get(), row, column, *value);
+        break;
+    case UxBezierCurve2dType:
+        SetNodeCoordinate(changed.Get(), 3 * row, column, *value);
+        break;
+    case UxCompositeCurve2dType: {
+        const auto composite = As<IUxGeCompositeCurve2d>(changed.Get());
+        VARIANT_BOOL closedFlag = VARIANT_FALSE;
+        Call(As<IUxGeCurve2d>(changed.Get()), &IUxGeCurve2d::isClosed, nullptr, &closedFlag);
+        const bool closed = closedFlag != VARIANT_FALSE;
+        const NodeSelection nodes = RowsToNodes({row});
+        if (nodes.empty()) return;
+        const LONG k = nodes.front().key, members = MemberCount(composite.Get());
+        const auto member = Member(composite.Get(), k);
+        const int32_t n = nodes.front().items.front();
+        SetNodeCoordinate(QueryCore<IUxGeEntity2d>(member).Get(), n, column, *value);
+        // The joint follows: the neighbour's node on the same point moves with it.
+        if (IsLastNode(member.Get(), n)) {
+            if (k + 1 < members)
+                SetMemberNodeCoordinate(composite.Get(), k + 1, false, column, *value);
+            else if (closed)
+                SetMemberNodeCoordinate(composite.Get(), 0, false, column, *value);
         }
-        default:
-            return;
+        if (n == 0) {
+            if (k > 0)
+                SetMemberNodeCoordinate(composite.Get(), k - 1, true, column, *value);
+            else if (closed)
+                SetMemberNodeCoordinate(composite.Get(), members - 1, true, column, *value);
+        }
+        break;
+    }
+    default:
+        return;
     }
     CommitChange(geometry.Get(), changed.Get());
     model_->SetPoints(ListedPoints(changed.Get()));

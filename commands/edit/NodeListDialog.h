@@ -24,9 +24,9 @@
 #include <memory>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/edit/CompositeNodes.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QTableView;
 

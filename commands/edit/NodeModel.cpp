@@ -45,19 +45,19 @@ NodeBound EditBoundOf(IUxGeEntity2d* geometry) {
 int32_t LastNodeIndex(IUxGeEntity2d* curve) {
     LONG count = 0;
     switch (KindOf(curve)) {
-        case UxLine2dType:
-        case UxEllipArc2dType:
-            return 1;
-        case UxPolyline2dType:
-            Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::numFitPoints, &count);
-            return count - 1;
-        case UxCircArc2dType:
-            return 2;
-        case UxBezierCurve2dType:
-            Call(As<IUxGeBezier>(curve), &IUxGeBezier::GetCount, &count);
-            return 3 * ((count - 1) / 3);
-        default:
-            return -1;
+    case UxLine2dType:
+    case UxEllipArc2dType:
+        return 1;
+    case UxPolyline2dType:
+        Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::numFitPoints, &count);
+        return count - 1;
+    case UxCircArc2dType:
+        return 2;
+    case UxBezierCurve2dType:
+        Call(As<IUxGeBezier>(curve), &IUxGeBezier::GetCount, &count);
+        return 3 * ((count - 1) / 3);
+    default:
+        return -1;
     }
 }
 
@@ -68,33 +68,33 @@ std::optional<ge::Point2d> NodePoint(IUxGeEntity2d* curve, int32_t n) {
     const UXGEOTYPE kind = KindOf(curve);
     if (n < 0) return std::nullopt;
     switch (kind) {
-        case UxLine2dType:
-        case UxEllipArc2dType:
-            if (n > 1) return std::nullopt;
-            return n == 0 ? StartOf(As<IUxGeCurve2d>(curve).Get()) : EndOf(As<IUxGeCurve2d>(curve).Get());
-        case UxCircArc2dType: {
-            const auto arc = As<IUxGeCircArc2d>(curve);
-            if (n == 1) return Coordinates(ArcMidPoint(arc.Get()).Get());
-            if (n > 2) return std::nullopt;
-            return n == 0 ? StartOf(As<IUxGeCurve2d>(curve).Get()) : EndOf(As<IUxGeCurve2d>(curve).Get());
-        }
-        case UxPolyline2dType: {
-            if (n > LastNodeIndex(curve)) return std::nullopt;
-            com::ComPtr<IUxGePoint2d> point;
-            Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::fitPointAt, n, point.Put());
-            return Coordinates(point.Get());
-        }
-        case UxBezierCurve2dType: {
-            LONG count = 0;
-            const auto bezier = As<IUxGeBezier>(curve);
-            Call(bezier, &IUxGeBezier::GetCount, &count);
-            if (n >= count) return std::nullopt;
-            com::ComPtr<IUxGePoint2d> point;
-            Call(bezier, &IUxGeBezier::GetPoint, n, point.Put());
-            return Coordinates(point.Get());
-        }
-        default:
-            return std::nullopt;
+    case UxLine2dType:
+    case UxEllipArc2dType:
+        if (n > 1) return std::nullopt;
+        return n == 0 ? StartOf(As<IUxGeCurve2d>(curve).Get()) : EndOf(As<IUxGeCurve2d>(curve).Get());
+    case UxCircArc2dType: {
+        const auto arc = As<IUxGeCircArc2d>(curve);
+        if (n == 1) return Coordinates(ArcMidPoint(arc.Get()).Get());
+        if (n > 2) return std::nullopt;
+        return n == 0 ? StartOf(As<IUxGeCurve2d>(curve).Get()) : EndOf(As<IUxGeCurve2d>(curve).Get());
+    }
+    case UxPolyline2dType: {
+        if (n > LastNodeIndex(curve)) return std::nullopt;
+        com::ComPtr<IUxGePoint2d> point;
+        Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::fitPointAt, n, point.Put());
+        return Coordinates(point.Get());
+    }
+    case UxBezierCurve2dType: {
+        LONG count = 0;
+        const auto bezier = As<IUxGeBezier>(curve);
+        Call(bezier, &IUxGeBezier::GetCount, &count);
+        if (n >= count) return std::nullopt;
+        com::ComPtr<IUxGePoint2d> point;
+        Call(bezier, &IUxGeBezier::GetPoint, n, point.Put());
+        return Coordinates(point.Get());
+    }
+    default:
+        return std::nullopt;
     }
 }
 
@@ -110,32 +110,32 @@ void GetCurveNodePoint(IUxGeEntity2d* curve, int32_t n, double* x, double* y) {
 void SetCurveNodePoint(IUxGeEntity2d* curve, int32_t n, ge::Point2d point) {
     if (!NodePoint(curve, n)) return;
     switch (KindOf(curve)) {
-        case UxLine2dType: {
-            const auto line = As<IUxGeLineSeg2d>(curve);
-            double xs = 0, ys = 0, xe = 0, ye = 0;
-            Call(line, &IUxGeLineSeg2d::get, &xs, &ys, &xe, &ye);
-            if (n == 0)
-                Call(line, &IUxGeLineSeg2d::set, point.x, point.y, xe, ye);
-            else
-                Call(line, &IUxGeLineSeg2d::set, xs, ys, point.x, point.y);
-            break;
-        }
-        case UxPolyline2dType:
-            Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::setFitPointAt, n, NewPoint(point).Get());
-            break;
-        case UxCircArc2dType: {
-            ge::Point2d nodes[3];
-            for (int32_t k = 0; k < 3; ++k) nodes[k] = *NodePoint(curve, k);
-            nodes[n] = point;
-            Call(As<IUxGeCircArc2d>(curve), &IUxGeCircArc2d::set3Point, NewPoint(nodes[0]).Get(), NewPoint(nodes[1]).Get(),
-                 NewPoint(nodes[2]).Get());
-            break;
-        }
-        case UxBezierCurve2dType:
-            Call(As<IUxGeBezier>(curve), &IUxGeBezier::SetPoint, n, NewPoint(point).Get());
-            break;
-        default:
-            break;
+    case UxLine2dType: {
+        const auto line = As<IUxGeLineSeg2d>(curve);
+        double xs = 0, ys = 0, xe = 0, ye = 0;
+        Call(line, &IUxGeLineSeg2d::get, &xs, &ys, &xe, &ye);
+        if (n == 0)
+            Call(line, &IUxGeLineSeg2d::set, point.x, point.y, xe, ye);
+        else
+            Call(line, &IUxGeLineSeg2d::set, xs, ys, point.x, point.y);
+        break;
+    }
+    case UxPolyline2dType:
+        Call(As<IUxGePolyline2d>(curve), &IUxGePolyline2d::setFitPointAt, n, NewPoint(point).Get());
+        break;
+    case UxCircArc2dType: {
+        ge::Point2d nodes[3];
+        for (int32_t k = 0; k < 3; ++k) nodes[k] = *NodePoint(curve, k);
+        nodes[n] = point;
+        Call(As<IUxGeCircArc2d>(curve), &IUxGeCircArc2d::set3Point, NewPoint(nodes[0]).Get(), NewPoint(nodes[1]).Get(),
+             NewPoint(nodes[2]).Get());
+        break;
+    }
+    case UxBezierCurve2dType:
+        Call(As<IUxGeBezier>(curve), &IUxGeBezier::SetPoint, n, NewPoint(point).Get());
+        break;
+    default:
+        break;
     }
 }
 
@@ -193,23 +193,23 @@ void EditCurveCmd::NodeClick(LONG, LONG, double x, double y) {
     const auto geometry = GetEditedGeometry();
     if (!geometry) throw com::ComError(E_POINTER, IUxGeEntity2d::iid);
     switch (KindOf(geometry.Get())) {
-        case UxLine2dType:
-            LineNodeClick(QueryCore<IUxGeLineSeg2d>(geometry).Get(), x, y);
-            break;
-        case UxPolyline2dType:
-            PolylineNodeClick(QueryCore<IUxGePolyline2d>(geometry).Get(), x, y);
-            break;
-        case UxCircArc2dType:
-            ArcNodeClick(QueryCore<IUxGeCircArc2d>(geometry).Get(), x, y);
-            break;
-        case UxCompositeCurve2dType:
-            CompositeNodeClick(QueryCore<IUxGeCompositeCurve2d>(geometry).Get(), x, y);
-            break;
-        case UxBezierCurve2dType:
-            BezierNodeClick(QueryCore<IUxGeBezier>(geometry).Get(), x, y);
-            break;
-        default:
-            break;
+    case UxLine2dType:
+        LineNodeClick(QueryCore<IUxGeLineSeg2d>(geometry).Get(), x, y);
+        break;
+    case UxPolyline2dType:
+        PolylineNodeClick(QueryCore<IUxGePolyline2d>(geometry).Get(), x, y);
+        break;
+    case UxCircArc2dType:
+        ArcNodeClick(QueryCore<IUxGeCircArc2d>(geometry).Get(), x, y);
+        break;
+    case UxCompositeCurve2dType:
+        CompositeNodeClick(QueryCore<IUxGeCompositeCurve2d>(geometry).Get(), x, y);
+        break;
+    case UxBezierCurve2dType:
+        BezierNodeClick(QueryCore<IUxGeBezier>(geometry).Get(), x, y);
+        break;
+    default:
+        break;
     }
 }
 

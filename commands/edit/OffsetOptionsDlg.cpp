@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/base/TypedNumbers.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -75,7 +75,8 @@ OffsetRequest COffsetOptionsDlg::ReadControls(double distance) const {
     request.distance = distance;
     request.cornerType = static_cast<int16_t>(corners_ && corners_->currentIndex() == 1 ? 1 : 0);
     for (int16_t side = kOuterSide; side <= kBothOuterSides; ++side)
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kSideButtons[side])); button && button->isChecked())
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kSideButtons[side]));
+            button && button->isChecked())
             request.side = side;
     auto* connect = qobject_cast<QAbstractButton*>(GetDlgItem(kConnectBox));
     request.connect = connect && connect->isChecked();

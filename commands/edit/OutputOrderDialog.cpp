@@ -15,7 +15,6 @@
 #include <functional>
 #include <unordered_set>
 
-#include "shell/localisation/ResourceManager.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/edit/EditBounds.h"
@@ -23,6 +22,7 @@
 #include "core/base/IdPositions.h"
 #include "core/interfaces/ExtentInterfaces.h"
 #include "platform/com/ErrorInfo.h"
+#include "shell/localisation/ResourceManager.h"
 
 namespace kestrix {
 
@@ -119,8 +119,8 @@ OutputOrderDialog::~OutputOrderDialog() = default;
 bool OutputOrderDialog::OnInitDialog() {
     if (g_ResourceManager) {
         g_ResourceManager->LocalizeDialog(this, kTemplate);
-        for (int control : {kLayerLabel, kCloseOthers, kResetButton, kTopButton, kUpButton, kDownButton,
-                            kBottomButton, kReverseButton})
+        for (int control : {kLayerLabel, kCloseOthers, kResetButton, kTopButton, kUpButton, kDownButton, kBottomButton,
+                            kReverseButton})
             g_ResourceManager->LocalizeControl(this, kTemplate, control);
     }
     byLayer_ = qobject_cast<QCheckBox*>(GetDlgItem(kByLayer));
@@ -149,10 +149,14 @@ bool OutputOrderDialog::OnInitDialog() {
             [this] { RunOrderHandler([this] { PlaceFirstSelectedCandidate(); }); });
 
     const std::pair<int, void (OutputOrderDialog::*)()> buttons[] = {
-        {kPlaceButton, &OutputOrderDialog::PlaceSelection}, {kPlaceAllButton, &OutputOrderDialog::PlaceAll},
-        {kResetButton, &OutputOrderDialog::Reset},          {kTopButton, &OutputOrderDialog::MoveTop},
-        {kUpButton, &OutputOrderDialog::MoveUp},            {kDownButton, &OutputOrderDialog::MoveDown},
-        {kBottomButton, &OutputOrderDialog::MoveBottom},    {kReverseButton, &OutputOrderDialog::Reverse},
+        {kPlaceButton, &OutputOrderDialog::PlaceSelection},
+        {kPlaceAllButton, &OutputOrderDialog::PlaceAll},
+        {kResetButton, &OutputOrderDialog::Reset},
+        {kTopButton, &OutputOrderDialog::MoveTop},
+        {kUpButton, &OutputOrderDialog::MoveUp},
+        {kDownButton, &OutputOrderDialog::MoveDown},
+        {kBottomButton, &OutputOrderDialog::MoveBottom},
+        {kReverseButton, &OutputOrderDialog::Reverse},
     };
     for (const auto& button : buttons) {
         const auto handler = button.second;
@@ -315,8 +319,8 @@ void OutputOrderDialog::RebuildCandidates() {
     for (LONG id : DrawingOrder(SystemTableOf(app_.Get()).Get())) {
         const auto entity = FindEntity(shapes.Get(), id);
         const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
-        const bool listed = currentLayer_ ? layer == currentLayer_
-                                          : IsFeatureLayer(layer.Get()) && FlagsOf(layer.Get()).visible;
+        const bool listed =
+            currentLayer_ ? layer == currentLayer_ : IsFeatureLayer(layer.Get()) && FlagsOf(layer.Get()).visible;
         if (listed) candidates_.push_back(id);
     }
 }

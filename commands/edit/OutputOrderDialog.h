@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/edit/DrawingOrderStep.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QCheckBox;
 class QComboBox;

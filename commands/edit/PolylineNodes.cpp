@@ -28,8 +28,7 @@ LONG FirstSelectedHit(const std::vector<LONG>& hits, const std::vector<LONG>& se
 
 }  // namespace
 
-void EditCurveCmd::PickNodes(IUxGeEntity2d* curve, const ClickFrame& frame, short movesSelection,
-                             short movesOne) {
+void EditCurveCmd::PickNodes(IUxGeEntity2d* curve, const ClickFrame& frame, short movesSelection, short movesOne) {
     // A segment's end stands for node 1 whatever number the selection holds.
     const std::vector<ge::Point2d> nodes = NodePointsOf(curve);
     const std::vector<LONG> hits = NodesHit(nodes, frame.point, frame.tolerance);
@@ -46,8 +45,7 @@ void EditCurveCmd::PickNodes(IUxGeEntity2d* curve, const ClickFrame& frame, shor
     RubberBandSelect(curve, nodes);
 }
 
-void EditCurveCmd::PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, short movesSelection,
-                                   short movesOne) {
+void EditCurveCmd::PickOrDropNodes(IUxGeEntity2d* geometry, double x, double y, short movesSelection, short movesOne) {
     const ClickFrame frame = BeginClick(geometry, x, y);
     if (editState_ != movesSelection && editState_ != movesOne) {
         PickNodes(geometry, frame, movesSelection, movesOne);

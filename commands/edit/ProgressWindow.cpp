@@ -1,7 +1,7 @@
 #include "commands/edit/ProgressWindow.h"
 
-#include "shell/progress/ProgressText.h"
 #include "commands/base/KestrixModule.h"
+#include "shell/progress/ProgressText.h"
 
 namespace kestrix {
 

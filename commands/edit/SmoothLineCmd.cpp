@@ -1,6 +1,5 @@
 #include "commands/edit/SmoothLineCmd.h"
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/CurveSmoothing.h"
 #include "commands/base/LibrarySettings.h"
@@ -9,6 +8,7 @@
 #include "commands/edit/NodeModel.h"
 #include "commands/edit/SmoothOptionsDlg.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -29,9 +29,12 @@ bool SameVertices(const VertexArray& vertices, const std::vector<ge::Point2d>& p
 
 SmoothingLimits SmoothingLimitsOf(int32_t level) {
     switch (level) {
-        case 0: return {3.0, 25.0};
-        case 1: return {8.0, 45.0};
-        default: return {15.0, 70.0};
+    case 0:
+        return {3.0, 25.0};
+    case 1:
+        return {8.0, 45.0};
+    default:
+        return {15.0, 70.0};
     }
 }
 
@@ -58,7 +61,8 @@ HRESULT SmoothLineCmd::OnClickBody() {
     IZvApplication* app = application_.Get();
     if (!app) return S_OK;
     const auto& settings = LibrarySettings();
-    CSmoothOptionsDlg dialog(shell::ParseInt(settings.ReadProfileString(kSmoothSection, kLevelKey, "1")), ViewWidgetOf(app));
+    CSmoothOptionsDlg dialog(shell::ParseInt(settings.ReadProfileString(kSmoothSection, kLevelKey, "1")),
+                             ViewWidgetOf(app));
     const auto level = dialog.Ask();
     if (!level) return S_OK;
     settings.WriteProfileInt(kSmoothSection, kLevelKey, *level);

@@ -33,8 +33,8 @@ HRESULT SplitCurveByPointCmd::EnabledBody(VARIANT_BOOL* pVal) {
     *pVal = VARIANT_FALSE;
     IZvApplication* app = application_.Get();
     const bool any = app && AnyOnUnlockedFeatureLayer(app, [](const com::ComPtr<IUxDbEntity>& entity) {
-        return CurveOf(entity.Get()) != nullptr;
-    });
+                         return CurveOf(entity.Get()) != nullptr;
+                     });
     *pVal = any ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }

@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/TypedNumbers.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/settings/TextLines.h"
 #include "commands/formats/AiRaster.h"
 #include "commands/formats/PathInterpreter.h"
 #include "commands/formats/TextFileBuffer.h"
 #include "commands/formats/TextFileStream.h"
+#include "shell/settings/TextLines.h"
 
 namespace kestrix {
 
@@ -44,9 +44,7 @@ bool AiHeaderFinite(const AiRasterHeader& header) {
 class AiDocumentPass {
 public:
     AiDocumentPass(AiImporter& reader, TextFileStream& buffer, PathPass pass)
-        : reader_(reader),
-          buffer_(buffer),
-          pass_(pass),
+        : reader_(reader), buffer_(buffer), pass_(pass),
           interpreter_(PathDialect::Illustrator, [divisor = reader.Divisor()](double x, double y) {
               return ge::Point2d(x / divisor, y / divisor);
           }) {}
@@ -145,7 +143,8 @@ private:
         const bool wanted = filter_ == -1 || filter_ == colour;
         if (wanted && !reader_.writesFiles) reader_.filesHeldBack = true;
         const bool selected = wanted && reader_.writesFiles;
-        const bool binary = version_.version > 8 && version_.version != 11 && !(version_.version == 9 && version_.corelDraw);
+        const bool binary =
+            version_.version > 8 && version_.version != 11 && !(version_.version == 9 && version_.corelDraw);
         if (binary) {
             if (!selected) {
                 buffer_.Advance(static_cast<uint64_t>(n));

@@ -18,7 +18,9 @@ namespace kestrix {
 namespace {
 
 std::string_view AiWithoutFirst(std::string_view token) { return token.empty() ? token : token.substr(1); }
-std::string_view AiWithoutLast(std::string_view token) { return token.empty() ? token : token.substr(0, token.size() - 1); }
+std::string_view AiWithoutLast(std::string_view token) {
+    return token.empty() ? token : token.substr(0, token.size() - 1);
+}
 
 int AiHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

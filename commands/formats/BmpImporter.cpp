@@ -21,9 +21,7 @@ uint32_t LittleEndian(std::string_view bytes, size_t offset, size_t size) {
     return value;
 }
 
-int32_t Signed32(std::string_view bytes, size_t offset) {
-    return static_cast<int32_t>(LittleEndian(bytes, offset, 4));
-}
+int32_t Signed32(std::string_view bytes, size_t offset) { return static_cast<int32_t>(LittleEndian(bytes, offset, 4)); }
 
 // The headers are all this reader needs: a bitmap may be far larger.
 std::optional<std::string> ReadFileHead(const std::string& path) {
@@ -90,11 +88,14 @@ int BmpImporter::CheckFile() {
     if (!head) return 0;
     const BmpHeaderRead read = ReadBmpHeader(*head);
     switch (read.result) {
-        case BmpHeaderRead::Result::NotBitmap: ShowImportMessage(kInvalidFileText); return 0;
-        case BmpHeaderRead::Result::Damaged:
-            ShowImportMessage(kInvalidFileText, "(byte " + std::to_string(read.damagedOffset) + ")");
-            return 0;
-        case BmpHeaderRead::Result::Bitmap: break;
+    case BmpHeaderRead::Result::NotBitmap:
+        ShowImportMessage(kInvalidFileText);
+        return 0;
+    case BmpHeaderRead::Result::Damaged:
+        ShowImportMessage(kInvalidFileText, "(byte " + std::to_string(read.damagedOffset) + ")");
+        return 0;
+    case BmpHeaderRead::Result::Bitmap:
+        break;
     }
     if (read.header.bitsPerPixel == kSixteenColourDepth) {
         ShowImportMessage(kSixteenColourText);

@@ -6,11 +6,11 @@
 #include <optional>
 #include <unordered_map>
 
-#include "shell/progress/ProgressText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/MachineEngraveInterface.h"
 #include "commands/formats/ImportModel.h"
+#include "shell/progress/ProgressText.h"
 
 namespace kestrix {
 
@@ -137,8 +137,7 @@ public:
         start_ = seed.start;
         end_ = seed.end;
         Chain chain{{seed.id, 0}};
-        while (AttachOne(chain)) {
-        }
+        while (AttachOne(chain)) {}
         return chain;
     }
 
@@ -179,10 +178,18 @@ private:
 
     void Attach(Chain& chain, Candidate& candidate, int chosen) {
         switch (chosen) {
-            case 1: chain.insert(chain.begin(), {candidate.id, 1}), start_ = candidate.end; break;
-            case 2: chain.insert(chain.begin(), {candidate.id, 0}), start_ = candidate.start; break;
-            case 3: chain.push_back({candidate.id, 0}), end_ = candidate.end; break;
-            default: chain.push_back({candidate.id, 1}), end_ = candidate.start; break;
+        case 1:
+            chain.insert(chain.begin(), {candidate.id, 1}), start_ = candidate.end;
+            break;
+        case 2:
+            chain.insert(chain.begin(), {candidate.id, 0}), start_ = candidate.start;
+            break;
+        case 3:
+            chain.push_back({candidate.id, 0}), end_ = candidate.end;
+            break;
+        default:
+            chain.push_back({candidate.id, 1}), end_ = candidate.start;
+            break;
         }
         MarkUsed(candidate);
     }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/progress/CProcessingDlg.h"
 #include "commands/base/DrawingAccess.h"
+#include "shell/progress/CProcessingDlg.h"
 
 namespace kestrix {
 

@@ -30,32 +30,31 @@ bool IsMachineEngrave(IUxDbEntity* entity) {
     return static_cast<bool>(com::ComPtr<IUxDbEntity>(entity).As<IUxDbMachineEngrave>());
 }
 
-void ConvertDrawingEntity(IUxDbEntity* entity, int32_t index, const std::string& pictureSource,
-                          GeoEntityList& made) {
+void ConvertDrawingEntity(IUxDbEntity* entity, int32_t index, const std::string& pictureSource, GeoEntityList& made) {
     if (IsMachineEngrave(entity)) return ConvertMachineEngraveToGeoEntities(made, entity, kDrawingItemStep);
     UXDBTYPE type{};
     Call(entity, &IUxDbEntity::get_type, &type);
     switch (type) {
-        case UxDbImageType:
-            return ConvertPictureEntity(entity, index, pictureSource, made);
-        case UxDbTextType: {
-            com::ComPtr<ISet> curves;
-            Call(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbText::Convert2Curves, curves.Put());
-            return ConvertCurveSetToGeoEntities(made, curves.Get(), kDrawingItemStep);
+    case UxDbImageType:
+        return ConvertPictureEntity(entity, index, pictureSource, made);
+    case UxDbTextType: {
+        com::ComPtr<ISet> curves;
+        Call(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbText::Convert2Curves, curves.Put());
+        return ConvertCurveSetToGeoEntities(made, curves.Get(), kDrawingItemStep);
+    }
+    case UxDbCustomType:
+        if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>()) {
+            com::ComPtr<ISet> members;
+            Call(entity, &IUxDbEntity::Convert2BaseEntity, members.Put());
+            return ConvertCurveSetToGeoEntities(made, members.Get(), kDrawingItemStep);
         }
-        case UxDbCustomType:
-            if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>()) {
-                com::ComPtr<ISet> members;
-                Call(entity, &IUxDbEntity::Convert2BaseEntity, members.Put());
-                return ConvertCurveSetToGeoEntities(made, members.Get(), kDrawingItemStep);
-            }
-            made.push_back(CreateImportItemFromEntity(entity, kDrawingItemStep));
-            return;
-        case UxDbBarCodeType:
-        case UxDbMultiGeoType:
-            return;
-        default:
-            made.push_back(CreateImportItemFromEntity(entity, kDrawingItemStep));
+        made.push_back(CreateImportItemFromEntity(entity, kDrawingItemStep));
+        return;
+    case UxDbBarCodeType:
+    case UxDbMultiGeoType:
+        return;
+    default:
+        made.push_back(CreateImportItemFromEntity(entity, kDrawingItemStep));
     }
 }
 

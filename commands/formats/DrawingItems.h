@@ -39,7 +39,6 @@ bool IsMachineEngrave(IUxDbEntity* entity);
 // read from there, a text by its outline curves, a mark text by its exploded curves, barcodes and
 // multi-geometry entities nothing, anything else through the entity converter. Null results of
 // the converter are appended as they are. The entity is never changed.
-void ConvertDrawingEntity(IUxDbEntity* entity, int32_t index, const std::string& pictureSource,
-                          GeoEntityList& made);
+void ConvertDrawingEntity(IUxDbEntity* entity, int32_t index, const std::string& pictureSource, GeoEntityList& made);
 
 }  // namespace kestrix

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/base/KestrixModule.h"
+#include "commands/base/LibrarySettings.h"
 #include "shell/localisation/ResourceManager.h"
 #include "shell/localisation/TemplateDialog.h"
 #include "shell/settings/NumberText.h"
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
 
 namespace kestrix {
 
@@ -63,14 +63,16 @@ CDrillFilePreviewDlg::CDrillFilePreviewDlg(bool openFile, const QString& default
             field->hide();
         }
         box->show();
-        connect(box, &QSpinBox::valueChanged, this, [this] { SetDigits(integerSpin_->value(), decimalSpin_->value()); });
+        connect(box, &QSpinBox::valueChanged, this,
+                [this] { SetDigits(integerSpin_->value(), decimalSpin_->value()); });
         return box;
     };
     integerSpin_ = spin(kIntegerEdit);
     decimalSpin_ = spin(kDecimalEdit);
     ReadSettings();
     ShowSettings();
-    if (auto* label = qobject_cast<QLabel*>(panel_->GetDlgItem(kSizeLabel))) label->setText(QStringLiteral("0.0 x 0.0"));
+    if (auto* label = qobject_cast<QLabel*>(panel_->GetDlgItem(kSizeLabel)))
+        label->setText(QStringLiteral("0.0 x 0.0"));
 }
 
 void CDrillFilePreviewDlg::ReadSettings() {

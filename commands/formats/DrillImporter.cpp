@@ -8,8 +8,6 @@
 #include <numbers>
 #include <string>
 
-#include "shell/settings/NumberText.h"
-#include "shell/settings/PathNames.h"
 #include "commands/base/ArcBuilders.h"
 #include "commands/base/CurveDiscretization.h"
 #include "commands/base/KestrixModule.h"
@@ -20,6 +18,8 @@
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/PathNames.h"
 
 namespace kestrix {
 
@@ -61,8 +61,8 @@ bool ReadDrillLines(DrillSyntax& syntax, std::string_view text, const std::funct
     return !progress.Cancelled();
 }
 
-std::unique_ptr<ge::CircArc2d> MakeDrillArc(const DrillSyntax& syntax, const ge::Point2d& start,
-                                            const ge::Point2d& end, double fullTurnTolerance, bool& fullCircle) {
+std::unique_ptr<ge::CircArc2d> MakeDrillArc(const DrillSyntax& syntax, const ge::Point2d& start, const ge::Point2d& end,
+                                            double fullTurnTolerance, bool& fullCircle) {
     fullCircle = false;
     const bool clockwise = syntax.mode == kDrillClockwise;
     ge::Point2d centre;
@@ -84,7 +84,8 @@ std::unique_ptr<ge::CircArc2d> MakeDrillArc(const DrillSyntax& syntax, const ge:
         }
     } else {
         centre = ge::Point2d(start.x + (syntax.iGiven ? syntax.i : 0.0), start.y + (syntax.jGiven ? syntax.j : 0.0));
-        radius = (std::hypot(centre.x - start.x, centre.y - start.y) + std::hypot(centre.x - end.x, centre.y - end.y)) / 2.0;
+        radius =
+            (std::hypot(centre.x - start.x, centre.y - start.y) + std::hypot(centre.x - end.x, centre.y - end.y)) / 2.0;
     }
     if (!(std::fabs(radius) > 0.0) || !std::isfinite(radius)) return nullptr;
     const double startAngle = DrillAngle(start, centre, radius);
@@ -207,39 +208,42 @@ void DrillImporter::BuildGeometry() {
         syntax.mode = kDrillHit;
     }
     switch (syntax.mode) {
-        case kDrillHit:
+    case kDrillHit:
+        FlushPolyline();
+        AppendHole(target);
+        break;
+    case kDrillMove:
+        FlushPolyline();
+        break;
+    case kDrillCut:
+        if (syntax.previousTool != syntax.currentTool) {
             FlushPolyline();
-            AppendHole(target);
-            break;
-        case kDrillMove: FlushPolyline(); break;
-        case kDrillCut:
-            if (syntax.previousTool != syntax.currentTool) {
-                FlushPolyline();
-                syntax.previousTool = syntax.currentTool;
-            }
-            if (syntax.previousMode != kDrillCut && pathPoints_.empty()) pathPoints_.push_back(start);
-            pathPoints_.push_back(target);
-            break;
-        case kDrillClockwise:
-        case kDrillCounterClockwise:
-            FlushPolyline();
-            {
-                bool fullCircle = false;
-                AppendCurve(MakeDrillArc(syntax, start, target, 0.01, fullCircle));
-            }
-            break;
-        case kDrillCircle:
-            FlushPolyline();
-            // Without a diameter the circle is not drawn and the previous point stays in force.
-            if (!syntax.rGiven) return;
-            // A diameter of 0 still marks the point: a circle of radius 0 there.
-            AppendCurve(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
-            break;
-        case kDrillFlash:
-            FlushPolyline();
-            AppendHole(target);
-            break;
-        default: break;
+            syntax.previousTool = syntax.currentTool;
+        }
+        if (syntax.previousMode != kDrillCut && pathPoints_.empty()) pathPoints_.push_back(start);
+        pathPoints_.push_back(target);
+        break;
+    case kDrillClockwise:
+    case kDrillCounterClockwise:
+        FlushPolyline();
+        {
+            bool fullCircle = false;
+            AppendCurve(MakeDrillArc(syntax, start, target, 0.01, fullCircle));
+        }
+        break;
+    case kDrillCircle:
+        FlushPolyline();
+        // Without a diameter the circle is not drawn and the previous point stays in force.
+        if (!syntax.rGiven) return;
+        // A diameter of 0 still marks the point: a circle of radius 0 there.
+        AppendCurve(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
+        break;
+    case kDrillFlash:
+        FlushPolyline();
+        AppendHole(target);
+        break;
+    default:
+        break;
     }
     syntax.lastPoint = {target.x, target.y};
 }
@@ -251,7 +255,8 @@ bool DrillImporter::ReadText(std::string_view text) {
     syntax.Configure(settings_);
     faultyLines_ = refusedElements_ = 0;
     syntax.onRetract = [this] { FlushPolyline(); };
-    const bool complete = ReadDrillLines(syntax, text, [this] { BuildGeometry(); }, faultyLines_);
+    const bool complete = ReadDrillLines(
+        syntax, text, [this] { BuildGeometry(); }, faultyLines_);
     FlushPolyline();
     syntax.onRetract = nullptr;
     return complete;

@@ -40,8 +40,8 @@ bool ReadDrillLines(DrillSyntax& syntax, std::string_view text, const std::funct
 // The arc of the current line (G02/G03) from start to end, by R or by I and J. An arc whose
 // angles differ by a whole turn or by nothing, within `fullTurnTolerance`, is the full circle
 // about its centre (`fullCircle` set). Null when the line describes no arc.
-std::unique_ptr<ge::CircArc2d> MakeDrillArc(const DrillSyntax& syntax, const ge::Point2d& start,
-                                            const ge::Point2d& end, double fullTurnTolerance, bool& fullCircle);
+std::unique_ptr<ge::CircArc2d> MakeDrillArc(const DrillSyntax& syntax, const ge::Point2d& start, const ge::Point2d& end,
+                                            double fullTurnTolerance, bool& fullCircle);
 
 // The holes of a slot or hole circle along `curve`, spaced by the diameter over PointSpace (at
 // least 6). False, with no holes, when there would be more than kDrillMaxSamples.

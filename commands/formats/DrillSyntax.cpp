@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "commands/formats/PathInterpreter.h"
 #include "shell/settings/ModuleSettings.h"
 #include "shell/settings/NumberText.h"
-#include "commands/formats/PathInterpreter.h"
 
 namespace kestrix {
 
@@ -29,8 +29,7 @@ bool DrillNumberClass(std::string_view line, size_t at) {
     if (DrillDigit(c)) return true;
     const bool digitNext = at + 1 < line.size() && DrillDigit(line[at + 1]);
     if (c == '.') return digitNext;
-    if (c == '-')
-        return digitNext || (at + 2 < line.size() && line[at + 1] == '.' && DrillDigit(line[at + 2]));
+    if (c == '-') return digitNext || (at + 2 < line.size() && line[at + 1] == '.' && DrillDigit(line[at + 2]));
     return false;
 }
 
@@ -108,9 +107,7 @@ void SplitDrillTokens(std::string_view line, std::vector<std::string>& tokens) {
 
 DrillSyntax::DrillSyntax(Dialect dialect) : dialect_(dialect) {}
 
-void DrillSyntax::Configure(const DrillSettings& loaded) {
-    settings = loaded;
-}
+void DrillSyntax::Configure(const DrillSettings& loaded) { settings = loaded; }
 
 float DrillSyntax::ParseCoordinate(std::string_view text) {
     if (text.empty()) return 0.0f;
@@ -185,9 +182,7 @@ int32_t DrillSyntax::FindToolIndex(int32_t number) const {
     return 0;
 }
 
-int32_t DrillSyntax::LayerKey(int32_t index) {
-    return index >= 0 && index < kDrillLayerKeyCount ? -(index + 1) : -1;
-}
+int32_t DrillSyntax::LayerKey(int32_t index) { return index >= 0 && index < kDrillLayerKeyCount ? -(index + 1) : -1; }
 
 float DrillSyntax::ToolDiameter(int32_t number) const {
     for (const DrillTool& tool : tools)
@@ -224,33 +219,44 @@ size_t DrillSyntax::ParseGCode(const std::vector<std::string>& tokens, size_t k)
     const std::string_view valueText = TrimPathText(tokens[k + 1]);
     const int32_t code = shell::ParseInt(valueText);
     switch (code) {
-        case 1: mode = retractCountdown == 1 ? kDrillMove : kDrillCut; return 1;
-        case 2: mode = kDrillClockwise; return 1;
-        case 3: mode = kDrillCounterClockwise; return 1;
-        case 33: mode = kDrillCircle; return 1;
-        case 90:
-        case 91: settings.coordType = static_cast<int16_t>(code); return 1;
-        case 0:
-            if (valueText == "00" || valueText == "0") mode = kDrillMove;
-            return 1;
-        case 84:
-        case 85:
-            lastPoint = {x, y};
-            lastPointSet = true;
-            mode = code == 85 ? kDrillSlot : kDrillHoleCircle;
-            return 1;
-        case 54:
-            if (k + 3 < tokens.size() && DrillTextIs(tokens[k + 2], {"D"})) {
-                SelectTool(shell::ParseInt(tokens[k + 3]));
-                return 3;
-            }
-            return 0;
-        case 40:
-        case 41:
-        case 42:
-            if (dialect_ == Dialect::Route) compensation = code == 41 ? -1 : code == 42 ? 1 : 0;
-            return 0;
-        default: return 0;
+    case 1:
+        mode = retractCountdown == 1 ? kDrillMove : kDrillCut;
+        return 1;
+    case 2:
+        mode = kDrillClockwise;
+        return 1;
+    case 3:
+        mode = kDrillCounterClockwise;
+        return 1;
+    case 33:
+        mode = kDrillCircle;
+        return 1;
+    case 90:
+    case 91:
+        settings.coordType = static_cast<int16_t>(code);
+        return 1;
+    case 0:
+        if (valueText == "00" || valueText == "0") mode = kDrillMove;
+        return 1;
+    case 84:
+    case 85:
+        lastPoint = {x, y};
+        lastPointSet = true;
+        mode = code == 85 ? kDrillSlot : kDrillHoleCircle;
+        return 1;
+    case 54:
+        if (k + 3 < tokens.size() && DrillTextIs(tokens[k + 2], {"D"})) {
+            SelectTool(shell::ParseInt(tokens[k + 3]));
+            return 3;
+        }
+        return 0;
+    case 40:
+    case 41:
+    case 42:
+        if (dialect_ == Dialect::Route) compensation = code == 41 ? -1 : code == 42 ? 1 : 0;
+        return 0;
+    default:
+        return 0;
     }
 }
 
@@ -292,7 +298,8 @@ bool DrillSyntax::ParseBlock(const std::vector<std::string>& tokens) {
             (axis == 'X' ? xGiven : axis == 'Y' ? yGiven : axis == 'R' ? rGiven : axis == 'I' ? iGiven : jGiven) = true;
             ++k;
         } else if (t == "D") {
-            const bool arcLine = DrillTextIs(tokens[0], {"G"}) && n > 3 && DrillTextIs(tokens[1], {"2", "02", "3", "03"});
+            const bool arcLine =
+                DrillTextIs(tokens[0], {"G"}) && n > 3 && DrillTextIs(tokens[1], {"2", "02", "3", "03"});
             if (arcLine) continue;
             if (DrillTextIs(value, {"01", "1"})) mode = kDrillCut;
             if (DrillTextIs(value, {"02", "2"})) mode = kDrillMove;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/DstOptionsDlg.h"
 #include "commands/formats/DstStitchDecoder.h"
 #include "platform/ge/Polyline2d.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -43,7 +43,8 @@ void DropCollinearPoints(std::vector<ge::Point2d>& points, double smoothTol) {
 void DropCoincidentPoints(std::vector<ge::Point2d>& points) {
     if (points.size() <= 2) return;
     for (size_t k = points.size() - 1; k >= 1; --k)
-        if (points[k].distanceTo(points[k - 1]) < kShortestStep) points.erase(points.begin() + static_cast<std::ptrdiff_t>(k));
+        if (points[k].distanceTo(points[k - 1]) < kShortestStep)
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
 void ReportDamage(const std::string& detail) { ShowImportMessage(kInvalidFileText, "(" + detail + ")"); }

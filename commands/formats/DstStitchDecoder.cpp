@@ -35,7 +35,7 @@ int32_t GroupStep(int32_t group, const std::array<int32_t, 4>& weights) {
 int32_t Key(int32_t digit81, int32_t group0, int32_t group1) { return 10000 * digit81 + 100 * group0 + group1; }
 
 std::unordered_map<int32_t, int32_t> BuildTable(const std::array<int32_t, 4>& weights0,
-                                               const std::array<int32_t, 4>& weights1) {
+                                                const std::array<int32_t, 4>& weights1) {
     std::unordered_map<int32_t, int32_t> table;
     for (int32_t digit : kDigits81)
         for (int32_t group0 : kValidGroups)

@@ -121,19 +121,36 @@ void DxfImporter::ReadStyleEntry(DxfRecord entry) {
     DxfTextStyle style;
     for (const DxfPair& pair : entry.subspan(1)) {
         switch (pair.code) {
-            case 2: style.name = pair.value; break;
-            case 3: style.fontFile = pair.value; break;
-            case 40: style.fixedHeight = DxfNumber(pair); break;
-            case 41: style.widthFactor = DxfNumber(pair); break;
-            case 50: style.obliqueAngle = DxfNumber(pair); break;
-            case 42: style.lastHeight = DxfNumber(pair); break;
-            case 70: style.flags = DxfInteger(pair); break;
-            case 71: style.generationFlags = DxfInteger(pair); break;
-            case 4:
-                style.bigFontFile = pair.value;
-                styles.push_back(std::move(style));
-                return;
-            default: break;
+        case 2:
+            style.name = pair.value;
+            break;
+        case 3:
+            style.fontFile = pair.value;
+            break;
+        case 40:
+            style.fixedHeight = DxfNumber(pair);
+            break;
+        case 41:
+            style.widthFactor = DxfNumber(pair);
+            break;
+        case 50:
+            style.obliqueAngle = DxfNumber(pair);
+            break;
+        case 42:
+            style.lastHeight = DxfNumber(pair);
+            break;
+        case 70:
+            style.flags = DxfInteger(pair);
+            break;
+        case 71:
+            style.generationFlags = DxfInteger(pair);
+            break;
+        case 4:
+            style.bigFontFile = pair.value;
+            styles.push_back(std::move(style));
+            return;
+        default:
+            break;
         }
     }
 }
@@ -151,11 +168,18 @@ bool DxfImporter::ReadInsertEntity(DxfRecord entity, int32_t filter, DxfInsert& 
     for (const DxfPair& pair : entity.subspan(1)) {
         if (ReadNumberGroup(pair, fields)) continue;
         switch (pair.code) {
-            case 8: style.layer = pair.value; break;
-            case 2: insert.blockName = pair.value; break;
-            // Any Z below 0 looks from below, not only exactly -1.
-            case 230: insert.extrusionSign = DxfNumber(pair) < 0.0 ? -1 : 1; break;
-            default: break;
+        case 8:
+            style.layer = pair.value;
+            break;
+        case 2:
+            insert.blockName = pair.value;
+            break;
+        // Any Z below 0 looks from below, not only exactly -1.
+        case 230:
+            insert.extrusionSign = DxfNumber(pair) < 0.0 ? -1 : 1;
+            break;
+        default:
+            break;
         }
     }
     if (!AcceptStyle(style, filter)) return false;
@@ -168,12 +192,23 @@ void DxfImporter::ReadBlock(DxfRecord header, DxfPairReader& reader) {
     std::string layer;
     for (const DxfPair& pair : header.subspan(1)) {
         switch (pair.code) {
-            case 2: block->name = pair.value; break;
-            case 8: layer = pair.value; break;
-            case 10: block->baseX = Coordinate(pair); break;
-            case 20: block->baseY = Coordinate(pair); break;
-            case 30: block->baseZ = DxfNumber(pair); break;
-            default: break;
+        case 2:
+            block->name = pair.value;
+            break;
+        case 8:
+            layer = pair.value;
+            break;
+        case 10:
+            block->baseX = Coordinate(pair);
+            break;
+        case 20:
+            block->baseY = Coordinate(pair);
+            break;
+        case 30:
+            block->baseZ = DxfNumber(pair);
+            break;
+        default:
+            break;
         }
     }
     // Model space, paper space, dimensions and hatches: their content is read elsewhere or never.

@@ -18,17 +18,23 @@ int32_t WheelColour(int index) {
     const int shade = (index - 10) % 10;
     const int high = kBrightness[shade / 2];
     const int low = shade % 2 == 0 ? 0 : high / 2;
-    const int sector = hue / 4;                 // 60 degrees each
-    const double fraction = (hue % 4) / 4.0;    // position inside the sector
+    const int sector = hue / 4;               // 60 degrees each
+    const double fraction = (hue % 4) / 4.0;  // position inside the sector
     const int rising = low + static_cast<int>((high - low) * fraction);
     const int falling = low + static_cast<int>((high - low) * (1.0 - fraction));
     switch (sector) {
-        case 0: return Rgb(high, rising, low);
-        case 1: return Rgb(falling, high, low);
-        case 2: return Rgb(low, high, rising);
-        case 3: return Rgb(low, falling, high);
-        case 4: return Rgb(rising, low, high);
-        default: return Rgb(high, low, falling);
+    case 0:
+        return Rgb(high, rising, low);
+    case 1:
+        return Rgb(falling, high, low);
+    case 2:
+        return Rgb(low, high, rising);
+    case 3:
+        return Rgb(low, falling, high);
+    case 4:
+        return Rgb(rising, low, high);
+    default:
+        return Rgb(high, low, falling);
     }
 }
 

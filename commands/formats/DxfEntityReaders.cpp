@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/settings/PathNames.h"
 #include "commands/base/ArcBuilders.h"
 #include "commands/formats/DxfImporter.h"
 #include "commands/formats/DxfSplineFit.h"
@@ -14,6 +13,7 @@
 #include "platform/ge/KnotVector.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/NurbCurve2d.h"
+#include "shell/settings/PathNames.h"
 
 namespace kestrix {
 
@@ -135,9 +135,7 @@ bool DxfImporter::AcceptStyle(EntityStyle& style, int32_t filter) const {
     return style.colour >= 0;
 }
 
-double DxfImporter::MillimetresPerUnit() const {
-    return unitType == 1.0 ? unitScale * kMillimetresPerInch : unitScale;
-}
+double DxfImporter::MillimetresPerUnit() const { return unitType == 1.0 ? unitScale * kMillimetresPerInch : unitScale; }
 
 double DxfImporter::Coordinate(const DxfPair& pair) const {
     const double value = DxfNumber(pair);
@@ -167,9 +165,12 @@ bool DxfImporter::ReadPointEntity(DxfRecord entity, int32_t filter, EntityResult
     if (pointSize <= 0.0) pointSize = defaultPointSize;
     const double half = std::fabs(0.5 * pointSize);
     if (!(half > 0.0) || half > kLargestCoordinate) return false;
-    if (pointKind == 0) result.curve = std::make_unique<ge::CircArc2d>(ge::Point2d(*x, *y), half);
-    else if (pointKind == 1) result.curve = std::make_unique<ge::LineSeg2d>(ge::Point2d(*x - half, *y), ge::Point2d(*x + half, *y));
-    else return false;
+    if (pointKind == 0)
+        result.curve = std::make_unique<ge::CircArc2d>(ge::Point2d(*x, *y), half);
+    else if (pointKind == 1)
+        result.curve = std::make_unique<ge::LineSeg2d>(ge::Point2d(*x - half, *y), ge::Point2d(*x + half, *y));
+    else
+        return false;
     result.colour = style.colour;
     return true;
 }
@@ -256,21 +257,26 @@ DxfImporter::LwPolylineRead DxfImporter::ReadLwPolylineGroups(DxfRecord entity) 
     size_t yCount = 0;
     read.style = ReadEntityGroups(entity, {{230, &read.extrusionZ, kAnyNumber}}, [&](const DxfPair& pair) {
         switch (pair.code) {
-            case 70: read.flags = DxfInteger(pair); break;
-            case 90: countPair = &pair; break;
-            case 10:
-                v.points.emplace_back(Coordinate(pair), 0.0);
-                v.bulges.push_back(0.0);
-                break;
-            case 20:
-                ReadPointY(pair, v.points);
-                ++yCount;
-                break;
-            case 42:
-                // A bulge before the first vertex belongs to no span.
-                if (!v.bulges.empty()) v.bulges.back() = DxfNumber(pair);
-                break;
-            default: break;
+        case 70:
+            read.flags = DxfInteger(pair);
+            break;
+        case 90:
+            countPair = &pair;
+            break;
+        case 10:
+            v.points.emplace_back(Coordinate(pair), 0.0);
+            v.bulges.push_back(0.0);
+            break;
+        case 20:
+            ReadPointY(pair, v.points);
+            ++yCount;
+            break;
+        case 42:
+            // A bulge before the first vertex belongs to no span.
+            if (!v.bulges.empty()) v.bulges.back() = DxfNumber(pair);
+            break;
+        default:
+            break;
         }
     });
     CheckCount(countPair, v.points.size());
@@ -332,12 +338,23 @@ bool DxfImporter::ReadPolylineEntity(DxfRecord entity, int32_t filter, EntityRes
             return;
         }
         switch (pair.code) {
-            case 70: (inVertex ? vertexFlags : flags) = DxfInteger(pair); break;
-            case 230: if (!inVertex) extrusionZ = DxfNumber(pair); break;
-            case 10: if (inVertex) x = Coordinate(pair), hasX = true; break;
-            case 20: if (inVertex) y = Coordinate(pair), hasY = true; break;
-            case 42: if (inVertex) bulge = DxfNumber(pair); break;
-            default: break;
+        case 70:
+            (inVertex ? vertexFlags : flags) = DxfInteger(pair);
+            break;
+        case 230:
+            if (!inVertex) extrusionZ = DxfNumber(pair);
+            break;
+        case 10:
+            if (inVertex) x = Coordinate(pair), hasX = true;
+            break;
+        case 20:
+            if (inVertex) y = Coordinate(pair), hasY = true;
+            break;
+        case 42:
+            if (inVertex) bulge = DxfNumber(pair);
+            break;
+        default:
+            break;
         }
     });
     endVertex();
@@ -361,17 +378,38 @@ bool DxfImporter::ReadSplineEntity(DxfRecord entity, int32_t filter, EntityResul
     const DxfPair *knotCount = nullptr, *controlCount = nullptr, *fitCount = nullptr;
     EntityStyle style = ReadEntityGroups(entity, {}, [&](const DxfPair& pair) {
         switch (pair.code) {
-            case 71: degree = DxfInteger(pair); break;
-            case 72: knotCount = &pair; break;
-            case 73: controlCount = &pair; break;
-            case 74: fitCount = &pair; break;
-            case 40: knots.push_back(DxfNumber(pair)); break;
-            case 41: weights.push_back(DxfNumber(pair)); break;
-            case 10: controlPoints.emplace_back(Coordinate(pair), 0.0); break;
-            case 20: ReadPointY(pair, controlPoints); break;
-            case 11: fitPoints.emplace_back(Coordinate(pair), 0.0); break;
-            case 21: ReadPointY(pair, fitPoints); break;
-            default: break;
+        case 71:
+            degree = DxfInteger(pair);
+            break;
+        case 72:
+            knotCount = &pair;
+            break;
+        case 73:
+            controlCount = &pair;
+            break;
+        case 74:
+            fitCount = &pair;
+            break;
+        case 40:
+            knots.push_back(DxfNumber(pair));
+            break;
+        case 41:
+            weights.push_back(DxfNumber(pair));
+            break;
+        case 10:
+            controlPoints.emplace_back(Coordinate(pair), 0.0);
+            break;
+        case 20:
+            ReadPointY(pair, controlPoints);
+            break;
+        case 11:
+            fitPoints.emplace_back(Coordinate(pair), 0.0);
+            break;
+        case 21:
+            ReadPointY(pair, fitPoints);
+            break;
+        default:
+            break;
         }
     });
     CheckCount(knotCount, knots.size());
@@ -417,8 +455,8 @@ bool DxfImporter::ReadImageEntity(DxfRecord entity, int32_t filter, EntityResult
     const double x2 = *x + *ux * *width, y2 = *y + *vy * *height;
     if (!WithinLargestCoordinate(x2, unitScale) || !WithinLargestCoordinate(y2, unitScale))
         throw DxfDamage{entity.front().line};
-    const auto definition = std::find_if(imageDefs.begin(), imageDefs.end(),
-                                         [&](const DxfImageDef& d) { return d.handle == handle; });
+    const auto definition =
+        std::find_if(imageDefs.begin(), imageDefs.end(), [&](const DxfImageDef& d) { return d.handle == handle; });
     if (definition == imageDefs.end() || !SameKeyword(shell::GetExtensionOfPath(definition->path), "BMP")) return false;
     result.image = std::make_unique<GeoImageEntity>(definition->path);
     result.image->SetBounds(std::min(*x, x2), std::max(*x, x2), std::min(*y, y2), std::max(*y, y2));

@@ -7,12 +7,12 @@
 #include <limits>
 #include <memory>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/FileBytes.h"
 #include "commands/formats/RecordFields.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -64,8 +64,10 @@ private:
     static constexpr size_t kLongestLineKept = 256;
 
     void Keep(std::string_view part) {
-        if (startOfLine_.size() + part.size() > kLongestLineKept) overlong_ = true;
-        else startOfLine_.append(part);
+        if (startOfLine_.size() + part.size() > kLongestLineKept)
+            overlong_ = true;
+        else
+            startOfLine_.append(part);
     }
     bool IsKeyword() const { return !overlong_ && SameKeyword(TrimBlanks(startOfLine_), keyword_); }
 
@@ -204,8 +206,10 @@ void DxfImporter::ReadHeaderVariable(DxfRecord variable, ImportData* summary) {
         const int32_t wanted = name == "$PDMODE" ? 70 : 40;
         for (const DxfPair& pair : values) {
             if (pair.code != wanted) continue;
-            if (wanted == 70) pointMode = DxfInteger(pair);
-            else pointSize = DxfNumber(pair);
+            if (wanted == 70)
+                pointMode = DxfInteger(pair);
+            else
+                pointSize = DxfNumber(pair);
             break;
         }
     } else if (SameKeyword(name, "$DWGCODEPAGE")) {
@@ -225,8 +229,10 @@ void DxfImporter::ReadLayerEntry(DxfRecord entry) {
     std::string_view name;
     std::optional<int32_t> colour;
     for (const DxfPair& pair : entry.subspan(1)) {
-        if (pair.code == 2) name = pair.value;
-        else if (pair.code == 62) colour = DxfInteger(pair);
+        if (pair.code == 2)
+            name = pair.value;
+        else if (pair.code == 62)
+            colour = DxfInteger(pair);
     }
     if (!name.empty() && colour && *colour != -1) layers.push_back({std::string(name), *colour});
 }
@@ -234,8 +240,10 @@ void DxfImporter::ReadLayerEntry(DxfRecord entry) {
 void DxfImporter::ReadImageDef(DxfRecord definition) {
     std::string_view handle, path;
     for (const DxfPair& pair : definition.subspan(1)) {
-        if (pair.code == 5) handle = pair.value;
-        else if (pair.code == 1) path = pair.value;
+        if (pair.code == 5)
+            handle = pair.value;
+        else if (pair.code == 1)
+            path = pair.value;
     }
     if (handle.empty() || path.empty()) return;
     // Only a regular file on this machine counts: no device, no network share ("//host/...").
@@ -303,14 +311,10 @@ void DxfImporter::GatherPolyline(DxfPairReader& reader, std::vector<DxfPair>& re
 bool DxfImporter::ReadCurveEntity(DxfRecord entity, int32_t filter, EntityResult& result) {
     using Reader = bool (DxfImporter::*)(DxfRecord, int32_t, EntityResult&);
     static constexpr std::pair<std::string_view, Reader> kCurveReaders[] = {
-        {"POINT", &DxfImporter::ReadPointEntity},
-        {"LINE", &DxfImporter::ReadLineEntity},
-        {"CIRCLE", &DxfImporter::ReadCircleEntity},
-        {"ARC", &DxfImporter::ReadArcEntity},
-        {"ELLIPSE", &DxfImporter::ReadEllipseEntity},
-        {"LWPOLYLINE", &DxfImporter::ReadLwPolylineEntity},
-        {"POLYLINE", &DxfImporter::ReadPolylineEntity},
-        {"SPLINE", &DxfImporter::ReadSplineEntity},
+        {"POINT", &DxfImporter::ReadPointEntity},       {"LINE", &DxfImporter::ReadLineEntity},
+        {"CIRCLE", &DxfImporter::ReadCircleEntity},     {"ARC", &DxfImporter::ReadArcEntity},
+        {"ELLIPSE", &DxfImporter::ReadEllipseEntity},   {"LWPOLYLINE", &DxfImporter::ReadLwPolylineEntity},
+        {"POLYLINE", &DxfImporter::ReadPolylineEntity}, {"SPLINE", &DxfImporter::ReadSplineEntity},
     };
     for (const auto& [entityName, reader] : kCurveReaders) {
         if (entity.front().value == entityName) return (this->*reader)(entity, filter, result);

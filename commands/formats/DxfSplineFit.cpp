@@ -34,8 +34,7 @@ std::array<ge::Vector2d, 2> EndTangents(const std::vector<ge::Point2d>& p) {
         const double alpha = sum > 0.0 ? turnBefore / sum : 0.5;
         return (1.0 - alpha) * a + alpha * b;
     };
-    const ge::Vector2d start =
-        mix(q[0], q[1], std::fabs(Cross(beforeFirst, q[0])), std::fabs(Cross(q[1], q[2])));
+    const ge::Vector2d start = mix(q[0], q[1], std::fabs(Cross(beforeFirst, q[0])), std::fabs(Cross(q[1], q[2])));
     const ge::Vector2d end =
         mix(q[n - 1], q[n], std::fabs(Cross(q[n - 2], q[n - 1])), std::fabs(Cross(q[n], q[n + 1])));
     return {start, end};

@@ -182,82 +182,83 @@ bool DxfTemplateWriter::CopyTemplate(const std::filesystem::path& file, std::str
 void DxfTemplateWriter::WriteCurve(int32_t colour, const ge::Curve2d& curve) {
     RecordText record(*out_);
     switch (curve.type()) {
-        case ge::EntityId::kLineSeg2d: {
-            const auto& line = static_cast<const ge::LineSeg2d&>(curve);
-            const ge::Point2d from = line.startPoint(), to = line.endPoint();
-            record.Head("LINE", nextHandle++, "  62", colour, {}).Text("100", "AcDbLine");
-            record.Real(" 10", from.x).Real(" 20", from.y).Real(" 30", 0.0);
-            record.Real(" 11", to.x).Real(" 21", to.y).Real(" 31", 0.0);
-            return;
+    case ge::EntityId::kLineSeg2d: {
+        const auto& line = static_cast<const ge::LineSeg2d&>(curve);
+        const ge::Point2d from = line.startPoint(), to = line.endPoint();
+        record.Head("LINE", nextHandle++, "  62", colour, {}).Text("100", "AcDbLine");
+        record.Real(" 10", from.x).Real(" 20", from.y).Real(" 30", 0.0);
+        record.Real(" 11", to.x).Real(" 21", to.y).Real(" 31", 0.0);
+        return;
+    }
+    case ge::EntityId::kPolyline2d: {
+        const auto& points = static_cast<const ge::Polyline2d&>(curve).points();
+        for (size_t i = 1; i < points.size(); ++i) WriteCurve(colour, ge::LineSeg2d(points[i - 1], points[i]));
+        return;
+    }
+    case ge::EntityId::kCircArc2d: {
+        const auto& arc = static_cast<const ge::CircArc2d&>(curve);
+        const bool full = arc.isClosed();
+        record.Head(full ? "CIRCLE" : "ARC", nextHandle++, "  62", colour, {}).Text("100", "AcDbCircle");
+        record.Real(" 10", arc.center().x).Real(" 20", arc.center().y).Real(" 30", 0.0).Real(" 40", arc.radius());
+        if (full) return;
+        const ge::Point2d c = arc.center(), s = arc.startPoint(), e = arc.endPoint();
+        const double startAngle = AngleDegrees(c.x, c.y, s.x, s.y), endAngle = AngleDegrees(c.x, c.y, e.x, e.y);
+        const bool clockwise = arc.isClockWise();
+        record.Text("100", "AcDbArc").Real(" 50", clockwise ? endAngle : startAngle);
+        record.Real(" 51", clockwise ? startAngle : endAngle);
+        return;
+    }
+    case ge::EntityId::kEllipArc2d: {
+        const auto& ellipse = static_cast<const ge::EllipArc2d&>(curve);
+        const double theta = ellipse.majorAxis().angle(), major = ellipse.majorRadius();
+        // A clockwise ellipse runs through the parameter t where the counter-clockwise one
+        // with the same major axis runs through −t.
+        double from = ellipse.startAng(), to = ellipse.endAng();
+        if (ellipse.isClockWise()) std::tie(from, to) = std::pair(-to, -from);
+        const bool full = to - from >= kDxfFullTurn - 1e-12;
+        record.Head("ELLIPSE", nextHandle++, " 62", colour, "     ").Text("100", "AcDbEllipse");
+        record.Real(" 10", ellipse.center().x).Real(" 20", ellipse.center().y).Text(" 30", "0.0");
+        record.Real(" 11", std::cos(theta) * major).Real(" 21", std::sin(theta) * major).Real(" 31", 0.0);
+        record.Real("210", 0.0).Real("220", 0.0).Real("230", 1.0);
+        record.Real(" 40", ellipse.minorRadius() / major);
+        record.Real(" 41", full ? 0.0 : WrappedEllipseParameter(from))
+            .Real(" 42", full ? kDxfFullTurn : WrappedEllipseParameter(to));
+        return;
+    }
+    case ge::EntityId::kNurbCurve2d: {
+        const auto& spline = static_cast<const ge::NurbCurve2d&>(curve);
+        const int flags =
+            (spline.isClosed() ? 1 : 0) | (spline.isPeriodic() ? 2 : 0) | (spline.isRational() ? 4 : 0) | 8;
+        record.Head("SPLINE", nextHandle++, " 62", colour, "     ").Text("100", "AcDbSpline");
+        record.Real("210", 0.0).Real("220", 0.0).Text("230", "1.0");
+        record.Int(" 70", flags, "     ").Int(" 71", spline.degree(), "     ");
+        record.Int(" 72", spline.numKnots(), "     ").Int(" 73", spline.numControlPoints(), "     ");
+        if (spline.numFitPoints() > 0) record.Int(" 74", spline.numFitPoints(), "     ");
+        record.Text(" 42", "0.0000000001").Text(" 43", "0.0000000001").Text(" 44", "0.0000000001");
+        record.Real(" 12", 0.0).Real(" 22", 0.0).Real(" 32", 0.0);
+        record.Real(" 13", 0.0).Real(" 23", 0.0).Real(" 33", 0.0);
+        for (int i = 0; i < spline.numKnots(); ++i) record.Real(" 40", spline.knotAt(i));
+        for (int i = 0; i < spline.numControlPoints(); ++i) {
+            const ge::Point2d p = spline.controlPointAt(i);
+            record.Real(" 10", p.x).Real(" 20", p.y).Real(" 30", 0.0);
         }
-        case ge::EntityId::kPolyline2d: {
-            const auto& points = static_cast<const ge::Polyline2d&>(curve).points();
-            for (size_t i = 1; i < points.size(); ++i) WriteCurve(colour, ge::LineSeg2d(points[i - 1], points[i]));
-            return;
+        for (int i = 0; i < spline.numWeights(); ++i) record.Real(" 41", spline.weightAt(i));
+        for (int i = 0; i < spline.numFitPoints(); ++i) {
+            ge::Point2d p;
+            spline.getFitPointAt(i, p);
+            record.Real(" 11", p.x).Real(" 21", p.y).Real(" 31", 0.0);
         }
-        case ge::EntityId::kCircArc2d: {
-            const auto& arc = static_cast<const ge::CircArc2d&>(curve);
-            const bool full = arc.isClosed();
-            record.Head(full ? "CIRCLE" : "ARC", nextHandle++, "  62", colour, {}).Text("100", "AcDbCircle");
-            record.Real(" 10", arc.center().x).Real(" 20", arc.center().y).Real(" 30", 0.0).Real(" 40", arc.radius());
-            if (full) return;
-            const ge::Point2d c = arc.center(), s = arc.startPoint(), e = arc.endPoint();
-            const double startAngle = AngleDegrees(c.x, c.y, s.x, s.y), endAngle = AngleDegrees(c.x, c.y, e.x, e.y);
-            const bool clockwise = arc.isClockWise();
-            record.Text("100", "AcDbArc").Real(" 50", clockwise ? endAngle : startAngle);
-            record.Real(" 51", clockwise ? startAngle : endAngle);
-            return;
-        }
-        case ge::EntityId::kEllipArc2d: {
-            const auto& ellipse = static_cast<const ge::EllipArc2d&>(curve);
-            const double theta = ellipse.majorAxis().angle(), major = ellipse.majorRadius();
-            // A clockwise ellipse runs through the parameter t where the counter-clockwise one
-            // with the same major axis runs through −t.
-            double from = ellipse.startAng(), to = ellipse.endAng();
-            if (ellipse.isClockWise()) std::tie(from, to) = std::pair(-to, -from);
-            const bool full = to - from >= kDxfFullTurn - 1e-12;
-            record.Head("ELLIPSE", nextHandle++, " 62", colour, "     ").Text("100", "AcDbEllipse");
-            record.Real(" 10", ellipse.center().x).Real(" 20", ellipse.center().y).Text(" 30", "0.0");
-            record.Real(" 11", std::cos(theta) * major).Real(" 21", std::sin(theta) * major).Real(" 31", 0.0);
-            record.Real("210", 0.0).Real("220", 0.0).Real("230", 1.0);
-            record.Real(" 40", ellipse.minorRadius() / major);
-            record.Real(" 41", full ? 0.0 : WrappedEllipseParameter(from)).Real(" 42", full ? kDxfFullTurn : WrappedEllipseParameter(to));
-            return;
-        }
-        case ge::EntityId::kNurbCurve2d: {
-            const auto& spline = static_cast<const ge::NurbCurve2d&>(curve);
-            const int flags = (spline.isClosed() ? 1 : 0) | (spline.isPeriodic() ? 2 : 0) |
-                              (spline.isRational() ? 4 : 0) | 8;
-            record.Head("SPLINE", nextHandle++, " 62", colour, "     ").Text("100", "AcDbSpline");
-            record.Real("210", 0.0).Real("220", 0.0).Text("230", "1.0");
-            record.Int(" 70", flags, "     ").Int(" 71", spline.degree(), "     ");
-            record.Int(" 72", spline.numKnots(), "     ").Int(" 73", spline.numControlPoints(), "     ");
-            if (spline.numFitPoints() > 0) record.Int(" 74", spline.numFitPoints(), "     ");
-            record.Text(" 42", "0.0000000001").Text(" 43", "0.0000000001").Text(" 44", "0.0000000001");
-            record.Real(" 12", 0.0).Real(" 22", 0.0).Real(" 32", 0.0);
-            record.Real(" 13", 0.0).Real(" 23", 0.0).Real(" 33", 0.0);
-            for (int i = 0; i < spline.numKnots(); ++i) record.Real(" 40", spline.knotAt(i));
-            for (int i = 0; i < spline.numControlPoints(); ++i) {
-                const ge::Point2d p = spline.controlPointAt(i);
-                record.Real(" 10", p.x).Real(" 20", p.y).Real(" 30", 0.0);
-            }
-            for (int i = 0; i < spline.numWeights(); ++i) record.Real(" 41", spline.weightAt(i));
-            for (int i = 0; i < spline.numFitPoints(); ++i) {
-                ge::Point2d p;
-                spline.getFitPointAt(i, p);
-                record.Real(" 11", p.x).Real(" 21", p.y).Real(" 31", 0.0);
-            }
-            return;
-        }
-        case ge::EntityId::kCompositeCrv2d: {
-            std::vector<const ge::Curve2d*> members;
-            static_cast<const ge::CompositeCurve2d&>(curve).getCurveList(members);
-            for (const ge::Curve2d* member : members)
-                if (member) WriteCurve(colour, *member);
-            return;
-        }
-        default:
-            return;
+        return;
+    }
+    case ge::EntityId::kCompositeCrv2d: {
+        std::vector<const ge::Curve2d*> members;
+        static_cast<const ge::CompositeCurve2d&>(curve).getCurveList(members);
+        for (const ge::Curve2d* member : members)
+            if (member) WriteCurve(colour, *member);
+        return;
+    }
+    default:
+        return;
     }
 }
 

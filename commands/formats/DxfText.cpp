@@ -6,7 +6,6 @@
 #include <numbers>
 #include <optional>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CurveConversions.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/DxfImporter.h"
@@ -14,10 +13,11 @@
 #include "commands/formats/RecordFields.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
-#include "platform/ge/Vector2d.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
+#include "platform/ge/Vector2d.h"
 #include "platform/win/TextCodec.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -175,7 +175,8 @@ int DxfTextItem::ToOutlines(IUxDbMarkText* markText, const DxfTextStyle& style, 
     Check(markText->SetTextTransform(x, y, rotation * kTextRadiansPerDegree, obliqueAngle * kTextRadiansPerDegree));
     std::optional<double>& spaceScale = spaceScales[font.trueType ? 1 : 0];
     if (!spaceScale)
-        spaceScale = font.trueType ? SpaceScale("MTextTrueTypeSpaceScale", "0.25") : SpaceScale("MTextShxSpaceScale", "0.35");
+        spaceScale =
+            font.trueType ? SpaceScale("MTextTrueTypeSpaceScale", "0.25") : SpaceScale("MTextShxSpaceScale", "0.35");
     Check(markText->SetCharSpaceLength(*spaceScale * height));
     com::ComPtr<IDispatch> outline;
     const HRESULT converted = markText->ConvertToContour(com::Bstr::FromUtf8(text), outline.Put());
@@ -204,10 +205,14 @@ std::string DxfImporter::DecodeText(const DxfPair& pair) const {
     const std::string_view bytes = pair.value;
     std::string text;
     std::optional<std::string> latin;
-    if (win::IsValidUtf8(bytes)) text = bytes;
-    else if (SameKeyword(codePage, "ANSI_1252") && (latin = Cp1252ToUtf8(bytes))) text = std::move(*latin);
-    else if (!SameKeyword(codePage, "ANSI_1252") && win::IsDecodableText(bytes)) text = win::Cp936ToUtf8(bytes);
-    else throw DxfRefusal{kTextBytesText, "(line " + std::to_string(pair.line + 1) + ")"};
+    if (win::IsValidUtf8(bytes))
+        text = bytes;
+    else if (SameKeyword(codePage, "ANSI_1252") && (latin = Cp1252ToUtf8(bytes)))
+        text = std::move(*latin);
+    else if (!SameKeyword(codePage, "ANSI_1252") && win::IsDecodableText(bytes))
+        text = win::Cp936ToUtf8(bytes);
+    else
+        throw DxfRefusal{kTextBytesText, "(line " + std::to_string(pair.line + 1) + ")"};
     return ReplaceUnicodeEscapes(text);
 }
 
@@ -215,7 +220,8 @@ com::ComPtr<IUxDbMarkText> DxfImporter::NewMarkText() {
     if (!markTextMakerAsked_) {
         markTextMakerAsked_ = true;
         com::ComPtr<IUxDbMarkText> kept;
-        if (SUCCEEDED(com::CreateInstance(kMarkTextClass, &kept)) && kept) markTextMaker_ = kept.As<IUxMarkTextService>();
+        if (SUCCEEDED(com::CreateInstance(kMarkTextClass, &kept)) && kept)
+            markTextMaker_ = kept.As<IUxMarkTextService>();
     }
     com::ComPtr<IUxDbMarkText> markText;
     if (markTextMaker_) {
@@ -247,18 +253,27 @@ bool DxfImporter::ReadTextEntity(DxfRecord entity, int32_t filter, std::vector<s
                                  {51, &text.oblique, kAnyNumber}};
     EntityStyle style = ReadEntityGroups(entity, fields, [&](const DxfPair& pair) {
         switch (pair.code) {
-            case 1: text.text = DecodeText(pair); break;
-            case 7: text.styleName = TrimBlanks(pair.value); break;
-            case 72: text.horizontal = DxfInteger(pair); break;
-            case 73: text.vertical = DxfInteger(pair); break;
-            default: break;
+        case 1:
+            text.text = DecodeText(pair);
+            break;
+        case 7:
+            text.styleName = TrimBlanks(pair.value);
+            break;
+        case 72:
+            text.horizontal = DxfInteger(pair);
+            break;
+        case 73:
+            text.vertical = DxfInteger(pair);
+            break;
+        default:
+            break;
         }
     });
     if (!AcceptStyle(style, filter)) return false;
     colour = style.colour;
     if (text.styleName.empty()) text.styleName = "Standard";
-    const bool drawn = !text.text.empty() &&
-                       text.ToOutlines(NewMarkText().Get(), FindStyle(text.styleName), textSpaceScales_, curves, problems);
+    const bool drawn = !text.text.empty() && text.ToOutlines(NewMarkText().Get(), FindStyle(text.styleName),
+                                                             textSpaceScales_, curves, problems);
     if (!drawn && rules == ReaderRules::Program && !text.text.empty()) problems.textsWithoutOutline.Add(text.text);
     return true;
 }
@@ -279,11 +294,20 @@ bool DxfImporter::ReadMText(DxfRecord entity, int32_t filter, std::vector<std::u
                                  {50, &text.rotation, kAnyNumber}};
     EntityStyle style = ReadEntityGroups(entity, fields, [&](const DxfPair& pair) {
         switch (pair.code) {
-            case 1: last = DecodeText(pair); break;
-            case 3: chunks += DecodeText(pair); break;
-            case 7: text.styleName = TrimBlanks(pair.value); break;
-            case 71: text.attachment = static_cast<int16_t>(DxfInteger(pair)); break;
-            default: break;
+        case 1:
+            last = DecodeText(pair);
+            break;
+        case 3:
+            chunks += DecodeText(pair);
+            break;
+        case 7:
+            text.styleName = TrimBlanks(pair.value);
+            break;
+        case 71:
+            text.attachment = static_cast<int16_t>(DxfInteger(pair));
+            break;
+        default:
+            break;
         }
     });
     if (text.rotation == 0.0 && (axisX != 0.0 || axisY != 0.0))

@@ -380,8 +380,10 @@ void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t
                 std::vector<com::ComPtr<IUxGeEntity2d>> outlines;
                 if (outlined) {
                     com::ComPtr<ISet> curves;
-                    if (markText) Call(member, &IUxDbEntity::Convert2BaseEntity, curves.Put());
-                    else Call(QueryCore<IUxDbText>(member), &IUxDbText::Convert2Curves, curves.Put());
+                    if (markText)
+                        Call(member, &IUxDbEntity::Convert2BaseEntity, curves.Put());
+                    else
+                        Call(QueryCore<IUxDbText>(member), &IUxDbText::Convert2Curves, curves.Put());
                     LONG n = 0;
                     if (curves) Call(curves, &ISet::get_Count, &n);
                     for (LONG k = 0; k < n; ++k)

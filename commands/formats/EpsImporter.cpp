@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/settings/TextLines.h"
 #include "commands/formats/PathInterpreter.h"
+#include "shell/settings/TextLines.h"
 
 namespace kestrix {
 

@@ -61,7 +61,8 @@ HRESULT ExportFileCmd::OnClickBody() {
     const QString target = AskExportTarget();
     if (target.isEmpty()) return S_OK;
     const ExportWorkFolder work;
-    if (work.Path().empty()) RaiseExportFailure(LibraryString(kExportWriteText) + " " + win::ProcessTempFolder().string());
+    if (work.Path().empty())
+        RaiseExportFailure(LibraryString(kExportWriteText) + " " + win::ProcessTempFolder().string());
     const std::string project = (work.Path() / "exportData.uxp").string();
     VARIANT_BOOL written = VARIANT_FALSE;
     Call(application_, &IZvApplication::WriteFile, com::Bstr::FromUtf8(project).Get(), com::Bstr(u"UX").Get(), 1000,
@@ -74,9 +75,12 @@ HRESULT ExportFileCmd::OnClickBody() {
     factory.SetTarget(application_, 0);
     factory.CreateHandler(project);
     int result = 1;
-    if (extension == "PLT") result = factory.ExportHpgl(path);
-    else if (extension == "DXF") result = factory.ExportDxf(path);
-    else if (extension == "A") result = factory.ExportPlateText(path);
+    if (extension == "PLT")
+        result = factory.ExportHpgl(path);
+    else if (extension == "DXF")
+        result = factory.ExportDxf(path);
+    else if (extension == "A")
+        result = factory.ExportPlateText(path);
     factory.Release();
     if (result == 0) RaiseExportFailure(factory.exportError);
     return S_OK;

@@ -25,7 +25,9 @@ namespace kestrix {
 class ExportFileCmd final : public CommandObject<CLSID_ExportFileCmd, IExportFileCmd, ICommand> {
 protected:
     HRESULT OnClickBody() override;
-    HRESULT EnabledBody(VARIANT_BOOL* pVal) override { return CommandDefaults::EnabledIfApplication(application_, pVal); }
+    HRESULT EnabledBody(VARIANT_BOOL* pVal) override {
+        return CommandDefaults::EnabledIfApplication(application_, pVal);
+    }
 };
 
 }  // namespace kestrix

@@ -31,7 +31,8 @@ std::vector<PointArray> ItemContours(GeoEntity& item) {
             contours.push_back(polyline->points());
         } else {
             PointArray points;
-            if (DiscretizeCurve(curve.get(), options.tolerance, options.MinPointNum, points)) contours.push_back(points);
+            if (DiscretizeCurve(curve.get(), options.tolerance, options.MinPointNum, points))
+                contours.push_back(points);
         }
     }
     return contours;
@@ -41,8 +42,8 @@ std::vector<PointArray> ItemContours(GeoEntity& item) {
 int64_t PlotterUnits(double millimetres) {
     const double units = std::trunc(millimetres * kPlotterUnitsPerMillimetre);
     if (std::isnan(units)) return 0;
-    return static_cast<int64_t>(std::clamp(units, double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max())));
+    return static_cast<int64_t>(
+        std::clamp(units, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 void AppendPlotterInteger(std::string& out, int64_t value) {
@@ -52,8 +53,9 @@ void AppendPlotterInteger(std::string& out, int64_t value) {
 
 void AppendPlateNumber(std::string& out, double value, int decimals) {
     std::array<char, 400> digits{};
-    out.append(digits.data(),
-               std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals).ptr);
+    out.append(
+        digits.data(),
+        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals).ptr);
 }
 
 constexpr std::string_view kHpglHeader =
@@ -156,7 +158,8 @@ int FileFormatFactory::Export(const std::string& path, MakeText makeText) {
 }
 
 int FileFormatFactory::ExportDxf(const std::string& path) {
-    return Export(path, [&](const GeoEntityList& items, std::string& text) { return WriteDxfText(items, text, exportError); });
+    return Export(
+        path, [&](const GeoEntityList& items, std::string& text) { return WriteDxfText(items, text, exportError); });
 }
 
 int FileFormatFactory::ExportHpgl(const std::string& path) {

@@ -5,23 +5,23 @@
 #include <initializer_list>
 #include <string>
 
-#include "shell/settings/NumberText.h"
-#include "shell/settings/PathNames.h"
 #include "commands/base/LibrarySettings.h"
+#include "commands/formats/AiImporter.h"
 #include "commands/formats/BmpImporter.h"
+#include "commands/formats/DrillImporter.h"
 #include "commands/formats/DstImporter.h"
+#include "commands/formats/DxfImporter.h"
 #include "commands/formats/EpsImporter.h"
+#include "commands/formats/ImageImporter.h"
 #include "commands/formats/MapFileImporter.h"
 #include "commands/formats/NativeDrawingImporter.h"
-#include "commands/formats/DxfImporter.h"
-#include "commands/formats/AiImporter.h"
+#include "commands/formats/NcImporterA.h"
+#include "commands/formats/NcImporterB.h"
 #include "commands/formats/PltImporter.h"
 #include "commands/formats/PointListImporter.h"
 #include "commands/formats/RouteImporter.h"
-#include "commands/formats/DrillImporter.h"
-#include "commands/formats/ImageImporter.h"
-#include "commands/formats/NcImporterA.h"
-#include "commands/formats/NcImporterB.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/PathNames.h"
 
 namespace kestrix {
 
@@ -67,21 +67,21 @@ std::unique_ptr<FileFormatHandler> CreateDxf(int32_t blackForeground) {
 
 // The creators of the readers, by FormatHandlerKind; the null row selects nothing.
 constexpr std::array<HandlerCreator, 15> kHandlerCreators = {
-    nullptr,                     // None
-    CreateDxf,                   // Dxf
-    Create<PltImporter>,         // Plt
-    Create<DstImporter>,         // Dst
-    Create<AiImporter>,          // Ai
-    Create<EpsImporter>,         // Eps
-    Create<MapFileImporter>,     // MapFile
-    Create<NativeDrawingImporter>, // NativeDrawing
-    Create<ImageImporter>,       // Image
-    Create<BmpImporter>,         // Bmp
-    Create<PointListImporter>,   // PointList
-    Create<NcImporterA>,         // NcA
-    Create<NcImporterB>,         // NcB
-    Create<DrillImporter>,       // Drill
-    Create<RouteImporter>,       // Route
+    nullptr,                        // None
+    CreateDxf,                      // Dxf
+    Create<PltImporter>,            // Plt
+    Create<DstImporter>,            // Dst
+    Create<AiImporter>,             // Ai
+    Create<EpsImporter>,            // Eps
+    Create<MapFileImporter>,        // MapFile
+    Create<NativeDrawingImporter>,  // NativeDrawing
+    Create<ImageImporter>,          // Image
+    Create<BmpImporter>,            // Bmp
+    Create<PointListImporter>,      // PointList
+    Create<NcImporterA>,            // NcA
+    Create<NcImporterB>,            // NcB
+    Create<DrillImporter>,          // Drill
+    Create<RouteImporter>,          // Route
 };
 
 bool SameExtension(std::string_view a, std::string_view b) {
@@ -94,10 +94,14 @@ bool SameExtension(std::string_view a, std::string_view b) {
 
 FormatHandlerKind NcHandlerKind() {
     switch (shell::ParseInt(LibrarySettings().ReadProfileString("IMPORTFILE", "NCTYPE", "0"))) {
-        case 0: return FormatHandlerKind::NcA;
-        case 1: return FormatHandlerKind::NcB;
-        case 2: return FormatHandlerKind::Drill;
-        default: return FormatHandlerKind::None;
+    case 0:
+        return FormatHandlerKind::NcA;
+    case 1:
+        return FormatHandlerKind::NcB;
+    case 2:
+        return FormatHandlerKind::Drill;
+    default:
+        return FormatHandlerKind::None;
     }
 }
 

@@ -11,9 +11,6 @@
 #include <optional>
 #include <system_error>
 
-#include "shell/localisation/ResourceManager.h"
-#include "shell/localisation/TemplateDialog.h"
-#include "shell/settings/ModuleSettings.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/formats/FileFormatFactory.h"
@@ -21,6 +18,9 @@
 #include "core/interfaces/DeviceHandles.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ResourceManager.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/settings/ModuleSettings.h"
 
 namespace kestrix {
 
@@ -260,8 +260,8 @@ void CFilePreviewDlg::PaintPreview() {
 int CFilePreviewDlg::DrawPreview(QImage& image) const {
     if (items.empty()) return 0;
     gdi::DeviceContext context(image);
-    const auto display = MakePreviewDisplay({0, image.width(), 0, image.height()}, {xmin, xmax, ymin, ymax},
-                                            layout_.marginFloor);
+    const auto display =
+        MakePreviewDisplay({0, image.width(), 0, image.height()}, {xmin, xmax, ymin, ymax}, layout_.marginFloor);
     Call(display, &IDisplay::put_hdc, ux::ToHandle(&context));
     PaintPreviewItems(items, display.Get());
     display->put_hdc(0);

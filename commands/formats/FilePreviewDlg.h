@@ -51,8 +51,8 @@ public:
     std::string PathName() const;
 
     void ClearPreview();
-    // Reads the file into the dialog's items; 1 when it was read. The same path is not read again. A file above kLargestPreview is read only when
-    // `forImport` is set.
+    // Reads the file into the dialog's items; 1 when it was read. The same path is not read again. A file above
+    // kLargestPreview is read only when `forImport` is set.
     int LoadPreview(const std::string& path, bool forImport = false);
     // Shows what the reader said or asked while it read for the preview; false when the operator
     // answered a question No or Cancel (the import is then called off).

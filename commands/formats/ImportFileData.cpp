@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/DrawingAccess.h"
@@ -26,6 +25,7 @@
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -147,16 +147,26 @@ struct AddedEntities {
 ge::Point2d StopPositionAnchor(int32_t stopPosition, double xmin, double xmax, double ymin, double ymax) {
     const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
     switch (stopPosition) {
-    case 1: return {xmin, ymax};
-    case 2: return {cx, ymax};
-    case 3: return {xmax, ymax};
-    case 4: return {xmin, cy};
-    case 5: return {cx, cy};
-    case 6: return {xmax, cy};
-    case 7: return {xmin, ymin};
-    case 8: return {cx, ymin};
-    case 9: return {xmax, ymin};
-    default: return {xmin, ymin};
+    case 1:
+        return {xmin, ymax};
+    case 2:
+        return {cx, ymax};
+    case 3:
+        return {xmax, ymax};
+    case 4:
+        return {xmin, cy};
+    case 5:
+        return {cx, cy};
+    case 6:
+        return {xmax, cy};
+    case 7:
+        return {xmin, ymin};
+    case 8:
+        return {cx, ymin};
+    case 9:
+        return {xmax, ymin};
+    default:
+        return {xmin, ymin};
     }
 }
 
@@ -351,8 +361,10 @@ HRESULT ImportFileData::OnClickBody() {
         ImportItems(items, *summary, x1, x2, y1, y2);
     } catch (const com::ComError& error) {
         // The operator hears which file failed and why, in words, not only a result code.
-        const std::string reason = error.Description().empty() ? com::DescribeResult(error.Result()) : error.Description();
-        throw com::ComError(error.Result(), error.InterfaceId(), LibraryString(kImportFailedText) + " " + path + "\n" + reason);
+        const std::string reason =
+            error.Description().empty() ? com::DescribeResult(error.Result()) : error.Description();
+        throw com::ComError(error.Result(), error.InterfaceId(),
+                            LibraryString(kImportFailedText) + " " + path + "\n" + reason);
     }
     return S_OK;
 }

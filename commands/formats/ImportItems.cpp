@@ -106,8 +106,8 @@ void GeoCurveEntity::AddClosedArea(const ge::Polyline2d& polyline) {
 void GeoCurveEntity::Analyse(double tolerance) {
     if (!geoCurve) return;
     ge::Point2d start, end;
-    const bool closed = geoCurve->hasStartPoint(start) && geoCurve->hasEndPoint(end) &&
-                        start.distanceTo(end) < kClosedCurveGap;
+    const bool closed =
+        geoCurve->hasStartPoint(start) && geoCurve->hasEndPoint(end) && start.distanceTo(end) < kClosedCurveGap;
     if ((enclosedArea != 0.0 || !closed) && !BoundsUnset()) return;
     if (geoCurve->type() == ge::EntityId::kCircArc2d) {
         const auto& arc = static_cast<const ge::CircArc2d&>(*geoCurve);

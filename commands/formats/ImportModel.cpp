@@ -7,10 +7,10 @@
 #include <limits>
 #include <system_error>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -99,8 +99,8 @@ int FileFormatHandler::ImportWithMode(ImportData* summary, GeoEntityList& items,
 }
 
 void FileFormatHandler::LoadMaxCurveNumber() {
-    maxCurveNumber = shell::ParseInt(LibrarySettings().ReadProfileString(FormatSettingsSection(formatName),
-                                                                         "MaxCurveNumber", "1500"));
+    maxCurveNumber = shell::ParseInt(
+        LibrarySettings().ReadProfileString(FormatSettingsSection(formatName), "MaxCurveNumber", "1500"));
 }
 
 int32_t FileFormatHandler::LoadUnitType() {
@@ -119,9 +119,7 @@ void FileFormatHandler::ReportOnce(int textNumber, std::string_view detail) {
 
 // ---- Shared helpers ------------------------------------------------------------------------------
 
-std::string FormatSettingsSection(std::string_view formatName) {
-    return "FileFormatCfg_" + std::string(formatName);
-}
+std::string FormatSettingsSection(std::string_view formatName) { return "FileFormatCfg_" + std::string(formatName); }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);

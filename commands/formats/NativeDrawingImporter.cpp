@@ -116,8 +116,10 @@ int NativeDrawingImporter::ReadItems(int mode, GeoEntityList& items) {
         const auto box = type == UxDbTextType || made.size() != 1 ? std::nullopt : BoundOfEntity(entity);
         for (auto& item : made) {
             if (!item) continue;
-            if (box) item->SetBounds(box->xMin, box->xMax, box->yMin, box->yMax);
-            else if (item->BoundsUnset()) item->Analyse(kDrawingItemStep);
+            if (box)
+                item->SetBounds(box->xMin, box->xMax, box->yMin, box->yMax);
+            else if (item->BoundsUnset())
+                item->Analyse(kDrawingItemStep);
             item->colourKey = colour;
             items.push_back(std::move(item));
         }

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/ArcBuilders.h"
 #include "commands/base/LibrarySettings.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -57,23 +57,24 @@ void NcImporterA::ProcessBlock(const NcBlock& block) {
     const ge::Point2d from(position_.x, position_.y);
     const ge::Point2d to(target.x, target.y);
     switch (modes.motion) {
-        case kNcRapid:
-            if (!block.MovesInPlane()) break;
-            FinishRun();
-            if (previousMotion == kNcRapid && run_.empty()) run_.push_back(to);
-            break;
-        case kNcFeed:
-            if (!block.MovesInPlane()) break;
-            // A run starts where the tool is, also after a plunge by G1 that drew nothing.
-            if (run_.empty()) run_.push_back(from);
-            run_.push_back(to);
-            break;
-        case kNcClockwise:
-        case kNcCounterClockwise:
-            FinishRun();
-            AppendArc(from, to, block);
-            break;
-        default: break;
+    case kNcRapid:
+        if (!block.MovesInPlane()) break;
+        FinishRun();
+        if (previousMotion == kNcRapid && run_.empty()) run_.push_back(to);
+        break;
+    case kNcFeed:
+        if (!block.MovesInPlane()) break;
+        // A run starts where the tool is, also after a plunge by G1 that drew nothing.
+        if (run_.empty()) run_.push_back(from);
+        run_.push_back(to);
+        break;
+    case kNcClockwise:
+    case kNcCounterClockwise:
+        FinishRun();
+        AppendArc(from, to, block);
+        break;
+    default:
+        break;
     }
     position_ = target;
 }

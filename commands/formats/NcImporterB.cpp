@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <numbers>
+#include <string>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/GCodeInterface.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "commands/base/LibrarySettings.h"
@@ -14,6 +13,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/ge/CircArc3d.h"
 #include "platform/ge/Polyline3d.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -34,10 +34,10 @@ constexpr double kNcUnknownHeight = 0.0;
 // The colour-index colours: 24 hues in 15-degree steps, ten levels each (odd numbers halfway to
 // white), then the tool table's exceptions.
 int32_t NcIndexColour(int32_t number) {
-    static constexpr double kHues[24][3] = {
-        {1, 0, 0},   {1, .25, 0}, {1, .5, 0},  {1, .75, 0}, {1, 1, 0},   {.75, 1, 0}, {.5, 1, 0},  {.25, 1, 0},
-        {0, 1, 0},   {0, 1, .25}, {0, 1, .5},  {0, 1, .75}, {0, 1, 1},   {0, .75, 1}, {0, .5, 1},  {0, .25, 1},
-        {0, 0, 1},   {.25, 0, 1}, {.5, 0, 1},  {.75, 0, 1}, {1, 0, 1},   {1, 0, .75}, {1, 0, .5},  {1, 0, .25}};
+    static constexpr double kHues[24][3] = {{1, 0, 0},  {1, .25, 0}, {1, .5, 0}, {1, .75, 0}, {1, 1, 0},  {.75, 1, 0},
+                                            {.5, 1, 0}, {.25, 1, 0}, {0, 1, 0},  {0, 1, .25}, {0, 1, .5}, {0, 1, .75},
+                                            {0, 1, 1},  {0, .75, 1}, {0, .5, 1}, {0, .25, 1}, {0, 0, 1},  {.25, 0, 1},
+                                            {.5, 0, 1}, {.75, 0, 1}, {1, 0, 1},  {1, 0, .75}, {1, 0, .5}, {1, 0, .25}};
     static constexpr int kLevels[10] = {255, 255, 204, 204, 153, 153, 127, 127, 76, 76};
     const double* hue = kHues[(number - 10) / 10];
     const int level = kLevels[number % 10];
@@ -170,40 +170,41 @@ void NcImporterB::ProcessBlock(const NcBlock& block, GeoEntityList& items) {
     if (!block.MovesAxis() || !block.readable) return;
     const NcPoint target = NcTarget(position_, block, modes.coordinates);
     switch (modes.motion) {
-        case kNcRapid:
-            if (previousMotion == kNcNoMotion) {
-                AppendPoint(target.x, target.y, kNcUnknownHeight);
-            } else if (previousMotion == kNcRapid) {
-                if (block.MovesInPlane() && !block.hasZ) FinishEntity(items);
-                AppendPoint(target.x, target.y, target.z);
-            } else {
-                FinishEntity(items);
-                AppendPoint(target.x, target.y, previousHeight_);
-                AppendPoint(target.x, target.y, target.z);
-            }
-            break;
-        case kNcFeed:
-            if (previousMotion == kNcFeed && !NcFeedChanged(modes.feed, previousFeed, kNcFeedChange)) {
-                AppendPoint(target.x, target.y, target.z);
-                break;
-            }
-            if (previousMotion == kNcRapid || previousMotion == kNcFeed ||
-                NcFeedChanged(modes.feed, previousFeed, kNcFeedChange))
-                FinishEntity(items);
-            AppendPoint(position_.x, position_.y, previousHeight_);
+    case kNcRapid:
+        if (previousMotion == kNcNoMotion) {
+            AppendPoint(target.x, target.y, kNcUnknownHeight);
+        } else if (previousMotion == kNcRapid) {
+            if (block.MovesInPlane() && !block.hasZ) FinishEntity(items);
+            AppendPoint(target.x, target.y, target.z);
+        } else {
+            FinishEntity(items);
+            AppendPoint(target.x, target.y, previousHeight_);
+            AppendPoint(target.x, target.y, target.z);
+        }
+        break;
+    case kNcFeed:
+        if (previousMotion == kNcFeed && !NcFeedChanged(modes.feed, previousFeed, kNcFeedChange)) {
             AppendPoint(target.x, target.y, target.z);
             break;
-        case kNcClockwise:
-        case kNcCounterClockwise: {
-            if (NcFeedChanged(modes.feed, previousFeed, kNcArcFeedChange) || previousMotion == kNcRapid ||
-                previousMotion == kNcFeed)
-                FinishEntity(items);
-            AppendArc(target, block);
-            LONG count = 0;
-            if (path_ && SUCCEEDED(path_->GetCount(&count)) && count > 0) HandOver(modes.feed, items);
-            break;
         }
-        default: break;
+        if (previousMotion == kNcRapid || previousMotion == kNcFeed ||
+            NcFeedChanged(modes.feed, previousFeed, kNcFeedChange))
+            FinishEntity(items);
+        AppendPoint(position_.x, position_.y, previousHeight_);
+        AppendPoint(target.x, target.y, target.z);
+        break;
+    case kNcClockwise:
+    case kNcCounterClockwise: {
+        if (NcFeedChanged(modes.feed, previousFeed, kNcArcFeedChange) || previousMotion == kNcRapid ||
+            previousMotion == kNcFeed)
+            FinishEntity(items);
+        AppendArc(target, block);
+        LONG count = 0;
+        if (path_ && SUCCEEDED(path_->GetCount(&count)) && count > 0) HandOver(modes.feed, items);
+        break;
+    }
+    default:
+        break;
     }
     position_ = target;
     previousFeed = modes.feed;

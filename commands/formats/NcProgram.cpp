@@ -99,43 +99,60 @@ bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
         if (!ReadNcNumber(number, value)) block.readable = false;
     };
     switch (word.front()) {
-        case 'G': {
-            const int16_t code = NcGCode(number);
-            if (code == kNcAbsolute || code == kNcIncremental)
-                modes_.coordinates = code;
-            else if (code >= 0)
-                modes_.motion = code;
-            else if (const double scale = NcUnitScale(number); scale > 0.0)
-                unitScale_ = scale;
-            break;
-        }
-        case 'M':
-            if (number == "30") return false;
-            break;
-        case 'F':
-            // A refused number keeps the feed as it was.
-            if (ReadNcNumber(number, block.feed))
-                block.hasF = true;
-            else
-                block.readable = false;
-            break;
-        case 'T': modes_.tool = shell::ParseInt(number); break;
-        case 'X': take(block.target.x, block.hasX); break;
-        case 'Y': take(block.target.y, block.hasY); break;
-        case 'Z': take(block.target.z, block.hasZ); break;
-        case 'I': take(block.i, block.hasI); break;
-        case 'J': take(block.j, block.hasJ); break;
-        case 'K': take(block.k, block.hasK); break;
-        case 'R': take(block.r, block.hasR); break;
-        default: break;
+    case 'G': {
+        const int16_t code = NcGCode(number);
+        if (code == kNcAbsolute || code == kNcIncremental)
+            modes_.coordinates = code;
+        else if (code >= 0)
+            modes_.motion = code;
+        else if (const double scale = NcUnitScale(number); scale > 0.0)
+            unitScale_ = scale;
+        break;
+    }
+    case 'M':
+        if (number == "30") return false;
+        break;
+    case 'F':
+        // A refused number keeps the feed as it was.
+        if (ReadNcNumber(number, block.feed))
+            block.hasF = true;
+        else
+            block.readable = false;
+        break;
+    case 'T':
+        modes_.tool = shell::ParseInt(number);
+        break;
+    case 'X':
+        take(block.target.x, block.hasX);
+        break;
+    case 'Y':
+        take(block.target.y, block.hasY);
+        break;
+    case 'Z':
+        take(block.target.z, block.hasZ);
+        break;
+    case 'I':
+        take(block.i, block.hasI);
+        break;
+    case 'J':
+        take(block.j, block.hasJ);
+        break;
+    case 'K':
+        take(block.k, block.hasK);
+        break;
+    case 'R':
+        take(block.r, block.hasR);
+        break;
+    default:
+        break;
     }
     return true;
 }
 
 void NcProgramReader::FinishBlock(NcBlock& block) {
     if (unitScale_ != 1.0) {
-        for (double* value : {&block.target.x, &block.target.y, &block.target.z, &block.r, &block.i, &block.j,
-                              &block.k, &block.feed}) {
+        for (double* value :
+             {&block.target.x, &block.target.y, &block.target.z, &block.r, &block.i, &block.j, &block.k, &block.feed}) {
             *value *= unitScale_;
             if (!(std::fabs(*value) <= kNcLargestNumber)) block.readable = false;
         }

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/settings/TextFile.h"
 #include "platform/ge/Point2d.h"
+#include "shell/settings/TextFile.h"
 
 namespace kestrix {
 

@@ -2,11 +2,11 @@
 
 #include <locale.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 namespace kestrix {
 

@@ -33,7 +33,8 @@ PathVertices& PathVertices::operator=(const PathVertices& other) {
 }
 
 PathVertices::PathVertices(PathVertices&& other) noexcept
-    : block_(std::move(other.block_)), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0)) {}
+    : block_(std::move(other.block_)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
 
 PathVertices& PathVertices::operator=(PathVertices&& other) noexcept {
     block_ = std::move(other.block_);

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/FileBytes.h"
@@ -18,6 +17,7 @@
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -149,7 +149,8 @@ private:
     void SelectPen(std::string_view x, const std::string_view* y) {
         selectedPen_ = shell::ParseInt(x);
         if (selectedPen_ == 0 && y) selectedPen_ = shell::ParseInt(*y);
-        if (selectedPen_ != 0 && std::find(selectedPens.begin(), selectedPens.end(), selectedPen_) == selectedPens.end())
+        if (selectedPen_ != 0 &&
+            std::find(selectedPens.begin(), selectedPens.end(), selectedPen_) == selectedPens.end())
             selectedPens.push_back(selectedPen_);
     }
 
@@ -304,8 +305,8 @@ PltImporter::PltImporter() {
 
 int PltImporter::LoadSettings() {
     LoadMaxCurveNumber();
-    plotterUnit = shell::ParseDouble(LibrarySettings().ReadProfileString(FormatSettingsSection(formatName),
-                                                                         "DrawPLTUnit", kDefaultPlotterUnitText));
+    plotterUnit = shell::ParseDouble(
+        LibrarySettings().ReadProfileString(FormatSettingsSection(formatName), "DrawPLTUnit", kDefaultPlotterUnitText));
     // A unit written by hand as 0 or text would divide by zero; read it as the default.
     if (!UsableUnit(plotterUnit)) plotterUnit = kDefaultPlotterUnit;
     unitType = LoadUnitType();

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/formats/ImportModel.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace kestrix {
 

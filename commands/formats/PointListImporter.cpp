@@ -35,7 +35,8 @@ public:
         for (size_t at = 0; at <= text.size(); ++at) {
             if (at < text.size() && !IsRecordEnd(text[at])) continue;
             if (!Record(TrimmedRecord(text.substr(start, at - start)), recordLine)) return false;
-            if (at < text.size() && (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))))
+            if (at < text.size() &&
+                (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))))
                 ++line;
             start = at + 1;
             recordLine = line;

@@ -55,18 +55,21 @@ std::optional<PreviewBound> GeometryBound(IUxGeEntity2d* geometry) {
 
 std::optional<PreviewBound> PreviewItemBound(const GeoEntity& item) {
     switch (item.itemKind) {
-        case kGeoImageItem: return PreviewBound{item.xMin, item.xMax, item.yMin, item.yMax};
-        case kGeoCurveItem:
-            return GeometryBound(AcGeCurveToCore(static_cast<const GeoCurveEntity*>(&item), 1).Get());
-        case kGeoVertexListItem: return GeometryBound(VertexListGeometry(item).Get());
-        case kGeoObjectItem: {
-            const auto& entity = static_cast<const GeoObjectEntity&>(item).dbEntity;
-            if (!entity) return std::nullopt;
-            com::ComPtr<IUxGeBound2d> bound;
-            Call(entity, &IUxDbEntity::GetBound, bound.Put());
-            return BoundOf(bound.Get());
-        }
-        default: return std::nullopt;
+    case kGeoImageItem:
+        return PreviewBound{item.xMin, item.xMax, item.yMin, item.yMax};
+    case kGeoCurveItem:
+        return GeometryBound(AcGeCurveToCore(static_cast<const GeoCurveEntity*>(&item), 1).Get());
+    case kGeoVertexListItem:
+        return GeometryBound(VertexListGeometry(item).Get());
+    case kGeoObjectItem: {
+        const auto& entity = static_cast<const GeoObjectEntity&>(item).dbEntity;
+        if (!entity) return std::nullopt;
+        com::ComPtr<IUxGeBound2d> bound;
+        Call(entity, &IUxDbEntity::GetBound, bound.Put());
+        return BoundOf(bound.Get());
+    }
+    default:
+        return std::nullopt;
     }
 }
 
@@ -106,32 +109,33 @@ void PaintPreviewItems(const GeoEntityList& items, IDisplay* display) {
     for (const auto& item : items) {
         if (!item) continue;
         switch (item->itemKind) {
-            case kGeoCurveItem: {
-                const auto geometry = AcGeCurveToCore(static_cast<const GeoCurveEntity*>(item.get()), 1);
-                SetColours(symbol.Get(), (item->colourKey & kWhite) == kWhite ? 0 : item->colourKey);
-                DrawGeometry(geometry.Get(), display, symbol.Get());
-                break;
-            }
-            case kGeoVertexListItem:
-                SetColours(symbol.Get(), item->colourKey);
-                DrawGeometry(VertexListGeometry(*item).Get(), display, symbol.Get());
-                break;
-            case kGeoObjectItem:
-                SetColours(symbol.Get(), item->colourKey);
-                if (auto& entity = static_cast<const GeoObjectEntity&>(*item).dbEntity)
-                    DrawEntity(entity.Get(), display, symbol.Get());
-                break;
-            case kGeoImageItem: {
-                auto bound = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);
-                Call(bound, &IUxGeBound2d::set, item->xMin, item->xMax, item->yMin, item->yMax);
-                auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbImage);
-                Call(QueryCore<IUxDbImage>(entity), &IUxDbImage::put_ImagePath,
-                     com::Bstr::FromUtf8(static_cast<const GeoImageEntity&>(*item).imageFile).Get());
-                Call(entity, &IUxDbEntity::put_Geometry, QueryCore<IUxGeEntity2d>(bound).Get());
+        case kGeoCurveItem: {
+            const auto geometry = AcGeCurveToCore(static_cast<const GeoCurveEntity*>(item.get()), 1);
+            SetColours(symbol.Get(), (item->colourKey & kWhite) == kWhite ? 0 : item->colourKey);
+            DrawGeometry(geometry.Get(), display, symbol.Get());
+            break;
+        }
+        case kGeoVertexListItem:
+            SetColours(symbol.Get(), item->colourKey);
+            DrawGeometry(VertexListGeometry(*item).Get(), display, symbol.Get());
+            break;
+        case kGeoObjectItem:
+            SetColours(symbol.Get(), item->colourKey);
+            if (auto& entity = static_cast<const GeoObjectEntity&>(*item).dbEntity)
                 DrawEntity(entity.Get(), display, symbol.Get());
-                break;
-            }
-            default: break;
+            break;
+        case kGeoImageItem: {
+            auto bound = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);
+            Call(bound, &IUxGeBound2d::set, item->xMin, item->xMax, item->yMin, item->yMax);
+            auto entity = CreateCoreObject<IUxDbEntity>(CLSID_UxDbImage);
+            Call(QueryCore<IUxDbImage>(entity), &IUxDbImage::put_ImagePath,
+                 com::Bstr::FromUtf8(static_cast<const GeoImageEntity&>(*item).imageFile).Get());
+            Call(entity, &IUxDbEntity::put_Geometry, QueryCore<IUxGeEntity2d>(bound).Get());
+            DrawEntity(entity.Get(), display, symbol.Get());
+            break;
+        }
+        default:
+            break;
         }
     }
 }

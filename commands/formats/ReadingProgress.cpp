@@ -1,8 +1,8 @@
 #include "commands/formats/ReadingProgress.h"
 
+#include "commands/base/KestrixModule.h"
 #include "shell/progress/CProcessingDlg.h"
 #include "shell/progress/ProgressText.h"
-#include "commands/base/KestrixModule.h"
 
 namespace kestrix {
 

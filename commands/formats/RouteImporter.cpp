@@ -8,8 +8,6 @@
 #include <numbers>
 #include <string>
 
-#include "shell/settings/NumberText.h"
-#include "shell/settings/PathNames.h"
 #include "commands/base/ContourQueries.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/CurveConversions.h"
@@ -29,6 +27,8 @@
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Ray2d.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/PathNames.h"
 
 namespace kestrix {
 
@@ -102,8 +102,8 @@ void CloseLineArc(std::vector<ge::CurvePtr>& segments) {
     const auto& s0 = static_cast<const ge::LineSeg2d&>(*first);
     const auto& arc = static_cast<const ge::CircArc2d&>(*last);
     const ge::Point2d arcStart = arc.startPoint(), arcEnd = arc.endPoint();
-    if (s0.startPoint().distanceTo(arcStart) < kRouteLineArcGap || s0.startPoint().distanceTo(arcEnd) < kRouteLineArcGap ||
-        s0.endPoint().distanceTo(arcEnd) < kRouteLineArcGap)
+    if (s0.startPoint().distanceTo(arcStart) < kRouteLineArcGap ||
+        s0.startPoint().distanceTo(arcEnd) < kRouteLineArcGap || s0.endPoint().distanceTo(arcEnd) < kRouteLineArcGap)
         return;
     const ge::CircArc2d circle(arc.center(), arc.radius());
     int count = 0;
@@ -186,7 +186,8 @@ void RoutePath::ComputeOffset(CurveOffset& engine) {
     if (isHole || !curve) return;
     if (offsetDir == 0) {
         PointArray points;
-        if (DiscretizeCurve(curve.get(), OffsetTolerance, 6, points)) offsetCurve = std::make_unique<ge::Polyline2d>(std::move(points));
+        if (DiscretizeCurve(curve.get(), OffsetTolerance, 6, points))
+            offsetCurve = std::make_unique<ge::Polyline2d>(std::move(points));
         modeType = -1;
         return;
     }
@@ -306,28 +307,35 @@ void RouteImporter::BuildGeometry() {
         syntax.mode = kDrillHit;
     }
     switch (syntax.mode) {
-        case kDrillHit: AppendHole(target); break;
-        case kDrillMove: FinishPath(); break;
-        case kDrillCut: pathSegments_.push_back(std::make_unique<ge::LineSeg2d>(start, target)); break;
-        case kDrillClockwise:
-        case kDrillCounterClockwise: {
-            bool fullCircle = false;
-            auto arc = MakeDrillArc(syntax, start, target, kRouteFullTurn, fullCircle);
-            if (!fullCircle) {
-                if (arc) pathSegments_.push_back(std::move(arc));
-                break;
-            }
-            FinishPath();
-            AppendCircle(std::move(arc));
+    case kDrillHit:
+        AppendHole(target);
+        break;
+    case kDrillMove:
+        FinishPath();
+        break;
+    case kDrillCut:
+        pathSegments_.push_back(std::make_unique<ge::LineSeg2d>(start, target));
+        break;
+    case kDrillClockwise:
+    case kDrillCounterClockwise: {
+        bool fullCircle = false;
+        auto arc = MakeDrillArc(syntax, start, target, kRouteFullTurn, fullCircle);
+        if (!fullCircle) {
+            if (arc) pathSegments_.push_back(std::move(arc));
             break;
         }
-        case kDrillCircle:
-            FinishPath();
-            // Without a diameter there is no circle and the previous point stays in force.
-            if (!syntax.rGiven) return;
-            if (syntax.r != 0.0) AppendCircle(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
-            break;
-        default: break;
+        FinishPath();
+        AppendCircle(std::move(arc));
+        break;
+    }
+    case kDrillCircle:
+        FinishPath();
+        // Without a diameter there is no circle and the previous point stays in force.
+        if (!syntax.rGiven) return;
+        if (syntax.r != 0.0) AppendCircle(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
+        break;
+    default:
+        break;
     }
     syntax.lastPoint = {target.x, target.y};
 }
@@ -343,12 +351,14 @@ void RouteImporter::MakeItem(RoutePath& path, CurveOffset& engine, GeoEntityList
         path.OffsetTolerance = offsetTolerance_;
         path.CalAreaTol = calAreaTol_;
         path.ComputeOffset(engine);
-        if (path.offsetDir != 0 && !path.offsetCurve && path.toolDiameter == 0.0) toolsWithoutDiameter_.insert(path.toolNumber);
+        if (path.offsetDir != 0 && !path.offsetCurve && path.toolDiameter == 0.0)
+            toolsWithoutDiameter_.insert(path.toolNumber);
         auto item = std::make_unique<GeoObjectEntity>();
         item->colourKey = key;
         const auto engrave = CreateCoreObject<IUxDbMachineEngrave>(CLSID_UxDbMachineEngrave);
         com::ComPtr<IUxDbEntity> entity;
-        if (const HRESULT hr = engrave.As(&entity); FAILED(hr) && hr != E_NOINTERFACE) throw com::ComError(hr, IUxDbEntity::iid);
+        if (const HRESULT hr = engrave.As(&entity); FAILED(hr) && hr != E_NOINTERFACE)
+            throw com::ComError(hr, IUxDbEntity::iid);
         if (path.curve && path.curve->type() == ge::EntityId::kCompositeCrv2d && entity) {
             const auto geometry = AcGeCurvesToCoreEntity(static_cast<const ge::CompositeCurve2d&>(*path.curve));
             if (geometry) Call(entity, &IUxDbEntity::put_Geometry, geometry.Get());
@@ -393,14 +403,16 @@ int RouteImporter::ReadItems(int, GeoEntityList& items) {
     toolsWithoutDiameter_.clear();
     syntax.onRetract = [this] { FinishPath(); };
     syntax.onToolSelection = [this] { FinishPath(); };
-    const bool complete = ReadDrillLines(syntax, *text, [this] { BuildGeometry(); }, faultyLines_);
+    const bool complete = ReadDrillLines(
+        syntax, *text, [this] { BuildGeometry(); }, faultyLines_);
     FinishPath();
     syntax.onRetract = nullptr;
     syntax.onToolSelection = nullptr;
     if (complete) {
         offsetTolerance_ = ReadOffsetTolerance();
         // The winding test only needs a coarse outline; a step that cannot serve keeps the default.
-        const double areaStep = shell::ParseDouble(LibrarySettings().ReadProfileString("OFFSETCFG", "CalAreaTol", "10"));
+        const double areaStep =
+            shell::ParseDouble(LibrarySettings().ReadProfileString("OFFSETCFG", "CalAreaTol", "10"));
         calAreaTol_ = areaStep > 0.0 && std::isfinite(areaStep) ? areaStep : 10.0;
         CurveOffset engine;
         for (const auto& path : paths_) MakeItem(*path, engine, items);

@@ -337,9 +337,8 @@ void AutoLeadCalculator::ReportContoursWithoutLeads() const {
 // ---- nesting and direction ----
 
 int32_t AutoLeadCalculator::FindNesting() {
-    std::stable_sort(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
-        return std::fabs(a->area) < std::fabs(b->area);
-    });
+    std::stable_sort(contours.begin(), contours.end(),
+                     [](const auto& a, const auto& b) { return std::fabs(a->area) < std::fabs(b->area); });
     std::vector<ContourBox> boxes;
     boxes.reserve(contours.size());
     for (const auto& c : contours) boxes.push_back(BoxOfContour(*c));
@@ -468,7 +467,8 @@ void AutoLeadCalculator::MakeCandidateLeadCurves(LeadContour& contour, const Lea
     const ge::Point2d& pn = path.back();
     const ge::Point2d& before = path[path.size() - 2];
     if (candidate.inKind == 0) {
-        if (candidate.inArcSize > 0.0) AppendQuarterArcPoints(p0.x, p0.y, p1.x, p1.y, candidate.inArcSize, side, leadIn);
+        if (candidate.inArcSize > 0.0)
+            AppendQuarterArcPoints(p0.x, p0.y, p1.x, p1.y, candidate.inArcSize, side, leadIn);
     } else if (candidate.inLineLength > 0.0) {
         leadIn = {p0, TurnedExtension(p0, p1, candidate.inLineLength, -1, turn * candidate.inAngle)};
     }

@@ -29,7 +29,7 @@ class ContourGrid;
 class ProgressWindow;
 
 // Nesting roles (written as Lead_nInOutType).
-inline constexpr int16_t kOuterContour = 0;     // inside no other contour
+inline constexpr int16_t kOuterContour = 0;       // inside no other contour
 inline constexpr int16_t kEvenNestedContour = 1;  // at an even depth greater than 0
 inline constexpr int16_t kOddNestedContour = 2;   // at an odd depth
 

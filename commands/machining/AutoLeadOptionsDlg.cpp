@@ -10,10 +10,10 @@
 #include <initializer_list>
 #include <span>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/machining/LeadDialogControls.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -22,7 +22,8 @@ namespace {
 using namespace lead_dialog;
 
 constexpr int kLeadDecimals = 2;
-constexpr int kMainDialogTexts[] = {1041, 1038, 1039, 1046, 1044, 1048, 1045, 1050, 1051, 1060, 1061, 1069, IDOK, IDCANCEL};
+constexpr int kMainDialogTexts[] = {1041, 1038, 1039, 1046, 1044, 1048, 1045,
+                                    1050, 1051, 1060, 1061, 1069, IDOK, IDCANCEL};
 constexpr int kAdvancedDialogTexts[] = {1063, 1049, 1053, 256, 1055, 1056, 1067, 1066, IDOK, IDCANCEL};
 
 void LocalizeTemplate(QWidget* dialog, int number, std::span<const int> controls, std::initializer_list<int> lists) {
@@ -56,8 +57,7 @@ CAutoLeadAdvancedDlg::CAutoLeadAdvancedDlg(AutoLeadParameters& parameters, QWidg
 
 bool CAutoLeadAdvancedDlg::OnInitDialog() {
     corners_ = FilledList(*this, kCornerList, {"直角", "圆角"});
-    LocalizeTemplate(this, kTemplate, kAdvancedDialogTexts,
-                     {kCornerList});
+    LocalizeTemplate(this, kTemplate, kAdvancedDialogTexts, {kCornerList});
     startAtCorner_ = parameters_.autoAdjustStartPos;
     startAtMidLine_ = parameters_.autoAdjustStartPosToMidLine;
     checkData_ = parameters_.autoCheckDataRight;
@@ -115,8 +115,7 @@ bool CAutoLeadOptionsDlg::OnInitDialog() {
     inTypes_ = FilledList(*this, kInTypeList, {"圆弧", "直线"});
     outTypes_ = FilledList(*this, kOutTypeList, {"圆弧", "直线"});
     cutTypes_ = FilledList(*this, kCutTypeList, {"阴切", "阳切"});
-    LocalizeTemplate(this, kTemplate, kMainDialogTexts,
-                     {kInTypeList, kOutTypeList, kCutTypeList});
+    LocalizeTemplate(this, kTemplate, kMainDialogTexts, {kInTypeList, kOutTypeList, kCutTypeList});
     Select(inTypes_, parameters_.inLeadLineType);
     Select(outTypes_, parameters_.outLeadLineType);
     Select(cutTypes_, parameters_.reserveBlockType);

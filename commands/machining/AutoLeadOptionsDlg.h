@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/machining/LeadParameters.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QComboBox;
 

@@ -105,7 +105,8 @@ HRESULT CalLeadInOutLineCmd::OnClickBody() {
     } else if (settings.getDataByLayer != 0) {
         Call(selection, &ISelection::Clear);
         for (LONG code : FeatureLayerCodes(app)) {
-            if (CollectLayerContours(code, items) && !items.empty()) refresh = Calculate(calculator, items, record) || refresh;
+            if (CollectLayerContours(code, items) && !items.empty())
+                refresh = Calculate(calculator, items, record) || refresh;
             FreeGeoEntityList(items);
         }
     } else {

@@ -66,7 +66,8 @@ void ContourGrid::Near(const ContourBox& box, std::vector<int32_t>& hits) const 
     }
     for (int32_t row = Row(box.minY); row <= Row(box.maxY); ++row)
         for (int32_t column = Column(box.minX); column <= Column(box.maxX); ++column)
-            for (int32_t k : cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)]) {
+            for (int32_t k :
+                 cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)]) {
                 if (seen_[static_cast<size_t>(k)] == stamp_) continue;
                 seen_[static_cast<size_t>(k)] = stamp_;
                 if (boxes_[static_cast<size_t>(k)].Meets(box)) hits.push_back(k);

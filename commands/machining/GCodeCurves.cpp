@@ -125,9 +125,8 @@ bool HitsCurve(const ge::Curve3d& curve, double x, double y, double tol, bool si
         return HitsArc(static_cast<const ge::CircArc3d&>(curve), x, y, tol);
     case ge::EntityId::kCompositeCrv3d: {
         bool hit = false;
-        ForEachMember(static_cast<const ge::CompositeCurve3d&>(curve), [&](const ge::Curve3d& member) {
-            hit = hit || HitsCurve(member, x, y, tol, false);
-        });
+        ForEachMember(static_cast<const ge::CompositeCurve3d&>(curve),
+                      [&](const ge::Curve3d& member) { hit = hit || HitsCurve(member, x, y, tol, false); });
         return hit;
     }
     default:

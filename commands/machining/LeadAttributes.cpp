@@ -44,10 +44,10 @@ bool StoreLeadValue(std::string_view name, std::string_view text, LeadValues& v)
         double LeadValues::*field;
     };
     static constexpr RealKey kReals[] = {
-        {"Lead_fInArcRadius", &LeadValues::inArcSize},     {"Lead_fInLength", &LeadValues::inLineLength},
-        {"Lead_fInAngle", &LeadValues::inAngle},           {"Lead_fOutArcRaius", &LeadValues::outArcSize},
-        {"Lead_fOutLength", &LeadValues::outLineLength},   {"Lead_fOutAngle", &LeadValues::outAngle},
-        {"Lead_fOverLapLength", &LeadValues::overlap},     {"Lead_fKnifeGapOffset", &LeadValues::knifeGap},
+        {"Lead_fInArcRadius", &LeadValues::inArcSize},   {"Lead_fInLength", &LeadValues::inLineLength},
+        {"Lead_fInAngle", &LeadValues::inAngle},         {"Lead_fOutArcRaius", &LeadValues::outArcSize},
+        {"Lead_fOutLength", &LeadValues::outLineLength}, {"Lead_fOutAngle", &LeadValues::outAngle},
+        {"Lead_fOverLapLength", &LeadValues::overlap},   {"Lead_fKnifeGapOffset", &LeadValues::knifeGap},
     };
     for (const RealKey& key : kReals) {
         if (!SameName(name, key.name)) continue;
@@ -58,9 +58,9 @@ bool StoreLeadValue(std::string_view name, std::string_view text, LeadValues& v)
         const char* name;
         int16_t LeadValues::*field;
     };
-    static constexpr ShortKey kShorts[] = {
-        {"Lead_nInType", &LeadValues::inType}, {"Lead_nOutType", &LeadValues::outType},
-        {"Lead_nStartDir", &LeadValues::startDir}};
+    static constexpr ShortKey kShorts[] = {{"Lead_nInType", &LeadValues::inType},
+                                           {"Lead_nOutType", &LeadValues::outType},
+                                           {"Lead_nStartDir", &LeadValues::startDir}};
     for (const ShortKey& key : kShorts) {
         if (!SameName(name, key.name)) continue;
         v.*key.field = ToShort(shell::ParseInt(text));
@@ -105,11 +105,11 @@ void Set(IExternAttrib* attributes, const char* name, const std::string& value) 
 
 std::span<const shell::IniRead> LeadDefaultReads() {
     static const shell::IniRead reads[] = {
-        {kDefaultsSection, "InType", "0"},        {kDefaultsSection, "InArcRadius", "2.0"},
-        {kDefaultsSection, "InLineLength", "2.0"}, {kDefaultsSection, "InAngle", "0.0"},
-        {kDefaultsSection, "OutType", "0"},       {kDefaultsSection, "OutArcRadius", "2.0"},
+        {kDefaultsSection, "InType", "0"},          {kDefaultsSection, "InArcRadius", "2.0"},
+        {kDefaultsSection, "InLineLength", "2.0"},  {kDefaultsSection, "InAngle", "0.0"},
+        {kDefaultsSection, "OutType", "0"},         {kDefaultsSection, "OutArcRadius", "2.0"},
         {kDefaultsSection, "OutLineLength", "2.0"}, {kDefaultsSection, "OutAngle", "0.0"},
-        {kDefaultsSection, "StartDir", "1"},      {kDefaultsSection, "OverLapLength", "0.0"}};
+        {kDefaultsSection, "StartDir", "1"},        {kDefaultsSection, "OverLapLength", "0.0"}};
     return reads;
 }
 
@@ -136,9 +136,8 @@ LeadValues LeadDefaultsFromText(std::span<const std::string> text) {
 LeadValues ReadLeadDefaults() { return LeadDefaultsFromText(LibrarySettings().ReadProfileStrings(LeadDefaultReads())); }
 
 void ReadLeadAttributes(IExternAttrib* attributes, LeadValues& values) {
-    ForEachAttribute(attributes, [&](std::string_view name, const std::string& value) {
-        StoreLeadValue(name, value, values);
-    });
+    ForEachAttribute(attributes,
+                     [&](std::string_view name, const std::string& value) { StoreLeadValue(name, value, values); });
 }
 
 void VisitLeadAttributes(IExternAttrib* attributes,

@@ -14,8 +14,8 @@
 
 #include "shell/settings/IniFile.h"
 
-#include "shell/settings/NumberText.h"
 #include "core/interfaces/ExternAttribInterface.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

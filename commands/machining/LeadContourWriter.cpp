@@ -26,9 +26,8 @@ constexpr double kStartParamTolerance = 0.5;
 // Whether any point of the list answers `failing` against the polyline.
 bool AnyPointAnswers(const PointArray& points, const ge::Polyline2d* polyline, int32_t failing) {
     if (!polyline) return false;
-    return std::any_of(points.begin(), points.end(), [&](const ge::Point2d& p) {
-        return PointInPolygonTest(*polyline, p.x, p.y) == failing;
-    });
+    return std::any_of(points.begin(), points.end(),
+                       [&](const ge::Point2d& p) { return PointInPolygonTest(*polyline, p.x, p.y) == failing; });
 }
 
 ContourBox BoxOfLeadPoints(const PointArray& a, const PointArray& b) {
@@ -169,7 +168,8 @@ AutoLeadCalculator::LeadTest AutoLeadCalculator::TestLeadPoints(const LeadContou
     const bool againstOthers = role == kOuterContour && reserve;
     // Leads that lie outside their contour: (1, RB) and (2, no RB) against the parent, (0, RB)
     // against every other outer contour; the other three lie inside, against the last child.
-    const bool outside = againstOthers || (role == kEvenNestedContour && reserve) || (role == kOddNestedContour && !reserve);
+    const bool outside =
+        againstOthers || (role == kEvenNestedContour && reserve) || (role == kOddNestedContour && !reserve);
     const int32_t ownFailing = outside ? kPointInside : kPointOutside;
     const auto fails = [&](const ge::Polyline2d* polyline, int32_t failing) {
         test.inFails = test.inFails || AnyPointAnswers(leadIn, polyline, failing);

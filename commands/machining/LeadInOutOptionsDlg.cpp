@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-#include "shell/localisation/ResourceCatalogue.h"
-#include "shell/settings/NumberText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/base/TypedNumbers.h"
@@ -16,6 +14,8 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/TextCodec.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -101,7 +101,8 @@ bool CLeadInOutOptionsDlg::OnInitDialog() {
         QAbstractButton* button = ButtonOf(*this, number);
         if (!button) continue;
         if (handler)
-            QObject::connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+            QObject::connect(button, &QAbstractButton::clicked, this,
+                             [this, handler = handler] { (this->*handler)(); });
         else
             QObject::connect(button, &QAbstractButton::clicked, this, [this] { OnApply(); });
     }
@@ -109,7 +110,8 @@ bool CLeadInOutOptionsDlg::OnInitDialog() {
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
     for (auto [list, handler] : {std::pair{inTypes_, &CLeadInOutOptionsDlg::OnSelchangeInType},
                                  std::pair{outTypes_, &CLeadInOutOptionsDlg::OnSelchangeOutType}})
-        if (list) QObject::connect(list, &QComboBox::activated, this, [this, handler = handler] { (this->*handler)(); });
+        if (list)
+            QObject::connect(list, &QComboBox::activated, this, [this, handler = handler] { (this->*handler)(); });
     OnSelchangeInType();
     OnSelchangeOutType();
     OnCalculate();

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/machining/LeadOptionsApply.h"
+#include "shell/localisation/TemplateDialog.h"
 
 class QComboBox;
 

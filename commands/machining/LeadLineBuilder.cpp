@@ -99,8 +99,8 @@ int32_t LeadLineBuilder::LoadLeadData() {
 }
 
 bool LeadLineBuilder::LeadValuesUsable() const {
-    const double sizes[] = {lead.inArcSize, lead.inLineLength, lead.outArcSize, lead.outLineLength, lead.overlap,
-                            lead.knifeGap, connect.length};
+    const double sizes[] = {lead.inArcSize, lead.inLineLength, lead.outArcSize, lead.outLineLength,
+                            lead.overlap,   lead.knifeGap,     connect.length};
     for (double size : sizes)
         if (!std::isfinite(size) || std::fabs(size) > kMaxLeadSize) return false;
     const double others[] = {lead.inAngle, lead.outAngle, connect.angle, lead.startX, lead.startY};
@@ -295,7 +295,8 @@ void LeadLineBuilder::AddLeadLines(PointArray& points) const {
     points.swap(path);
 }
 
-int32_t LeadLineBuilder::AddLeadLinesApart(PointArray& contour, PointArray& leadIn, PointArray& leadOut, bool isClosed) {
+int32_t LeadLineBuilder::AddLeadLinesApart(PointArray& contour, PointArray& leadIn, PointArray& leadOut,
+                                           bool isClosed) {
     if (directionFlag == 0) {
         std::reverse(contour.begin(), contour.end());
         lead.startDir = static_cast<int16_t>(-lead.startDir);

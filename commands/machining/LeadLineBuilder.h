@@ -53,7 +53,7 @@ public:
     static void ApplyOverlap(PointArray& points, double overlap);
 
     com::ComPtr<IUxDbEntity> entity;
-    LONG entityId = -1;  // for the messages; -1 when the caller does not know it
+    LONG entityId = -1;    // for the messages; -1 when the caller does not know it
     bool refused = false;  // the last Apply refused the entity's data (error info is set)
 
     LeadValues lead;

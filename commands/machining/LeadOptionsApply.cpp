@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/base/MachineEngraveInterface.h"
@@ -16,6 +15,7 @@
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "platform/com/Bstr.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/LibrarySettings.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -17,8 +17,12 @@ constexpr char kAutoLead[] = "AutoCalLeadInAndOutTrack";
 std::string Read(const char* section, const char* key, const char* text) {
     return LibrarySettings().ReadProfileString(section, key, text);
 }
-double Real(const char* section, const char* key, const char* text) { return shell::ParseDouble(Read(section, key, text)); }
-int32_t Whole(const char* section, const char* key, const char* text) { return shell::ParseInt(Read(section, key, text)); }
+double Real(const char* section, const char* key, const char* text) {
+    return shell::ParseDouble(Read(section, key, text));
+}
+int32_t Whole(const char* section, const char* key, const char* text) {
+    return shell::ParseInt(Read(section, key, text));
+}
 int16_t Short(const char* section, const char* key, const char* text) {
     return static_cast<int16_t>(Whole(section, key, text));
 }

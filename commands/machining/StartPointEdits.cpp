@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/MachineEngraveInterface.h"
 #include "commands/machining/LeadLineBuilder.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "platform/com/Bstr.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -155,7 +155,6 @@ void RecordEntityEdit(IBatchOperation* undo, IUxDbEntity* before, IUxDbEntity* e
     Call(undo, &IBatchOperation::Add, QueryCore<IOperation>(edit).Get());
 }
 
-
 int32_t MoveStartPoint(IZvApplication* app, LONG id, double x, double y, double tol, IBatchOperation* undo) {
     PickedStart picked;
     if (!PickStart(app, id, x, y, tol, picked)) return 0;
@@ -237,7 +236,8 @@ int32_t CopyStartPointToSimilar(IZvApplication* app, LONG id, IdList& ids, doubl
         const auto contour = CurveOf(entity.Get());
         const auto otherTechnics = entity.As<ITechnicsProp>();
         ContourShape otherShape;
-        if (!contour || !otherTechnics || !IsClosedCurve(contour.Get()) || !ShapeOf(contour.Get(), otherShape)) continue;
+        if (!contour || !otherTechnics || !IsClosedCurve(contour.Get()) || !ShapeOf(contour.Get(), otherShape))
+            continue;
         if (!SameShape(otherShape, shape)) continue;
         const double otherParam =
             ParamOf(contour.Get(), {otherShape.corner.x + place.x, otherShape.corner.y + place.y}, tol);

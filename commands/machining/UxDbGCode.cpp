@@ -64,7 +64,8 @@ struct PathPainter {
 
     void Curve(const ge::Curve3d& curve, bool singlePointRule) const {
         switch (curve.type()) {
-        case ge::EntityId::kPolyline3d: return Polyline(static_cast<const ge::Polyline3d&>(curve), singlePointRule);
+        case ge::EntityId::kPolyline3d:
+            return Polyline(static_cast<const ge::Polyline3d&>(curve), singlePointRule);
         case ge::EntityId::kLineSeg3d:
             Call(display, &IDisplay::DrawPolyline, CoreSegment(static_cast<const ge::LineSeg3d&>(curve)).Get(), symbol,
                  nullptr, xOffset, yOffset);
@@ -89,7 +90,8 @@ struct PathPainter {
             Call(display, &IDisplay::DrawPoint, CorePoint(first.x, first.y).Get(), symbol, nullptr, xOffset, yOffset);
             return;
         }
-        Call(display, &IDisplay::DrawPolyline, CorePolyline(polyline.points()).Get(), symbol, nullptr, xOffset, yOffset);
+        Call(display, &IDisplay::DrawPolyline, CorePolyline(polyline.points()).Get(), symbol, nullptr, xOffset,
+             yOffset);
     }
 };
 
@@ -289,18 +291,17 @@ HRESULT UxDbGCode::DrawSelected(IDisplay* pDisplay, IUxSymbol* pSymbol, double x
     return DrawWith(pDisplay, pSymbol, xOffset, yOffset, SymbolChoice::Selected);
 }
 
-HRESULT UxDbGCode::Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double, double,
-                         double) {
+HRESULT UxDbGCode::Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double, double, double) {
     return DrawWith(pDisplay, pSym, xOffset, yOffset, SymbolChoice::Normal);
 }
 
-HRESULT UxDbGCode::DrawWith(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset,
-                            SymbolChoice choice) {
+HRESULT UxDbGCode::DrawWith(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset, SymbolChoice choice) {
     if (!display) return S_OK;
     return com::GuardCall([&] {
         com::ComPtr<IUxSymbol> chosen(symbol);
         if (!chosen && layer_)
-            Call(layer_, choice == SymbolChoice::Selected ? &IUxLayer::get_SelSymbol : &IUxLayer::get_Symbol, chosen.Put());
+            Call(layer_, choice == SymbolChoice::Selected ? &IUxLayer::get_SelSymbol : &IUxLayer::get_Symbol,
+                 chosen.Put());
         if (!chosen) return S_OK;
         const PathPainter painter{display, chosen.Get(), xOffset, yOffset};
         for (const GCodeItem& item : items_) painter.Curve(*item.curve, true);

@@ -100,8 +100,7 @@ public:
     HRESULT put_OffsetCWRow(double) override { return S_OK; }
     HRESULT get_OffsetCWCol(double*) override { return S_OK; }
     HRESULT put_OffsetCWCol(double) override { return S_OK; }
-    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double, double,
-                  double) override;
+    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double, double, double) override;
 
     // IPersistObject
     HRESULT Write(IStream* pStream) override;

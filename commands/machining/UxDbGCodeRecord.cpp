@@ -125,14 +125,19 @@ ge::Curve3dPtr ReadComposite(ux::RecordReader& reader) {
         reader.I4(kind);
         if (!reader.Ok()) break;
         switch (static_cast<ge::EntityId>(kind)) {
-        case ge::EntityId::kPolyline3d: members.push_back(ReadPolyline(reader)); break;
-        case ge::EntityId::kCircArc3d: members.push_back(ReadArc(reader)); break;
+        case ge::EntityId::kPolyline3d:
+            members.push_back(ReadPolyline(reader));
+            break;
+        case ge::EntityId::kCircArc3d:
+            members.push_back(ReadArc(reader));
+            break;
         case ge::EntityId::kLineSeg3d:
             // Earlier records stored a member segment as its kind alone; its points follow only
             // in records that carry segments.
             if (NextStoredType(reader.Stream()) == VT_R8) members.push_back(ReadSegment(reader));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return std::make_unique<ge::CompositeCurve3d>(std::move(members));
@@ -141,11 +146,16 @@ ge::Curve3dPtr ReadComposite(ux::RecordReader& reader) {
 // The curve of one stored item; null for a kind that carries no data.
 ge::Curve3dPtr ReadCurve(ux::RecordReader& reader, LONG kind) {
     switch (static_cast<ge::EntityId>(kind)) {
-    case ge::EntityId::kPolyline3d: return ReadPolyline(reader);
-    case ge::EntityId::kLineSeg3d: return ReadSegment(reader);
-    case ge::EntityId::kCircArc3d: return ReadArc(reader);
-    case ge::EntityId::kCompositeCrv3d: return ReadComposite(reader);
-    default: return nullptr;
+    case ge::EntityId::kPolyline3d:
+        return ReadPolyline(reader);
+    case ge::EntityId::kLineSeg3d:
+        return ReadSegment(reader);
+    case ge::EntityId::kCircArc3d:
+        return ReadArc(reader);
+    case ge::EntityId::kCompositeCrv3d:
+        return ReadComposite(reader);
+    default:
+        return nullptr;
     }
 }
 

@@ -6,8 +6,8 @@
 #include "commands/base/CoreCalls.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/StoredGeometry.h"
-#include "shell/settings/NumberText.h"
 #include "core/interfaces/LayerInterfaces.h"
+#include "shell/settings/NumberText.h"
 
 namespace kestrix {
 
@@ -52,8 +52,10 @@ double NormalizedRotation(double degrees) {
         const double whole = std::trunc(std::fabs(degrees));
         degrees += whole - std::fmod(whole, 360.0);
     }
-    if (degrees > 180.0) degrees -= 360.0;
-    else if (degrees < -180.0) degrees += 360.0;
+    if (degrees > 180.0)
+        degrees -= 360.0;
+    else if (degrees < -180.0)
+        degrees += 360.0;
     return degrees;
 }
 
@@ -65,8 +67,10 @@ EngraveColors ReadEngraveColors() {
     // Read as a number and truncated; a value beyond the integers (a damaged file) counts as 1.
     const double useDifferent = shell::ParseDouble(settings.ReadProfileString(kSection, "UseDifferentColor", "1"));
     colors.useDifferentColor = std::fabs(useDifferent) < 2147483647.0 ? static_cast<int32_t>(useDifferent) : 1;
-    colors.innerColor = static_cast<OLE_COLOR>(shell::ParseInt(settings.ReadProfileString(kSection, "InnerColor", "8388863")));
-    colors.outColor = static_cast<OLE_COLOR>(shell::ParseInt(settings.ReadProfileString(kSection, "OutColor", "4227072")));
+    colors.innerColor =
+        static_cast<OLE_COLOR>(shell::ParseInt(settings.ReadProfileString(kSection, "InnerColor", "8388863")));
+    colors.outColor =
+        static_cast<OLE_COLOR>(shell::ParseInt(settings.ReadProfileString(kSection, "OutColor", "4227072")));
     return colors;
 }
 
@@ -212,7 +216,8 @@ void UxDbMachineEngrave::ForEachTransformed(bool withPath, Apply&& apply) {
 
 HRESULT UxDbMachineEngrave::Move(double xOffset, double yOffset) {
     return com::GuardCall([&] {
-        ForEachTransformed(true, [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::Move, xOffset, yOffset); });
+        ForEachTransformed(
+            true, [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::Move, xOffset, yOffset); });
         return S_OK;
     });
 }
@@ -223,7 +228,8 @@ HRESULT UxDbMachineEngrave::Rotate(IUxGePoint2d* pPt, double radian) {
     return com::GuardCall([&] {
         fields_.rotateAngle += degrees;
         const double angle = degrees * 0.017453292519943295;
-        ForEachTransformed(true, [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::Rotate, angle, pPt); });
+        ForEachTransformed(true,
+                           [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::Rotate, angle, pPt); });
         fields_.rotateAngle = NormalizedRotation(fields_.rotateAngle);
         return S_OK;
     });
@@ -233,14 +239,16 @@ HRESULT UxDbMachineEngrave::Rotate(IUxGePoint2d* pPt, double radian) {
 HRESULT UxDbMachineEngrave::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     if (!pPt) return S_OK;
     return com::GuardCall([&] {
-        ForEachTransformed(true, [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::Scale, pPt, xScale, yScale); });
+        ForEachTransformed(
+            true, [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::Scale, pPt, xScale, yScale); });
         return S_OK;
     });
 }
 
 HRESULT UxDbMachineEngrave::mirror(IUxGeLineSeg2d* pMirrorLine) {
     return com::GuardCall([&] {
-        ForEachTransformed(true, [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::mirror, pMirrorLine); });
+        ForEachTransformed(true,
+                           [&](const com::ComPtr<IUxGeEntity2d>& g) { Call(g, &IUxGeEntity2d::mirror, pMirrorLine); });
         return S_OK;
     });
 }

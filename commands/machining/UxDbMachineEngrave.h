@@ -62,8 +62,8 @@ class UxDbMachineEngrave;
 // How one machine-engrave entity finds another of this class behind an interface pointer, so
 // that Clonefrom copies fields that no interface hands out. Private to the library.
 struct IMachineEngraveSelf : IUnknown {
-    COM_INTERFACE(IMachineEngraveSelf, IUnknown, 0x3F0D8A51, 0x6C2E, 0x4B7A, 0x9D, 0x41, 0x2E, 0x85, 0xC7, 0x10,
-                  0x5B, 0x9E);
+    COM_INTERFACE(IMachineEngraveSelf, IUnknown, 0x3F0D8A51, 0x6C2E, 0x4B7A, 0x9D, 0x41, 0x2E, 0x85, 0xC7, 0x10, 0x5B,
+                  0x9E);
     virtual UxDbMachineEngrave* Self() = 0;
 
 protected:
@@ -141,8 +141,7 @@ public:
     HRESULT put_OffsetCWRow(double newVal) override { return PutPlain(fields_.offsetCWRow, newVal); }
     HRESULT get_OffsetCWCol(double* pVal) override { return GetPlain(fields_.offsetCWCol, pVal); }
     HRESULT put_OffsetCWCol(double newVal) override { return PutPlain(fields_.offsetCWCol, newVal); }
-    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double, double,
-                  double) override;
+    HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double, double, double) override;
 
     // IPersistObject
     HRESULT Write(IStream* pStream) override;

@@ -87,8 +87,8 @@ HRESULT UxDbMachineEngrave::DrawSelected(IDisplay* pDisplay, IUxSymbol* pSymbol,
     return DrawWith(pDisplay, pSymbol, xOffset, yOffset, SymbolChoice::Selected);
 }
 
-HRESULT UxDbMachineEngrave::Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double,
-                                  double, double) {
+HRESULT UxDbMachineEngrave::Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double, double,
+                                  double) {
     return DrawWith(pDisplay, pSym, xOffset, yOffset, SymbolChoice::Normal);
 }
 
@@ -139,7 +139,8 @@ void UxDbMachineEngrave::DrawPath(IDisplay* display, double xOffset, double yOff
     Call(QueryCore<IClone>(arraySymbol), &IClone::Clone, copy.Put());
     const auto pathSymbol = QueryCore<IUxSymbol>(copy);
     Call(pathSymbol, &IUxSymbol::put_LineColor, InOutType() == 0 ? colors_.innerColor : colors_.outColor);
-    for (const auto& item : items) Call(display, &IDisplay::Draw, item.Get(), pathSymbol.Get(), nullptr, xOffset, yOffset);
+    for (const auto& item : items)
+        Call(display, &IDisplay::Draw, item.Get(), pathSymbol.Get(), nullptr, xOffset, yOffset);
 }
 
 void UxDbMachineEngrave::DrawContour(IDisplay* display, IUxSymbol* symbol, double xOffset, double yOffset) {
@@ -283,8 +284,10 @@ HRESULT UxDbMachineEngrave::GetExtension(IUxGeBound2d** pBound) {
         }
         for (const auto& item : PathItems()) {
             const auto itemBound = BoundOf(item.Get());
-            if (!bound) bound = itemBound;
-            else Call(bound, &IUxGeBound2d::UnionBound, itemBound.Get());
+            if (!bound)
+                bound = itemBound;
+            else
+                Call(bound, &IUxGeBound2d::UnionBound, itemBound.Get());
         }
         return bound.CopyTo(pBound);
     });

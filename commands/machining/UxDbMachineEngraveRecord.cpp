@@ -65,7 +65,8 @@ void ReadLeadPoint(ux::RecordReader& reader, LONG version, com::ComPtr<IUxGePoin
     const auto geometry = NewGeometryOfType(kind);
     const auto asPoint = geometry ? geometry.As<IUxGePoint2d>() : nullptr;
     const auto persist = geometry ? geometry.As<IPersistObject>() : nullptr;
-    if (!asPoint || !persist) return Refuse(reader, E_POINTER, "A machine-engrave record holds a lead point that is no point.");
+    if (!asPoint || !persist)
+        return Refuse(reader, E_POINTER, "A machine-engrave record holds a lead point that is no point.");
     ReadNested(reader, persist.Get(), version);
     *point = asPoint;
 }
@@ -125,8 +126,8 @@ HRESULT UxDbMachineEngrave::Read(IStream* pStream, LONG nVersion) {
         if (reader.Ok()) ReadRecord(reader, nVersion, &parts);
         if (!reader.Ok()) {
             const std::string why = com::TakeErrorDescription();
-            com::SetErrorDescription(why.empty() ? "The machine-engrave record is damaged or cut short." : why,
-                                     kSource, IID_IPersistObject);
+            com::SetErrorDescription(why.empty() ? "The machine-engrave record is damaged or cut short." : why, kSource,
+                                     IID_IPersistObject);
             return reader.Result();
         }
         TakeParts(std::move(parts));
@@ -140,7 +141,8 @@ void UxDbMachineEngrave::ReadRecord(ux::RecordReader& reader, LONG version, Stor
     if (!reader.Ok()) return;
     parts->geometry = NewGeometryOfType(kind);
     const auto geometryRecord = parts->geometry ? parts->geometry.As<IPersistObject>() : nullptr;
-    if (!geometryRecord) return Refuse(reader, E_POINTER, "A machine-engrave record names a geometry kind that cannot be made.");
+    if (!geometryRecord)
+        return Refuse(reader, E_POINTER, "A machine-engrave record names a geometry kind that cannot be made.");
     ReadNested(reader, geometryRecord.Get(), version);
 
     EngraveFields& f = parts->fields;

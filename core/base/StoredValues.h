@@ -19,8 +19,8 @@
 // with garbage or allocating from a bad count.
 #include <string>
 
-#include "platform/com/Variant.h"
 #include "platform/com/Stream.h"
+#include "platform/com/Variant.h"
 
 namespace ux {
 

@@ -24,7 +24,8 @@ template <class PointAt>
 std::optional<std::vector<ge::Point2d>> ChainAlong(const arc::Extent& extent, PointAt&& pointAt) {
     const double span = extent.Sweep();
     if (!std::isfinite(span)) return std::nullopt;
-    const int pieces = std::max(1, static_cast<int>((std::fabs(span) + kSpanSlack) / std::numbers::pi * kPiecesPerHalfTurn));
+    const int pieces =
+        std::max(1, static_cast<int>((std::fabs(span) + kSpanSlack) / std::numbers::pi * kPiecesPerHalfTurn));
     const double delta = span / pieces;
     std::vector<ge::Point2d> chain;
     chain.reserve(3 * static_cast<size_t>(pieces) + 1);

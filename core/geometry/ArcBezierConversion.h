@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/geometry/EllipseMath.h"
+#include "core/geometry/UxGeCircArc2d.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BezierInterfaces.h"
-#include "core/geometry/EllipseMath.h"
 #include "platform/ge/Point2d.h"
-#include "core/geometry/UxGeCircArc2d.h"
 
 namespace ux {
 

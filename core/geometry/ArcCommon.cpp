@@ -9,8 +9,8 @@ namespace ux::arc {
 
 namespace {
 
-constexpr double kFullTurnSlack = 1e-9;   // angles this close to whole turns apart: the full turn
-constexpr double kClosedSlack = 1e-6;     // a sweep this close to whole turns is closed
+constexpr double kFullTurnSlack = 1e-9;  // angles this close to whole turns apart: the full turn
+constexpr double kClosedSlack = 1e-6;    // a sweep this close to whole turns is closed
 
 bool IsFullTurn(double startAng, double endAng) {
     const double d = std::fabs(startAng - endAng);

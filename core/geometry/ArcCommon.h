@@ -7,8 +7,8 @@
 // (end < start). Equal angles, or angles a whole number of turns apart, mean the full turn.
 #include <numbers>
 
-#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux::arc {
 

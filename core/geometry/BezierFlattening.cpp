@@ -43,7 +43,8 @@ void AppendFlatPieces(const std::array<ge::Point2d, 4>& piece, double tol, int d
 template <class PointOf>
 void AppendFlattenedRun(size_t count, PointOf&& at, double tol, std::vector<ge::Point2d>& out) {
     size_t k = 0;
-    for (; 3 * k + 3 < count; ++k) AppendFlatPieces({at(3 * k), at(3 * k + 1), at(3 * k + 2), at(3 * k + 3)}, tol, 0, out);
+    for (; 3 * k + 3 < count; ++k)
+        AppendFlatPieces({at(3 * k), at(3 * k + 1), at(3 * k + 2), at(3 * k + 3)}, tol, 0, out);
     for (size_t i = 3 * k + 1; i < count; ++i) AppendWithoutRepeat(out, at(i));
 }
 
@@ -69,7 +70,8 @@ void FlattenedPolylineInto(std::span<const MarkedPoint> list, double tol, std::v
         if (list[begin].mark == 0) {
             for (size_t i = begin; i < end; ++i) out.push_back(list[i].xy);
         } else {
-            AppendFlattenedRun(end - begin + 1, [&](size_t i) { return list[begin - 1 + i].xy; }, tol, out);
+            AppendFlattenedRun(
+                end - begin + 1, [&](size_t i) { return list[begin - 1 + i].xy; }, tol, out);
         }
         begin = end;
     }
@@ -134,11 +136,13 @@ std::vector<ge::Point2d> FlattenCubicRun(std::span<const ge::Point2d> run, doubl
     std::vector<ge::Point2d> out;
     if (run.empty()) return out;
     out.push_back(run[0]);
-    AppendFlattenedRun(run.size(), [&](size_t i) { return run[i]; }, tol, out);
+    AppendFlattenedRun(
+        run.size(), [&](size_t i) { return run[i]; }, tol, out);
     return out;
 }
 
-std::vector<ge::Point2d> SubdivideCubicUntilFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3, double tol) {
+std::vector<ge::Point2d> SubdivideCubicUntilFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3,
+                                                 double tol) {
     std::vector<ge::Point2d> out{p0};
     AppendFlatPieces({p0, p1, p2, p3}, tol, 0, out);
     return out;

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/ge/Point2d.h"
 #include "platform/com/Types.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux::bezier {
 
@@ -48,7 +48,8 @@ std::vector<ge::Point2d> FlattenCubicRun(std::span<const ge::Point2d> run, doubl
 // The control polygons of the flat pieces that halving the cubic gives, in order. Halving stops
 // at kMaxHalvingDepth, where a piece is 4^16 times flatter than the segment it came from.
 constexpr int kMaxHalvingDepth = 16;
-std::vector<ge::Point2d> SubdivideCubicUntilFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3, double tol);
+std::vector<ge::Point2d> SubdivideCubicUntilFlat(ge::Point2d p0, ge::Point2d p1, ge::Point2d p2, ge::Point2d p3,
+                                                 double tol);
 
 // Both inner control points within tol of the line through P0 and P3; of P0 itself when P3
 // coincides with P0 (a loop is no straight line).

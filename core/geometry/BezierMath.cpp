@@ -18,9 +18,12 @@ namespace {
 // Two points coincide for the straight-segment test when both coordinates lie this close.
 constexpr double kSamePoint = 1e-6;
 
-bool Coincide(ge::Point2d a, ge::Point2d b) { return std::fabs(a.x - b.x) < kSamePoint && std::fabs(a.y - b.y) < kSamePoint; }
+bool Coincide(ge::Point2d a, ge::Point2d b) {
+    return std::fabs(a.x - b.x) < kSamePoint && std::fabs(a.y - b.y) < kSamePoint;
+}
 
-ge::Point2d Combine(double a, ge::Point2d p, double b, ge::Point2d q, double c, ge::Point2d r, double d, ge::Point2d s) {
+ge::Point2d Combine(double a, ge::Point2d p, double b, ge::Point2d q, double c, ge::Point2d r, double d,
+                    ge::Point2d s) {
     return {a * p.x + b * q.x + c * r.x + d * s.x, a * p.y + b * q.y + c * r.y + d * s.y};
 }
 
@@ -30,7 +33,9 @@ bool IsZero(ge::Point2d v) { return v.x == 0.0 && v.y == 0.0; }
 
 size_t SegmentCount(size_t pointCount) { return pointCount == 0 ? 0 : (pointCount - 1) / 3; }
 
-Segment SegmentAt(Points points, size_t k) { return {points[3 * k], points[3 * k + 1], points[3 * k + 2], points[3 * k + 3]}; }
+Segment SegmentAt(Points points, size_t k) {
+    return {points[3 * k], points[3 * k + 1], points[3 * k + 2], points[3 * k + 3]};
+}
 
 ge::Point2d Segment::PointAt(double t) const {
     // P0 + t·(3P1 − 3P0) + t²·(3P0 − 6P1 + 3P2) + t³·(P3 + 3P1 − P0 − 3P2)
@@ -108,7 +113,8 @@ std::unique_ptr<ge::Curve2d> ConvertBezierToAcGe(Points points) {
             curves.push_back(std::make_unique<ge::LineSeg2d>(ToAcGePoint(s.p0), ToAcGePoint(s.p3)));
         } else {
             const ge::KnotVector knots({0, 0, 0, 0, 1, 1, 1, 1}, 1e-9);
-            std::vector<ge::Point2d> control{ToAcGePoint(s.p0), ToAcGePoint(s.p1), ToAcGePoint(s.p2), ToAcGePoint(s.p3)};
+            std::vector<ge::Point2d> control{ToAcGePoint(s.p0), ToAcGePoint(s.p1), ToAcGePoint(s.p2),
+                                             ToAcGePoint(s.p3)};
             curves.push_back(std::make_unique<ge::NurbCurve2d>(3, knots, std::move(control), false));
         }
     }

@@ -5,9 +5,9 @@
 #include <memory>
 #include <span>
 
-#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "platform/ge/Curve2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux::bezier {
 

@@ -27,16 +27,19 @@ std::unique_ptr<ge::Curve2d> NurbsToAcGe(IUxGeCurve2d* piece) {
     const auto* nurbs = dynamic_cast<const UxGeNurbCurve2d*>(piece);
     if (!nurbs || !nurbs->HasSpline()) return nullptr;
     auto converted = std::make_unique<ge::NurbCurve2d>();
-    const bool valid = converted->set(nurbs->Degree(), ge::KnotVector(nurbs->Knots()),
-                                      ToAcGePoints(nurbs->ControlPoints()));
+    const bool valid =
+        converted->set(nurbs->Degree(), ge::KnotVector(nurbs->Knots()), ToAcGePoints(nurbs->ControlPoints()));
     return valid ? std::move(converted) : nullptr;
 }
 
 std::unique_ptr<ge::Curve2d> MemberToAcGe(IUxGeCurve2d* piece) {
     switch (TypeOf(piece).value_or(UxPointEnt2dType)) {
-        case UxBezierCurve2dType: return BezierToAcGe(piece);
-        case UxNurbCurve2dType: return NurbsToAcGe(piece);
-        default: return ConvertUxCurveToAcGe(piece);
+    case UxBezierCurve2dType:
+        return BezierToAcGe(piece);
+    case UxNurbCurve2dType:
+        return NurbsToAcGe(piece);
+    default:
+        return ConvertUxCurveToAcGe(piece);
     }
 }
 

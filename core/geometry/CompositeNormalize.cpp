@@ -128,7 +128,8 @@ void Orient(CurveList& pieces, size_t from) {
     for (size_t i = turned ? 2 : std::max<size_t>(2, from); i < pieces.size(); ++i) {
         const auto previousEnd = EndOf(pieces[i - 1].Get());
         const auto ends = EndsOf(pieces[i].Get());
-        if (previousEnd && ends && DistanceBetween(*previousEnd, ends->start) > DistanceBetween(*previousEnd, ends->end))
+        if (previousEnd && ends &&
+            DistanceBetween(*previousEnd, ends->start) > DistanceBetween(*previousEnd, ends->end))
             pieces[i]->reverseParam();
     }
 }

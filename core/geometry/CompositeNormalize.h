@@ -4,8 +4,8 @@
 // reordered or joined.
 #include <optional>
 
-#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeCompositeCurve2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

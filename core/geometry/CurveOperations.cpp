@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/geometry/GeometryBridge.h"
 #include "core/base/ResultHelpers.h"
+#include "core/geometry/GeometryBridge.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 
@@ -65,9 +65,8 @@ HRESULT CreatePointOrFalse(ge::Point2d xy, IUxGePoint2d** result) {
 HRESULT CreateSamplePoints(const ge::Curve2d& curve, LONG numSample, IUxGePoint2dArray** result) {
     if (!result) return E_POINTER;
     *result = nullptr;
-    return com::GuardCall([&] {
-        return UxGePoint2dArray::Create(FromAcGePoints(curve.getSamplePoints(numSample)), result);
-    });
+    return com::GuardCall(
+        [&] { return UxGePoint2dArray::Create(FromAcGePoints(curve.getSamplePoints(numSample)), result); });
 }
 
 HRESULT DensifyCount(double length, double step, LONG* count) {
@@ -82,9 +81,12 @@ namespace {
 
 ge::OffsetCrvExtType ExtensionOf(BufferType type) {
     switch (type) {
-        case BufferChamfer: return ge::OffsetCrvExtType::kChamfer;
-        case BufferExtern: return ge::OffsetCrvExtType::kExtend;
-        default: return ge::OffsetCrvExtType::kFillet;
+    case BufferChamfer:
+        return ge::OffsetCrvExtType::kChamfer;
+    case BufferExtern:
+        return ge::OffsetCrvExtType::kExtend;
+    default:
+        return ge::OffsetCrvExtType::kFillet;
     }
 }
 

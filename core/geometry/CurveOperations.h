@@ -4,12 +4,12 @@
 #include <optional>
 #include <span>
 
+#include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
-#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
-#include "core/geometry/UxGeBound2d.h"
 #include "platform/ge/Curve2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

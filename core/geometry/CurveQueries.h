@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "core/interfaces/GeometryInterfaces.h"
-#include "platform/ge/Point2d.h"
 #include "platform/com/ComPtr.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

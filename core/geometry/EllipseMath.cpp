@@ -107,9 +107,8 @@ EllipArcValues AffineImage(const EllipArcValues& values, const plane::AffineMap&
     const ge::Point2d m1 = map.Vector(Turned({values.majorRadius, 0.0}, rho));
     const ge::Point2d m2 = map.Vector(Turned({0.0, values.minorRadius}, rho));
     const double dot = Dot(m1, m2);
-    const double phi = std::fabs(dot) <= 1e-12 * Norm(m1) * Norm(m2)
-                           ? 0.0
-                           : 0.5 * std::atan2(2 * dot, Dot(m1, m1) - Dot(m2, m2));
+    const double phi =
+        std::fabs(dot) <= 1e-12 * Norm(m1) * Norm(m2) ? 0.0 : 0.5 * std::atan2(2 * dot, Dot(m1, m1) - Dot(m2, m2));
     const double c = std::cos(phi), s = std::sin(phi);
     const ge::Point2d major{m1.x * c + m2.x * s, m1.y * c + m2.y * s};
     const ge::Point2d minor{m2.x * c - m1.x * s, m2.y * c - m1.y * s};

@@ -5,8 +5,8 @@
 
 #include "core/geometry/ArcCommon.h"
 #include "core/geometry/PlaneAffine.h"
-#include "platform/ge/Point2d.h"
 #include "platform/com/Types.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -2,11 +2,7 @@
 
 #include <vector>
 
-#include "core/interfaces/ArcInterfaces.h"
 #include "core/geometry/CompositeBridge.h"
-#include "core/interfaces/LineSegInterfaces.h"
-#include "core/interfaces/PolylineInterfaces.h"
-#include "core/geometry/collections/Set.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeCircArc2d.h"
@@ -15,6 +11,10 @@
 #include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePolyline2d.h"
+#include "core/geometry/collections/Set.h"
+#include "core/interfaces/ArcInterfaces.h"
+#include "core/interfaces/LineSegInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/EllipArc2d.h"
 #include "platform/ge/LineSeg2d.h"
@@ -64,16 +64,25 @@ com::ComPtr<IUxGeEntity2d> NewEntity() {
 
 com::ComPtr<IUxGeEntity2d> CreateGeometryByType(UXGEOTYPE type) {
     switch (type) {
-        case UxPointEnt2dType: return NewEntity<UxGePoint2d>();
-        case UxLine2dType: return NewEntity<UxGeLineSeg2d>();
-        case UxPolyline2dType: return NewEntity<UxGePolyline2d>();
-        case UxEnvelopeType: return NewEntity<UxGeBound2d>();
-        case UxCircArc2dType: return NewEntity<UxGeCircArc2d>();
-        case UxEllipArc2dType: return NewEntity<UxGeEllipArc2d>();
-        case UxBezierCurve2dType: return NewEntity<UxGeBezier>();
-        case UxCompositeCurve2dType: return NewEntity<UxGeCompositeCurve2d>();
-        // A stored NURBS curve is not recreated from its code.
-        case UxNurbCurve2dType: return nullptr;
+    case UxPointEnt2dType:
+        return NewEntity<UxGePoint2d>();
+    case UxLine2dType:
+        return NewEntity<UxGeLineSeg2d>();
+    case UxPolyline2dType:
+        return NewEntity<UxGePolyline2d>();
+    case UxEnvelopeType:
+        return NewEntity<UxGeBound2d>();
+    case UxCircArc2dType:
+        return NewEntity<UxGeCircArc2d>();
+    case UxEllipArc2dType:
+        return NewEntity<UxGeEllipArc2d>();
+    case UxBezierCurve2dType:
+        return NewEntity<UxGeBezier>();
+    case UxCompositeCurve2dType:
+        return NewEntity<UxGeCompositeCurve2d>();
+    // A stored NURBS curve is not recreated from its code.
+    case UxNurbCurve2dType:
+        return nullptr;
     }
     return nullptr;
 }
@@ -129,16 +138,22 @@ std::unique_ptr<ge::Curve2d> ConvertUxCurveToAcGe(IUxGeCurve2d* curve) {
     UXGEOTYPE type{};
     if (!curve || FAILED(curve->get_type(&type))) return nullptr;
     switch (type) {
-        case UxLine2dType: return LineSegToAcGe(curve);
-        case UxPolyline2dType: return PolylineToAcGe(curve);
-        case UxCircArc2dType: return CircArcToAcGe(curve);
-        case UxEllipArc2dType: return EllipArcToAcGe(curve);
-        case UxCompositeCurve2dType: return CompositeToAcGe(curve);
-        // No platform/ge counterpart.
-        case UxPointEnt2dType:
-        case UxNurbCurve2dType:
-        case UxBezierCurve2dType:
-        case UxEnvelopeType: return nullptr;
+    case UxLine2dType:
+        return LineSegToAcGe(curve);
+    case UxPolyline2dType:
+        return PolylineToAcGe(curve);
+    case UxCircArc2dType:
+        return CircArcToAcGe(curve);
+    case UxEllipArc2dType:
+        return EllipArcToAcGe(curve);
+    case UxCompositeCurve2dType:
+        return CompositeToAcGe(curve);
+    // No platform/ge counterpart.
+    case UxPointEnt2dType:
+    case UxNurbCurve2dType:
+    case UxBezierCurve2dType:
+    case UxEnvelopeType:
+        return nullptr;
     }
     return nullptr;
 }
@@ -146,13 +161,18 @@ std::unique_ptr<ge::Curve2d> ConvertUxCurveToAcGe(IUxGeCurve2d* curve) {
 com::ComPtr<IUxGeCurve2d> CreateUxCurveFromAcGe(const ge::Curve2d* curve) {
     if (!curve) return nullptr;
     switch (curve->type()) {
-        case ge::EntityId::kLineSeg2d: return NewCurveFrom<UxGeLineSeg2d, ge::LineSeg2d>(*curve);
-        case ge::EntityId::kPolyline2d: return NewCurveFrom<UxGePolyline2d, ge::Polyline2d>(*curve);
-        case ge::EntityId::kCircArc2d: return NewCurveFrom<UxGeCircArc2d, ge::CircArc2d>(*curve);
-        case ge::EntityId::kEllipArc2d: return NewCurveFrom<UxGeEllipArc2d, ge::EllipArc2d>(*curve);
-        case ge::EntityId::kCompositeCrv2d:
-            return CompositeFromAcGe(static_cast<const ge::CompositeCurve2d&>(*curve));
-        default: return nullptr;
+    case ge::EntityId::kLineSeg2d:
+        return NewCurveFrom<UxGeLineSeg2d, ge::LineSeg2d>(*curve);
+    case ge::EntityId::kPolyline2d:
+        return NewCurveFrom<UxGePolyline2d, ge::Polyline2d>(*curve);
+    case ge::EntityId::kCircArc2d:
+        return NewCurveFrom<UxGeCircArc2d, ge::CircArc2d>(*curve);
+    case ge::EntityId::kEllipArc2d:
+        return NewCurveFrom<UxGeEllipArc2d, ge::EllipArc2d>(*curve);
+    case ge::EntityId::kCompositeCrv2d:
+        return CompositeFromAcGe(static_cast<const ge::CompositeCurve2d&>(*curve));
+    default:
+        return nullptr;
     }
 }
 

@@ -14,11 +14,10 @@
 #include <span>
 #include <vector>
 
+#include "core/geometry/UxGeTol.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
-#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
-#include "core/geometry/UxGeTol.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ge/Curve2d.h"
 #include "platform/ge/Point2d.h"

@@ -32,9 +32,7 @@ double SignedArea(Points points) {
     return area;
 }
 
-Cache RebuildCache(Points points) {
-    return {BoxAround(points), SignedArea(points)};
-}
+Cache RebuildCache(Points points) { return {BoxAround(points), SignedArea(points)}; }
 
 std::optional<ge::Point2d> PointAt(Points points, double param) {
     const auto t = SnappedParam(points, param);

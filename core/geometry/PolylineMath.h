@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux::polyline {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Whether straight segments meet each other or a closed axis-aligned rectangle: the tests behind
 // window selection. Touching counts as meeting, as it does for two boxes.
-#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

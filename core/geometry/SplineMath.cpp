@@ -27,7 +27,7 @@ Solved SolveInner(double p0, double p3, double t1, double q1, double t2, double 
 }  // namespace
 
 std::optional<std::array<ge::Point2d, 4>> FitCubicBezierThrough4Points(ge::Point2d p0, ge::Point2d p3, double t1,
-                                                                     ge::Point2d q1, double t2, ge::Point2d q2) {
+                                                                       ge::Point2d q1, double t2, ge::Point2d q2) {
     if (!(0.0 < t1 && t1 < t2 && t2 < 1.0)) return std::nullopt;
     const Solved x = SolveInner(p0.x, p3.x, t1, q1.x, t2, q2.x);
     const Solved y = SolveInner(p0.y, p3.y, t1, q1.y, t2, q2.y);
@@ -35,7 +35,7 @@ std::optional<std::array<ge::Point2d, 4>> FitCubicBezierThrough4Points(ge::Point
 }
 
 ge::Point2d EvalBSplinePoint(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots,
-                           double u) {
+                             double u) {
     ge::Point2d point;
     if (degree < 0) return point;
     std::vector<double> basis(knots.size());
@@ -67,7 +67,7 @@ ge::Point2d EvalBSplineEnd(std::span<const ge::Point2d> controlPoints, int degre
 }
 
 std::vector<ge::Point2d> ConvertCubicBSplineToBezierPoints(std::span<const ge::Point2d> controlPoints,
-                                                         std::span<const double> knots) {
+                                                           std::span<const double> knots) {
     const size_t n = controlPoints.size();
     if (n < 4 || knots.size() < n + 4) return {};
     knots = knots.first(n + 4);

@@ -15,13 +15,13 @@ namespace ux {
 // through q1 at parameter t1 and q2 at t2. Each coordinate solves its own 2×2 system; nothing
 // when the parameters do not satisfy 0 < t1 < t2 < 1 (the system has no single answer then).
 std::optional<std::array<ge::Point2d, 4>> FitCubicBezierThrough4Points(ge::Point2d p0, ge::Point2d p3, double t1,
-                                                                     ge::Point2d q1, double t2, ge::Point2d q2);
+                                                                       ge::Point2d q1, double t2, ge::Point2d q2);
 
 // Σ N(i, degree + 1, u)·Pᵢ over the control points, with the basis of ge::BSplineBasis: the
 // values of the plain Cox–de Boor recursion, worked out once per order (a high degree would make
 // the recursion itself take exponential time).
 ge::Point2d EvalBSplinePoint(std::span<const ge::Point2d> controlPoints, int degree, std::span<const double> knots,
-                           double u);
+                             double u);
 
 // Whether n control points, the degree and the knots make a spline with a parameter range: a
 // degree of at least 1, exactly n + degree + 1 knots that never decrease (and are numbers), and
@@ -38,6 +38,6 @@ ge::Point2d EvalBSplineEnd(std::span<const ge::Point2d> controlPoints, int degre
 // n + 4 knots, one cubic segment per knot span of its range (from knot 3 to knot n); the chain
 // starts at the spline's start and ends at its end. Fewer points or knots give an empty list.
 std::vector<ge::Point2d> ConvertCubicBSplineToBezierPoints(std::span<const ge::Point2d> controlPoints,
-                                                         std::span<const double> knots);
+                                                           std::span<const double> knots);
 
 }  // namespace ux

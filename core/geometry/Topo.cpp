@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
-#include "core/geometry/ArcBezierConversion.h"
 #include "core/base/ResultHelpers.h"
+#include "core/geometry/ArcBezierConversion.h"
 #include "core/geometry/SegmentRectangle.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
@@ -22,8 +22,7 @@ namespace {
 constexpr double kTestStep = 0.1;
 
 bool Inside(const Box& inner, const Box& outer) {
-    return inner.xMin >= outer.xMin && inner.xMax <= outer.xMax && inner.yMin >= outer.yMin &&
-           inner.yMax <= outer.yMax;
+    return inner.xMin >= outer.xMin && inner.xMax <= outer.xMax && inner.yMin >= outer.yMin && inner.yMax <= outer.yMax;
 }
 
 // The curve's bound, when it has one.
@@ -54,9 +53,8 @@ HRESULT Topo::GetIsIntersectBound(IUxGeCurve2d* pCurve, IUxGeBound2d* pBound, VA
         com::ComPtr<IUxGeBound2d> curveBound;
         Box curveBox, rect;
         VARIANT_BOOL overlaps = VARIANT_FALSE;
-        if (!BoundOf(pCurve, &curveBound, &curveBox) ||
-            FAILED(pBound->IsIntersectRect(curveBound.Get(), &overlaps)) || !overlaps ||
-            FAILED(ReadBox(pBound, &rect)))
+        if (!BoundOf(pCurve, &curveBound, &curveBox) || FAILED(pBound->IsIntersectRect(curveBound.Get(), &overlaps)) ||
+            !overlaps || FAILED(ReadBox(pBound, &rect)))
             return S_OK;
         *pRes = ToVariantBool(Inside(curveBox, rect) || DensifiedPathMeets(pCurve, rect));
         return S_OK;
@@ -99,8 +97,8 @@ HRESULT Topo::ConvertBezier2Nurbs(IUxGeBezier* pBezier, IUxGeCurve2d** pRes) {
         CurveList pieces;
         for (size_t k = 0; SUCCEEDED(hr) && 3 * k + 3 < points.size(); ++k) {
             com::ComPtr<IUxGeCurve2d> piece;
-            hr = UxGeNurbCurve2d::Create(3, {0, 0, 0, 0, 1, 1, 1, 1}, {points.begin() + 3 * k, points.begin() + 3 * k + 4},
-                                         piece.Put());
+            hr = UxGeNurbCurve2d::Create(3, {0, 0, 0, 0, 1, 1, 1, 1},
+                                         {points.begin() + 3 * k, points.begin() + 3 * k + 4}, piece.Put());
             pieces.push_back(std::move(piece));
         }
         return FAILED(hr) ? hr : UxGeCompositeCurve2d::Create(std::move(pieces), pRes);

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/TopoInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/TopoInterfaces.h"
 
 namespace ux {
 

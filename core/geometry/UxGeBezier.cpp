@@ -9,15 +9,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/BezierFlattening.h"
 #include "core/geometry/BezierMath.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/PolylineMath.h"
-#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/base/StoredValues.h"
 #include "platform/ge/Line2d.h"
 
 namespace ux {
@@ -225,8 +225,9 @@ HRESULT UxGeBezier::RefreshCaches() {
         thread_local std::vector<ge::Point2d> samples;
         const bool sampled = bezier::SampleBezierInto(f_.points, kFlattening, list, samples);
         if (sampled) {
-            const SampledBox box{BoxAround(samples), samples.size() >= 3 && DistanceBetween(samples.front(), samples.back()) <=
-                                                                              kBezierClosingDistance};
+            const SampledBox box{
+                BoxAround(samples),
+                samples.size() >= 3 && DistanceBetween(samples.front(), samples.back()) <= kBezierClosingDistance};
             take(box);
             memo.Keep(f_.points, key, box);
         }
@@ -327,9 +328,10 @@ HRESULT UxGeBezier::isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BO
     std::vector<ge::Point2d> theirs;
     if (!other || FAILED(ReadBezierPoints(other.Get(), &theirs)) || theirs.size() != f_.points.size()) return S_OK;
     const double t = ReadTolerance(pTol).equalPoint;
-    *pRes = ToVariantBool(std::equal(theirs.begin(), theirs.end(), f_.points.begin(), [t](ge::Point2d a, ge::Point2d b) {
-        return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
-    }));
+    *pRes =
+        ToVariantBool(std::equal(theirs.begin(), theirs.end(), f_.points.begin(), [t](ge::Point2d a, ge::Point2d b) {
+            return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
+        }));
     return S_OK;
 }
 
@@ -367,7 +369,9 @@ HRESULT UxGeBezier::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     ge::Point2d c;
     const HRESULT hr = ReadPoint(pPt, &c);
     if (FAILED(hr)) return hr;
-    return ChangeEachPoint([&](ge::Point2d p) { return ge::Point2d{c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)}; });
+    return ChangeEachPoint([&](ge::Point2d p) {
+        return ge::Point2d{c.x + xScale * (p.x - c.x), c.y + yScale * (p.y - c.y)};
+    });
 }
 
 HRESULT UxGeBezier::Rotate(double Angle, IUxGePoint2d* pPoint) {

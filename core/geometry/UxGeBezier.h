@@ -2,13 +2,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/CurveSlots.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/PointListInterfaces.h"
 #include "platform/ge/Point2d.h"
-#include "core/geometry/UxGeBound2d.h"
-#include "core/base/UxModule.h"
 
 namespace ux {
 
@@ -23,10 +23,8 @@ HRESULT ReadBezierPoints(IUxGeBezier* bezier, std::vector<ge::Point2d>* points);
 // enclose. The bound and the area are cached until a change of the points marks them stale, the
 // length until any change.
 class UxGeBezier
-    : public CurveSlots<
-          UxGeBezier,
-          BoxWatched<UxObject<IUxGeBezier, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist, IUxBoxWatch,
-                              IUxGePointList>>> {
+    : public CurveSlots<UxGeBezier, BoxWatched<UxObject<IUxGeBezier, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject,
+                                                        IPersist, IUxBoxWatch, IUxGePointList>>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxBezierCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeBezier;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/interfaces/PolylineInterfaces.h"
 #include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGeTol.h"
-#include "core/base/StoredValues.h"
+#include "core/interfaces/PolylineInterfaces.h"
 #include "platform/com/Runtime.h"
 #include "platform/ge/Line2d.h"
 
@@ -128,7 +128,10 @@ HRESULT UxGeBound2d::IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) {
 }
 
 std::array<ge::Point2d, 5> UxGeBound2d::Outline() const {
-    return {{{box_.xMin, box_.yMax}, {box_.xMax, box_.yMax}, {box_.xMax, box_.yMin}, {box_.xMin, box_.yMin},
+    return {{{box_.xMin, box_.yMax},
+             {box_.xMax, box_.yMax},
+             {box_.xMax, box_.yMin},
+             {box_.xMin, box_.yMin},
              {box_.xMin, box_.yMax}}};
 }
 

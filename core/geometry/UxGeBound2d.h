@@ -2,10 +2,10 @@
 #include <array>
 #include <span>
 
-#include "core/interfaces/BoundInterfaces.h"
-#include "platform/ge/Point2d.h"
-#include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -5,15 +5,15 @@
 #include <numbers>
 #include <utility>
 
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/ArcSplitting.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
-#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/geometry/UxGeVector2d.h"
-#include "core/base/StoredValues.h"
 #include "platform/ge/Line2d.h"
 
 namespace ux {
@@ -30,7 +30,6 @@ double PolarAngle(ge::Point2d point, ge::Point2d center) {
     if (DistanceBetween(point, center) <= kParamSnap) return 0.0;
     return arc::ReducedAngle(std::atan2(point.y - center.y, point.x - center.x));
 }
-
 
 }  // namespace
 
@@ -268,8 +267,7 @@ HRESULT UxGeCircArc2d::set3Point(IUxGePoint2d* pStartPt, IUxGePoint2d* pMiddlePt
 
 // Input that describes no arc (coincident ends, a zero or non-finite bulge) is refused and the
 // arc stays as it was, instead of becoming whatever platform/ge was left holding.
-HRESULT UxGeCircArc2d::setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, double bulge,
-                                VARIANT_BOOL bBulgeFlag) {
+HRESULT UxGeCircArc2d::setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, double bulge, VARIANT_BOOL bBulgeFlag) {
     if (!pStartPt || !pEndPt) return E_INVALIDARG;
     ge::Point2d start, end;
     HRESULT hr = MakeAcGePoint(pStartPt, &start);
@@ -283,8 +281,7 @@ HRESULT UxGeCircArc2d::setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, do
 }
 
 // Arcs tangent to other curves are not worked out: the arc stays as it is.
-HRESULT UxGeCircArc2d::setTangentCurve2Param(IUxGeCurve2d*, IUxGeCurve2d*, double, double, double,
-                                             VARIANT_BOOL* pRes) {
+HRESULT UxGeCircArc2d::setTangentCurve2Param(IUxGeCurve2d*, IUxGeCurve2d*, double, double, double, VARIANT_BOOL* pRes) {
     return Report(VARIANT_FALSE, pRes);
 }
 HRESULT UxGeCircArc2d::setTangentCurve3Param(IUxGeCurve2d*, IUxGeCurve2d*, IUxGeCurve2d*, double, double, double,
@@ -293,8 +290,8 @@ HRESULT UxGeCircArc2d::setTangentCurve3Param(IUxGeCurve2d*, IUxGeCurve2d*, IUxGe
 }
 
 // A linear argument that is no segment of ours crosses nothing.
-HRESULT UxGeCircArc2d::intersectWithLine(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1,
-                                         IUxGePoint2d** pPt2, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+HRESULT UxGeCircArc2d::intersectWithLine(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
+                                         IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     const arc::Crossings crossings{intn, pPt1, pPt2, pRes};
     const HRESULT hr = crossings.Clear();
     if (FAILED(hr)) return hr;
@@ -310,8 +307,8 @@ HRESULT UxGeCircArc2d::intersectWithLine(IUxGeLinearEnt2d* pLine, LONG* intn, IU
 }
 
 // Two arcs on one circle have no crossing.
-HRESULT UxGeCircArc2d::intersectWithArc(IUxGeCircArc2d* pLine, LONG* intn, IUxGePoint2d** pPt1,
-                                        IUxGePoint2d** pPt2, IUxGeTol* pTol, VARIANT_BOOL* pRes) {
+HRESULT UxGeCircArc2d::intersectWithArc(IUxGeCircArc2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
+                                        IUxGeTol* pTol, VARIANT_BOOL* pRes) {
     const arc::Crossings crossings{intn, pPt1, pPt2, pRes};
     HRESULT hr = crossings.Clear();
     if (FAILED(hr)) return hr;
@@ -436,8 +433,14 @@ void Extend(Box& box, ge::Point2d p) {
 Box OpenArcBox(const CircArcValues& values) {
     const ge::Point2d start = values.PointAt(values.startAng), end = values.PointAt(values.endAng);
     Box box{start.x, start.x, start.y, start.y};
-    if (end.x > box.xMax) box.xMax = end.x; else box.xMin = end.x;
-    if (end.y > box.yMax) box.yMax = end.y; else box.yMin = end.y;
+    if (end.x > box.xMax)
+        box.xMax = end.x;
+    else
+        box.xMin = end.x;
+    if (end.y > box.yMax)
+        box.yMax = end.y;
+    else
+        box.yMin = end.y;
     const arc::Extent extent = values.Extent();
     const double lo = std::min(extent.start, extent.end), hi = std::max(extent.start, extent.end);
     const double first = std::trunc((lo - 1e-9) * 2 / std::numbers::pi),

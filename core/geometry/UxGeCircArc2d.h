@@ -2,14 +2,14 @@
 #include <optional>
 #include <vector>
 
-#include "core/geometry/CurveSlots.h"
+#include "core/base/UxModule.h"
 #include "core/geometry/ArcCommon.h"
+#include "core/geometry/CurveSlots.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
-#include "platform/ge/Point2d.h"
-#include "core/geometry/UxGeBound2d.h"
-#include "core/base/UxModule.h"
 #include "platform/ge/CircArc2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

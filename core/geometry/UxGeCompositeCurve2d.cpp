@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/BezierFlattening.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/geometry/CompositeNormalize.h"
@@ -12,11 +14,9 @@
 #include "core/geometry/CurveQueries.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/PolylineMath.h"
-#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/base/StoredValues.h"
 
 namespace ux {
 
@@ -56,13 +56,15 @@ com::ComPtr<IUxGeCurve2d> CreatePieceOfType(LONG code) {
         return nurbs ? com::ComPtr<IUxGeCurve2d>(static_cast<IUxGeCurve2d*>(nurbs.Get())) : nullptr;
     }
     switch (code) {
-        case UxLine2dType:
-        case UxPolyline2dType:
-        case UxCircArc2dType:
-        case UxEllipArc2dType:
-        case UxCompositeCurve2dType:
-        case UxBezierCurve2dType: return CreateGeometryByType(static_cast<UXGEOTYPE>(code)).As<IUxGeCurve2d>();
-        default: return nullptr;
+    case UxLine2dType:
+    case UxPolyline2dType:
+    case UxCircArc2dType:
+    case UxEllipArc2dType:
+    case UxCompositeCurve2dType:
+    case UxBezierCurve2dType:
+        return CreateGeometryByType(static_cast<UXGEOTYPE>(code)).As<IUxGeCurve2d>();
+    default:
+        return nullptr;
     }
 }
 
@@ -619,6 +621,8 @@ HRESULT UxGeCompositeCurve2d::WithCurve(const CurveQuery& query) {
     });
 }
 
-HRESULT UxGeCompositeCurve2d::CopyFieldsInto(UxGeCompositeCurve2d& copy) const { return CopyAll(pieces_, &copy.pieces_); }
+HRESULT UxGeCompositeCurve2d::CopyFieldsInto(UxGeCompositeCurve2d& copy) const {
+    return CopyAll(pieces_, &copy.pieces_);
+}
 
 }  // namespace ux

@@ -1,12 +1,12 @@
 #pragma once
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
 #include "core/interfaces/CompositeTailInterface.h"
-#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
-#include "core/base/UxModule.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 
@@ -23,7 +23,9 @@ HRESULT ReadCompositePieces(IUxGeCompositeCurve2d* composite, CurveList* pieces)
 //
 // The parameter runs over the pieces' parameters one after the other: from 0 to the sum of their
 // totals.
-class UxGeCompositeCurve2d : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeExtent, IUxGeCompositeTail, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeCompositeCurve2d
+    : public CurveSlots<UxGeCompositeCurve2d, UxObject<IUxGeCompositeCurve2d, IUxGeExtent, IUxGeCompositeTail,
+                                                       IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxCompositeCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeCompositeCurve2d;

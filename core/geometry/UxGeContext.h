@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/GeometryInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/GeometryInterfaces.h"
 
 namespace ux {
 

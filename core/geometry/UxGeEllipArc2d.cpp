@@ -5,16 +5,16 @@
 #include <numbers>
 #include <utility>
 
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/ArcSplitting.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/PolylineMath.h"
-#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGeCircArc2d.h"
 #include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/base/StoredValues.h"
 
 namespace ux {
 
@@ -26,7 +26,6 @@ namespace {
 constexpr double kSamplesPerUnit = 20.0;
 constexpr LONG kMinSamples = 4;
 constexpr LONG kMaxSamples = 1 << 17;
-
 
 LONG SampleCount(double length) {
     const double n = std::trunc(kSamplesPerUnit * length);
@@ -218,8 +217,8 @@ HRESULT UxGeEllipArc2d::setCenterAxisAngle(IUxGePoint2d* pCenter, double RotateA
                                            double minorRadius, double startAngle, double endAngle,
                                            VARIANT_BOOL bIsClockWise) {
     if (!pCenter) return E_INVALIDARG;
-    EllipArcValues values{{}, majorRadius, minorRadius, startAngle, endAngle, RotateAngle,
-                          static_cast<LONG>(bIsClockWise)};
+    EllipArcValues values{
+        {}, majorRadius, minorRadius, startAngle, endAngle, RotateAngle, static_cast<LONG>(bIsClockWise)};
     const HRESULT hr = ReadPoint(pCenter, &values.center);
     if (SUCCEEDED(hr)) SetArc(values);
     return hr;
@@ -274,9 +273,7 @@ HRESULT UxGeEllipArc2d::isInside(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL
 
 // Every field, the area cache included: a copy that took the fresh box without the area that
 // goes with it would answer `area` with whatever it held before.
-HRESULT UxGeEllipArc2d::setEllipArc2d(IUxGeEllipArc2d* pEllipArc) {
-    return pEllipArc ? CopyFrom(pEllipArc) : S_OK;
-}
+HRESULT UxGeEllipArc2d::setEllipArc2d(IUxGeEllipArc2d* pEllipArc) { return pEllipArc ? CopyFrom(pEllipArc) : S_OK; }
 
 HRESULT UxGeEllipArc2d::startPoint(IUxGePoint2d** pRes) {
     if (!pRes) return E_POINTER;

@@ -2,14 +2,14 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/CurveSlots.h"
+#include "core/geometry/EllipseMath.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
-#include "core/geometry/EllipseMath.h"
-#include "platform/ge/Point2d.h"
-#include "core/geometry/UxGeBound2d.h"
-#include "core/base/UxModule.h"
 #include "platform/ge/EllipArc2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 
@@ -60,8 +60,8 @@ public:
     HRESULT setCenterAxisAngle(IUxGePoint2d* pCenter, double RotateAngle, double majorRadius, double minorRadius,
                                double startAngle, double endAngle, VARIANT_BOOL bIsClockWise) override;
     HRESULT setCircle(IUxGeCircArc2d* pCircle) override;
-    HRESULT intersectWith(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
-                          IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
+    HRESULT intersectWith(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2, IUxGeTol* pTol,
+                          VARIANT_BOOL* pRes) override;
     HRESULT isCircular(IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isInside(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT setEllipArc2d(IUxGeEllipArc2d* pEllipArc) override;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
-#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
 #include "core/geometry/UxGeVector2d.h"
-#include "core/base/StoredValues.h"
 #include "platform/ge/Line2d.h"
 
 namespace ux {
@@ -160,7 +160,9 @@ HRESULT UxGeLineSeg2d::Scale(IUxGePoint2d* pPt, double xScale, double yScale) {
     ge::Point2d c;
     const HRESULT hr = ReadPoint(pPt, &c);
     if (FAILED(hr)) return hr;
-    const auto scaled = [&](ge::Point2d p) { return ge::Point2d{c.x + (p.x - c.x) * xScale, c.y + (p.y - c.y) * yScale}; };
+    const auto scaled = [&](ge::Point2d p) {
+        return ge::Point2d{c.x + (p.x - c.x) * xScale, c.y + (p.y - c.y) * yScale};
+    };
     const ge::Point2d start = scaled(f_.start), end = scaled(f_.end);
     return set(start.x, start.y, end.x, end.y);
 }
@@ -407,7 +409,7 @@ namespace {
 // The stretch of `mine` that a colinear segment covers too, as mine's parameters (from < to);
 // nothing when they are not colinear or share no more than a point.
 std::optional<std::pair<double, double>> SharedStretch(const ge::LineSeg2d& mine, const ge::LineSeg2d& theirs,
-                                                      const ge::Tol& tol) {
+                                                       const ge::Tol& tol) {
     const ge::Vector2d along = mine.endPoint() - mine.startPoint();
     const double lengthSquared = along.lengthSqrd();
     if (!(lengthSquared > 0.0) || !mine.isColinearTo(theirs, tol)) return std::nullopt;

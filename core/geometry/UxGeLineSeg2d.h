@@ -2,13 +2,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/UxModule.h"
+#include "core/geometry/CurveSlots.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
-#include "core/geometry/CurveSlots.h"
-#include "platform/ge/Point2d.h"
-#include "core/geometry/UxGeBound2d.h"
-#include "core/base/UxModule.h"
 #include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 
@@ -76,8 +76,7 @@ public:
     HRESULT isParallelTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pVal) override;
     HRESULT intersectWidth(IUxGeLinearEnt2d* pLine, IUxGePoint2d** pInterPt, IUxGeTol* pTol,
                            VARIANT_BOOL* pRes) override;
-    HRESULT overlap(IUxGeLinearEnt2d* pLine, IUxGeLinearEnt2d** pOverlap, IUxGeTol* pTol,
-                    VARIANT_BOOL* pRes) override;
+    HRESULT overlap(IUxGeLinearEnt2d* pLine, IUxGeLinearEnt2d** pOverlap, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isColinearTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT isPerpendicularTo(IUxGeLinearEnt2d* pLine, IUxGeTol* pTol, VARIANT_BOOL* pRes) override;
     HRESULT direction(IUxGeVector2d** pVec) override;

@@ -3,14 +3,14 @@
 #include <limits>
 #include <utility>
 
-#include "core/geometry/GeometryBridge.h"
 #include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
+#include "core/geometry/GeometryBridge.h"
 #include "core/geometry/SplineMath.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/base/StoredValues.h"
 
 namespace ux {
 
@@ -266,10 +266,11 @@ HRESULT UxGeNurbCurve2d::GetParamByLength(double, double* pVal) { return Report(
 HRESULT UxGeNurbCurve2d::Clonefrom(IClone* pClone) {
     const auto source = com::ComPtr<IClone>(pClone).As<IUxGeNurbCurve2d>();
     const auto* ours = dynamic_cast<UxGeNurbCurve2d*>(source.Get());
-    if (ours && ours != this) return com::GuardCall([&] {
-        f_ = ours->f_;
-        return S_OK;
-    });
+    if (ours && ours != this)
+        return com::GuardCall([&] {
+            f_ = ours->f_;
+            return S_OK;
+        });
     return S_OK;
 }
 

@@ -2,12 +2,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/CurveSlots.h"
 #include "core/interfaces/NurbCurveInterfaces.h"
-#include "platform/ge/Point2d.h"
 #include "core/interfaces/PointInterfaces.h"
-#include "core/base/UxModule.h"
 #include "platform/ge/NurbCurve2d.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 
@@ -16,7 +16,9 @@ namespace ux {
 // closed test and end points are platform/ge's answers for the spline, but its transforms leave
 // it alone, its cuts, offsets, area and parameter slots answer with neutral results, its box
 // stays (0, 0, 0, 0), and its record keeps nothing of the spline.
-class UxGeNurbCurve2d : public CurveSlots<UxGeNurbCurve2d, UxObject<IUxGeNurbCurve2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
+class UxGeNurbCurve2d
+    : public CurveSlots<UxGeNurbCurve2d,
+                        UxObject<IUxGeNurbCurve2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject, IPersist>> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxNurbCurve2dType;
     static constexpr const CLSID& kClassId = CLSID_UxGeNurbCurve2d;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/interfaces/LineSegInterfaces.h"
 #include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/geometry/UxGeTol.h"
 #include "core/geometry/UxGeVector2d.h"
-#include "core/base/StoredValues.h"
+#include "core/interfaces/LineSegInterfaces.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ge/Line2d.h"
 
@@ -35,9 +35,7 @@ HRESULT ReadSegmentEnds(IUxGeLineSeg2d* segment, ge::Point2d* start, ge::Point2d
     return SUCCEEDED(hr) ? ReadPoint(endPoint.Get(), end) : hr;
 }
 
-HRESULT WriteXyRecord(IStream* stream, ge::Point2d xy) {
-    return RecordWriter(stream).R8(xy.x).R8(xy.y).End().Result();
-}
+HRESULT WriteXyRecord(IStream* stream, ge::Point2d xy) { return RecordWriter(stream).R8(xy.x).R8(xy.y).End().Result(); }
 
 HRESULT ReadXyRecord(IStream* stream, ge::Point2d* xy) {
     ge::Point2d read;
@@ -205,9 +203,7 @@ HRESULT UxGePoint2d::isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes)
     return MatchesWithin(pPt, pTol, pRes);
 }
 
-HRESULT UxGePoint2d::boundBlock(IUxGeBound2d** pRes) {
-    return UxGeBound2d::Create({xy_.x, xy_.x, xy_.y, xy_.y}, pRes);
-}
+HRESULT UxGePoint2d::boundBlock(IUxGeBound2d** pRes) { return UxGeBound2d::Create({xy_.x, xy_.x, xy_.y, xy_.y}, pRes); }
 
 HRESULT UxGePoint2d::Move(double X, double Y) {
     xy_.x += X;

@@ -3,11 +3,11 @@
 #include <span>
 #include <vector>
 
-#include "core/interfaces/BoundInterfaces.h"
-#include "platform/ge/Point2d.h"
-#include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
 #include "platform/com/ComPtr.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/ge/Point2d.h"
-#include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -5,14 +5,14 @@
 #include <limits>
 #include <utility>
 
+#include "core/base/ResultHelpers.h"
+#include "core/base/StoredValues.h"
 #include "core/geometry/CurveOperations.h"
 #include "core/geometry/GeometryBridge.h"
-#include "core/interfaces/LineSegInterfaces.h"
 #include "core/geometry/PolylineMath.h"
-#include "core/base/ResultHelpers.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
-#include "core/base/StoredValues.h"
+#include "core/interfaces/LineSegInterfaces.h"
 #include "platform/ge/Line2d.h"
 
 namespace ux {
@@ -313,9 +313,8 @@ HRESULT UxGePolyline2d::closestPointTo(IUxGePoint2d* pPt, IUxGeTol* pTol, IUxGeP
     ge::Point2d point;
     const HRESULT hr = MakeAcGePoint(pPt, &point);
     if (FAILED(hr) || f_.points.empty()) return hr;
-    return com::GuardCall([&] {
-        return UxGePoint2d::Create(FromAcGePoint(ToAcGe().closestPointTo(point, MakeAcGeTol(pTol))), pRes);
-    });
+    return com::GuardCall(
+        [&] { return UxGePoint2d::Create(FromAcGePoint(ToAcGe().closestPointTo(point, MakeAcGeTol(pTol))), pRes); });
 }
 
 // The nearest points of two curves are not worked out: no point.

@@ -2,13 +2,13 @@
 #include <span>
 #include <vector>
 
-#include "core/geometry/CurveSlots.h"
-#include "core/interfaces/BoundInterfaces.h"
-#include "platform/ge/Point2d.h"
-#include "core/interfaces/PolylineInterfaces.h"
-#include "core/geometry/UxGeBound2d.h"
 #include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
+#include "core/geometry/CurveSlots.h"
+#include "core/geometry/UxGeBound2d.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
+#include "platform/ge/Point2d.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace ux {
@@ -23,9 +23,9 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
 // closest points, sampling, offsets and splitting by length are worked out by platform/ge on a
 // ge::Polyline2d built from the points.
 class UxGePolyline2d final
-    : public CurveSlots<UxGePolyline2d, BoxWatched<UxObject<IUxGePolyline2d, IUxGeExtent, IUxGeCurve2d, IClone,
-                                                            IPersistObject, IPersist, IUxBoxWatch,
-                                                            IUxGePolylinePoints>>>,
+    : public CurveSlots<UxGePolyline2d,
+                        BoxWatched<UxObject<IUxGePolyline2d, IUxGeExtent, IUxGeCurve2d, IClone, IPersistObject,
+                                            IPersist, IUxBoxWatch, IUxGePolylinePoints>>>,
       public SlabStored<UxGePolyline2d> {
 public:
     static constexpr UXGEOTYPE kGeoType = UxPolyline2dType;

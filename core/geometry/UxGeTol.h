@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/BoundInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/BoundInterfaces.h"
 
 namespace ux {
 

@@ -222,9 +222,11 @@ HRESULT UxGeVector2d::Clonefrom(IClone* pClone) {
 
 HRESULT UxGeVector2d::Write(IStream* pStream) { return WriteXyRecord(pStream, {xy_.x, xy_.y}); }
 
-HRESULT UxGeVector2d::Read(IStream* pStream, LONG) { ge::Point2d xy;
+HRESULT UxGeVector2d::Read(IStream* pStream, LONG) {
+    ge::Point2d xy;
     const HRESULT hr = ReadXyRecord(pStream, &xy);
     if (SUCCEEDED(hr)) xy_ = {xy.x, xy.y};
-    return hr; }
+    return hr;
+}
 
 }  // namespace ux

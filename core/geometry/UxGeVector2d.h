@@ -1,8 +1,8 @@
 #pragma once
-#include "core/interfaces/BoundInterfaces.h"
-#include "platform/ge/Vector2d.h"
-#include "core/interfaces/PointInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
+#include "platform/ge/Vector2d.h"
 
 namespace ux {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The root of one drawing context: the application object and the settings it shares with its
 // whole context.
-#include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
+#include "core/interfaces/UxIdentifiers.h"
 
 struct IUxView;
 struct ICommandManager;

@@ -25,15 +25,15 @@ struct IUxGeCircArc2d : IDispatch {
     virtual HRESULT set3Point(IUxGePoint2d* pStartPt, IUxGePoint2d* pMiddlePt, IUxGePoint2d* pEndPt) = 0;
     virtual HRESULT setA1A2B(IUxGePoint2d* pStartPt, IUxGePoint2d* pEndPt, double bulge, VARIANT_BOOL bBulgeFlag) = 0;
     // Arcs tangent to other curves are not worked out: VARIANT_FALSE and the arc unchanged.
-    virtual HRESULT setTangentCurve2Param(IUxGeCurve2d* pCurve1, IUxGeCurve2d* pCurve2, double radius,
-                                          double parma1, double parma2, VARIANT_BOOL* pRes) = 0;
+    virtual HRESULT setTangentCurve2Param(IUxGeCurve2d* pCurve1, IUxGeCurve2d* pCurve2, double radius, double parma1,
+                                          double parma2, VARIANT_BOOL* pRes) = 0;
     virtual HRESULT setTangentCurve3Param(IUxGeCurve2d* pCurve1, IUxGeCurve2d* pCurve2, IUxGeCurve2d* pCurve3,
                                           double radius, double param1, double param2, double param3,
                                           VARIANT_BOOL* pRes) = 0;
     // The crossings with a segment or another arc: their count, up to two new points (null where
     // there is none) and whether there is any.
-    virtual HRESULT intersectWithLine(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1,
-                                      IUxGePoint2d** pPt2, IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
+    virtual HRESULT intersectWithLine(IUxGeLinearEnt2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
+                                      IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
     virtual HRESULT intersectWithArc(IUxGeCircArc2d* pLine, LONG* intn, IUxGePoint2d** pPt1, IUxGePoint2d** pPt2,
                                      IUxGeTol* pTol, VARIANT_BOOL* pRes) = 0;
     // For a point on the arc: the segment becomes the tangent there, one unit long in the direction
@@ -65,8 +65,8 @@ struct IUxGeEllipArc2d : IDispatch {
     virtual HRESULT setAngles(double startAngle, double endAngle) = 0;
     virtual HRESULT get_isClockWise(VARIANT_BOOL* pVal) = 0;
     // The full ellipse.
-    virtual HRESULT setCenterAndAxis(IUxGePoint2d* pCenter, double RotateAngle, double majorRadius,
-                                     double minorRadius, VARIANT_BOOL bIsClockWise) = 0;
+    virtual HRESULT setCenterAndAxis(IUxGePoint2d* pCenter, double RotateAngle, double majorRadius, double minorRadius,
+                                     VARIANT_BOOL bIsClockWise) = 0;
     virtual HRESULT setCenterAxisAngle(IUxGePoint2d* pCenter, double RotateAngle, double majorRadius,
                                        double minorRadius, double startAngle, double endAngle,
                                        VARIANT_BOOL bIsClockWise) = 0;

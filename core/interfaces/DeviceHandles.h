@@ -40,9 +40,7 @@ protected:
 };
 
 inline OLE_HANDLE ToHandle(gdi::DeviceContext* dc) { return reinterpret_cast<OLE_HANDLE>(dc); }
-inline gdi::DeviceContext* ToDeviceContext(OLE_HANDLE handle) {
-    return reinterpret_cast<gdi::DeviceContext*>(handle);
-}
+inline gdi::DeviceContext* ToDeviceContext(OLE_HANDLE handle) { return reinterpret_cast<gdi::DeviceContext*>(handle); }
 inline OLE_HANDLE ToHandle(DrawingWindow* window) { return reinterpret_cast<OLE_HANDLE>(window); }
 inline DrawingWindow* ToDrawingWindow(OLE_HANDLE handle) { return reinterpret_cast<DrawingWindow*>(handle); }
 

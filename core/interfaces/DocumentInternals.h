@@ -2,8 +2,8 @@
 // What the core's own document classes ask of each other beyond their published interfaces.
 // Reached with QueryInterface, so that it works whichever module made the object; not part of
 // the type library.
-#include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/BackGroundInterface.h"
+#include "core/interfaces/MapInterfaces.h"
 
 // The map, as its tables and groups see it.
 struct IUxMapInternals : IUnknown {
@@ -20,8 +20,8 @@ protected:
 
 // A shape or system table, as its map sees it.
 struct IObjectTableInternals : IUnknown {
-    COM_INTERFACE(IObjectTableInternals, IUnknown, 0xB921D8E9, 0xFC4B, 0x41B0, 0xB7, 0x34, 0x80, 0xEB, 0xCD, 0xAA,
-                  0xB8, 0x8B);
+    COM_INTERFACE(IObjectTableInternals, IUnknown, 0xB921D8E9, 0xFC4B, 0x41B0, 0xB7, 0x34, 0x80, 0xEB, 0xCD, 0xAA, 0xB8,
+                  0x8B);
     // The owning map, not counted; null when the map shuts down.
     virtual HRESULT SetOwnerMap(IUxMap* map) = 0;
     // Lets every entity exit (shape table) and drops every entry.

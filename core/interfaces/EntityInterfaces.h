@@ -5,9 +5,9 @@
 // Entity rotation angles are degrees everywhere, whatever an argument is called. Whoever stores an
 // entity (the map, a group) writes its ProgID before the entity's own record and reads it back by
 // that ProgID; the record holds only the entity's own data.
-#include "core/interfaces/UxIdentifiers.h"
-#include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/ExternAttribInterface.h"
+#include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Variant.h"
 
 struct IUxLayer;
@@ -96,8 +96,8 @@ struct IUxDbEntity : IDispatch {
     virtual HRESULT get_OffsetCWCol(double* pVal) = 0;
     virtual HRESULT put_OffsetCWCol(double newVal) = 0;
     // No caller uses it; the rotation it describes is never applied.
-    virtual HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset,
-                          double fXRotateCenter, double fYRotateCenter, double fAngle) = 0;
+    virtual HRESULT Draw2(IDisplay* pDisplay, IUxSymbol* pSym, double xOffset, double yOffset, double fXRotateCenter,
+                          double fYRotateCenter, double fAngle) = 0;
 
 protected:
     ~IUxDbEntity() = default;

@@ -15,8 +15,8 @@
 //    the range is no error: S_OK with that neutral result;
 //  - a null tolerance means the class's default (1e-10 for both values where the geometry library
 //    does the work).
-#include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/ObjectContracts.h"
+#include "core/interfaces/UxIdentifiers.h"
 
 // Type codes, returned by IUxGeEntity2d::get_type and stored by the entities.
 enum UXGEOTYPE : int32_t {

@@ -1,9 +1,9 @@
 #pragma once
 // Layers and the map's ordered layer table. Entities refer to their layer by code in the project
 // file; the table resolves codes back to layer objects.
-#include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/SymbolInterface.h"
+#include "core/interfaces/UxIdentifiers.h"
 
 enum UxLayerType : int32_t {
     UxUnkownLayer = 0,

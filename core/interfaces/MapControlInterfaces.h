@@ -3,8 +3,8 @@
 // its container (_IMapEvents), and the two plain interfaces by which compiled code embeds its
 // window and hears about tools that failed.
 #include "core/interfaces/CollectionInterfaces.h"
-#include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
 
 class QWidget;
 
@@ -61,8 +61,7 @@ protected:
 // information behind while the control handed it a window message. The container reports it once
 // and puts its selection tool back.
 struct IMapToolEvents : IUnknown {
-    COM_INTERFACE(IMapToolEvents, IUnknown, 0x599A08A6, 0x0AEA, 0x4C64, 0x9D, 0x56, 0xA8, 0x0E, 0x6B, 0x69, 0x84,
-                  0x75);
+    COM_INTERFACE(IMapToolEvents, IUnknown, 0x599A08A6, 0x0AEA, 0x4C64, 0x9D, 0x56, 0xA8, 0x0E, 0x6B, 0x69, 0x84, 0x75);
     virtual HRESULT ToolFailed(HRESULT hrFailure, IErrorInfo* pInfo) = 0;
 
 protected:

@@ -106,8 +106,8 @@ struct IUxMap : IDispatch {
     virtual HRESULT put_ArrayRow(LONG newVal) = 0;
     virtual HRESULT SetArrayOffsetCfg(LONG Rows, LONG Cols, double OffsetRow, double OffsetCol, double OffsetCWRow,
                                       double OffsetCWCol) = 0;
-    virtual HRESULT GetArrayOffsetCfg(LONG* Rows, LONG* Cols, double* OffsetRow, double* OffsetCol,
-                                      double* OffsetCWRow, double* OffsetCWCol) = 0;
+    virtual HRESULT GetArrayOffsetCfg(LONG* Rows, LONG* Cols, double* OffsetRow, double* OffsetCol, double* OffsetCWRow,
+                                      double* OffsetCWCol) = 0;
     virtual HRESULT get_IsSimpleDrawArray(VARIANT_BOOL* pVal) = 0;
     virtual HRESULT put_IsSimpleDrawArray(VARIANT_BOOL newVal) = 0;
     virtual HRESULT GetArrayBound(IUxGeBound2d** pVal) = 0;
@@ -135,8 +135,7 @@ struct IUxMap : IDispatch {
     virtual HRESULT GetArrayElementAt(LONG nIndex, double* xOffset, double* yOffset, double* fAngle,
                                       VARIANT_BOOL* pRes) = 0;
     virtual HRESULT DeleteArrayElement(LONG nIndex, VARIANT_BOOL* pRes) = 0;
-    virtual HRESULT SetArrayElement(LONG nIndex, double xOffset, double yOffset, double fAngle,
-                                    VARIANT_BOOL* pRet) = 0;
+    virtual HRESULT SetArrayElement(LONG nIndex, double xOffset, double yOffset, double fAngle, VARIANT_BOOL* pRet) = 0;
 
 protected:
     ~IUxMap() = default;

@@ -7,9 +7,9 @@
 // keeps a reference to them, so changing them afterwards changes the record. The old and new
 // states of the modify operations are the operation's own clones.
 #include "core/interfaces/CollectionInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/UndoInterfaces.h"
-#include "core/interfaces/EntityInterfaces.h"
 
 struct IUxDbImage;
 

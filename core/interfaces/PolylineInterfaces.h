@@ -24,8 +24,8 @@ protected:
 // vertices at once: one call instead of a call and a point object per vertex. `xy` holds
 // x0, y0, x1, y1, ... for `count` vertices.
 struct IUxGePolylinePoints : IUnknown {
-    COM_INTERFACE(IUxGePolylinePoints, IUnknown, 0x3E0C5B71, 0x9A2D, 0x4F6E, 0x8B, 0x14, 0x52, 0xC7, 0x0D, 0xE9,
-                  0x61, 0xA3);
+    COM_INTERFACE(IUxGePolylinePoints, IUnknown, 0x3E0C5B71, 0x9A2D, 0x4F6E, 0x8B, 0x14, 0x52, 0xC7, 0x0D, 0xE9, 0x61,
+                  0xA3);
     // Replaces every vertex, as Clear and one Add per vertex would.
     virtual HRESULT SetPoints(const double* xy, LONG count) = 0;
     // The number of vertices; with `xy` not null, also the first `capacity` of them.

@@ -10,11 +10,11 @@
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
+#include "core/interfaces/DeviceHandles.h"
+#include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
-#include "core/interfaces/ExternAttribInterface.h"
-#include "core/interfaces/DeviceHandles.h"
 
 enum SymbolPointType : int32_t {
     spSquare = 1,
@@ -87,20 +87,17 @@ struct IUxSymbol : IDispatch {
     virtual HRESULT get_RasterMode(SymbolRasterOpCode* pVal) = 0;
     virtual HRESULT put_RasterMode(SymbolRasterOpCode newVal) = 0;
     // Binds the context with one scale for both axes (see SetDeviceContent2).
-    virtual HRESULT SetDeviceContent(OLE_HANDLE hdc, double WorldPerDev, double xDevLB, double yDevLB,
-                                     double xWorldLB, double yWorldLB) = 0;
+    virtual HRESULT SetDeviceContent(OLE_HANDLE hdc, double WorldPerDev, double xDevLB, double yDevLB, double xWorldLB,
+                                     double yWorldLB) = 0;
     // Puts the context's pen, brush and raster operation back as they were before the binding.
     virtual HRESULT ReleaseSymbolContent() = 0;
     // The Draw methods map through the bound mapping; the offsets (map units) shift the drawn copy.
     // The attribute list is accepted and not used. A null geometry draws nothing.
-    virtual HRESULT DrawPolyline2d(IUxGePolyline2d* pLine, IExternAttrib* pAttrib, double xOffset,
-                                   double yOffset) = 0;
+    virtual HRESULT DrawPolyline2d(IUxGePolyline2d* pLine, IExternAttrib* pAttrib, double xOffset, double yOffset) = 0;
     virtual HRESULT DrawBound(IUxGeBound2d* pBound, IExternAttrib* pAttrib, double xOffset, double yOffset) = 0;
-    virtual HRESULT DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib* pAttrib, double xOffset,
-                               double yOffset) = 0;
+    virtual HRESULT DrawCircle(IUxGeCircArc2d* pCircle, IExternAttrib* pAttrib, double xOffset, double yOffset) = 0;
     virtual HRESULT DrawPoint(IUxGePoint2d* pPt, IExternAttrib* pAttrib, double xOffset, double yOffset) = 0;
-    virtual HRESULT DrawEllipArc(IUxGeEllipArc2d* pEllip, IExternAttrib* pAttrib, double xOffset,
-                                 double yOffset) = 0;
+    virtual HRESULT DrawEllipArc(IUxGeEllipArc2d* pEllip, IExternAttrib* pAttrib, double xOffset, double yOffset) = 0;
     virtual HRESULT DrawLine(IUxGeLineSeg2d* pLine, IExternAttrib* pAttrib, double xOffset, double yOffset) = 0;
     virtual HRESULT DrawBezier(IUxGeBezier* pBezier, IExternAttrib* pAttrib, double xOffset, double yOffset) = 0;
     // Direction of the arrow markers: radians, counter-clockwise from the map x axis.

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "extensions/attribbar/RowGlyphs.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace attribbar {
 

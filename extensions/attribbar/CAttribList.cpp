@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/RowGlyphs.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace attribbar {
 
@@ -129,22 +129,27 @@ void CAttribList::SetAttribValue(const QString& code, const QString& value) {
     if (row < 0) return;
     CAttribItem& item = *rows_[static_cast<size_t>(row)];
     switch (item.kind) {
-        case ItemString:
-        case ItemMultiString:
-        case ItemButton:
-        case ItemList:
-            item.value = value;
-            if (item.kind != ItemList && editBox_ && editRow_ == row) {
-                editBox_->setText(value);
-                editBox_->selectAll();
-                editBox_->setFocus();
-            }
-            break;
-        case ItemCheck:
-        case ItemColor: item.flag = value.toInt(); break;
-        case ItemColorList:
-        case ItemColorSwatch: item.colour = static_cast<uint32_t>(value.toInt()); break;
-        case ItemTitle: break;
+    case ItemString:
+    case ItemMultiString:
+    case ItemButton:
+    case ItemList:
+        item.value = value;
+        if (item.kind != ItemList && editBox_ && editRow_ == row) {
+            editBox_->setText(value);
+            editBox_->selectAll();
+            editBox_->setFocus();
+        }
+        break;
+    case ItemCheck:
+    case ItemColor:
+        item.flag = value.toInt();
+        break;
+    case ItemColorList:
+    case ItemColorSwatch:
+        item.colour = static_cast<uint32_t>(value.toInt());
+        break;
+    case ItemTitle:
+        break;
     }
     if (row == editRow_) Select(row);
     RepaintRow(row);
@@ -193,15 +198,26 @@ CAttribList::Cells CAttribList::CellsOf(const CAttribItem& item, const QRect& ro
     Cells cells{QRect(QPoint(left + 3, row.top()), QPoint(divider_ - 1, row.bottom())), {}};
     const auto span = [&](int from, int to) { return QRect(QPoint(from, row.top()), QPoint(to - 1, row.bottom())); };
     switch (item.kind) {
-        case ItemString:
-        case ItemButton:
-        case ItemColorSwatch: cells.value = span(left + divider_, right); break;
-        case ItemCheck:
-        case ItemColor: cells.value = CheckBoxRect(row); break;
-        case ItemList: cells.value = span(divider_ + 3, right - (kArrowSide + 3)); break;
-        case ItemColorList: cells.value = span(divider_, right - kArrowSide); break;
-        case ItemMultiString: cells.value = span(divider_, right - kEllipsisSide); break;
-        case ItemTitle: break;
+    case ItemString:
+    case ItemButton:
+    case ItemColorSwatch:
+        cells.value = span(left + divider_, right);
+        break;
+    case ItemCheck:
+    case ItemColor:
+        cells.value = CheckBoxRect(row);
+        break;
+    case ItemList:
+        cells.value = span(divider_ + 3, right - (kArrowSide + 3));
+        break;
+    case ItemColorList:
+        cells.value = span(divider_, right - kArrowSide);
+        break;
+    case ItemMultiString:
+        cells.value = span(divider_, right - kEllipsisSide);
+        break;
+    case ItemTitle:
+        break;
     }
     return cells;
 }
@@ -246,44 +262,53 @@ void CAttribList::DrawRow(QPainter& painter, int row) {
         painter.drawText(titleRect, align | Qt::TextSingleLine, item.title);
     }
 
-    const auto drawGlyph = [&](int number, const QRect& place) { painter.drawPixmap(place.topLeft(), RowGlyph(number)); };
+    const auto drawGlyph = [&](int number, const QRect& place) {
+        painter.drawPixmap(place.topLeft(), RowGlyph(number));
+    };
     const QRect arrow(r.right() + 1 - kArrowSide, r.top() + (r.height() - kArrowSide) / 2, kArrowSide, kArrowSide);
     painter.setPen(colours.color(QPalette::Text));
     const QRect textCell = cells.value.adjusted(3, 0, 0, 0);
     switch (item.kind) {
-        case ItemString: painter.drawText(textCell, Qt::AlignVCenter | Qt::TextSingleLine, item.value); break;
-        case ItemCheck:
-        case ItemColor:
-            drawGlyph(selected ? (item.flag ? kCheckedBoxSelected : kClearBoxSelected) : (item.flag ? kCheckedBox : kClearBox),
-                      cells.value);
-            break;
-        case ItemList:
-        case ItemColorList:
-            if (item.kind == ItemList)
-                painter.drawText(cells.value, Qt::AlignVCenter | Qt::TextSingleLine, item.value);
-            else
-                painter.fillRect(cells.value, FromColorRef(item.colour));
-            drawGlyph(!selected ? kArrow : item.flag ? kArrowOpen : kArrowSelected, arrow);
-            break;
-        case ItemButton: {
-            painter.fillRect(cells.value, colours.button());
-            QRect text = cells.value;
-            if (item.flag) {
-                painter.setPen(GridColour(colours));
-                painter.drawLine(cells.value.left() + 1, cells.value.top() + 1, cells.value.right(), cells.value.top() + 1);
-                painter.drawLine(cells.value.left() + 1, cells.value.top() + 1, cells.value.left() + 1, cells.value.bottom());
-                text.translate(1, 1);
-            }
-            painter.setPen(colours.color(QPalette::ButtonText));
-            painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, item.value);
-            break;
+    case ItemString:
+        painter.drawText(textCell, Qt::AlignVCenter | Qt::TextSingleLine, item.value);
+        break;
+    case ItemCheck:
+    case ItemColor:
+        drawGlyph(
+            selected ? (item.flag ? kCheckedBoxSelected : kClearBoxSelected) : (item.flag ? kCheckedBox : kClearBox),
+            cells.value);
+        break;
+    case ItemList:
+    case ItemColorList:
+        if (item.kind == ItemList)
+            painter.drawText(cells.value, Qt::AlignVCenter | Qt::TextSingleLine, item.value);
+        else
+            painter.fillRect(cells.value, FromColorRef(item.colour));
+        drawGlyph(!selected ? kArrow : item.flag ? kArrowOpen : kArrowSelected, arrow);
+        break;
+    case ItemButton: {
+        painter.fillRect(cells.value, colours.button());
+        QRect text = cells.value;
+        if (item.flag) {
+            painter.setPen(GridColour(colours));
+            painter.drawLine(cells.value.left() + 1, cells.value.top() + 1, cells.value.right(), cells.value.top() + 1);
+            painter.drawLine(cells.value.left() + 1, cells.value.top() + 1, cells.value.left() + 1,
+                             cells.value.bottom());
+            text.translate(1, 1);
         }
-        case ItemColorSwatch: painter.fillRect(cells.value, FromColorRef(item.colour)); break;
-        case ItemMultiString:
-            painter.drawText(textCell, Qt::AlignVCenter | Qt::TextSingleLine, item.value);
-            drawGlyph(kEllipsis, EllipsisRect(r));
-            break;
-        case ItemTitle: break;
+        painter.setPen(colours.color(QPalette::ButtonText));
+        painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, item.value);
+        break;
+    }
+    case ItemColorSwatch:
+        painter.fillRect(cells.value, FromColorRef(item.colour));
+        break;
+    case ItemMultiString:
+        painter.drawText(textCell, Qt::AlignVCenter | Qt::TextSingleLine, item.value);
+        drawGlyph(kEllipsis, EllipsisRect(r));
+        break;
+    case ItemTitle:
+        break;
     }
 
     painter.setPen(GridColour(colours));
@@ -333,34 +358,39 @@ void CAttribList::PressRow(int row, const QPoint& at) {
     CAttribItem& item = *rows_[static_cast<size_t>(row)];
     const QRect r = RowRect(row);
     switch (item.kind) {
-        case ItemString:
-        case ItemMultiString:
-            clickedInName_ = at.x() < divider_;
-            if (item.kind == ItemMultiString && !clickedInName_ && EllipsisRect(r).contains(at) && OpenTextDialog(row))
-                return;
-            if (r.contains(at)) BeginEdit();
-            break;
-        case ItemCheck:
-        case ItemColor:
-            if (CheckBoxRect(r).contains(at)) {
-                item.flag = item.flag ? 0 : 1;
-                RepaintRow(row);
-                Report(item.code, item.flag ? QStringLiteral("1") : QStringLiteral("0"));
-            } else if (item.kind == ItemColor && r.contains(at)) {
-                Report(item.code, QStringLiteral("-1"));
-            }
-            break;
-        case ItemList: ToggleDropDown(choice_, row, at); break;
-        case ItemColorList: ToggleDropDown(colour_, row, at); break;
-        case ItemButton:
-            if (CellsOf(item, r).value.contains(at)) {
-                item.flag = 1;
-                pressedButton_ = row;
-                RepaintRow(row);
-            }
-            break;
-        case ItemTitle:
-        case ItemColorSwatch: break;
+    case ItemString:
+    case ItemMultiString:
+        clickedInName_ = at.x() < divider_;
+        if (item.kind == ItemMultiString && !clickedInName_ && EllipsisRect(r).contains(at) && OpenTextDialog(row))
+            return;
+        if (r.contains(at)) BeginEdit();
+        break;
+    case ItemCheck:
+    case ItemColor:
+        if (CheckBoxRect(r).contains(at)) {
+            item.flag = item.flag ? 0 : 1;
+            RepaintRow(row);
+            Report(item.code, item.flag ? QStringLiteral("1") : QStringLiteral("0"));
+        } else if (item.kind == ItemColor && r.contains(at)) {
+            Report(item.code, QStringLiteral("-1"));
+        }
+        break;
+    case ItemList:
+        ToggleDropDown(choice_, row, at);
+        break;
+    case ItemColorList:
+        ToggleDropDown(colour_, row, at);
+        break;
+    case ItemButton:
+        if (CellsOf(item, r).value.contains(at)) {
+            item.flag = 1;
+            pressedButton_ = row;
+            RepaintRow(row);
+        }
+        break;
+    case ItemTitle:
+    case ItemColorSwatch:
+        break;
     }
 }
 

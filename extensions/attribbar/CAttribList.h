@@ -41,8 +41,7 @@ public:
     int AddList(const QString& code, const QString& title, const QStringList& choices, const QString& value);
     int AddColor(const QString& code, uint32_t colour, int32_t checked);
     // A colour-choice row with colours, a colour swatch without.
-    int AddColorList(const QString& code, const QString& title, const std::vector<uint32_t>& colours,
-                     uint32_t current);
+    int AddColorList(const QString& code, const QString& title, const std::vector<uint32_t>& colours, uint32_t current);
     int AddButton(const QString& code, const QString& title, const QString& value);
     int AddMultiString(const QString& code, const QString& title, const QString& value);
 

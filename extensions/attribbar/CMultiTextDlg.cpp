@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QPlainTextEdit>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace attribbar {
 

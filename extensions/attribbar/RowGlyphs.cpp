@@ -55,15 +55,24 @@ QPixmap Ellipsis() {
 
 QPixmap RowGlyph(int number) {
     switch (number) {
-        case kClearBox: return CheckBox(kLightGrey, false);
-        case kCheckedBox: return CheckBox(kLightGrey, true);
-        case kClearBoxSelected: return CheckBox(kBlue, false);
-        case kCheckedBoxSelected: return CheckBox(kBlue, true);
-        case kArrow: return Arrow(Qt::white, kLightGrey, kLightGrey);
-        case kArrowSelected: return Arrow(Qt::white, kBlue, kBlue);
-        case kArrowOpen: return Arrow(kBlue, kBlue, Qt::white);
-        case kEllipsis: return Ellipsis();
-        default: return {};
+    case kClearBox:
+        return CheckBox(kLightGrey, false);
+    case kCheckedBox:
+        return CheckBox(kLightGrey, true);
+    case kClearBoxSelected:
+        return CheckBox(kBlue, false);
+    case kCheckedBoxSelected:
+        return CheckBox(kBlue, true);
+    case kArrow:
+        return Arrow(Qt::white, kLightGrey, kLightGrey);
+    case kArrowSelected:
+        return Arrow(Qt::white, kBlue, kBlue);
+    case kArrowOpen:
+        return Arrow(kBlue, kBlue, Qt::white);
+    case kEllipsis:
+        return Ellipsis();
+    default:
+        return {};
     }
 }
 

@@ -33,8 +33,8 @@ QString Text(BSTR text) {
 }
 
 BSTR NewBstr(const QString& text) {
-    return com::AllocBstr(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                              static_cast<size_t>(text.size())));
+    return com::AllocBstr(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
 
 QStringList Choices(IArrayString* strings) {
@@ -236,8 +236,8 @@ HRESULT UxAttribEditManager::AddColor(BSTR strPageCode, BSTR strArribCode, uint3
     return S_OK;
 }
 
-HRESULT UxAttribEditManager::AddColorList(BSTR strPageCode, BSTR strArribCode, BSTR lpszTitle,
-                                          IArrayLong* pColorArray, LONG nCurColor) {
+HRESULT UxAttribEditManager::AddColorList(BSTR strPageCode, BSTR strArribCode, BSTR lpszTitle, IArrayLong* pColorArray,
+                                          LONG nCurColor) {
     if (CAttribList* list = PageList(Text(strPageCode)))
         list->AddColorList(Text(strArribCode), Text(lpszTitle), Colours(pColorArray), static_cast<uint32_t>(nCurColor));
     return S_OK;
@@ -276,8 +276,6 @@ HRESULT UxAttribEditManager::SetActiveAttrib(BSTR strPageCode, BSTR strArribCode
     return S_OK;
 }
 
-HRESULT CreateUxAttribEditManager(REFIID riid, void** ppv) {
-    return com::CreateObject<UxAttribEditManager>(riid, ppv);
-}
+HRESULT CreateUxAttribEditManager(REFIID riid, void** ppv) { return com::CreateObject<UxAttribEditManager>(riid, ppv); }
 
 }  // namespace attribbar

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/barcode/BarcodeRegistry.h"
 #include "extensions/barcode/DataMatrixBarcode.h"
@@ -11,6 +10,7 @@
 #include "extensions/barcode/QrCodeBarcode.h"
 #include "extensions/text/DefaultProfile.h"
 #include "extensions/text/MarrowbyClasses.h"
+#include "shell/settings/NumberText.h"
 
 namespace marrowby {
 
@@ -33,7 +33,9 @@ public:
         // long default text each time it is saved again.
         return profile_.ProfileGet(section_, key, defaultValue);
     }
-    std::int32_t Int(const char* key, const char* defaultValue) const { return shell::ParseInt(Text(key, defaultValue)); }
+    std::int32_t Int(const char* key, const char* defaultValue) const {
+        return shell::ParseInt(Text(key, defaultValue));
+    }
     double Double(const char* key, const char* defaultValue) const {
         return shell::ParseDouble(Text(key, defaultValue));
     }
@@ -89,10 +91,14 @@ void WriteSeries(const SectionWriter& out, const BarcodeSettings& s) {
 
 std::string MatrixFailureText(MatrixFailure failure) {
     switch (failure) {
-    case MatrixFailure::TooLong: return "the text does not fit the symbol";
-    case MatrixFailure::NotEncodable: return "the text holds a character the symbol cannot take";
-    case MatrixFailure::ImpossibleOptions: return "the options or the module size make no symbol";
-    case MatrixFailure::None: break;
+    case MatrixFailure::TooLong:
+        return "the text does not fit the symbol";
+    case MatrixFailure::NotEncodable:
+        return "the text holds a character the symbol cannot take";
+    case MatrixFailure::ImpossibleOptions:
+        return "the options or the module size make no symbol";
+    case MatrixFailure::None:
+        break;
     }
     return "the encoder made no symbol";
 }
@@ -153,9 +159,7 @@ void UxDbBarCode::ReadSymbology(ux::RecordReader& reader, BarcodeSettings& s) co
     reader.R8(s.barWidth).R8(s.barHeight).I4(s.quietZone);
 }
 
-com::ComPtr<BarcodeEntity<IUxDbBarCode>> UxDbBarCode::NewSibling() const {
-    return com::MakeObject<UxDbBarCode>();
-}
+com::ComPtr<BarcodeEntity<IUxDbBarCode>> UxDbBarCode::NewSibling() const { return com::MakeObject<UxDbBarCode>(); }
 
 // ---- 2D --------------------------------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"
@@ -19,6 +18,7 @@
 #include "extensions/barcode/BarGeometry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "shell/settings/NumberText.h"
 
 namespace marrowby {
 
@@ -83,8 +83,8 @@ std::vector<TransformRecord> CopyOfTransforms(const std::vector<TransformRecord>
     std::vector<TransformRecord> copies;
     copies.reserve(records.size());
     for (const TransformRecord& record : records)
-        copies.push_back({record.kind, record.first, record.second, CopyOf(record.point.Get()),
-                          CopyOf(record.line.Get())});
+        copies.push_back(
+            {record.kind, record.first, record.second, CopyOf(record.point.Get()), CopyOf(record.line.Get())});
     return copies;
 }
 
@@ -448,14 +448,14 @@ HRESULT BarcodeEntity<Own>::put_UxAttribute(IExternAttrib*) {
 
 // The properties that read and write one stored value as it is; a flag reads as its low 16 bits.
 #define MARROWBY_STORED_PROPERTY(Name, Type, value, read) \
-    template <class Own>                                   \
-    HRESULT BarcodeEntity<Own>::get_##Name(Type* pVal) {   \
-        return Get<Type>(read(value), pVal);               \
-    }                                                      \
-    template <class Own>                                   \
-    HRESULT BarcodeEntity<Own>::put_##Name(Type newVal) {  \
-        value = newVal;                                    \
-        return S_OK;                                       \
+    template <class Own>                                  \
+    HRESULT BarcodeEntity<Own>::get_##Name(Type* pVal) {  \
+        return Get<Type>(read(value), pVal);              \
+    }                                                     \
+    template <class Own>                                  \
+    HRESULT BarcodeEntity<Own>::put_##Name(Type newVal) { \
+        value = newVal;                                   \
+        return S_OK;                                      \
     }
 MARROWBY_STORED_PROPERTY(AlignPosition, short, alignPosition_, AsStored)
 MARROWBY_STORED_PROPERTY(LockScale, VARIANT_BOOL, settings_.lockScale, Low16)
@@ -548,8 +548,8 @@ void BarcodeEntity<Own>::DrawArrayCopies(IDisplay* display, double xOffset, doub
     for (std::int32_t i = 0; i < settings_.column; ++i) {
         for (std::int32_t j = 0; j < settings_.row; ++j) {
             if (i == 0 && j == 0) continue;
-            Call(display, &IDisplay::DrawPolygon, outlines_.Get(), symbol.Get(), xOffset + i * (w + settings_.columnOffset),
-                 yOffset + j * (h + settings_.rowOffset));
+            Call(display, &IDisplay::DrawPolygon, outlines_.Get(), symbol.Get(),
+                 xOffset + i * (w + settings_.columnOffset), yOffset + j * (h + settings_.rowOffset));
         }
     }
 }

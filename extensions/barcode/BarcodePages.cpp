@@ -214,11 +214,21 @@ template <class Own>
 void BarcodeEntity<Own>::AlignPointOf(const BarRect& bound, double& x, double& y) const {
     const BarRect& b = bound;
     switch (alignPosition_) {
-    case 1: x = b.x0, y = b.y1; break;
-    case 2: x = b.x1, y = b.y1; break;
-    case 4: x = b.x0, y = b.y0; break;
-    case 5: x = b.x1, y = b.y0; break;
-    default: x = (b.x0 + b.x1) / 2, y = (b.y0 + b.y1) / 2; break;  // 3, and codes no row sets
+    case 1:
+        x = b.x0, y = b.y1;
+        break;
+    case 2:
+        x = b.x1, y = b.y1;
+        break;
+    case 4:
+        x = b.x0, y = b.y0;
+        break;
+    case 5:
+        x = b.x1, y = b.y0;
+        break;
+    default:
+        x = (b.x0 + b.x1) / 2, y = (b.y0 + b.y1) / 2;
+        break;  // 3, and codes no row sets
     }
 }
 
@@ -297,8 +307,9 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
     RecordBounds();
     const bool hasOutlines = outlines_ != nullptr;
     const bool numeric = code != "ALIGN" && code != "SCALEFIX" && code != "ISARRAY" && code != "OUTPUT";
-    if (numeric && (code == "XPOSTION" || code == "YPOSTION" || code == "ROTATEANGLE" || code == "ROWOFFSET" ||
-                    code == "COLOFFSET") &&
+    if (numeric &&
+        (code == "XPOSTION" || code == "YPOSTION" || code == "ROTATEANGLE" || code == "ROWOFFSET" ||
+         code == "COLOFFSET") &&
         (HasNonFinite(text) || std::fabs(std::atof(text.c_str())) > kMaxExtent)) {
         const BarcodeSettings& s = settings_;
         double x = 0.0, y = 0.0;
@@ -338,8 +349,10 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
         SetRow(kCommon, "XPOSTION", Fixed4(x));
         SetRow(kCommon, "YPOSTION", Fixed4(y));
     } else if (code == "BOUNDX" || code == "BOUNDY") {
-        if (hasOutlines) ScaleTo(code, text);
-        else SetRow(kCommon, code.c_str(), Fixed4(0.0));
+        if (hasOutlines)
+            ScaleTo(code, text);
+        else
+            SetRow(kCommon, code.c_str(), Fixed4(0.0));
         return S_OK;  // ScaleTo marks the change itself, and a refusal marks none
     } else if (code == "SCALEFIX") {
         settings_.lockScale = std::atoi(text.c_str());
@@ -462,8 +475,7 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
     };
     const auto module = [&](double& field) -> std::optional<HRESULT> {
         const std::optional<double> v = FiniteNumber(text);
-        if (!v || !IsModuleSize(*v))
-            return refuse(Fixed4(field), "a module size lies between 0.0001 and 100 mm");
+        if (!v || !IsModuleSize(*v)) return refuse(Fixed4(field), "a module size lies between 0.0001 and 100 mm");
         field = *v;
         SetRow(kBarcode, code.c_str(), Fixed4(*v));
         return std::nullopt;
@@ -490,7 +502,8 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
     } else if (code == "BARCODETYPE") {
         std::vector<std::string> names;
         if constexpr (kMatrix) {
-            for (std::int32_t i = 0; i < 3; ++i) names.push_back(static_cast<UxDb2DBarCode&>(*this).Encoder(i).GetName());
+            for (std::int32_t i = 0; i < 3; ++i)
+                names.push_back(static_cast<UxDb2DBarCode&>(*this).Encoder(i).GetName());
         } else {
             names = LinearNames();
         }
@@ -517,7 +530,8 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
     } else if (code == "SPACEWIDTH") {
         const std::optional<double> v = FiniteNumber(text);
         const long long n = std::atoll(text.c_str());
-        if (!v || n < -1 || n > 1000) return refuse(Whole(settings_.quietZone), "the quiet zone lies between -1 and 1000");
+        if (!v || n < -1 || n > 1000)
+            return refuse(Whole(settings_.quietZone), "the quiet zone lies between -1 and 1000");
         trial.quietZone = static_cast<std::int32_t>(n);
         SetRow(kBarcode, "SPACEWIDTH", Whole(n));
     } else if (code == "CONVERT") {
@@ -528,8 +542,10 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
         trial.bShowText = std::atoi(text.c_str());
     } else if (code == "FILLMODE" || code == "FILLANGLE" || code == "FILLSPACE" || (!kMatrix && code == "OUTBOUND")) {
         if (code == "FILLMODE") {
-            if (text == LibraryString(124)) settings_.fillMode = 1;
-            else if (text == LibraryString(125)) settings_.fillMode = 2;
+            if (text == LibraryString(124))
+                settings_.fillMode = 1;
+            else if (text == LibraryString(125))
+                settings_.fillMode = 2;
             settings_.bFill = 1;
         } else if (code == "FILLANGLE") {
             const std::optional<double> v = FiniteNumber(text);
@@ -546,8 +562,8 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
         MarkChanged();
         return S_OK;
     } else if constexpr (kMatrix) {
-        CMatrixBarcode& encoder =
-            static_cast<UxDb2DBarCode&>(*this).Encoder(trial.barCodeType >= 0 && trial.barCodeType <= 2 ? trial.barCodeType : 0);
+        CMatrixBarcode& encoder = static_cast<UxDb2DBarCode&>(*this).Encoder(
+            trial.barCodeType >= 0 && trial.barCodeType <= 2 ? trial.barCodeType : 0);
         const std::function<void()> undo = KeepOptions(encoder);
         encoder.OnDataChange(kBarcode, code, text);
         const HRESULT hr = Rebuild(trial);
@@ -566,10 +582,14 @@ HRESULT BarcodeEntity<Own>::ApplyBarcode(const std::string& code, const std::str
     const HRESULT hr = Rebuild(trial);
     if (FAILED(hr)) {
         // Show what is in force again.
-        if (code == "TEXT") SetRow(kBarcode, "TEXT", settings_.barText);
-        else if (code == "BARHEIGHT") SetRow(kBarcode, "BARHEIGHT", Fixed4(settings_.barHeight));
-        else if (code == "BARWIDTH") SetRow(kBarcode, "BARWIDTH", Fixed4(settings_.barWidth));
-        else if (code == "SPACEWIDTH") SetRow(kBarcode, "SPACEWIDTH", Whole(settings_.quietZone));
+        if (code == "TEXT")
+            SetRow(kBarcode, "TEXT", settings_.barText);
+        else if (code == "BARHEIGHT")
+            SetRow(kBarcode, "BARHEIGHT", Fixed4(settings_.barHeight));
+        else if (code == "BARWIDTH")
+            SetRow(kBarcode, "BARWIDTH", Fixed4(settings_.barWidth));
+        else if (code == "SPACEWIDTH")
+            SetRow(kBarcode, "SPACEWIDTH", Whole(settings_.quietZone));
     }
     return hr;
 }
@@ -617,12 +637,12 @@ HRESULT BarcodeEntity<Own>::ApplyVariant(const std::string& code, const std::str
     return hr;
 }
 
-#define MARROWBY_PAGE_MEMBERS(Own)                                                                    \
-    template HRESULT BarcodeEntity<Own>::SetRefApplication(IDispatch*);                              \
-    template HRESULT BarcodeEntity<Own>::SetFoucs(IUxAttribEditManager*);                            \
-    template HRESULT BarcodeEntity<Own>::LostFocus();                                                \
-    template HRESULT BarcodeEntity<Own>::UpdateData(VARIANT_BOOL);                                   \
-    template HRESULT BarcodeEntity<Own>::OnDataChange(LONG, BSTR, BSTR, BSTR);                       \
+#define MARROWBY_PAGE_MEMBERS(Own)                                             \
+    template HRESULT BarcodeEntity<Own>::SetRefApplication(IDispatch*);        \
+    template HRESULT BarcodeEntity<Own>::SetFoucs(IUxAttribEditManager*);      \
+    template HRESULT BarcodeEntity<Own>::LostFocus();                          \
+    template HRESULT BarcodeEntity<Own>::UpdateData(VARIANT_BOOL);             \
+    template HRESULT BarcodeEntity<Own>::OnDataChange(LONG, BSTR, BSTR, BSTR); \
     template HRESULT BarcodeEntity<Own>::SetActivePage(BSTR);
 
 MARROWBY_PAGE_MEMBERS(IUxDbBarCode)

@@ -34,7 +34,8 @@ com::ComPtr<IUxGePoint2d> Origin() {
 }
 
 void AddRotation(std::vector<TransformRecord>& records, double radians) {
-    if (std::fabs(radians) > kNegligible) records.push_back({TransformRotate, radians * 180.0 / kHalfTurn, 0.0, Origin(), nullptr});
+    if (std::fabs(radians) > kNegligible)
+        records.push_back({TransformRotate, radians * 180.0 / kHalfTurn, 0.0, Origin(), nullptr});
 }
 
 void AddScaling(std::vector<TransformRecord>& records, double xScale, double yScale) {

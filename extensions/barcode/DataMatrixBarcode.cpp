@@ -152,8 +152,10 @@ void Triples(const std::string& text, DataMatrixScheme scheme, std::int32_t capa
             packed += 3;
         }
         values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(packed));
-        if (values.empty()) pendingFrom = i + 1;
-        else if (packed) pendingFrom = i;
+        if (values.empty())
+            pendingFrom = i + 1;
+        else if (packed)
+            pendingFrom = i;
         const bool last = i + 1 == text.size();
         if (!last) continue;
         if (values.size() == 2 && !x12) {
@@ -174,7 +176,8 @@ void Triples(const std::string& text, DataMatrixScheme scheme, std::int32_t capa
 
 void PackEdifact(const std::vector<int>& values, Codewords& out) {
     std::uint32_t bits = 0;
-    for (std::size_t k = 0; k < 4; ++k) bits = (bits << 6) | static_cast<std::uint32_t>(k < values.size() ? values[k] : 0);
+    for (std::size_t k = 0; k < 4; ++k)
+        bits = (bits << 6) | static_cast<std::uint32_t>(k < values.size() ? values[k] : 0);
     const std::size_t bytes = values.size() == 1 ? 1 : values.size() == 2 ? 2 : 3;
     for (std::size_t b = 0; b < bytes; ++b) out.Push(static_cast<int>((bits >> (16 - 8 * b)) & 0xFF));
 }
@@ -213,7 +216,8 @@ std::uint8_t Pad(std::size_t p) {
 // (from 1) times 10 plus the bit (1 most significant), or 1 for the fixed dark corner modules.
 class ModulePlacement {
 public:
-    ModulePlacement(std::int32_t rows, std::int32_t cols) : nrow_(rows), ncol_(cols), cell_(std::size_t(rows) * cols, 0) {
+    ModulePlacement(std::int32_t rows, std::int32_t cols)
+        : nrow_(rows), ncol_(cols), cell_(std::size_t(rows) * cols, 0) {
         int chr = 1;
         int row = 4;
         int col = 0;
@@ -378,12 +382,20 @@ std::optional<std::vector<std::uint8_t>> DataMatrixCodewords(const std::string& 
                                                              std::int32_t capacity, std::size_t limit) {
     Codewords out{{}, limit};
     switch (scheme) {
-    case DataMatrixScheme::Ascii: Ascii(text, 0, out); break;
-    case DataMatrixScheme::Base256: Base256(text, capacity, out); break;
+    case DataMatrixScheme::Ascii:
+        Ascii(text, 0, out);
+        break;
+    case DataMatrixScheme::Base256:
+        Base256(text, capacity, out);
+        break;
     case DataMatrixScheme::C40:
     case DataMatrixScheme::Text:
-    case DataMatrixScheme::X12: Triples(text, scheme, capacity, out); break;
-    case DataMatrixScheme::Edifact: Edifact(text, capacity, out); break;
+    case DataMatrixScheme::X12:
+        Triples(text, scheme, capacity, out);
+        break;
+    case DataMatrixScheme::Edifact:
+        Edifact(text, capacity, out);
+        break;
     }
     if (out.overflow) return std::nullopt;
     return std::move(out.words);
@@ -396,8 +408,7 @@ const std::vector<std::string>& CBarcodeDataMatrix::EncodeNames() {
 
 CBarcodeDataMatrix::CBarcodeDataMatrix()
     : m_encodeType(ReadOption(kDataMatrixSection, "EncodeType", 0, 0, 5)),
-      m_matrixMode(ReadOption(kDataMatrixSection, "MatrixMode", 0, 0, 31)),
-      m_sizeNames(SizeNames()) {
+      m_matrixMode(ReadOption(kDataMatrixSection, "MatrixMode", 0, 0, 31)), m_sizeNames(SizeNames()) {
     m_name = "DataMatrix";
     m_size = static_cast<std::size_t>(m_matrixMode < kFixedModes ? m_matrixMode : m_matrixMode - kFixedModes);
 }
@@ -423,8 +434,8 @@ void CBarcodeDataMatrix::SelectSize() {
 
 bool CBarcodeDataMatrix::BuildCodewords() {
     const DataMatrixSize& size = Size();
-    auto words = DataMatrixCodewords(m_text, static_cast<DataMatrixScheme>(m_encodeType), size.dataCodewords,
-                                     kCodewordLimit);
+    auto words =
+        DataMatrixCodewords(m_text, static_cast<DataMatrixScheme>(m_encodeType), size.dataCodewords, kCodewordLimit);
     if (!words || words->size() > static_cast<std::size_t>(size.dataCodewords)) return false;
     if (words->size() < static_cast<std::size_t>(size.dataCodewords)) words->push_back(kPad);
     while (words->size() < static_cast<std::size_t>(size.dataCodewords)) words->push_back(Pad(words->size()));
@@ -490,8 +501,9 @@ int CBarcodeDataMatrix::Encode(std::string text, ISet** result) {
     m_matrix = {};
     if (!result || !ModuleSizeUsable(false)) return Fail(MatrixFailure::ImpossibleOptions);
     if (!EncodeMatrix(std::move(text))) return 0;
-    return HandOutCells(m_matrix.rows, m_matrix.cols, m_moduleWidth,
-                        [this](std::int32_t r, std::int32_t c) { return m_matrix.at(r, c) != 0; }, result);
+    return HandOutCells(
+        m_matrix.rows, m_matrix.cols, m_moduleWidth,
+        [this](std::int32_t r, std::int32_t c) { return m_matrix.at(r, c) != 0; }, result);
 }
 
 void CBarcodeDataMatrix::OnDataChange(std::string /*page*/, std::string attrib, std::string value) {
@@ -508,7 +520,8 @@ void CBarcodeDataMatrix::OnDataChange(std::string /*page*/, std::string attrib, 
 
 void CBarcodeDataMatrix::FillPage(IUxAttribEditManager* manager, std::string page) {
     const com::Bstr pageCode = com::Bstr::FromUtf8(page);
-    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(), com::Bstr::FromUtf8(Caption(kDataMatrixTitleString)).Get());
+    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(),
+         com::Bstr::FromUtf8(Caption(kDataMatrixTitleString)).Get());
     Call(manager, &IUxAttribEditManager::AddList, pageCode.Get(), com::Bstr::FromUtf8("ENCODETYPE").Get(),
          com::Bstr::FromUtf8(Caption(kDataMatrixEncodeTypeString)).Get(), StringList(EncodeNames()).Get(),
          com::Bstr::FromUtf8(EncodeNames()[static_cast<std::size_t>(m_encodeType)]).Get());

@@ -22,9 +22,9 @@ namespace marrowby {
 
 enum class MatrixFailure {
     None,
-    TooLong,          // the text does not fit the chosen or any symbol
-    NotEncodable,     // a character the chosen mode or scheme cannot take
-    ImpossibleOptions // the options (or the module size) make no symbol
+    TooLong,           // the text does not fit the chosen or any symbol
+    NotEncodable,      // a character the chosen mode or scheme cannot take
+    ImpossibleOptions  // the options (or the module size) make no symbol
 };
 
 // A module matrix, row by row; `rows` × `cols` bytes, 1 dark and 0 light.
@@ -84,8 +84,8 @@ protected:
 
     // The whole-number value of a key of `section` in Default.ini (written back when missing);
     // a value that is no number or lies outside [low, high] counts as the default.
-    static std::int32_t ReadOption(const char* section, const char* key, std::int32_t defaultValue,
-                                   std::int32_t low, std::int32_t high);
+    static std::int32_t ReadOption(const char* section, const char* key, std::int32_t defaultValue, std::int32_t low,
+                                   std::int32_t high);
     static void WriteOptions(const char* section, const std::vector<std::pair<const char*, std::int32_t>>& options);
     // The index of the first name equal to value, or -1.
     static std::int32_t IndexOf(const std::vector<std::string>& names, const std::string& value);

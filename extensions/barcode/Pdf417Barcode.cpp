@@ -39,7 +39,8 @@ std::optional<std::pair<SubMode, int>> TextValue(unsigned char c) {
     static constexpr char punctuation[] = ";<>@[\\]_`~!\r\t,:\n-.$/\"|*()?{}'";
     if (c == 0) return std::nullopt;
     if (const char* at = std::strchr(mixed, c)) return std::pair{kMixed, static_cast<int>(at - mixed)};
-    if (const char* at = std::strchr(punctuation, c)) return std::pair{kPunctuation, static_cast<int>(at - punctuation)};
+    if (const char* at = std::strchr(punctuation, c))
+        return std::pair{kPunctuation, static_cast<int>(at - punctuation)};
     return std::nullopt;
 }
 
@@ -140,9 +141,12 @@ std::vector<std::uint32_t> Coefficients(std::int32_t level) {
 
 Pdf417Data Pdf417Compact(const std::string& text, Pdf417Compaction compaction, std::size_t limit) {
     switch (compaction) {
-    case Pdf417Compaction::Byte: return ByteCompaction(text, limit);
-    case Pdf417Compaction::Numeric: return NumericCompaction(text, limit);
-    case Pdf417Compaction::Text: break;
+    case Pdf417Compaction::Byte:
+        return ByteCompaction(text, limit);
+    case Pdf417Compaction::Numeric:
+        return NumericCompaction(text, limit);
+    case Pdf417Compaction::Text:
+        break;
     }
     return TextCompaction(text, limit);
 }
@@ -172,10 +176,8 @@ const std::vector<std::string>& CBarcodePdf417::EncodeNames() {
 }
 
 CBarcodePdf417::CBarcodePdf417()
-    : m_encodeType(ReadOption(kSection, "EncodeType", 0, 0, 2)),
-      m_rows(ReadOption(kSection, "Row", 3, 3, 90)),
-      m_cols(ReadOption(kSection, "Col", 3, 1, kMaxCols)),
-      m_ecLevel(ReadOption(kSection, "ECLeve", 0, 0, 8)) {
+    : m_encodeType(ReadOption(kSection, "EncodeType", 0, 0, 2)), m_rows(ReadOption(kSection, "Row", 3, 3, 90)),
+      m_cols(ReadOption(kSection, "Col", 3, 1, kMaxCols)), m_ecLevel(ReadOption(kSection, "ECLeve", 0, 0, 8)) {
     m_name = "PDF417";
     for (int l = 0; l <= 8; ++l) m_levelNames.push_back(std::to_string(l));
 }
@@ -217,9 +219,9 @@ int CBarcodePdf417::Encode(std::string text, ISet** result) {
     if (!result || !ModuleSizeUsable(true)) return Fail(MatrixFailure::ImpossibleOptions);
     if (!EncodeMatrix(text)) return 0;
     // Symbol row r lies at cell row rows - 1 - r: the first row on top.
-    return HandOutCells(m_rows, m_matrix.cols, m_moduleHeight,
-                        [this](std::int32_t r, std::int32_t c) { return m_matrix.at(m_rows - 1 - r, c) != 0; },
-                        result);
+    return HandOutCells(
+        m_rows, m_matrix.cols, m_moduleHeight,
+        [this](std::int32_t r, std::int32_t c) { return m_matrix.at(m_rows - 1 - r, c) != 0; }, result);
 }
 
 bool CBarcodePdf417::EncodeMatrix(const std::string& text) {
@@ -289,8 +291,8 @@ void CBarcodePdf417::FillPage(IUxAttribEditManager* manager, std::string page) {
 }
 
 void CBarcodePdf417::WriteOptions() const {
-    CMatrixBarcode::WriteOptions(kSection,
-                                 {{"EncodeType", m_encodeType}, {"ECLeve", m_ecLevel}, {"Row", m_rows}, {"Col", m_cols}});
+    CMatrixBarcode::WriteOptions(
+        kSection, {{"EncodeType", m_encodeType}, {"ECLeve", m_ecLevel}, {"Row", m_rows}, {"Col", m_cols}});
 }
 
 }  // namespace marrowby

@@ -25,7 +25,7 @@ constexpr std::size_t kDataLimit = 2956;  // the largest data capacity, V40-L
 
 // Indexed [level L, M, Q, H][version], as ISO/IEC 18004 gives them.
 constexpr std::int8_t kEccPerBlock[4][41] = {
-    {-1, 7, 10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
+    {-1, 7,  10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
      28, 28, 30, 30, 26, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
     {-1, 10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
      26, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28},
@@ -35,13 +35,13 @@ constexpr std::int8_t kEccPerBlock[4][41] = {
      30, 24, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
 };
 constexpr std::int8_t kBlocks[4][41] = {
-    {-1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4, 4, 6, 6, 6, 6, 7, 8,
-     8, 9, 9, 10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
-    {-1, 1, 1, 1, 2, 2, 4, 4, 4, 5, 5, 5, 8, 9, 9, 10, 10, 11, 13, 14, 16,
+    {-1, 1, 1, 1,  1,  1,  2,  2,  2,  2,  4,  4,  4,  4,  4,  6,  6,  6,  6,  7, 8,
+     8,  9, 9, 10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
+    {-1, 1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
      17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49},
-    {-1, 1, 1, 2, 2, 4, 4, 6, 6, 8, 8, 8, 10, 12, 16, 12, 17, 16, 18, 21, 20,
+    {-1, 1,  1,  2,  2,  4,  4,  6,  6,  8,  8,  8,  10, 12, 16, 12, 17, 16, 18, 21, 20,
      23, 23, 25, 27, 29, 34, 34, 35, 38, 40, 43, 45, 48, 51, 53, 56, 59, 62, 65, 68},
-    {-1, 1, 1, 2, 4, 4, 4, 5, 6, 8, 8, 11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
+    {-1, 1,  1,  2,  4,  4,  4,  5,  6,  8,  8,  11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
      25, 34, 30, 32, 35, 37, 40, 42, 45, 48, 51, 54, 57, 60, 63, 66, 70, 74, 77, 81},
 };
 // Format-information level bits of L, M, Q, H.
@@ -114,12 +114,16 @@ int DoubleByteValue(QrMode mode, unsigned char first, unsigned char second) {
     int value = -1;
     if (mode == QrMode::Kanji) {
         if (!((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC))) return -1;
-        if (first >= 0x81 && first <= 0x9F) value = (first - 0x81) * 0xC0 + (second - 0x40);
-        else if (first >= 0xE0 && first <= 0xEB) value = (first - 0xC1) * 0xC0 + (second - 0x40);
+        if (first >= 0x81 && first <= 0x9F)
+            value = (first - 0x81) * 0xC0 + (second - 0x40);
+        else if (first >= 0xE0 && first <= 0xEB)
+            value = (first - 0xC1) * 0xC0 + (second - 0x40);
     } else {
         if (second < 0xA1 || second > 0xFE) return -1;
-        if (first >= 0xA1 && first <= 0xAA) value = (first - 0xA1) * 0x60 + (second - 0xA1);
-        else if (first >= 0xB0 && first <= 0xFA) value = (first - 0xA6) * 0x60 + (second - 0xA1);
+        if (first >= 0xA1 && first <= 0xAA)
+            value = (first - 0xA1) * 0x60 + (second - 0xA1);
+        else if (first >= 0xB0 && first <= 0xFA)
+            value = (first - 0xA6) * 0x60 + (second - 0xA1);
     }
     // Shift JIS past EBBF leaves 13 bits; such a pair is no Kanji the mode can carry.
     return value < 0x2000 ? value : -1;
@@ -136,14 +140,22 @@ std::vector<std::string> VersionNames() {
 
 bool MaskBit(int mask, std::int32_t i, std::int32_t j) {
     switch (mask) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    case 0:
+        return (i + j) % 2 == 0;
+    case 1:
+        return i % 2 == 0;
+    case 2:
+        return j % 3 == 0;
+    case 3:
+        return (i + j) % 3 == 0;
+    case 4:
+        return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+        return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+        return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default:
+        return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
     }
 }
 
@@ -163,11 +175,19 @@ std::int32_t QrCapacity(std::int32_t version, std::int32_t level, QrMode mode) {
     const std::int32_t avail = QrBlockLayout(version, level).dataCodewords * 8 - 4 - count;
     std::int32_t n = 0;
     switch (mode) {
-    case QrMode::Numeric: n = 3 * (avail / 10) + (avail % 10 >= 7 ? 2 : avail % 10 >= 4 ? 1 : 0); break;
-    case QrMode::Alphanumeric: n = 2 * (avail / 11) + (avail % 11 >= 6 ? 1 : 0); break;
-    case QrMode::Byte: n = avail / 8; break;
+    case QrMode::Numeric:
+        n = 3 * (avail / 10) + (avail % 10 >= 7 ? 2 : avail % 10 >= 4 ? 1 : 0);
+        break;
+    case QrMode::Alphanumeric:
+        n = 2 * (avail / 11) + (avail % 11 >= 6 ? 1 : 0);
+        break;
+    case QrMode::Byte:
+        n = avail / 8;
+        break;
     case QrMode::Kanji:
-    case QrMode::Chinese: n = avail / 13; break;
+    case QrMode::Chinese:
+        n = avail / 13;
+        break;
     }
     return std::min(n, (1 << count) - 1);
 }
@@ -260,7 +280,8 @@ std::int32_t QrMaskScore(const ModuleMatrix& m) {
     for (std::int32_t i = 0; i < size; ++i) {
         const Line& row = rows[std::size_t(i)];
         darkCount += Count(row);
-        score += LineScore(row, size, pairs, last, starts) + LineScore(columns[std::size_t(i)], size, pairs, last, starts);
+        score +=
+            LineScore(row, size, pairs, last, starts) + LineScore(columns[std::size_t(i)], size, pairs, last, starts);
         if (i + 1 == size) continue;
         // Rule 2: a module equal to its right, lower and lower right neighbours.
         const Line& below = rows[std::size_t(i) + 1];
@@ -268,8 +289,8 @@ std::int32_t QrMaskScore(const ModuleMatrix& m) {
         const Line belowNext = ShiftDown(below, 1);
         Line same;
         for (int k = 0; k < 3; ++k)
-            same.w[k] = ~(row.w[k] ^ rowNext.w[k]) & ~(below.w[k] ^ belowNext.w[k]) & ~(row.w[k] ^ below.w[k]) &
-                        pairs.w[k];
+            same.w[k] =
+                ~(row.w[k] ^ rowNext.w[k]) & ~(below.w[k] ^ belowNext.w[k]) & ~(row.w[k] ^ below.w[k]) & pairs.w[k];
         score += 3 * Count(same);
     }
     const std::int32_t total = size * size;
@@ -290,8 +311,7 @@ const std::vector<std::string>& CBarcodeQrCode::LevelNames() {
 CBarcodeQrCode::CBarcodeQrCode()
     : m_mode(ReadOption(kQrCodeSection, "EncodeType", 0, 0, 4)),
       m_versionChoice(ReadOption(kQrCodeSection, "CurVersion", 0, 0, kVersions)),
-      m_level(ReadOption(kQrCodeSection, "ECLeve", 0, 0, 3)),
-      m_versionNames(VersionNames()) {
+      m_level(ReadOption(kQrCodeSection, "ECLeve", 0, 0, 3)), m_versionNames(VersionNames()) {
     m_name = "QRCode";
 }
 
@@ -528,9 +548,9 @@ int CBarcodeQrCode::Encode(std::string text, ISet** result) {
     if (!result || !ModuleSizeUsable(false)) return Fail(MatrixFailure::ImpossibleOptions);
     if (!EncodeMatrix(std::move(text))) return 0;
     const std::int32_t size = m_matrix.rows;
-    return HandOutCells(size, size, m_moduleWidth,
-                        [this, size](std::int32_t r, std::int32_t c) { return m_matrix.at(size - 1 - r, c) != 0; },
-                        result);
+    return HandOutCells(
+        size, size, m_moduleWidth,
+        [this, size](std::int32_t r, std::int32_t c) { return m_matrix.at(size - 1 - r, c) != 0; }, result);
 }
 
 void CBarcodeQrCode::OnDataChange(std::string /*page*/, std::string attrib, std::string value) {
@@ -554,7 +574,8 @@ void CBarcodeQrCode::FillPage(IUxAttribEditManager* manager, std::string page) {
              com::Bstr::FromUtf8(Caption(caption)).Get(), StringList(names).Get(),
              com::Bstr::FromUtf8(names[static_cast<std::size_t>(i)]).Get());
     };
-    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(), com::Bstr::FromUtf8(Caption(kQrCodeTitleString)).Get());
+    Call(manager, &IUxAttribEditManager::AddTitle, pageCode.Get(),
+         com::Bstr::FromUtf8(Caption(kQrCodeTitleString)).Get());
     list("ENCODETYPE", kQrCodeEncodeTypeString, ModeNames(), m_mode);
     list("VERSION", kQrCodeSizeString, m_versionNames, m_versionChoice);
     list("ECLEVE", kQrCodeLevelString, LevelNames(), m_level);

@@ -8,7 +8,8 @@
 
 // Its own interface names the class to a host that asks; it has no methods. The identifier is
 // fixed once.
-inline constexpr IID IID_ICreateMarkTextCmd{0xF1842C51, 0x4DDF, 0x40BB, {0x9F, 0xD6, 0xA4, 0x03, 0x20, 0x13, 0x81, 0x8B}};
+inline constexpr IID IID_ICreateMarkTextCmd{
+    0xF1842C51, 0x4DDF, 0x40BB, {0x9F, 0xD6, 0xA4, 0x03, 0x20, 0x13, 0x81, 0x8B}};
 
 struct ICreateMarkTextCmd : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_ICreateMarkTextCmd);

@@ -20,8 +20,10 @@ void Box::Unite(const Box& other) {
 
 void Unite(std::optional<Box>& into, const std::optional<Box>& box) {
     if (!box) return;
-    if (into) into->Unite(*box);
-    else into = box;
+    if (into)
+        into->Unite(*box);
+    else
+        into = box;
 }
 
 Box BoundOf(IUxGeEntity2d* entity) {
@@ -92,7 +94,8 @@ void MoveSet(ISet* set, double dx, double dy) {
 
 void ScaleSet(ISet* set, double xFactor, double yFactor) {
     const auto origin = kestrix::NewPoint({0.0, 0.0});
-    ForEachCurve(set, [&](IUxGeEntity2d* curve) { Call(curve, &IUxGeEntity2d::Scale, origin.Get(), xFactor, yFactor); });
+    ForEachCurve(set,
+                 [&](IUxGeEntity2d* curve) { Call(curve, &IUxGeEntity2d::Scale, origin.Get(), xFactor, yFactor); });
 }
 
 void RotateSet(ISet* set, double radians, ge::Point2d centre) {
@@ -101,8 +104,10 @@ void RotateSet(ISet* set, double radians, ge::Point2d centre) {
 }
 
 ge::Point2d Shear::Apply(ge::Point2d p) const {
-    if (horizontal) p.x += (p.y - base) / extent * amount;
-    else p.y += (p.x - base) / extent * amount;
+    if (horizontal)
+        p.x += (p.y - base) / extent * amount;
+    else
+        p.y += (p.x - base) / extent * amount;
     return p;
 }
 
@@ -110,16 +115,19 @@ void ShearSet(ISet* set, const Shear& shear) {
     auto map = [&](ge::Point2d p) { return shear.Apply(p); };
     ForEachCurve(set, [&](IUxGeEntity2d* curve) {
         switch (kestrix::KindOf(curve)) {
-            case UxLine2dType: MapLineSeg(kestrix::As<IUxGeLineSeg2d>(curve).Get(), map); break;
-            case UxPolyline2dType:
-                MapIndexedPoints(kestrix::As<IUxGePolyline2d>(curve).Get(), &IUxGePolyline2d::numFitPoints,
-                                 &IUxGePolyline2d::fitPointAt, &IUxGePolyline2d::setFitPointAt, map);
-                break;
-            case UxBezierCurve2dType:
-                MapIndexedPoints(kestrix::As<IUxGeBezier>(curve).Get(), &IUxGeBezier::GetCount, &IUxGeBezier::GetPoint,
-                                 &IUxGeBezier::SetPoint, map);
-                break;
-            default: break;
+        case UxLine2dType:
+            MapLineSeg(kestrix::As<IUxGeLineSeg2d>(curve).Get(), map);
+            break;
+        case UxPolyline2dType:
+            MapIndexedPoints(kestrix::As<IUxGePolyline2d>(curve).Get(), &IUxGePolyline2d::numFitPoints,
+                             &IUxGePolyline2d::fitPointAt, &IUxGePolyline2d::setFitPointAt, map);
+            break;
+        case UxBezierCurve2dType:
+            MapIndexedPoints(kestrix::As<IUxGeBezier>(curve).Get(), &IUxGeBezier::GetCount, &IUxGeBezier::GetPoint,
+                             &IUxGeBezier::SetPoint, map);
+            break;
+        default:
+            break;
         }
     });
 }

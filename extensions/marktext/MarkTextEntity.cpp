@@ -5,7 +5,6 @@
 #include <numbers>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"
@@ -21,6 +20,7 @@
 #include "extensions/text/EntityValues.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "shell/settings/NumberText.h"
 
 namespace marrowby {
 
@@ -45,11 +45,20 @@ HRESULT HandOutBound(const std::optional<Box>& box, IUxGeBound2d** out) {
 
 void Apply(const MarkTransform& record, IUxGeEntity2d* entity) {
     switch (record.kind) {
-    case MarkTransform::kScale: Call(entity, &IUxGeEntity2d::Scale, record.point.Get(), record.first, record.second); break;
-    case MarkTransform::kMove: Call(entity, &IUxGeEntity2d::Move, record.first, record.second); break;
-    case MarkTransform::kRotate: Call(entity, &IUxGeEntity2d::Rotate, record.first, record.point.Get()); break;
-    case MarkTransform::kMirror: Call(entity, &IUxGeEntity2d::mirror, record.line.Get()); break;
-    default: break;
+    case MarkTransform::kScale:
+        Call(entity, &IUxGeEntity2d::Scale, record.point.Get(), record.first, record.second);
+        break;
+    case MarkTransform::kMove:
+        Call(entity, &IUxGeEntity2d::Move, record.first, record.second);
+        break;
+    case MarkTransform::kRotate:
+        Call(entity, &IUxGeEntity2d::Rotate, record.first, record.point.Get());
+        break;
+    case MarkTransform::kMirror:
+        Call(entity, &IUxGeEntity2d::mirror, record.line.Get());
+        break;
+    default:
+        break;
     }
 }
 
@@ -93,7 +102,8 @@ HRESULT UxDbMarkText::get_UxAttribute(IExternAttrib** pVal) {
     return com::GuardCall([&] {
         const auto attributes = CreateCoreObject<IExternAttrib>(CLSID_ExternAttrib);
         const auto set = [&](const char* name, const std::string& value) {
-            Call(attributes, &IExternAttrib::SetAttrib, com::Bstr::FromUtf8(name).Get(), com::Bstr::FromUtf8(value).Get());
+            Call(attributes, &IExternAttrib::SetAttrib, com::Bstr::FromUtf8(name).Get(),
+                 com::Bstr::FromUtf8(value).Get());
         };
         set("ISFILL", std::to_string(bFill));
         set("FILLANGLE", shell::FormatFixed(FillAngle, 6));
@@ -113,11 +123,11 @@ T AsIs(T value) {
 }  // namespace
 
 // The properties that read and write one field as it is; a flag reads as its low 16 bits.
-#define MARKTEXT_FIELD_PROPERTY(Name, Type, field, read)                              \
+#define MARKTEXT_FIELD_PROPERTY(Name, Type, field, read)                                  \
     HRESULT UxDbMarkText::get_##Name(Type* pVal) { return Get<Type>(read(field), pVal); } \
-    HRESULT UxDbMarkText::put_##Name(Type newVal) {                                    \
-        field = newVal;                                                                \
-        return S_OK;                                                                   \
+    HRESULT UxDbMarkText::put_##Name(Type newVal) {                                       \
+        field = newVal;                                                                   \
+        return S_OK;                                                                      \
     }
 MARKTEXT_FIELD_PROPERTY(AlignPosition, short, AlignPosition, AsIs)
 MARKTEXT_FIELD_PROPERTY(LockScale, VARIANT_BOOL, LockScale, Low16)
@@ -159,7 +169,9 @@ HRESULT UxDbMarkText::put_Column(LONG newVal) {
     return S_OK;
 }
 
-HRESULT UxDbMarkText::get_OutEdge(VARIANT_BOOL* pVal) { return Get<VARIANT_BOOL>(OutEdge ? VARIANT_TRUE : VARIANT_FALSE, pVal); }
+HRESULT UxDbMarkText::get_OutEdge(VARIANT_BOOL* pVal) {
+    return Get<VARIANT_BOOL>(OutEdge ? VARIANT_TRUE : VARIANT_FALSE, pVal);
+}
 
 HRESULT UxDbMarkText::put_OutEdge(VARIANT_BOOL newVal) {
     OutEdge = newVal == VARIANT_TRUE ? 1 : 0;
@@ -407,8 +419,10 @@ HRESULT UxDbMarkText::Next(VARIANT nIndex, VARIANT_BOOL* pRes) {
     *pRes = 0;
     return com::GuardCall([&] {
         bool moved = true;
-        if (nIndex.lVal == -1) variableText_.Restart();
-        else moved = variableText_.Advance() != 0;
+        if (nIndex.lVal == -1)
+            variableText_.Restart();
+        else
+            moved = variableText_.Advance() != 0;
         if (moved) {
             *pRes = 1;
             std::string text, number;

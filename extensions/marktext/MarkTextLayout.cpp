@@ -39,8 +39,10 @@ void UxDbMarkText::Regenerate(bool saveDefaults) {
     variableText_.KeepDefaults = keepDefaults;
     if (contourMode_ == 0 && saveDefaults) settings_.SaveDefaults();
     BuildGlyphOutlines();
-    if (settings_.bEllipse != 0) LayoutEllipse();
-    else LayoutRectangle();
+    if (settings_.bEllipse != 0)
+        LayoutEllipse();
+    else
+        LayoutRectangle();
     ApplyCharAdjustments();
     ReplayTransforms();
     noOutlines_ = AllOutlinesEmpty();
@@ -84,8 +86,10 @@ void UxDbMarkText::BuildGlyphOutlines() {
             if (!fonts.GetCharOutline(std::string_view(bytes).substr(at, length), set.Put()))
                 NoteMissingFont(settings_.DefaultName);
             at += length;
-            if (set) ScaleGlyph(set.Get(), charOutlines_.size());
-            else missing = true;
+            if (set)
+                ScaleGlyph(set.Get(), charOutlines_.size());
+            else
+                missing = true;
             CharPlacement placement = formatTemplate_;
             placement.lineIndex = static_cast<std::int32_t>(i);
             charPlacements_.push_back(placement);
@@ -111,7 +115,8 @@ void UxDbMarkText::FitLinesToHeight() {
     std::size_t first = 0;
     while (first < charPlacements_.size()) {
         std::size_t last = first;
-        while (last < charPlacements_.size() && charPlacements_[last].lineIndex == charPlacements_[first].lineIndex) ++last;
+        while (last < charPlacements_.size() && charPlacements_[last].lineIndex == charPlacements_[first].lineIndex)
+            ++last;
         const std::optional<Box> ink = UnionOfOutlines(first, last);
         const double inkHeight = ink ? ink->Height() : settings_.Height;
         if (inkHeight > kSmallestExtent) {
@@ -147,7 +152,7 @@ void UxDbMarkText::BuildRectFrame() {
 
 void UxDbMarkText::LayoutRectangle() {
     BuildRectFrame();
-    const RectangleLayout layout{settings_.ExtendX, settings_.ExtendY, settings_.ColSpace,
+    const RectangleLayout layout{settings_.ExtendX,  settings_.ExtendY,   settings_.ColSpace,
                                  settings_.RowSpace, settings_.Directory, settings_.AlignType};
     LayoutLines(charPlacements_, static_cast<std::int32_t>(textLines_.size()), layout);
 }
@@ -156,7 +161,8 @@ void UxDbMarkText::LayoutEllipse() {
     const auto centre = kestrix::NewPoint({0.0, 0.0});
     Call(ellipseFrame_, &IUxGeEllipArc2d::setCenterAndAxis, centre.Get(), 0.0, settings_.RadioX, settings_.RadioY,
          settings_.UpEllipse == 0 ? VARIANT_TRUE : VARIANT_FALSE);
-    if (std::fabs(settings_.RadioX) >= kSmallestRadius && std::fabs(settings_.RadioY) >= kSmallestRadius) PlaceOnEllipse();
+    if (std::fabs(settings_.RadioX) >= kSmallestRadius && std::fabs(settings_.RadioY) >= kSmallestRadius)
+        PlaceOnEllipse();
 }
 
 void UxDbMarkText::PlaceOnEllipse() {
@@ -164,7 +170,8 @@ void UxDbMarkText::PlaceOnEllipse() {
     const double sweep = settings_.UpEllipse != 0 ? settings_.EllipseAngle : -settings_.EllipseAngle;
     auto arc = CreateCoreObject<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
     Call(arc, &IUxGeEllipArc2d::setCenterAxisAngle, kestrix::NewPoint({0.0, 0.0}).Get(), 0.0, settings_.RadioX,
-         settings_.RadioY, settings_.StartAngle * kLayoutRadiansPerDegree, (settings_.StartAngle + sweep) * kLayoutRadiansPerDegree,
+         settings_.RadioY, settings_.StartAngle * kLayoutRadiansPerDegree,
+         (settings_.StartAngle + sweep) * kLayoutRadiansPerDegree,
          settings_.UpEllipse == 0 ? VARIANT_TRUE : VARIANT_FALSE);
     const auto curve = kestrix::QueryCore<IUxGeCurve2d>(arc);
     double length = 0.0;
@@ -253,15 +260,20 @@ void UxDbMarkText::ReplayTransforms() {
     for (const MarkTransform& record : transformHistory_) {
         const auto apply = [&](IUxGeEntity2d* entity) {
             switch (record.kind) {
-                case MarkTransform::kScale:
-                    Call(entity, &IUxGeEntity2d::Scale, record.point.Get(), record.first, record.second);
-                    break;
-                case MarkTransform::kMove: Call(entity, &IUxGeEntity2d::Move, record.first, record.second); break;
-                case MarkTransform::kRotate:
-                    Call(entity, &IUxGeEntity2d::Rotate, record.first, record.point.Get());
-                    break;
-                case MarkTransform::kMirror: Call(entity, &IUxGeEntity2d::mirror, record.line.Get()); break;
-                default: break;
+            case MarkTransform::kScale:
+                Call(entity, &IUxGeEntity2d::Scale, record.point.Get(), record.first, record.second);
+                break;
+            case MarkTransform::kMove:
+                Call(entity, &IUxGeEntity2d::Move, record.first, record.second);
+                break;
+            case MarkTransform::kRotate:
+                Call(entity, &IUxGeEntity2d::Rotate, record.first, record.point.Get());
+                break;
+            case MarkTransform::kMirror:
+                Call(entity, &IUxGeEntity2d::mirror, record.line.Get());
+                break;
+            default:
+                break;
             }
         };
         // A mirrored frame would turn the text's box inside out; the frame keeps its sense.

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
@@ -21,6 +20,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace marrowby {
 
@@ -110,12 +110,18 @@ std::optional<std::pair<double, double>> MarkTextPages::ReferencePoint() const {
     const std::optional<Box> b = Bound();
     if (!b) return std::nullopt;
     switch (text_.AlignPosition) {
-    case 1: return std::pair{b->xMin, b->yMax};
-    case 2: return std::pair{b->xMax, b->yMax};
-    case 3: return std::pair{(b->xMin + b->xMax) / 2.0, (b->yMin + b->yMax) / 2.0};
-    case 4: return std::pair{b->xMin, b->yMin};
-    case 5: return std::pair{b->xMax, b->yMin};
-    default: return std::nullopt;
+    case 1:
+        return std::pair{b->xMin, b->yMax};
+    case 2:
+        return std::pair{b->xMax, b->yMax};
+    case 3:
+        return std::pair{(b->xMin + b->xMax) / 2.0, (b->yMin + b->yMax) / 2.0};
+    case 4:
+        return std::pair{b->xMin, b->yMin};
+    case 5:
+        return std::pair{b->xMax, b->yMin};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -184,10 +190,14 @@ void MarkTextPages::FillPages() {
 
 void MarkTextPages::FillPage(std::string_view page) {
     if (!text_.EditManager()) return;
-    if (page == kCommonPage) FillCommon();
-    else if (page == kStringPage) FillString();
-    else if (page == kArrayPage) FillArray();
-    else if (page == kVariantPage) FillVariant();
+    if (page == kCommonPage)
+        FillCommon();
+    else if (page == kStringPage)
+        FillString();
+    else if (page == kArrayPage)
+        FillArray();
+    else if (page == kVariantPage)
+        FillVariant();
 }
 
 void MarkTextPages::FillCommon() {
@@ -302,12 +312,15 @@ void MarkTextPages::FillVariant() {
         rows.Text("SUFFIX", 147, v.strSuffix);
         rows.Text("STEP", 149, Whole(v.nStep));
         break;
-    case VariableText::kTime: rows.List("TIME", 187, v.TimeFormats, v.CurTime); break;
+    case VariableText::kTime:
+        rows.List("TIME", 187, v.TimeFormats, v.CurTime);
+        break;
     case VariableText::kTextLine:
         rows.List("VARIANTTEXT", 186, v.FileLines, v.StartLine);
         rows.Button("ADDTEXT", kAddTextCaption, LibraryString(kAddTextCaption));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -529,9 +542,13 @@ void MarkTextPages::ApplyArray(const std::string& code, const std::string& value
     } else if (code == "RECTDIR") {
         if (const auto index = CaptionIndex({169, 170}, value)) s.Directory = static_cast<std::int16_t>(*index);
     } else if (code == "ALIGN") {
-        if (const auto index = CaptionIndex({172, 173, 174, 175}, value)) s.AlignType = static_cast<std::int16_t>(*index);
+        if (const auto index = CaptionIndex({172, 173, 174, 175}, value))
+            s.AlignType = static_cast<std::int16_t>(*index);
     } else if (code == "RADIOX" || code == "RADIOY" || code == "RECTWIDTH" || code == "RECTHEIGHT") {
-        double& field = code == "RADIOX" ? s.RadioX : code == "RADIOY" ? s.RadioY : code == "RECTWIDTH" ? s.ExtendX : s.ExtendY;
+        double& field = code == "RADIOX"      ? s.RadioX
+                        : code == "RADIOY"    ? s.RadioY
+                        : code == "RECTWIDTH" ? s.ExtendX
+                                              : s.ExtendY;
         if (!size(field)) return;
     } else if (code == "ELLIPSEANGLE") {
         const bool taken = decimal && std::fabs(*decimal) >= kSmallestSize;

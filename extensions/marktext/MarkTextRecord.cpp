@@ -60,13 +60,18 @@ void WriteHistory(ux::RecordWriter& writer, const std::vector<MarkTransform>& hi
             writer.R8(record.first).R8(record.second);
             WriteNested(writer, kPointType, record.point.Get());
             break;
-        case MarkTransform::kMove: writer.R8(record.first).R8(record.second); break;
+        case MarkTransform::kMove:
+            writer.R8(record.first).R8(record.second);
+            break;
         case MarkTransform::kRotate:
             writer.R8(record.first);
             WriteNested(writer, kPointType, record.point.Get());
             break;
-        case MarkTransform::kMirror: WriteNested(writer, kLineType, record.line.Get()); break;
-        default: break;
+        case MarkTransform::kMirror:
+            WriteNested(writer, kLineType, record.line.Get());
+            break;
+        default:
+            break;
         }
     }
 }
@@ -85,7 +90,9 @@ std::vector<MarkTransform> ReadHistory(ux::RecordReader& reader) {
             reader.R8(record.first).R8(record.second);
             record.point = ReadNested<IUxGePoint2d>(reader, kPointType, "a mark text's scaling centre is no point");
             break;
-        case MarkTransform::kMove: reader.R8(record.first).R8(record.second); break;
+        case MarkTransform::kMove:
+            reader.R8(record.first).R8(record.second);
+            break;
         case MarkTransform::kRotate:
             reader.R8(record.first);
             record.point = ReadNested<IUxGePoint2d>(reader, kPointType, "a mark text's rotation centre is no point");
@@ -93,7 +100,9 @@ std::vector<MarkTransform> ReadHistory(ux::RecordReader& reader) {
         case MarkTransform::kMirror:
             record.line = ReadNested<IUxGeLineSeg2d>(reader, kLineType, "a mark text's mirror line is no line segment");
             break;
-        default: Damaged(reader, "a mark text's transform record has an unknown kind"); break;
+        default:
+            Damaged(reader, "a mark text's transform record has an unknown kind");
+            break;
         }
         if (reader.Ok()) history.push_back(std::move(record));
     }
@@ -104,7 +113,8 @@ std::vector<MarkTransform> CopyOfHistory(const std::vector<MarkTransform>& histo
     std::vector<MarkTransform> copies;
     copies.reserve(history.size());
     for (const MarkTransform& record : history)
-        copies.push_back({record.kind, record.first, record.second, CopyOf(record.point.Get()), CopyOf(record.line.Get())});
+        copies.push_back(
+            {record.kind, record.first, record.second, CopyOf(record.point.Get()), CopyOf(record.line.Get())});
     return copies;
 }
 
@@ -152,8 +162,8 @@ HRESULT UxDbMarkText::Write(IStream* pStream) {
     return com::GuardCall([&] {
         ux::RecordWriter writer(pStream);
         writer.Nested([&](IStream* stream) { return variableText_.WriteBlock(stream); });
-        EntityFields f{settings_, Output, LockScale, FillMode, bFill, IsArray, Row, Column, OutEdge,
-                       RotateAngle, RowOffset, ColumnOffset, FillAngle, FillGap, ActivePage};
+        EntityFields f{settings_, Output,      LockScale, FillMode,     bFill,     IsArray, Row,       Column,
+                       OutEdge,   RotateAngle, RowOffset, ColumnOffset, FillAngle, FillGap, ActivePage};
         VisitLayout(writer, f);
         WriteHistory(writer, transformHistory_);
         VisitOutput(writer, f);

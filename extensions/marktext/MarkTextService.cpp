@@ -174,7 +174,8 @@ std::string UxDbMarkText::ApplyInlineFont(const std::string& line) {
 }
 
 void UxDbMarkText::NoteMissingFont(const std::string& name) {
-    if (std::find(missingFonts_.begin(), missingFonts_.end(), name) == missingFonts_.end()) missingFonts_.push_back(name);
+    if (std::find(missingFonts_.begin(), missingFonts_.end(), name) == missingFonts_.end())
+        missingFonts_.push_back(name);
 }
 
 HRESULT UxDbMarkText::ReportMissingFonts() {

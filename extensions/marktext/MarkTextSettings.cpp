@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "shell/settings/NumberText.h"
 #include "extensions/text/DefaultProfile.h"
+#include "shell/settings/NumberText.h"
 
 namespace marrowby {
 

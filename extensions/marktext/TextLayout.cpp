@@ -29,15 +29,19 @@ std::optional<std::vector<double>> RunPositions(const std::vector<double>& sizes
     const double n = static_cast<double>(sizes.size());
     const double sum = total + gap * (n - 1.0);
     switch (kind) {
-        case kAlignStart: return Consecutive(sizes, 0.0, gap);
-        case kAlignEnd: return Consecutive(sizes, length - sum, gap);
-        case kAlignCentre: return Consecutive(sizes, (length - sum) / 2.0, gap);
-        case kAlignSpread: {
-            const double free = length - total;
-            if (sizes.size() == 1) return std::vector<double>{free / 2.0};
-            return Consecutive(sizes, 0.0, free / (n - 1.0));
-        }
-        default: return std::nullopt;
+    case kAlignStart:
+        return Consecutive(sizes, 0.0, gap);
+    case kAlignEnd:
+        return Consecutive(sizes, length - sum, gap);
+    case kAlignCentre:
+        return Consecutive(sizes, (length - sum) / 2.0, gap);
+    case kAlignSpread: {
+        const double free = length - total;
+        if (sizes.size() == 1) return std::vector<double>{free / 2.0};
+        return Consecutive(sizes, 0.0, free / (n - 1.0));
+    }
+    default:
+        return std::nullopt;
     }
 }
 
@@ -114,8 +118,8 @@ void LayoutLines(std::vector<CharPlacement>& placements, std::int32_t lineCount,
     }
 }
 
-void FillMissingGlyphs(std::vector<CharPlacement>& placements, const std::vector<bool>& hasGlyph,
-                       double fallbackHeight, double fallbackWidth) {
+void FillMissingGlyphs(std::vector<CharPlacement>& placements, const std::vector<bool>& hasGlyph, double fallbackHeight,
+                       double fallbackWidth) {
     double heights = 0.0, widths = 0.0;
     int measured = 0;
     for (std::size_t k = 0; k < placements.size(); ++k) {
@@ -146,10 +150,14 @@ Box ArrayBound(Box bound, std::int32_t rows, std::int32_t columns, double rowOff
     columns = std::max(columns, 1);
     const double w = bound.Width(), h = bound.Height();
     const double dx = w + columnOffset, dy = h + rowOffset;
-    if (dx >= 0.0) bound.xMax = bound.xMin + w + dx * (columns - 1);
-    else bound.xMin = bound.xMin + dx * (columns - 1);
-    if (dy >= 0.0) bound.yMax = bound.yMin + h + dy * (rows - 1);
-    else bound.yMin = bound.yMin + dy * (rows - 1);
+    if (dx >= 0.0)
+        bound.xMax = bound.xMin + w + dx * (columns - 1);
+    else
+        bound.xMin = bound.xMin + dx * (columns - 1);
+    if (dy >= 0.0)
+        bound.yMax = bound.yMin + h + dy * (rows - 1);
+    else
+        bound.yMin = bound.yMin + dy * (rows - 1);
     return bound;
 }
 

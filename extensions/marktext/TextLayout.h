@@ -43,8 +43,8 @@ void LayoutLines(std::vector<CharPlacement>& placements, std::int32_t lineCount,
 
 // Mean height and width of the measured characters replace those of the characters without a
 // glyph; with no glyph at all, they take `fallbackHeight` and `fallbackWidth`.
-void FillMissingGlyphs(std::vector<CharPlacement>& placements, const std::vector<bool>& hasGlyph,
-                       double fallbackHeight, double fallbackWidth);
+void FillMissingGlyphs(std::vector<CharPlacement>& placements, const std::vector<bool>& hasGlyph, double fallbackHeight,
+                       double fallbackWidth);
 
 // The shift that puts the box's attachment point of the code (1 top left … 9 bottom right) where
 // its top left corner was; codes outside 2 to 9 shift nothing.

@@ -15,15 +15,15 @@
 #include <optional>
 #include <span>
 
-#include "shell/localisation/ControlNumbers.h"
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/CPageTabCtrl.h"
 #include "extensions/marktext/ReplaceTextDlg.h"
 #include "extensions/marktext/TextFileLines.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/FontManager.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CPageTabCtrl.h"
 
 namespace marrowby {
 
@@ -59,9 +59,7 @@ void ReadDecimal(const shell::TemplateDialog* page, int number, double& value) {
 
 std::string ShowDecimal(double value) { return QString::number(value, 'g', 15).toStdString(); }
 
-void ShowMessage(QWidget* parent, const std::string& text) {
-    MessageBox(parent, SheetText(text), QString(), MB_OK);
-}
+void ShowMessage(QWidget* parent, const std::string& text) { MessageBox(parent, SheetText(text), QString(), MB_OK); }
 
 void LocalizeSheetPage(shell::TemplateDialog* page, int templateNumber, std::span<const int> controls, bool title) {
     if (!g_ResourceManager) return;
@@ -108,8 +106,7 @@ bool CTextPropertyPage::OnInitDialog() {
         if (auto* box = SheetControl<QLineEdit>(this, edit))
             connect(box, &QLineEdit::textEdited, this, [this] { changed_ = true; });
     for (const int list : {kTimeList, kLineList})
-        if (QComboBox* box = List(list))
-            connect(box, &QComboBox::activated, this, [this] { changed_ = true; });
+        if (QComboBox* box = List(list)) connect(box, &QComboBox::activated, this, [this] { changed_ = true; });
     if (auto* add = SheetControl<QAbstractButton>(this, kAddLineButton))
         connect(add, &QAbstractButton::clicked, this, [this] { AddLines(); });
     return true;
@@ -179,8 +176,10 @@ void CTextPropertyPage::EnableControls() {
     for (const int radio : {kNumberRadio, kTimeRadio, kTextRadio}) enable(radio, true);
     if (kind_ == VariableText::kSerialNumber)
         for (const int edit : {kPrefixEdit, kSuffixEdit, kNumberEdit, kStepEdit}) enable(edit, true);
-    else if (kind_ == VariableText::kTime) enable(kTimeList, true);
-    else if (kind_ == VariableText::kTextLine) enable(kLineList, true);
+    else if (kind_ == VariableText::kTime)
+        enable(kTimeList, true);
+    else if (kind_ == VariableText::kTextLine)
+        enable(kLineList, true);
 }
 
 void CTextPropertyPage::AddLines() {
@@ -283,21 +282,21 @@ int CStylePropertyPage::SavePage() {
 // ---- Sheet ---------------------------------------------------------------------------------------
 
 CTextPropertySheet::CTextPropertySheet(UxDbMarkText& text)
-    : text_(text),
-      pages_(new shell::CPageTabCtrl(this)),
-      textPage_(new CTextPropertyPage(text)),
+    : text_(text), pages_(new shell::CPageTabCtrl(this)), textPage_(new CTextPropertyPage(text)),
       stylePage_(new CStylePropertyPage(text)) {
     setWindowTitle(SheetText(LibraryString(kSheetTitle)));
     pages_->AddPage(LibraryString(kTextPageCaption), textPage_, kTextPropertyPage);
     pages_->AddPage(LibraryString(kStylePageCaption), stylePage_, kStylePropertyPage);
     pages_->CreatePages();
     int width = 0, height = 0;
-    for (shell::COptionPage* page : {static_cast<shell::COptionPage*>(textPage_), static_cast<shell::COptionPage*>(stylePage_)}) {
+    for (shell::COptionPage* page :
+         {static_cast<shell::COptionPage*>(textPage_), static_cast<shell::COptionPage*>(stylePage_)}) {
         width = std::max(width, page->geometry().right() + 8);
         height = std::max(height, page->geometry().bottom() + 8);
     }
     pages_->setMinimumSize(width, height);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     applyButton_ = buttons->button(QDialogButtonBox::Apply);
     connect(buttons->button(QDialogButtonBox::Ok), &QAbstractButton::clicked, this, [this] { done(IDOK); });
     connect(buttons->button(QDialogButtonBox::Cancel), &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "commands/base/CoreCalls.h"
-#include "extensions/marktext/TextLayout.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "extensions/marktext/TextLayout.h"
 #include "extensions/text/MarrowbyClasses.h"
 
 namespace marrowby {
@@ -55,7 +55,8 @@ com::ComPtr<IUxGeEntity2d> UxDbMarkText::CurrentFrame() const {
 
 std::optional<Box> UxDbMarkText::UnionOfOutlines(std::size_t first, std::size_t last) const {
     std::optional<Box> bound;
-    for (std::size_t k = first; k < last && k < charOutlines_.size(); ++k) Unite(bound, BoundOfSet(charOutlines_[k].Get()));
+    for (std::size_t k = first; k < last && k < charOutlines_.size(); ++k)
+        Unite(bound, BoundOfSet(charOutlines_[k].Get()));
     return bound;
 }
 

@@ -26,8 +26,8 @@
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
-#include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/LineSegInterfaces.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "extensions/marktext/CharPlacement.h"
@@ -68,9 +68,8 @@ std::string MarkTextArrayTooLarge(std::int32_t rows, std::int32_t columns);
 // Records those words for the caller; E_INVALIDARG.
 HRESULT RefuseMarkTextArray(std::int32_t rows, std::int32_t columns);
 
-class UxDbMarkText
-    : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist, IUxAttribEdit,
-                         IUxMarkTextService> {
+class UxDbMarkText : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist,
+                                        IUxAttribEdit, IUxMarkTextService> {
     // The attribute pages edit the text's fields, layer, bounds and refresh directly.
     friend class MarkTextPages;
 
@@ -247,7 +246,7 @@ protected:
     com::ComPtr<IUxGePoint2d> frameCenter_;
     com::ComPtr<IUxGePolyline2d> rectFrame_;
     com::ComPtr<IUxGeEllipArc2d> ellipseFrame_;
-    IZvApplication* application_ = nullptr;  // not counted
+    IZvApplication* application_ = nullptr;        // not counted
     IUxAttribEditManager* editManager_ = nullptr;  // not counted
     com::ComPtr<IUxLayer> layer_;
     com::ComPtr<IUxGeBound2d> lastBound_;

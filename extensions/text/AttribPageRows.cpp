@@ -51,7 +51,8 @@ void AttribPageRows::MultiText(const char* code, int caption, const std::string&
          AttribText(value).Get());
 }
 
-void AttribPageRows::List(const char* code, int caption, const std::vector<std::string>& names, long long current) const {
+void AttribPageRows::List(const char* code, int caption, const std::vector<std::string>& names,
+                          long long current) const {
     List(code, caption, names, ItemOr(names, current));
 }
 

@@ -1,8 +1,8 @@
 #include "extensions/text/DefaultProfile.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QString>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,14 +12,14 @@
 #include <mutex>
 #include <optional>
 
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
 #include "extensions/text/MarrowbyModule.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "platform/win/TextCodec.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace marrowby {
 namespace {
@@ -92,9 +92,11 @@ struct FileStamp {
     timespec changed{};
 
     bool operator==(const FileStamp& other) const {
-        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-        return device == other.device && inode == other.inode && size == other.size &&
-               same(modified, other.modified) && same(changed, other.changed);
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size && same(modified, other.modified) &&
+               same(changed, other.changed);
     }
 };
 
@@ -214,8 +216,7 @@ std::string DefaultProfile::ProfileGet(std::string_view section, std::string_vie
     return value;
 }
 
-void DefaultProfile::ProfileWriteString(std::string_view section, std::string_view key,
-                                        std::string_view value) const {
+void DefaultProfile::ProfileWriteString(std::string_view section, std::string_view key, std::string_view value) const {
     if (!win::WritePrivateProfileString(section, key, value, path_)) ReportFailure();
     ForgetCachedSections();
     Note(section, key, std::string(value));
@@ -270,8 +271,7 @@ void DefaultProfile::ReportFailure() const {
     static std::atomic<bool> reported{false};
     if (reported.exchange(true)) return;
     // A host without windows (a command-line tool) has nobody to tell; LastError still has it.
-    if (!ui::ModalScript::Instance().IsScripted() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
+    if (!ui::ModalScript::Instance().IsScripted() && !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(LibraryString(kCaption)),
                MB_OK | MB_ICONWARNING);
 }

@@ -27,8 +27,7 @@ public:
     // missing, or the value is empty) the default is written under the key and returned, so an
     // empty default is written back on every read. A section is read from the file once per
     // object, at its first key: a batch of reads opens the file once, not once a key.
-    std::string ProfileGet(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
+    std::string ProfileGet(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
     // Keep no result, as every caller expects: a file that cannot be written keeps what it
     // holds, and the failure is reported once per process.

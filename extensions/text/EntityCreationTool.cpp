@@ -48,8 +48,8 @@ private:
 
 }  // namespace
 
-void PlaceNewEntity(IZvApplication* app, const com::ComPtr<IUxDbEntity>& entity, LONG X, LONG Y,
-                    Placement placement, const std::function<void(IUxDbEntity*)>& regenerate) {
+void PlaceNewEntity(IZvApplication* app, const com::ComPtr<IUxDbEntity>& entity, LONG X, LONG Y, Placement placement,
+                    const std::function<void(IUxDbEntity*)>& regenerate) {
     com::ComPtr<IUxMap> map;
     Call(app, &IZvApplication::GetMap, map.Put());
 
@@ -117,8 +117,8 @@ void PlaceNewEntity(IZvApplication* app, const com::ComPtr<IUxDbEntity>& entity,
     com::ComPtr<ICommandManager> manager;
     Call(app, &IZvApplication::GetCommandManager, manager.Put());
     com::ComPtr<ICommand> select;
-    Call(manager, &ICommandManager::FindCommandByName, com::Bstr(u"select").Get(),
-         com::Bstr(u"graphics operate").Get(), select.Put());
+    Call(manager, &ICommandManager::FindCommandByName, com::Bstr(u"select").Get(), com::Bstr(u"graphics operate").Get(),
+         select.Put());
     if (const auto tool = select.As<ITool>()) Call(manager, &ICommandManager::put_CurrentTool, tool.Get());
 }
 

@@ -26,8 +26,8 @@ enum class Placement { Origin, Centre };
 enum class PlacingButtons { Any, PrimaryOnly };
 
 // Steps 2 to 13 of a placement: raises com::ComError when a core object fails.
-void PlaceNewEntity(IZvApplication* app, const com::ComPtr<IUxDbEntity>& entity, LONG X, LONG Y,
-                    Placement placement, const std::function<void(IUxDbEntity*)>& regenerate);
+void PlaceNewEntity(IZvApplication* app, const com::ComPtr<IUxDbEntity>& entity, LONG X, LONG Y, Placement placement,
+                    const std::function<void(IUxDbEntity*)>& regenerate);
 
 template <class Own>
 class EntityCreationTool : public com::Object<MarrowbyModule, Own, ICommand, ITool> {

@@ -66,7 +66,8 @@ bool CFontSelectDlg::OnInitDialog() {
                 EnableLists();
             });
     }
-    if (auto* ok = Control<QAbstractButton>(this, kOkButton)) connect(ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
+    if (auto* ok = Control<QAbstractButton>(this, kOkButton))
+        connect(ok, &QAbstractButton::clicked, this, [this] { OnOk(); });
     if (auto* cancel = Control<QAbstractButton>(this, kCancelButton))
         connect(cancel, &QAbstractButton::clicked, this, [this] { done(IDCANCEL); });
     return true;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "extensions/text/FontEngine.h"
+#include "shell/localisation/TemplateDialog.h"
 
 namespace marrowby {
 

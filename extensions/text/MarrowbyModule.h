@@ -4,9 +4,9 @@
 // end.
 #include <string>
 
+#include "platform/com/Object.h"
 #include "shell/localisation/ResourceCatalogue.h"
 #include "shell/localisation/ResourceManager.h"
-#include "platform/com/Object.h"
 
 namespace marrowby {
 

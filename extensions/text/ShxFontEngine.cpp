@@ -64,7 +64,8 @@ std::string FolderList(const std::vector<std::filesystem::path>& folders) {
 FontLookup FindFont(const std::vector<std::filesystem::path>& folders, const std::string& name) {
     if (name.empty()) return {};
     if (!IsBareName(name))
-        return {std::nullopt, "The SHX font name \"" + name + "\" is refused: it is not a file name of the font folder."};
+        return {std::nullopt,
+                "The SHX font name \"" + name + "\" is refused: it is not a file name of the font folder."};
     std::string fileName = name;
     if (AsciiLower(fileName).find(kShxExtension) == std::string::npos) fileName += kShxExtension;
     if (auto file = fonts::FindShxFontFile(folders, fileName)) return {std::move(file), {}};
@@ -97,9 +98,14 @@ void CShxFontEngine::ScanFolder() {
             if (std::find(earlier.begin(), earlier.end(), key) != earlier.end()) continue;
             here.push_back(key);
             switch (kestrix::ShxFontFile::GetFileKind(file)) {
-                case 0: smallFonts_.push_back(title); break;
-                case 1: bigFonts_.push_back(title); break;
-                default: break;
+            case 0:
+                smallFonts_.push_back(title);
+                break;
+            case 1:
+                bigFonts_.push_back(title);
+                break;
+            default:
+                break;
             }
         }
         earlier.insert(earlier.end(), here.begin(), here.end());

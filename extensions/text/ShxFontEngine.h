@@ -5,9 +5,9 @@
 // service uses too.
 //
 // Font names are bare file names, with or without ".shx" in any case, looked up among the folders'
-// files without regard to case, the first folder first. Whatever hands a name in (Default.ini, a project, an inline font
-// code of a text, the font dialog), a name that could reach a file outside the folder is refused
-// here, before any file is opened, and LastError says so.
+// files without regard to case, the first folder first. Whatever hands a name in (Default.ini, a project, an inline
+// font code of a text, the font dialog), a name that could reach a file outside the folder is refused here, before any
+// file is opened, and LastError says so.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,7 +45,9 @@ public:
 
 private:
     void ScanFolder();
-    const std::vector<std::string>& List(std::int32_t listFlag) const { return listFlag != 0 ? smallFonts_ : bigFonts_; }
+    const std::vector<std::string>& List(std::int32_t listFlag) const {
+        return listFlag != 0 ? smallFonts_ : bigFonts_;
+    }
 
     std::vector<std::filesystem::path> folders_;
     std::string fontName_;

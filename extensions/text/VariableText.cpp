@@ -7,11 +7,11 @@
 #include <climits>
 #include <optional>
 
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
 #include "core/base/StoredValues.h"
 #include "extensions/text/DefaultProfile.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace marrowby {
 namespace {

@@ -88,9 +88,7 @@ public:
         *pIID = sinks_->EventInterface();
         return S_OK;
     }
-    HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override {
-        return container_.CopyTo(ppCPC);
-    }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override { return container_.CopyTo(ppCPC); }
     HRESULT Advise(IUnknown* sink, DWORD* cookie) override { return sinks_->Advise(sink, cookie); }
     HRESULT Unadvise(DWORD cookie) override { return sinks_->Unadvise(cookie); }
     HRESULT EnumConnections(IEnumConnections** ppEnum) override {
@@ -116,8 +114,8 @@ ComPtr<IEnumConnectionPoints> MakeConnectionPointEnumerator(std::vector<ComPtr<I
     return MakeObject<PointEnumerator>(std::move(points));
 }
 
-HRESULT FindConnectionPointIn(IConnectionPointContainer* container, std::initializer_list<SinkList*> lists,
-                              REFIID riid, IConnectionPoint** ppCP) {
+HRESULT FindConnectionPointIn(IConnectionPointContainer* container, std::initializer_list<SinkList*> lists, REFIID riid,
+                              IConnectionPoint** ppCP) {
     if (!ppCP) return E_POINTER;
     *ppCP = nullptr;
     for (SinkList* list : lists) {

@@ -19,7 +19,8 @@ struct CONNECTDATA {
 };
 
 struct IEnumConnections : IUnknown {
-    COM_INTERFACE(IEnumConnections, IUnknown, 0xB196B287, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+    COM_INTERFACE(IEnumConnections, IUnknown, 0xB196B287, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D,
+                  0x07);
     virtual HRESULT Next(ULONG count, CONNECTDATA* connections, ULONG* fetched) = 0;
     virtual HRESULT Skip(ULONG count) = 0;
     virtual HRESULT Reset() = 0;
@@ -30,7 +31,8 @@ protected:
 };
 
 struct IConnectionPoint : IUnknown {
-    COM_INTERFACE(IConnectionPoint, IUnknown, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+    COM_INTERFACE(IConnectionPoint, IUnknown, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D,
+                  0x07);
     virtual HRESULT GetConnectionInterface(IID* pIID) = 0;
     virtual HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) = 0;
     virtual HRESULT Advise(IUnknown* pUnkSink, DWORD* pdwCookie) = 0;
@@ -42,7 +44,8 @@ protected:
 };
 
 struct IEnumConnectionPoints : IUnknown {
-    COM_INTERFACE(IEnumConnectionPoints, IUnknown, 0xB196B285, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+    COM_INTERFACE(IEnumConnectionPoints, IUnknown, 0xB196B285, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D,
+                  0x07);
     virtual HRESULT Next(ULONG count, IConnectionPoint** points, ULONG* fetched) = 0;
     virtual HRESULT Skip(ULONG count) = 0;
     virtual HRESULT Reset() = 0;
@@ -53,7 +56,8 @@ protected:
 };
 
 struct IConnectionPointContainer : IUnknown {
-    COM_INTERFACE(IConnectionPointContainer, IUnknown, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+    COM_INTERFACE(IConnectionPointContainer, IUnknown, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34,
+                  0x1D, 0x07);
     virtual HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) = 0;
     virtual HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) = 0;
 
@@ -107,8 +111,8 @@ ComPtr<IConnectionPoint> MakeConnectionPoint(IConnectionPointContainer* containe
 ComPtr<IEnumConnectionPoints> MakeConnectionPointEnumerator(std::vector<ComPtr<IConnectionPoint>> points);
 
 // FindConnectionPoint and EnumConnectionPoints over a container's sink lists.
-HRESULT FindConnectionPointIn(IConnectionPointContainer* container, std::initializer_list<SinkList*> lists,
-                              REFIID riid, IConnectionPoint** ppCP);
+HRESULT FindConnectionPointIn(IConnectionPointContainer* container, std::initializer_list<SinkList*> lists, REFIID riid,
+                              IConnectionPoint** ppCP);
 HRESULT EnumConnectionPointsIn(IConnectionPointContainer* container, std::initializer_list<SinkList*> lists,
                                IEnumConnectionPoints** ppEnum);
 

@@ -99,27 +99,68 @@ HRESULT ResultFromCurrentException() {
 std::string DescribeResult(HRESULT hr) {
     const char* text = nullptr;
     switch (hr) {
-        case S_OK: text = "Success"; break;
-        case S_FALSE: text = "False"; break;
-        case E_NOTIMPL: text = "Not implemented"; break;
-        case E_NOINTERFACE: text = "No such interface supported"; break;
-        case E_POINTER: text = "Invalid pointer"; break;
-        case E_ABORT: text = "Operation aborted"; break;
-        case E_FAIL: text = "Unspecified error"; break;
-        case E_UNEXPECTED: text = "Catastrophic failure"; break;
-        case E_ACCESSDENIED: text = "Access denied"; break;
-        case E_OUTOFMEMORY: text = "Out of memory"; break;
-        case E_INVALIDARG: text = "The parameter is incorrect"; break;
-        case CLASS_E_CLASSNOTAVAILABLE: text = "Class not available"; break;
-        case REGDB_E_CLASSNOTREG: text = "Class not registered"; break;
-        case CO_E_CLASSSTRING: text = "Invalid class string"; break;
-        case DISP_E_TYPEMISMATCH: text = "Type mismatch"; break;
-        case DISP_E_OVERFLOW: text = "Out of present range"; break;
-        case STG_E_FILENOTFOUND: text = "File not found"; break;
-        case STG_E_SHAREVIOLATION: text = "File is in use"; break;
-        case STG_E_READFAULT: text = "Read fault: the data ends early or is damaged"; break;
-        case STG_E_WRITEFAULT: text = "Write fault"; break;
-        default: break;
+    case S_OK:
+        text = "Success";
+        break;
+    case S_FALSE:
+        text = "False";
+        break;
+    case E_NOTIMPL:
+        text = "Not implemented";
+        break;
+    case E_NOINTERFACE:
+        text = "No such interface supported";
+        break;
+    case E_POINTER:
+        text = "Invalid pointer";
+        break;
+    case E_ABORT:
+        text = "Operation aborted";
+        break;
+    case E_FAIL:
+        text = "Unspecified error";
+        break;
+    case E_UNEXPECTED:
+        text = "Catastrophic failure";
+        break;
+    case E_ACCESSDENIED:
+        text = "Access denied";
+        break;
+    case E_OUTOFMEMORY:
+        text = "Out of memory";
+        break;
+    case E_INVALIDARG:
+        text = "The parameter is incorrect";
+        break;
+    case CLASS_E_CLASSNOTAVAILABLE:
+        text = "Class not available";
+        break;
+    case REGDB_E_CLASSNOTREG:
+        text = "Class not registered";
+        break;
+    case CO_E_CLASSSTRING:
+        text = "Invalid class string";
+        break;
+    case DISP_E_TYPEMISMATCH:
+        text = "Type mismatch";
+        break;
+    case DISP_E_OVERFLOW:
+        text = "Out of present range";
+        break;
+    case STG_E_FILENOTFOUND:
+        text = "File not found";
+        break;
+    case STG_E_SHAREVIOLATION:
+        text = "File is in use";
+        break;
+    case STG_E_READFAULT:
+        text = "Read fault: the data ends early or is damaged";
+        break;
+    case STG_E_WRITEFAULT:
+        text = "Write fault";
+        break;
+    default:
+        break;
     }
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));

@@ -23,8 +23,7 @@ ComPtr<IErrorInfo> MakeErrorInfo(std::string_view description, std::string_view 
                                  REFGUID interfaceId = GUID_NULL);
 
 // Records a description for the current thread (what SetErrorInfo(0, MakeErrorInfo(...)) does).
-void SetErrorDescription(std::string_view description, std::string_view source = {},
-                         REFGUID interfaceId = GUID_NULL);
+void SetErrorDescription(std::string_view description, std::string_view source = {}, REFGUID interfaceId = GUID_NULL);
 // Takes the current thread's description, or "" when none is recorded; clears it.
 std::string TakeErrorDescription();
 

@@ -9,12 +9,14 @@
 #include "platform/com/Types.h"
 
 #define COM_INTERFACE(Name, BaseName, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
-    using Base = BaseName;                                                         \
-    static constexpr IID iid{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}
+    using Base = BaseName;                                                        \
+    static constexpr IID iid {                                                    \
+        d1, d2, d3, { b0, b1, b2, b3, b4, b5, b6, b7 }                            \
+    }
 
 // For interfaces whose identifier is a named constant of a library's identifier header.
 #define COM_INTERFACE_ID(BaseName, iidConstant) \
-    using Base = BaseName;                       \
+    using Base = BaseName;                      \
     static constexpr IID iid = iidConstant
 
 struct IUnknown {
@@ -63,10 +65,9 @@ struct IDispatch : IUnknown {
     COM_INTERFACE(IDispatch, IUnknown, 0x00020400, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
     virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
     virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
-    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
-                                  DISPID* dispIds) = 0;
-    virtual HRESULT Invoke(DISPID dispId, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                           VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) = 0;
+    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* dispIds) = 0;
+    virtual HRESULT Invoke(DISPID dispId, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* excepInfo, UINT* argErr) = 0;
 
 protected:
     ~IDispatch() = default;

@@ -41,8 +41,7 @@ template <class I, class Self>
 void* FindInChain(Self* self, REFIID riid) {
     I* p = static_cast<I*>(self);
     if (riid == I::iid) return p;
-    if constexpr (!std::is_same_v<typename I::Base, I>)
-        return FindInChain<typename I::Base>(p, riid);
+    if constexpr (!std::is_same_v<typename I::Base, I>) return FindInChain<typename I::Base>(p, riid);
     return nullptr;
 }
 
@@ -152,7 +151,7 @@ ComPtr<T> MakeObject(Args&&... args) {
     T* raw = new (std::nothrow) T(std::forward<Args>(args)...);
     if (!raw) return nullptr;
     ComPtr<T> object(raw);
-    if constexpr (requires(T& t) { t.FinalConstruct(); }) {
+    if constexpr (requires(T & t) { t.FinalConstruct(); }) {
         if (FAILED(object->FinalConstruct())) return nullptr;
     }
     return object;

@@ -23,7 +23,7 @@ using CanUnloadFunction = HRESULT (*)();
 
 struct ClassRecord {
     CLSID clsid;
-    std::string progId;  // versioned
+    std::string progId;                               // versioned
     GetClassObjectFunction getClassObject = nullptr;  // a library's export
     com::CreateInstanceFunction create = nullptr;     // a class of the process itself
 };
@@ -39,7 +39,8 @@ std::string StripVersion(const std::string& progId) {
     const auto dot = progId.rfind('.');
     if (dot == std::string::npos || dot == 0) return progId;
     const std::string tail = progId.substr(dot + 1);
-    const bool numeric = !tail.empty() && std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool numeric =
+        !tail.empty() && std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
     return numeric && progId.find('.') != dot ? progId.substr(0, dot) : progId;
 }
 

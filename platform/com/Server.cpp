@@ -21,8 +21,7 @@ const ClassEntry* FindEntry(const ServerDescription& server, REFCLSID clsid) {
 std::string Description(const ClassEntry& entry) { return std::string(entry.className) + " Class"; }
 
 bool RegisterProgId(const std::string& progId, const std::string& description, const std::string& clsid) {
-    return win::RegSetString(kRoot, progId, "", description) &&
-           win::RegSetString(kRoot, progId + "\\CLSID", "", clsid);
+    return win::RegSetString(kRoot, progId, "", description) && win::RegSetString(kRoot, progId + "\\CLSID", "", clsid);
 }
 
 bool RegisterClass(const ServerDescription& server, const ClassEntry& entry, const std::string& modulePath) {
@@ -60,8 +59,7 @@ bool RegisterTypeLibrary(const ServerDescription& server, const std::string& mod
     return win::RegSetString(kRoot, key, "", server.typeLibraryHelp) &&
            win::RegSetString(kRoot, key + "\\0\\linux", "", modulePath) &&
            win::RegSetString(kRoot, key + "\\FLAGS", "", "0") &&
-           win::RegSetString(kRoot, key + "\\HELPDIR", "",
-                             std::filesystem::path(modulePath).parent_path().string());
+           win::RegSetString(kRoot, key + "\\HELPDIR", "", std::filesystem::path(modulePath).parent_path().string());
 }
 
 }  // namespace
@@ -82,9 +80,7 @@ HRESULT ServerGetClassObject(const ServerDescription& server, REFCLSID clsid, RE
     return server.makeFactory(entry->create, riid, ppv);
 }
 
-HRESULT ServerCanUnloadNow(const ServerDescription& server) {
-    return server.module->LockCount() == 0 ? S_OK : S_FALSE;
-}
+HRESULT ServerCanUnloadNow(const ServerDescription& server) { return server.module->LockCount() == 0 ? S_OK : S_FALSE; }
 
 HRESULT ServerRegister(const ServerDescription& server, const std::string& modulePath) {
     for (const ClassEntry& entry : server.classes)

@@ -11,22 +11,22 @@ namespace com {
 
 struct ClassEntry {
     const CLSID* clsid;
-    const char* className;        // "UxGePoint2d": the description is "<className> Class"
-    const char* progIdName;       // the word after the library's in the ProgID, usually className
+    const char* className;          // "UxGePoint2d": the description is "<className> Class"
+    const char* progIdName;         // the word after the library's in the ProgID, usually className
     CreateInstanceFunction create;  // null while the class is not available
-    bool isControl = false;       // an embeddable control: adds the control keys on registration
+    bool isControl = false;         // an embeddable control: adds the control keys on registration
 };
 
 using ClassFactoryMaker = HRESULT (*)(CreateInstanceFunction create, REFIID riid, void** ppv);
 
 struct ServerDescription {
-    const char* libraryWord;       // "Ux": ProgIDs are "Ux.<progIdName>.1"
-    const GUID* libraryId;         // the type library's identifier
-    const char* typeLibraryHelp;   // "Ux 1.0 Type Library"
+    const char* libraryWord;      // "Ux": ProgIDs are "Ux.<progIdName>.1"
+    const GUID* libraryId;        // the type library's identifier
+    const char* typeLibraryHelp;  // "Ux 1.0 Type Library"
     std::span<const ClassEntry> classes;
     Module* module;
     ClassFactoryMaker makeFactory;
-    int toolboxBitmap;             // resource number of the control's toolbox bitmap
+    int toolboxBitmap;  // resource number of the control's toolbox bitmap
 };
 
 // A class of a library's table that has been built, with the function that creates it.
@@ -79,13 +79,13 @@ std::string ModulePathOf(const void* address);
 #define COM_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Defines the five exports of a component library from its ServerDescription function.
-#define COM_DEFINE_SERVER_EXPORTS(describe)                                                      \
-    COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {              \
-        return com::ServerGetClassObject(describe(), clsid, riid, ppv);                          \
-    }                                                                                            \
-    COM_EXPORT HRESULT DllCanUnloadNow() { return com::ServerCanUnloadNow(describe()); }          \
-    COM_EXPORT HRESULT DllRegisterServer() {                                                     \
+#define COM_DEFINE_SERVER_EXPORTS(describe)                                                                           \
+    COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {                                   \
+        return com::ServerGetClassObject(describe(), clsid, riid, ppv);                                               \
+    }                                                                                                                 \
+    COM_EXPORT HRESULT DllCanUnloadNow() { return com::ServerCanUnloadNow(describe()); }                              \
+    COM_EXPORT HRESULT DllRegisterServer() {                                                                          \
         return com::ServerRegister(describe(), com::ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer))); \
-    }                                                                                            \
-    COM_EXPORT HRESULT DllUnregisterServer() { return com::ServerUnregister(describe()); }       \
+    }                                                                                                                 \
+    COM_EXPORT HRESULT DllUnregisterServer() { return com::ServerUnregister(describe()); }                            \
     COM_EXPORT const com::ServerDescription* ComServerDescription() { return &describe(); }

@@ -53,10 +53,17 @@ public:
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override {
         int64_t base = 0;
         switch (origin) {
-            case STREAM_SEEK_SET: base = 0; break;
-            case STREAM_SEEK_CUR: base = static_cast<int64_t>(memory_.Position()); break;
-            case STREAM_SEEK_END: base = static_cast<int64_t>(memory_.Bytes().size()); break;
-            default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = static_cast<int64_t>(memory_.Position());
+            break;
+        case STREAM_SEEK_END:
+            base = static_cast<int64_t>(memory_.Bytes().size());
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
         }
         const int64_t target = base + move.QuadPart;
         if (target < 0) return STG_E_INVALIDFUNCTION;
@@ -69,8 +76,7 @@ public:
         return memory_.Resize(newSize.QuadPart) ? S_OK : STG_E_MEDIUMFULL;
     }
 
-    HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                   ULARGE_INTEGER* pcbWritten) override {
+    HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override {
         if (!target) return STG_E_INVALIDPOINTER;
         const std::span<const uint8_t> unread = memory_.Unread();
         const uint64_t n = std::min<uint64_t>(cb.QuadPart, unread.size());

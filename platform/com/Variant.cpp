@@ -29,12 +29,15 @@ HRESULT VariantClear(VARIANT* v) {
         SafeArrayDestroy(v->parray);
     } else {
         switch (v->vt) {
-            case VT_BSTR: SysFreeString(v->bstrVal); break;
-            case VT_UNKNOWN:
-            case VT_DISPATCH:
-                if (v->punkVal) v->punkVal->Release();
-                break;
-            default: break;
+        case VT_BSTR:
+            SysFreeString(v->bstrVal);
+            break;
+        case VT_UNKNOWN:
+        case VT_DISPATCH:
+            if (v->punkVal) v->punkVal->Release();
+            break;
+        default:
+            break;
         }
     }
     VariantInit(v);
@@ -70,34 +73,62 @@ namespace {
 
 bool IsNumericType(VARTYPE vt) {
     switch (vt) {
-        case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
-        case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
-        case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BOOL:
-            return true;
-        default:
-            return false;
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BOOL:
+        return true;
+    default:
+        return false;
     }
 }
 
 // long double keeps every 64-bit integer exactly, so one intermediate serves all numeric types.
 long double NumericValue(const VARIANT& v) {
     switch (v.vt) {
-        case VT_I1: return v.cVal;
-        case VT_I2: return v.iVal;
-        case VT_I4: return v.lVal;
-        case VT_I8: return v.llVal;
-        case VT_INT: return v.intVal;
-        case VT_UI1: return v.bVal;
-        case VT_UI2: return v.uiVal;
-        case VT_UI4: return v.ulVal;
-        case VT_UI8: return v.ullVal;
-        case VT_UINT: return v.uintVal;
-        case VT_R4: return v.fltVal;
-        case VT_R8: return v.dblVal;
-        case VT_DATE: return v.date;
-        case VT_CY: return static_cast<long double>(v.cyVal.int64) / 10000.0L;
-        case VT_BOOL: return v.boolVal ? -1 : 0;
-        default: return 0;
+    case VT_I1:
+        return v.cVal;
+    case VT_I2:
+        return v.iVal;
+    case VT_I4:
+        return v.lVal;
+    case VT_I8:
+        return v.llVal;
+    case VT_INT:
+        return v.intVal;
+    case VT_UI1:
+        return v.bVal;
+    case VT_UI2:
+        return v.uiVal;
+    case VT_UI4:
+        return v.ulVal;
+    case VT_UI8:
+        return v.ullVal;
+    case VT_UINT:
+        return v.uintVal;
+    case VT_R4:
+        return v.fltVal;
+    case VT_R8:
+        return v.dblVal;
+    case VT_DATE:
+        return v.date;
+    case VT_CY:
+        return static_cast<long double>(v.cyVal.int64) / 10000.0L;
+    case VT_BOOL:
+        return v.boolVal ? -1 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -116,30 +147,41 @@ HRESULT NumberToVariant(long double value, VARTYPE vt, VARIANT& out) {
     VariantInit(&out);
     out.vt = vt;
     switch (vt) {
-        case VT_I1: return ToInteger(value, out.cVal);
-        case VT_I2: return ToInteger(value, out.iVal);
-        case VT_I4: return ToInteger(value, out.lVal);
-        case VT_I8: return ToInteger(value, out.llVal);
-        case VT_INT: return ToInteger(value, out.intVal);
-        case VT_UI1: return ToInteger(value, out.bVal);
-        case VT_UI2: return ToInteger(value, out.uiVal);
-        case VT_UI4: return ToInteger(value, out.ulVal);
-        case VT_UI8: return ToInteger(value, out.ullVal);
-        case VT_UINT: return ToInteger(value, out.uintVal);
-        case VT_R4:
-            if (std::fabs(value) > std::numeric_limits<float>::max() && std::isfinite(value))
-                return DISP_E_OVERFLOW;
-            out.fltVal = static_cast<float>(value);
-            return S_OK;
-        case VT_R8:
-        case VT_DATE:
-            out.dblVal = static_cast<double>(value);
-            return S_OK;
-        case VT_CY: return ToInteger(value * 10000.0L, out.cyVal.int64);
-        case VT_BOOL:
-            out.boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-            return S_OK;
-        default: return DISP_E_TYPEMISMATCH;
+    case VT_I1:
+        return ToInteger(value, out.cVal);
+    case VT_I2:
+        return ToInteger(value, out.iVal);
+    case VT_I4:
+        return ToInteger(value, out.lVal);
+    case VT_I8:
+        return ToInteger(value, out.llVal);
+    case VT_INT:
+        return ToInteger(value, out.intVal);
+    case VT_UI1:
+        return ToInteger(value, out.bVal);
+    case VT_UI2:
+        return ToInteger(value, out.uiVal);
+    case VT_UI4:
+        return ToInteger(value, out.ulVal);
+    case VT_UI8:
+        return ToInteger(value, out.ullVal);
+    case VT_UINT:
+        return ToInteger(value, out.uintVal);
+    case VT_R4:
+        if (std::fabs(value) > std::numeric_limits<float>::max() && std::isfinite(value)) return DISP_E_OVERFLOW;
+        out.fltVal = static_cast<float>(value);
+        return S_OK;
+    case VT_R8:
+    case VT_DATE:
+        out.dblVal = static_cast<double>(value);
+        return S_OK;
+    case VT_CY:
+        return ToInteger(value * 10000.0L, out.cyVal.int64);
+    case VT_BOOL:
+        out.boolVal = value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -212,8 +254,7 @@ std::optional<double> ParseDate(std::string_view text) {
         ok = true;
     else if (std::sscanf(s.c_str(), "%d:%d:%d%c", &hh, &mm, &ss, &tail) == 3)
         ok = true;
-    if (!ok || m < 1 || m > 12 || d < 1 || d > 31 || hh < 0 || hh > 23 || mm < 0 || mm > 59 ||
-        ss < 0 || ss > 59)
+    if (!ok || m < 1 || m > 12 || d < 1 || d > 31 || hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59)
         return std::nullopt;
     const double day = static_cast<double>(DaysFromCivil(y, m, d));
     const double time = (hh * 3600 + mm * 60 + ss) / 86400.0;
@@ -237,24 +278,39 @@ std::string FormatCurrency(int64_t scaled) {
 
 std::optional<std::string> NumberText(const VARIANT& v, WORD flags) {
     switch (v.vt) {
-        case VT_I1: return std::to_string(v.cVal);
-        case VT_I2: return std::to_string(v.iVal);
-        case VT_I4: return std::to_string(v.lVal);
-        case VT_I8: return std::to_string(v.llVal);
-        case VT_INT: return std::to_string(v.intVal);
-        case VT_UI1: return std::to_string(v.bVal);
-        case VT_UI2: return std::to_string(v.uiVal);
-        case VT_UI4: return std::to_string(v.ulVal);
-        case VT_UI8: return std::to_string(v.ullVal);
-        case VT_UINT: return std::to_string(v.uintVal);
-        case VT_R4: return FormatDouble(v.fltVal, 7);
-        case VT_R8: return FormatDouble(v.dblVal, 15);
-        case VT_CY: return FormatCurrency(v.cyVal.int64);
-        case VT_DATE: return FormatDate(v.date);
-        case VT_BOOL:
-            if (flags & VARIANT_ALPHABOOL) return std::string(v.boolVal ? "True" : "False");
-            return std::string(v.boolVal ? "-1" : "0");
-        default: return std::nullopt;
+    case VT_I1:
+        return std::to_string(v.cVal);
+    case VT_I2:
+        return std::to_string(v.iVal);
+    case VT_I4:
+        return std::to_string(v.lVal);
+    case VT_I8:
+        return std::to_string(v.llVal);
+    case VT_INT:
+        return std::to_string(v.intVal);
+    case VT_UI1:
+        return std::to_string(v.bVal);
+    case VT_UI2:
+        return std::to_string(v.uiVal);
+    case VT_UI4:
+        return std::to_string(v.ulVal);
+    case VT_UI8:
+        return std::to_string(v.ullVal);
+    case VT_UINT:
+        return std::to_string(v.uintVal);
+    case VT_R4:
+        return FormatDouble(v.fltVal, 7);
+    case VT_R8:
+        return FormatDouble(v.dblVal, 15);
+    case VT_CY:
+        return FormatCurrency(v.cyVal.int64);
+    case VT_DATE:
+        return FormatDate(v.date);
+    case VT_BOOL:
+        if (flags & VARIANT_ALPHABOOL) return std::string(v.boolVal ? "True" : "False");
+        return std::string(v.boolVal ? "-1" : "0");
+    default:
+        return std::nullopt;
     }
 }
 
@@ -266,8 +322,7 @@ std::string_view Trim(std::string_view s) {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -331,17 +386,39 @@ std::optional<VARIANT> Dereference(const VARIANT& v) {
         return plain;
     }
     switch (plain.vt) {
-        case VT_I1: case VT_UI1: std::memcpy(&plain.bVal, v.byref, 1); break;
-        case VT_I2: case VT_UI2: case VT_BOOL: std::memcpy(&plain.iVal, v.byref, 2); break;
-        case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR:
-            std::memcpy(&plain.lVal, v.byref, 4);
-            break;
-        case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE:
-            std::memcpy(&plain.llVal, v.byref, 8);
-            break;
-        case VT_BSTR: plain.bstrVal = *static_cast<BSTR*>(v.byref); break;
-        case VT_UNKNOWN: case VT_DISPATCH: plain.punkVal = *static_cast<IUnknown**>(v.byref); break;
-        default: return std::nullopt;
+    case VT_I1:
+    case VT_UI1:
+        std::memcpy(&plain.bVal, v.byref, 1);
+        break;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        std::memcpy(&plain.iVal, v.byref, 2);
+        break;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        std::memcpy(&plain.lVal, v.byref, 4);
+        break;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+        std::memcpy(&plain.llVal, v.byref, 8);
+        break;
+    case VT_BSTR:
+        plain.bstrVal = *static_cast<BSTR*>(v.byref);
+        break;
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        plain.punkVal = *static_cast<IUnknown**>(v.byref);
+        break;
+    default:
+        return std::nullopt;
     }
     return plain;
 }
@@ -416,14 +493,35 @@ namespace {
 
 ULONG ElementSize(VARTYPE vt) {
     switch (vt) {
-        case VT_I1: case VT_UI1: return 1;
-        case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-        case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-        case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
-        case VT_BSTR: return sizeof(BSTR);
-        case VT_UNKNOWN: case VT_DISPATCH: return sizeof(IUnknown*);
-        case VT_VARIANT: return sizeof(VARIANT);
-        default: return 0;
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+        return 8;
+    case VT_BSTR:
+        return sizeof(BSTR);
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        return sizeof(IUnknown*);
+    case VT_VARIANT:
+        return sizeof(VARIANT);
+    default:
+        return 0;
     }
 }
 

@@ -51,8 +51,8 @@ struct SAFEARRAY {
     ULONG cbElements;
     ULONG cLocks;
     void* pvData;
-    VARTYPE vt;                   // element type
-    SAFEARRAYBOUND* rgsabound;    // cDims bounds, first dimension first
+    VARTYPE vt;                 // element type
+    SAFEARRAYBOUND* rgsabound;  // cDims bounds, first dimension first
 };
 
 struct VARIANT {

@@ -165,43 +165,51 @@ void BoardMachine::Apply(const Item& item, uint32_t now, std::vector<TraceRecord
     const auto& a = item.args;
     const int slot = AxisSlot(Arg(a, 0));
     switch (item.opcode) {
-        case kSetConspeed:
-            if (slot >= 0) axes_[slot].conspeed = FloatArg(a, 1);
-            break;
-        case kSetMaxspeed:
-            if (slot >= 0) axes_[slot].maxspeed = FloatArg(a, 1);
-            break;
-        case kSetProfile:
-            if (slot >= 0) axes_[slot].profile = {FloatArg(a, 1), FloatArg(a, 2), FloatArg(a, 3)};
-            break;
-        case kSetVectorConspeed: vectorConspeed_ = FloatArg(a, 0); break;
-        case kSetVectorProfile: vectorProfile_ = {FloatArg(a, 0), FloatArg(a, 1), FloatArg(a, 2)}; break;
-        case kSetAbsPos:
-            if (slot >= 0) axes_[slot].position = Arg(a, 1);
-            break;
-        case kWriteData: dataRegister_[Arg(a, 0)] = Arg(a, 1); break;
-        case kDataBlock:
-            // Raster playback is not simulated: the words stay in the buffer until a stop.
-            dataWords_ += std::max(0, Arg(a, 0));
-            laser_.bitmapWords.insert(laser_.bitmapWords.end(), a.begin() + std::min<size_t>(1, a.size()), a.end());
-            break;
-        case kPowerData:
-            dataWords_ += std::max(0, Arg(a, 0));
-            TakePowerBlock(a);
-            break;
-        case kOutportData: {
-            if (!options_.trace) break;
-            TraceRecord output;
-            output.kind = TraceKind::Output;
-            output.boardTime = output.endTime = now;
-            output.opcode = static_cast<uint32_t>(Arg(a, 0));
-            output.arguments = {Arg(a, 1)};
-            output.channel = item.channel;
-            output.batch = item.batch;
-            trace.push_back(std::move(output));
-            break;
-        }
-        default: ApplyLaser(item, now, trace); break;
+    case kSetConspeed:
+        if (slot >= 0) axes_[slot].conspeed = FloatArg(a, 1);
+        break;
+    case kSetMaxspeed:
+        if (slot >= 0) axes_[slot].maxspeed = FloatArg(a, 1);
+        break;
+    case kSetProfile:
+        if (slot >= 0) axes_[slot].profile = {FloatArg(a, 1), FloatArg(a, 2), FloatArg(a, 3)};
+        break;
+    case kSetVectorConspeed:
+        vectorConspeed_ = FloatArg(a, 0);
+        break;
+    case kSetVectorProfile:
+        vectorProfile_ = {FloatArg(a, 0), FloatArg(a, 1), FloatArg(a, 2)};
+        break;
+    case kSetAbsPos:
+        if (slot >= 0) axes_[slot].position = Arg(a, 1);
+        break;
+    case kWriteData:
+        dataRegister_[Arg(a, 0)] = Arg(a, 1);
+        break;
+    case kDataBlock:
+        // Raster playback is not simulated: the words stay in the buffer until a stop.
+        dataWords_ += std::max(0, Arg(a, 0));
+        laser_.bitmapWords.insert(laser_.bitmapWords.end(), a.begin() + std::min<size_t>(1, a.size()), a.end());
+        break;
+    case kPowerData:
+        dataWords_ += std::max(0, Arg(a, 0));
+        TakePowerBlock(a);
+        break;
+    case kOutportData: {
+        if (!options_.trace) break;
+        TraceRecord output;
+        output.kind = TraceKind::Output;
+        output.boardTime = output.endTime = now;
+        output.opcode = static_cast<uint32_t>(Arg(a, 0));
+        output.arguments = {Arg(a, 1)};
+        output.channel = item.channel;
+        output.batch = item.batch;
+        trace.push_back(std::move(output));
+        break;
+    }
+    default:
+        ApplyLaser(item, now, trace);
+        break;
     }
     RecordExecuted(item, now, now, false, trace);
 }
@@ -209,37 +217,53 @@ void BoardMachine::Apply(const Item& item, uint32_t now, std::vector<TraceRecord
 void BoardMachine::ApplyLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
     const auto& a = item.args;
     switch (item.opcode) {
-        case kLaserMode: {
-            const bool wasOn = laser_.mode != 0;
-            laser_.mode = Arg(a, 0);
-            if (wasOn != (laser_.mode != 0)) RecordLaser(item, now, trace);
-            break;
-        }
-        case kPower: {
-            // While the beam is on a new power marks the work from here on, so it is traced.
-            const int previous = laser_.power;
-            laser_.power = Arg(a, 0);
-            if (laser_.mode != 0 && laser_.power != previous) RecordLaser(item, now, trace);
-            break;
-        }
-        case kDelay: laser_.delayTicks += static_cast<uint32_t>(Arg(a, 0)); break;
-        case kPowerMode: laser_.powerMode = Arg(a, 0); break;
-        case kPwmPeriod: laser_.pwmPeriod = Arg(a, 0); break;
-        case kRampFlag: laser_.rampFlag = Arg(a, 0); break;
-        case kScanStep: laser_.scanStep = Arg(a, 0); break;
-        case kScanStart: laser_.scanStart = Arg(a, 0); break;
-        case kScanBacklash: laser_.scanBacklash = Arg(a, 0); break;
-        case kSpeedPower:
-            for (size_t i = 0; i < laser_.speedPower.size(); ++i) laser_.speedPower[i] = Arg(a, i);
-            break;
-        case kPowerTable: {
-            // The count word covers the table number and the entries.
-            const size_t count = std::min(static_cast<size_t>(std::max(0, Arg(a, 0))), a.size() - std::min<size_t>(1, a.size()));
-            laser_.powerTableNumber = Arg(a, 1);
-            laser_.powerTable.assign(a.begin() + std::min<size_t>(2, 1 + count), a.begin() + 1 + count);
-            break;
-        }
-        default: break;
+    case kLaserMode: {
+        const bool wasOn = laser_.mode != 0;
+        laser_.mode = Arg(a, 0);
+        if (wasOn != (laser_.mode != 0)) RecordLaser(item, now, trace);
+        break;
+    }
+    case kPower: {
+        // While the beam is on a new power marks the work from here on, so it is traced.
+        const int previous = laser_.power;
+        laser_.power = Arg(a, 0);
+        if (laser_.mode != 0 && laser_.power != previous) RecordLaser(item, now, trace);
+        break;
+    }
+    case kDelay:
+        laser_.delayTicks += static_cast<uint32_t>(Arg(a, 0));
+        break;
+    case kPowerMode:
+        laser_.powerMode = Arg(a, 0);
+        break;
+    case kPwmPeriod:
+        laser_.pwmPeriod = Arg(a, 0);
+        break;
+    case kRampFlag:
+        laser_.rampFlag = Arg(a, 0);
+        break;
+    case kScanStep:
+        laser_.scanStep = Arg(a, 0);
+        break;
+    case kScanStart:
+        laser_.scanStart = Arg(a, 0);
+        break;
+    case kScanBacklash:
+        laser_.scanBacklash = Arg(a, 0);
+        break;
+    case kSpeedPower:
+        for (size_t i = 0; i < laser_.speedPower.size(); ++i) laser_.speedPower[i] = Arg(a, i);
+        break;
+    case kPowerTable: {
+        // The count word covers the table number and the entries.
+        const size_t count =
+            std::min(static_cast<size_t>(std::max(0, Arg(a, 0))), a.size() - std::min<size_t>(1, a.size()));
+        laser_.powerTableNumber = Arg(a, 1);
+        laser_.powerTable.assign(a.begin() + std::min<size_t>(2, 1 + count), a.begin() + 1 + count);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -251,7 +275,8 @@ void BoardMachine::TakePowerBlock(const std::vector<int32_t>& args) {
         powerLineWords_ = 0;
     }
     powerLineOpen_ = true;
-    const size_t words = std::min(static_cast<size_t>(std::max(0, Arg(args, 0))), args.size() - std::min<size_t>(1, args.size()));
+    const size_t words =
+        std::min(static_cast<size_t>(std::max(0, Arg(args, 0))), args.size() - std::min<size_t>(1, args.size()));
     for (size_t i = 0; i < words; ++i) {
         const uint32_t word = static_cast<uint32_t>(args[1 + i]);
         for (const uint32_t half : {word & 0xFFFFu, word >> 16}) {
@@ -386,15 +411,18 @@ double BoardMachine::DistanceAt(const Motion& m, double t) const {
         const double ta = (vm - vs) / a, da = (vs + vm) / 2 * ta;
         if (2 * da <= m.length) {
             const double tc = (m.length - 2 * da) / vm;
-            if (t < ta) s = vs * t + a * t * t / 2;
-            else if (t < ta + tc) s = da + vm * (t - ta);
+            if (t < ta)
+                s = vs * t + a * t * t / 2;
+            else if (t < ta + tc)
+                s = da + vm * (t - ta);
             else {
                 const double tau = std::min(t - ta - tc, ta);
                 s = da + vm * tc + vm * tau - a * tau * tau / 2;
             }
         } else {
             const double vp = std::sqrt(vs * vs + a * m.length), tp = (vp - vs) / a;
-            if (t < tp) s = vs * t + a * t * t / 2;
+            if (t < tp)
+                s = vs * t + a * t * t / 2;
             else {
                 const double tau = std::min(t - tp, tp);
                 s = m.length / 2 + vp * tau - a * tau * tau / 2;
@@ -405,7 +433,8 @@ double BoardMachine::DistanceAt(const Motion& m, double t) const {
 }
 
 double BoardMachine::SpeedAt(const Motion& m, double t) const {
-    if (m.stopping && t > m.stopElapsed) return std::max(0.0, m.stopSpeed - m.profile.acceleration * (t - m.stopElapsed));
+    if (m.stopping && t > m.stopElapsed)
+        return std::max(0.0, m.stopSpeed - m.profile.acceleration * (t - m.stopElapsed));
     if (Duration(m) <= 0 || t >= Duration(m)) return 0.0;
     if (!m.trapezoid || m.profile.acceleration <= 0) return m.speed;
     const double a = m.profile.acceleration, vm = m.speed, vs = std::min(m.profile.start, vm);
@@ -632,32 +661,34 @@ std::optional<uint32_t> BoardMachine::Register(uint32_t reg, int64_t index, uint
     if (slot < 0) return std::nullopt;
     const Axis& axis = axes_[slot];
     switch (reg) {
-        case 0x100: return static_cast<uint32_t>(Positions()[slot]);
-        case 0x200:
-        case 0x600: {
-            double disp = 0;
-            if (motion_) {
-                const double distance = DistanceAt(*motion_, motion_->elapsed);
-                disp = Displacement(*motion_, distance == kEndless ? 0.0 : distance)[slot];
-            }
-            const double base = reg == 0x200 ? axis.relative : axis.encoder;
-            return static_cast<uint32_t>(static_cast<int32_t>(std::llround(base + disp)));
+    case 0x100:
+        return static_cast<uint32_t>(Positions()[slot]);
+    case 0x200:
+    case 0x600: {
+        double disp = 0;
+        if (motion_) {
+            const double distance = DistanceAt(*motion_, motion_->elapsed);
+            disp = Displacement(*motion_, distance == kEndless ? 0.0 : distance)[slot];
         }
-        case 0x300: {
-            double rate = 0;
-            if (motion_ && motion_->involved[slot] && !paused_) {
-                const double speed = SpeedAt(*motion_, motion_->elapsed);
-                rate = motion_->arc ? speed : speed * std::abs(motion_->delta[slot]);
-            }
-            return ToBoardFloat(rate);
+        const double base = reg == 0x200 ? axis.relative : axis.encoder;
+        return static_cast<uint32_t>(static_cast<int32_t>(std::llround(base + disp)));
+    }
+    case 0x300: {
+        double rate = 0;
+        if (motion_ && motion_->involved[slot] && !paused_) {
+            const double speed = SpeedAt(*motion_, motion_->elapsed);
+            rate = motion_->arc ? speed : speed * std::abs(motion_->delta[slot]);
         }
-        case 0x400: {
-            const auto& home = options_.homeSwitches[static_cast<size_t>(slot)];
-            const bool onSwitch = home && !Moving(static_cast<int>(index)) && std::abs(axis.travel - *home) < 0.5;
-            return axis.statusBits | (onSwitch ? kHomeBit : 0) |
-                   (Moving(static_cast<int>(index)) || batchItems_ > 0 ? kMovingBits : 0);
-        }
-        default: return std::nullopt;
+        return ToBoardFloat(rate);
+    }
+    case 0x400: {
+        const auto& home = options_.homeSwitches[static_cast<size_t>(slot)];
+        const bool onSwitch = home && !Moving(static_cast<int>(index)) && std::abs(axis.travel - *home) < 0.5;
+        return axis.statusBits | (onSwitch ? kHomeBit : 0) |
+               (Moving(static_cast<int>(index)) || batchItems_ > 0 ? kMovingBits : 0);
+    }
+    default:
+        return std::nullopt;
     }
 }
 
@@ -669,11 +700,20 @@ bool BoardMachine::SetRegister(uint32_t reg, int64_t index, int32_t value) {
     const int slot = AxisSlot(static_cast<int>(index));
     if (slot < 0) return false;
     switch (reg) {
-        case 0x100: axes_[slot].position = value; return true;
-        case 0x200: axes_[slot].relative = value; return true;
-        case 0x600: axes_[slot].encoder = value; return true;
-        case 0x400: axes_[slot].statusBits = static_cast<uint32_t>(value); return true;
-        default: return false;
+    case 0x100:
+        axes_[slot].position = value;
+        return true;
+    case 0x200:
+        axes_[slot].relative = value;
+        return true;
+    case 0x600:
+        axes_[slot].encoder = value;
+        return true;
+    case 0x400:
+        axes_[slot].statusBits = static_cast<uint32_t>(value);
+        return true;
+    default:
+        return false;
     }
 }
 

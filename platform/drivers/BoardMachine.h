@@ -81,8 +81,8 @@ private:
         int arcA = 0, arcB = 0;
         double centreA = 0, centreB = 0, sweep = 0;
         std::array<bool, 3> involved{};
-        int homeAxis = 0;      // home moves end on this axis's home switch
-        double elapsed = 0;    // seconds of motion, paused time left out
+        int homeAxis = 0;    // home moves end on this axis's home switch
+        double elapsed = 0;  // seconds of motion, paused time left out
         // After a decel stop: when it came, where and how fast.
         bool stopping = false;
         double stopElapsed = 0, stopDistance = 0, stopSpeed = 0, stopDecel = 0;

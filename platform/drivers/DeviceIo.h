@@ -16,10 +16,10 @@ constexpr const char* kBoardInterfaceClass = "{63DB4B70-A62E-43A7-AD94-14DE4C747
 constexpr const char* kBoardDeviceName = "\\\\.\\kmx40ls";
 
 // The driver's control codes; every input buffer is the board index as one 32-bit word.
-constexpr uint32_t kIoctlOpenCheck = 0x222004;      // out: status, value
-constexpr uint32_t kIoctlConfiguration = 0x22200C;  // out: 64-byte block, status
+constexpr uint32_t kIoctlOpenCheck = 0x222004;        // out: status, value
+constexpr uint32_t kIoctlConfiguration = 0x22200C;    // out: 64-byte block, status
 constexpr uint32_t kIoctlRegionAddresses = 0x222028;  // out: RegionAddresses
-constexpr uint32_t kIoctlRelease = 0x22202C;         // out: status
+constexpr uint32_t kIoctlRelease = 0x22202C;          // out: status
 
 struct OpenCheckReply {
     int32_t status = 0;
@@ -54,8 +54,8 @@ std::vector<std::string> PresentDeviceInterfaces(const std::string& interfaceCla
 // A device path or the device name; kInvalidDeviceHandle when nothing answers.
 DeviceHandle OpenDevice(const std::string& path);
 // False when the call failed (then LastDeviceError says why).
-bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t inSize, void* out,
-                     size_t outSize, size_t* returned);
+bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t inSize, void* out, size_t outSize,
+                     size_t* returned);
 bool CloseDevice(DeviceHandle handle);
 // Called by a host thread between two looks at the board memory while it waits for the board:
 // a board without a processor of its own (the simulated one) takes a turn of its firmware on

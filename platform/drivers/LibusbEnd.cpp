@@ -99,15 +99,19 @@ public:
         if (!controller) return false;
         const uint32_t pipe = PipeOf(in, inSize);
         switch (code) {
-            case kIoctlUsbBulkWrite: return Bulk(*controller, pipe, controller->abortWrite, out, outSize, returned);
-            case kIoctlUsbBulkRead:
-                return Bulk(*controller, pipe, controller->abortRead, out, std::min(outSize, kUsbBulkPacket), returned);
-            case kIoctlUsbAbortPipe:
-                (pipe == kUsbReadPipe ? controller->abortRead : controller->abortWrite) = true;
-                return true;
-            case kIoctlUsbVendorRequest: return Vendor(*controller, in, inSize, out, outSize, returned);
-            case kIoctlUsbDriverVersion: return LibraryVersion(out, outSize, returned);
-            default: return false;
+        case kIoctlUsbBulkWrite:
+            return Bulk(*controller, pipe, controller->abortWrite, out, outSize, returned);
+        case kIoctlUsbBulkRead:
+            return Bulk(*controller, pipe, controller->abortRead, out, std::min(outSize, kUsbBulkPacket), returned);
+        case kIoctlUsbAbortPipe:
+            (pipe == kUsbReadPipe ? controller->abortRead : controller->abortWrite) = true;
+            return true;
+        case kIoctlUsbVendorRequest:
+            return Vendor(*controller, in, inSize, out, outSize, returned);
+        case kIoctlUsbDriverVersion:
+            return LibraryVersion(out, outSize, returned);
+        default:
+            return false;
         }
     }
 
@@ -187,10 +191,9 @@ private:
         UsbVendorRequestBlock block;
         if (!in || inSize < sizeof block || !out) return false;
         std::memcpy(&block, in, sizeof block);
-        const int got = libusb_control_transfer(controller.handle, kVendorIn, block.request, block.value, block.index,
-                                                static_cast<unsigned char*>(out),
-                                                static_cast<uint16_t>(std::min<size_t>(outSize, 0xFFFF)),
-                                                kControlTimeoutMilliseconds);
+        const int got = libusb_control_transfer(
+            controller.handle, kVendorIn, block.request, block.value, block.index, static_cast<unsigned char*>(out),
+            static_cast<uint16_t>(std::min<size_t>(outSize, 0xFFFF)), kControlTimeoutMilliseconds);
         if (got < 0) return false;
         *returned = static_cast<size_t>(got);
         return true;

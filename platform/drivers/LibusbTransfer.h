@@ -10,8 +10,8 @@ namespace drv::detail {
 
 // libusb_bulk_transfer's shape: endpoint, data, length, bytes transferred, time-out in
 // milliseconds; answers a libusb error code (0 success).
-using BulkTransferCall = std::function<int(uint8_t endpoint, uint8_t* data, int length, int* transferred,
-                                           unsigned timeoutMilliseconds)>;
+using BulkTransferCall =
+    std::function<int(uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeoutMilliseconds)>;
 
 enum class TransferEnd {
     Done,     // all bytes out, or a read that returned what arrived

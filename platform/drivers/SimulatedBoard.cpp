@@ -201,8 +201,7 @@ private:
             waitingBoot_ = true;
             bootAt_ = win::GetTickCount() + static_cast<uint32_t>(options_.bootDelay.count());
         }
-        if (waitingBoot_ && !options_.neverBoots &&
-            static_cast<int32_t>(win::GetTickCount() - bootAt_) >= 0) {
+        if (waitingBoot_ && !options_.neverBoots && static_cast<int32_t>(win::GetTickCount() - bootAt_) >= 0) {
             waitingBoot_ = false;
             booted_ = true;
             startUpPacer_.reset();
@@ -247,61 +246,61 @@ private:
             return;
         }
         switch (command_) {
-            case CommandStage::Ready:
-                if (host != kHeader) return;
-                commandId_ = Window(0);
-                commandCount_ = static_cast<int32_t>(Window(1));
-                if (TakeFault(BoardFault::Silence)) {
-                    // Nothing in the mail: a host starting its next transfer waits until the
-                    // board has seen the abandon of this one.
-                    command_ = CommandStage::Silent;
-                    commandReply_ = 0;
-                } else if (commandId_ + static_cast<uint32_t>(commandCount_) + Window(15) != 0 ||
-                           commandCount_ < 0 || commandCount_ > kMaxCommandWords ||
-                           TakeFault(BoardFault::RestartAtHeader)) {
-                    Event(0, kRestart);
-                    command_ = CommandStage::Restart;
-                    commandReply_ = kRestart;
-                } else {
-                    command_ = CommandStage::Header;
-                    commandReply_ = kHeader;
-                }
-                return;
-            case CommandStage::Restart:
-                if (host == kRestart) {
-                    command_ = CommandStage::Ready;
-                    commandReply_ = kReady;
-                }
-                return;
-            case CommandStage::Silent: return;
-            case CommandStage::Header: {
-                if (host != kData) return;
-                commandData_.resize(commandCount_);
-                uint32_t sum = 0;
-                for (int i = 0; i < commandCount_; ++i) sum += commandData_[i] = Window(16 + i);
-                sum += Window(16 + commandCount_);
-                if (sum != 0 || TakeFault(BoardFault::BadDataChecksum)) {
-                    Event(0, kResend);
-                    command_ = CommandStage::Resend;
-                    commandReply_ = kResend;
-                } else {
-                    command_ = CommandStage::Accepted;
-                    commandReply_ = kData;
-                }
-                return;
+        case CommandStage::Ready:
+            if (host != kHeader) return;
+            commandId_ = Window(0);
+            commandCount_ = static_cast<int32_t>(Window(1));
+            if (TakeFault(BoardFault::Silence)) {
+                // Nothing in the mail: a host starting its next transfer waits until the
+                // board has seen the abandon of this one.
+                command_ = CommandStage::Silent;
+                commandReply_ = 0;
+            } else if (commandId_ + static_cast<uint32_t>(commandCount_) + Window(15) != 0 || commandCount_ < 0 ||
+                       commandCount_ > kMaxCommandWords || TakeFault(BoardFault::RestartAtHeader)) {
+                Event(0, kRestart);
+                command_ = CommandStage::Restart;
+                commandReply_ = kRestart;
+            } else {
+                command_ = CommandStage::Header;
+                commandReply_ = kHeader;
             }
-            case CommandStage::Resend:
-                if (host == kResend) {
-                    command_ = CommandStage::Header;
-                    commandReply_ = kHeader;
-                }
-                return;
-            case CommandStage::Accepted:
-                if (host != kReady) return;
-                Deliver();
+            return;
+        case CommandStage::Restart:
+            if (host == kRestart) {
                 command_ = CommandStage::Ready;
                 commandReply_ = kReady;
-                return;
+            }
+            return;
+        case CommandStage::Silent:
+            return;
+        case CommandStage::Header: {
+            if (host != kData) return;
+            commandData_.resize(commandCount_);
+            uint32_t sum = 0;
+            for (int i = 0; i < commandCount_; ++i) sum += commandData_[i] = Window(16 + i);
+            sum += Window(16 + commandCount_);
+            if (sum != 0 || TakeFault(BoardFault::BadDataChecksum)) {
+                Event(0, kResend);
+                command_ = CommandStage::Resend;
+                commandReply_ = kResend;
+            } else {
+                command_ = CommandStage::Accepted;
+                commandReply_ = kData;
+            }
+            return;
+        }
+        case CommandStage::Resend:
+            if (host == kResend) {
+                command_ = CommandStage::Header;
+                commandReply_ = kHeader;
+            }
+            return;
+        case CommandStage::Accepted:
+            if (host != kReady) return;
+            Deliver();
+            command_ = CommandStage::Ready;
+            commandReply_ = kReady;
+            return;
         }
     }
 
@@ -354,54 +353,54 @@ private:
             return;
         }
         switch (query_) {
-            case QueryStage::Ready:
-                if (host != kHeader) return;
-                queryId_ = Window(2048);
-                queryCount_ = static_cast<int32_t>(Window(2049));
-                queryParameter_ = Window(2050);
-                if (queryId_ + static_cast<uint32_t>(queryCount_) + queryParameter_ + Window(2063) != 0 ||
-                    queryCount_ < 0 || queryCount_ > kMaxReplyWords) {
-                    Event(1, kRestart);
-                    query_ = QueryStage::Restart;
-                    queryReply_ = kRestart;
-                } else {
-                    query_ = QueryStage::Header;
-                    queryReply_ = kHeader;
-                }
-                return;
-            case QueryStage::Restart:
-                if (host == kRestart) {
-                    query_ = QueryStage::Ready;
-                    queryReply_ = kReady;
-                }
-                return;
-            case QueryStage::Header:
-                if (host != kReply) return;
-                WriteReply(TakeFault(BoardFault::BadReplyChecksum));
-                query_ = QueryStage::Replied;
-                queryReply_ = kReply;
-                return;
-            case QueryStage::Replied:
-                if (host == kReplyDone) {
-                    query_ = QueryStage::Done;
-                    queryReply_ = kReplyDone;
-                } else if (host == kResend) {
-                    Event(1, kResend);
-                    query_ = QueryStage::Resend;
-                    queryReply_ = kResend;
-                }
-                return;
-            case QueryStage::Resend:
-                if (host != kReply) return;
-                WriteReply(false);
-                query_ = QueryStage::Replied;
-                queryReply_ = kReply;
-                return;
-            case QueryStage::Done:
-                if (host != kReady) return;
+        case QueryStage::Ready:
+            if (host != kHeader) return;
+            queryId_ = Window(2048);
+            queryCount_ = static_cast<int32_t>(Window(2049));
+            queryParameter_ = Window(2050);
+            if (queryId_ + static_cast<uint32_t>(queryCount_) + queryParameter_ + Window(2063) != 0 ||
+                queryCount_ < 0 || queryCount_ > kMaxReplyWords) {
+                Event(1, kRestart);
+                query_ = QueryStage::Restart;
+                queryReply_ = kRestart;
+            } else {
+                query_ = QueryStage::Header;
+                queryReply_ = kHeader;
+            }
+            return;
+        case QueryStage::Restart:
+            if (host == kRestart) {
                 query_ = QueryStage::Ready;
                 queryReply_ = kReady;
-                return;
+            }
+            return;
+        case QueryStage::Header:
+            if (host != kReply) return;
+            WriteReply(TakeFault(BoardFault::BadReplyChecksum));
+            query_ = QueryStage::Replied;
+            queryReply_ = kReply;
+            return;
+        case QueryStage::Replied:
+            if (host == kReplyDone) {
+                query_ = QueryStage::Done;
+                queryReply_ = kReplyDone;
+            } else if (host == kResend) {
+                Event(1, kResend);
+                query_ = QueryStage::Resend;
+                queryReply_ = kResend;
+            }
+            return;
+        case QueryStage::Resend:
+            if (host != kReply) return;
+            WriteReply(false);
+            query_ = QueryStage::Replied;
+            queryReply_ = kReply;
+            return;
+        case QueryStage::Done:
+            if (host != kReady) return;
+            query_ = QueryStage::Ready;
+            queryReply_ = kReady;
+            return;
         }
     }
 
@@ -419,13 +418,15 @@ private:
         if (reg == kFlashReadService) {
             const uint32_t address = queryParameter_;
             if (address >= kFlashInfoAddress && address < kFlashInfoAddress + kFlashInfoWords)
-                reply[0] = address == kFlashInfoAddress + 1 ? options_.version : options_.flashInfo[address - kFlashInfoAddress];
+                reply[0] = address == kFlashInfoAddress + 1 ? options_.version
+                                                            : options_.flashInfo[address - kFlashInfoAddress];
             else if (address == kHardwareVersionAddress)
                 reply[0] = options_.hardwareVersion;
             else
                 reply[0] = 0xFFFFFFFF;
         } else if (reg == kBoardInfoQuery) {
-            for (size_t i = 0; i < reply.size() && i < bench.info.size(); ++i) reply[i] = static_cast<uint32_t>(bench.info[i]);
+            for (size_t i = 0; i < reply.size() && i < bench.info.size(); ++i)
+                reply[i] = static_cast<uint32_t>(bench.info[i]);
         } else if (const auto kept = bench.machine.Register(reg, index, queryParameter_)) {
             reply[0] = *kept;
             if (reg == kStatusRegister && reply.size() > 1) reply[1] = ~reply[0];
@@ -463,45 +464,46 @@ private:
             ExchangeTo(ExchangeStage::Ready, kExchangeReady);
         } else {
             switch (exchange_) {
-                case ExchangeStage::Starting:
-                    if (host == kHostStart) ExchangeTo(ExchangeStage::Ready, kExchangeReady);
-                    break;
-                case ExchangeStage::Ready:
-                    if (host == kHostDownloadHeader) {
-                        if (TakeExchangeHeader(kDownloadWindow, kMaxCommandWords))
-                            ExchangeTo(ExchangeStage::DownloadHeader, kDownloadHeaderTaken);
-                        else
-                            ExchangeTo(ExchangeStage::Refused, kDownloadHeaderRefused);
-                    } else if (host == kHostUploadHeader) {
-                        if (TakeExchangeHeader(kUploadWindow, kMaxReplyWords))
-                            ExchangeTo(ExchangeStage::UploadHeader, kUploadHeaderTaken);
-                        else
-                            ExchangeTo(ExchangeStage::Refused, kUploadHeaderRefused);
-                    }
-                    break;
-                case ExchangeStage::DownloadHeader:
-                    if (host != kHostDownloadData) break;
-                    if (TakeDownloadData())
-                        ExchangeTo(ExchangeStage::DownloadData, kDownloadDataTaken);
+            case ExchangeStage::Starting:
+                if (host == kHostStart) ExchangeTo(ExchangeStage::Ready, kExchangeReady);
+                break;
+            case ExchangeStage::Ready:
+                if (host == kHostDownloadHeader) {
+                    if (TakeExchangeHeader(kDownloadWindow, kMaxCommandWords))
+                        ExchangeTo(ExchangeStage::DownloadHeader, kDownloadHeaderTaken);
                     else
-                        ExchangeTo(ExchangeStage::Refused, kDownloadDataRefused);
-                    break;
-                case ExchangeStage::DownloadData:
-                    if (host != kHostDownloadDone) break;
-                    RecordExchange(1, 0);
-                    ExchangeTo(ExchangeStage::Ready, kExchangeReady);
-                    break;
-                case ExchangeStage::UploadHeader:
-                    if (host != kHostSendReply) break;
-                    WriteUploadReply();
-                    ExchangeTo(ExchangeStage::Replied, kReplyWritten);
-                    break;
-                case ExchangeStage::Replied:
-                    if (host != kHostReplyTaken && host != kHostReplyRefused) break;
-                    RecordExchange(2, static_cast<int>(host));
-                    ExchangeTo(ExchangeStage::Ready, kExchangeReady);
-                    break;
-                case ExchangeStage::Refused: break;
+                        ExchangeTo(ExchangeStage::Refused, kDownloadHeaderRefused);
+                } else if (host == kHostUploadHeader) {
+                    if (TakeExchangeHeader(kUploadWindow, kMaxReplyWords))
+                        ExchangeTo(ExchangeStage::UploadHeader, kUploadHeaderTaken);
+                    else
+                        ExchangeTo(ExchangeStage::Refused, kUploadHeaderRefused);
+                }
+                break;
+            case ExchangeStage::DownloadHeader:
+                if (host != kHostDownloadData) break;
+                if (TakeDownloadData())
+                    ExchangeTo(ExchangeStage::DownloadData, kDownloadDataTaken);
+                else
+                    ExchangeTo(ExchangeStage::Refused, kDownloadDataRefused);
+                break;
+            case ExchangeStage::DownloadData:
+                if (host != kHostDownloadDone) break;
+                RecordExchange(1, 0);
+                ExchangeTo(ExchangeStage::Ready, kExchangeReady);
+                break;
+            case ExchangeStage::UploadHeader:
+                if (host != kHostSendReply) break;
+                WriteUploadReply();
+                ExchangeTo(ExchangeStage::Replied, kReplyWritten);
+                break;
+            case ExchangeStage::Replied:
+                if (host != kHostReplyTaken && host != kHostReplyRefused) break;
+                RecordExchange(2, static_cast<int>(host));
+                ExchangeTo(ExchangeStage::Ready, kExchangeReady);
+                break;
+            case ExchangeStage::Refused:
+                break;
             }
         }
         const bool busy = exchange_ != ExchangeStage::Ready && exchange_ != ExchangeStage::Starting;
@@ -638,8 +640,8 @@ DeviceHandle OpenDevice(const std::string& path) {
     return handle;
 }
 
-bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t inSize, void* out,
-                     size_t outSize, size_t* returned) {
+bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t inSize, void* out, size_t outSize,
+                     size_t* returned) {
     if (returned) *returned = 0;
     Devices& devices = TheDevices();
     std::unique_lock lock(devices.mutex);
@@ -654,21 +656,22 @@ bool DeviceIoControl(DeviceHandle handle, uint32_t code, const void* in, size_t 
         return true;
     };
     switch (code) {
-        case kIoctlOpenCheck: {
-            OpenCheckReply check;
-            check.status = options.refuseOpenCheck ? 1 : 0;
-            return reply(check);
-        }
-        case kIoctlConfiguration:
-            if (options.failControlCalls) return Fail(kErrorGenFailure);
-            return reply(ConfigurationReply{});
-        case kIoctlRegionAddresses:
-            if (options.failControlCalls) return Fail(kErrorGenFailure);
-            return reply(devices.board->Addresses());
-        case kIoctlRelease:
-            if (options.failControlCalls) return Fail(kErrorGenFailure);
-            return reply(ReleaseReply{});
-        default: return Fail(kErrorInvalidFunction);
+    case kIoctlOpenCheck: {
+        OpenCheckReply check;
+        check.status = options.refuseOpenCheck ? 1 : 0;
+        return reply(check);
+    }
+    case kIoctlConfiguration:
+        if (options.failControlCalls) return Fail(kErrorGenFailure);
+        return reply(ConfigurationReply{});
+    case kIoctlRegionAddresses:
+        if (options.failControlCalls) return Fail(kErrorGenFailure);
+        return reply(devices.board->Addresses());
+    case kIoctlRelease:
+        if (options.failControlCalls) return Fail(kErrorGenFailure);
+        return reply(ReleaseReply{});
+    default:
+        return Fail(kErrorInvalidFunction);
     }
 }
 

@@ -39,12 +39,13 @@ constexpr int kFlashInfoWords = 8;
 constexpr uint32_t kHardwareVersionAddress = 0xC0009F;
 
 struct BoardOptions {
-    bool present = true;              // false: no device interface, nothing opens
-    bool refuseOpenCheck = false;     // the open check answers a nonzero status
-    bool failControlCalls = false;    // every control call but the open check fails
-    uint32_t version = 0x03000412;    // flash word 0x7801
+    bool present = true;                    // false: no device interface, nothing opens
+    bool refuseOpenCheck = false;           // the open check answers a nonzero status
+    bool failControlCalls = false;          // every control call but the open check fails
+    uint32_t version = 0x03000412;          // flash word 0x7801
     uint32_t hardwareVersion = 0xFFFFFFFF;  // the answer to kHardwareVersionAddress
-    std::array<uint32_t, kFlashInfoWords> flashInfo{0x4B4D5834, 0, 0x30313233, 0x34353637, 0, 0x38393A3B, 0, 0x5A5A1234};
+    std::array<uint32_t, kFlashInfoWords> flashInfo{0x4B4D5834, 0,          0x30313233, 0x34353637,
+                                                    0,          0x38393A3B, 0,          0x5A5A1234};
     std::chrono::milliseconds bootDelay{50};  // board time from the end of the reset to 0x5555
     bool neverBoots = false;
     // The three channels' capacities in words, as the firmware accepts them.
@@ -100,17 +101,17 @@ struct TraceRecord {
     int event = 0;
     // Executed and Output records.
     uint32_t endTime = 0;
-    bool batch = false;     // it came with the batch bit or inside a batch frame
-    bool cutShort = false;  // a stop ended the motion before its end
+    bool batch = false;                  // it came with the batch bit or inside a batch frame
+    bool cutShort = false;               // a stop ended the motion before its end
     std::array<int32_t, 3> positions{};  // axes 2..4 once it ended
 };
 
 // What the board keeps of the laser, power and raster commands it ran.
 struct LaserState {
-    int mode = 0;        // 0 off
-    int power = 0;       // hundredths of a percent
+    int mode = 0;   // 0 off
+    int power = 0;  // hundredths of a percent
     int powerMode = 0;
-    int pwmPeriod = 0;   // 60 MHz clocks
+    int pwmPeriod = 0;  // 60 MHz clocks
     int rampFlag = 0;
     int scanStep = 0, scanStart = 0, scanBacklash = 0;
     // The speed-dependent power of 0x05000E06: low, high, low speed, high speed (board floats), mode.

@@ -55,16 +55,12 @@ long SumOfBytes(const unsigned char* bytes, int count);
 }  // namespace drv
 
 // The test entries of a simulated library: <prefix>sim_set_answer, _log_count, _log_line, _reset.
-#define SIMULATED_LIBRARY_CONTROL(prefix, library)                                                   \
-    extern "C" __attribute__((visibility("default"))) void prefix##sim_set_answer(const char* entry, \
-                                                                                   int value) {      \
-        (library).SetAnswer(entry ? entry : "", value);                                              \
-    }                                                                                                \
-    extern "C" __attribute__((visibility("default"))) int prefix##sim_log_count(void) {              \
-        return (library).LogCount();                                                                 \
-    }                                                                                                \
-    extern "C" __attribute__((visibility("default"))) void prefix##sim_log_line(int index, char* text, \
-                                                                                 int size) {          \
-        (library).LogLine(index, text, size);                                                         \
-    }                                                                                                 \
+#define SIMULATED_LIBRARY_CONTROL(prefix, library)                                                                     \
+    extern "C" __attribute__((visibility("default"))) void prefix##sim_set_answer(const char* entry, int value) {      \
+        (library).SetAnswer(entry ? entry : "", value);                                                                \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) int prefix##sim_log_count(void) { return (library).LogCount(); } \
+    extern "C" __attribute__((visibility("default"))) void prefix##sim_log_line(int index, char* text, int size) {     \
+        (library).LogLine(index, text, size);                                                                          \
+    }                                                                                                                  \
     extern "C" __attribute__((visibility("default"))) void prefix##sim_reset(void) { (library).Reset(); }

@@ -118,13 +118,16 @@ public:
         if (bench.Take(UsbFault::Silence)) return {};
         if (stage_ == Stage::Idle && TakePage(bench, record)) return {};
         switch (stage_) {
-            case Stage::Idle: return IsControl(record, kEnq) ? Answer(Stage::Frame, kEot) : std::vector<Bytes>{};
-            case Stage::Frame: return TakeFramePiece(bench, record);
-            case Stage::AwaitEot: return IsControl(record, kEot) ? SendReply(bench, Stage::AwaitAck) : Ignore();
-            case Stage::AwaitAck:
-                if (IsControl(record, kNak)) return SendReply(bench, Stage::AwaitAck);
-                stage_ = Stage::Idle;
-                return IsControl(record, kAck) ? std::vector<Bytes>{} : StartOver(record);
+        case Stage::Idle:
+            return IsControl(record, kEnq) ? Answer(Stage::Frame, kEot) : std::vector<Bytes>{};
+        case Stage::Frame:
+            return TakeFramePiece(bench, record);
+        case Stage::AwaitEot:
+            return IsControl(record, kEot) ? SendReply(bench, Stage::AwaitAck) : Ignore();
+        case Stage::AwaitAck:
+            if (IsControl(record, kNak)) return SendReply(bench, Stage::AwaitAck);
+            stage_ = Stage::Idle;
+            return IsControl(record, kAck) ? std::vector<Bytes>{} : StartOver(record);
         }
         return {};
     }
@@ -189,8 +192,8 @@ private:
         StoredUsbFile& file = bench.incoming->file;
         const size_t due = file.size - file.bytes.size();
         if (due == 0) return false;
-        const bool prefixed = Prefixed(record) && record.size() - 1 <= due &&
-                              !(record.size() == 255 && due >= record.size());
+        const bool prefixed =
+            Prefixed(record) && record.size() - 1 <= due && !(record.size() == 255 && due >= record.size());
         const size_t skip = prefixed ? 1 : 0;
         const size_t take = std::min(due, record.size() - skip);
         file.bytes.insert(file.bytes.end(), record.begin() + skip, record.begin() + skip + take);
@@ -226,30 +229,36 @@ private:
 
     static uint8_t Effect(UsbBench& bench, uint8_t type, const Bytes& payload, Bytes& answer) {
         switch (type) {
-            case kCommand:
-                if (!bench.replies.empty()) {
-                    answer = std::move(bench.replies.front());
-                    bench.replies.pop_front();
-                }
-                return 0;
-            case kCreateFile: return CreateFile(bench, payload);
-            case kFileSum:
-                if (!bench.incoming || payload.size() < 4) return kRefused;
-                return Le32(payload.data()) == Sum(bench.incoming->file.bytes) ? 0 : kRefused;
-            case kFinishFile: return FinishFile(bench);
-            case kFileCount:
-                answer = {static_cast<uint8_t>(bench.files.size()),
-                          static_cast<uint8_t>(bench.options.fileCapacity - bench.files.size())};
-                return 0;
-            case kOpenFile: return OpenFile(bench, payload, answer);
-            case kDeleteFile: {
-                const size_t index = payload.empty() ? 0 : payload[0];
-                if (index < 1 || index > bench.files.size()) return kRefused;
-                bench.files.erase(bench.files.begin() + static_cast<std::ptrdiff_t>(index - 1));
-                return 0;
+        case kCommand:
+            if (!bench.replies.empty()) {
+                answer = std::move(bench.replies.front());
+                bench.replies.pop_front();
             }
-            case kDeleteAll: bench.files.clear(); return 0;
-            default: return kRefused;
+            return 0;
+        case kCreateFile:
+            return CreateFile(bench, payload);
+        case kFileSum:
+            if (!bench.incoming || payload.size() < 4) return kRefused;
+            return Le32(payload.data()) == Sum(bench.incoming->file.bytes) ? 0 : kRefused;
+        case kFinishFile:
+            return FinishFile(bench);
+        case kFileCount:
+            answer = {static_cast<uint8_t>(bench.files.size()),
+                      static_cast<uint8_t>(bench.options.fileCapacity - bench.files.size())};
+            return 0;
+        case kOpenFile:
+            return OpenFile(bench, payload, answer);
+        case kDeleteFile: {
+            const size_t index = payload.empty() ? 0 : payload[0];
+            if (index < 1 || index > bench.files.size()) return kRefused;
+            bench.files.erase(bench.files.begin() + static_cast<std::ptrdiff_t>(index - 1));
+            return 0;
+        }
+        case kDeleteAll:
+            bench.files.clear();
+            return 0;
+        default:
+            return kRefused;
         }
     }
 
@@ -268,8 +277,7 @@ private:
     static uint8_t FinishFile(UsbBench& bench) {
         std::optional<IncomingFile> incoming = std::move(bench.incoming);
         bench.incoming.reset();
-        if (!incoming || incoming->file.bytes.size() != incoming->file.size)
-            return kRefused;
+        if (!incoming || incoming->file.bytes.size() != incoming->file.size) return kRefused;
         bench.files.push_back(std::move(incoming->file));
         return 0;
     }
@@ -427,16 +435,19 @@ public:
         std::shared_ptr<Session> session = Find(handle);
         if (!session) return false;
         switch (code) {
-            case kIoctlUsbBulkWrite:
-                return detail::PipeOf(in, inSize) == kUsbWritePipe &&
-                       session->Write(static_cast<const uint8_t*>(out), outSize, returned);
-            case kIoctlUsbBulkRead:
-                return detail::PipeOf(in, inSize) == kUsbReadPipe &&
-                       session->Read(static_cast<uint8_t*>(out), std::min(outSize, kUsbBulkPacket), returned);
-            case kIoctlUsbAbortPipe: return Abort(*session, detail::PipeOf(in, inSize));
-            case kIoctlUsbVendorRequest:
-            case kIoctlUsbDriverVersion: return VendorRequest(*session, code, in, inSize, out, outSize, returned);
-            default: return false;
+        case kIoctlUsbBulkWrite:
+            return detail::PipeOf(in, inSize) == kUsbWritePipe &&
+                   session->Write(static_cast<const uint8_t*>(out), outSize, returned);
+        case kIoctlUsbBulkRead:
+            return detail::PipeOf(in, inSize) == kUsbReadPipe &&
+                   session->Read(static_cast<uint8_t*>(out), std::min(outSize, kUsbBulkPacket), returned);
+        case kIoctlUsbAbortPipe:
+            return Abort(*session, detail::PipeOf(in, inSize));
+        case kIoctlUsbVendorRequest:
+        case kIoctlUsbDriverVersion:
+            return VendorRequest(*session, code, in, inSize, out, outSize, returned);
+        default:
+            return false;
         }
     }
 
@@ -478,8 +489,8 @@ private:
         return true;
     }
 
-    static bool VendorRequest(Session& session, uint32_t code, const void* in, size_t inSize, void* out,
-                              size_t outSize, size_t* returned) {
+    static bool VendorRequest(Session& session, uint32_t code, const void* in, size_t inSize, void* out, size_t outSize,
+                              size_t* returned) {
         UsbVendorRequestBlock block;
         if (!in || inSize < sizeof block || !out) return false;
         std::memcpy(&block, in, sizeof block);

@@ -28,12 +28,12 @@ struct UsbControllerOptions {
 };
 
 enum class UsbFault {
-    HangTransfer,      // the next bulk write hangs until its pipe is aborted
-    Silence,           // the controller ignores the next host records, one per count
-    NakAfterFrame,     // a good frame is answered with NAK and then nothing
-    BadReplyChecksum,  // a reply goes out with a wrong checksum; sent again after the host's NAK
-    ShortPage,         // the next bulk write takes half its bytes and the driver then takes none
-    Unplug,            // every device goes away: transfers fail, blocked ones return, nothing opens
+    HangTransfer,        // the next bulk write hangs until its pipe is aborted
+    Silence,             // the controller ignores the next host records, one per count
+    NakAfterFrame,       // a good frame is answered with NAK and then nothing
+    BadReplyChecksum,    // a reply goes out with a wrong checksum; sent again after the host's NAK
+    ShortPage,           // the next bulk write takes half its bytes and the driver then takes none
+    Unplug,              // every device goes away: transfers fail, blocked ones return, nothing opens
     HangVersionRequest,  // the next version request hangs until the read pipe is aborted, then gives nothing
 };
 

@@ -35,9 +35,9 @@ constexpr uint8_t kUsbFirmwareVersionRequest = 0xB6;
 
 #pragma pack(push, 1)
 struct UsbVendorRequestBlock {
-    uint8_t direction = 1;   // 1: device to host
+    uint8_t direction = 1;    // 1: device to host
     uint8_t requestType = 2;  // 2: vendor
-    uint8_t recipient = 0;   // 0: the device
+    uint8_t recipient = 0;    // 0: the device
     uint8_t reserved = 0;
     uint8_t request = kUsbFirmwareVersionRequest;
     uint8_t padding = 0;
@@ -70,8 +70,8 @@ bool RestartUsbDevice(const std::string& setupClass, size_t index);
 UsbHandle OpenUsbDevice(const std::string& path);
 // False when the request failed; `returned` holds the bytes taken (writes) or given (reads).
 // A transfer aborted by kIoctlUsbAbortPipe from another handle succeeds with 0 bytes.
-bool UsbDeviceIoControl(UsbHandle handle, uint32_t code, const void* in, size_t inSize, void* out,
-                        size_t outSize, size_t* returned);
+bool UsbDeviceIoControl(UsbHandle handle, uint32_t code, const void* in, size_t inSize, void* out, size_t outSize,
+                        size_t* returned);
 bool CloseUsbDevice(UsbHandle handle);
 
 // The device name of a path: what follows the last backslash.

@@ -8,7 +8,9 @@
 // log. Output bits 1 and 4 are kept: ra_get_output answers them as bits 0 and 16.
 #define KMX40RA_API extern "C" __attribute__((visibility("default")))
 
-// The 100 entries in the order of the binding's table.
+// The 100 entries in the order of the binding's table (laid out by hand: the formatter breaks
+// the list inside its names).
+// clang-format off
 #define KMX40RA_ENTRIES(X)                                                                                       \
     X(ra_init_board) X(ra_reset_pos) X(ra_change_voltage) X(ra_change_voltage2) X(ra_change_multi_voltage)      \
     X(ra_c_set_lkh_step) X(ra_c_set_lkh_lenth) X(ra_c_set_laser_mode) X(ra_c_set_max_accel)                     \
@@ -31,6 +33,7 @@
     X(ra_write_data_block) X(ra_write_power_data) X(ra_write_power_tab) X(ra_get_fmw_ver) X(ra_get_hdw_ver)     \
     X(ra_get_lib_ver) X(ra_get_sn) X(ra_show_err) X(ra_get_cmd_counter_excute) X(ra_get_cmd_counter_sent)       \
     X(ra_set_cmd_counter) X(ra_get_output)
+// clang-format on
 
 KMX40RA_API int ra_init_board(void);
 KMX40RA_API int ra_reset_pos(int axis);

@@ -31,8 +31,8 @@ std::vector<std::uint32_t> NonAsciiCodes() {
 // The one character a decoded piece holds, none when it holds something else.
 char32_t SingleCharacter(std::u16string_view piece) {
     if (piece.size() == 1) return piece[0] == kReplacementCharacter ? kNoCharacter : piece[0];
-    const bool pair = piece.size() == 2 && piece[0] >= 0xD800 && piece[0] <= 0xDBFF && piece[1] >= 0xDC00 &&
-                      piece[1] <= 0xDFFF;
+    const bool pair =
+        piece.size() == 2 && piece[0] >= 0xD800 && piece[0] <= 0xDBFF && piece[1] >= 0xDC00 && piece[1] <= 0xDFFF;
     if (!pair) return kNoCharacter;
     return 0x10000 + ((char32_t(piece[0]) - 0xD800) << 10) + (char32_t(piece[1]) - 0xDC00);
 }

@@ -9,7 +9,9 @@
 namespace fonts {
 namespace {
 
-void CombineHash(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+void CombineHash(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
 
 std::shared_ptr<const GlyphOutline> UncachedOutline(GlyphStatus status, char32_t character) {
     auto outline = std::make_shared<GlyphOutline>();
@@ -112,8 +114,8 @@ std::shared_ptr<const GlyphOutline> FontCache::Outline(const FontDescription& de
     return outlines_.emplace(key, CachedOutline{std::move(font), std::move(outline)}).first->second.outline;
 }
 
-std::shared_ptr<const GlyphOutline> FontCache::OutlineOfAnsiCode(const FontDescription& description,
-                                                                 std::uint32_t code, const OutlineOptions& options) {
+std::shared_ptr<const GlyphOutline> FontCache::OutlineOfAnsiCode(const FontDescription& description, std::uint32_t code,
+                                                                 const OutlineOptions& options) {
     const auto character = UnicodeFromAnsiCode(code);
     if (!character) return UncachedOutline(GlyphStatus::MissingGlyph, 0);
     return Outline(description, *character, options);

@@ -76,7 +76,8 @@ void AddFontsOfFolder(FcConfig* config, const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
-    if (error || !fs::is_directory(folder, error)) throw FontError("cannot read the fonts in '" + folder.string() + "'");
+    if (error || !fs::is_directory(folder, error))
+        throw FontError("cannot read the fonts in '" + folder.string() + "'");
     for (; entries != fs::recursive_directory_iterator(); entries.increment(error)) {
         if (error) throw FontError("cannot read the fonts in '" + folder.string() + "'");
         // Files that are not fonts are passed over.
@@ -90,28 +91,44 @@ void AddFontsOfFolder(FcConfig* config, const std::filesystem::path& folder) {
 const char* GenericFamily(std::uint8_t pitchAndFamily) {
     if ((pitchAndFamily & 0x03) == kFixedPitch) return "monospace";
     switch (pitchAndFamily & 0xF0) {
-    case kFamilyRoman: return "serif";
-    case kFamilyModern: return "monospace";
-    case kFamilyScript: return "cursive";
-    case kFamilyDecorative: return "fantasy";
-    default: return "sans-serif";
+    case kFamilyRoman:
+        return "serif";
+    case kFamilyModern:
+        return "monospace";
+    case kFamilyScript:
+        return "cursive";
+    case kFamilyDecorative:
+        return "fantasy";
+    default:
+        return "sans-serif";
     }
 }
 
 // The language a character set is for, so that a face covering it is preferred.
 const char* LanguageOfCharset(std::uint8_t charset) {
     switch (charset) {
-    case kShiftJisCharset: return "ja";
-    case kHangulCharset: return "ko";
-    case kGb2312Charset: return "zh-cn";
-    case kChineseBig5Charset: return "zh-tw";
-    case kGreekCharset: return "el";
-    case kTurkishCharset: return "tr";
-    case kHebrewCharset: return "he";
-    case kArabicCharset: return "ar";
-    case kRussianCharset: return "ru";
-    case kThaiCharset: return "th";
-    default: return nullptr;
+    case kShiftJisCharset:
+        return "ja";
+    case kHangulCharset:
+        return "ko";
+    case kGb2312Charset:
+        return "zh-cn";
+    case kChineseBig5Charset:
+        return "zh-tw";
+    case kGreekCharset:
+        return "el";
+    case kTurkishCharset:
+        return "tr";
+    case kHebrewCharset:
+        return "he";
+    case kArabicCharset:
+        return "ar";
+    case kRussianCharset:
+        return "ru";
+    case kThaiCharset:
+        return "th";
+    default:
+        return nullptr;
     }
 }
 
@@ -231,8 +248,9 @@ std::optional<InstalledFont> FontCatalog::FindFontFile(std::string_view faceName
         return std::make_tuple(font.italic, std::abs(font.weight - kWeightNormal));
     };
     for (const InstalledFont& font : fonts) {
-        const bool named = std::any_of(font.familyNames.begin(), font.familyNames.end(),
-                                       [&](const std::string& family) { return detail::EqualIgnoringCase(family, name); });
+        const bool named =
+            std::any_of(font.familyNames.begin(), font.familyNames.end(),
+                        [&](const std::string& family) { return detail::EqualIgnoringCase(family, name); });
         if (named && (!best || distanceFromRegular(font) < distanceFromRegular(*best))) best = font;
     }
     return best;

@@ -25,8 +25,8 @@ struct InstalledFont {
     std::string styleName;  // "Bold Oblique"
     std::string fullName;   // "DejaVu Sans Bold Oblique"
     std::filesystem::path file;
-    int faceIndex = 0;      // face within a collection file (and named instance of a variable font)
-    int weight = 400;       // 100 to 900
+    int faceIndex = 0;  // face within a collection file (and named instance of a variable font)
+    int weight = 400;   // 100 to 900
     bool italic = false;
     OutlineFormat format = OutlineFormat::Other;
 

@@ -9,10 +9,8 @@ Fixed FixedFromDouble(double value) {
     constexpr double kOne = 65536.0;
     const double scaled = std::round(value * kOne);
     if (std::isnan(scaled)) return 0;
-    if (scaled >= static_cast<double>(std::numeric_limits<Fixed>::max()))
-        return std::numeric_limits<Fixed>::max();
-    if (scaled <= static_cast<double>(std::numeric_limits<Fixed>::min()))
-        return std::numeric_limits<Fixed>::min();
+    if (scaled >= static_cast<double>(std::numeric_limits<Fixed>::max())) return std::numeric_limits<Fixed>::max();
+    if (scaled <= static_cast<double>(std::numeric_limits<Fixed>::min())) return std::numeric_limits<Fixed>::min();
     return static_cast<Fixed>(scaled);
 }
 

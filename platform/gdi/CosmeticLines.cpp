@@ -26,11 +26,16 @@ std::span<const std::uint8_t> CosmeticPattern(int penStyle) {
     static const std::vector<std::uint8_t> dashDot = MakePattern({9, 6, 3, 6});
     static const std::vector<std::uint8_t> dashDotDot = MakePattern({9, 3, 3, 3, 3, 3});
     switch (penStyle) {
-        case PS_DASH: return dash;
-        case PS_DOT: return dot;
-        case PS_DASHDOT: return dashDot;
-        case PS_DASHDOTDOT: return dashDotDot;
-        default: return {};
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    case PS_DASHDOTDOT:
+        return dashDotDot;
+    default:
+        return {};
     }
 }
 

@@ -88,20 +88,16 @@ void Subdivide(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox* vis
 
 }  // namespace
 
-void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible,
-                   std::vector<PointF>& out) {
+void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible, std::vector<PointF>& out) {
     Subdivide(p0, p1, p2, p3, &visible, out);
 }
 
 void FlattenEllipseArc(PointF centre, double rx, double ry, double start, double sweep, const VisibleBox& visible,
                        std::vector<PointF>& out) {
-    auto pointAt = [&](double t) {
-        return PointF{centre.x + rx * std::cos(t), centre.y - ry * std::sin(t)};
-    };
+    auto pointAt = [&](double t) { return PointF{centre.x + rx * std::cos(t), centre.y - ry * std::sin(t)}; };
     auto tangentAt = [&](double t) { return PointF{-rx * std::sin(t), -ry * std::cos(t)}; };
     out.push_back(pointAt(start));
-    const int quarters =
-        std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    const int quarters = std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
     const double step = sweep / quarters;
     const double handle = 4.0 / 3.0 * std::tan(step / 4);
     for (int i = 0; i < quarters; ++i) {

@@ -19,8 +19,7 @@ struct VisibleBox {
 };
 
 // Appends the points after p0 of one cubic segment, ending exactly at p3.
-void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible,
-                   std::vector<PointF>& out);
+void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, const VisibleBox& visible, std::vector<PointF>& out);
 
 // An axis-aligned ellipse arc with centre and radii, from parameter angle `start` sweeping
 // `sweep` (radians, counter-clockwise on the screen; the point at angle t is

@@ -88,8 +88,8 @@ ClipBox DeviceContext::Clip() const {
     const ClipBox image{0, 0, image_.width(), image_.height()};
     if (!state_.clipped) return image;
     const RECT& clip = state_.clip;
-    const ClipBox box{std::max(image.left, clip.left), std::max(image.top, clip.top),
-                      std::min(image.right, clip.right), std::min(image.bottom, clip.bottom)};
+    const ClipBox box{std::max(image.left, clip.left), std::max(image.top, clip.top), std::min(image.right, clip.right),
+                      std::min(image.bottom, clip.bottom)};
     return box.IsEmpty() ? ClipBox{} : box;
 }
 
@@ -123,9 +123,7 @@ int DeviceContext::GetClipBox(RECT* rect) const {
     return clip.IsEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
-bool DeviceContext::PenDraws() const {
-    return state_.pen && state_.pen.Style() != PS_NULL;
-}
+bool DeviceContext::PenDraws() const { return state_.pen && state_.pen.Style() != PS_NULL; }
 
 // --- Objects and state ---
 
@@ -146,13 +144,9 @@ int DeviceContext::SetROP2(int rop2) {
     return std::exchange(state_.rop2, rop2);
 }
 
-COLORREF DeviceContext::SetTextColor(COLORREF color) {
-    return std::exchange(state_.textColor, color & 0x00FFFFFF);
-}
+COLORREF DeviceContext::SetTextColor(COLORREF color) { return std::exchange(state_.textColor, color & 0x00FFFFFF); }
 
-COLORREF DeviceContext::SetBkColor(COLORREF color) {
-    return std::exchange(state_.bkColor, color & 0x00FFFFFF);
-}
+COLORREF DeviceContext::SetBkColor(COLORREF color) { return std::exchange(state_.bkColor, color & 0x00FFFFFF); }
 
 int DeviceContext::SetBkMode(int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
@@ -205,19 +199,32 @@ bool DeviceContext::SetPixelsPerInch(int x, int y) {
 
 int DeviceContext::GetDeviceCaps(int index) const {
     switch (index) {
-        case TECHNOLOGY: return DT_RASDISPLAY;
-        case HORZRES: return image_.width();
-        case VERTRES: return image_.height();
-        case LOGPIXELSX: return pixelsPerInchX_;
-        case LOGPIXELSY: return pixelsPerInchY_;
-        case HORZSIZE: return int(std::lround(image_.width() * 25.4 / pixelsPerInchX_));
-        case VERTSIZE: return int(std::lround(image_.height() * 25.4 / pixelsPerInchY_));
-        case BITSPIXEL: return 32;
-        case PLANES: return 1;
-        case NUMCOLORS: return -1;
-        case SIZEPALETTE: return 0;
-        case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
-        default: return 0;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZRES:
+        return image_.width();
+    case VERTRES:
+        return image_.height();
+    case LOGPIXELSX:
+        return pixelsPerInchX_;
+    case LOGPIXELSY:
+        return pixelsPerInchY_;
+    case HORZSIZE:
+        return int(std::lround(image_.width() * 25.4 / pixelsPerInchX_));
+    case VERTSIZE:
+        return int(std::lround(image_.height() * 25.4 / pixelsPerInchY_));
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case SIZEPALETTE:
+        return 0;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    default:
+        return 0;
     }
 }
 
@@ -227,9 +234,7 @@ bool DeviceContext::BrushFills(std::span<const Ring> fillRings) const {
     return state_.brush && !state_.brush.IsHollow() && !fillRings.empty();
 }
 
-bool DeviceContext::OpaqueGaps() const {
-    return state_.bkMode == OPAQUE && state_.pen.Style() != PS_SOLID;
-}
+bool DeviceContext::OpaqueGaps() const { return state_.bkMode == OPAQUE && state_.pen.Style() != PS_SOLID; }
 
 void DeviceContext::Render(std::span<const Path> outlines, std::span<const Ring> fillRings) {
     const Pen& pen = state_.pen;
@@ -314,9 +319,7 @@ void DeviceContext::FillOnce(const Surface& surface, std::span<const Ring> fillR
 
 // --- Lines and figures ---
 
-POINT DeviceContext::MoveTo(std::int32_t x, std::int32_t y) {
-    return std::exchange(state_.position, POINT{x, y});
-}
+POINT DeviceContext::MoveTo(std::int32_t x, std::int32_t y) { return std::exchange(state_.position, POINT{x, y}); }
 
 bool DeviceContext::LineTo(std::int32_t x, std::int32_t y) {
     const POINT ends[] = {state_.position, POINT{x, y}};
@@ -371,8 +374,7 @@ bool DeviceContext::Polygon(std::span<const POINT> points) {
     return PolyPolygon(points, {&count, 1});
 }
 
-bool DeviceContext::PolyPolygon(std::span<const POINT> points,
-                                std::span<const std::int32_t> counts) {
+bool DeviceContext::PolyPolygon(std::span<const POINT> points, std::span<const std::int32_t> counts) {
     if (counts.empty()) return false;
     std::size_t used = 0;
     for (std::int32_t count : counts) {
@@ -393,8 +395,7 @@ bool DeviceContext::PolyPolygon(std::span<const POINT> points,
     return true;
 }
 
-bool DeviceContext::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                              std::int32_t bottom) {
+bool DeviceContext::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     const Box box = NormalizedBox(left, top, right, bottom);
     const double l = double(box.left), t = double(box.top);
     const double r = double(box.right), b = double(box.bottom);
@@ -422,8 +423,7 @@ VisibleBox DeviceContext::CurveBox() const {
 // and rasterized, and its pixels are mirrored into the other three. Each quarter is worked out
 // against the clip box mirrored into the first, so it is flattened finely and walked only where
 // its own mirror image can be seen.
-void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::int32_t right,
-                                    std::int32_t bottom) {
+void DeviceContext::DrawThinEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     const Box box = NormalizedBox(left, top, right, bottom);
     const std::int32_t twiceCx = std::int32_t(box.left + box.right - 1);
     const std::int32_t twiceCy = std::int32_t(box.top + box.bottom - 1);
@@ -499,8 +499,7 @@ void DeviceContext::FlattenEllipseBox(std::int32_t left, std::int32_t top, std::
     if (state_.pen.IsCosmetic()) SnapToPixels(out);
 }
 
-bool DeviceContext::Ellipse(std::int32_t left, std::int32_t top, std::int32_t right,
-                            std::int32_t bottom) {
+bool DeviceContext::Ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     if (state_.pen.IsCosmetic()) {
         DrawThinEllipse(left, top, right, bottom);
         return true;
@@ -513,9 +512,8 @@ bool DeviceContext::Ellipse(std::int32_t left, std::int32_t top, std::int32_t ri
     return true;
 }
 
-bool DeviceContext::Arc(std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, std::int32_t xStart, std::int32_t yStart,
-                        std::int32_t xEnd, std::int32_t yEnd) {
+bool DeviceContext::Arc(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                        std::int32_t xStart, std::int32_t yStart, std::int32_t xEnd, std::int32_t yEnd) {
     const Box box = NormalizedBox(left, top, right, bottom);
     const double cx = (box.left + box.right - 1) / 2.0;
     const double cy = (box.top + box.bottom - 1) / 2.0;
@@ -541,8 +539,7 @@ bool DeviceContext::Arc(std::int32_t left, std::int32_t top, std::int32_t right,
     return true;
 }
 
-bool DeviceContext::AngleArc(std::int32_t x, std::int32_t y, std::uint32_t radius,
-                             float startAngle, float sweepAngle) {
+bool DeviceContext::AngleArc(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle, float sweepAngle) {
     if (!std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return false;
     const double r = std::min<double>(radius, kDeviceCoordinateLimit);
     const double sweep = std::clamp<double>(sweepAngle, -360, 360);

@@ -124,13 +124,12 @@ public:
     bool Ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     // The part of the box's ellipse between the rays through the start and end points, in the
     // arc direction; equal rays give the whole ellipse.
-    bool Arc(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-             std::int32_t xStart, std::int32_t yStart, std::int32_t xEnd, std::int32_t yEnd);
+    bool Arc(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t xStart,
+             std::int32_t yStart, std::int32_t xEnd, std::int32_t yEnd);
     // A line from the current position to the arc's start, then the arc (degrees,
     // counter-clockwise from the x axis; sweeps beyond ±360 draw the full circle once); the arc's
     // end becomes the current position.
-    bool AngleArc(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle,
-                  float sweepAngle);
+    bool AngleArc(std::int32_t x, std::int32_t y, std::uint32_t radius, float startAngle, float sweepAngle);
 
     // Fills left..right-1, top..bottom-1 with the brush, ignoring the raster operation.
     bool FillRect(const RECT& rect, const Brush& brush);
@@ -149,23 +148,19 @@ public:
     // ternary raster operation combines brush, picture and screen. Returns the number of source
     // rows, or 0 when the bitmap is refused (unknown or damaged header, too few bytes,
     // DIB_PAL_COLORS: this device has no palette) or a size is 0. ---
-    int StretchDIBits(std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth,
-                      std::int32_t destHeight, std::int32_t xSrc, std::int32_t ySrc,
-                      std::int32_t srcWidth, std::int32_t srcHeight,
-                      std::span<const std::uint8_t> bits, std::span<const std::uint8_t> bitmapInfo,
-                      unsigned usage, DWORD rop);
+    int StretchDIBits(std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth, std::int32_t destHeight,
+                      std::int32_t xSrc, std::int32_t ySrc, std::int32_t srcWidth, std::int32_t srcHeight,
+                      std::span<const std::uint8_t> bits, std::span<const std::uint8_t> bitmapInfo, unsigned usage,
+                      DWORD rop);
     // The same for a packed bitmap (header, colour table and pixels in one block).
-    int StretchPackedDIB(std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth,
-                         std::int32_t destHeight, std::int32_t xSrc, std::int32_t ySrc,
-                         std::int32_t srcWidth, std::int32_t srcHeight,
+    int StretchPackedDIB(std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth, std::int32_t destHeight,
+                         std::int32_t xSrc, std::int32_t ySrc, std::int32_t srcWidth, std::int32_t srcHeight,
                          std::span<const std::uint8_t> packedDib, DWORD rop);
     // Copies without stretching; bits holds scanLines rows from startScan on (counted in storage
     // order). Returns the number of rows held, or 0 when refused.
-    int SetDIBitsToDevice(std::int32_t xDest, std::int32_t yDest, std::uint32_t width,
-                          std::uint32_t height, std::int32_t xSrc, std::int32_t ySrc,
-                          std::uint32_t startScan, std::uint32_t scanLines,
-                          std::span<const std::uint8_t> bits,
-                          std::span<const std::uint8_t> bitmapInfo, unsigned usage);
+    int SetDIBitsToDevice(std::int32_t xDest, std::int32_t yDest, std::uint32_t width, std::uint32_t height,
+                          std::int32_t xSrc, std::int32_t ySrc, std::uint32_t startScan, std::uint32_t scanLines,
+                          std::span<const std::uint8_t> bits, std::span<const std::uint8_t> bitmapInfo, unsigned usage);
 
 private:
     struct State {
@@ -197,8 +192,7 @@ private:
     bool BrushFills(std::span<const Ring> fillRings) const;
     bool OpaqueGaps() const;
     void DrawPolylinePoints(std::span<const POINT> points);
-    void DrawThinEllipse(std::int32_t left, std::int32_t top, std::int32_t right,
-                         std::int32_t bottom);
+    void DrawThinEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     void FlattenEllipseBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, double start,
                            double sweep, std::vector<PointF>& out) const;
     // Outlines the paths with the pen and fills the rings with the brush, every pixel once.
@@ -211,9 +205,9 @@ private:
     void ComposeWide(std::span<const Ring> fillRings);
     void FillOnce(const Surface& surface, std::span<const Ring> fillRings, TouchedPixels* touched);
     QFont MakeQFont() const;
-    int PaintDib(const DibReader& dib, std::int32_t xDest, std::int32_t yDest,
-                 std::int32_t destWidth, std::int32_t destHeight, std::int32_t xSrc,
-                 std::int32_t ySrc, std::int32_t srcWidth, std::int32_t srcHeight, DWORD rop);
+    int PaintDib(const DibReader& dib, std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth,
+                 std::int32_t destHeight, std::int32_t xSrc, std::int32_t ySrc, std::int32_t srcWidth,
+                 std::int32_t srcHeight, DWORD rop);
 
     QImage& image_;
     State state_;

@@ -24,18 +24,16 @@ Range RangeOf(std::int64_t origin, std::int64_t size) {
 
 // Which of `sourceCount` pixels lands on destination pixel j of `destCount`: the one under the
 // destination pixel's centre.
-std::int64_t SourceOffset(std::int64_t j, std::int64_t destCount, std::int64_t sourceCount,
-                          bool mirrored) {
+std::int64_t SourceOffset(std::int64_t j, std::int64_t destCount, std::int64_t sourceCount, bool mirrored) {
     const std::int64_t offset = ((2 * j + 1) * sourceCount) / (2 * destCount);
     return mirrored ? sourceCount - 1 - offset : offset;
 }
 
 }  // namespace
 
-int DeviceContext::PaintDib(const DibReader& dib, std::int32_t xDest, std::int32_t yDest,
-                            std::int32_t destWidth, std::int32_t destHeight, std::int32_t xSrc,
-                            std::int32_t ySrc, std::int32_t srcWidth, std::int32_t srcHeight,
-                            DWORD rop) {
+int DeviceContext::PaintDib(const DibReader& dib, std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth,
+                            std::int32_t destHeight, std::int32_t xSrc, std::int32_t ySrc, std::int32_t srcWidth,
+                            std::int32_t srcHeight, DWORD rop) {
     if (destWidth == 0 || destHeight == 0 || srcWidth == 0 || srcHeight == 0) return 0;
     Surface surface;
     if (!AcquireSurface(surface)) return 0;
@@ -62,8 +60,7 @@ int DeviceContext::PaintDib(const DibReader& dib, std::int32_t xDest, std::int32
     std::vector<std::int64_t> sourceColumn(std::size_t(x1 - x0));
     std::vector<std::int32_t> columns;
     for (std::int64_t x = x0; x < x1; ++x) {
-        const std::int64_t column =
-            sourceX.first + SourceOffset(x - destX.first, destX.count, sourceX.count, mirrorX);
+        const std::int64_t column = sourceX.first + SourceOffset(x - destX.first, destX.count, sourceX.count, mirrorX);
         sourceColumn[std::size_t(x - x0)] = column;
         if (column >= 0 && column < dib.Width()) columns.push_back(std::int32_t(column));
     }
@@ -77,8 +74,7 @@ int DeviceContext::PaintDib(const DibReader& dib, std::int32_t xDest, std::int32
         }
     }
 
-    const std::uint32_t pattern =
-        state_.brush && !state_.brush.IsHollow() ? ColorToRgb(state_.brush.Color()) : 0;
+    const std::uint32_t pattern = state_.brush && !state_.brush.IsHollow() ? ColorToRgb(state_.brush.Color()) : 0;
     std::vector<std::uint32_t> pixels(columns.size());
     std::int64_t loadedRow = -1;
     for (std::int64_t y = y0; y < y1; ++y) {
@@ -96,47 +92,40 @@ int DeviceContext::PaintDib(const DibReader& dib, std::int32_t xDest, std::int32
             const std::uint32_t source = pixels[std::size_t(index)];
             if ((source >> 24) == 0) continue;  // left undefined by the bitmap
             std::uint32_t& target = row[x];
-            target = 0xFF000000 |
-                     (ApplyRop3(rop, pattern, source & 0x00FFFFFF, target & 0x00FFFFFF) & 0x00FFFFFF);
+            target = 0xFF000000 | (ApplyRop3(rop, pattern, source & 0x00FFFFFF, target & 0x00FFFFFF) & 0x00FFFFFF);
         }
     }
     return rows;
 }
 
 int DeviceContext::StretchDIBits(std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth,
-                                 std::int32_t destHeight, std::int32_t xSrc, std::int32_t ySrc,
-                                 std::int32_t srcWidth, std::int32_t srcHeight,
-                                 std::span<const std::uint8_t> bits,
-                                 std::span<const std::uint8_t> bitmapInfo, unsigned usage,
-                                 DWORD rop) {
+                                 std::int32_t destHeight, std::int32_t xSrc, std::int32_t ySrc, std::int32_t srcWidth,
+                                 std::int32_t srcHeight, std::span<const std::uint8_t> bits,
+                                 std::span<const std::uint8_t> bitmapInfo, unsigned usage, DWORD rop) {
     if (usage != DIB_RGB_COLORS) return 0;
     const auto dib = DibReader::Open(bitmapInfo, bits);
     if (!dib) return 0;
-    return PaintDib(*dib, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight,
-                    rop);
+    return PaintDib(*dib, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, rop);
 }
 
-int DeviceContext::StretchPackedDIB(std::int32_t xDest, std::int32_t yDest,
-                                    std::int32_t destWidth, std::int32_t destHeight,
-                                    std::int32_t xSrc, std::int32_t ySrc, std::int32_t srcWidth,
-                                    std::int32_t srcHeight,
+int DeviceContext::StretchPackedDIB(std::int32_t xDest, std::int32_t yDest, std::int32_t destWidth,
+                                    std::int32_t destHeight, std::int32_t xSrc, std::int32_t ySrc,
+                                    std::int32_t srcWidth, std::int32_t srcHeight,
                                     std::span<const std::uint8_t> packedDib, DWORD rop) {
     const auto dib = DibReader::OpenPacked(packedDib);
     if (!dib) return 0;
-    return PaintDib(*dib, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight,
-                    rop);
+    return PaintDib(*dib, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, rop);
 }
 
-int DeviceContext::SetDIBitsToDevice(std::int32_t xDest, std::int32_t yDest, std::uint32_t width,
-                                     std::uint32_t height, std::int32_t xSrc, std::int32_t ySrc,
-                                     std::uint32_t startScan, std::uint32_t scanLines,
-                                     std::span<const std::uint8_t> bits,
+int DeviceContext::SetDIBitsToDevice(std::int32_t xDest, std::int32_t yDest, std::uint32_t width, std::uint32_t height,
+                                     std::int32_t xSrc, std::int32_t ySrc, std::uint32_t startScan,
+                                     std::uint32_t scanLines, std::span<const std::uint8_t> bits,
                                      std::span<const std::uint8_t> bitmapInfo, unsigned usage) {
     if (usage != DIB_RGB_COLORS || width > INT32_MAX || height > INT32_MAX) return 0;
     const auto dib = DibReader::OpenBand(bitmapInfo, bits, startScan, scanLines);
     if (!dib) return 0;
-    const int painted = PaintDib(*dib, xDest, yDest, std::int32_t(width), std::int32_t(height),
-                                 xSrc, ySrc, std::int32_t(width), std::int32_t(height), SRCCOPY);
+    const int painted = PaintDib(*dib, xDest, yDest, std::int32_t(width), std::int32_t(height), xSrc, ySrc,
+                                 std::int32_t(width), std::int32_t(height), SRCCOPY);
     return painted > 0 ? int(std::min<std::uint32_t>(scanLines, INT32_MAX)) : 0;
 }
 

@@ -20,33 +20,24 @@ constexpr int kDefaultCellHeight = 16;
 // Glyphs beyond this are drawn no larger: a stored text height can be anything.
 constexpr int kMaxPixelSize = 1 << 14;
 
-bool FontsAvailable() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
+bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QColor ToQColor(COLORREF color) {
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
+QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 }  // namespace
 
 QFont DeviceContext::MakeQFont() const {
     const Font& font = state_.font;
-    QFont qfont = font.faceName.empty() ? QGuiApplication::font()
-                                        : QFont(QString::fromStdString(font.faceName));
+    QFont qfont = font.faceName.empty() ? QGuiApplication::font() : QFont(QString::fromStdString(font.faceName));
     qfont.setStyleStrategy(QFont::NoAntialias);
-    qfont.setWeight(QFont::Weight(std::clamp(font.weight == FW_DONTCARE ? FW_NORMAL : font.weight,
-                                             1, 1000)));
+    qfont.setWeight(QFont::Weight(std::clamp(font.weight == FW_DONTCARE ? FW_NORMAL : font.weight, 1, 1000)));
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
     qfont.setStrikeOut(font.strikeOut);
     if (font.height < 0) {
-        qfont.setPixelSize(std::clamp(-std::int64_t(font.height), std::int64_t(1),
-                                      std::int64_t(kMaxPixelSize)));
+        qfont.setPixelSize(std::clamp(-std::int64_t(font.height), std::int64_t(1), std::int64_t(kMaxPixelSize)));
     } else {
         // A positive height is the cell (ascent + descent); scale the character size to it.
         const int cell = std::min(font.height == 0 ? kDefaultCellHeight : font.height, kMaxPixelSize);
@@ -131,8 +122,7 @@ bool DeviceContext::TextOut(std::int32_t x, std::int32_t y, std::string_view tex
         painter.translate(-anchor.x, -anchor.y);
     }
     if (state_.bkMode == OPAQUE) {
-        painter.fillRect(QRect(left, baseline - ascent, width, ascent + descent),
-                         ToQColor(state_.bkColor));
+        painter.fillRect(QRect(left, baseline - ascent, width, ascent + descent), ToQColor(state_.bkColor));
     }
     painter.setFont(font);
     painter.setPen(ToQColor(state_.textColor));

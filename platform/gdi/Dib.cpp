@@ -12,8 +12,8 @@ constexpr std::uint32_t kOpaque = 0xFF000000;
 constexpr std::int64_t kMaxSide = 1 << 26;
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
-           (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
+    return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) | (std::uint32_t(bytes[at + 2]) << 16) |
+           (std::uint32_t(bytes[at + 3]) << 24);
 }
 std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint16_t(bytes[at] | (bytes[at + 1] << 8));
@@ -25,28 +25,30 @@ std::uint32_t Rgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
 
 bool IsSupportedFormat(int bitCount, std::uint32_t compression, bool topDown) {
     switch (compression) {
-        case BI_RGB:
-            return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
-                   bitCount == 24 || bitCount == 32;
-        case BI_RLE8: return bitCount == 8 && !topDown;
-        case BI_RLE4: return bitCount == 4 && !topDown;
-        case BI_BITFIELDS: return bitCount == 16 || bitCount == 32;
-        default: return false;
+    case BI_RGB:
+        return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+    case BI_RLE8:
+        return bitCount == 8 && !topDown;
+    case BI_RLE4:
+        return bitCount == 4 && !topDown;
+    case BI_BITFIELDS:
+        return bitCount == 16 || bitCount == 32;
+    default:
+        return false;
     }
 }
 
 }  // namespace
 
-std::optional<DibReader> DibReader::Open(std::span<const std::uint8_t> bitmapInfo,
-                                         std::span<const std::uint8_t> bits) {
+std::optional<DibReader> DibReader::Open(std::span<const std::uint8_t> bitmapInfo, std::span<const std::uint8_t> bits) {
     DibReader reader;
     if (!reader.ParseHeader(bitmapInfo)) return std::nullopt;
     return OpenBand(bitmapInfo, bits, 0, reader.height_);
 }
 
 std::optional<DibReader> DibReader::OpenBand(std::span<const std::uint8_t> bitmapInfo,
-                                             std::span<const std::uint8_t> bits,
-                                             std::int64_t firstRow, std::int64_t rowCount) {
+                                             std::span<const std::uint8_t> bits, std::int64_t firstRow,
+                                             std::int64_t rowCount) {
     DibReader reader;
     if (!reader.ParseHeader(bitmapInfo)) return std::nullopt;
     reader.bits_ = bits;
@@ -189,20 +191,24 @@ std::uint32_t DibReader::PaletteColor(std::uint32_t index) const {
 
 std::uint32_t DibReader::ReadPlainPixel(const std::uint8_t* row, std::int32_t x) const {
     switch (bitCount_) {
-        case 1: return PaletteColor((row[x >> 3] >> (7 - (x & 7))) & 1);
-        case 4: return PaletteColor((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-        case 8: return PaletteColor(row[x]);
-        case 16: {
-            const std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-            return Rgb(Channel(v, red_), Channel(v, green_), Channel(v, blue_));
-        }
-        case 24: return Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-        default: {
-            const std::uint8_t* p = row + 4 * std::ptrdiff_t(x);
-            if (!masked_) return Rgb(p[2], p[1], p[0]);
-            const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-            return Rgb(Channel(v, red_), Channel(v, green_), Channel(v, blue_));
-        }
+    case 1:
+        return PaletteColor((row[x >> 3] >> (7 - (x & 7))) & 1);
+    case 4:
+        return PaletteColor((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+    case 8:
+        return PaletteColor(row[x]);
+    case 16: {
+        const std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+        return Rgb(Channel(v, red_), Channel(v, green_), Channel(v, blue_));
+    }
+    case 24:
+        return Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: {
+        const std::uint8_t* p = row + 4 * std::ptrdiff_t(x);
+        if (!masked_) return Rgb(p[2], p[1], p[0]);
+        const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+        return Rgb(Channel(v, red_), Channel(v, green_), Channel(v, blue_));
+    }
     }
 }
 
@@ -224,9 +230,8 @@ void DibReader::ReadPixels(std::int32_t row, std::span<const std::int32_t> colum
 
 void DibReader::ReadEncodedRow(std::int64_t storedRow, std::span<const std::int32_t> columns,
                                std::span<std::uint32_t> out) const {
-    const auto start = std::lower_bound(
-        encodedRows_.begin(), encodedRows_.end(), storedRow,
-        [](const EncodedRowStart& s, std::int64_t row) { return s.row < row; });
+    const auto start = std::lower_bound(encodedRows_.begin(), encodedRows_.end(), storedRow,
+                                        [](const EncodedRowStart& s, std::int64_t row) { return s.row < row; });
     if (start == encodedRows_.end() || start->row != storedRow) return;
     const bool fourBit = compression_ == BI_RLE4;
     std::size_t next = 0;  // first column not yet passed
@@ -245,9 +250,8 @@ void DibReader::ReadEncodedRow(std::int64_t storedRow, std::span<const std::int3
         const std::uint8_t code = bits_[at + 1];
         at += 2;
         if (count > 0) {
-            place(count, [&](std::int64_t i) -> std::uint32_t {
-                return fourBit ? ((i & 1) ? code & 0xF : code >> 4) : code;
-            });
+            place(count,
+                  [&](std::int64_t i) -> std::uint32_t { return fourBit ? ((i & 1) ? code & 0xF : code >> 4) : code; });
         } else if (code == 0 || code == 1) {
             return;
         } else if (code == 2) {

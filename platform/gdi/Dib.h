@@ -54,11 +54,10 @@ public:
     // encoded stream. The rows firstRow .. firstRow + rowCount - 1 (counted in storage order) are
     // the ones bits holds; the other rows read as undefined. Nothing when the header is unknown or
     // the bytes are too few for what it describes.
-    static std::optional<DibReader> Open(std::span<const std::uint8_t> bitmapInfo,
-                                         std::span<const std::uint8_t> bits);
+    static std::optional<DibReader> Open(std::span<const std::uint8_t> bitmapInfo, std::span<const std::uint8_t> bits);
     static std::optional<DibReader> OpenBand(std::span<const std::uint8_t> bitmapInfo,
-                                             std::span<const std::uint8_t> bits,
-                                             std::int64_t firstRow, std::int64_t rowCount);
+                                             std::span<const std::uint8_t> bits, std::int64_t firstRow,
+                                             std::int64_t rowCount);
     // A packed bitmap: header, colour table and pixels in one block.
     static std::optional<DibReader> OpenPacked(std::span<const std::uint8_t> packedDib);
 
@@ -69,8 +68,7 @@ public:
     // Pixels of one row (counted from the top of the picture) at the given columns, which ascend;
     // each as 0xFFRRGGBB, or 0 where the bitmap leaves the pixel undefined (skipped by an encoded
     // bitmap, or outside the rows held).
-    void ReadPixels(std::int32_t row, std::span<const std::int32_t> columns,
-                    std::span<std::uint32_t> out) const;
+    void ReadPixels(std::int32_t row, std::span<const std::int32_t> columns, std::span<std::uint32_t> out) const;
 
 private:
     struct Mask {

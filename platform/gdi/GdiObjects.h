@@ -72,9 +72,9 @@ Brush GetStockBrush(int index);
 
 // A font as the text functions draw it; the fields read like the Windows font description.
 struct Font {
-    std::string faceName;        // UTF-8; empty: the application's default family
-    std::int32_t height = 0;     // < 0: character height in pixels; > 0: cell height
-                                 // (ascent + descent); 0: a cell height of 16 pixels
+    std::string faceName;             // UTF-8; empty: the application's default family
+    std::int32_t height = 0;          // < 0: character height in pixels; > 0: cell height
+                                      // (ascent + descent); 0: a cell height of 16 pixels
     std::int32_t weight = FW_NORMAL;  // 100 .. 900; FW_DONTCARE draws normal
     std::int32_t escapement = 0;      // tenths of a degree, counter-clockwise
     bool italic = false;

@@ -14,8 +14,7 @@ namespace gdi {
 inline constexpr std::int32_t kDeviceCoordinateLimit = 1 << 27;
 
 constexpr std::int32_t ClampCoordinate(std::int64_t value) {
-    return std::int32_t(std::clamp<std::int64_t>(value, -kDeviceCoordinateLimit,
-                                                 kDeviceCoordinateLimit));
+    return std::int32_t(std::clamp<std::int64_t>(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit));
 }
 constexpr POINT ClampPoint(POINT p) { return POINT{ClampCoordinate(p.x), ClampCoordinate(p.y)}; }
 

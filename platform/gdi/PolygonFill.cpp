@@ -28,8 +28,7 @@ void PolygonFill::CollectEdges(std::span<const Ring> rings, const ClipBox& clip)
             Edge edge;
             // Rows whose centre line y satisfies upper.y <= y < lower.y.
             edge.firstRow = std::max<std::int64_t>(clip.top, std::int64_t(std::ceil(upper.y)));
-            edge.lastRow =
-                std::min<std::int64_t>(clip.bottom - 1, std::int64_t(std::ceil(lower.y)) - 1);
+            edge.lastRow = std::min<std::int64_t>(clip.bottom - 1, std::int64_t(std::ceil(lower.y)) - 1);
             if (edge.firstRow > edge.lastRow) continue;
             edge.topY = upper.y;
             edge.xAtTop = upper.x;

@@ -4,15 +4,20 @@
 
 namespace gdi {
 
-std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
-                        std::uint32_t destination) {
+std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source, std::uint32_t destination) {
     switch (rop3) {
-        case SRCCOPY: return source;
-        case SRCAND: return source & destination;
-        case SRCPAINT: return source | destination;
-        case SRCINVERT: return source ^ destination;
-        case NOTSRCCOPY: return ~source;
-        default: break;
+    case SRCCOPY:
+        return source;
+    case SRCAND:
+        return source & destination;
+    case SRCPAINT:
+        return source | destination;
+    case SRCINVERT:
+        return source ^ destination;
+    case NOTSRCCOPY:
+        return ~source;
+    default:
+        break;
     }
     const std::uint32_t table = (rop3 >> 16) & 0xFF;
     std::uint32_t result = 0;

@@ -86,8 +86,7 @@ constexpr bool IsIdempotentRop2(int rop2) {
 }
 
 // destination = f(pattern, source, destination) from the truth table in bits 16..23.
-std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source,
-                        std::uint32_t destination);
+std::uint32_t ApplyRop3(DWORD rop3, std::uint32_t pattern, std::uint32_t source, std::uint32_t destination);
 
 // Remembers which pixels the figure being drawn has touched, so that it draws each pixel once
 // however often its parts cover it. A byte per pixel of the box the figure lies in, in rows as

@@ -6,9 +6,7 @@ namespace gdi {
 
 namespace {
 
-bool RowThenColumn(const Span& a, const Span& b) {
-    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-}
+bool RowThenColumn(const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; }
 
 }  // namespace
 

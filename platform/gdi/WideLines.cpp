@@ -77,8 +77,8 @@ Interval DiscRow(PointF centre, double radius, double y) {
 }
 
 // The part [t0, t1] of the segment inside the box (Liang-Barsky), or nothing.
-std::optional<std::pair<double, double>> VisiblePart(PointF a, PointF b, double left, double top,
-                                                     double right, double bottom) {
+std::optional<std::pair<double, double>> VisiblePart(PointF a, PointF b, double left, double top, double right,
+                                                     double bottom) {
     double t0 = 0;
     double t1 = 1;
     const double d[2] = {b.x - a.x, b.y - a.y};
@@ -122,8 +122,8 @@ void WideLines::AddPolyline(std::span<const PointF> points, bool closed) {
 void WideLines::AddSegment(PointF from, PointF to) {
     const double length = std::hypot(to.x - from.x, to.y - from.y);
     const double margin = radius_ + 2;
-    const auto visible = VisiblePart(from, to, clip_.left - margin, clip_.top - margin,
-                                     clip_.right + margin, clip_.bottom + margin);
+    const auto visible =
+        VisiblePart(from, to, clip_.left - margin, clip_.top - margin, clip_.right + margin, clip_.bottom + margin);
     const double start = travelled_;
     travelled_ += length;
     if (!visible) return;
@@ -167,8 +167,7 @@ void WideLines::AddCapsule(PointF from, PointF to, std::vector<Span>& out) const
             // Between the end discs: the projection on the segment lies within it, and the
             // distance across is at most r.
             const Interval along = SolveLinear(dx, (y - a.y) * dy - a.x * dx, 0, lengthSquared);
-            const Interval across =
-                SolveLinear(-dy, dx * (y - a.y) + dy * a.x, -r * length, r * length);
+            const Interval across = SolveLinear(-dy, dx * (y - a.y) + dy * a.x, -r * length, r * length);
             row = Hull(row, Intersect(along, across));
         }
         if (!row) continue;

@@ -56,8 +56,8 @@ void BSplineBasisOnSpan(int order, int span, double u, std::span<const double> k
     assert(values.size() == knots.size() && span >= 0 && span < static_cast<int>(knots.size()));
     const size_t first = static_cast<size_t>(std::max(0, span - order + 1));
     const size_t last = std::min(static_cast<size_t>(span) + 1, values.size() - 1);
-    std::fill(values.begin() + static_cast<std::ptrdiff_t>(first), values.begin() + static_cast<std::ptrdiff_t>(last) + 1,
-              0.0);
+    std::fill(values.begin() + static_cast<std::ptrdiff_t>(first),
+              values.begin() + static_cast<std::ptrdiff_t>(last) + 1, 0.0);
     values[static_cast<size_t>(span)] = 1.0;
     WorkUpwards(order, u, knots, values, span, span);
 }

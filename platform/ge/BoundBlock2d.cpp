@@ -46,8 +46,7 @@ void BoundBlock2d::getMinMaxPoints(Point2d& minPoint, Point2d& maxPoint) const {
 
 bool BoundBlock2d::contains(const Point2d& point, double tol) const {
     if (empty_) return false;
-    return point.x >= min_.x - tol && point.x <= max_.x + tol && point.y >= min_.y - tol &&
-           point.y <= max_.y + tol;
+    return point.x >= min_.x - tol && point.x <= max_.x + tol && point.y >= min_.y - tol && point.y <= max_.y + tol;
 }
 
 bool BoundBlock2d::isDisjoint(const BoundBlock2d& other, double tol) const {

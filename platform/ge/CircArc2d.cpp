@@ -1,8 +1,8 @@
 #include "platform/ge/CircArc2d.h"
 
-#include "platform/ge/ArcSweep.h"
 #include <algorithm>
 #include <cmath>
+#include "platform/ge/ArcSweep.h"
 
 #include "platform/ge/LinearEnt2d.h"
 #include "platform/ge/Matrix2d.h"
@@ -17,9 +17,7 @@ using detail::kTwoPi;
 namespace {
 
 // A degenerate arc that marks input which described no arc: a point at p.
-void MakePointArc(CircArc2d& arc, const Point2d& p) {
-    arc.set(p.isFinite() ? p : Point2d::kOrigin, 0.0, 0.0, 0.0);
-}
+void MakePointArc(CircArc2d& arc, const Point2d& p) { arc.set(p.isFinite() ? p : Point2d::kOrigin, 0.0, 0.0, 0.0); }
 
 }  // namespace
 
@@ -66,7 +64,8 @@ bool CircArc2d::set(const Point2d& startPoint, const Point2d& point, const Point
     // Collinear within the tolerance: the middle point lies on the chord's line.
     if (std::fabs(c.crossProduct(b)) / chord <= Context::gTol.pointTolerance()) return false;
     const double d = 2.0 * b.crossProduct(c);
-    const Vector2d u{(c.y * b.lengthSqrd() - b.y * c.lengthSqrd()) / d, (b.x * c.lengthSqrd() - c.x * b.lengthSqrd()) / d};
+    const Vector2d u{(c.y * b.lengthSqrd() - b.y * c.lengthSqrd()) / d,
+                     (b.x * c.lengthSqrd() - c.x * b.lengthSqrd()) / d};
     const Point2d centre = startPoint + u;
     const double radius = u.length();
     const double as = std::atan2(startPoint.y - centre.y, startPoint.x - centre.x);
@@ -91,7 +90,8 @@ bool CircArc2d::set(const Point2d& startPoint, const Point2d& endPoint, double b
     const bool counterClockwise = bulge > 0.0;
     // The centre lies on the chord's perpendicular bisector, on the far side from the bulge.
     const Vector2d left = chordVector.perpVector() / chord;
-    const Point2d centre = Lerp(startPoint, endPoint, 0.5) + left * ((radius - height) * (counterClockwise ? 1.0 : -1.0));
+    const Point2d centre =
+        Lerp(startPoint, endPoint, 0.5) + left * ((radius - height) * (counterClockwise ? 1.0 : -1.0));
     const double as = std::atan2(startPoint.y - centre.y, startPoint.x - centre.x);
     if (counterClockwise) return set(centre, radius, as, as + span, Vector2d::kXAxis, false);
     return set(centre, radius, -as, -as + span, Vector2d::kXAxis, true);

@@ -1,7 +1,7 @@
 #include "platform/ge/CircArc3d.h"
 
-#include "platform/ge/ArcSweep.h"
 #include <cmath>
+#include "platform/ge/ArcSweep.h"
 
 #include "platform/ge/Plane.h"
 #include "platform/ge/detail/Numeric.h"
@@ -22,7 +22,8 @@ CircArc3d::CircArc3d(const Point3d& center, const Vector3d& normal, const Vector
 }
 
 CircArc3d::CircArc3d(const Point3d& startPoint, const Point3d& point, const Point3d& endPoint) {
-    if (!set(startPoint, point, endPoint)) set(startPoint.isFinite() ? startPoint : Point3d::kOrigin, Vector3d::kZAxis, 0.0);
+    if (!set(startPoint, point, endPoint))
+        set(startPoint.isFinite() ? startPoint : Point3d::kOrigin, Vector3d::kZAxis, 0.0);
 }
 
 bool CircArc3d::set(const Point3d& center, const Vector3d& normal, double radius) {
@@ -35,8 +36,8 @@ bool CircArc3d::set(const Point3d& center, const Vector3d& normal, const Vector3
     const Vector3d n = normal.normal(exact);
     // The reference vector is taken into the arc's plane.
     const Vector3d r = (refVec - n * refVec.dotProduct(n)).normal(exact);
-    if (!center.isFinite() || n.isZeroLength(exact) || r.isZeroLength(exact) || !std::isfinite(radius) || radius < 0.0 ||
-        !std::isfinite(startAng) || !std::isfinite(endAng))
+    if (!center.isFinite() || n.isZeroLength(exact) || r.isZeroLength(exact) || !std::isfinite(radius) ||
+        radius < 0.0 || !std::isfinite(startAng) || !std::isfinite(endAng))
         return false;
     center_ = center;
     normal_ = n;

@@ -233,8 +233,10 @@ std::unique_ptr<Curve2d> CompositeCurve2d::subCurve(double fromParam, double toP
     if (i < 0) return std::make_unique<CompositeCurve2d>();
     auto part = [&](int k, double lo, double hi) {
         const Interval own = curves_[k]->getInterval();
-        if (lo <= own.lowerBound() && hi >= own.upperBound()) pieces.push_back(curves_[k]->copyCurve());
-        else if (hi > lo) pieces.push_back(curves_[k]->subCurve(lo, hi));
+        if (lo <= own.lowerBound() && hi >= own.upperBound())
+            pieces.push_back(curves_[k]->copyCurve());
+        else if (hi > lo)
+            pieces.push_back(curves_[k]->subCurve(lo, hi));
     };
     if (i == j) {
         part(i, a, b);

@@ -96,7 +96,8 @@ BoundBlock3d CompositeCurve3d::orthoBoundBlock() const {
     return box;
 }
 
-std::unique_ptr<Curve3d> CompositeCurve3d::project(const Plane& plane, const Vector3d& direction, const Tol& tol) const {
+std::unique_ptr<Curve3d> CompositeCurve3d::project(const Plane& plane, const Vector3d& direction,
+                                                   const Tol& tol) const {
     std::vector<Curve3dPtr> moved;
     for (const Curve3dPtr& c : curves_) {
         moved.push_back(c->project(plane, direction, tol));

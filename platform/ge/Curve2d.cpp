@@ -41,16 +41,16 @@ double Scale(const BoundBlock2d& box, double extra) {
 CurvePtr CurveFromPrimitive(const detail::Primitive& piece) {
     if (!piece.isArc) return std::make_unique<LineSeg2d>(piece.start, piece.end);
     if (piece.sweep >= 0.0)
-        return std::make_unique<CircArc2d>(piece.center, piece.radius, piece.startAngle,
-                                           piece.startAngle + piece.sweep, Vector2d::kXAxis, false);
-    return std::make_unique<CircArc2d>(piece.center, piece.radius, -piece.startAngle,
-                                       -piece.startAngle - piece.sweep, Vector2d::kXAxis, true);
+        return std::make_unique<CircArc2d>(piece.center, piece.radius, piece.startAngle, piece.startAngle + piece.sweep,
+                                           Vector2d::kXAxis, false);
+    return std::make_unique<CircArc2d>(piece.center, piece.radius, -piece.startAngle, -piece.startAngle - piece.sweep,
+                                       Vector2d::kXAxis, true);
 }
 
 CurvePtr CurveFromChain(const detail::PrimitiveChain& chain, bool polylineWhenStraight) {
     if (chain.pieces.size() == 1) return CurveFromPrimitive(chain.pieces.front());
-    const bool straight = std::none_of(chain.pieces.begin(), chain.pieces.end(),
-                                       [](const detail::Primitive& p) { return p.isArc; });
+    const bool straight =
+        std::none_of(chain.pieces.begin(), chain.pieces.end(), [](const detail::Primitive& p) { return p.isArc; });
     if (straight && polylineWhenStraight) {
         std::vector<Point2d> points;
         points.reserve(chain.pieces.size() + 1);
@@ -155,7 +155,10 @@ double Curve2d::paramAtLength(double datumParam, double len, bool posParamDir, d
     for (int iter = 0; iter < 100; ++iter) {
         const double error = length(datumParam, t, 0.1 * accuracy) - len;
         if (std::fabs(error) <= accuracy) return t;
-        if (error > 0.0) hi = t; else lo = t;
+        if (error > 0.0)
+            hi = t;
+        else
+            lo = t;
         const double v = evalDerivative(t).length();
         double next = v > 0.0 ? t - dir * error / v : 0.5 * (lo + hi);
         if ((next - lo) * dir <= 0.0 || (next - hi) * dir >= 0.0) next = 0.5 * (lo + hi);
@@ -241,9 +244,8 @@ double Curve2d::distanceTo(const Curve2d& other, const Tol& tol) const {
     for (const auto& piece : a) {
         // Only pieces that could beat the best so far are measured.
         const double reach = std::isfinite(best) ? best : 2.0 * scale;
-        tree.query(piece.bounds().swell(reach), [&](int j) {
-            best = std::min(best, detail::Distance(piece, b[j], tol.pointTolerance()));
-        });
+        tree.query(piece.bounds().swell(reach),
+                   [&](int j) { best = std::min(best, detail::Distance(piece, b[j], tol.pointTolerance())); });
     }
     return std::isfinite(best) ? best : kNaN;
 }
@@ -267,7 +269,8 @@ void Curve2d::getSplitCurves(double param, CurvePtr& piece1, CurvePtr& piece2) c
     const Interval interval = getInterval();
     if (std::isnan(param)) return;
     const double lower = interval.lowerBound(), upper = interval.upperBound();
-    const double snap = 1e-12 * (interval.isBounded() ? std::max(1.0, interval.length()) : std::max(1.0, std::fabs(param)));
+    const double snap =
+        1e-12 * (interval.isBounded() ? std::max(1.0, interval.length()) : std::max(1.0, std::fabs(param)));
     if (!(param > lower + snap)) {
         piece2 = copyCurve();
         return;
@@ -334,7 +337,8 @@ void Curve2d::appendPrimitives(detail::PrimitiveChainBuilder& builder, double fi
     const Interval interval = getInterval();
     if (!interval.isBounded()) return;
     const std::vector<double> bounds = SpanBounds(interval.lowerBound(), interval.upperBound(), breakParams());
-    for (size_t i = 0; i + 1 < bounds.size(); ++i) detail::AppendArcFit(*this, bounds[i], bounds[i + 1], fitTol, builder);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i)
+        detail::AppendArcFit(*this, bounds[i], bounds[i + 1], fitTol, builder);
 }
 
 void Curve2d::getTrimmedOffset(double distance, std::vector<CurvePtr>& offsetCurveList, OffsetCrvExtType extensionType,

@@ -53,7 +53,8 @@ void Curve3d::getSamplePoints(int numSample, std::vector<Point3d>& points) const
     if (numSample <= 0 || !interval.isBounded()) return;
     const double lo = interval.lowerBound(), hi = interval.upperBound();
     for (int i = 0; i < numSample; ++i)
-        points.push_back(evalPoint(numSample == 1 ? lo : (i + 1 == numSample ? hi : lo + (hi - lo) * i / (numSample - 1))));
+        points.push_back(
+            evalPoint(numSample == 1 ? lo : (i + 1 == numSample ? hi : lo + (hi - lo) * i / (numSample - 1))));
 }
 
 Curve3dPtr Curve3d::copyCurve() const { return Curve3dPtr(static_cast<Curve3d*>(copy().release())); }

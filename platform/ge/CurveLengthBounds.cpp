@@ -33,7 +33,8 @@ public:
             spline_ = static_cast<const NurbCurve2d*>(&curve);
             known_ = spline_->isValid();
             break;
-        default: break;
+        default:
+            break;
         }
     }
 

@@ -1,8 +1,8 @@
 #include "platform/ge/EllipArc2d.h"
 
-#include "platform/ge/ArcSweep.h"
 #include <algorithm>
 #include <cmath>
+#include "platform/ge/ArcSweep.h"
 
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LinearEnt2d.h"
@@ -94,7 +94,8 @@ bool EllipArc2d::isEqualTo(const Entity2d& other, const Tol& tol) const {
     const EllipArc2d& arc = static_cast<const EllipArc2d&>(other);
     if (!center_.isEqualTo(arc.center_, tol)) return false;
     for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-        const double mine = startAng_ + f * (endAng_ - startAng_), theirs = arc.startAng_ + f * (arc.endAng_ - arc.startAng_);
+        const double mine = startAng_ + f * (endAng_ - startAng_),
+                     theirs = arc.startAng_ + f * (arc.endAng_ - arc.startAng_);
         if (!evalPoint(mine).isEqualTo(arc.evalPoint(theirs), tol)) return false;
     }
     return true;
@@ -183,15 +184,16 @@ void EllipArc2d::appendPrimitives(detail::PrimitiveChainBuilder& builder, double
         // A circle is followed exactly.
         const double sign = isClockWise() ? -1.0 : 1.0;
         const double axisAngle = std::atan2(majorAxis_.y, majorAxis_.x);
-        builder.add(detail::Primitive::Arc(center_, majorRadius_, axisAngle + sign * startAng_,
-                                           sign * (endAng_ - startAng_)));
+        builder.add(
+            detail::Primitive::Arc(center_, majorRadius_, axisAngle + sign * startAng_, sign * (endAng_ - startAng_)));
         return;
     }
     Curve2d::appendPrimitives(builder, fitTol);
 }
 
 std::unique_ptr<Curve2d> EllipArc2d::subCurve(double fromParam, double toParam) const {
-    return std::make_unique<EllipArc2d>(center_, majorAxis_, minorAxis_, majorRadius_, minorRadius_, fromParam, toParam);
+    return std::make_unique<EllipArc2d>(center_, majorAxis_, minorAxis_, majorRadius_, minorRadius_, fromParam,
+                                        toParam);
 }
 
 std::vector<double> EllipArc2d::breakParams() const {

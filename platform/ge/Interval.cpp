@@ -29,9 +29,7 @@ void Interval::setUnbounded() {
     boundedBelow_ = boundedAbove_ = false;
 }
 
-double Interval::length() const {
-    return isBounded() ? upper_ - lower_ : std::numeric_limits<double>::infinity();
-}
+double Interval::length() const { return isBounded() ? upper_ - lower_ : std::numeric_limits<double>::infinity(); }
 
 bool Interval::contains(double value) const {
     const double t = std::fabs(tol_);

@@ -20,7 +20,10 @@ public:
 
     double lowerBound() const { return lower_; }
     double upperBound() const { return upper_; }
-    void getBounds(double& lower, double& upper) const { lower = lower_; upper = upper_; }
+    void getBounds(double& lower, double& upper) const {
+        lower = lower_;
+        upper = upper_;
+    }
     double tolerance() const { return tol_; }
     void setTolerance(double tol) { tol_ = tol; }
 

@@ -8,8 +8,8 @@ namespace ge {
 int KnotVector::multiplicityAt(int i) const {
     if (i < 0 || i >= length()) return 0;
     const double tol = std::fabs(tol_);
-    return static_cast<int>(std::count_if(knots_.begin(), knots_.end(),
-                                          [&](double k) { return std::fabs(k - knots_[i]) <= tol; }));
+    return static_cast<int>(
+        std::count_if(knots_.begin(), knots_.end(), [&](double k) { return std::fabs(k - knots_[i]) <= tol; }));
 }
 
 std::vector<double> KnotVector::distinctKnots() const {

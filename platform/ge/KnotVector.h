@@ -12,7 +12,10 @@ public:
     explicit KnotVector(double tol = kDefaultTolerance) : tol_(tol) {}
     KnotVector(std::vector<double> knots, double tol = kDefaultTolerance) : knots_(std::move(knots)), tol_(tol) {}
 
-    KnotVector& append(double knot) { knots_.push_back(knot); return *this; }
+    KnotVector& append(double knot) {
+        knots_.push_back(knot);
+        return *this;
+    }
     int length() const { return static_cast<int>(knots_.size()); }
     bool isEmpty() const { return knots_.empty(); }
     double operator[](int i) const { return knots_[i]; }

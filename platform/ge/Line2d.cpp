@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/ge/Ray2d.h"
 #include "platform/ge/LineSeg2d.h"
+#include "platform/ge/Ray2d.h"
 
 namespace ge {
 

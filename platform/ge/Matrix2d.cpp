@@ -76,8 +76,7 @@ Matrix2d Matrix2d::operator*(const Matrix2d& m) const {
 }
 
 Point2d Matrix2d::transformPoint(const Point2d& p) const {
-    return {entry[0][0] * p.x + entry[0][1] * p.y + entry[0][2],
-            entry[1][0] * p.x + entry[1][1] * p.y + entry[1][2]};
+    return {entry[0][0] * p.x + entry[0][1] * p.y + entry[0][2], entry[1][0] * p.x + entry[1][1] * p.y + entry[1][2]};
 }
 
 Vector2d Matrix2d::transformVector(const Vector2d& v) const {

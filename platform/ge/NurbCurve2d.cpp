@@ -20,8 +20,8 @@ constexpr int kMaxDegree = 64;
 // Only the knots from span − degree to span + degree + 1 take part, so the recursion works on
 // that window alone.
 void BasisFunctions(int span, double u, int degree, const std::vector<double>& knots, double* values) {
-    const auto window = std::span<const double>(knots).subspan(static_cast<size_t>(span - degree),
-                                                               static_cast<size_t>(2 * degree + 2));
+    const auto window =
+        std::span<const double>(knots).subspan(static_cast<size_t>(span - degree), static_cast<size_t>(2 * degree + 2));
     double n[2 * kMaxDegree + 2];
     BSplineBasisOnSpan(degree + 1, degree, u, window, std::span<double>(n, window.size()));
     std::copy(n, n + degree + 1, values);
@@ -108,8 +108,10 @@ void NurbCurve2d::operator delete(void* curve, std::size_t bytes) noexcept {
 
 NurbCurve2d::NurbCurve2d(const NurbCurve2d& other)
     : Curve2d(other), degree_(other.degree_), periodic_(other.periodic_), valid_(other.valid_), span_(other.span_) {
-    if (span_) std::copy(other.held_.points, other.held_.points + 4, held_.points);
-    else held_.shape = other.held_.shape ? new Shape(*other.held_.shape) : nullptr;
+    if (span_)
+        std::copy(other.held_.points, other.held_.points + 4, held_.points);
+    else
+        held_.shape = other.held_.shape ? new Shape(*other.held_.shape) : nullptr;
 }
 
 NurbCurve2d::NurbCurve2d(NurbCurve2d&& other) noexcept : Curve2d(other) { *this = std::move(other); }
@@ -230,9 +232,7 @@ bool NurbCurve2d::IsDefinition(int degree, const KnotVector& knots, std::span<co
     return true;
 }
 
-double NurbCurve2d::knotAt(int index) const {
-    return index >= 0 && index < numKnots() ? knots()[index] : kNaN;
-}
+double NurbCurve2d::knotAt(int index) const { return index >= 0 && index < numKnots() ? knots()[index] : kNaN; }
 
 Point2d NurbCurve2d::controlPointAt(int index) const {
     return index >= 0 && index < numControlPoints() ? controlPoints()[index] : Point2d{kNaN, kNaN};
@@ -279,8 +279,10 @@ bool NurbCurve2d::getFitPointAt(int index, Point2d& point) const {
 bool NurbCurve2d::setFitPointAt(int index, const Point2d& point) {
     if (index < 0 || index > numFitPoints() || !point.isFinite()) return false;
     std::vector<Point2d>& fitPoints = shaped().fitPoints;
-    if (index == static_cast<int>(fitPoints.size())) fitPoints.push_back(point);
-    else fitPoints[index] = point;
+    if (index == static_cast<int>(fitPoints.size()))
+        fitPoints.push_back(point);
+    else
+        fitPoints[index] = point;
     return true;
 }
 
@@ -353,7 +355,8 @@ Point2d NurbCurve2d::evalPoint(double param) const {
     if (span_) return EvalUnitCubicSpan(param < 0.0 ? 0.0 : param > 1.0 ? 1.0 : param, held_.points);
     const double u = getInterval().clamp(param);
     const std::span<const Point2d> points = controlPoints();
-    if (IsUnitCubicSpan(degree_, points.size(), isRational(), knots().values())) return EvalUnitCubicSpan(u, points.data());
+    if (IsUnitCubicSpan(degree_, points.size(), isRational(), knots().values()))
+        return EvalUnitCubicSpan(u, points.data());
     const int span = findSpan(u);
     double basis[kMaxDegree + 1];
     BasisFunctions(span, u, degree_, knots().values(), basis);

@@ -40,8 +40,8 @@ public:
     static void* operator new(std::size_t bytes);
     static void operator delete(void* curve, std::size_t bytes) noexcept;
 
-    bool set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints,
-             std::vector<double> weights = {}, bool isPeriodic = false);
+    bool set(int degree, const KnotVector& knots, std::vector<Point2d> controlPoints, std::vector<double> weights = {},
+             bool isPeriodic = false);
     // The same with a shared knot vector (false for a null one).
     bool set(int degree, std::shared_ptr<const KnotVector> knots, std::vector<Point2d> controlPoints,
              std::vector<double> weights = {}, bool isPeriodic = false);

@@ -14,9 +14,7 @@ double Point2d::distanceTo(const Point2d& p) const {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool Point2d::isEqualTo(const Point2d& p, const Tol& tol) const {
-    return distanceTo(p) <= tol.pointTolerance();
-}
+bool Point2d::isEqualTo(const Point2d& p, const Tol& tol) const { return distanceTo(p) <= tol.pointTolerance(); }
 
 bool Point2d::isFinite() const { return std::isfinite(x) && std::isfinite(y); }
 
@@ -32,9 +30,7 @@ Point2d& Point2d::mirror(const Line2d& line) {
     return *this = line.pointOnLine() + v;
 }
 
-Point2d& Point2d::scaleBy(double factor, const Point2d& about) {
-    return *this = about + (*this - about) * factor;
-}
+Point2d& Point2d::scaleBy(double factor, const Point2d& about) { return *this = about + (*this - about) * factor; }
 
 Point2d& Point2d::transformBy(const Matrix2d& xform) { return *this = xform.transformPoint(*this); }
 

@@ -18,13 +18,25 @@ public:
     constexpr Point2d() = default;
     constexpr Point2d(double xx, double yy) : x(xx), y(yy) {}
 
-    Point2d& set(double xx, double yy) { x = xx; y = yy; return *this; }
+    Point2d& set(double xx, double yy) {
+        x = xx;
+        y = yy;
+        return *this;
+    }
 
     Point2d operator+(const Vector2d& v) const { return {x + v.x, y + v.y}; }
     Point2d operator-(const Vector2d& v) const { return {x - v.x, y - v.y}; }
     Vector2d operator-(const Point2d& p) const { return {x - p.x, y - p.y}; }
-    Point2d& operator+=(const Vector2d& v) { x += v.x; y += v.y; return *this; }
-    Point2d& operator-=(const Vector2d& v) { x -= v.x; y -= v.y; return *this; }
+    Point2d& operator+=(const Vector2d& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Point2d& operator-=(const Vector2d& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
 
     Vector2d asVector() const { return {x, y}; }
     double distanceTo(const Point2d& p) const;

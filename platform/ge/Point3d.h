@@ -20,7 +20,12 @@ public:
     Point3d operator+(const Vector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
     Point3d operator-(const Vector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
     Vector3d operator-(const Point3d& p) const { return {x - p.x, y - p.y, z - p.z}; }
-    Point3d& operator+=(const Vector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    Point3d& operator+=(const Vector3d& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
 
     double distanceTo(const Point3d& p) const { return (*this - p).length(); }
     bool isEqualTo(const Point3d& p, const Tol& tol = Context::gTol) const;

@@ -49,9 +49,7 @@ Vector2d& Vector2d::mirror(const Vector2d& lineDirection) {
 
 Vector2d& Vector2d::transformBy(const Matrix2d& xform) { return *this = xform.transformVector(*this); }
 
-bool Vector2d::isUnitLength(const Tol& tol) const {
-    return std::fabs(length() - 1.0) <= tol.vectorTolerance();
-}
+bool Vector2d::isUnitLength(const Tol& tol) const { return std::fabs(length() - 1.0) <= tol.vectorTolerance(); }
 
 bool Vector2d::isZeroLength(const Tol& tol) const { return length() <= tol.vectorTolerance(); }
 

@@ -19,17 +19,37 @@ public:
     constexpr Vector2d() = default;
     constexpr Vector2d(double xx, double yy) : x(xx), y(yy) {}
 
-    Vector2d& set(double xx, double yy) { x = xx; y = yy; return *this; }
+    Vector2d& set(double xx, double yy) {
+        x = xx;
+        y = yy;
+        return *this;
+    }
 
     Vector2d operator+(const Vector2d& v) const { return {x + v.x, y + v.y}; }
     Vector2d operator-(const Vector2d& v) const { return {x - v.x, y - v.y}; }
     Vector2d operator-() const { return {-x, -y}; }
     Vector2d operator*(double s) const { return {x * s, y * s}; }
     Vector2d operator/(double s) const { return {x / s, y / s}; }
-    Vector2d& operator+=(const Vector2d& v) { x += v.x; y += v.y; return *this; }
-    Vector2d& operator-=(const Vector2d& v) { x -= v.x; y -= v.y; return *this; }
-    Vector2d& operator*=(double s) { x *= s; y *= s; return *this; }
-    Vector2d& operator/=(double s) { x /= s; y /= s; return *this; }
+    Vector2d& operator+=(const Vector2d& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Vector2d& operator-=(const Vector2d& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    Vector2d& operator*=(double s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    Vector2d& operator/=(double s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     friend Vector2d operator*(double s, const Vector2d& v) { return v * s; }
 
     double dotProduct(const Vector2d& v) const { return x * v.x + y * v.y; }

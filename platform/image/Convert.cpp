@@ -29,8 +29,8 @@ Colour ColourOfKey(std::uint32_t key) {
 Colour EffectiveColour(const Image& picture, std::int32_t x, std::int32_t y) {
     Colour c = picture.pixelAt(x, y);
     if (!picture.hasAlpha() && picture.bitsPerPixel() == 32) c.alpha = 255;
-    if (const auto& t = picture.transparentColour(); t && !picture.hasPalette() && c.red == t->red &&
-                                                      c.green == t->green && c.blue == t->blue)
+    if (const auto& t = picture.transparentColour();
+        t && !picture.hasPalette() && c.red == t->red && c.green == t->green && c.blue == t->blue)
         c.alpha = 0;
     return c;
 }

@@ -11,8 +11,7 @@ namespace image {
 //   colours; one with more is reduced (ReduceColours), and to 1 bit it is thresholded at 128
 //   into black (entry 0) and white (entry 1).
 // An unsupported depth gives an InvalidArgument error.
-Result<Image> ConvertBitDepth(const Image& picture, int bitsPerPixel,
-                              Colour background = Colour::Rgb(255, 255, 255));
+Result<Image> ConvertBitDepth(const Image& picture, int bitsPerPixel, Colour background = Colour::Rgb(255, 255, 255));
 
 // A palette picture of at most maxColours (2..256) colours chosen by median cut over the
 // picture's colours, each pixel taking the nearest of them; the depth is the smallest of 1, 4

@@ -9,13 +9,13 @@ namespace image {
 // Numbered as the image settings store them; any other number means Floyd-Steinberg.
 enum class DitherMethod : int {
     FloydSteinberg = 0,
-    Ordered = 1,             // ordered dithering, 4 x 4 matrix, grey quantised to 17 levels
+    Ordered = 1,  // ordered dithering, 4 x 4 matrix, grey quantised to 17 levels
     Burkes = 2,
     Stucki = 3,
     JarvisJudiceNinke = 4,
     Sierra = 5,
     StevensonArce = 6,
-    Bayer = 7,               // ordered dithering against the 4 x 4 Bayer threshold map
+    Bayer = 7,  // ordered dithering against the 4 x 4 Bayer threshold map
 };
 
 DitherMethod DitherMethodFromCode(int code);

@@ -18,19 +18,19 @@ struct ExtensionRow {
 };
 
 constexpr std::array kExtensions{
-    ExtensionRow{"bmp", ImageFormat::Bmp},  ExtensionRow{"dib", ImageFormat::Bmp},
-    ExtensionRow{"gif", ImageFormat::Gif},  ExtensionRow{"jpg", ImageFormat::Jpeg},
-    ExtensionRow{"jpeg", ImageFormat::Jpeg}, ExtensionRow{"jpe", ImageFormat::Jpeg},
-    ExtensionRow{"jfif", ImageFormat::Jpeg}, ExtensionRow{"png", ImageFormat::Png},
-    ExtensionRow{"ico", ImageFormat::Ico},  ExtensionRow{"cur", ImageFormat::Ico},
-    ExtensionRow{"tif", ImageFormat::Tiff}, ExtensionRow{"tiff", ImageFormat::Tiff},
-    ExtensionRow{"tga", ImageFormat::Tga},  ExtensionRow{"pcx", ImageFormat::Pcx},
-    ExtensionRow{"wbmp", ImageFormat::Wbmp}, ExtensionRow{"wmf", ImageFormat::Wmf},
-    ExtensionRow{"emf", ImageFormat::Wmf},  ExtensionRow{"jp2", ImageFormat::Jp2},
-    ExtensionRow{"j2k", ImageFormat::J2k},  ExtensionRow{"jpc", ImageFormat::J2k},
-    ExtensionRow{"j2c", ImageFormat::J2k},  ExtensionRow{"pgx", ImageFormat::Pgx},
-    ExtensionRow{"pnm", ImageFormat::Pnm},  ExtensionRow{"pbm", ImageFormat::Pnm},
-    ExtensionRow{"pgm", ImageFormat::Pnm},  ExtensionRow{"ppm", ImageFormat::Pnm},
+    ExtensionRow{"bmp", ImageFormat::Bmp},       ExtensionRow{"dib", ImageFormat::Bmp},
+    ExtensionRow{"gif", ImageFormat::Gif},       ExtensionRow{"jpg", ImageFormat::Jpeg},
+    ExtensionRow{"jpeg", ImageFormat::Jpeg},     ExtensionRow{"jpe", ImageFormat::Jpeg},
+    ExtensionRow{"jfif", ImageFormat::Jpeg},     ExtensionRow{"png", ImageFormat::Png},
+    ExtensionRow{"ico", ImageFormat::Ico},       ExtensionRow{"cur", ImageFormat::Ico},
+    ExtensionRow{"tif", ImageFormat::Tiff},      ExtensionRow{"tiff", ImageFormat::Tiff},
+    ExtensionRow{"tga", ImageFormat::Tga},       ExtensionRow{"pcx", ImageFormat::Pcx},
+    ExtensionRow{"wbmp", ImageFormat::Wbmp},     ExtensionRow{"wmf", ImageFormat::Wmf},
+    ExtensionRow{"emf", ImageFormat::Wmf},       ExtensionRow{"jp2", ImageFormat::Jp2},
+    ExtensionRow{"j2k", ImageFormat::J2k},       ExtensionRow{"jpc", ImageFormat::J2k},
+    ExtensionRow{"j2c", ImageFormat::J2k},       ExtensionRow{"pgx", ImageFormat::Pgx},
+    ExtensionRow{"pnm", ImageFormat::Pnm},       ExtensionRow{"pbm", ImageFormat::Pnm},
+    ExtensionRow{"pgm", ImageFormat::Pnm},       ExtensionRow{"ppm", ImageFormat::Pnm},
     ExtensionRow{"ras", ImageFormat::SunRaster}, ExtensionRow{"sun", ImageFormat::SunRaster},
 };
 
@@ -41,8 +41,7 @@ bool StartsWith(std::span<const std::uint8_t> data, std::string_view signature) 
 // TGA has no signature: accept a header whose fields are all in range and whose pixels fit the
 // file (a version 2 file is recognised by its footer).
 bool LooksLikeTga(std::span<const std::uint8_t> data) {
-    if (data.size() >= 44 && std::memcmp(data.data() + data.size() - 18, "TRUEVISION-XFILE.", 18) == 0)
-        return true;
+    if (data.size() >= 44 && std::memcmp(data.data() + data.size() - 18, "TRUEVISION-XFILE.", 18) == 0) return true;
     if (data.size() < 18) return false;
     const std::uint8_t colourMapType = data[1];
     const std::uint8_t type = data[2];
@@ -130,22 +129,38 @@ std::string_view FormatExtension(ImageFormat format) {
 
 std::string_view FormatName(ImageFormat format) {
     switch (format) {
-    case ImageFormat::Bmp: return "BMP";
-    case ImageFormat::Gif: return "GIF";
-    case ImageFormat::Jpeg: return "JPEG";
-    case ImageFormat::Png: return "PNG";
-    case ImageFormat::Ico: return "ICO";
-    case ImageFormat::Tiff: return "TIFF";
-    case ImageFormat::Tga: return "TGA";
-    case ImageFormat::Pcx: return "PCX";
-    case ImageFormat::Wbmp: return "WBMP";
-    case ImageFormat::Wmf: return "WMF";
-    case ImageFormat::Jp2: return "JP2";
-    case ImageFormat::J2k: return "J2K";
-    case ImageFormat::Pgx: return "PGX";
-    case ImageFormat::Pnm: return "PNM";
-    case ImageFormat::SunRaster: return "Sun raster";
-    case ImageFormat::Unknown: break;
+    case ImageFormat::Bmp:
+        return "BMP";
+    case ImageFormat::Gif:
+        return "GIF";
+    case ImageFormat::Jpeg:
+        return "JPEG";
+    case ImageFormat::Png:
+        return "PNG";
+    case ImageFormat::Ico:
+        return "ICO";
+    case ImageFormat::Tiff:
+        return "TIFF";
+    case ImageFormat::Tga:
+        return "TGA";
+    case ImageFormat::Pcx:
+        return "PCX";
+    case ImageFormat::Wbmp:
+        return "WBMP";
+    case ImageFormat::Wmf:
+        return "WMF";
+    case ImageFormat::Jp2:
+        return "JP2";
+    case ImageFormat::J2k:
+        return "J2K";
+    case ImageFormat::Pgx:
+        return "PGX";
+    case ImageFormat::Pnm:
+        return "PNM";
+    case ImageFormat::SunRaster:
+        return "Sun raster";
+    case ImageFormat::Unknown:
+        break;
     }
     return "unknown";
 }

@@ -45,20 +45,18 @@ std::size_t Image::StrideFor(std::int64_t width, int bitsPerPixel) {
     return static_cast<std::size_t>((width * bitsPerPixel + 31) / 32 * 4);
 }
 
-Result<Image> Image::Create(std::int32_t width, std::int32_t height, int bitsPerPixel,
-                            std::vector<Colour> palette, std::int64_t maxPixels) {
+Result<Image> Image::Create(std::int32_t width, std::int32_t height, int bitsPerPixel, std::vector<Colour> palette,
+                            std::int64_t maxPixels) {
     if (width < 1 || height < 1)
         return MakeError(ErrorKind::InvalidArgument,
-                         "picture size " + std::to_string(width) + " x " + std::to_string(height) +
-                             " is empty");
-    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
-        bitsPerPixel != 32)
+                         "picture size " + std::to_string(width) + " x " + std::to_string(height) + " is empty");
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
         return MakeError(ErrorKind::Unsupported,
                          std::to_string(bitsPerPixel) + " bits per pixel is not a supported depth");
     const std::int64_t pixels = std::int64_t{width} * height;
     if (pixels > std::min(maxPixels, kMaxPixels))
-        return MakeError(ErrorKind::TooLarge, "picture of " + std::to_string(width) + " x " +
-                                                  std::to_string(height) + " pixels is too large");
+        return MakeError(ErrorKind::TooLarge, "picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                                  " pixels is too large");
     if (bitsPerPixel <= 8 && palette.size() > (std::size_t{1} << bitsPerPixel))
         return MakeError(ErrorKind::InvalidArgument, "palette has more entries than the depth holds");
 
@@ -81,18 +79,21 @@ void Image::setPalette(std::vector<Colour> palette) {
 }
 
 bool Image::isGrey() const {
-    return hasPalette() && std::all_of(palette_.begin(), palette_.end(), [](Colour c) {
-               return c.red == c.green && c.green == c.blue;
-           });
+    return hasPalette() && std::all_of(palette_.begin(), palette_.end(),
+                                       [](Colour c) { return c.red == c.green && c.green == c.blue; });
 }
 
 std::uint8_t Image::indexAt(std::int32_t x, std::int32_t y) const {
     const std::uint8_t* line = row(y);
     switch (bitsPerPixel_) {
-    case 1: return (line[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (line[x >> 1] & 0x0F) : (line[x >> 1] >> 4);
-    case 8: return line[x];
-    default: return 0;
+    case 1:
+        return (line[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+        return (x & 1) ? (line[x >> 1] & 0x0F) : (line[x >> 1] >> 4);
+    case 8:
+        return line[x];
+    default:
+        return 0;
     }
 }
 
@@ -105,11 +106,16 @@ void Image::setIndexAt(std::int32_t x, std::int32_t y, std::uint8_t index) {
         break;
     }
     case 4:
-        if (x & 1) line[x >> 1] = static_cast<std::uint8_t>((line[x >> 1] & 0xF0) | (index & 0x0F));
-        else line[x >> 1] = static_cast<std::uint8_t>((line[x >> 1] & 0x0F) | ((index & 0x0F) << 4));
+        if (x & 1)
+            line[x >> 1] = static_cast<std::uint8_t>((line[x >> 1] & 0xF0) | (index & 0x0F));
+        else
+            line[x >> 1] = static_cast<std::uint8_t>((line[x >> 1] & 0x0F) | ((index & 0x0F) << 4));
         break;
-    case 8: line[x] = index; break;
-    default: break;
+    case 8:
+        line[x] = index;
+        break;
+    default:
+        break;
     }
 }
 

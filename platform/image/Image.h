@@ -93,7 +93,10 @@ public:
     // Resolution in dots per inch; 0 when the file gave none.
     double dpiX() const { return dpiX_; }
     double dpiY() const { return dpiY_; }
-    void setResolution(double dpiX, double dpiY) { dpiX_ = dpiX; dpiY_ = dpiY; }
+    void setResolution(double dpiX, double dpiY) {
+        dpiX_ = dpiX;
+        dpiY_ = dpiY;
+    }
 
     // 32 bits: whether the fourth byte is an alpha channel (else it is 255 and means nothing).
     bool hasAlpha() const { return hasAlpha_; }

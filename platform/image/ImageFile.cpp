@@ -20,9 +20,7 @@ std::string PathText(const std::filesystem::path& file) {
     return text;
 }
 
-ImageFormat FormatOfPath(const std::filesystem::path& file) {
-    return FormatFromExtension(file.extension().string());
-}
+ImageFormat FormatOfPath(const std::filesystem::path& file) { return FormatFromExtension(file.extension().string()); }
 
 }  // namespace
 

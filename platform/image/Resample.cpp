@@ -94,9 +94,15 @@ private:
     void fill(std::int32_t y, float* out) const {
         const std::uint8_t* line = source_.row(y);
         switch (channels_) {
-        case 1: ResampleAcross<1>(line, across_, out); break;
-        case 3: ResampleAcross<3>(line, across_, out); break;
-        default: ResampleAcross<4>(line, across_, out); break;
+        case 1:
+            ResampleAcross<1>(line, across_, out);
+            break;
+        case 3:
+            ResampleAcross<3>(line, across_, out);
+            break;
+        default:
+            ResampleAcross<4>(line, across_, out);
+            break;
         }
     }
 
@@ -111,8 +117,7 @@ Image NearestResample(const Image& source, std::int32_t width, std::int32_t heig
     Image out = Image::Create(width, height, source.bitsPerPixel(), source.palette()).value();
     std::vector<std::int32_t> columns(static_cast<std::size_t>(width));
     for (std::int32_t x = 0; x < width; ++x)
-        columns[static_cast<std::size_t>(x)] =
-            static_cast<std::int32_t>(std::int64_t{x} * source.width() / width);
+        columns[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(std::int64_t{x} * source.width() / width);
     const int bytes = source.bitsPerPixel() / 8;
     for (std::int32_t y = 0; y < height; ++y) {
         const auto sy = static_cast<std::int32_t>(std::int64_t{y} * source.height() / height);
@@ -133,7 +138,8 @@ Image NearestResample(const Image& source, std::int32_t width, std::int32_t heig
 // Whether the interpolating filters can work on the picture as it is: 8-bit grey levels, 24 bits,
 // or 32 bits with alpha.
 bool IsWorkingForm(const Image& picture) {
-    if (picture.hasTransparency()) return picture.bitsPerPixel() == 32 && picture.hasAlpha() && !picture.transparentColour();
+    if (picture.hasTransparency())
+        return picture.bitsPerPixel() == 32 && picture.hasAlpha() && !picture.transparentColour();
     return picture.bitsPerPixel() == 24 || (picture.bitsPerPixel() == 8 && picture.palette() == GreyPalette(256));
 }
 
@@ -175,8 +181,8 @@ Image InterpolatingResample(const Image& picture, std::int32_t width, std::int32
 Result<Image> Resample(const Image& picture, std::int32_t width, std::int32_t height, ResampleFilter filter) {
     if (picture.isNull()) return MakeError(ErrorKind::InvalidArgument, "there is no picture to resample");
     if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxPixels)
-        return MakeError(ErrorKind::InvalidArgument, "cannot resample to " + std::to_string(width) + " x " +
-                                                         std::to_string(height) + " pixels");
+        return MakeError(ErrorKind::InvalidArgument,
+                         "cannot resample to " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     Image out = filter == ResampleFilter::Nearest ? NearestResample(picture, width, height)
                                                   : InterpolatingResample(picture, width, height, filter);
     if (filter == ResampleFilter::Nearest) out.copyAttributesFrom(picture);

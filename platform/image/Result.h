@@ -15,7 +15,7 @@ enum class ErrorKind {
     Unsupported,    // a valid file using a feature the kit does not handle
     TooLarge,       // the picture's size is beyond the kit's limits
     InvalidArgument,
-    FileError,      // the file could not be read or written
+    FileError,  // the file could not be read or written
 };
 
 struct Error {

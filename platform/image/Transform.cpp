@@ -33,8 +33,7 @@ void SetRawPixel(Image& picture, std::int32_t x, std::int32_t y, std::uint32_t v
 
 std::uint32_t RawBackground(const Image& picture, Colour background) {
     if (picture.hasPalette()) return static_cast<std::uint32_t>(NearestPaletteIndex(picture.palette(), background));
-    return background.blue | (background.green << 8) | (background.red << 16) |
-           (std::uint32_t{background.alpha} << 24);
+    return background.blue | (background.green << 8) | (background.red << 16) | (std::uint32_t{background.alpha} << 24);
 }
 
 Result<Image> BlankFor(const Image& picture, std::int64_t width, std::int64_t height) {
@@ -58,9 +57,15 @@ Image RotateQuarterTurns(const Image& picture, int quarterTurns) {
         for (std::int32_t x = 0; x < w; ++x) {
             const std::uint32_t v = RawPixel(picture, x, y);
             switch (quarterTurns) {
-            case 1: SetRawPixel(out, y, w - 1 - x, v); break;
-            case 2: SetRawPixel(out, w - 1 - x, h - 1 - y, v); break;
-            default: SetRawPixel(out, h - 1 - y, x, v); break;
+            case 1:
+                SetRawPixel(out, y, w - 1 - x, v);
+                break;
+            case 2:
+                SetRawPixel(out, w - 1 - x, h - 1 - y, v);
+                break;
+            default:
+                SetRawPixel(out, h - 1 - y, x, v);
+                break;
             }
         }
     return out;

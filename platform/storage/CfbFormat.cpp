@@ -39,9 +39,7 @@ constexpr std::size_t kModifiedTimeOffset = 108;
 constexpr std::size_t kStartSectorOffset = 116;
 constexpr std::size_t kSizeOffset = 120;
 
-Error HeaderError(const std::string& what) {
-    return MakeError(Errc::InvalidHeader, "not a compound file: " + what);
-}
+Error HeaderError(const std::string& what) { return MakeError(Errc::InvalidHeader, "not a compound file: " + what); }
 
 }  // namespace
 
@@ -88,11 +86,11 @@ Result<Header> ParseHeader(std::span<const std::uint8_t> record) {
     Header header;
     header.majorVersion = ReadU16(record, kMajorVersionOffset);
     header.sectorShift = ReadU16(record, kSectorShiftOffset);
-    const bool knownVersion = (header.majorVersion == 3 && header.sectorShift == 9) ||
-                              (header.majorVersion == 4 && header.sectorShift == 12);
+    const bool knownVersion =
+        (header.majorVersion == 3 && header.sectorShift == 9) || (header.majorVersion == 4 && header.sectorShift == 12);
     if (!knownVersion) {
-        return HeaderError("unsupported version " + std::to_string(header.majorVersion) +
-                           " with sector shift " + std::to_string(header.sectorShift));
+        return HeaderError("unsupported version " + std::to_string(header.majorVersion) + " with sector shift " +
+                           std::to_string(header.sectorShift));
     }
     if (ReadU16(record, kMiniSectorShiftOffset) != kMiniSectorShift ||
         ReadU32(record, kMiniStreamCutoffOffset) != kMiniStreamCutoff) {
@@ -133,8 +131,7 @@ std::array<std::uint8_t, kHeaderRecordSize> SerializeHeader(const Header& header
     return record;
 }
 
-Result<DirectoryEntry> ParseDirectoryEntry(std::span<const std::uint8_t> record,
-                                           std::uint16_t majorVersion) {
+Result<DirectoryEntry> ParseDirectoryEntry(std::span<const std::uint8_t> record, std::uint16_t majorVersion) {
     assert(record.size() >= kDirectoryEntrySize);
     DirectoryEntry entry;
     entry.type = static_cast<ObjectType>(record[kObjectTypeOffset]);
@@ -153,8 +150,8 @@ Result<DirectoryEntry> ParseDirectoryEntry(std::span<const std::uint8_t> record,
     // The stored length counts the terminating zero, in bytes.
     const std::uint16_t nameBytes = ReadU16(record, kNameLengthOffset);
     if (nameBytes < 4 || nameBytes > kNameBytes || nameBytes % 2 != 0) {
-        return MakeError(Errc::Corrupt, "a directory entry has an invalid name length (" +
-                                            std::to_string(nameBytes) + " bytes)");
+        return MakeError(Errc::Corrupt,
+                         "a directory entry has an invalid name length (" + std::to_string(nameBytes) + " bytes)");
     }
     for (std::size_t i = 0; i + 1 < nameBytes / 2u; ++i) {
         entry.name.push_back(static_cast<char16_t>(ReadU16(record, 2 * i)));

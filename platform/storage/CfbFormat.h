@@ -11,8 +11,7 @@
 
 namespace storage::cfb {
 
-inline constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0,
-                                                           0xA1, 0xB1, 0x1A, 0xE1};
+inline constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 inline constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
 inline constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
 inline constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
@@ -83,8 +82,7 @@ struct DirectoryEntry {
 // One 128-byte entry. Version 3 files may hold garbage in the upper half of the size (older
 // writers left it uninitialised), so it is dropped there. A name length that does not fit the
 // record gives Corrupt.
-Result<DirectoryEntry> ParseDirectoryEntry(std::span<const std::uint8_t> record,
-                                           std::uint16_t majorVersion);
+Result<DirectoryEntry> ParseDirectoryEntry(std::span<const std::uint8_t> record, std::uint16_t majorVersion);
 void SerializeDirectoryEntry(const DirectoryEntry& entry, std::span<std::uint8_t> record);
 
 }  // namespace storage::cfb

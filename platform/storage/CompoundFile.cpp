@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 #include "platform/storage/CfbFormat.h"
 #include "platform/storage/CompoundFileReader.h"
 #include "platform/storage/CompoundFileWriter.h"
@@ -31,14 +30,14 @@ Status CheckVersion(std::uint16_t majorVersion) {
 
 }  // namespace
 
-CompoundFile::CompoundFile(LockedFile file, std::shared_ptr<EditState> state,
-                           std::shared_ptr<StorageEntry> root, std::uint16_t majorVersion)
+CompoundFile::CompoundFile(LockedFile file, std::shared_ptr<EditState> state, std::shared_ptr<StorageEntry> root,
+                           std::uint16_t majorVersion)
     : file_(std::move(file)), state_(std::move(state)), root_(std::move(root)), majorVersion_(majorVersion) {}
 
 CompoundFile::~CompoundFile() = default;
 
-Result<std::unique_ptr<CompoundFile>> CompoundFile::Create(const std::filesystem::path& path,
-                                                           CreateMode mode, std::uint16_t majorVersion) {
+Result<std::unique_ptr<CompoundFile>> CompoundFile::Create(const std::filesystem::path& path, CreateMode mode,
+                                                           std::uint16_t majorVersion) {
     if (Status valid = CheckVersion(majorVersion); !valid) return valid.error();
     auto file = LockedFile::OpenForCreate(path, mode == CreateMode::FailIfExists);
     if (!file) return file.error();
@@ -81,8 +80,8 @@ Status CompoundFile::Commit() {
     });
     if (!replaced) return InFile(replaced.error(), Path());
     // Streams not read yet are now read from the new file.
-    auto reader = std::make_shared<SectorReader>(file_.Descriptor(), layout.sectorSize,
-                                                 std::move(layout.miniStreamSectors));
+    auto reader =
+        std::make_shared<SectorReader>(file_.Descriptor(), layout.sectorSize, std::move(layout.miniStreamSectors));
     for (auto& [stream, location] : layout.streams) stream->SetStoredLocation(reader, std::move(location));
     state_->modified = false;
     return {};
@@ -215,8 +214,8 @@ Status WriteStreamedContent(std::u16string_view name, const std::function<bool(I
     if (!filled) return MakeError(Errc::WriteFault, "the stream's content could not be made");
     const auto state = std::make_shared<EditState>();
     const auto root = NewRoot(state);
-    const auto entry = std::make_shared<StreamEntry>(std::u16string(name), EntryMetadata{}, state,
-                                                     stream->Size(), nullptr, StoredLocation{});
+    const auto entry = std::make_shared<StreamEntry>(std::u16string(name), EntryMetadata{}, state, stream->Size(),
+                                                     nullptr, StoredLocation{});
     root->AdoptLoadedChild(entry);
     if (stream->Size() < cfb::kMiniStreamCutoff) return RewriteWithSmallStream(*root, *entry, fd);
     return FinishStreamsFirstFile(*root, kStreamedVersion, fd);

@@ -77,8 +77,8 @@ private:
 
     // The storage holding the element at `names` (all but the last name), created on the way when
     // `create`.
-    Result<std::shared_ptr<StorageEntry>> WalkStorages(const std::vector<std::u16string>& names,
-                                                       std::size_t count, bool create) const;
+    Result<std::shared_ptr<StorageEntry>> WalkStorages(const std::vector<std::u16string>& names, std::size_t count,
+                                                       bool create) const;
 
     LockedFile file_;
     std::shared_ptr<EditState> state_;

@@ -11,9 +11,7 @@
 namespace storage {
 namespace {
 
-Error Corrupt(const std::string& what) {
-    return MakeError(Errc::Corrupt, "the compound file is damaged: " + what);
-}
+Error Corrupt(const std::string& what) { return MakeError(Errc::Corrupt, "the compound file is damaged: " + what); }
 
 std::vector<std::uint32_t> ToTable(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint32_t> table(bytes.size() / 4);
@@ -34,8 +32,7 @@ struct SectorTable {
 // claimed twice means a loop or two chains sharing sectors; both are refused, which also bounds
 // the work by the size of the table.
 Result<std::vector<std::uint32_t>> FollowChain(SectorTable& table, std::uint32_t start,
-                                               std::optional<std::uint64_t> length,
-                                               const std::string& what) {
+                                               std::optional<std::uint64_t> length, const std::string& what) {
     std::vector<std::uint32_t> chain;
     if (length) chain.reserve(static_cast<std::size_t>(*length));
     std::uint32_t sector = start;
@@ -101,15 +98,14 @@ Status StructureReader::ReadHeader() {
     sectorSize_ = header_.SectorSize();
     if (fileSize_ < header_.HeaderSize()) return Corrupt("the file ends within its header");
     const std::uint64_t sectorCount = (fileSize_ - header_.HeaderSize()) / sectorSize_;
-    fat_.validCount = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(sectorCount, std::uint64_t{cfb::kMaxRegularSector} + 1));
+    fat_.validCount =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(sectorCount, std::uint64_t{cfb::kMaxRegularSector} + 1));
     fat_.claimed.assign(fat_.validCount, false);
     sectorReader_ = std::make_shared<SectorReader>(file_, sectorSize_, std::vector<std::uint32_t>{});
     return {};
 }
 
-Result<std::vector<std::uint8_t>> StructureReader::ReadSectors(
-    const std::vector<std::uint32_t>& sectors) const {
+Result<std::vector<std::uint8_t>> StructureReader::ReadSectors(const std::vector<std::uint32_t>& sectors) const {
     std::vector<std::uint8_t> bytes(sectors.size() * std::size_t{sectorSize_});
     if (Status read = sectorReader_->Read(StoredLocation{false, sectors}, bytes); !read) {
         return read.error();
@@ -172,8 +168,8 @@ Result<cfb::DirectoryEntry> StructureReader::DirectoryEntryAt(std::uint32_t id) 
     if (id >= directoryCount_) {
         return Corrupt("the directory refers to entry " + std::to_string(id) + " beyond its end");
     }
-    const auto record = std::span<const std::uint8_t>(directory_).subspan(
-        std::size_t{id} * cfb::kDirectoryEntrySize, cfb::kDirectoryEntrySize);
+    const auto record = std::span<const std::uint8_t>(directory_)
+                            .subspan(std::size_t{id} * cfb::kDirectoryEntrySize, cfb::kDirectoryEntrySize);
     return cfb::ParseDirectoryEntry(record, header_.majorVersion);
 }
 
@@ -186,8 +182,8 @@ Status StructureReader::ReadMiniStream() {
     std::vector<std::uint32_t> miniStreamSectors;
     if (miniStreamSize_ > 0) {
         if (miniStreamSize_ > fileSize_) return Corrupt("the mini stream is larger than the file");
-        auto chain = FollowChain(fat_, root->startSector, cfb::CeilDiv(miniStreamSize_, sectorSize_),
-                                 "the mini stream chain");
+        auto chain =
+            FollowChain(fat_, root->startSector, cfb::CeilDiv(miniStreamSize_, sectorSize_), "the mini stream chain");
         if (!chain) return chain.error();
         miniStreamSectors = std::move(*chain);
     }
@@ -209,7 +205,8 @@ Status StructureReader::ReadMiniStream() {
 Result<StoredLocation> StructureReader::LocateStream(const cfb::DirectoryEntry& record) {
     const std::string what = "the chain of the stream \"" + Utf16ToUtf8(record.name) + "\"";
     if (record.size == 0) return StoredLocation{};
-    if (record.size > fileSize_) return Corrupt("the stream \"" + Utf16ToUtf8(record.name) + "\" is larger than the file");
+    if (record.size > fileSize_)
+        return Corrupt("the stream \"" + Utf16ToUtf8(record.name) + "\" is larger than the file");
     const bool inMiniStream = record.size < cfb::kMiniStreamCutoff;
     auto chain = inMiniStream
                      ? FollowChain(miniFat_, record.startSector, cfb::CeilDiv(record.size, cfb::kMiniSectorSize), what)
@@ -218,8 +215,7 @@ Result<StoredLocation> StructureReader::LocateStream(const cfb::DirectoryEntry& 
     return StoredLocation{inMiniStream, std::move(*chain)};
 }
 
-Result<std::shared_ptr<Entry>> StructureReader::MakeEntry(const cfb::DirectoryEntry& record,
-                                                          std::size_t depth) {
+Result<std::shared_ptr<Entry>> StructureReader::MakeEntry(const cfb::DirectoryEntry& record, std::size_t depth) {
     // A name no element may have ('/', '\\', ':', '!' or a zero inside) could be neither opened
     // by name nor told apart from the path it spells, so the element would be out of reach.
     if (!ValidateEntryName(record.name)) {
@@ -236,8 +232,8 @@ Result<std::shared_ptr<Entry>> StructureReader::MakeEntry(const cfb::DirectoryEn
     }
     auto location = LocateStream(record);
     if (!location) return location.error();
-    return std::shared_ptr<Entry>(std::make_shared<StreamEntry>(
-        record.name, metadata, state_, record.size, sectorReader_, std::move(*location)));
+    return std::shared_ptr<Entry>(
+        std::make_shared<StreamEntry>(record.name, metadata, state_, record.size, sectorReader_, std::move(*location)));
 }
 
 // Walks every storage's sibling tree without recursion. Any valid tree is accepted whatever its
@@ -245,8 +241,8 @@ Result<std::shared_ptr<Entry>> StructureReader::MakeEntry(const cfb::DirectoryEn
 Result<std::shared_ptr<StorageEntry>> StructureReader::BuildTree() {
     auto rootRecord = DirectoryEntryAt(0);
     if (!rootRecord) return rootRecord.error();
-    const EntryMetadata rootMetadata{rootRecord->clsid, rootRecord->stateBits,
-                                     rootRecord->creationTime, rootRecord->modifiedTime};
+    const EntryMetadata rootMetadata{rootRecord->clsid, rootRecord->stateBits, rootRecord->creationTime,
+                                     rootRecord->modifiedTime};
     auto root = std::make_shared<StorageEntry>(u"Root Entry", rootMetadata, state_, 0);
 
     std::vector<bool> reached(directoryCount_, false);
@@ -281,8 +277,7 @@ Result<std::shared_ptr<StorageEntry>> StructureReader::BuildTree() {
 
 Result<ReadTree> StructureReader::Read() {
     for (Status (StructureReader::*step)() : {&StructureReader::ReadHeader, &StructureReader::ReadFat,
-                                              &StructureReader::ReadDirectory,
-                                              &StructureReader::ReadMiniStream}) {
+                                              &StructureReader::ReadDirectory, &StructureReader::ReadMiniStream}) {
         if (Status done = (this->*step)(); !done) return done.error();
     }
     auto root = BuildTree();
@@ -292,8 +287,7 @@ Result<ReadTree> StructureReader::Read() {
 
 }  // namespace
 
-Result<ReadTree> ReadCompoundFile(std::shared_ptr<const FileDescriptor> file,
-                                  std::shared_ptr<EditState> state) {
+Result<ReadTree> ReadCompoundFile(std::shared_ptr<const FileDescriptor> file, std::shared_ptr<EditState> state) {
     try {
         return StructureReader(std::move(file), std::move(state)).Read();
     } catch (const std::bad_alloc&) {

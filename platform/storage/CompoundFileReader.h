@@ -18,7 +18,6 @@ struct ReadTree {
     std::shared_ptr<StorageEntry> root;
 };
 
-Result<ReadTree> ReadCompoundFile(std::shared_ptr<const FileDescriptor> file,
-                                  std::shared_ptr<EditState> state);
+Result<ReadTree> ReadCompoundFile(std::shared_ptr<const FileDescriptor> file, std::shared_ptr<EditState> state);
 
 }  // namespace storage

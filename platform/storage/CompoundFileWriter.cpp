@@ -51,11 +51,9 @@ private:
             const ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
             if (wrote < 0 && errno == EINTR) continue;
             if (wrote < 0) {
-                const Errc code = (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
-                                      ? Errc::MediumFull
-                                      : Errc::WriteFault;
-                return MakeError(code, std::string("cannot write the compound file: ") +
-                                           std::strerror(errno));
+                const Errc code =
+                    (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) ? Errc::MediumFull : Errc::WriteFault;
+                return MakeError(code, std::string("cannot write the compound file: ") + std::strerror(errno));
             }
             done += static_cast<std::size_t>(wrote);
         }
@@ -179,17 +177,18 @@ Status PlanSectors(FilePlan& plan) {
     }
     const std::uint32_t perSector = plan.EntriesPerSector();
     plan.miniSectors = static_cast<std::uint32_t>(miniSectors);
-    plan.directorySectors = static_cast<std::uint32_t>(cfb::CeilDiv(plan.records.size() * cfb::kDirectoryEntrySize, plan.sectorSize));
+    plan.directorySectors =
+        static_cast<std::uint32_t>(cfb::CeilDiv(plan.records.size() * cfb::kDirectoryEntrySize, plan.sectorSize));
     plan.miniFatSectors = static_cast<std::uint32_t>(cfb::CeilDiv(miniSectors, perSector));
-    plan.miniStreamSectors = static_cast<std::uint32_t>(cfb::CeilDiv(miniSectors * cfb::kMiniSectorSize, plan.sectorSize));
-    const std::uint64_t dataSectors = std::uint64_t{plan.directorySectors} + plan.miniFatSectors +
-                                      plan.miniStreamSectors + largeSectors;
+    plan.miniStreamSectors =
+        static_cast<std::uint32_t>(cfb::CeilDiv(miniSectors * cfb::kMiniSectorSize, plan.sectorSize));
+    const std::uint64_t dataSectors =
+        std::uint64_t{plan.directorySectors} + plan.miniFatSectors + plan.miniStreamSectors + largeSectors;
     std::uint64_t fatSectors = 1;
     std::uint64_t difatSectors = 0;
     while (true) {
-        difatSectors = fatSectors > cfb::kHeaderDifatCount
-                           ? cfb::CeilDiv(fatSectors - cfb::kHeaderDifatCount, perSector - 1)
-                           : 0;
+        difatSectors =
+            fatSectors > cfb::kHeaderDifatCount ? cfb::CeilDiv(fatSectors - cfb::kHeaderDifatCount, perSector - 1) : 0;
         const std::uint64_t needed = cfb::CeilDiv(dataSectors + fatSectors + difatSectors, perSector);
         if (needed <= fatSectors) break;
         fatSectors = needed;
@@ -246,8 +245,7 @@ std::vector<std::uint32_t> BuildDifat(const FilePlan& plan) {
         for (std::uint32_t i = 0; i + 1 < perSector && fatSector < plan.fatSectors; ++i) {
             difat[base + i] = plan.FirstFatSector() + fatSector++;
         }
-        difat[base + perSector - 1] =
-            (d + 1 == plan.difatSectors) ? cfb::kEndOfChain : plan.FirstDifatSector() + d + 1;
+        difat[base + perSector - 1] = (d + 1 == plan.difatSectors) ? cfb::kEndOfChain : plan.FirstDifatSector() + d + 1;
     }
     assert(plan.difatSectors == 0 || fatSector == plan.fatSectors);  // every FAT sector is listed
     return difat;
@@ -288,7 +286,8 @@ std::vector<std::uint8_t> SerializeDirectory(const FilePlan& plan) {
     unused.startSector = 0;
     const std::size_t slots = bytes.size() / cfb::kDirectoryEntrySize;
     for (std::size_t i = 0; i < slots; ++i) {
-        const auto record = std::span<std::uint8_t>(bytes).subspan(i * cfb::kDirectoryEntrySize, cfb::kDirectoryEntrySize);
+        const auto record =
+            std::span<std::uint8_t>(bytes).subspan(i * cfb::kDirectoryEntrySize, cfb::kDirectoryEntrySize);
         cfb::SerializeDirectoryEntry(i < plan.records.size() ? plan.records[i] : unused, record);
     }
     return bytes;
@@ -320,9 +319,8 @@ Status WriteHeader(SequentialWriter& out, const FilePlan& plan) {
 }
 
 Status WriteTables(SequentialWriter& out, const FilePlan& plan) {
-    for (const std::vector<std::uint8_t>& part :
-         {TableBytes(BuildFat(plan)), TableBytes(BuildDifat(plan)), SerializeDirectory(plan),
-          TableBytes(BuildMiniFat(plan))}) {
+    for (const std::vector<std::uint8_t>& part : {TableBytes(BuildFat(plan)), TableBytes(BuildDifat(plan)),
+                                                  SerializeDirectory(plan), TableBytes(BuildMiniFat(plan))}) {
         if (Status appended = out.Append(part); !appended) return appended;
     }
     return {};

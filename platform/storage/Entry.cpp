@@ -14,14 +14,11 @@ std::uint64_t CurrentFileTime() {
     return kUnixEpochAsFileTime + static_cast<std::uint64_t>(ticks);
 }
 
-EntryInfo Entry::Info() const {
-    return EntryInfo{name_, type_, 0, metadata_};
-}
+EntryInfo Entry::Info() const { return EntryInfo{name_, type_, 0, metadata_}; }
 
 Status Entry::CheckAlive() const {
     if (reverted_) {
-        return MakeError(Errc::Reverted, "the element \"" + Utf16ToUtf8(name_) +
-                                             "\" was removed or reverted");
+        return MakeError(Errc::Reverted, "the element \"" + Utf16ToUtf8(name_) + "\" was removed or reverted");
     }
     return {};
 }
@@ -29,8 +26,8 @@ Status Entry::CheckAlive() const {
 Status Entry::CheckWritable() const {
     if (Status alive = CheckAlive(); !alive) return alive;
     if (state_->readOnly) {
-        return MakeError(Errc::AccessDenied, "the element \"" + Utf16ToUtf8(name_) +
-                                                 "\" belongs to a file opened for reading only");
+        return MakeError(Errc::AccessDenied,
+                         "the element \"" + Utf16ToUtf8(name_) + "\" belongs to a file opened for reading only");
     }
     return {};
 }

@@ -64,8 +64,7 @@ public:
     Status CheckWritable() const;
 
 protected:
-    Entry(EntryType type, std::u16string name, EntryMetadata metadata,
-          std::shared_ptr<EditState> state)
+    Entry(EntryType type, std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state)
         : type_(type), name_(std::move(name)), metadata_(metadata), state_(std::move(state)) {}
 
     void MarkModified() { state_->modified = true; }

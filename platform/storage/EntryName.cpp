@@ -19,9 +19,7 @@ bool IsInOddCapitalBlock(char16_t unit) {
            (unit >= 0x04C1 && unit <= 0x04CE);
 }
 
-bool IsDisallowedNameCharacter(char16_t unit) {
-    return unit == u'/' || unit == u'\\' || unit == u':' || unit == u'!';
-}
+bool IsDisallowedNameCharacter(char16_t unit) { return unit == u'/' || unit == u'\\' || unit == u':' || unit == u'!'; }
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -51,8 +49,8 @@ char16_t UppercaseForCompare(char16_t unit) {
     if (IsInAlternatingBlock(unit)) return unit & ~char16_t{1};
     if (IsInOddCapitalBlock(unit)) return (unit % 2 == 0) ? unit - 1 : unit;
     if (unit >= 0x03B1 && unit <= 0x03CB && unit != 0x03C2) return unit - 0x20;  // Greek
-    if (unit == 0x03C2) return 0x03A3;                                          // final sigma
-    if (unit >= 0x0430 && unit <= 0x044F) return unit - 0x20;                   // Cyrillic
+    if (unit == 0x03C2) return 0x03A3;                                           // final sigma
+    if (unit >= 0x0430 && unit <= 0x044F) return unit - 0x20;                    // Cyrillic
     if (unit >= 0x0450 && unit <= 0x045F) return unit - 0x50;
     if (unit >= 0x0561 && unit <= 0x0586) return unit - 0x30;  // Armenian
     if (unit >= 0xFF41 && unit <= 0xFF5A) return unit - 0x20;  // full-width Latin
@@ -72,13 +70,13 @@ int CompareEntryNames(std::u16string_view left, std::u16string_view right) {
 Status ValidateEntryName(std::u16string_view name) {
     if (name.empty()) return MakeError(Errc::InvalidName, "an element name cannot be empty");
     if (name.size() > kMaxEntryNameLength) {
-        return MakeError(Errc::InvalidName, "the element name \"" + Utf16ToUtf8(name) +
-                                                "\" is longer than 31 characters");
+        return MakeError(Errc::InvalidName,
+                         "the element name \"" + Utf16ToUtf8(name) + "\" is longer than 31 characters");
     }
     if (std::any_of(name.begin(), name.end(), IsDisallowedNameCharacter) ||
         name.find(u'\0') != std::u16string_view::npos) {
-        return MakeError(Errc::InvalidName, "the element name \"" + Utf16ToUtf8(name) +
-                                                "\" holds a character that names cannot hold");
+        return MakeError(Errc::InvalidName,
+                         "the element name \"" + Utf16ToUtf8(name) + "\" holds a character that names cannot hold");
     }
     return {};
 }
@@ -91,8 +89,7 @@ Result<std::vector<std::u16string>> SplitEntryPath(std::u16string_view path) {
         const std::size_t slash = path.find(u'/', start);
         const std::u16string_view name = path.substr(start, slash - start);
         if (Status valid = ValidateEntryName(name); !valid) {
-            return MakeError(valid.error().code, "in the path \"" + Utf16ToUtf8(path) +
-                                                     "\": " + valid.error().message);
+            return MakeError(valid.error().code, "in the path \"" + Utf16ToUtf8(path) + "\": " + valid.error().message);
         }
         names.emplace_back(name);
         if (slash == std::u16string_view::npos) break;
@@ -106,8 +103,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {

@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 // How often an opening retries when the file was replaced between its open and its lock.
 constexpr int kLockAttempts = 5;
 
-std::string Quoted(const fs::path& path) {
-    return "\"" + path.string() + "\"";
-}
+std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 Errc CodeOfErrno(int error, const fs::path& path) {
     switch (error) {
@@ -30,13 +28,18 @@ Errc CodeOfErrno(int error, const fs::path& path) {
         const fs::path parent = path.parent_path();
         return !parent.empty() && !fs::is_directory(parent, ec) ? Errc::PathNotFound : Errc::FileNotFound;
     }
-    case ENOTDIR: return Errc::PathNotFound;
-    case EEXIST: return Errc::FileAlreadyExists;
+    case ENOTDIR:
+        return Errc::PathNotFound;
+    case EEXIST:
+        return Errc::FileAlreadyExists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return Errc::MediumFull;
-    case EIO: return Errc::WriteFault;
-    default: return Errc::AccessDenied;
+    case EFBIG:
+        return Errc::MediumFull;
+    case EIO:
+        return Errc::WriteFault;
+    default:
+        return Errc::AccessDenied;
     }
 }
 
@@ -94,16 +97,13 @@ FileDescriptor::~FileDescriptor() {
 Status FileDescriptor::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t got = pread(fd_, out.data() + done, out.size() - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t got = pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            return MakeError(Errc::ReadFault, std::string("cannot read the file: ") +
-                                                  std::strerror(errno));
+            return MakeError(Errc::ReadFault, std::string("cannot read the file: ") + std::strerror(errno));
         }
         if (got == 0) {
-            return MakeError(Errc::Corrupt, "the file ends before offset " +
-                                                std::to_string(offset + out.size()));
+            return MakeError(Errc::Corrupt, "the file ends before offset " + std::to_string(offset + out.size()));
         }
         done += static_cast<std::size_t>(got);
     }
@@ -113,8 +113,7 @@ Status FileDescriptor::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
 Result<std::uint64_t> FileDescriptor::FileSize() const {
     struct stat info {};
     if (fstat(fd_, &info) != 0) {
-        return MakeError(Errc::ReadFault, std::string("cannot examine the file: ") +
-                                              std::strerror(errno));
+        return MakeError(Errc::ReadFault, std::string("cannot examine the file: ") + std::strerror(errno));
     }
     return static_cast<std::uint64_t>(info.st_size);
 }

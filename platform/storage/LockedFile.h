@@ -43,8 +43,7 @@ enum class LockKind { Exclusive, Shared };
 class LockedFile {
 public:
     // An existing regular file. FileNotFound, PathNotFound, AccessDenied, ShareViolation.
-    static Result<LockedFile> OpenExisting(const std::filesystem::path& path, bool writable,
-                                           LockKind lock);
+    static Result<LockedFile> OpenExisting(const std::filesystem::path& path, bool writable, LockKind lock);
     // The file to be (re)written, created empty when missing and locked exclusively; an existing
     // file is left as it is until Replace. FileAlreadyExists when failIfExists and the file exists.
     static Result<LockedFile> OpenForCreate(const std::filesystem::path& path, bool failIfExists);

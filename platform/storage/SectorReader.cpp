@@ -8,9 +8,7 @@ namespace storage {
 
 SectorReader::SectorReader(std::shared_ptr<const FileDescriptor> file, std::uint32_t sectorSize,
                            std::vector<std::uint32_t> miniStreamSectors)
-    : file_(std::move(file)),
-      sectorSize_(sectorSize),
-      miniStreamSectors_(std::move(miniStreamSectors)) {}
+    : file_(std::move(file)), sectorSize_(sectorSize), miniStreamSectors_(std::move(miniStreamSectors)) {}
 
 std::uint64_t SectorReader::RegularSectorOffset(std::uint32_t sector) const {
     // The header fills sector "-1".
@@ -19,19 +17,16 @@ std::uint64_t SectorReader::RegularSectorOffset(std::uint32_t sector) const {
 
 std::uint64_t SectorReader::MiniSectorOffset(std::uint32_t miniSector) const {
     const std::uint64_t streamOffset = std::uint64_t{miniSector} * cfb::kMiniSectorSize;
-    return RegularSectorOffset(miniStreamSectors_.at(streamOffset / sectorSize_)) +
-           streamOffset % sectorSize_;
+    return RegularSectorOffset(miniStreamSectors_.at(streamOffset / sectorSize_)) + streamOffset % sectorSize_;
 }
 
-std::vector<SectorReader::FileRange> SectorReader::RangesOf(const StoredLocation& location,
-                                                         std::uint64_t size) const {
+std::vector<SectorReader::FileRange> SectorReader::RangesOf(const StoredLocation& location, std::uint64_t size) const {
     const std::uint64_t unit = location.inMiniStream ? cfb::kMiniSectorSize : sectorSize_;
     std::vector<FileRange> ranges;
     std::uint64_t remaining = size;
     for (const std::uint32_t sector : location.sectors) {
         if (remaining == 0) break;
-        const std::uint64_t offset =
-            location.inMiniStream ? MiniSectorOffset(sector) : RegularSectorOffset(sector);
+        const std::uint64_t offset = location.inMiniStream ? MiniSectorOffset(sector) : RegularSectorOffset(sector);
         const std::uint64_t length = std::min(unit, remaining);
         if (!ranges.empty() && ranges.back().fileOffset + ranges.back().length == offset) {
             ranges.back().length += length;

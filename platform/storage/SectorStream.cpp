@@ -99,10 +99,17 @@ HRESULT SectorStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
 HRESULT SectorStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) {
     std::int64_t base = 0;
     switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = static_cast<std::int64_t>(position_); break;
-        case STREAM_SEEK_END: base = static_cast<std::int64_t>(size_); break;
-        default: return STG_E_INVALIDFUNCTION;
+    case STREAM_SEEK_SET:
+        base = 0;
+        break;
+    case STREAM_SEEK_CUR:
+        base = static_cast<std::int64_t>(position_);
+        break;
+    case STREAM_SEEK_END:
+        base = static_cast<std::int64_t>(size_);
+        break;
+    default:
+        return STG_E_INVALIDFUNCTION;
     }
     const std::int64_t target = base + move.QuadPart;
     if (target < 0) return STG_E_INVALIDFUNCTION;
@@ -125,8 +132,7 @@ HRESULT SectorStream::SetSize(ULARGE_INTEGER newSize) {
     return S_OK;
 }
 
-HRESULT SectorStream::CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                             ULARGE_INTEGER* pcbWritten) {
+HRESULT SectorStream::CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) {
     if (!target) return STG_E_INVALIDPOINTER;
     std::vector<std::uint8_t> chunk(kBufferSize);
     std::uint64_t read = 0, written = 0;

@@ -21,8 +21,7 @@ public:
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override;
     HRESULT SetSize(ULARGE_INTEGER newSize) override;
-    HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                   ULARGE_INTEGER* pcbWritten) override;
+    HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override;
     HRESULT Commit(DWORD flags) override;
     HRESULT Revert() override { return S_OK; }
     HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
@@ -47,10 +46,10 @@ private:
     int fd_;
     std::uint64_t start_;
     std::vector<std::uint8_t> buffer_;
-    std::size_t used_ = 0;          // bytes of the buffer not yet in the file
-    std::uint64_t position_ = 0;    // the writer's position in the stream
-    std::uint64_t size_ = 0;        // the stream's size, buffered bytes included
-    Status failure_;                // the first failed write
+    std::size_t used_ = 0;        // bytes of the buffer not yet in the file
+    std::uint64_t position_ = 0;  // the writer's position in the stream
+    std::uint64_t size_ = 0;      // the stream's size, buffered bytes included
+    Status failure_;              // the first failed write
 };
 
 }  // namespace storage

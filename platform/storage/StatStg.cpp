@@ -15,8 +15,7 @@ std::uint64_t FromFileTime(const FILETIME& time) {
     return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
 }
 
-HRESULT FillStatStg(const EntryInfo& info, std::u16string_view name, DWORD grfMode, DWORD statFlag,
-                    STATSTG* out) {
+HRESULT FillStatStg(const EntryInfo& info, std::u16string_view name, DWORD grfMode, DWORD statFlag, STATSTG* out) {
     std::memset(out, 0, sizeof *out);
     if (statFlag != STATFLAG_NONAME) {
         auto* copy = static_cast<OLECHAR*>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));

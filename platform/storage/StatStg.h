@@ -13,7 +13,6 @@ std::uint64_t FromFileTime(const FILETIME& time);
 
 // The name (unless statFlag is STATFLAG_NONAME) is a CoTaskMemAlloc'd copy that the caller frees.
 // STG_E_INSUFFICIENTMEMORY when it cannot be allocated.
-HRESULT FillStatStg(const EntryInfo& info, std::u16string_view name, DWORD grfMode, DWORD statFlag,
-                    STATSTG* out);
+HRESULT FillStatStg(const EntryInfo& info, std::u16string_view name, DWORD grfMode, DWORD statFlag, STATSTG* out);
 
 }  // namespace storage

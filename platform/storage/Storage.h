@@ -77,29 +77,27 @@ protected:
 
 struct IStorage : IUnknown {
     COM_INTERFACE(IStorage, IUnknown, 0x0000000B, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
-    virtual HRESULT CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1,
-                                 DWORD reserved2, IStream** ppstm) = 0;
-    virtual HRESULT OpenStream(const OLECHAR* pwcsName, void* reserved1, DWORD grfMode,
-                               DWORD reserved2, IStream** ppstm) = 0;
-    virtual HRESULT CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1,
-                                  DWORD reserved2, IStorage** ppstg) = 0;
-    virtual HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode,
-                                SNB snbExclude, DWORD reserved, IStorage** ppstg) = 0;
+    virtual HRESULT CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2,
+                                 IStream** ppstm) = 0;
+    virtual HRESULT OpenStream(const OLECHAR* pwcsName, void* reserved1, DWORD grfMode, DWORD reserved2,
+                               IStream** ppstm) = 0;
+    virtual HRESULT CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2,
+                                  IStorage** ppstg) = 0;
+    virtual HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                                DWORD reserved, IStorage** ppstg) = 0;
     // Copies every element (merging into storages that exist, replacing streams), and the class.
     // rgiidExclude may hold IID_IStorage or IID_IStream to leave out that kind of element.
-    virtual HRESULT CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude,
-                           IStorage* pstgDest) = 0;
-    virtual HRESULT MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest,
-                                  const OLECHAR* pwcsNewName, DWORD grfFlags) = 0;
+    virtual HRESULT CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) = 0;
+    virtual HRESULT MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest, const OLECHAR* pwcsNewName,
+                                  DWORD grfFlags) = 0;
     virtual HRESULT Commit(DWORD grfCommitFlags) = 0;
     virtual HRESULT Revert() = 0;
-    virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3,
-                                 IEnumSTATSTG** ppenum) = 0;
+    virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3, IEnumSTATSTG** ppenum) = 0;
     virtual HRESULT DestroyElement(const OLECHAR* pwcsName) = 0;
     virtual HRESULT RenameElement(const OLECHAR* pwcsOldName, const OLECHAR* pwcsNewName) = 0;
     // The format keeps times for storages only; times given for a stream are accepted and dropped.
-    virtual HRESULT SetElementTimes(const OLECHAR* pwcsName, const FILETIME* pctime,
-                                    const FILETIME* patime, const FILETIME* pmtime) = 0;
+    virtual HRESULT SetElementTimes(const OLECHAR* pwcsName, const FILETIME* pctime, const FILETIME* patime,
+                                    const FILETIME* pmtime) = 0;
     virtual HRESULT SetClass(REFCLSID clsid) = 0;
     virtual HRESULT SetStateBits(DWORD grfStateBits, DWORD grfMask) = 0;
     virtual HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) = 0;
@@ -116,7 +114,7 @@ inline constexpr const IID& IID_IStorage = IStorage::iid;
 // STG_E_FILEALREADYEXISTS.
 HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen);
 // pstgPriority and snbExclude must be null.
-HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
-                       DWORD reserved, IStorage** ppstgOpen);
+HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved,
+                       IStorage** ppstgOpen);
 // S_OK for a compound file, S_FALSE for any other file, STG_E_FILENOTFOUND when there is none.
 HRESULT StgIsStorageFile(const OLECHAR* pwcsName);

@@ -7,11 +7,9 @@
 
 namespace storage {
 
-StorageDocument::StorageDocument(std::unique_ptr<CompoundFile> file, bool transacted,
-                                 std::u16string displayName, bool deleteOnRelease)
-    : file_(std::move(file)),
-      transacted_(transacted),
-      displayName_(std::move(displayName)),
+StorageDocument::StorageDocument(std::unique_ptr<CompoundFile> file, bool transacted, std::u16string displayName,
+                                 bool deleteOnRelease)
+    : file_(std::move(file)), transacted_(transacted), displayName_(std::move(displayName)),
       deleteOnRelease_(deleteOnRelease) {}
 
 StorageDocument::~StorageDocument() {
@@ -29,9 +27,7 @@ HRESULT StorageDocument::Commit() {
     return ReportStatus(file_->Commit());
 }
 
-HRESULT StorageDocument::CommitIfDirect() {
-    return transacted_ ? S_OK : Commit();
-}
+HRESULT StorageDocument::CommitIfDirect() { return transacted_ ? S_OK : Commit(); }
 
 HRESULT StorageDocument::Revert() {
     if (!transacted_) return S_OK;

@@ -9,8 +9,8 @@ Error NotFound(std::u16string_view name, const char* kind) {
 
 }  // namespace
 
-StorageEntry::StorageEntry(std::u16string name, EntryMetadata metadata,
-                           std::shared_ptr<EditState> state, std::size_t depth)
+StorageEntry::StorageEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state,
+                           std::size_t depth)
     : Entry(EntryType::Storage, std::move(name), metadata, std::move(state)), depth_(depth) {}
 
 StorageEntry::~StorageEntry() {
@@ -68,8 +68,7 @@ Status StorageEntry::PrepareNewChild(std::u16string_view name, bool replaceExist
     return {};
 }
 
-Result<std::shared_ptr<StreamEntry>> StorageEntry::CreateStream(std::u16string_view name,
-                                                                bool replaceExisting) {
+Result<std::shared_ptr<StreamEntry>> StorageEntry::CreateStream(std::u16string_view name, bool replaceExisting) {
     if (Status ready = PrepareNewChild(name, replaceExisting); !ready) return ready.error();
     auto stream = std::make_shared<StreamEntry>(std::u16string(name), EntryMetadata{}, State());
     children_.emplace(stream->Name(), stream);
@@ -77,11 +76,10 @@ Result<std::shared_ptr<StreamEntry>> StorageEntry::CreateStream(std::u16string_v
     return stream;
 }
 
-Result<std::shared_ptr<StorageEntry>> StorageEntry::CreateStorage(std::u16string_view name,
-                                                                  bool replaceExisting) {
+Result<std::shared_ptr<StorageEntry>> StorageEntry::CreateStorage(std::u16string_view name, bool replaceExisting) {
     if (depth_ + 1 > kMaxStorageDepth) {
-        return MakeError(Errc::InvalidFunction, "storages cannot nest deeper than " +
-                                                    std::to_string(kMaxStorageDepth) + " levels");
+        return MakeError(Errc::InvalidFunction,
+                         "storages cannot nest deeper than " + std::to_string(kMaxStorageDepth) + " levels");
     }
     if (Status ready = PrepareNewChild(name, replaceExisting); !ready) return ready.error();
     EntryMetadata metadata;

@@ -23,8 +23,7 @@ public:
     using Children = std::map<std::u16string, std::shared_ptr<Entry>, EntryNameLess>;
 
     // depth: 0 for the root storage.
-    StorageEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state,
-                 std::size_t depth);
+    StorageEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state, std::size_t depth);
     ~StorageEntry() override;
 
     std::size_t Depth() const { return depth_; }
@@ -40,8 +39,7 @@ public:
     // An existing element of that name is replaced (and reverted) when replaceExisting, otherwise
     // FileAlreadyExists.
     Result<std::shared_ptr<StreamEntry>> CreateStream(std::u16string_view name, bool replaceExisting);
-    Result<std::shared_ptr<StorageEntry>> CreateStorage(std::u16string_view name,
-                                                        bool replaceExisting);
+    Result<std::shared_ptr<StorageEntry>> CreateStorage(std::u16string_view name, bool replaceExisting);
     // Removes an element with everything in it; whoever still holds it sees it reverted.
     Status Remove(std::u16string_view name);
     Status Rename(std::u16string_view oldName, std::u16string_view newName);

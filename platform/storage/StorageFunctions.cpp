@@ -16,9 +16,7 @@
 namespace storage {
 namespace {
 
-std::filesystem::path PathFromName(std::u16string_view name) {
-    return std::filesystem::path(Utf16ToUtf8(name));
-}
+std::filesystem::path PathFromName(std::u16string_view name) { return std::filesystem::path(Utf16ToUtf8(name)); }
 
 std::u16string NameFromPath(const std::filesystem::path& path) {
     const std::string utf8 = path.string();
@@ -45,8 +43,8 @@ HRESULT HandOutRoot(std::unique_ptr<CompoundFile> file, const StorageMode& mode,
 
 Sharing SharingFor(const StorageMode& mode) {
     // Readers that let others read share the file; anything that writes holds it alone.
-    const bool letsOthersRead = mode.share == 0 || mode.share == STGM_SHARE_DENY_WRITE ||
-                                mode.share == STGM_SHARE_DENY_NONE;
+    const bool letsOthersRead =
+        mode.share == 0 || mode.share == STGM_SHARE_DENY_WRITE || mode.share == STGM_SHARE_DENY_NONE;
     return (!mode.canWrite && letsOthersRead) ? Sharing::DenyWrite : Sharing::Exclusive;
 }
 
@@ -80,8 +78,8 @@ HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved,
     });
 }
 
-HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
-                       DWORD reserved, IStorage** ppstgOpen) {
+HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved,
+                       IStorage** ppstgOpen) {
     return com::GuardCall([&]() -> HRESULT {
         if (!ppstgOpen) return STG_E_INVALIDPOINTER;
         *ppstgOpen = nullptr;

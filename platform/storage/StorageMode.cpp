@@ -7,13 +7,10 @@ namespace {
 
 constexpr DWORD kAccessMask = 0x3;
 constexpr DWORD kShareMask = 0x70;
-constexpr DWORD kKnownFlags = kAccessMask | kShareMask | STGM_PRIORITY | STGM_CREATE | STGM_CONVERT |
-                              STGM_TRANSACTED | STGM_NOSCRATCH | STGM_NOSNAPSHOT | STGM_SIMPLE |
-                              STGM_DIRECT_SWMR | STGM_DELETEONRELEASE;
+constexpr DWORD kKnownFlags = kAccessMask | kShareMask | STGM_PRIORITY | STGM_CREATE | STGM_CONVERT | STGM_TRANSACTED |
+                              STGM_NOSCRATCH | STGM_NOSNAPSHOT | STGM_SIMPLE | STGM_DIRECT_SWMR | STGM_DELETEONRELEASE;
 
-ParsedMode Refuse(std::string reason) {
-    return ParsedMode{std::nullopt, "invalid storage mode: " + std::move(reason)};
-}
+ParsedMode Refuse(std::string reason) { return ParsedMode{std::nullopt, "invalid storage mode: " + std::move(reason)}; }
 
 }  // namespace
 

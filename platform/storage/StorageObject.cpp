@@ -13,9 +13,7 @@
 namespace storage {
 namespace {
 
-HRESULT InvalidFlag(const std::string& refusal) {
-    return ReportFailure(STG_E_INVALIDFLAG, refusal);
-}
+HRESULT InvalidFlag(const std::string& refusal) { return ReportFailure(STG_E_INVALIDFLAG, refusal); }
 
 HRESULT ElementIsOpen(std::u16string_view name) {
     return ReportFailure(STG_E_ACCESSDENIED, "the element " + QuotedEntryName(name) + " is open");
@@ -50,9 +48,7 @@ StorageObject::~StorageObject() {
     }
 }
 
-std::shared_ptr<StorageEntry> StorageObject::Current() const {
-    return IsRoot() ? document_->File().Root() : entry_;
-}
+std::shared_ptr<StorageEntry> StorageObject::Current() const { return IsRoot() ? document_->File().Root() : entry_; }
 
 HRESULT StorageObject::CheckWritable() const {
     if (Status writable = Current()->CheckWritable(); !writable) return ReportError(writable.error());
@@ -92,7 +88,8 @@ HRESULT StorageObject::CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWOR
         if (!parsed.mode) return InvalidFlag(parsed.refusal);
         if (HRESULT hr = CheckWritable(); FAILED(hr)) return hr;
         const auto storage = Current();
-        if (auto existing = storage->Find(pwcsName); existing && parsed.mode->create && document_->IsElementOpen(*existing)) {
+        if (auto existing = storage->Find(pwcsName);
+            existing && parsed.mode->create && document_->IsElementOpen(*existing)) {
             return ElementIsOpen(pwcsName);
         }
         auto stream = storage->CreateStream(pwcsName, parsed.mode->create);
@@ -131,7 +128,8 @@ HRESULT StorageObject::CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWO
         if (!parsed.mode) return InvalidFlag(parsed.refusal);
         if (HRESULT hr = CheckWritable(); FAILED(hr)) return hr;
         const auto parent = Current();
-        if (auto existing = parent->Find(pwcsName); existing && parsed.mode->create && document_->IsElementOpen(*existing)) {
+        if (auto existing = parent->Find(pwcsName);
+            existing && parsed.mode->create && document_->IsElementOpen(*existing)) {
             return ElementIsOpen(pwcsName);
         }
         auto storage = parent->CreateStorage(pwcsName, parsed.mode->create);
@@ -140,8 +138,8 @@ HRESULT StorageObject::CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWO
     });
 }
 
-HRESULT StorageObject::OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode,
-                                   SNB snbExclude, DWORD reserved, IStorage** ppstg) {
+HRESULT StorageObject::OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                                   DWORD reserved, IStorage** ppstg) {
     return com::GuardCall([&]() -> HRESULT {
         if (!ppstg) return STG_E_INVALIDPOINTER;
         *ppstg = nullptr;
@@ -195,7 +193,8 @@ HRESULT StorageObject::MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest
         const bool ontoItself = target && target->document_ == document_ && target->Current() == source &&
                                 CompareEntryNames(pwcsName, pwcsNewName) == 0;
         if (ontoItself || Encloses(pstgDest, *element)) {
-            return ReportFailure(STG_E_ACCESSDENIED, "the element " + QuotedEntryName(pwcsName) + " cannot go onto or into itself");
+            return ReportFailure(STG_E_ACCESSDENIED,
+                                 "the element " + QuotedEntryName(pwcsName) + " cannot go onto or into itself");
         }
         if (move && document_->IsElementOpen(*element)) return ElementIsOpen(pwcsName);
         const HRESULT hr = element->Type() == EntryType::Stream

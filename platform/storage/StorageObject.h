@@ -14,8 +14,8 @@ namespace storage {
 class StorageObject final : public com::Object<com::NoModule, IStorage> {
 public:
     // entry null: the root storage of the document.
-    StorageObject(std::shared_ptr<StorageDocument> document, std::shared_ptr<StorageEntry> entry,
-                  StorageMode mode, std::shared_ptr<void> openToken);
+    StorageObject(std::shared_ptr<StorageDocument> document, std::shared_ptr<StorageEntry> entry, StorageMode mode,
+                  std::shared_ptr<void> openToken);
     ~StorageObject() override;
 
     HRESULT CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2,
@@ -24,8 +24,8 @@ public:
                        IStream** ppstm) override;
     HRESULT CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2,
                           IStorage** ppstg) override;
-    HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
-                        DWORD reserved, IStorage** ppstg) override;
+    HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved,
+                        IStorage** ppstg) override;
     HRESULT CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) override;
     HRESULT MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest, const OLECHAR* pwcsNewName,
                           DWORD grfFlags) override;

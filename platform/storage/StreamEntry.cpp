@@ -9,8 +9,8 @@ namespace storage {
 namespace {
 
 Error TooLarge(const std::u16string& name) {
-    return MakeError(Errc::MediumFull, "the stream \"" + Utf16ToUtf8(name) +
-                                           "\" would grow beyond 2 GiB, the limit of the format");
+    return MakeError(Errc::MediumFull,
+                     "the stream \"" + Utf16ToUtf8(name) + "\" would grow beyond 2 GiB, the limit of the format");
 }
 
 Error NoMemory(const std::u16string& name) {
@@ -19,18 +19,13 @@ Error NoMemory(const std::u16string& name) {
 
 }  // namespace
 
-StreamEntry::StreamEntry(std::u16string name, EntryMetadata metadata,
-                         std::shared_ptr<EditState> state)
+StreamEntry::StreamEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state)
     : Entry(EntryType::Stream, std::move(name), metadata, std::move(state)) {}
 
-StreamEntry::StreamEntry(std::u16string name, EntryMetadata metadata,
-                         std::shared_ptr<EditState> state, std::uint64_t size,
-                         std::shared_ptr<const SectorReader> source, StoredLocation location)
-    : Entry(EntryType::Stream, std::move(name), metadata, std::move(state)),
-      size_(size),
-      loaded_(size == 0),
-      source_(std::move(source)),
-      location_(std::move(location)) {}
+StreamEntry::StreamEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state,
+                         std::uint64_t size, std::shared_ptr<const SectorReader> source, StoredLocation location)
+    : Entry(EntryType::Stream, std::move(name), metadata, std::move(state)), size_(size), loaded_(size == 0),
+      source_(std::move(source)), location_(std::move(location)) {}
 
 EntryInfo StreamEntry::Info() const {
     EntryInfo info = Entry::Info();
@@ -44,8 +39,8 @@ Status StreamEntry::CopyStored(std::span<std::uint8_t> out) const {
         return {};
     }
     if (Status read = source_->Read(location_, out); !read) {
-        return MakeError(read.error().code, "cannot read the stream \"" + Utf16ToUtf8(Name()) +
-                                                "\": " + read.error().message);
+        return MakeError(read.error().code,
+                         "cannot read the stream \"" + Utf16ToUtf8(Name()) + "\": " + read.error().message);
     }
     return {};
 }
@@ -191,8 +186,7 @@ Status StreamEntry::BorrowContent(std::span<const std::uint8_t> data) {
     return {};
 }
 
-Status StreamEntry::VisitContent(
-    const std::function<Status(std::span<const std::uint8_t>)>& visit) const {
+Status StreamEntry::VisitContent(const std::function<Status(std::span<const std::uint8_t>)>& visit) const {
     if (loaded_) return visit(data_);
     if (!borrowed_.empty()) return visit(borrowed_);
     auto bytes = ReadStored();
@@ -200,8 +194,7 @@ Status StreamEntry::VisitContent(
     return visit(*bytes);
 }
 
-void StreamEntry::SetStoredLocation(std::shared_ptr<const SectorReader> source,
-                                    StoredLocation location) {
+void StreamEntry::SetStoredLocation(std::shared_ptr<const SectorReader> source, StoredLocation location) {
     source_ = std::move(source);
     location_ = std::move(location);
     borrowed_ = {};

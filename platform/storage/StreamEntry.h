@@ -21,9 +21,8 @@ public:
     // A new, empty stream.
     StreamEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state);
     // A stream stored in a file, `size` bytes at `location`.
-    StreamEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state,
-                std::uint64_t size, std::shared_ptr<const SectorReader> source,
-                StoredLocation location);
+    StreamEntry(std::u16string name, EntryMetadata metadata, std::shared_ptr<EditState> state, std::uint64_t size,
+                std::shared_ptr<const SectorReader> source, StoredLocation location);
 
     std::uint64_t Size() const { return size_; }
     EntryInfo Info() const override;

@@ -13,18 +13,15 @@ namespace {
 constexpr std::uint64_t kCopyChunk = 1 << 20;
 
 HRESULT NoAccess(const StreamEntry& entry, const char* what) {
-    return ReportFailure(STG_E_ACCESSDENIED, "the stream \"" + Utf16ToUtf8(entry.Name()) +
-                                                 "\" was not opened for " + what);
+    return ReportFailure(STG_E_ACCESSDENIED,
+                         "the stream \"" + Utf16ToUtf8(entry.Name()) + "\" was not opened for " + what);
 }
 
 }  // namespace
 
 StreamObject::StreamObject(std::shared_ptr<StorageDocument> document, std::shared_ptr<StreamEntry> entry,
                            StorageMode mode, std::shared_ptr<void> openToken, std::uint64_t position)
-    : document_(std::move(document)),
-      entry_(std::move(entry)),
-      mode_(mode),
-      openToken_(std::move(openToken)),
+    : document_(std::move(document)), entry_(std::move(entry)), mode_(mode), openToken_(std::move(openToken)),
       position_(position) {}
 
 HRESULT StreamObject::Read(void* pv, ULONG cb, ULONG* pcbRead) {
@@ -57,10 +54,17 @@ HRESULT StreamObject::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* new
     if (Status alive = entry_->CheckAlive(); !alive) return ReportError(alive.error());
     std::int64_t base = 0;
     switch (origin) {
-    case STREAM_SEEK_SET: base = 0; break;
-    case STREAM_SEEK_CUR: base = static_cast<std::int64_t>(position_); break;
-    case STREAM_SEEK_END: base = static_cast<std::int64_t>(entry_->Size()); break;
-    default: return ReportFailure(STG_E_INVALIDFUNCTION, "unknown seek origin");
+    case STREAM_SEEK_SET:
+        base = 0;
+        break;
+    case STREAM_SEEK_CUR:
+        base = static_cast<std::int64_t>(position_);
+        break;
+    case STREAM_SEEK_END:
+        base = static_cast<std::int64_t>(entry_->Size());
+        break;
+    default:
+        return ReportFailure(STG_E_INVALIDFUNCTION, "unknown seek origin");
     }
     if (move.QuadPart < 0 && base + move.QuadPart < 0) {
         return ReportFailure(STG_E_INVALIDFUNCTION, "a seek before the start of the stream");
@@ -77,8 +81,7 @@ HRESULT StreamObject::SetSize(ULARGE_INTEGER newSize) {
     });
 }
 
-HRESULT StreamObject::CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                             ULARGE_INTEGER* pcbWritten) {
+HRESULT StreamObject::CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) {
     return com::GuardCall([&]() -> HRESULT {
         if (pcbRead) pcbRead->QuadPart = 0;
         if (pcbWritten) pcbWritten->QuadPart = 0;

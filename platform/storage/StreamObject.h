@@ -14,15 +14,14 @@ namespace storage {
 
 class StreamObject final : public com::Object<com::NoModule, IStream> {
 public:
-    StreamObject(std::shared_ptr<StorageDocument> document, std::shared_ptr<StreamEntry> entry,
-                 StorageMode mode, std::shared_ptr<void> openToken, std::uint64_t position = 0);
+    StreamObject(std::shared_ptr<StorageDocument> document, std::shared_ptr<StreamEntry> entry, StorageMode mode,
+                 std::shared_ptr<void> openToken, std::uint64_t position = 0);
 
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override;
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override;
     HRESULT SetSize(ULARGE_INTEGER newSize) override;
-    HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
-                   ULARGE_INTEGER* pcbWritten) override;
+    HRESULT CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override;
     HRESULT Commit(DWORD flags) override;
     HRESULT Revert() override;
     HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER cb, DWORD lockType) override;

@@ -35,9 +35,8 @@ QAction* AddAboutEntry(QWidget& window, const QString& entry, const QString& pro
     auto* separator = new QAction(&window);
     separator->setSeparator(true);
     auto* about = new QAction(entry, &window);
-    QObject::connect(about, &QAction::triggered, &window, [&window, title, program, version] {
-        ShowAboutBox(&window, title.trimmed(), program, version);
-    });
+    QObject::connect(about, &QAction::triggered, &window,
+                     [&window, title, program, version] { ShowAboutBox(&window, title.trimmed(), program, version); });
     window.addActions({separator, about});
     window.setContextMenuPolicy(Qt::ActionsContextMenu);
     return about;

@@ -49,35 +49,54 @@ struct ButtonSet {
 ButtonSet ButtonsFor(unsigned type) {
     using B = QMessageBox;
     switch (type & 0xF) {
-        case MB_OKCANCEL: return {B::Ok | B::Cancel, {B::Ok, B::Cancel, B::NoButton}};
-        case MB_ABORTRETRYIGNORE: return {B::Abort | B::Retry | B::Ignore, {B::Abort, B::Retry, B::Ignore}};
-        case MB_YESNOCANCEL: return {B::Yes | B::No | B::Cancel, {B::Yes, B::No, B::Cancel}};
-        case MB_YESNO: return {B::Yes | B::No, {B::Yes, B::No, B::NoButton}};
-        case MB_RETRYCANCEL: return {B::Retry | B::Cancel, {B::Retry, B::Cancel, B::NoButton}};
-        default: return {B::Ok, {B::Ok, B::NoButton, B::NoButton}};
+    case MB_OKCANCEL:
+        return {B::Ok | B::Cancel, {B::Ok, B::Cancel, B::NoButton}};
+    case MB_ABORTRETRYIGNORE:
+        return {B::Abort | B::Retry | B::Ignore, {B::Abort, B::Retry, B::Ignore}};
+    case MB_YESNOCANCEL:
+        return {B::Yes | B::No | B::Cancel, {B::Yes, B::No, B::Cancel}};
+    case MB_YESNO:
+        return {B::Yes | B::No, {B::Yes, B::No, B::NoButton}};
+    case MB_RETRYCANCEL:
+        return {B::Retry | B::Cancel, {B::Retry, B::Cancel, B::NoButton}};
+    default:
+        return {B::Ok, {B::Ok, B::NoButton, B::NoButton}};
     }
 }
 
 QMessageBox::Icon IconFor(unsigned type) {
     switch (type & 0xF0) {
-        case MB_ICONHAND: return QMessageBox::Critical;
-        case MB_ICONQUESTION: return QMessageBox::Question;
-        case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-        case MB_ICONASTERISK: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 int AnswerFor(int button) {
     switch (button) {
-        case QMessageBox::Ok: return IDOK;
-        case QMessageBox::Cancel: return IDCANCEL;
-        case QMessageBox::Abort: return IDABORT;
-        case QMessageBox::Retry: return IDRETRY;
-        case QMessageBox::Ignore: return IDIGNORE;
-        case QMessageBox::Yes: return IDYES;
-        case QMessageBox::No: return IDNO;
-        default: return IDCANCEL;
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Abort:
+        return IDABORT;
+    case QMessageBox::Retry:
+        return IDRETRY;
+    case QMessageBox::Ignore:
+        return IDIGNORE;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDCANCEL;
     }
 }
 
@@ -85,8 +104,7 @@ int AnswerFor(int button) {
 
 int RunModal(QDialog& dialog) {
     auto& script = ModalScript::Instance();
-    if (script.IsScripted())
-        return script.Take({AskedPrompt::Kind::Dialog, dialog.windowTitle(), {}, 0}, &dialog);
+    if (script.IsScripted()) return script.Take({AskedPrompt::Kind::Dialog, dialog.windowTitle(), {}, 0}, &dialog);
     return dialog.exec();
 }
 
@@ -98,8 +116,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
         return ui::AnswerFor(ui::ButtonsFor(type).byIndex[0]);
     }
     auto& script = ui::ModalScript::Instance();
-    if (script.IsScripted())
-        return script.Take({ui::AskedPrompt::Kind::MessageBox, text, caption, type}, nullptr);
+    if (script.IsScripted()) return script.Take({ui::AskedPrompt::Kind::MessageBox, text, caption, type}, nullptr);
 
     const auto set = ui::ButtonsFor(type);
     QMessageBox box(ui::IconFor(type), caption, text, set.buttons, parent);

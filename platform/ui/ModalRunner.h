@@ -50,9 +50,9 @@ int RunModal(QDialog& dialog);
 // What was asked through the door, for tests.
 struct AskedPrompt {
     enum class Kind { MessageBox, Dialog } kind;
-    QString text;        // the message, or the dialog's window title
-    QString caption;     // the message box caption
-    unsigned type = 0;   // message box flags
+    QString text;       // the message, or the dialog's window title
+    QString caption;    // the message box caption
+    unsigned type = 0;  // message box flags
     int answer = 0;
     bool answered = true;  // false when a scripted run had no answer queued
 };

@@ -29,10 +29,14 @@ uint32_t KeyStateFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers
 // Windows windows are not told about.
 uint32_t ButtonMessageBase(Qt::MouseButton button) {
     switch (button) {
-        case Qt::LeftButton: return WM_LBUTTONDOWN;
-        case Qt::RightButton: return WM_RBUTTONDOWN;
-        case Qt::MiddleButton: return WM_MBUTTONDOWN;
-        default: return 0;
+    case Qt::LeftButton:
+        return WM_LBUTTONDOWN;
+    case Qt::RightButton:
+        return WM_RBUTTONDOWN;
+    case Qt::MiddleButton:
+        return WM_MBUTTONDOWN;
+    default:
+        return 0;
     }
 }
 
@@ -41,10 +45,14 @@ uint32_t MouseMessageCode(const QMouseEvent& event) {
     const uint32_t base = ButtonMessageBase(event.button());
     if (!base) return 0;
     switch (event.type()) {
-        case QEvent::MouseButtonPress: return base;
-        case QEvent::MouseButtonRelease: return base + 1;
-        case QEvent::MouseButtonDblClick: return base + 2;
-        default: return 0;
+    case QEvent::MouseButtonPress:
+        return base;
+    case QEvent::MouseButtonRelease:
+        return base + 1;
+    case QEvent::MouseButtonDblClick:
+        return base + 2;
+    default:
+        return 0;
     }
 }
 
@@ -62,24 +70,24 @@ int RoundToPixel(double value) { return static_cast<int>(std::lround(value)); }
 
 bool IsExtendedKey(int qtKey, bool keypad) {
     switch (qtKey) {
-        case Qt::Key_Insert:
-        case Qt::Key_Delete:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            return !keypad;
-        case Qt::Key_Enter:
-        case Qt::Key_Slash:
-            return keypad;
-        case Qt::Key_NumLock:
-            return true;
-        default:
-            return false;
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return !keypad;
+    case Qt::Key_Enter:
+    case Qt::Key_Slash:
+        return keypad;
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -127,8 +135,7 @@ std::vector<WindowMessage> ToWindowMessages(const QKeyEvent& event) {
 
     std::vector<WindowMessage> messages{{code, static_cast<uint32_t>(keyCode), static_cast<int32_t>(data)}};
     if (press && !system) {
-        for (const QChar unit : event.text())
-            messages.push_back({WM_CHAR, unit.unicode(), static_cast<int32_t>(data)});
+        for (const QChar unit : event.text()) messages.push_back({WM_CHAR, unit.unicode(), static_cast<int32_t>(data)});
     }
     return messages;
 }

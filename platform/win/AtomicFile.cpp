@@ -33,9 +33,7 @@ constexpr std::size_t kRandomDigits = 16;
 // Names are random, so a clash means something is badly wrong; give up rather than spin.
 constexpr int kCreateAttempts = 16;
 
-std::string Quoted(const fs::path& path) {
-    return "\"" + path.string() + "\"";
-}
+std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 ReplaceResult Failure(int error, std::string message) {
     ReplaceResult result;
@@ -56,13 +54,9 @@ fs::path ResolveLinks(const fs::path& file) {
     return error ? file : target;
 }
 
-fs::path FolderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
+fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
-std::string TemporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string() + ".";
-}
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
 std::string RandomDigits() {
     unsigned char bytes[kRandomDigits / 2];
@@ -109,8 +103,7 @@ void RemoveLeftovers(const fs::path& target) {
     ::clock_gettime(CLOCK_REALTIME, &now);
     const std::string prefix = TemporaryPrefix(target);
     std::error_code error;
-    for (fs::directory_iterator entry(FolderOf(target), error), end; !error && entry != end;
-         entry.increment(error)) {
+    for (fs::directory_iterator entry(FolderOf(target), error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (IsLeftoverName(name, prefix, kTemporarySuffix)) RemoveIfAbandoned(entry->path(), true, now);
         if (IsLeftoverName(name, prefix, kUnlockedSuffix)) RemoveIfAbandoned(entry->path(), false, now);
@@ -268,8 +261,7 @@ FileRead ReadWholeFile(const fs::path& file) {
     FileRead result;
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.IsOpen()) {
-        result.status = errno == ENOENT || errno == ENOTDIR ? FileRead::Status::Missing
-                                                            : FileRead::Status::Unreadable;
+        result.status = errno == ENOENT || errno == ENOTDIR ? FileRead::Status::Missing : FileRead::Status::Unreadable;
         return result;
     }
     char buffer[16384];

@@ -56,21 +56,17 @@ bool HasLineBreakOrNul(std::string_view text) {
 }
 
 // A section name that can be written so that it reads back as the same section.
-bool IsWritableSection(std::string_view trimmedName) {
-    return !trimmedName.empty() && !HasLineBreakOrNul(trimmedName);
-}
+bool IsWritableSection(std::string_view trimmedName) { return !trimmedName.empty() && !HasLineBreakOrNul(trimmedName); }
 
 // A key that cannot turn its line into a comment, a section header or another key.
 bool IsWritableKey(std::string_view trimmedKey) {
-    return !trimmedKey.empty() && !HasLineBreakOrNul(trimmedKey) &&
-           trimmedKey.find('=') == std::string_view::npos && trimmedKey.front() != ';' &&
-           trimmedKey.front() != '[';
+    return !trimmedKey.empty() && !HasLineBreakOrNul(trimmedKey) && trimmedKey.find('=') == std::string_view::npos &&
+           trimmedKey.front() != ';' && trimmedKey.front() != '[';
 }
 
 // One pair of matching surrounding quotes, double or single, is not part of the value.
 std::string_view WithoutSurroundingQuotes(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
@@ -94,7 +90,7 @@ int ParseLeadingInteger(std::string_view text) {
 }
 
 std::string ProfileValueOf(const ProfileDocument& document, std::string_view section, std::string_view key,
-                    std::string_view defaultValue) {
+                           std::string_view defaultValue) {
     if (const std::string* value = document.FindValue(detail::TrimBlanks(section), detail::TrimBlanks(key)))
         return std::string(WithoutSurroundingQuotes(*value));
     // As on Windows, trailing blanks of the default are not returned.
@@ -103,14 +99,12 @@ std::string ProfileValueOf(const ProfileDocument& document, std::string_view sec
 
 }  // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue,
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                     const std::filesystem::path& file) {
     return ProfileValueOf(*ReadProfile(file), section, key, defaultValue);
 }
 
-std::vector<std::string> GetPrivateProfileStrings(std::span<const ProfileKey> keys,
-                                                  const std::filesystem::path& file) {
+std::vector<std::string> GetPrivateProfileStrings(std::span<const ProfileKey> keys, const std::filesystem::path& file) {
     const auto document = ReadProfile(file);
     std::vector<std::string> values;
     values.reserve(keys.size());
@@ -124,8 +118,7 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     return text.empty() ? defaultValue : ParseLeadingInteger(text);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::optional<std::string_view> value,
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::optional<std::string_view> value,
                                const std::filesystem::path& file) {
     section = detail::TrimBlanks(section);
     key = detail::TrimBlanks(key);
@@ -141,8 +134,7 @@ bool DeletePrivateProfileSection(std::string_view section, const std::filesystem
     return ChangeProfile(file, [&](ProfileDocument& d) { return d.DeleteSection(section); });
 }
 
-ProfileKeyValues GetPrivateProfileSection(std::string_view section,
-                                          const std::filesystem::path& file) {
+ProfileKeyValues GetPrivateProfileSection(std::string_view section, const std::filesystem::path& file) {
     return ReadProfile(file)->SectionEntries(detail::TrimBlanks(section));
 }
 

@@ -25,8 +25,7 @@ namespace win {
 
 using ProfileKeyValues = std::vector<std::pair<std::string, std::string>>;
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue,
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                     const std::filesystem::path& file);
 
 struct ProfileKey {
@@ -36,8 +35,7 @@ struct ProfileKey {
 
 // Several keys from one read of the file, each as GetPrivateProfileString gives it with an empty
 // default: a reader of many keys opens the file once instead of once a key.
-std::vector<std::string> GetPrivateProfileStrings(std::span<const ProfileKey> keys,
-                                                  const std::filesystem::path& file);
+std::vector<std::string> GetPrivateProfileStrings(std::span<const ProfileKey> keys, const std::filesystem::path& file);
 
 // The value parsed as a leading decimal integer (as the Windows function does: "12abc" gives 12,
 // a value that does not start with a number gives 0); the default when the key is missing or its
@@ -49,16 +47,14 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // file cannot be written, and refuses (false, file untouched) names and values that would not read
 // back as written: an empty section or key, a line break in any of them, a key holding '=' or
 // starting with ';' or '['. Each change replaces the file atomically and keeps its permissions.
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::optional<std::string_view> value,
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::optional<std::string_view> value,
                                const std::filesystem::path& file);
 
 // Removes a whole section with its keys.
 bool DeletePrivateProfileSection(std::string_view section, const std::filesystem::path& file);
 
 // Keys of one section in file order, and whole-section replacement.
-ProfileKeyValues GetPrivateProfileSection(std::string_view section,
-                                          const std::filesystem::path& file);
+ProfileKeyValues GetPrivateProfileSection(std::string_view section, const std::filesystem::path& file);
 bool WritePrivateProfileSection(std::string_view section, const ProfileKeyValues& keyValues,
                                 const std::filesystem::path& file);
 

@@ -97,8 +97,7 @@ const ProfileDocument::Section* ProfileDocument::FindSection(std::string_view na
     return found == firstSectionByName_.end() ? nullptr : &sections_[found->second];
 }
 
-const ProfileDocument::Entry* ProfileDocument::FindEntry(const Section& section,
-                                                         std::string_view key) const {
+const ProfileDocument::Entry* ProfileDocument::FindEntry(const Section& section, std::string_view key) const {
     const auto found = section.firstEntryByKey.find(ToLowerAscii(key));
     return found == section.firstEntryByKey.end() ? nullptr : &section.entries[found->second];
 }
@@ -147,8 +146,7 @@ void ProfileDocument::EraseLines(const std::vector<size_t>& lineNumbers) {
     Reindex();
 }
 
-bool ProfileDocument::SetValue(std::string_view section, std::string_view key,
-                               std::string_view value) {
+bool ProfileDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     const Section* found = FindSection(section);
     if (!found) {
         AppendSection(section, {KeyLine(key, value)});
@@ -160,8 +158,7 @@ bool ProfileDocument::SetValue(std::string_view section, std::string_view key,
         if (line == lines_[entry->line]) return false;
         lines_[entry->line] = std::move(line);
     } else {
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(EndOfContent(*found)),
-                      KeyLine(key, value));
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(EndOfContent(*found)), KeyLine(key, value));
     }
     Reindex();
     return true;
@@ -183,8 +180,7 @@ bool ProfileDocument::DeleteSection(std::string_view section) {
     std::vector<size_t> doomed;
     for (const Section& candidate : sections_)
         if (EqualsIgnoreCaseAscii(candidate.name, section))
-            for (size_t line = candidate.headerLine; line < candidate.endLine; ++line)
-                doomed.push_back(line);
+            for (size_t line = candidate.headerLine; line < candidate.endLine; ++line) doomed.push_back(line);
     if (doomed.empty()) return false;
     EraseLines(doomed);
     return true;

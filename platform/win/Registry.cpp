@@ -53,9 +53,9 @@ namespace {
 using detail::FileRead;
 using detail::RegistryDocument;
 using detail::RegistryKey;
+using detail::RegistryStoreLock;
 using detail::RegistryValue;
 using detail::SplitRegistryKeyPath;
-using detail::RegistryStoreLock;
 
 constexpr const char* kStoreFileName = "registry.ini";
 constexpr const char* kLockFileName = "registry.ini.lock";
@@ -79,8 +79,8 @@ std::shared_ptr<const RegistryDocument> ReadStoreFile() {
 // Rewriting the store drops the lines it could not understand; a copy of the file as it was
 // keeps them for whoever edited it by hand.
 bool SetAsideMalformedStore(const std::filesystem::path& file, const std::string& bytes) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     std::filesystem::path copy = file;
     copy += ".bad-" + std::to_string(seconds.count());
     return static_cast<bool>(ReplaceFileAtomically(copy, bytes));
@@ -151,7 +151,8 @@ bool ChangeStore(Change change) {
 
 // Inside a transaction reads see its copy, changes and all; the copy outlives every read of it.
 std::shared_ptr<const RegistryDocument> ReadStore() {
-    if (t_transaction) return std::shared_ptr<const RegistryDocument>(std::shared_ptr<void>(), &t_transaction->document);
+    if (t_transaction)
+        return std::shared_ptr<const RegistryDocument>(std::shared_ptr<void>(), &t_transaction->document);
     return ReadStoreFile();
 }
 
@@ -189,23 +190,19 @@ bool RegKeyExists(RegistryRoot root, std::string_view keyPath) {
     return ReadStore()->KeyExists(root, SplitRegistryKeyPath(keyPath));
 }
 
-bool RegSetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
-                  std::string_view value) {
+bool RegSetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName, std::string_view value) {
     return SetValue(root, keyPath, valueName, std::string(value));
 }
 
-bool RegSetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
-                 uint32_t value) {
+bool RegSetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName, uint32_t value) {
     return SetValue(root, keyPath, valueName, value);
 }
 
-std::optional<std::string> RegGetString(RegistryRoot root, std::string_view keyPath,
-                                        std::string_view valueName) {
+std::optional<std::string> RegGetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName) {
     return GetValue<std::string>(root, keyPath, valueName);
 }
 
-std::optional<uint32_t> RegGetDword(RegistryRoot root, std::string_view keyPath,
-                                    std::string_view valueName) {
+std::optional<uint32_t> RegGetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName) {
     return GetValue<uint32_t>(root, keyPath, valueName);
 }
 
@@ -222,8 +219,7 @@ bool RegDeleteValue(RegistryRoot root, std::string_view keyPath, std::string_vie
 
 bool RegDeleteTree(RegistryRoot root, std::string_view keyPath) {
     const auto path = SplitRegistryKeyPath(keyPath);
-    return ChangeStore(
-        [&](RegistryDocument& document) { return document.DeleteTree(root, path); });
+    return ChangeStore([&](RegistryDocument& document) { return document.DeleteTree(root, path); });
 }
 
 std::vector<std::string> RegEnumSubkeys(RegistryRoot root, std::string_view keyPath) {

@@ -28,15 +28,11 @@ bool RegCreateKey(RegistryRoot root, std::string_view keyPath);
 bool RegKeyExists(RegistryRoot root, std::string_view keyPath);
 
 // Setting a value creates the key (and its parents) when missing.
-bool RegSetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
-                  std::string_view value);
-bool RegSetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName,
-                 uint32_t value);
+bool RegSetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName, std::string_view value);
+bool RegSetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName, uint32_t value);
 
-std::optional<std::string> RegGetString(RegistryRoot root, std::string_view keyPath,
-                                        std::string_view valueName);
-std::optional<uint32_t> RegGetDword(RegistryRoot root, std::string_view keyPath,
-                                    std::string_view valueName);
+std::optional<std::string> RegGetString(RegistryRoot root, std::string_view keyPath, std::string_view valueName);
+std::optional<uint32_t> RegGetDword(RegistryRoot root, std::string_view keyPath, std::string_view valueName);
 
 // False when there was no such value.
 bool RegDeleteValue(RegistryRoot root, std::string_view keyPath, std::string_view valueName);

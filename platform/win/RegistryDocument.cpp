@@ -29,8 +29,7 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 std::optional<unsigned> HexValue(std::string_view twoDigits) {
     unsigned value = 0;
-    const auto [end, error] =
-        std::from_chars(twoDigits.data(), twoDigits.data() + twoDigits.size(), value, 16);
+    const auto [end, error] = std::from_chars(twoDigits.data(), twoDigits.data() + twoDigits.size(), value, 16);
     if (error != std::errc() || end != twoDigits.data() + twoDigits.size()) return std::nullopt;
     return value;
 }
@@ -79,19 +78,29 @@ std::string QuoteString(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (IsControl(c)) {
-                    out += "\\x";
-                    out += kHexDigits[c >> 4];
-                    out += kHexDigits[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (IsControl(c)) {
+                out += "\\x";
+                out += kHexDigits[c >> 4];
+                out += kHexDigits[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
         }
     }
     out += '"';
@@ -114,19 +123,30 @@ std::optional<std::string> TakeQuotedString(std::string_view& text) {
         }
         if (++i >= text.size()) return std::nullopt;
         switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'x': {
-                const auto value = i + 2 < text.size() ? HexValue(text.substr(i + 1, 2)) : std::nullopt;
-                if (!value) return std::nullopt;
-                out += static_cast<char>(*value);
-                i += 2;
-                break;
-            }
-            default: return std::nullopt;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'x': {
+            const auto value = i + 2 < text.size() ? HexValue(text.substr(i + 1, 2)) : std::nullopt;
+            if (!value) return std::nullopt;
+            out += static_cast<char>(*value);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -135,8 +155,8 @@ std::optional<std::string> TakeQuotedString(std::string_view& text) {
 // --- Lines ---------------------------------------------------------------------------------------
 
 std::string SectionHeader(const RegistryKey& key) {
-    const auto root = std::find_if(kRootNames.begin(), kRootNames.end(),
-                                   [&](const RootName& r) { return r.root == key.root; });
+    const auto root =
+        std::find_if(kRootNames.begin(), kRootNames.end(), [&](const RootName& r) { return r.root == key.root; });
     std::string header = "[" + std::string(root->name);
     for (const std::string& part : key.path) header += "\\" + EscapeKeyName(part);
     return header + "]";
@@ -151,9 +171,8 @@ std::optional<ParsedHeader> ParseSectionHeader(std::string_view line) {
     if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
     const std::string_view inner = line.substr(1, line.size() - 2);
     const std::string_view rootName = inner.substr(0, inner.find('\\'));
-    const auto root = std::find_if(kRootNames.begin(), kRootNames.end(), [&](const RootName& r) {
-        return EqualsIgnoreCaseAscii(r.name, rootName);
-    });
+    const auto root = std::find_if(kRootNames.begin(), kRootNames.end(),
+                                   [&](const RootName& r) { return EqualsIgnoreCaseAscii(r.name, rootName); });
     if (root == kRootNames.end()) return std::nullopt;
     ParsedHeader header{root->root, {}};
     for (std::string& part : SplitRegistryKeyPath(inner.substr(rootName.size()))) {
@@ -217,16 +236,14 @@ RegistryKeyPath SplitRegistryKeyPath(std::string_view keyPath) {
 // --- RegistryKey ---------------------------------------------------------------------------------
 
 const RegistryValue* RegistryKey::FindValue(std::string_view name) const {
-    const auto found = std::find_if(values.begin(), values.end(), [&](const RegistryValue& v) {
-        return EqualsIgnoreCaseAscii(v.name, name);
-    });
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [&](const RegistryValue& v) { return EqualsIgnoreCaseAscii(v.name, name); });
     return found == values.end() ? nullptr : &*found;
 }
 
 bool RegistryKey::SetValue(std::string_view name, std::variant<std::string, uint32_t> data) {
-    const auto existing = std::find_if(values.begin(), values.end(), [&](const RegistryValue& v) {
-        return EqualsIgnoreCaseAscii(v.name, name);
-    });
+    const auto existing = std::find_if(values.begin(), values.end(),
+                                       [&](const RegistryValue& v) { return EqualsIgnoreCaseAscii(v.name, name); });
     if (existing != values.end()) {
         // A value has one type: setting it as another type replaces it, in place.
         if (existing->data == data) return false;
@@ -238,9 +255,7 @@ bool RegistryKey::SetValue(std::string_view name, std::variant<std::string, uint
 }
 
 bool RegistryKey::DeleteValue(std::string_view name) {
-    return std::erase_if(values, [&](const RegistryValue& v) {
-               return EqualsIgnoreCaseAscii(v.name, name);
-           }) > 0;
+    return std::erase_if(values, [&](const RegistryValue& v) { return EqualsIgnoreCaseAscii(v.name, name); }) > 0;
 }
 
 // --- RegistryDocument ----------------------------------------------------------------------------
@@ -282,8 +297,7 @@ std::string RegistryDocument::Serialize() const {
 
 size_t RegistryDocument::IndexOf(RegistryRoot root, const RegistryKeyPath& path) const {
     for (size_t i = 0; i < keys_.size(); ++i)
-        if (keys_[i].root == root && keys_[i].path.size() == path.size() &&
-            SamePath(keys_[i].path, path, path.size()))
+        if (keys_[i].root == root && keys_[i].path.size() == path.size() && SamePath(keys_[i].path, path, path.size()))
             return i;
     return keys_.size();
 }
@@ -328,12 +342,10 @@ bool RegistryDocument::DeleteTree(RegistryRoot root, const RegistryKeyPath& path
            }) > 0;
 }
 
-std::vector<std::string> RegistryDocument::Subkeys(RegistryRoot root,
-                                                   const RegistryKeyPath& path) const {
+std::vector<std::string> RegistryDocument::Subkeys(RegistryRoot root, const RegistryKeyPath& path) const {
     std::vector<std::string> names;
     for (const RegistryKey& key : keys_)
-        if (key.root == root && key.path.size() == path.size() + 1 &&
-            SamePath(key.path, path, path.size()))
+        if (key.root == root && key.path.size() == path.size() + 1 && SamePath(key.path, path, path.size()))
             names.push_back(key.path.back());
     return names;
 }

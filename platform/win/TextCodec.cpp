@@ -209,8 +209,7 @@ int SystemLanguageId() {
         if (!value || !*value) continue;
         const std::string_view locale(value);
         const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
-        const bool chinese = language.size() == 2 && (language[0] | 0x20) == 'z' &&
-                             (language[1] | 0x20) == 'h';
+        const bool chinese = language.size() == 2 && (language[0] | 0x20) == 'z' && (language[1] | 0x20) == 'h';
         return chinese ? kChineseSimplified : kEnglishUs;
     }
     return kEnglishUs;

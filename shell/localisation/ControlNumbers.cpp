@@ -20,9 +20,7 @@ QString TitleFromQt(QString title) { return title.replace(QStringLiteral("[*][*]
 
 }  // namespace
 
-void SetControlNumber(QObject* object, int number) {
-    object->setProperty(kControlNumberProperty, number);
-}
+void SetControlNumber(QObject* object, int number) { object->setProperty(kControlNumberProperty, number); }
 
 std::optional<int> ControlNumber(const QObject* object) {
     const QVariant number = object->property(kControlNumberProperty);

@@ -7,7 +7,7 @@ namespace shell {
 
 namespace {
 
-constexpr uint32_t kSectionWithoutFileData = 8;  // SHT_NOBITS
+constexpr uint32_t kSectionWithoutFileData = 8;   // SHT_NOBITS
 constexpr uint16_t kSectionIndexEscape = 0xFFFF;  // SHN_XINDEX
 constexpr uint64_t kMostSections = 1u << 20;
 
@@ -87,7 +87,12 @@ std::optional<ElfModuleFile> ElfModuleFile::Open(const std::filesystem::path& pa
     FileReader reader(path);
     if (!reader.good()) return std::nullopt;
     const std::optional<std::string> ident = reader.Read(0, 16);
-    if (!ident || ident->compare(0, 4, "\x7F" "ELF") != 0 || (*ident)[5] != 1) return std::nullopt;
+    if (!ident ||
+        ident->compare(0, 4,
+                       "\x7F"
+                       "ELF") != 0 ||
+        (*ident)[5] != 1)
+        return std::nullopt;
     const char elfClass = (*ident)[4];
     if (elfClass != 1 && elfClass != 2) return std::nullopt;
     const ElfLayout& layout = elfClass == 2 ? kElf64 : kElf32;
@@ -98,13 +103,11 @@ std::optional<ElfModuleFile> ElfModuleFile::Open(const std::filesystem::path& pa
     const uint64_t entrySize = ReadLittleEndian(*header, layout.sectionEntrySizeAt, 2);
     uint64_t count = ReadLittleEndian(*header, layout.sectionCountAt, 2);
     uint64_t namesIndex = ReadLittleEndian(*header, layout.namesIndexAt, 2);
-    if (tableOffset == 0 || tableOffset > reader.size() || entrySize < layout.sectionEntrySize)
-        return std::nullopt;
+    if (tableOffset == 0 || tableOffset > reader.size() || entrySize < layout.sectionEntrySize) return std::nullopt;
 
     std::vector<RawSection> raw;
     const auto readEntry = [&](uint64_t index) -> std::optional<RawSection> {
-        const std::optional<std::string> entry =
-            reader.Read(tableOffset + index * entrySize, layout.sectionEntrySize);
+        const std::optional<std::string> entry = reader.Read(tableOffset + index * entrySize, layout.sectionEntrySize);
         if (!entry) return std::nullopt;
         return DecodeSection(*entry, layout);
     };

@@ -19,8 +19,7 @@ std::vector<std::string_view> ResourceScriptsInSection(std::string_view bytes) {
     size_t at = 0;
     while (true) {
         while (at < bytes.size() && bytes[at] == '\0') ++at;
-        if (bytes.size() - at < kFrameHeaderSize || bytes.substr(at, kFrameMark.size()) != kFrameMark)
-            break;
+        if (bytes.size() - at < kFrameHeaderSize || bytes.substr(at, kFrameMark.size()) != kFrameMark) break;
         uint32_t length = 0;
         for (size_t i = 4; i-- > 0;)
             length = length << 8 | static_cast<unsigned char>(bytes[at + kFrameMark.size() + i]);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/settings/IniFile.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
 
 namespace shell {
 
@@ -40,9 +40,8 @@ std::string ShownForm(std::string_view stored) {
 
 // Keys compare without case, as the profile functions compare them.
 bool SameKey(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 }  // namespace
@@ -67,7 +66,8 @@ void LanguageFile::WriteSection(std::string_view section, const Texts& texts) co
         // capturing a binding).
         const auto& key = keyText.first;
         const auto& text = keyText.second;
-        const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return SameKey(entry.first, key); });
+        const auto same =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return SameKey(entry.first, key); });
         if (same != entries.end()) {
             same->second = StoredForm(text);
         } else {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "shell/settings/ModuleSettings.h"
 #include "platform/win/TextCodec.h"
+#include "shell/settings/ModuleSettings.h"
 
 namespace shell {
 

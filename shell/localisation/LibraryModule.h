@@ -4,9 +4,9 @@
 // and the object-extension library each hold one, with their own module word and texts.
 #include <string>
 
+#include "platform/com/Object.h"
 #include "shell/localisation/ResourceCatalogue.h"
 #include "shell/localisation/ResourceManager.h"
-#include "platform/com/Object.h"
 
 namespace shell {
 

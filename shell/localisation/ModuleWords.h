@@ -3,8 +3,8 @@
 
 namespace shell {
 
-inline constexpr const char* kProgramModuleWord = "Vorlix";               // the main program
-inline constexpr const char* kCommandLibraryModuleWord = "KestrixDLL";    // the command library
+inline constexpr const char* kProgramModuleWord = "Vorlix";                 // the main program
+inline constexpr const char* kCommandLibraryModuleWord = "KestrixDLL";      // the command library
 inline constexpr const char* kExtensionLibraryModuleWord = "UxMarkExtend";  // the object extensions
 
 }  // namespace shell

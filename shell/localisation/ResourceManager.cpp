@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <utility>
 
+#include "platform/win/TextCodec.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "shell/settings/NumberText.h"
-#include "platform/win/TextCodec.h"
 
 namespace shell {
 
@@ -24,9 +24,7 @@ std::string Replaced(std::string text, char from, char to) {
     return text;
 }
 
-std::string ItemKey(int controlNumber, int item) {
-    return std::to_string(controlNumber) + "_" + std::to_string(item);
-}
+std::string ItemKey(int controlNumber, int item) { return std::to_string(controlNumber) + "_" + std::to_string(item); }
 
 }  // namespace
 
@@ -62,8 +60,7 @@ std::string ResourceManager::DialogSection(int dialogNumber) const {
     return moduleWord_ + "_Dialog_" + std::to_string(dialogNumber);
 }
 
-void ResourceManager::LocalizeWindowText(QWidget* widget, std::string_view section,
-                                         std::string_view key) const {
+void ResourceManager::LocalizeWindowText(QWidget* widget, std::string_view section, std::string_view key) const {
     std::string text;
     if (createDefault_ == 0) text = languageFile_.Read(section, key);
     if (createDefault_ != 0 || text.empty()) {
@@ -105,9 +102,7 @@ void ResourceManager::LocalizeListItems(QWidget* window, int dialogNumber, int c
         languageFile_.Write(section, ItemKey(controlNumber, item), combo->itemText(item).toStdString());
 }
 
-void ResourceManager::LocalizeMenu(QWidget* menu, int menuNumber) const {
-    LocalizeMenuItems(menu, menuNumber, "1");
-}
+void ResourceManager::LocalizeMenu(QWidget* menu, int menuNumber) const { LocalizeMenuItems(menu, menuNumber, "1"); }
 
 void ResourceManager::LocalizeMenuItems(QWidget* menu, int menuNumber, std::string_view keyPrefix) const {
     if (!menu) return;
@@ -119,11 +114,10 @@ void ResourceManager::LocalizeMenuItems(QWidget* menu, int menuNumber, std::stri
         if (!popup && (action->isSeparator() || number.value_or(0) == 0)) continue;
 
         const bool isPopup = popup != nullptr;
-        const std::string key = isPopup ? std::string(keyPrefix) + "_" + std::to_string(position)
-                                        : std::to_string(*number);
+        const std::string key =
+            isPopup ? std::string(keyPrefix) + "_" + std::to_string(position) : std::to_string(*number);
         const std::string found = languageFile_.Read(section, key);
-        if (!found.empty())
-            action->setText(QString::fromStdString(isPopup ? found : Replaced(found, '%', '\t')));
+        if (!found.empty()) action->setText(QString::fromStdString(isPopup ? found : Replaced(found, '%', '\t')));
         if (found.empty() || createDefault_ != 0) {
             const std::string current = action->text().toStdString();
             languageFile_.Write(section, key, isPopup ? current : Replaced(current, '\t', '%'));

@@ -7,8 +7,7 @@
 namespace shell {
 
 ResourceScriptError::ResourceScriptError(int line, const std::string& message)
-    : std::runtime_error("resource script line " + std::to_string(line) + ": " + message),
-      line_(line) {}
+    : std::runtime_error("resource script line " + std::to_string(line) + ": " + message), line_(line) {}
 
 namespace {
 
@@ -57,9 +56,7 @@ private:
 
     std::string ReadWord() {
         const size_t start = position_;
-        while (position_ < script_.size() && !IsBlank(script_[position_]) &&
-               script_[position_] != '"')
-            ++position_;
+        while (position_ < script_.size() && !IsBlank(script_[position_]) && script_[position_] != '"') ++position_;
         return std::string(script_.substr(start, position_ - start));
     }
 
@@ -83,11 +80,16 @@ private:
 
     char Unescape(char escaped) const {
         switch (escaped) {
-            case 'n': return '\n';
-            case 't': return '\t';
-            case '"': return '"';
-            case '\\': return '\\';
-            default: throw ResourceScriptError(line_, std::string("unknown escape \\") + escaped);
+        case 'n':
+            return '\n';
+        case 't':
+            return '\t';
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        default:
+            throw ResourceScriptError(line_, std::string("unknown escape \\") + escaped);
         }
     }
 
@@ -123,9 +125,7 @@ public:
 private:
     void Advance() { current_ = tokens_.Next(); }
 
-    bool AtWord(std::string_view word) const {
-        return current_.kind == Token::Kind::Word && current_.value == word;
-    }
+    bool AtWord(std::string_view word) const { return current_.kind == Token::Kind::Word && current_.value == word; }
 
     Token ExpectWord() {
         if (current_.kind != Token::Kind::Word) throw Error("a word expected");
@@ -157,9 +157,7 @@ private:
         return text;
     }
 
-    ResourceScriptError Error(const std::string& message) const {
-        return ResourceScriptError(current_.line, message);
-    }
+    ResourceScriptError Error(const std::string& message) const { return ResourceScriptError(current_.line, message); }
 
     void ParseStringTable() {
         Expect("BEGIN");

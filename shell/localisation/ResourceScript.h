@@ -26,8 +26,8 @@
 //   END
 //
 // Control kinds: LTEXT, RTEXT (right-aligned), PUSHBUTTON, DEFPUSHBUTTON, EDITTEXT, COMBOBOX,
-// CHECKBOX, RADIOBUTTON, GROUPBOX, SLIDER, LISTVIEW (rows and columns), LISTBOX (one column); a control that nothing addresses has the number -1. Texts are UTF-8 in double
-// quotes, with the escapes \n, \t, \" and \\.
+// CHECKBOX, RADIOBUTTON, GROUPBOX, SLIDER, LISTVIEW (rows and columns), LISTBOX (one column); a control that nothing
+// addresses has the number -1. Texts are UTF-8 in double quotes, with the escapes \n, \t, \" and \\.
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -48,9 +48,7 @@ int ResourceTextExporter::ExportModule(std::string_view moduleWord, const std::f
     return 1;
 }
 
-bool ResourceTextExporter::Exports(int language) const {
-    return language == kEnglishLanguage || !englishOnly_;
-}
+bool ResourceTextExporter::Exports(int language) const { return language == kEnglishLanguage || !englishOnly_; }
 
 void ResourceTextExporter::ExportMenus(const std::vector<const MenuTemplate*>& menus) {
     for (const MenuTemplate* menu : menus) {
@@ -101,8 +99,10 @@ void ResourceTextExporter::ExportStrings(const std::vector<ResourceCatalogue>& c
 }
 
 void ResourceTextExporter::Put(const std::string& section, std::string key, std::string text) {
-    const auto pending = std::find_if(pending_.begin(), pending_.end(), [&](const auto& entry) { return entry.first == section; });
-    LanguageFile::Texts& texts = pending != pending_.end() ? pending->second : pending_.emplace_back(section, LanguageFile::Texts{}).second;
+    const auto pending =
+        std::find_if(pending_.begin(), pending_.end(), [&](const auto& entry) { return entry.first == section; });
+    LanguageFile::Texts& texts =
+        pending != pending_.end() ? pending->second : pending_.emplace_back(section, LanguageFile::Texts{}).second;
     texts.emplace_back(std::move(key), std::move(text));
 }
 

@@ -27,8 +27,7 @@ public:
 private:
     bool Exports(int language) const;
     void ExportMenus(const std::vector<const MenuTemplate*>& menus);
-    void ExportMenuItems(const std::vector<MenuItem>& items, const std::string& section,
-                         const std::string& keyPrefix);
+    void ExportMenuItems(const std::vector<MenuItem>& items, const std::string& section, const std::string& keyPrefix);
     void ExportDialogs(const std::vector<const DialogTemplate*>& dialogs);
     void ExportStrings(const std::vector<ResourceCatalogue>& catalogues);
     // Texts are gathered by section and written a section at a time: a module has thousands of

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "platform/win/TextCodec.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace shell {
 
@@ -44,27 +44,35 @@ private:
 
 QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
     switch (control.kind) {
-        case ControlKind::Label:
-        case ControlKind::RightLabel: {
-            auto* label = new QLabel(parent);
-            label->setTextFormat(Qt::PlainText);
-            if (control.kind == ControlKind::RightLabel) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            return label;
-        }
-        case ControlKind::PushButton:
-        case ControlKind::DefaultPushButton: {
-            auto* button = new QPushButton(parent);
-            button->setDefault(control.kind == ControlKind::DefaultPushButton);
-            return button;
-        }
-        case ControlKind::Edit: return new QLineEdit(parent);
-        case ControlKind::ComboBox: return new QComboBox(parent);
-        case ControlKind::CheckBox: return new QCheckBox(parent);
-        case ControlKind::RadioButton: return new QRadioButton(parent);
-        case ControlKind::GroupBox: return new QGroupBox(parent);
-        case ControlKind::Slider: return new QSlider(Qt::Horizontal, parent);
-        case ControlKind::ListView: return new QTableView(parent);
-        case ControlKind::ListBox: return new QListWidget(parent);
+    case ControlKind::Label:
+    case ControlKind::RightLabel: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        if (control.kind == ControlKind::RightLabel) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: {
+        auto* button = new QPushButton(parent);
+        button->setDefault(control.kind == ControlKind::DefaultPushButton);
+        return button;
+    }
+    case ControlKind::Edit:
+        return new QLineEdit(parent);
+    case ControlKind::ComboBox:
+        return new QComboBox(parent);
+    case ControlKind::CheckBox:
+        return new QCheckBox(parent);
+    case ControlKind::RadioButton:
+        return new QRadioButton(parent);
+    case ControlKind::GroupBox:
+        return new QGroupBox(parent);
+    case ControlKind::Slider:
+        return new QSlider(Qt::Horizontal, parent);
+    case ControlKind::ListView:
+        return new QTableView(parent);
+    case ControlKind::ListBox:
+        return new QListWidget(parent);
     }
     return new QWidget(parent);
 }

@@ -11,7 +11,6 @@
 #include "shell/localisation/ResourceManager.h"
 #include "shell/localisation/TemplateDialog.h"
 
-
 namespace shell {
 
 // The template of the window and the numbers of its two controls. The installer carries a

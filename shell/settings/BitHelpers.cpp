@@ -10,9 +10,7 @@ uint32_t MsbFirstMask(int n) { return uint32_t{1} << (31 - n); }
 
 }  // namespace
 
-int TestBit(uint32_t value, int n) {
-    return IsBitNumber(n) && (value >> n & 1u) != 0 ? 1 : 0;
-}
+int TestBit(uint32_t value, int n) { return IsBitNumber(n) && (value >> n & 1u) != 0 ? 1 : 0; }
 
 void SetBitMsbFirst(uint32_t* word, int n) {
     if (word && IsBitNumber(n)) *word |= MsbFirstMask(n);

@@ -1,8 +1,8 @@
 #include "shell/settings/IniFile.h"
 
-#include "shell/settings/NumberText.h"
 #include "platform/win/AsciiText.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/NumberText.h"
 
 namespace shell {
 
@@ -15,8 +15,8 @@ std::string QuotedIniValue(std::string_view text) {
     return '"' + std::string(text) + '"';
 }
 
-std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view defaultValue) {
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue) {
     std::string value = win::GetPrivateProfileString(section, key, defaultValue, file);
     if (value.empty()) WriteIniString(file, section, key, defaultValue);
     return value;
@@ -34,8 +34,7 @@ bool FillIniDefault(const std::filesystem::path& file, const IniRead& read, std:
 }  // namespace
 
 std::string ReadIniStringWritingDefault(const std::filesystem::path& file, std::string_view section,
-                                        std::string_view key, std::string_view defaultValue,
-                                        bool* written) {
+                                        std::string_view key, std::string_view defaultValue, bool* written) {
     std::string value = win::GetPrivateProfileString(section, key, "", file);
     const bool stored = FillIniDefault(file, {section, key, defaultValue}, value);
     if (written) *written = stored;
@@ -52,28 +51,24 @@ std::vector<std::string> ReadIniStringsWritingDefaults(const std::filesystem::pa
     return values;
 }
 
-void WriteIniString(const std::filesystem::path& file, std::string_view section,
-                    std::string_view key, std::string_view value) {
+void WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                    std::string_view value) {
     win::WritePrivateProfileString(section, key, value, file);
 }
 
-void WriteIniShort(const std::filesystem::path& file, std::string_view section,
-                   std::string_view key, int16_t value) {
+void WriteIniShort(const std::filesystem::path& file, std::string_view section, std::string_view key, int16_t value) {
     WriteIniString(file, section, key, std::to_string(value));
 }
 
-void WriteIniInt(const std::filesystem::path& file, std::string_view section,
-                 std::string_view key, int32_t value) {
+void WriteIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int32_t value) {
     WriteIniString(file, section, key, std::to_string(value));
 }
 
-void WriteIniLong(const std::filesystem::path& file, std::string_view section,
-                  std::string_view key, int32_t value) {
+void WriteIniLong(const std::filesystem::path& file, std::string_view section, std::string_view key, int32_t value) {
     WriteIniString(file, section, key, std::to_string(value));
 }
 
-void WriteIniDouble(const std::filesystem::path& file, std::string_view section,
-                    std::string_view key, double value) {
+void WriteIniDouble(const std::filesystem::path& file, std::string_view section, std::string_view key, double value) {
     WriteIniString(file, section, key, FormatFixed(value, 5));
 }
 

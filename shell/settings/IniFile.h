@@ -14,16 +14,15 @@ namespace shell {
 // the key. Returns what the read gave: a missing key gives the default, unwritten, when the
 // default is not empty; a key with an empty value gives an empty text although the default is
 // written for the next read.
-std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view defaultValue);
+std::string ReadIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                          std::string_view defaultValue);
 
 // Reads the key; when the read gives nothing (the file, the section or the key is missing, or the
 // value is empty) the default is written under the key and returned, so every key read is in the
 // file afterwards, an empty default included. Values come back whole, however long. written, when
 // given, tells whether the file holds the key as returned (false when the write-back failed).
 std::string ReadIniStringWritingDefault(const std::filesystem::path& file, std::string_view section,
-                                        std::string_view key, std::string_view defaultValue,
-                                        bool* written = nullptr);
+                                        std::string_view key, std::string_view defaultValue, bool* written = nullptr);
 
 struct IniRead {
     std::string_view section;
@@ -42,16 +41,12 @@ std::vector<std::string> ReadIniStringsWritingDefaults(const std::filesystem::pa
 std::string QuotedIniValue(std::string_view text);
 
 // Writes fail silently (see ModuleSettings).
-void WriteIniString(const std::filesystem::path& file, std::string_view section,
-                    std::string_view key, std::string_view value);
-void WriteIniShort(const std::filesystem::path& file, std::string_view section,
-                   std::string_view key, int16_t value);
-void WriteIniInt(const std::filesystem::path& file, std::string_view section,
-                 std::string_view key, int32_t value);
-void WriteIniLong(const std::filesystem::path& file, std::string_view section,
-                  std::string_view key, int32_t value);
+void WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                    std::string_view value);
+void WriteIniShort(const std::filesystem::path& file, std::string_view section, std::string_view key, int16_t value);
+void WriteIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key, int32_t value);
+void WriteIniLong(const std::filesystem::path& file, std::string_view section, std::string_view key, int32_t value);
 // "%.5f": five decimals (settings-file doubles have six), with a dot.
-void WriteIniDouble(const std::filesystem::path& file, std::string_view section,
-                    std::string_view key, double value);
+void WriteIniDouble(const std::filesystem::path& file, std::string_view section, std::string_view key, double value);
 
 }  // namespace shell

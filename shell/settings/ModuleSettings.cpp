@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "shell/settings/NumberText.h"
-#include "shell/settings/IniFile.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace shell {
 
@@ -20,8 +20,7 @@ std::string ModuleSettings::GetModuleFolder() const {
 
 std::filesystem::path ModuleSettings::SettingsFilePath() const {
     const int configNumber = configNumber_ ? *configNumber_ : 0;
-    const std::string fileName =
-        configNumber == 0 ? "syscfg.INI" : "syscfg_" + std::to_string(configNumber) + ".INI";
+    const std::string fileName = configNumber == 0 ? "syscfg.INI" : "syscfg_" + std::to_string(configNumber) + ".INI";
     return std::filesystem::path(GetModuleFolder()) / fileName;
 }
 
@@ -34,28 +33,23 @@ std::vector<std::string> ModuleSettings::ReadProfileStrings(std::span<const IniR
     return ReadIniStringsWritingDefaults(SettingsFilePath(), reads);
 }
 
-void ModuleSettings::WriteProfileString(std::string_view section, std::string_view key,
-                                        std::string_view value) const {
+void ModuleSettings::WriteProfileString(std::string_view section, std::string_view key, std::string_view value) const {
     win::WritePrivateProfileString(section, key, value, SettingsFilePath());
 }
 
-void ModuleSettings::WriteProfileShort(std::string_view section, std::string_view key,
-                                       int16_t value) const {
+void ModuleSettings::WriteProfileShort(std::string_view section, std::string_view key, int16_t value) const {
     WriteProfileString(section, key, std::to_string(value));
 }
 
-void ModuleSettings::WriteProfileInt(std::string_view section, std::string_view key,
-                                     int32_t value) const {
+void ModuleSettings::WriteProfileInt(std::string_view section, std::string_view key, int32_t value) const {
     WriteProfileString(section, key, std::to_string(value));
 }
 
-void ModuleSettings::WriteProfileLong(std::string_view section, std::string_view key,
-                                      int32_t value) const {
+void ModuleSettings::WriteProfileLong(std::string_view section, std::string_view key, int32_t value) const {
     WriteProfileString(section, key, std::to_string(value));
 }
 
-void ModuleSettings::WriteProfileDouble(std::string_view section, std::string_view key,
-                                        double value) const {
+void ModuleSettings::WriteProfileDouble(std::string_view section, std::string_view key, double value) const {
     WriteProfileString(section, key, FormatFixed(value, 6));
 }
 

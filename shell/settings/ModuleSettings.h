@@ -33,15 +33,13 @@ public:
 
     // The key's value; a missing or empty key is written back with the default, which is then
     // returned. Values are returned whole, however long.
-    std::string ReadProfileString(std::string_view section, std::string_view key,
-                                  std::string_view defaultValue) const;
+    std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
     // Several keys, each as ReadProfileString gives it, from one read of the file.
     std::vector<std::string> ReadProfileStrings(std::span<const IniRead> reads) const;
 
     // Writes fail silently, as every caller expects (a read-only file keeps its old value).
-    void WriteProfileString(std::string_view section, std::string_view key,
-                            std::string_view value) const;
+    void WriteProfileString(std::string_view section, std::string_view key, std::string_view value) const;
     void WriteProfileShort(std::string_view section, std::string_view key, int16_t value) const;
     void WriteProfileInt(std::string_view section, std::string_view key, int32_t value) const;
     void WriteProfileLong(std::string_view section, std::string_view key, int32_t value) const;

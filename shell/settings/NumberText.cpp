@@ -25,10 +25,8 @@ std::string_view WithoutPlus(std::string_view text) {
     return text.size() > 1 && text.front() == '+' && text[1] != '-' ? text.substr(1) : text;
 }
 
-
 std::string_view SkipLeadingBlanks(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     return text;
 }
 
@@ -62,8 +60,8 @@ int32_t ParseInt(std::string_view text) {
         magnitude = std::min<int64_t>(magnitude * 10 + (c - '0'), int64_t{1} << 32);
     }
     const int64_t value = negative ? -magnitude : magnitude;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 double ParseDouble(std::string_view text) {
@@ -77,8 +75,7 @@ double ParseDouble(std::string_view text) {
         // a huge number and zero for a tiny one.
         const bool negative = text.front() == '-';
         const size_t exponent = text.find_first_of("eE");
-        const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() &&
-                          text[exponent + 1] == '-';
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
         if (tiny) return negative ? -0.0 : 0.0;
         return negative ? -HUGE_VAL : HUGE_VAL;
     }
@@ -89,15 +86,14 @@ std::string FormatFixed(double value, int decimals) {
     // std::to_chars ignores the locale, unlike printf, which Qt's start-up ties to the
     // user's LC_NUMERIC.
     std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
     return std::string(buffer.data(), result.ptr);
 }
 
 std::string FormatDuration(int32_t seconds) {
     std::array<char, 48> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.2d:%.2d:%.2d", seconds / 3600,
-                  (seconds % 3600) / 60, seconds % 60);
+    std::snprintf(buffer.data(), buffer.size(), "%.2d:%.2d:%.2d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
     return buffer.data();
 }
 

@@ -9,9 +9,12 @@ namespace {
 
 const char* OpenModeText(TextFile::Mode mode) {
     switch (mode) {
-        case TextFile::Mode::Read: return "rb";
-        case TextFile::Mode::Write: return "wb";
-        case TextFile::Mode::Append: return "ab";
+    case TextFile::Mode::Read:
+        return "rb";
+    case TextFile::Mode::Write:
+        return "wb";
+    case TextFile::Mode::Append:
+        return "ab";
     }
     return "rb";
 }
@@ -54,8 +57,7 @@ void TextFile::WriteString(std::string_view text) {
         const size_t lineFeed = text.find('\n', start);
         const std::string_view part = text.substr(start, lineFeed - start);
         bool written = std::fwrite(part.data(), 1, part.size(), file_.get()) == part.size();
-        if (written && lineFeed != std::string_view::npos)
-            written = std::fwrite("\r\n", 1, 2, file_.get()) == 2;
+        if (written && lineFeed != std::string_view::npos) written = std::fwrite("\r\n", 1, 2, file_.get()) == 2;
         if (!written) ThrowFileError(path_, "cannot write");
         if (lineFeed == std::string_view::npos) break;
         start = lineFeed + 1;

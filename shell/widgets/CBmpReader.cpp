@@ -40,7 +40,8 @@ std::optional<BitmapLayout> ReadLayout(std::span<const std::uint8_t> file) {
     gdi::BITMAPINFOHEADER header;
     std::memcpy(&header, file.data() + kFileHeaderSize, sizeof header);
     if (header.biSize < 40 || header.biWidth <= 0 || header.biHeight == 0 ||
-        header.biHeight == std::numeric_limits<std::int32_t>::min() || !AcceptedDepth(header.biBitCount, header.biCompression))
+        header.biHeight == std::numeric_limits<std::int32_t>::min() ||
+        !AcceptedDepth(header.biBitCount, header.biCompression))
         return std::nullopt;
     BitmapLayout layout;
     layout.bitCount = header.biBitCount;
@@ -84,8 +85,7 @@ platform::Result<PackedBitmap, FileErrorCode> ParseBitmapFile(std::span<const st
     bitmap.memory.insert(bitmap.memory.end(), rows.begin(), rows.end());
     if (!gdi::DibReader::OpenPacked(bitmap.memory)) return kFileBadFormat;
     bitmap.colorCount = static_cast<std::uint16_t>(layout->colorCount);
-    if (layout->bitCount <= 8)
-        bitmap.palette = MakePalette(info.subspan(std::size_t(layout->infoSize)));
+    if (layout->bitCount <= 8) bitmap.palette = MakePalette(info.subspan(std::size_t(layout->infoSize)));
     return bitmap;
 }
 

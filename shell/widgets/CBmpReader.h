@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/base/Result.h"
 #include "shell/widgets/CDibPicture.h"
 #include "shell/widgets/FileError.h"
-#include "platform/base/Result.h"
 
 namespace shell {
 
@@ -30,7 +30,7 @@ public:
 
 // What a bitmap file holds, ready for CDibPicture::SetPicture.
 struct PackedBitmap {
-    std::vector<std::uint8_t> memory;  // header, colour masks, colour table and rows in one block
+    std::vector<std::uint8_t> memory;       // header, colour masks, colour table and rows in one block
     std::optional<LogicalPalette> palette;  // for pictures of 8 bits or fewer
     std::uint16_t colorCount = 0;
 };

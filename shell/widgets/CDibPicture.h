@@ -37,8 +37,7 @@ public:
 
     // Replaces what the picture held. memory: a packed bitmap that gdi::DibReader::OpenPacked
     // accepts; an empty block leaves the picture unloaded.
-    void SetPicture(std::vector<std::uint8_t> memory, std::optional<LogicalPalette> palette,
-                    std::uint16_t colorCount);
+    void SetPicture(std::vector<std::uint8_t> memory, std::optional<LogicalPalette> palette, std::uint16_t colorCount);
 
     bool IsLoaded() const { return !memory_.empty(); }
     std::int32_t Width() const { return width_; }

@@ -81,11 +81,16 @@ int CDockingBar::DockBarNumber() const {
     const QMainWindow* frame = Frame();
     if (!frame || isFloating()) return 0;
     switch (frame->dockWidgetArea(const_cast<CDockingBar*>(this))) {
-        case Qt::TopDockWidgetArea: return kTopDockBar;
-        case Qt::LeftDockWidgetArea: return kLeftDockBar;
-        case Qt::RightDockWidgetArea: return kRightDockBar;
-        case Qt::BottomDockWidgetArea: return kBottomDockBar;
-        default: return 0;
+    case Qt::TopDockWidgetArea:
+        return kTopDockBar;
+    case Qt::LeftDockWidgetArea:
+        return kLeftDockBar;
+    case Qt::RightDockWidgetArea:
+        return kRightDockBar;
+    case Qt::BottomDockWidgetArea:
+        return kBottomDockBar;
+    default:
+        return 0;
     }
 }
 
@@ -112,22 +117,36 @@ QSize CDockingBar::sizeHint() const {
 QRect CDockingBar::EdgeRect() const {
     const QRect body = body_->rect();
     switch (DockBarNumber()) {
-        case kTopDockBar: return QRect(0, body.height() - kEdgeWidth, body.width(), kEdgeWidth);
-        case kLeftDockBar: return QRect(body.width() - kEdgeWidth, 0, kEdgeWidth, body.height());
-        case kRightDockBar: return QRect(0, 0, kEdgeWidth, body.height());
-        case kBottomDockBar: return QRect(0, 0, body.width(), kEdgeWidth);
-        default: return {};
+    case kTopDockBar:
+        return QRect(0, body.height() - kEdgeWidth, body.width(), kEdgeWidth);
+    case kLeftDockBar:
+        return QRect(body.width() - kEdgeWidth, 0, kEdgeWidth, body.height());
+    case kRightDockBar:
+        return QRect(0, 0, kEdgeWidth, body.height());
+    case kBottomDockBar:
+        return QRect(0, 0, body.width(), kEdgeWidth);
+    default:
+        return {};
     }
 }
 
 void CDockingBar::LayoutBody() {
     QRect client = body_->rect();
     switch (DockBarNumber()) {
-        case kTopDockBar: client.setBottom(client.bottom() - kEdgeWidth); break;
-        case kLeftDockBar: client.setRight(client.right() - kEdgeWidth); break;
-        case kRightDockBar: client.setLeft(client.left() + kEdgeWidth); break;
-        case kBottomDockBar: client.setTop(client.top() + kEdgeWidth); break;
-        default: break;
+    case kTopDockBar:
+        client.setBottom(client.bottom() - kEdgeWidth);
+        break;
+    case kLeftDockBar:
+        client.setRight(client.right() - kEdgeWidth);
+        break;
+    case kRightDockBar:
+        client.setLeft(client.left() + kEdgeWidth);
+        break;
+    case kBottomDockBar:
+        client.setTop(client.top() + kEdgeWidth);
+        break;
+    default:
+        break;
     }
     const bool resized = client.size() != client_->size();
     client_->setGeometry(client);
@@ -207,11 +226,20 @@ void CDockingBar::EndTracking(bool accept) {
     const QPoint moved = trackerCentre_ - oldCentre_;
     int towardCentre = 0;
     switch (DockBarNumber()) {
-        case kTopDockBar: towardCentre = moved.y(); break;
-        case kBottomDockBar: towardCentre = -moved.y(); break;
-        case kLeftDockBar: towardCentre = moved.x(); break;
-        case kRightDockBar: towardCentre = -moved.x(); break;
-        default: return;
+    case kTopDockBar:
+        towardCentre = moved.y();
+        break;
+    case kBottomDockBar:
+        towardCentre = -moved.y();
+        break;
+    case kLeftDockBar:
+        towardCentre = moved.x();
+        break;
+    case kRightDockBar:
+        towardCentre = -moved.x();
+        break;
+    default:
+        return;
     }
     const bool horizontal = IsHorzDocked();
     int& docked = horizontal ? sizeHorz_.rheight() : sizeVert_.rwidth();

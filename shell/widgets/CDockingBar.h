@@ -81,9 +81,9 @@ private:
     DockingBarBody* body_ = nullptr;
     QWidget* client_ = nullptr;
     bool tracking_ = false;
-    QPoint pressPoint_;      // global, where the drag started
-    QPoint oldCentre_;       // the edge's centre in frame coordinates at the start of the drag
-    QPoint trackerCentre_;   // where the tracker's centre is now
+    QPoint pressPoint_;     // global, where the drag started
+    QPoint oldCentre_;      // the edge's centre in frame coordinates at the start of the drag
+    QPoint trackerCentre_;  // where the tracker's centre is now
     QPointer<QRubberBand> tracker_;
 };
 

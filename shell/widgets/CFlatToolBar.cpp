@@ -58,16 +58,22 @@ bool CFlatToolBar::eventFilter(QObject* watched, QEvent* event) {
     const int index = ButtonIndexOf(watched);
     if (index < 0) return QToolBar::eventFilter(watched, event);
     switch (event->type()) {
-        case QEvent::Paint: return true;
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Press(index);
-            break;
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) ReleasePress();
-            break;
-        case QEvent::MouseMove: Hover(index); break;
-        case QEvent::Leave: Hover(-1); break;
-        default: break;
+    case QEvent::Paint:
+        return true;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Press(index);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) ReleasePress();
+        break;
+    case QEvent::MouseMove:
+        Hover(index);
+        break;
+    case QEvent::Leave:
+        Hover(-1);
+        break;
+    default:
+        break;
     }
     return QToolBar::eventFilter(watched, event);
 }
@@ -118,7 +124,8 @@ void CFlatToolBar::paintEvent(QPaintEvent* event) {
     QToolBar::paintEvent(event);
     QPainter painter(this);
     const int count = std::min(static_cast<int>(actions().size()), static_cast<int>(colors_.size()));
-    for (int index = 0; index < count; ++index) painter.fillRect(Inset(ButtonRect(index), 4, 4, 4, 4), SwatchColor(index));
+    for (int index = 0; index < count; ++index)
+        painter.fillRect(Inset(ButtonRect(index), 4, 4, 4, 4), SwatchColor(index));
     if (pressed_ >= 0 && pressed_ < count) {
         const QRect button = ButtonRect(pressed_);
         DrawEdge3d(painter, button, palette(), false);

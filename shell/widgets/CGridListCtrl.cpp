@@ -68,9 +68,7 @@ QRect Grown(const QRect& rect) { return rect.adjusted(0, 0, 1, 1); }
 
 }  // namespace
 
-CGridListCtrl::CGridListCtrl(QWidget* parent) : ReportList(parent) {
-    setItemDelegate(new GridCellDelegate(*this));
-}
+CGridListCtrl::CGridListCtrl(QWidget* parent) : ReportList(parent) { setItemDelegate(new GridCellDelegate(*this)); }
 
 CGridListCtrl::~CGridListCtrl() = default;
 
@@ -192,31 +190,34 @@ void CGridListCtrl::PaintCell(QPainter& painter, const QRect& rect, int row, int
     painter.save();
     painter.setPen(Qt::black);
     switch (record->kinds[at]) {
-        case kColorCell: painter.fillRect(rect, FromColorRef(static_cast<uint32_t>(record->values[at]))); break;
-        case kTextCell:
-        case kNumberCell:
-            painter.fillRect(rect, background);
-            painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
-            break;
-        case kCheckCell: {
-            const QRect cell = Grown(rect);
-            painter.fillRect(cell, background);
-            const QImage& picture = GridPicture(CheckPicture(selected, record->values[at]));
-            if (picture.width() < cell.width()) painter.drawImage(Centred(picture.size(), cell), picture);
-            break;
+    case kColorCell:
+        painter.fillRect(rect, FromColorRef(static_cast<uint32_t>(record->values[at])));
+        break;
+    case kTextCell:
+    case kNumberCell:
+        painter.fillRect(rect, background);
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        break;
+    case kCheckCell: {
+        const QRect cell = Grown(rect);
+        painter.fillRect(cell, background);
+        const QImage& picture = GridPicture(CheckPicture(selected, record->values[at]));
+        if (picture.width() < cell.width()) painter.drawImage(Centred(picture.size(), cell), picture);
+        break;
+    }
+    case kChoiceCell: {
+        const QRect cell = Grown(rect);
+        painter.fillRect(cell, background);
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        const QImage& picture = GridPicture(ArrowPicture(selected, record->values[at]));
+        if (picture.width() < cell.width()) {
+            const int top = cell.top() + (cell.height() - picture.height()) / 2;
+            painter.drawImage(cell.right() + 1 - picture.width(), top, picture);
         }
-        case kChoiceCell: {
-            const QRect cell = Grown(rect);
-            painter.fillRect(cell, background);
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-            const QImage& picture = GridPicture(ArrowPicture(selected, record->values[at]));
-            if (picture.width() < cell.width()) {
-                const int top = cell.top() + (cell.height() - picture.height()) / 2;
-                painter.drawImage(cell.right() + 1 - picture.width(), top, picture);
-            }
-            break;
-        }
-        default: break;
+        break;
+    }
+    default:
+        break;
     }
     painter.restore();
 }
@@ -238,16 +239,19 @@ void CGridListCtrl::mousePressEvent(QMouseEvent* event) {
     const int row = hit.row();
     const int column = hit.column();
     switch (GetCellKind(row, column)) {
-        case kChoiceCell:
-            editRow_ = row;
-            editColumn_ = column;
-            OpenChoiceList(row, column);
-            break;
-        case kCheckCell: ToggleCheck(row, column, point); break;
-        case kNumberCell:
-            if (CellRect(row, column).contains(point)) OpenNumberEdit(row, column);
-            break;
-        default: break;
+    case kChoiceCell:
+        editRow_ = row;
+        editColumn_ = column;
+        OpenChoiceList(row, column);
+        break;
+    case kCheckCell:
+        ToggleCheck(row, column, point);
+        break;
+    case kNumberCell:
+        if (CellRect(row, column).contains(point)) OpenNumberEdit(row, column);
+        break;
+    default:
+        break;
     }
 }
 
@@ -373,8 +377,8 @@ void CGridListCtrl::DiscardEditors() {
 void CGridListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     CloseChoiceList();
     const QModelIndex hit = indexAt(event->position().toPoint());
-    const bool listed = std::find(dblClickColumns_.begin(), dblClickColumns_.end(), hit.column()) !=
-                        dblClickColumns_.end();
+    const bool listed =
+        std::find(dblClickColumns_.begin(), dblClickColumns_.end(), hit.column()) != dblClickColumns_.end();
     if (hit.isValid() && listed) ReportList::mouseDoubleClickEvent(event);
 }
 

@@ -167,8 +167,7 @@ void CSortListCtrl::ReorderRows(const std::vector<int>& order) {
     const int columns = GetColumnCount();
     std::vector<std::vector<QTableWidgetItem*>> cells(order.size());
     for (size_t row = 0; row < order.size(); ++row)
-        for (int column = 0; column < columns; ++column)
-            cells[row].push_back(takeItem(static_cast<int>(row), column));
+        for (int column = 0; column < columns; ++column) cells[row].push_back(takeItem(static_cast<int>(row), column));
     std::vector<std::unique_ptr<ItemRecord>> records(order.size());
     clearSelection();
     for (size_t row = 0; row < order.size(); ++row) {

@@ -3,7 +3,7 @@
 namespace shell {
 
 enum FileErrorCode : int {
-    kFileNotOpened = 1,   // a missing file is an everyday case: nothing is shown
+    kFileNotOpened = 1,  // a missing file is an everyday case: nothing is shown
     kFileDamaged = 2,
     kFileBadFormat = 3,
     kFileOutOfMemory = 4,

@@ -39,12 +39,9 @@ QImage Paint(const PictureLook& look) {
 std::map<int, QImage> MakePictures() {
     const QColor red(255, 0, 0), blue(0, 0, 255), grey(128, 128, 128), white(255, 255, 255);
     return {
-        {8074, Paint({red, white, red, Mark::Tick})},
-        {147, Paint({blue, white, blue, Mark::None})},
-        {8003, Paint({blue, white, blue, Mark::Tick})},
-        {8076, Paint({grey, white, grey, Mark::None})},
-        {149, Paint({red, white, red, Mark::Arrow})},
-        {8004, Paint({blue, blue, white, Mark::Arrow})},
+        {8074, Paint({red, white, red, Mark::Tick})},    {147, Paint({blue, white, blue, Mark::None})},
+        {8003, Paint({blue, white, blue, Mark::Tick})},  {8076, Paint({grey, white, grey, Mark::None})},
+        {149, Paint({red, white, red, Mark::Arrow})},    {8004, Paint({blue, blue, white, Mark::Arrow})},
         {8008, Paint({blue, white, blue, Mark::Arrow})},
     };
 }

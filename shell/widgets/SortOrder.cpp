@@ -1,11 +1,11 @@
 #include "shell/widgets/SortOrder.h"
 
+#include <locale.h>
 #include <QLocale>
 #include <QString>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <optional>
 #include <string>
 

@@ -29,10 +29,23 @@ TEST(BriskoNumbers, OnlyWholeDecimalTextsAreNumbers) {
         std::string text;
         std::optional<double> value;
     } cases[] = {
-        {"0.3", 0.3}, {"-1", -1.0}, {"+2.5", 2.5}, {"2.", 2.0}, {".5", 0.5}, {"2000", 2000.0},
-        {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"-1 M5", std::nullopt},
-        {"1,5", std::nullopt}, {"1.2.3", std::nullopt}, {"1e3", std::nullopt}, {" 1", std::nullopt},
-        {"0x10", std::nullopt}, {"nan", std::nullopt}, {tooLong, std::nullopt},
+        {"0.3", 0.3},
+        {"-1", -1.0},
+        {"+2.5", 2.5},
+        {"2.", 2.0},
+        {".5", 0.5},
+        {"2000", 2000.0},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"-1 M5", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e3", std::nullopt},
+        {" 1", std::nullopt},
+        {"0x10", std::nullopt},
+        {"nan", std::nullopt},
+        {tooLong, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
 }
@@ -43,9 +56,17 @@ TEST(BriskoNumbers, CoordinatesAreShortestWithFifteenDigits) {
         int index, start;
         const char* text;
     } cases[] = {
-        {0.3, 3, 0, "0.9"}, {0.3, 3, 2, "2.9"}, {0.3, 3, 4, "4.9"}, {0.3, 0, 0, "0"}, {0.1, 7, 0, "0.7"},
-        {0.35, 640, 0, "224"}, {0.3, 1, -5, "-4.7"}, {-0.3, 0, 0, "0"}, {0.00001, 3, 0, "0.00003"},
-        {1e17, 2, 0, "200000000000000000"}, {2.0 / 3.0, 1, 0, "0.666666666666667"},
+        {0.3, 3, 0, "0.9"},
+        {0.3, 3, 2, "2.9"},
+        {0.3, 3, 4, "4.9"},
+        {0.3, 0, 0, "0"},
+        {0.1, 7, 0, "0.7"},
+        {0.35, 640, 0, "224"},
+        {0.3, 1, -5, "-4.7"},
+        {-0.3, 0, 0, "0"},
+        {0.00001, 3, 0, "0.00003"},
+        {1e17, 2, 0, "200000000000000000"},
+        {2.0 / 3.0, 1, 0, "0.666666666666667"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CoordinateText(c.laser, c.index, c.start), c.text) << c.laser << " x " << c.index << " + " << c.start;
@@ -57,16 +78,24 @@ TEST(BriskoNumbers, StartPositionsRoundHalvesToEvenWithinSixteenBits) {
     const struct {
         double value;
         std::optional<int> start;
-    } cases[] = {{0, 0}, {2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4, 2}, {32767.4, 32767}, {32767.5, std::nullopt},
-                 {-32768.5, -32768}, {-32769, std::nullopt}, {1e300, std::nullopt}};
+    } cases[] = {{0, 0},
+                 {2.5, 2},
+                 {3.5, 4},
+                 {-2.5, -2},
+                 {2.4, 2},
+                 {32767.4, 32767},
+                 {32767.5, std::nullopt},
+                 {-32768.5, -32768},
+                 {-32769, std::nullopt},
+                 {1e300, std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(RoundStartPosition(c.value), c.start) << c.value;
 }
 
 TEST(BriskoDither, TilesFollowTheGreyLevel) {
     const struct {
         int red, green, blue, tile;
-    } cases[] = {{46, 46, 47, 0}, {46, 47, 47, 1}, {254, 254, 254, 9}, {255, 255, 255, 10}, {0, 0, 0, 0},
-                 {255, 0, 0, 2}, {128, 128, 128, 4}};
+    } cases[] = {{46, 46, 47, 0}, {46, 47, 47, 1}, {254, 254, 254, 9}, {255, 255, 255, 10},
+                 {0, 0, 0, 0},    {255, 0, 0, 2},  {128, 128, 128, 4}};
     for (const auto& c : cases) EXPECT_EQ(TileOfColour(c.red, c.green, c.blue), c.tile) << c.red + c.green + c.blue;
 }
 
@@ -125,10 +154,11 @@ TEST(BriskoDither, ProgressTextOfEachRow) {
 
 std::string TapText(const Generation& generation, const std::string& feed = "2000") {
     std::string text;
-    EXPECT_EQ(WriteTapText(generation, feed, [&](const char* data, std::size_t size) {
-                  text.append(data, size);
-                  return 0;
-              }),
+    EXPECT_EQ(WriteTapText(generation, feed,
+                           [&](const char* data, std::size_t size) {
+                               text.append(data, size);
+                               return 0;
+                           }),
               0);
     return text;
 }
@@ -164,10 +194,22 @@ TEST(BriskoGeneration, PicturesGiveTheirLines) {
         {"lower-case direction", brisko_test::Filled(3, 3, 0), "x", true, 0, 0, {}, {}},
         {"start 2.5", brisko_test::Filled(4, 1, 0), "X", true, 2.5, 13, {"2", "2.3", "2.6", "2.9"}, {}},
         {"start 3.5", brisko_test::Filled(4, 1, 0), "X", true, 3.5, 13, {"4", "4.3", "4.6", "4.9"}, {}},
-        {"only red counts, black", brisko_test::MakePicture(2, 1, [&](int x, int) { return kMixed[x]; }), "X", true, 0, 4,
-         {"0"}, {}},
-        {"only red counts, white", brisko_test::MakePicture(2, 1, [&](int x, int) { return kMixed[x]; }), "X", false, 0, 4,
-         {"0.3"}, {}},
+        {"only red counts, black",
+         brisko_test::MakePicture(2, 1, [&](int x, int) { return kMixed[x]; }),
+         "X",
+         true,
+         0,
+         4,
+         {"0"},
+         {}},
+        {"only red counts, white",
+         brisko_test::MakePicture(2, 1, [&](int x, int) { return kMixed[x]; }),
+         "X",
+         false,
+         0,
+         4,
+         {"0.3"},
+         {}},
     };
     testing_support::TempFolder folder;
     for (const Case& c : cases) {
@@ -179,7 +221,8 @@ TEST(BriskoGeneration, PicturesGiveTheirLines) {
         settings.engraveBlack = c.engraveBlack;
         settings.startX = RoundStartPosition(c.kepox).value();
         std::vector<std::int64_t> counters;
-        const Generation generation = Generation::Run(picture, settings, [&](std::int64_t n) { counters.push_back(n); });
+        const Generation generation =
+            Generation::Run(picture, settings, [&](std::int64_t n) { counters.push_back(n); });
         EXPECT_EQ(generation.Counter(), c.counter);
         if (!counters.empty()) {
             EXPECT_EQ(counters.back(), c.counter);
@@ -188,7 +231,8 @@ TEST(BriskoGeneration, PicturesGiveTheirLines) {
         ASSERT_EQ(static_cast<std::int64_t>(lines.size()), 7 + generation.LineCount());
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
                   (std::vector<std::string>{"G0 Z0", "X0 Y0", "M3", "F2000"}));
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), (std::vector<std::string>{"G0 Z0", "X0 Y0", "M30"}));
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+                  (std::vector<std::string>{"G0 Z0", "X0 Y0", "M30"}));
         if (!c.x.empty()) {
             EXPECT_EQ(FeedWords(lines, 'X'), c.x);
         }

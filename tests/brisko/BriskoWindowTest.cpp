@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <sys/stat.h>
 #include <clocale>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "brisko/BriskoWindow.h"
@@ -88,11 +88,25 @@ TEST_F(BriskoWindowTest, OpensWithItsTextsAndSample) {
         const char* control;
         const char* text;
     } controls[] = {
-        {"Command3", "Kép megnyitás"}, {"CmdDither", "Színes kép konvertálása 2 bit-tesé."},
-        {"CmdBrightness", "G-Code generálás"}, {"Command1", "G-code mentés"}, {"Option1", "Fekete"},
-        {"Option2", "Fehér"}, {"Combo1", "X"}, {"laser", "0.3"}, {"xx", "192"}, {"yy", "144"}, {"kepox", "0"},
-        {"kepoy", "0"}, {"zmax", "0"}, {"zmin", "-1"}, {"feed", "2000"}, {"szel", "640"}, {"mag", "480"},
-        {"LblProg", "0%"}, {"Label6", "0"},
+        {"Command3", "Kép megnyitás"},
+        {"CmdDither", "Színes kép konvertálása 2 bit-tesé."},
+        {"CmdBrightness", "G-Code generálás"},
+        {"Command1", "G-code mentés"},
+        {"Option1", "Fekete"},
+        {"Option2", "Fehér"},
+        {"Combo1", "X"},
+        {"laser", "0.3"},
+        {"xx", "192"},
+        {"yy", "144"},
+        {"kepox", "0"},
+        {"kepoy", "0"},
+        {"zmax", "0"},
+        {"zmin", "-1"},
+        {"feed", "2000"},
+        {"szel", "640"},
+        {"mag", "480"},
+        {"LblProg", "0%"},
+        {"Label6", "0"},
     };
     for (const auto& c : controls) EXPECT_EQ(Text(c.control).toStdString(), c.text) << c.control;
     EXPECT_EQ(window_.windowTitle(), "Brisko");
@@ -140,7 +154,8 @@ TEST_F(BriskoWindowTest, OpeningCutsWhatTheAreaCannotHold) {
         EXPECT_EQ(window_.Picture().width(), c.keptWidth);
         EXPECT_EQ(window_.Picture().height(), c.keptHeight);
         EXPECT_EQ(window_.Picture().pixelAt(c.keptWidth - 1, c.keptHeight - 1),
-                  image::Colour::Rgb(static_cast<std::uint8_t>(c.keptWidth - 1), static_cast<std::uint8_t>(c.keptHeight - 1), 7));
+                  image::Colour::Rgb(static_cast<std::uint8_t>(c.keptWidth - 1),
+                                     static_cast<std::uint8_t>(c.keptHeight - 1), 7));
         EXPECT_EQ(Text("szel").toStdString(), std::to_string(c.keptWidth));
         EXPECT_EQ(Text("mag").toStdString(), std::to_string(c.keptHeight));
         EXPECT_EQ(window_.findChild<QLabel*>("Picture1")->geometry().top(), 680 - c.keptHeight);
@@ -204,8 +219,11 @@ TEST_F(BriskoWindowTest, TextsThatAreNoNumbersAreRefusedByName) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"zmin", "-1 M5", "Hibás szám: Z min."}, {"zmax", "0;M5", "Hibás szám: Z max."}, {"feed", "2000 M30", "Hibás szám: Sebesség"},
-        {"laser", "-", "Hibás szám: Pixelek közti távolság"}, {"kepox", "32767.5", "Hibás szám: Kezdőpozicíó X"},
+        {"zmin", "-1 M5", "Hibás szám: Z min."},
+        {"zmax", "0;M5", "Hibás szám: Z max."},
+        {"feed", "2000 M30", "Hibás szám: Sebesség"},
+        {"laser", "-", "Hibás szám: Pixelek közti távolság"},
+        {"kepox", "32767.5", "Hibás szám: Kezdőpozicíó X"},
         {"kepoy", "abc", "Hibás szám: Kezdőpozicíó Y"},
     };
     Open(brisko_test::Filled(2, 2, 0));

@@ -28,7 +28,8 @@ image::Image PhotoLikePicture() {
         const double base = 255.0 * x / 199.0 * 0.6 + 255.0 * y / 149.0 * 0.4;
         const double level = disc < 25 ? 255.0 - disc * 2 : ring < 6 ? ring * 8 : base;
         const auto grey = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
-        return image::Colour::Rgb(grey, static_cast<std::uint8_t>(grey / 2 + x / 2), static_cast<std::uint8_t>(255 - grey));
+        return image::Colour::Rgb(grey, static_cast<std::uint8_t>(grey / 2 + x / 2),
+                                  static_cast<std::uint8_t>(255 - grey));
     });
 }
 
@@ -40,7 +41,8 @@ Written WriteDitheredFile(const testing_support::TempFolder& folder, const std::
     image::Image picture =
         brisko::LoadWorkingPicture(brisko_test::WriteBmp(PhotoLikePicture(), folder / "photo.bmp")).value();
     brisko::DitherPicture(picture);
-    const Written written{folder / ("photo_" + direction + ".tap"), brisko_test::WriteBmp(picture, folder / "dithered.bmp")};
+    const Written written{folder / ("photo_" + direction + ".tap"),
+                          brisko_test::WriteBmp(picture, folder / "dithered.bmp")};
     brisko::GenerationSettings settings;
     settings.direction = direction;
     settings.laser = 0.25;
@@ -68,8 +70,8 @@ TEST(BriskoTapReader, InterpreterRunsTheFileWhereInstalled) {
     if (!fs::exists(interpreter)) GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
     testing_support::TempFolder folder;
     const Written written = WriteDitheredFile(folder, "X");
-    const std::string command = interpreter.string() + " -g " + Quoted(written.tap) + " " + Quoted(folder / "canon.txt") +
-                                " < /dev/null > /dev/null 2>&1";
+    const std::string command = interpreter.string() + " -g " + Quoted(written.tap) + " " +
+                                Quoted(folder / "canon.txt") + " < /dev/null > /dev/null 2>&1";
     EXPECT_TRUE(testing_support::RunCommand(command).has_value());
 }
 

@@ -68,7 +68,8 @@ protected:
 
     static int Events(int handshake, int byte) {
         const auto events = Records(drv::TraceKind::Handshake, handshake);
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [byte](const auto& r) { return r.event == byte; }));
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(), [byte](const auto& r) { return r.event == byte; }));
     }
 
     static bool HistoryHolds(int code) {

@@ -25,7 +25,7 @@ struct FloatCase {
 };
 
 TEST(BoardFloat, ConvertsWorkedValues) {
-    const FloatCase cases[] = {{1.0, 0x00000000}, {2.0, 0x01000000},  {0.5, 0xFF000000},    {-1.0, 0x00FFFFFF},
+    const FloatCase cases[] = {{1.0, 0x00000000}, {2.0, 0x01000000},       {0.5, 0xFF000000},  {-1.0, 0x00FFFFFF},
                                {0.0, 0x81000000}, {7500000.0, 0x1664E1C0}, {180.0, 0x07340000}};
     for (const FloatCase& c : cases) {
         EXPECT_EQ(static_cast<uint32_t>(ieee_to_dsp_float(c.value)), c.word) << c.value;
@@ -61,9 +61,9 @@ TEST(BoardFloat, RoundTripMatchesPythonsSingle) {
         }
     }
     const auto output = testing_support::RunCommand(
-        "/usr/bin/python3 " + testing_support::Quoted(std::string(ORVANE_SOURCE_DIR) +
-                                                      "/tests/controller/board_float_oracle.py") +
-        " " + testing_support::Quoted(input));
+        "/usr/bin/python3 " +
+        testing_support::Quoted(std::string(ORVANE_SOURCE_DIR) + "/tests/controller/board_float_oracle.py") + " " +
+        testing_support::Quoted(input));
     ASSERT_TRUE(output) << "the oracle did not run";
     std::istringstream answers(*output);
     size_t mismatches = 0;
@@ -74,7 +74,8 @@ TEST(BoardFloat, RoundTripMatchesPythonsSingle) {
         const float back = static_cast<float>(dsp_to_ieee_float(word));
         if (static_cast<uint32_t>(word) != std::stoul(board, nullptr, 16) ||
             std::bit_cast<uint32_t>(back) != std::stoul(single, nullptr, 16)) {
-            if (++mismatches <= 5) ADD_FAILURE() << std::hexfloat << value << ": board " << board << ", single " << single;
+            if (++mismatches <= 5)
+                ADD_FAILURE() << std::hexfloat << value << ": board " << board << ", single " << single;
         }
     }
     EXPECT_EQ(mismatches, 0u);

@@ -15,9 +15,9 @@
 namespace {
 
 using namespace kmx;
-using kmx::testing::BoardTest;
 using drv::SimulatedBoard;
 using drv::TraceKind;
+using kmx::testing::BoardTest;
 
 using BoardOpening = BoardTest;
 

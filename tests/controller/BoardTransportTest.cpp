@@ -13,10 +13,10 @@
 namespace {
 
 using namespace kmx;
-using kmx::testing::BoardTest;
 using drv::BoardFault;
 using drv::SimulatedBoard;
 using drv::TraceKind;
+using kmx::testing::BoardTest;
 
 class BoardTransport : public BoardTest {
 protected:
@@ -170,7 +170,8 @@ TEST_F(BoardTransport, TwoThreadsSendAndAskWithoutLosingOrRepeating) {
     other.join();
     EXPECT_EQ(wrongAnswers, 0);
     std::set<std::pair<uint32_t, uint32_t>> seen;
-    for (const auto& frame : Records(TraceKind::Frame)) EXPECT_TRUE(seen.insert({frame.words[1], frame.words[2]}).second);
+    for (const auto& frame : Records(TraceKind::Frame))
+        EXPECT_TRUE(seen.insert({frame.words[1], frame.words[2]}).second);
     EXPECT_EQ(seen.size(), 2u * kRounds);
 }
 

@@ -10,8 +10,8 @@
 namespace {
 
 using namespace kmx;
-using kmx::testing::OpenBoardTest;
 using drv::SimulatedBoard;
+using kmx::testing::OpenBoardTest;
 
 class CommandQueue : public OpenBoardTest {};
 

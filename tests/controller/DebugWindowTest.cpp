@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "controller/DebugWindow.h"
 #include "platform/win/Registry.h"

@@ -1,16 +1,16 @@
 // The device layer and the flash export.
 #include "tests/controller/BoardFixture.h"
 
-#include "shell/settings/ModuleSettings.h"
 #include "controller/DeviceAccess.h"
 #include "platform/drivers/BoardLock.h"
 #include "platform/win/DataFolder.h"
+#include "shell/settings/ModuleSettings.h"
 
 namespace {
 
 using namespace kmx;
-using kmx::testing::BoardTest;
 using drv::SimulatedBoard;
+using kmx::testing::BoardTest;
 
 using DeviceAccess = BoardTest;
 

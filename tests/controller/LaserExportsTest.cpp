@@ -12,8 +12,8 @@
 namespace {
 
 using namespace kmx;
-using kmx::testing::OpenBoardTest;
 using drv::SimulatedBoard;
+using kmx::testing::OpenBoardTest;
 using Words = std::vector<uint32_t>;
 
 // Batch flag off: each export's frames are on channel 2 when it returns.
@@ -142,7 +142,8 @@ std::vector<uint8_t> Alternating(size_t count) {
 
 std::vector<uint8_t> Mixed() {
     std::vector<uint8_t> bytes;
-    for (int run = 1; run < 300; run += 37) bytes.insert(bytes.end(), static_cast<size_t>(run), static_cast<uint8_t>(run));
+    for (int run = 1; run < 300; run += 37)
+        bytes.insert(bytes.end(), static_cast<size_t>(run), static_cast<uint8_t>(run));
     bytes.resize(bytes.size() / 4 * 4, 3);
     return bytes;
 }
@@ -161,15 +162,14 @@ TEST_P(PowerLines, DecodeBackToTheBytes) {
     EXPECT_EQ(lines[0], expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PowerLines,
-    ::testing::Values(PowerLineCase{"SixHundredEqual", std::vector<uint8_t>(600, 77), 0, 1},
-                      PowerLineCase{"LengthFive", {1, 2, 3, 4, 5}, 0, 1},
-                      PowerLineCase{"Mixed", Mixed(), 0, 1},
-                      PowerLineCase{"AlternatingTwoBlocks", Alternating(1200), 0, 2},
-                      PowerLineCase{"AlternatingFull", Alternating(8192), 0, 8},
-                      PowerLineCase{"AlternatingBeyondFull", Alternating(8196), -1, 8}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, PowerLines,
+                         ::testing::Values(PowerLineCase{"SixHundredEqual", std::vector<uint8_t>(600, 77), 0, 1},
+                                           PowerLineCase{"LengthFive", {1, 2, 3, 4, 5}, 0, 1},
+                                           PowerLineCase{"Mixed", Mixed(), 0, 1},
+                                           PowerLineCase{"AlternatingTwoBlocks", Alternating(1200), 0, 2},
+                                           PowerLineCase{"AlternatingFull", Alternating(8192), 0, 8},
+                                           PowerLineCase{"AlternatingBeyondFull", Alternating(8196), -1, 8}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(PowerPacking, SixHundredEqualBytesMakeThreeRuns) {
     const std::vector<uint8_t> bytes(600, 0x33);

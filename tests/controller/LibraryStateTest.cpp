@@ -88,7 +88,7 @@ TEST(DebugSwitch, ReadsTheLastSwitchLine) {
         {"DebugWin=2\r\nDEBUGWIN=0\r\n", 0},
         {"DEBUGWIN=0\nDEBUGWIN=-4 trailing", -4},
         {"DEBUGWIN=  7x", 7},
-        {" DEBUGWIN=1", 0},   // the key must start the line
+        {" DEBUGWIN=1", 0},  // the key must start the line
         {"DEBUGWIN 1\nDEBUGWIN:1", 0},
         {"DEBUGWIN=abc", 0},
         {"DEBUGWIN=99999999999999999999", 2147483647},
@@ -112,14 +112,10 @@ struct AxisCheckCase {
 
 TEST_F(LibraryStateTest, CheckAxis) {
     const AxisCheckCase cases[] = {
-        {"closed board", 0, false, 2, -1},
-        {"closed board, bad axis", 0, false, 5, -1},
-        {"axis 1", 1, false, 1, -2},
-        {"axis 2", 1, false, 2, 0},
-        {"axis 4", 1, false, 4, 0},
-        {"axis 5", 1, false, 5, -2},
-        {"latch set", 1, true, 3, -1},
-        {"latch set, bad axis", 1, true, 5, -2},
+        {"closed board", 0, false, 2, -1}, {"closed board, bad axis", 0, false, 5, -1},
+        {"axis 1", 1, false, 1, -2},       {"axis 2", 1, false, 2, 0},
+        {"axis 4", 1, false, 4, 0},        {"axis 5", 1, false, 5, -2},
+        {"latch set", 1, true, 3, -1},     {"latch set, bad axis", 1, true, 5, -2},
     };
     for (const AxisCheckCase& c : cases) {
         State().board_open = c.boardOpen;

@@ -11,8 +11,8 @@
 namespace {
 
 using namespace kmx;
-using kmx::testing::OpenBoardTest;
 using drv::SimulatedBoard;
+using kmx::testing::OpenBoardTest;
 
 // Direct commands: the batch flag off, so each export's frame is on channel 2 when it returns.
 class Exports : public OpenBoardTest {
@@ -203,8 +203,8 @@ TEST_F(CutPacking, LinesAndExtendedOutputsGoIntoTheFrame) {
     ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
     const auto frames = FramesOf(1, kOpBatchFrame | kBatchBit);
     ASSERT_EQ(frames.size(), 1u);
-    const Words expected{0x80000946, 13, 0x03000301, 0x0A7A0000, 0x0C7A0000, 0x101C4000,
-                         0x03026000, 0x0302, 10, 10, 0x02000305, 0xC00090, 1, 0x01000806, 0};
+    const Words expected{0x80000946, 13, 0x03000301, 0x0A7A0000, 0x0C7A0000, 0x101C4000, 0x03026000, 0x0302,
+                         10,         10, 0x02000305, 0xC00090,   1,          0x01000806, 0};
     EXPECT_EQ(frames[0].words, expected);
 }
 

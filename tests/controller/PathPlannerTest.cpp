@@ -50,73 +50,74 @@ class PlannerTable : public ::testing::TestWithParam<PlannerCase> {};
 
 TEST_P(PlannerTable, Measures) { EXPECT_NEAR(GetParam().measure(), GetParam().expected, GetParam().tolerance); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlannerTable,
-    ::testing::Values(
-        PlannerCase{"StartBelowMaximum",
-                    [] {
-                        PathPlanner planner;
-                        planner.SetVectorProfile(500, 400, 1000);
-                        return planner.StartSpeed();
-                    },
-                    360, 1e-9},
-        PlannerCase{"RightAngleEndsTheCurveAtItsCornerSpeed",
-                    [] {
-                        PathPlanner planner = Cutting(10, 1000, 100000, 200);
-                        planner.CurveBegin();
-                        planner.FastLine2(2, 1000, 3, 0);
-                        planner.FastLine2(2, 0, 3, 1000);
-                        return planner.Curves().size() == 1 ? planner.Curves()[0].v1 : -1.0;
-                    },
-                    std::sqrt(0.5) * 200 * 0.1, 1e-3},
-        PlannerCase{"ShortCurvePeak",
-                    [] {
-                        PathCurve curve = StraightCurve(100, 0, 0, 1000, 1000, 1000);
-                        PlanTrapezoid(curve);
-                        return curve.vp;
-                    },
-                    316.23, 0.01},
-        PlannerCase{"ShortCurveAccelDistance",
-                    [] {
-                        PathCurve curve = StraightCurve(100, 0, 0, 1000, 1000, 1000);
-                        PlanTrapezoid(curve);
-                        return curve.Sa;
-                    },
-                    50, 1e-6},
-        PlannerCase{"ShortCurveDecelDistance",
-                    [] {
-                        PathCurve curve = StraightCurve(100, 0, 0, 1000, 1000, 1000);
-                        PlanTrapezoid(curve);
-                        return curve.Sd;
-                    },
-                    50, 1e-6},
-        PlannerCase{"CollinearSegmentsStayOneCurve",
-                    [] {
-                        PathPlanner planner = Cutting(10, 1000, 1000, 200);
-                        planner.CurveBegin();
-                        planner.FastLine2(2, 100, 3, 100);
-                        planner.FastLine2(2, 50, 3, 50);
-                        planner.CurveEnd();
-                        return static_cast<double>(planner.Curves().size());
-                    },
-                    1, 0},
-        PlannerCase{"BeginThenEndLeavesNothing",
-                    [] {
-                        PathPlanner planner;
-                        planner.CurveBegin();
-                        planner.CurveEnd();
-                        return static_cast<double>(planner.Curves().size() + (planner.CurveOpen() ? 1 : 0));
-                    },
-                    0, 0},
-        PlannerCase{"LineWithoutBeginAddsNothing",
-                    [] {
-                        PathPlanner planner;
-                        const bool added = planner.FastLine2(2, 10, 3, 0);
-                        planner.CurveEnd();
-                        return static_cast<double>(planner.Curves().size() + (added ? 1 : 0));
-                    },
-                    0, 0}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, PlannerTable,
+                         ::testing::Values(PlannerCase{"StartBelowMaximum",
+                                                       [] {
+                                                           PathPlanner planner;
+                                                           planner.SetVectorProfile(500, 400, 1000);
+                                                           return planner.StartSpeed();
+                                                       },
+                                                       360, 1e-9},
+                                           PlannerCase{"RightAngleEndsTheCurveAtItsCornerSpeed",
+                                                       [] {
+                                                           PathPlanner planner = Cutting(10, 1000, 100000, 200);
+                                                           planner.CurveBegin();
+                                                           planner.FastLine2(2, 1000, 3, 0);
+                                                           planner.FastLine2(2, 0, 3, 1000);
+                                                           return planner.Curves().size() == 1 ? planner.Curves()[0].v1
+                                                                                               : -1.0;
+                                                       },
+                                                       std::sqrt(0.5) * 200 * 0.1, 1e-3},
+                                           PlannerCase{"ShortCurvePeak",
+                                                       [] {
+                                                           PathCurve curve = StraightCurve(100, 0, 0, 1000, 1000, 1000);
+                                                           PlanTrapezoid(curve);
+                                                           return curve.vp;
+                                                       },
+                                                       316.23, 0.01},
+                                           PlannerCase{"ShortCurveAccelDistance",
+                                                       [] {
+                                                           PathCurve curve = StraightCurve(100, 0, 0, 1000, 1000, 1000);
+                                                           PlanTrapezoid(curve);
+                                                           return curve.Sa;
+                                                       },
+                                                       50, 1e-6},
+                                           PlannerCase{"ShortCurveDecelDistance",
+                                                       [] {
+                                                           PathCurve curve = StraightCurve(100, 0, 0, 1000, 1000, 1000);
+                                                           PlanTrapezoid(curve);
+                                                           return curve.Sd;
+                                                       },
+                                                       50, 1e-6},
+                                           PlannerCase{"CollinearSegmentsStayOneCurve",
+                                                       [] {
+                                                           PathPlanner planner = Cutting(10, 1000, 1000, 200);
+                                                           planner.CurveBegin();
+                                                           planner.FastLine2(2, 100, 3, 100);
+                                                           planner.FastLine2(2, 50, 3, 50);
+                                                           planner.CurveEnd();
+                                                           return static_cast<double>(planner.Curves().size());
+                                                       },
+                                                       1, 0},
+                                           PlannerCase{"BeginThenEndLeavesNothing",
+                                                       [] {
+                                                           PathPlanner planner;
+                                                           planner.CurveBegin();
+                                                           planner.CurveEnd();
+                                                           return static_cast<double>(planner.Curves().size() +
+                                                                                      (planner.CurveOpen() ? 1 : 0));
+                                                       },
+                                                       0, 0},
+                                           PlannerCase{"LineWithoutBeginAddsNothing",
+                                                       [] {
+                                                           PathPlanner planner;
+                                                           const bool added = planner.FastLine2(2, 10, 3, 0);
+                                                           planner.CurveEnd();
+                                                           return static_cast<double>(planner.Curves().size() +
+                                                                                      (added ? 1 : 0));
+                                                       },
+                                                       0, 0}),
+                         [](const auto& info) { return info.param.name; });
 
 // The short curve is split where the ramp up ends: half accelerating, half decelerating.
 TEST(PathPlanner, ShortCurveSplitsAtItsPeak) {

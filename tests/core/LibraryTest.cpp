@@ -101,11 +101,13 @@ TEST_F(UxLibrary, CanUnloadOnlyWhenNoObjectOrLockIsLeft) {
     EXPECT_EQ(canUnload(), S_OK);
 
     com::ComPtr<IClassFactory> factory;
-    ASSERT_EQ(CoGetClassObject(CLSID_UxGeContext, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()), S_OK);
+    ASSERT_EQ(CoGetClassObject(CLSID_UxGeContext, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
+              S_OK);
     factory->LockServer(TRUE);
     factory = nullptr;
     EXPECT_EQ(canUnload(), S_FALSE);
-    ASSERT_EQ(CoGetClassObject(CLSID_UxGeContext, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()), S_OK);
+    ASSERT_EQ(CoGetClassObject(CLSID_UxGeContext, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
+              S_OK);
     factory->LockServer(FALSE);
     factory = nullptr;
     EXPECT_EQ(canUnload(), S_OK);

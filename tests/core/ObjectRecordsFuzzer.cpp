@@ -17,14 +17,37 @@ using fuzz_support::Fault;
 
 // The order is the meaning of the first input byte: new classes go at the end.
 const CLSID* const kClasses[] = {
-    &CLSID_UxGePoint2d,      &CLSID_UxGeVector2d,     &CLSID_UxGePoint2dArray,     &CLSID_UxGeTol,
-    &CLSID_UxGeBound2d,      &CLSID_Set,              &CLSID_ArrayLong,            &CLSID_ArrayDouble,
-    &CLSID_ArrayString,      &CLSID_UxGePolyline2d,   &CLSID_UxGeLineSeg2d,        &CLSID_UxGeCircArc2d,
-    &CLSID_UxGeEllipArc2d,   &CLSID_UxGeNurbCurve2d,  &CLSID_UxGeBezier,           &CLSID_UxGeCompositeCurve2d,
-    &CLSID_UxLayer,          &CLSID_ExternAttrib,     &CLSID_BackGround,           &CLSID_UxSymbol,
-    &CLSID_UxDbGraphics,     &CLSID_UxDbGroup,        &CLSID_UxDbMultiGraphics,    &CLSID_UxDbBarcode,
-    &CLSID_UxTrueTypeTextStyle, &CLSID_UxShxTextStyle, &CLSID_UxCharItem,          &CLSID_UxDbText,
-    &CLSID_UxDbImage,        &CLSID_LayerObjectTable, &CLSID_DisplayTransformation,
+    &CLSID_UxGePoint2d,
+    &CLSID_UxGeVector2d,
+    &CLSID_UxGePoint2dArray,
+    &CLSID_UxGeTol,
+    &CLSID_UxGeBound2d,
+    &CLSID_Set,
+    &CLSID_ArrayLong,
+    &CLSID_ArrayDouble,
+    &CLSID_ArrayString,
+    &CLSID_UxGePolyline2d,
+    &CLSID_UxGeLineSeg2d,
+    &CLSID_UxGeCircArc2d,
+    &CLSID_UxGeEllipArc2d,
+    &CLSID_UxGeNurbCurve2d,
+    &CLSID_UxGeBezier,
+    &CLSID_UxGeCompositeCurve2d,
+    &CLSID_UxLayer,
+    &CLSID_ExternAttrib,
+    &CLSID_BackGround,
+    &CLSID_UxSymbol,
+    &CLSID_UxDbGraphics,
+    &CLSID_UxDbGroup,
+    &CLSID_UxDbMultiGraphics,
+    &CLSID_UxDbBarcode,
+    &CLSID_UxTrueTypeTextStyle,
+    &CLSID_UxShxTextStyle,
+    &CLSID_UxCharItem,
+    &CLSID_UxDbText,
+    &CLSID_UxDbImage,
+    &CLSID_LayerObjectTable,
+    &CLSID_DisplayTransformation,
 };
 constexpr std::size_t kClassCount = std::size(kClasses);
 
@@ -59,7 +82,8 @@ std::vector<Bytes> MakeSeeds() {
         const auto identity = object.As<IPersist>();
         CLSID clsid{};
         if (!persist || !identity || FAILED(identity->GetClassID(&clsid))) continue;
-        const auto found = std::find_if(std::begin(kClasses), std::end(kClasses), [&](const CLSID* c) { return *c == clsid; });
+        const auto found =
+            std::find_if(std::begin(kClasses), std::end(kClasses), [&](const CLSID* c) { return *c == clsid; });
         if (found == std::end(kClasses)) continue;
         Bytes seed{static_cast<uint8_t>(found - std::begin(kClasses))};
         const Bytes record = RecordOf(persist.Get());

@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "halftone/CHalftoneProgressWnd.h"
 #include "platform/win/Profile.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "tests/halftone/HalftoneTestSupport.h"
 
 namespace halftone_test {

@@ -18,7 +18,8 @@ TEST(HalftoneExports, ListsTheThreeFunctionsUnderPlainNames) {
     std::istringstream lines(*listing);
     std::string address, kind, name;
     while (lines >> address >> kind >> name) names.insert(name);
-    for (const char* exported : {"HT_LoadImage", "HT_Init", "HT_HalfTone"}) EXPECT_TRUE(names.count(exported)) << exported;
+    for (const char* exported : {"HT_LoadImage", "HT_Init", "HT_HalfTone"})
+        EXPECT_TRUE(names.count(exported)) << exported;
     for (const std::string& symbol : names) EXPECT_EQ(symbol.find("halftone"), std::string::npos) << symbol;
 
     void* library = dlopen(HALFTONE_FILE, RTLD_NOW | RTLD_LOCAL);

@@ -22,10 +22,10 @@ TEST_F(HalftoneLoadTest, ReadsTheFourFormatsAndRefusesTheRest) {
         const char* name;
         bool loads;
     } cases[] = {
-        {"in.bmp", true},          {"IN2.BMP", true},          {"in.jpg", true},          {"in.JPEG", true},
-        {"in.gif", true},          {"in.Gif", true},           {"in.tga", true},          {"in.TGA", true},
-        {"in.png", false},         {"in.tif", false},          {"png-inside.bmp", false}, {"gif-inside.jpg", false},
-        {"missing.bmp", false},    {"garbage.tga", false},     {"empty.gif", false},
+        {"in.bmp", true},       {"IN2.BMP", true},      {"in.jpg", true},          {"in.JPEG", true},
+        {"in.gif", true},       {"in.Gif", true},       {"in.tga", true},          {"in.TGA", true},
+        {"in.png", false},      {"in.tif", false},      {"png-inside.bmp", false}, {"gif-inside.jpg", false},
+        {"missing.bmp", false}, {"garbage.tga", false}, {"empty.gif", false},
     };
     {
         std::ofstream(Folder() / "garbage.tga") << "no picture at all, only words";

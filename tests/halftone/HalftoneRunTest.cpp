@@ -22,7 +22,8 @@ Bytes ReadAll(const std::filesystem::path& file) {
 }
 
 std::uint32_t U32At(const Bytes& bytes, std::size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
 class HalftoneRunTest : public HalftoneTest {
@@ -49,8 +50,8 @@ TEST_F(HalftoneRunTest, SmallFixtureGivesTheHeaderOfItsLayout) {
     const struct {
         std::size_t offset;
         std::uint32_t value;
-    } fields[] = {{2, 70}, {10, 62}, {14, 40}, {18, 4}, {22, 2}, {30, 0}, {34, 8}, {38, 4000}, {42, 4000},
-                  {46, 0}, {50, 0}, {54, 0x00FFFFFF}, {58, 0}};
+    } fields[] = {{2, 70},    {10, 62},   {14, 40}, {18, 4}, {22, 2},          {30, 0}, {34, 8},
+                  {38, 4000}, {42, 4000}, {46, 0},  {50, 0}, {54, 0x00FFFFFF}, {58, 0}};
     for (const auto& field : fields) EXPECT_EQ(U32At(bytes, field.offset), field.value) << field.offset;
     EXPECT_EQ(bytes[26] | bytes[27] << 8, 1);  // planes
     EXPECT_EQ(bytes[28] | bytes[29] << 8, 1);  // bits per pixel
@@ -59,8 +60,8 @@ TEST_F(HalftoneRunTest, SmallFixtureGivesTheHeaderOfItsLayout) {
         for (std::size_t pad = 1; pad < 4; ++pad) EXPECT_EQ(bytes[62 + row * 4 + pad], 0);
     }
 
-    const auto identified = testing_support::RunCommand("identify -format '%w %h %z' " +
-                                                        testing_support::Quoted(NetBitmap()));
+    const auto identified =
+        testing_support::RunCommand("identify -format '%w %h %z' " + testing_support::Quoted(NetBitmap()));
     ASSERT_TRUE(identified) << "ImageMagick's identify did not run";
     EXPECT_EQ(*identified, "4 2 1");
 }
@@ -135,13 +136,12 @@ TEST_P(HalftoneRefusalTest, FailsWithAMessageAndNoBitmap) {
     EXPECT_EQ(std::filesystem::file_size(NetBitmap()), 70u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadValues, HalftoneRefusalTest, testing::ValuesIn(kRefusals),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(BadValues, HalftoneRefusalTest, testing::ValuesIn(kRefusals), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 TEST_F(HalftoneRunTest, BrokenCallingOrderIsRefused) {
     EXPECT_EQ(HT_Init(4, 4, 0.25f), 1);  // nothing loaded

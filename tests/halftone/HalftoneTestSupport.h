@@ -45,7 +45,8 @@ protected:
     // The messages shown so far, in order.
     static std::vector<std::string> Messages() {
         std::vector<std::string> texts;
-        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked()) texts.push_back(prompt.text.toStdString());
+        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked())
+            texts.push_back(prompt.text.toStdString());
         return texts;
     }
     // Names in the data folder other than the ones given.

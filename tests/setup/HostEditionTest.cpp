@@ -28,7 +28,8 @@ protected:
         CSetupDlg dialog;
         dialog.Create();
         qobject_cast<QComboBox*>(dialog.GetDlgItem(CSetupDlg::kEditionList))->setCurrentIndex(edition);
-        qobject_cast<QLineEdit*>(dialog.GetDlgItem(CSetupDlg::kPathEdit))->setText(QString::fromStdString(install_.string() + "/"));
+        qobject_cast<QLineEdit*>(dialog.GetDlgItem(CSetupDlg::kPathEdit))
+            ->setText(QString::fromStdString(install_.string() + "/"));
         qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CSetupDlg::kSetupButton))->click();
     }
 
@@ -55,7 +56,8 @@ protected:
     }
 
     void WriteAcadMedia() {
-        for (const char* file : {"Quorlin.arx", "acad.rx", "Quorlin_04.arx", "acad_04.rx"}) WriteFile(media_ / file, file);
+        for (const char* file : {"Quorlin.arx", "acad.rx", "Quorlin_04.arx", "acad_04.rx"})
+            WriteFile(media_ / file, file);
     }
 };
 
@@ -64,9 +66,9 @@ TEST(AcadCodeTest, TheFirstKnownYearFromPositionTwoGivesTheCode) {
         const char* name;
         int32_t code;
     };
-    for (const Case& c : {Case{"AUTOCAD 2004", 3}, Case{"AutoCAD 2000i", 1}, Case{"2004 AutoCAD", 0},
-                          Case{"AutoCAD 2004 upgrade from 2002", 2}, Case{"", 0}, Case{"AutoCAD 2008", 8},
-                          Case{"AutoCAD 2009", 0}})
+    for (const Case& c :
+         {Case{"AUTOCAD 2004", 3}, Case{"AutoCAD 2000i", 1}, Case{"2004 AutoCAD", 0},
+          Case{"AutoCAD 2004 upgrade from 2002", 2}, Case{"", 0}, Case{"AutoCAD 2008", 8}, Case{"AutoCAD 2009", 0}})
         EXPECT_EQ(setup::AcadCodeFromProductName(c.name), c.code) << c.name;
 }
 
@@ -161,7 +163,8 @@ TEST_P(AcadFailure, EndsInAFailedInstall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, AcadFailure,
-    testing::Values(AcadFailureCase{"NoAcad", {setup::kInstallAcadMessage, setup::kAcadInfoFailedMessage, setup::kFailedMessage}},
+    testing::Values(AcadFailureCase{"NoAcad",
+                                    {setup::kInstallAcadMessage, setup::kAcadInfoFailedMessage, setup::kFailedMessage}},
                     AcadFailureCase{"CancelledChoice", {0, setup::kAcadInfoFailedMessage, setup::kFailedMessage}},
                     AcadFailureCase{"PlugInMissingFromTheMedia", {setup::kCopyFailedMessage, setup::kFailedMessage}}),
     [](const testing::TestParamInfo<AcadFailureCase>& info) { return info.param.name; });
@@ -244,12 +247,25 @@ TEST_P(CorelLanguage, TheQuestionChoosesTheChineseFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CorelLanguage,
-    testing::Values(
-        LanguageCase{"YesCopiesTheChineseFiles", "1", IDYES, true, {setup::kChineseQuestion, setup::kSucceededMessage}, "DrawUIConfig.xml_CN"},
-        LanguageCase{"YesWithoutThemFails", "1", IDYES, false,
-                     {setup::kChineseQuestion, setup::kCopyFailedMessage, setup::kFailedMessage}, nullptr},
-        LanguageCase{"NoCopiesThePlainFiles", "1", IDNO, true, {setup::kChineseQuestion, setup::kSucceededMessage}, "DrawUIConfig.xml"},
-        LanguageCase{"ZeroAsksNothing", "0", 0, true, {setup::kSucceededMessage}, "DrawUIConfig.xml"}),
+    testing::Values(LanguageCase{"YesCopiesTheChineseFiles",
+                                 "1",
+                                 IDYES,
+                                 true,
+                                 {setup::kChineseQuestion, setup::kSucceededMessage},
+                                 "DrawUIConfig.xml_CN"},
+                    LanguageCase{"YesWithoutThemFails",
+                                 "1",
+                                 IDYES,
+                                 false,
+                                 {setup::kChineseQuestion, setup::kCopyFailedMessage, setup::kFailedMessage},
+                                 nullptr},
+                    LanguageCase{"NoCopiesThePlainFiles",
+                                 "1",
+                                 IDNO,
+                                 true,
+                                 {setup::kChineseQuestion, setup::kSucceededMessage},
+                                 "DrawUIConfig.xml"},
+                    LanguageCase{"ZeroAsksNothing", "0", 0, true, {setup::kSucceededMessage}, "DrawUIConfig.xml"}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 
 TEST_F(CorelEditionTest, AVersionNeverRunEndsWithoutAnOutcome) {
@@ -265,10 +281,11 @@ TEST_F(CorelEditionTest, WithoutASupportedVersionTheInstallFails) {
         std::vector<const char*> versions;
         std::vector<int> messages;
     };
-    for (const Case& c : {Case{{}, {setup::kInstallCorelMessage, setup::kCorelInfoFailedMessage, setup::kFailedMessage}},
-                          Case{{"10.0", "15.0"},
-                               {setup::kCorelVersionMessage, setup::kCorelVersionMessage, setup::kCorelInfoFailedMessage,
-                                setup::kFailedMessage}}}) {
+    for (const Case& c :
+         {Case{{}, {setup::kInstallCorelMessage, setup::kCorelInfoFailedMessage, setup::kFailedMessage}},
+          Case{{"10.0", "15.0"},
+               {setup::kCorelVersionMessage, setup::kCorelVersionMessage, setup::kCorelInfoFailedMessage,
+                setup::kFailedMessage}}}) {
         ui::ModalScript::Instance().Start();
         for (const char* version : c.versions)
             win::RegCreateKey(RegistryRoot::LocalMachine, std::string("SOFTWARE\\Corel\\CorelDRAW\\") + version);
@@ -289,8 +306,8 @@ TEST_P(OtherUsers, OnlyTheSuperuserServesOtherProfilesAndNeverThroughALink) {
     WriteCorelMedia("");
     AddCorel("12.0");
     fs::create_directories(Workspace("other") / "_default");
-    fs::create_directories(Workspace("U") / "_default");       // the current user's but for the letter case
-    fs::create_directories(root_ / "home/bare");                 // no workspace
+    fs::create_directories(Workspace("U") / "_default");  // the current user's but for the letter case
+    fs::create_directories(root_ / "home/bare");          // no workspace
     fs::create_directories(root_ / "elsewhere/.corel/ws/_default");
     fs::create_symlink(root_ / "elsewhere", root_ / "home/linked");
     setup::SetOtherUsersSeam({[superuser = GetParam().superuser] { return superuser; }, root_.path().string()});
@@ -318,12 +335,14 @@ TEST_F(CorelEditionTest, TheOrdinaryCasesLeaveAnotherRunsFolderAlone) {
     const fs::path otherRun = temporary / "other-run/home/u/.corel/ws/_default";
     fs::create_directories(otherRun);
     const std::string program = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "timeout 300 unshare --mount --propagation private sh -c 'mount --bind \"$0\" /tmp && "
-                                "TMPDIR=/tmp exec env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE \"$1\" --gtest_filter=\"*/CorelVersions.*:*/CorelLanguage.*\"' " +
-                                testing_support::Quoted(temporary) + " " + testing_support::Quoted(program) + " 2>/dev/null";
+    const std::string command =
+        "timeout 300 unshare --mount --propagation private sh -c 'mount --bind \"$0\" /tmp && "
+        "TMPDIR=/tmp exec env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE \"$1\" "
+        "--gtest_filter=\"*/CorelVersions.*:*/CorelLanguage.*\"' " +
+        testing_support::Quoted(temporary) + " " + testing_support::Quoted(program) + " 2>/dev/null";
     const std::optional<std::string> probe = testing_support::RunCommand(
-        "timeout 60 unshare --mount --propagation private sh -c 'mount --bind \"$0\" /tmp' " + testing_support::Quoted(temporary) +
-        " 2>/dev/null");
+        "timeout 60 unshare --mount --propagation private sh -c 'mount --bind \"$0\" /tmp' " +
+        testing_support::Quoted(temporary) + " 2>/dev/null");
     if (!probe) GTEST_SKIP() << "no mount namespace of its own can be made here";
     const std::optional<std::string> run = testing_support::RunCommand(command);
     ASSERT_TRUE(run) << "the cases failed in their own namespace";

@@ -33,7 +33,8 @@ protected:
     void PressSetup(const std::string* path = nullptr) {
         CSetupDlg dialog;
         dialog.Create();
-        if (path) qobject_cast<QLineEdit*>(dialog.GetDlgItem(CSetupDlg::kPathEdit))->setText(QString::fromStdString(*path));
+        if (path)
+            qobject_cast<QLineEdit*>(dialog.GetDlgItem(CSetupDlg::kPathEdit))->setText(QString::fromStdString(*path));
         qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CSetupDlg::kSetupButton))->click();
         dialogClosed_ = dialog.result() == QDialog::Accepted;
     }
@@ -80,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, MediaLayout,
 struct ReplaceCase {
     const char* name;
     int answer;
-    bool millBefore;   // mil.dat already installed
-    bool replaced;     // the installed files hold the media's afterwards
+    bool millBefore;  // mil.dat already installed
+    bool replaced;    // the installed files hold the media's afterwards
 };
 
 class ReplaceQuestion : public SetupInstallTest, public testing::WithParamInterface<ReplaceCase> {};
@@ -191,9 +192,13 @@ TEST_P(InstallFailure, EndsInMessage113AndAFailedInstall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, InstallFailure,
-    testing::Values(FailureCase{"ProgramWithPathParts", "../x", false,
-                                {setup::kShortcutFailedMessage, setup::kCopyFailedMessage, setup::kFailedMessage}, false},
-                    FailureCase{"UnwritablePrefix", "Orvane", true, {setup::kCopyFailedMessage, setup::kFailedMessage}, true}),
+    testing::Values(FailureCase{"ProgramWithPathParts",
+                                "../x",
+                                false,
+                                {setup::kShortcutFailedMessage, setup::kCopyFailedMessage, setup::kFailedMessage},
+                                false},
+                    FailureCase{
+                        "UnwritablePrefix", "Orvane", true, {setup::kCopyFailedMessage, setup::kFailedMessage}, true}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(SetupPathsTest, TheInstallFolderIsAnAbsoluteLinuxPathOrTheDefault) {

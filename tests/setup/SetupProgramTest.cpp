@@ -64,7 +64,8 @@ protected:
         // The superuser's default folder lies outside the test's; anyone else's is in its home.
         if (::geteuid() == 0) {
             install_ = root_ / "opt/Orvane51";
-            ASSERT_TRUE(win::WritePrivateProfileString("Setup", "InstallPath", install_.string(), media_ / "syscfg.INI"));
+            ASSERT_TRUE(
+                win::WritePrivateProfileString("Setup", "InstallPath", install_.string(), media_ / "syscfg.INI"));
         }
     }
 
@@ -129,7 +130,8 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
 
     // The language file gains texts after the copy, so only its presence is compared.
     EXPECT_TRUE(RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_)))
-        << RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_) + "; true").value_or("");
+        << RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_) + "; true")
+               .value_or("");
     EXPECT_TRUE(fs::exists(install_ / "language.ini"));
     // The default SHX font, which the standard text style of a drawing names.
     EXPECT_EQ(shell_test::ReadFileText(install_ / "shx/txt.shx").rfind("AutoCAD-86 shapes 1.0\r\n", 0), 0u);
@@ -147,7 +149,8 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
     ASSERT_FALSE(classes.empty());
     bool uxFound = false;
     for (const std::string& clsid : classes) {
-        const auto server = win::RegGetString(win::RegistryRoot::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32", "");
+        const auto server =
+            win::RegGetString(win::RegistryRoot::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32", "");
         ASSERT_TRUE(server) << clsid;
         EXPECT_EQ(server->rfind(install_.string() + "/", 0), 0u) << *server;
         uxFound = uxFound || *server == (install_ / "libUx.so").string();
@@ -163,7 +166,8 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
 
 INSTANTIATE_TEST_SUITE_P(Media, SetupProgram,
                          testing::Values(ProgramCase{"StandAlone", nullptr, "Succeed in install !"},
-                                         ProgramCase{"MarrowbyNoComponentLibrary", "libhalftone.so", "Failed to install !"}),
+                                         ProgramCase{"MarrowbyNoComponentLibrary", "libhalftone.so",
+                                                     "Failed to install !"}),
                          [](const testing::TestParamInfo<ProgramCase>& info) { return info.param.name; });
 
 }  // namespace

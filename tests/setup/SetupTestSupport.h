@@ -56,14 +56,17 @@ protected:
         ActAsAnotherUser();
     }
 
-    void ActAsAnotherUser() { setup::SetOtherUsersSeam({[] { return false; }, root_.path().string()}); }
+    void ActAsAnotherUser() {
+        setup::SetOtherUsersSeam({[] { return false; }, root_.path().string()});
+    }
 
     // The session starts once the media hold what the case needs.
     void StartSession() { session_ = std::make_unique<setup::SetupSession>(media_); }
 
     std::vector<int> AskedNumbers() const {
         std::vector<int> numbers;
-        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked()) numbers.push_back(TextNumber(prompt.text));
+        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked())
+            numbers.push_back(TextNumber(prompt.text));
         return numbers;
     }
     std::vector<QString> AskedTexts() const {

@@ -12,7 +12,8 @@ namespace {
 std::vector<fuzz_support::Bytes> MakeUserDirsSeeds() {
     using fuzz_support::BytesOf;
     return {
-        BytesOf("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n"),
+        BytesOf(
+            "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n"),
         BytesOf("XDG_DESKTOP_DIR = \"/srv/desk\"\r\n"),
         BytesOf("XDG_DESKTOP_DIR=\"$HOME/a\\\"b\\\\\"\nXDG_DESKTOP_DIR=\"x\""),
         BytesOf("XDG_DESKTOP_DIR=\"\nXDG_DESKTOP_DIR=\"$HOME"),

@@ -101,8 +101,7 @@ void WriteSeedsWhenAsked(int argc, char** argv, MakeSeeds&& makeSeeds) {
         const std::filesystem::path folder(argument.substr(flag.size()));
         std::filesystem::create_directories(folder);
         const std::vector<Bytes> seeds = makeSeeds();
-        for (std::size_t n = 0; n < seeds.size(); ++n)
-            WriteFile(folder / ("seed-" + std::to_string(n)), seeds[n]);
+        for (std::size_t n = 0; n < seeds.size(); ++n) WriteFile(folder / ("seed-" + std::to_string(n)), seeds[n]);
         std::printf("%zu seeds written to %s\n", seeds.size(), folder.c_str());
         std::exit(0);
     }

@@ -26,8 +26,7 @@ public:
         frame_ = std::make_unique<QMainWindow>();
         frame_->resize(600, 700);
         LONG made = 0;
-        manager->Create(reinterpret_cast<OLE_HANDLE>(static_cast<QWidget*>(frame_.get())), 250, 600, 7616, 0,
-                        &made);
+        manager->Create(reinterpret_cast<OLE_HANDLE>(static_cast<QWidget*>(frame_.get())), 250, 600, 7616, 0, &made);
     }
     ~RealAttribBar() {
         // Dropping the binding breaks the cycle of the entity holding the bar that holds it.

@@ -44,8 +44,8 @@ public:
         return row ? row->value : "<none>";
     }
     size_t CountCalls(const std::string& prefix) const {
-        return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
-                                                 [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<size_t>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 
     HRESULT Create(OLE_HANDLE, LONG, LONG, UINT, UINT, LONG* made) override {

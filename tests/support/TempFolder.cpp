@@ -23,8 +23,6 @@ std::filesystem::path TestDataFolder() {
     return dir ? std::filesystem::path(dir) : std::filesystem::path();
 }
 
-std::filesystem::path SourceTestData() {
-    return std::filesystem::path(ORVANE_SOURCE_DIR) / "tests" / "data";
-}
+std::filesystem::path SourceTestData() { return std::filesystem::path(ORVANE_SOURCE_DIR) / "tests" / "data"; }
 
 }  // namespace testing_support

@@ -38,24 +38,32 @@ public:
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const char byte = bytes[i];
             switch (byte) {
-                case '\r':
-                case '\n': EndLine(); break;
-                case ';':
-                    EndLine();
-                    i = RemarkEnd(bytes, i);
-                    break;
-                case '=': StartValue(); break;
-                case '[': OpenHeader(); break;
-                case ']': CloseHeader(); break;
-                default:
-                    if (!IsLeadByte(static_cast<unsigned char>(byte))) {
-                        target_->push_back(byte);
-                    } else if (i + 1 < bytes.size()) {
-                        target_->append(bytes.substr(i, 2));
-                        ++i;
-                    } else {
-                        i = bytes.size();  // a lead byte without its second byte ends the file
-                    }
+            case '\r':
+            case '\n':
+                EndLine();
+                break;
+            case ';':
+                EndLine();
+                i = RemarkEnd(bytes, i);
+                break;
+            case '=':
+                StartValue();
+                break;
+            case '[':
+                OpenHeader();
+                break;
+            case ']':
+                CloseHeader();
+                break;
+            default:
+                if (!IsLeadByte(static_cast<unsigned char>(byte))) {
+                    target_->push_back(byte);
+                } else if (i + 1 < bytes.size()) {
+                    target_->append(bytes.substr(i, 2));
+                    ++i;
+                } else {
+                    i = bytes.size();  // a lead byte without its second byte ends the file
+                }
             }
         }
         EndLine();

@@ -26,9 +26,7 @@ public:
         const auto found = index_.find(name);
         return found == index_.end() ? nullptr : &entries_[found->second].second;
     }
-    Value* Find(std::string_view name) {
-        return const_cast<Value*>(std::as_const(*this).Find(name));
-    }
+    Value* Find(std::string_view name) { return const_cast<Value*>(std::as_const(*this).Find(name)); }
     // The position of the name's entry, added at the end with an empty value when missing.
     std::size_t PositionOf(std::string_view name) {
         const auto found = index_.find(name);

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/settings/NumberText.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/DataFolder.h"
+#include "shell/settings/NumberText.h"
 
 namespace inkwell {
 namespace {
@@ -44,12 +44,16 @@ int CIniFileAccess::SetFileName(const char* fileName) {
     path_ = win::DataFolder() / fileName;
     const win::detail::FileRead read = win::detail::ReadWholeFile(path_);
     switch (read.status) {
-        case win::detail::FileRead::Status::Read:
-            model_.Load(read.bytes);
-            state_ = FileState::Readable;
-            break;
-        case win::detail::FileRead::Status::Missing: state_ = FileState::Readable; break;
-        case win::detail::FileRead::Status::Unreadable: state_ = FileState::Unreadable; break;
+    case win::detail::FileRead::Status::Read:
+        model_.Load(read.bytes);
+        state_ = FileState::Readable;
+        break;
+    case win::detail::FileRead::Status::Missing:
+        state_ = FileState::Readable;
+        break;
+    case win::detail::FileRead::Status::Unreadable:
+        state_ = FileState::Unreadable;
+        break;
     }
     return 0;
 }

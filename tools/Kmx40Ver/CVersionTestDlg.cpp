@@ -14,8 +14,8 @@
 #include "platform/ui/AboutEntry.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Clock.h"
-#include "tools/Kmx40Ver/ControllerText.h"
 #include "tools/Kmx40Ver/CUsbVersionReader.h"
+#include "tools/Kmx40Ver/ControllerText.h"
 
 namespace kmx40ver {
 
@@ -57,7 +57,8 @@ std::optional<ControllerKind> KindOfFirmware(unsigned version) {
 }
 
 QString VersionText(unsigned version) {
-    return QString::asprintf(" %u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
+    return QString::asprintf(" %u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                             version & 0xFF);
 }
 
 CVersionTestDlg::CVersionTestDlg(QWidget* parent, std::filesystem::path libraryFolder)
@@ -237,7 +238,8 @@ void CVersionTestDlg::PollInputs() {
     binder_.get_servo_watch(values);
     for (std::size_t i = 0; i < servoFields_.size(); ++i) {
         const long whole = static_cast<long>(std::trunc(values[i]));
-        servoFields_[i]->setText(i < 4 ? QString::asprintf("%ld", whole) : QString::asprintf("%d", static_cast<int>(whole)));
+        servoFields_[i]->setText(i < 4 ? QString::asprintf("%ld", whole)
+                                       : QString::asprintf("%d", static_cast<int>(whole)));
     }
 }
 

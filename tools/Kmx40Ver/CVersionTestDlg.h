@@ -8,8 +8,8 @@
 #include <QTimer>
 
 #include <array>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "tools/Kmx40Ver/CJogButton.h"

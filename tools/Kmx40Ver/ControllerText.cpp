@@ -44,7 +44,8 @@ constexpr TextPair kTexts[] = {
     {4001, "控制卡类型为： KMX50-RC 激光切割控制卡", "The controller type: KMX50-RC"},
     {4002, "\n    该控制卡包括基本切割，雕刻功能。\n", "\n    The functions of this version: laser cut, mark.\n"},
     {4003, "\n    该控制卡包括基本切割，雕刻功能，吹气功能支持，加工结束指示。\n", kFunctionsEngrave},
-    {4004, "\n    该控制卡包括基本切割，雕刻功能，支持雕刻数据压缩解压，吹气功能支持，加工结束指示。\n", kFunctionsEngrave},
+    {4004, "\n    该控制卡包括基本切割，雕刻功能，支持雕刻数据压缩解压，吹气功能支持，加工结束指示。\n",
+     kFunctionsEngrave},
     {4005,
      "\n    该控制卡包括基本切割，雕刻功能，支持雕刻数据压缩解压，吹气功能支持，加工结束指示。增加Z轴送料控制，"
      "增加射频激光支持\n",

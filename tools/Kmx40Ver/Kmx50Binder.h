@@ -40,7 +40,6 @@ public:
     const std::filesystem::path& File() const { return file_; }
     const std::string& Failure() const { return failure_; }
 
-
 private:
     void Release();
 

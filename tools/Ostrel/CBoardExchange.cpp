@@ -14,8 +14,8 @@ constexpr uint32_t kFlashInfoAddress = 0x7800;
 constexpr uint32_t kHardwareVersionAddress = 0xC0009F;
 
 // The handshake codes of a query.
-constexpr uint32_t kReady = 0x55, kHeader = 0x3C, kRestart = 0x69, kReply = 0xA5, kReplyGood = 0xC3,
-                   kReplyBad = 0x96, kAbandon = 0xAA;
+constexpr uint32_t kReady = 0x55, kHeader = 0x3C, kRestart = 0x69, kReply = 0xA5, kReplyGood = 0xC3, kReplyBad = 0x96,
+                   kAbandon = 0xAA;
 
 uint32_t HandshakeOf(uint32_t mail) { return (mail >> 8) & 0xFF; }
 
@@ -80,8 +80,12 @@ int CBoardExchange::board_query(uint32_t code, int n, uint32_t* args) {
     int failedPolls = 0;
     // Each state: the board mail it waits for, and what the host does when it comes.
     while (state != 6) {
-        const uint32_t awaited = state == 0 ? kReady : state == 1 ? kHeader : state == 2 ? kReply
-                               : state == 3 ? kReplyGood : state == 4 ? kReplyBad : kReady;
+        const uint32_t awaited = state == 0   ? kReady
+                                 : state == 1 ? kHeader
+                                 : state == 2 ? kReply
+                                 : state == 3 ? kReplyGood
+                                 : state == 4 ? kReplyBad
+                                              : kReady;
         const uint32_t mail = HandshakeOf(board_.mailbox_receive());
         const bool restart = state == 1 && mail == kRestart;
         if (mail != awaited && !restart) {
@@ -94,31 +98,33 @@ int CBoardExchange::board_query(uint32_t code, int n, uint32_t* args) {
             continue;
         }
         switch (state) {
-            case 0:
-                if (SendQueryHeader(code, n, args[0])) {
-                    failedPolls = 0;
-                    state = 1;
-                }
-                break;
-            case 1:
-                if (restart) {
-                    if (board_.mailbox_send(kRestart << 8) == 0) state = 0;
-                } else if (board_.mailbox_send(kReply << 8) == 0) {
-                    state = 2;
-                }
-                break;
-            case 2: {
-                const bool good = TakeReply(n, args);
-                if (board_.mailbox_send((good ? kReplyGood : kReplyBad) << 8) == 0) state = good ? 3 : 4;
-                break;
+        case 0:
+            if (SendQueryHeader(code, n, args[0])) {
+                failedPolls = 0;
+                state = 1;
             }
-            case 3:
-                if (board_.mailbox_send(kReady << 8) == 0) state = 5;
-                break;
-            case 4:
-                if (board_.mailbox_send(kReply << 8) == 0) state = 2;
-                break;
-            case 5: state = 6; break;
+            break;
+        case 1:
+            if (restart) {
+                if (board_.mailbox_send(kRestart << 8) == 0) state = 0;
+            } else if (board_.mailbox_send(kReply << 8) == 0) {
+                state = 2;
+            }
+            break;
+        case 2: {
+            const bool good = TakeReply(n, args);
+            if (board_.mailbox_send((good ? kReplyGood : kReplyBad) << 8) == 0) state = good ? 3 : 4;
+            break;
+        }
+        case 3:
+            if (board_.mailbox_send(kReady << 8) == 0) state = 5;
+            break;
+        case 4:
+            if (board_.mailbox_send(kReply << 8) == 0) state = 2;
+            break;
+        case 5:
+            state = 6;
+            break;
         }
     }
     querying_ = false;

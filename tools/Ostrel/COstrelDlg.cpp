@@ -21,7 +21,8 @@ constexpr const char* kCardTypes[] = {"KMX40-RA", "KMX40-RB", "KMX40-RC", "KMX77
 constexpr int kChinese = 2052;
 
 QString VersionText(uint32_t version) {
-    return QString::asprintf("%2d.%2d.%2d.%2d", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
+    return QString::asprintf("%2d.%2d.%2d.%2d", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                             version & 0xFF);
 }
 
 // A library of the program's folder, loaded for the time of a read.
@@ -82,8 +83,10 @@ void COstrelDlg::CreateControls() {
     named(check_, "1003");
     connect(check_, &QPushButton::clicked, this, [this] { VersionCheck(); });
     layout->addWidget(check_, 0, 2);
-    const char* labels[4][2] = {{"函数库版本：", "Library  Ver"}, {"固 件 版本：", "FirmWare Ver"},
-                                {"硬 件 版本：", "HardWare Ver"}, {"序  列  号：", "ListNumber"}};
+    const char* labels[4][2] = {{"函数库版本：", "Library  Ver"},
+                                {"固 件 版本：", "FirmWare Ver"},
+                                {"硬 件 版本：", "HardWare Ver"},
+                                {"序  列  号：", "ListNumber"}};
     const char* numbers[4] = {"1005", "1006", "1007", "1008"};
     for (int i = 0; i < 4; ++i) {
         layout->addWidget(new QLabel(Text(labels[i][0], labels[i][1]), this), 1 + i, 0);
@@ -133,8 +136,11 @@ void COstrelDlg::LibraryMissing(CardType type, const std::filesystem::path& file
     const QString name = QString::fromStdString(file.filename().string());
     const bool variant = type == CardType::Kmx40Ra;
     Message(chinese_ ? QString::fromUtf8("加载当前函数库失败!\n请检查当前程序目录下\n是否有 ") + name
-                     : QString(variant ? "Load the current dll failture!\n Please Check the " : "Load current dll failture!\n Please Check the ") +
-                           name + (variant ? "\n Which is whether or not in the current directory" : "\n Which is whether or not in current directory"),
+                     : QString(variant ? "Load the current dll failture!\n Please Check the "
+                                       : "Load current dll failture!\n Please Check the ") +
+                           name +
+                           (variant ? "\n Which is whether or not in the current directory"
+                                    : "\n Which is whether or not in current directory"),
             {}, 0);
 }
 
@@ -173,7 +179,9 @@ bool COstrelDlg::ReadUsbVersions() {
     firmware_ = boardVersion();
     if (firmware_ >> 24 != 4) {
         firmware_ = 0;
-        Message(Text("检测失败!\n请确认KMX7720已经正确上电!", "Checking Failed!\nPlease ensure the KMX7720 is Working well!"), {}, 0);
+        Message(Text("检测失败!\n请确认KMX7720已经正确上电!",
+                     "Checking Failed!\nPlease ensure the KMX7720 is Working well!"),
+                {}, 0);
         return false;
     }
     hardware_ = hardwareVersion();
@@ -213,8 +221,8 @@ void COstrelDlg::VersionCheck() {
     Busy(Text("正在进行版本检测.......", "Checking......."));
     const CardType type = SelectedType();
     if (!OpenBoard(type)) {
-        Message(cardType_->currentText() +
-                    Text("卡加载失败!\n请确认卡已经正确插上!\n并已经找到驱动!!", "Card Load Failed!\nPlease Ensure the card is working well!"),
+        Message(cardType_->currentText() + Text("卡加载失败!\n请确认卡已经正确插上!\n并已经找到驱动!!",
+                                                "Card Load Failed!\nPlease Ensure the card is working well!"),
                 "VersionCheck", MB_ICONERROR);
         return Done();
     }
@@ -240,11 +248,13 @@ void COstrelDlg::AutoMatch() {
     }
     const MatchResult result = MatchLibrary(type, firmware_, programFolder_);
     if (result.matched)
-        Message(Text("版本匹配成功!\n请运行版本检测按钮，以确认得到正确的版本!", "Version Auto Matching is successful!\nPlease Recheck the Version!"),
+        Message(Text("版本匹配成功!\n请运行版本检测按钮，以确认得到正确的版本!",
+                     "Version Auto Matching is successful!\nPlease Recheck the Version!"),
                 chinese_ ? "Auto Match Version" : "Auto Match Versiong", 0);
     else
         Message(Text("版本自动匹配失败!\n请确认该目录下有和控制卡固件版本匹配的DLL!\n如还有疑问，请与供应商联系!",
-                     "Version Auto Matching is failed!\nPlease ensure the current directory has a correct DLL for the fireware!"),
+                     "Version Auto Matching is failed!\nPlease ensure the current directory has a correct DLL for the "
+                     "fireware!"),
                 "Auto Match Version", MB_ICONERROR);
     Done();
 }

@@ -55,7 +55,8 @@ void LetTheBoardWork() {
 int open_board_device(int index) {
     if (!GoodIndex(index)) return -8;
     const std::vector<std::string> interfaces = drv::PresentDeviceInterfaces(drv::kBoardInterfaceClass);
-    const drv::DeviceHandle handle = interfaces.empty() ? drv::kInvalidDeviceHandle : drv::OpenDevice(interfaces.front());
+    const drv::DeviceHandle handle =
+        interfaces.empty() ? drv::kInvalidDeviceHandle : drv::OpenDevice(interfaces.front());
     if (handle == drv::kInvalidDeviceHandle) return -7;
     drv::OpenCheckReply check;
     if (Ask(handle, drv::kIoctlOpenCheck, index, check) && check.status != 0) {
@@ -68,7 +69,8 @@ int open_board_device(int index) {
     Ask(handle, drv::kIoctlConfiguration, index, configuration);
     drv::RegionAddresses addresses;
     if (Ask(handle, drv::kIoctlRegionAddresses, index, addresses) && addresses.status == 0 && addresses.bar[0] != 0) {
-        for (std::size_t i = 0; i < board.bars.size(); ++i) board.bars[i] = reinterpret_cast<uint32_t*>(addresses.bar[i]);
+        for (std::size_t i = 0; i < board.bars.size(); ++i)
+            board.bars[i] = reinterpret_cast<uint32_t*>(addresses.bar[i]);
         board.mapped = true;
     }
     return 0;

@@ -84,10 +84,13 @@ void Undo(const fs::path& target, const std::optional<std::string>& before) {
 
 CardLibrary LibraryOf(CardType type) {
     switch (type) {
-        case CardType::Kmx40Ra: return {"kmx40ra", "ra_get_lib_ver"};
-        case CardType::Kmx40Rb:
-        case CardType::Kmx40Rc: return {"kmx40ls", "get_lib_ver"};
-        case CardType::Kmx7720: break;
+    case CardType::Kmx40Ra:
+        return {"kmx40ra", "ra_get_lib_ver"};
+    case CardType::Kmx40Rb:
+    case CardType::Kmx40Rc:
+        return {"kmx40ls", "get_lib_ver"};
+    case CardType::Kmx7720:
+        break;
     }
     return {"kmx50ls", "Kmx50_get_lib_ver"};
 }
@@ -108,8 +111,10 @@ bool ReadLibraryVersion(const fs::path& file, const char* entry, uint32_t& versi
     void* library = drv::LoadTrustedLibrary(file, &why);
     if (!library) return false;
     const auto read = reinterpret_cast<unsigned (*)()>(dlsym(library, entry));
-    if (read) version = read();
-    else why = file.string() + " has no " + entry;
+    if (read)
+        version = read();
+    else
+        why = file.string() + " has no " + entry;
     dlclose(library);
     return read != nullptr;
 }
@@ -119,7 +124,8 @@ MatchResult MatchLibrary(CardType type, uint32_t firmware, const fs::path& folde
     const CardLibrary library = LibraryOf(type);
     const std::optional<fs::path> source = FindBuild(library.base, firmware, folder / "DLL");
     if (!source) {
-        result.why = "no build of " + LibraryFileName(library.base) + VersionSuffix(firmware, 3) + " in " + (folder / "DLL").string();
+        result.why = "no build of " + LibraryFileName(library.base) + VersionSuffix(firmware, 3) + " in " +
+                     (folder / "DLL").string();
         return result;
     }
     uint32_t version = 0;

@@ -22,16 +22,11 @@ struct ListOpening {
     const char* message;
 };
 constexpr ListOpening kListOpenings[] = {
-    {"XOrgDir", -1, "请重新选定X轴回原点方向！"},
-    {"YOrgDir", 0, "请重新选定Y轴回原点方向！"},
-    {"ZOrgDir", -1, "请重新选定Z轴回原点方向！"},
-    {"PowerMode", 1, "请重新选定激光模式！"},
-    {"LaserOutPos", 0, "请重新选定激光光路位置！"},
-    {"LevelIn", 0, "请重新选定原点限位的有效电平！"},
-    {"PowOnSave", -1, "请重新设定激光水保护！"},
-    {"PulseLogic", -1, "请重新设定脉冲逻辑！"},
-    {"PulseMode", -1, "请重新设定脉冲模式！"},
-    {"PowerDownSave", -1, "请重新确定是否允许断点续雕功能！"},
+    {"XOrgDir", -1, "请重新选定X轴回原点方向！"},   {"YOrgDir", 0, "请重新选定Y轴回原点方向！"},
+    {"ZOrgDir", -1, "请重新选定Z轴回原点方向！"},   {"PowerMode", 1, "请重新选定激光模式！"},
+    {"LaserOutPos", 0, "请重新选定激光光路位置！"}, {"LevelIn", 0, "请重新选定原点限位的有效电平！"},
+    {"PowOnSave", -1, "请重新设定激光水保护！"},    {"PulseLogic", -1, "请重新设定脉冲逻辑！"},
+    {"PulseMode", -1, "请重新设定脉冲模式！"},      {"PowerDownSave", -1, "请重新确定是否允许断点续雕功能！"},
 };
 
 struct AxisKeys {
@@ -54,9 +49,9 @@ struct SpeedRow {
     const char* z;
 };
 constexpr SpeedRow kSpeeds[] = {
-    {"起跳速度", "XyStartSpd", "ZStartSpd"},   {"回原点速度", "XyOrgSpd", "ZOrgSpd"},
-    {"手动移动速度慢", "XyHspL", "ZHspL"},     {"手动移动速度快", "XyHspF", "ZHspF"},
-    {"加工加速度", "XyAcc", "ZAcc"},           {"加工加加速度", "XyJAcc", "ZJAcc"},
+    {"起跳速度", "XyStartSpd", "ZStartSpd"}, {"回原点速度", "XyOrgSpd", "ZOrgSpd"},
+    {"手动移动速度慢", "XyHspL", "ZHspL"},   {"手动移动速度快", "XyHspF", "ZHspF"},
+    {"加工加速度", "XyAcc", "ZAcc"},         {"加工加加速度", "XyJAcc", "ZJAcc"},
     {"空程速度", "XyMoveSpd", nullptr},
 };
 
@@ -106,10 +101,13 @@ CMachineSetDlg::CMachineSetDlg(const SysParams& params, QWidget* parent) : QDial
     QFormLayout* other = Group(*layout, QStringLiteral("其它"));
     fields_.AddList(*other, QStringLiteral("原点限位电平"), "LevelIn",
                     {QStringLiteral("低电平有效"), QStringLiteral("高电平有效")});
-    fields_.AddList(*other, QStringLiteral("断点续雕"), "PowerDownSave", {QStringLiteral("无效"), QStringLiteral("有效")});
+    fields_.AddList(*other, QStringLiteral("断点续雕"), "PowerDownSave",
+                    {QStringLiteral("无效"), QStringLiteral("有效")});
     fields_.AddField(*other, QStringLiteral("断点精度(ms)"), "Savetime");
-    fields_.AddList(*other, QStringLiteral("脉冲逻辑"), "PulseLogic", {QStringLiteral("上升沿"), QStringLiteral("下降沿")});
-    fields_.AddList(*other, QStringLiteral("脉冲模式"), "PulseMode", {QStringLiteral("脉冲+方向"), QStringLiteral("双脉冲")});
+    fields_.AddList(*other, QStringLiteral("脉冲逻辑"), "PulseLogic",
+                    {QStringLiteral("上升沿"), QStringLiteral("下降沿")});
+    fields_.AddList(*other, QStringLiteral("脉冲模式"), "PulseMode",
+                    {QStringLiteral("脉冲+方向"), QStringLiteral("双脉冲")});
     fields_.AddCheck(*other, QStringLiteral("开机回原点"), "XYOrgFlag");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(buttons);

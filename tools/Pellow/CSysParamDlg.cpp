@@ -26,17 +26,24 @@ struct FieldRow {
     const char* label;
     const char* key;
 };
-constexpr FieldRow kServo[] = {{"编码器分辨率Y：", "YEncodeRate"}, {"伺服速度增益Y：", "YSpdIncrease"},
-                               {"编码器分辨率X：", "XEncodeRate"}, {"伺服速度增益X：", "XSpdIncrease"}};
-constexpr FieldRow kLoop[] = {{"X轴控制微分系数：", "XDiffCtrl"},   {"X轴控制积分系数：", "XIntegralCtrl"},
-                              {"X轴控制比例系数：", "XScaleCtrl"},  {"X轴控制比例系数2：", "XScaleCtrlii"},
-                              {"Y轴控制微分系数：", "YDiffCtrl"},   {"Y轴控制积分系数：", "YIntegralCtrl"},
-                              {"Y轴控制比例系数：", "YScaleCtrl"},  {"Y轴控制比例系数2：", "YScaleCtrlii"}};
-constexpr FieldRow kOther[] = {{"X轴零漂：", "XZero"},         {"Y轴零漂：", "YZero"},
-                               {"X轴积分阀：", "XIntegralUpLev"}, {"Y轴积分阀：", "YIntegralUpLev"},
-                               {"Y轴过调电压：", "DaLimY"},       {"X轴过调电压：", "DaLimX"}};
-constexpr FieldRow kHiddenLists[] = {{"[Y电机方向]", "AxisDirY"}, {"[X电机方向]", "AxisDirX"},
-                                     {"[Y电机编码器逻辑]", "EncLogicY"}, {"[X电机编码器逻辑]", "EncLogicX"}};
+constexpr FieldRow kServo[] = {{"编码器分辨率Y：", "YEncodeRate"},
+                               {"伺服速度增益Y：", "YSpdIncrease"},
+                               {"编码器分辨率X：", "XEncodeRate"},
+                               {"伺服速度增益X：", "XSpdIncrease"}};
+constexpr FieldRow kLoop[] = {{"X轴控制微分系数：", "XDiffCtrl"},  {"X轴控制积分系数：", "XIntegralCtrl"},
+                              {"X轴控制比例系数：", "XScaleCtrl"}, {"X轴控制比例系数2：", "XScaleCtrlii"},
+                              {"Y轴控制微分系数：", "YDiffCtrl"},  {"Y轴控制积分系数：", "YIntegralCtrl"},
+                              {"Y轴控制比例系数：", "YScaleCtrl"}, {"Y轴控制比例系数2：", "YScaleCtrlii"}};
+constexpr FieldRow kOther[] = {{"X轴零漂：", "XZero"},
+                               {"Y轴零漂：", "YZero"},
+                               {"X轴积分阀：", "XIntegralUpLev"},
+                               {"Y轴积分阀：", "YIntegralUpLev"},
+                               {"Y轴过调电压：", "DaLimY"},
+                               {"X轴过调电压：", "DaLimX"}};
+constexpr FieldRow kHiddenLists[] = {{"[Y电机方向]", "AxisDirY"},
+                                     {"[X电机方向]", "AxisDirX"},
+                                     {"[Y电机编码器逻辑]", "EncLogicY"},
+                                     {"[X电机编码器逻辑]", "EncLogicX"}};
 
 bool Chinese() { return win::SystemLanguageId() == kChinese; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The loader's main window ("PellowFile"): the servo drive and loop parameters, the machine
-// settings behind "☆☆☆", "Load" and its status line; the window's menu ends in the About entry. Start-up opens the link and reads
-// "sysparam.ini" from the data folder, or creates it with the defaults; closing writes it back
-// in full, but only when this run read or created it.
+// settings behind "☆☆☆", "Load" and its status line; the window's menu ends in the About entry. Start-up opens the link
+// and reads "sysparam.ini" from the data folder, or creates it with the defaults; closing writes it back in full, but
+// only when this run read or created it.
 #include <QDialog>
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #include "tools/Pellow/CSysParamFile.h"
 
-#include "shell/settings/NumberText.h"
 #include "platform/win/AtomicFile.h"
+#include "shell/settings/NumberText.h"
 
 namespace pellow {
 namespace {

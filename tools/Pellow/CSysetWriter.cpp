@@ -45,19 +45,26 @@ private:
 
 int32_t LaserMode(int32_t powerMode) {
     switch (powerMode) {
-        case 1: return 0;  // analogue
-        case 2: return 4;  // two channels
-        default: return 3;  // PWM
+    case 1:
+        return 0;  // analogue
+    case 2:
+        return 4;  // two channels
+    default:
+        return 3;  // PWM
     }
 }
 
 // The flying optics' corner as the two flags the controller takes.
 std::pair<int32_t, int32_t> OpticsCorner(int32_t position) {
     switch (position) {
-        case 1: return {0, 1};
-        case 2: return {0, 0};
-        case 3: return {1, 0};
-        default: return {1, 1};
+    case 1:
+        return {0, 1};
+    case 2:
+        return {0, 0};
+    case 3:
+        return {1, 0};
+    default:
+        return {1, 1};
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <QFormLayout>
 
-#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace pellow {
 namespace {

@@ -125,7 +125,8 @@ size_t SysParams::Index(std::string_view key) {
 void SysParams::Set(std::string_view key, double value) { SetAt(Index(key), value); }
 
 void SysParams::SetAt(size_t index, double value) {
-    values_.at(index) = kTable.at(index).type == ParamType::Int ? static_cast<double>(static_cast<int32_t>(value)) : value;
+    values_.at(index) =
+        kTable.at(index).type == ParamType::Int ? static_cast<double>(static_cast<int32_t>(value)) : value;
 }
 
 std::string RangeMessage(const ParamSpec& spec) {
@@ -139,10 +140,14 @@ std::string RangeMessage(const ParamSpec& spec) {
 bool ParamValid(const ParamSpec& spec, double value) {
     if (!std::isfinite(value)) return false;
     switch (spec.limits.kind) {
-        case ParamLimits::Kind::List: return value >= 0 && value < spec.limits.items;
-        case ParamLimits::Kind::Range: return value >= spec.limits.low && value <= spec.limits.high;
-        case ParamLimits::Kind::Positive: return value > 0;
-        case ParamLimits::Kind::None: return true;
+    case ParamLimits::Kind::List:
+        return value >= 0 && value < spec.limits.items;
+    case ParamLimits::Kind::Range:
+        return value >= spec.limits.low && value <= spec.limits.high;
+    case ParamLimits::Kind::Positive:
+        return value > 0;
+    case ParamLimits::Kind::None:
+        return true;
     }
     return true;
 }

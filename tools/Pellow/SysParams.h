@@ -15,7 +15,7 @@ enum class ParamType { Int, Double };
 // What a window allows: the items of a list, a range, or nothing (the file alone sets it).
 struct ParamLimits {
     enum class Kind { None, List, Range, Positive } kind = Kind::None;
-    int items = 0;  // List
+    int items = 0;                 // List
     double low = 0.0, high = 0.0;  // Range
 };
 

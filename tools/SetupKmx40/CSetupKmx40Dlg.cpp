@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/TextCodec.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "tools/SetupKmx40/SetupTexts.h"
 
 namespace setupkmx {
@@ -73,9 +73,9 @@ void CSetupKmx40Dlg::BuildControls() {
     buttons->addWidget(setupButton_);
     buttons->addWidget(exitButton_);
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* widget : {static_cast<QWidget*>(label_), static_cast<QWidget*>(instructions_),
-                            static_cast<QWidget*>(platform_), static_cast<QWidget*>(status_),
-                            static_cast<QWidget*>(progress_)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(label_), static_cast<QWidget*>(instructions_), static_cast<QWidget*>(platform_),
+          static_cast<QWidget*>(status_), static_cast<QWidget*>(progress_)})
         layout->addWidget(widget);
     layout->addLayout(buttons);
     // A longer reason than the room kept for it makes the window grow rather than overlap.
@@ -97,7 +97,8 @@ void CSetupKmx40Dlg::FillTexts() {
     exitButton_->setText(SetupTextOf(kExitButton));
     label_->setText(SetupTextOf(kDescriptionLabel));
     const bool chinese = win::SystemLanguageId() == kChinese;
-    setWindowTitle(SetupTextOf(kWindowTitle) + QString::fromStdString(setup_.TitleWords(chinese)) + QStringLiteral("]"));
+    setWindowTitle(SetupTextOf(kWindowTitle) + QString::fromStdString(setup_.TitleWords(chinese)) +
+                   QStringLiteral("]"));
 }
 
 void CSetupKmx40Dlg::OnSetup() {

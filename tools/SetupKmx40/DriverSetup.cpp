@@ -58,7 +58,8 @@ fs::path FindFileIgnoringCase(const fs::path& folder, const std::string& name) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         std::error_code kind;
-        if (entry->is_regular_file(kind) && UpperAscii(entry->path().filename().string()) == wanted) return entry->path();
+        if (entry->is_regular_file(kind) && UpperAscii(entry->path().filename().string()) == wanted)
+            return entry->path();
     }
     return {};
 }
@@ -90,7 +91,7 @@ void DriverSetup::ReadFileNames() {
 }
 
 std::vector<DriverSetup::SetupFile> DriverSetup::ExpectedFiles() const {
-    return {{"", kSettingsFileName, kSettingsFile},    {kFolder64, inf_, kInf64},   {kFolder64, driver_, kDriver64},
+    return {{"", kSettingsFileName, kSettingsFile},  {kFolder64, inf_, kInf64}, {kFolder64, driver_, kDriver64},
             {kFolder64, catalogue64_, kCatalogue64}, {kFolder32, inf_, kInf32}, {kFolder32, driver_, kDriver32},
             {kFolder32, catalogue32_, kCatalogue32}};
 }

@@ -4,7 +4,7 @@
 namespace setupkmx {
 
 enum SetupText {
-    kAboutMenu = 101,          // the about entry of the window's menu
+    kAboutMenu = 101,  // the about entry of the window's menu
     kCheckingFiles = 5001,
     kWritingRules = 5002,
     kSetupDone = 5003,
@@ -13,9 +13,9 @@ enum SetupText {
     kSetupButton = 5006,
     kExitButton = 5007,
     kDescriptionLabel = 5008,
-    kWindowTitle = 5009,       // followed by the platform words and "]"
+    kWindowTitle = 5009,  // followed by the platform words and "]"
     kRemovingEarlier = 5010,
-    kOperatingSystem = 5011,   // followed by the platform line
+    kOperatingSystem = 5011,  // followed by the platform line
 };
 
 }  // namespace setupkmx

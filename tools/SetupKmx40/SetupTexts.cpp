@@ -22,7 +22,8 @@ constexpr TextPair kTexts[] = {
     {kWritingRules, "正在拷贝文件...", "Copying files..."},
     {kSetupDone, "安装完成，请将设备上电并重新连接到计算机.",
      "Setup completed. Please connect device to PC with USB cable and power ong the device"},
-    {kSetupFailed, "安装失败，可能是安装文件不完整或磁盘操作错误。", "Setup failed. Operation to files and disk is wrong."},
+    {kSetupFailed, "安装失败，可能是安装文件不完整或磁盘操作错误。",
+     "Setup failed. Operation to files and disk is wrong."},
     {kInstructions,
      "在用USB连接线将设备控制器与计算机连接后，对设备上电，出现找到新硬件提示，并出现安装向导对话框，选择取消，"
      "然后运行此安装程序，单击“安装”进行自动安装；自动安装完成后只需要重新对设备上电一次即可。",

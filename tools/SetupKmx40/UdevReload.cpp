@@ -45,13 +45,13 @@ std::optional<int> AwaitWithin(pid_t child, std::chrono::milliseconds bound) {
         std::this_thread::sleep_for(kPollInterval);
     }
     ::kill(child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return std::nullopt;
 }
 
 std::string DescribeEnd(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? "" : "ended with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status) == 0 ? "" : "ended with status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return std::string("was ended by signal ") + std::to_string(WTERMSIG(status));
     return "ended abnormally";
 }
@@ -80,7 +80,8 @@ std::vector<std::vector<std::string>> Calls(const std::vector<UsbHardwareId>& id
     for (const UsbHardwareId& id : ids) {
         if (std::find(vendors.begin(), vendors.end(), id.vendor) != vendors.end()) continue;
         vendors.push_back(id.vendor);
-        calls.push_back({kUdevadm, "trigger", "--action=add", "--subsystem-match=usb", "--attr-match=idVendor=" + id.vendor});
+        calls.push_back(
+            {kUdevadm, "trigger", "--action=add", "--subsystem-match=usb", "--attr-match=idVendor=" + id.vendor});
     }
     return calls;
 }

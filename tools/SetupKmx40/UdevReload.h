@@ -16,7 +16,6 @@ constexpr std::chrono::seconds kUdevadmBound{30};
 // --attr-match=idVendor=<vendor>" once per vendor, each found on PATH, started without a shell and
 // awaited within the bound. Empty when done, or when there is no udevadm (the rule then applies at
 // the next plug-in); otherwise the reason: the call and how it ended.
-std::string ReloadUdevRules(const std::vector<UsbHardwareId>& ids,
-                            std::chrono::milliseconds bound = kUdevadmBound);
+std::string ReloadUdevRules(const std::vector<UsbHardwareId>& ids, std::chrono::milliseconds bound = kUdevadmBound);
 
 }  // namespace setupkmx

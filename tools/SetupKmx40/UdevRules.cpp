@@ -72,7 +72,8 @@ std::string PrepareRulesFolder(const fs::path& root, fs::path& rulesFolder) {
         const fs::path realFolder = fs::canonical(folder, error);
         if (error) return Reason(folder, error);
         folder = realFolder;
-        if (!IsInside(folder, realRoot)) return Quoted(root / "etc/udev/rules.d") + " leads outside " + Quoted(realRoot);
+        if (!IsInside(folder, realRoot))
+            return Quoted(root / "etc/udev/rules.d") + " leads outside " + Quoted(realRoot);
         if (!fs::is_directory(folder, error)) return Quoted(folder) + ": not a folder";
     }
     rulesFolder = folder;

@@ -7,9 +7,9 @@
 // udev always reloads.
 #include <QApplication>
 
-#include <clocale>
 #include <QFile>
 #include <QStringList>
+#include <clocale>
 
 #include <cstdio>
 

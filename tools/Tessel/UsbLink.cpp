@@ -56,27 +56,27 @@ bool UsbLink::WriteControl(uint8_t code) { return transport_.BulkWrite(&code, 1)
 
 int UsbLink::SendFrame() {
     switch (sendState_) {
-        case kSendIdle:
-            if (WriteControl(kEnq))
-                sendState_ = kAwaitEot;
-            else
-                transport_.Reopen();
-            return 1;
-        case kAwaitEot:
-            if (!replyReceived_) return 2;
-            if (lastByte_ != kEot) return 3;
-            lastByte_ = 0;
-            replyReceived_ = false;
-            transport_.BulkWrite(sendBuffer_.data(), frameLength_);
-            sendState_ = kAwaitAck;
-            return 1;
-        default:
-            if (!replyReceived_) return 4;
-            if (lastByte_ != kAck) return 5;
-            lastByte_ = 0;
-            replyReceived_ = false;
-            sendState_ = kSendIdle;
-            return 0;
+    case kSendIdle:
+        if (WriteControl(kEnq))
+            sendState_ = kAwaitEot;
+        else
+            transport_.Reopen();
+        return 1;
+    case kAwaitEot:
+        if (!replyReceived_) return 2;
+        if (lastByte_ != kEot) return 3;
+        lastByte_ = 0;
+        replyReceived_ = false;
+        transport_.BulkWrite(sendBuffer_.data(), frameLength_);
+        sendState_ = kAwaitAck;
+        return 1;
+    default:
+        if (!replyReceived_) return 4;
+        if (lastByte_ != kAck) return 5;
+        lastByte_ = 0;
+        replyReceived_ = false;
+        sendState_ = kSendIdle;
+        return 0;
     }
 }
 

@@ -6,14 +6,14 @@
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/frame/CompanyInfo.h"
-#include "shell/localisation/ModuleWords.h"
-#include "shell/localisation/ResourceTextExporter.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/TextCodec.h"
+#include "shell/localisation/ModuleWords.h"
+#include "shell/localisation/ResourceTextExporter.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

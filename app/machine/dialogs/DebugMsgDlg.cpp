@@ -5,9 +5,9 @@
 #include <array>
 
 #include "app/shell/frame/MainFrame.h"
-#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
 #include "controller/kmx40ls.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace machine {
 

@@ -6,11 +6,11 @@
 #include <charconv>
 #include <cmath>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/TextCodec.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 
@@ -83,7 +83,9 @@ Value FieldReader::Take(int control, const std::optional<Value>& value, bool pos
     return *value;
 }
 
-double FieldReader::Number(int control) { return Take(control, shell::ParseFiniteNumber(FieldText(dialog_, control)), false); }
+double FieldReader::Number(int control) {
+    return Take(control, shell::ParseFiniteNumber(FieldText(dialog_, control)), false);
+}
 std::int32_t FieldReader::Whole(int control) {
     return Take(control, shell::ParseWholeNumber(FieldText(dialog_, control)), false);
 }

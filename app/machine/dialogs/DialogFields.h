@@ -20,7 +20,6 @@ namespace machine {
 // the number given where the dialog shares another template's texts.
 void LocalizeTemplate(shell::TemplateDialog& dialog, int localisationNumber = 0);
 
-
 std::string FieldText(const shell::TemplateDialog& dialog, int control);
 void SetFieldText(shell::TemplateDialog& dialog, int control, const std::string& text);
 // The value with that many decimals ("%.<decimals>f", a dot whatever the locale).

@@ -4,8 +4,8 @@
 
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 
@@ -15,7 +15,8 @@ CFocusHeightDlg::CFocusHeightDlg(double height, QWidget* parent)
 bool CFocusHeightDlg::OnInitDialog() {
     LocalizeTemplate(*this);
     SetFieldNumber(*this, kHeight, height_, 2);
-    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOk))) connect(ok, &QPushButton::clicked, this, [this] { Accept(); });
+    if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(kOk)))
+        connect(ok, &QPushButton::clicked, this, [this] { Accept(); });
     if (auto* cancel = qobject_cast<QPushButton*>(GetDlgItem(kCancel)))
         connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     CenterWindow();

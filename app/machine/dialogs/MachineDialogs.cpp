@@ -1,21 +1,21 @@
 #include "app/machine/dialogs/MachineDialogs.h"
 
+#include "app/machine/LaserControlPanel.h"
+#include "app/machine/Machine.h"
 #include "app/machine/MachineWindows.h"
 #include "app/machine/OneAxisCoordSystem.h"
 #include "app/machine/TwoAxisCoordSystem.h"
-#include "app/machine/LaserControlPanel.h"
-#include "app/machine/Machine.h"
 #include "app/machine/dialogs/CutFrameOptionsDlg.h"
-#include "app/machine/dialogs/FocusHeightDlg.h"
-#include "app/shell/frame/MainFrame.h"
 #include "app/machine/dialogs/DebugMsgDlg.h"
+#include "app/machine/dialogs/FocusHeightDlg.h"
 #include "app/machine/dialogs/MachineOptionsDlg.h"
 #include "app/machine/dialogs/MoveToDlg.h"
+#include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/OutputFeedDlg.h"
 #include "app/machine/dialogs/StandAloneFileManagerDlg.h"
-#include "app/technics/LaserDataApp.h"
-#include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
+#include "app/shell/frame/MainFrame.h"
+#include "app/technics/LaserDataApp.h"
 
 namespace machine {
 
@@ -51,7 +51,8 @@ public:
         auto* machine = dynamic_cast<Machine*>(g_Machine);
         if (!machine) return nullptr;
         StandAloneJob job;
-        if (auto* frame = dynamic_cast<shell::CMainFrame*>(parent)) job = {frame->StandAloneOutput(), frame->StandAloneJobState()};
+        if (auto* frame = dynamic_cast<shell::CMainFrame*>(parent))
+            job = {frame->StandAloneOutput(), frame->StandAloneJobState()};
         auto* panel = new CDialogBarLaserLayerMgrFrom(*machine, job, parent);
         if (!panel->Create()) {
             delete panel;

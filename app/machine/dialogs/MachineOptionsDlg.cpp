@@ -11,12 +11,12 @@
 #include "app/machine/dialogs/CompanyPage.h"
 #include "app/machine/dialogs/MotionCardPage.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"
-#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/widgets/COptionPage.h"
-#include "shell/widgets/CPageTabCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/COptionPage.h"
+#include "shell/widgets/CPageTabCtrl.h"
 
 namespace machine {
 
@@ -54,7 +54,8 @@ bool CMachineOptionsDlg::OnInitDialog() {
 
     auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(shell::ProgramText(kMachineOptionsText))});
     root->setData(0, Qt::UserRole, 0);
-    pages_->AddPage("", new CCompanyPage(dataApp_, dynamic_cast<LaserMachineApp*>(machine_.Application())), CCompanyPage::IDD);
+    pages_->AddPage("", new CCompanyPage(dataApp_, dynamic_cast<LaserMachineApp*>(machine_.Application())),
+                    CCompanyPage::IDD);
     AddPage(root, shell::ProgramText(kMotionCardText), new CMotionCardPage(&machine_, dataApp_, pages_),
             CMotionCardPage::IDD);
     AddCoordSystemPages(root);

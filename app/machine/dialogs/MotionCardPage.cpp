@@ -12,13 +12,13 @@
 #include "app/machine/Step40Card.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/machine/dialogs/ServoParamDlg.h"
-#include "shell/localisation/ResourceManager.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/CPageTabCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/win/DataFolder.h"
+#include "shell/localisation/ResourceManager.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CPageTabCtrl.h"
 
 namespace machine {
 
@@ -127,9 +127,13 @@ void CMotionCardPage::LoadPage() {
     if (SettingInt(kCardApplicationSection, "OutPutWorkFile", "0") == 1) {
         entry = kStandAloneEntry;
     } else {
-        const QString driver = QString::fromStdString(shell::ReadProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver));
+        const QString driver =
+            QString::fromStdString(shell::ReadProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver));
         if (driver.compare(kStep40Driver, Qt::CaseInsensitive) == 0) {
-            entry = shell::ReadProfileString(kStep40Section, "CardVer", kCardEntries[0].variant) == kCardEntries[0].variant ? 0 : 1;
+            entry =
+                shell::ReadProfileString(kStep40Section, "CardVer", kCardEntries[0].variant) == kCardEntries[0].variant
+                    ? 0
+                    : 1;
         } else if (driver.compare(kLxDriver, Qt::CaseInsensitive) == 0) {
             entry = kLxEntry;
             section = kLxSection;
@@ -159,7 +163,8 @@ void CMotionCardPage::FillMachineCodeList() {
 
 void CMotionCardPage::UpdateControls() {
     const bool standAlone = ChosenItem(*this, kMotionCard) == kStandAloneEntry;
-    for (const int control : {kMachineCode, kMachineCodeLabel, kMachineNumber, kMachineNumberLabel, kUniteConfig, kServo})
+    for (const int control :
+         {kMachineCode, kMachineCodeLabel, kMachineNumber, kMachineNumberLabel, kUniteConfig, kServo})
         EnableField(*this, control, standAlone);
 }
 
@@ -173,9 +178,8 @@ int CMotionCardPage::SavePage() {
     }
     if (entry < 0 || entry >= static_cast<int>(kCardEntries.size())) return 0;
     const CardEntry& card = kCardEntries[entry];
-    const std::string stored = QString::fromStdString(shell::ReadProfileString("MotionCard_0", "MotionCard_Name", ""))
-                                   .trimmed()
-                                   .toStdString();
+    const std::string stored =
+        QString::fromStdString(shell::ReadProfileString("MotionCard_0", "MotionCard_Name", "")).trimmed().toStdString();
     if (stored != card.driver) {
         shell::WriteProfileString("MotionCard_0", "MotionCard_Name", card.driver);
         AssignIoTable(entry == kLxEntry ? IoTable::kLX : IoTable::kStandard);

@@ -65,8 +65,8 @@ int COneAxisPage::SavePage() {
     }
     fields.axis.originDirector = static_cast<std::int16_t>(ChosenDirection(*this, kDirection));
     fields.needRevise = IsChecked(*this, kAutoDatum) ? 1 : 0;
-    const bool restart = fields.onePulseMoveLength != old.onePulseMoveLength || fields.axis.tableLength != old.axis.tableLength ||
-                         fields.needRevise != old.needRevise;
+    const bool restart = fields.onePulseMoveLength != old.onePulseMoveLength ||
+                         fields.axis.tableLength != old.axis.tableLength || fields.needRevise != old.needRevise;
     PlaceTable(fields.axis);
     system_.SetPageFields(fields);
     if (restart) system_.Start();

@@ -7,9 +7,9 @@
 #include "app/machine/Machine.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

@@ -4,8 +4,8 @@
 
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 

@@ -8,8 +8,8 @@
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/NumberText.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace machine {
 
@@ -24,8 +24,9 @@ CServoParamDlg::CServoParamDlg(QWidget* parent) : TemplateDialog(shell::OrvaneRe
 bool CServoParamDlg::OnInitDialog() {
     LocalizeTemplate(*this);
     for (std::size_t n = 0; n < kFields.size(); ++n)
-        SetFieldText(*this, kFields[n],
-                     shell::FormatFixed(ReadDoubleSetting(kServoSection, kServoKeys[n][0], kServoKeys[n][1]), kShownDecimals));
+        SetFieldText(
+            *this, kFields[n],
+            shell::FormatFixed(ReadDoubleSetting(kServoSection, kServoKeys[n][0], kServoKeys[n][1]), kShownDecimals));
     OnClick(*this, kOk, [this] { OnOk(); });
     OnClick(*this, kCancel, [this] { done(kCancel); });
     CenterWindow();
@@ -42,7 +43,8 @@ bool CServoParamDlg::OnOk() {
         }
         values[n] = *value;
     }
-    for (std::size_t n = 0; n < kFields.size(); ++n) shell::WriteProfileDouble(kServoSection, kServoKeys[n][0], values[n]);
+    for (std::size_t n = 0; n < kFields.size(); ++n)
+        shell::WriteProfileDouble(kServoSection, kServoKeys[n][0], values[n]);
     return true;
 }
 

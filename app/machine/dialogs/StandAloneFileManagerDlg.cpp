@@ -15,12 +15,12 @@
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/PathNames.h"
 #include "app/shell/view/ProjectFiles.h"
-#include "shell/widgets/CSortListCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
+#include "shell/settings/PathNames.h"
+#include "shell/widgets/CSortListCtrl.h"
 
 namespace machine {
 
@@ -47,7 +47,8 @@ constexpr const char* kPlainProgramName = "LASER.MOL";
 constexpr const char* kStandAloneCard = "Step40Card";
 
 std::string UpperCasedName(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
 

@@ -51,9 +51,7 @@ void WriteCommandLineStr(TextFile& file, std::string_view word, std::string_view
     WriteFields(file, word, {text});
 }
 
-void WriteCommandLine1(TextFile& file, std::string_view word, int32_t a1) {
-    WriteFields(file, word, {a1});
-}
+void WriteCommandLine1(TextFile& file, std::string_view word, int32_t a1) { WriteFields(file, word, {a1}); }
 
 void WriteCommandLine2(TextFile& file, std::string_view word, int32_t a1, int32_t a2) {
     WriteFields(file, word, {a1, a2});
@@ -63,18 +61,17 @@ void WriteCommandLine3(TextFile& file, std::string_view word, int32_t a1, int32_
     WriteFields(file, word, {a1, a2, a3});
 }
 
-void WriteCommandLine4(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3,
-                       int32_t a4) {
+void WriteCommandLine4(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
     WriteFields(file, word, {a1, a2, a3, a4});
 }
 
-void WriteCommandLine5(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3,
-                       int32_t a4, int32_t a5) {
+void WriteCommandLine5(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                       int32_t a5) {
     WriteFields(file, word, {a1, a2, a3, a4, a5});
 }
 
-void WriteCommandLine6(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3,
-                       int32_t a4, int32_t a5, int32_t a6) {
+void WriteCommandLine6(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                       int32_t a5, int32_t a6) {
     WriteFields(file, word, {a1, a2, a3, a4, a5, a6});
 }
 
@@ -82,18 +79,16 @@ void WriteCommandLine9(TextFile& file, std::string_view word, const std::array<i
     WriteIntegers(file, word, values);
 }
 
-void WriteCommandLine15(TextFile& file, std::string_view word,
-                        const std::array<int32_t, 15>& values) {
+void WriteCommandLine15(TextFile& file, std::string_view word, const std::array<int32_t, 15>& values) {
     WriteIntegers(file, word, values);
 }
 
-void WriteCommandLineIntReal3(TextFile& file, std::string_view word, int32_t i1, double r1,
-                              int32_t i2, double r2, int32_t i3, double r3) {
+void WriteCommandLineIntReal3(TextFile& file, std::string_view word, int32_t i1, double r1, int32_t i2, double r2,
+                              int32_t i3, double r3) {
     WriteFields(file, word, {i1, r1, i2, r2, i3, r3});
 }
 
-void WriteCommandLineIntStr(TextFile& file, std::string_view word, int32_t value,
-                            std::string_view text) {
+void WriteCommandLineIntStr(TextFile& file, std::string_view word, int32_t value, std::string_view text) {
     WriteFields(file, word, {value, text});
 }
 

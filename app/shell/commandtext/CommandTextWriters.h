@@ -17,18 +17,15 @@ void WriteCommandLineStr(TextFile& file, std::string_view word, std::string_view
 void WriteCommandLine1(TextFile& file, std::string_view word, int32_t a1);
 void WriteCommandLine2(TextFile& file, std::string_view word, int32_t a1, int32_t a2);
 void WriteCommandLine3(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3);
-void WriteCommandLine4(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3,
-                       int32_t a4);
-void WriteCommandLine5(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3,
-                       int32_t a4, int32_t a5);
-void WriteCommandLine6(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3,
-                       int32_t a4, int32_t a5, int32_t a6);
+void WriteCommandLine4(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+void WriteCommandLine5(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                       int32_t a5);
+void WriteCommandLine6(TextFile& file, std::string_view word, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                       int32_t a5, int32_t a6);
 void WriteCommandLine9(TextFile& file, std::string_view word, const std::array<int32_t, 9>& values);
-void WriteCommandLine15(TextFile& file, std::string_view word,
-                        const std::array<int32_t, 15>& values);
-void WriteCommandLineIntReal3(TextFile& file, std::string_view word, int32_t i1, double r1,
-                              int32_t i2, double r2, int32_t i3, double r3);
-void WriteCommandLineIntStr(TextFile& file, std::string_view word, int32_t value,
-                            std::string_view text);
+void WriteCommandLine15(TextFile& file, std::string_view word, const std::array<int32_t, 15>& values);
+void WriteCommandLineIntReal3(TextFile& file, std::string_view word, int32_t i1, double r1, int32_t i2, double r2,
+                              int32_t i3, double r3);
+void WriteCommandLineIntStr(TextFile& file, std::string_view word, int32_t value, std::string_view text);
 
 }  // namespace shell

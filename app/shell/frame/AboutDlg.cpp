@@ -3,9 +3,9 @@
 #include <QString>
 
 #include "app/shell/frame/CompanyInfo.h"
-#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramResources.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ControlNumbers.h"
 
 namespace shell {
 

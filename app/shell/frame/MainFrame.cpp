@@ -23,9 +23,6 @@
 #include "app/shell/frame/CommandLook.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/FrameToolbars.h"
-#include "shell/localisation/ControlNumbers.h"
-#include "shell/localisation/MenuBuilder.h"
-#include "shell/localisation/TemplateDialog.h"
 #include "app/shell/mapdata/MapDataExchange.h"
 #include "app/shell/program/AppProfile.h"
 #include "app/shell/program/ProgramHelp.h"
@@ -36,16 +33,19 @@
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/widgets/CFlatToolBar.h"
-#include "shell/widgets/CSplashWnd.h"
-#include "shell/widgets/CTabDockingBar.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
-#include "platform/win/TextCodec.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/win/TextCodec.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/MenuBuilder.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/widgets/CFlatToolBar.h"
+#include "shell/widgets/CSplashWnd.h"
+#include "shell/widgets/CTabDockingBar.h"
 
 namespace shell {
 
@@ -81,9 +81,7 @@ QString ButtonToolTip(int number) { return CommandToolTip(number).left(kToolTipL
 // The layers bar's buttons put the selection on the layers 10, 20, ... 200 in order.
 int16_t LayerCodeOfButton(int index) { return static_cast<int16_t>(10 * (index + 1)); }
 
-int ReadSettingNumber(const char* key) {
-    return std::atoi(ReadProfileString("ApplicationSetting", key, "0").c_str());
-}
+int ReadSettingNumber(const char* key) { return std::atoi(ReadProfileString("ApplicationSetting", key, "0").c_str()); }
 
 // The stored size of the tab bar: right - left and bottom - top of a 16-byte rectangle, when
 // both are positive.
@@ -131,7 +129,8 @@ com::ComPtr<IUxView> ActiveView() {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : standAloneOutput_(ReadSettingNumber("OutPutWorkFile")), face_(static_cast<int16_t>(ReadSettingNumber("MainFaceType"))) {
+    : standAloneOutput_(ReadSettingNumber("OutPutWorkFile")),
+      face_(static_cast<int16_t>(ReadSettingNumber("MainFaceType"))) {
     g_currentFrame = this;
 }
 
@@ -259,8 +258,8 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::DockToolbars() {
-    const Qt::ToolBarArea areas[] = {Qt::TopToolBarArea, Qt::TopToolBarArea, Qt::LeftToolBarArea,
-                                     Qt::BottomToolBarArea, Qt::BottomToolBarArea};
+    const Qt::ToolBarArea areas[] = {Qt::TopToolBarArea, Qt::TopToolBarArea, Qt::LeftToolBarArea, Qt::BottomToolBarArea,
+                                     Qt::BottomToolBarArea};
     for (size_t i = 0; i < toolbars_.size(); ++i) addToolBar(areas[i], toolbars_[i]);
 }
 
@@ -355,26 +354,38 @@ bool CMainFrame::IsSimulating() const { return g_DataApp && g_DataApp->Simulatio
 
 bool CMainFrame::IsCommandEnabled(int number) const {
     switch (number) {
-        case 6010: return IsIdle();
-        case 6070:
-        case 6090:
-        case 6110:
-        case 6120: return IsIdle() && !IsSimulating();
-        case 6122: return IsIdle() && g_Machine->FirstCoordinateSystemHomed();
-        default: return true;
+    case 6010:
+        return IsIdle();
+    case 6070:
+    case 6090:
+    case 6110:
+    case 6120:
+        return IsIdle() && !IsSimulating();
+    case 6122:
+        return IsIdle() && g_Machine->FirstCoordinateSystemHomed();
+    default:
+        return true;
     }
 }
 
 QWidget* CMainFrame::ToggledBar(int number) const {
     switch (number) {
-        case 6341: return Toolbar(kStandardBar);
-        case 6342: return Toolbar(kTechnicsBar);
-        case 6343: return Toolbar(kEditBar);
-        case 6344: return Toolbar(kLayersBar);
-        case 32785: return Toolbar(kAlignBar);
-        case 32771: return tabBar_;
-        case ID_VIEW_STATUS_BAR: return statusBar();
-        default: return nullptr;
+    case 6341:
+        return Toolbar(kStandardBar);
+    case 6342:
+        return Toolbar(kTechnicsBar);
+    case 6343:
+        return Toolbar(kEditBar);
+    case 6344:
+        return Toolbar(kLayersBar);
+    case 32785:
+        return Toolbar(kAlignBar);
+    case 32771:
+        return tabBar_;
+    case ID_VIEW_STATUS_BAR:
+        return statusBar();
+    default:
+        return nullptr;
     }
 }
 
@@ -418,40 +429,57 @@ void CMainFrame::ToggleBar(QWidget* bar) {
 void CMainFrame::OnCommand(int number) {
     GuardSlot(this, [&] {
         switch (number) {
-            case 6010:
-                if (!IsIdle()) return;
-                g_Machine->ShowMachineOptions(this);
-                CheckTableSize();
-                return;
-            case 6030: OnNew(); return;
-            case 6040:
-                SaveProject(kSaveProject);
-                RestoreSelectTool(6040);
-                return;
-            case 6050:
-                SaveProject(kSaveProjectAs);
-                RestoreSelectTool(6050);
-                return;
-            case 6060:
-                OpenProject();
-                RestoreSelectTool(6060);
-                CheckTableSize();
-                return;
-            case 6070: OnSimulate(); return;
-            case 6080: ShowHelp(this); return;
-            case 6090: OnEstimateWorkTime(); return;
-            case 6110: OnSetSimulateSpeed(); return;
-            case 6120: OnCalculate(); return;
-            case 6122:
-                // Moving the head of a machine that is busy or has not found its home is not safe.
-                if (IsCommandEnabled(6122)) g_Machine->ShowMoveTo(this);
-                return;
-            case 6130:
-                if (IsIdle()) g_Machine->ResetWorkTime();
-                return;
-            case ID_APP_ABOUT: ShowAboutDialog(this); return;
-            case ID_APP_EXIT: close(); return;
-            default: break;
+        case 6010:
+            if (!IsIdle()) return;
+            g_Machine->ShowMachineOptions(this);
+            CheckTableSize();
+            return;
+        case 6030:
+            OnNew();
+            return;
+        case 6040:
+            SaveProject(kSaveProject);
+            RestoreSelectTool(6040);
+            return;
+        case 6050:
+            SaveProject(kSaveProjectAs);
+            RestoreSelectTool(6050);
+            return;
+        case 6060:
+            OpenProject();
+            RestoreSelectTool(6060);
+            CheckTableSize();
+            return;
+        case 6070:
+            OnSimulate();
+            return;
+        case 6080:
+            ShowHelp(this);
+            return;
+        case 6090:
+            OnEstimateWorkTime();
+            return;
+        case 6110:
+            OnSetSimulateSpeed();
+            return;
+        case 6120:
+            OnCalculate();
+            return;
+        case 6122:
+            // Moving the head of a machine that is busy or has not found its home is not safe.
+            if (IsCommandEnabled(6122)) g_Machine->ShowMoveTo(this);
+            return;
+        case 6130:
+            if (IsIdle()) g_Machine->ResetWorkTime();
+            return;
+        case ID_APP_ABOUT:
+            ShowAboutDialog(this);
+            return;
+        case ID_APP_EXIT:
+            close();
+            return;
+        default:
+            break;
         }
         if (QWidget* bar = ToggledBar(number)) {
             ToggleBar(bar);

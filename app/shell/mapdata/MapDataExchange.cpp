@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/NumberText.h"
 #include "commands/base/CoreCalls.h"
 #include "commands/base/MachineEngraveInterface.h"
 #include "core/interfaces/ViewInterfaces.h"
+#include "shell/settings/NumberText.h"
 
 namespace shell {
 

@@ -1,5 +1,9 @@
 #include "app/shell/program/InstanceCheck.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,10 +14,6 @@
 #include <QLocalSocket>
 #include <QString>
 #include <QThread>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -36,7 +36,8 @@ constexpr char kEndRequest[] = "END\n";
 // temporary folder.
 QString UserRuntimeFolder() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath() + QStringLiteral("/orvane-%1").arg(getuid());
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath() + QStringLiteral("/orvane-%1").arg(getuid());
     QDir().mkpath(folder);
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     return folder;
@@ -52,15 +53,14 @@ QString InstanceStem(const std::filesystem::path& dataFolder) {
     return UserRuntimeFolder() + QStringLiteral("/orvane-") + QString::fromLatin1(hash);
 }
 
-QString SocketPath(const QString& stem, qint64 processId) {
-    return stem + QStringLiteral("-%1.sock").arg(processId);
-}
+QString SocketPath(const QString& stem, qint64 processId) { return stem + QStringLiteral("-%1.sock").arg(processId); }
 
 // An open lock file, closed (and so unlocked) with the object.
 class LockFile {
 public:
     explicit LockFile(const QString& stem)
-        : fd_(::open(QFile::encodeName(stem + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+        : fd_(::open(QFile::encodeName(stem + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                     0600)) {}
     ~LockFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -90,7 +90,8 @@ void AskCopiesToEnd(const QString& stem) {
     const QFileInfo stemInfo(stem);
     const QDir folder = stemInfo.dir();
     const QString ownSocket = SocketPath(stem, QCoreApplication::applicationPid());
-    const QStringList sockets = folder.entryList({stemInfo.fileName() + QStringLiteral("-*.sock")}, QDir::System | QDir::Files);
+    const QStringList sockets =
+        folder.entryList({stemInfo.fileName() + QStringLiteral("-*.sock")}, QDir::System | QDir::Files);
     for (const QString& name : sockets) {
         const QString path = folder.filePath(name);
         if (path == ownSocket) continue;

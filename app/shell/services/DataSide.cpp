@@ -21,7 +21,8 @@ size_t FileNameStart(std::string_view path) {
 std::string WorkNameWithExtension(std::string_view workName, std::string_view extension) {
     std::string name(workName);
     const size_t start = FileNameStart(name);
-    std::transform(name.begin() + static_cast<std::ptrdiff_t>(start), name.end(), name.begin() + static_cast<std::ptrdiff_t>(start),
+    std::transform(name.begin() + static_cast<std::ptrdiff_t>(start), name.end(),
+                   name.begin() + static_cast<std::ptrdiff_t>(start),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot >= start) name.erase(dot);

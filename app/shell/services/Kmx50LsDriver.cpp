@@ -1,8 +1,8 @@
 #include "app/shell/services/Kmx50LsDriver.h"
 
+#include <dlfcn.h>
 #include <QApplication>
 #include <QString>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
@@ -10,10 +10,10 @@
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/progress/CProcessingDlg.h"
 #include "app/shell/services/TrustedLibrary.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
+#include "shell/progress/CProcessingDlg.h"
 
 shell::Kmx50LsDriver g_Kmx50LsDriver;
 

@@ -4,8 +4,8 @@
 
 #include <QAction>
 #include <QImage>
-#include <QPainter>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -19,7 +19,6 @@
 #include "app/shell/frame/CommandLook.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/frame/WorkControl.h"
-#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/mapdata/MapDataExchange.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
@@ -27,11 +26,9 @@
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/NumberText.h"
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/ProjectFiles.h"
 #include "app/shell/view/ViewAccess.h"
-#include "shell/widgets/CSplashWnd.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/DeviceHandles.h"
@@ -45,6 +42,9 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/WindowMessages.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CSplashWnd.h"
 
 namespace shell {
 
@@ -134,8 +134,7 @@ bool Simulating() { return g_DataApp && g_DataApp->SimulationRunning() == 1; }
 }  // namespace
 
 CTarvelView::CTarvelView(QWidget* parent)
-    : QWidget(parent),
-      sink_(com::MakeObject<MapEventSink>(this)),
+    : QWidget(parent), sink_(com::MakeObject<MapEventSink>(this)),
       splashDelay_(SettingNumber(kSettingsSection, "FlashDelayTime", "15")),
       backRed_(SettingNumber(kSettingsSection, "BackColorRed ", "210")),
       backGreen_(SettingNumber(kSettingsSection, "BackColorGreen ", "255")),
@@ -273,7 +272,8 @@ void CTarvelView::SizeTable() {
     com::ThrowIfFailed(background->put_BackWidth(static_cast<LONG>(range.xEnd - range.xStart + range.xOverlap)),
                        IID_IBackGround);
     com::ThrowIfFailed(background->put_BackHeight(static_cast<LONG>(range.yEnd - range.yStart)), IID_IBackGround);
-    com::ThrowIfFailed(background->put_GridWidth(SettingNumber("TableSetting", "TableGridWidth", "10")), IID_IBackGround);
+    com::ThrowIfFailed(background->put_GridWidth(SettingNumber("TableSetting", "TableGridWidth", "10")),
+                       IID_IBackGround);
     com::ThrowIfFailed(background->put_GridHeight(SettingNumber("TableSetting", "TableGridHeight", "10")),
                        IID_IBackGround);
     const auto colour = static_cast<OLE_COLOR>(backRed_ | backGreen_ * 256 | backBlue_ * 65536);
@@ -368,10 +368,17 @@ void CTarvelView::OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t, in
     if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
     Guarded([&] {
         switch (message) {
-            case WM_MOUSEMOVE: ShowMousePosition(lParam); return;
-            case WM_KEYDOWN: OnKeyDown(lowWParam); return;
-            case WM_LBUTTONDOWN: splashCounter_ = kSplashEndNow; return;
-            default: return;
+        case WM_MOUSEMOVE:
+            ShowMousePosition(lParam);
+            return;
+        case WM_KEYDOWN:
+            OnKeyDown(lowWParam);
+            return;
+        case WM_LBUTTONDOWN:
+            splashCounter_ = kSplashEndNow;
+            return;
+        default:
+            return;
         }
     });
 }

@@ -21,7 +21,8 @@ constexpr int32_t kImportFormats = 492;
 constexpr int32_t kImportExternFormats = 8160;
 constexpr char16_t kMarkTextProgId[] = u"Marrowby.CreateMarkTextCmd";
 
-#define KESTRIX_ROW(number, name) CommandRow{number, &CLSID_##name, #name}
+#define KESTRIX_ROW(number, name) \
+    CommandRow { number, &CLSID_##name, #name }
 
 void AddLayerRows(std::vector<CommandRow>& rows) {
     auto layer = [&](int32_t number, int32_t code) {
@@ -64,23 +65,25 @@ HRESULT SetThrough(IUnknown* object, Setter set) {
 // is declared here, the row is refused rather than registered with the wrong parameter.
 HRESULT SetParameter(IUnknown* object, const CommandRow& row) {
     switch (row.parameter) {
-        case CommandParameter::None: return S_OK;
-        case CommandParameter::SimpleLine:
-            return SetThrough<INewCreateLineCmd>(
-                object, [](INewCreateLineCmd* line) { return line->SetIsSimpleLine(VARIANT_TRUE); });
-        case CommandParameter::ImportFormats:
-            return SetThrough<IImportFileData>(
-                object, [&row](IImportFileData* import) { return SetImportFormats(import, row); });
-        case CommandParameter::LayerCode:
-            return SetThrough<IChangeLayerCmd>(object,
-                                               [&row](IChangeLayerCmd* layer) { return layer->put_LayerCode(row.value); });
-        case CommandParameter::AlignMode:
-            return SetThrough<IElementAlignCmd>(object,
-                                                [&row](IElementAlignCmd* align) { return align->put_AlignMode(row.value); });
-        case CommandParameter::MoveTableOff:
-            return SetThrough<IMapArrayCmd>(object,
-                                            [](IMapArrayCmd* array) { return array->put_IsMoveTable(VARIANT_FALSE); });
-        default: return E_NOINTERFACE;
+    case CommandParameter::None:
+        return S_OK;
+    case CommandParameter::SimpleLine:
+        return SetThrough<INewCreateLineCmd>(
+            object, [](INewCreateLineCmd* line) { return line->SetIsSimpleLine(VARIANT_TRUE); });
+    case CommandParameter::ImportFormats:
+        return SetThrough<IImportFileData>(object,
+                                           [&row](IImportFileData* import) { return SetImportFormats(import, row); });
+    case CommandParameter::LayerCode:
+        return SetThrough<IChangeLayerCmd>(object,
+                                           [&row](IChangeLayerCmd* layer) { return layer->put_LayerCode(row.value); });
+    case CommandParameter::AlignMode:
+        return SetThrough<IElementAlignCmd>(
+            object, [&row](IElementAlignCmd* align) { return align->put_AlignMode(row.value); });
+    case CommandParameter::MoveTableOff:
+        return SetThrough<IMapArrayCmd>(object,
+                                        [](IMapArrayCmd* array) { return array->put_IsMoveTable(VARIANT_FALSE); });
+    default:
+        return E_NOINTERFACE;
     }
 }
 

@@ -27,11 +27,11 @@ constexpr int32_t kLastRoutedCommand = 8000;
 // What a row sets on its command, and whether before or after adding it.
 enum class CommandParameter {
     None,
-    LayerCode,         // IChangeLayerCmd::LayerCode = value, before adding
-    SimpleLine,        // INewCreateLineCmd::SetIsSimpleLine(true), before adding
-    ImportFormats,     // IImportFileData: formats = value, extern formats = extraValue (0: not set), after
-    AlignMode,         // IElementAlignCmd::AlignMode = value, after adding
-    MoveTableOff,      // IMapArrayCmd::IsMoveTable = false, before adding
+    LayerCode,      // IChangeLayerCmd::LayerCode = value, before adding
+    SimpleLine,     // INewCreateLineCmd::SetIsSimpleLine(true), before adding
+    ImportFormats,  // IImportFileData: formats = value, extern formats = extraValue (0: not set), after
+    AlignMode,      // IElementAlignCmd::AlignMode = value, after adding
+    MoveTableOff,   // IMapArrayCmd::IsMoveTable = false, before adding
 };
 
 struct CommandRow {

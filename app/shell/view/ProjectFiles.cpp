@@ -18,8 +18,6 @@
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/NumberText.h"
-#include "shell/settings/PathNames.h"
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/KestrixIdentifiers.h"
@@ -34,6 +32,8 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
+#include "shell/settings/PathNames.h"
 
 namespace shell {
 
@@ -134,7 +134,8 @@ std::string ChooseProjectToOpen() {
 
 void ZoomToTable() {
     com::ComPtr<ICommand> zoom;
-    if (FAILED(CoCreateInstance(CLSID_ZoomWholeTableCmd, nullptr, CLSCTX_INPROC_SERVER, ICommand::iid, zoom.PutVoid())) ||
+    if (FAILED(
+            CoCreateInstance(CLSID_ZoomWholeTableCmd, nullptr, CLSCTX_INPROC_SERVER, ICommand::iid, zoom.PutVoid())) ||
         !zoom)
         return;
     com::ThrowIfFailed(zoom->OnCreate(g_ZvApplication), ICommand::iid);
@@ -243,9 +244,12 @@ bool IsEmptyUntitledWork() {
 int SaveBeforeReplace() {
     if (ChangeType() == ChangeType_No || IsEmptyUntitledWork()) return 1;
     switch (Ask(ProgramText(kSaveChangesText), kQuestionCaption, MB_YESNOCANCEL | MB_ICONINFORMATION)) {
-        case IDNO: return 1;
-        case IDYES: return SaveUnderCurrentName();
-        default: return 0;
+    case IDNO:
+        return 1;
+    case IDYES:
+        return SaveUnderCurrentName();
+    default:
+        return 0;
     }
 }
 
@@ -360,7 +364,8 @@ std::string ProjectTwinName(std::string_view projectPath, std::string_view exten
 QString FileDialogFilter(const std::string& filterText) {
     const QStringList parts = QString::fromStdString(filterText).split(u'|', Qt::SkipEmptyParts);
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     return filters.join(";;");
 }
 
@@ -372,7 +377,8 @@ std::string AskSaveFileName(QWidget* parent) {
     dialog.setDefaultSuffix(kProjectExtension);
     dialog.setNameFilter(FileDialogFilter(ProgramText(kFilterText)));
     // Beside the work being saved: the data folder while it is untitled.
-    if (!g_ProjectPath.empty()) dialog.setDirectory(QString::fromStdString(fs::path(g_ProjectPath).parent_path().string()));
+    if (!g_ProjectPath.empty())
+        dialog.setDirectory(QString::fromStdString(fs::path(g_ProjectPath).parent_path().string()));
     if (ui::RunModal(dialog) != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? std::string() : files.first().toStdString();
@@ -447,11 +453,16 @@ int project::SaveProject(int mode) {
     if (!g_ZvApplication) return 1;
     if (g_WorkControl) g_WorkControl->ApplyRunSettings();
     switch (mode) {
-        case kSaveProject: return SaveUnderCurrentName();
-        case kSaveProjectAs: return SaveUnderNewName();
-        case kSaveBeforeReplace: return SaveBeforeReplace();
-        case kSaveForOutput: return SaveForOutput(ChangeType());
-        default: return 1;
+    case kSaveProject:
+        return SaveUnderCurrentName();
+    case kSaveProjectAs:
+        return SaveUnderNewName();
+    case kSaveBeforeReplace:
+        return SaveBeforeReplace();
+    case kSaveForOutput:
+        return SaveForOutput(ChangeType());
+    default:
+        return 1;
     }
 }
 

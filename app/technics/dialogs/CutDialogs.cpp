@@ -113,8 +113,7 @@ void CCutAdvancedDlg::Adjust(FieldValues& values) {
 }
 
 CCutParamPage::CCutParamPage(OrvaneTechnics& technics, QWidget* parent)
-    : TechnicsPage(kTemplate, kLaserOutputCaption, parent),
-      technics_(technics),
+    : TechnicsPage(kTemplate, kLaserOutputCaption, parent), technics_(technics),
       circles_(*this, kCircleTable, technics.circleSpeeds, kNewCircleSpeedRow) {}
 
 std::vector<int> CCutParamPage::LocalisedControls() const {

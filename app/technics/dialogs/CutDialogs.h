@@ -63,8 +63,8 @@ public:
     static constexpr int kTemplate = OrvaneTechnics::kParameterPageTemplate;
     static constexpr int kDisperse = 382;
     static constexpr OrderControls kOrder{552, 367, 397, 8291, 378, 8433, 1001};
-    static constexpr RowTableControls kCircleTable{401, 1009, 1151, 1020, kCircleSpeedColumnsText, 5,
-                                                   kLaserOutputCaption};
+    static constexpr RowTableControls kCircleTable{
+        401, 1009, 1151, 1020, kCircleSpeedColumnsText, 5, kLaserOutputCaption};
 
     CCutParamPage(OrvaneTechnics& technics, QWidget* parent);
 

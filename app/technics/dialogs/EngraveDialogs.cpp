@@ -34,10 +34,10 @@ ScanBand NewBand(double startVel, double ySpeed) {
 }  // namespace
 
 CEngraveOptionsDlg::CEngraveOptionsDlg(LaserEngraveTechnics& technics, QWidget* parent)
-    : TechnicsDialog(kTemplate,
-                     {.okButton = kOkButton, .cancelButton = kCancelButton, .checkBeforeCompare = true,
-                      .cancelClearsFlag = true},
-                     parent),
+    : TechnicsDialog(
+          kTemplate,
+          {.okButton = kOkButton, .cancelButton = kCancelButton, .checkBeforeCompare = true, .cancelClearsFlag = true},
+          parent),
       technics_(technics) {
     if (AdvancedOptionsAllowed()) return;
     technics_.fillRadius = kFillCircleDefault;
@@ -91,7 +91,9 @@ std::vector<FieldBinding> CEngraveAdvancedDlg::Bindings() {
             {{kPower2}, &t.power2}};
 }
 
-void CEngraveAdvancedDlg::ConnectControls() { OnClicked(*this, kFillCircle, [this] { UpdateControls(); }); }
+void CEngraveAdvancedDlg::ConnectControls() {
+    OnClicked(*this, kFillCircle, [this] { UpdateControls(); });
+}
 
 void CEngraveAdvancedDlg::UpdateControls() {
     const bool fill = IsChecked(*this, kFillCircle);
@@ -100,10 +102,10 @@ void CEngraveAdvancedDlg::UpdateControls() {
 }
 
 CGradeEngraveOptionsDlg::CGradeEngraveOptionsDlg(LaserGradeEngraveTechnics& technics, QWidget* parent)
-    : TechnicsDialog(kTemplate,
-                     {.okButton = kOkButton, .cancelButton = kCancelButton, .checkBeforeCompare = true,
-                      .cancelClearsFlag = true},
-                     parent),
+    : TechnicsDialog(
+          kTemplate,
+          {.okButton = kOkButton, .cancelButton = kCancelButton, .checkBeforeCompare = true, .cancelClearsFlag = true},
+          parent),
       technics_(technics) {}
 
 std::vector<int> CGradeEngraveOptionsDlg::LocalisedControls() const {
@@ -141,24 +143,31 @@ CScanBandDlg::CScanBandDlg(ScanBand& band, QWidget* parent) : TechnicsDialog(kTe
 
 std::vector<FieldBinding> CScanBandDlg::Bindings() {
     ScanBandValues& v = band_.values;
-    const std::pair<int, double*> edits[] = {
-        {1071, &band_.minSpeed}, {1053, &band_.maxSpeed}, {1072, &v.bufferLen}, {1185, &v.changeDirGap},
-        {1042, &v.startVel},     {1187, &v.acc},          {427, &v.ySpeed},     {507, &v.yAcc},
-        {513, &v.offsetX},       {514, &v.offsetY}};
+    const std::pair<int, double*> edits[] = {{1071, &band_.minSpeed}, {1053, &band_.maxSpeed}, {1072, &v.bufferLen},
+                                             {1185, &v.changeDirGap}, {1042, &v.startVel},     {1187, &v.acc},
+                                             {427, &v.ySpeed},        {507, &v.yAcc},          {513, &v.offsetX},
+                                             {514, &v.offsetY}};
     std::vector<FieldBinding> bindings;
     for (const auto& [control, field] : edits) bindings.push_back({{control}, field, Shown::Fixed, 5});
     return bindings;
 }
 
-const ScanPageProfile CEngraveParamPage::kProfile{
-    LaserEngraveTechnics::kParameterPageTemplate, 403, 218, {404, 1009, 1151, 1020, kScanBandColumnsText, 5, kLaserOutputCaption}, NewBand(40.0, 30.0), false};
+const ScanPageProfile CEngraveParamPage::kProfile{LaserEngraveTechnics::kParameterPageTemplate,
+                                                  403,
+                                                  218,
+                                                  {404, 1009, 1151, 1020, kScanBandColumnsText, 5, kLaserOutputCaption},
+                                                  NewBand(40.0, 30.0),
+                                                  false};
 const ScanPageProfile CGradeEngraveParamPage::kProfile{
-    LaserGradeEngraveTechnics::kParameterPageTemplate, 607, 605, {608, 602, 604, 603, kScanBandColumnsText, 5, kLaserOutputCaption}, NewBand(15.0, 40.0), true};
+    LaserGradeEngraveTechnics::kParameterPageTemplate,
+    607,
+    605,
+    {608, 602, 604, 603, kScanBandColumnsText, 5, kLaserOutputCaption},
+    NewBand(15.0, 40.0),
+    true};
 
 ScanParamPage::ScanParamPage(ScanTechnics& technics, const ScanPageProfile& profile, QWidget* parent)
-    : TechnicsPage(profile.templateNumber, kLaserOutputCaption, parent),
-      technics_(technics),
-      profile_(profile),
+    : TechnicsPage(profile.templateNumber, kLaserOutputCaption, parent), technics_(technics), profile_(profile),
       bands_(*this, profile.bands, technics.bands, profile.newBand) {}
 
 std::vector<int> ScanParamPage::LocalisedControls() const {

@@ -32,33 +32,38 @@ Int IntegerPart(double value) {
 
 std::string ShownText(const FieldBinding& binding, double value) {
     switch (binding.shown) {
-        case Shown::Fixed: return shell::FormatFixed(value, binding.decimals);
-        case Shown::ComboValue: return std::to_string(IntegerPart<std::int32_t>(value * binding.scale));
-        default: return std::to_string(IntegerPart<std::int32_t>(value));
+    case Shown::Fixed:
+        return shell::FormatFixed(value, binding.decimals);
+    case Shown::ComboValue:
+        return std::to_string(IntegerPart<std::int32_t>(value * binding.scale));
+    default:
+        return std::to_string(IntegerPart<std::int32_t>(value));
     }
 }
 
 void ShowField(const shell::TemplateDialog& dialog, const FieldBinding& binding) {
     const double value = FieldValue(binding.field);
     switch (binding.shown) {
-        case Shown::Fixed:
-        case Shown::Integer: SetControlText(dialog, binding.controls.front(), ShownText(binding, value)); break;
-        case Shown::Check:
-            if (auto* box = ControlOf<QAbstractButton>(dialog, binding.controls.front())) box->setChecked(value != 0.0);
-            break;
-        case Shown::Radio:
-            for (std::size_t index = 0; index < binding.controls.size(); ++index)
-                if (auto* radio = ControlOf<QAbstractButton>(dialog, binding.controls[index]))
-                    radio->setChecked(static_cast<double>(index) == value);
-            break;
-        case Shown::ComboValue:
-            if (auto* list = ControlOf<QComboBox>(dialog, binding.controls.front()))
-                list->setCurrentIndex(list->findText(QString::fromStdString(ShownText(binding, value))));
-            break;
-        case Shown::ComboIndex:
-            if (auto* list = ControlOf<QComboBox>(dialog, binding.controls.front()))
-                list->setCurrentIndex(value >= 0.0 && value < list->count() ? static_cast<int>(value) : -1);
-            break;
+    case Shown::Fixed:
+    case Shown::Integer:
+        SetControlText(dialog, binding.controls.front(), ShownText(binding, value));
+        break;
+    case Shown::Check:
+        if (auto* box = ControlOf<QAbstractButton>(dialog, binding.controls.front())) box->setChecked(value != 0.0);
+        break;
+    case Shown::Radio:
+        for (std::size_t index = 0; index < binding.controls.size(); ++index)
+            if (auto* radio = ControlOf<QAbstractButton>(dialog, binding.controls[index]))
+                radio->setChecked(static_cast<double>(index) == value);
+        break;
+    case Shown::ComboValue:
+        if (auto* list = ControlOf<QComboBox>(dialog, binding.controls.front()))
+            list->setCurrentIndex(list->findText(QString::fromStdString(ShownText(binding, value))));
+        break;
+    case Shown::ComboIndex:
+        if (auto* list = ControlOf<QComboBox>(dialog, binding.controls.front()))
+            list->setCurrentIndex(value >= 0.0 && value < list->count() ? static_cast<int>(value) : -1);
+        break;
     }
 }
 
@@ -66,32 +71,33 @@ void ShowField(const shell::TemplateDialog& dialog, const FieldBinding& binding)
 std::optional<double> TakeField(const shell::TemplateDialog& dialog, const FieldBinding& binding) {
     const double current = FieldValue(binding.field);
     switch (binding.shown) {
-        case Shown::Fixed:
-        case Shown::Integer: {
-            auto* edit = ControlOf<QLineEdit>(dialog, binding.controls.front());
-            if (!edit) return current;
-            const auto number = shell::ParseFiniteNumber(edit->text().toStdString());
-            if (!number) return std::nullopt;
-            if (binding.shown == Shown::Integer) return IntegerPart<std::int32_t>(*number);
-            return number;
-        }
-        case Shown::Check: return IsChecked(dialog, binding.controls.front()) ? 1.0 : 0.0;
-        case Shown::Radio:
-            for (std::size_t index = 0; index < binding.controls.size(); ++index)
-                if (IsChecked(dialog, binding.controls[index])) return static_cast<double>(index);
-            return current;
-        case Shown::ComboValue: {
-            auto* list = ControlOf<QComboBox>(dialog, binding.controls.front());
-            if (!list || list->currentIndex() < 0) return current;
-            const auto number = shell::ParseFiniteNumber(list->currentText().toStdString());
-            if (!number) return std::nullopt;
-            return *number * (1.0 / binding.scale);
-        }
-        case Shown::ComboIndex: {
-            auto* list = ControlOf<QComboBox>(dialog, binding.controls.front());
-            if (!list || list->currentIndex() < 0) return current;
-            return list->currentIndex();
-        }
+    case Shown::Fixed:
+    case Shown::Integer: {
+        auto* edit = ControlOf<QLineEdit>(dialog, binding.controls.front());
+        if (!edit) return current;
+        const auto number = shell::ParseFiniteNumber(edit->text().toStdString());
+        if (!number) return std::nullopt;
+        if (binding.shown == Shown::Integer) return IntegerPart<std::int32_t>(*number);
+        return number;
+    }
+    case Shown::Check:
+        return IsChecked(dialog, binding.controls.front()) ? 1.0 : 0.0;
+    case Shown::Radio:
+        for (std::size_t index = 0; index < binding.controls.size(); ++index)
+            if (IsChecked(dialog, binding.controls[index])) return static_cast<double>(index);
+        return current;
+    case Shown::ComboValue: {
+        auto* list = ControlOf<QComboBox>(dialog, binding.controls.front());
+        if (!list || list->currentIndex() < 0) return current;
+        const auto number = shell::ParseFiniteNumber(list->currentText().toStdString());
+        if (!number) return std::nullopt;
+        return *number * (1.0 / binding.scale);
+    }
+    case Shown::ComboIndex: {
+        auto* list = ControlOf<QComboBox>(dialog, binding.controls.front());
+        if (!list || list->currentIndex() < 0) return current;
+        return list->currentIndex();
+    }
     }
     return current;
 }

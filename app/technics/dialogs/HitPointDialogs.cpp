@@ -9,10 +9,10 @@ enum HoleValue { kHolePowerValue, kIntervalValue, kRadiationTimeValue };
 }  // namespace
 
 CHoleOptionsDlg::CHoleOptionsDlg(LaserHitPointTechnics& technics, QWidget* parent)
-    : TechnicsDialog(kTemplate,
-                     {.okButton = kOkButton, .cancelButton = kCancelButton, .checkBeforeCompare = true,
-                      .cancelClearsFlag = true},
-                     parent),
+    : TechnicsDialog(
+          kTemplate,
+          {.okButton = kOkButton, .cancelButton = kCancelButton, .checkBeforeCompare = true, .cancelClearsFlag = true},
+          parent),
       technics_(technics) {}
 
 std::vector<int> CHoleOptionsDlg::LocalisedControls() const {

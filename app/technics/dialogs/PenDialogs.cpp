@@ -22,8 +22,7 @@ bool CPenOptionsDlg::Acceptable(const FieldValues& values) const { return values
 void CPenOptionsDlg::Adjust(FieldValues& values) { values[kPenSpeedValue] = std::fabs(values[kPenSpeedValue]); }
 
 CPenParamPage::CPenParamPage(PenCutTechnics& technics, QWidget* parent)
-    : TechnicsPage(kTemplate, kKnifeCutCaption, parent),
-      technics_(technics),
+    : TechnicsPage(kTemplate, kKnifeCutCaption, parent), technics_(technics),
       circles_(*this, kCircleTable, technics.circleSpeeds, kNewCircleSpeedRow) {}
 
 std::vector<int> CPenParamPage::LocalisedControls() const {

@@ -32,8 +32,8 @@ class CPenParamPage final : public TechnicsPage {
 public:
     static constexpr int kTemplate = PenCutTechnics::kParameterPageTemplate;
     static constexpr OrderControls kOrder{6511, 6512, 6513, 6514, 6515};
-    static constexpr RowTableControls kCircleTable{6519, 6520, 6521, 6522, kCircleSpeedColumnsText, 2,
-                                                   kKnifeCutCaption};
+    static constexpr RowTableControls kCircleTable{
+        6519, 6520, 6521, 6522, kCircleSpeedColumnsText, 2, kKnifeCutCaption};
 
     CPenParamPage(PenCutTechnics& technics, QWidget* parent);
 

@@ -13,16 +13,16 @@
 // RunRowDialog (its modal row dialog) as overloads.
 #include <QTableWidget>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "app/shell/program/ProgramResources.h"
+#include "app/technics/dialogs/TechnicsDialog.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "shell/settings/NumberText.h"
 #include "shell/widgets/CSortListCtrl.h"
-#include "app/technics/dialogs/TechnicsDialog.h"
 
 namespace technics::dialogs {
 
@@ -95,9 +95,11 @@ public:
         while (list_->CountItems() > 0) list_->DeleteRow(list_->CountItems() - 1);
         for (std::size_t index = 0; index < rows_.size(); ++index) {
             const std::vector<double> cells = RowCells(rows_[index]);
-            const int row = list_->InsertRow(static_cast<int>(index), shell::FormatFixed(cells.front(), controls_.decimals));
+            const int row =
+                list_->InsertRow(static_cast<int>(index), shell::FormatFixed(cells.front(), controls_.decimals));
             for (std::size_t column = 1; column < cells.size(); ++column)
-                list_->SetCellText(row, static_cast<int>(column), shell::FormatFixed(cells[column], controls_.decimals));
+                list_->SetCellText(row, static_cast<int>(column),
+                                   shell::FormatFixed(cells[column], controls_.decimals));
             list_->SetItemValue(row, static_cast<std::int32_t>(index));
         }
     }

@@ -6,10 +6,10 @@
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
-#include "shell/settings/NumberText.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/settings/NumberText.h"
 
 namespace technics::dialogs {
 
@@ -58,7 +58,8 @@ void ApplyOrderRules(const shell::TemplateDialog& dialog, const OrderControls& c
     if (controls.gapOptimise == 0) return;
     const bool gapOptimise = IsChecked(dialog, controls.gapOptimise);
     if (gapOptimise)
-        if (auto* box = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(controls.autoDirection))) box->setChecked(true);
+        if (auto* box = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(controls.autoDirection)))
+            box->setChecked(true);
     EnableControl(dialog, controls.autoDirection, !gapOptimise);
 }
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/technics/dialogs/FieldBindings.h"
 #include "shell/localisation/TemplateDialog.h"
 #include "shell/widgets/COptionPage.h"
-#include "app/technics/dialogs/FieldBindings.h"
 
 namespace technics::dialogs {
 

@@ -88,7 +88,8 @@ ShxArcMove BulgeArc(const ShxPoint& from, const ShxPoint& to, int8_t bulge) {
     const double chord = std::hypot(to.x - from.x, to.y - from.y);
     if (bulge == 0 || chord == 0.0) return {ShxPolylineStroke{{from, to}}, to};
     const double height = chord * bulge / 127.0 * 0.5;
-    const ShxArcStroke arc = height > 0.0 ? ArcOverChord(from, to, chord, height) : ArcOverChord(to, from, chord, -height);
+    const ShxArcStroke arc =
+        height > 0.0 ? ArcOverChord(from, to, chord, height) : ArcOverChord(to, from, chord, -height);
     return {arc, to};
 }
 

@@ -42,25 +42,25 @@ com::ComPtr<ISet> CoreSetOf(const std::vector<ge::CurvePtr>& curves, int& unknow
 
 bool ShxCurveConverter::Converts(const ge::Curve2d& curve) {
     switch (curve.type()) {
-        case ge::EntityId::kCircArc2d:
-        case ge::EntityId::kLineSeg2d:
-        case ge::EntityId::kPolyline2d:
-            return true;
-        default:
-            return false;
+    case ge::EntityId::kCircArc2d:
+    case ge::EntityId::kLineSeg2d:
+    case ge::EntityId::kPolyline2d:
+        return true;
+    default:
+        return false;
     }
 }
 
 com::ComPtr<IUxGeCurve2d> ShxCurveConverter::Convert(const ge::Curve2d& curve) const {
     switch (curve.type()) {
-        case ge::EntityId::kCircArc2d:
-            return ArcsToBeziers(AcGeCircArcToCore(static_cast<const ge::CircArc2d&>(curve)).Get());
-        case ge::EntityId::kLineSeg2d:
-            return AcGeLineSegToCore(static_cast<const ge::LineSeg2d&>(curve));
-        case ge::EntityId::kPolyline2d:
-            return AcGePolylineToCore(static_cast<const ge::Polyline2d&>(curve));
-        default:
-            return nullptr;
+    case ge::EntityId::kCircArc2d:
+        return ArcsToBeziers(AcGeCircArcToCore(static_cast<const ge::CircArc2d&>(curve)).Get());
+    case ge::EntityId::kLineSeg2d:
+        return AcGeLineSegToCore(static_cast<const ge::LineSeg2d&>(curve));
+    case ge::EntityId::kPolyline2d:
+        return AcGePolylineToCore(static_cast<const ge::Polyline2d&>(curve));
+    default:
+        return nullptr;
     }
 }
 

@@ -25,9 +25,12 @@ int ShxFontFile::GetFileKind(const std::filesystem::path& path) {
     if (!in) return -1;
     switch (ReadShxSignature(in)) {
     case ShxFontKind::Shapes:
-    case ShxFontKind::Unifont: return 0;
-    case ShxFontKind::BigFont: return 1;
-    case ShxFontKind::None: break;
+    case ShxFontKind::Unifont:
+        return 0;
+    case ShxFontKind::BigFont:
+        return 1;
+    case ShxFontKind::None:
+        break;
     }
     return -1;
 }

@@ -154,10 +154,9 @@ void ReadShapesIndex(FileCursor& cursor, ShxFontHeader& header) {
 // Unicode fonts: a header with the font information, then (number, length, definition) records
 // to the end of the file. The recorded offset passes over the definition's empty name.
 void ReadUnifontIndex(FileCursor& cursor, ShxFontHeader& header) {
-    cursor.Read(4);  // shape count
+    cursor.Read(4);    // shape count
     cursor.ReadU16();  // information length
-    while (cursor.ReadU8() != 0) {
-    }
+    while (cursor.ReadU8() != 0) {}
     header.info.above = cursor.ReadU8();
     header.info.below = cursor.ReadU8();
     header.info.modes = cursor.ReadU8();
@@ -195,10 +194,17 @@ void ReadBigFontIndex(FileCursor& cursor, ShxFontHeader& header) {
 
 void ReadIndexOfKind(FileCursor& cursor, ShxFontHeader& header) {
     switch (header.kind) {
-    case ShxFontKind::Shapes: ReadShapesIndex(cursor, header); break;
-    case ShxFontKind::Unifont: ReadUnifontIndex(cursor, header); break;
-    case ShxFontKind::BigFont: ReadBigFontIndex(cursor, header); break;
-    case ShxFontKind::None: break;
+    case ShxFontKind::Shapes:
+        ReadShapesIndex(cursor, header);
+        break;
+    case ShxFontKind::Unifont:
+        ReadUnifontIndex(cursor, header);
+        break;
+    case ShxFontKind::BigFont:
+        ReadBigFontIndex(cursor, header);
+        break;
+    case ShxFontKind::None:
+        break;
     }
 }
 

@@ -26,8 +26,8 @@ struct ShxIndexEntry {
 };
 
 struct ShxFontInfo {
-    uint8_t above = 1;     // height of capitals above the base line
-    uint8_t below = 0;     // depth below the base line
+    uint8_t above = 1;  // height of capitals above the base line
+    uint8_t below = 0;  // depth below the base line
     uint8_t modes = 0;
     uint8_t encoding = 0;  // Unicode fonts only
     uint8_t width = 0;     // character width of an extended big font, 0 for every other file

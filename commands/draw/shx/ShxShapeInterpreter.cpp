@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-
 namespace kestrix {
 
 namespace {
@@ -12,10 +11,22 @@ namespace {
 // The sixteen directions of a vector byte. The half steps have slope 1/2; they are not unit
 // vectors.
 constexpr std::array<ShxPoint, 16> kDirections = {{
-    {1.0, 0.0}, {1.0, 0.5}, {1.0, 1.0}, {0.5, 1.0},
-    {0.0, 1.0}, {-0.5, 1.0}, {-1.0, 1.0}, {-1.0, 0.5},
-    {-1.0, 0.0}, {-1.0, -0.5}, {-1.0, -1.0}, {-0.5, -1.0},
-    {0.0, -1.0}, {0.5, -1.0}, {1.0, -1.0}, {1.0, -0.5},
+    {1.0, 0.0},
+    {1.0, 0.5},
+    {1.0, 1.0},
+    {0.5, 1.0},
+    {0.0, 1.0},
+    {-0.5, 1.0},
+    {-1.0, 1.0},
+    {-1.0, 0.5},
+    {-1.0, 0.0},
+    {-1.0, -0.5},
+    {-1.0, -1.0},
+    {-0.5, -1.0},
+    {0.0, -1.0},
+    {0.5, -1.0},
+    {1.0, -1.0},
+    {1.0, -0.5},
 }};
 
 constexpr std::size_t kMaxStackDepth = 4;
@@ -86,8 +97,7 @@ void ShxShapeInterpreter::InterpretShape(uint32_t shapeNumber, std::vector<ShxSt
     run.position = StartPosition(*definition);
     // The last byte of the definition (its closing 0) is never executed.
     run.commandEnd = static_cast<std::size_t>(std::clamp<int64_t>(length - 1, 0, bytesRead));
-    while (run.position < run.commandEnd && ExecuteCommand(run) == Flow::Continue) {
-    }
+    while (run.position < run.commandEnd && ExecuteCommand(run) == Flow::Continue) {}
     EmitOpenPolyline(run);
 }
 
@@ -115,10 +125,12 @@ ShxShapeInterpreter::Flow ShxShapeInterpreter::ExecuteCommand(ShapeRun& run) {
 
 // Under code 14 a command is read with its arguments but changes nothing, except codes 0, 7
 // and 15, which are carried out anyway.
-ShxShapeInterpreter::Flow ShxShapeInterpreter::ExecuteSpecialCode(ShapeRun& run, uint8_t code,
-                                                                  std::size_t codePosition, bool skipping) {
+ShxShapeInterpreter::Flow ShxShapeInterpreter::ExecuteSpecialCode(ShapeRun& run, uint8_t code, std::size_t codePosition,
+                                                                  bool skipping) {
     switch (code) {
-    case kPenUpCode: PenUp(run, codePosition); break;
+    case kPenUpCode:
+        PenUp(run, codePosition);
+        break;
     case kPenDownCode:
         if (!skipping) state_.penDown = true;
         break;
@@ -128,30 +140,44 @@ ShxShapeInterpreter::Flow ShxShapeInterpreter::ExecuteSpecialCode(ShapeRun& run,
             EmitOpenPolyline(run);
         }
         break;
-    case kDivideScaleCode: ScaleBy(run, true, skipping); break;
-    case kMultiplyScaleCode: ScaleBy(run, false, skipping); break;
+    case kDivideScaleCode:
+        ScaleBy(run, true, skipping);
+        break;
+    case kMultiplyScaleCode:
+        ScaleBy(run, false, skipping);
+        break;
     case kPushCode:
         if (!skipping) PushPosition();
         break;
     case kPopCode:
         if (!skipping) PopPosition(run);
         break;
-    case kSubshapeCode: return Subshape(run);
-    case kDisplacementCode: Displacement(run, skipping); break;
-    case kDisplacementListCode:
-        while (DisplacementListItem(run, skipping)) {
-        }
+    case kSubshapeCode:
+        return Subshape(run);
+    case kDisplacementCode:
+        Displacement(run, skipping);
         break;
-    case kOctantArcCode: DrawOctantArc(run, skipping); break;
-    case kFractionalArcCode: DrawFractionalArc(run, skipping); break;
-    case kBulgeArcCode: DrawBulgeArc(run, skipping); break;
+    case kDisplacementListCode:
+        while (DisplacementListItem(run, skipping)) {}
+        break;
+    case kOctantArcCode:
+        DrawOctantArc(run, skipping);
+        break;
+    case kFractionalArcCode:
+        DrawFractionalArc(run, skipping);
+        break;
+    case kBulgeArcCode:
+        DrawBulgeArc(run, skipping);
+        break;
     case kBulgeArcListCode:
         if (!skipping) EmitOpenPolyline(run);
-        while (DrawBulgeListItem(run, skipping)) {
-        }
+        while (DrawBulgeListItem(run, skipping)) {}
         break;
-    case kVerticalOnlyCode: run.skip = true; break;
-    case kEndShapeCode: return Flow::EndShape;
+    case kVerticalOnlyCode:
+        run.skip = true;
+        break;
+    case kEndShapeCode:
+        return Flow::EndShape;
     }
     return Flow::Continue;
 }
@@ -174,16 +200,17 @@ void ShxShapeInterpreter::MoveAlongVector(ShapeRun& run, uint8_t command) {
 // A 0 before the last two bytes read drops what the pen has drawn since the last emit.
 void ShxShapeInterpreter::PenUp(ShapeRun& run, std::size_t codePosition) {
     state_.penDown = false;
-    if (static_cast<int64_t>(codePosition) < static_cast<int64_t>(run.definition.length) - 2)
-        run.openPolyline.clear();
+    if (static_cast<int64_t>(codePosition) < static_cast<int64_t>(run.definition.length) - 2) run.openPolyline.clear();
 }
 
 // A factor of 0 would make every later length infinite; such a command is ignored.
 void ShxShapeInterpreter::ScaleBy(ShapeRun& run, bool divide, bool skipping) {
     const uint8_t factor = run.NextByte();
     if (skipping) return;
-    if (!divide) state_.scale *= factor;
-    else if (factor != 0) state_.scale /= factor;
+    if (!divide)
+        state_.scale *= factor;
+    else if (factor != 0)
+        state_.scale /= factor;
 }
 
 void ShxShapeInterpreter::PushPosition() {

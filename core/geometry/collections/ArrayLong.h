@@ -2,8 +2,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/interfaces/CollectionInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/CollectionInterfaces.h"
 
 namespace ux {
 

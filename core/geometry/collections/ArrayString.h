@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/interfaces/CollectionInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/CollectionInterfaces.h"
 
 namespace ux {
 

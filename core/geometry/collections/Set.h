@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/interfaces/CollectionInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/CollectionInterfaces.h"
 
 namespace ux {
 

@@ -121,7 +121,8 @@ HRESULT WriteProjectFile(BSTR fileName, BSTR key, LONG version, const ProjectPar
     // A record fails when the file refuses a write (a full disk); the storage layer then has the
     // reason, which the record's code alone would lose. A record that failed on its own leaves the
     // storage only "could not be made", and its own code tells more.
-    const bool storageExplains = !written && (SUCCEEDED(contents) || storage::ResultOf(written.error().code) == contents);
+    const bool storageExplains =
+        !written && (SUCCEEDED(contents) || storage::ResultOf(written.error().code) == contents);
     const HRESULT hr = storageExplains ? storage::ReportStatus(written) : contents;
     if (FAILED(hr)) parts.map->put_CurrentDocumentName(previousName);
     return hr;

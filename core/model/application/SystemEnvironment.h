@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/ApplicationInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ApplicationInterfaces.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

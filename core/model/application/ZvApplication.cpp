@@ -36,10 +36,8 @@ HRESULT HandOutKept(const com::ComPtr<T>& object, I** out) {
 IZvApplication* CurrentApplication() { return g_current; }
 
 ZvApplication::ZvApplication()
-    : view_(com::MakeObject<UxView>()),
-      map_(com::MakeObject<UxMap>().Get()),
-      commands_(com::MakeObject<CommandManager>()),
-      undo_(com::MakeObject<UndoRedoOperationStack>().Get()),
+    : view_(com::MakeObject<UxView>()), map_(com::MakeObject<UxMap>().Get()),
+      commands_(com::MakeObject<CommandManager>()), undo_(com::MakeObject<UndoRedoOperationStack>().Get()),
       environment_(com::MakeObject<SystemEnvironment>().Get()) {
     commands_->SetApplication(this);
     view_->SetApplication(this);

@@ -1,10 +1,10 @@
 #pragma once
-#include "core/interfaces/ApplicationInterfaces.h"
-#include "core/model/commands/CommandManager.h"
-#include "core/interfaces/UndoInterfaces.h"
-#include "core/interfaces/DocumentInternals.h"
-#include "core/model/document/UxMap.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ApplicationInterfaces.h"
+#include "core/interfaces/DocumentInternals.h"
+#include "core/interfaces/UndoInterfaces.h"
+#include "core/model/commands/CommandManager.h"
+#include "core/model/document/UxMap.h"
 #include "core/model/view/UxView.h"
 #include "platform/com/ComPtr.h"
 

@@ -13,8 +13,7 @@ HRESULT BatchOperation::Add(IOperation* pOperate) {
     return com::GuardCall([&] {
         // Room is made before the child learns of the application, so that nothing can fail
         // after it did; growing by half keeps a batch of many children linear.
-        if (children_.size() == children_.capacity())
-            children_.reserve(children_.size() + children_.size() / 2 + 8);
+        if (children_.size() == children_.capacity()) children_.reserve(children_.size() + children_.size() / 2 + 8);
         pOperate->InitOperation(context_.Application());
         children_.emplace_back(pOperate);
         return S_OK;

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/CommandInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/CommandInterfaces.h"
 
 namespace ux {
 

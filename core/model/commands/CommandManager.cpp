@@ -87,16 +87,33 @@ void CommandManager::DeliverInput(ITool* tool, ULONG message, ULONG wParam, LONG
     const LONG keyState = static_cast<LONG>(wParam);
     constexpr LONG kLeft = 0, kRight = 1;
     switch (message) {
-        case WM_KEYDOWN: calls.Run([&] { return tool->OnKeyDown(keyState, lParam); }); break;
-        case WM_KEYUP: calls.Run([&] { return tool->OnKeyUp(keyState, lParam); }); break;
-        case WM_MOUSEMOVE: calls.Run([&] { return tool->OnMouseMove(0, 0, x, y); }); break;
-        case WM_LBUTTONDOWN: calls.Run([&] { return tool->OnMouseDown(kLeft, keyState, x, y); }); break;
-        case WM_LBUTTONUP: calls.Run([&] { return tool->OnMouseUp(kLeft, keyState, x, y); }); break;
-        case WM_RBUTTONDOWN: calls.Run([&] { return tool->OnMouseDown(kRight, keyState, x, y); }); break;
-        case WM_RBUTTONUP: calls.Run([&] { return tool->OnMouseUp(kRight, keyState, x, y); }); break;
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK: calls.Run([&] { return tool->OnDblClick(); }); break;
-        default: break;
+    case WM_KEYDOWN:
+        calls.Run([&] { return tool->OnKeyDown(keyState, lParam); });
+        break;
+    case WM_KEYUP:
+        calls.Run([&] { return tool->OnKeyUp(keyState, lParam); });
+        break;
+    case WM_MOUSEMOVE:
+        calls.Run([&] { return tool->OnMouseMove(0, 0, x, y); });
+        break;
+    case WM_LBUTTONDOWN:
+        calls.Run([&] { return tool->OnMouseDown(kLeft, keyState, x, y); });
+        break;
+    case WM_LBUTTONUP:
+        calls.Run([&] { return tool->OnMouseUp(kLeft, keyState, x, y); });
+        break;
+    case WM_RBUTTONDOWN:
+        calls.Run([&] { return tool->OnMouseDown(kRight, keyState, x, y); });
+        break;
+    case WM_RBUTTONUP:
+        calls.Run([&] { return tool->OnMouseUp(kRight, keyState, x, y); });
+        break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+        calls.Run([&] { return tool->OnDblClick(); });
+        break;
+    default:
+        break;
     }
 }
 

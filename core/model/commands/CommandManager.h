@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/interfaces/CommandInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/CommandInterfaces.h"
 
 namespace ux {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/interfaces/ApplicationInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/OperationInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 

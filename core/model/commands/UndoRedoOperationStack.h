@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "core/interfaces/UndoInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/UndoInterfaces.h"
 
 namespace ux {
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "core/model/application/ZvApplication.h"
 #include "core/interfaces/CommandInterfaces.h"
-#include "core/model/control/MapWindow.h"
 #include "core/interfaces/DeviceHandles.h"
+#include "core/model/application/ZvApplication.h"
+#include "core/model/control/MapWindow.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/gdi/DeviceContext.h"
 
@@ -66,35 +66,38 @@ Window ScaledAbout(const Window& fitted, double mx, double my, double keeps) {
 
 bool IsOwnWindowMessage(uint32_t message) {
     switch (message) {
-        case WM_CHAR:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_MOUSEMOVE:
-        case WM_SETCURSOR:
-        case WM_SIZE: return true;
-        default: return false;
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_SETCURSOR:
+    case WM_SIZE:
+        return true;
+    default:
+        return false;
     }
 }
 
 bool IsPreTranslatedMessage(uint32_t message) {
     switch (message) {
-        case WM_CONTEXTMENU:
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK: return true;
-        default: return false;
+    case WM_CONTEXTMENU:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
     }
 }
 
-HRESULT Connect(IUnknown* source, REFIID events, IUnknown* sink, com::ComPtr<IConnectionPoint>& point,
-                DWORD& cookie) {
+HRESULT Connect(IUnknown* source, REFIID events, IUnknown* sink, com::ComPtr<IConnectionPoint>& point, DWORD& cookie) {
     const auto container = com::ComPtr<IUnknown>(source).As<IConnectionPointContainer>();
     if (!container) return E_NOINTERFACE;
     HRESULT hr = container->FindConnectionPoint(events, point.Put());
@@ -128,9 +131,10 @@ HRESULT Map::FinalConstruct() {
         application_ = com::ComPtr<IZvApplication>(application.Get());
         com::ComPtr<IUxMap> map;
         application_->GetMap(map.Put());
-        HRESULT hr = Connect(ActiveView().Get(), IID_IUxViewEvent, relay_->DefaultInterface(), viewConnection_,
-                             viewCookie_);
-        if (SUCCEEDED(hr)) hr = Connect(map.Get(), IID_IUxMapEvent, relay_->DefaultInterface(), mapConnection_, mapCookie_);
+        HRESULT hr =
+            Connect(ActiveView().Get(), IID_IUxViewEvent, relay_->DefaultInterface(), viewConnection_, viewCookie_);
+        if (SUCCEEDED(hr))
+            hr = Connect(map.Get(), IID_IUxMapEvent, relay_->DefaultInterface(), mapConnection_, mapCookie_);
         return hr;
     });
 }

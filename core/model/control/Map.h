@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
+#include "core/base/UxModule.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/MapControlInterfaces.h"
-#include "core/base/UxModule.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ConnectionPoints.h"
 #include "platform/ui/WindowMessages.h"

@@ -4,10 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/interfaces/ExternAttribInterface.h"
-#include "core/interfaces/ObjectContracts.h"
 #include "core/base/SmallBlocks.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ExternAttribInterface.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "platform/com/Bstr.h"
 
 namespace ux {

@@ -49,8 +49,8 @@ HRESULT LayerObjectTable::FindLayerByCode(LONG nLayerCode, IUxLayer** pRes) {
 }
 
 HRESULT LayerObjectTable::RemoveByCode(LONG nCode) {
-    const auto found = std::find_if(layers_.begin(), layers_.end(),
-                                    [&](const auto& layer) { return CodeOf(layer.Get()) == nCode; });
+    const auto found =
+        std::find_if(layers_.begin(), layers_.end(), [&](const auto& layer) { return CodeOf(layer.Get()) == nCode; });
     if (found != layers_.end()) layers_.erase(found);
     return S_OK;
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
-#include "core/base/UxModule.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

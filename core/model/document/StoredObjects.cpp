@@ -12,7 +12,7 @@ namespace {
 // sanitizers misreads such a block when malloc happens to place it 16 bytes into a page, and
 // crashes at exit.
 [[gnu::tls_model("initial-exec")]] thread_local int g_nesting = 0;
-}
+}  // namespace
 
 HRESULT StoredProgId(IUnknown* object, com::Bstr* progId) {
     if (!object || !progId) return E_POINTER;

@@ -1,8 +1,8 @@
 #include "core/model/document/UxLayer.h"
 
 #include "core/base/ResultHelpers.h"
-#include "core/model/document/ExternAttrib.h"
 #include "core/base/StoredValues.h"
+#include "core/model/document/ExternAttrib.h"
 #include "core/model/drawing/UxSymbol.h"
 #include "platform/com/ErrorInfo.h"
 

@@ -1,7 +1,7 @@
 #pragma once
+#include "core/base/UxModule.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
-#include "core/base/UxModule.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 

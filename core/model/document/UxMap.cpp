@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/base/ResultHelpers.h"
 #include "core/base/ArrayGrid.h"
+#include "core/base/ResultHelpers.h"
 #include "core/base/StoredClasses.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/model/document/StoredEntities.h"
@@ -319,8 +319,7 @@ HRESULT UxMap::AddArrayElement(double xOffset, double yOffset, double fAngle) {
 
 HRESULT UxMap::get_ArrayElementCount(LONG* pVal) { return Report(static_cast<LONG>(arrayElements_.size()), pVal); }
 
-HRESULT UxMap::GetArrayElementAt(LONG nIndex, double* xOffset, double* yOffset, double* fAngle,
-                                 VARIANT_BOOL* pRes) {
+HRESULT UxMap::GetArrayElementAt(LONG nIndex, double* xOffset, double* yOffset, double* fAngle, VARIANT_BOOL* pRes) {
     if (!pRes) return E_POINTER;
     *pRes = ToVariantBool(IsIndexIn(nIndex, arrayElements_.size()));
     if (!*pRes) return S_OK;

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "core/interfaces/DocumentInternals.h"
-#include "core/interfaces/ObjectContracts.h"
 #include "core/base/StoredValues.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/DocumentInternals.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoints.h"

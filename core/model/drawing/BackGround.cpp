@@ -1,8 +1,8 @@
 #include "core/model/drawing/BackGround.h"
 
 #include "core/base/ResultHelpers.h"
-#include "core/geometry/UxGePoint2d.h"
 #include "core/base/StoredValues.h"
+#include "core/geometry/UxGePoint2d.h"
 #include "core/model/drawing/TableDrawing.h"
 #include "core/model/drawing/UxSymbol.h"
 
@@ -50,9 +50,7 @@ HRESULT BackGround::put_TextColor(OLE_COLOR newVal) { return Store(settings_.tex
 HRESULT BackGround::get_DrawGrid(VARIANT_BOOL* pVal) { return Report(settings_.drawGrid, pVal); }
 HRESULT BackGround::put_DrawGrid(VARIANT_BOOL newVal) { return Store(settings_.drawGrid, newVal); }
 HRESULT BackGround::get_IsCenterCoordinate(VARIANT_BOOL* pVal) { return Report(settings_.isCenterCoordinate, pVal); }
-HRESULT BackGround::put_IsCenterCoordinate(VARIANT_BOOL newVal) {
-    return Store(settings_.isCenterCoordinate, newVal);
-}
+HRESULT BackGround::put_IsCenterCoordinate(VARIANT_BOOL newVal) { return Store(settings_.isCenterCoordinate, newVal); }
 HRESULT BackGround::get_TableBoxLineWidth(LONG* pVal) { return Report(settings_.tableBoxLineWidth, pVal); }
 HRESULT BackGround::put_TableBoxLineWidth(LONG newVal) { return Store(settings_.tableBoxLineWidth, newVal); }
 HRESULT BackGround::get_CenterLineColor(LONG* pVal) { return Report(settings_.centerLineColor, pVal); }

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/interfaces/ObjectContracts.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/BackGroundInterface.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "core/model/drawing/BackGroundSettings.h"
 
 namespace ux {

@@ -8,7 +8,6 @@ namespace ux {
 
 namespace {
 
-
 constexpr double kLow = -kSafeDeviceLimit;
 constexpr double kHigh = kSafeDeviceLimit;
 
@@ -57,7 +56,8 @@ struct Edge {
     }
 };
 
-constexpr std::array<Edge, 4> kEdges{{{true, kLow, false}, {true, kHigh, true}, {false, kLow, false}, {false, kHigh, true}}};
+constexpr std::array<Edge, 4> kEdges{
+    {{true, kLow, false}, {true, kHigh, true}, {false, kLow, false}, {false, kHigh, true}}};
 
 void ClipRingToEdge(const Edge& edge, const std::vector<ge::Point2d>& in, std::vector<ge::Point2d>& out) {
     out.clear();
@@ -71,7 +71,8 @@ void ClipRingToEdge(const Edge& edge, const std::vector<ge::Point2d>& in, std::v
 }
 
 // De Casteljau at t = 1/2.
-void SplitAtHalf(const std::array<ge::Point2d, 4>& p, std::array<ge::Point2d, 4>& left, std::array<ge::Point2d, 4>& right) {
+void SplitAtHalf(const std::array<ge::Point2d, 4>& p, std::array<ge::Point2d, 4>& left,
+                 std::array<ge::Point2d, 4>& right) {
     const auto mid = [](ge::Point2d a, ge::Point2d b) { return ge::Point2d{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
     const ge::Point2d m01 = mid(p[0], p[1]), m12 = mid(p[1], p[2]), m23 = mid(p[2], p[3]);
     const ge::Point2d m012 = mid(m01, m12), m123 = mid(m12, m23), m = mid(m012, m123);

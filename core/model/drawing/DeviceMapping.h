@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/ge/Point2d.h"
 #include "platform/gdi/Types.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -7,9 +7,7 @@ namespace ux {
 
 namespace {
 
-HRESULT HandOutSymbol(const com::ComPtr<IUxSymbol>& symbol, IUxSymbol** out) {
-    return out ? symbol.CopyTo(out) : S_OK;
-}
+HRESULT HandOutSymbol(const com::ComPtr<IUxSymbol>& symbol, IUxSymbol** out) { return out ? symbol.CopyTo(out) : S_OK; }
 
 }  // namespace
 
@@ -80,8 +78,7 @@ HRESULT Display::DrawCircle(IUxGeCircArc2d* pCircle, IUxSymbol* pSym, IExternAtt
     return Bracketed(pCircle, pSym, [&] { return pSym->DrawCircle(pCircle, pAttrib, xOffset, yOffset); });
 }
 
-HRESULT Display::DrawPoint(IUxGePoint2d* pPt, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset,
-                           double yOffset) {
+HRESULT Display::DrawPoint(IUxGePoint2d* pPt, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset, double yOffset) {
     return Bracketed(pPt, pSym, [&] { return pSym->DrawPoint(pPt, pAttrib, xOffset, yOffset); });
 }
 
@@ -135,23 +132,33 @@ HRESULT Display::DrawAs(IUxGeEntity2d* entity, REFIID iid,
     return (this->*method)(static_cast<I*>(raw), symbol, attrib, xOffset, yOffset);
 }
 
-HRESULT Display::Draw(IUxGeEntity2d* pEntity, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset,
-                      double yOffset) {
+HRESULT Display::Draw(IUxGeEntity2d* pEntity, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset, double yOffset) {
     if (!pEntity || !pSym) return S_OK;
     UXGEOTYPE type = UxNurbCurve2dType;
     const HRESULT hr = pEntity->get_type(&type);
     if (FAILED(hr)) return hr;
-    const auto as = [&](REFIID iid, auto method) { return DrawAs(pEntity, iid, method, pSym, pAttrib, xOffset, yOffset); };
+    const auto as = [&](REFIID iid, auto method) {
+        return DrawAs(pEntity, iid, method, pSym, pAttrib, xOffset, yOffset);
+    };
     switch (type) {
-        case UxPointEnt2dType: return as(IID_IUxGePoint2d, &Display::DrawPoint);
-        case UxLine2dType: return as(IID_IUxGeLineSeg2d, &Display::DrawLine);
-        case UxPolyline2dType: return as(IID_IUxGePolyline2d, &Display::DrawPolyline);
-        case UxCircArc2dType: return as(IID_IUxGeCircArc2d, &Display::DrawCircle);
-        case UxEllipArc2dType: return as(IID_IUxGeEllipArc2d, &Display::DrawEllipArc);
-        case UxCompositeCurve2dType: return as(IID_IUxGeCompositeCurve2d, &Display::DrawCompositeCurve);
-        case UxBezierCurve2dType: return as(IID_IUxGeBezier, &Display::DrawBezier);
-        case UxEnvelopeType: return as(IID_IUxGeBound2d, &Display::DrawBound);
-        default: return S_OK;  // NURBS curves and unknown kinds are not drawn
+    case UxPointEnt2dType:
+        return as(IID_IUxGePoint2d, &Display::DrawPoint);
+    case UxLine2dType:
+        return as(IID_IUxGeLineSeg2d, &Display::DrawLine);
+    case UxPolyline2dType:
+        return as(IID_IUxGePolyline2d, &Display::DrawPolyline);
+    case UxCircArc2dType:
+        return as(IID_IUxGeCircArc2d, &Display::DrawCircle);
+    case UxEllipArc2dType:
+        return as(IID_IUxGeEllipArc2d, &Display::DrawEllipArc);
+    case UxCompositeCurve2dType:
+        return as(IID_IUxGeCompositeCurve2d, &Display::DrawCompositeCurve);
+    case UxBezierCurve2dType:
+        return as(IID_IUxGeBezier, &Display::DrawBezier);
+    case UxEnvelopeType:
+        return as(IID_IUxGeBound2d, &Display::DrawBound);
+    default:
+        return S_OK;  // NURBS curves and unknown kinds are not drawn
     }
 }
 

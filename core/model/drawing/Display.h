@@ -28,8 +28,8 @@ public:
                       double yOffset) override;
     HRESULT DrawEllipArc(IUxGeEllipArc2d* pEllip, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset,
                          double yOffset) override;
-    HRESULT DrawCompositeCurve(IUxGeCompositeCurve2d* pCurve, IUxSymbol* pSym, IExternAttrib* pAttrib,
-                               double xOffset, double yOffset) override;
+    HRESULT DrawCompositeCurve(IUxGeCompositeCurve2d* pCurve, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset,
+                               double yOffset) override;
     HRESULT DrawLine(IUxGeLineSeg2d* pLine, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset,
                      double yOffset) override;
     HRESULT DrawBezier(IUxGeBezier* pBezier, IUxSymbol* pSym, IExternAttrib* pAttrib, double xOffset,

@@ -7,7 +7,6 @@ namespace ux {
 
 namespace {
 
-
 // Pens wider than this cover any window many times over; the limit keeps the width an integer
 // the drawing layer handles quickly.
 constexpr double kMaxPenWidth = 1 << 16;
@@ -20,7 +19,9 @@ int32_t TruncateInto(double value, double low, double high) {
     return static_cast<int32_t>(std::trunc(std::clamp(value, low, high)));
 }
 
-bool AllSafe(std::span<const ge::Point2d> points) { return std::all_of(points.begin(), points.end(), IsSafeDevicePoint); }
+bool AllSafe(std::span<const ge::Point2d> points) {
+    return std::all_of(points.begin(), points.end(), IsSafeDevicePoint);
+}
 
 void ToDevicePoints(std::span<const ge::Point2d> points, std::vector<gdi::POINT>& out) {
     out.clear();
@@ -113,16 +114,25 @@ void SymbolPainter::Marker(ge::Point2d centre, const MarkerStyle& style) {
     const gdi::POINT c = ToDevicePoint(centre);
     const int32_t s = MarkerHalfSize(style);
     switch (style.pointType) {
-        case 1: return DrawSquare(c, s);
-        case 2: dc_->Rectangle(c.x - s, c.y - s, c.x + s, c.y + s); return;
-        case 3: dc_->Ellipse(c.x - s, c.y - s, c.x + s, c.y + s); return;
-        case 4: return DrawCross(c, s);
-        case 5: return DrawTriangle(c, s);
-        case 6: return DrawArrowHead(c, style.angle, mapping_.xWorldPerDev <= 0.0);
-        case 7:
-            DrawArrowHead(c, style.angle, false);
-            return DrawSmallCircle(c);
-        default: return;
+    case 1:
+        return DrawSquare(c, s);
+    case 2:
+        dc_->Rectangle(c.x - s, c.y - s, c.x + s, c.y + s);
+        return;
+    case 3:
+        dc_->Ellipse(c.x - s, c.y - s, c.x + s, c.y + s);
+        return;
+    case 4:
+        return DrawCross(c, s);
+    case 5:
+        return DrawTriangle(c, s);
+    case 6:
+        return DrawArrowHead(c, style.angle, mapping_.xWorldPerDev <= 0.0);
+    case 7:
+        DrawArrowHead(c, style.angle, false);
+        return DrawSmallCircle(c);
+    default:
+        return;
     }
 }
 

@@ -150,18 +150,20 @@ void TablePainter::Frame() {
     const int32_t x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
     const int32_t m = static_cast<int32_t>(dc_.GetDeviceCaps(gdi::LOGPIXELSX) * kInchesPerMm);
     switch (s_.frameType) {
-        case 0: return ClosedRectangle(p1, p2);
-        case 1:
-            Stroke({{x1, y2}, {x1, y1}, {x2, y1}});
-            Stroke({{x1 - m, y2 + 2 * m}, {x1, y2}, {x1 + m, y2 + 2 * m}});
-            Stroke({{x2 - 2 * m, y1 + m}, {x2, y1}, {x2 - 2 * m, y1 - m}});
-            return;
-        case 2:
-            Stroke({{x1, y2}, {x2, y2}, {x2, y1}});
-            Stroke({{x1 + 2 * m, y2 + m}, {x1, y2}, {x1 + 2 * m, y2 - m}});
-            Stroke({{x2 - m, y1 - 2 * m}, {x2, y1}, {x2 + m, y1 - 2 * m}});
-            return;
-        default: return;
+    case 0:
+        return ClosedRectangle(p1, p2);
+    case 1:
+        Stroke({{x1, y2}, {x1, y1}, {x2, y1}});
+        Stroke({{x1 - m, y2 + 2 * m}, {x1, y2}, {x1 + m, y2 + 2 * m}});
+        Stroke({{x2 - 2 * m, y1 + m}, {x2, y1}, {x2 - 2 * m, y1 - m}});
+        return;
+    case 2:
+        Stroke({{x1, y2}, {x2, y2}, {x2, y1}});
+        Stroke({{x1 + 2 * m, y2 + m}, {x1, y2}, {x1 + 2 * m, y2 - m}});
+        Stroke({{x2 - m, y1 - 2 * m}, {x2, y1}, {x2 + m, y1 - 2 * m}});
+        return;
+    default:
+        return;
     }
 }
 

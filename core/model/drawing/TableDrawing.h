@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/model/drawing/BackGroundSettings.h"
 #include "core/interfaces/DisplayInterfaces.h"
+#include "core/model/drawing/BackGroundSettings.h"
 #include "platform/gdi/DeviceContext.h"
 
 namespace ux {

@@ -1,21 +1,18 @@
 #include "core/model/drawing/UxSymbol.h"
 
-#include "core/geometry/ArcBezierConversion.h"
 #include <optional>
-
 #include "core/geometry/ArcBezierConversion.h"
+
 #include "core/base/ResultHelpers.h"
-#include "core/geometry/UxGeBezier.h"
-#include "core/geometry/UxGeEllipArc2d.h"
+#include "core/base/StoredValues.h"
+#include "core/geometry/ArcBezierConversion.h"
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeEllipArc2d.h"
 #include "core/geometry/UxGePolyline2d.h"
-#include "core/base/StoredValues.h"
 
 namespace ux {
 
 namespace {
-
 
 // The step with which the polygon's curves are densified; with only their own vertices asked for,
 // polylines and segments hand out their vertices whatever the step.
@@ -127,8 +124,8 @@ HRESULT UxSymbol::put_IsRefrenceScale(VARIANT_BOOL newVal) {
     return S_OK;
 }
 
-HRESULT UxSymbol::SetDeviceContent(OLE_HANDLE hdc, double WorldPerDev, double xDevLB, double yDevLB,
-                                   double xWorldLB, double yWorldLB) {
+HRESULT UxSymbol::SetDeviceContent(OLE_HANDLE hdc, double WorldPerDev, double xDevLB, double yDevLB, double xWorldLB,
+                                   double yWorldLB) {
     return SetDeviceContent2(hdc, WorldPerDev, WorldPerDev, xDevLB, yDevLB, xWorldLB, yWorldLB);
 }
 

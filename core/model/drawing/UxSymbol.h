@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/ObjectContracts.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/model/drawing/SymbolPainter.h"
 

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/base/ArrayGrid.h"
 #include "core/base/ResultHelpers.h"
+#include "core/base/UxModule.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/ExtentInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
-#include "core/base/ArrayGrid.h"
-#include "core/base/UxModule.h"
 #include "platform/com/ComPtr.h"
 
 namespace ux {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <new>
 
+#include "core/base/StoredValues.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/model/document/ExternAttrib.h"
-#include "core/base/StoredValues.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace ux {
@@ -54,7 +54,9 @@ void WriteLeadPoint(RecordWriter& writer, IUxGePoint2d* lead) {
     writer.Presence(lead != nullptr);
     if (!lead) return;
     const auto persist = com::ComPtr<IUxGePoint2d>(lead).As<IPersistObject>();
-    writer.I4(UxPointEnt2dType).Nested([&](IStream* stream) { return persist ? persist->Write(stream) : E_NOINTERFACE; });
+    writer.I4(UxPointEnt2dType).Nested([&](IStream* stream) {
+        return persist ? persist->Write(stream) : E_NOINTERFACE;
+    });
 }
 
 void ReadLeadPoint(RecordReader& reader, LONG version, com::ComPtr<IUxGePoint2d>* lead, const char* source) {

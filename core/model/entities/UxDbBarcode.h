@@ -3,9 +3,9 @@
 // entities of the object-extension library. It keeps the entity contract so that any caller that
 // obtains one gets defined results: most operations succeed without effect, those that would have
 // to produce an object or a type answer E_NOTIMPL, and its record is a single end marker.
-#include "core/interfaces/ObjectContracts.h"
-#include "core/interfaces/EntityInterfaces.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/ObjectContracts.h"
 
 namespace ux {
 

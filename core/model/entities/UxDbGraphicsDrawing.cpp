@@ -5,8 +5,8 @@
 
 #include "core/geometry/CurveQueries.h"
 #include "core/geometry/GeometryBridge.h"
-#include "core/model/entities/UxDbGraphics.h"
 #include "core/model/drawing/UxSymbol.h"
+#include "core/model/entities/UxDbGraphics.h"
 #include "platform/gdi/Types.h"
 
 namespace ux {

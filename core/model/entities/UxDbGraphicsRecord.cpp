@@ -104,7 +104,8 @@ void UxDbGraphics::ReadRecord(RecordReader& reader, LONG version, OwnedState* st
     if (!reader.Ok()) return;
     state->geometry = CreateStoredGeometry(type);
     const auto geometry = state->geometry.As<IPersistObject>();
-    if (!geometry) return FailDamagedRecord(reader, "A geometry entity's record names an unknown kind of geometry.", kSource);
+    if (!geometry)
+        return FailDamagedRecord(reader, "A geometry entity's record names an unknown kind of geometry.", kSource);
     reader.Nested([&](IStream* stream) { return geometry->Read(stream, version); });
 
     TechnicsState& technics = state->technics;

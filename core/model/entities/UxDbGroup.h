@@ -19,8 +19,8 @@
 
 namespace ux {
 
-class UxDbGroup : public EntityObject<IUxDbGroup, IUxDbEntity, IClone, IPersistObject, ITechnicsProp, IPersist,
-                                      IMapMemberOwner> {
+class UxDbGroup
+    : public EntityObject<IUxDbGroup, IUxDbEntity, IClone, IPersistObject, ITechnicsProp, IPersist, IMapMemberOwner> {
 public:
     UxDbGroup();
 

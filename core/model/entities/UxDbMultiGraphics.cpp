@@ -102,9 +102,8 @@ HRESULT UxDbMultiGraphics::DrawEntity(IDisplay* display, IUxSymbol* given, bool 
         const ArrayDrawing array = PrepareArrayDrawing(this, state_, display);
         if (!array.draw) return S_OK;
         const auto eachCopy = [&](auto&& draw) {
-            ForEachArrayCopy(state_, array.width, array.height, [&](double dx, double dy) {
-                draw(array.copySymbol.Get(), xOffset + dx, yOffset + dy);
-            });
+            ForEachArrayCopy(state_, array.width, array.height,
+                             [&](double dx, double dy) { draw(array.copySymbol.Get(), xOffset + dx, yOffset + dy); });
         };
         if (state_->fillMode != 0) {
             const auto polygon = CreateSetObject();
@@ -112,7 +111,9 @@ HRESULT UxDbMultiGraphics::DrawEntity(IDisplay* display, IUxSymbol* given, bool 
             for (const auto& geometry : geometries_) {
                 if (geometry.As<IUxGeCurve2d>()) polygon->Add(geometry.Get());
             }
-            const auto draw = [&](IUxSymbol* with, double x, double y) { display->DrawPolygon(polygon.Get(), with, x, y); };
+            const auto draw = [&](IUxSymbol* with, double x, double y) {
+                display->DrawPolygon(polygon.Get(), with, x, y);
+            };
             draw(symbol.Get(), xOffset, yOffset);
             eachCopy(draw);
             return S_OK;

@@ -4,9 +4,9 @@
 // set of entity values. Unlike a group's members, its geometries are no entities of the map.
 #include <vector>
 
+#include "core/interfaces/MultiGraphicsInterface.h"
 #include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityParts.h"
-#include "core/interfaces/MultiGraphicsInterface.h"
 
 namespace ux {
 

@@ -1,7 +1,7 @@
 // The multi-geometry entity's record: its geometries stored by class, the technics values, the
 // attribute list and lead points, and the values every entity record ends with.
-#include "core/model/document/StoredObjects.h"
 #include "core/base/StoredValues.h"
+#include "core/model/document/StoredObjects.h"
 #include "core/model/entities/UxDbMultiGraphics.h"
 #include "platform/com/Bstr.h"
 
@@ -67,8 +67,8 @@ HRESULT UxDbMultiGraphics::WriteRecord(RecordWriter& writer) const {
     std::vector<StoredGeometry> stored;
     const HRESULT hr = StoredGeometries(geometries_, &stored);
     if (FAILED(hr)) {
-        com::SetErrorDescription("The multi-geometry entity holds a geometry that cannot be stored.", kMultiGraphicsSource,
-                                 IID_IPersistObject);
+        com::SetErrorDescription("The multi-geometry entity holds a geometry that cannot be stored.",
+                                 kMultiGraphicsSource, IID_IPersistObject);
         return hr;
     }
     writer.Count(static_cast<LONG>(stored.size()));

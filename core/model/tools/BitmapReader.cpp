@@ -19,8 +19,8 @@ DrawingRead ReadBmpFile(const std::filesystem::path& file) {
     TextFileReader reader;
     if (!reader.Open(file)) return DrawingRead::CannotRead(file);
     const std::string_view contents = reader.Contents();
-    const auto dib = ReadDIBFromFile(
-        std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+    const auto dib =
+        ReadDIBFromFile(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
     if (!dib) return DrawingRead::Damaged(file, dib.error().message);
     const std::int32_t width = DIBWidth(*dib);
     const std::int32_t height = DIBHeight(*dib);

@@ -18,8 +18,8 @@ std::filesystem::path PathOf(BSTR fileName) { return std::filesystem::path(com::
 // Geometry of the outside library would cross here as a raw memory address, which nothing in
 // this system hands through a variant.
 HRESULT RefuseAddressConversion() {
-    com::SetErrorDescription("Geometry of the outside geometry library is not passed by its memory address.", kDataToolSource,
-                             IID_IDataTool);
+    com::SetErrorDescription("Geometry of the outside geometry library is not passed by its memory address.",
+                             kDataToolSource, IID_IDataTool);
     return E_NOTIMPL;
 }
 

@@ -28,10 +28,14 @@ DrawingFileKind DrawingFileKindOf(std::string_view fileName) {
 
 DrawingRead ReadDrawingFile(DrawingFileKind kind, const std::filesystem::path& file) {
     switch (kind) {
-    case DrawingFileKind::Hpgl: return ReadPltFile(file);
-    case DrawingFileKind::Illustrator: return ReadAiFile(file);
-    case DrawingFileKind::Bitmap: return ReadBmpFile(file);
-    case DrawingFileKind::Unknown: break;
+    case DrawingFileKind::Hpgl:
+        return ReadPltFile(file);
+    case DrawingFileKind::Illustrator:
+        return ReadAiFile(file);
+    case DrawingFileKind::Bitmap:
+        return ReadBmpFile(file);
+    case DrawingFileKind::Unknown:
+        break;
     }
     return DrawingRead();
 }

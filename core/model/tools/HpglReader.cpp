@@ -136,10 +136,12 @@ public:
         }
         if (!pen) return std::nullopt;
         const auto numbers = ParseHpglNumbers(command.parameters);
-        if (!numbers) return "the command " + command.name + " has coordinates that are not numbers: " +
-                             QuoteForMessage(command.parameters);
+        if (!numbers)
+            return "the command " + command.name +
+                   " has coordinates that are not numbers: " + QuoteForMessage(command.parameters);
         if (numbers->size() % 2 != 0)
-            return "the command " + command.name + " has an unpaired coordinate: " + QuoteForMessage(command.parameters);
+            return "the command " + command.name +
+                   " has an unpaired coordinate: " + QuoteForMessage(command.parameters);
         if (command.name == "PA") relative_ = false;
         if (command.name == "PR") relative_ = true;
         if (command.name == "PU") LiftPen();
@@ -162,7 +164,8 @@ private:
 
     // A run that never left its first point draws no line.
     void LiftPen() {
-        const bool drawn = std::any_of(run_.begin(), run_.end(), [&](const MapPoint& p) { return !(p == run_.front()); });
+        const bool drawn =
+            std::any_of(run_.begin(), run_.end(), [&](const MapPoint& p) { return !(p == run_.front()); });
         if (down_ && drawn) items_.emplace_back(Outline{{CurveRun{RunKind::Straight, std::move(run_)}}});
         run_.clear();
         down_ = false;

@@ -55,9 +55,12 @@ std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view text) {
 std::uint64_t SourceRowBytes(const IllustratorRasterHeader& header) {
     const auto width = static_cast<std::uint64_t>(header.width);
     switch (header.bitsPerPixel) {
-    case 24: return width * 3;
-    case 8: return width;
-    default: return (width + 7) / 8;
+    case 24:
+        return width * 3;
+    case 8:
+        return width;
+    default:
+        return (width + 7) / 8;
     }
 }
 

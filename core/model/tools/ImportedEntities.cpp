@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CompositeCurveInterfaces.h"
-#include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/ImageInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
+#include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Runtime.h"
 
 namespace ux {
@@ -85,8 +85,9 @@ com::Variant ByteArray(const std::vector<std::uint8_t>& bytes) {
 void AddRaster(ISet* set, const RasterPicture& picture) {
     const auto image = CreateOrThrow<IUxDbImage>(CLSID_UxDbImage);
     const auto manager = ManagerOf(image.Get());
-    com::ThrowIfFailed(manager->ConstructDib(picture.width, picture.height, picture.bitsPerPixel, ByteArray(picture.rows)),
-                       IID_IImageDibManage);
+    com::ThrowIfFailed(
+        manager->ConstructDib(picture.width, picture.height, picture.bitsPerPixel, ByteArray(picture.rows)),
+        IID_IImageDibManage);
     AddEntity(set, image.As<IUxDbEntity>().Get(), MakeBoxGeometry(picture.box).Get());
 }
 

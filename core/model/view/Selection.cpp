@@ -56,8 +56,8 @@ std::vector<Handle> HandlesAround(LONG showHandle, double xmin, double xmax, dou
                 {LocationBottomRight, xmax, ymin}};
     }
     if (showHandle == 2) {
-        return {{LocationTopLeft, xmin, ymax},     {LocationTopMiddle, xm, ymax},   {LocationTopRight, xmax, ymax},
-                {LocationMiddleLeft, xmin, ym},    {LocationMiddleRight, xmax, ym}, {LocationBottomLeft, xmin, ymin},
+        return {{LocationTopLeft, xmin, ymax},    {LocationTopMiddle, xm, ymax},    {LocationTopRight, xmax, ymax},
+                {LocationMiddleLeft, xmin, ym},   {LocationMiddleRight, xmax, ym},  {LocationBottomLeft, xmin, ymin},
                 {LocationBottomMiddle, xm, ymin}, {LocationBottomRight, xmax, ymin}};
     }
     return {};
@@ -66,10 +66,8 @@ std::vector<Handle> HandlesAround(LONG showHandle, double xmin, double xmax, dou
 }  // namespace
 
 Selection::Selection()
-    : bound_(com::CreateInstance<IUxGeBound2d>(CLSID_UxGeBound2d)),
-      symbol_(UxSymbol::Make(0x0000FF)),
-      centerSymbol_(UxSymbol::Make(0xFF0000)),
-      markerSymbol_(UxSymbol::Make(0x1F0000)) {
+    : bound_(com::CreateInstance<IUxGeBound2d>(CLSID_UxGeBound2d)), symbol_(UxSymbol::Make(0x0000FF)),
+      centerSymbol_(UxSymbol::Make(0xFF0000)), markerSymbol_(UxSymbol::Make(0x1F0000)) {
     if (symbol_) symbol_->put_LineWidth(2.0);
     if (centerSymbol_) centerSymbol_->put_LineWidth(2.0);
     if (markerSymbol_) {
@@ -170,8 +168,7 @@ void Selection::DrawTracker(IDisplay* display, double xmin, double xmax, double 
     DrawLineBetween(display, centerSymbol_.Get(), cx - arm, cy + arm, cx + arm, cy - arm);
     const double margin = 3 * res;
     const LONG handles = std::max<LONG>(showHandle_, 1);
-    for (const Handle& handle :
-         HandlesAround(handles, xmin - margin, xmax + margin, ymin - margin, ymax + margin)) {
+    for (const Handle& handle : HandlesAround(handles, xmin - margin, xmax + margin, ymin - margin, ymax + margin)) {
         DrawPointAt(display, markerSymbol_.Get(), handle.x, handle.y);
     }
 }

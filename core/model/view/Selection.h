@@ -2,8 +2,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/interfaces/ApplicationLink.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ApplicationLink.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ComPtr.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/interfaces/CommandInterfaces.h"
-#include "core/geometry/BoxUnion.h"
 #include "core/base/ArrayGrid.h"
-#include "core/model/drawing/BackGround.h"
+#include "core/geometry/BoxUnion.h"
+#include "core/interfaces/CommandInterfaces.h"
 #include "core/interfaces/DeviceHandles.h"
+#include "core/model/drawing/BackGround.h"
 #include "core/model/drawing/Display.h"
 #include "core/model/view/Selection.h"
 #include "platform/com/ErrorInfo.h"
@@ -48,8 +48,8 @@ void ClipRun(PaintRun& run, gdi::DeviceContext* dc, IDisplayTransformation* tran
     transformation->ToMapPoint(clip.right, clip.bottom, &x2, &y2);
     const double reach = kReachBeyondBox * run.resolution;
     run.clipped = true;
-    run.clip = Box{std::min(x1, x2) - reach, std::max(x1, x2) + reach, std::min(y1, y2) - reach,
-                   std::max(y1, y2) + reach};
+    run.clip =
+        Box{std::min(x1, x2) - reach, std::max(x1, x2) + reach, std::min(y1, y2) - reach, std::max(y1, y2) + reach};
 }
 
 // The style an entity is drawn in: its own in copy (0, 0), the array symbol in the others.
@@ -208,8 +208,8 @@ bool PaintClipped(IUxDrawingOrderNear* near, const PaintRun& run, IUxEntityVisit
 void DrawOutline(IDisplay* display, IUxSymbol* symbol, const Box& box, double x, double y) {
     auto line = com::CreateInstance<IUxGePolyline2d>(CLSID_UxGePolyline2d);
     if (!line) return;
-    const double corners[][2] = {{box.xMin, box.yMin}, {box.xMax, box.yMin}, {box.xMax, box.yMax},
-                                 {box.xMin, box.yMax}, {box.xMin, box.yMin}};
+    const double corners[][2] = {
+        {box.xMin, box.yMin}, {box.xMax, box.yMin}, {box.xMax, box.yMax}, {box.xMin, box.yMax}, {box.xMin, box.yMin}};
     for (const auto& corner : corners) line->Add(x + corner[0], y + corner[1]);
     display->DrawPolyline(line.Get(), symbol, nullptr, 0, 0);
 }
@@ -217,10 +217,8 @@ void DrawOutline(IDisplay* display, IUxSymbol* symbol, const Box& box, double x,
 }  // namespace
 
 UxView::UxView()
-    : sinks_(IID_IUxViewEvent),
-      display_(com::MakeObject<Display>().Get()),
-      selection_(com::MakeObject<Selection>().Get()),
-      background_(com::MakeObject<BackGround>()) {}
+    : sinks_(IID_IUxViewEvent), display_(com::MakeObject<Display>().Get()),
+      selection_(com::MakeObject<Selection>().Get()), background_(com::MakeObject<BackGround>()) {}
 
 template <class Call>
 void UxView::Fire(Call&& call) {

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/interfaces/ApplicationLink.h"
 #include "core/base/UxModule.h"
-#include "core/model/drawing/BackGround.h"
+#include "core/interfaces/ApplicationLink.h"
 #include "core/interfaces/ViewInterfaces.h"
+#include "core/model/drawing/BackGround.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoints.h"
 

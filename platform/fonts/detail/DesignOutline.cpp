@@ -14,8 +14,7 @@ DesignPoint Midpoint(const DesignPoint& a, const DesignPoint& b) { return Lerp(a
 
 Segment LineSegment(const DesignPoint& from, const DesignPoint& to) { return {1, {from, to}}; }
 
-void AppendQuadraticSpline(std::vector<Segment>& out, DesignPoint& previous,
-                           const std::vector<DesignPoint>& points) {
+void AppendQuadraticSpline(std::vector<Segment>& out, DesignPoint& previous, const std::vector<DesignPoint>& points) {
     if (points.size() == 1) {
         out.push_back(LineSegment(previous, points.front()));
         previous = points.front();
@@ -83,8 +82,7 @@ std::vector<double> TurningParameters(const Segment& segment, double DesignPoint
     }
     if (segment.degree == 3) {
         // B'(t)/3 = (p1 - p0) + 2 (p0 - 2 p1 + p2) t + (p3 - 3 p2 + 3 p1 - p0) t²
-        return RootsInUnitInterval(p[1].*axis - p[0].*axis,
-                                   2.0 * (p[0].*axis - 2 * p[1].*axis + p[2].*axis),
+        return RootsInUnitInterval(p[1].*axis - p[0].*axis, 2.0 * (p[0].*axis - 2 * p[1].*axis + p[2].*axis),
                                    p[3].*axis - 3 * p[2].*axis + 3 * p[1].*axis - p[0].*axis);
     }
     return {};
@@ -125,8 +123,7 @@ int QuadraticPieceCount(const Segment& cubic, double tolerance) {
 // Quadratic control point that matches the cubic's end tangents on average.
 DesignPoint QuadraticControl(const Segment& cubic) {
     const auto& p = cubic.points;
-    return {(3.0 * (p[1].x + p[2].x) - p[0].x - p[3].x) / 4.0,
-            (3.0 * (p[1].y + p[2].y) - p[0].y - p[3].y) / 4.0};
+    return {(3.0 * (p[1].x + p[2].x) - p[0].x - p[3].x) / 4.0, (3.0 * (p[1].y + p[2].y) - p[0].y - p[3].y) / 4.0};
 }
 
 void AppendQuadraticPieces(std::vector<DesignCurve>& out, Segment cubic, double tolerance) {
@@ -193,8 +190,9 @@ void Shear(std::vector<DesignContour>& contours, double slope) {
 
 void ConvertCubicsToQuadratics(std::vector<DesignContour>& contours, double tolerance) {
     for (DesignContour& contour : contours) {
-        const bool hasCubic = std::any_of(contour.curves.begin(), contour.curves.end(),
-                                          [](const DesignCurve& curve) { return curve.type == CurveType::CubicSpline; });
+        const bool hasCubic = std::any_of(contour.curves.begin(), contour.curves.end(), [](const DesignCurve& curve) {
+            return curve.type == CurveType::CubicSpline;
+        });
         if (hasCubic) contour.curves = QuadraticCurves(contour, tolerance);
     }
 }

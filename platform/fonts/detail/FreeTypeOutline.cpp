@@ -14,9 +14,12 @@ struct TaggedPoint {
 
 PointKind KindOfTag(unsigned char tag) {
     switch (FT_CURVE_TAG(tag)) {
-    case FT_CURVE_TAG_CONIC: return PointKind::Conic;
-    case FT_CURVE_TAG_CUBIC: return PointKind::Cubic;
-    default: return PointKind::OnCurve;
+    case FT_CURVE_TAG_CONIC:
+        return PointKind::Conic;
+    case FT_CURVE_TAG_CUBIC:
+        return PointKind::Cubic;
+    default:
+        return PointKind::OnCurve;
     }
 }
 
@@ -56,8 +59,8 @@ public:
 
 private:
     void Append(CurveType type, std::vector<DesignPoint> points) {
-        const bool extendsLast = !contour_.curves.empty() && contour_.curves.back().type == type &&
-                                 type != CurveType::QuadraticSpline;
+        const bool extendsLast =
+            !contour_.curves.empty() && contour_.curves.back().type == type && type != CurveType::QuadraticSpline;
         if (!extendsLast) contour_.curves.push_back({type, {}});
         auto& target = contour_.curves.back().points;
         target.insert(target.end(), points.begin(), points.end());
@@ -108,7 +111,8 @@ std::vector<DesignContour> ContoursFromFreeType(const FT_Outline& outline, doubl
         points.clear();
         for (int i = first; i <= last; ++i) {
             const FT_Vector& v = outline.points[i];
-            points.push_back({{static_cast<double>(v.x) * unit, static_cast<double>(v.y) * unit}, KindOfTag(outline.tags[i])});
+            points.push_back(
+                {{static_cast<double>(v.x) * unit, static_cast<double>(v.y) * unit}, KindOfTag(outline.tags[i])});
         }
         DesignContour contour = BuildContour(points);
         if (!contour.curves.empty()) contours.push_back(std::move(contour));

@@ -85,7 +85,9 @@ private:
     // A box that is never empty, tested inline: the trees are queried millions of times.
     struct Box {
         double x0, y0, x1, y1;
-        static Box Of(const BoundBlock2d& b) { return {b.minPoint().x, b.minPoint().y, b.maxPoint().x, b.maxPoint().y}; }
+        static Box Of(const BoundBlock2d& b) {
+            return {b.minPoint().x, b.minPoint().y, b.maxPoint().x, b.maxPoint().y};
+        }
         bool isDisjoint(const Box& o) const { return o.x0 > x1 || o.x1 < x0 || o.y0 > y1 || o.y1 < y0; }
         void extend(const Box& o);
         double distanceTo(const Point2d& p) const {
@@ -107,7 +109,7 @@ private:
     std::vector<double> centreY_;
     std::vector<double> sumX_;
     std::vector<double> sumY_;
-    std::vector<int> order_;       // the boxes that are not empty
+    std::vector<int> order_;  // the boxes that are not empty
     std::vector<Node> nodes_;
 };
 

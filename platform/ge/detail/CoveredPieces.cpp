@@ -25,8 +25,10 @@ void NarrowToHalf(double a, double b, double& lo, double& hi) {
         return;
     }
     const double t = -a / b;
-    if (b > 0.0) lo = std::max(lo, t);
-    else hi = std::min(hi, t);
+    if (b > 0.0)
+        lo = std::max(lo, t);
+    else
+        hi = std::min(hi, t);
 }
 
 // One source line piece as the convex shape that covers: the band between the perpendiculars
@@ -187,7 +189,8 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
         return CoverShape{piece.start, piece.end, d / length, length, eps, reach, side, disk(s - 1), disk(s)};
     };
     // Extended corners reach out to the mitre limit from the vertex.
-    const double searchReach = round ? reach : (settings.corner == OffsetCrvExtType::kExtend ? kMitreLimit + 1.0 : 2.0) * distance;
+    const double searchReach =
+        round ? reach : (settings.corner == OffsetCrvExtType::kExtend ? kMitreLimit + 1.0 : 2.0) * distance;
     int count = 0;
     for (size_t k = 0; k < raw.size(); ++k) {
         const RawPiece& piece = raw[k];
@@ -227,7 +230,9 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
             if (source[s].length() > 2.0 * eps) tryShape(shapeOf(s));
             // The corner polygon at the piece's end, unless the raw piece is one of its sides.
             const int corner = path.cornerAfter[s];
-            if (!done && corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) && piece.exemptA != s) tryShape(CoverPolygon::Of(path.corners[corner], eps));
+            if (!done && corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) &&
+                piece.exemptA != s)
+                tryShape(CoverPolygon::Of(path.corners[corner], eps));
             return !done && ++tried < kCoverCandidates;
         });
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);

@@ -47,8 +47,8 @@ Estimate KronrodOnce(const std::function<double(double)>& f, double a, double b)
     return {kronrod * half, std::fabs((kronrod - gauss) * half)};
 }
 
-double IntegrateRecursive(const std::function<double(double)>& f, double a, double b, double absTol,
-                          int depth, const Estimate& whole) {
+double IntegrateRecursive(const std::function<double(double)>& f, double a, double b, double absTol, int depth,
+                          const Estimate& whole) {
     if (whole.error <= absTol || depth >= 40 || !(std::fabs(b - a) > 1e-15 * (1.0 + std::fabs(a))))
         return whole.kronrod;
     const double mid = 0.5 * (a + b);
@@ -103,17 +103,29 @@ double MinimizeOnInterval(const std::function<double(double)>& f, double a, doub
         const double u = std::fabs(d) >= tol1 ? x + d : x + (d > 0 ? tol1 : -tol1);
         const double fu = f(u);
         if (fu <= fx) {
-            if (u >= x) a = x; else b = x;
-            v = w; fv = fw;
-            w = x; fw = fx;
-            x = u; fx = fu;
+            if (u >= x)
+                a = x;
+            else
+                b = x;
+            v = w;
+            fv = fw;
+            w = x;
+            fw = fx;
+            x = u;
+            fx = fu;
         } else {
-            if (u < x) a = u; else b = u;
+            if (u < x)
+                a = u;
+            else
+                b = u;
             if (fu <= fw || w == x) {
-                v = w; fv = fw;
-                w = u; fw = fu;
+                v = w;
+                fv = fw;
+                w = u;
+                fw = fu;
             } else if (fu <= fv || v == x || v == w) {
-                v = u; fv = fu;
+                v = u;
+                fv = fu;
             }
         }
     }

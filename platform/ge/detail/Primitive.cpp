@@ -40,8 +40,7 @@ Primitive Primitive::Arc(const Point2d& center, double radius, double startAngle
     return p;
 }
 
-Primitive Primitive::FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to,
-                                 double straightTol) {
+Primitive Primitive::FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to, double straightTol) {
     const Vector2d chord = to - from;
     const double chordLength = chord.length();
     if (!(chordLength > 0.0)) return Line(from, to);
@@ -297,9 +296,12 @@ double Distance(const Primitive& a, const Primitive& b, double eps) {
     Hit hits[2];
     if (Intersect(a, b, eps, hits) > 0) return 0.0;
     double best = std::min({b.distanceTo(a.start), b.distanceTo(a.end), a.distanceTo(b.start), a.distanceTo(b.end)});
-    if (a.isArc && b.isArc) best = std::min(best, ArcArcInteriorDistance(a, b));
-    else if (a.isArc) best = std::min(best, LineArcInteriorDistance(b, a));
-    else if (b.isArc) best = std::min(best, LineArcInteriorDistance(a, b));
+    if (a.isArc && b.isArc)
+        best = std::min(best, ArcArcInteriorDistance(a, b));
+    else if (a.isArc)
+        best = std::min(best, LineArcInteriorDistance(b, a));
+    else if (b.isArc)
+        best = std::min(best, LineArcInteriorDistance(a, b));
     return best;
 }
 
@@ -308,11 +310,15 @@ namespace {
 // Turns by whole quarter turns, exactly: the ray's direction becomes +x.
 Point2d IntoRayFrame(const Point2d& p, RayDirection direction) {
     switch (direction) {
-    case RayDirection::kPlusY: return {p.y, -p.x};
-    case RayDirection::kMinusX: return {-p.x, -p.y};
-    case RayDirection::kMinusY: return {-p.y, p.x};
+    case RayDirection::kPlusY:
+        return {p.y, -p.x};
+    case RayDirection::kMinusX:
+        return {-p.x, -p.y};
+    case RayDirection::kMinusY:
+        return {-p.y, p.x};
     case RayDirection::kPlusX:
-    default: return p;
+    default:
+        return p;
     }
 }
 

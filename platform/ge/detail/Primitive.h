@@ -24,8 +24,7 @@ struct Primitive {
     static Primitive Arc(const Point2d& center, double radius, double startAngle, double sweep);
     // The arc that leaves `from` along the unit tangent and ends at `to`; a line when the
     // tangent points (within `straightTol` of sagitta) at `to`.
-    static Primitive FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to,
-                                 double straightTol);
+    static Primitive FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to, double straightTol);
 
     // Inline, with Point2d::distanceTo's arithmetic: the offset asks for lengths all the time.
     double length() const {

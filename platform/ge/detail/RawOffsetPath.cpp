@@ -88,8 +88,10 @@ void RawPathBuilder::build() {
     for (const Primitive& piece : src_) offsets_.push_back(offsetPiece(piece));
     for (int i = 0; i < n; ++i) {
         addPiece(i);
-        if (i + 1 < n) addCorner(i, i + 1);
-        else if (closed_) addCorner(i, 0);
+        if (i + 1 < n)
+            addCorner(i, i + 1);
+        else if (closed_)
+            addCorner(i, 0);
     }
     if (closed_ && !path_.pieces.empty()) path_.pieces.back().geom.end = path_.pieces.front().geom.start;
 }
@@ -126,9 +128,13 @@ void RawPathBuilder::addConvexCorner(const Point2d& a, const Point2d& b, const P
         addCornerPolygon(in, {vertex, a, b});
         add(Primitive::Line(a, b), -1, false, in, out);
         break;
-    case OffsetCrvExtType::kExtend: addMitre(a, b, vertex, in, out); break;
+    case OffsetCrvExtType::kExtend:
+        addMitre(a, b, vertex, in, out);
+        break;
     case OffsetCrvExtType::kFillet:
-    default: addFillet(a, b, vertex, in, out); break;
+    default:
+        addFillet(a, b, vertex, in, out);
+        break;
     }
 }
 

@@ -17,8 +17,8 @@ namespace ge::detail {
 
 struct RawPiece {
     Primitive geom;
-    int origin = -1;        // the source piece it offsets; -1 for corner and connector pieces
-    int exemptA = -1;       // source pieces a corner piece may come close to
+    int origin = -1;   // the source piece it offsets; -1 for corner and connector pieces
+    int exemptA = -1;  // source pieces a corner piece may come close to
     int exemptB = -1;
     bool mustDrop = false;  // the chord of a collapsed arc
     int vertexIn = -1;      // a connector through a vertex: the source pieces that meet there
@@ -53,7 +53,7 @@ struct RawOffsetPath {
     // Per source piece: the chain turns towards the offset side at its end (or an arc there
     // collapsed), so that the offsets meet across the vertex and a tool there would cut into it.
     std::vector<char> reachedVertex;
-    std::vector<int> cornerAfter;  // per source piece: its corner polygon at its end, or -1
+    std::vector<int> cornerAfter;                   // per source piece: its corner polygon at its end, or -1
     std::vector<std::optional<Primitive>> offsets;  // working list: each source piece's own offset
 };
 

@@ -44,8 +44,8 @@ void* MapAlignedSlab() {
 struct SlotArena::Slab {
     Slab* previous = nullptr;  // in the open list
     Slab* next = nullptr;
-    void* freed = nullptr;     // slots given back, each holding the next one's address
-    std::size_t fresh = 0;     // slots never handed out start here
+    void* freed = nullptr;  // slots given back, each holding the next one's address
+    std::size_t fresh = 0;  // slots never handed out start here
     std::size_t live = 0;
     bool open = false;
 };
@@ -125,8 +125,10 @@ void SlotArena::Open(Slab* slab) {
 
 void SlotArena::Close(Slab* slab) {
     slab->open = false;
-    if (slab->previous) slab->previous->next = slab->next;
-    else open_ = slab->next;
+    if (slab->previous)
+        slab->previous->next = slab->next;
+    else
+        open_ = slab->next;
     if (slab->next) slab->next->previous = slab->previous;
     slab->previous = slab->next = nullptr;
 }

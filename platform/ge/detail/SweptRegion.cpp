@@ -26,8 +26,7 @@ std::vector<BoundBlock2d> SweptCornerBoxes(const PolygonList& corners) {
 
 }  // namespace
 
-SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance,
-                         double eps)
+SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps)
     : source_(source), corners_(path.corners), reachedVertex_(path.reachedVertex), distance_(distance), eps_(eps),
       pieceTree_(SweptPieceBoxes(source, distance)), cornerTree_(SweptCornerBoxes(path.corners)) {
     assert(reachedVertex_.size() == source_.size());

@@ -21,7 +21,7 @@ namespace {
 
 // A cut of the raw path where it crosses itself.
 struct Split {
-    double pos;              // piece index + fraction along it
+    double pos;  // piece index + fraction along it
     Point2d point;
     int delta = 0;           // change of the winding number on the path's left across the cut
     bool uncertain = false;  // the change cannot be told from the crossing (tangent, at a vertex)
@@ -30,10 +30,10 @@ struct Split {
 // A stretch of the raw path between two cuts. Its pieces, [first, first + count) of the flat
 // list, are made only when they are needed: most stretches are dropped on their winding alone.
 struct Slice {
-    int cut = 0;      // the cut it starts at
-    int endCut = 0;   // the cut it ends at
+    int cut = 0;     // the cut it starts at
+    int endCut = 0;  // the cut it ends at
     int first = 0;
-    int count = -1;   // -1 until the pieces are made
+    int count = -1;  // -1 until the pieces are made
     Point2d startPoint;
     Point2d endPoint;
     bool valid = false;
@@ -44,9 +44,9 @@ struct Slice {
 struct TrimWorkspace {
     RawOffsetPath raw;
     CoverageWork coverage;
-    std::vector<char> covered;  // of the raw pieces (CoveredPieces.h)
-    std::vector<BoundBlock2d> rawBoxes;  // of the raw pieces, swollen by eps
-    std::vector<std::pair<double, int>> byLeft;  // raw pieces with a box, by the left side of it
+    std::vector<char> covered;                     // of the raw pieces (CoveredPieces.h)
+    std::vector<BoundBlock2d> rawBoxes;            // of the raw pieces, swollen by eps
+    std::vector<std::pair<double, int>> byLeft;    // raw pieces with a box, by the left side of it
     std::vector<std::pair<int, int>> overlapping;  // pairs of raw pieces whose boxes overlap
     std::vector<BoundBlock2d> boxes;
     BoxTree rawTree;
@@ -85,9 +85,9 @@ struct TrimWorkspace {
     size_t bytes() const {
         return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
-               overlapping.capacity() * sizeof(std::pair<int, int>) + (splits.capacity() + cuts.capacity()) * sizeof(Split) +
-               slices.capacity() * sizeof(Slice) + pieces.capacity() * sizeof(Primitive) + coverage.bytes() +
-               covered.capacity() + resultBytes();
+               overlapping.capacity() * sizeof(std::pair<int, int>) +
+               (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
+               pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() + resultBytes();
     }
     size_t resultBytes() const {
         size_t total = 0;
@@ -113,9 +113,9 @@ class PathTrimmer {
 public:
     PathTrimmer(const PrimitiveChain& source, const OffsetSettings& settings, TrimWorkspace& work)
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
-          eps_(settings.eps), work_(work), raw_(work.raw.pieces), corners_(work.raw.corners),
-          rawBoxes_(work.rawBoxes), rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices),
-          pieces_(work.pieces), pieceRaw_(work.pieceRaw), byStartX_(work.byStartX), covered_(work.covered) {
+          eps_(settings.eps), work_(work), raw_(work.raw.pieces), corners_(work.raw.corners), rawBoxes_(work.rawBoxes),
+          rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices), pieces_(work.pieces),
+          pieceRaw_(work.pieceRaw), byStartX_(work.byStartX), covered_(work.covered) {
         work.clear();
     }
 
@@ -273,7 +273,8 @@ void PathTrimmer::findSplits() {
         rawExtent_.extend(boxes.back());
     }
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
-    coveredCount_ = MarkCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.coverage, covered_);
+    coveredCount_ =
+        MarkCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.coverage, covered_);
     if (coveredCount_ > 0) {
         // Two covered pieces cross inside the area, where no stretch is kept: only the crossings
         // of the other pieces cut the path.
@@ -421,10 +422,18 @@ int PathTrimmer::windingAt(const Point2d& q) {
     const auto direction = static_cast<RayDirection>(nearest);
     Point2d far = q;
     switch (direction) {
-    case RayDirection::kPlusX: far.x = std::max(q.x, hi.x); break;
-    case RayDirection::kPlusY: far.y = std::max(q.y, hi.y); break;
-    case RayDirection::kMinusX: far.x = std::min(q.x, lo.x); break;
-    case RayDirection::kMinusY: far.y = std::min(q.y, lo.y); break;
+    case RayDirection::kPlusX:
+        far.x = std::max(q.x, hi.x);
+        break;
+    case RayDirection::kPlusY:
+        far.y = std::max(q.y, hi.y);
+        break;
+    case RayDirection::kMinusX:
+        far.x = std::min(q.x, lo.x);
+        break;
+    case RayDirection::kMinusY:
+        far.y = std::min(q.y, lo.y);
+        break;
     }
     visitRawPieces(BoundBlock2d(q, far), [&](int i) { winding += RayCrossings(raw_[i].geom, q, direction); });
     return winding;
@@ -545,8 +554,10 @@ void PathTrimmer::dropOverlaps() {
     for (Slice& slice : slices_)
         if (slice.valid) {
             makePieces(slice);
-            if (slice.count == 0) slice.valid = false;
-            else ++kept;
+            if (slice.count == 0)
+                slice.valid = false;
+            else
+                ++kept;
         }
     if (kept < 2) return;  // a stretch never counts as running along itself
     std::vector<BoundBlock2d>& boxes = work_.boxes;
@@ -638,9 +649,10 @@ void PathTrimmer::finishChain(const std::vector<int>& slices, bool closed, Primi
             const int raw = pieceRaw_[i];
             // Bits of one raw piece, and corner lines that continue a line, become one piece.
             const bool sameRaw = !rawOf.empty() && rawOf.back() == raw;
-            const bool cornerLine = !chain.pieces.empty() && !piece.isArc && !chain.pieces.back().isArc &&
-                                    (raw_[rawOf.back()].origin < 0 || raw_[raw].origin < 0) &&
-                                    chain.pieces.back().endTangent().isCodirectionalTo(piece.startTangent(), Tol(eps_, 1e-9));
+            const bool cornerLine =
+                !chain.pieces.empty() && !piece.isArc && !chain.pieces.back().isArc &&
+                (raw_[rawOf.back()].origin < 0 || raw_[raw].origin < 0) &&
+                chain.pieces.back().endTangent().isCodirectionalTo(piece.startTangent(), Tol(eps_, 1e-9));
             if (sameRaw || cornerLine) {
                 Primitive& last = chain.pieces.back();
                 if (last.isArc) last.sweep += piece.sweep;
@@ -701,9 +713,12 @@ void PathTrimmer::run() {
     if (raw_.empty()) return;
     findSplits();
     makeSlices();
-    if (closed_) selectByWinding();
-    else if (corner_ == OffsetCrvExtType::kFillet) selectByDistance();
-    else selectByRegion();
+    if (closed_)
+        selectByWinding();
+    else if (corner_ == OffsetCrvExtType::kFillet)
+        selectByDistance();
+    else
+        selectByRegion();
     dropOverlaps();
     stitch();
 }
@@ -724,7 +739,8 @@ bool ErodedCompletely(const PrimitiveChain& source, double distance) {
     // Left of a counter-clockwise chain is its inside.
     const bool inwards = area >= 0.0 ? distance > 0.0 : distance < 0.0;
     if (!inwards || bounds.isEmpty()) return false;
-    const double narrowest = std::min(bounds.maxPoint().x - bounds.minPoint().x, bounds.maxPoint().y - bounds.minPoint().y);
+    const double narrowest =
+        std::min(bounds.maxPoint().x - bounds.minPoint().x, bounds.maxPoint().y - bounds.minPoint().y);
     return narrowest < 2.0 * std::fabs(distance);
 }
 

@@ -27,9 +27,9 @@
 namespace ge::detail {
 
 struct OffsetSettings {
-    double distance = 0.0;                                 // positive: left of the direction of travel
+    double distance = 0.0;  // positive: left of the direction of travel
     OffsetCrvExtType corner = OffsetCrvExtType::kFillet;
-    double eps = 1e-10;                                    // coincidence distance
+    double eps = 1e-10;  // coincidence distance
 };
 
 // Where a corner offset of the kExtend type is squared off: beyond this many times the distance

@@ -16,7 +16,15 @@ namespace {
 
 constexpr std::string_view kBmp = "BMP";
 
-enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6 };
+enum Compression : std::uint32_t {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitfields = 3,
+    kJpeg = 4,
+    kPng = 5,
+    kAlphaBitfields = 6
+};
 
 struct DibHeader {
     std::uint32_t headerSize = 0;
@@ -118,7 +126,8 @@ Result<DibHeader> ParseHeader(std::span<const std::uint8_t> block, std::optional
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return Corrupt(kBmp, std::to_string(bits) + " bits per pixel is not a bitmap depth");
     switch (h.compression) {
-    case kRgb: break;
+    case kRgb:
+        break;
     case kRle8:
         if (bits != 8) return Corrupt(kBmp, "8-bit run-length encoding on a picture that is not 8-bit");
         break;
@@ -130,8 +139,10 @@ Result<DibHeader> ParseHeader(std::span<const std::uint8_t> block, std::optional
         if (bits != 16 && bits != 32) return Corrupt(kBmp, "colour masks on a picture that is not 16- or 32-bit");
         break;
     case kJpeg:
-    case kPng: return Unsupported(kBmp, "embedded JPEG or PNG data");
-    default: return Corrupt(kBmp, "the compression code " + std::to_string(h.compression) + " is unknown");
+    case kPng:
+        return Unsupported(kBmp, "embedded JPEG or PNG data");
+    default:
+        return Corrupt(kBmp, "the compression code " + std::to_string(h.compression) + " is unknown");
     }
     if ((h.compression == kRle8 || h.compression == kRle4) && h.topDown)
         return Corrupt(kBmp, "a top-down bitmap cannot be run-length encoded");
@@ -157,7 +168,8 @@ Result<DibHeader> ParseHeader(std::span<const std::uint8_t> block, std::optional
     if (h.headerSize == 12 || h.coloursUsed == 0) {
         h.tableEntries = bits <= 8 ? std::size_t{1} << bits : 0;
     } else {
-        if (h.coloursUsed > 65536) return Corrupt(kBmp, "the colour count " + std::to_string(h.coloursUsed) + " is invalid");
+        if (h.coloursUsed > 65536)
+            return Corrupt(kBmp, "the colour count " + std::to_string(h.coloursUsed) + " is invalid");
         h.tableEntries = h.coloursUsed;
     }
     std::size_t tableEnd = h.tableOffset + h.tableEntries * h.entryBytes;
@@ -240,7 +252,8 @@ Status DecodeRunLength(const DibHeader& h, std::span<const std::uint8_t> stream,
     const std::int64_t height = picture.height();
     std::int64_t x = 0, y = 0;
     auto put = [&](std::uint8_t index) {
-        if (x < width && y < height) picture.setIndexAt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(height - 1 - y), index);
+        if (x < width && y < height)
+            picture.setIndexAt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(height - 1 - y), index);
         ++x;
     };
     ByteReader r(stream);

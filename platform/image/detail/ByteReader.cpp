@@ -40,8 +40,7 @@ std::uint16_t ByteReader::u16le() {
 std::uint32_t ByteReader::u32le() {
     if (!need(4)) return 0;
     const std::uint32_t v = std::uint32_t{data_[position_]} | (std::uint32_t{data_[position_ + 1]} << 8) |
-                            (std::uint32_t{data_[position_ + 2]} << 16) |
-                            (std::uint32_t{data_[position_ + 3]} << 24);
+                            (std::uint32_t{data_[position_ + 2]} << 16) | (std::uint32_t{data_[position_ + 3]} << 24);
     position_ += 4;
     return v;
 }

@@ -32,7 +32,8 @@ constexpr std::array kCodecs{
 std::span<const Codec> AllCodecs() { return kCodecs; }
 
 const Codec* CodecFor(ImageFormat format) {
-    const auto it = std::find_if(kCodecs.begin(), kCodecs.end(), [format](const Codec& c) { return c.format == format; });
+    const auto it =
+        std::find_if(kCodecs.begin(), kCodecs.end(), [format](const Codec& c) { return c.format == format; });
     return it == kCodecs.end() ? nullptr : &*it;
 }
 
@@ -57,8 +58,8 @@ Error Corrupt(std::string_view format, std::string_view what) {
 }
 
 Error Unsupported(std::string_view format, std::string_view what) {
-    return MakeError(ErrorKind::Unsupported, std::string(format) + " file uses " + std::string(what) +
-                                                 ", which is not supported");
+    return MakeError(ErrorKind::Unsupported,
+                     std::string(format) + " file uses " + std::string(what) + ", which is not supported");
 }
 
 Error TooLarge(std::string_view format, std::int64_t width, std::int64_t height) {

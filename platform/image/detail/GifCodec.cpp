@@ -56,9 +56,7 @@ int TransparentIndexOf(const GifByteType* block) {
 
 Status ReadRows(GifFileType* gif, Image& picture) {
     const GifImageDesc& desc = gif->Image;
-    auto readRow = [&](std::int32_t y) {
-        return DGifGetLine(gif, picture.row(y), desc.Width) == GIF_OK;
-    };
+    auto readRow = [&](std::int32_t y) { return DGifGetLine(gif, picture.row(y), desc.Width) == GIF_OK; };
     if (!desc.Interlace) {
         for (std::int32_t y = 0; y < picture.height(); ++y)
             if (!readRow(y)) return GifError("the picture data is cut off", gif->Error);
@@ -72,7 +70,8 @@ Status ReadRows(GifFileType* gif, Image& picture) {
     return {};
 }
 
-Result<Image> ReadFirstPicture(GifFileType* gif, std::size_t dataSize, int transparentIndex, const LoadOptions& options) {
+Result<Image> ReadFirstPicture(GifFileType* gif, std::size_t dataSize, int transparentIndex,
+                               const LoadOptions& options) {
     if (DGifGetImageDesc(gif) != GIF_OK) return GifError("the picture header cannot be read", gif->Error);
     const GifImageDesc& desc = gif->Image;
     if (auto size = CheckPictureSize(kGif, desc.Width, desc.Height, options); !size) return size.error();
@@ -112,7 +111,8 @@ Image IndexedForGif(const Image& picture) {
 }  // namespace
 
 Result<Image> DecodeGif(std::span<const std::uint8_t> data, const LoadOptions& options) {
-    if (data.size() < 6 || std::memcmp(data.data(), "GIF8", 4) != 0) return MakeError(ErrorKind::UnknownFormat, "not a GIF file");
+    if (data.size() < 6 || std::memcmp(data.data(), "GIF8", 4) != 0)
+        return MakeError(ErrorKind::UnknownFormat, "not a GIF file");
     GifInput input{data, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifReadCloser> gif(DGifOpen(&input, ReadMemory, &error));
@@ -126,10 +126,12 @@ Result<Image> DecodeGif(std::span<const std::uint8_t> data, const LoadOptions& o
         if (type != EXTENSION_RECORD_TYPE) return Corrupt(kGif, "an unknown record");
         int code = 0;
         GifByteType* block = nullptr;
-        if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK) return GifError("an extension is cut off", gif->Error);
+        if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
+            return GifError("an extension is cut off", gif->Error);
         if (code == GRAPHICS_EXT_FUNC_CODE) transparentIndex = TransparentIndexOf(block);
         while (block)
-            if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK) return GifError("an extension is cut off", gif->Error);
+            if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+                return GifError("an extension is cut off", gif->Error);
     }
 }
 
@@ -158,14 +160,17 @@ Result<Bytes> EncodeGif(const Image& picture, const SaveOptions&) {
             const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(transparentIndex)};
             if (EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK) return failed();
         }
-        if (EGifPutImageDesc(gif.get(), 0, 0, indexed.width(), indexed.height(), false, nullptr) != GIF_OK) return failed();
+        if (EGifPutImageDesc(gif.get(), 0, 0, indexed.width(), indexed.height(), false, nullptr) != GIF_OK)
+            return failed();
         std::vector<GifPixelType> line(static_cast<std::size_t>(indexed.width()));
         for (std::int32_t y = 0; y < indexed.height(); ++y) {
-            for (std::int32_t x = 0; x < indexed.width(); ++x) line[static_cast<std::size_t>(x)] = indexed.indexAt(x, y);
+            for (std::int32_t x = 0; x < indexed.width(); ++x)
+                line[static_cast<std::size_t>(x)] = indexed.indexAt(x, y);
             if (EGifPutLine(gif.get(), line.data(), indexed.width()) != GIF_OK) return failed();
         }
         int closeError = 0;
-        if (EGifCloseFile(gif.release(), &closeError) != GIF_OK) return GifError("the file could not be finished", closeError);
+        if (EGifCloseFile(gif.release(), &closeError) != GIF_OK)
+            return GifError("the file could not be finished", closeError);
     }
     return out;
 }

@@ -35,7 +35,8 @@ Bytes TransparencyMask(const Image& picture) {
     for (std::int32_t y = 0; y < picture.height(); ++y) {
         std::uint8_t* line = mask.data() + stride * static_cast<std::size_t>(picture.height() - 1 - y);
         for (std::int32_t x = 0; x < picture.width(); ++x)
-            if (picture.pixelAt(x, y).alpha < 128) line[x >> 3] = static_cast<std::uint8_t>(line[x >> 3] | (0x80 >> (x & 7)));
+            if (picture.pixelAt(x, y).alpha < 128)
+                line[x >> 3] = static_cast<std::uint8_t>(line[x >> 3] | (0x80 >> (x & 7)));
     }
     return mask;
 }
@@ -47,7 +48,8 @@ Result<Image> DecodeIco(std::span<const std::uint8_t> data, const LoadOptions& o
     const std::uint16_t reserved = r.u16le();
     const std::uint16_t type = r.u16le();
     const std::uint16_t count = r.u16le();
-    if (r.failed() || reserved != 0 || (type != 1 && type != 2)) return MakeError(ErrorKind::UnknownFormat, "not an ICO file");
+    if (r.failed() || reserved != 0 || (type != 1 && type != 2))
+        return MakeError(ErrorKind::UnknownFormat, "not an ICO file");
     if (count == 0) return Corrupt(kIco, "the file holds no picture");
     std::optional<IconEntry> best;
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -83,7 +85,8 @@ Result<Bytes> EncodeIco(const Image& picture, const SaveOptions& options) {
         if (!png) return png.error();
         body = std::move(*png);
     } else {
-        const Image pixels = picture.bitsPerPixel() == 32 && !picture.hasAlpha() ? ConvertBitDepth(picture, 24).value() : picture;
+        const Image pixels =
+            picture.bitsPerPixel() == 32 && !picture.hasAlpha() ? ConvertBitDepth(picture, 24).value() : picture;
         body = DibHeaderAndPalette(pixels, pixels.height() * 2);
         body.insert(body.end(), pixels.bits().begin(), pixels.bits().end());
         const Bytes mask = TransparencyMask(picture);

@@ -169,8 +169,8 @@ Result<Image> ToPicture(const opj_image_t& decoded, const LoadOptions& options) 
 // The picture as OpenJPEG components: grey, RGB or RGBA, 8 bits each.
 ImageHandle ToComponents(const Image& picture) {
     const bool grey = picture.isGrey() && !picture.hasTransparency();
-    const Image pixels = grey ? ToGreyLevels(picture)
-                              : ConvertBitDepth(picture, picture.hasTransparency() ? 32 : 24).value();
+    const Image pixels =
+        grey ? ToGreyLevels(picture) : ConvertBitDepth(picture, picture.hasTransparency() ? 32 : 24).value();
     const std::uint32_t count = grey ? 1 : pixels.bitsPerPixel() / 8;
     opj_image_cmptparm_t parameters[4] = {};
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -263,11 +263,12 @@ Status CheckTilesFitData(std::span<const std::uint8_t> data, OPJ_CODEC_FORMAT fo
     // Sizes OpenJPEG refuses itself are left to it.
     if (r.failed() || tileWidth == 0 || tileHeight == 0 || width <= x0 || height <= y0 || tileX0 > x0 || tileY0 > y0)
         return {};
-    const std::uint64_t tiles = (width - tileX0 + tileWidth - 1) / tileWidth * ((height - tileY0 + tileHeight - 1) / tileHeight);
+    const std::uint64_t tiles =
+        (width - tileX0 + tileWidth - 1) / tileWidth * ((height - tileY0 + tileHeight - 1) / tileHeight);
     const std::uint64_t bytes = data.size() - *start;
     if (tiles > bytes / 14 || tiles * components > bytes)
-        return Corrupt(kJpeg2000, "the header declares " + std::to_string(tiles) + " tiles of " + std::to_string(components) +
-                                      " components, more than the file can hold");
+        return Corrupt(kJpeg2000, "the header declares " + std::to_string(tiles) + " tiles of " +
+                                      std::to_string(components) + " components, more than the file can hold");
     return {};
 }
 
@@ -312,8 +313,12 @@ Result<Image> DecodeJpeg2000(std::span<const std::uint8_t> data, const LoadOptio
     return ToPicture(*image, options);
 }
 
-Result<Bytes> EncodeJp2(const Image& picture, const SaveOptions& options) { return Encode(picture, options, OPJ_CODEC_JP2); }
+Result<Bytes> EncodeJp2(const Image& picture, const SaveOptions& options) {
+    return Encode(picture, options, OPJ_CODEC_JP2);
+}
 
-Result<Bytes> EncodeJ2k(const Image& picture, const SaveOptions& options) { return Encode(picture, options, OPJ_CODEC_J2K); }
+Result<Bytes> EncodeJ2k(const Image& picture, const SaveOptions& options) {
+    return Encode(picture, options, OPJ_CODEC_J2K);
+}
 
 }  // namespace image::detail

@@ -1,8 +1,8 @@
 // JPEG through libjpeg. Its errors leave by longjmp, so the functions that call it keep every
 // object with a destructor in their callers.
-#include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +51,7 @@ JpegErrors& InstallErrors(JpegErrors& errors) {
 
 class Decompressor {
 public:
-    explicit Decompressor(JpegErrors& errors) {
-        info.err = &InstallErrors(errors).manager;
-    }
+    explicit Decompressor(JpegErrors& errors) { info.err = &InstallErrors(errors).manager; }
     ~Decompressor() {
         if (created) jpeg_destroy_decompress(&info);
     }
@@ -105,7 +103,7 @@ bool ReadJpegHeader(Decompressor& d, JpegErrors& errors, std::span<const std::ui
     jpeg_mem_src(&d.info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&d.info, TRUE);
     const J_COLOR_SPACE space = d.info.jpeg_color_space;
-    d.info.out_color_space = space == JCS_GRAYSCALE                  ? JCS_GRAYSCALE
+    d.info.out_color_space = space == JCS_GRAYSCALE                   ? JCS_GRAYSCALE
                              : space == JCS_CMYK || space == JCS_YCCK ? JCS_CMYK
                                                                       : JCS_EXT_BGR;
     return true;
@@ -159,7 +157,8 @@ Result<Image> DecodeJpeg(std::span<const std::uint8_t> data, const LoadOptions& 
     JpegErrors errors;
     Decompressor d(errors);
     if (!ReadJpegHeader(d, errors, data)) return Corrupt(kJpegFormat, errors.message);
-    if (auto size = CheckPictureSize(kJpegFormat, d.info.image_width, d.info.image_height, options); !size) return size.error();
+    if (auto size = CheckPictureSize(kJpegFormat, d.info.image_width, d.info.image_height, options); !size)
+        return size.error();
     const std::int64_t pixels = std::int64_t{d.info.image_width} * d.info.image_height;
     if (pixels / kMostJpegPixelsPerByte > static_cast<std::int64_t>(data.size()))
         return Corrupt(kJpegFormat, "the header claims more pixels than the file can hold");

@@ -54,7 +54,8 @@ Result<PcxHeader> ReadPcxHeader(std::span<const std::uint8_t> data) {
 // The depth of the picture made, or 0 for a layout the kit does not read.
 int DepthOf(const PcxHeader& h) {
     if (h.planes == 1 && h.bitsPerPlane == 1) return 1;
-    if ((h.planes == 1 && (h.bitsPerPlane == 2 || h.bitsPerPlane == 4)) || (h.planes == 4 && h.bitsPerPlane == 1)) return 4;
+    if ((h.planes == 1 && (h.bitsPerPlane == 2 || h.bitsPerPlane == 4)) || (h.planes == 4 && h.bitsPerPlane == 1))
+        return 4;
     if (h.planes == 1 && h.bitsPerPlane == 8) return 8;
     if (h.planes == 3 && h.bitsPerPlane == 8) return 24;
     if (h.planes == 4 && h.bitsPerPlane == 8) return 32;
@@ -142,15 +143,18 @@ Result<Image> DecodePcx(std::span<const std::uint8_t> data, const LoadOptions& o
     if (!header) return header.error();
     const PcxHeader& h = *header;
     const int depth = DepthOf(h);
-    if (!depth) return Unsupported(kPcx, std::to_string(h.planes) + " planes of " + std::to_string(h.bitsPerPlane) + " bits");
+    if (!depth)
+        return Unsupported(kPcx, std::to_string(h.planes) + " planes of " + std::to_string(h.bitsPerPlane) + " bits");
     if (auto size = CheckPictureSize(kPcx, h.width, h.height, options); !size) return size.error();
-    if (std::int64_t{h.bytesPerLine} * 8 < h.width * h.bitsPerPlane) return Corrupt(kPcx, "the line length is shorter than the width");
+    if (std::int64_t{h.bytesPerLine} * 8 < h.width * h.bitsPerPlane)
+        return Corrupt(kPcx, "the line length is shorter than the width");
     const std::int64_t lineBytes = std::int64_t{h.bytesPerLine} * h.planes;
     // A run of two bytes expands to at most 63 bytes; plain lines are all there.
     const auto encoded = data.subspan(kHeaderSize);
     if (lineBytes * h.height > static_cast<std::int64_t>(encoded.size()) * (h.encoding == 1 ? 32 : 1))
         return Corrupt(kPcx, "the header claims more pixels than the file can hold");
-    auto made = NewPicture(kPcx, h.width, h.height, depth, options, depth <= 8 ? PaletteOf(data, h, depth) : std::vector<Colour>{});
+    auto made = NewPicture(kPcx, h.width, h.height, depth, options,
+                           depth <= 8 ? PaletteOf(data, h, depth) : std::vector<Colour>{});
     if (!made) return made;
     auto lines = Expand(encoded, static_cast<std::size_t>(lineBytes * h.height), h.encoding == 1);
     if (!lines) return lines.error();
@@ -163,10 +167,11 @@ Result<Image> DecodePcx(std::span<const std::uint8_t> data, const LoadOptions& o
 
 Result<Bytes> EncodePcx(const Image& picture, const SaveOptions&) {
     const bool blackWhite = picture.bitsPerPixel() == 1 && picture.palette() == GreyPalette(2);
-    const Image pixels = blackWhite ? picture
+    const Image pixels = blackWhite             ? picture
                          : picture.hasPalette() ? ConvertBitDepth(picture, 8).value()
                                                 : ConvertBitDepth(picture, 24).value();
-    if (pixels.width() > 65535 || pixels.height() > 65535) return MakeError(ErrorKind::TooLarge, "PCX holds at most 65536 x 65536 pixels");
+    if (pixels.width() > 65535 || pixels.height() > 65535)
+        return MakeError(ErrorKind::TooLarge, "PCX holds at most 65536 x 65536 pixels");
     const int planes = pixels.bitsPerPixel() == 24 ? 3 : 1;
     const int bits = pixels.bitsPerPixel() == 1 ? 1 : 8;
     const std::size_t bytesPerLine = ((static_cast<std::size_t>(pixels.width()) * bits + 7) / 8 + 1) / 2 * 2;
@@ -202,7 +207,8 @@ Result<Bytes> EncodePcx(const Image& picture, const SaveOptions&) {
             for (std::int32_t x = 0; x < pixels.width(); ++x)
                 for (int c = 0; c < 3; ++c) line[c * bytesPerLine + x] = row[static_cast<std::size_t>(x) * 3 + (2 - c)];
         }
-        for (int plane = 0; plane < planes; ++plane) WriteRunLength(w, line.data() + plane * bytesPerLine, bytesPerLine);
+        for (int plane = 0; plane < planes; ++plane)
+            WriteRunLength(w, line.data() + plane * bytesPerLine, bytesPerLine);
     }
     if (pixels.bitsPerPixel() == 8) {
         w.u8(0x0C);

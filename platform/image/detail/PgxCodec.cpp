@@ -54,12 +54,17 @@ Result<PgxHeader> ReadHeader(std::span<const std::uint8_t> data) {
     if (!t.take('P') || !t.take('G')) return MakeError(ErrorKind::UnknownFormat, "not a PGX file");
     t.skipBlanks();
     PgxHeader h;
-    if (t.take('M') && t.take('L')) h.bigEndian = true;
-    else if (t.take('L') && t.take('M')) h.bigEndian = false;
-    else return MakeError(ErrorKind::UnknownFormat, "not a PGX file");
+    if (t.take('M') && t.take('L'))
+        h.bigEndian = true;
+    else if (t.take('L') && t.take('M'))
+        h.bigEndian = false;
+    else
+        return MakeError(ErrorKind::UnknownFormat, "not a PGX file");
     t.skipBlanks();
-    if (t.take('-')) h.isSigned = true;
-    else t.take('+');
+    if (t.take('-'))
+        h.isSigned = true;
+    else
+        t.take('+');
     const auto depth = t.number(), width = t.number(), height = t.number();
     t.skipBlanks();
     if (!depth || !width || !height || !(t.take('\n') || (t.take('\r') && (t.take('\n'), true))))
@@ -105,7 +110,8 @@ Result<Bytes> EncodePgx(const Image& picture, const SaveOptions&) {
     const Image grey = ToGreyLevels(picture);
     ByteWriter w;
     w.append("PG ML + 8 " + std::to_string(grey.width()) + " " + std::to_string(grey.height()) + "\n");
-    for (std::int32_t y = 0; y < grey.height(); ++y) w.append(std::span<const std::uint8_t>(grey.row(y), static_cast<std::size_t>(grey.width())));
+    for (std::int32_t y = 0; y < grey.height(); ++y)
+        w.append(std::span<const std::uint8_t>(grey.row(y), static_cast<std::size_t>(grey.width())));
     return w.take();
 }
 

@@ -88,7 +88,7 @@ struct PngLayout {
     png_uint_32 height = 0;
     int bitDepth = 0;
     int colourType = 0;
-    int targetBits = 0;      // depth of the picture made
+    int targetBits = 0;          // depth of the picture made
     bool packedIndices = false;  // rows arrive one byte per index, to be packed
 };
 
@@ -98,7 +98,8 @@ std::vector<Colour> PaletteOf(png_structp png, png_infop info, const PngLayout& 
         png_colorp entries = nullptr;
         int count = 0;
         png_get_PLTE(png, info, &entries, &count);
-        for (int i = 0; i < count; ++i) palette.push_back(Colour::Rgb(entries[i].red, entries[i].green, entries[i].blue));
+        for (int i = 0; i < count; ++i)
+            palette.push_back(Colour::Rgb(entries[i].red, entries[i].green, entries[i].blue));
         png_bytep alpha = nullptr;
         int alphaCount = 0;
         png_color_16p unused = nullptr;
@@ -115,7 +116,8 @@ std::vector<Colour> PaletteOf(png_structp png, png_infop info, const PngLayout& 
             if (level < levels) palette[static_cast<std::size_t>(level)].alpha = 0;
         }
     }
-    if (static_cast<int>(palette.size()) > (1 << layout.targetBits)) palette.resize(std::size_t{1} << layout.targetBits);
+    if (static_cast<int>(palette.size()) > (1 << layout.targetBits))
+        palette.resize(std::size_t{1} << layout.targetBits);
     return palette;
 }
 
@@ -251,7 +253,8 @@ bool WritePng(const PngWriteHandle& handle, PngIo& io, const Image& picture, con
                      static_cast<png_uint_32>(PixelsPerMetreFromDpi(picture.dpiY())), PNG_RESOLUTION_METER);
     png_write_info(png, info);
     if (!picture.hasPalette()) png_set_bgr(png);
-    if (picture.bitsPerPixel() == 32 && target.colourType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    if (picture.bitsPerPixel() == 32 && target.colourType == PNG_COLOR_TYPE_RGB)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     return true;
@@ -260,7 +263,8 @@ bool WritePng(const PngWriteHandle& handle, PngIo& io, const Image& picture, con
 }  // namespace
 
 Result<Image> DecodePng(std::span<const std::uint8_t> data, const LoadOptions& options) {
-    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) return MakeError(ErrorKind::UnknownFormat, "not a PNG file");
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
+        return MakeError(ErrorKind::UnknownFormat, "not a PNG file");
     PngIo io;
     io.input = data;
     PngReadHandle handle(io);
@@ -274,8 +278,9 @@ Result<Image> DecodePng(std::span<const std::uint8_t> data, const LoadOptions& o
         return Corrupt(kPng, "the header claims more pixels than the file can hold");
     PngLayout layout;
     if (!PrepareRows(handle, layout)) return Corrupt(kPng, io.message);
-    auto made = NewPicture(kPng, layout.width, layout.height, layout.targetBits, options,
-                           layout.targetBits <= 8 ? PaletteOf(handle.png(), handle.info(), layout) : std::vector<Colour>{});
+    auto made =
+        NewPicture(kPng, layout.width, layout.height, layout.targetBits, options,
+                   layout.targetBits <= 8 ? PaletteOf(handle.png(), handle.info(), layout) : std::vector<Colour>{});
     if (!made) return made;
     Image& picture = *made;
     picture.setHasAlpha(layout.targetBits == 32);
@@ -283,7 +288,8 @@ Result<Image> DecodePng(std::span<const std::uint8_t> data, const LoadOptions& o
     Bytes indices(layout.packedIndices ? std::size_t{layout.width} * layout.height : 0);
     std::vector<png_bytep> rows(layout.height);
     for (png_uint_32 y = 0; y < layout.height; ++y)
-        rows[y] = layout.packedIndices ? indices.data() + std::size_t{y} * layout.width : picture.row(static_cast<std::int32_t>(y));
+        rows[y] = layout.packedIndices ? indices.data() + std::size_t{y} * layout.width
+                                       : picture.row(static_cast<std::int32_t>(y));
     if (!ReadPngRows(handle, rows)) return Corrupt(kPng, io.message);
     if (layout.packedIndices) PackIndices(indices, picture);
     SetTransparentColour(handle.png(), handle.info(), layout, picture);

@@ -18,7 +18,8 @@ constexpr std::string_view kPnm = "PNM";
 // comment that runs to the end of the line.
 class NumberReader {
 public:
-    explicit NumberReader(std::span<const std::uint8_t> data, std::size_t position) : data_(data), position_(position) {}
+    explicit NumberReader(std::span<const std::uint8_t> data, std::size_t position)
+        : data_(data), position_(position) {}
 
     std::optional<std::uint32_t> next(bool singleDigit = false) {
         skipSpace();
@@ -98,7 +99,8 @@ Status ReadBinaryBitmap(ByteReader& r, Image& picture) {
         const auto row = r.bytes(rowBytes);
         if (r.failed()) return Corrupt(kPnm, "the pixel data is cut off");
         std::copy(row.begin(), row.end(), picture.row(y));
-        if (picture.width() % 8) picture.row(y)[rowBytes - 1] &= static_cast<std::uint8_t>(0xFF00 >> (picture.width() % 8));
+        if (picture.width() % 8)
+            picture.row(y)[rowBytes - 1] &= static_cast<std::uint8_t>(0xFF00 >> (picture.width() % 8));
     }
     return {};
 }
@@ -118,8 +120,10 @@ Status ReadSamples(SampleSource& source, const PnmHeader& h, Image& picture) {
                 if (!v) return Corrupt(kPnm, "the pixel data is cut off or not a number");
                 c[i] = *v;
             }
-            if (h.channels() == 1) picture.row(y)[x] = c[0];
-            else picture.setPixelAt(x, y, Colour::Rgb(c[0], c[1], c[2]));
+            if (h.channels() == 1)
+                picture.row(y)[x] = c[0];
+            else
+                picture.setPixelAt(x, y, Colour::Rgb(c[0], c[1], c[2]));
         }
     return {};
 }
@@ -144,7 +148,8 @@ void WriteText(ByteWriter& w, const std::vector<std::uint32_t>& values) {
 }  // namespace
 
 Result<Image> DecodePnm(std::span<const std::uint8_t> data, const LoadOptions& options) {
-    if (data.size() < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6') return MakeError(ErrorKind::UnknownFormat, "not a PNM file");
+    if (data.size() < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6')
+        return MakeError(ErrorKind::UnknownFormat, "not a PNM file");
     PnmHeader h;
     h.kind = data[1] - '0';
     NumberReader numbers(data, 2);
@@ -159,11 +164,13 @@ Result<Image> DecodePnm(std::span<const std::uint8_t> data, const LoadOptions& o
     if (h.binary() && !numbers.skipOneSpace()) return Corrupt(kPnm, "the header does not end with a space");
     // Every sample takes at least one byte of text or of binary data, 1 bit in a binary PBM.
     const std::uint64_t samples = std::uint64_t{h.width} * h.height * h.channels();
-    const std::uint64_t leastBytes = h.kind == 4 ? (h.width + 7) / 8 * std::uint64_t{h.height} : samples * (h.maxValue > 255 && h.binary() ? 2 : 1);
+    const std::uint64_t leastBytes =
+        h.kind == 4 ? (h.width + 7) / 8 * std::uint64_t{h.height} : samples * (h.maxValue > 255 && h.binary() ? 2 : 1);
     if (leastBytes > data.size() - numbers.position()) return Corrupt(kPnm, "the pixel data is cut off");
     const int depth = h.bitmap() ? 1 : h.channels() == 3 ? 24 : 8;
-    auto made = NewPicture(kPnm, h.width, h.height, depth, options,
-                           h.bitmap() ? std::vector<Colour>{Colour::Rgb(255, 255, 255), Colour::Rgb(0, 0, 0)} : std::vector<Colour>{});
+    auto made = NewPicture(
+        kPnm, h.width, h.height, depth, options,
+        h.bitmap() ? std::vector<Colour>{Colour::Rgb(255, 255, 255), Colour::Rgb(0, 0, 0)} : std::vector<Colour>{});
     if (!made) return made;
     SampleSource source(data, numbers, h);
     Status status = h.kind == 4 ? ReadBinaryBitmap(source.bytes(), *made) : ReadSamples(source, h, *made);
@@ -193,7 +200,9 @@ Result<Bytes> EncodePnm(const Image& picture, const SaveOptions& options) {
         for (std::int32_t y = 0; y < pixels.height(); ++y) {
             std::fill(row.begin(), row.end(), 0);
             for (std::int32_t x = 0; x < pixels.width(); ++x)
-                if (black(x, y)) row[static_cast<std::size_t>(x >> 3)] = static_cast<std::uint8_t>(row[static_cast<std::size_t>(x >> 3)] | (0x80 >> (x & 7)));
+                if (black(x, y))
+                    row[static_cast<std::size_t>(x >> 3)] =
+                        static_cast<std::uint8_t>(row[static_cast<std::size_t>(x >> 3)] | (0x80 >> (x & 7)));
             w.append(row);
         }
         return w.take();
@@ -206,8 +215,10 @@ Result<Bytes> EncodePnm(const Image& picture, const SaveOptions& options) {
                 continue;
             }
             const Colour c = pixels.pixelAt(x, y);
-            if (grey) values.push_back(c.red);
-            else values.insert(values.end(), {c.red, c.green, c.blue});
+            if (grey)
+                values.push_back(c.red);
+            else
+                values.insert(values.end(), {c.red, c.green, c.blue});
         }
     if (options.pnmAscii) {
         WriteText(w, values);

@@ -53,8 +53,10 @@ void EncodeRuns(ByteWriter& w, const Bytes& data) {
         if (run > 2 || data[i] == 0x80) {
             w.u8(0x80);
             w.u8(static_cast<std::uint8_t>(run - 1));
-            if (run > 1 || data[i] != 0x80) w.u8(data[i]);
-            else run = 1;
+            if (run > 1 || data[i] != 0x80)
+                w.u8(data[i]);
+            else
+                run = 1;
         } else {
             w.u8(data[i]);
             run = 1;
@@ -92,7 +94,9 @@ Result<Image> DecodeSunRaster(std::span<const std::uint8_t> data, const LoadOpti
         return Corrupt(kSun, "the pixel data is cut off");
     std::vector<Colour> palette;
     if (h.depth <= 8) {
-        palette = h.mapType == kRgbMap ? ReadMap(map) : h.depth == 1 ? std::vector<Colour>{Colour::Rgb(255, 255, 255), Colour::Rgb(0, 0, 0)} : GreyPalette(256);
+        palette = h.mapType == kRgbMap ? ReadMap(map)
+                  : h.depth == 1       ? std::vector<Colour>{Colour::Rgb(255, 255, 255), Colour::Rgb(0, 0, 0)}
+                                       : GreyPalette(256);
         if (palette.empty()) palette = GreyPalette(1 << h.depth);
     }
     auto made = NewPicture(kSun, h.width, h.height, h.depth == 1 ? 1 : h.depth == 8 ? 8 : 24, options, palette);
@@ -118,7 +122,8 @@ Result<Image> DecodeSunRaster(std::span<const std::uint8_t> data, const LoadOpti
         const std::uint8_t* from = pixels.data() + RowBytes(h) * static_cast<std::size_t>(y);
         if (h.depth <= 8) {
             std::copy_n(from, (std::size_t{h.width} * h.depth + 7) / 8, made->row(y));
-            if (h.depth == 1 && h.width % 8) made->row(y)[h.width / 8] &= static_cast<std::uint8_t>(0xFF00 >> (h.width % 8));
+            if (h.depth == 1 && h.width % 8)
+                made->row(y)[h.width / 8] &= static_cast<std::uint8_t>(0xFF00 >> (h.width % 8));
             continue;
         }
         const int step = static_cast<int>(h.depth / 8);
@@ -132,7 +137,9 @@ Result<Image> DecodeSunRaster(std::span<const std::uint8_t> data, const LoadOpti
 
 Result<Bytes> EncodeSunRaster(const Image& picture, const SaveOptions& options) {
     const bool bitmap = picture.bitsPerPixel() == 1 && picture.isGrey() && !picture.hasTransparency();
-    const Image pixels = bitmap ? picture : picture.hasPalette() ? ConvertBitDepth(picture, 8).value() : ConvertBitDepth(picture, 24).value();
+    const Image pixels = bitmap                 ? picture
+                         : picture.hasPalette() ? ConvertBitDepth(picture, 8).value()
+                                                : ConvertBitDepth(picture, 24).value();
     SunHeader h;
     h.width = static_cast<std::uint32_t>(pixels.width());
     h.height = static_cast<std::uint32_t>(pixels.height());
@@ -148,7 +155,8 @@ Result<Bytes> EncodeSunRaster(const Image& picture, const SaveOptions& options) 
             const auto at = static_cast<std::size_t>(x);
             if (bitmap) {
                 // 1 is black in a Sun bitmap without a map.
-                if (GreyOf(pixels.pixelAt(x, y)) < 128) row[at >> 3] = static_cast<std::uint8_t>(row[at >> 3] | (0x80 >> (x & 7)));
+                if (GreyOf(pixels.pixelAt(x, y)) < 128)
+                    row[at >> 3] = static_cast<std::uint8_t>(row[at >> 3] | (0x80 >> (x & 7)));
             } else if (h.depth == 8) {
                 row[at] = pixels.row(y)[at];
             } else {
@@ -158,8 +166,10 @@ Result<Bytes> EncodeSunRaster(const Image& picture, const SaveOptions& options) 
         body.insert(body.end(), row.begin(), row.end());
     }
     ByteWriter encoded;
-    if (options.runLengthEncoding) EncodeRuns(encoded, body);
-    else encoded.append(body);
+    if (options.runLengthEncoding)
+        EncodeRuns(encoded, body);
+    else
+        encoded.append(body);
     h.length = static_cast<std::uint32_t>(encoded.size());
     ByteWriter w;
     for (std::uint32_t v : {kMagic, h.width, h.height, h.depth, h.length, h.type, h.mapType, h.mapLength}) w.u32be(v);

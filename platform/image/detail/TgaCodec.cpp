@@ -121,7 +121,9 @@ void WriteRunLength(ByteWriter& w, const std::vector<std::uint32_t>& pixels, int
             continue;
         }
         std::size_t raw = 1;
-        while (i + raw < pixels.size() && raw < 128 && !(i + raw + 1 < pixels.size() && pixels[i + raw] == pixels[i + raw + 1])) ++raw;
+        while (i + raw < pixels.size() && raw < 128 &&
+               !(i + raw + 1 < pixels.size() && pixels[i + raw] == pixels[i + raw + 1]))
+            ++raw;
         w.u8(static_cast<std::uint8_t>(raw - 1));
         for (std::size_t k = 0; k < raw; ++k) put(pixels[i + k]);
         i += raw;
@@ -151,7 +153,9 @@ Result<Image> DecodeTga(std::span<const std::uint8_t> data, const LoadOptions& o
     const bool alpha = kind == 2 && h.depth == 32 && h.alphaBits() > 0;
     if (kind == 1 && palette.empty()) palette.push_back(Colour{});
     auto made = NewPicture(kTga, h.width, h.height, kind == 2 ? (alpha ? 32 : 24) : 8, options,
-                           kind == 1 ? palette : kind == 3 ? GreyPalette(256) : std::vector<Colour>{});
+                           kind == 1   ? palette
+                           : kind == 3 ? GreyPalette(256)
+                                       : std::vector<Colour>{});
     if (!made) return made;
     Image& picture = *made;
     auto bytes = ReadPixelBytes(r, h, static_cast<std::size_t>(pixels));
@@ -163,8 +167,10 @@ Result<Image> DecodeTga(std::span<const std::uint8_t> data, const LoadOptions& o
         const std::int32_t y = topFirst ? line : picture.height() - 1 - line;
         const std::uint8_t* from = bytes->data() + static_cast<std::size_t>(line) * h.width * size;
         for (std::int32_t x = 0; x < picture.width(); ++x, from += size) {
-            if (kind == 2) picture.setPixelAt(x, y, ReadTrueColour(from, h.depth, alpha));
-            else picture.row(y)[x] = from[0];
+            if (kind == 2)
+                picture.setPixelAt(x, y, ReadTrueColour(from, h.depth, alpha));
+            else
+                picture.row(y)[x] = from[0];
         }
     }
     if (h.descriptor & 0x10) MirrorLeftRight(picture);
@@ -175,8 +181,8 @@ Result<Image> DecodeTga(std::span<const std::uint8_t> data, const LoadOptions& o
 Result<Bytes> EncodeTga(const Image& picture, const SaveOptions& options) {
     const bool alpha = picture.hasTransparency() && !picture.hasPalette();
     const bool grey = picture.bitsPerPixel() == 8 && picture.palette() == GreyPalette(256);
-    const Image pixels = picture.hasPalette() ? ConvertBitDepth(picture, 8).value()
-                                              : ConvertBitDepth(picture, alpha ? 32 : 24).value();
+    const Image pixels =
+        picture.hasPalette() ? ConvertBitDepth(picture, 8).value() : ConvertBitDepth(picture, alpha ? 32 : 24).value();
     const bool mapped = pixels.hasPalette() && !grey;
     const bool mapAlpha = mapped && pixels.hasTransparency();
     ByteWriter w;
@@ -187,7 +193,8 @@ Result<Bytes> EncodeTga(const Image& picture, const SaveOptions& options) {
     w.u16le(static_cast<std::uint16_t>(mapped ? pixels.palette().size() : 0));
     w.u8(mapped ? (mapAlpha ? 32 : 24) : 0);
     w.u32le(0);
-    if (pixels.width() > 65535 || pixels.height() > 65535) return MakeError(ErrorKind::TooLarge, "TGA holds at most 65535 x 65535 pixels");
+    if (pixels.width() > 65535 || pixels.height() > 65535)
+        return MakeError(ErrorKind::TooLarge, "TGA holds at most 65535 x 65535 pixels");
     w.u16le(static_cast<std::uint16_t>(pixels.width()));
     w.u16le(static_cast<std::uint16_t>(pixels.height()));
     const int size = pixels.hasPalette() ? 1 : pixels.bitsPerPixel() / 8;

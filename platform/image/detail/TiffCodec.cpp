@@ -129,18 +129,25 @@ TiffLayout ReadLayout(TIFF* tiff) {
 // compressions without a known bound (LZMA, Zstandard, ...) to one no blank picture reaches.
 std::uint64_t MostDecodedPerByte(TIFF* tiff, const TiffLayout& l) {
     switch (l.compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;  // a run of 2 bytes makes at most 128
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;  // a run of 2 bytes makes at most 128
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;
-    case COMPRESSION_LZW: return 4096;  // a code of at least 9 bits makes at most 4096 bytes
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_LZW:
+        return 4096;  // a code of at least 9 bits makes at most 4096 bytes
     case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG: return 8192 * std::uint64_t{std::max<std::uint16_t>(l.samples, 1)};
+    case COMPRESSION_OJPEG:
+        return 8192 * std::uint64_t{std::max<std::uint16_t>(l.samples, 1)};
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4: return 8 * std::max<std::uint64_t>(TIFFScanlineSize64(tiff), 1);
-    default: return std::uint64_t{1} << 16;
+    case COMPRESSION_CCITTFAX4:
+        return 8 * std::max<std::uint64_t>(TIFFScanlineSize64(tiff), 1);
+    default:
+        return std::uint64_t{1} << 16;
     }
 }
 
@@ -159,8 +166,9 @@ Status CheckStripsHoldPicture(TIFF* tiff, const TiffLayout& l, std::uint64_t fil
     const std::uint64_t decoded = static_cast<std::uint64_t>(TIFFScanlineSize64(tiff)) * l.height * planes;
     const std::uint64_t most = MostDecodedPerByte(tiff, l);
     if ((decoded + most - 1) / most > stored)
-        return Corrupt(kTiff, "the picture data in the file (" + std::to_string(stored) + " bytes) cannot make a picture of " +
-                                  std::to_string(l.width) + " x " + std::to_string(l.height) + " pixels");
+        return Corrupt(kTiff, "the picture data in the file (" + std::to_string(stored) +
+                                  " bytes) cannot make a picture of " + std::to_string(l.width) + " x " +
+                                  std::to_string(l.height) + " pixels");
     return {};
 }
 
@@ -172,8 +180,9 @@ int ScanlineDepth(TIFF* tiff, TiffLayout& l) {
         l.photometric = PHOTOMETRIC_RGB;
     }
     const bool single = l.samples == 1;
-    if (single && (l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK ||
-                   l.photometric == PHOTOMETRIC_PALETTE) &&
+    if (single &&
+        (l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK ||
+         l.photometric == PHOTOMETRIC_PALETTE) &&
         (l.bitsPerSample == 1 || l.bitsPerSample == 4 || l.bitsPerSample == 8))
         return l.bitsPerSample;
     if (l.photometric == PHOTOMETRIC_RGB && l.bitsPerSample == 8 && l.planar == PLANARCONFIG_CONTIG) {
@@ -204,7 +213,8 @@ std::vector<Colour> TiffPalette(TIFF* tiff, const TiffLayout& l) {
     const int shift = eightBit ? 0 : 8;
     std::vector<Colour> palette;
     for (int i = 0; i < entries; ++i)
-        palette.push_back(Colour::Rgb(static_cast<std::uint8_t>(red[i] >> shift), static_cast<std::uint8_t>(green[i] >> shift),
+        palette.push_back(Colour::Rgb(static_cast<std::uint8_t>(red[i] >> shift),
+                                      static_cast<std::uint8_t>(green[i] >> shift),
                                       static_cast<std::uint8_t>(blue[i] >> shift)));
     return palette;
 }
@@ -241,8 +251,8 @@ Status ReadThroughRgba(TIFF* tiff, MemoryFile& file, Image& picture) {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) return Unsupported(kTiff, message[0] ? message : "this sample layout");
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(picture.width()) * picture.height());
-    if (!TIFFReadRGBAImageOriented(tiff, static_cast<std::uint32_t>(picture.width()), static_cast<std::uint32_t>(picture.height()),
-                                   raster.data(), ORIENTATION_TOPLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tiff, static_cast<std::uint32_t>(picture.width()),
+                                   static_cast<std::uint32_t>(picture.height()), raster.data(), ORIENTATION_TOPLEFT, 0))
         return Corrupt(kTiff, file.message.empty() ? "the pixels cannot be read" : file.message);
     bool anyAlpha = false;
     for (std::int32_t y = 0; y < picture.height(); ++y)
@@ -250,8 +260,10 @@ Status ReadThroughRgba(TIFF* tiff, MemoryFile& file, Image& picture) {
             const std::uint32_t p = raster[static_cast<std::size_t>(y) * picture.width() + x];
             const auto alpha = static_cast<std::uint8_t>(TIFFGetA(p));
             anyAlpha = anyAlpha || alpha != 255;
-            picture.setPixelAt(x, y, Colour::Rgb(static_cast<std::uint8_t>(TIFFGetR(p)), static_cast<std::uint8_t>(TIFFGetG(p)),
-                                                 static_cast<std::uint8_t>(TIFFGetB(p)), alpha));
+            picture.setPixelAt(
+                x, y,
+                Colour::Rgb(static_cast<std::uint8_t>(TIFFGetR(p)), static_cast<std::uint8_t>(TIFFGetG(p)),
+                            static_cast<std::uint8_t>(TIFFGetB(p)), alpha));
         }
     picture.setHasAlpha(anyAlpha);
     return {};
@@ -287,13 +299,15 @@ Result<TiffOutput> PrepareOutput(const Image& picture, TiffCompression compressi
         return TiffOutput{ConvertBitDepth(picture, 24).value(), PHOTOMETRIC_RGB};
     }
     if (picture.hasPalette()) {
-        if (IsGreyRamp(picture, false) && !picture.hasTransparency()) return TiffOutput{picture, PHOTOMETRIC_MINISBLACK};
+        if (IsGreyRamp(picture, false) && !picture.hasTransparency())
+            return TiffOutput{picture, PHOTOMETRIC_MINISBLACK};
         if (IsGreyRamp(picture, true) && !picture.hasTransparency()) return TiffOutput{picture, PHOTOMETRIC_MINISWHITE};
         if (fax) {
             // Fax pages are black and white: the lighter of the two entries becomes white.
             const auto& palette = picture.palette();
             const bool zeroIsWhite = palette.size() == 2 && GreyOf(palette[0]) > GreyOf(palette[1]);
-            return TiffOutput{picture, static_cast<std::uint16_t>(zeroIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)};
+            return TiffOutput{
+                picture, static_cast<std::uint16_t>(zeroIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)};
         }
         return TiffOutput{picture, PHOTOMETRIC_PALETTE};
     }
@@ -303,13 +317,20 @@ Result<TiffOutput> PrepareOutput(const Image& picture, TiffCompression compressi
 
 std::uint16_t CompressionTag(TiffCompression compression) {
     switch (compression) {
-    case TiffCompression::Lzw: return COMPRESSION_LZW;
-    case TiffCompression::PackBits: return COMPRESSION_PACKBITS;
-    case TiffCompression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
-    case TiffCompression::Jpeg: return COMPRESSION_JPEG;
-    case TiffCompression::CcittGroup3: return COMPRESSION_CCITTFAX3;
-    case TiffCompression::CcittGroup4: return COMPRESSION_CCITTFAX4;
-    case TiffCompression::None: break;
+    case TiffCompression::Lzw:
+        return COMPRESSION_LZW;
+    case TiffCompression::PackBits:
+        return COMPRESSION_PACKBITS;
+    case TiffCompression::Deflate:
+        return COMPRESSION_ADOBE_DEFLATE;
+    case TiffCompression::Jpeg:
+        return COMPRESSION_JPEG;
+    case TiffCompression::CcittGroup3:
+        return COMPRESSION_CCITTFAX3;
+    case TiffCompression::CcittGroup4:
+        return COMPRESSION_CCITTFAX4;
+    case TiffCompression::None:
+        break;
     }
     return COMPRESSION_NONE;
 }
@@ -331,7 +352,8 @@ void WriteTags(TIFF* tiff, const TiffOutput& out, const SaveOptions& options) {
         const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (compression == COMPRESSION_JPEG) TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 1, 100));
+    if (compression == COMPRESSION_JPEG)
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 1, 100));
     if ((compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE) && bits >= 8)
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     if (out.photometric == PHOTOMETRIC_PALETTE) {
@@ -417,7 +439,8 @@ Result<Bytes> EncodeTiff(const Image& picture, const SaveOptions& options) {
         if (!WriteRows(tiff.get(), prepared->pixels) || !TIFFWriteDirectory(tiff.get()))
             return MakeError(ErrorKind::Corrupt, "TIFF: the picture could not be written: " + file.message);
     }
-    if (!file.message.empty()) return MakeError(ErrorKind::Corrupt, "TIFF: the picture could not be written: " + file.message);
+    if (!file.message.empty())
+        return MakeError(ErrorKind::Corrupt, "TIFF: the picture could not be written: " + file.message);
     return out;
 }
 

@@ -25,11 +25,14 @@ Result<Image> DecodeWbmp(std::span<const std::uint8_t> data, const LoadOptions& 
     ByteReader r(data);
     const std::uint8_t type = r.u8();
     const std::uint8_t fixedHeader = r.u8();
-    if (r.failed() || type != 0 || (fixedHeader & 0x9F) != 0) return MakeError(ErrorKind::UnknownFormat, "not a WBMP file");
+    if (r.failed() || type != 0 || (fixedHeader & 0x9F) != 0)
+        return MakeError(ErrorKind::UnknownFormat, "not a WBMP file");
     const auto width = r.multiByteInteger();
     const auto height = r.multiByteInteger();
     if (!width || !height) return Corrupt(kWbmp, "the size is cut off or out of range");
-    if (auto size = CheckPictureSize(kWbmp, static_cast<std::int64_t>(*width), static_cast<std::int64_t>(*height), options); !size)
+    if (auto size =
+            CheckPictureSize(kWbmp, static_cast<std::int64_t>(*width), static_cast<std::int64_t>(*height), options);
+        !size)
         return size.error();
     const std::uint64_t rowBytes = (*width + 7) / 8;
     if (rowBytes * *height > r.remaining()) return Corrupt(kWbmp, "the pixel data is cut off");
@@ -57,7 +60,8 @@ Result<Bytes> EncodeWbmp(const Image& picture, const SaveOptions&) {
         std::fill(row.begin(), row.end(), 0);
         for (std::int32_t x = 0; x < picture.width(); ++x)
             if (grey[static_cast<std::size_t>(y) * picture.width() + x] > 128)
-                row[static_cast<std::size_t>(x >> 3)] = static_cast<std::uint8_t>(row[static_cast<std::size_t>(x >> 3)] | (0x80 >> (x & 7)));
+                row[static_cast<std::size_t>(x >> 3)] =
+                    static_cast<std::uint8_t>(row[static_cast<std::size_t>(x >> 3)] | (0x80 >> (x & 7)));
         w.append(row);
     }
     return w.take();

@@ -115,7 +115,9 @@ inline void ExpectNothingStartedAfterTheStop(std::uint32_t stopTick) {
     });
     ASSERT_NE(stop, trace.end());
     EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
-                            [&](const drv::TraceRecord& record) { return IsMotion(record) && since(record, stop->boardTime) > 0; }),
+                            [&](const drv::TraceRecord& record) {
+                                return IsMotion(record) && since(record, stop->boardTime) > 0;
+                            }),
               0);
 }
 

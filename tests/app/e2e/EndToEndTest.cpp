@@ -27,12 +27,12 @@
 #include "app/machine/Machine.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/MessagePump.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/TechnicsFactory.h"
 #include "controller/kmx40ls.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/MessagePump.h"
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
@@ -134,7 +134,8 @@ protected:
         // The work outputs 3 and 9 on the card's extended output, so that the board shows them.
         Set("MachineControl", "MachineOutputIONumber", "10");
         Set("Step40Card_0", "CardVer", "HV");
-        for (const char* output : {"MotionOutputIO_3", "MotionOutputIO_9"}) Set(output, "MotionCard_OutputIOOID", kExtendedOutput);
+        for (const char* output : {"MotionOutputIO_3", "MotionOutputIO_9"})
+            Set(output, "MotionCard_OutputIOOID", kExtendedOutput);
         drv::SimulatedBoard::Reset();
         drv::BoardOptions options;
         options.bootDelay = std::chrono::milliseconds(0);
@@ -271,13 +272,15 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
 
     // 1. The drawing and its planned path.
     const double pi = std::numbers::pi;
-    frame_test::DrawOnCutLayer(5, {kestrix_test::Polyline({{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}),
-             kestrix_test::Arc({160, 35}, 20, 0, 2 * pi), kestrix_test::Polyline({{200, 10}, {230, 40}, {260, 10}})});
+    frame_test::DrawOnCutLayer(
+        5, {kestrix_test::Polyline({{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}),
+            kestrix_test::Arc({160, 35}, 20, 0, 2 * pi), kestrix_test::Polyline({{200, 10}, {230, 40}, {260, 10}})});
     const std::vector<Path> paths = Calculate(app);
     ASSERT_EQ(paths.size(), 3U);
     const auto isRectangle = [](const Path& path) { return path.size() == 5; };
     const auto isCircle = [](const Path& path) { return path.size() > 5; };
-    const auto rectangle = static_cast<std::size_t>(std::find_if(paths.begin(), paths.end(), isRectangle) - paths.begin());
+    const auto rectangle =
+        static_cast<std::size_t>(std::find_if(paths.begin(), paths.end(), isRectangle) - paths.begin());
     const auto circle = static_cast<std::size_t>(std::find_if(paths.begin(), paths.end(), isCircle) - paths.begin());
     ASSERT_LT(rectangle, paths.size());
     ASSERT_LT(circle, paths.size());
@@ -337,8 +340,8 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     ASSERT_EQ(frame.size(), 1U);
     const auto cutCorners = FrameCorners(paths, cut.offset);
     ExpectAroundTheFrame(frame[0].points, cutCorners);
-    board_trace::ExpectOnPath(frame[0], Stretch{{cutCorners[0], cutCorners[1], cutCorners[2], cutCorners[3], cutCorners[0]}},
-                              kTolerance);
+    board_trace::ExpectOnPath(
+        frame[0], Stretch{{cutCorners[0], cutCorners[1], cutCorners[2], cutCorners[3], cutCorners[0]}}, kTolerance);
     EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
     EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
 

@@ -17,13 +17,13 @@
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "controller/BoardOpening.h"
 #include "controller/CommandQueue.h"
 #include "controller/LibraryLoad.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
@@ -32,8 +32,8 @@ namespace machine {
 namespace {
 
 using board_trace::Executed;
-using board_trace::kAfterStopClockRate;
 using board_trace::IsMotion;
+using board_trace::kAfterStopClockRate;
 using board_trace::Pulses;
 using board_trace::Stretch;
 using machine_test::CommandRecord;
@@ -58,7 +58,9 @@ std::vector<std::vector<ge::Point2d>> Parts() {
 // 0.01 mm in pulses.
 constexpr double kTolerance = 0.01 / kPulse;
 
-void ExpectOnPath(const Stretch& executed, const Stretch& planned) { board_trace::ExpectOnPath(executed, planned, kTolerance); }
+void ExpectOnPath(const Stretch& executed, const Stretch& planned) {
+    board_trace::ExpectOnPath(executed, planned, kTolerance);
+}
 void ExpectCutAsPlanned(const Stretch& executed, const Stretch& planned) {
     board_trace::ExpectCutAsPlanned(executed, planned, kTolerance);
 }
@@ -82,7 +84,8 @@ protected:
         Set("MachineControl", "MachineOutputIONumber", "3");
         // Output 0 is the card's laser switch, 1 its power, 2 a plain output.
         const char* cardOutputs[] = {"15", "18", "2"};
-        for (int n = 0; n < 3; ++n) Set("MotionOutputIO_" + std::to_string(n), "MotionCard_OutputIOOID", cardOutputs[n]);
+        for (int n = 0; n < 3; ++n)
+            Set("MotionOutputIO_" + std::to_string(n), "MotionCard_OutputIOOID", cardOutputs[n]);
         Set("MachineControl", "CoordSystemNumber", "1");
         Set("CoordSystem_0", "CoordSystem_Type", "TWOAXIS");
         for (const char* key : {"OneAxisOnePulseMoveLength", "TwoAxisOnePulseMoveLength"})
@@ -213,7 +216,8 @@ TEST_F(JobOnBoardTest, PauseAndContinueLoseAndRepeatNothing) {
     std::size_t motionsWhilePaused = 0;
     onPump_ = [&] {
         const auto executed = Executed();
-        if (!paused && machine_.GetState() == MACHINE_RUNNING && executed.size() == 1 && executed[0].points.size() >= 2) {
+        if (!paused && machine_.GetState() == MACHINE_RUNNING && executed.size() == 1 &&
+            executed[0].points.size() >= 2) {
             paused = true;
             machine_.SetState(MACHINE_PAUSED);
             return;
@@ -250,7 +254,8 @@ TEST_F(JobOnBoardTest, TheFrameIsWalkedWithTheLaserOffAndCutWithItOnAlongTheSide
     EXPECT_TRUE(Executed().empty());
     const Stretch walked{board_trace::MotionEnds()};
     const auto at = [](double x, double y) {
-        return Pulses{static_cast<std::int32_t>(std::lround(x / kPulse)), static_cast<std::int32_t>(std::lround(y / kPulse))};
+        return Pulses{static_cast<std::int32_t>(std::lround(x / kPulse)),
+                      static_cast<std::int32_t>(std::lround(y / kPulse))};
     };
     std::size_t next = 0;
     const std::vector<Pulses> corners = {at(10, 10), at(260, 10), at(260, 60), at(10, 60), at(10, 10)};

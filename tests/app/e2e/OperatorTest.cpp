@@ -31,8 +31,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/machine/LaserControlPanel.h"
@@ -302,7 +302,8 @@ protected:
         const int row = RowOfLayer(layer);
         EXPECT_GE(row, 0) << layer;
         if (row < 0) return nullptr;
-        QTest::mouseClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, LayerList().CellRect(row, 1).center());
+        QTest::mouseClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier,
+                          LayerList().CellRect(row, 1).center());
         return LayerList().ChoiceList();
     }
     void ChooseMode(int layer, const QString& mode) {
@@ -338,8 +339,8 @@ protected:
         }
     };
     Box JobBox() const {
-        return {std::min(square_.xmin, arc_.xmin), std::max(square_.xmax, arc_.xmax),
-                std::min(square_.ymin, arc_.ymin), std::max(square_.ymax, arc_.ymax)};
+        return {std::min(square_.xmin, arc_.xmin), std::max(square_.xmax, arc_.xmax), std::min(square_.ymin, arc_.ymin),
+                std::max(square_.ymax, arc_.ymax)};
     }
     // The sides of the box (0 left, 1 right, 2 bottom, 3 top) that the mark lies on.
     static std::set<int> SidesOf(const Box& box, const Mark& m) {
@@ -359,7 +360,8 @@ protected:
         if (!folder || !*folder) return;
         char number[8];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
-        Frame().grab().save(QString::fromStdString((fs::path(folder) / ("operator-" + std::string(number) + "-" + name + ".png")).string()));
+        Frame().grab().save(QString::fromStdString(
+            (fs::path(folder) / ("operator-" + std::string(number) + "-" + name + ".png")).string()));
     }
 
     // ---- the steps
@@ -398,7 +400,8 @@ protected:
     // What the program asked and said so far, for a failure's report.
     std::string AskedText() const {
         std::string text;
-        for (const auto& asked : Asked()) text += "\n  " + asked.caption.toStdString() + ": " + asked.text.toStdString();
+        for (const auto& asked : Asked())
+            text += "\n  " + asked.caption.toStdString() + ": " + asked.text.toStdString();
         return text;
     }
 
@@ -431,7 +434,8 @@ protected:
             const std::size_t start = dump.rfind("\nblock\n", at);
             const std::size_t end = dump.find("\nblock\n", at);
             const std::size_t from = start == std::string::npos ? 0 : start;
-            if (dump.substr(from, end == std::string::npos ? std::string::npos : end - from).find(text) != std::string::npos)
+            if (dump.substr(from, end == std::string::npos ? std::string::npos : end - from).find(text) !=
+                std::string::npos)
                 return true;
         }
         return false;
@@ -515,36 +519,37 @@ protected:
             const auto mark = MarkNow();
             if (mark && (marks.empty() || !(marks.back() == *mark))) marks.push_back(*mark);
             switch (phase) {
-                case kRunning:
-                    if (marks.size() < 4) return;
-                    runningShown = !Item(Panel::kStart)->isEnabled() && Item(Panel::kStop)->isEnabled() &&
-                                   Item(Panel::kPause)->isEnabled() && !Item(Panel::kRunBox)->isEnabled();
-                    Shoot("job-running");
-                    phase = kPaused;
-                    Click(Item(Panel::kPause));
-                    return;
-                case kPaused:
-                    if (Machine().GetState() != MACHINE_PAUSED) return;
-                    QTest::qWait(20);
-                    // The motion under way when the pause came may still end; then nothing moves.
-                    if (++pausedTicks == 15) heldAt = MarkNow();
-                    if (pausedTicks < 30) return;
-                    pausedShown = Item(Panel::kStart)->isEnabled() && heldAt && MarkNow() && *heldAt == *MarkNow();
-                    Shoot("job-paused");
-                    phase = kContinued;
-                    marks.clear();
-                    Click(Item(Panel::kStart));
-                    return;
-                case kContinued:
-                    // On until the head works over the objects, and the mark is seen there.
-                    if (!mark || !JobBox().Holds(*mark, 0.5)) return;
-                    overTheObjects = mark;
-                    withMark = ViewNow();
-                    Shoot("job-continued");
-                    phase = kStopped;
-                    Click(Item(Panel::kStop));
-                    return;
-                case kStopped: return;
+            case kRunning:
+                if (marks.size() < 4) return;
+                runningShown = !Item(Panel::kStart)->isEnabled() && Item(Panel::kStop)->isEnabled() &&
+                               Item(Panel::kPause)->isEnabled() && !Item(Panel::kRunBox)->isEnabled();
+                Shoot("job-running");
+                phase = kPaused;
+                Click(Item(Panel::kPause));
+                return;
+            case kPaused:
+                if (Machine().GetState() != MACHINE_PAUSED) return;
+                QTest::qWait(20);
+                // The motion under way when the pause came may still end; then nothing moves.
+                if (++pausedTicks == 15) heldAt = MarkNow();
+                if (pausedTicks < 30) return;
+                pausedShown = Item(Panel::kStart)->isEnabled() && heldAt && MarkNow() && *heldAt == *MarkNow();
+                Shoot("job-paused");
+                phase = kContinued;
+                marks.clear();
+                Click(Item(Panel::kStart));
+                return;
+            case kContinued:
+                // On until the head works over the objects, and the mark is seen there.
+                if (!mark || !JobBox().Holds(*mark, 0.5)) return;
+                overTheObjects = mark;
+                withMark = ViewNow();
+                Shoot("job-continued");
+                phase = kStopped;
+                Click(Item(Panel::kStop));
+                return;
+            case kStopped:
+                return;
             }
         };
         // The head stands at the datum, away from the objects.
@@ -731,10 +736,8 @@ TEST_F(OperatorTest, AFreshDataFolderOffersTheFiveProcessTypes) {
         const char* mode;
         const char* record;  // what only this process type writes into its layer's block
     } kinds[] = {
-        {10, "Cut", "\"OUTPUTMODE_XYTRACK\""},
-        {20, "Engrave", "\"OUTPUTMODE_XYSCAN\""},
-        {30, "Hole", "\"OUTPUTMODE_XYTRACKPOINT\""},
-        {40, "GradeEngrave", "\"LASERPOWER_CONNERPOWER\""},
+        {10, "Cut", "\"OUTPUTMODE_XYTRACK\""},       {20, "Engrave", "\"OUTPUTMODE_XYSCAN\""},
+        {30, "Hole", "\"OUTPUTMODE_XYTRACKPOINT\""}, {40, "GradeEngrave", "\"LASERPOWER_CONNERPOWER\""},
         {50, "PenCut", "\"TECHPATH_PENOFFSETX\""},
     };
     // Five 20 mm squares in a row, each given its layer with the layers toolbar.
@@ -777,7 +780,8 @@ TEST_F(OperatorTest, AFreshDataFolderOffersTheFiveProcessTypes) {
     EXPECT_EQ(dialogs.size(), 5u);
 
     const std::string dump = CalculatedDump();
-    for (const auto& kind : kinds) EXPECT_TRUE(BlockOfLayerHolds(dump, kind.layer, kind.record)) << kind.mode << "\n" << dump;
+    for (const auto& kind : kinds)
+        EXPECT_TRUE(BlockOfLayerHolds(dump, kind.layer, kind.record)) << kind.mode << "\n" << dump;
 }
 
 TEST_F(OperatorTest, FromStartUpThroughAJobToTheFrameWalk) {

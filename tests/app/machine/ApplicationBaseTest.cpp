@@ -157,7 +157,7 @@ protected:
     }
     // The six axis inputs of a section, by their positions.
     static void SetAxisInputs(const std::string& section, const std::vector<int>& inputs) {
-        const char* keys[] = {"HandMoveAxis1Increase", "HandMoveAxis1Reduce", "HandMoveAxis2Increase",
+        const char* keys[] = {"HandMoveAxis1Increase", "HandMoveAxis1Reduce",   "HandMoveAxis2Increase",
                               "HandMoveAxis2Reduce",   "HandMoveAxis3Increase", "HandMoveAxis3Reduce"};
         for (std::size_t n = 0; n < inputs.size(); ++n) Set(section, keys[n], std::to_string(inputs[n]));
     }
@@ -202,12 +202,9 @@ TEST_F(HandMoveTest, TheFirstActiveInputOfTheFirstEntryJogs) {
         const char* jog;
     };
     const Case cases[] = {
-        {{0, 7}, "JogAxis1Plus 1 fast 1 5.00"},
-        {{3, 1, 7}, "JogAxis1Minus 1 fast 1 5.00"},
-        {{2, 6, 7}, "JogAxis2Plus 1 fast 0 5.00"},
-        {{5, 4, 7}, "JogAxis3Plus 1 fast 1 5.00"},
-        {{8, 5, 7}, "JogAxis3Minus 1 fast 1 5.00"},
-        {{8}, "JogAxis1Plus 0 fast 1 5.00"},
+        {{0, 7}, "JogAxis1Plus 1 fast 1 5.00"},     {{3, 1, 7}, "JogAxis1Minus 1 fast 1 5.00"},
+        {{2, 6, 7}, "JogAxis2Plus 1 fast 0 5.00"},  {{5, 4, 7}, "JogAxis3Plus 1 fast 1 5.00"},
+        {{8, 5, 7}, "JogAxis3Minus 1 fast 1 5.00"}, {{8}, "JogAxis1Plus 0 fast 1 5.00"},
     };
     for (const Case& c : cases) {
         Start();

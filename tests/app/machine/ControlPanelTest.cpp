@@ -24,10 +24,10 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/settings/NumberText.h"
-#include "shell/widgets/CGridListCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/TechnicsFactory.h"
+#include "shell/settings/NumberText.h"
+#include "shell/widgets/CGridListCtrl.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/app/shell/services/SimulatedKmx50.h"
 #include "tests/core/CoreTestSupport.h"
@@ -39,7 +39,8 @@ using machine_test::PathRecord;
 using Log = std::vector<std::string>;
 using Panel = CDialogBarLaserLayerMgrFrom;
 
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+[[maybe_unused]] testing::Environment* const kQt =
+    testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 // The tracking card that also logs the power text of every record to output 1.
 class PowerCard : public machine_test::TrackingCard {
@@ -48,7 +49,8 @@ public:
     using TrackingCard::TrackingCard;
     int WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) override {
         technics::ParamList params = command.params;
-        if (output == kPowerOutputId) Log("Power(" + params.GetParam(kLaserParamGroup, "LASERPOWER_WORKPOWER", "") + ")");
+        if (output == kPowerOutputId)
+            Log("Power(" + params.GetParam(kLaserParamGroup, "LASERPOWER_WORKPOWER", "") + ")");
         return TrackingCard::WriteOutput(output, command);
     }
 };
@@ -181,11 +183,14 @@ protected:
         ASSERT_NE(edit, nullptr);
         edit->setText(text);
     }
-    std::string Shown(int control) const { return qobject_cast<QLineEdit*>(panel_->Item(control))->text().toStdString(); }
+    std::string Shown(int control) const {
+        return qobject_cast<QLineEdit*>(panel_->Item(control))->text().toStdString();
+    }
     LaserMachineApp& App() { return dynamic_cast<LaserMachineApp&>(*machine_.Application()); }
     // Adds the row to the list's selection, as a control click does.
     static void Select(shell::CGridListCtrl& list, int row) {
-        list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list.selectionModel()->select(list.model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     Log Outputs() { return Logged({"WriteOutput", "Power", "Delay"}); }
 
@@ -252,8 +257,8 @@ TEST_F(ControlPanelTest, ACancelledSaveStopsStartRunBoxAndClipBoxBeforeTheMachin
 TEST_F(ControlPanelTest, ActionsThatNeedTheIdleMachineDoNothingWhileItWorks) {
     Panel& panel = MakePanel();
     const std::pair<const char*, void (Panel::*)()> actions[] = {
-        {"laser", &Panel::OnLaser},   {"gas", &Panel::OnGas},        {"shutter", &Panel::OnShutter},
-        {"datum", &Panel::OnDatum},   {"z datum", &Panel::OnZDatum}, {"run box", &Panel::OnRunBox},
+        {"laser", &Panel::OnLaser},         {"gas", &Panel::OnGas},        {"shutter", &Panel::OnShutter},
+        {"datum", &Panel::OnDatum},         {"z datum", &Panel::OnZDatum}, {"run box", &Panel::OnRunBox},
         {"calculate", &Panel::OnCalculate}, {"down", &Panel::OnLayerDown},
     };
     for (const std::int32_t state : {MACHINE_PAUSED, MACHINE_RUNNING}) {
@@ -300,7 +305,8 @@ TEST_F(ControlPanelTest, PulseTestFiresForTheClickTimeAtTheEditsPower) {
     Panel& panel = MakePanel();
     Type(Panel::kPower, "37.5");
     panel.OnLaser();
-    EXPECT_EQ(Outputs(), (Log{"Power(37.5)", "WriteOutput(1,1,1)", "WriteOutput(0,0,1)", "Delay(0.25)", "WriteOutput(0,0,0)"}));
+    EXPECT_EQ(Outputs(),
+              (Log{"Power(37.5)", "WriteOutput(1,1,1)", "WriteOutput(0,0,1)", "Delay(0.25)", "WriteOutput(0,0,0)"}));
     EXPECT_FALSE(panel.LaserOn());
 }
 
@@ -375,8 +381,8 @@ TEST_F(ControlPanelTest, StandAloneStartPauseStartSendsTheWorkFileAndItsCodes) {
     EXPECT_EQ(jobState_, 2);
     panel.Start();
     EXPECT_EQ(jobState_, 1);
-    EXPECT_EQ(library.Log(), (Log{"Kmx50_open_file(1)", "Kmx50_control_func(1)", "Kmx50_control_func(3)",
-                                  "Kmx50_control_func(4)"}));
+    EXPECT_EQ(library.Log(),
+              (Log{"Kmx50_open_file(1)", "Kmx50_control_func(1)", "Kmx50_control_func(3)", "Kmx50_control_func(4)"}));
     EXPECT_TRUE(Tracking().log.empty());
     g_Kmx50LsDriver.Unbind();
 }
@@ -412,10 +418,11 @@ TEST_F(ControlPanelTest, StandAloneButtonsSendTheirCodesOnlyInModeOne) {
     ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
     shell_test::SimulatedKmx50 library;
     const std::pair<std::int32_t, Log> modes[] = {
-        {1, {"Kmx50_control_func(2)", "Kmx50_control_func(5)", "Kmx50_control_func(7)", "Kmx50_control_func(15)",
-             "Kmx50_control_func(8)", "Kmx50_control_func(9)", "Kmx50_control_func(10)", "Kmx50_control_func(11)",
-             "Kmx50_control_func(13)", "Kmx50_control_func(14)", "Kmx50_control_func(12)", "Kmx50_control_func(16)",
-             "Kmx50_control_func(16)"}},
+        {1,
+         {"Kmx50_control_func(2)", "Kmx50_control_func(5)", "Kmx50_control_func(7)", "Kmx50_control_func(15)",
+          "Kmx50_control_func(8)", "Kmx50_control_func(9)", "Kmx50_control_func(10)", "Kmx50_control_func(11)",
+          "Kmx50_control_func(13)", "Kmx50_control_func(14)", "Kmx50_control_func(12)", "Kmx50_control_func(16)",
+          "Kmx50_control_func(16)"}},
         {2, {}},
     };
     for (const auto& [mode, codes] : modes) {
@@ -502,7 +509,8 @@ TEST_F(ControlPanelTest, MachineSelectionLinksOnlyTheControllerThatNamesItself) 
         std::size_t messages;
     };
     const Log silent = {"Kmx50_open_link(1,115200)", "Kmx50_close_link(1)"};
-    const Log other = {"Kmx50_open_link(2,115200)", "Kmx50_init_board()", "Kmx50_get_identity()", "Kmx50_close_link(1)"};
+    const Log other = {"Kmx50_open_link(2,115200)", "Kmx50_init_board()", "Kmx50_get_identity()",
+                       "Kmx50_close_link(1)"};
     const Log found = {"Kmx50_open_link(3,115200)", "Kmx50_init_board()", "Kmx50_get_identity()"};
     Log twice;
     for (int pass = 0; pass < 2; ++pass) {

@@ -95,8 +95,8 @@ TEST_F(ControllerProgramWriterTest, ConfigurationTakesCardAndBacklashSettings) {
     Set("TWOAXIS_0", "OneAxisOriginDirector", "1");
     Start();
     const auto lines = LinesOf(WriteProgram(2));
-    for (const char* line : {"SET001,2", "SET014,1,0,2,20", "SET017,700", "SET019,1,1,123",
-                             "SET025,327.600000,655.200000"})
+    for (const char* line :
+         {"SET001,2", "SET014,1,0,2,20", "SET017,700", "SET019,1,1,123", "SET025,327.600000,655.200000"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
@@ -113,9 +113,9 @@ TEST_F(ControllerProgramWriterTest, ConfigurationWithAThirdAxis) {
         Set("Step40Card_0", "ZMoveType", moveType);
         Start();
         const auto lines = LinesOf(WriteProgram(2));
-        for (const char* line : {travelStart, "SET011,64020", "SET015,1,206.451613,2,206.451613,3,1280.409731",
-                                 "SUB601,3,2560,64020,12804,1536491,3841",
-                                 "SUB611,2560,6402,1536491,1,512,64020,1536491,1280,0"})
+        for (const char* line :
+             {travelStart, "SET011,64020", "SET015,1,206.451613,2,206.451613,3,1280.409731",
+              "SUB601,3,2560,64020,12804,1536491,3841", "SUB611,2560,6402,1536491,1,512,64020,1536491,1280,0"})
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
 }

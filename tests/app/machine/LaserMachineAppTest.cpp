@@ -74,7 +74,8 @@ TEST_F(LaserMachineAppTest, ArrayCellsRunInSerpentineOrderWithTheirShifts) {
         // Each run puts the point (1, 1) at cell - table zero.
         Log expected;
         for (const ArrayCell& cell : c.cells)
-            expected.push_back(Line(static_cast<long long>((101 + cell.x) * 128), static_cast<long long>((51 + cell.y) * 128)));
+            expected.push_back(
+                Line(static_cast<long long>((101 + cell.x) * 128), static_cast<long long>((51 + cell.y) * 128)));
         EXPECT_EQ(Moves(), expected);
         EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
         EXPECT_EQ(machine_.InWork(), 0);
@@ -285,8 +286,8 @@ TEST_F(FrameTest, CornerAccelerationGoesInWholePulses) {
     StartHomed();
     EXPECT_EQ(App().WalkFrame(0), 1);
     const auto& params = Tracking().processParams;
-    const auto gwacc = std::find_if(params.begin(), params.end(),
-                                    [](const auto& p) { return p.key == "CHANGSPEED_CFG_GWACC"; });
+    const auto gwacc =
+        std::find_if(params.begin(), params.end(), [](const auto& p) { return p.key == "CHANGSPEED_CFG_GWACC"; });
     ASSERT_NE(gwacc, params.end());
     EXPECT_EQ(gwacc->value, "20645");
 }
@@ -305,7 +306,8 @@ TEST_F(FrameTest, TheCutDialogSavesOnlyOnSaveOrCutAndOnlyCutMoves) {
         const char* storedSpeed;
         int result;
     };
-    const Case cases[] = {{CutFrameAnswer::Closed, "", 0}, {CutFrameAnswer::Save, "8.00000", 0}, {CutFrameAnswer::Cut, "8.00000", 1}};
+    const Case cases[] = {
+        {CutFrameAnswer::Closed, "", 0}, {CutFrameAnswer::Save, "8.00000", 0}, {CutFrameAnswer::Cut, "8.00000", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedSpeed);
         std::filesystem::remove(Twin());

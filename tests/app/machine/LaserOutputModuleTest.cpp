@@ -73,10 +73,16 @@ TEST_F(LaserOutputTest, AFileOfAnotherModuleOrNoneIsNotRun) {
 TEST_F(LaserOutputTest, TheReferenceSpeedChoosesTheMoveMode) {
     const std::string workPath = "SetVectorProfile(1280,12800,153600)";
     const std::string travel = "SetVectorProfile(1280,38400,153600)";
-    const Log pathInMode2 = {"SetMoveMode(2)", "StartSending", workPath,
-                             "SetVertexSpeed(1280)", "MoveLine2(2,1280,3,2560)",
-                             "SetVertexSpeed(1280)", "MoveLine2(2,3840,3,5120)",
-                             "FinishPath", "StartMove", "SetMoveMode(1)"};
+    const Log pathInMode2 = {"SetMoveMode(2)",
+                             "StartSending",
+                             workPath,
+                             "SetVertexSpeed(1280)",
+                             "MoveLine2(2,1280,3,2560)",
+                             "SetVertexSpeed(1280)",
+                             "MoveLine2(2,3840,3,5120)",
+                             "FinishPath",
+                             "StartMove",
+                             "SetMoveMode(1)"};
     struct Case {
         const char* name;
         const char* referenceSpeed;  // none: the default 100
@@ -89,16 +95,31 @@ TEST_F(LaserOutputTest, TheReferenceSpeedChoosesTheMoveMode) {
     const Case cases[] = {
         {"default reference speed", nullptr, nullptr, 100101, 100, nullptr, pathInMode2},
         {"at ConstantSpeed", "50", nullptr, 100101, 100, nullptr, pathInMode2},
-        {"below ConstantSpeed", "20", nullptr, 100101, 100, nullptr,
+        {"below ConstantSpeed",
+         "20",
+         nullptr,
+         100101,
+         100,
+         nullptr,
          {"SetMoveMode(0)", "StartSending", "SetMoveMode(1)", travel, "MoveLine2(2,1280,3,2560)", "SetMoveMode(0)",
           workPath, "SetVertexSpeed(1280)", "MoveLine2(2,1280,3,2560)", "SetVertexSpeed(1280)",
           "MoveLine2(2,3840,3,5120)", "FinishPath", "StartMove", "SetMoveMode(1)"}},
         {"below, point tracking", "20", "OUTPUTMODE_XYTRACKPOINT", 100101, 100, nullptr, pathInMode2},
         {"below, big card", "20", nullptr, 200001, 100, nullptr, pathInMode2},
-        {"travel speed", nullptr, nullptr, 100101, -10000, nullptr,
+        {"travel speed",
+         nullptr,
+         nullptr,
+         100101,
+         -10000,
+         nullptr,
          {"SetMoveMode(2)", "StartSending", travel, "MoveLine2Alt(2,1280,3,2560)", "MoveLine2Alt(2,3840,3,5120)",
           "FinishPath", "StartMove", "SetMoveMode(1)"}},
-        {"circle acceleration", nullptr, nullptr, 100101, 100, "500",
+        {"circle acceleration",
+         nullptr,
+         nullptr,
+         100101,
+         100,
+         "500",
          {"SetMoveMode(2)", "StartSending", "SetVectorProfile(1280,12800,64000)", "SetVertexSpeed(1280)",
           "MoveLine2(2,1280,3,2560)", "SetVertexSpeed(1280)", "MoveLine2(2,3840,3,5120)", "FinishPath", "StartMove",
           "SetMoveMode(1)"}},
@@ -135,7 +156,8 @@ TEST_F(LaserOutputTest, EachRecordBecomesItsCardCalls) {
     wait->value2 = 30;
     auto delay = std::make_unique<technics::OutputValueRecord>();
     delay->value = 0.5;
-    auto backlash = WithParam(WithParam(ProcessRecord(technics::kBacklashSet), "BACKLASH_ONEAXIS", "7"), "BACKLASH_TWOAXIS", "9");
+    auto backlash =
+        WithParam(WithParam(ProcessRecord(technics::kBacklashSet), "BACKLASH_ONEAXIS", "7"), "BACKLASH_TWOAXIS", "9");
     WriteJobOf(ListBuilder(10)
                    .Add(std::move(delay))
                    .Add(CommandRecord(2, 1))
@@ -208,9 +230,10 @@ TEST_F(RefusalTest, ARefusedCommandStartsTheCardOnceAndIsRepeatedUntilTaken) {
     Tracking().refuseNext = 2;
     Tracking().refuseOnly = "SetVertexSpeed";
     EXPECT_EQ(Module().Run(), 1);
-    EXPECT_EQ(Tracking().log, (Log{"SetMoveMode(2)", "StartSending", "SetVectorProfile(1280,12800,153600)",
-                                   "Refused SetVertexSpeed(1280)", "StartMove", "Refused SetVertexSpeed(1280)",
-                                   "SetVertexSpeed(1280)", "MoveLine2(2,1280,3,2560)", "FinishPath", "SetMoveMode(1)"}));
+    EXPECT_EQ(Tracking().log,
+              (Log{"SetMoveMode(2)", "StartSending", "SetVectorProfile(1280,12800,153600)",
+                   "Refused SetVertexSpeed(1280)", "StartMove", "Refused SetVertexSpeed(1280)", "SetVertexSpeed(1280)",
+                   "MoveLine2(2,1280,3,2560)", "FinishPath", "SetMoveMode(1)"}));
     EXPECT_EQ(pumps_, 2);
 }
 
@@ -249,8 +272,8 @@ TEST_F(RefusalTest, AfterAStopNothingThatMovesLeavesTheModule) {
     const Log afterStop(stop + 1, log.end());
     // Backlash settings still go; the stop itself switches the laser off and stops the card.
     for (const auto& entry : afterStop)
-        for (const char* motion : {"MoveLine", "MoveAxis", "SetVectorProfile", "SetVertexSpeed", "SetAxisProfile", "Delay",
-                                   "WriteOutput(0,0,1)", "StartMove", "BeginProcess"})
+        for (const char* motion : {"MoveLine", "MoveAxis", "SetVectorProfile", "SetVertexSpeed", "SetAxisProfile",
+                                   "Delay", "WriteOutput(0,0,1)", "StartMove", "BeginProcess"})
             EXPECT_EQ(entry.find(motion), std::string::npos) << entry;
     EXPECT_NE(std::find(afterStop.begin(), afterStop.end(), "SetBacklash(2,7)"), afterStop.end());
     EXPECT_NE(std::find(afterStop.begin(), afterStop.end(), "WriteOutput(0,0,0)"), afterStop.end());
@@ -314,8 +337,9 @@ TEST_F(LaserOutputTest, EngravingNamedInAnyCaseKeepsTheFirstXAxis) {
 
 TEST_F(LaserOutputTest, AScanListSetsTheScanUpThenMovesAndScansLineByLine) {
     auto process = ProcessRecord(technics::kEngraveScanSet);
-    for (const auto& [key, value] : {std::pair{"ENGRAVE_CFG_SCANSPEED", "100"}, std::pair{"ENGRAVE_CFG_SCANACC", "1000"},
-                                     std::pair{"ENGRAVE_CFG_SCANSTARTSPEED", "10"}})
+    for (const auto& [key, value] :
+         {std::pair{"ENGRAVE_CFG_SCANSPEED", "100"}, std::pair{"ENGRAVE_CFG_SCANACC", "1000"},
+          std::pair{"ENGRAVE_CFG_SCANSTARTSPEED", "10"}})
         process->params.SetParam(kLaserGroup, key, value);
     auto line = std::make_unique<technics::OutputPointListRecord>();
     line->d2 = 10;

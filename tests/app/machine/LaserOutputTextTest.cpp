@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,22 +66,21 @@ TEST_F(LaserOutputTextTest, ListsOfOneColourShareASubroutine) {
                ListBuilder(-1).Add(PathRecord(10, {{9, 9}})),
                ScanList(20).Add(PathRecord(10, {{0, 5}})).Add(ScanLine(5, 8, {{2, 0}, {6, 0}})));
     Start();
-    const std::vector<std::string> expected{
-        "", "SUB001",
-        "CMD101,0", "CMD002,128,256", "CMD002,384,512",
-        "CMD101,0", "CMD050,1,1", "CMD103,1280,1280,153600", "CMD001,0,0", "CMD001,128,0",
-        "SUB001", "", "SUB002",
-        "CMD101,2", "CMD405,128,1", "CMD102,1280,38400,153600", "CMD107,1,1920,25600,1536000", "CMD108,2,5120",
-        "CMD001,0,640", "CMD406,1,3c", "CMD005,1,264",
-        // Back to where the last scan line ended before the subroutine closes.
-        "CMD002,264,640", "SUB002", ""};
+    const std::vector<std::string> expected{"", "SUB001", "CMD101,0", "CMD002,128,256", "CMD002,384,512", "CMD101,0",
+                                            "CMD050,1,1", "CMD103,1280,1280,153600", "CMD001,0,0", "CMD001,128,0",
+                                            "SUB001", "", "SUB002", "CMD101,2", "CMD405,128,1",
+                                            "CMD102,1280,38400,153600", "CMD107,1,1920,25600,1536000", "CMD108,2,5120",
+                                            "CMD001,0,640", "CMD406,1,3c", "CMD005,1,264",
+                                            // Back to where the last scan line ended before the subroutine closes.
+                                            "CMD002,264,640", "SUB002", ""};
     EXPECT_EQ(Convert(2), expected);
     EXPECT_TRUE(Tracking().log.empty());
     EXPECT_EQ(machine_.GetState(), machine::MACHINE_RUNNING);
 }
 
 TEST_F(LaserOutputTextTest, ACancelClosesTheSubroutineOfTheListsConverted) {
-    WriteJobOf(ListBuilder(10).Add(PathRecord(10, {{0, 0}, {1, 0}})), ListBuilder(20).Add(PathRecord(10, {{0, 0}, {2, 0}})));
+    WriteJobOf(ListBuilder(10).Add(PathRecord(10, {{0, 0}, {1, 0}})),
+               ListBuilder(20).Add(PathRecord(10, {{0, 0}, {2, 0}})));
     Start();
     // The operator presses Cancel as the window first shows, before the first list is read.
     QMetaObject::invokeMethod(
@@ -101,8 +100,8 @@ TEST_F(LaserOutputTextTest, ACancelClosesTheSubroutineOfTheListsConverted) {
 TEST_F(LaserOutputTextTest, TrackRecordsBecomeTheirWords) {
     Set("MachineControl", "NeedOutput530", "1");
     auto power = CommandRecord(1, 0);
-    for (const auto& [key, value] : {std::pair{"LASERPOWER_LSTARTSPEED", "80"}, std::pair{"LASERPOWER_LWORKSPEED", "50"},
-                                     std::pair{"LASERPOWER_WORKPOWER", "40"}})
+    for (const auto& [key, value] : {std::pair{"LASERPOWER_LSTARTSPEED", "80"},
+                                     std::pair{"LASERPOWER_LWORKSPEED", "50"}, std::pair{"LASERPOWER_WORKPOWER", "40"}})
         power->params.SetParam(machine::kLaserGroup, key, value);
     auto value = std::make_unique<technics::OutputValueRecord>();
     value->value = 0.25;
@@ -123,12 +122,12 @@ TEST_F(LaserOutputTextTest, TrackRecordsBecomeTheirWords) {
     const std::vector<std::string> expected{
         "", "SUB001", "CMD101,0", "CMD051,250",
         // A start speed above the work speed becomes a tenth of it.
-        "CMD401,5,1000,50,4000", "CMD402,4000", "CMD409,5,1000,1000,50,4000,6000", "CMD408,4000,6000",
-        "CMD050,1,1", "CMD053,3", "CMD050,2,1", "CMD050,3,0", "SET002,25000", "CMD102,1200,8200,51200",
-        "CMD104,12200", "SET014,1,0,2,3", "CMD109,1",
+        "CMD401,5,1000,50,4000", "CMD402,4000", "CMD409,5,1000,1000,50,4000,6000", "CMD408,4000,6000", "CMD050,1,1",
+        "CMD053,3", "CMD050,2,1", "CMD050,3,0", "SET002,25000", "CMD102,1200,8200,51200", "CMD104,12200",
+        "SET014,1,0,2,3", "CMD109,1",
         // The lift: its profile once per list, the lift length once, then the pen down and up.
-        "CMD107,3,256,640,153600", "SET018,256", "CMD052,1", "CMD052,1", "CMD052,0", "SUB001",
-        "", "SUB002", "CMD101,0", "CMD107,3,256,640,153600", "CMD003,3,192", "SUB002", ""};
+        "CMD107,3,256,640,153600", "SET018,256", "CMD052,1", "CMD052,1", "CMD052,0", "SUB001", "", "SUB002", "CMD101,0",
+        "CMD107,3,256,640,153600", "CMD003,3,192", "SUB002", ""};
     EXPECT_EQ(Convert(2), expected);
 }
 
@@ -165,7 +164,10 @@ TEST_F(LaserOutputTextTest, AProgramTheMachineCannotTakeIsRefused) {
              power->params.SetParam(machine::kLaserGroup, "LASERPOWER_WORKPOWER", "nan");
              return ListBuilder(10).Add(std::move(power)).Take();
          }},
-        {"a position beyond any table", [] { return ListBuilder(10).Add(PathRecord(10, {{0, 0}, {1e300, 0}})).Take(); }},
+        {"a position beyond any table",
+         [] {
+             return ListBuilder(10).Add(PathRecord(10, {{0, 0}, {1e300, 0}})).Take();
+         }},
         {"a system that is not there",
          [] {
              auto list = ListBuilder(10).Add(PathRecord(10, {{0, 0}})).Take();
@@ -193,12 +195,8 @@ TEST_F(LaserOutputTextTest, ScanDataReadsBackThroughTheIndependentReader) {
         std::vector<ScanPoint> points;
     };
     const std::vector<Line> onOff{
-        {37, {{3, 0}, {5, 0}, {9, 0}, {36, 0}}},
-        {100, {}},
-        {70, {{0, 0}, {70, 0}}},
-        {1, {{0, 0}, {1, 0}}},
-        {65536, {{0, 0}, {1, 0}, {40000, 0}, {65535, 0}}},
-        {65536, {}},
+        {37, {{3, 0}, {5, 0}, {9, 0}, {36, 0}}},           {100, {}},   {70, {{0, 0}, {70, 0}}}, {1, {{0, 0}, {1, 0}}},
+        {65536, {{0, 0}, {1, 0}, {40000, 0}, {65535, 0}}}, {65536, {}},
     };
     // Grade lines: each stretch takes the grey of its end point.
     const std::vector<Line> grade{
@@ -241,9 +239,8 @@ TEST_F(LaserOutputTextTest, ScanDataReadsBackThroughTheIndependentReader) {
     Start();
     Convert(2);
     const auto tool = testing_support::SourceTestData().parent_path() / "support" / "scan_text.py";
-    const auto decoded =
-        testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(tool) + " decode " +
-                                    testing_support::Quoted(TextPath()));
+    const auto decoded = testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(tool) + " decode " +
+                                                     testing_support::Quoted(TextPath()));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(*decoded == expected.str());
 }

@@ -67,8 +67,8 @@ TEST_F(OutputFileTest, UnrunnableValuesRefuseTheFileBeforeAnythingIsSent) {
     };
     const Case cases[] = {
         {"a power of 150", with([] { return WithParam(CommandRecord(1, 0), "LASERPOWER_WORKPOWER", "150"); }), nullptr},
-        {"a corner power of -1",
-         with([] { return WithParam(ProcessRecord(12002), "LASERPOWER_CONNERPOWER2", "-1"); }), nullptr},
+        {"a corner power of -1", with([] { return WithParam(ProcessRecord(12002), "LASERPOWER_CONNERPOWER2", "-1"); }),
+         nullptr},
         {"a speed of NaN", pathOf(kNaN, {{1, 1}}), nullptr},
         {"a speed of 0", pathOf(0, {{1, 1}}), nullptr},
         {"a speed of -5", pathOf(-5, {{1, 1}}), nullptr},
@@ -76,16 +76,15 @@ TEST_F(OutputFileTest, UnrunnableValuesRefuseTheFileBeforeAnythingIsSent) {
         {"a target of infinity", pathOf(-10000, {{1, INFINITY}}), nullptr},
         {"a lift at speed 0", with([] { return LiftRecord(0, 5); }), nullptr},
         {"a lift to 1e12", with([] { return LiftRecord(10, 1e12); }), nullptr},
-        {"a negative delay",
-         with([] {
+        {"a negative delay", with([] {
              auto delay = std::make_unique<technics::OutputValueRecord>();
              delay->value = -1;
              return delay;
          }),
          nullptr},
-        {"a scan speed of 0", with([] { return WithParam(ProcessRecord(12001), "ENGRAVE_CFG_SCANSPEED", "0"); }), nullptr},
-        {"a scan line ending at NaN",
-         with([] {
+        {"a scan speed of 0", with([] { return WithParam(ProcessRecord(12001), "ENGRAVE_CFG_SCANSPEED", "0"); }),
+         nullptr},
+        {"a scan line ending at NaN", with([] {
              auto line = std::make_unique<technics::OutputPointListRecord>();
              line->d4 = kNaN;
              return line;
@@ -112,7 +111,8 @@ TEST_F(OutputFileTest, UnrunnableValuesRefuseTheFileBeforeAnythingIsSent) {
 
 TEST_F(OutputFileTest, ValuesAtTheirLimitsRun) {
     WriteJobOf(ListBuilder(10)
-                   .Add(WithParam(WithParam(CommandRecord(1, 0), "LASERPOWER_WORKPOWER", "100"), "LASERPOWER_CONNERPOWER", "0"))
+                   .Add(WithParam(WithParam(CommandRecord(1, 0), "LASERPOWER_WORKPOWER", "100"),
+                                  "LASERPOWER_CONNERPOWER", "0"))
                    .Add(PathRecord(-10000, {{-1e6, 1e6}}))
                    .Add(PathRecord(0.001, {{0, 0}})));
     const auto [result, messages] = RunJob();
@@ -166,8 +166,9 @@ TEST_F(OutputFileTest, PulseTargetsMatchTheIndependentReader) {
         sent += std::to_string(x) + " " + std::to_string(y) + "\n";
     }
     const auto tool = testing_support::SourceTestData().parent_path() / "support" / "g00.py";
-    const auto expected = testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(tool) + " pulses " +
-                                                      testing_support::Quoted(OutputFile()) + " 0.00484375 0.0031 1.5 -2.25");
+    const auto expected =
+        testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(tool) + " pulses " +
+                                    testing_support::Quoted(OutputFile()) + " 0.00484375 0.0031 1.5 -2.25");
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(sent, *expected);
 }

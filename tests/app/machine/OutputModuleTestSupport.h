@@ -14,9 +14,9 @@
 #include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
 #include "app/machine/TwoAxisCoordSystem.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/OutputDataFile.h"
 #include "platform/win/Clock.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/machine/MachineTestSupport.h"
 #include "tests/app/machine/TrackingCard.h"
 
@@ -90,7 +90,8 @@ inline ListBuilder ScanList(int colour, std::int32_t process = technics::kEngrav
 
 // A forward line from x = 0 at height y with `bits` bits after its run-in; each point at bit b
 // lies at 1 + b/128 mm.
-inline std::unique_ptr<technics::OutputPointListRecord> ScanLine(double y, int bits, std::vector<technics::ScanPoint> atBits) {
+inline std::unique_ptr<technics::OutputPointListRecord> ScanLine(double y, int bits,
+                                                                 std::vector<technics::ScanPoint> atBits) {
     auto record = std::make_unique<technics::OutputPointListRecord>();
     record->d2 = y;
     record->d4 = 2.0 + bits / 128.0;

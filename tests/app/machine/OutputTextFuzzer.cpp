@@ -46,7 +46,8 @@ void WriteMachineSettings() {
     Set("MachineControl", "CoordSystemNumber", "2");
     Set("CoordSystem_0", "CoordSystem_Type", "TWOAXIS");
     Set("CoordSystem_1", "CoordSystem_Type", "ONEAXIS");
-    for (const char* key : {"OneAxisOnePulseMoveLength", "TwoAxisOnePulseMoveLength"}) Set("TWOAXIS_0", key, "0.0078125");
+    for (const char* key : {"OneAxisOnePulseMoveLength", "TwoAxisOnePulseMoveLength"})
+        Set("TWOAXIS_0", key, "0.0078125");
     Set("TWOAXIS_0", "NeedRevise", "0");
     Set("TWOAXIS_0", "ConstantSpeed", "50");
     Set("ONEAXIS_1", "NeedRevise", "0");
@@ -90,8 +91,9 @@ void BuildTrackJob(technics::OutputRecordLists& lists) {
     auto path = List(10, "OUTPUTMODE_XYTRACK");
     path->header.SetParam(machine::kLaserGroup, "TECHPATH_REF_FSPEED", "20");
     auto power = Command(1, 0);
-    for (const auto& [key, value] : {std::pair{"LASERPOWER_LSTARTSPEED", "80"}, std::pair{"LASERPOWER_LWORKSPEED", "50"},
-                                     std::pair{"LASERPOWER_WORKPOWER", "40"}, std::pair{"LASERPOWER_CONNERPOWER", "12.5"}})
+    for (const auto& [key, value] :
+         {std::pair{"LASERPOWER_LSTARTSPEED", "80"}, std::pair{"LASERPOWER_LWORKSPEED", "50"},
+          std::pair{"LASERPOWER_WORKPOWER", "40"}, std::pair{"LASERPOWER_CONNERPOWER", "12.5"}})
         power->params.SetParam(machine::kLaserGroup, key, value);
     path->records.push_back(std::move(power));
     path->records.push_back(Command(0, 1));
@@ -118,7 +120,8 @@ void BuildTrackJob(technics::OutputRecordLists& lists) {
     lists.push_back(std::move(points));
 }
 
-std::unique_ptr<technics::OutputPointListRecord> ScanLine(double y, double end, std::vector<technics::ScanPoint> points) {
+std::unique_ptr<technics::OutputPointListRecord> ScanLine(double y, double end,
+                                                          std::vector<technics::ScanPoint> points) {
     auto record = std::make_unique<technics::OutputPointListRecord>();
     record->d2 = y;
     record->d4 = end;
@@ -191,7 +194,8 @@ bool IsCommandLine(const std::string& line) {
     if (line.empty()) return true;
     if (line.size() < 6) return false;
     for (int i = 0; i < 3; ++i)
-        if (!std::isupper(static_cast<unsigned char>(line[i])) || !std::isdigit(static_cast<unsigned char>(line[i + 3])))
+        if (!std::isupper(static_cast<unsigned char>(line[i])) ||
+            !std::isdigit(static_cast<unsigned char>(line[i + 3])))
             return false;
     return line.size() == 6 || line[6] == ',';
 }
@@ -238,8 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stream.Open(module.fileName, module.name) == technics::OutputReadResult::Read) {
         try {
             while (const auto list = stream.Next()) machine::CheckOutputList(*list);
-        } catch (const technics::ArchiveError&) {
-        }
+        } catch (const technics::ArchiveError&) {}
     }
 
     int result = 0;

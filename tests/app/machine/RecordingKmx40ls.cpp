@@ -60,39 +60,55 @@ extern "C" {
 
 void show_err(int flag) { Record(__func__, flag); }
 int init_board(void) { return Record(__func__); }
-int set_outmode(int axis,int mode,int logic) { return Record(__func__, axis, mode, logic); }
-int set_home_mode(int axis,int mode) { return Record(__func__, axis, mode); }
-int set_level_in(int axis,int level) { return Record(__func__, axis, level); }
-int set_abs_pos(int axis,int position) { return Record(__func__, axis, position); }
+int set_outmode(int axis, int mode, int logic) { return Record(__func__, axis, mode, logic); }
+int set_home_mode(int axis, int mode) { return Record(__func__, axis, mode); }
+int set_level_in(int axis, int level) { return Record(__func__, axis, level); }
+int set_abs_pos(int axis, int position) { return Record(__func__, axis, position); }
 int set_power_mode(int mode) { return Record(__func__, mode); }
 int set_pwm_frq(double frequency) { return Record(__func__, frequency); }
-int set_maxspeed(int axis,double speed) { return Record(__func__, axis, speed); }
-int fast_hmove(int axis,int dir) { return Record(__func__, axis, dir); }
+int set_maxspeed(int axis, double speed) { return Record(__func__, axis, speed); }
+int fast_hmove(int axis, int dir) { return Record(__func__, axis, dir); }
 int check_status32(int axis) { return Record(__func__, axis); }
-int checkin_bit_ex(int card,int bit) { return Record(__func__, card, bit); }
-int c_set_power(int low,int high,double low_speed,double high_speed,int mode) { return Record(__func__, low, high, low_speed, high_speed, mode); }
+int checkin_bit_ex(int card, int bit) { return Record(__func__, card, bit); }
+int c_set_power(int low, int high, double low_speed, double high_speed, int mode) {
+    return Record(__func__, low, high, low_speed, high_speed, mode);
+}
 int set_laser_mode(int mode) { return Record(__func__, mode); }
 int c_set_laser_mode(int mode) { return Record(__func__, mode); }
 int change_voltage(int power) { return Record(__func__, power); }
 int delay_time(int t) { return Record(__func__, t); }
-int c_outport_bit_ex(int card,int bit,int on) { return Record(__func__, card, bit, on); }
-int outport_bit_ex(int card,int bit,int on) { return Record(__func__, card, bit, on); }
-int c_set_move_profile(double unused,double maximum,double acceleration) { return Record(__func__, unused, maximum, acceleration); }
+int c_outport_bit_ex(int card, int bit, int on) { return Record(__func__, card, bit, on); }
+int outport_bit_ex(int card, int bit, int on) { return Record(__func__, card, bit, on); }
+int c_set_move_profile(double unused, double maximum, double acceleration) {
+    return Record(__func__, unused, maximum, acceleration);
+}
 int c_set_max_accel(double acceleration) { return Record(__func__, acceleration); }
 int set_scan_step(int step) { return Record(__func__, step); }
 int set_scan_startpos(int position) { return Record(__func__, position); }
 int c_curve_end(void) { return Record(__func__); }
 int c_curve_begin(void) { return Record(__func__); }
-int set_profile(int axis,double start,double maximum,double acceleration) { return Record(__func__, axis, start, maximum, acceleration); }
-int con_pmove(int axis,int distance) { return Record(__func__, axis, distance); }
-int fast_pmove(int axis,int distance) { return Record(__func__, axis, distance); }
+int set_profile(int axis, double start, double maximum, double acceleration) {
+    return Record(__func__, axis, start, maximum, acceleration);
+}
+int con_pmove(int axis, int distance) { return Record(__func__, axis, distance); }
+int fast_pmove(int axis, int distance) { return Record(__func__, axis, distance); }
 int set_vector_conspeed(double speed) { return Record(__func__, speed); }
-int set_vector_profile(double start,double maximum,double acceleration) { return Record(__func__, start, maximum, acceleration); }
-int c_set_vector_profile(double start,double maximum,double acceleration) { return Record(__func__, start, maximum, acceleration); }
-int con_line2(int axis1,int distance1,int axis2,int distance2) { return Record(__func__, axis1, distance1, axis2, distance2); }
-int fast_line2(int axis1,int distance1,int axis2,int distance2) { return Record(__func__, axis1, distance1, axis2, distance2); }
-int c_fast_line2(int axis1,int distance1,int axis2,int distance2) { return Record(__func__, axis1, distance1, axis2, distance2); }
-int set_backlash(int axis,int amount) { return Record(__func__, axis, amount); }
+int set_vector_profile(double start, double maximum, double acceleration) {
+    return Record(__func__, start, maximum, acceleration);
+}
+int c_set_vector_profile(double start, double maximum, double acceleration) {
+    return Record(__func__, start, maximum, acceleration);
+}
+int con_line2(int axis1, int distance1, int axis2, int distance2) {
+    return Record(__func__, axis1, distance1, axis2, distance2);
+}
+int fast_line2(int axis1, int distance1, int axis2, int distance2) {
+    return Record(__func__, axis1, distance1, axis2, distance2);
+}
+int c_fast_line2(int axis1, int distance1, int axis2, int distance2) {
+    return Record(__func__, axis1, distance1, axis2, distance2);
+}
+int set_backlash(int axis, int amount) { return Record(__func__, axis, amount); }
 int start_backlash(int axis) { return Record(__func__, axis); }
 int end_backlash(int axis) { return Record(__func__, axis); }
 int move_pause(void) { return Record(__func__); }
@@ -100,7 +116,7 @@ int c_move_pause(void) { return Record(__func__); }
 int move_resume(void) { return Record(__func__); }
 int m_move_resume(void) { return Record(__func__); }
 int c_move_resume(void) { return Record(__func__); }
-int decel_stop3(int axis1,int axis2,int axis3) { return Record(__func__, axis1, axis2, axis3); }
+int decel_stop3(int axis1, int axis2, int axis3) { return Record(__func__, axis1, axis2, axis3); }
 int set_batch_flag(int flag) { return Record(__func__, flag); }
 int set_senddata_flag(int flag) { return Record(__func__, flag); }
 int c_move_start(void) { return Record(__func__); }

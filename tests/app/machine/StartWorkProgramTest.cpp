@@ -22,9 +22,9 @@ protected:
         OutputModuleTest::SetUp();
         // The worked example's table: 1/256 mm pulses.
         for (const auto& [key, value] :
-             {std::pair{"OneAxisOnePulseMoveLength", "0.00390625"}, std::pair{"TwoAxisOnePulseMoveLength", "0.00390625"},
-              std::pair{"StartSpeed", "10"}, std::pair{"SpaceSpeed", "300"}, std::pair{"WorkAcc", "1000"},
-              std::pair{"WorkAcc2", "2000"}})
+             {std::pair{"OneAxisOnePulseMoveLength", "0.00390625"},
+              std::pair{"TwoAxisOnePulseMoveLength", "0.00390625"}, std::pair{"StartSpeed", "10"},
+              std::pair{"SpaceSpeed", "300"}, std::pair{"WorkAcc", "1000"}, std::pair{"WorkAcc2", "2000"}})
             Set("TWOAXIS_0", key, value);
         job_.arrayMaxX = 100.0;
         job_.arrayMaxY = 50.0;
@@ -54,9 +54,8 @@ protected:
         Start();
         machine_.SetState(machine::MACHINE_IDLE);
         job_.settingsFile = Twin().string();
-        machine::SetWorkProgramHook([this](shell::TextFile& file) {
-            return machine::WriteStartWorkProgram(machine_, Module(), job_, file);
-        });
+        machine::SetWorkProgramHook(
+            [this](shell::TextFile& file) { return machine::WriteStartWorkProgram(machine_, Module(), job_, file); });
         machine::ControllerProgramWriter writer(machine_);
         writer.SetProgramType(machine::ControllerProgramWriter::kWorkProgram);
         EXPECT_EQ(writer.Write(ProgramFile()), expected);
@@ -109,12 +108,12 @@ TEST_F(StartWorkProgramTest, PlacementsPerCellAndTheFeed) {
     job_.feedSpeed = 5.0;
     job_.feedDelayTime = 2;
     const auto lines = BodyLines(WriteProgram(1));
-    EXPECT_EQ(Matching(lines, "CSB"), (std::vector<std::string>{"CSB001,0,0", "CSB002,0,0", "CSB003,0,0",
-                                                                "CSB001,2560,1280", "CSB002,2560,1280",
-                                                                "CSB003,2560,1280", "CSB603"}));
+    EXPECT_EQ(Matching(lines, "CSB"),
+              (std::vector<std::string>{"CSB001,0,0", "CSB002,0,0", "CSB003,0,0", "CSB001,2560,1280",
+                                        "CSB002,2560,1280", "CSB003,2560,1280", "CSB603"}));
     // The feed on the second system (1/128 mm pulses, start speed 2, acceleration 1200).
-    const std::vector<std::string> feed{"CMD050,3,1", "CMD051,2000", "CMD107,3,256,640,153600", "CMD003,3,1280",
-                                        "CMD051,2000", "CMD050,3,0", "WRK001"};
+    const std::vector<std::string> feed{
+        "CMD050,3,1", "CMD051,2000", "CMD107,3,256,640,153600", "CMD003,3,1280", "CMD051,2000", "CMD050,3,0", "WRK001"};
     ASSERT_GE(lines.size(), feed.size());
     EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(feed.size()), lines.end()), feed);
     // The third scale comes from the second system.

@@ -146,8 +146,11 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
          0},
         {"trapezoid lines", 1, [](Step40Card& c) { c.MoveLine2(2, 100, 3, -50); }, {"fast_line2(2,100,3,-50)"}, 0},
         {"mode 3 as trapezoid", 3, [](Step40Card& c) { c.MoveLine2(2, 0, 3, 7); }, {"fast_line2(2,0,3,7)"}, 0},
-        {"continuous path without a path: trapezoid", 2, [](Step40Card& c) { c.MoveLine2(2, 5, 3, 5); },
-         {"fast_line2(2,5,3,5)"}, 0},
+        {"continuous path without a path: trapezoid",
+         2,
+         [](Step40Card& c) { c.MoveLine2(2, 5, 3, 5); },
+         {"fast_line2(2,5,3,5)"},
+         0},
         {"continuous path",
          2,
          [](Step40Card& c) {
@@ -199,8 +202,8 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
              c.SetBacklash(2, 0);
              c.Delay(0.0256);
          },
-         {"set_abs_pos(3,-1000000)", "fast_hmove(3,-1)", "set_backlash(2,12)", "start_backlash(2)",
-          "set_backlash(2,0)", "end_backlash(2)", "delay_time(25)"},
+         {"set_abs_pos(3,-1000000)", "fast_hmove(3,-1)", "set_backlash(2,12)", "start_backlash(2)", "set_backlash(2,0)",
+          "end_backlash(2)", "delay_time(25)"},
          0},
         {"a delay inside a path reopens it",
          2,
@@ -224,8 +227,8 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
              c.Pause();
              c.Resume();
          },
-         {"move_pause()", "m_move_resume()", "move_pause()", "move_resume()", "set_senddata_flag(1)",
-          "c_move_pause()", "c_move_resume()"},
+         {"move_pause()", "m_move_resume()", "move_pause()", "move_resume()", "set_senddata_flag(1)", "c_move_pause()",
+          "c_move_resume()"},
          0},
     };
     for (const auto& c : cases) {
@@ -291,11 +294,17 @@ TEST_F(Step40CardTest, ParameterSetsPrepareTheBoard) {
     Case cases[] = {
         {"laser PWM", 1, Process(11001, {{"LASERPOWER_PWMFRQ", "30000"}}), {"set_pwm_frq(30000)"}},
         {"speed changes need a path", 1, Process(11002), {}},
-        {"speed changes", 2, Process(11002, {{"CHANGSPEED_CFG_STARTSPEED", "70"}}),
+        {"speed changes",
+         2,
+         Process(11002, {{"CHANGSPEED_CFG_STARTSPEED", "70"}}),
          {"c_set_move_profile(30,60,1200)", "c_set_max_accel(200)"}},
-        {"engraving, 100000 long", 1, Process(12001),
+        {"engraving, 100000 long",
+         1,
+         Process(12001),
          {"set_scan_step(2)", "set_scan_startpos(100)", "set_laser_mode(2)"}},
-        {"engraving, 65535 long", 1, Process(12001, {{"ENGRAVE_CFG_SCANMAXLENGTH", "65535"}}),
+        {"engraving, 65535 long",
+         1,
+         Process(12001, {{"ENGRAVE_CFG_SCANMAXLENGTH", "65535"}}),
          {"set_scan_step(1)", "set_scan_startpos(100)", "set_laser_mode(2)"}},
         {"grade engraving",
          1,
@@ -396,8 +405,7 @@ TEST_F(Step40CardTest, StopSwitchesTheLaserOffAndReadsThePositionsBackWithoutPum
     kmx40ls_recording::ClearLog();
     card->Stop();
     EXPECT_EQ(Log(), (Calls{"decel_stop3(2,3,4)", "set_batch_flag(0)", "set_laser_mode(0)", "set_batch_flag(1)",
-                            "check_batch_done()", "get_abs_pos(2)", "get_abs_pos(3)",
-                            "get_abs_pos(4)"}));
+                            "check_batch_done()", "get_abs_pos(2)", "get_abs_pos(3)", "get_abs_pos(4)"}));
     EXPECT_EQ(card->KeptPosition(2), 120);
     EXPECT_EQ(card->KeptPosition(3), 130);
 }
@@ -420,7 +428,11 @@ TEST_F(Step40CardTest, ScanLinesSendTheirBitmapAndPowers) {
         {"plain line shorter than its run-in and run-out", false, 136, {{100, 1}, {120, -1}}, 1, {}},
         {"a pixel beyond the board's line", false, 1000, {{100, 1}, {140300, -1}}, -1, {}},
         // Grey 255 gives byte 15 and 254 gives 14: 10 pixels each, 290 in all.
-        {"grade line", true, 1000, {{100, 0}, {120, 255}, {140, 254}}, 1,
+        {"grade line",
+         true,
+         1000,
+         {{100, 0}, {120, 255}, {140, 254}},
+         1,
          {"write_data_block(13,416)", "write_power_data(400,290)"}},
         {"grade line of -64 pixels", true, 72, {{100, 0}, {120, 255}}, 1, {}},
         {"a grey beyond 255", true, 1000, {{100, 0}, {120, 256}}, -1, {}},

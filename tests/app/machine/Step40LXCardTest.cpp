@@ -130,7 +130,9 @@ TEST_F(Step40LXCardTest, OperationsSendTheVariantCalls) {
     const int bezierA[4] = {0, 10, 20, 30};
     const int bezierB[4] = {0, 5, 5, 0};
     const Case cases[] = {
-        {"a small capped start speed becomes 0", 1, [](Step40LXCard& c) { c.SetAxisProfile(2, 8, 8, 100); },
+        {"a small capped start speed becomes 0",
+         1,
+         [](Step40LXCard& c) { c.SetAxisProfile(2, 8, 8, 100); },
          {"ra_set_profile(2,0,8,100)"}},
         {"paths name their axes and take two distances",
          2,
@@ -148,10 +150,7 @@ TEST_F(Step40LXCardTest, OperationsSendTheVariantCalls) {
              c.MoveArc(2, 30, 3, 10, 90.0);
          },
          {"ra_c_bzerve_curve(0,0,10,5,20,5,30,0)", "ra_c_arc_curve(0,10,90)"}},
-        {"an arc about its own start point sends nothing",
-         2,
-         [](Step40LXCard& c) { c.MoveArc(2, 0, 3, 0, 90.0); },
-         {}},
+        {"an arc about its own start point sends nothing", 2, [](Step40LXCard& c) { c.MoveArc(2, 0, 3, 0, 90.0); }, {}},
         {"three-axis moves",
          1,
          [](Step40LXCard& c) {
@@ -219,9 +218,10 @@ TEST_F(Step40LXCardTest, PauseSwitchesTheLitOutputsOffAndResumeOnAgain) {
     card->Pause();
     card->Resume();
     const Calls log = Log();
-    EXPECT_EQ(Calls(log.begin() + 1, log.end()), (Calls{"ra_move_pause()", "ra_get_output()", "ra_set_batch_flag(0)", "ra_outport_bit(4,0)",
-                            "ra_set_batch_flag(1)", "ra_set_batch_flag(0)", "ra_outport_bit(4,1)",
-                            "ra_set_batch_flag(1)", "ra_move_resume()"}));
+    EXPECT_EQ(Calls(log.begin() + 1, log.end()),
+              (Calls{"ra_move_pause()", "ra_get_output()", "ra_set_batch_flag(0)", "ra_outport_bit(4,0)",
+                     "ra_set_batch_flag(1)", "ra_set_batch_flag(0)", "ra_outport_bit(4,1)", "ra_set_batch_flag(1)",
+                     "ra_move_resume()"}));
 }
 
 TEST_F(Step40LXCardTest, AMissingEntryAnswersMinusOneAndTheCardGoesOn) {

@@ -63,7 +63,8 @@ int TrackingCard::MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t a
 }
 int TrackingCard::WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) {
     std::string entry = Call("WriteScanLine", {endPosition});
-    for (const auto& pair : pairs) entry += " " + std::to_string(static_cast<long long>(pair.x)) + ":" + Hundredths(pair.value);
+    for (const auto& pair : pairs)
+        entry += " " + std::to_string(static_cast<long long>(pair.x)) + ":" + Hundredths(pair.value);
     Log(entry);
     return 1;
 }

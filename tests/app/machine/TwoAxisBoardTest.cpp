@@ -207,7 +207,6 @@ TEST_F(BoardOutputTest, TheStopButtonEndsAJobRightAfterStartUp) {
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
 }
 
-
 // ---- programs for a stand-alone controller ----
 
 // What the board was told to do or set: frames, service transfers, motions, outputs, the laser.

@@ -37,17 +37,43 @@ TEST_F(TwoAxisTest, SettingsAreReadWrittenAndSavedInTableOrder) {
     Machine machine;
     machine.Create();
     auto& table = dynamic_cast<TwoAxisCoordSystem&>(*machine.CoordSystems().At(0));
-    const std::vector<std::string> keys{
-        "CoordSystem_Name",        "SysOutputIOOID_1",        "SysOutputIOOID_2",        "OneAxisSysOID",
-        "TwoAxisSysOID",           "OneAxisOnePulseMoveLength", "TwoAxisOnePulseMoveLength", "OneAxisTableLength",
-        "OneAxisOverLapLength",    "TwoAxisTableLength",      "OneAxisTableMinPosition", "OneAxisTableMaxPosition",
-        "TwoAxisTableMinPosition", "TwoAxisTableMaxPosition", "OneAxisOriginDirector",   "TwoAxisOriginDirector",
-        "OneAxisOriginPosition",   "TwoAxisOriginPosition",   "OneAxisGoOriginSpeed",    "TwoAxisGoOriginSpeed",
-        "OneAxisOriginOffsetLen",  "TwoAxisOriginOffsetLen",  "NeedRevise",              "StartSpeed",
-        "WorkAcc",                 "WorkAcc2",                "SpaceSpeed",              "ConstantSpeed",
-        "HandFastMoveSpeed",       "HandSlowMoveSpeed",       "ParkStartSpeedScale",     "ParkAccScale",
-        "ParkSpeedScale",          "SupportTwoXAxis",         "TwoXAxisOffsetY2",        "TwoXAxisPulseMoveLen",
-        "TwoXAxisReduceLen"};
+    const std::vector<std::string> keys{"CoordSystem_Name",
+                                        "SysOutputIOOID_1",
+                                        "SysOutputIOOID_2",
+                                        "OneAxisSysOID",
+                                        "TwoAxisSysOID",
+                                        "OneAxisOnePulseMoveLength",
+                                        "TwoAxisOnePulseMoveLength",
+                                        "OneAxisTableLength",
+                                        "OneAxisOverLapLength",
+                                        "TwoAxisTableLength",
+                                        "OneAxisTableMinPosition",
+                                        "OneAxisTableMaxPosition",
+                                        "TwoAxisTableMinPosition",
+                                        "TwoAxisTableMaxPosition",
+                                        "OneAxisOriginDirector",
+                                        "TwoAxisOriginDirector",
+                                        "OneAxisOriginPosition",
+                                        "TwoAxisOriginPosition",
+                                        "OneAxisGoOriginSpeed",
+                                        "TwoAxisGoOriginSpeed",
+                                        "OneAxisOriginOffsetLen",
+                                        "TwoAxisOriginOffsetLen",
+                                        "NeedRevise",
+                                        "StartSpeed",
+                                        "WorkAcc",
+                                        "WorkAcc2",
+                                        "SpaceSpeed",
+                                        "ConstantSpeed",
+                                        "HandFastMoveSpeed",
+                                        "HandSlowMoveSpeed",
+                                        "ParkStartSpeedScale",
+                                        "ParkAccScale",
+                                        "ParkSpeedScale",
+                                        "SupportTwoXAxis",
+                                        "TwoXAxisOffsetY2",
+                                        "TwoXAxisPulseMoveLen",
+                                        "TwoXAxisReduceLen"};
     EXPECT_EQ(KeysOf(win::GetPrivateProfileSection("TWOAXIS_0", SettingsFile())), keys);
     EXPECT_EQ(table.GetName(), "Worktable");
     EXPECT_EQ(table.GetType(), technics::kTwoAxisSystem);
@@ -64,9 +90,8 @@ TEST_F(TwoAxisTest, SettingsAreReadWrittenAndSavedInTableOrder) {
     table.LoadDefaults();
     const auto factory = KeysOf(win::GetPrivateProfileSection("TWOAXIS_DEFAULT", file));
     std::vector<std::string> factoryKeys = keys;
-    std::erase_if(factoryKeys, [](const std::string& key) {
-        return key.starts_with("Park") || key == "TwoXAxisReduceLen";
-    });
+    std::erase_if(factoryKeys,
+                  [](const std::string& key) { return key.starts_with("Park") || key == "TwoXAxisReduceLen"; });
     EXPECT_EQ(factory, factoryKeys);
     EXPECT_EQ(win::GetPrivateProfileString("TWOAXIS_DEFAULT", "TwoXAxisOffsetY2", "?", file), "0");
     EXPECT_EQ(win::GetPrivateProfileString("TWOAXIS_DEFAULT", "TwoXAxisPulseMoveLen", "?", file), "0.00484375");
@@ -274,9 +299,8 @@ TEST_F(TwoAxisTest, ARefusedDatumChangesNothing) {
 TEST_F(TwoAxisTest, StartHomesWhenAskedAndLoadsTheDatum) {
     Set("TWOAXIS_0", "NeedRevise", "1");
     // After a datum of two carriages the second is active: the X register takes its position.
-    for (const auto& [twoX, ratio, xRegister] :
-         {std::tuple{"0", "SetAxisRatio(2,206)", "SetPosition(2,0)"},
-          std::tuple{"1", "SetAxisRatio(2,160)", "SetPosition(2,160462)"}}) {
+    for (const auto& [twoX, ratio, xRegister] : {std::tuple{"0", "SetAxisRatio(2,206)", "SetPosition(2,0)"},
+                                                 std::tuple{"1", "SetAxisRatio(2,160)", "SetPosition(2,160462)"}}) {
         SCOPED_TRACE(twoX);
         Set("TWOAXIS_0", "SupportTwoXAxis", twoX);
         machine_.Create();

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/MachineSideHooks.h"
 #include "app/technics/OrvaneTechnics.h"
 #include "commands/formats/ImportItems.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/technics/PlanningRecords.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 

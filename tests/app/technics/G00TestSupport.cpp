@@ -34,7 +34,8 @@ std::string Quoted(const std::string& bytes) {
     if (bytes.size() > kLongString) {
         std::uint64_t hash = 0xcbf29ce484222325ull;
         for (const unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ull;
-        std::snprintf(text, sizeof text, "<%zu bytes fnv1a %016llx>", bytes.size(), static_cast<unsigned long long>(hash));
+        std::snprintf(text, sizeof text, "<%zu bytes fnv1a %016llx>", bytes.size(),
+                      static_cast<unsigned long long>(hash));
         return text;
     }
     std::string quoted = "\"";
@@ -220,8 +221,10 @@ std::string Dump(const OutputData& data) {
 }
 
 const std::vector<WritableFixture>& WritableFixtures() {
-    static const std::vector<WritableFixture> fixtures = {
-        {"empty", BuildEmpty}, {"every_record", BuildEveryRecord}, {"two_blocks", BuildTwoBlocks}, {"strings", BuildStrings}};
+    static const std::vector<WritableFixture> fixtures = {{"empty", BuildEmpty},
+                                                          {"every_record", BuildEveryRecord},
+                                                          {"two_blocks", BuildTwoBlocks},
+                                                          {"strings", BuildStrings}};
     return fixtures;
 }
 
@@ -234,7 +237,8 @@ std::string WrittenBytes(OutputRecordLists& lists) {
 }
 
 OutputReadResult ReadBytes(const std::string& bytes, OutputData& data) {
-    const auto archive = Archive::LoadFrom(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto archive =
+        Archive::LoadFrom(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return ReadOutputData(*archive, kLaserApplication, data);
 }
 

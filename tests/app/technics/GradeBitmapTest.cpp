@@ -89,7 +89,7 @@ TEST(GradeRamp, GivesWhatTheKernelWalkGives) {
         std::int32_t width, height;
         double g, density, repairStart;
     } cases[] = {{40, 30, 1.2, 0.02, 0.25}, {37, 41, 3.7, 0.01, 0.25}, {50, 20, 6.0, 0.005, 0.1},
-                 {25, 25, 0.5, 0.05, 0.25}, {60, 9, 12.0, 0.002, 0.0},   {30, 30, 2.0, 0.3, 0.5}};
+                 {25, 25, 0.5, 0.05, 0.25}, {60, 9, 12.0, 0.002, 0.0}, {30, 30, 2.0, 0.3, 0.5}};
     for (const auto& c : cases) {
         std::bernoulli_distribution isMask(c.density);
         std::vector<std::uint8_t> mask(static_cast<std::size_t>(c.width * c.height));
@@ -133,7 +133,8 @@ class GradeBitmapTest : public engrave_test::EngraveTest {
 protected:
     // A 1-bit picture of width x height with every pixel's bit set to `bit`, palette entry 0 black
     // or white.
-    std::string OneBitPicture(std::int32_t w, std::int32_t h, std::uint8_t bit, bool entryZeroWhite, std::int32_t bits = 1) {
+    std::string OneBitPicture(std::int32_t w, std::int32_t h, std::uint8_t bit, bool entryZeroWhite,
+                              std::int32_t bits = 1) {
         DibImage picture;
         EXPECT_TRUE(picture.Create(w, h, bits));
         for (std::int32_t i = 0; i < h; ++i) std::fill_n(picture.StoredRow(i), picture.RowLength(), bit ? 0xFF : 0x00);

@@ -24,7 +24,8 @@ std::string Json(const std::vector<kestrix::PointArray>& outlines) {
     for (const auto& outline : outlines) {
         text += text.size() > 1 ? ",[" : "[";
         for (std::size_t i = 0; i < outline.size(); ++i)
-            text += (i ? "," : "") + std::string("[") + std::to_string(outline[i].x) + "," + std::to_string(outline[i].y) + "]";
+            text += (i ? "," : "") + std::string("[") + std::to_string(outline[i].x) + "," +
+                    std::to_string(outline[i].y) + "]";
         text += "]";
     }
     return text + "]";
@@ -53,17 +54,19 @@ TEST_F(GradeOracleTest, PicturesMatchScipyPillowIdentifyAndShapely) {
         ASSERT_EQ(layout.Build(pointers), 1);
         double left = 1e300, bottom = 1e300, top = -1e300;
         for (const auto& outline : outlines) {
-            for (const auto& p : outline) left = std::min(left, p.x), bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+            for (const auto& p : outline)
+                left = std::min(left, p.x), bottom = std::min(bottom, p.y), top = std::max(top, p.y);
         }
         const double innerHeight = std::trunc(layout.resolution * (top - bottom));
         testing_support::WriteBytes(folder / "outlines.json", Json(outlines));
-        const std::string command = "/usr/bin/python3 " +
-                                    testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "grade_oracle.py") +
-                                    " check " + testing_support::Quoted(folder / "gradeCurve.bmp") + " " +
-                                    testing_support::Quoted(folder / "grade24bit.bmp") + " " + std::to_string(layout.GradePixels() * 1.2) +
-                                    " " + std::to_string(left) + " " + std::to_string(bottom) + " " + std::to_string(layout.resolution) + " " +
-                                    std::to_string(GradeBitmap::kMargin) + " " + std::to_string(innerHeight) + " " +
-                                    testing_support::Quoted(folder / "outlines.json") + " 2>&1 || true";
+        const std::string command =
+            "/usr/bin/python3 " +
+            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "grade_oracle.py") +
+            " check " + testing_support::Quoted(folder / "gradeCurve.bmp") + " " +
+            testing_support::Quoted(folder / "grade24bit.bmp") + " " + std::to_string(layout.GradePixels() * 1.2) +
+            " " + std::to_string(left) + " " + std::to_string(bottom) + " " + std::to_string(layout.resolution) + " " +
+            std::to_string(GradeBitmap::kMargin) + " " + std::to_string(innerHeight) + " " +
+            testing_support::Quoted(folder / "outlines.json") + " 2>&1 || true";
         EXPECT_EQ(testing_support::RunCommand(command).value_or("no answer"), "ok\n") << command;
     }
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings/IniFile.h"
 #include "app/technics/LaserHitPointTechnics.h"
 #include "app/technics/PenCutTechnics.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"
 #include "tests/support/Oracle.h"

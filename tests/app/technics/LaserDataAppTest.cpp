@@ -14,13 +14,13 @@
 #include <functional>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/progress/CProcessingDlg.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/Archive.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/TechnicsFactory.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/technics/RecordingDisplay.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 #include "tests/support/FileBytes.h"
@@ -29,7 +29,8 @@ namespace {
 
 using namespace technics;
 
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+[[maybe_unused]] testing::Environment* const kQt =
+    testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 // Layers of one rectangle each, at y = 10 * layer.
 class LayerSource : public WorkSource {
@@ -119,7 +120,8 @@ protected:
     }
     static std::vector<std::string> LayerKeys(OutputData& data) {
         std::vector<std::string> keys;
-        for (auto& list : data.lists) keys.push_back(list->header.GetParam("TECHPATH_LASER", "TECHPATH_LAYERCOLORKEY", "-1"));
+        for (auto& list : data.lists)
+            keys.push_back(list->header.GetParam("TECHPATH_LASER", "TECHPATH_LAYERCOLORKEY", "-1"));
         return keys;
     }
     static std::string Bytes(OutputRecordList& list) {
@@ -169,7 +171,8 @@ TEST_F(LaserDataAppTest, AFailedOrCancelledLayerLeavesLevelTwoAndAWellFormedFile
         EXPECT_EQ(Messages().size(), before + c.messages) << c.key;
         OutputData data = Read();
         EXPECT_EQ(LayerKeys(data), (std::vector<std::string>{"1"})) << c.key;
-        EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "ModifyTechCFG", "", app_->GetSettingsFileName()), "2");
+        EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "ModifyTechCFG", "", app_->GetSettingsFileName()),
+                  "2");
     }
 }
 
@@ -253,7 +256,8 @@ TEST_F(LaserDataAppTest, ArrayLayoutIsSerpentineAndNeverEndless) {
         app_->exportRows = c.rows, app_->exportColumns = c.columns;
         app_->exportRowSpace = 2, app_->exportColumnSpace = 3, app_->exportRowCW = 0, app_->exportColumnCW = 0;
         app_->ComputeArrayLayout();
-        const double w = app_->WorkData().xmax - app_->WorkData().xmin + 2, h = app_->WorkData().ymax - app_->WorkData().ymin + 3;
+        const double w = app_->WorkData().xmax - app_->WorkData().xmin + 2,
+                     h = app_->WorkData().ymax - app_->WorkData().ymin + 3;
         std::vector<std::pair<double, double>> expected;
         for (auto [i, j] : c.cells) expected.emplace_back(i * w, j * h);
         EXPECT_EQ(app_->arrayOffsets, expected);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/ScanRecordBuilder.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/technics/EngraveTestSupport.h"
 #include "tests/app/technics/G00TestSupport.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ TEST_F(LaserEngraveTest, SpeedChoosesTheBandThatCoversIt) {
         const char* speed;
         double bufferLen;
         double yAcc;
-    } cases[] = {{"100", 11.0, 1.5}, {"300", 22.0, 2.5}, {"200", 22.0, 2.5}, {"400", 30.0, 1000.0}, {"500", 30.0, 1000.0}};
+    } cases[] = {
+        {"100", 11.0, 1.5}, {"300", 22.0, 2.5}, {"200", 22.0, 2.5}, {"400", 30.0, 1000.0}, {"500", 30.0, 1000.0}};
     for (const auto& c : cases) {
         SetLayer("LaserEngraveSpeed", c.speed);
         auto engrave = Engrave();
@@ -97,7 +98,8 @@ TEST_F(LaserEngraveTest, SettingsGoBackAsTheyCame) {
     EXPECT_EQ(shell::ReadProfileString(kSection, "LaserEngravePower", ""), "55.500000");
     EXPECT_EQ(shell::ReadProfileString(kSection, "LaserEngraveSFOffsetY_0", ""), "8.000000");
     EXPECT_EQ(shell::ReadIniString(Twin(), LayerSectionOf(engrave_test::kLayer), "LaserEngravePower", ""), "55.50000");
-    EXPECT_EQ(shell::ReadIniString(Twin(), LayerSectionOf(engrave_test::kLayer), "TechnicsMode", ""), "TECHNICS_LASERENGRAVE");
+    EXPECT_EQ(shell::ReadIniString(Twin(), LayerSectionOf(engrave_test::kLayer), "TechnicsMode", ""),
+              "TECHNICS_LASERENGRAVE");
     auto again = Engrave();
     again->ReadLayerSettings();
     EXPECT_EQ(again->power, 55.5);

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/ScanRecordBuilder.h"
 #include "platform/win/DataFolder.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/technics/EngraveTestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
@@ -138,7 +138,8 @@ TEST_F(GradeEngraveTest, UnwritableWorkingFolderIsReported) {
     testing_support::TempFolder place;
     testing_support::WriteBytes(place / "plain", "x");
     std::filesystem::create_directory(place / "readonly");
-    std::filesystem::permissions(place / "readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(place / "readonly",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     // The superuser writes into a read-only folder anyway; below a plain file nobody can.
     const std::filesystem::path folder = ::geteuid() == 0 ? place / "plain" / "work" : place / "readonly";
     kestrix::GeoEntityList items;

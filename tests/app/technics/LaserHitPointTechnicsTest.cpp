@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/LaserHitPointTechnics.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"
 #include "tests/app/technics/HitPenFixtures.h"
@@ -33,8 +33,8 @@ const bool kQtApplication = [] {
 
 constexpr const char* kHitPointSection = "TECHNICS_LASERHITPOINT";
 
-using hitpen_test::HitPenData;
 using hitpen_test::FixtureTool;
+using hitpen_test::HitPenData;
 
 class HitPointTest : public cut_test::PlanningTest<LaserHitPointTechnics> {
 protected:
@@ -60,13 +60,22 @@ Sequence ShotRecords(int shots, const char* dwell) {
 }
 
 TEST_F(HitPointTest, ANewProgramSettingsFileReceivesEveryKeyInTableOrder) {
-    const std::vector<std::pair<const char*, const char*>> expected = {
-        {"CreateTechnicsCodeName", "无名"}, {"TechnicsCfgType", "0"}, {"LaserHitPointCoordSysOID", "0"},
-        {"LaserHitPointWorkPower", "50"}, {"LaserHitPointWorkPower2", "50"}, {"LaserHitPointFrequency", "25000"},
-        {"LaserHitPointOptimizePathType", "1"}, {"LaserHitPointInnerToOuter", "1"}, {"LaserHitPointDownToUpper", "0"},
-        {"LaserHitPointBlockHeight", "200"}, {"LaserHitPointAutoSetPathDir", "1"},
-        {"LaserHitPointDisperseLength", "0.05"}, {"LaserHitPointType", "0"}, {"LaserHitPointGapLength", "3.0"},
-        {"LaserHitPointDelayTime", "1.5"}, {"LaserHitPointBlowGasType", "0"}};
+    const std::vector<std::pair<const char*, const char*>> expected = {{"CreateTechnicsCodeName", "无名"},
+                                                                       {"TechnicsCfgType", "0"},
+                                                                       {"LaserHitPointCoordSysOID", "0"},
+                                                                       {"LaserHitPointWorkPower", "50"},
+                                                                       {"LaserHitPointWorkPower2", "50"},
+                                                                       {"LaserHitPointFrequency", "25000"},
+                                                                       {"LaserHitPointOptimizePathType", "1"},
+                                                                       {"LaserHitPointInnerToOuter", "1"},
+                                                                       {"LaserHitPointDownToUpper", "0"},
+                                                                       {"LaserHitPointBlockHeight", "200"},
+                                                                       {"LaserHitPointAutoSetPathDir", "1"},
+                                                                       {"LaserHitPointDisperseLength", "0.05"},
+                                                                       {"LaserHitPointType", "0"},
+                                                                       {"LaserHitPointGapLength", "3.0"},
+                                                                       {"LaserHitPointDelayTime", "1.5"},
+                                                                       {"LaserHitPointBlowGasType", "0"}};
     const win::ProfileKeyValues section = win::GetPrivateProfileSection(kHitPointSection, SettingsFile());
     ASSERT_EQ(section.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -115,11 +124,20 @@ TEST_F(HitPointTest, TheWritersPutDownToUpperBeforeInnerToOuter) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : win::GetPrivateProfileSection(technics::LayerSectionOf(kLayer), Twin()))
         keys.push_back(key);
-    const Sequence expected = {
-        "TechnicsMode", "LaserHitPointWorkPower", "LaserHitPointWorkPower2", "LaserHitPointFrequency",
-        "LaserHitPointOptimizePathType", "LaserHitPointDownToUpper", "LaserHitPointInnerToOuter",
-        "LaserHitPointBlockHeight", "LaserHitPointAutoSetPathDir", "LaserHitPointDisperseLength", "LaserHitPointType",
-        "LaserHitPointGapLength", "LaserHitPointDelayTime", "LaserHitPointBlowGasType"};
+    const Sequence expected = {"TechnicsMode",
+                               "LaserHitPointWorkPower",
+                               "LaserHitPointWorkPower2",
+                               "LaserHitPointFrequency",
+                               "LaserHitPointOptimizePathType",
+                               "LaserHitPointDownToUpper",
+                               "LaserHitPointInnerToOuter",
+                               "LaserHitPointBlockHeight",
+                               "LaserHitPointAutoSetPathDir",
+                               "LaserHitPointDisperseLength",
+                               "LaserHitPointType",
+                               "LaserHitPointGapLength",
+                               "LaserHitPointDelayTime",
+                               "LaserHitPointBlowGasType"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(Layer("TechnicsMode"), kHitPointSection);
     EXPECT_EQ(Layer("LaserHitPointGapLength"), "2.25000");
@@ -157,9 +175,26 @@ TEST(SpaceHitPoints, ShotsAreSpacedEvenlyAlongTheOutline) {
         PointArray shots;
     };
     const Case cases[] = {
-        {"square of 12, gap 3", cut_test::Square(0, 0, 12), 3.0, 1,
-         {{0, 0}, {3, 0}, {6, 0}, {9, 0}, {12, 0}, {12, 3}, {12, 6}, {12, 9},
-          {12, 12}, {9, 12}, {6, 12}, {3, 12}, {0, 12}, {0, 9}, {0, 6}, {0, 3}}},
+        {"square of 12, gap 3",
+         cut_test::Square(0, 0, 12),
+         3.0,
+         1,
+         {{0, 0},
+          {3, 0},
+          {6, 0},
+          {9, 0},
+          {12, 0},
+          {12, 3},
+          {12, 6},
+          {12, 9},
+          {12, 12},
+          {9, 12},
+          {6, 12},
+          {3, 12},
+          {0, 12},
+          {0, 9},
+          {0, 6},
+          {0, 3}}},
         {"line of 9: its end counts", {{0, 0}, {9, 0}}, 3.0, 1, {{0, 0}, {3, 0}, {6, 0}, {9, 0}}},
         {"line of 9, gap 2.5: step 3", {{0, 0}, {9, 0}}, 2.5, 1, {{0, 0}, {3, 0}, {6, 0}, {9, 0}}},
         {"line of 2: its start", {{0, 0}, {2, 0}}, 3.0, 1, {{0, 0}}},

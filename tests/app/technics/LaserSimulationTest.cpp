@@ -10,10 +10,10 @@
 #include <set>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/Technics.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/technics/RecordingDisplay.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -26,7 +26,8 @@ using technics_test::DrawnLine;
 using technics_test::DrawnPoint;
 using technics_test::RecordingDisplay;
 
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+[[maybe_unused]] testing::Environment* const kQt =
+    testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 constexpr unsigned kOn = 0x0000FF, kMove = 0xFFFF00, kSwitchedMove = 0xFF8080;
 
@@ -74,7 +75,8 @@ protected:
     // Only these layers of the replay fixture are to be output.
     void ShowLayers(std::set<int> shown) {
         for (int layer : {1, 2, 3, 4}) {
-            shell::WriteIniString(Twin(), LayerSectionOf(layer), kTechnicsNeedOutputKey, shown.count(layer) ? "1" : "0");
+            shell::WriteIniString(Twin(), LayerSectionOf(layer), kTechnicsNeedOutputKey,
+                                  shown.count(layer) ? "1" : "0");
         }
     }
 
@@ -146,11 +148,14 @@ std::set<int> LayersDrawn(const std::vector<DrawnLine>& lines) {
     struct Path {
         int layer;
         double xMin, yMin, xMax, yMax;
-    } const paths[] = {{1, 3, 4, 3, 12}, {2, 30, 20, 110, 20}, {3, 0, 100, 10, 100}, {0, 0, 200, 10, 200}, {4, 0, 300, 0, 310}};
+    } const paths[] = {
+        {1, 3, 4, 3, 12}, {2, 30, 20, 110, 20}, {3, 0, 100, 10, 100}, {0, 0, 200, 10, 200}, {4, 0, 300, 0, 310}};
     std::set<int> layers;
     for (const DrawnLine& line : lines) {
         for (const Path& path : paths) {
-            const auto on = [&](double x, double y) { return x >= path.xMin && x <= path.xMax && y >= path.yMin && y <= path.yMax; };
+            const auto on = [&](double x, double y) {
+                return x >= path.xMin && x <= path.xMax && y >= path.yMin && y <= path.yMax;
+            };
             if (on(line.x0, line.y0) && on(line.x1, line.y1)) layers.insert(path.layer);
         }
     }
@@ -277,12 +282,20 @@ TEST_F(LaserSimulationTest, EstimateSumsLengthsOverSpeedTimesScale) {
         std::int32_t seconds;
         const char* box;
     } cases[] = {
-        {"no machine: the move has no speed", -1, {}, 1, 8,
+        {"no machine: the move has no speed",
+         -1,
+         {},
+         1,
+         8,
          "Estimate work time:00:00:08\r\nSpace-Move Lengths:60.00\r\nCut-Move Lengths:60.00\r\n"
          "Engrave Scan-Move Lengths:200.00"},
         {"no row matches: factor 1", 30, {{500, 600, 9}}, 1, 10, nullptr},
         // 10 and 30 in the first row (x2), 100 in the last two (the last wins, x0.5).
-        {"rows, the last match winning; copies multiply the box only", 30, {{0, 50, 2}, {90, 200, 4}, {100, 150, 0.5}}, 3, 9,
+        {"rows, the last match winning; copies multiply the box only",
+         30,
+         {{0, 50, 2}, {90, 200, 4}, {100, 150, 0.5}},
+         3,
+         9,
          "Estimate work time:00:00:27\r\nSpace-Move Lengths:180.00\r\nCut-Move Lengths:180.00\r\n"
          "Engrave Scan-Move Lengths:600.00"},
     };
@@ -290,7 +303,8 @@ TEST_F(LaserSimulationTest, EstimateSumsLengthsOverSpeedTimesScale) {
     for (const Case& c : cases) {
         std::unique_ptr<TwoHeadMachine> machine;
         if (c.handSpeed >= 0) machine = std::make_unique<TwoHeadMachine>(0.0, 1, c.handSpeed);
-        shell::WriteProfileInt("LaserSimulateSpeedScale", "SimulateSpeedScaleNumber", static_cast<std::int32_t>(c.rows.size()));
+        shell::WriteProfileInt("LaserSimulateSpeedScale", "SimulateSpeedScaleNumber",
+                               static_cast<std::int32_t>(c.rows.size()));
         for (size_t i = 0; i < c.rows.size(); ++i) {
             const std::string row = "SimulateSpeed" + std::to_string(i);
             shell::WriteProfileDouble("LaserSimulateSpeedScale", row + "_Min", c.rows[i].min);

@@ -57,8 +57,8 @@ TEST(CollectLayerGeoEntities, NothingWithoutGeometryAndNoDocumentEntityIsRaised)
     technics::CollectLayerGeoEntities(items, com::MakeObject<GeometrylessProbe>(3).Get(), 0.05);
     EXPECT_TRUE(items.empty());
     const auto engraveOnly = com::MakeObject<EngraveOnly>();
-    for (IUxDbMachineEngrave* entity : {static_cast<IUxDbMachineEngrave*>(engraveOnly.Get()),
-                                        static_cast<IUxDbMachineEngrave*>(nullptr)}) {
+    for (IUxDbMachineEngrave* entity :
+         {static_cast<IUxDbMachineEngrave*>(engraveOnly.Get()), static_cast<IUxDbMachineEngrave*>(nullptr)}) {
         try {
             technics::CollectLayerGeoEntities(items, entity, 0.05);
             ADD_FAILURE() << "no error raised";

@@ -7,7 +7,8 @@ namespace {
 
 // A 3 x 2 picture with palette entry 0 black.
 std::vector<fuzz_support::Bytes> Seeds() {
-    fuzz_support::Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0};
+    fuzz_support::Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40,
+                             0,   0,   0,  3, 0, 0, 0, 2, 0, 0, 0,  1, 0, 1, 0};
     b.resize(54, 0);
     b.insert(b.end(), {0, 0, 0, 0, 255, 255, 255, 0, 0xA0, 0, 0, 0, 0x40, 0, 0, 0});
     return {b};

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
-#include "shell/settings/NumberText.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/NumberText.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"
 #include "tests/app/technics/PlanningRecords.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/technics/CutTestSupport.h"
 
 namespace {
@@ -28,23 +28,53 @@ protected:
 };
 
 TEST_F(OrvaneSettingsTest, ANewProgramSettingsFileReceivesEveryKeyInTableOrder) {
-    const std::vector<std::pair<const char*, const char*>> expected = {
-        {"CreateTechnicsCodeName", "无名"}, {"TechnicsCfgType", "0"}, {"OrvaneCoordSysOID", "0"},
-        {"OrvaneConnerPower", "30"}, {"OrvaneWorkPower", "50"}, {"OrvaneConnerPower2", "30"},
-        {"OrvaneWorkPower2", "50"}, {"OrvaneFrequency", "25000"}, {"OrvaneOptimizePathType", "1"},
-        {"OrvaneInnerToOuter", "1"}, {"OrvaneInnerToOuter2", "0"}, {"OrvaneDownToUpper", "0"},
-        {"OrvaneBlockHeight", "150"}, {"OrvaneAutoSetPathDir", "1"}, {"OrvaneStartPosType", "0"},
-        {"OrvaneAdjustForClose", "0"}, {"OrvaneCicleMinSegNumber", "36"}, {"OrvaneDisperseLength", "0.05"},
-        {"OrvaneCloseGapLength", "0"}, {"OrvaneOverlapLength", "0.0"}, {"OrvaneQXEnterLength", "1.0"},
-        {"OrvaneDelayMoveTime", "0"}, {"OrvaneOpenGZDelayTime", "0"}, {"OrvaneOpenLaserDelayTime", "0"},
-        {"OrvaneCloseLaserDelayTime", "0"}, {"OrvaneDelayTimeAfterCloseLaser", "0"},
-        {"OrvaneOneAxisBackLashLength", "0"}, {"OrvaneTwoAxisBackLashLength", "0"},
-        {"OrvaneBackLashAddSpaceLength", "8.0"}, {"OrvaneBlowGasType", "0"}, {"OrvaneAheadBlowGasTimes", "0"},
-        {"OrvaneNoCloseGasTimes", "0"}, {"OrvaneSpeed", "75"}, {"OrvaneGWAcc", "200"}, {"OrvaneMaxSpeed", "400"},
-        {"OrvaneGWTime", "0.01"}, {"OrvaneTrackSize", "100"}, {"OrvaneLineLength", "0"},
-        {"SpaceCutLineLength", "0"}, {"bSpaceLineFirst", "0"}, {"OrvaneAdjustMove", "0"},
-        {"OrvaneAdjustMoveDelay", "0"}, {"OrvaneUpLen", "0"}, {"AdjustMoveType", "0"},
-        {"WaitInputIODelayTime", "5"}, {"AdjustStartPointToConner", "0"}, {"OrvaneCircleSpeedNum", "0"}};
+    const std::vector<std::pair<const char*, const char*>> expected = {{"CreateTechnicsCodeName", "无名"},
+                                                                       {"TechnicsCfgType", "0"},
+                                                                       {"OrvaneCoordSysOID", "0"},
+                                                                       {"OrvaneConnerPower", "30"},
+                                                                       {"OrvaneWorkPower", "50"},
+                                                                       {"OrvaneConnerPower2", "30"},
+                                                                       {"OrvaneWorkPower2", "50"},
+                                                                       {"OrvaneFrequency", "25000"},
+                                                                       {"OrvaneOptimizePathType", "1"},
+                                                                       {"OrvaneInnerToOuter", "1"},
+                                                                       {"OrvaneInnerToOuter2", "0"},
+                                                                       {"OrvaneDownToUpper", "0"},
+                                                                       {"OrvaneBlockHeight", "150"},
+                                                                       {"OrvaneAutoSetPathDir", "1"},
+                                                                       {"OrvaneStartPosType", "0"},
+                                                                       {"OrvaneAdjustForClose", "0"},
+                                                                       {"OrvaneCicleMinSegNumber", "36"},
+                                                                       {"OrvaneDisperseLength", "0.05"},
+                                                                       {"OrvaneCloseGapLength", "0"},
+                                                                       {"OrvaneOverlapLength", "0.0"},
+                                                                       {"OrvaneQXEnterLength", "1.0"},
+                                                                       {"OrvaneDelayMoveTime", "0"},
+                                                                       {"OrvaneOpenGZDelayTime", "0"},
+                                                                       {"OrvaneOpenLaserDelayTime", "0"},
+                                                                       {"OrvaneCloseLaserDelayTime", "0"},
+                                                                       {"OrvaneDelayTimeAfterCloseLaser", "0"},
+                                                                       {"OrvaneOneAxisBackLashLength", "0"},
+                                                                       {"OrvaneTwoAxisBackLashLength", "0"},
+                                                                       {"OrvaneBackLashAddSpaceLength", "8.0"},
+                                                                       {"OrvaneBlowGasType", "0"},
+                                                                       {"OrvaneAheadBlowGasTimes", "0"},
+                                                                       {"OrvaneNoCloseGasTimes", "0"},
+                                                                       {"OrvaneSpeed", "75"},
+                                                                       {"OrvaneGWAcc", "200"},
+                                                                       {"OrvaneMaxSpeed", "400"},
+                                                                       {"OrvaneGWTime", "0.01"},
+                                                                       {"OrvaneTrackSize", "100"},
+                                                                       {"OrvaneLineLength", "0"},
+                                                                       {"SpaceCutLineLength", "0"},
+                                                                       {"bSpaceLineFirst", "0"},
+                                                                       {"OrvaneAdjustMove", "0"},
+                                                                       {"OrvaneAdjustMoveDelay", "0"},
+                                                                       {"OrvaneUpLen", "0"},
+                                                                       {"AdjustMoveType", "0"},
+                                                                       {"WaitInputIODelayTime", "5"},
+                                                                       {"AdjustStartPointToConner", "0"},
+                                                                       {"OrvaneCircleSpeedNum", "0"}};
     const win::ProfileKeyValues section = win::GetPrivateProfileSection(kSection, SettingsFile());
     ASSERT_EQ(section.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -100,7 +130,8 @@ TEST_F(OrvaneSettingsTest, OnlyTypeTwoWritesTheOrderKeysToTheProgram) {
 TEST_F(OrvaneSettingsTest, ALayerSectionHoldsItsKeysInOrder) {
     technics_.circleSpeeds = {{0.0, 10.0, 20.0}};
     technics_.WriteLayerSettings();
-    const std::vector<std::string> keys = KeysOf(win::GetPrivateProfileSection(technics::LayerSectionOf(kLayer), Twin()));
+    const std::vector<std::string> keys =
+        KeysOf(win::GetPrivateProfileSection(technics::LayerSectionOf(kLayer), Twin()));
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.front(), "TechnicsMode");
     const auto at = [&](const char* key) { return std::find(keys.begin(), keys.end(), key) - keys.begin(); };
@@ -121,12 +152,12 @@ TEST_F(OrvaneSettingsTest, EffectiveValuesFoldTheCorrectionsIn) {
         double effectiveWork, effectiveCorner, effectiveSpeed;
     };
     const Case cases[] = {
-        {10, 1, 95, 30, 75, 400, 100, 40, 75},   // clamped at 100
-        {10, 1, 20, 30, 75, 400, 40, 40, 75},    // work raised to the corner power
-        {-50, 1, 20, 30, 75, 400, 0, 0, 75},     // clamped at 0
-        {0, 2, 50, 30, 300, 400, 50, 30, 400},   // speed capped at the maximum
+        {10, 1, 95, 30, 75, 400, 100, 40, 75},  // clamped at 100
+        {10, 1, 20, 30, 75, 400, 40, 40, 75},   // work raised to the corner power
+        {-50, 1, 20, 30, 75, 400, 0, 0, 75},    // clamped at 0
+        {0, 2, 50, 30, 300, 400, 50, 30, 400},  // speed capped at the maximum
         {0, 0.5, 50, 30, 300, 400, 50, 30, 150},
-        {0, 0, 50, 30, 300, 400, 50, 30, 300},   // a factor that is no number counts as 1
+        {0, 0, 50, 30, 300, 400, 50, 30, 300},  // a factor that is no number counts as 1
         {0, -2, 50, 30, 300, 400, 50, 30, 300},
         {0, nan, 50, 30, 300, 400, 50, 30, 300},
     };

@@ -27,14 +27,16 @@ fs::path PythonTool() { return testing_support::SourceTestData().parent_path() /
 
 // The independent reader's dump of a file; "" when it refused the file.
 std::string PythonDump(const fs::path& file) {
-    return testing_support::RunCommand("/usr/bin/python3 " + Quoted(PythonTool()) + " dump " + Quoted(file)).value_or("");
+    return testing_support::RunCommand("/usr/bin/python3 " + Quoted(PythonTool()) + " dump " + Quoted(file))
+        .value_or("");
 }
 
 // Where two byte strings differ, as xxd shows them side by side in a diff.
 std::string ByteDifference(const std::string& expected, const std::string& actual, const fs::path& folder) {
     testing_support::WriteBytes(folder / "expected", expected);
     testing_support::WriteBytes(folder / "actual", actual);
-    return testing_support::RunCommand("cd " + Quoted(folder) + " && xxd expected > expected.hex && xxd actual > actual.hex" +
+    return testing_support::RunCommand("cd " + Quoted(folder) +
+                                       " && xxd expected > expected.hex && xxd actual > actual.hex" +
                                        " && diff expected.hex actual.hex | head -40; true")
         .value_or("(xxd failed)");
 }
@@ -82,8 +84,10 @@ void BuildRandomBlock(OutputRecordLists& lists, unsigned seed) {
         if (random() % 2) record->params.SetParam(text(), text(), text());
         const std::size_t n = random() % 20;
         if (auto* r = dynamic_cast<OutputValueRecord*>(record.get())) r->value = number();
-        if (auto* r = dynamic_cast<OutputCommandRecord*>(record.get())) r->code = static_cast<std::int16_t>(random()), r->value = static_cast<std::int32_t>(random());
-        if (auto* r = dynamic_cast<OutputCommand2Record*>(record.get())) r->value2 = static_cast<std::int32_t>(random());
+        if (auto* r = dynamic_cast<OutputCommandRecord*>(record.get()))
+            r->code = static_cast<std::int16_t>(random()), r->value = static_cast<std::int32_t>(random());
+        if (auto* r = dynamic_cast<OutputCommand2Record*>(record.get()))
+            r->value2 = static_cast<std::int32_t>(random());
         if (auto* r = dynamic_cast<OutputIntRecord*>(record.get())) r->value = static_cast<std::int32_t>(random());
         if (auto* r = dynamic_cast<OutputPointRecord*>(record.get())) r->x = number(), r->y = number();
         if (auto* r = dynamic_cast<OutputPolylineRecord*>(record.get())) {
@@ -103,7 +107,8 @@ void BuildRandomBlock(OutputRecordLists& lists, unsigned seed) {
             for (std::size_t k = 0; k < n; ++k) r->pairs.push_back({number(), number()});
         }
         if (auto* r = dynamic_cast<OutputVertexListRecord*>(record.get())) {
-            for (std::size_t k = 0; k < n; ++k) r->vertices.push_back({number(), number(), number(), static_cast<std::int16_t>(random())});
+            for (std::size_t k = 0; k < n; ++k)
+                r->vertices.push_back({number(), number(), number(), static_cast<std::int16_t>(random())});
             r->vertexValues.assign(n, number());
         }
         list->records.push_back(std::move(record));
@@ -148,7 +153,8 @@ TEST(OutputDataFixtures, TheWriterReproducesEachFixtureByteForByte) {
         OutputRecordLists lists;
         fixture.build(lists);
         const std::string written = WriteFile(folder / (std::string(fixture.name) + ".G00"), lists);
-        const std::string expected = testing_support::ReadBytes(FixtureFolder() / (std::string(fixture.name) + ".g00")).value_or("");
+        const std::string expected =
+            testing_support::ReadBytes(FixtureFolder() / (std::string(fixture.name) + ".g00")).value_or("");
         ASSERT_FALSE(expected.empty()) << fixture.name;
         EXPECT_TRUE(written == expected) << fixture.name << ":\n" << ByteDifference(expected, written, folder.path());
     }
@@ -162,7 +168,8 @@ TEST_F(OutputDataReading, TheReaderGivesThePythonReadersDumpOfEveryFixture) {
         if (entry.path().extension() != ".g00") continue;
         ++fixtures;
         OutputData data;
-        ASSERT_EQ(ReadOutputDataFile(entry.path().string(), kLaserApplication, data), OutputReadResult::Read) << entry.path();
+        ASSERT_EQ(ReadOutputDataFile(entry.path().string(), kLaserApplication, data), OutputReadResult::Read)
+            << entry.path();
         auto dumpFile = entry.path();
         EXPECT_EQ(g00_test::Dump(data), testing_support::ReadBytes(dumpFile.replace_extension(".txt")).value_or(""))
             << entry.path();
@@ -215,26 +222,32 @@ TEST_F(OutputDataReading, DamagedOrForeignFilesAreRefusedOnceAndKeepNothing) {
         {"a header parameter count of 0x7fffffff", kStart + Int16(10000) + Int16(0) + Int16(2) + Int32(0x7fffffff),
          OutputReadResult::Damaged, 0},
         {"a negative record count", kStart + kBlockStart + Int32(-1) + Int16(-10000), OutputReadResult::Damaged, 0},
-        {"a string length of 0xFFFFFFFF", kStart + Int16(10000) + Int16(0) + Int16(2) + Int32(1) + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + "abc",
+        {"a string length of 0xFFFFFFFF",
+         kStart + Int16(10000) + Int16(0) + Int16(2) + Int32(1) + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + "abc",
          OutputReadResult::Damaged, 0},
         {"a reserved count of 0x7fffffff",
-         kStart + kBlockStart + Int32(1) + Int16(104) + Int32(0) + Int32(0) + Int32(0) + Int32(0x7fffffff) + Int32(5) + Int16(-10000),
+         kStart + kBlockStart + Int32(1) + Int16(104) + Int32(0) + Int32(0) + Int32(0) + Int32(0x7fffffff) + Int32(5) +
+             Int16(-10000),
          OutputReadResult::Damaged, 0},
-        {"more path points than bytes", kStart + kBlockStart + Int32(1) + Int16(301) + kBareBase + std::string(8, '\0') +
-         Int32(1000) + std::string(100, '\0') + Int16(-10000), OutputReadResult::Damaged, 0},
-        {"record type 999 after a good block", kStart + kBlockStart + Int32(0) + kBlockStart + Int32(1) + Int16(999) + kBareBase +
-         Int16(-10000), OutputReadResult::Damaged, 0},
+        {"more path points than bytes",
+         kStart + kBlockStart + Int32(1) + Int16(301) + kBareBase + std::string(8, '\0') + Int32(1000) +
+             std::string(100, '\0') + Int16(-10000),
+         OutputReadResult::Damaged, 0},
+        {"record type 999 after a good block",
+         kStart + kBlockStart + Int32(0) + kBlockStart + Int32(1) + Int16(999) + kBareBase + Int16(-10000),
+         OutputReadResult::Damaged, 0},
         {"a header of another application", Text("NOVAR_QTSF_Other") + Int16(10001) + Int16(-10000),
          OutputReadResult::ForeignHeader, 0},
-        {"tag 12345 is read as a block", kStart + Int16(12345) + Int16(0) + Int16(2) + Int32(0) + Int32(0) + Int16(-10000),
-         OutputReadResult::Read, 1},
+        {"tag 12345 is read as a block",
+         kStart + Int16(12345) + Int16(0) + Int16(2) + Int32(0) + Int32(0) + Int16(-10000), OutputReadResult::Read, 1},
         {"a header in lower case", Text("novar_qtsf_LASER") + Int16(1) + Int16(-10000), OutputReadResult::Read, 0},
     };
     // The small fixture cut short at every byte.
     const std::string whole = testing_support::ReadBytes(FixtureFolder() / "two_blocks.g00").value_or("");
     ASSERT_FALSE(whole.empty());
     for (std::size_t size = 0; size < whole.size(); ++size)
-        cases.push_back({"two_blocks cut to " + std::to_string(size) + " bytes", whole.substr(0, size), OutputReadResult::Damaged, 0});
+        cases.push_back({"two_blocks cut to " + std::to_string(size) + " bytes", whole.substr(0, size),
+                         OutputReadResult::Damaged, 0});
 
     const testing_support::TempFolder folder;
     const fs::path path = folder / "INPUT.G00";
@@ -255,7 +268,8 @@ TEST_F(OutputDataReading, DamagedOrForeignFilesAreRefusedOnceAndKeepNothing) {
 
     ui::ModalScript::Instance().Start();
     OutputData data;
-    EXPECT_EQ(ReadOutputDataFile((folder / "MISSING.G00").string(), kLaserApplication, data), OutputReadResult::NotOpened);
+    EXPECT_EQ(ReadOutputDataFile((folder / "MISSING.G00").string(), kLaserApplication, data),
+              OutputReadResult::NotOpened);
     EXPECT_TRUE(Asked().empty());
 }
 

@@ -48,7 +48,8 @@ TEST(OutputRecordStore, ACompactTailIsTheSameRecordsAsObjects) {
     };
     const Case cases[] = {
         {"as appended", [](OutputRecordList&) {}},
-        {"numbered", [](OutputRecordList& list) { EXPECT_EQ(list.AssignPointIndices(10), 10 + 1 + 3 + 40000 + 70000); }},
+        {"numbered",
+         [](OutputRecordList& list) { EXPECT_EQ(list.AssignPointIndices(10), 10 + 1 + 3 + 40000 + 70000); }},
         {"numbered, then an object appended",
          [](OutputRecordList& list) {
              list.AssignPointIndices(3);

@@ -276,7 +276,8 @@ TEST(OutputRecordLists, AnEmptyHeaderListWithOneBare102RecordIs68Bytes) {
 }
 
 TEST(OutputRecordLists, TheBlockKindIsSignExtendedOnLoad) {
-    const std::string bytes = Raw<std::int16_t>(0) + Raw<std::int16_t>(-3) + Raw<std::int32_t>(0) + Raw<std::int32_t>(0);
+    const std::string bytes =
+        Raw<std::int16_t>(0) + Raw<std::int16_t>(-3) + Raw<std::int32_t>(0) + Raw<std::int32_t>(0);
     OutputRecordList list;
     list.Read(*Loading(bytes), 10001);
     EXPECT_EQ(list.blockKind, -3);

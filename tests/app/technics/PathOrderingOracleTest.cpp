@@ -46,14 +46,14 @@ kestrix::GeoEntityList Layout(uint32_t seed) {
         for (int q = 0; q < 4; ++q) {
             const double cx = x0 + 26 + (q % 2) * 48, cy = y0 + 26 + (q / 2) * 48;
             switch (pick(0, 3)) {
-                case 0:
-                    break;
-                case 1:
-                    items.push_back(Rectangle(cx - pick(5, 20), cy - pick(5, 20), cx + pick(5, 20), cy + pick(5, 20)));
-                    break;
-                default:
-                    items.push_back(Circle(cx, cy, pick(10, 20)));
-                    if (pick(0, 1)) items.push_back(Circle(cx + pick(-3, 3), cy + pick(-3, 3), pick(2, 6)));
+            case 0:
+                break;
+            case 1:
+                items.push_back(Rectangle(cx - pick(5, 20), cy - pick(5, 20), cx + pick(5, 20), cy + pick(5, 20)));
+                break;
+            default:
+                items.push_back(Circle(cx, cy, pick(10, 20)));
+                if (pick(0, 1)) items.push_back(Circle(cx + pick(-3, 3), cy + pick(-3, 3), pick(2, 6)));
             }
         }
     }

@@ -58,8 +58,9 @@ public:
                 }
             }
             if (o_.sortByArea || o_.nestFlags) SortAndNest();
-            const int64_t bands =
-                o_.useBands && o_.bandHeight > 0 ? static_cast<int64_t>(std::trunc((o_.maxY - o_.minY) / o_.bandHeight)) + 1 : 1;
+            const int64_t bands = o_.useBands && o_.bandHeight > 0
+                                      ? static_cast<int64_t>(std::trunc((o_.maxY - o_.minY) / o_.bandHeight)) + 1
+                                      : 1;
             for (int64_t b = 0; b < bands; ++b) {
                 std::vector<int> list;
                 for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -71,7 +72,8 @@ public:
         result_.parentItem.assign(itemCount, -1);
         result_.nestingFlags.assign(itemCount, 0);
         for (const Node& n : nodes_) {
-            if (n.parent >= 0) result_.parentItem[static_cast<size_t>(n.itemIndex)] = nodes_[static_cast<size_t>(n.parent)].itemIndex;
+            if (n.parent >= 0)
+                result_.parentItem[static_cast<size_t>(n.itemIndex)] = nodes_[static_cast<size_t>(n.parent)].itemIndex;
             if (o_.nestFlags && n.area != 0.0) {
                 result_.nestingFlags[static_cast<size_t>(n.itemIndex)] = !n.children.empty() || n.parent < 0 ? 1 : -1;
             }
@@ -96,8 +98,8 @@ private:
                       in.ymax <= out.ymax + 0.01)) {
                     continue;
                 }
-                if (o_.nestFlags &&
-                    technics::PointInEntityOutline(*o_.Items()[static_cast<size_t>(out.itemIndex)], in.start.x, in.start.y) == 0) {
+                if (o_.nestFlags && technics::PointInEntityOutline(*o_.Items()[static_cast<size_t>(out.itemIndex)],
+                                                                   in.start.x, in.start.y) == 0) {
                     continue;
                 }
                 nodes_[d].children.push_back(static_cast<int>(a));
@@ -170,7 +172,8 @@ private:
                 std::vector<int> group;
                 for (size_t i = 0; i < nodes_.size(); ++i) {
                     const bool sibling = nodes_[i].parent == node.parent && !nodes_[i].emitted;
-                    if (sibling || (static_cast<int>(i) == node.parent && !nodes_[i].emitted)) group.push_back(static_cast<int>(i));
+                    if (sibling || (static_cast<int>(i) == node.parent && !nodes_[i].emitted))
+                        group.push_back(static_cast<int>(i));
                 }
                 if (group.size() > 1) Visit(group);
             }

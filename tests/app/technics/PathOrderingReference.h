@@ -10,10 +10,10 @@
 namespace technics_test {
 
 struct ReferenceResult {
-    std::vector<int> order;            // item indexes in machining order
+    std::vector<int> order;  // item indexes in machining order
     std::vector<int16_t> codes;
-    std::vector<ge::Point2d> starts;   // the new start of a code-2 item, else (0, 0)
-    std::vector<int> parentItem;       // per input item: its parent's item index, -1 for none
+    std::vector<ge::Point2d> starts;  // the new start of a code-2 item, else (0, 0)
+    std::vector<int> parentItem;      // per input item: its parent's item index, -1 for none
     std::vector<int16_t> nestingFlags;
 };
 

@@ -16,7 +16,8 @@
 
 namespace {
 
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+[[maybe_unused]] testing::Environment* const kQt =
+    testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 using kestrix::GeoEntityList;
 using technics::PathOrdering;
@@ -90,9 +91,9 @@ TEST_F(PathOrderingTest, NestingBoxTolerancesDifferByEdge) {
 
 TEST_F(PathOrderingTest, BandsAreFinishedInTurn) {
     GeoEntityList items;
-    items.push_back(Polyline({{0, 15}, {1, 15}}));   // centre y 15: band 1, nearest to the start
-    items.push_back(Polyline({{50, 5}, {51, 5}}));   // centre y 5: band 0
-    items.push_back(Polyline({{0, 0}, {0, 0.5}}));   // band 0 (minY 0)
+    items.push_back(Polyline({{0, 15}, {1, 15}}));  // centre y 15: band 1, nearest to the start
+    items.push_back(Polyline({{50, 5}, {51, 5}}));  // centre y 5: band 0
+    items.push_back(Polyline({{0, 0}, {0, 0.5}}));  // band 0 (minY 0)
     PathOrdering ordering;
     ordering.mode = 1;
     ordering.useBands = 1;
@@ -210,27 +211,27 @@ void MakeLayout(uint32_t seed, Layout& layout) {
         const double x = pick(0, 20) * 2.0, y = pick(0, 20) * 2.0;
         const int16_t along = pick(0, 3) == 0 ? 0 : 1;
         switch (pick(0, 4)) {
-            case 0:
-                layout.items.push_back(Polyline({{x, y}, {x + pick(-3, 3), y + pick(-3, 3)}}, along));
-                break;
-            case 1:
-                layout.items.push_back(Polyline({{x, y}, {x + 2, y}, {x + 2, y + pick(1, 4)}}, along));
-                break;
-            case 2: {
-                const double w = pick(1, 6), h = pick(1, 6);
-                layout.items.push_back(Rectangle(x, y, x + w, y + h));
-                if (pick(0, 1)) layout.items.push_back(Rectangle(x + 0.25, y + 0.25, x + w - 0.25, y + h - 0.25));
-                break;
-            }
-            case 3: {
-                kestrix::VertexArray vertices = {{x, y, 0, 0}, {x + 3, y, 0, 0}, {x + 3, y + 3, 0, 0}, {x, y, 0, 0}};
-                auto item = std::make_unique<kestrix::GeoVertexListEntity>(vertices);
-                item->alongLine = along;
-                layout.items.push_back(std::move(item));
-                break;
-            }
-            default:
-                layout.items.push_back(Rectangle(x - 1, y - 1, x + 1 + pick(0, 30), y + 1 + pick(0, 30)));
+        case 0:
+            layout.items.push_back(Polyline({{x, y}, {x + pick(-3, 3), y + pick(-3, 3)}}, along));
+            break;
+        case 1:
+            layout.items.push_back(Polyline({{x, y}, {x + 2, y}, {x + 2, y + pick(1, 4)}}, along));
+            break;
+        case 2: {
+            const double w = pick(1, 6), h = pick(1, 6);
+            layout.items.push_back(Rectangle(x, y, x + w, y + h));
+            if (pick(0, 1)) layout.items.push_back(Rectangle(x + 0.25, y + 0.25, x + w - 0.25, y + h - 0.25));
+            break;
+        }
+        case 3: {
+            kestrix::VertexArray vertices = {{x, y, 0, 0}, {x + 3, y, 0, 0}, {x + 3, y + 3, 0, 0}, {x, y, 0, 0}};
+            auto item = std::make_unique<kestrix::GeoVertexListEntity>(vertices);
+            item->alongLine = along;
+            layout.items.push_back(std::move(item));
+            break;
+        }
+        default:
+            layout.items.push_back(Rectangle(x - 1, y - 1, x + 1 + pick(0, 30), y + 1 + pick(0, 30)));
         }
     }
     // Now and then a contour of more points than one leaf of the index takes, on a quarter grid
@@ -261,13 +262,15 @@ TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOne) {
         MakeLayout(seed, subject);
         MakeLayout(seed, reference);
         reference.ordering.Build(reference.items);
-        const technics_test::ReferenceResult expected = technics_test::ReferenceOrder(reference.ordering, reference.items.size());
+        const technics_test::ReferenceResult expected =
+            technics_test::ReferenceOrder(reference.ordering, reference.items.size());
         const Ordered ordered = OrderItems(subject.ordering, subject.items);
         ASSERT_EQ(ordered.order, expected.order) << "seed " << seed;
         ASSERT_EQ(ordered.codes, expected.codes) << "seed " << seed;
         for (size_t k = 0; k < ordered.order.size(); ++k) {
             if (ordered.codes[k] != 2 && expected.codes[k] != 2) continue;
-            const auto* start = dynamic_cast<kestrix::MachiningStart*>(subject.items[static_cast<size_t>(ordered.order[k])].get());
+            const auto* start =
+                dynamic_cast<kestrix::MachiningStart*>(subject.items[static_cast<size_t>(ordered.order[k])].get());
             if (expected.starts[k].x == 0 && expected.starts[k].y == 0) continue;
             EXPECT_EQ(start->importPointX, expected.starts[k].x) << "seed " << seed << " at " << k;
             EXPECT_EQ(start->importPointY, expected.starts[k].y) << "seed " << seed << " at " << k;
@@ -275,7 +278,8 @@ TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOne) {
         std::vector<int> parents(subject.items.size(), -1);
         const auto& nodes = subject.ordering.Nodes();
         for (const technics::PathNode& node : nodes) {
-            if (node.parent >= 0) parents[static_cast<size_t>(node.itemIndex)] = nodes[static_cast<size_t>(node.parent)].itemIndex;
+            if (node.parent >= 0)
+                parents[static_cast<size_t>(node.itemIndex)] = nodes[static_cast<size_t>(node.parent)].itemIndex;
         }
         if (subject.ordering.mode != 0 || subject.ordering.nestFlags) {
             EXPECT_EQ(parents, expected.parentItem) << "seed " << seed;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/PlanningGeometry.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"
 #include "tests/app/technics/HitPenFixtures.h"
@@ -31,8 +31,8 @@ using Sequence = std::vector<std::string>;
 
 constexpr const char* kPenCutSection = "TECHNICS_PENCUT";
 
-using hitpen_test::HitPenData;
 using hitpen_test::FixtureTool;
+using hitpen_test::HitPenData;
 
 void ExpectPoint(const ge::Point2d& p, double x, double y, const std::string& what) {
     EXPECT_NEAR(p.x, x, 1e-9) << what;
@@ -82,15 +82,32 @@ private:
 
 TEST_F(PenTest, ANewProgramSettingsFileReceivesEveryKeyInTableOrder) {
     // PenCutOptimizePathType holds the fixture's input order.
-    const std::vector<std::pair<const char*, const char*>> expected = {
-        {"CreateTechnicsCodeName", "无名"}, {"TechnicsCfgType", "0"}, {"PenCutCoordSysOID", "0"},
-        {"PenCutOptimizePathType", "0"}, {"PenCutInnerToOuter", "1"}, {"PenCutDownToUpper", "0"},
-        {"PenCutBlockHeight", "150"}, {"PenCutAutoSetPathDir", "1"}, {"PenCutCicleMinSegNumber", "36"},
-        {"PenCutDisperseLength", "0.05"}, {"PenCutCloseGapLength", "0"}, {"PenCutOverlapLength", "2.5"},
-        {"PenCutAdjustForClose", "0"}, {"PenCutQXEnterLength", "1.0"}, {"PenCutDelayDownTime", "0"},
-        {"PenCutDelayUpTime", "0"}, {"PenCutOneAxisBackLashLength", "0"}, {"PenCutTwoAxisBackLashLength", "0"},
-        {"PenCutSpeed", "75"}, {"PenCutGWAcc", "200"}, {"PenCutGWTime", "0.01"}, {"PenCutTrackSize", "100"},
-        {"PenCutOffsetX", "0"}, {"PenCutOffsetY", "0"}, {"PenCutCtrolMode", "0"}, {"PenCutCircleSpeedNum", "0"}};
+    const std::vector<std::pair<const char*, const char*>> expected = {{"CreateTechnicsCodeName", "无名"},
+                                                                       {"TechnicsCfgType", "0"},
+                                                                       {"PenCutCoordSysOID", "0"},
+                                                                       {"PenCutOptimizePathType", "0"},
+                                                                       {"PenCutInnerToOuter", "1"},
+                                                                       {"PenCutDownToUpper", "0"},
+                                                                       {"PenCutBlockHeight", "150"},
+                                                                       {"PenCutAutoSetPathDir", "1"},
+                                                                       {"PenCutCicleMinSegNumber", "36"},
+                                                                       {"PenCutDisperseLength", "0.05"},
+                                                                       {"PenCutCloseGapLength", "0"},
+                                                                       {"PenCutOverlapLength", "2.5"},
+                                                                       {"PenCutAdjustForClose", "0"},
+                                                                       {"PenCutQXEnterLength", "1.0"},
+                                                                       {"PenCutDelayDownTime", "0"},
+                                                                       {"PenCutDelayUpTime", "0"},
+                                                                       {"PenCutOneAxisBackLashLength", "0"},
+                                                                       {"PenCutTwoAxisBackLashLength", "0"},
+                                                                       {"PenCutSpeed", "75"},
+                                                                       {"PenCutGWAcc", "200"},
+                                                                       {"PenCutGWTime", "0.01"},
+                                                                       {"PenCutTrackSize", "100"},
+                                                                       {"PenCutOffsetX", "0"},
+                                                                       {"PenCutOffsetY", "0"},
+                                                                       {"PenCutCtrolMode", "0"},
+                                                                       {"PenCutCircleSpeedNum", "0"}};
     const win::ProfileKeyValues section = win::GetPrivateProfileSection(kPenCutSection, SettingsFile());
     ASSERT_EQ(section.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

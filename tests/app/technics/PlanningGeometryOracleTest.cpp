@@ -38,8 +38,8 @@ TEST(PlanningGeometryOracle, CrossingsMatchShapely) {
     std::vector<std::vector<double>> heights;
     for (size_t k = 0; k < outlines.size(); ++k) {
         heights.push_back(Heights(outlines[k], random));
-        oracle.Add("scan", std::to_string(k), testing_support::Points(outlines[k]) + " " +
-                                                   testing_support::Nums(heights[k]));
+        oracle.Add("scan", std::to_string(k),
+                   testing_support::Points(outlines[k]) + " " + testing_support::Nums(heights[k]));
     }
     const auto answers = oracle.Run();
     ASSERT_EQ(answers.size(), outlines.size());

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/settings/NumberText.h"
 #include "app/technics/OutputRecordList.h"
+#include "shell/settings/NumberText.h"
 #include "tests/app/technics/G00TestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunCommand.h"

@@ -26,8 +26,8 @@ TEST(PointInEntityOutlineOracle, AgreesWithShapely) {
         for (size_t i = 0; i + 1 < outlines[k].size(); ++i) cx += outlines[k][i].x, cy += outlines[k][i].y;
         cx /= static_cast<double>(outlines[k].size() - 1), cy /= static_cast<double>(outlines[k].size() - 1);
         for (int i = 0; i < kPointsPerPolygon; ++i) points[k].emplace_back(cx + offset(random), cy + offset(random));
-        oracle.Add("inside", std::to_string(k), testing_support::Points(outlines[k]) + " " +
-                                                    testing_support::Points(points[k]));
+        oracle.Add("inside", std::to_string(k),
+                   testing_support::Points(outlines[k]) + " " + testing_support::Points(points[k]));
     }
     const auto answers = oracle.Run();
     ASSERT_EQ(answers.size(), outlines.size());

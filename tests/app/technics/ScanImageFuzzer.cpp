@@ -45,8 +45,9 @@ std::vector<ScanCrossing> PlainRow(const std::uint8_t* data, int32_t r, double x
 std::vector<fuzz_support::Bytes> Seeds() {
     const auto header = [](uint8_t bits, uint32_t rowBytes) {
         const uint32_t offset = bits == 1 ? 62 : 54, size = offset + 2 * rowBytes;
-        fuzz_support::Bytes b = {'B', 'M', uint8_t(size), 0, 0, 0, 0, 0, 0, 0, uint8_t(offset), 0, 0, 0,
-                                 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, bits, 0};
+        fuzz_support::Bytes b = {
+            'B', 'M', uint8_t(size), 0, 0, 0, 0, 0, 0, 0, uint8_t(offset), 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,
+            1,   0,   bits,          0};
         b.resize(54, 0);
         if (bits == 1) b.insert(b.end(), {255, 255, 255, 0, 0, 0, 0, 0});
         b.resize(size, 0x5a);

@@ -75,10 +75,10 @@ TEST_F(ScanImageTest, RowsMatchPillow) {
         for (const int16_t direction : {0, 1}) {
             for (const int32_t grey : {0, 1}) {
                 ASSERT_EQ(Generate({Fixture(name)}, direction, grey), 1) << name;
-                const auto expected = RunCommand("/usr/bin/python3 " + Quoted(Script()) + " lines " +
-                                                 Quoted(Fixture(name)) + " " + Num(kXmin) + " " + Num(kXmax) + " " +
-                                                 Num(kYmin) + " " + Num(kYmax) + " 0.1 " + std::to_string(direction) +
-                                                 " " + std::to_string(grey));
+                const auto expected =
+                    RunCommand("/usr/bin/python3 " + Quoted(Script()) + " lines " + Quoted(Fixture(name)) + " " +
+                               Num(kXmin) + " " + Num(kXmax) + " " + Num(kYmin) + " " + Num(kYmax) + " 0.1 " +
+                               std::to_string(direction) + " " + std::to_string(grey));
                 ASSERT_TRUE(expected);
                 EXPECT_FALSE(lines_.empty());
                 EXPECT_EQ(LinesText(), *expected) << name << " direction " << direction << " grey " << grey;

@@ -27,7 +27,8 @@ protected:
     void TearDown() override { ui::ModalScript::Instance().Stop(); }
 
     // Loads the items and runs the generator; the lines go to `lines_`.
-    int Generate(technics::ScanLineGenerator& generator, const std::vector<std::unique_ptr<kestrix::GeoEntity>>& items) {
+    int Generate(technics::ScanLineGenerator& generator,
+                 const std::vector<std::unique_ptr<kestrix::GeoEntity>>& items) {
         std::vector<kestrix::GeoEntity*> pointers;
         for (const auto& item : items) pointers.push_back(item.get());
         generator.Load(pointers);

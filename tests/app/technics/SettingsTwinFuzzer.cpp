@@ -96,16 +96,19 @@ private:
 // Twins as the data side writes them: the keys of a bound work, split blocks, layers switched
 // off, an array of copies; and one of a work never bound.
 std::vector<fuzz_support::Bytes> Seeds() {
-    const std::string data = "[Technics_Laser_Data]\r\nModifyTechCFG=0\r\nLayersNumber=3\r\nLayerColor_0=1\r\n"
-                             "LayerColor_1=2\r\nLayerColor_2=3\r\n";
-    const std::string work = "ExportRows=1\r\nExportColumns=1\r\nExportRowSpace=0.00000\r\nExportColumnSpace=0.00000\r\n"
-                             "ExportRowCW=0.00000\r\nExportColumnCW=0.00000\r\nLogicOrgPositionX=0.00000\r\n"
-                             "LogicOrgPositionY=0.00000\r\nMinX=0.00000\r\nMaxX=110.00000\r\nMinY=0.00000\r\n"
-                             "MaxY=310.00000\r\n";
+    const std::string data =
+        "[Technics_Laser_Data]\r\nModifyTechCFG=0\r\nLayersNumber=3\r\nLayerColor_0=1\r\n"
+        "LayerColor_1=2\r\nLayerColor_2=3\r\n";
+    const std::string work =
+        "ExportRows=1\r\nExportColumns=1\r\nExportRowSpace=0.00000\r\nExportColumnSpace=0.00000\r\n"
+        "ExportRowCW=0.00000\r\nExportColumnCW=0.00000\r\nLogicOrgPositionX=0.00000\r\n"
+        "LogicOrgPositionY=0.00000\r\nMinX=0.00000\r\nMaxX=110.00000\r\nMinY=0.00000\r\n"
+        "MaxY=310.00000\r\n";
     return {fuzz_support::BytesOf(data + work),
-            fuzz_support::BytesOf(data + work + "SPLITBLOCK_NUMBER=3\r\nSPLITBLOCK_NUMBER_0=0.00000\r\n"
-                                                "SPLITBLOCK_NUMBER_1=50.00000\r\nSPLITBLOCK_NUMBER_2=100.00000\r\n"
-                                                "[TechnicsLayers_2]\r\nTechnicsNeedOutput=0\r\n"),
+            fuzz_support::BytesOf(data + work +
+                                  "SPLITBLOCK_NUMBER=3\r\nSPLITBLOCK_NUMBER_0=0.00000\r\n"
+                                  "SPLITBLOCK_NUMBER_1=50.00000\r\nSPLITBLOCK_NUMBER_2=100.00000\r\n"
+                                  "[TechnicsLayers_2]\r\nTechnicsNeedOutput=0\r\n"),
             fuzz_support::BytesOf("[Technics_Laser_Data]\r\nExportRows=2\r\nExportColumns=3\r\nExportRowSpace=5.5\r\n"
                                   "ExportColumnSpace=-2\r\nExportRowCW=1\r\nExportColumnCW=1\r\nMaxX=10\r\nMaxY=10\r\n"
                                   "SPLITBLOCK_NUMBER=2\r\nSPLITBLOCK_NUMBER_1=1e5\r\n"),

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/settings/IniFile.h"
 #include "app/technics/TechnicsFactory.h"
 #include "app/technics/TechnicsManager.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 
 namespace technics {
@@ -89,7 +89,8 @@ protected:
     static void Configure(const std::vector<const char*>& identifiers) {
         shell::WriteProfileString("Technics", "CreateTechnicsCodeNumber", std::to_string(identifiers.size()));
         for (std::size_t i = 0; i < identifiers.size(); ++i)
-            shell::WriteProfileString("CreateTechnicsCode_" + std::to_string(i), "CreateTechnicsCodeName", identifiers[i]);
+            shell::WriteProfileString("CreateTechnicsCode_" + std::to_string(i), "CreateTechnicsCodeName",
+                                      identifiers[i]);
     }
 
     ScopedTechnicsClass engrave_{kTechnicsLaserEngrave, MakeEngrave};

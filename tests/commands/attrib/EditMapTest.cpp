@@ -44,8 +44,8 @@ public:
     HRESULT LostFocus() override { return Note("LostFocus"); }
     HRESULT UpdateData(VARIANT_BOOL save) override { return Note(save ? "UpdateData true" : "UpdateData false"); }
     HRESULT OnDataChange(LONG type, BSTR page, BSTR code, BSTR value) override {
-        return Note("OnDataChange " + std::to_string(type) + " " + com::BstrToUtf8(page) + " " +
-                    com::BstrToUtf8(code) + " " + com::BstrToUtf8(value));
+        return Note("OnDataChange " + std::to_string(type) + " " + com::BstrToUtf8(page) + " " + com::BstrToUtf8(code) +
+                    " " + com::BstrToUtf8(value));
     }
     HRESULT SetActivePage(BSTR page) override { return Note("SetActivePage " + com::BstrToUtf8(page)); }
 
@@ -100,8 +100,9 @@ protected:
     com::ComPtr<RecordingAttribBar> bar_ = com::MakeObject<RecordingAttribBar>();
 };
 
-const Codes kBoxRows = {"", "output", "xPosition", "yPosition", "width", "height", "lockscale", "rotateAngle",
-                        "", "BasePointPosition", "", "FillMode", "", "IsArray"};
+const Codes kBoxRows = {"",          "output",      "xPosition", "yPosition",         "width", "height",
+                        "lockscale", "rotateAngle", "",          "BasePointPosition", "",      "FillMode",
+                        "",          "IsArray"};
 
 TEST_F(EditMapTest, OneEntityShowsTheCommonRowsOfItsBoundAndBasePoint) {
     const LONG graphics = AddBox(0, 0, 10, 20);
@@ -157,7 +158,8 @@ TEST_F(EditMapTest, AnEditOfOneEntityChangesItAsOneUndoStep) {
         Select({id});
         Bind();
         EXPECT_EQ(Edit(c.code, c.value), S_OK);
-        EXPECT_EQ(Row(c.code == std::string("YPOSITION") ? "yPosition" : c.code), c.row);  // written back as the row's own code
+        EXPECT_EQ(Row(c.code == std::string("YPOSITION") ? "yPosition" : c.code),
+                  c.row);  // written back as the row's own code
         const Box after = BoxOf(id);
         EXPECT_NEAR(after.xMin, c.after.xMin, 1e-9);
         EXPECT_NEAR(after.xMax, c.after.xMax, 1e-9);
@@ -357,7 +359,8 @@ TEST_F(EditMapTest, AnEntityThatEditsItselfAloneIsHandedTheCalls) {
     const auto text = AddProbe<SelfEditingProbe>(Line({0, 0}, {10, 10}), open_.Get(), &id);
     Select({id});
     Bind();
-    EXPECT_EQ(text->calls, (Codes{"SetRefApplication", "SetFoucs", "SetRefApplication", "SetFoucs", "UpdateData false"}));
+    EXPECT_EQ(text->calls,
+              (Codes{"SetRefApplication", "SetFoucs", "SetRefApplication", "SetFoucs", "UpdateData false"}));
     EXPECT_EQ(bar_->CountCalls("SetActivePage"), 0u);
     ASSERT_EQ(Edit("Text", "abc"), S_OK);
     EXPECT_EQ(text->calls.back(), "OnDataChange 0 Common Text abc");
@@ -537,8 +540,8 @@ TEST_F(EditMapTest, AGroupHasNoFillRowsAndIgnoresFillEdits) {
                                             "rotateAngle", "", "BasePointPosition", "", "IsArray"}));
     EXPECT_EQ(Row("width"), "30.0000");
     const size_t calls = bar_->calls.size();
-    for (auto [code, value] : {std::pair{"FillMode", "Single Fill"}, {"FillAngle", "30"}, {"FillGap", "2"},
-                               {"OutEdge", "1"}}) {
+    for (auto [code, value] :
+         {std::pair{"FillMode", "Single Fill"}, {"FillAngle", "30"}, {"FillGap", "2"}, {"OutEdge", "1"}}) {
         SCOPED_TRACE(code);
         ASSERT_EQ(Edit(code, value), S_OK);
     }
@@ -677,8 +680,9 @@ protected:
     }
 };
 
-const Codes kTextCommonRows = {"",  "output", "xPosition", "yPosition",   "width", "height", "rotateAngle",
-                               "",  "BasePointPosition",   "", "FillMode", "",      "IsArray"};
+const Codes kTextCommonRows = {
+    "", "output",   "xPosition", "yPosition", "width", "height", "rotateAngle", "", "BasePointPosition",
+    "", "FillMode", "",          "IsArray"};
 
 TEST_F(EditMapTextTest, ATrueTypeTextShowsItsTextAndTheInstalledFamilies) {
     const LONG id = AddText({0xB0A1, 'A', 'b'}, TrueTypeStyle(8, 1.5),
@@ -690,7 +694,9 @@ TEST_F(EditMapTextTest, ATrueTypeTextShowsItsTextAndTheInstalledFamilies) {
     EXPECT_EQ(Row("FillMode"), "Double Fill");
     EXPECT_EQ(bar_->Codes("TextInfo"),
               (Codes{"", "TextContext", "", "FontType", "FontName", "FontHeight", "FontSpace"}));
-    EXPECT_EQ(Row("TextContext", "TextInfo"), "\u554A" "Ab");
+    EXPECT_EQ(Row("TextContext", "TextInfo"),
+              "\u554A"
+              "Ab");
     EXPECT_EQ(Row("FontType", "TextInfo"), "TrueType");
     EXPECT_EQ(Row("FontName", "TextInfo"), "DejaVu Sans");
     EXPECT_EQ(Row("FontHeight", "TextInfo"), "12.5000");
@@ -712,8 +718,8 @@ TEST_F(EditMapTextTest, ATrueTypeTextShowsItsTextAndTheInstalledFamilies) {
 TEST_F(EditMapTextTest, AnShxTextShowsBothShxListsAsTheFolderHoldsThem) {
     AddText({'A', 0xB0A1}, ShxStyle());
     Bind();
-    EXPECT_EQ(bar_->Codes("TextInfo"), (Codes{"", "TextContext", "", "FontType", "SmallFontName", "BigFontName",
-                                              "FontHeight", "FontSpace"}));
+    EXPECT_EQ(bar_->Codes("TextInfo"),
+              (Codes{"", "TextContext", "", "FontType", "SmallFontName", "BigFontName", "FontHeight", "FontSpace"}));
     EXPECT_EQ(Row("FontType", "TextInfo"), "SHX");
     // The data folder's fonts, and the default font beside the program.
     EXPECT_EQ(InfoRow("SmallFontName")->items, (Codes{"small", "txt"}));
@@ -760,9 +766,10 @@ TEST_F(EditMapTextTest, SizeFillDetailAndInfoEditsChangeNothing) {
     const Box before = BoxOf(id);
     const size_t calls = bar_->calls.size();
     const std::pair<const char*, const char*> edits[] = {
-        {"width", "50"},      {"height", "50"},      {"lockscale", "1"},     {"FillAngle", "30"},
-        {"FillGap", "2"},     {"OutEdge", "1"},      {"TextContext", "xyz"}, {"FontType", "TrueType"},
-        {"FontName", "Nimbus Sans"}, {"SmallFontName", "x"}, {"FontHeight", "99"}, {"FontSpace", "7"},
+        {"width", "50"},        {"height", "50"},         {"lockscale", "1"},
+        {"FillAngle", "30"},    {"FillGap", "2"},         {"OutEdge", "1"},
+        {"TextContext", "xyz"}, {"FontType", "TrueType"}, {"FontName", "Nimbus Sans"},
+        {"SmallFontName", "x"}, {"FontHeight", "99"},     {"FontSpace", "7"},
     };
     for (const auto& [code, value] : edits) {
         SCOPED_TRACE(code);
@@ -835,9 +842,10 @@ public:
     }
 };
 
-const Codes kImageRows = {"", "output", "xPosition", "yPosition", "width", "height", "lockscale", "rotateAngle",
-                          "", "BasePointPosition", "", "bright", "contrast", "DPI", "BiDirect", "reverse",
-                          "ImageType", "", "IsArray"};
+const Codes kImageRows = {"",          "output",      "xPosition", "yPosition",         "width",     "height",
+                          "lockscale", "rotateAngle", "",          "BasePointPosition", "",          "bright",
+                          "contrast",  "DPI",         "BiDirect",  "reverse",           "ImageType", "",
+                          "IsArray"};
 
 // What an image holds of the settings the page shows.
 struct ImageSettings {

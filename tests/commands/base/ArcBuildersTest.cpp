@@ -49,8 +49,8 @@ TEST(MakeArcFromBulge, SignOfTheBulgeChoosesTheSide) {
         double radius;
     };
     const Case cases[] = {
-        {1.0, {1, -1}, 1.0},                         // half circle, counter-clockwise from (0,0) to (2,0)
-        {-1.0, {1, 1}, 1.0},                         // clockwise: the other half
+        {1.0, {1, -1}, 1.0},  // half circle, counter-clockwise from (0,0) to (2,0)
+        {-1.0, {1, 1}, 1.0},  // clockwise: the other half
         {std::tan(M_PI / 8), {1, 1 - std::sqrt(2.0)}, std::sqrt(2.0)},  // quarter circle below the chord
     };
     for (const Case& c : cases) {

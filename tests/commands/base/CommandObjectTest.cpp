@@ -59,19 +59,16 @@ TEST_P(RowAnswers, ComeFromTheClassTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandObject, RowAnswers,
-    testing::Values(RowStrings{"CreateGroup", MakeRowCommand<CLSID_CreateGroupCmd>, "-", "-", "Create Group Object", true},
-                    RowStrings{"ExtendLine", MakeRowCommand<CLSID_ExtendLineCmd>, "Move Object", "graphics operate", "-",
-                               false},
-                    RowStrings{"MoveObject", MakeRowCommand<CLSID_MoveObjectCmd>, "Move Object", "graphics operate", "-",
-                               false},
-                    RowStrings{"Select", MakeRowCommand<CLSID_SelectCommand>, "select", "graphics operate", "-", false},
-                    RowStrings{"SelectNoMove", MakeRowCommand<CLSID_SelectNoMoveCommand>, "select", "graphics operate",
-                               "-", false},
-                    RowStrings{"TableCenter", MakeRowCommand<CLSID_MoveDataToTableCenterCmd>, "MoveToTableCenter",
-                               "Graphics", "-", true},
-                    RowStrings{"LayerProp", MakeRowCommand<CLSID_LayerPropCmd>, "LayerProp", "graphics operate", "-",
-                               true},
-                    RowStrings{"ExportFile", MakeRowCommand<CLSID_ExportFileCmd>, "-", "-", "-", true}),
+    testing::Values(
+        RowStrings{"CreateGroup", MakeRowCommand<CLSID_CreateGroupCmd>, "-", "-", "Create Group Object", true},
+        RowStrings{"ExtendLine", MakeRowCommand<CLSID_ExtendLineCmd>, "Move Object", "graphics operate", "-", false},
+        RowStrings{"MoveObject", MakeRowCommand<CLSID_MoveObjectCmd>, "Move Object", "graphics operate", "-", false},
+        RowStrings{"Select", MakeRowCommand<CLSID_SelectCommand>, "select", "graphics operate", "-", false},
+        RowStrings{"SelectNoMove", MakeRowCommand<CLSID_SelectNoMoveCommand>, "select", "graphics operate", "-", false},
+        RowStrings{"TableCenter", MakeRowCommand<CLSID_MoveDataToTableCenterCmd>, "MoveToTableCenter", "Graphics", "-",
+                   true},
+        RowStrings{"LayerProp", MakeRowCommand<CLSID_LayerPropCmd>, "LayerProp", "graphics operate", "-", true},
+        RowStrings{"ExportFile", MakeRowCommand<CLSID_ExportFileCmd>, "-", "-", "-", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A tool whose every body throws what the test gives it.
@@ -119,14 +116,49 @@ T* Out(T& variable, bool nullOut) {
 const Slot kSlots[] = {
     {"OnCreate", [](ThrowingTool& t, bool) { return t.OnCreate(nullptr); }, false},
     {"OnClick", [](ThrowingTool& t, bool) { return t.OnClick(); }, false},
-    {"Enabled", [](ThrowingTool& t, bool n) { VARIANT_BOOL v = 0; return t.get_Enabled(Out(v, n)); }, true},
-    {"Checked", [](ThrowingTool& t, bool n) { VARIANT_BOOL v = 0; return t.get_Checked(Out(v, n)); }, true},
-    {"Name", [](ThrowingTool& t, bool n) { com::Bstr v; return t.get_Name(n ? nullptr : v.Out()); }, true},
-    {"Category", [](ThrowingTool& t, bool n) { com::Bstr v; return t.get_Category(n ? nullptr : v.Out()); }, true},
-    {"Bitmap", [](ThrowingTool& t, bool n) { OLE_HANDLE v = 0; return t.get_Bitmap(Out(v, n)); }, true},
-    {"Tooltip", [](ThrowingTool& t, bool n) { com::Bstr v; return t.get_Tooltip(n ? nullptr : v.Out()); }, true},
+    {"Enabled",
+     [](ThrowingTool& t, bool n) {
+         VARIANT_BOOL v = 0;
+         return t.get_Enabled(Out(v, n));
+     },
+     true},
+    {"Checked",
+     [](ThrowingTool& t, bool n) {
+         VARIANT_BOOL v = 0;
+         return t.get_Checked(Out(v, n));
+     },
+     true},
+    {"Name",
+     [](ThrowingTool& t, bool n) {
+         com::Bstr v;
+         return t.get_Name(n ? nullptr : v.Out());
+     },
+     true},
+    {"Category",
+     [](ThrowingTool& t, bool n) {
+         com::Bstr v;
+         return t.get_Category(n ? nullptr : v.Out());
+     },
+     true},
+    {"Bitmap",
+     [](ThrowingTool& t, bool n) {
+         OLE_HANDLE v = 0;
+         return t.get_Bitmap(Out(v, n));
+     },
+     true},
+    {"Tooltip",
+     [](ThrowingTool& t, bool n) {
+         com::Bstr v;
+         return t.get_Tooltip(n ? nullptr : v.Out());
+     },
+     true},
     {"Exit", [](ThrowingTool& t, bool) { return t.Exit(); }, false},
-    {"Cursor", [](ThrowingTool& t, bool n) { OLE_HANDLE v = 0; return t.get_Cursor(Out(v, n)); }, true},
+    {"Cursor",
+     [](ThrowingTool& t, bool n) {
+         OLE_HANDLE v = 0;
+         return t.get_Cursor(Out(v, n));
+     },
+     true},
     {"OnMouseDown", [](ThrowingTool& t, bool) { return t.OnMouseDown(0, 0, 1, 2); }, false},
     {"OnMouseMove", [](ThrowingTool& t, bool) { return t.OnMouseMove(0, 0, 1, 2); }, false},
     {"OnMouseUp", [](ThrowingTool& t, bool) { return t.OnMouseUp(1, 0, 1, 2); }, false},
@@ -134,7 +166,12 @@ const Slot kSlots[] = {
     {"OnKeyDown", [](ThrowingTool& t, bool) { return t.OnKeyDown(27, 1); }, false},
     {"OnKeyUp", [](ThrowingTool& t, bool) { return t.OnKeyUp(27, 1); }, false},
     {"Refresh", [](ThrowingTool& t, bool) { return t.Refresh(0); }, false},
-    {"Deactivate", [](ThrowingTool& t, bool n) { VARIANT_BOOL v = 0; return t.Deactivate(Out(v, n)); }, true},
+    {"Deactivate",
+     [](ThrowingTool& t, bool n) {
+         VARIANT_BOOL v = 0;
+         return t.Deactivate(Out(v, n));
+     },
+     true},
 };
 
 class Slots : public testing::TestWithParam<Slot> {
@@ -153,8 +190,8 @@ struct Thrown {
 
 TEST_P(Slots, TurnWhatTheirBodyThrowsIntoTheirResultWithErrorInformation) {
     const Thrown cases[] = {
-        {[] { throw com::ComError(E_NOINTERFACE, IID_IUxMap, "The map has no shape table."); }, E_NOINTERFACE, IID_IUxMap,
-         "The map has no shape table."},
+        {[] { throw com::ComError(E_NOINTERFACE, IID_IUxMap, "The map has no shape table."); }, E_NOINTERFACE,
+         IID_IUxMap, "The map has no shape table."},
         {[] { throw com::ComError(DISP_E_OVERFLOW, IID_IUxGeCurve2d); }, DISP_E_OVERFLOW, IID_IUxGeCurve2d,
          com::DescribeResult(DISP_E_OVERFLOW)},
         {[] { throw std::bad_alloc(); }, E_OUTOFMEMORY, GUID_NULL, "Out of memory"},

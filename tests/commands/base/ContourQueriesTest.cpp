@@ -139,7 +139,9 @@ TEST(RestartClosedPointListAt, StartsAndEndsAtTheNearestPoint) {
         {"on an edge", square, {12, 5}, {{10, 5}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 5}}},
         {"near a vertex keeps one copy", square, {11, 11}, {{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}},
         {"on the first edge", square, {5, -1}, {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}},
-        {"contour without its closing vertex", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {5, -1},
+        {"contour without its closing vertex",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {5, -1},
          {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}},
         {"at the start already", square, {0, 0}, square},
     };
@@ -149,7 +151,8 @@ TEST(RestartClosedPointListAt, StartsAndEndsAtTheNearestPoint) {
         RestartClosedPointListAt(contour, point);
         ASSERT_EQ(contour.size(), c.expected.size()) << c.name << ": " << Describe(contour);
         for (size_t i = 0; i < contour.size(); ++i)
-            EXPECT_TRUE(contour[i].isEqualTo(c.expected[i], ge::Tol(1e-12, 1e-12))) << c.name << ": " << Describe(contour);
+            EXPECT_TRUE(contour[i].isEqualTo(c.expected[i], ge::Tol(1e-12, 1e-12)))
+                << c.name << ": " << Describe(contour);
         EXPECT_TRUE(point.isEqualTo(c.expected.front(), ge::Tol(1e-12, 1e-12))) << c.name;
     }
 }

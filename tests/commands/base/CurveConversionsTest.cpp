@@ -59,7 +59,9 @@ std::vector<ge::CurvePtr> GeList(Curves... curves) {
     return list;
 }
 
-ge::CurvePtr GeLine(XY s, XY e) { return std::make_unique<ge::LineSeg2d>(ge::Point2d(s.x, s.y), ge::Point2d(e.x, e.y)); }
+ge::CurvePtr GeLine(XY s, XY e) {
+    return std::make_unique<ge::LineSeg2d>(ge::Point2d(s.x, s.y), ge::Point2d(e.x, e.y));
+}
 
 // A cubic on knots 0,0,0,0,1,1,1,1 (optionally weighted or flagged periodic) or a quadratic.
 ge::CurvePtr GeNurbs(int degree, std::vector<double> weights = {}, bool periodic = false) {
@@ -127,8 +129,8 @@ TEST(CurveConversions, ClockwiseGeEllipseTakesPiMinusItsAnglesAndItsAxisLessPi) 
 struct PolylineCase {
     const char* what;
     Points fitPoints;
-    bool made;                   // AcGePolylineToCore gives a polyline
-    UXGEOTYPE importedKind;      // what AcGeCurveToCore gives, UxEnvelopeType for null
+    bool made;               // AcGePolylineToCore gives a polyline
+    UXGEOTYPE importedKind;  // what AcGeCurveToCore gives, UxEnvelopeType for null
 };
 
 class GePolylinesToCore : public testing::TestWithParam<PolylineCase> {};
@@ -163,8 +165,8 @@ TEST(CurveConversions, GeCompositesGiveTheirOnlyMemberAFlatCompositeOrNothing) {
 
     // A nested composite gives its members, not a member of its own.
     const auto nested = GeComposite(GeList(
-        GeLine({0, 0}, {1, 0}),
-        GeComposite(GeList(GeLine({1, 0}, {2, 0}), std::make_unique<ge::CircArc2d>(ge::Point2d{3, 0}, 1, kPi, 2 * kPi)))));
+        GeLine({0, 0}, {1, 0}), GeComposite(GeList(GeLine({1, 0}, {2, 0}), std::make_unique<ge::CircArc2d>(
+                                                                               ge::Point2d{3, 0}, 1, kPi, 2 * kPi)))));
     const auto flat = AcGeCurvesToCoreEntity(*nested).As<IUxGeCompositeCurve2d>();
     ASSERT_TRUE(flat);
     EXPECT_EQ(Kinds(flat.Get()), (std::vector<UXGEOTYPE>{UxLine2dType, UxLine2dType, UxCircArc2dType}));
@@ -205,25 +207,37 @@ INSTANTIATE_TEST_SUITE_P(
                     ImportCase{"ArcAsBeziers", GeArc, 0, UxBezierCurve2dType},
                     ImportCase{"EllipseKept", GeEllipse, 1, UxEllipArc2dType},
                     ImportCase{"EllipseAsBeziers", GeEllipse, 0, UxBezierCurve2dType},
-                    ImportCase{"Line", [] { return GeLine({1, 2}, {3, 4}); }, 0, UxLine2dType},
+                    ImportCase{"Line",
+                               [] {
+                                   return GeLine({1, 2}, {3, 4});
+                               },
+                               0, UxLine2dType},
                     ImportCase{"CubicNurbs", [] { return GeNurbs(3); }, 1, UxBezierCurve2dType},
                     ImportCase{"CubicNurbsWithoutArcs", [] { return GeNurbs(3); }, 0, UxBezierCurve2dType},
-                    ImportCase{"EqualWeightsArePolynomial", [] { return GeNurbs(3, {2, 2, 2, 2}); }, 1,
-                               UxBezierCurve2dType},
+                    ImportCase{"EqualWeightsArePolynomial",
+                               [] {
+                                   return GeNurbs(3, {2, 2, 2, 2});
+                               },
+                               1, UxBezierCurve2dType},
                     ImportCase{"QuadraticNurbsIsDiscretised", [] { return GeNurbs(2); }, 1, UxPolyline2dType},
-                    ImportCase{"RationalNurbsIsDiscretised", [] { return GeNurbs(3, {1, 2, 2, 1}); }, 1,
-                               UxPolyline2dType},
-                    ImportCase{"PeriodicNurbsIsDiscretised", [] { return GeNurbs(3, {}, true); }, 1,
-                               UxPolyline2dType},
-                    ImportCase{"CompositeOfOneLine", [] { return GeComposite(GeList(GeLine({0, 0}, {1, 0}))); }, 0,
-                               UxLine2dType}),
+                    ImportCase{"RationalNurbsIsDiscretised",
+                               [] {
+                                   return GeNurbs(3, {1, 2, 2, 1});
+                               },
+                               1, UxPolyline2dType},
+                    ImportCase{"PeriodicNurbsIsDiscretised", [] { return GeNurbs(3, {}, true); }, 1, UxPolyline2dType},
+                    ImportCase{"CompositeOfOneLine",
+                               [] {
+                                   return GeComposite(GeList(GeLine({0, 0}, {1, 0})));
+                               },
+                               0, UxLine2dType}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CurveConversions, ARationalQuarterCircleComesOverOnItsCircle) {
     // The cubic quarter circle: the rational quadratic one raised by a degree.
     const double w = std::sqrt(0.5), q = (1 + 2 * w) / 3, t = 2 * w / (1 + 2 * w);
-    const ge::NurbCurve2d quarter(3, ge::KnotVector({0, 0, 0, 0, 1, 1, 1, 1}),
-                                  {{1, 0}, {1, t}, {t, 1}, {0, 1}}, {1, q, q, 1});
+    const ge::NurbCurve2d quarter(3, ge::KnotVector({0, 0, 0, 0, 1, 1, 1, 1}), {{1, 0}, {1, t}, {t, 1}, {0, 1}},
+                                  {1, q, q, 1});
     const auto core = AcGeCurveToCore(&quarter, 1);
     ASSERT_TRUE(core);
     ASSERT_EQ(Kind(core.Get()), UxPolyline2dType);
@@ -236,16 +250,15 @@ TEST(CurveConversions, ACompositeWithArcsBecomesOneBezierChainWithoutArcSupport)
     // A line, a polyline, then a nested composite holding a line and a half circle.
     const auto composite = GeComposite(GeList(
         GeLine({0, 0}, {1, 0}), std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{1, 0}, {2, 0}, {2, 1}}),
-        GeComposite(GeList(GeLine({2, 1}, {3, 1}),
-                           std::make_unique<ge::CircArc2d>(ge::Point2d{4, 1}, 1, kPi, 2 * kPi)))));
+        GeComposite(
+            GeList(GeLine({2, 1}, {3, 1}), std::make_unique<ge::CircArc2d>(ge::Point2d{4, 1}, 1, kPi, 2 * kPi)))));
     const auto chain = AcGeCurveToCore(composite.get(), 0);
     ASSERT_TRUE(chain);
     ASSERT_EQ(Kind(chain.Get()), UxBezierCurve2dType);
     const Points points = BezierPoints(chain.As<IUxGeCurve2d>().Get());
-    const Points straight{{0, 0}, {0, 0}, {1, 0}, {1, 0},   // the line
-                          {1, 0}, {2, 0}, {2, 0},           // the polyline, one span per segment
-                          {2, 0}, {2, 1}, {2, 1},
-                          {2, 1}, {3, 1}, {3, 1}};          // the nested line
+    const Points straight{{0, 0}, {0, 0}, {1, 0}, {1, 0},                   // the line
+                          {1, 0}, {2, 0}, {2, 0},                           // the polyline, one span per segment
+                          {2, 0}, {2, 1}, {2, 1}, {2, 1}, {3, 1}, {3, 1}};  // the nested line
     ASSERT_GT(points.size(), straight.size());
     ExpectNear(Points(points.begin(), points.begin() + straight.size()), straight, "straight spans");
     EXPECT_EQ((points.size() - 1) % 3, 0u);
@@ -291,16 +304,16 @@ TEST(CurveConversions, ArcsToBeziersChangesACompositeInPlace) {
 }
 
 TEST(CurveConversions, CompositeContainsBezierAtAnyDepth) {
-    const auto deep = Composite({Line({0, 0}, {1, 0}),
-                                 Composite({Bezier({{1, 0}, {2, 1}, {3, 1}, {4, 0}})}).As<IUxGeCurve2d>()});
+    const auto deep =
+        Composite({Line({0, 0}, {1, 0}), Composite({Bezier({{1, 0}, {2, 1}, {3, 1}, {4, 0}})}).As<IUxGeCurve2d>()});
     EXPECT_EQ(CompositeContainsBezier(deep.Get()), 1);
     EXPECT_EQ(CompositeContainsBezier(Composite({Line({0, 0}, {1, 0}), Arc({2, 0}, 1, kPi, 0)}).Get()), 0);
 }
 
 TEST(CurveConversions, SamePointPairsPairStartWithEitherControl) {
     const ge::Point2d a{0, 0}, b{3, 0}, near{1e-7, -1e-7}, off{2e-6, 0};
-    EXPECT_TRUE(SamePointPairs(a, near, b, b));   // controls on their own ends
-    EXPECT_TRUE(SamePointPairs(a, b, a, b));      // controls on the opposite ends
+    EXPECT_TRUE(SamePointPairs(a, near, b, b));  // controls on their own ends
+    EXPECT_TRUE(SamePointPairs(a, b, a, b));     // controls on the opposite ends
     EXPECT_FALSE(SamePointPairs(a, off, b, b));
     EXPECT_FALSE(SamePointPairs(a, b, b, a));
 }
@@ -461,7 +474,8 @@ public:
         }
         default: {
             Points points{at};
-            for (int i = 0; i < 4; ++i) points.push_back({points.back().x + Value(-3, 3), points.back().y + Value(-3, 3)});
+            for (int i = 0; i < 4; ++i)
+                points.push_back({points.back().x + Value(-3, 3), points.back().y + Value(-3, 3)});
             return Advance(Polyline(points), at);
         }
         }

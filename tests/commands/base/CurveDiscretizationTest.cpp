@@ -49,21 +49,28 @@ TEST(DiscretizeCurve, StraightCurvesKeepTheirVertices) {
     const VertexCase cases[] = {
         {"line segment", std::make_shared<ge::LineSeg2d>(ge::Point2d(1, 2), ge::Point2d(3, 5)), {{1, 2}, {3, 5}}},
         {"closed polyline keeps one repeat", std::make_shared<ge::Polyline2d>(square), square},
-        {"open polyline keeps its ends", std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {5, 1}, {9, 0}}),
+        {"open polyline keeps its ends",
+         std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {5, 1}, {9, 0}}),
          {{0, 0}, {5, 1}, {9, 0}}},
-        {"collinear diagonal reduces to its ends", std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {1, 1}, {2, 2}}),
+        {"collinear diagonal reduces to its ends",
+         std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {1, 1}, {2, 2}}),
          {{0, 0}, {2, 2}}},
-        {"horizontal run keeps its middle", std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {1, 0}, {2, 0}}),
+        {"horizontal run keeps its middle",
+         std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {1, 0}, {2, 0}}),
          {{0, 0}, {1, 0}, {2, 0}}},
-        {"right angle keeps its corner", std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {1, 0}, {1, 1}}),
+        {"right angle keeps its corner",
+         std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {1, 0}, {1, 1}}),
          {{0, 0}, {1, 0}, {1, 1}}},
         {"composite of sides keeps its corners", Chain(std::move(squareSides)), square},
-        {"nested composite and polyline members are walked in order", Chain(std::move(outer)),
+        {"nested composite and polyline members are walked in order",
+         Chain(std::move(outer)),
          {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-5, 5}, {0, 0}}},
-        {"zero-length segment is one point", std::make_shared<ge::LineSeg2d>(ge::Point2d(4, 4), ge::Point2d(4, 4)),
+        {"zero-length segment is one point",
+         std::make_shared<ge::LineSeg2d>(ge::Point2d(4, 4), ge::Point2d(4, 4)),
          {{4, 4}}},
         {"one-vertex polyline", std::make_shared<ge::Polyline2d>(PointArray{{3, 3}}), {{3, 3}}},
-        {"repeated vertices collapse", std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {0, 0}, {5, 0}, {5, 0}}),
+        {"repeated vertices collapse",
+         std::make_shared<ge::Polyline2d>(PointArray{{0, 0}, {0, 0}, {5, 0}, {5, 0}}),
          {{0, 0}, {5, 0}}},
     };
     for (const VertexCase& c : cases) {
@@ -87,10 +94,20 @@ TEST(DiscretizeCurve, CurvedPiecesAreSampledByStepWithAMinimum) {
     const SampleCase cases[] = {
         // 62.83 / 0.2 = 314 samples; the last coincides with the first, so nothing is appended.
         {"circle of radius 10", std::make_shared<ge::CircArc2d>(ge::Point2d(1, 1), 10.0), 0.2, 6, 314, {1, 1}, 10},
-        {"1 mm arc takes the minimum", std::make_shared<ge::CircArc2d>(ge::Point2d(0, 0), 10.0, 0.0, 0.1), 0.2, 6, 6,
-         {0, 0}, 10},
-        {"step longer than the circle, no minimum", std::make_shared<ge::CircArc2d>(ge::Point2d(0, 0), 1.0), 10.0, 0, 0,
-         {0, 0}, 1},
+        {"1 mm arc takes the minimum",
+         std::make_shared<ge::CircArc2d>(ge::Point2d(0, 0), 10.0, 0.0, 0.1),
+         0.2,
+         6,
+         6,
+         {0, 0},
+         10},
+        {"step longer than the circle, no minimum",
+         std::make_shared<ge::CircArc2d>(ge::Point2d(0, 0), 1.0),
+         10.0,
+         0,
+         0,
+         {0, 0},
+         1},
     };
     for (const SampleCase& c : cases) {
         PointArray points;
@@ -164,16 +181,11 @@ TEST(DiscretizeCurve, RefusesRequestsThatCannotEnd) {
         double step;
         int32_t minCount;
     } cases[] = {
-        {"null curve", nullptr, 0.2, 6},
-        {"zero step", &circle, 0.0, 6},
-        {"negative step", &circle, -0.2, 6},
-        {"NaN step", &circle, nan, 6},
-        {"infinite step", &circle, INFINITY, 6},
-        {"step far too small", &circle, 1e-12, 6},
-        {"negative minimum", &circle, 0.2, -1},
-        {"absurd minimum", &circle, 0.2, std::numeric_limits<int32_t>::max()},
-        {"empty polyline", &empty, 0.2, 6},
-        {"polyline with a NaN vertex", &broken, 0.2, 6},
+        {"null curve", nullptr, 0.2, 6},         {"zero step", &circle, 0.0, 6},
+        {"negative step", &circle, -0.2, 6},     {"NaN step", &circle, nan, 6},
+        {"infinite step", &circle, INFINITY, 6}, {"step far too small", &circle, 1e-12, 6},
+        {"negative minimum", &circle, 0.2, -1},  {"absurd minimum", &circle, 0.2, std::numeric_limits<int32_t>::max()},
+        {"empty polyline", &empty, 0.2, 6},      {"polyline with a NaN vertex", &broken, 0.2, 6},
     };
     for (const auto& c : cases) {
         PointArray points{{1, 2}};
@@ -262,8 +274,9 @@ TEST(ToPolylines, EachConversionAppendsOnePolyline) {
     DiscretizeOptions options;
     EXPECT_EQ(options.tolerance, 0.2);
     EXPECT_EQ(options.MinPointNum, 6);
-    EXPECT_EQ(options.discretizeArcs + options.discretizeEllipses + options.discretizeSplines +
-                  options.discretizeComposites, 4);
+    EXPECT_EQ(
+        options.discretizeArcs + options.discretizeEllipses + options.discretizeSplines + options.discretizeComposites,
+        4);
 
     PolylineList polylines;
     const ge::CircArc2d circle({0, 0}, 10.0);

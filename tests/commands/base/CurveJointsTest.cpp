@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 #include <random>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/commands/base/CoreCurves.h"
@@ -42,17 +42,16 @@ TEST_P(ArcMidPoints, LieHalfWayRoundInTheArcsOwnDirection) {
     ExpectNear(mid, {center.x + radius * std::cos(m), center.y + radius * std::sin(m)}, c.what);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CurveJoints, ArcMidPoints,
-    testing::Values(MidPointCase{"CounterClockwiseAcrossZero", 350, 10, false, 0},
-                    MidPointCase{"ClockwiseTheLongWayRound", 350, 10, true, 180},
-                    MidPointCase{"EqualAnglesAreTheFullCircle", 30, 30, false, 210},
-                    MidPointCase{"EqualAnglesClockwise", 30, 30, true, -150},
-                    MidPointCase{"AWholeTurnApartIsTheFullCircle", 0, 360, false, 180},
-                    MidPointCase{"EndSeveralTurnsAhead", 10, 10 + 3 * 360 + 80, false, 50},
-                    MidPointCase{"ClockwiseEndBehind", 90, 0, true, 45},
-                    MidPointCase{"ClockwiseEndAheadWrapsBack", 0, 90, true, -135}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(CurveJoints, ArcMidPoints,
+                         testing::Values(MidPointCase{"CounterClockwiseAcrossZero", 350, 10, false, 0},
+                                         MidPointCase{"ClockwiseTheLongWayRound", 350, 10, true, 180},
+                                         MidPointCase{"EqualAnglesAreTheFullCircle", 30, 30, false, 210},
+                                         MidPointCase{"EqualAnglesClockwise", 30, 30, true, -150},
+                                         MidPointCase{"AWholeTurnApartIsTheFullCircle", 0, 360, false, 180},
+                                         MidPointCase{"EndSeveralTurnsAhead", 10, 10 + 3 * 360 + 80, false, 50},
+                                         MidPointCase{"ClockwiseEndBehind", 90, 0, true, 45},
+                                         MidPointCase{"ClockwiseEndAheadWrapsBack", 0, 90, true, -135}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CurveJoints, ArcMidPointIsANewPointAndANullArcRaisesTheWrapperError) {
     const auto arc = CircArc({0, 0}, 1, 0, kPi, false);
@@ -107,22 +106,66 @@ Curve LineToTen() { return Line({0, 0}, {10, 0}); }
 Curve ArcToTen() { return Arc({5, 0}, 5, kPi, 2 * kPi); }  // from (0, 0) round below to (10, 0)
 
 const AppendCase kAppends[] = {
-    {"LineStartsWhereTheCompositeEnds", LineToTen, [] { return Line({11, 1}, {20, 5}); },
-     {UxLine2dType, UxLine2dType}, {10, 0}},
-    {"PolylineFirstPointMoves", LineToTen, [] { return Polyline({{12, 0}, {15, 5}, {20, 0}}); },
-     {UxLine2dType, UxPolyline2dType}, {10, 0}},
-    {"BezierStartMoves", LineToTen, [] { return Bezier({{10, 1}, {12, 3}, {14, 3}, {16, 0}}); },
-     {UxLine2dType, UxBezierCurve2dType}, {10, 0}},
-    {"LineBendsOntoACircularArc", LineToTen, [] { return Arc({15, 0}, 4, kPi, 2 * kPi); },
-     {UxLine2dType, UxCircArc2dType}, {11, 0}},
-    {"PolylineBendsOntoAnEllipticalArc", [] { return Polyline({{0, 0}, {5, 5}, {10, 0}}); },
-     [] { return Ellipse({16, 0}, 5, 2, kPi, 2 * kPi); }, {UxPolyline2dType, UxEllipArc2dType}, {11, 0}},
-    {"TheLargerAppendedArcGivesWay", ArcToTen, [] { return Arc({21, 0}, 10, kPi, 2 * kPi); },
-     {UxCircArc2dType, UxCircArc2dType}, {10, 0}},
-    {"TheLargerLastArcGivesWay", ArcToTen, [] { return Arc({12, 0}, 1, kPi, 2 * kPi); },
-     {UxCircArc2dType, UxCircArc2dType}, {11, 0}},
-    {"ACircularArcAfterAnEllipticalArcIsReset", [] { return Ellipse({5, 0}, 5, 2, kPi, 2 * kPi); },
-     [] { return Arc({12, 0}, 1, kPi, 2 * kPi); }, {UxEllipArc2dType, UxCircArc2dType}, {10, 0}},
+    {"LineStartsWhereTheCompositeEnds",
+     LineToTen,
+     [] {
+         return Line({11, 1}, {20, 5});
+     },
+     {UxLine2dType, UxLine2dType},
+     {10, 0}},
+    {"PolylineFirstPointMoves",
+     LineToTen,
+     [] {
+         return Polyline({{12, 0}, {15, 5}, {20, 0}});
+     },
+     {UxLine2dType, UxPolyline2dType},
+     {10, 0}},
+    {"BezierStartMoves",
+     LineToTen,
+     [] {
+         return Bezier({{10, 1}, {12, 3}, {14, 3}, {16, 0}});
+     },
+     {UxLine2dType, UxBezierCurve2dType},
+     {10, 0}},
+    {"LineBendsOntoACircularArc",
+     LineToTen,
+     [] {
+         return Arc({15, 0}, 4, kPi, 2 * kPi);
+     },
+     {UxLine2dType, UxCircArc2dType},
+     {11, 0}},
+    {"PolylineBendsOntoAnEllipticalArc",
+     [] {
+         return Polyline({{0, 0}, {5, 5}, {10, 0}});
+     },
+     [] {
+         return Ellipse({16, 0}, 5, 2, kPi, 2 * kPi);
+     },
+     {UxPolyline2dType, UxEllipArc2dType},
+     {11, 0}},
+    {"TheLargerAppendedArcGivesWay",
+     ArcToTen,
+     [] {
+         return Arc({21, 0}, 10, kPi, 2 * kPi);
+     },
+     {UxCircArc2dType, UxCircArc2dType},
+     {10, 0}},
+    {"TheLargerLastArcGivesWay",
+     ArcToTen,
+     [] {
+         return Arc({12, 0}, 1, kPi, 2 * kPi);
+     },
+     {UxCircArc2dType, UxCircArc2dType},
+     {11, 0}},
+    {"ACircularArcAfterAnEllipticalArcIsReset",
+     [] {
+         return Ellipse({5, 0}, 5, 2, kPi, 2 * kPi);
+     },
+     [] {
+         return Arc({12, 0}, 1, kPi, 2 * kPi);
+     },
+     {UxEllipArc2dType, UxCircArc2dType},
+     {10, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CurveJoints, Appends, testing::ValuesIn(kAppends),
@@ -202,13 +245,20 @@ public:
         const XY from = Near(pen_), to = Near(from);
         pen_ = to;
         switch (random_() % 8) {
-        case 0: return Arc({(from.x + to.x) / 2, (from.y + to.y) / 2}, 1 + Unit(), Unit() * 6, Unit() * 6, Unit() < 0.5);
-        case 1: return Polyline({from, Near(from), to});
-        case 2: return Bezier({from, Near(from), Near(to), to});
-        case 3: return Ellipse(from, 2, 1, Unit() * 3, 3 + Unit() * 3);
-        case 4: return Line(from, {from.x + 1e-7, from.y});
-        case 5: return Composite({Line(from, to), Line(to, from)}).As<IUxGeCurve2d>();
-        default: return Unit() < 0.5 ? Line(from, to) : Line(to, from);
+        case 0:
+            return Arc({(from.x + to.x) / 2, (from.y + to.y) / 2}, 1 + Unit(), Unit() * 6, Unit() * 6, Unit() < 0.5);
+        case 1:
+            return Polyline({from, Near(from), to});
+        case 2:
+            return Bezier({from, Near(from), Near(to), to});
+        case 3:
+            return Ellipse(from, 2, 1, Unit() * 3, 3 + Unit() * 3);
+        case 4:
+            return Line(from, {from.x + 1e-7, from.y});
+        case 5:
+            return Composite({Line(from, to), Line(to, from)}).As<IUxGeCurve2d>();
+        default:
+            return Unit() < 0.5 ? Line(from, to) : Line(to, from);
         }
     }
 
@@ -272,8 +322,7 @@ TEST_P(Closings, MoveTheStartOntoTheEndWithinTheTolerance) {
 
 INSTANTIATE_TEST_SUITE_P(CurveJoints, Closings,
                          testing::Values(CloseCase{"ExactlyTheTolerance", 1.0, true},
-                                         CloseCase{"JustBeyond", 1.0000001, false},
-                                         CloseCase{"Within", 0.5, true}),
+                                         CloseCase{"JustBeyond", 1.0000001, false}, CloseCase{"Within", 0.5, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Which member gives way when a nearly closed outline is closed.
@@ -333,8 +382,7 @@ TEST(CurveJoints, RejoinCleansAPolylineInPlace) {
 // Characteristic points -----------------------------------------------------------------------------
 
 TEST(CurveJoints, BezierSpansAreTheNodeIndices) {
-    const std::pair<int, std::vector<int32_t>> cases[] = {
-        {0, {}}, {1, {0}}, {4, {0, 3}}, {6, {0, 3}}, {7, {0, 3, 6}}};
+    const std::pair<int, std::vector<int32_t>> cases[] = {{0, {}}, {1, {0}}, {4, {0, 3}}, {6, {0, 3}}, {7, {0, 3, 6}}};
     for (const auto& [count, nodes] : cases) {
         Points points;
         for (int i = 0; i < count; ++i) points.push_back({double(i), 0});
@@ -349,8 +397,21 @@ TEST(CurveJoints, CollectedPointsListEveryMemberAndTheJoinedOnesEachJointOnce) {
                                       Polyline({{26, 0}, {26, 5}, {30, 5}}),
                                       Composite({Line({30, 5}, {30, 9}), Line({30, 9}, {0, 9})}).As<IUxGeCurve2d>()});
     ExpectNear(PointsOf(CollectCurvePoints(composite.Get()).Get()),
-               {{0, 0}, {10, 0}, {10, 0}, {15, 5}, {20, 0}, {20, 0}, {23, 0}, {26, 0}, {26, 0}, {26, 5}, {30, 5},
-                {30, 5}, {30, 9}, {30, 9}, {0, 9}},
+               {{0, 0},
+                {10, 0},
+                {10, 0},
+                {15, 5},
+                {20, 0},
+                {20, 0},
+                {23, 0},
+                {26, 0},
+                {26, 0},
+                {26, 5},
+                {30, 5},
+                {30, 5},
+                {30, 9},
+                {30, 9},
+                {0, 9}},
                "all");
     ExpectNear(PointsOf(CollectCurvePointsJoined(composite.Get()).Get()),
                {{0, 0}, {10, 0}, {15, 5}, {20, 0}, {23, 0}, {26, 0}, {26, 5}, {30, 5}, {30, 9}, {0, 9}}, "joined");

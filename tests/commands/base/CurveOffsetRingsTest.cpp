@@ -20,10 +20,14 @@ struct OffsetRequest {
     const char* join;  // the corners' name in the messages
 };
 
-const OffsetRequest kRound[] = {{2, kOffsetRoundCorners, "round"}, {-2, kOffsetRoundCorners, "round"},
-                                {0.7, kOffsetRoundCorners, "round"}, {-0.7, kOffsetRoundCorners, "round"}};
-const OffsetRequest kExtended[] = {{2, kOffsetExtendedCorners, "mitre"}, {-2, kOffsetExtendedCorners, "mitre"},
-                                   {0.7, kOffsetExtendedCorners, "mitre"}, {-0.7, kOffsetExtendedCorners, "mitre"}};
+const OffsetRequest kRound[] = {{2, kOffsetRoundCorners, "round"},
+                                {-2, kOffsetRoundCorners, "round"},
+                                {0.7, kOffsetRoundCorners, "round"},
+                                {-0.7, kOffsetRoundCorners, "round"}};
+const OffsetRequest kExtended[] = {{2, kOffsetExtendedCorners, "mitre"},
+                                   {-2, kOffsetExtendedCorners, "mitre"},
+                                   {0.7, kOffsetExtendedCorners, "mitre"},
+                                   {-0.7, kOffsetExtendedCorners, "mitre"}};
 
 // The vertices of the rings lie on the offset curves; the chords between them stay within the
 // engine's tolerance.
@@ -63,8 +67,9 @@ void ExpectRingsOnTheirSide(const std::vector<PointArray>& polygons, const std::
     for (size_t k = 0; k < polygons.size(); ++k) {
         const ge::Polyline2d outline(polygons[k]);
         for (const OffsetRequest& request : requests) {
-            const std::string label = "polygon " + std::to_string(k) + (k % 2 ? " (clockwise)" : " (counter-clockwise)") +
-                                      ", distance " + std::to_string(request.distance) + ", " + request.join;
+            const std::string label = "polygon " + std::to_string(k) +
+                                      (k % 2 ? " (clockwise)" : " (counter-clockwise)") + ", distance " +
+                                      std::to_string(request.distance) + ", " + request.join;
             const std::vector<PointArray> rings = OffsetOutline(polygons[k], request);
             ASSERT_FALSE(rings.empty()) << label;
             const int32_t side = request.distance > 0 ? kPointOutside : kPointInside;
@@ -85,8 +90,10 @@ void ExpectRingsOnTheirSide(const std::vector<PointArray>& polygons, const std::
 
 TEST(CurveOffsetRings, RandomPolygonsGrowOutwardsAndShrinkInwards) {
     const auto polygons = kestrix_test::RandomStarPolygons(20, {12, 5.0, 10.0}, 2024);
-    ExpectRingsOnTheirSide(polygons, {{2, kOffsetRoundCorners, "round"}, {-2, kOffsetRoundCorners, "round"},
-                                      {2, kOffsetExtendedCorners, "mitre"}, {-2, kOffsetExtendedCorners, "mitre"}});
+    ExpectRingsOnTheirSide(polygons, {{2, kOffsetRoundCorners, "round"},
+                                      {-2, kOffsetRoundCorners, "round"},
+                                      {2, kOffsetExtendedCorners, "mitre"},
+                                      {-2, kOffsetExtendedCorners, "mitre"}});
 }
 
 // Deep notches: inwards the outline splits into several loops, outwards the notches close over.

@@ -38,8 +38,7 @@ protected:
     }
 
     // Offsets through the engine and returns the point arrays.
-    static std::vector<PointArray> OffsetArrays(const ge::Curve2d& curve, double distance, int16_t type,
-                                                bool orient) {
+    static std::vector<PointArray> OffsetArrays(const ge::Curve2d& curve, double distance, int16_t type, bool orient) {
         CurveOffset engine;
         engine.tolerance = 0.05;
         EXPECT_EQ(engine.SetCurve(&curve), 1);
@@ -157,8 +156,8 @@ struct SquareCase {
     const PointArray* square;
     double distance;
     int16_t type;
-    double low, high;         // expected bounding box of the result, in x and in y
-    bool roundCorners;        // every point exactly |distance| from the square
+    double low, high;   // expected bounding box of the result, in x and in y
+    bool roundCorners;  // every point exactly |distance| from the square
 };
 
 TEST_F(CurveOffsetTest, SquaresOffsetToTheSameSideWhicheverWayTheyRun) {
@@ -237,8 +236,8 @@ TEST_F(CurveOffsetTest, OpenCompositeIsOffsetThroughItsPoints) {
     // Along y = 5 to (0, 5), then clockwise round the origin down to (5, 0).
     std::vector<ge::CurvePtr> members;
     members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d(-10, 5), ge::Point2d(0, 5)));
-    members.push_back(std::make_unique<ge::CircArc2d>(ge::Point2d(0, 5), ge::Point2d(5 / std::sqrt(2.0), 5 / std::sqrt(2.0)),
-                                                      ge::Point2d(5, 0)));
+    members.push_back(std::make_unique<ge::CircArc2d>(
+        ge::Point2d(0, 5), ge::Point2d(5 / std::sqrt(2.0), 5 / std::sqrt(2.0)), ge::Point2d(5, 0)));
     const ge::CompositeCurve2d hook(std::move(members));
     ASSERT_FALSE(hook.isClosed());
     // Left of the direction of travel: above the line, outside the clockwise arc.

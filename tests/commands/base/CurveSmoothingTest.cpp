@@ -29,8 +29,8 @@ Points PositionsOf(const VertexArray& list) {
 // The index of the first point within 1e-9 of p, or -1. The smoother's spans end on their end
 // vertices up to rounding.
 ptrdiff_t IndexOf(const Points& points, XY p) {
-    const auto found = std::find_if(points.begin(), points.end(),
-                                    [p](XY q) { return std::hypot(q.x - p.x, q.y - p.y) < 1e-9; });
+    const auto found =
+        std::find_if(points.begin(), points.end(), [p](XY q) { return std::hypot(q.x - p.x, q.y - p.y) < 1e-9; });
     return found == points.end() ? -1 : found - points.begin();
 }
 

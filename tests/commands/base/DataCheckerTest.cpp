@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "shell/progress/CProcessingDlg.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "platform/win/Profile.h"
+#include "shell/progress/CProcessingDlg.h"
 #include "tests/commands/base/DrawingFixture.h"
 
 namespace {
@@ -225,7 +225,8 @@ TEST_F(Checking, ShowsTheProgressTextWithOneToSixMarksEveryTenthCurve) {
     for (const auto& c : cases) {
         shell::CProcessingDlg window(localiser);
         checker_.Clear();
-        for (int i = 0; i < c.curves; ++i) checker_.AddEntity(i + 1, 10, RectangleCurve(20 * i, 0, 20 * i + 10, 10).Get());
+        for (int i = 0; i < c.curves; ++i)
+            checker_.AddEntity(i + 1, 10, RectangleCurve(20 * i, 0, 20 * i + 10, 10).Get());
         checker_.SetProgressWindow(&window);
         Run(c.flags);
         EXPECT_EQ(window.m_text, c.shown) << c.curves;

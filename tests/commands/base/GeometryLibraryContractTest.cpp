@@ -56,8 +56,19 @@ CurvePtr CubicSpline() {
 }
 
 // Two square rooms, 10 wide and 22 high, joined by a corridor two units wide.
-const ge::Polyline2d kRooms(std::vector<Point2d>{
-    {0, 0}, {10, 0}, {10, 10}, {12, 10}, {12, 0}, {22, 0}, {22, 22}, {12, 22}, {12, 12}, {10, 12}, {10, 22}, {0, 22}, {0, 0}});
+const ge::Polyline2d kRooms(std::vector<Point2d>{{0, 0},
+                                                 {10, 0},
+                                                 {10, 10},
+                                                 {12, 10},
+                                                 {12, 0},
+                                                 {22, 0},
+                                                 {22, 22},
+                                                 {12, 22},
+                                                 {12, 12},
+                                                 {10, 12},
+                                                 {10, 22},
+                                                 {0, 22},
+                                                 {0, 0}});
 
 CurvePtr RationalQuarterCircle() {
     return std::make_unique<ge::NurbCurve2d>(2, ge::KnotVector({0, 0, 0, 1, 1, 1}),
@@ -77,17 +88,45 @@ struct CurveCase {
 
 std::vector<CurveCase> EveryKind() {
     return {
-        {"line segment", [] { return Line({1, 1}, {4, 5}); }, ge::EntityId::kLineSeg2d, 5, false, {1, 1}, {4, 5}},
-        {"circle", [] { return std::make_unique<ge::CircArc2d>(Point2d(2, 0), 3.0); }, ge::EntityId::kCircArc2d,
-         6 * M_PI, true, {5, 0}, {5, 0}},
+        {"line segment",
+         [] {
+             return Line({1, 1}, {4, 5});
+         },
+         ge::EntityId::kLineSeg2d,
+         5,
+         false,
+         {1, 1},
+         {4, 5}},
+        {"circle",
+         [] { return std::make_unique<ge::CircArc2d>(Point2d(2, 0), 3.0); },
+         ge::EntityId::kCircArc2d,
+         6 * M_PI,
+         true,
+         {5, 0},
+         {5, 0}},
         {"clockwise arc",
          [] { return std::make_unique<ge::CircArc2d>(Point2d(0, 0), 2.0, 0.0, M_PI / 2, ge::Vector2d::kXAxis, true); },
-         ge::EntityId::kCircArc2d, M_PI, false, {2, 0}, {0, -2}},
-        {"ellipse", [] { return std::make_unique<ge::EllipArc2d>(Point2d(0, 0), ge::Vector2d(0, 1), ge::Vector2d(-1, 0), 4, 4); },
-         ge::EntityId::kEllipArc2d, 8 * M_PI, true, {0, 4}, {0, 4}},
+         ge::EntityId::kCircArc2d,
+         M_PI,
+         false,
+         {2, 0},
+         {0, -2}},
+        {"ellipse",
+         [] { return std::make_unique<ge::EllipArc2d>(Point2d(0, 0), ge::Vector2d(0, 1), ge::Vector2d(-1, 0), 4, 4); },
+         ge::EntityId::kEllipArc2d,
+         8 * M_PI,
+         true,
+         {0, 4},
+         {0, 4}},
         {"closed polyline",
-         [] { return std::make_unique<ge::Polyline2d>(std::vector<Point2d>{{0, 0}, {3, 0}, {3, 4}, {0, 0}}); },
-         ge::EntityId::kPolyline2d, 12, true, {0, 0}, {0, 0}},
+         [] {
+             return std::make_unique<ge::Polyline2d>(std::vector<Point2d>{{0, 0}, {3, 0}, {3, 4}, {0, 0}});
+         },
+         ge::EntityId::kPolyline2d,
+         12,
+         true,
+         {0, 0},
+         {0, 0}},
         {"rational spline", RationalQuarterCircle, ge::EntityId::kNurbCurve2d, M_PI / 2, false, {1, 0}, {0, 1}},
         {"cubic spline", CubicSpline, ge::EntityId::kNurbCurve2d, 5.268365543018, false, {0, 0}, {4, 0}},
         {"composite", SquareOfSides, ge::EntityId::kCompositeCrv2d, 40, true, {0, 0}, {0, 0}},
@@ -99,16 +138,17 @@ TEST(GeometryLibraryContract, KindsCarryTheStoredCodes) {
     const struct {
         ge::EntityId kind;
         int code;
-    } codes[] = {{ge::EntityId::kCircArc2d, 10}, {ge::EntityId::kEllipArc2d, 16}, {ge::EntityId::kLineSeg2d, 22},
-                 {ge::EntityId::kPolyline2d, 34}, {ge::EntityId::kNurbCurve2d, 36}, {ge::EntityId::kCompositeCrv2d, 46}};
+    } codes[] = {{ge::EntityId::kCircArc2d, 10},   {ge::EntityId::kEllipArc2d, 16},
+                 {ge::EntityId::kLineSeg2d, 22},   {ge::EntityId::kPolyline2d, 34},
+                 {ge::EntityId::kNurbCurve2d, 36}, {ge::EntityId::kCompositeCrv2d, 46}};
     for (const auto& c : codes) EXPECT_EQ(static_cast<int>(c.kind), c.code);
     for (const CurveCase& c : EveryKind()) {
         const CurvePtr curve = c.make();
         EXPECT_EQ(curve->type(), c.kind) << c.name;
         EXPECT_TRUE(curve->isKindOf(c.kind)) << c.name;
         EXPECT_TRUE(curve->isKindOf(ge::EntityId::kCurve2d)) << c.name;
-        EXPECT_FALSE(curve->isKindOf(c.kind == ge::EntityId::kLineSeg2d ? ge::EntityId::kCircArc2d
-                                                                         : ge::EntityId::kLineSeg2d))
+        EXPECT_FALSE(
+            curve->isKindOf(c.kind == ge::EntityId::kLineSeg2d ? ge::EntityId::kCircArc2d : ge::EntityId::kLineSeg2d))
             << c.name;
     }
 }
@@ -318,8 +358,8 @@ TEST(GeometryLibraryContract, TrimmedOffsetSidesAndCorners) {
         const ge::Curve2d* curve;
         double distance;
         ge::OffsetCrvExtType corner;
-        Point2d on;        // a point the offset passes through
-        double length;     // of the offset
+        Point2d on;     // a point the offset passes through
+        double length;  // of the offset
     } cases[] = {
         {"counter-clockwise circle", &ccw, 1, ge::OffsetCrvExtType::kFillet, {4, 0}, 8 * M_PI},
         {"clockwise circle", &cw, 1, ge::OffsetCrvExtType::kFillet, {6, 0}, 12 * M_PI},

@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "shell/localisation/EmbeddedResources.h"
 #include "commands/base/KestrixClasses.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "commands/base/KestrixModule.h"
@@ -15,6 +14,7 @@
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "shell/localisation/EmbeddedResources.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -101,7 +101,8 @@ void ExpectRegistered(bool registered) {
     if (!registered) return;
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd.1", ""), "NewCreateLineCmd Class");
     EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd\\CurVer", ""), "Kestrix.NewCreateLineCmd.1");
-    EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd\\CLSID", ""), com::GuidToString(CLSID_NewCreateLineCmd));
+    EXPECT_EQ(win::RegGetString(root, "Kestrix.NewCreateLineCmd\\CLSID", ""),
+              com::GuidToString(CLSID_NewCreateLineCmd));
     EXPECT_EQ(win::RegGetString(root, clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
     EXPECT_EQ(win::RegGetString(root, clsid + "\\TypeLib", ""), com::GuidToString(LIBID_KESTRIXLib));
 }

@@ -36,9 +36,8 @@ struct PointOnLineCase {
 
 TEST(PointOnLineAtDistance, SidesMeasureFromTheRightEndInTheRightDirection) {
     const PointOnLineCase cases[] = {
-        {3, 4, 0, 3, 4},    {3, 4, -1, -3, -4},  {3, 4, 1, 6, 8},
-        {-3, -4, 0, -3, -4}, {-3, -4, -1, 3, 4}, {-3, -4, 1, -6, -8},
-        {0, 4, 0, 0, 5},    {-4, 0, 1, -9, 0},
+        {3, 4, 0, 3, 4},    {3, 4, -1, -3, -4},  {3, 4, 1, 6, 8}, {-3, -4, 0, -3, -4},
+        {-3, -4, -1, 3, 4}, {-3, -4, 1, -6, -8}, {0, 4, 0, 0, 5}, {-4, 0, 1, -9, 0},
     };
     for (const PointOnLineCase& c : cases) {
         ge::Point2d point(99, 99);

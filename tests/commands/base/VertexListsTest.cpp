@@ -16,7 +16,6 @@ namespace {
 using namespace kestrix;
 using namespace kestrix_test;
 
-
 // A vertex as a test writes it: position and kind.
 struct V {
     double x, y;
@@ -59,16 +58,17 @@ TEST_P(NearDuplicates, GoWhileTheLastVertexStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     VertexLists, NearDuplicates,
-    testing::Values(
-        DuplicateCase{"TheLaterOfTwoGoes", {{0, 0, 0}, {0.0005, 0, 1}, {1, 0, 1}}, {{0, 0, 0}, {1, 0, 1}}},
-        DuplicateCase{"TheLastVertexStays", {{0, 0, 0}, {1, 0, 1}, {1.0005, 0.0005, 1}}, {{0, 0, 0}, {1.0005, 0.0005, 1}}},
-        DuplicateCase{"ARunCollapsesOntoItsFirst",
-                      {{0, 0, 0}, {0.0006, 0, 1}, {0.0012, 0, 1}, {5, 0, 1}},
-                      {{0, 0, 0}, {5, 0, 1}}},
-        DuplicateCase{"NearInOneAxisOnly", {{0, 0, 0}, {0.0005, 3, 0}}, {{0, 0, 0}, {0.0005, 3, 0}}},
-        DuplicateCase{"AToleranceApartStays", {{0, 0, 0}, {0.001, 0, 0}}, {{0, 0, 0}, {0.001, 0, 0}}},
-        DuplicateCase{"OnlyTheLastOfTwoNear", {{0, 0, 0}, {0.0005, 0, 1}}, {{0.0005, 0, 1}}},
-        DuplicateCase{"Empty", {}, {}}),
+    testing::Values(DuplicateCase{"TheLaterOfTwoGoes", {{0, 0, 0}, {0.0005, 0, 1}, {1, 0, 1}}, {{0, 0, 0}, {1, 0, 1}}},
+                    DuplicateCase{"TheLastVertexStays",
+                                  {{0, 0, 0}, {1, 0, 1}, {1.0005, 0.0005, 1}},
+                                  {{0, 0, 0}, {1.0005, 0.0005, 1}}},
+                    DuplicateCase{"ARunCollapsesOntoItsFirst",
+                                  {{0, 0, 0}, {0.0006, 0, 1}, {0.0012, 0, 1}, {5, 0, 1}},
+                                  {{0, 0, 0}, {5, 0, 1}}},
+                    DuplicateCase{"NearInOneAxisOnly", {{0, 0, 0}, {0.0005, 3, 0}}, {{0, 0, 0}, {0.0005, 3, 0}}},
+                    DuplicateCase{"AToleranceApartStays", {{0, 0, 0}, {0.001, 0, 0}}, {{0, 0, 0}, {0.001, 0, 0}}},
+                    DuplicateCase{"OnlyTheLastOfTwoNear", {{0, 0, 0}, {0.0005, 0, 1}}, {{0.0005, 0, 1}}},
+                    DuplicateCase{"Empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // BuildCompositeFromVertexList ----------------------------------------------------------------------
@@ -91,7 +91,8 @@ TEST_P(PathsFromVertexLists, BecomeSegmentsAndCubicSpans) {
     ASSERT_TRUE(path);
     std::vector<ge::EntityId> elements;
     if (path->type() == ge::EntityId::kCompositeCrv2d) {
-        for (const auto& element : static_cast<const ge::CompositeCurve2d&>(*path).curves()) elements.push_back(element->type());
+        for (const auto& element : static_cast<const ge::CompositeCurve2d&>(*path).curves())
+            elements.push_back(element->type());
     } else {
         elements.push_back(path->type());
     }
@@ -107,9 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"FiveCubicVerticesAreOneSpan",
                   {{0, 0, 0}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}, {4, 4, 1}},
                   {EntityId::kNurbCurve2d}},
-        BuildCase{"ControlsOnTheEndsMakeASegment",
-                  {{0, 0, 0}, {0, 5e-7, 1}, {3, 0, 1}, {3, 0, 1}},
-                  {EntityId::kLineSeg2d}},
+        BuildCase{
+            "ControlsOnTheEndsMakeASegment", {{0, 0, 0}, {0, 5e-7, 1}, {3, 0, 1}, {3, 0, 1}}, {EntityId::kLineSeg2d}},
         BuildCase{"RunsShareTheirEndVertices",
                   {{0, 0, 0}, {1, 0, 0}, {2, 1, 1}, {3, 1, 1}, {4, 0, 1}, {5, 0, 0}, {6, 0, 0}},
                   {EntityId::kLineSeg2d, EntityId::kNurbCurve2d, EntityId::kLineSeg2d, EntityId::kLineSeg2d}},
@@ -155,19 +155,29 @@ TEST_P(CubicForms, ListEverySpanWithItsKinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     VertexLists, CubicForms,
-    testing::Values(
-        CubicCase{"LineAsFourVertices", [] { return Line({1, 2}, {3, 4}); }, {{1, 2, 0}, {1, 2, 1}, {3, 4, 1}, {3, 4, 1}}},
-        CubicCase{"PolylineOneStraightSpanPerSegment",
-                  [] { return Polyline({{0, 0}, {1, 0}, {1, 1}}); },
-                  {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 1}}},
-        CubicCase{"BezierChainAsItIs",
-                  [] { return Bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}}); },
-                  {{0, 0, 0}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}}},
-        CubicCase{"NurbsThroughItsChain", CubicNurbs, {{0, 0, 0}, {1, 2, 1}, {3, 2, 1}, {4, 0, 1}}},
-        CubicCase{"CompositeJointsOnce",
-                  [] { return Composite({Line({0, 0}, {1, 0}), Polyline({{1, 0}, {2, 0}})}).As<IUxGeCurve2d>(); },
-                  {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 0, 1}, {2, 0, 1}, {2, 0, 1}}},
-        CubicCase{"Null", [] { return Curve(); }, {}}),
+    testing::Values(CubicCase{"LineAsFourVertices",
+                              [] {
+                                  return Line({1, 2}, {3, 4});
+                              },
+                              {{1, 2, 0}, {1, 2, 1}, {3, 4, 1}, {3, 4, 1}}},
+                    CubicCase{"PolylineOneStraightSpanPerSegment",
+                              [] {
+                                  return Polyline({{0, 0}, {1, 0}, {1, 1}});
+                              },
+                              {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 1}}},
+                    CubicCase{"BezierChainAsItIs",
+                              [] {
+                                  return Bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}});
+                              },
+                              {{0, 0, 0}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}}},
+                    CubicCase{"NurbsThroughItsChain", CubicNurbs, {{0, 0, 0}, {1, 2, 1}, {3, 2, 1}, {4, 0, 1}}},
+                    CubicCase{
+                        "CompositeJointsOnce",
+                        [] {
+                            return Composite({Line({0, 0}, {1, 0}), Polyline({{1, 0}, {2, 0}})}).As<IUxGeCurve2d>();
+                        },
+                        {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 0, 1}, {2, 0, 1}, {2, 0, 1}}},
+                    CubicCase{"Null", [] { return Curve(); }, {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(VertexLists, ArcsComeThroughTheirBezierChains) {
@@ -183,7 +193,8 @@ TEST(VertexLists, ArcsComeThroughTheirBezierChains) {
 }
 
 TEST(VertexLists, KindsWithoutACubicFormFailWithTheTextForTheHost) {
-    for (const auto& entity : {core_test::MakePoint(1, 2).As<IUxGeEntity2d>(), Make<IUxGeEntity2d>(CLSID_UxGeBound2d)}) {
+    for (const auto& entity :
+         {core_test::MakePoint(1, 2).As<IUxGeEntity2d>(), Make<IUxGeEntity2d>(CLSID_UxGeBound2d)}) {
         VertexArray list = ListOf({{7, 7, 0}});
         const HRESULT hr = com::GuardCall([&] {
             list = CurveToCubicVertexList(entity.Get());

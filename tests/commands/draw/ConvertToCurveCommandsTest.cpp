@@ -61,9 +61,16 @@ const double kQuarter = 1.5707963267948966;
 const EnabledCase kEnabled[] = {
     {"NothingSelected", [](ConvertEnabled&) { return std::vector<LONG>{}; }, false, false},
     {"Text", [](ConvertEnabled& f) { return std::vector<LONG>{f.Text()}; }, true, true},
-    {"Circle", [](ConvertEnabled& f) { return std::vector<LONG>{f.Open(Arc({50, 50}, 10, 0, kTurn))}; }, false, true},
-    {"Ellipse", [](ConvertEnabled& f) { return std::vector<LONG>{f.Open(Ellipse({50, 50}, 20, 10, 0, 3))}; }, false,
-     true},
+    {"Circle",
+     [](ConvertEnabled& f) {
+         return std::vector<LONG>{f.Open(Arc({50, 50}, 10, 0, kTurn))};
+     },
+     false, true},
+    {"Ellipse",
+     [](ConvertEnabled& f) {
+         return std::vector<LONG>{f.Open(Ellipse({50, 50}, 20, 10, 0, 3))};
+     },
+     false, true},
     {"CompositeWithAnArc",
      [](ConvertEnabled& f) {
          const auto composite = Composite({Line({0, 0}, {10, 0}), Arc({10, 5}, 5, -kQuarter, kQuarter)});
@@ -76,12 +83,21 @@ const EnabledCase kEnabled[] = {
          return std::vector<LONG>{f.Open(composite.As<IUxGeCurve2d>())};
      },
      false, false},
-    {"LineThenText", [](ConvertEnabled& f) { return std::vector<LONG>{f.Open(Line({0, 0}, {10, 0})), f.Text()}; },
+    {"LineThenText",
+     [](ConvertEnabled& f) {
+         return std::vector<LONG>{f.Open(Line({0, 0}, {10, 0})), f.Text()};
+     },
      true, true},
     {"LockedObjectFirstStopsTheSearch",
-     [](ConvertEnabled& f) { return std::vector<LONG>{f.Locked(Line({0, 0}, {10, 0})), f.Text()}; }, false, false},
+     [](ConvertEnabled& f) {
+         return std::vector<LONG>{f.Locked(Line({0, 0}, {10, 0})), f.Text()};
+     },
+     false, false},
     {"LockedObjectAfterAText",
-     [](ConvertEnabled& f) { return std::vector<LONG>{f.Text(), f.Locked(Line({0, 0}, {10, 0}))}; }, true, true},
+     [](ConvertEnabled& f) {
+         return std::vector<LONG>{f.Text(), f.Locked(Line({0, 0}, {10, 0}))};
+     },
+     true, true},
 };
 
 TEST_P(ConvertEnabled, FollowsTheSelectionUpToTheFirstLockedObject) {

@@ -38,8 +38,9 @@ TEST(SnapToOwnVertices, TakesTheFirstPointButTheLastInsideAnOpenSquare) {
         bool snapped;
         ge::Point2d result;
     } cases[] = {
-        {{2, 2}, true, {0, 0}},      {{1.5, 1.5}, true, {0, 0}}, {{3, 0}, true, {1, 1}}, {{12.9, -2.9}, true, {10, 0}},
-        {{20, 20}, false, {20, 20}}, {{4, 1}, false, {4, 1}}, {{13, 0}, false, {13, 0}},
+        {{2, 2}, true, {0, 0}},        {{1.5, 1.5}, true, {0, 0}},  {{3, 0}, true, {1, 1}},
+        {{12.9, -2.9}, true, {10, 0}}, {{20, 20}, false, {20, 20}}, {{4, 1}, false, {4, 1}},
+        {{13, 0}, false, {13, 0}},
     };
     for (const auto& c : cases) {
         ge::Point2d p = c.at;

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <algorithm>
 
-#include "shell/settings/NumberText.h"
 #include "platform/ui/Cursor.h"
+#include "shell/settings/NumberText.h"
 
 #include "tests/commands/draw/MarkerToolFixture.h"
 
@@ -29,8 +29,8 @@ TEST_F(LaserOrigin, IsPlacedOnTheTableWidenedByATenth) {
         bool placed;
     };
     const Case cases[] = {
-        {false, {600.05, -0.05}, true}, {false, {600.2, 0}, false},   {false, {300, 400.09}, true},
-        {false, {-0.2, 10}, false},     {false, {NAN, 10}, false},    {true, {-300.05, 200.05}, true},
+        {false, {600.05, -0.05}, true}, {false, {600.2, 0}, false}, {false, {300, 400.09}, true},
+        {false, {-0.2, 10}, false},     {false, {NAN, 10}, false},  {true, {-300.05, 200.05}, true},
         {true, {350, 0}, false},        {true, {0, -200.2}, false},
     };
     for (const Case& c : cases) {

@@ -108,8 +108,8 @@ TEST_F(Measure, SpaceSwitchesSnappingWithAMessageEachTime) {
     Move({51, 51});
     EXPECT_EQ(HotSpotOf(tool_.Get()), QPoint(15, 15));
     Key(VK_SPACE);
-    EXPECT_EQ(Messages(), (std::vector<std::pair<QString, QString>>{{"No Snap Node!", "Message"},
-                                                                    {"Snap Node!", "Message"}}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::pair<QString, QString>>{{"No Snap Node!", "Message"}, {"Snap Node!", "Message"}}));
     // Snapping is back on: the start snaps onto the line's end.
     Click({51, 51});
     Move({54, 55});

@@ -24,7 +24,8 @@ protected:
     }
     // The dialog of the next Space answers OK after `fill` has set its controls.
     static void AnswerDialog(std::function<void(CPointPositionDlg&)> fill) {
-        ui::ModalScript::Instance().Answer(IDOK, [fill](QDialog& dialog) { fill(static_cast<CPointPositionDlg&>(dialog)); });
+        ui::ModalScript::Instance().Answer(IDOK,
+                                           [fill](QDialog& dialog) { fill(static_cast<CPointPositionDlg&>(dialog)); });
     }
     static QLineEdit* Edit(QDialog& dialog, int number) {
         return qobject_cast<QLineEdit*>(static_cast<CPointPositionDlg&>(dialog).GetDlgItem(number));
@@ -163,8 +164,7 @@ TEST_F(LineTool, TheFirstPointSnapsToEntitiesOnly) {
     Click({101, 102});
     Click({149, 98});
     auto line = GeometryOf(Created().back()).As<IUxGeCurve2d>();
-    EXPECT_EQ(PointsOf({kestrix::StartOf(line.Get()), kestrix::EndOf(line.Get())}),
-              (Points{{100, 100}, {150, 100}}));
+    EXPECT_EQ(PointsOf({kestrix::StartOf(line.Get()), kestrix::EndOf(line.Get())}), (Points{{100, 100}, {150, 100}}));
 }
 
 TEST_F(LineTool, TheEntityClassFollowsTheLowSixteenBitsOfSupportMachineEngrave) {
@@ -282,7 +282,12 @@ TEST(PointAtDirection, AxisDirectionsAreExactAndOthersUseSineAndCosine) {
         double direction;
         ge::Point2d expected;
     } cases[] = {
-        {90, {10, 15}}, {-90, {10, 5}}, {0, {15, 10}}, {180, {5, 10}}, {-180, {5, 10}}, {450, {10, 15}},
+        {90, {10, 15}},
+        {-90, {10, 5}},
+        {0, {15, 10}},
+        {180, {5, 10}},
+        {-180, {5, 10}},
+        {450, {10, 15}},
         {30, {10 + 5 * std::cos(30 * M_PI / 180), 10 + 5 * std::sin(30 * M_PI / 180)}},
     };
     for (const auto& c : cases) {
@@ -296,8 +301,8 @@ TEST(StoredDirection, TruncatesTowardZeroAfterAStepAwayFromIt) {
     const struct {
         double direction;
         int16_t stored;
-    } cases[] = {{45.7, 45}, {-45.7, -45}, {44.99999999999, 45}, {-44.99999999999, -45}, {0, 0},
-                 {1e9, 32767},  {-1e9, -32768}, {NAN, 0}};
+    } cases[] = {{45.7, 45}, {-45.7, -45}, {44.99999999999, 45}, {-44.99999999999, -45},
+                 {0, 0},     {1e9, 32767}, {-1e9, -32768},       {NAN, 0}};
     for (const auto& c : cases) EXPECT_EQ(StoredDirection(c.direction), c.stored) << c.direction;
 }
 

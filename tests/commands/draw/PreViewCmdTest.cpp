@@ -12,10 +12,10 @@
 #include "commands/formats/FilePreviewDlg.h"
 #include "core/interfaces/DeviceHandles.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/win/DataFolder.h"
-#include "platform/com/ErrorInfo.h"
 #include "tests/commands/draw/ViewCommandFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -66,9 +66,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    void Load(const std::string& path) {
-        ASSERT_EQ(command_->SetDataFileName(com::Bstr::FromUtf8(path).Get()), S_OK);
-    }
+    void Load(const std::string& path) { ASSERT_EQ(command_->SetDataFileName(com::Bstr::FromUtf8(path).Get()), S_OK); }
     std::string PreviewName() {
         BSTR name = nullptr;
         EXPECT_EQ(command_->GetPreviewFileName(&name), S_OK);
@@ -184,8 +182,9 @@ TEST_F(PreViewCommand, TheOpenDialogDrawsProjectsAndStartsWhereTheLastOneWasAcce
     AddRectangle({20, 20}, {120, 80});
     const fs::path project = folder_ / "plan.uxp";
     VARIANT_BOOL written = VARIANT_FALSE;
-    ASSERT_EQ(app_->WriteFile(com::Bstr::FromUtf8(project.string()).Get(), com::Bstr::FromUtf8("UX").Get(), 1000, &written),
-              S_OK);
+    ASSERT_EQ(
+        app_->WriteFile(com::Bstr::FromUtf8(project.string()).Get(), com::Bstr::FromUtf8("UX").Get(), 1000, &written),
+        S_OK);
     ASSERT_TRUE(written);
     fs::copy_file(project, folder_ / "PLAN2.UXP");
     const std::string damaged = Write("damaged.uxp", "not a project file");
@@ -199,7 +198,8 @@ TEST_F(PreViewCommand, TheOpenDialogDrawsProjectsAndStartsWhereTheLastOneWasAcce
         startFolder = dialog.directory().absolutePath().toStdString();
         for (const fs::path& path : {project, folder_ / "PLAN2.UXP", fs::path(damaged), project}) {
             dialog.ChooseFile(QString::fromStdString(path.string()));
-            drawn.emplace_back(path.filename().string(), PaintedArea(dialog.PreviewImage(), qRgb(255, 255, 255)).left >= 0);
+            drawn.emplace_back(path.filename().string(),
+                               PaintedArea(dialog.PreviewImage(), qRgb(255, 255, 255)).left >= 0);
         }
     });
     ASSERT_EQ(command_->OnClick(), S_OK);
@@ -220,7 +220,8 @@ TEST_F(PreViewCommand, TheOpenDialogDrawsProjectsAndStartsWhereTheLastOneWasAcce
 
 TEST(PreviewPainting, WhiteCurvesAreDrawnBlackWhiteVertexListsStayWhite) {
     GeoEntityList items;
-    auto curve = std::make_unique<GeoCurveEntity>(std::make_unique<ge::LineSeg2d>(ge::Point2d(0, 0), ge::Point2d(10, 0)));
+    auto curve =
+        std::make_unique<GeoCurveEntity>(std::make_unique<ge::LineSeg2d>(ge::Point2d(0, 0), ge::Point2d(10, 0)));
     curve->colourKey = 0xFFFFFF;
     items.push_back(std::move(curve));
     auto path = std::make_unique<GeoVertexListEntity>(VertexArray{{0, 10, 0, 0}, {10, 10, 0, 0}});

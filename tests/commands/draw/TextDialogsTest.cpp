@@ -144,9 +144,8 @@ TEST_F(TextDialogs, CreateWindowRemembersTheLastChoice) {
 }
 
 TEST_F(TextDialogs, CancelWritesNothing) {
-    ui::ModalScript::Instance().Answer(IDCANCEL, [](QDialog& dialog) {
-        ControlOf<QLineEdit>(dialog, 340)->setText(QStringLiteral("changed"));
-    });
+    ui::ModalScript::Instance().Answer(
+        IDCANCEL, [](QDialog& dialog) { ControlOf<QLineEdit>(dialog, 340)->setText(QStringLiteral("changed")); });
     kestrix::CCreateTextDlg dialog(app_.Get());
     EXPECT_FALSE(dialog.Ask());
     EXPECT_EQ(Setting("textdefault", "text"), "Text");
@@ -174,8 +173,7 @@ protected:
     LONG AddTextOnLine() {
         const auto line = Line({0, 100}, {100, 100});
         line->GetTotalParam(&total_);
-        const auto text = MakeText({0x41, 0x42, 0x43}, line.As<IUxGeEntity2d>().Get(),
-                                   {0, total_ / 10, total_ / 5});
+        const auto text = MakeText({0x41, 0x42, 0x43}, line.As<IUxGeEntity2d>().Get(), {0, total_ / 10, total_ / 5});
         return AddEntity(text.As<IUxDbEntity>().Get(), open_.Get());
     }
     void Edit(LONG id, const QString& text) {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/draw/ShxExternObj.h"
 #include "commands/draw/TextDialogs.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "platform/win/DataFolder.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
 #include "tests/commands/draw/shx/ShxTestFonts.h"
 
@@ -27,8 +27,9 @@ namespace kestrix_test {
 //   "big" (a big font): A a three-stroke hook, 0xD6D0 an L upside down;
 //   "bigtoo" (a second big font, for the lists).
 inline const std::vector<shx_test::TestShape> kSmallShapes = {
-    {0x41, {0x14}}, {0x42, {0x1C}}, {0x43, {0x10}}, {0x44, {0x14, 0x10}}, {0x45, {0x14, 0x10}},
-    {0x4F, {0x0A, 0x01, 0x00}}, {0x20, {0x02, 0x10}},
+    {0x41, {0x14}},       {0x42, {0x1C}},       {0x43, {0x10}},
+    {0x44, {0x14, 0x10}}, {0x45, {0x14, 0x10}}, {0x4F, {0x0A, 0x01, 0x00}},
+    {0x20, {0x02, 0x10}},
 };
 inline const std::vector<shx_test::TestShape> kBigShapes = {{0x41, {0x10, 0x14, 0x18}}, {0xD6D0, {0x14, 0x10}}};
 
@@ -104,8 +105,8 @@ protected:
     static std::filesystem::path ShxFolder() { return win::DataFolder() / "shx"; }
 
     static void WriteFont(const std::string& title, kestrix::ShxFontKind kind,
-                         const std::vector<shx_test::TestShape>& shapes,
-                         const std::filesystem::path& folder = ShxFolder()) {
+                          const std::vector<shx_test::TestShape>& shapes,
+                          const std::filesystem::path& folder = ShxFolder()) {
         shx_test::WriteBytes(folder / (title + ".shx"), shx_test::FontFileBytes(kind, shapes, {}));
     }
 

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/DrawingAccess.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
 
 namespace kestrix_test {

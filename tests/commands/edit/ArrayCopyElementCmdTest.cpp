@@ -96,10 +96,12 @@ TEST_F(ArrayCopy, SmallCountsCancelAndBadNumbersCreateNothing) {
     EXPECT_EQ(MakeCommand<ArrayCopyElementCmd>()->OnClick(), S_OK);
     for (int field : {ArrayCopyDlg::kRowsEdit, ArrayCopyDlg::kColumnGapEdit, ArrayCopyDlg::kRowGapEdit}) {
         for (const char* text : {"two", "inf", "nan"}) {
-            EXPECT_TRUE(RefusedOnOk(MakeCommand<ArrayCopyElementCmd>(), [&](shell::TemplateDialog& dialog) {
-                Edit(dialog, ArrayCopyDlg::kColumnsEdit)->setText("3");
-                Edit(dialog, field)->setText(text);
-            })) << field << " " << text;
+            EXPECT_TRUE(RefusedOnOk(MakeCommand<ArrayCopyElementCmd>(),
+                                    [&](shell::TemplateDialog& dialog) {
+                                        Edit(dialog, ArrayCopyDlg::kColumnsEdit)->setText("3");
+                                        Edit(dialog, field)->setText(text);
+                                    }))
+                << field << " " << text;
         }
     }
     EXPECT_TRUE(Created().empty());

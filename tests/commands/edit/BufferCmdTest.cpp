@@ -18,7 +18,8 @@ using Dlg = COffsetOptionsDlg;
 // The area a closed polyline encloses (shoelace), whichever way it runs.
 double Area(const Points& points) {
     double twice = 0;
-    for (size_t k = 0; k + 1 < points.size(); ++k) twice += points[k].x * points[k + 1].y - points[k + 1].x * points[k].y;
+    for (size_t k = 0; k + 1 < points.size(); ++k)
+        twice += points[k].x * points[k + 1].y - points[k + 1].x * points[k].y;
     return std::fabs(twice) / 2;
 }
 

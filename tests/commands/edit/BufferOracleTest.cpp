@@ -28,7 +28,8 @@ TEST_F(BufferOracle, RoundCornersEncloseTheAreaOfShapelysBuffer) {
     ASSERT_EQ(MakeCommand<BufferCmd>()->OnClick(), S_OK);
     const Points offset = PolylinePointsOf(OnlyCreated());
     double twice = 0;
-    for (size_t k = 0; k + 1 < offset.size(); ++k) twice += offset[k].x * offset[k + 1].y - offset[k + 1].x * offset[k].y;
+    for (size_t k = 0; k + 1 < offset.size(); ++k)
+        twice += offset[k].x * offset[k + 1].y - offset[k + 1].x * offset[k].y;
     const double area = std::fabs(twice) / 2;
 
     testing_support::Oracle oracle;

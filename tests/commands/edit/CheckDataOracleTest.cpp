@@ -55,7 +55,8 @@ TEST_F(CheckDataOracle, ReportedCurvesAgreeWithShapely) {
         }
         for (int c = 0; c < kCurvesPerDrawing; ++c)
             for (int o = c + 1; o < kCurvesPerDrawing; ++o)
-                oracle.Add("lines_intersect", "i" + std::to_string(d) + "_" + std::to_string(c) + "_" + std::to_string(o),
+                oracle.Add("lines_intersect",
+                           "i" + std::to_string(d) + "_" + std::to_string(c) + "_" + std::to_string(o),
                            testing_support::Points(drawings[d][c]) + "\n" + testing_support::Points(drawings[d][o]));
     }
     const auto answers = oracle.Run();

@@ -66,7 +66,8 @@ TEST_F(CheckDataOverlap, TheKeysOfTheTwoSelfChecksAreSwappedAsTheCheckerReadsThe
     EXPECT_EQ(Setting("DataCheck", "selfinter"), "1");
 
     bool overlapBox = false;
-    AnswerDialog(IDCANCEL, [&](shell::TemplateDialog& dialog) { overlapBox = Button(dialog, Dlg::kOverlapBox)->isChecked(); });
+    AnswerDialog(IDCANCEL,
+                 [&](shell::TemplateDialog& dialog) { overlapBox = Button(dialog, Dlg::kOverlapBox)->isChecked(); });
     tool->OnClick();
     EXPECT_TRUE(overlapBox);
 }

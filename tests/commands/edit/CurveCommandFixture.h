@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "shell/progress/CProcessingDlg.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/edit/CheckDataOptionsDlg.h"
 #include "platform/com/ErrorInfo.h"
+#include "shell/progress/CProcessingDlg.h"
 #include "tests/commands/draw/TransformCommandFixture.h"
 #include "tests/core/CoreTestSupport.h"
 

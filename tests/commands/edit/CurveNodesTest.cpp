@@ -106,7 +106,10 @@ void ExpectNearXY(XY actual, XY expected, double tol) {
     EXPECT_NEAR(actual.y, expected.y, tol);
 }
 
-Curve ThreeLines() { return Composite({Line({20, 20}, {60, 20}), Line({60, 20}, {100, 60}), Line({100, 60}, {140, 60})}).As<IUxGeCurve2d>(); }
+Curve ThreeLines() {
+    return Composite({Line({20, 20}, {60, 20}), Line({60, 20}, {100, 60}), Line({100, 60}, {140, 60})})
+        .As<IUxGeCurve2d>();
+}
 // A triangle whose last member ends `gap` above the first one's start.
 Curve Triangle(double gap) {
     return Composite({Line({20, 20}, {100, 20}), Line({100, 20}, {60, 80}), Line({60, 80}, {20, 20 + gap})})
@@ -156,7 +159,9 @@ const CurveNodeEdit kCurveNodeEdits[] = {
          EXPECT_EQ(End(CurveNodesTest::MemberOf(g, 2).Get()), (XY{20, 20 + 2e-6}));
      }},
     {"MirroredHandleKeepsItsAnchorBetween", SmoothChain, SelectAnchor3,
-     [](CurveNodesTest& t) { t.DragFromTo({100, 80}, {110, 70}); },
+     [](CurveNodesTest& t) {
+         t.DragFromTo({100, 80}, {110, 70});
+     },
      [](CurveNodesTest&, IUxGeEntity2d* g) {
          const Points chain = CurveNodesTest::ChainOf(g);
          ExpectNearXY(chain[4], {110, 70}, 1e-9);
@@ -186,14 +191,19 @@ const CurveNodeEdit kCurveNodeEdits[] = {
          ExpectNearXY(chain[4], {90, 110}, 1e-9);
      }},
     {"WithoutCtrlTheAnchorWins", ChainWithHandleOnAnchor, SelectAnchor3,
-     [](CurveNodesTest& t) { t.DragFromTo({80, 100}, {90, 110}); },
+     [](CurveNodesTest& t) {
+         t.DragFromTo({80, 100}, {90, 110});
+     },
      [](CurveNodesTest&, IUxGeEntity2d* g) {
          const Points chain = CurveNodesTest::ChainOf(g);
          ExpectNearXY(chain[3], {90, 110}, 1e-9);
          ExpectNearXY(chain[4], {91, 110}, 1e-9);
          ExpectNearXY(chain[2], {70, 130}, 1e-9);
      }},
-    {"SpanBendsThroughTheCursor", OneSpan, nullptr, [](CurveNodesTest& t) { t.DragFromTo({50, 130}, {50, 150}); },
+    {"SpanBendsThroughTheCursor", OneSpan, nullptr,
+     [](CurveNodesTest& t) {
+         t.DragFromTo({50, 130}, {50, 150});
+     },
      [](CurveNodesTest& t, IUxGeEntity2d* g) {
          const double param = t.Tool().State().bezierParam;
          EXPECT_NEAR(param, 0.5, 1e-6);
@@ -210,7 +220,11 @@ const CurveNodeEdit kCurveNodeEdits[] = {
          EXPECT_DOUBLE_EQ(start, kHalfTurn / 2);
          EXPECT_DOUBLE_EQ(end, 5 * kHalfTurn / 2);
      }},
-    {"CentreDragKeepsRadiusAndAngles", [] { return Arc({100, 100}, 50, 0, kHalfTurn / 2); }, nullptr,
+    {"CentreDragKeepsRadiusAndAngles",
+     [] {
+         return Arc({100, 100}, 50, 0, kHalfTurn / 2);
+     },
+     nullptr,
      [](CurveNodesTest& t) {
          t.ClickAt({100, 100});
          EXPECT_EQ(t.Tool().State().pickedIndex, 4);
@@ -237,19 +251,25 @@ const CurveNodeEdit kCurveNodeEdits[] = {
          EXPECT_NEAR(std::hypot(100 - centre.x, 140 - centre.y), CurveNodesTest::RadiusOf(arc.Get()), 1e-9);
      }},
     {"NudgeMovesTheSelectedVerticesExactly", [] { return Polyline(kZigzag); },
-     [](CurveNodesTest& t) { t.BandFrom({10, 10}, {70, 30}); }, [](CurveNodesTest& t) { t.Nudge(0.025, 0); },
+     [](CurveNodesTest& t) {
+         t.BandFrom({10, 10}, {70, 30});
+     },
+     [](CurveNodesTest& t) { t.Nudge(0.025, 0); },
      [](CurveNodesTest&, IUxGeEntity2d* g) {
          EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
                    (Points{{20 + 0.025, 20}, {60 + 0.025, 20}, {100, 20}, {100, 80}}));
      }},
     {"CtrlRightNudgesByTheFineStep", [] { return Polyline(kZigzag); },
-     [](CurveNodesTest& t) { t.BandFrom({10, 10}, {70, 30}); }, [](CurveNodesTest& t) { t.KeyDown(VK_RIGHT, true); },
+     [](CurveNodesTest& t) {
+         t.BandFrom({10, 10}, {70, 30});
+     },
+     [](CurveNodesTest& t) { t.KeyDown(VK_RIGHT, true); },
      [](CurveNodesTest&, IUxGeEntity2d* g) {
          EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
                    (Points{{20 + 0.025, 20}, {60 + 0.025, 20}, {100, 20}, {100, 80}}));
      }},
-    {"CtrlAThenDownNudgesEveryVertex", [] { return Polyline(kZigzag); }, [](CurveNodesTest& t) { t.KeyDown('A', true); },
-     [](CurveNodesTest& t) { t.KeyDown(VK_DOWN); },
+    {"CtrlAThenDownNudgesEveryVertex", [] { return Polyline(kZigzag); },
+     [](CurveNodesTest& t) { t.KeyDown('A', true); }, [](CurveNodesTest& t) { t.KeyDown(VK_DOWN); },
      [](CurveNodesTest&, IUxGeEntity2d* g) {
          EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
                    (Points{{20, 19}, {60, 19}, {100, 19}, {100, 79}}));
@@ -260,7 +280,10 @@ const CurveNodeEdit kCurveNodeEdits[] = {
                    (Points{{20, 100}, {40, 140}, {61, 120}, {81, 100}, {101, 80}, {120, 60}, {140, 100}}));
      }},
     // Nothing changes and nothing is recorded:
-    {"NudgeOfAPickedArcNode", HalfCircle, [](CurveNodesTest& t) { t.ClickAt({150, 100}); },
+    {"NudgeOfAPickedArcNode", HalfCircle,
+     [](CurveNodesTest& t) {
+         t.ClickAt({150, 100});
+     },
      [](CurveNodesTest& t) { t.Nudge(1, 0); }, nullptr},
     {"IdleKeysWhileANodeIsPicked", [] { return Polyline(kZigzag); },
      [](CurveNodesTest& t) {
@@ -291,7 +314,10 @@ const CurveNodeEdit kCurveNodeEdits[] = {
          t.LockTheLayer();
      },
      [](CurveNodesTest& t) { t.Nudge(1, 0); }, nullptr},
-    {"EllipticalMemberNeverMoves", [] { return Composite({Ellipse({120, 100}, 40, 20, 0, kHalfTurn)}).As<IUxGeCurve2d>(); },
+    {"EllipticalMemberNeverMoves",
+     [] {
+         return Composite({Ellipse({120, 100}, 40, 20, 0, kHalfTurn)}).As<IUxGeCurve2d>();
+     },
      nullptr,
      [](CurveNodesTest& t) {
          t.ClickAt({160, 100});
@@ -322,11 +348,14 @@ TEST_P(CurveNodesTest, EditsAndUndoesExactly) {
     ASSERT_FALSE(CanUndo());
     std::function<void(IUxGeEntity2d*)> check;
     if (edit.check) check = [&](IUxGeEntity2d* geometry) { edit.check(*this, geometry); };
-    ExpectEdit(id, [&] { edit.act(*this); }, check);
+    ExpectEdit(
+        id, [&] { edit.act(*this); }, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, CurveNodesTest, testing::ValuesIn(kCurveNodeEdits),
-                         [](const testing::TestParamInfo<CurveNodeEdit>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CurveNodeEdit>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Composite selections ------------------------------------------------------------------------
 
@@ -376,12 +405,12 @@ TEST(BezierPartsTest, AnchorsOppositeHandlesNeighboursAndSmoothness) {
                            .As<IUxGeBezier>();
     const struct {
         LONG c;
-        LONG anchor;      // -1: none
-        LONG opposite;    // -1: none
+        LONG anchor;    // -1: none
+        LONG opposite;  // -1: none
         bool smooth;
     } cases[] = {
-        {0, 0, 1, true},   {1, 0, -1, false}, {2, 3, 4, true},    {4, 3, 2, true},
-        {5, 6, 7, true},   {7, 6, 5, true},   {8, -1, -1, false}, {-1, -1, -1, false},
+        {0, 0, 1, true}, {1, 0, -1, false}, {2, 3, 4, true},    {4, 3, 2, true},
+        {5, 6, 7, true}, {7, 6, 5, true},   {8, -1, -1, false}, {-1, -1, -1, false},
     };
     for (const auto& c : cases) {
         LONG anchor = -1, opposite = -1;
@@ -472,8 +501,16 @@ TEST_F(CurvePickTest, ANudgeRepaintsTheBoundsBeforeAndAfter) {
 TEST_F(CurvePickTest, ASpanThatCannotBeBentAtItsParameterStaysAsItWas) {
     // With Ctrl held and anchor 0 selected, a press on anchor 6, beside its handle 7, picks no
     // node: it picks the curve on an anchor, where no span can be bent.
-    const LONG id = AddSelected(Bezier({{20, 100}, {30, 140}, {40, 140}, {50, 100}, {60, 60}, {70, 60}, {80, 100},
-                                        {81, 100}, {100, 140}, {110, 100}}));
+    const LONG id = AddSelected(Bezier({{20, 100},
+                                        {30, 140},
+                                        {40, 140},
+                                        {50, 100},
+                                        {60, 60},
+                                        {70, 60},
+                                        {80, 100},
+                                        {81, 100},
+                                        {100, 140},
+                                        {110, 100}}));
     BandFromTo({10, 90}, {30, 110});
     ASSERT_EQ(tool->State().selectedNodes, std::vector<LONG>{0});
     const auto before = Record(id);
@@ -490,7 +527,8 @@ TEST_F(CurvePickTest, ASpanThatCannotBeBentAtItsParameterStaysAsItWas) {
 }
 
 TEST_F(CurvePickTest, AFailureInTheMiddleOfANudgeLeavesTheCurveAsItWas) {
-    const auto chain = com::MakeObject<FakeBezier>(Points{{20, 100}, {40, 140}, {60, 120}, {80, 100}, {100, 80}, {120, 60}, {140, 100}});
+    const auto chain = com::MakeObject<FakeBezier>(
+        Points{{20, 100}, {40, 140}, {60, 120}, {80, 100}, {100, 80}, {120, 60}, {140, 100}});
     chain->setPointsBeforeFailure = 2;
     auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
     entity->put_Geometry(chain.As<IUxGeEntity2d>().Get());

@@ -84,7 +84,8 @@ std::string BitDepth(const std::filesystem::path& file) {
 TEST(PulsesPerMillimetre, TakeTheWholePartOfTheInverse) {
     EXPECT_EQ(PulsesPerMillimetre(0.00484375), 206);
     EXPECT_EQ(PulsesPerMillimetre(0.5), 2);
-    for (double bad : {0.0, -0.01, 2.0, double(NAN), double(INFINITY), 1e-300}) EXPECT_FALSE(PulsesPerMillimetre(bad)) << bad;
+    for (double bad : {0.0, -0.01, 2.0, double(NAN), double(INFINITY), 1e-300})
+        EXPECT_FALSE(PulsesPerMillimetre(bad)) << bad;
 }
 
 TEST_F(DitherImage, APictureBecomesAOneBitHalftoneThatOneUndoTakesBack) {
@@ -143,10 +144,12 @@ TEST_F(DitherImage, BadDotSizesScanGapsAndPulseLengthsNeverReachTheLibrary) {
     const auto record = Record(id);
     for (const auto& [dot, gap] : {std::pair{"0.9", "0.03"}, {"4", "0.03"}, {"x", "0.03"}, {"2", "abc"}, {"2", "0"}}) {
         Select({id});
-        EXPECT_TRUE(RefusedOnOk(MakeCommand<DitherImageCmd>(), [&](shell::TemplateDialog& dialog) {
-            Edit(dialog, HalfBmpDlg::kDotSizeEdit)->setText(dot);
-            Edit(dialog, HalfBmpDlg::kScanGapEdit)->setText(gap);
-        })) << dot << " " << gap;
+        EXPECT_TRUE(RefusedOnOk(MakeCommand<DitherImageCmd>(),
+                                [&](shell::TemplateDialog& dialog) {
+                                    Edit(dialog, HalfBmpDlg::kDotSizeEdit)->setText(dot);
+                                    Edit(dialog, HalfBmpDlg::kScanGapEdit)->setText(gap);
+                                }))
+            << dot << " " << gap;
     }
     SetSetting("TWOAXIS_0", "OneAxisOnePulseMoveLength", "0");
     AnswerHalftone("3.9", "0.05");
@@ -171,12 +174,8 @@ TEST_F(DitherImage, NeedsExactlyOneSelectedPictureOnAnUnlockedLayer) {
         std::vector<LONG> selected;
         bool enabled;
     } cases[] = {
-        {{}, false},
-        {{picture}, true},
-        {{lockedPicture}, false},
-        {{outline}, false},
-        {{layerlessId}, false},
-        {{picture, outline}, false},
+        {{}, false},        {{picture}, true},      {{lockedPicture}, false},
+        {{outline}, false}, {{layerlessId}, false}, {{picture, outline}, false},
         {{4242}, false},  // an id the drawing does not hold
     };
     for (const auto& c : cases) {

@@ -40,8 +40,8 @@ TEST_F(EditCurveCmdTest, MakesItsFiveSymbolsInOrder) {
         SymbolPointType pointType;
     };
     // rubber, node, anchor, curve, snap
-    const Expected expected[] = {{0xFF0000, spSquare}, {0, spSquare}, {0xFF0000, spFillSquare}, {0, spSquare},
-                                 {0x00FF00, spSquare}};
+    const Expected expected[] = {
+        {0xFF0000, spSquare}, {0, spSquare}, {0xFF0000, spFillSquare}, {0, spSquare}, {0x00FF00, spSquare}};
     const auto symbols = tool->Symbols();
     ASSERT_EQ(symbols.size(), 5u);
     for (size_t k = 0; k < symbols.size(); ++k) {
@@ -114,8 +114,8 @@ TEST_F(EditCurveCmdTest, EditsOnlyOneGeometryCurveOnAVisibleUnlockedLayer) {
         std::vector<LONG> selected;
         bool editable;
     } cases[] = {
-        {{curve}, true},   {{ellipse}, true},       {{}, false},           {{curve, other}, false},
-        {{locked}, false}, {{point}, false},        {{envelope}, false},
+        {{curve}, true},   {{ellipse}, true}, {{}, false},         {{curve, other}, false},
+        {{locked}, false}, {{point}, false},  {{envelope}, false},
     };
     for (const auto& c : cases) {
         Select(c.selected);

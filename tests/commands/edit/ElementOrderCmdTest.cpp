@@ -62,7 +62,9 @@ protected:
     }
 
     // A press at the point, which tracks a rubber band until the release there.
-    void ClickAt(XY at) { DragWhile(Pixel(at.x, at.y), Pixel(at.x, at.y), [&] { DrawingToolFixture::Press(at); }); }
+    void ClickAt(XY at) {
+        DragWhile(Pixel(at.x, at.y), Pixel(at.x, at.y), [&] { DrawingToolFixture::Press(at); });
+    }
 
     bool Visible(IUxLayer* layer) {
         VARIANT_BOOL visible = VARIANT_FALSE;

@@ -19,7 +19,8 @@ protected:
     }
     static void AnswerExtend(int type, const char* length) {
         AnswerDialog(IDOK, [=](shell::TemplateDialog& dialog) {
-            const int buttons[] = {CExtendLineDlg::kStartButton, CExtendLineDlg::kEndButton, CExtendLineDlg::kMidButton};
+            const int buttons[] = {CExtendLineDlg::kStartButton, CExtendLineDlg::kEndButton,
+                                   CExtendLineDlg::kMidButton};
             Button(dialog, buttons[type])->setChecked(true);
             Edit(dialog, CExtendLineDlg::kLengthEdit)->setText(length);
         });

@@ -45,10 +45,14 @@ public:
     HRESULT isEqualTo(IUxGeEntity2d* pEntity, IUxGeTol* pTol, VARIANT_BOOL* pRes) override {
         return curve_->isEqualTo(pEntity, pTol, pRes);
     }
-    HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override { return curve_->isOn(pPt, pTol, pRes); }
+    HRESULT isOn(IUxGePoint2d* pPt, IUxGeTol* pTol, VARIANT_BOOL* pRes) override {
+        return curve_->isOn(pPt, pTol, pRes);
+    }
     HRESULT boundBlock(IUxGeBound2d** pRes) override { return curve_->boundBlock(pRes); }
     HRESULT Move(double X, double Y) override { return curve_->Move(X, Y); }
-    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override { return curve_->Scale(pPt, xScale, yScale); }
+    HRESULT Scale(IUxGePoint2d* pPt, double xScale, double yScale) override {
+        return curve_->Scale(pPt, xScale, yScale);
+    }
     HRESULT Rotate(double Angle, IUxGePoint2d* pPoint) override { return curve_->Rotate(Angle, pPoint); }
     HRESULT mirror(IUxGeLineSeg2d* pLine) override { return curve_->mirror(pLine); }
     HRESULT Curvescale(double scaleFactor, IUxGePoint2d* pPt) override { return curve_->Curvescale(scaleFactor, pPt); }

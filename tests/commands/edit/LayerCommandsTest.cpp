@@ -4,10 +4,10 @@
 
 #include <QTest>
 
-#include "shell/widgets/CGridListCtrl.h"
 #include "commands/edit/GroupCommands.h"
 #include "commands/edit/LayerPropertyDlg.h"
 #include "platform/com/Bstr.h"
+#include "shell/widgets/CGridListCtrl.h"
 #include "tests/commands/edit/ObjectCommandFixture.h"
 
 namespace {

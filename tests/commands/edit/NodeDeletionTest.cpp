@@ -62,36 +62,96 @@ com::ComPtr<IUxGeCompositeCurve2d> EllipseBetweenPolylines() {
 }
 
 const CompositeDeletion kCompositeDeletions[] = {
-    {"JointOfTwoLinesGivesOnePolyline", [] { return Composite({Line({0, 0}, {10, 0}), Line({10, 0}, {10, 10})}); },
-     {{0, {1}}}, 0, {{UxPolyline2dType, {{0, 0}, {10, 10}}}}},
-    {"OneEndOfALineLeavesALoosePoint", [] { return Composite({Line({0, 0}, {10, 0})}); }, {{0, {0}}}, 1, {}},
-    {"BothEndsOfALine", [] { return Composite({Line({0, 0}, {10, 0})}); }, {{0, {0, 1}}}, 1, {}},
-    {"MiddleOfAnArcGivesItsChord", [] { return Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn)}); }, {{0, {1}}}, 0,
+    {"JointOfTwoLinesGivesOnePolyline",
+     [] {
+         return Composite({Line({0, 0}, {10, 0}), Line({10, 0}, {10, 10})});
+     },
+     {{0, {1}}},
+     0,
+     {{UxPolyline2dType, {{0, 0}, {10, 10}}}}},
+    {"OneEndOfALineLeavesALoosePoint",
+     [] {
+         return Composite({Line({0, 0}, {10, 0})});
+     },
+     {{0, {0}}},
+     1,
+     {}},
+    {"BothEndsOfALine",
+     [] {
+         return Composite({Line({0, 0}, {10, 0})});
+     },
+     {{0, {0, 1}}},
+     1,
+     {}},
+    {"MiddleOfAnArcGivesItsChord",
+     [] {
+         return Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn)});
+     },
+     {{0, {1}}},
+     0,
      {{UxLine2dType, {{10, 0}, {-10, 0}}}}},
-    {"EndOfAnArcGivesTheChordToItsMiddle", [] { return Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn)}); }, {{0, {2}}}, 0,
+    {"EndOfAnArcGivesTheChordToItsMiddle",
+     [] {
+         return Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn)});
+     },
+     {{0, {2}}},
+     0,
      {{UxLine2dType, {{10, 0}, {0, 10}}}}},
-    {"TwoNodesOfAnArcLeaveALoosePoint", [] { return Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn)}); }, {{0, {0, 2}}}, 1,
+    {"TwoNodesOfAnArcLeaveALoosePoint",
+     [] {
+         return Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn)});
+     },
+     {{0, {0, 2}}},
+     1,
      {}},
     {"InnerBezierAnchorMergesItsSpans",
-     [] { return Composite({Bezier({{0, 0}, {1, 5}, {2, 5}, {3, 0}, {4, -5}, {5, -5}, {6, 0}})}); }, {{0, {3}}}, 0,
+     [] {
+         return Composite({Bezier({{0, 0}, {1, 5}, {2, 5}, {3, 0}, {4, -5}, {5, -5}, {6, 0}})});
+     },
+     {{0, {3}}},
+     0,
      {{UxBezierCurve2dType, {{0, 0}, {6, 0}}}}},
     {"FirstBezierAnchorTakesTheFirstSpan",
-     [] { return Composite({Bezier({{0, 0}, {1, 5}, {2, 5}, {3, 0}, {4, -5}, {5, -5}, {6, 0}})}); }, {{0, {0}}}, 0,
+     [] {
+         return Composite({Bezier({{0, 0}, {1, 5}, {2, 5}, {3, 0}, {4, -5}, {5, -5}, {6, 0}})});
+     },
+     {{0, {0}}},
+     0,
      {{UxBezierCurve2dType, {{3, 0}, {6, 0}}}}},
     {"LastBezierAnchorTakesTheLastSpan",
-     [] { return Composite({Bezier({{0, 0}, {1, 5}, {2, 5}, {3, 0}, {4, -5}, {5, -5}, {6, 0}})}); }, {{0, {6}}}, 0,
+     [] {
+         return Composite({Bezier({{0, 0}, {1, 5}, {2, 5}, {3, 0}, {4, -5}, {5, -5}, {6, 0}})});
+     },
+     {{0, {6}}},
+     0,
      {{UxBezierCurve2dType, {{0, 0}, {3, 0}}}}},
-    {"EllipticalMemberGoesAndTheGapIsBridged", EllipseBetweenPolylines, {{1, {0}}}, 0,
+    {"EllipticalMemberGoesAndTheGapIsBridged",
+     EllipseBetweenPolylines,
+     {{1, {0}}},
+     0,
      {{UxPolyline2dType, {{200, 50}, {170, 80}}},
       {UxLine2dType, {{170, 80}, {100, 100}}},
       {UxPolyline2dType, {{100, 100}, {60, 80}, {20, 50}}}}},
     {"PolylineVerticesDeletedInOnePass",
-     [] { return Composite({Polyline({{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}})}); }, {{0, {3, 1}}}, 0,
+     [] {
+         return Composite({Polyline({{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}})});
+     },
+     {{0, {3, 1}}},
+     0,
      {{UxPolyline2dType, {{0, 0}, {2, 0}, {4, 0}}}}},
     {"OneVertexLeftIsChainedWithTheNeighbours",
-     [] { return Composite({Line({0, 0}, {10, 0}), Polyline({{10, 0}, {20, 0}, {30, 0}}), Line({30, 0}, {30, 10})}); },
-     {{1, {1, 2}}}, 0, {{UxLine2dType, {{0, 0}, {10, 0}}}, {UxPolyline2dType, {{10, 0}, {30, 10}}}}},
-    {"EmptySelectionChangesNothing", [] { return Composite({Line({0, 0}, {10, 0}), Line({10, 0}, {10, 10})}); }, {}, 0,
+     [] {
+         return Composite({Line({0, 0}, {10, 0}), Polyline({{10, 0}, {20, 0}, {30, 0}}), Line({30, 0}, {30, 10})});
+     },
+     {{1, {1, 2}}},
+     0,
+     {{UxLine2dType, {{0, 0}, {10, 0}}}, {UxPolyline2dType, {{10, 0}, {30, 10}}}}},
+    {"EmptySelectionChangesNothing",
+     [] {
+         return Composite({Line({0, 0}, {10, 0}), Line({10, 0}, {10, 10})});
+     },
+     {},
+     0,
      {{UxLine2dType, {{0, 0}, {10, 0}}}, {UxLine2dType, {{10, 0}, {10, 10}}}}},
 };
 
@@ -107,18 +167,22 @@ TEST_P(CompositeDeletionTest, LeavesTheRestChained) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CompositeDeletionTest, testing::ValuesIn(kCompositeDeletions),
-                         [](const testing::TestParamInfo<CompositeDeletion>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CompositeDeletion>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ClosedThreePointPathTest, AnEndNodeLeavesTheLineToTheMiddle) {
     const auto path = [] { return Composite({Line({0, 0}, {10, 0}), Line({10, 0}, {0, 0})}); };
     EXPECT_TRUE(kestrix::IsClosedThreePointPath(path().Get()));
     EXPECT_FALSE(kestrix::IsClosedThreePointPath(Composite({Line({0, 0}, {10, 0}), Line({10, 0}, {0, 1})}).Get()));
-    EXPECT_FALSE(kestrix::IsClosedThreePointPath(Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn), Line({-10, 0}, {10, 0})}).Get()));
+    EXPECT_FALSE(kestrix::IsClosedThreePointPath(
+        Composite({Arc({0, 0}, 10, 0, kDeletionHalfTurn), Line({-10, 0}, {10, 0})}).Get()));
     const struct {
         NodeSelection selection;
         bool deleted;
     } cases[] = {
-        {{{0, {0}}}, true}, {{{1, {1}}}, true}, {{{0, {1}}}, false}, {{{1, {0}}}, false}, {{{0, {0, 1}}}, false}, {{}, false},
+        {{{0, {0}}}, true},  {{{1, {1}}}, true},     {{{0, {1}}}, false},
+        {{{1, {0}}}, false}, {{{0, {0, 1}}}, false}, {{}, false},
     };
     for (const auto& c : cases) {
         const auto composite = path();

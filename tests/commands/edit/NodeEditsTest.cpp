@@ -9,7 +9,6 @@
 namespace kestrix_test {
 namespace {
 
-
 class NodeEditsTest;
 
 struct NodeEdit {
@@ -40,11 +39,13 @@ size_t BezierCount(IUxGeEntity2d* geometry) {
     return BezierPoints(com::ComPtr<IUxGeEntity2d>(geometry).As<IUxGeCurve2d>().Get()).size();
 }
 
-Curve SevenPointBezier() { return Bezier({{20, 100}, {40, 140}, {60, 140}, {80, 100}, {100, 60}, {120, 60}, {140, 100}}); }
+Curve SevenPointBezier() {
+    return Bezier({{20, 100}, {40, 140}, {60, 140}, {80, 100}, {100, 60}, {120, 60}, {140, 100}});
+}
 Curve FourPointBezier() { return Bezier({{20, 100}, {40, 140}, {60, 140}, {80, 100}}); }
 Curve TenPointBezier() {
-    return Bezier({{20, 100}, {30, 140}, {40, 140}, {50, 100}, {60, 60}, {70, 60}, {80, 100}, {90, 140}, {100, 140},
-                   {110, 100}});
+    return Bezier(
+        {{20, 100}, {30, 140}, {40, 140}, {50, 100}, {60, 60}, {70, 60}, {80, 100}, {90, 140}, {100, 140}, {110, 100}});
 }
 
 const NodeEdit kEdits[] = {
@@ -54,15 +55,22 @@ const NodeEdit kEdits[] = {
          t.ClickAt({100, 20});
          t.ClickAt({110, 20});
      },
-     [](NodeEditsTest&, IUxGeEntity2d* g) { ExpectPolyline(g, {{20, 20}, {60, 20}, {110, 20}, {100, 80}}); }},
+     [](NodeEditsTest&, IUxGeEntity2d* g) {
+         ExpectPolyline(g, {{20, 20}, {60, 20}, {110, 20}, {100, 80}});
+     }},
     {"TwoSelectedVerticesMoveTogether", [] { return Polyline(kZigzag); },
      [](NodeEditsTest& t) {
          t.BandFrom({10, 10}, {70, 30});
          t.ClickAt({60, 20});
          t.ClickAt({60, 50});
      },
-     [](NodeEditsTest&, IUxGeEntity2d* g) { ExpectPolyline(g, {{20, 50}, {60, 50}, {100, 20}, {100, 80}}); }},
-    {"SegmentEndMoved", [] { return Line({20, 20}, {120, 20}); },
+     [](NodeEditsTest&, IUxGeEntity2d* g) {
+         ExpectPolyline(g, {{20, 50}, {60, 50}, {100, 20}, {100, 80}});
+     }},
+    {"SegmentEndMoved",
+     [] {
+         return Line({20, 20}, {120, 20});
+     },
      [](NodeEditsTest& t) {
          t.ClickAt({120, 20});
          t.ClickAt({120, 70});
@@ -73,37 +81,69 @@ const NodeEdit kEdits[] = {
          EXPECT_EQ(End(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()), (XY{120, 70}));
      }},
     {"DoubleClickBetweenVerticesAddsOne", [] { return Polyline(kZigzag); },
-     [](NodeEditsTest& t) { t.DoubleClickOn({80, 20}); },
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({80, 20});
+     },
      [](NodeEditsTest&, IUxGeEntity2d* g) {
          ExpectPolyline(g, {{20, 20}, {60, 20}, {80, 20}, {100, 20}, {100, 80}});
      }},
-    {"SegmentBecomesThreePointPolyline", [] { return Line({20, 20}, {120, 20}); },
-     [](NodeEditsTest& t) { t.DoubleClickOn({50, 20}); },
-     [](NodeEditsTest&, IUxGeEntity2d* g) { ExpectPolyline(g, {{20, 20}, {50, 20}, {120, 20}}); }},
-    {"ArcBecomesCompositeOfTwoArcs", [] { return Arc({100, 100}, 50, 0, 3.14159265358979); },
-     [](NodeEditsTest& t) { t.DoubleClickOn({100, 150}); },
+    {"SegmentBecomesThreePointPolyline",
+     [] {
+         return Line({20, 20}, {120, 20});
+     },
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({50, 20});
+     },
+     [](NodeEditsTest&, IUxGeEntity2d* g) {
+         ExpectPolyline(g, {{20, 20}, {50, 20}, {120, 20}});
+     }},
+    {"ArcBecomesCompositeOfTwoArcs",
+     [] {
+         return Arc({100, 100}, 50, 0, 3.14159265358979);
+     },
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({100, 150});
+     },
      [](NodeEditsTest&, IUxGeEntity2d* g) {
          ASSERT_EQ(Kind(g), UxCompositeCurve2dType);
          EXPECT_EQ(Kinds(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCompositeCurve2d>().Get()),
                    (std::vector<UXGEOTYPE>{UxCircArc2dType, UxCircArc2dType}));
      }},
-    {"BezierOfSevenLosesItsEndSpan", SevenPointBezier, [](NodeEditsTest& t) { t.DoubleClickOn({140, 100}); },
+    {"BezierOfSevenLosesItsEndSpan", SevenPointBezier,
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({140, 100});
+     },
      [](NodeEditsTest&, IUxGeEntity2d* g) { EXPECT_EQ(BezierCount(g), 4u); }},
-    {"BezierOfSevenLosesItsStartSpan", SevenPointBezier, [](NodeEditsTest& t) { t.DoubleClickOn({20, 100}); },
+    {"BezierOfSevenLosesItsStartSpan", SevenPointBezier,
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({20, 100});
+     },
      [](NodeEditsTest&, IUxGeEntity2d* g) {
          EXPECT_EQ(BezierPoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
                    (Points{{80, 100}, {100, 60}, {120, 60}, {140, 100}}));
      }},
-    {"BezierOfFourKeepsItsEnd", FourPointBezier, [](NodeEditsTest& t) { t.DoubleClickOn({80, 100}); }, nullptr},
-    {"BezierOfSevenKeepsItsInteriorNode", SevenPointBezier, [](NodeEditsTest& t) { t.DoubleClickOn({80, 100}); },
+    {"BezierOfFourKeepsItsEnd", FourPointBezier,
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({80, 100});
+     },
+     nullptr},
+    {"BezierOfSevenKeepsItsInteriorNode", SevenPointBezier,
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({80, 100});
+     },
      nullptr},
     {"BezierOfTenLosesAnInteriorNodeWithItsHandles", TenPointBezier,
-     [](NodeEditsTest& t) { t.DoubleClickOn({50, 100}); },
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({50, 100});
+     },
      [](NodeEditsTest&, IUxGeEntity2d* g) {
          EXPECT_EQ(BezierPoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
                    (Points{{20, 100}, {30, 140}, {70, 60}, {80, 100}, {90, 140}, {100, 140}, {110, 100}}));
      }},
-    {"DoubleClickOffTheCurve", [] { return Polyline(kZigzag); }, [](NodeEditsTest& t) { t.DoubleClickOn({60, 60}); },
+    {"DoubleClickOffTheCurve", [] { return Polyline(kZigzag); },
+     [](NodeEditsTest& t) {
+         t.DoubleClickOn({60, 60});
+     },
      nullptr},
 };
 
@@ -112,7 +152,8 @@ TEST_P(NodeEditsTest, EditsAndUndoesExactly) {
     const LONG id = AddSelected(edit.curve());
     std::function<void(IUxGeEntity2d*)> check;
     if (edit.check) check = [&](IUxGeEntity2d* geometry) { edit.check(*this, geometry); };
-    ExpectEdit(id, [&] { edit.act(*this); }, check);
+    ExpectEdit(
+        id, [&] { edit.act(*this); }, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, NodeEditsTest, testing::ValuesIn(kEdits),

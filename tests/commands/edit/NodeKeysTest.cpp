@@ -41,7 +41,8 @@ Curve StepBezier() { return Bezier({{20, 100}, {40, 140}, {60, 140}, {80, 100}, 
 Curve StepArc() { return Arc({100, 100}, 40, 0, kStepHalfTurn); }
 // A line, a polyline of three vertices, an arc and a Bezier chain of two spans, joined in a row.
 Curve StepComposite() {
-    return Composite({Line({20, 20}, {40, 20}), Polyline({{40, 20}, {50, 30}, {60, 20}}), Arc({70, 20}, 10, kStepHalfTurn, 0, true),
+    return Composite({Line({20, 20}, {40, 20}), Polyline({{40, 20}, {50, 30}, {60, 20}}),
+                      Arc({70, 20}, 10, kStepHalfTurn, 0, true),
                       Bezier({{80, 20}, {85, 30}, {95, 30}, {100, 20}, {105, 10}, {115, 10}, {120, 20}})})
         .As<IUxGeCurve2d>();
 }
@@ -126,11 +127,12 @@ TEST_F(ModifyNodeTest, ShowsThePickedNodeAndDropsItAtTheTypedPoint) {
         Field(dialog, ModifyNodeDlg::kNewX)->setText("70.25");
         Field(dialog, ModifyNodeDlg::kNewY)->setText(" -3 ");
     });
-    ExpectEdit(id, [&] { Key(VK_SPACE); },
-               [](IUxGeEntity2d* g) {
-                   EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
-                             (Points{{20, 20}, {70.25, -3}, {100, 20}, {100, 80}}));
-               });
+    ExpectEdit(
+        id, [&] { Key(VK_SPACE); },
+        [](IUxGeEntity2d* g) {
+            EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
+                      (Points{{20, 20}, {70.25, -3}, {100, 20}, {100, 80}}));
+        });
     ASSERT_EQ(shown.size(), 4u);
     for (size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(shown[k].text, k % 2 == 0 ? "60.0000" : "20.0000") << k;

@@ -19,10 +19,12 @@ using kestrix::NodeSelection;
 constexpr double kListHalfTurn = 3.14159265358979323846;
 
 Curve ThreeLinesInARow() {
-    return Composite({Line({20, 20}, {60, 20}), Line({60, 20}, {100, 60}), Line({100, 60}, {140, 60})}).As<IUxGeCurve2d>();
+    return Composite({Line({20, 20}, {60, 20}), Line({60, 20}, {100, 60}), Line({100, 60}, {140, 60})})
+        .As<IUxGeCurve2d>();
 }
 Curve ClosedTriangle() {
-    return Composite({Line({20, 20}, {100, 20}), Line({100, 20}, {60, 80}), Line({60, 80}, {20, 20})}).As<IUxGeCurve2d>();
+    return Composite({Line({20, 20}, {100, 20}), Line({100, 20}, {60, 80}), Line({60, 80}, {20, 20})})
+        .As<IUxGeCurve2d>();
 }
 // A line, a polyline of three vertices, an arc and a Bezier chain of two spans, joined in a row:
 // rows 0-1 the line, 1-3 the polyline, 3-5 the arc, 5-7 the chain's anchors.
@@ -136,22 +138,24 @@ TEST_F(NodeListTest, ARefillDoesNotPassItsOwnSelectionBackToTheTool) {
 TEST_F(NodeListTest, EditingAJointCellMovesBothMembersAsOneStep) {
     const LONG id = AddSelected(ThreeLinesInARow());
     OpenList();
-    ExpectEdit(id, [&] { TypeIntoCell(1, 1, "65"); },
-               [](IUxGeEntity2d* g) {
-                   EXPECT_EQ(MemberEnds(g, 0), (Points{{20, 20}, {65, 20}}));
-                   EXPECT_EQ(MemberEnds(g, 1), (Points{{65, 20}, {100, 60}}));
-                   EXPECT_EQ(MemberEnds(g, 2), (Points{{100, 60}, {140, 60}}));
-               });
+    ExpectEdit(
+        id, [&] { TypeIntoCell(1, 1, "65"); },
+        [](IUxGeEntity2d* g) {
+            EXPECT_EQ(MemberEnds(g, 0), (Points{{20, 20}, {65, 20}}));
+            EXPECT_EQ(MemberEnds(g, 1), (Points{{65, 20}, {100, 60}}));
+            EXPECT_EQ(MemberEnds(g, 2), (Points{{100, 60}, {140, 60}}));
+        });
 }
 
 TEST_F(NodeListTest, OnAClosedCompositeTheFirstAndLastRowsStayTogether) {
     const LONG id = AddSelected(ClosedTriangle());
     OpenList();
-    ExpectEdit(id, [&] { TypeIntoCell(0, 2, "25.5"); },
-               [](IUxGeEntity2d* g) {
-                   EXPECT_EQ(MemberEnds(g, 0), (Points{{20, 25.5}, {100, 20}}));
-                   EXPECT_EQ(MemberEnds(g, 2), (Points{{60, 80}, {20, 25.5}}));
-               });
+    ExpectEdit(
+        id, [&] { TypeIntoCell(0, 2, "25.5"); },
+        [](IUxGeEntity2d* g) {
+            EXPECT_EQ(MemberEnds(g, 0), (Points{{20, 25.5}, {100, 20}}));
+            EXPECT_EQ(MemberEnds(g, 2), (Points{{60, 80}, {20, 25.5}}));
+        });
     EXPECT_EQ(Cell(0, 2), "25.5000");
     EXPECT_EQ(Cell(3, 2), "25.5000");
 }
@@ -159,11 +163,12 @@ TEST_F(NodeListTest, OnAClosedCompositeTheFirstAndLastRowsStayTogether) {
 TEST_F(NodeListTest, EditingABezierAnchorMovesTheAnchorAlone) {
     const LONG id = AddSelected(ListBezier());
     OpenList();
-    ExpectEdit(id, [&] { TypeIntoCell(1, 1, "90"); },
-               [](IUxGeEntity2d* g) {
-                   EXPECT_EQ(BezierPoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
-                             (Points{{20, 100}, {40, 140}, {60, 140}, {90, 100}, {100, 60}, {120, 60}, {140, 100}}));
-               });
+    ExpectEdit(
+        id, [&] { TypeIntoCell(1, 1, "90"); },
+        [](IUxGeEntity2d* g) {
+            EXPECT_EQ(BezierPoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
+                      (Points{{20, 100}, {40, 140}, {60, 140}, {90, 100}, {100, 60}, {120, 60}, {140, 100}}));
+        });
 }
 
 TEST_F(NodeListTest, TextThatIsNoNumberLeavesTheNodeAndTheUndoStack) {
@@ -199,17 +204,18 @@ TEST_F(NodeListTest, ReverseIsOneUndoableChangeThatRestartsTheTechnics) {
     const auto technics = Entity(id).As<ITechnicsProp>();
     technics->put_OutPrintDir(VARIANT_FALSE);
     technics->put_ImportPointParam(1.5);
-    ExpectEdit(id, [&] { qobject_cast<QPushButton*>(list.GetDlgItem(NodeListDialog::kReverseButton))->click(); },
-               [&](IUxGeEntity2d* g) {
-                   EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
-                             (Points{{100, 80}, {100, 20}, {60, 20}, {20, 20}}));
-                   VARIANT_BOOL along = VARIANT_FALSE;
-                   double param = -1;
-                   technics->get_OutPrintDir(&along);
-                   technics->get_ImportPointParam(&param);
-                   EXPECT_EQ(along, VARIANT_TRUE);
-                   EXPECT_EQ(param, 0.0);
-               });
+    ExpectEdit(
+        id, [&] { qobject_cast<QPushButton*>(list.GetDlgItem(NodeListDialog::kReverseButton))->click(); },
+        [&](IUxGeEntity2d* g) {
+            EXPECT_EQ(PolylinePoints(com::ComPtr<IUxGeEntity2d>(g).As<IUxGeCurve2d>().Get()),
+                      (Points{{100, 80}, {100, 20}, {60, 20}, {20, 20}}));
+            VARIANT_BOOL along = VARIANT_FALSE;
+            double param = -1;
+            technics->get_OutPrintDir(&along);
+            technics->get_ImportPointParam(&param);
+            EXPECT_EQ(along, VARIANT_TRUE);
+            EXPECT_EQ(param, 0.0);
+        });
     // The rows follow the undo and redo only with the next refill; the reverse itself renumbers them.
     tool->UpdateNodeList(0, 0, 0);
     EXPECT_EQ(Cell(0, 1), "100.0000");

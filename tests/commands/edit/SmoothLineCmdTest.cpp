@@ -15,7 +15,8 @@ using namespace kestrix_test;
 // A quarter circle of radius 20 in 1-degree steps: short, gently turning segments.
 Points FineArc() {
     Points points;
-    for (int k = 0; k <= 90; ++k) points.push_back({50 + 20 * std::cos(k * M_PI / 180), 50 + 20 * std::sin(k * M_PI / 180)});
+    for (int k = 0; k <= 90; ++k)
+        points.push_back({50 + 20 * std::cos(k * M_PI / 180), 50 + 20 * std::sin(k * M_PI / 180)});
     return points;
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 using formats_test::ReaderFixture;
 
-constexpr const char* kSquare = "%AI5_BeginLayer\n0 0 0 1 K\n0 0 m\n283.464 0 l\n283.464 283.464 l\nf\n%AI5_EndLayer--\n";
+constexpr const char* kSquare =
+    "%AI5_BeginLayer\n0 0 0 1 K\n0 0 m\n283.464 0 l\n283.464 283.464 l\nf\n%AI5_EndLayer--\n";
 
 // A raster header placing W × H pixels of 1 mm with the top-left corner at (0, 10).
 std::string RasterHeader(int width, int height, int bitsPerComponent, int components) {
@@ -102,7 +103,8 @@ TEST_F(AiImporterTest, CreatorLines) {
 }
 
 TEST_F(AiImporterTest, LayersUnitsAndDamagedNumbers) {
-    const auto path = Write("units.ai", Document("Adobe Illustrator(R) 7.0", "0 0 m\n50 50 l\nf\n" + std::string(kSquare)));
+    const auto path =
+        Write("units.ai", Document("Adobe Illustrator(R) 7.0", "0 0 m\n50 50 l\nf\n" + std::string(kSquare)));
     ASSERT_TRUE(Import(path));
     ASSERT_EQ(items.size(), 1u);  // the path outside the layer is not read
     const auto& path0 = static_cast<const kestrix::GeoVertexListEntity&>(*items[0]);
@@ -122,8 +124,9 @@ TEST_F(AiImporterTest, LayersUnitsAndDamagedNumbers) {
     for (const char* bad : {"nan 0 l", "0 1e999 l", "3e12 0 l", "0 0 0 inf K"}) {
         ui::ModalScript::Instance().Start();
         kestrix::FreeGeoEntityList(items);
-        const auto damaged = Write("bad.ai", Document("Adobe Illustrator(R) 7.0",
-                                                      "%AI5_BeginLayer\n0 0 m\n" + std::string(bad) + "\nf\n%AI5_EndLayer--\n"));
+        const auto damaged =
+            Write("bad.ai", Document("Adobe Illustrator(R) 7.0",
+                                     "%AI5_BeginLayer\n0 0 m\n" + std::string(bad) + "\nf\n%AI5_EndLayer--\n"));
         EXPECT_FALSE(Import(damaged)) << bad;
         EXPECT_TRUE(items.empty());
         ASSERT_EQ(Messages().size(), 1u) << bad;
@@ -148,8 +151,9 @@ TEST_F(AiImporterTest, ClosingPaintersCloseTheLastSide) {
     };
     for (const auto& c : cases) {
         kestrix::FreeGeoEntityList(items);
-        const auto path = Write("square.ai", Document("Adobe Illustrator(R) 7.0", "%AI5_BeginLayer\n" + c.path +
-                                                                                     c.painter + "\n%AI5_EndLayer--\n"));
+        const auto path = Write(
+            "square.ai",
+            Document("Adobe Illustrator(R) 7.0", "%AI5_BeginLayer\n" + c.path + c.painter + "\n%AI5_EndLayer--\n"));
         ASSERT_TRUE(Import(path)) << c.painter;
         ASSERT_EQ(items.size(), 1u) << c.painter;
         const auto& square = static_cast<const kestrix::GeoVertexListEntity&>(*items[0]);
@@ -182,8 +186,8 @@ TEST_F(AiImporterTest, RastersBecomeBitmapsBesideTheDocument) {
     const auto bmp = testing_support::ReadBytes(first.imageFile).value_or("");
     ASSERT_GE(bmp.size(), 54u);
     const uint32_t pixels = Le32(bmp, 10);
-    ASSERT_EQ(bmp.size(), pixels + 2 * 8);  // rows of 8 bytes
-    EXPECT_EQ(bmp.substr(pixels + 8, 3), std::string("\x00\x00\xFF", 3));  // top-left pixel, red
+    ASSERT_EQ(bmp.size(), pixels + 2 * 8);                                  // rows of 8 bytes
+    EXPECT_EQ(bmp.substr(pixels + 8, 3), std::string("\x00\x00\xFF", 3));   // top-left pixel, red
     EXPECT_EQ(bmp.substr(pixels + 11, 3), std::string("\xFF\x00\x00", 3));  // blue
     const auto mono = testing_support::ReadBytes(static_cast<const kestrix::GeoImageEntity&>(*items[1]).imageFile);
     ASSERT_TRUE(mono);
@@ -235,8 +239,9 @@ TEST_F(AiImporterTest, BinaryDataAndStreamGlue) {
     EXPECT_EQ(kestrix::JoinStreamData("x\r\nendstream"), "x\r\nendstream");
 
     const std::string rows("\x01\x02\x03\x04\x05\x06", 6);
-    const std::string body = "%AI5_BeginLayer\n%AI5_BeginRaster\n" + RasterHeader(2, 1, 8, 3) + "%%BeginData: " +
-                             std::to_string(6 + 2) + "\nB\n" + rows + "%%EndData\n%AI5_EndRaster\n%AI5_EndLayer--\n";
+    const std::string body = "%AI5_BeginLayer\n%AI5_BeginRaster\n" + RasterHeader(2, 1, 8, 3) +
+                             "%%BeginData: " + std::to_string(6 + 2) + "\nB\n" + rows +
+                             "%%EndData\n%AI5_EndRaster\n%AI5_EndLayer--\n";
     const auto path = Write("bin.ai", Document("Adobe Illustrator(R) 10.0", body));
     ASSERT_TRUE(Import(path));
     ASSERT_EQ(items.size(), 1u);
@@ -253,8 +258,9 @@ TEST_F(AiImporterTest, BinaryDataAndStreamGlue) {
     for (const auto& c : cuts) {
         ui::ModalScript::Instance().Start();
         kestrix::FreeGeoEntityList(items);
-        const auto cut = Write("cut.ai", Document("Adobe Illustrator(R) " + c.version,
-                                                  "%AI5_BeginLayer\n%AI5_BeginRaster\n" + RasterHeader(2, 2, 8, 3) + c.data));
+        const auto cut =
+            Write("cut.ai", Document("Adobe Illustrator(R) " + c.version,
+                                     "%AI5_BeginLayer\n%AI5_BeginRaster\n" + RasterHeader(2, 2, 8, 3) + c.data));
         EXPECT_TRUE(Import(cut)) << c.version;
         EXPECT_TRUE(items.empty()) << c.version;
         EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid file type ! (1 images)"}) << c.version;

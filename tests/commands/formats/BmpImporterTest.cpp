@@ -119,8 +119,7 @@ protected:
 };
 
 TEST_F(ImageMagickBitmaps, SizeDepthAndCutFiles) {
-    const std::string sized =
-        Convert("-size 100x50 xc:white -units PixelsPerCentimeter -density 39.37 BMP3:", "t.bmp");
+    const std::string sized = Convert("-size 100x50 xc:white -units PixelsPerCentimeter -density 39.37 BMP3:", "t.bmp");
     if (sized.empty()) GTEST_SKIP() << "ImageMagick's convert is not available";
     ASSERT_TRUE(Import(sized));
     EXPECT_NEAR(items[0]->xMax, 25.40, 0.01);
@@ -131,8 +130,7 @@ TEST_F(ImageMagickBitmaps, SizeDepthAndCutFiles) {
     EXPECT_NEAR(items.back()->xMax, 1.000, 0.001);
     EXPECT_NEAR(items.back()->yMax, 0.500, 0.001);
 
-    const std::string palette =
-        Convert("-size 100x50 gradient:red-blue -colors 16 -type Palette BMP3:", "p.bmp");
+    const std::string palette = Convert("-size 100x50 gradient:red-blue -colors 16 -type Palette BMP3:", "p.bmp");
     ASSERT_FALSE(palette.empty());
     FreeGeoEntityList(items);
     EXPECT_FALSE(Import(palette));

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "shell/progress/ProgressText.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "platform/ge/Point2d.h"
+#include "shell/progress/ProgressText.h"
 #include "tests/commands/base/DrawingFixture.h"
 
 namespace {
@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}, {{10, 0}, {20, 0}}},
                   0.01,
                   {{{0, 0}, {2, 0}, {1, 0}}}},
-        ChainCase{"OtherLayerLeftOut", {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}, 1}, {{20, 0}, {30, 0}}}, 0.01,
+        ChainCase{"OtherLayerLeftOut",
+                  {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}, 1}, {{20, 0}, {30, 0}}},
+                  0.01,
                   {{{0, 0}}, {{2, 0}}}}),
     [](const auto& info) { return std::string(info.param.what); });
 

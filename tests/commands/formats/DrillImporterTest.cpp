@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/AttribTable.h"
 #include "platform/ge/CircArc2d.h"
@@ -101,11 +100,14 @@ TEST(DrillSyntax, Coordinates) {
         {0, "X0125Y0055\n", 1, false},
         {1, "X1250Y5500\nX0125\n", 1, false},  // agrees with 1
         {1, "X1250Y5500\nX1200Y0120\nX0125Y1000\n", 0, false},
-        {0, std::string(21, '\n') + [] {
-             std::string dotted;
-             for (int k = 0; k < 11; ++k) dotted += "X1.5Y2.5\n";
-             return dotted;
-         }(), 0, true},
+        {0,
+         std::string(21, '\n') +
+             [] {
+                 std::string dotted;
+                 for (int k = 0; k < 11; ++k) dotted += "X1.5Y2.5\n";
+                 return dotted;
+             }(),
+         0, true},
         {0, "X1.5Y2.5\n", 0, false},
     };
     for (const auto& p : passes) {
@@ -141,8 +143,8 @@ TEST(DrillSyntax, ToolsModesAndTargets) {
     EXPECT_EQ(tools.previousTool, 2);
     EXPECT_EQ(tools.FindToolIndex(5), 2);
     EXPECT_EQ(tools.FindToolIndex(9), 0);
-    EXPECT_EQ(Parsed({"t1c0.8"}).tools.size(), 0u);    // definitions need upper-case T and C
-    EXPECT_EQ(Parsed({"T01M06"}).currentTool, 1);      // a selection stands alone
+    EXPECT_EQ(Parsed({"t1c0.8"}).tools.size(), 0u);  // definitions need upper-case T and C
+    EXPECT_EQ(Parsed({"T01M06"}).currentTool, 1);    // a selection stands alone
     EXPECT_EQ(Parsed({"G54D12"}).currentTool, 12);
     EXPECT_EQ(Parsed({"G54D12"}).tools.size(), 1u);
     EXPECT_EQ(Parsed({"X1G54"}).currentTool, 1);
@@ -154,14 +156,10 @@ TEST(DrillSyntax, ToolsModesAndTargets) {
         std::vector<std::string> lines;
         int32_t mode;
     } modes[] = {
-        {{"M16", "G01X10Y10"}, kestrix::kDrillMove},
-        {{"M16", "X5", "G01X10"}, kestrix::kDrillCut},
-        {{"G02X10Y0I5J0D01"}, kestrix::kDrillClockwise},
-        {{"X10Y0D01"}, kestrix::kDrillCut},
-        {{"G01", "X1D03"}, kestrix::kDrillFlash},
-        {{"G01", "G000"}, kestrix::kDrillCut},
-        {{"G01", "G00"}, kestrix::kDrillMove},
-        {{"X1G85X2"}, kestrix::kDrillSlot},
+        {{"M16", "G01X10Y10"}, kestrix::kDrillMove},     {{"M16", "X5", "G01X10"}, kestrix::kDrillCut},
+        {{"G02X10Y0I5J0D01"}, kestrix::kDrillClockwise}, {{"X10Y0D01"}, kestrix::kDrillCut},
+        {{"G01", "X1D03"}, kestrix::kDrillFlash},        {{"G01", "G000"}, kestrix::kDrillCut},
+        {{"G01", "G00"}, kestrix::kDrillMove},           {{"X1G85X2"}, kestrix::kDrillSlot},
         {{"G33X5Y5A2"}, kestrix::kDrillCircle},
     };
     for (const auto& m : modes) EXPECT_EQ(Parsed(m.lines).mode, m.mode) << m.lines.back();
@@ -286,8 +284,9 @@ TEST_F(DrillReader, SlotsCirclesAndPaths) {
 
     // A polyline through the cuts, arcs and circles.
     kestrix::FreeGeoEntityList(items);
-    ASSERT_TRUE(Import(Write("route.drl", "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nM16\n"
-                                          "G00X0.0Y0.0\nG02X10.0Y0.0I5.0J0.0\nG33X5.0Y5.0A2.0\nG33X7.0Y7.0\n")));
+    ASSERT_TRUE(Import(Write("route.drl",
+                             "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nM16\n"
+                             "G00X0.0Y0.0\nG02X10.0Y0.0I5.0J0.0\nG33X5.0Y5.0A2.0\nG33X7.0Y7.0\n")));
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(PointsOf(*items[0]), (std::vector<XY>{{0, 0}, {10, 0}, {10, 10}}));
     for (size_t k : {size_t{1}, size_t{2}}) {
@@ -336,7 +335,8 @@ TEST_F(DrillReader, PathFlushedAfterToolChangeTakesTheNewTool) {
     const char* const endings[] = {"", "M16\n", "X20.0Y10.0\n"};
     for (const char* ending : endings) {
         kestrix::FreeGeoEntityList(items);
-        const std::string text = std::string("T1C0.8\nT2C1.0\nT1\nG00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nT2\n") + ending;
+        const std::string text =
+            std::string("T1C0.8\nT2C1.0\nT1\nG00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nT2\n") + ending;
         ASSERT_TRUE(Import(Write("change.drl", text))) << ending;
         ASSERT_FALSE(items.empty()) << ending;
         EXPECT_EQ(PointsOf(*items[0]), (std::vector<XY>{{0, 0}, {10, 0}, {10, 10}})) << ending;
@@ -360,8 +360,8 @@ TEST_F(DrillReader, DamageIsCountedOnceAndSettingsStay) {
     std::string longLine(1 << 20, '1');
     std::string many = "M16";
     for (int k = 0; k < 200000; ++k) many += "X1";
-    const std::string text = "T1C1.0\nX\nT\nG54D\nX" + std::string(45, '9') + ".0Y1.0\nX" + longLine + "\n" +
-                             many + "\nX0.0Y0.0G85X100000.0Y0.0\nT2C0.0\nT2\nX0.0Y0.0G85X100000.0Y0.0\nX2.0Y2.0\n";
+    const std::string text = "T1C1.0\nX\nT\nG54D\nX" + std::string(45, '9') + ".0Y1.0\nX" + longLine + "\n" + many +
+                             "\nX0.0Y0.0G85X100000.0Y0.0\nT2C0.0\nT2\nX0.0Y0.0G85X100000.0Y0.0\nX2.0Y2.0\n";
     const auto settingsFile = kestrix::LibrarySettings().SettingsFilePath();
     const auto before = testing_support::ReadBytes(settingsFile);
     ASSERT_TRUE(Import(Write("damaged.drl", text)));

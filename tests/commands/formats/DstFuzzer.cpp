@@ -17,8 +17,9 @@ fuzz_support::Bytes Design(std::string_view records) {
 
 std::vector<fuzz_support::Bytes> Seeds() {
     using namespace std::string_view_literals;
-    return {Design("\x00\x00\x03\x01\x00\x03\x01\x00\x03"sv), Design("\x00\x00\x03\x01\x00\x83\x05\x05\x03\x44\x22\xA3"sv),
-            Design("\x03\x00\x03\x00\x00\x07"sv), Design(""sv)};
+    return {Design("\x00\x00\x03\x01\x00\x03\x01\x00\x03"sv),
+            Design("\x00\x00\x03\x01\x00\x83\x05\x05\x03\x44\x22\xA3"sv), Design("\x03\x00\x03\x00\x00\x07"sv),
+            Design(""sv)};
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST(DstStitchDecoder, RecordsBecomeRuns) {
 
     // A jump closes the run; the next stitch starts a new one at its own position.
     const std::string jump("\x01\x00\x83", 3);
-    ASSERT_EQ(decoder.ReadStitches(std::string_view(Header() + kStart + one + one + jump + jump + one + one + kEnd)), 1);
+    ASSERT_EQ(decoder.ReadStitches(std::string_view(Header() + kStart + one + one + jump + jump + one + one + kEnd)),
+              1);
     ASSERT_EQ(decoder.runs.size(), 2u);
     EXPECT_EQ(decoder.runs[1].front().x, 5);
     EXPECT_EQ(decoder.runs[1].size(), 2u);
@@ -146,16 +147,15 @@ TEST_P(SmoothDst, KeepsTurnsDropsNearPointsAndCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     DstImporter, SmoothDst,
-    testing::Values(
-        SmoothCase{"SmallTolKeepsTheTurn", {{0, 0}, {10, 0}, {20, 0.1}, {30, 0}}, 0.5, 0, 4},
-        SmoothCase{"LargeTolDropsIt", {{0, 0}, {10, 0}, {20, 0.1}, {30, 0}}, 2.0, 0, 3},
-        SmoothCase{"AlongMinusXSmallTol", {{0, 0}, {-10, 0}, {-20, 0.1}, {-30, 0}}, 0.5, 0, 4},
-        SmoothCase{"AlongMinusXLargeTol", {{0, 0}, {-10, 0}, {-20, 0.1}, {-30, 0}}, 2.0, 0, 3},
-        SmoothCase{"NearPointGoes", {{0, 0}, {10, 0}, {10.03, 0}, {10, 5}}, 0.05, 0, 3},
-        SmoothCase{"PointAt0_05Stays", {{0, 0}, {10, 0}, {10.05, 0}, {10, 5}}, 0.05, 0, 4},
-        SmoothCase{"SquareCloses", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}}, 0.05, 1, 6},
-        SmoothCase{"SquareStaysOpen", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}}, 0.05, 0, 5},
-        SmoothCase{"TwoPointsDropped", {{0, 0}, {10, 0}}, 0.05, 0, 0}),
+    testing::Values(SmoothCase{"SmallTolKeepsTheTurn", {{0, 0}, {10, 0}, {20, 0.1}, {30, 0}}, 0.5, 0, 4},
+                    SmoothCase{"LargeTolDropsIt", {{0, 0}, {10, 0}, {20, 0.1}, {30, 0}}, 2.0, 0, 3},
+                    SmoothCase{"AlongMinusXSmallTol", {{0, 0}, {-10, 0}, {-20, 0.1}, {-30, 0}}, 0.5, 0, 4},
+                    SmoothCase{"AlongMinusXLargeTol", {{0, 0}, {-10, 0}, {-20, 0.1}, {-30, 0}}, 2.0, 0, 3},
+                    SmoothCase{"NearPointGoes", {{0, 0}, {10, 0}, {10.03, 0}, {10, 5}}, 0.05, 0, 3},
+                    SmoothCase{"PointAt0_05Stays", {{0, 0}, {10, 0}, {10.05, 0}, {10, 5}}, 0.05, 0, 4},
+                    SmoothCase{"SquareCloses", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}}, 0.05, 1, 6},
+                    SmoothCase{"SquareStaysOpen", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}}, 0.05, 0, 5},
+                    SmoothCase{"TwoPointsDropped", {{0, 0}, {10, 0}}, 0.05, 0, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 class DstFiles : public ReaderFixture {
@@ -193,7 +193,7 @@ TEST_F(DstFiles, EveryRunOfTwoOrMoreBecomesAPolyline) {
 }
 
 TEST_F(DstFiles, ShowOptionsTakesTheDialogsValuesAndSavesThem) {
-    ASSERT_TRUE(Import(Write("x.dst", Design({{100, 0}, {100, 1}, {100, -1}}) )));
+    ASSERT_TRUE(Import(Write("x.dst", Design({{100, 0}, {100, 1}, {100, -1}}))));
     ASSERT_EQ(items.size(), 1u);
     auto& script = ui::ModalScript::Instance();
     script.Answer(IDOK, [](QDialog& dialog) {

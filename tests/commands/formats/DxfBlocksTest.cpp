@@ -33,8 +33,8 @@ std::string Number(double value) {
 
 std::string Block(const std::string& name, const std::string& members, double baseX = 0.0, double baseY = 0.0,
                   const std::string& layer = "0") {
-    return Pairs({{0, "BLOCK"}, {8, layer}, {2, name}, {70, "0"}, {10, Number(baseX)}, {20, Number(baseY)},
-                  {30, "0"}}) +
+    return Pairs(
+               {{0, "BLOCK"}, {8, layer}, {2, name}, {70, "0"}, {10, Number(baseX)}, {20, Number(baseY)}, {30, "0"}}) +
            members + Pairs({{0, "ENDBLK"}, {8, layer}});
 }
 
@@ -47,8 +47,18 @@ struct Insert {
 };
 
 std::string InsertPairs(const Insert& i) {
-    return Pairs({{0, "INSERT"}, {8, "0"}, {2, i.block}, {10, Number(i.x)}, {20, Number(i.y)}, {30, "0"},
-                  {41, Number(i.sx)}, {42, Number(i.sy)}, {43, "1"}, {50, Number(i.rotation)}, {210, "0"}, {220, "0"},
+    return Pairs({{0, "INSERT"},
+                  {8, "0"},
+                  {2, i.block},
+                  {10, Number(i.x)},
+                  {20, Number(i.y)},
+                  {30, "0"},
+                  {41, Number(i.sx)},
+                  {42, Number(i.sy)},
+                  {43, "1"},
+                  {50, Number(i.rotation)},
+                  {210, "0"},
+                  {220, "0"},
                   {230, Number(i.extrusionZ)}});
 }
 
@@ -61,7 +71,7 @@ std::string BlockArc(double start, double end) {
 }
 
 std::string BlocksDrawing(const std::string& blocks, const std::string& entities, const std::string& tables = {},
-                    const std::string& header = {}) {
+                          const std::string& header = {}) {
     std::string text;
     if (!header.empty()) text += Section("HEADER", header);
     if (!tables.empty()) text += Section("TABLES", tables);
@@ -116,7 +126,8 @@ TEST_P(DxfPlacement, SegmentLandsWhereEzdxfPutsIt) {
     const PlacementCase& c = GetParam();
     Insert insert = c.insert;
     insert.block = "B";
-    ASSERT_TRUE(Read(BlocksDrawing(Block("B", Segment(c.x1, c.y1, c.x2, c.y2), c.baseX, c.baseY), InsertPairs(insert))));
+    ASSERT_TRUE(
+        Read(BlocksDrawing(Block("B", Segment(c.x1, c.y1, c.x2, c.y2), c.baseX, c.baseY), InsertPairs(insert))));
     ASSERT_EQ(items.size(), 1u);
     const auto [start, end] = EndsOf(0);
     ExpectNear(start, c.ex1, c.ey1);
@@ -125,14 +136,23 @@ TEST_P(DxfPlacement, SegmentLandsWhereEzdxfPutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inserts, DxfPlacement,
-    testing::Values(
-        PlacementCase{"ScaledAndTurned", 0, 0, {"", 10, 10, 2, 2, 90}, 0, 0, 1, 0, 10, 10, 10, 12},
-        PlacementCase{"BasePointMirroredScaledTurned", 1, 1, {"", 10, 10, -2, 2, 30}, 0, 0, 1, 0, 12.7320508,
-                      9.2679492, 11.0, 8.2679492},
-        PlacementCase{"MirroredX", 0, 0, {"", 0, 0, -1, 1}, 1, 2, 3, 2, -1, 2, -3, 2},
-        PlacementCase{"MirroredAtTwice", 0, 0, {"", 0, 0, -2, 2}, 1, 2, 3, 2, -2, 4, -6, 4},
-        PlacementCase{"HalfTurnForBothNegative", 0, 0, {"", 0, 0, -1, -1}, 1, 2, 3, 2, -1, -2, -3, -2},
-        PlacementCase{"SeenFromBelow", 0, 0, {"", 10, 0, 1, 1, 0, -1}, 0, 0, 1, 0, -10, 0, -11, 0}),
+    testing::Values(PlacementCase{"ScaledAndTurned", 0, 0, {"", 10, 10, 2, 2, 90}, 0, 0, 1, 0, 10, 10, 10, 12},
+                    PlacementCase{"BasePointMirroredScaledTurned",
+                                  1,
+                                  1,
+                                  {"", 10, 10, -2, 2, 30},
+                                  0,
+                                  0,
+                                  1,
+                                  0,
+                                  12.7320508,
+                                  9.2679492,
+                                  11.0,
+                                  8.2679492},
+                    PlacementCase{"MirroredX", 0, 0, {"", 0, 0, -1, 1}, 1, 2, 3, 2, -1, 2, -3, 2},
+                    PlacementCase{"MirroredAtTwice", 0, 0, {"", 0, 0, -2, 2}, 1, 2, 3, 2, -2, 4, -6, 4},
+                    PlacementCase{"HalfTurnForBothNegative", 0, 0, {"", 0, 0, -1, -1}, 1, 2, 3, 2, -1, -2, -3, -2},
+                    PlacementCase{"SeenFromBelow", 0, 0, {"", 10, 0, 1, 1, 0, -1}, 0, 0, 1, 0, -10, 0, -11, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ArcCase {
@@ -231,31 +251,39 @@ std::string FanOut(int levels) {
 
 std::string Chain(int length) {
     std::string blocks;
-    for (int k = 0; k < length; ++k) blocks += Block("N" + std::to_string(k), InsertPairs({"N" + std::to_string(k + 1)}));
+    for (int k = 0; k < length; ++k)
+        blocks += Block("N" + std::to_string(k), InsertPairs({"N" + std::to_string(k + 1)}));
     return blocks + Block("N" + std::to_string(length), Segment(0, 0, 1, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inserts, DxfRefusedBlocks,
-    testing::Values(
-        RefusedCase{"SelfInsert", Block("S", Segment(0, 0, 1, 0) + InsertPairs({"S", 1, 1})), InsertPairs({"S"}),
-                    "Can't import a block that inserts itself: S"},
-        RefusedCase{"Cycle", Block("A", InsertPairs({"B"})) + Block("B", InsertPairs({"A"})), InsertPairs({"A"}),
-                    "Can't import a block that inserts itself: A"},
-        RefusedCase{"TooDeep", Chain(70), InsertPairs({"N0"}),
-                    "Can't import blocks nested more than 64 levels deep: N64"},
-        RefusedCase{"ScaledBeyondTheDrawing",
-                    Block("F", Segment(0, 0, 1, 0)) + Block("G", InsertPairs({"F", 0, 0, 1e6, 1e6})),
-                    InsertPairs({"G", 0, 0, 1e6, 1e6}), "Invalid file type ! (block G)"},
-        RefusedCase{"FanOutOverEightLevels", FanOut(8), InsertPairs({"L8"}),
-                    "Can't import: the blocks would make more than 5,000,000 curves. Block: L8"}),
+    testing::Values(RefusedCase{"SelfInsert", Block("S", Segment(0, 0, 1, 0) + InsertPairs({"S", 1, 1})),
+                                InsertPairs({"S"}), "Can't import a block that inserts itself: S"},
+                    RefusedCase{"Cycle", Block("A", InsertPairs({"B"})) + Block("B", InsertPairs({"A"})),
+                                InsertPairs({"A"}), "Can't import a block that inserts itself: A"},
+                    RefusedCase{"TooDeep", Chain(70), InsertPairs({"N0"}),
+                                "Can't import blocks nested more than 64 levels deep: N64"},
+                    RefusedCase{"ScaledBeyondTheDrawing",
+                                Block("F", Segment(0, 0, 1, 0)) + Block("G", InsertPairs({"F", 0, 0, 1e6, 1e6})),
+                                InsertPairs({"G", 0, 0, 1e6, 1e6}), "Invalid file type ! (block G)"},
+                    RefusedCase{"FanOutOverEightLevels", FanOut(8), InsertPairs({"L8"}),
+                                "Can't import: the blocks would make more than 5,000,000 curves. Block: L8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Text -------------------------------------------------------------------------------------------
 
 std::string Style(const std::string& name, const std::string& font, double oblique = 0.0) {
-    return Pairs({{0, "STYLE"}, {2, name}, {70, "0"}, {40, "0"}, {41, "1"}, {50, Number(oblique)}, {71, "0"},
-                  {42, "2.5"}, {3, font}, {4, ""}});
+    return Pairs({{0, "STYLE"},
+                  {2, name},
+                  {70, "0"},
+                  {40, "0"},
+                  {41, "1"},
+                  {50, Number(oblique)},
+                  {71, "0"},
+                  {42, "2.5"},
+                  {3, font},
+                  {4, ""}});
 }
 
 std::string Text(std::initializer_list<std::pair<int, std::string>> extra) {
@@ -269,22 +297,54 @@ TEST_F(DxfBlocks, TextCallsTheMarkTextInOrder) {
                                Style("Far", "../../x/romans.shx") + Style("Slant", "txt", 20);
     const std::string entities =
         Text({{10, "3"}, {20, "4"}, {40, "5"}, {1, "A"}, {7, " standard "}}) +
-        Text({{10, "3"}, {20, "4"}, {11, "7"}, {21, "8"}, {40, "2"}, {1, "B"}, {72, "1"}, {73, "2"}, {7, "Arial"},
+        Text({{10, "3"},
+              {20, "4"},
+              {11, "7"},
+              {21, "8"},
+              {40, "2"},
+              {1, "B"},
+              {72, "1"},
+              {73, "2"},
+              {7, "Arial"},
               {50, "90"}}) +
-        Text({{10, "1"}, {20, "1"}, {11, "9"}, {21, "9"}, {40, "2"}, {41, "0.5"}, {1, "C"}, {72, "3"}, {7, "Far"},
+        Text({{10, "1"},
+              {20, "1"},
+              {11, "9"},
+              {21, "9"},
+              {40, "2"},
+              {41, "0.5"},
+              {1, "C"},
+              {72, "3"},
+              {7, "Far"},
               {51, "15"}}) +
-        Text({{10, "1"}, {20, "1"}, {11, "9"}, {21, "9"}, {40, "2"}, {1, "\\U+4e2d\\U+6587"}, {72, "4"}, {7, "Slant"}}) +
+        Text(
+            {{10, "1"}, {20, "1"}, {11, "9"}, {21, "9"}, {40, "2"}, {1, "\\U+4e2d\\U+6587"}, {72, "4"}, {7, "Slant"}}) +
         Text({{10, "1"}, {20, "1"}, {40, "2"}, {1, ""}});
     ASSERT_TRUE(Read(BlocksDrawing({}, entities, tables)));
-    const std::vector<std::string> expected = {
-        "SetFontStyle(ROMANS.SHX, , 1)", "SetFontSize(5, 5)", "SetAlignType(7, 1)",
-        "SetTextTransform(3, 4, 0.000000, 0.000000)", "SetCharSpaceLength(1.75)", "ConvertToContour(A)",
-        "SetFontStyle(ARIAL.TTF, , 0)", "SetFontSize(2, 2)", "SetAlignType(5, 1)",
-        "SetTextTransform(7, 8, 1.570796, 0.000000)", "SetCharSpaceLength(0.5)", "ConvertToContour(B)",
-        "SetFontStyle(ROMANS.SHX, , 1)", "SetFontSize(2, 1)", "SetAlignType(7, 1)",
-        "SetTextTransform(1, 1, 0.000000, 0.261799)", "SetCharSpaceLength(0.7)", "ConvertToContour(C)",
-        "SetFontStyle(TXT.shx, , 1)", "SetFontSize(2, 2)", "SetAlignType(5, 1)",
-        "SetTextTransform(9, 9, 0.000000, 0.349066)", "SetCharSpaceLength(0.7)", "ConvertToContour(中文)"};
+    const std::vector<std::string> expected = {"SetFontStyle(ROMANS.SHX, , 1)",
+                                               "SetFontSize(5, 5)",
+                                               "SetAlignType(7, 1)",
+                                               "SetTextTransform(3, 4, 0.000000, 0.000000)",
+                                               "SetCharSpaceLength(1.75)",
+                                               "ConvertToContour(A)",
+                                               "SetFontStyle(ARIAL.TTF, , 0)",
+                                               "SetFontSize(2, 2)",
+                                               "SetAlignType(5, 1)",
+                                               "SetTextTransform(7, 8, 1.570796, 0.000000)",
+                                               "SetCharSpaceLength(0.5)",
+                                               "ConvertToContour(B)",
+                                               "SetFontStyle(ROMANS.SHX, , 1)",
+                                               "SetFontSize(2, 1)",
+                                               "SetAlignType(7, 1)",
+                                               "SetTextTransform(1, 1, 0.000000, 0.261799)",
+                                               "SetCharSpaceLength(0.7)",
+                                               "ConvertToContour(C)",
+                                               "SetFontStyle(TXT.shx, , 1)",
+                                               "SetFontSize(2, 2)",
+                                               "SetAlignType(5, 1)",
+                                               "SetTextTransform(9, 9, 0.000000, 0.349066)",
+                                               "SetCharSpaceLength(0.7)",
+                                               "ConvertToContour(中文)"};
     EXPECT_EQ(Calls(), expected);
     EXPECT_EQ(items.size(), 4u);
 }
@@ -322,7 +382,8 @@ TEST_F(DxfBlocks, TextThatCannotBeReadRefusesTheDrawing) {
         return CLASS_E_CLASSNOTAVAILABLE;
     });
     EXPECT_FALSE(Read(BlocksDrawing({}, Text({{40, "2"}, {1, "A"}}))));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Can't turn DXF text into outlines: the text object is not available!"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Can't turn DXF text into outlines: the text object is not available!"}));
 }
 
 }  // namespace

@@ -35,8 +35,12 @@ std::string Layer(const std::string& name, int colour) {
 }
 
 std::string DxfLine(double x1, double y1, double x2, double y2, const std::string& layer = "0") {
-    return Pairs({{0, "LINE"}, {8, layer}, {10, std::to_string(x1)}, {20, std::to_string(y1)},
-                  {11, std::to_string(x2)}, {21, std::to_string(y2)}});
+    return Pairs({{0, "LINE"},
+                  {8, layer},
+                  {10, std::to_string(x1)},
+                  {20, std::to_string(y1)},
+                  {11, std::to_string(x2)},
+                  {21, std::to_string(y2)}});
 }
 
 // The settings the tests change, put back after each.
@@ -77,9 +81,9 @@ protected:
 TEST(DxfColorTable, StandardNumbersAndTheWheel) {
     const DxfColorTable black(true), white(false);
     const std::pair<int, int32_t> rows[] = {
-        {0, 0x787878},  {1, 0x0000FF},  {2, 0x00FFFF},  {5, 0xFF0000},  {6, 0xFF00FF},  {8, 0x808080},
-        {9, 0xC0C0C0},  {10, 0x0000FF}, {11, 0x7F7FFF}, {12, 0x0000CC}, {13, 0x6666CC}, {19, 0x26264C},
-        {20, 0x003FFF}, {21, 0x7F9FFF}, {23, 0x667FCC}, {50, 0x00FFFF}, {60, 0x00FFBF}, {130, 0xFFFF00},
+        {0, 0x787878},   {1, 0x0000FF},   {2, 0x00FFFF},   {5, 0xFF0000},   {6, 0xFF00FF},  {8, 0x808080},
+        {9, 0xC0C0C0},   {10, 0x0000FF},  {11, 0x7F7FFF},  {12, 0x0000CC},  {13, 0x6666CC}, {19, 0x26264C},
+        {20, 0x003FFF},  {21, 0x7F9FFF},  {23, 0x667FCC},  {50, 0x00FFFF},  {60, 0x00FFBF}, {130, 0xFFFF00},
         {170, 0xFF0000}, {249, 0x2F264C}, {250, 0x333333}, {254, 0xD6D6D6}, {255, 0xEAEAEA}};
     for (const auto& [number, colour] : rows) EXPECT_EQ(black.ColorOf(number), colour) << number;
     EXPECT_EQ(black.ColorOf(7), 0x000000);
@@ -118,8 +122,8 @@ TEST_P(DxfCases, ReadAsTheReaderRulesSay) {
     EXPECT_EQ(summary.unitCode, c.unitCode);
 }
 
-const std::string kMirroredArc = DxfDrawing(Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"},
-                                                {230, "-1"}, {50, "0"}, {51, "90"}}));
+const std::string kMirroredArc = DxfDrawing(
+    Pairs({{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"}, {220, "0"}, {230, "-1"}, {50, "0"}, {51, "90"}}));
 std::string InUnits(const char* code, const std::string& entities = DxfLine(0, 0, 1, 0)) {
     return DxfDrawing(entities, Pairs({{9, "$INSUNITS"}, {70, code}}));
 }
@@ -134,9 +138,16 @@ std::string PolyfaceMesh() {
     const auto vertex = [](const char* flags, const char* x, const char* y) {
         return Pairs({{0, "VERTEX"}, {8, "0"}, {10, x}, {20, y}, {30, "0"}, {70, flags}});
     };
-    return Pairs({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"}}) +
-           vertex("192", "0", "0") + vertex("192", "10", "0") + vertex("192", "0", "10") +
-           Pairs({{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"},
+    return Pairs({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"}}) + vertex("192", "0", "0") +
+           vertex("192", "10", "0") + vertex("192", "0", "10") +
+           Pairs({{0, "VERTEX"},
+                  {8, "0"},
+                  {10, "0"},
+                  {20, "0"},
+                  {70, "128"},
+                  {71, "1"},
+                  {72, "2"},
+                  {73, "3"},
                   {0, "SEQEND"}});
 }
 const char* const kShortPolylinesNote = "Can't import LWPOLYLINEs shorter than 0.01 mm, count: 1";
@@ -151,27 +162,38 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"MillimetresToInches", "1", InUnits("4"), "1 7895160 0.000000 0.039370 0.000000 0.000000\n", {}, 4},
         ReaderCase{"Metres", "0", InUnits("6"), "1 7895160 0.000000 1000.000000 0.000000 0.000000\n", {}, 6},
         ReaderCase{"UnknownUnit", "0", InUnits("0"), "1 7895160 0.000000 1.000000 0.000000 0.000000\n", {}, 0},
-        ReaderCase{"MlineAndHatchOnce", "0", kMlinesAndHatch, "1 7895160 0.000000 1.000000 0.000000 1.000000\n",
+        ReaderCase{"MlineAndHatchOnce",
+                   "0",
+                   kMlinesAndHatch,
+                   "1 7895160 0.000000 1.000000 0.000000 1.000000\n",
                    {"Can't Import MLINE entity, please explode it in AutoCAD ! ",
                     "Can't import HATCH entity, please explode it in AutoCAD ! "}},
         // 5 mm and 8 mm in a metre drawing; only what is shorter than 0.01 mm is left out, and said.
-        ReaderCase{"MetrePolylinesJudgedInMillimetres", "0",
+        ReaderCase{"MetrePolylinesJudgedInMillimetres",
+                   "0",
                    InUnits("6", LwPolyline("0.005") + LwPolyline("0.008") + LwPolyline("0.000005")),
                    "1 7895160 0.000000 5.000000 0.000000 0.000000\n1 7895160 0.000000 8.000000 0.000000 0.000000\n",
-                   {kShortPolylinesNote}, 6},
-        ReaderCase{"InchesWantedStillJudgedInMillimetres", "1",
+                   {kShortPolylinesNote},
+                   6},
+        ReaderCase{"InchesWantedStillJudgedInMillimetres",
+                   "1",
                    InUnits("4", LwPolyline("0.0254") + LwPolyline("0.005")),
-                   "1 7895160 0.000000 0.001000 0.000000 0.000000\n", {kShortPolylinesNote}, 4},
-        ReaderCase{"PolyfaceMeshesAreCountedNotRead", "0", DxfDrawing(PolyfaceMesh() + PolyfaceMesh() + DxfLine(0, 0, 1, 1)),
+                   "1 7895160 0.000000 0.001000 0.000000 0.000000\n",
+                   {kShortPolylinesNote},
+                   4},
+        ReaderCase{"PolyfaceMeshesAreCountedNotRead",
+                   "0",
+                   DxfDrawing(PolyfaceMesh() + PolyfaceMesh() + DxfLine(0, 0, 1, 1)),
                    "1 7895160 0.000000 1.000000 0.000000 1.000000\n",
-                   {"Can't import polyface mesh (POLYLINE) entities, count: 2"}, 0}),
+                   {"Can't import polyface mesh (POLYLINE) entities, count: 2"},
+                   0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DxfReader, LayerColoursAndTheFilter) {
     const std::string tables = Layer("RED", 1) + Layer("OFF", -3) + Layer("BLUE", 5);
     const std::string body = DxfLine(0, 0, 1, 0, "red") + DxfLine(0, 0, 2, 0, "OFF") + DxfLine(0, 0, 3, 0, "nowhere") +
-                             DxfLine(0, 0, 4, 0, "BLUE") + Pairs({{0, "LINE"}, {8, "BLUE"}, {62, "10"}, {10, "0"},
-                                                               {20, "0"}, {11, "5"}, {21, "0"}});
+                             DxfLine(0, 0, 4, 0, "BLUE") +
+                             Pairs({{0, "LINE"}, {8, "BLUE"}, {62, "10"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}});
     const std::string path = Write("l.dxf", DxfDrawing(body, {}, tables));
     ASSERT_TRUE(Import(path));
     ASSERT_EQ(items.size(), 4u);
@@ -208,8 +230,10 @@ TEST_F(DxfReader, GroupOrderDoesNotMatter) {
 
 TEST_F(DxfReader, LwPolylineRules) {
     const auto lw = [](std::string flags, std::initializer_list<std::pair<int, std::string>> vertices) {
-        std::string text = Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(std::count_if(
-                                     vertices.begin(), vertices.end(), [](auto& p) { return p.first == 10; }))},
+        std::string text = Pairs({{0, "LWPOLYLINE"},
+                                  {8, "0"},
+                                  {90, std::to_string(std::count_if(vertices.begin(), vertices.end(),
+                                                                    [](auto& p) { return p.first == 10; }))},
                                   {70, flags}});
         return text + Pairs(vertices);
     };
@@ -217,8 +241,8 @@ TEST_F(DxfReader, LwPolylineRules) {
         // Closed by bit 0 whatever the other bits: 3 spans.
         lw("3", {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}}) +
         // Runs of equal vertices leave one; a bulge span stays an arc that runs from its start.
-        lw("0", {{10, "0"}, {20, "0"}, {42, "-1"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"},
-                 {20, "0"}}) +
+        lw("0",
+           {{10, "0"}, {20, "0"}, {42, "-1"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0"}}) +
         // Too short: left out and counted.
         lw("0", {{10, "0"}, {20, "0"}, {10, "0.001"}, {20, "0"}});
     ASSERT_TRUE(Import(Write("p.dxf", DxfDrawing(body))));
@@ -236,8 +260,8 @@ TEST_F(DxfReader, LwPolylineRules) {
 
 TEST_F(DxfReader, ExtentsOrItemBoundsForTheSizeQuestion) {
     const auto extents = [](const char* xmax) {
-        return Pairs({{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"}, {9, "$EXTMAX"}, {10, xmax}, {20, "10"},
-                      {30, "0"}});
+        return Pairs(
+            {{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"}, {9, "$EXTMAX"}, {10, xmax}, {20, "10"}, {30, "0"}});
     };
     EXPECT_NE(Dump("a.dxf", DxfDrawing(DxfLine(0, 0, 1, 1), extents("2000.0005"))), "refused");
     EXPECT_TRUE(Messages().empty());
@@ -246,11 +270,18 @@ TEST_F(DxfReader, ExtentsOrItemBoundsForTheSizeQuestion) {
     ui::ModalScript::Instance().Answer(IDNO);
     EXPECT_EQ(Dump("b.dxf", DxfDrawing(DxfLine(0, 0, 1, 1), extents("2000.002"))), "refused");
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "Data length: 2000.00(mm)\r\nData width: 10.00(mm)\r\nThe Size is too big, Keep on reading?");
+    EXPECT_EQ(Messages()[0],
+              "Data length: 2000.00(mm)\r\nData width: 10.00(mm)\r\nThe Size is too big, Keep on reading?");
 
     // ezdxf's "unset" extents are unusable: the items' bounds decide, and nothing is asked.
-    const std::string unset = Pairs({{9, "$EXTMIN"}, {10, "1e+20"}, {20, "1e+20"}, {30, "1e+20"}, {9, "$EXTMAX"},
-                                     {10, "-1e+20"}, {20, "-1e+20"}, {30, "-1e+20"}});
+    const std::string unset = Pairs({{9, "$EXTMIN"},
+                                     {10, "1e+20"},
+                                     {20, "1e+20"},
+                                     {30, "1e+20"},
+                                     {9, "$EXTMAX"},
+                                     {10, "-1e+20"},
+                                     {20, "-1e+20"},
+                                     {30, "-1e+20"}});
     EXPECT_EQ(Dump("c.dxf", DxfDrawing(DxfLine(0, 0, 3, 4), unset)), "1 7895160 0.000000 3.000000 0.000000 4.000000\n");
     EXPECT_EQ(summary.xmax, 3.0);
     ui::ModalScript::Instance().Answer(IDNO);
@@ -329,10 +360,21 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"CodeOutOfRange", Replace(kGood, " 10\n", "1072\n")},
         std::pair{"NotANumber", Replace(kGood, "1.000000", "nan")},
         std::pair{"TooFar", Replace(kGood, "1.000000", "1e300")},
-        std::pair{"HugeCount", DxfDrawing(Pairs({{0, "LWPOLYLINE"}, {90, "2147483647"}, {10, "0"}, {20, "0"},
-                                              {10, "5"}, {20, "0"}}))},
-        std::pair{"FewerKnots", DxfDrawing(Pairs({{0, "SPLINE"}, {71, "1"}, {72, "5"}, {73, "2"}, {40, "0"}, {40, "0"},
-                                               {40, "1"}, {40, "1"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"}}))},
+        std::pair{
+            "HugeCount",
+            DxfDrawing(Pairs({{0, "LWPOLYLINE"}, {90, "2147483647"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}}))},
+        std::pair{"FewerKnots", DxfDrawing(Pairs({{0, "SPLINE"},
+                                                  {71, "1"},
+                                                  {72, "5"},
+                                                  {73, "2"},
+                                                  {40, "0"},
+                                                  {40, "0"},
+                                                  {40, "1"},
+                                                  {40, "1"},
+                                                  {10, "0"},
+                                                  {20, "0"},
+                                                  {10, "1"},
+                                                  {20, "1"}}))},
         std::pair{"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "SECTION\n"}),
     [](const auto& info) { return std::string(info.param.first); });
 
@@ -343,12 +385,21 @@ TEST_F(DxfReader, BmpImagesOnlyAndRotatedOnesReportedOnce) {
         return Pairs({{0, "IMAGEDEF"}, {5, handle}, {1, path}});
     };
     const auto image = [](const char* handle, const char* uy) {
-        return Pairs({{0, "IMAGE"}, {8, "0"}, {10, "5"}, {20, "6"}, {11, "0.5"}, {21, uy}, {12, "0"}, {22, "0.25"},
-                      {13, "40"}, {23, "20"}, {340, handle}});
+        return Pairs({{0, "IMAGE"},
+                      {8, "0"},
+                      {10, "5"},
+                      {20, "6"},
+                      {11, "0.5"},
+                      {21, uy},
+                      {12, "0"},
+                      {22, "0.25"},
+                      {13, "40"},
+                      {23, "20"},
+                      {340, handle}});
     };
     const std::string text =
-        Section("ENTITIES", image("A1", "0") + image("A2", "0") + image("A1", "0.1") + image("A1", "0.2") +
-                                image("A3", "0")) +
+        Section("ENTITIES",
+                image("A1", "0") + image("A2", "0") + image("A1", "0.1") + image("A1", "0.2") + image("A3", "0")) +
         Section("OBJECTS", definition("A1", "pic.bmp") + definition("A2", "pic.png") + definition("A3", "/dev/null")) +
         Pairs({{0, "EOF"}});
     ASSERT_TRUE(Import(Write("i.dxf", text)));

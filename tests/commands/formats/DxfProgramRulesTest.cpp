@@ -103,8 +103,10 @@ TEST_P(DxfProgramPolylines, MergeAndCloseAsTheProgramDoes) {
     const auto& composite = CompositeOf(0);
     ASSERT_EQ(composite.numCurves(), c.spans);
     const ge::Curve2d& last = *composite.curves().back();
-    if (c.lastRadius == 0.0) EXPECT_EQ(last.type(), ge::EntityId::kLineSeg2d);
-    else EXPECT_NEAR(static_cast<const ge::CircArc2d&>(last).radius(), c.lastRadius, 1e-9);
+    if (c.lastRadius == 0.0)
+        EXPECT_EQ(last.type(), ge::EntityId::kLineSeg2d);
+    else
+        EXPECT_NEAR(static_cast<const ge::CircArc2d&>(last).radius(), c.lastRadius, 1e-9);
 }
 
 // The radius of a bulge arc over a chord of 10.
@@ -113,30 +115,64 @@ double Radius(double bulge) { return 10.0 * (1.0 + bulge * bulge) / (4.0 * bulge
 INSTANTIATE_TEST_SUITE_P(
     DxfImporter, DxfProgramPolylines,
     testing::Values(
-        PolylineCase{"CloserThanTheToleranceMerge", "0",
-                     {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0.00005"}}, 1, 0.0},
-        PolylineCase{"FartherStay", "0", {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0.0002"}}, 2,
+        PolylineCase{"CloserThanTheToleranceMerge",
+                     "0",
+                     {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0.00005"}},
+                     1,
                      0.0},
+        PolylineCase{
+            "FartherStay", "0", {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "0.0002"}}, 2, 0.0},
         // The spans between the three go, and the last bulge closes the polyline.
-        PolylineCase{"LastThreeCoincideAndTheirBulgesGo", "1",
-                     {{10, "0"}, {20, "0"}, {42, "0.5"}, {10, "10"}, {20, "0"}, {42, "0.3"}, {10, "10"},
-                      {20, "0.00003"}, {42, "0.2"}, {10, "10"}, {20, "0.00006"}, {42, "0.7"}},
-                     2, Radius(0.7)},
+        PolylineCase{"LastThreeCoincideAndTheirBulgesGo",
+                     "1",
+                     {{10, "0"},
+                      {20, "0"},
+                      {42, "0.5"},
+                      {10, "10"},
+                      {20, "0"},
+                      {42, "0.3"},
+                      {10, "10"},
+                      {20, "0.00003"},
+                      {42, "0.2"},
+                      {10, "10"},
+                      {20, "0.00006"},
+                      {42, "0.7"}},
+                     2,
+                     Radius(0.7)},
         // A half circle does not keep a vertex that follows it.
-        PolylineCase{"AfterAHalfCircleToo", "0",
-                     {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0.00005"}}, 1, 0.0},
-        PolylineCase{"PatternBitAloneIsOpen", "128", {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}},
-                     2, 0.0},
-        PolylineCase{"ClosedWithThePatternBit", "129",
-                     {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}}, 3, 0.0},
-        PolylineCase{"OtherBitsLeaveItOpen", "3", {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}},
-                     2, 0.0},
+        PolylineCase{"AfterAHalfCircleToo",
+                     "0",
+                     {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0.00005"}},
+                     1,
+                     0.0},
+        PolylineCase{"PatternBitAloneIsOpen",
+                     "128",
+                     {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}},
+                     2,
+                     0.0},
+        PolylineCase{"ClosedWithThePatternBit",
+                     "129",
+                     {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}},
+                     3,
+                     0.0},
+        PolylineCase{
+            "OtherBitsLeaveItOpen", "3", {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}}, 2, 0.0},
         PolylineCase{"NoShortestLength", "0", {{10, "0"}, {20, "0"}, {10, "0.001"}, {20, "0"}}, 1, 0.0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DxfProgramRules, ADeclaredCountThatDisagreesRefusesTheDrawing) {
-    const std::string entity = Pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "5"}, {70, "0"}, {10, "0"}, {20, "0"},
-                                      {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "0"}, {20, "1"}});
+    const std::string entity = Pairs({{0, "LWPOLYLINE"},
+                                      {8, "0"},
+                                      {90, "5"},
+                                      {70, "0"},
+                                      {10, "0"},
+                                      {20, "0"},
+                                      {10, "1"},
+                                      {20, "0"},
+                                      {10, "1"},
+                                      {20, "1"},
+                                      {10, "0"},
+                                      {20, "1"}});
     EXPECT_FALSE(Read(RulesDrawing(entity)));
     EXPECT_TRUE(items.empty());
     ASSERT_EQ(Messages().size(), 1u);
@@ -161,19 +197,32 @@ TEST_F(DxfProgramRules, MtextOfEzdxfIsLaidOutAsOneTextInOrder) {
 TEST_F(DxfProgramRules, MtextTakesItsDirectionStyleAndLayout) {
     const std::string tables =
         Pairs({{0, "STYLE"}, {2, "Standard"}, {70, "0"}, {41, "0.8"}, {50, "10"}, {3, "romans.shx"}, {4, ""}});
-    const std::string mtext = Pairs({{0, "MTEXT"}, {8, "0"}, {10, "3"}, {20, "4"}, {40, "2"}, {71, "5"}, {44, "1.5"},
-                                     {11, "0"}, {21, "1"}, {31, "0"}, {1, "M"}});
+    const std::string mtext = Pairs({{0, "MTEXT"},
+                                     {8, "0"},
+                                     {10, "3"},
+                                     {20, "4"},
+                                     {40, "2"},
+                                     {71, "5"},
+                                     {44, "1.5"},
+                                     {11, "0"},
+                                     {21, "1"},
+                                     {31, "0"},
+                                     {1, "M"}});
     ASSERT_TRUE(Read(RulesDrawing(mtext, tables)));
-    const std::vector<std::string> expected = {"SetFontStyle(ROMANS.SHX, , 1)", "SetFontSize(2, 1.6)",
-                                               "SetAlignType(5, 0)", "SetRowSpace(1.5)",
+    const std::vector<std::string> expected = {"SetFontStyle(ROMANS.SHX, , 1)",
+                                               "SetFontSize(2, 1.6)",
+                                               "SetAlignType(5, 0)",
+                                               "SetRowSpace(1.5)",
                                                "SetTextTransform(3, 4, 1.570796, 0.174533)",
-                                               "SetCharSpaceLength(0.7)", "ConvertToContour(M)"};
+                                               "SetCharSpaceLength(0.7)",
+                                               "ConvertToContour(M)"};
     EXPECT_EQ(Calls(), expected);
     ASSERT_EQ(items.size(), 1u);
 
     // A rotation of its own wins over the direction.
     Calls().clear();
-    ASSERT_TRUE(Read(RulesDrawing(Pairs({{0, "MTEXT"}, {8, "0"}, {50, "30"}, {11, "0"}, {21, "1"}, {1, "M"}}), tables)));
+    ASSERT_TRUE(
+        Read(RulesDrawing(Pairs({{0, "MTEXT"}, {8, "0"}, {50, "30"}, {11, "0"}, {21, "1"}, {1, "M"}}), tables)));
     EXPECT_EQ(CallStarting("SetTextTransform"), "SetTextTransform(0, 0, 0.523599, 0.174533)");
 }
 
@@ -204,13 +253,21 @@ TEST_F(DxfProgramRules, TextsWithoutOutlineAreReportedOnceAndAddNothing) {
 TEST_F(DxfProgramRules, MissingImageFilesAreReportedAndNotAdded) {
     Write("pic.bmp", "BM");
     const auto image = [](const char* handle) {
-        return Pairs({{0, "IMAGE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"},
-                      {13, "4"}, {23, "2"}, {340, handle}});
+        return Pairs({{0, "IMAGE"},
+                      {8, "0"},
+                      {10, "0"},
+                      {20, "0"},
+                      {11, "1"},
+                      {21, "0"},
+                      {12, "0"},
+                      {22, "1"},
+                      {13, "4"},
+                      {23, "2"},
+                      {340, handle}});
     };
-    const std::string objects = Pairs({{0, "IMAGEDEF"}, {5, "A1"}, {1, "pic.bmp"}}) +
-                                Pairs({{0, "IMAGEDEF"}, {5, "A2"}, {1, "gone.bmp"}}) +
-                                Pairs({{0, "IMAGEDEF"}, {1, "nohandle.bmp"}}) +
-                                Pairs({{0, "IMAGEDEF"}, {5, "A4"}, {1, "//host/share/x.bmp"}});
+    const std::string objects =
+        Pairs({{0, "IMAGEDEF"}, {5, "A1"}, {1, "pic.bmp"}}) + Pairs({{0, "IMAGEDEF"}, {5, "A2"}, {1, "gone.bmp"}}) +
+        Pairs({{0, "IMAGEDEF"}, {1, "nohandle.bmp"}}) + Pairs({{0, "IMAGEDEF"}, {5, "A4"}, {1, "//host/share/x.bmp"}});
     ASSERT_TRUE(Read(RulesDrawing(image("A1") + image("A2"), {}, objects)));
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(static_cast<const GeoImageEntity&>(*items[0]).imageFile, (folder / "pic.bmp").string());
@@ -233,8 +290,8 @@ TEST_F(DxfProgramRules, TheFactoryReadsInfoThenItems) {
     GeoEntityList read;
     EXPECT_EQ(factory.ReadInfo(&summary), 0);
     EXPECT_EQ(factory.ReadItems(-1, &read), 0);
-    const std::string path = Write("f.dxf", RulesDrawing(Pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "3"},
-                                                           {21, "4"}})));
+    const std::string path =
+        Write("f.dxf", RulesDrawing(Pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "3"}, {21, "4"}})));
     ASSERT_TRUE(factory.CreateHandler(path));
     EXPECT_EQ(factory.handler->rules, ReaderRules::Program);
     EXPECT_EQ(factory.ReadInfo(nullptr), 0);
@@ -248,8 +305,8 @@ TEST_F(DxfProgramRules, TheFactoryReadsInfoThenItems) {
 
 TEST_F(DxfProgramRules, InfoThenItemsOfOneFileReportItsProblemsOnce) {
     RecordingMarkText::Register(false);
-    const std::string path = Write("t.dxf", RulesDrawing(Pairs({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "T"}}),
-                                                    {}, Pairs({{0, "IMAGEDEF"}, {5, "A2"}, {1, "gone.bmp"}})));
+    const std::string path = Write("t.dxf", RulesDrawing(Pairs({{0, "TEXT"}, {8, "0"}, {40, "2"}, {1, "T"}}), {},
+                                                         Pairs({{0, "IMAGEDEF"}, {5, "A2"}, {1, "gone.bmp"}})));
     ImportData summary;
     GeoEntityList read;
     ASSERT_TRUE(factory.CreateHandler(path));

@@ -41,35 +41,35 @@ public:
     void AddCurve(const ge::Curve2d& curve) {
         Add(static_cast<std::uint64_t>(curve.type()));
         switch (curve.type()) {
-            case ge::EntityId::kCompositeCrv2d: {
-                const auto& composite = static_cast<const ge::CompositeCurve2d&>(curve);
-                Add(static_cast<std::uint64_t>(composite.numCurves()));
-                for (const auto& member : composite.curves()) AddCurve(*member);
-                return;
-            }
-            case ge::EntityId::kNurbCurve2d: {
-                const auto& nurb = static_cast<const ge::NurbCurve2d&>(curve);
-                Add(static_cast<std::uint64_t>(nurb.degree()));
-                for (int i = 0; i < nurb.numKnots(); ++i) Add(nurb.knotAt(i));
-                for (int i = 0; i < nurb.numControlPoints(); ++i) Add(nurb.controlPointAt(i));
-                for (int i = 0; i < nurb.numWeights(); ++i) Add(nurb.weightAt(i));
-                return;
-            }
-            case ge::EntityId::kLineSeg2d: {
-                const auto& line = static_cast<const ge::LineSeg2d&>(curve);
-                Add(line.startPoint());
-                Add(line.endPoint());
-                return;
-            }
-            default: {
-                // Kinds that text outlines do not use today: their ends and interval.
-                ge::Point2d point;
-                if (curve.hasStartPoint(point)) Add(point);
-                if (curve.hasEndPoint(point)) Add(point);
-                Add(curve.getInterval().lowerBound());
-                Add(curve.getInterval().upperBound());
-                return;
-            }
+        case ge::EntityId::kCompositeCrv2d: {
+            const auto& composite = static_cast<const ge::CompositeCurve2d&>(curve);
+            Add(static_cast<std::uint64_t>(composite.numCurves()));
+            for (const auto& member : composite.curves()) AddCurve(*member);
+            return;
+        }
+        case ge::EntityId::kNurbCurve2d: {
+            const auto& nurb = static_cast<const ge::NurbCurve2d&>(curve);
+            Add(static_cast<std::uint64_t>(nurb.degree()));
+            for (int i = 0; i < nurb.numKnots(); ++i) Add(nurb.knotAt(i));
+            for (int i = 0; i < nurb.numControlPoints(); ++i) Add(nurb.controlPointAt(i));
+            for (int i = 0; i < nurb.numWeights(); ++i) Add(nurb.weightAt(i));
+            return;
+        }
+        case ge::EntityId::kLineSeg2d: {
+            const auto& line = static_cast<const ge::LineSeg2d&>(curve);
+            Add(line.startPoint());
+            Add(line.endPoint());
+            return;
+        }
+        default: {
+            // Kinds that text outlines do not use today: their ends and interval.
+            ge::Point2d point;
+            if (curve.hasStartPoint(point)) Add(point);
+            if (curve.hasEndPoint(point)) Add(point);
+            Add(curve.getInterval().lowerBound());
+            Add(curve.getInterval().upperBound());
+            return;
+        }
         }
     }
     void AddItem(const GeoEntity& item) {
@@ -94,22 +94,58 @@ std::string TextDrawing() {
     const std::string tables =
         Pairs({{0, "TABLE"}, {2, "STYLE"}, {70, "2"}}) +
         Pairs({{0, "STYLE"}, {2, "DJV"}, {70, "0"}, {40, "0"}, {41, "1"}, {50, "0"}, {3, "DejaVuSans.ttf"}, {4, ""}}) +
-        Pairs({{0, "STYLE"}, {2, "SLANT"}, {70, "0"}, {40, "0"}, {41, "0.8"}, {50, "12"}, {3, "DejaVuSans.ttf"}, {4, ""}}) +
+        Pairs({{0, "STYLE"},
+               {2, "SLANT"},
+               {70, "0"},
+               {40, "0"},
+               {41, "0.8"},
+               {50, "12"},
+               {3, "DejaVuSans.ttf"},
+               {4, ""}}) +
         Pairs({{0, "ENDTAB"}});
     std::string entities;
     const char* const texts[] = {"Lot 000042", "Serial AB-17", "x+y=z (1/2)", "QWERTY qwerty", "0123456789"};
     for (int k = 0; k < 5; ++k) {
         const std::string style = k % 2 ? "SLANT" : "DJV";
-        entities += Pairs({{0, "TEXT"}, {8, "0"}, {62, std::to_string(k + 1)}, {10, std::to_string(k * 3.5)},
-                           {20, std::to_string(k * 7.25)}, {40, std::to_string(2.0 + k * 0.75)}, {1, texts[k]},
-                           {50, std::to_string(k * 17.5)}, {7, style}, {72, std::to_string(k % 3)},
-                           {11, std::to_string(40.0 + k)}, {21, std::to_string(k * 7.25 + 1)}});
+        entities += Pairs({{0, "TEXT"},
+                           {8, "0"},
+                           {62, std::to_string(k + 1)},
+                           {10, std::to_string(k * 3.5)},
+                           {20, std::to_string(k * 7.25)},
+                           {40, std::to_string(2.0 + k * 0.75)},
+                           {1, texts[k]},
+                           {50, std::to_string(k * 17.5)},
+                           {7, style},
+                           {72, std::to_string(k % 3)},
+                           {11, std::to_string(40.0 + k)},
+                           {21, std::to_string(k * 7.25 + 1)}});
     }
-    entities += Pairs({{0, "TEXT"}, {8, "0"}, {10, "-20"}, {20, "60"}, {40, "5"}, {51, "15"}, {41, "1.3"}, {7, "DJV"},
+    entities += Pairs({{0, "TEXT"},
+                       {8, "0"},
+                       {10, "-20"},
+                       {20, "60"},
+                       {40, "5"},
+                       {51, "15"},
+                       {41, "1.3"},
+                       {7, "DJV"},
                        {1, "Oblique gq"}});
-    entities += Pairs({{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "50"}, {40, "4"}, {71, "1"}, {44, "1.2"}, {7, "DJV"},
+    entities += Pairs({{0, "MTEXT"},
+                       {8, "0"},
+                       {10, "10"},
+                       {20, "50"},
+                       {40, "4"},
+                       {71, "1"},
+                       {44, "1.2"},
+                       {7, "DJV"},
                        {1, "AB\\PCD{\\fDejaVu Sans|b0|i0;EF}\\Pgh"}});
-    entities += Pairs({{0, "MTEXT"}, {8, "0"}, {10, "70"}, {20, "-15"}, {40, "3"}, {71, "5"}, {50, "30"}, {7, "SLANT"},
+    entities += Pairs({{0, "MTEXT"},
+                       {8, "0"},
+                       {10, "70"},
+                       {20, "-15"},
+                       {40, "3"},
+                       {71, "5"},
+                       {50, "30"},
+                       {7, "SLANT"},
                        {1, "Row one\\PRow two"}});
     return Section("TABLES", tables) + Section("ENTITIES", entities) + Pairs({{0, "EOF"}});
 }

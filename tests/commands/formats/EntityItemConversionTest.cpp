@@ -66,7 +66,8 @@ TEST(ItemFromEntity, ClockwiseArcsInvertTheDirectionFlag) {
 }
 
 TEST(ItemFromEntity, ByKindOfGeometry) {
-    const auto bezier = CreateImportItemFromEntity(GraphicsWith(Bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}}).Get()).Get(), 0.1);
+    const auto bezier =
+        CreateImportItemFromEntity(GraphicsWith(Bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}}).Get()).Get(), 0.1);
     ASSERT_TRUE(bezier);
     ASSERT_EQ(bezier->itemKind, kGeoVertexListItem);
     const auto& vertices = static_cast<GeoVertexListEntity&>(*bezier).vertices;
@@ -120,11 +121,14 @@ TEST(ItemRecords, NonArrayEntityGetsSingleCellRecords) {
     EXPECT_EQ(EntityRecordWriter(entity.Get(), item, 17), 1);
     ASSERT_EQ(item.GetParamCount(), 8);
     std::string group, key, value;
-    const std::vector<std::array<std::string, 3>> expected{
-        {"MACHINE_DATA", "GEO_OID", "17"},       {"MACHINE_DATA", "POWER", "55"},
-        {"GROUPATT", "GROUP_ROWS", "1"},         {"GROUPATT", "GROUP_COLUMNS", "1"},
-        {"GROUPATT", "GROUP_ROWSPACE", "2.50000"}, {"GROUPATT", "GROUP_COLUMNSPACE", "0.00000"},
-        {"GROUPATT", "GROUP_ROWCWSPACE", "0.00000"}, {"GROUPATT", "GROUP_COLUMNCWSPACE", "0.00000"}};
+    const std::vector<std::array<std::string, 3>> expected{{"MACHINE_DATA", "GEO_OID", "17"},
+                                                           {"MACHINE_DATA", "POWER", "55"},
+                                                           {"GROUPATT", "GROUP_ROWS", "1"},
+                                                           {"GROUPATT", "GROUP_COLUMNS", "1"},
+                                                           {"GROUPATT", "GROUP_ROWSPACE", "2.50000"},
+                                                           {"GROUPATT", "GROUP_COLUMNSPACE", "0.00000"},
+                                                           {"GROUPATT", "GROUP_ROWCWSPACE", "0.00000"},
+                                                           {"GROUPATT", "GROUP_COLUMNCWSPACE", "0.00000"}};
     for (int k = 0; k < 8; ++k) {
         item.GetParamAt(k, group, key, value);
         EXPECT_EQ((std::array<std::string, 3>{group, key, value}), expected[k]) << k;

@@ -4,9 +4,9 @@
 
 #include <QFileDialog>
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "commands/base/DrawingAccess.h"
 #include "commands/formats/DxfTemplateWriter.h"
@@ -281,7 +281,8 @@ TEST_F(ExportCommand, EveryOutlineOfATextIsWritten) {
     ASSERT_EQ(ExportTo(folder_ / "w.a").first, S_OK);
     const std::string written = *testing_support::ReadBytes(folder_ / "w.a");
     size_t contours = 0;
-    for (size_t at = written.find("\nv 0.00"); at != std::string::npos; at = written.find("\nv 0.00", at + 1)) ++contours;
+    for (size_t at = written.find("\nv 0.00"); at != std::string::npos; at = written.find("\nv 0.00", at + 1))
+        ++contours;
     EXPECT_EQ(contours, 2u);
 }
 

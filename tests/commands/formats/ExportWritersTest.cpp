@@ -39,7 +39,8 @@ std::unique_ptr<ge::Curve2d> WriterPolyline(std::vector<Point2d> points) {
 // The circle of radius 4 about (50, 50) as a closed rational quadratic spline of nine points.
 std::unique_ptr<ge::Curve2d> RationalCircle() {
     const double w = std::sqrt(0.5);
-    std::vector<Point2d> points{{54, 50}, {54, 54}, {50, 54}, {46, 54}, {46, 50}, {46, 46}, {50, 46}, {54, 46}, {54, 50}};
+    std::vector<Point2d> points{{54, 50}, {54, 54}, {50, 54}, {46, 54}, {46, 50},
+                                {46, 46}, {50, 46}, {54, 46}, {54, 50}};
     ge::KnotVector knots({0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1});
     return std::make_unique<ge::NurbCurve2d>(2, knots, points, std::vector<double>{1, w, 1, w, 1, w, 1, w, 1});
 }
@@ -78,28 +79,29 @@ EntityLine Parse(const std::string& line) {
 std::vector<double> Expected(const ge::Curve2d& curve) {
     std::vector<Point2d> points;
     switch (curve.type()) {
-        case ge::EntityId::kCircArc2d: {
-            const auto& arc = static_cast<const ge::CircArc2d&>(curve);
-            if (arc.isClosed()) return {arc.center().x, arc.center().y, arc.radius()};
-            [[fallthrough]];
-        }
-        case ge::EntityId::kEllipArc2d: {
-            const auto interval = curve.getInterval();
-            const bool clockwise = curve.type() == ge::EntityId::kCircArc2d
-                                       ? static_cast<const ge::CircArc2d&>(curve).isClockWise()
-                                       : static_cast<const ge::EllipArc2d&>(curve).isClockWise();
-            points = {curve.startPoint(), curve.endPoint(), curve.evalPoint((interval.lowerBound() + interval.upperBound()) / 2)};
-            if (clockwise) std::swap(points[0], points[1]);
-            break;
-        }
-        case ge::EntityId::kNurbCurve2d: {
-            const auto interval = curve.getInterval();
-            for (int i = 0; i < 9; ++i)
-                points.push_back(curve.evalPoint(interval.lowerBound() + interval.length() * i / 8.0));
-            break;
-        }
-        default:
-            points = {curve.startPoint(), curve.endPoint()};
+    case ge::EntityId::kCircArc2d: {
+        const auto& arc = static_cast<const ge::CircArc2d&>(curve);
+        if (arc.isClosed()) return {arc.center().x, arc.center().y, arc.radius()};
+        [[fallthrough]];
+    }
+    case ge::EntityId::kEllipArc2d: {
+        const auto interval = curve.getInterval();
+        const bool clockwise = curve.type() == ge::EntityId::kCircArc2d
+                                   ? static_cast<const ge::CircArc2d&>(curve).isClockWise()
+                                   : static_cast<const ge::EllipArc2d&>(curve).isClockWise();
+        points = {curve.startPoint(), curve.endPoint(),
+                  curve.evalPoint((interval.lowerBound() + interval.upperBound()) / 2)};
+        if (clockwise) std::swap(points[0], points[1]);
+        break;
+    }
+    case ge::EntityId::kNurbCurve2d: {
+        const auto interval = curve.getInterval();
+        for (int i = 0; i < 9; ++i)
+            points.push_back(curve.evalPoint(interval.lowerBound() + interval.length() * i / 8.0));
+        break;
+    }
+    default:
+        points = {curve.startPoint(), curve.endPoint()};
     }
     std::vector<double> numbers;
     for (const Point2d& p : points) numbers.insert(numbers.end(), {p.x, p.y});
@@ -117,12 +119,17 @@ struct DxfFixture {
     DxfFixture() {
         const std::vector<Point2d> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
         items.push_back(CurveItem(WriterPolyline(square), kRed));
-        for (size_t i = 1; i < square.size(); ++i) Expect("LINE", 1, std::make_unique<ge::LineSeg2d>(square[i - 1], square[i]));
+        for (size_t i = 1; i < square.size(); ++i)
+            Expect("LINE", 1, std::make_unique<ge::LineSeg2d>(square[i - 1], square[i]));
         Add(std::make_unique<ge::CircArc2d>(Point2d(20, 20), 5.0), kBlue, "CIRCLE", 5);
-        Add(std::make_unique<ge::CircArc2d>(Point2d(0, 0), 10.0, std::numbers::pi / 2, std::numbers::pi, ge::Vector2d::kXAxis, true), kBlack, "ARC", 7);
+        Add(std::make_unique<ge::CircArc2d>(Point2d(0, 0), 10.0, std::numbers::pi / 2, std::numbers::pi,
+                                            ge::Vector2d::kXAxis, true),
+            kBlack, "ARC", 7);
         const ge::Vector2d major(std::cos(std::numbers::pi / 6), std::sin(std::numbers::pi / 6));
-        Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed, "ELLIPSE", 1);
-        Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, -major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed, "ELLIPSE", 1);
+        Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed,
+            "ELLIPSE", 1);
+        Add(std::make_unique<ge::EllipArc2d>(Point2d(5, 5), major, -major.perpVector(), 8.0, 3.0, 0.5, 2.5), kRed,
+            "ELLIPSE", 1);
         Add(RationalCircle(), kBlue, "SPLINE", 5);
         std::vector<ge::CurvePtr> members;
         members.push_back(std::make_unique<ge::LineSeg2d>(Point2d(20, 0), Point2d(30, 0)));
@@ -232,8 +239,8 @@ TEST_F(ExportWriters, DxfRecordsKeepTheirGroupCodeSpacing) {
 }
 
 TEST(DxfColourNumbers, EqualEntryFirstElseNearestLowestOnTies) {
-    const std::pair<int32_t, int32_t> cases[] = {
-        {0x0000FF, 1}, {0xFF0000, 5}, {0x000000, 7}, {0x0A0AFA, 1}, {0x808080, 8}, {0x787878, 8}, {-1, 7}};
+    const std::pair<int32_t, int32_t> cases[] = {{0x0000FF, 1}, {0xFF0000, 5}, {0x000000, 7}, {0x0A0AFA, 1},
+                                                 {0x808080, 8}, {0x787878, 8}, {-1, 7}};
     for (const auto& [colour, number] : cases) EXPECT_EQ(DxfColourNumber(colour), number) << std::hex << colour;
 }
 

@@ -51,44 +51,43 @@ std::string Vertices(GeoEntity& item) {
 // "ellipse cx cy ax ay bx by a b start end", "nurbs degree; knots; x y w ...", or "curve <type>".
 void PrintCurve(const ge::Curve2d& curve) {
     switch (curve.type()) {
-        case ge::EntityId::kCompositeCrv2d:
-            for (const auto& member : static_cast<const ge::CompositeCurve2d&>(curve).curves()) PrintCurve(*member);
-            return;
-        case ge::EntityId::kLineSeg2d: {
-            const auto& line = static_cast<const ge::LineSeg2d&>(curve);
-            std::printf("  line %.17g %.17g %.17g %.17g\n", line.startPoint().x, line.startPoint().y,
-                        line.endPoint().x, line.endPoint().y);
-            return;
+    case ge::EntityId::kCompositeCrv2d:
+        for (const auto& member : static_cast<const ge::CompositeCurve2d&>(curve).curves()) PrintCurve(*member);
+        return;
+    case ge::EntityId::kLineSeg2d: {
+        const auto& line = static_cast<const ge::LineSeg2d&>(curve);
+        std::printf("  line %.17g %.17g %.17g %.17g\n", line.startPoint().x, line.startPoint().y, line.endPoint().x,
+                    line.endPoint().y);
+        return;
+    }
+    case ge::EntityId::kCircArc2d: {
+        const auto& arc = static_cast<const ge::CircArc2d&>(curve);
+        const double sweep = (arc.endAng() - arc.startAng()) * (arc.isClockWise() ? -1.0 : 1.0);
+        std::printf("  arc %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", arc.center().x, arc.center().y,
+                    arc.radius(), arc.startPoint().x, arc.startPoint().y, arc.endPoint().x, arc.endPoint().y, sweep);
+        return;
+    }
+    case ge::EntityId::kEllipArc2d: {
+        const auto& arc = static_cast<const ge::EllipArc2d&>(curve);
+        std::printf("  ellipse %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", arc.center().x,
+                    arc.center().y, arc.majorAxis().x, arc.majorAxis().y, arc.minorAxis().x, arc.minorAxis().y,
+                    arc.majorRadius(), arc.minorRadius(), arc.startAng(), arc.endAng());
+        return;
+    }
+    case ge::EntityId::kNurbCurve2d: {
+        const auto& nurbs = static_cast<const ge::NurbCurve2d&>(curve);
+        std::printf("  nurbs %d;", nurbs.degree());
+        for (double knot : nurbs.knots().values()) std::printf(" %.17g", knot);
+        std::printf(";");
+        for (int i = 0; i < nurbs.numControlPoints(); ++i) {
+            const ge::Point2d p = nurbs.controlPointAt(i);
+            std::printf(" %.17g %.17g %.17g", p.x, p.y, nurbs.isRational() ? nurbs.weightAt(i) : 1.0);
         }
-        case ge::EntityId::kCircArc2d: {
-            const auto& arc = static_cast<const ge::CircArc2d&>(curve);
-            const double sweep = (arc.endAng() - arc.startAng()) * (arc.isClockWise() ? -1.0 : 1.0);
-            std::printf("  arc %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", arc.center().x, arc.center().y,
-                        arc.radius(), arc.startPoint().x, arc.startPoint().y, arc.endPoint().x, arc.endPoint().y,
-                        sweep);
-            return;
-        }
-        case ge::EntityId::kEllipArc2d: {
-            const auto& arc = static_cast<const ge::EllipArc2d&>(curve);
-            std::printf("  ellipse %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", arc.center().x,
-                        arc.center().y, arc.majorAxis().x, arc.majorAxis().y, arc.minorAxis().x, arc.minorAxis().y,
-                        arc.majorRadius(), arc.minorRadius(), arc.startAng(), arc.endAng());
-            return;
-        }
-        case ge::EntityId::kNurbCurve2d: {
-            const auto& nurbs = static_cast<const ge::NurbCurve2d&>(curve);
-            std::printf("  nurbs %d;", nurbs.degree());
-            for (double knot : nurbs.knots().values()) std::printf(" %.17g", knot);
-            std::printf(";");
-            for (int i = 0; i < nurbs.numControlPoints(); ++i) {
-                const ge::Point2d p = nurbs.controlPointAt(i);
-                std::printf(" %.17g %.17g %.17g", p.x, p.y, nurbs.isRational() ? nurbs.weightAt(i) : 1.0);
-            }
-            std::printf("\n");
-            return;
-        }
-        default:
-            std::printf("  curve %d\n", static_cast<int>(curve.type()));
+        std::printf("\n");
+        return;
+    }
+    default:
+        std::printf("  curve %d\n", static_cast<int>(curve.type()));
     }
 }
 
@@ -98,8 +97,9 @@ void PrintMessages() {
 }
 
 void PrintProblems(const ImportProblems& problems) {
-    const std::pair<const char*, const ImportProblems::Kind*> kinds[] = {
-        {"text", &problems.textsWithoutOutline}, {"image", &problems.missingImageFiles}, {"font", &problems.missingFonts}};
+    const std::pair<const char*, const ImportProblems::Kind*> kinds[] = {{"text", &problems.textsWithoutOutline},
+                                                                         {"image", &problems.missingImageFiles},
+                                                                         {"font", &problems.missingFonts}};
     for (const auto& [kind, found] : kinds)
         for (const std::string& name : found->names) std::printf("problem %s: %s\n", kind, name.c_str());
 }

@@ -27,11 +27,13 @@ std::vector<fuzz_support::Bytes> Seeds() {
         std::vector<image::Colour> palette;
         if (bits <= 8)
             for (int i = 0; i < (1 << bits); ++i)
-                palette.push_back(image::Colour::Rgb(static_cast<std::uint8_t>(i * 37), 90, static_cast<std::uint8_t>(255 - i)));
+                palette.push_back(
+                    image::Colour::Rgb(static_cast<std::uint8_t>(i * 37), 90, static_cast<std::uint8_t>(255 - i)));
         image::Image picture = image::Image::Create(7, 3, bits, palette).value();
         if (bits == 24) picture.setResolution(300.0, 150.0);
-        for (const image::ImageFormat format : {image::ImageFormat::Jpeg, image::ImageFormat::Gif, image::ImageFormat::Png,
-                                                image::ImageFormat::Tiff, image::ImageFormat::Tga, image::ImageFormat::Pcx}) {
+        for (const image::ImageFormat format :
+             {image::ImageFormat::Jpeg, image::ImageFormat::Gif, image::ImageFormat::Png, image::ImageFormat::Tiff,
+              image::ImageFormat::Tga, image::ImageFormat::Pcx}) {
             auto encoded = image::EncodeImage(picture, format);
             if (encoded.ok()) seeds.push_back(std::move(*encoded));
         }

@@ -1,6 +1,6 @@
 #include "commands/formats/ImportFileData.h"
-#include "commands/machining/UxDbMachineEngrave.h"
 #include "commands/machining/UxDbGCode.h"
+#include "commands/machining/UxDbMachineEngrave.h"
 
 #include <gtest/gtest.h>
 

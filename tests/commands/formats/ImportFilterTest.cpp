@@ -12,7 +12,8 @@ TEST(ImportFilter, EntriesInTableOrderAfterTheCombinedOne) {
         const char* filter;
     } cases[] = {
         {4, 0, "PLT-HPGL Plotter File|*PLT;*HPG;*HPGL||"},
-        {4 | 32, 0, "All File Formats|*.PLT;*.HPG;*.HPGL;*.DXF|PLT-HPGL Plotter File|*PLT;*HPG;*HPGL|DXF-AutoCAD|*DXF||"},
+        {4 | 32, 0,
+         "All File Formats|*.PLT;*.HPG;*.HPGL;*.DXF|PLT-HPGL Plotter File|*PLT;*HPG;*HPGL|DXF-AutoCAD|*DXF||"},
         {0, 0, "||"},
         {1, 0, "||"},
         {256, 64, "All File Formats|*.CNC;*.JEPG|NC-Mastercam|*NC|JPEG Files|*JPEG||"},

@@ -43,7 +43,8 @@ TEST_P(CurveItems, AppendOneCurveByKindAndFlag) {
     GeoCurveEntity item(c.curve());
     DiscretizeOptions options;
     if (!c.flagsSet)
-        options.discretizeArcs = options.discretizeEllipses = options.discretizeSplines = options.discretizeComposites = 0;
+        options.discretizeArcs = options.discretizeEllipses = options.discretizeSplines = options.discretizeComposites =
+            0;
     CurveList curves;
     item.ToPolylines(options, curves);
     ASSERT_EQ(curves.size(), 1u);
@@ -68,21 +69,25 @@ ge::CurvePtr Composite() {
 
 INSTANTIATE_TEST_SUITE_P(
     ImportItems, CurveItems,
-    testing::Values(
-        ItemCase{"LineIsATwoPointPolyline",
-                 [] { return std::make_unique<ge::LineSeg2d>(ge::Point2d{1, 2}, ge::Point2d{3, 4}); }, false,
-                 EntityId::kPolyline2d},
-        ItemCase{"ArcDiscretised", Arc, true, EntityId::kPolyline2d},
-        ItemCase{"ArcCopied", Arc, false, EntityId::kCircArc2d},
-        ItemCase{"EllipseDiscretised", Ellipse, true, EntityId::kPolyline2d},
-        ItemCase{"EllipseCopied", Ellipse, false, EntityId::kEllipArc2d},
-        ItemCase{"SplineDiscretised", Spline, true, EntityId::kPolyline2d},
-        ItemCase{"SplineCopied", Spline, false, EntityId::kNurbCurve2d},
-        ItemCase{"CompositeDiscretised", Composite, true, EntityId::kPolyline2d},
-        ItemCase{"CompositeCopied", Composite, false, EntityId::kCompositeCrv2d},
-        ItemCase{"PolylineCopied",
-                 [] { return std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{0, 0}, {1, 1}, {2, 0}}); },
-                 true, EntityId::kPolyline2d}),
+    testing::Values(ItemCase{"LineIsATwoPointPolyline",
+                             [] {
+                                 return std::make_unique<ge::LineSeg2d>(ge::Point2d{1, 2}, ge::Point2d{3, 4});
+                             },
+                             false, EntityId::kPolyline2d},
+                    ItemCase{"ArcDiscretised", Arc, true, EntityId::kPolyline2d},
+                    ItemCase{"ArcCopied", Arc, false, EntityId::kCircArc2d},
+                    ItemCase{"EllipseDiscretised", Ellipse, true, EntityId::kPolyline2d},
+                    ItemCase{"EllipseCopied", Ellipse, false, EntityId::kEllipArc2d},
+                    ItemCase{"SplineDiscretised", Spline, true, EntityId::kPolyline2d},
+                    ItemCase{"SplineCopied", Spline, false, EntityId::kNurbCurve2d},
+                    ItemCase{"CompositeDiscretised", Composite, true, EntityId::kPolyline2d},
+                    ItemCase{"CompositeCopied", Composite, false, EntityId::kCompositeCrv2d},
+                    ItemCase{
+                        "PolylineCopied",
+                        [] {
+                            return std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{0, 0}, {1, 1}, {2, 0}});
+                        },
+                        true, EntityId::kPolyline2d}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ImportItems, ItemsWithoutGeometryAppendNothing) {
@@ -200,17 +205,31 @@ TEST_P(CurveAreas, AnalyseGivesTheSignedEnclosedArea) {
     EXPECT_FALSE(item.BoundsUnset());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ImportItems, CurveAreas,
-    testing::Values(
-        AreaCase{"CircleCounterClockwise", [] { return Circle(false); }, 4 * kPi},
-        AreaCase{"CircleClockwise", [] { return Circle(true); }, 4 * kPi},
-        AreaCase{"SquareCounterClockwise", [] { return PolylineOf({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}); }, -4},
-        AreaCase{"SquareClockwise", [] { return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}); }, 4},
-        // Ends 0.15 apart still count as closed; the gap's trapezoid is left out.
-        AreaCase{"NearlyClosed", [] { return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0.15, 0}}); }, 4},
-        AreaCase{"Open", [] { return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0.25, 0}}); }, 0}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(ImportItems, CurveAreas,
+                         testing::Values(AreaCase{"CircleCounterClockwise", [] { return Circle(false); }, 4 * kPi},
+                                         AreaCase{"CircleClockwise", [] { return Circle(true); }, 4 * kPi},
+                                         AreaCase{"SquareCounterClockwise",
+                                                  [] {
+                                                      return PolylineOf({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}});
+                                                  },
+                                                  -4},
+                                         AreaCase{"SquareClockwise",
+                                                  [] {
+                                                      return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}});
+                                                  },
+                                                  4},
+                                         // Ends 0.15 apart still count as closed; the gap's trapezoid is left out.
+                                         AreaCase{"NearlyClosed",
+                                                  [] {
+                                                      return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0.15, 0}});
+                                                  },
+                                                  4},
+                                         AreaCase{"Open",
+                                                  [] {
+                                                      return PolylineOf({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0.25, 0}});
+                                                  },
+                                                  0}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ImportItems, ACircleTakesItsBoundsFromTheCoreArc) {
     GeoCurveEntity item(Circle(false));
@@ -271,12 +290,11 @@ TEST_P(VertexListAreas, AreaOnlyForAClosedList) {
     EXPECT_FALSE(item.BoundsUnset());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ImportItems, VertexListAreas,
-    testing::Values(VertexCase{"GapOf0_3", {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0.3, 0}}, true},
-                    VertexCase{"GapOf0_35", {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0.35, 0}}, false},
-                    VertexCase{"ThreeVertices", {{0, 0}, {0, 5}, {0, 0}}, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(ImportItems, VertexListAreas,
+                         testing::Values(VertexCase{"GapOf0_3", {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0.3, 0}}, true},
+                                         VertexCase{"GapOf0_35", {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0.35, 0}}, false},
+                                         VertexCase{"ThreeVertices", {{0, 0}, {0, 5}, {0, 0}}, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ImportItems, TranslateMovesGeometryBoundsAndStartPoint) {
     GeoImageEntity image("a.bmp");

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 #include "commands/base/GCodeInterface.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/NcImporterA.h"
@@ -136,31 +135,42 @@ TEST_F(NcReader, ReaderAMakesRunsAndArcs) {
         const char* program;
         std::vector<std::string> curves;
     } cases[] = {
-        {"a run of feeds", "N10 G0 X0 Y0\nN20 G1 X10\nN30 Y10\nN40 G0 X20\n", {"line 0.0000,0.0000 10.0000,0.0000 10.0000,10.0000"}},
-        {"an arc by R", "N10 G1 X10 Y0\nN20 G2 X20 Y0 R5\n",
+        {"a run of feeds",
+         "N10 G0 X0 Y0\nN20 G1 X10\nN30 Y10\nN40 G0 X20\n",
+         {"line 0.0000,0.0000 10.0000,0.0000 10.0000,10.0000"}},
+        {"an arc by R",
+         "N10 G1 X10 Y0\nN20 G2 X20 Y0 R5\n",
          {"line 0.0000,0.0000 10.0000,0.0000",
           "arc c=15.0000,0.0000 r=5.0000 from 20.0000,0.0000 mid 15.0000,5.0000 to 10.0000,0.0000"}},
-        {"R under half the chord", "N10 G1 X10 Y0\nN20 G2 X20 Y0 R1\n",
+        {"R under half the chord",
+         "N10 G1 X10 Y0\nN20 G2 X20 Y0 R1\n",
          {"line 0.0000,0.0000 10.0000,0.0000",
           "arc c=15.0000,0.0000 r=5.0000 from 20.0000,0.0000 mid 15.0000,5.0000 to 10.0000,0.0000"}},
-        {"a negative R is the longer arc", "N10 G0 X0 Y0\nN20 G2 X2 Y0 R-1.414213562\n",
+        {"a negative R is the longer arc",
+         "N10 G0 X0 Y0\nN20 G2 X2 Y0 R-1.414213562\n",
          {"arc c=1.0000,1.0000 r=1.4142 from 2.0000,0.0000 mid 1.0000,2.4142 to 0.0000,0.0000"}},
-        {"a counter-clockwise arc by I and J", "N10 G0 X10 Y0\nN20 G3 X0 Y10 I-10 J0\n",
+        {"a counter-clockwise arc by I and J",
+         "N10 G0 X10 Y0\nN20 G3 X0 Y10 I-10 J0\n",
          {"arc c=0.0000,0.0000 r=10.0000 from 10.0000,0.0000 mid 7.0711,7.0711 to 0.0000,10.0000"}},
         {"incremental", "N10 G91 G1 X10\nN20 X10\n", {"line 0.0000,0.0000 10.0000,0.0000 20.0000,0.0000"}},
         {"nothing after M30", "N10 G1 X10\nN20 M30 G1 X5\nN30 X20 Y20\n", {"line 0.0000,0.0000 10.0000,0.0000"}},
         {"a Z-only block draws nothing", "N10 G1 Z5\nN20 G0 Z1\n", {}},
         {"lone rapid points are dropped", "N10 G0 X1 Y1\nN20 G0 X5 Y5\nN30 G0 X6 Y6\n", {}},
         // A plunge by G1 draws nothing, but the cut after it still starts where the tool is.
-        {"a cut after a plunge", "N10 G1 X1 Y0 F100\nN20 G0 X5\nN30 G1 Z-1\nN40 X10\n",
+        {"a cut after a plunge",
+         "N10 G1 X1 Y0 F100\nN20 G0 X5\nN30 G1 Z-1\nN40 X10\n",
          {"line 0.0000,0.0000 1.0000,0.0000", "line 5.0000,0.0000 10.0000,0.0000"}},
-        {"a full circle by I and J", "N10 G0 X10 Y0\nN20 G2 X10 Y0 I5 J0\n",
+        {"a full circle by I and J",
+         "N10 G0 X10 Y0\nN20 G2 X10 Y0 I5 J0\n",
          {"arc c=15.0000,0.0000 r=5.0000 from 20.0000,0.0000 mid 10.0000,0.0000 to 20.0000,0.0000"}},
         {"a full circle by R is nothing", "N10 G0 X10 Y0\nN20 G2 X10 Y0 R5\n", {}},
         // A comment's words would move to Y0 and draw a path the program does not cut.
-        {"comments are not words", "N10 G0 X5 Y5 (START)\nN20 G1 X10 (Y AXIS)\nN30 Y8 ; X AXIS\n",
+        {"comments are not words",
+         "N10 G0 X5 Y5 (START)\nN20 G1 X10 (Y AXIS)\nN30 Y8 ; X AXIS\n",
          {"line 5.0000,5.0000 10.0000,5.0000 10.0000,8.0000"}},
-        {"unnumbered lines are passed over", "%\nN10 G0 X1 Y1\nG1 X9\nn20 g1 x2 y1\n", {"line 1.0000,1.0000 2.0000,1.0000"}},
+        {"unnumbered lines are passed over",
+         "%\nN10 G0 X1 Y1\nG1 X9\nn20 g1 x2 y1\n",
+         {"line 1.0000,1.0000 2.0000,1.0000"}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(ImportNc(c.program, "0")) << c.what;
@@ -202,8 +212,9 @@ TEST_F(NcReader, AFileWithoutBlocksIsRefusedOnce) {
         EXPECT_FALSE(ImportNc("G0 X0 Y0\nG1 X10 Y10\n", type)) << type;
         EXPECT_TRUE(items.empty());
         EXPECT_EQ(summary.itemCount, -1);
-        EXPECT_EQ(Messages(), std::vector<std::string>{
-                                  "Can't import the NC file: it holds no numbered block (a line starting with N)"})
+        EXPECT_EQ(
+            Messages(),
+            std::vector<std::string>{"Can't import the NC file: it holds no numbered block (a line starting with N)"})
             << type;
     }
 }
@@ -213,7 +224,8 @@ TEST_F(NcReader, DamagedBlocksAreCountedOnce) {
     std::string crowded = "N40";
     for (int k = 0; k < 100000; ++k) crowded += " G1";
     const std::string program = "N10 G0 X0 Y0\nN20 G1 X" + std::string(400, '9') + " F100\nN30 X-2000000000\n" +
-                                crowded + " X5 (" + std::string(1 << 20, 'X') + "\nN50 Y1 F" + std::string(30, '7') + "\n";
+                                crowded + " X5 (" + std::string(1 << 20, 'X') + "\nN50 Y1 F" + std::string(30, '7') +
+                                "\n";
     const struct {
         const char* type;
         std::vector<std::string> curves;
@@ -236,30 +248,38 @@ TEST_F(NcReader, ReaderBMakesOnePathPerFeedRapidAndArc) {
         std::vector<std::string> curves;
         std::vector<double> speeds;
     } cases[] = {
-        {"the four-block program", "N10 G0 X0 Y0 Z5\nN20 G1 X10 F100\nN30 Y10\nN40 G0 X20\n",
+        {"the four-block program",
+         "N10 G0 X0 Y0 Z5\nN20 G1 X10 F100\nN30 Y10\nN40 G0 X20\n",
          {"line 0.0000,0.0000 5.0000 10.0000,0.0000 5.0000 10.0000,10.0000 5.0000", "line 20.0000,10.0000 5.0000"},
          {100, 0}},
-        {"a feed change", "N10 G0 X0 Y0\nN20 G1 X10 F100\nN30 X20 F200\n",
+        {"a feed change",
+         "N10 G0 X0 Y0\nN20 G1 X10 F100\nN30 X20 F200\n",
          {"line 0.0000,0.0000 0.0000 10.0000,0.0000 0.0000", "line 10.0000,0.0000 0.0000 20.0000,0.0000 0.0000"},
          {100, 200}},
-        {"a rapid down keeps the rapid path", "N10 G0 X1 Y1\nN20 G0 X2 Y2\nN30 G0 Z-1\nN40 G1 X3 F10\n",
+        {"a rapid down keeps the rapid path",
+         "N10 G0 X1 Y1\nN20 G0 X2 Y2\nN30 G0 Z-1\nN40 G1 X3 F10\n",
          {"line 2.0000,2.0000 0.0000 2.0000,2.0000 -1.0000", "line 2.0000,2.0000 -1.0000 3.0000,2.0000 -1.0000"},
          {0, 10}},
-        {"each arc its own path with its flag", "N10 G0 X10 Y0 Z2\nN20 G2 X20 Y0 R5 F30\nN30 G3 X30 Y0 R5\n",
+        {"each arc its own path with its flag",
+         "N10 G0 X10 Y0 Z2\nN20 G2 X20 Y0 R5 F30\nN30 G3 X30 Y0 R5\n",
          {"arc c=15.0000,0.0000 r=5.0000 from 20.0000,0.0000 mid 15.0000,5.0000 to 10.0000,0.0000 z 2.0000 cw",
           "arc c=25.0000,0.0000 r=5.0000 from 20.0000,0.0000 mid 25.0000,-5.0000 to 30.0000,0.0000 z 2.0000"},
          {30, 30}},
         // The middle of an arc across 0 degrees lies at 0 degrees, not on the far side.
-        {"an arc from 350 to 10 degrees", "N10 G0 X9.84807753 Y-1.73648178\nN20 G3 X9.84807753 Y1.73648178 I-9.84807753 J1.73648178 F5\n",
+        {"an arc from 350 to 10 degrees",
+         "N10 G0 X9.84807753 Y-1.73648178\nN20 G3 X9.84807753 Y1.73648178 I-9.84807753 J1.73648178 F5\n",
          {"arc c=0.0000,0.0000 r=10.0000 from 9.8481,-1.7365 mid 10.0000,0.0000 to 9.8481,1.7365 z 0.0000"},
          {5}},
-        {"a negative R is the longer arc", "N10 G0 X0 Y0\nN20 G2 X2 Y0 R-1.414213562 F1\n",
+        {"a negative R is the longer arc",
+         "N10 G0 X0 Y0\nN20 G2 X2 Y0 R-1.414213562 F1\n",
          {"arc c=1.0000,1.0000 r=1.4142 from 2.0000,0.0000 mid 1.0000,2.4142 to 0.0000,0.0000 z 0.0000 cw"},
          {1}},
-        {"a flat arc is its chord", "N10 G0 X0 Y0\nN20 G2 X0.1 Y0 R5000 F7\n",
+        {"a flat arc is its chord",
+         "N10 G0 X0 Y0\nN20 G2 X0.1 Y0 R5000 F7\n",
          {"line 0.0000,0.0000 0.0000 0.1000,0.0000 0.0000"},
          {7}},
-        {"a full circle by I and J", "N10 G0 X10 Y0\nN20 G3 X10 Y0 I5 J0 F3\n",
+        {"a full circle by I and J",
+         "N10 G0 X10 Y0\nN20 G3 X10 Y0 I5 J0 F3\n",
          {"arc c=15.0000,0.0000 r=5.0000 from 10.0000,0.0000 mid 20.0000,0.0000 to 10.0000,0.0000 z 0.0000"},
          {3}},
     };
@@ -282,7 +302,8 @@ TEST_F(NcReader, ReaderBColoursPathsByTool) {
     const struct {
         const char* tool;
         int32_t key;
-    } tools[] = {{"T7", 0x808080}, {"T8", 0xC0C0C0}, {"T1", 0x000000}, {"", 0x00FFFF}, {"T300", 0x00FFFF}, {"T-2", 0x00FFFF}};
+    } tools[] = {{"T7", 0x808080}, {"T8", 0xC0C0C0},   {"T1", 0x000000},
+                 {"", 0x00FFFF},   {"T300", 0x00FFFF}, {"T-2", 0x00FFFF}};
     for (const auto& t : tools) {
         ASSERT_TRUE(ImportNc(std::string("N10 G0 X0 Y0\nN20 ") + t.tool + " G1 X10 F100\nN30 G0 X20\n", "1")) << t.tool;
         ASSERT_FALSE(items.empty());
@@ -290,8 +311,8 @@ TEST_F(NcReader, ReaderBColoursPathsByTool) {
     }
     const struct {
         int32_t tool, colour;
-    } entries[] = {{0, 0x00FFFF}, {6, 0xFFFFFF}, {9, 0x7F7FFF}, {10, 0x0000CC}, {31, 0x6699FE},
-                   {18, 0x003FFF}, {75, 0x3F7D5F}, {247, 0x2F274C}, {248, 0x333333}, {253, 0xEAEAEA}, {254, 0x00FFFF}};
+    } entries[] = {{0, 0x00FFFF},  {6, 0xFFFFFF},   {9, 0x7F7FFF},   {10, 0x0000CC},  {31, 0x6699FE}, {18, 0x003FFF},
+                   {75, 0x3F7D5F}, {247, 0x2F274C}, {248, 0x333333}, {253, 0xEAEAEA}, {254, 0x00FFFF}};
     for (const auto& e : entries) EXPECT_EQ(kestrix::NcToolColour(e.tool), e.colour) << e.tool;
 }
 
@@ -323,7 +344,8 @@ TEST_F(NcReader, ReaderBReadsItsSettingsAndSummarises) {
 TEST_F(NcReader, CancelEndsTheReadWithThePathsSoFar) {
     const formats_test::ProcessingCanceller canceller;
     std::string program;
-    for (int k = 0; k < 20000; ++k) program += "N" + std::to_string(k) + " G1 X" + std::to_string(k) + " F" + std::to_string(k % 2 + 1) + "\n";
+    for (int k = 0; k < 20000; ++k)
+        program += "N" + std::to_string(k) + " G1 X" + std::to_string(k) + " F" + std::to_string(k % 2 + 1) + "\n";
     EXPECT_FALSE(ImportNc(program, "1"));
     EXPECT_FALSE(items.empty());
     EXPECT_LT(items.size(), 19999u);
@@ -422,12 +444,15 @@ TEST_F(NcReader, UnitWordsHoldFromTheirBlockOn) {
         const char* program;
         std::vector<std::string> curves;
     } cases[] = {
-        {"inches, then millimetres", "N10 G20 G1 X1\nN20 G21 X30\nN30 G20 Y1\n",
+        {"inches, then millimetres",
+         "N10 G20 G1 X1\nN20 G21 X30\nN30 G20 Y1\n",
          {"line 0.0000,0.0000 25.4000,0.0000 30.0000,0.0000 30.0000,25.4000"}},
         {"G20 after the words of its block", "N10 G1 X1 Y2 G20\n", {"line 0.0000,0.0000 25.4000,50.8000"}},
-        {"an arc by R in inches", "N10 G20 G0 X1 Y0\nN20 G3 X-1 Y0 R1\n",
+        {"an arc by R in inches",
+         "N10 G20 G0 X1 Y0\nN20 G3 X-1 Y0 R1\n",
          {"arc c=0.0000,0.0000 r=25.4000 from 25.4000,0.0000 mid 0.0000,25.4000 to -25.4000,0.0000"}},
-        {"an arc by I and J in inches", "N10 G20 G0 X1 Y0\nN20 G3 X0 Y1 I-1 J0\n",
+        {"an arc by I and J in inches",
+         "N10 G20 G0 X1 Y0\nN20 G3 X0 Y1 I-1 J0\n",
          {"arc c=0.0000,0.0000 r=25.4000 from 25.4000,0.0000 mid 17.9605,17.9605 to 0.0000,25.4000"}},
         {"the next read starts in millimetres", "N10 G1 X1\n", {"line 0.0000,0.0000 1.0000,0.0000"}},
     };
@@ -443,7 +468,8 @@ TEST_F(NcReader, UnitWordsHoldFromTheirBlockOn) {
     ui::ModalScript::Instance().Start();
     ASSERT_TRUE(ImportNc("N10 G20 G1 X1\nN20 X100000000\nN30 Y1\n", "0"));
     EXPECT_EQ(Curves(), std::vector<std::string>{"line 0.0000,0.0000 25.4000,0.0000 25.4000,25.4000"});
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Can't import NC blocks with a number beyond 1,000,000,000, count: 1"});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Can't import NC blocks with a number beyond 1,000,000,000, count: 1"});
 }
 
 // rs274 (LinuxCNC's stand-alone interpreter) as a second opinion on the same program's arcs,

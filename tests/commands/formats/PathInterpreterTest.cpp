@@ -79,9 +79,7 @@ TEST(PathInterpreter, PathLayouts) {
          {{1, 2, 0}, {1, 2, 1}, {3, 4, 1}, {5, 6, 1}, {7, 8, 1}, {9, 1, 1}, {9, 1, 1}}},
         {PathDialect::Eps, {"1 2 m", "3 4 5 6 v", "7 8 9 1 y", "f"}, {{1, 2, 0}, {1, 2, 1}, {3, 4, 1}, {5, 6, 1}}},
         // A second moveto adds a start vertex; short operators and a comment moveto are ignored.
-        {PathDialect::Illustrator,
-         {"0 0 m", "5 l", "1 2 3 4 5 c", "%7 7 m", "2 2 m", "f"},
-         {{0, 0, 0}, {2, 2, 0}}},
+        {PathDialect::Illustrator, {"0 0 m", "5 l", "1 2 3 4 5 c", "%7 7 m", "2 2 m", "f"}, {{0, 0, 0}, {2, 2, 0}}},
         {PathDialect::Eps, {"%7 7 m", "100] 0 l", "f"}, {{0, 7, 0}, {100, 0, 0}}},
         // No path without a moveto; a lone moveto is dropped; a discarded path gives nothing.
         {PathDialect::Eps, {"10 0 l", "f", "1 1 m", "f", "1 1 m", "2 2 l", "n", "f"}, {}},
@@ -119,7 +117,10 @@ TEST(PathInterpreter, ColoursAndTheFilter) {
          255,
          {0x0000FF},
          {0x0000FF, 0x00FF00}},
-        {{"1 0 0 XA", "0 0 m", "1 1 l", "f", "0 1 0 XA", "0 0 m", "1 1 l", "f"}, -1, {0x0000FF, 0x00FF00}, {0x0000FF, 0x00FF00}},
+        {{"1 0 0 XA", "0 0 m", "1 1 l", "f", "0 1 0 XA", "0 0 m", "1 1 l", "f"},
+         -1,
+         {0x0000FF, 0x00FF00},
+         {0x0000FF, 0x00FF00}},
     };
     for (const auto& c : cases) {
         const auto run = RunPasses(PathDialect::Eps, c.lines, c.filter);

@@ -86,7 +86,8 @@ protected:
     // ShowOptions answered with the unit typed into the combo box and OK, or closed otherwise.
     void ShowOptions(const std::string& typed, int answer = IDOK) {
         ui::ModalScript::Instance().Answer(answer, [typed](QDialog& dialog) {
-            auto* list = static_cast<QComboBox*>(static_cast<PltOptionsDlg&>(dialog).GetDlgItem(PltOptionsDlg::kUnitList));
+            auto* list =
+                static_cast<QComboBox*>(static_cast<PltOptionsDlg&>(dialog).GetDlgItem(PltOptionsDlg::kUnitList));
             list->setEditText(QString::fromStdString(typed));
         });
         ASSERT_EQ(factory.ShowOptions(&items, &bounds[0], &bounds[1], &bounds[2], &bounds[3]), 1);
@@ -114,7 +115,9 @@ TEST_F(PltFiles, CommandsBecomeItems) {
         {"wrapped over line feeds", "PD10,10,\n20,20,\n30,30;PU;", {PenLine({{0, 0}, {10, 10}, {20, 20}, {30, 30}})}},
         {"CR LF line ends", "PU1,1\r\nPD5,5\r\nPU\r\n", {PenLine({{1, 1}, {5, 5}})}},
         {"run together", "SP1PUPA0,0PD100,0,100,100PU", {PenLine({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
-        {"one a line without ;", "SP1\nPU0,0\nPD100,0,\n100,100\nPU\n", {PenLine({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
+        {"one a line without ;",
+         "SP1\nPU0,0\nPD100,0,\n100,100\nPU\n",
+         {PenLine({{0, 0}, {100, 0}, {100, 100}}, kPen1)}},
         {"line ends inside a number are ignored", "PD1\n0,2\r\n0;PU", {PenLine({{0, 0}, {10, 20}})}},
         {"signs separate numbers", "PD10-20+30-40;PU", {PenLine({{0, 0}, {10, -20}, {30, -40}})}},
         {"relative steps until PA",
@@ -142,9 +145,7 @@ TEST_F(PltFiles, CommandsBecomeItems) {
         {"negative sweep",
          "PU10,0;PD;AA0,10,-90;PA-20,0;PU;",
          {PenArc({0, 10}, kRoot200, {10, 0}, {-10, 0}, true), PenLine({{-10, 0}, {-20, 0}})}},
-        {"full turn and beyond",
-         "PU10,0;PD;AA0,0,720;PU;",
-         {PenArc({0, 0}, 10, {10, 0}, {10, 0}, false)}},
+        {"full turn and beyond", "PU10,0;PD;AA0,0,720;PU;", {PenArc({0, 0}, 10, {10, 0}, {10, 0}, false)}},
         {"zero sweep or radius draws nothing beside a line",
          "PU10,0;PD;AA0,0,0;AA10,0,90;PA20,0;PU;",
          {PenLine({{10, 0}, {20, 0}})}},
@@ -392,7 +393,8 @@ TEST_P(PltOracleTest, DrawsWhatHp2xxDraws) {
             for (size_t p = 0; p + 1 < points.size(); ++p, ++next) {
                 ASSERT_LT(next, expected->size()) << "item " << n;
                 const Hp2xxSegment& s = (*expected)[next];
-                EXPECT_TRUE(near(s.from, points[p].first - dx, points[p].second - dy)) << "item " << n << " segment " << p;
+                EXPECT_TRUE(near(s.from, points[p].first - dx, points[p].second - dy))
+                    << "item " << n << " segment " << p;
                 EXPECT_TRUE(near(s.to, points[p + 1].first - dx, points[p + 1].second - dy))
                     << "item " << n << " segment " << p;
             }
@@ -435,10 +437,18 @@ TEST_F(PltFiles, MutatedFixturesReadCleanly) {
             const size_t at = random() % (text.size() + 1);
             const char c = alphabet[random() % alphabet.size()];
             switch (random() % 4) {
-                case 0: text.insert(at, 1, c); break;
-                case 1: if (at < text.size()) text.erase(at, 1); break;
-                case 2: if (at < text.size()) text[at] = c; break;
-                default: text.insert(at, std::to_string(static_cast<int>(random() % 2000000000) - 1000000000)); break;
+            case 0:
+                text.insert(at, 1, c);
+                break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1);
+                break;
+            case 2:
+                if (at < text.size()) text[at] = c;
+                break;
+            default:
+                text.insert(at, std::to_string(static_cast<int>(random() % 2000000000) - 1000000000));
+                break;
             }
         }
         Overwrite(path, text);

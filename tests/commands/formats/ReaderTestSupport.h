@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "shell/progress/CProcessingDlg.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/formats/DrillSyntax.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/progress/CProcessingDlg.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -59,10 +59,9 @@ private:
 
 // The drill and route readers' settings at their defaults.
 inline void WriteDrillDefaults() {
-    const std::pair<const char*, const char*> defaults[] = {{"nCoordinateFormat", "0"}, {"nIntegerNum", "3"},
-                                                            {"nDecimalNum", "4"},       {"nUnitType", "0"},
-                                                            {"nCoordType", "90"},       {"PointSpace", "3.0"},
-                                                            {"MaxCurveNumber", "1500"}};
+    const std::pair<const char*, const char*> defaults[] = {
+        {"nCoordinateFormat", "0"}, {"nIntegerNum", "3"},  {"nDecimalNum", "4"},      {"nUnitType", "0"},
+        {"nCoordType", "90"},       {"PointSpace", "3.0"}, {"MaxCurveNumber", "1500"}};
     for (const auto& [key, value] : defaults)
         kestrix::LibrarySettings().WriteProfileString(kestrix::kDrillSettingsSection, key, value);
 }
@@ -100,7 +99,8 @@ protected:
     static std::vector<XY> PointsOf(const kestrix::GeoEntity& item) {
         const auto& curve = static_cast<const kestrix::GeoCurveEntity&>(item);
         std::vector<XY> points;
-        for (const auto& p : static_cast<const ge::Polyline2d&>(*curve.geoCurve).points()) points.emplace_back(p.x, p.y);
+        for (const auto& p : static_cast<const ge::Polyline2d&>(*curve.geoCurve).points())
+            points.emplace_back(p.x, p.y);
         return points;
     }
 

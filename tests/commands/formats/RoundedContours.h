@@ -34,7 +34,7 @@ inline RoundedContour RoundCorners(const kestrix::PointArray& polygon, double ra
     const size_t n = polygon.size() - 1;
     struct Corner {
         ge::Point2d in, out;  // tangent points, in the order of travel
-        double turn = 0.0;       // signed, counter-clockwise positive
+        double turn = 0.0;    // signed, counter-clockwise positive
     };
     std::vector<Corner> corners(n);
     for (size_t i = 0; i < n; ++i) {
@@ -81,7 +81,8 @@ inline RoundedContour RoundCorners(const kestrix::PointArray& polygon, double ra
         const double side = corner.turn > 0.0 ? 1.0 : -1.0;
         const double midX = (from.x + to.x) / 2.0, midY = (from.y + to.y) / 2.0;
         const double toCentre = std::sqrt(std::max(0.0, r * r - chord * chord / 4.0));
-        const ge::Point2d centre(midX - side * (to.y - from.y) / chord * toCentre, midY + side * (to.x - from.x) / chord * toCentre);
+        const ge::Point2d centre(midX - side * (to.y - from.y) / chord * toCentre,
+                                 midY + side * (to.x - from.x) / chord * toCentre);
         text += "I";
         RouteFileNumber(centre.x - from.x, text);
         text += "J";

@@ -36,7 +36,8 @@ void CheckClosedArc(const ge::Entity2d& before, const ge::Curve2d& after, const 
     const auto& was = static_cast<const ge::CircArc2d&>(before);
     const auto& is = static_cast<const ge::CircArc2d&>(after);
     const double scale = 1.0 + std::max({std::fabs(was.center().x), std::fabs(was.center().y), was.radius()});
-    if (RouteFuzzDistance(is.center(), was.center()) > 1e-9 * scale || std::fabs(is.radius() - was.radius()) > 1e-9 * scale)
+    if (RouteFuzzDistance(is.center(), was.center()) > 1e-9 * scale ||
+        std::fabs(is.radius() - was.radius()) > 1e-9 * scale)
         fuzz_support::Fault("a replaced arc left its circle");
     if (scale > 1e4 || middle.isOn(far)) return;
     if (std::min(RouteFuzzDistance(is.startPoint(), joint), RouteFuzzDistance(is.endPoint(), joint)) > 1e-9)
@@ -53,9 +54,11 @@ void CloseFromBytes(const std::uint8_t* data, std::size_t size) {
     const ge::Point2d a(v[0], v[1]), b(v[2], v[3]), c(v[4], v[5]), d(v[6], v[7]);
     for (int order = 0; order < 4; ++order) {
         std::vector<ge::CurvePtr> segments;
-        segments.push_back(order & 1 ? ge::CurvePtr(kestrix::MakeArcFromBulge(a, b, v[8])) : std::make_unique<ge::LineSeg2d>(a, b));
+        segments.push_back(order & 1 ? ge::CurvePtr(kestrix::MakeArcFromBulge(a, b, v[8]))
+                                     : std::make_unique<ge::LineSeg2d>(a, b));
         segments.push_back(std::make_unique<ge::LineSeg2d>(b, c));
-        segments.push_back(order & 2 ? ge::CurvePtr(kestrix::MakeArcFromBulge(c, d, -v[8])) : std::make_unique<ge::LineSeg2d>(c, d));
+        segments.push_back(order & 2 ? ge::CurvePtr(kestrix::MakeArcFromBulge(c, d, -v[8]))
+                                     : std::make_unique<ge::LineSeg2d>(c, d));
         if (!segments.front() || !segments.back()) continue;
         const auto firstBefore = segments.front()->copy(), lastBefore = segments.back()->copy();
         kestrix::CloseRouteContour(segments, std::fabs(v[8]));

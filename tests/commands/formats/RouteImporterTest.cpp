@@ -107,10 +107,8 @@ TEST_F(RouteReader, CompensationGivesTheSideTheModeAndTheOffsetContour) {
         const char* modeType;
         double area;  // enclosed by the offset contour
     } cases[] = {
-        {"G41", kSquareCounterClockwise, "-1", "1", 64.0},
-        {"G42", kSquareCounterClockwise, "1", "2", 144.0},
-        {"G40", kSquareCounterClockwise, "0", "-1", 100.0},
-        {"G41", kSquareClockwise, "-1", "2", 144.0},
+        {"G41", kSquareCounterClockwise, "-1", "1", 64.0},  {"G42", kSquareCounterClockwise, "1", "2", 144.0},
+        {"G40", kSquareCounterClockwise, "0", "-1", 100.0}, {"G41", kSquareClockwise, "-1", "2", 144.0},
         {"G42", kSquareClockwise, "1", "1", 64.0},
     };
     for (const auto& c : cases) {
@@ -154,8 +152,12 @@ TEST_F(RouteReader, PathsAreClosedWithinTheToleranceAndTrimmedWhereTheyCross) {
         {"an end 0.03 from the start", "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.03Y0.0\n", true, {0.03, 0.0}},
         {"an end 0.06 from the start", "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.06Y0.0\n", false, {0.0, 0.0}},
         {"a lead-in crossing the last line",
-         "G00X-2.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y-2.0\n", true, {0.0, 0.0}},
-        {"a last line ending on the first", "G00X-2.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y0.0\n", false,
+         "G00X-2.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y-2.0\n",
+         true,
+         {0.0, 0.0}},
+        {"a last line ending on the first",
+         "G00X-2.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y0.0\n",
+         false,
          {-2.0, 0.0}},
         {"two segments", "G00X-2.0Y0.0\nG01X10.0Y0.0\nX0.0Y-2.0\n", false, {-2.0, 0.0}},
     };
@@ -165,7 +167,8 @@ TEST_F(RouteReader, PathsAreClosedWithinTheToleranceAndTrimmedWhereTheyCross) {
         const auto contour = ContourOf(*items[0]);
         ASSERT_TRUE(contour) << c.what;
         const ge::Point2d start = contour->startPoint(), end = contour->endPoint();
-        EXPECT_EQ(start.x == end.x && start.y == end.y, c.closed) << c.what << ": " << start.x << "," << start.y << " to " << end.x << "," << end.y;
+        EXPECT_EQ(start.x == end.x && start.y == end.y, c.closed)
+            << c.what << ": " << start.x << "," << start.y << " to " << end.x << "," << end.y;
         EXPECT_NEAR(start.x, c.start.x, 1e-9) << c.what;
         EXPECT_NEAR(start.y, c.start.y, 1e-9) << c.what;
     }
@@ -323,10 +326,14 @@ TEST_F(RouteReader, AToolFarWiderThanItsContourLeavesNoOffsetContourInside) {
         const char* modeType;
         bool offset;
     } cases[] = {
-        {"open, arc turning left under G41", "T2C248.0\nG41\nG00X0.0Y0.0\nG01X10.0Y0.0\nG03X0.0Y-10.0I-10.0J0.0\nM30\n", "1", false},
-        {"open, arc turning right under G42", "T2C248.0\nG42\nG00X0.0Y0.0\nG01X10.0Y0.0\nG02X0.0Y10.0I-10.0J0.0\nM30\n", "1", false},
-        {"closed, clockwise under G42", "T2C248.0\nG42\nG00X0.0Y0.0\nG01X20.0Y0.0\nG02X0.0Y0.0I-10.0J0.0\nM30\n", "1", false},
-        {"closed, clockwise under G41", "T2C248.0\nG41\nG00X0.0Y0.0\nG01X20.0Y0.0\nG02X0.0Y0.0I-10.0J0.0\nM30\n", "2", true},
+        {"open, arc turning left under G41", "T2C248.0\nG41\nG00X0.0Y0.0\nG01X10.0Y0.0\nG03X0.0Y-10.0I-10.0J0.0\nM30\n",
+         "1", false},
+        {"open, arc turning right under G42", "T2C248.0\nG42\nG00X0.0Y0.0\nG01X10.0Y0.0\nG02X0.0Y10.0I-10.0J0.0\nM30\n",
+         "1", false},
+        {"closed, clockwise under G42", "T2C248.0\nG42\nG00X0.0Y0.0\nG01X20.0Y0.0\nG02X0.0Y0.0I-10.0J0.0\nM30\n", "1",
+         false},
+        {"closed, clockwise under G41", "T2C248.0\nG41\nG00X0.0Y0.0\nG01X20.0Y0.0\nG02X0.0Y0.0I-10.0J0.0\nM30\n", "2",
+         true},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Read(c.text)) << c.name;
@@ -383,15 +390,36 @@ TEST(RouteClosing, FirstAndLastSegmentsMeetWhereTheyCrossOrWouldCross) {
         ge::Point2d q, firstKept, lastKept;
     } cases[] = {
         {"line then a clockwise arc falling short",
-         [] { return RoutePathOf(RouteLine(9, 2, 9, -10), RouteLine(9, -10, 0, 10), RouteArc(0, 0, 10, 90, 36.86989764584402, true)); },
-         ge::EntityId::kLineSeg2d, ge::EntityId::kCircArc2d, {9, root19}, {9, -10}, {0, 10}},
+         [] {
+             return RoutePathOf(RouteLine(9, 2, 9, -10), RouteLine(9, -10, 0, 10),
+                                RouteArc(0, 0, 10, 90, 36.86989764584402, true));
+         },
+         ge::EntityId::kLineSeg2d,
+         ge::EntityId::kCircArc2d,
+         {9, root19},
+         {9, -10},
+         {0, 10}},
         {"counter-clockwise arc then a line falling short",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 9, -10), RouteLine(9, -10, 9, 2)); },
-         ge::EntityId::kCircArc2d, ge::EntityId::kLineSeg2d, {9, root19}, {0, 10}, {9, -10}},
+         [] {
+             return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 9, -10),
+                                RouteLine(9, -10, 9, 2));
+         },
+         ge::EntityId::kCircArc2d,
+         ge::EntityId::kLineSeg2d,
+         {9, root19},
+         {0, 10},
+         {9, -10}},
         {"two arcs crossing",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, -30, 60, false), RouteLine(5, 10 * std::sin(std::numbers::pi / 3), 20 + 12 * std::cos(5 * std::numbers::pi / 6), 6),
-                                 RouteArc(20, 0, 12, 150, 205, false)); },
-         ge::EntityId::kCircArc2d, ge::EntityId::kCircArc2d, {8.9, -std::sqrt(100 - 8.9 * 8.9)}, {5, 10 * std::sin(std::numbers::pi / 3)},
+         [] {
+             return RoutePathOf(
+                 RouteArc(0, 0, 10, -30, 60, false),
+                 RouteLine(5, 10 * std::sin(std::numbers::pi / 3), 20 + 12 * std::cos(5 * std::numbers::pi / 6), 6),
+                 RouteArc(20, 0, 12, 150, 205, false));
+         },
+         ge::EntityId::kCircArc2d,
+         ge::EntityId::kCircArc2d,
+         {8.9, -std::sqrt(100 - 8.9 * 8.9)},
+         {5, 10 * std::sin(std::numbers::pi / 3)},
          {20 + 12 * std::cos(5 * std::numbers::pi / 6), 6}},
     };
     for (const auto& c : cases) {
@@ -409,10 +437,11 @@ TEST(RouteClosing, FirstAndLastSegmentsMeetWhereTheyCrossOrWouldCross) {
             return (RouteSamePoint(s.startPoint(), a) && RouteSamePoint(s.endPoint(), b)) ||
                    (RouteSamePoint(s.startPoint(), b) && RouteSamePoint(s.endPoint(), a));
         };
-        EXPECT_TRUE(ends(first, c.q, c.firstKept)) << c.what << ": " << first.startPoint().x << "," << first.startPoint().y
-                                                    << " " << first.endPoint().x << "," << first.endPoint().y;
+        EXPECT_TRUE(ends(first, c.q, c.firstKept))
+            << c.what << ": " << first.startPoint().x << "," << first.startPoint().y << " " << first.endPoint().x << ","
+            << first.endPoint().y;
         EXPECT_TRUE(ends(last, c.q, c.lastKept)) << c.what << ": " << last.startPoint().x << "," << last.startPoint().y
-                                                  << " " << last.endPoint().x << "," << last.endPoint().y;
+                                                 << " " << last.endPoint().x << "," << last.endPoint().y;
     }
 }
 
@@ -422,15 +451,28 @@ TEST(RouteClosing, EndsAlreadyTogetherOrFarApartStayAsTheyAre) {
         std::vector<ge::CurvePtr> (*path)();
     } cases[] = {
         {"line and arc within 0.8",
-         [] { return RoutePathOf(RouteLine(8.5, 5.5, 9, -10), RouteLine(9, -10, 0, 10), RouteArc(0, 0, 10, 90, 36.86989764584402, true)); }},
+         [] {
+             return RoutePathOf(RouteLine(8.5, 5.5, 9, -10), RouteLine(9, -10, 0, 10),
+                                RouteArc(0, 0, 10, 90, 36.86989764584402, true));
+         }},
         {"arc and line ending on the arc",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 9, -10), RouteLine(9, -10, 6, 8)); }},
+         [] {
+             return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 9, -10),
+                                RouteLine(9, -10, 6, 8));
+         }},
         {"arc and line whose ray misses the circle",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 20, -10), RouteLine(20, -10, 20, 2)); }},
+         [] {
+             return RoutePathOf(RouteArc(0, 0, 10, 36.86989764584402, 90, false), RouteLine(0, 10, 20, -10),
+                                RouteLine(20, -10, 20, 2));
+         }},
         {"arcs apart by more than 2.2 diameters",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, -30, 60, false), RouteLine(5, 10 * std::sin(std::numbers::pi / 3), 25, 6),
-                                 RouteArc(30, 0, 12, 150, 175, false)); }},
-        {"two segments", [] {
+         [] {
+             return RoutePathOf(RouteArc(0, 0, 10, -30, 60, false),
+                                RouteLine(5, 10 * std::sin(std::numbers::pi / 3), 25, 6),
+                                RouteArc(30, 0, 12, 150, 175, false));
+         }},
+        {"two segments",
+         [] {
              std::vector<ge::CurvePtr> two;
              two.push_back(RouteLine(-2, 0, 10, 0));
              two.push_back(RouteLine(10, 0, 0, -2));
@@ -524,41 +566,57 @@ TEST(RouteClosing, ReplacedArcKeepsItsCircleItsPathEndAndItsTurn) {
         double area;
     } cases[] = {
         {"line, then a counter-clockwise arc falling short",
-         [] { return RoutePathOf(RouteLine(6, 2, 6, -12), RouteLine(6, -12, 10, 0), RouteArc(0, 0, 10, 0, 45, false)); }, up,
-         RouteAreaOf({up, {6, -12}, east, up}) + RouteCapArea(10, cap)},
+         [] {
+             return RoutePathOf(RouteLine(6, 2, 6, -12), RouteLine(6, -12, 10, 0), RouteArc(0, 0, 10, 0, 45, false));
+         },
+         up, RouteAreaOf({up, {6, -12}, east, up}) + RouteCapArea(10, cap)},
         {"line, then a counter-clockwise arc of most of a turn, ending on the line before it",
          [] {
              const double onTheLine = 360.0 - std::atan2(6.0, 8.0) * 180.0 / std::numbers::pi;  // (8, -6)
-             return RoutePathOf(RouteLine(6, 2, 6, -12), RouteLine(6, -12, 10, 0), RouteArc(0, 0, 10, 0, onTheLine, false));
+             return RoutePathOf(RouteLine(6, 2, 6, -12), RouteLine(6, -12, 10, 0),
+                                RouteArc(0, 0, 10, 0, onTheLine, false));
          },
          up, RouteAreaOf({up, {6, -12}, east, up}) + RouteCapArea(10, cap)},
         {"line, then a clockwise arc overshooting",
-         [] { return RoutePathOf(RouteLine(6, -2, 6, 12), RouteLine(6, 12, 10, 0), RouteArc(0, 0, 10, 0, -70, true)); }, down,
-         RouteAreaOf({down, {6, 12}, east, down}) + RouteCapArea(10, -cap)},
+         [] { return RoutePathOf(RouteLine(6, -2, 6, 12), RouteLine(6, 12, 10, 0), RouteArc(0, 0, 10, 0, -70, true)); },
+         down, RouteAreaOf({down, {6, 12}, east, down}) + RouteCapArea(10, -cap)},
         {"counter-clockwise arc overshooting, then a line",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, -70, 0, false), RouteLine(10, 0, 6, 12), RouteLine(6, 12, 6, -2)); }, down,
-         RouteAreaOf({down, east, {6, 12}, down}) + RouteCapArea(10, cap)},
+         [] {
+             return RoutePathOf(RouteArc(0, 0, 10, -70, 0, false), RouteLine(10, 0, 6, 12), RouteLine(6, 12, 6, -2));
+         },
+         down, RouteAreaOf({down, east, {6, 12}, down}) + RouteCapArea(10, cap)},
         {"clockwise arc falling short, then a line",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, 45, 0, true), RouteLine(10, 0, 6, -12), RouteLine(6, -12, 6, 2)); }, up,
-         RouteAreaOf({up, east, {6, -12}, up}) + RouteCapArea(10, -cap)},
+         [] { return RoutePathOf(RouteArc(0, 0, 10, 45, 0, true), RouteLine(10, 0, 6, -12), RouteLine(6, -12, 6, 2)); },
+         up, RouteAreaOf({up, east, {6, -12}, up}) + RouteCapArea(10, -cap)},
         {"two counter-clockwise arcs",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, -60, 0, false), RouteLine(10, 0, 2, 0), RouteArc(12, 0, 10, 180, 240, false)); },
+         [] {
+             return RoutePathOf(RouteArc(0, 0, 10, -60, 0, false), RouteLine(10, 0, 2, 0),
+                                RouteArc(12, 0, 10, 180, 240, false));
+         },
          down, RouteAreaOf({down, east, {2, 0}, down}) + 2 * RouteCapArea(10, cap)},
         {"two clockwise arcs",
          [] {
              const ge::Point2d p = RoutePolar(0, 0, 10, 10);
-             return RoutePathOf(RouteArc(0, 0, 10, 60, 10, true), RouteLine(p.x, p.y, 2, 0), RouteArc(12, 0, 10, 180, 120, true));
+             return RoutePathOf(RouteArc(0, 0, 10, 60, 10, true), RouteLine(p.x, p.y, 2, 0),
+                                RouteArc(12, 0, 10, 180, 120, true));
          },
          up, RouteAreaOf({up, p10, {2, 0}, up}) + RouteCapArea(10, -(capDeg - 10) * rad) + RouteCapArea(10, -cap)},
         {"counter-clockwise arc, then a clockwise arc",
-         [] { return RoutePathOf(RouteArc(0, 0, 10, -60, 0, false), RouteLine(10, 0, 12, -10), RouteArc(12, 0, 10, 270, 220, true)); },
-         down, RouteAreaOf({down, east, {12, -10}, down}) + RouteCapArea(10, cap) + RouteCapArea(10, -(90 - capDeg) * rad)},
+         [] {
+             return RoutePathOf(RouteArc(0, 0, 10, -60, 0, false), RouteLine(10, 0, 12, -10),
+                                RouteArc(12, 0, 10, 270, 220, true));
+         },
+         down,
+         RouteAreaOf({down, east, {12, -10}, down}) + RouteCapArea(10, cap) + RouteCapArea(10, -(90 - capDeg) * rad)},
         {"clockwise arc, then a counter-clockwise arc",
          [] {
              const ge::Point2d p = RoutePolar(0, 0, 10, 10);
-             return RoutePathOf(RouteArc(0, 0, 10, 60, 10, true), RouteLine(p.x, p.y, 12, 10), RouteArc(12, 0, 10, 90, 135, false));
+             return RoutePathOf(RouteArc(0, 0, 10, 60, 10, true), RouteLine(p.x, p.y, 12, 10),
+                                RouteArc(12, 0, 10, 90, 135, false));
          },
-         up, RouteAreaOf({up, p10, {12, 10}, up}) + RouteCapArea(10, -(capDeg - 10) * rad) + RouteCapArea(10, (90 - capDeg) * rad)},
+         up,
+         RouteAreaOf({up, p10, {12, 10}, up}) + RouteCapArea(10, -(capDeg - 10) * rad) +
+             RouteCapArea(10, (90 - capDeg) * rad)},
     };
     for (const auto& c : cases) {
         auto segments = c.path();

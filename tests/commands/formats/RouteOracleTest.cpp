@@ -54,7 +54,8 @@ std::vector<kestrix::PointArray> OffsetContours(const kestrix::GeoEntityList& it
             com::ComPtr<IUnknown> member;
             set->GetAt(0, member.Put());
             const auto curve = kestrix::CoreCurveToAcGe(member.As<IUxGeEntity2d>());
-            if (curve && curve->type() == ge::EntityId::kPolyline2d) points = static_cast<const ge::Polyline2d&>(*curve).points();
+            if (curve && curve->type() == ge::EntityId::kPolyline2d)
+                points = static_cast<const ge::Polyline2d&>(*curve).points();
         }
         contours.push_back(std::move(points));
     }
@@ -94,8 +95,8 @@ TEST(RouteOracle, OffsetContoursMatchShapelysBuffer) {
             const bool counterClockwise = OracleArea(contours[k].outline) > 0.0;
             const double grow = (left == counterClockwise ? -0.5 : 0.5) * kToolDiameter;
             oracle.Add("buffer_step", std::string(code) + "_" + std::to_string(k),
-                       "0.05 " + testing_support::Num(grow) + " mitre " + testing_support::Points(contours[k].outline) + " " +
-                           testing_support::Points(offsets.back()[k]));
+                       "0.05 " + testing_support::Num(grow) + " mitre " + testing_support::Points(contours[k].outline) +
+                           " " + testing_support::Points(offsets.back()[k]));
         }
     }
     const auto answers = oracle.Run();
@@ -116,8 +117,8 @@ TEST(RouteOracle, OffsetContoursMatchShapelysBuffer) {
             EXPECT_LE(answer[1], tolerance + 1e-6) << code << " contour " << k;
         }
     }
-    std::printf("worst area difference %.6f %%, worst distance %.6f (tolerance %.3f)\n", worstArea * 100.0, worstDistance,
-                tolerance);
+    std::printf("worst area difference %.6f %%, worst distance %.6f (tolerance %.3f)\n", worstArea * 100.0,
+                worstDistance, tolerance);
     com::RevokeClass(CLSID_UxDbMachineEngrave);
 }
 

@@ -38,9 +38,8 @@ std::string LongText() {
 TEST(TextFileStream, LinesPositionsAndLineNumbersAsTheWholeBuffer) {
     testing_support::TempFolder folder;
     const auto path = (folder / "lines.txt").string();
-    for (const std::string& bytes :
-         {std::string("A\r\n\r\nB"), std::string("A\nB\n"), std::string("\r\r\nx y\rz"), std::string(), std::string("\n\n"),
-          LongText(), LongText() + "\n"}) {
+    for (const std::string& bytes : {std::string("A\r\n\r\nB"), std::string("A\nB\n"), std::string("\r\r\nx y\rz"),
+                                     std::string(), std::string("\n\n"), LongText(), LongText() + "\n"}) {
         testing_support::WriteBytes(path, bytes);
         kestrix::TextFileBuffer buffer;
         kestrix::TextFileStream stream;

@@ -46,7 +46,9 @@ PointArray Circle(double cx, double cy, double r, int segments = 36) {
 
 class Calculator : public testing::Test {
 protected:
-    void SetUp() override { kestrix::LibrarySettings().WriteProfileString("AutoCalLeadInAndOutTrack", "ReserveBlockType", "1"); }
+    void SetUp() override {
+        kestrix::LibrarySettings().WriteProfileString("AutoCalLeadInAndOutTrack", "ReserveBlockType", "1");
+    }
 
     // The records after nesting, by id.
     std::map<int32_t, const LeadContour*> Nest(const std::vector<PointArray>& contours) {
@@ -71,7 +73,10 @@ TEST_F(Calculator, NestedSquaresTakeRolesAndDirectionsByDepth) {
     };
     const Case cases[] = {
         {"two", {Rectangle(0, 0, 100, 100), Rectangle(25, 25, 50, 50)}, {0, 2}, {-1, 1}},
-        {"three", {Rectangle(0, 0, 100, 100), Rectangle(20, 20, 60, 60), Rectangle(40, 40, 20, 20)}, {0, 2, 1}, {-1, 1, -1}},
+        {"three",
+         {Rectangle(0, 0, 100, 100), Rectangle(20, 20, 60, 60), Rectangle(40, 40, 20, 20)},
+         {0, 2, 1},
+         {-1, 1, -1}},
     };
     for (const Case& c : cases) {
         const auto byId = Nest(c.squares);

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <map>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
 #include "commands/machining/AutoLeadCalculator.h"
@@ -20,6 +19,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "tests/commands/base/DrawingFixture.h"
 #include "tests/core/CoreTestSupport.h"
 
@@ -42,10 +42,13 @@ protected:
         ui::ModalScript::Instance().Start();
         // A known parameter set: arcs of 2.5, mid-line starts, no checks.
         const std::pair<const char*, const char*> values[] = {
-            {"ReserveBlockType", "1"}, {"OverLapLength", "0"}, {"InLeadLineType", "0"}, {"InLeadLineLength", "2.5"},
-            {"OutLeadLineType", "0"}, {"OutLeadLineLength", "2.5"}, {"AutoAdjustStartPos", "1"},
-            {"AutoAdjustStartPosToMidLine", "1"}, {"KnifeGapOffset", "0"}, {"GetDataByLayer", "0"},
-            {"AutoCheckDataRight", "0"}, {"AutoCheckIntersect", "0"}, {"AutoCheckTimes", "2"}, {"MaxLeadLineLen", "10.0"}};
+            {"ReserveBlockType", "1"},   {"OverLapLength", "0"},
+            {"InLeadLineType", "0"},     {"InLeadLineLength", "2.5"},
+            {"OutLeadLineType", "0"},    {"OutLeadLineLength", "2.5"},
+            {"AutoAdjustStartPos", "1"}, {"AutoAdjustStartPosToMidLine", "1"},
+            {"KnifeGapOffset", "0"},     {"GetDataByLayer", "0"},
+            {"AutoCheckDataRight", "0"}, {"AutoCheckIntersect", "0"},
+            {"AutoCheckTimes", "2"},     {"MaxLeadLineLen", "10.0"}};
         for (const auto& [key, value] : values) Set(key, value);
     }
     void TearDown() override {
@@ -55,8 +58,12 @@ protected:
         DrawingFixture::TearDown();
     }
 
-    static void Set(const char* key, const char* value) { kestrix::LibrarySettings().WriteProfileString(kAuto, key, value); }
-    static std::string Get(const char* key) { return kestrix::LibrarySettings().ReadProfileString(kAuto, key, "unset"); }
+    static void Set(const char* key, const char* value) {
+        kestrix::LibrarySettings().WriteProfileString(kAuto, key, value);
+    }
+    static std::string Get(const char* key) {
+        return kestrix::LibrarySettings().ReadProfileString(kAuto, key, "unset");
+    }
 
     com::ComPtr<ICommand> Command() {
         com::ComPtr<ICommand> command;
@@ -306,7 +313,8 @@ TEST_F(LeadCommand, LeadsAndKerfAllBelowAThousandthComputeNothing) {
         const LONG id = AddRect(0, 0, 10, 10);
         Set("OutLeadLineLength", "0");
         ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& d) {
-            qobject_cast<QLineEdit*>(static_cast<shell::TemplateDialog&>(d).GetDlgItem(CAutoLeadOptionsDlg::kInLengthEdit))
+            qobject_cast<QLineEdit*>(
+                static_cast<shell::TemplateDialog&>(d).GetDlgItem(CAutoLeadOptionsDlg::kInLengthEdit))
                 ->setText(c.in);
         });
         EXPECT_EQ(Command()->OnClick(), S_OK);
@@ -374,7 +382,8 @@ TEST_F(LeadDialogs, TheOverlapOpensWithItsSignAndStoresBySideChosen) {
         bool chooseOverlap;
         double stored;
     };
-    const Case cases[] = {{-0.5, "-0.50", true, false, -0.5}, {-0.5, "-0.50", true, true, 0.5}, {0.0, "0.00", true, false, 0.0}};
+    const Case cases[] = {
+        {-0.5, "-0.50", true, false, -0.5}, {-0.5, "-0.50", true, true, 0.5}, {0.0, "0.00", true, false, 0.0}};
     for (const Case& c : cases) {
         kestrix::AutoLeadParameters parameters;
         parameters.overLapLength = c.overlap;
@@ -422,7 +431,8 @@ TEST_F(LeadDialogs, AdvancedOkThenMainCancelKeepsTheAdvancedValuesAndReportsAcce
         ButtonOf(d, CAutoLeadOptionsDlg::kAdvancedButton)->click();
     });
     ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& d) {
-        midLineEnabled = static_cast<shell::TemplateDialog&>(d).GetDlgItem(CAutoLeadAdvancedDlg::kStartAtMidLineBox)->isEnabled();
+        midLineEnabled =
+            static_cast<shell::TemplateDialog&>(d).GetDlgItem(CAutoLeadAdvancedDlg::kStartAtMidLineBox)->isEnabled();
         EditOf(d, CAutoLeadAdvancedDlg::kWidthEdit)->setText("0.2");
         ButtonOf(d, CAutoLeadAdvancedDlg::kCheckIntersectBox)->setChecked(true);
     });

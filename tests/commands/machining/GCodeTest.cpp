@@ -35,7 +35,8 @@ std::vector<ge::EntityId> MemberKinds(kestrix::UxDbGCode* entity, LONG index) {
     std::vector<ge::EntityId> kinds;
     if (!found) return kinds;
     if (curve->type() != ge::EntityId::kCompositeCrv3d) return {curve->type()};
-    for (const auto& member : static_cast<const ge::CompositeCurve3d*>(curve)->curves()) kinds.push_back(member->type());
+    for (const auto& member : static_cast<const ge::CompositeCurve3d*>(curve)->curves())
+        kinds.push_back(member->type());
     return kinds;
 }
 
@@ -48,7 +49,9 @@ struct Box {
     }
 };
 
-void PrintTo(const Box& b, std::ostream* os) { *os << "(" << b.xMin << ", " << b.yMin << ")-(" << b.xMax << ", " << b.yMax << ")"; }
+void PrintTo(const Box& b, std::ostream* os) {
+    *os << "(" << b.xMin << ", " << b.yMin << ")-(" << b.xMax << ", " << b.yMax << ")";
+}
 
 Box BoundOf(kestrix::UxDbGCode* entity) {
     com::ComPtr<IUxGeBound2d> bound;

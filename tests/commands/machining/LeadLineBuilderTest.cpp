@@ -46,9 +46,9 @@ protected:
     static com::ComPtr<kestrix::UxDbMachineEngrave> Square(const Attributes& changes, bool along = true) {
         auto entity = EngraveOn(MachiningTest::Square(0, 0, 10), {});
         entity->put_OutPrintDir(along ? VARIANT_TRUE : VARIANT_FALSE);
-        Attributes attributes{{"Lead_Valid", "1"},          {"Lead_nStartDir", "1"},      {"Lead_nStartPoint_X", "5"},
-                              {"Lead_nStartPoint_Y", "0"},  {"Lead_nInType", "0"},        {"Lead_fInArcRadius", "2"},
-                              {"Lead_nOutType", "0"},       {"Lead_fOutArcRaius", "2"},   {"Lead_fOverLapLength", "0"},
+        Attributes attributes{{"Lead_Valid", "1"},           {"Lead_nStartDir", "1"},    {"Lead_nStartPoint_X", "5"},
+                              {"Lead_nStartPoint_Y", "0"},   {"Lead_nInType", "0"},      {"Lead_fInArcRadius", "2"},
+                              {"Lead_nOutType", "0"},        {"Lead_fOutArcRaius", "2"}, {"Lead_fOverLapLength", "0"},
                               {"Lead_fKnifeGapOffset", "0"}, {"Lead_nOffsetType", "0"}};
         for (const auto& [key, value] : changes) {
             std::erase_if(attributes, [&](const auto& entry) { return NameKey(entry.first) == NameKey(key); });
@@ -110,13 +110,34 @@ TEST_F(LeadBuilder, ArcLeadsSitOnTheirCirclesAroundTheContour) {
     };
     const ArcCase cases[] = {
         {"along", {}, true, {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}, {5 - kR, kR}, {5 + kR, kR}, {5, kR}},
-        {"against", {}, false, {{5, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 0}}, {5 + kR, kR}, {5 - kR, kR}, {5, kR}},
-        {"overlap 3", {{"Lead_fOverLapLength", "3"}}, true,
-         {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}, {8, 0}}, {5 - kR, kR}, {8 + kR, kR}, {8, kR}},
-        {"overlap -3", {{"Lead_fOverLapLength", "-3"}}, true,
-         {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {2, 0}}, {5 - kR, kR}, {2 + kR, kR}, {2, kR}},
-        {"overlap 3 from the corner", {{"Lead_fOverLapLength", "3"}, {"Lead_nStartPoint_X", "0"}}, true,
-         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {3, 0}}, {-kR, kR}, {3 + kR, kR}, {3, kR}},
+        {"against",
+         {},
+         false,
+         {{5, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 0}},
+         {5 + kR, kR},
+         {5 - kR, kR},
+         {5, kR}},
+        {"overlap 3",
+         {{"Lead_fOverLapLength", "3"}},
+         true,
+         {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}, {8, 0}},
+         {5 - kR, kR},
+         {8 + kR, kR},
+         {8, kR}},
+        {"overlap -3",
+         {{"Lead_fOverLapLength", "-3"}},
+         true,
+         {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {2, 0}},
+         {5 - kR, kR},
+         {2 + kR, kR},
+         {2, kR}},
+        {"overlap 3 from the corner",
+         {{"Lead_fOverLapLength", "3"}, {"Lead_nStartPoint_X", "0"}},
+         true,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {3, 0}},
+         {-kR, kR},
+         {3 + kR, kR},
+         {3, kR}},
     };
     for (const ArcCase& c : cases) {
         const Points path = Built(c.changes, c.along);
@@ -169,8 +190,11 @@ TEST_F(LeadBuilder, AConnectLineShortensEachArcByItsAngle) {
 
 // Without leads (sizes 0) the path is the compensated contour.
 Attributes KerfOnly(const char* gap, const char* cornerType, const char* startDir) {
-    return {{"Lead_fInArcRadius", "0"}, {"Lead_fOutArcRaius", "0"}, {"Lead_fKnifeGapOffset", gap},
-            {"Lead_nOffsetType", cornerType}, {"Lead_nStartDir", startDir}};
+    return {{"Lead_fInArcRadius", "0"},
+            {"Lead_fOutArcRaius", "0"},
+            {"Lead_fKnifeGapOffset", gap},
+            {"Lead_nOffsetType", cornerType},
+            {"Lead_nStartDir", startDir}};
 }
 
 TEST_F(LeadBuilder, TheKerfOffsetGoesToTheLeadSideAndMatchesABuffer) {

@@ -85,8 +85,10 @@ TEST_F(EngraveOnImage, ArrayCopiesRepeatTheContourButNotThePath) {
             const double x = 5 + 20 * column;
             const double y = 5 + 20 * row;
             const gdi::COLORREF side = AtMap(x, y + 5);
-            if (row == 0 && column == 0) EXPECT_EQ(side, kBlack);
-            else copies += side != kBlack && side != view_test::kWhite ? 1 : 0;
+            if (row == 0 && column == 0)
+                EXPECT_EQ(side, kBlack);
+            else
+                copies += side != kBlack && side != view_test::kWhite ? 1 : 0;
             paths += AtMap(x + 5, y + 5) == kOuterPath ? 1 : 0;
         }
     }

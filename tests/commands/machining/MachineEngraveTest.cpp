@@ -57,7 +57,6 @@ TEST_F(EngraveEntity, EveryNewInstanceAndCloneReadsTheColoursOfTheMoment) {
     kestrix::LibrarySettings().WriteProfileString("IMPORTFILE", "OutColor", "4227072");
 }
 
-
 // The lead-point getters: none unless the contour is a closed curve; the own point as a copy;
 // else the contour point at the start parameter, or at 0 when that lies off the curve.
 TEST_F(EngraveEntity, LeadPointGettersFollowTheContourAndTheStartParameter) {
@@ -83,7 +82,9 @@ TEST_F(EngraveEntity, LeadPointGettersFollowTheContourAndTheStartParameter) {
         for (bool exportSide : {false, true}) {
             const auto entity = c.contour ? EngraveOn(c.contour, {}) : Engrave();
             entity->put_ImportPointParam(c.param);
-            if (c.ownPoint) (exportSide ? entity->put_ExportPoint(Point({3, 4}).Get()) : entity->put_ImportPoint(Point({3, 4}).Get()));
+            if (c.ownPoint)
+                (exportSide ? entity->put_ExportPoint(Point({3, 4}).Get())
+                            : entity->put_ImportPoint(Point({3, 4}).Get()));
             com::ComPtr<IUxGePoint2d> lead;
             ASSERT_EQ(exportSide ? entity->get_ExportPoint(lead.Put()) : entity->get_ImportPoint(lead.Put()), S_OK);
             ASSERT_EQ(static_cast<bool>(lead), c.expected) << c.name << (exportSide ? " (export)" : " (import)");
@@ -164,12 +165,35 @@ TEST_F(EngraveEntity, TransformsCarryThePathWithTheContour) {
     const auto mirrorLine = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
     mirrorLine->set(0, 20, 1, 20);
     const TransformCase cases[] = {
-        {"move", [](auto* e) { e->Move(3, -2); }, [](XY p) { return XY{p.x + 3, p.y - 2}; }},
-        {"rotate", [](auto* e) { e->Rotate(Point({0, 0}).Get(), 90); }, [](XY p) { return XY{-p.y, p.x}; }},
-        {"mirror", [&](auto* e) { e->mirror(mirrorLine.Get()); }, [](XY p) { return XY{p.x, 40 - p.y}; }},
-        {"scale by 2", [](auto* e) { e->Scale(Point({1, 1}).Get(), 2, 2); },
-         [](XY p) { return XY{1 + 2 * (p.x - 1), 1 + 2 * (p.y - 1)}; }},
-        {"scale x only", [](auto* e) { e->Scale(Point({0, 0}).Get(), 3, 1); }, [](XY p) { return XY{3 * p.x, p.y}; }},
+        {"move", [](auto* e) { e->Move(3, -2); },
+         [](XY p) {
+             return XY{p.x + 3, p.y - 2};
+         }},
+        {"rotate",
+         [](auto* e) {
+             e->Rotate(Point({0, 0}).Get(), 90);
+         },
+         [](XY p) {
+             return XY{-p.y, p.x};
+         }},
+        {"mirror", [&](auto* e) { e->mirror(mirrorLine.Get()); },
+         [](XY p) {
+             return XY{p.x, 40 - p.y};
+         }},
+        {"scale by 2",
+         [](auto* e) {
+             e->Scale(Point({1, 1}).Get(), 2, 2);
+         },
+         [](XY p) {
+             return XY{1 + 2 * (p.x - 1), 1 + 2 * (p.y - 1)};
+         }},
+        {"scale x only",
+         [](auto* e) {
+             e->Scale(Point({0, 0}).Get(), 3, 1);
+         },
+         [](XY p) {
+             return XY{3 * p.x, p.y};
+         }},
     };
     for (const TransformCase& c : cases) {
         const auto entity = EngraveOn(Square(0, 0, 10), path);

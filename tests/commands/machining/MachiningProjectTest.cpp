@@ -58,8 +58,9 @@ TEST_F(MachiningProject, BothEntitiesAreStoredByProgIdAndSavedAgainUnchanged) {
                              "for name in ('Kestrix.UxDbMachineEngrave.1', 'Kestrix.UxDbGCode.1'):\n"
                              "    print(name, name.encode('utf-16-le') in data)\n"
                              "print('saved again unchanged', data == again)\n";
-    const auto found = testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(script) + " " +
-                                                   testing_support::Quoted(before) + " " + testing_support::Quoted(first));
+    const auto found =
+        testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(script) + " " +
+                                    testing_support::Quoted(before) + " " + testing_support::Quoted(first));
     EXPECT_EQ(found.value_or("python3-olefile missing"),
               "Kestrix.UxDbMachineEngrave.1 True\nKestrix.UxDbGCode.1 True\nsaved again unchanged True\n");
 }

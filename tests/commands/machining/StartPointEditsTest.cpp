@@ -98,7 +98,8 @@ TEST_F(StartPoints, MovingTheStartTakesAlongOnlyTheLeadPointsOnIt) {
         {"locked layer", locked, {25, 0}, 0},
         {"on the bottom side", square, {5, 0.05}, 1},
     };
-    for (const MoveCase& c : cases) EXPECT_EQ(kestrix::MoveStartPoint(app_.Get(), c.id, c.at.x, c.at.y, 0.1, nullptr), c.moved) << c.name;
+    for (const MoveCase& c : cases)
+        EXPECT_EQ(kestrix::MoveStartPoint(app_.Get(), c.id, c.at.x, c.at.y, 0.1, nullptr), c.moved) << c.name;
     EXPECT_NEAR(Param(square), 0.5, 1e-9);
     ExpectNear(Lead(square, false), {-3, -3}, "the lead-in placed apart stays");
     ExpectNear(Lead(square, true), {5, 0}, "the lead-out on the start follows");
@@ -108,9 +109,14 @@ TEST_F(StartPoints, MovingTheLeadStartRebuildsThePathFromTheNewStart) {
     const auto engrave = EngraveOn(Square(0, 0, 10), {{1, 1}, {2, 2}});
     com::ComPtr<IExternAttrib> attributes;
     engrave->get_UxAttribute(attributes.Put());
-    for (const auto& [key, value] : std::initializer_list<std::pair<const char16_t*, const char16_t*>>{
-             {u"Lead_Valid", u"1"}, {u"Lead_nInType", u"1"}, {u"Lead_fInLength", u"0"}, {u"Lead_nOutType", u"1"},
-             {u"Lead_fOutLength", u"0"}, {u"Lead_nStartPoint_X", u"0"}, {u"Lead_nStartPoint_Y", u"0"}})
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<const char16_t*, const char16_t*>>{{u"Lead_Valid", u"1"},
+                                                                            {u"Lead_nInType", u"1"},
+                                                                            {u"Lead_fInLength", u"0"},
+                                                                            {u"Lead_nOutType", u"1"},
+                                                                            {u"Lead_fOutLength", u"0"},
+                                                                            {u"Lead_nStartPoint_X", u"0"},
+                                                                            {u"Lead_nStartPoint_Y", u"0"}})
         attributes->SetAttrib(com::Bstr(key), com::Bstr(value));
     const LONG id = Place(static_cast<IUxDbEntity*>(engrave.Get()), open_.Get());
     ASSERT_EQ(kestrix::MoveLeadStartPoint(app_.Get(), id, 10, 4, 0.1, nullptr), 1);
@@ -164,7 +170,8 @@ TEST_F(StartPoints, TheStartPointGoesToContoursOfTheSameShapeOnlyAndOneUndoResto
     VARIANT_BOOL along = VARIANT_TRUE;
     Technics(translated)->get_OutPrintDir(&along);
     EXPECT_EQ(along, VARIANT_FALSE);
-    for (size_t i = 0; i < untouched.size(); ++i) EXPECT_EQ(RecordOf(EntityOf(untouched[i]).Get()), untouchedBefore[i]) << i;
+    for (size_t i = 0; i < untouched.size(); ++i)
+        EXPECT_EQ(RecordOf(EntityOf(untouched[i]).Get()), untouchedBefore[i]) << i;
 
     ASSERT_EQ(batch.As<IOperation>()->Undo(), S_OK);
     EXPECT_EQ(RecordOf(EntityOf(translated).Get()), before[0]);

@@ -53,7 +53,8 @@ void CheckRoundTrip(const com::Variant& value) {
     if (FAILED(hr)) Fault("a value that reads cannot be written back, type " + std::to_string(value.vt));
     auto stream = com::CreateMemoryStream(first);
     com::Variant again;
-    if (FAILED(ux::ReadValue(stream.Get(), &again))) Fault("a written value does not read, type " + std::to_string(value.vt));
+    if (FAILED(ux::ReadValue(stream.Get(), &again)))
+        Fault("a written value does not read, type " + std::to_string(value.vt));
     if (com::StreamBytesLeft(stream.Get()) != 0) Fault("a written value is not read to its end");
     if (again.vt != value.vt) Fault("a written value reads as another type");
     const Bytes second = Written(again, &hr);
@@ -80,32 +81,84 @@ void TypedRead(ux::RecordReader& reader, uint8_t op) {
         if (failed && !same) Fault("a read after a failure changed its target, read " + std::to_string(op % 13));
     };
     switch (op % 13) {
-        case 0: { SHORT v = 0x5A5A; reader.I2(v); unchanged(v == 0x5A5A); break; }
-        case 1: { LONG v = 0x5A5A5A5A; reader.I4(v); unchanged(v == 0x5A5A5A5A); break; }
-        case 2: { float v = 1.5f; reader.R4(v); unchanged(v == 1.5f); break; }
-        case 3: { double v = 2.5; reader.R8(v); unchanged(v == 2.5); break; }
-        case 4: { BYTE v = 0x5A; reader.UI1(v); unchanged(v == 0x5A); break; }
-        case 5: { VARIANT_BOOL v = 7; reader.Flag(v); unchanged(v == 7); break; }
-        case 6: { com::Bstr v(u"kept"); reader.Bstr(v); unchanged(v.Get() && std::u16string(v.Get()) == u"kept"); break; }
-        case 7: { std::string v = "kept"; reader.Utf8(v); unchanged(v == "kept"); break; }
-        case 8: { com::Variant v = com::Variant::I4(9); reader.Value(v); unchanged(v.vt == VT_I4 && v.lVal == 9); break; }
-        case 9: { bool v = true; reader.Presence(v); unchanged(v); break; }
-        case 10: {
-            LONG count = -7;
-            reader.Count(count, ux::kMinI4Bytes);
-            unchanged(count == -7);
-            if (reader.Ok() && (count < 0 || static_cast<uint64_t>(count) * ux::kMinI4Bytes >
-                                                 com::StreamBytesLeft(reader.Stream())))
-                Fault("a count larger than what is left was taken");
-            break;
-        }
-        case 11: {
-            const bool ended = reader.Ended();
-            const bool more = reader.MoreBlocks();
-            if ((ended || failed) && more) Fault("another block after the record ended or failed");
-            break;
-        }
-        default: reader.End(); break;
+    case 0: {
+        SHORT v = 0x5A5A;
+        reader.I2(v);
+        unchanged(v == 0x5A5A);
+        break;
+    }
+    case 1: {
+        LONG v = 0x5A5A5A5A;
+        reader.I4(v);
+        unchanged(v == 0x5A5A5A5A);
+        break;
+    }
+    case 2: {
+        float v = 1.5f;
+        reader.R4(v);
+        unchanged(v == 1.5f);
+        break;
+    }
+    case 3: {
+        double v = 2.5;
+        reader.R8(v);
+        unchanged(v == 2.5);
+        break;
+    }
+    case 4: {
+        BYTE v = 0x5A;
+        reader.UI1(v);
+        unchanged(v == 0x5A);
+        break;
+    }
+    case 5: {
+        VARIANT_BOOL v = 7;
+        reader.Flag(v);
+        unchanged(v == 7);
+        break;
+    }
+    case 6: {
+        com::Bstr v(u"kept");
+        reader.Bstr(v);
+        unchanged(v.Get() && std::u16string(v.Get()) == u"kept");
+        break;
+    }
+    case 7: {
+        std::string v = "kept";
+        reader.Utf8(v);
+        unchanged(v == "kept");
+        break;
+    }
+    case 8: {
+        com::Variant v = com::Variant::I4(9);
+        reader.Value(v);
+        unchanged(v.vt == VT_I4 && v.lVal == 9);
+        break;
+    }
+    case 9: {
+        bool v = true;
+        reader.Presence(v);
+        unchanged(v);
+        break;
+    }
+    case 10: {
+        LONG count = -7;
+        reader.Count(count, ux::kMinI4Bytes);
+        unchanged(count == -7);
+        if (reader.Ok() &&
+            (count < 0 || static_cast<uint64_t>(count) * ux::kMinI4Bytes > com::StreamBytesLeft(reader.Stream())))
+            Fault("a count larger than what is left was taken");
+        break;
+    }
+    case 11: {
+        const bool ended = reader.Ended();
+        const bool more = reader.MoreBlocks();
+        if ((ended || failed) && more) Fault("another block after the record ended or failed");
+        break;
+    }
+    default:
+        reader.End();
+        break;
     }
 }
 
@@ -119,8 +172,8 @@ std::vector<Bytes> MakeSeeds() {
     values.push_back(com::Variant::UI1(1));
     values.push_back(com::Variant::Utf8("text \xE4\xB8\xAD"));
     values.push_back(com::Variant::Utf8(""));
-    for (const VARTYPE vt : {VT_I8, VT_UI8, VT_DECIMAL, VT_CY, VT_DATE, VT_ERROR, VT_BOOL, VT_I1, VT_UI2, VT_UI4,
-                             VT_INT, VT_UINT}) {
+    for (const VARTYPE vt :
+         {VT_I8, VT_UI8, VT_DECIMAL, VT_CY, VT_DATE, VT_ERROR, VT_BOOL, VT_I1, VT_UI2, VT_UI4, VT_INT, VT_UINT}) {
         com::Variant v;
         if (SUCCEEDED(VariantChangeType(&v, &values[1], 0, vt))) values.push_back(std::move(v));
     }
@@ -141,8 +194,17 @@ std::vector<Bytes> MakeSeeds() {
     seeds.push_back(stream);
     // A record as objects write it: base block, a further block, a counted list, the end.
     auto record = com::CreateMemoryStream();
-    ux::RecordWriter(record.Get()).I4(1000).R8(2.5).Bstr(com::Bstr(u"name")).Presence(true).MoreBlocks().Count(2)
-        .I4(1).I4(2).Flag(VARIANT_TRUE).End();
+    ux::RecordWriter(record.Get())
+        .I4(1000)
+        .R8(2.5)
+        .Bstr(com::Bstr(u"name"))
+        .Presence(true)
+        .MoreBlocks()
+        .Count(2)
+        .I4(1)
+        .I4(2)
+        .Flag(VARIANT_TRUE)
+        .End();
     Bytes typed{10, 1, 3, 6, 9, 11, 10, 1, 1, 5, 12};
     const Bytes recordBytes = com::ReadAllBytes(record.Get());
     typed.insert(typed.end(), recordBytes.begin(), recordBytes.end());

@@ -61,9 +61,16 @@ TEST(StoredValue, EncodesEachTypeAsItsStreamForm) {
 
 TEST(StoredValue, EveryTypeReadsBackAsWritten) {
     const com::Variant values[] = {
-        com::Variant::I2(-2), com::Variant::I4(-100000), com::Variant::R4(0.5f), com::Variant::R8(-1e-300),
-        com::Variant::UI1(255), com::Variant::Bool(false), WithType(VT_I8, 1LL << 40), WithType(VT_UI2, 65535),
-        com::Variant::Utf8("text 文字"), com::Variant(),
+        com::Variant::I2(-2),
+        com::Variant::I4(-100000),
+        com::Variant::R4(0.5f),
+        com::Variant::R8(-1e-300),
+        com::Variant::UI1(255),
+        com::Variant::Bool(false),
+        WithType(VT_I8, 1LL << 40),
+        WithType(VT_UI2, 65535),
+        com::Variant::Utf8("text 文字"),
+        com::Variant(),
     };
     auto stream = com::CreateMemoryStream();
     for (const auto& v : values) ASSERT_EQ(ux::WriteValue(stream.Get(), v), S_OK);

@@ -44,7 +44,8 @@ void ExpectSamePoints(const std::vector<ge::Point2d>& a, const std::vector<ge::P
 
 TEST(ArcBridge, ArcsConvertBothWaysWithTheirPointsAndDirection) {
     const ux::CircArcValues arcs[] = {
-        {{1, 2}, 3, 0.5, 2, 0}, {{1, 2}, 3, 0.5, 2, -1}, {{0, 0}, 1, 7, 7, 1}, {{-4, 1}, -2, 20, 18, 1}, {{0, 0}, 0, 1, 2, 0},
+        {{1, 2}, 3, 0.5, 2, 0},   {{1, 2}, 3, 0.5, 2, -1}, {{0, 0}, 1, 7, 7, 1},
+        {{-4, 1}, -2, 20, 18, 1}, {{0, 0}, 0, 1, 2, 0},
     };
     for (const auto& values : arcs) {
         com::ComPtr<IUxGeCurve2d> arc;
@@ -77,8 +78,8 @@ TEST(ArcBridge, ArcsConvertBothWaysWithTheirPointsAndDirection) {
 
 TEST(ArcBridge, EllipsesConvertBothWaysWithTheirPointsAndDirection) {
     const ux::EllipArcValues arcs[] = {
-        {{1, 2}, 3, 1, 0.2, 2.9, 0.6, 0},   {{1, 2}, 3, 1, 0.2, 2.9, 0.6, 1}, {{0, 0}, 1, 4, 0, 0, -2, 0},
-        {{-3, 0}, -1, 4, 7, -5, 0, 1},      {{5, 5}, 2, -3, 10, 12, 1, -1},
+        {{1, 2}, 3, 1, 0.2, 2.9, 0.6, 0}, {{1, 2}, 3, 1, 0.2, 2.9, 0.6, 1}, {{0, 0}, 1, 4, 0, 0, -2, 0},
+        {{-3, 0}, -1, 4, 7, -5, 0, 1},    {{5, 5}, 2, -3, 10, 12, 1, -1},
     };
     for (const auto& values : arcs) {
         com::ComPtr<IUxGeCurve2d> arc;

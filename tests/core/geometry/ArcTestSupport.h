@@ -26,7 +26,7 @@ inline com::ComPtr<IUxGeCircArc2d> MakeCircArc(Xy center, double radius, double 
 }
 
 inline com::ComPtr<IUxGeEllipArc2d> MakeEllipArc(Xy center, double rotate, double major, double minor, double start,
-                                                double end, bool clockwise) {
+                                                 double end, bool clockwise) {
     auto arc = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
     if (arc) {
         EXPECT_EQ(arc->setCenterAxisAngle(MakePoint(center.x, center.y).Get(), rotate, major, minor, start, end,
@@ -117,6 +117,7 @@ inline std::vector<Xy> ControlPoints(IUxGeBezier* bezier) {
 }
 
 // Two curved segments and one straight one, with a stray point behind them.
-inline const std::vector<Xy> kChain = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -2}, {7, -1}, {8, 1}, {8, 1}, {9, 3}, {9, 3}, {42, 42}};
+inline const std::vector<Xy> kChain = {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -2}, {7, -1},
+                                       {8, 1}, {8, 1}, {9, 3}, {9, 3}, {42, 42}};
 
 }  // namespace core_test

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/ArcBezierConversion.h"
 #include "core/geometry/BezierFlattening.h"
 #include "core/geometry/BezierMath.h"
@@ -15,7 +16,6 @@
 #include "core/geometry/UxGeBezier.h"
 #include "core/geometry/UxGeCircArc2d.h"
 #include "core/geometry/UxGeEllipArc2d.h"
-#include "core/base/UxModule.h"
 
 // The objects made here count against this test's own copy of the library's module.
 com::Module& ux::UxModule::Get() {
@@ -32,18 +32,21 @@ double Distance(ge::Point2d a, ge::Point2d b) { return std::hypot(a.x - b.x, a.y
 
 double DistanceToSegment(ge::Point2d p, ge::Point2d a, ge::Point2d b) {
     const double dx = b.x - a.x, dy = b.y - a.y, lengthSquared = dx * dx + dy * dy;
-    const double t = lengthSquared == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0);
+    const double t =
+        lengthSquared == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0);
     return Distance(p, {a.x + t * dx, a.y + t * dy});
 }
 
 double DistanceToPolyline(ge::Point2d p, const std::vector<ge::Point2d>& polyline) {
     double best = INFINITY;
-    for (size_t i = 0; i + 1 < polyline.size(); ++i) best = std::min(best, DistanceToSegment(p, polyline[i], polyline[i + 1]));
+    for (size_t i = 0; i + 1 < polyline.size(); ++i)
+        best = std::min(best, DistanceToSegment(p, polyline[i], polyline[i + 1]));
     return best;
 }
 
 TEST(BezierFlattening, TheSamplePolylineFollowsTheCurveWithinTheTolerance) {
-    const std::vector<ge::Point2d> chain = {{0, 0}, {1, 3}, {4, 3}, {5, 0}, {6, -3}, {2, -4}, {9, 1}, {9, 1}, {12, 1}, {12, 1}};
+    const std::vector<ge::Point2d> chain = {{0, 0},  {1, 3}, {4, 3}, {5, 0},  {6, -3},
+                                            {2, -4}, {9, 1}, {9, 1}, {12, 1}, {12, 1}};
     for (const double tol : {0.5, 0.01, 0.001}) {
         const auto samples = bezier::SampleBezier(chain, tol);
         ASSERT_TRUE(samples);
@@ -59,7 +62,8 @@ TEST(BezierFlattening, TheSamplePolylineFollowsTheCurveWithinTheTolerance) {
 }
 
 TEST(BezierFlattening, StraightChainsSampleToTheirSegmentEnds) {
-    const std::vector<ge::Point2d> chain = {{0, 0}, {0, 0}, {3, 0}, {3, 0}, {3, 0}, {3, 4}, {3, 4}, {3, 4}, {3, 4}, {0, 0}};
+    const std::vector<ge::Point2d> chain = {{0, 0}, {0, 0}, {3, 0}, {3, 0}, {3, 0},
+                                            {3, 4}, {3, 4}, {3, 4}, {3, 4}, {0, 0}};
     const auto samples = bezier::SampleBezier(chain, 0.01);
     ASSERT_TRUE(samples);
     const std::vector<ge::Point2d> expected = {{0, 0}, {3, 0}, {3, 4}, {0, 0}};
@@ -83,11 +87,10 @@ TEST(BezierFlattening, FlatnessIsTheDistanceOfTheHandlesFromTheChord) {
         bool flat;
     };
     const Case cases[] = {
-        {{0, 0}, {1, 1}, {5, 5}, {2, 2}, 1e-12, true},      // all on one line, whatever the tolerance
-        {{0, 0}, {1, 0.02}, {2, 0}, {3, 0}, 0.01, false},   // a handle 2·tol from the chord
-        {{0, 0}, {1, 0.01}, {2, -0.01}, {3, 0}, 0.01, true},
-        {{0, 0}, {0, 0}, {0, 0}, {0, 0}, 0.01, true},
-        {{1, 1}, {3, 4}, {-2, 5}, {1, 1}, 0.01, false},     // a loop: its ends together, handles far away
+        {{0, 0}, {1, 1}, {5, 5}, {2, 2}, 1e-12, true},     // all on one line, whatever the tolerance
+        {{0, 0}, {1, 0.02}, {2, 0}, {3, 0}, 0.01, false},  // a handle 2·tol from the chord
+        {{0, 0}, {1, 0.01}, {2, -0.01}, {3, 0}, 0.01, true},  {{0, 0}, {0, 0}, {0, 0}, {0, 0}, 0.01, true},
+        {{1, 1}, {3, 4}, {-2, 5}, {1, 1}, 0.01, false},  // a loop: its ends together, handles far away
         {{1, 1}, {1.005, 1}, {1, 0.995}, {1, 1}, 0.01, true},
     };
     for (const auto& c : cases) EXPECT_EQ(bezier::IsCubicFlat(c.p0, c.p1, c.p2, c.p3, c.tol), c.flat) << c.p1.y;

@@ -63,11 +63,10 @@ std::vector<ge::Point2d> ChainPointsAt(IUxGeCurve2d* chain, const std::vector<do
 
 TEST(CompositeBridge, ConvertsEveryMemberIncludingBezierChainsAndNurbsCurves) {
     const Curve chain = Chain(kTwoSegments);
-    const Curve composite = Composite({Segment({0, 0}, {4, 0}), chain,
-                                       Nurbs(2, {0, 0, 0, 1, 1, 1}, {{14, 0}, {15, 2}, {16, 0}}),
-                                       // Nothing to follow: left out rather than handed over as null.
-                                       com::MakeObject<ux::UxGeNurbCurve2d>().As<IUxGeCurve2d>(),
-                                       Chain({{16, 0}, {17, 0}})});
+    const Curve composite =
+        Composite({Segment({0, 0}, {4, 0}), chain, Nurbs(2, {0, 0, 0, 1, 1, 1}, {{14, 0}, {15, 2}, {16, 0}}),
+                   // Nothing to follow: left out rather than handed over as null.
+                   com::MakeObject<ux::UxGeNurbCurve2d>().As<IUxGeCurve2d>(), Chain({{16, 0}, {17, 0}})});
     const auto converted = ux::ConvertUxCurveToAcGe(composite.Get());
     ASSERT_TRUE(converted);
     ASSERT_EQ(converted->type(), ge::EntityId::kCompositeCrv2d);
@@ -99,7 +98,8 @@ TEST(CompositeBridge, ReadsPlatformComposites) {
     inner.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d{9, 0}, ge::Point2d{9, 5}));
     std::vector<ge::CurvePtr> members;
     members.push_back(std::make_unique<ge::LineSeg2d>(ge::Point2d{0, 0}, ge::Point2d{2, 0}));
-    members.push_back(std::make_unique<ge::CircArc2d>(ge::Point2d{3, 0}, 1.0, 0.0, 3.14159, ge::Vector2d::kXAxis, true));
+    members.push_back(
+        std::make_unique<ge::CircArc2d>(ge::Point2d{3, 0}, 1.0, 0.0, 3.14159, ge::Vector2d::kXAxis, true));
     const std::vector<ge::Point2d> controls = {{4, 0}, {5, 2}, {7, 2}, {8, 0}, {9, 0}};
     members.push_back(std::make_unique<ge::NurbCurve2d>(3, ge::KnotVector({0, 0, 0, 0, 0.5, 1, 1, 1, 1}), controls));
     // A rational curve has no class here: left out.

@@ -70,9 +70,12 @@ ge::CurvePtr GePath(const std::vector<Xy>& points) {
 
 ge::OffsetCrvExtType ExtensionOf(BufferType type) {
     switch (type) {
-        case BufferChamfer: return ge::OffsetCrvExtType::kChamfer;
-        case BufferExtern: return ge::OffsetCrvExtType::kExtend;
-        default: return ge::OffsetCrvExtType::kFillet;
+    case BufferChamfer:
+        return ge::OffsetCrvExtType::kChamfer;
+    case BufferExtern:
+        return ge::OffsetCrvExtType::kExtend;
+    default:
+        return ge::OffsetCrvExtType::kFillet;
     }
 }
 
@@ -103,7 +106,8 @@ TEST_P(CurveBuffer, IsTheGeometryLibrarysTrimmedOffset) {
         ASSERT_EQ(curve->getSamplePoints(kSamplesPerCurve, points.Put()), S_OK);
         for (const Xy& p : PointsOf(points.Get())) {
             forward = std::max(forward, NearestOf(theirs, p));
-            fromSource = std::max(fromSource, std::abs(source->distanceTo(ge::Point2d(p.x, p.y)) - std::abs(c.path.distance)));
+            fromSource =
+                std::max(fromSource, std::abs(source->distanceTo(ge::Point2d(p.x, p.y)) - std::abs(c.path.distance)));
         }
     }
     EXPECT_LE(forward, kAgreement);

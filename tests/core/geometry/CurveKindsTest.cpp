@@ -94,10 +94,14 @@ struct SegmentKind {
     static com::ComPtr<IUxGeCurve2d> ParamSubject() { return MakeSegment(2, 2, 2, -2).As<IUxGeCurve2d>(); }
     static std::vector<ParamCase> ParamCases() {
         return {
-            {0, true, {2, 2}, 3 * kPi / 2},       {0.25, true, {2, 1}, 3 * kPi / 2},
-            {1, true, {2, -2}, 3 * kPi / 2},      {-5e-7, true, {2, 2}, 3 * kPi / 2},
-            {1 + 5e-7, true, {2, -2}, 3 * kPi / 2}, {-2e-6, false, {}, 0},
-            {1.5, false, {}, 0},                   {NAN, false, {}, 0},
+            {0, true, {2, 2}, 3 * kPi / 2},
+            {0.25, true, {2, 1}, 3 * kPi / 2},
+            {1, true, {2, -2}, 3 * kPi / 2},
+            {-5e-7, true, {2, 2}, 3 * kPi / 2},
+            {1 + 5e-7, true, {2, -2}, 3 * kPi / 2},
+            {-2e-6, false, {}, 0},
+            {1.5, false, {}, 0},
+            {NAN, false, {}, 0},
         };
     }
     static constexpr double kTangentTol = 0;  // as exact as a double
@@ -105,10 +109,8 @@ struct SegmentKind {
     static com::ComPtr<IUxGeCurve2d> ShapeSubject() { return MakeSegment(0, 0, 10, 0).As<IUxGeCurve2d>(); }
     static std::vector<ShapeCase> ShapeCases() {
         return {
-            {{5, 0}, -1, VARIANT_TRUE, 0, {5, 0}},
-            {{5, 1e-3}, -1, VARIANT_FALSE, 1e-3, {5, 0}},
-            {{5, 1e-3}, 1e-2, VARIANT_TRUE, 1e-3, {5, 0}},
-            {{13, 4}, -1, VARIANT_FALSE, 5, {10, 0}},
+            {{5, 0}, -1, VARIANT_TRUE, 0, {5, 0}},         {{5, 1e-3}, -1, VARIANT_FALSE, 1e-3, {5, 0}},
+            {{5, 1e-3}, 1e-2, VARIANT_TRUE, 1e-3, {5, 0}}, {{13, 4}, -1, VARIANT_FALSE, 5, {10, 0}},
             {{-1, 0}, 0.5, VARIANT_FALSE, 1, {0, 0}},
         };
     }
@@ -144,10 +146,8 @@ struct PolylineKind {
     static com::ComPtr<IUxGeCurve2d> ShapeSubject() { return MakePolyline(kCorner).As<IUxGeCurve2d>(); }
     static std::vector<ShapeCase> ShapeCases() {
         return {
-            {{10, 3}, -1, VARIANT_TRUE, 0, {10, 3}},
-            {{5, 1e-3}, -1, VARIANT_FALSE, 1e-3, {5, 0}},
-            {{5, 1e-3}, 1e-2, VARIANT_TRUE, 1e-3, {5, 0}},
-            {{13, 9}, -1, VARIANT_FALSE, 5, {10, 5}},
+            {{10, 3}, -1, VARIANT_TRUE, 0, {10, 3}},       {{5, 1e-3}, -1, VARIANT_FALSE, 1e-3, {5, 0}},
+            {{5, 1e-3}, 1e-2, VARIANT_TRUE, 1e-3, {5, 0}}, {{13, 9}, -1, VARIANT_FALSE, 5, {10, 5}},
             {{8, 2}, -1, VARIANT_FALSE, 2, {8, 0}},  // the first of two equally near points
         };
     }
@@ -174,10 +174,16 @@ struct CompositeKind {
     }
     static std::vector<ParamCase> ParamCases() {
         return {
-            {0, true, {0, 0}, 0},       {-5e-7, true, {0, 0}, 0},   {0.5, true, {2, 0}, 0},
-            {1, true, {4, 0}, 0},       {1.5, true, {4, 1}, kPi / 2}, {2, true, {4, 2}, kPi / 2},
+            {0, true, {0, 0}, 0},
+            {-5e-7, true, {0, 0}, 0},
+            {0.5, true, {2, 0}, 0},
+            {1, true, {4, 0}, 0},
+            {1.5, true, {4, 1}, kPi / 2},
+            {2, true, {4, 2}, kPi / 2},
             {2 + 5e-7, true, {4, 2}, kPi / 2},
-            {2.5, false, {}, 0},        {-0.1, false, {}, 0},       {NAN, false, {}, 0},
+            {2.5, false, {}, 0},
+            {-0.1, false, {}, 0},
+            {NAN, false, {}, 0},
         };
     }
     static constexpr double kTangentTol = 1e-12;
@@ -207,8 +213,7 @@ struct CircArcKind {
             {"closestPointTo without a point", [=, &s] { return curve->closestPointTo(nullptr, nullptr, s.out.Put()); },
              E_INVALIDARG},
             {"area without a flag", [=, &s] { return curve->area(&s.value, nullptr); }, E_POINTER},
-            {"hasStartPoint without a flag", [=, &s] { return curve->hasStartPoint(s.out.Put(), nullptr); },
-             E_POINTER},
+            {"hasStartPoint without a flag", [=, &s] { return curve->hasStartPoint(s.out.Put(), nullptr); }, E_POINTER},
             {"boundBlock", [=] { return curve->boundBlock(nullptr); }, E_POINTER},
             {"Clone", [=] { return arc.As<IClone>()->Clone(nullptr); }, E_POINTER},
             {"intersectWithLine",
@@ -229,8 +234,8 @@ struct EllipArcKind {
         return {
             {"setCenterAndAxis without a centre", [=] { return arc->setCenterAndAxis(nullptr, 0, 1, 1, 0); },
              E_INVALIDARG},
-            {"setCenterAxisAngle without a centre",
-             [=] { return arc->setCenterAxisAngle(nullptr, 0, 1, 1, 0, 1, 0); }, E_INVALIDARG},
+            {"setCenterAxisAngle without a centre", [=] { return arc->setCenterAxisAngle(nullptr, 0, 1, 1, 0, 1, 0); },
+             E_INVALIDARG},
             {"isInside without a point", [=, &s] { return arc->isInside(nullptr, nullptr, &s.flag); }, E_POINTER},
             {"isCircular without a result", [=] { return arc->isCircular(nullptr, nullptr); }, E_POINTER},
             {"startPoint", [=] { return arc->startPoint(nullptr); }, E_POINTER},
@@ -407,31 +412,53 @@ struct CircArcTransforms : ArcTransforms {
         std::vector<Subject> subjects;
         for (const auto& a : arcs)
             subjects.push_back({"arc from " + std::to_string(a.start) + (a.clockwise ? " clockwise" : ""),
-                                [a] { return CurveOf(MakeCircArc({2, 1}, 1.5, a.start, a.end, a.clockwise)); }, 8,
-                                1e-12});
+                                [a] {
+                                    return CurveOf(MakeCircArc({2, 1}, 1.5, a.start, a.end, a.clockwise));
+                                },
+                                8, 1e-12});
         return subjects;
     }
     static std::vector<TransformCase> Cases() {
         return {
-                {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); }, [](Xy p) { return Xy{p.x + 3, p.y - 2}; }},
-                {"Rotate a quarter turn about (1, 1)", [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(1, 1).Get()); },
-                 [](Xy p) { return Xy{1 - (p.y - 1), 1 + (p.x - 1)}; }},
-                {"mirror in the x axis", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(-1, 0, 1, 0).Get()); },
-                 [](Xy p) { return Xy{p.x, -p.y}; }},
-                {"mirror in the diagonal", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 2, 2).Get()); },
-                 [](Xy p) { return Xy{p.y, p.x}; }},
-                {"Curvescale by 2 about (1, 0)", [](IUxGeCurve2d* c) { return c->Curvescale(2, MakePoint(1, 0).Get()); },
-                 [](Xy p) { return Xy{1 + 2 * (p.x - 1), 2 * p.y}; }},
-                {"Scale by equal factors", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 3, 3); },
-                 [](Xy p) { return Xy{1 + 3 * (p.x - 1), 1 + 3 * (p.y - 1)}; }},
-                {"Scale mirrored in x", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -2, 2); },
-                 [](Xy p) { return Xy{-2 * p.x, 2 * p.y}; }},
-                {"Scale mirrored in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 1).Get(), 0.5, -0.5); },
-                 [](Xy p) { return Xy{0.5 * p.x, 1 - 0.5 * (p.y - 1)}; }},
-                {"Scale turned half round", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, -1); },
-                 [](Xy p) { return Xy{-p.x, -p.y}; }},
-                {"Scale without a point changes nothing", [](IUxGeCurve2d* c) { return c->Scale(nullptr, 2, 3); },
-                 [](Xy p) { return p; }},
+            {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); },
+             [](Xy p) {
+                 return Xy{p.x + 3, p.y - 2};
+             }},
+            {"Rotate a quarter turn about (1, 1)",
+             [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(1, 1).Get()); },
+             [](Xy p) {
+                 return Xy{1 - (p.y - 1), 1 + (p.x - 1)};
+             }},
+            {"mirror in the x axis", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(-1, 0, 1, 0).Get()); },
+             [](Xy p) {
+                 return Xy{p.x, -p.y};
+             }},
+            {"mirror in the diagonal", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 2, 2).Get()); },
+             [](Xy p) {
+                 return Xy{p.y, p.x};
+             }},
+            {"Curvescale by 2 about (1, 0)", [](IUxGeCurve2d* c) { return c->Curvescale(2, MakePoint(1, 0).Get()); },
+             [](Xy p) {
+                 return Xy{1 + 2 * (p.x - 1), 2 * p.y};
+             }},
+            {"Scale by equal factors", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 3, 3); },
+             [](Xy p) {
+                 return Xy{1 + 3 * (p.x - 1), 1 + 3 * (p.y - 1)};
+             }},
+            {"Scale mirrored in x", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -2, 2); },
+             [](Xy p) {
+                 return Xy{-2 * p.x, 2 * p.y};
+             }},
+            {"Scale mirrored in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 1).Get(), 0.5, -0.5); },
+             [](Xy p) {
+                 return Xy{0.5 * p.x, 1 - 0.5 * (p.y - 1)};
+             }},
+            {"Scale turned half round", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, -1); },
+             [](Xy p) {
+                 return Xy{-p.x, -p.y};
+             }},
+            {"Scale without a point changes nothing", [](IUxGeCurve2d* c) { return c->Scale(nullptr, 2, 3); },
+             [](Xy p) { return p; }},
         };
     }
 };
@@ -440,32 +467,44 @@ struct EllipArcTransforms : ArcTransforms {
     static std::vector<Subject> Subjects() {
         std::vector<Subject> subjects;
         for (const Ellipse& e : kEllipses)
-            subjects.push_back({Describe(e), [e] { return CurveOf(MakeEllipse(e)); }, 16, 1e-9 * std::max(1.0, e.major)});
+            subjects.push_back(
+                {Describe(e), [e] { return CurveOf(MakeEllipse(e)); }, 16, 1e-9 * std::max(1.0, e.major)});
         return subjects;
     }
     static std::vector<TransformCase> Cases() {
         return {
-                {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); }, [](Xy p) { return Xy{p.x + 3, p.y - 2}; }},
-                {"Scale by (2, 3)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, 3); },
-                 [](Xy p) { return Xy{1 + 2 * (p.x - 1), 1 + 3 * (p.y - 1)}; }},
-                {"Scale by (-1, 0.5)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, 0.5); },
-                 [](Xy p) { return Xy{-p.x, 0.5 * p.y}; }},
-                {"Scale flat in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 2).Get(), 1, 0); },
-                 [](Xy p) { return Xy{p.x, 2}; }},
-                {"Rotate about (1, 1)", [](IUxGeCurve2d* c) { return c->Rotate(2, MakePoint(1, 1).Get()); },
-                 [](Xy p) {
-                     const double c = std::cos(2.0), s = std::sin(2.0);
-                     return Xy{1 + c * (p.x - 1) - s * (p.y - 1), 1 + s * (p.x - 1) + c * (p.y - 1)};
-                 }},
-                {"mirror in a slanted line", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 1, 2, 2).Get()); },
-                 [](Xy p) {
-                     // Reflection in the line through (0, 1) along (2, 1)/√5.
-                     const double ux = 2 / std::sqrt(5.0), uy = 1 / std::sqrt(5.0), dx = p.x, dy = p.y - 1;
-                     const double along = dx * ux + dy * uy;
-                     return Xy{2 * along * ux - dx, 1 + 2 * along * uy - dy};
-                 }},
-                {"Curvescale by -1.5", [](IUxGeCurve2d* c) { return c->Curvescale(-1.5, MakePoint(2, 0).Get()); },
-                 [](Xy p) { return Xy{2 - 1.5 * (p.x - 2), -1.5 * p.y}; }},
+            {"Move", [](IUxGeCurve2d* c) { return c->Move(3, -2); },
+             [](Xy p) {
+                 return Xy{p.x + 3, p.y - 2};
+             }},
+            {"Scale by (2, 3)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, 3); },
+             [](Xy p) {
+                 return Xy{1 + 2 * (p.x - 1), 1 + 3 * (p.y - 1)};
+             }},
+            {"Scale by (-1, 0.5)", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 0).Get(), -1, 0.5); },
+             [](Xy p) {
+                 return Xy{-p.x, 0.5 * p.y};
+             }},
+            {"Scale flat in y", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(0, 2).Get(), 1, 0); },
+             [](Xy p) {
+                 return Xy{p.x, 2};
+             }},
+            {"Rotate about (1, 1)", [](IUxGeCurve2d* c) { return c->Rotate(2, MakePoint(1, 1).Get()); },
+             [](Xy p) {
+                 const double c = std::cos(2.0), s = std::sin(2.0);
+                 return Xy{1 + c * (p.x - 1) - s * (p.y - 1), 1 + s * (p.x - 1) + c * (p.y - 1)};
+             }},
+            {"mirror in a slanted line", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 1, 2, 2).Get()); },
+             [](Xy p) {
+                 // Reflection in the line through (0, 1) along (2, 1)/√5.
+                 const double ux = 2 / std::sqrt(5.0), uy = 1 / std::sqrt(5.0), dx = p.x, dy = p.y - 1;
+                 const double along = dx * ux + dy * uy;
+                 return Xy{2 * along * ux - dx, 1 + 2 * along * uy - dy};
+             }},
+            {"Curvescale by -1.5", [](IUxGeCurve2d* c) { return c->Curvescale(-1.5, MakePoint(2, 0).Get()); },
+             [](Xy p) {
+                 return Xy{2 - 1.5 * (p.x - 2), -1.5 * p.y};
+             }},
         };
     }
 };
@@ -476,7 +515,9 @@ struct BezierTransforms {
         std::string name;
         std::function<com::ComPtr<IUxGeCurve2d>()> make;
     };
-    static std::vector<Subject> Subjects() { return {{"chain", [] { return CurveOf(MakeBezier(kChain)); }}}; }
+    static std::vector<Subject> Subjects() {
+        return {{"chain", [] { return CurveOf(MakeBezier(kChain)); }}};
+    }
     static std::vector<Xy> Before(IUxGeCurve2d* curve, const Subject&) {
         com::ComPtr<IUxGeBound2d> box;
         EXPECT_EQ(curve->boundBlock(box.Put()), S_OK);  // a box that must not survive the change
@@ -500,23 +541,35 @@ struct BezierTransforms {
     }
     static std::vector<TransformCase> Cases() {
         return {
-                {"Move", [](IUxGeCurve2d* c) { return c->Move(1, -1); }, [](Xy p) { return Xy{p.x + 1, p.y - 1}; }},
-                {"Scale", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, -3); },
-                 [](Xy p) { return Xy{1 + 2 * (p.x - 1), 1 - 3 * (p.y - 1)}; }},
-                {"Rotate", [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(0, 0).Get()); },
-                 [](Xy p) { return Xy{-p.y, p.x}; }},
-                {"mirror", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 1, 1).Get()); },
-                 [](Xy p) { return Xy{p.y, p.x}; }},
-                {"Curvescale", [](IUxGeCurve2d* c) { return c->Curvescale(2.5, MakePoint(1, 0).Get()); },
-                 [](Xy p) { return Xy{1 + 2.5 * (p.x - 1), 2.5 * p.y}; }},
-                {"without a point or line nothing changes", [](IUxGeCurve2d* c) {
-                     HRESULT hr = c->Scale(nullptr, 2, 2);
-                     if (SUCCEEDED(hr)) hr = c->Rotate(1, nullptr);
-                     if (SUCCEEDED(hr)) hr = c->mirror(nullptr);
-                     if (SUCCEEDED(hr)) hr = c->Curvescale(2, nullptr);
-                     return hr;
-                 },
-                 [](Xy p) { return p; }},
+            {"Move", [](IUxGeCurve2d* c) { return c->Move(1, -1); },
+             [](Xy p) {
+                 return Xy{p.x + 1, p.y - 1};
+             }},
+            {"Scale", [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, -3); },
+             [](Xy p) {
+                 return Xy{1 + 2 * (p.x - 1), 1 - 3 * (p.y - 1)};
+             }},
+            {"Rotate", [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(0, 0).Get()); },
+             [](Xy p) {
+                 return Xy{-p.y, p.x};
+             }},
+            {"mirror", [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 1, 1).Get()); },
+             [](Xy p) {
+                 return Xy{p.y, p.x};
+             }},
+            {"Curvescale", [](IUxGeCurve2d* c) { return c->Curvescale(2.5, MakePoint(1, 0).Get()); },
+             [](Xy p) {
+                 return Xy{1 + 2.5 * (p.x - 1), 2.5 * p.y};
+             }},
+            {"without a point or line nothing changes",
+             [](IUxGeCurve2d* c) {
+                 HRESULT hr = c->Scale(nullptr, 2, 2);
+                 if (SUCCEEDED(hr)) hr = c->Rotate(1, nullptr);
+                 if (SUCCEEDED(hr)) hr = c->mirror(nullptr);
+                 if (SUCCEEDED(hr)) hr = c->Curvescale(2, nullptr);
+                 return hr;
+             },
+             [](Xy p) { return p; }},
         };
     }
 };

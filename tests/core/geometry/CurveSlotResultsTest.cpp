@@ -175,12 +175,12 @@ std::vector<Row> LineSegmentRows() {
         {"overlap a line along it",
          Ask<Object<IUxGeLinearEnt2d>, Flag>([&](auto o, auto r) { return line->overlap(along.Get(), o, nullptr, r); }),
          "segment (4, 0)-(10, 0) true"},
-        {"overlap a crossing line",
-         Ask<Object<IUxGeLinearEnt2d>, Flag>(
-             [&](auto o, auto r) { return line->overlap(crossing.Get(), o, nullptr, r); }),
+        {"overlap a crossing line", Ask<Object<IUxGeLinearEnt2d>, Flag>([&](auto o, auto r) {
+             return line->overlap(crossing.Get(), o, nullptr, r);
+         }),
          "null false"},
-        {"isColinearTo a line along it",
-         Ask<Flag>([&](auto r) { return line->isColinearTo(along.Get(), nullptr, r); }), "true"},
+        {"isColinearTo a line along it", Ask<Flag>([&](auto r) { return line->isColinearTo(along.Get(), nullptr, r); }),
+         "true"},
         {"isColinearTo a parallel line",
          Ask<Flag>([&](auto r) { return line->isColinearTo(parallel.Get(), nullptr, r); }), "false"},
         {"isPerpendicularTo a crossing line",
@@ -212,27 +212,26 @@ std::vector<Row> CircularArcRows() {
     };
     return {
         {"setTangentCurve2Param",
-         Ask<Flag>([&](auto r) { return arc->setTangentCurve2Param(curve.Get(), curve.Get(), 1, 0, 0, r); }),
-         "false"},
+         Ask<Flag>([&](auto r) { return arc->setTangentCurve2Param(curve.Get(), curve.Get(), 1, 0, 0, r); }), "false"},
         {"setTangentCurve3Param", Ask<Flag>([&](auto r) {
              return arc->setTangentCurve3Param(curve.Get(), curve.Get(), curve.Get(), 1, 0, 0, 0, r);
          }),
          "false"},
-        {"intersectWithLine across",
-         Ask<Count, Point, Point, Flag>(
-             [&](auto n, auto a, auto b, auto r) { return arc->intersectWithLine(across.Get(), n, a, b, nullptr, r); }),
+        {"intersectWithLine across", Ask<Count, Point, Point, Flag>([&](auto n, auto a, auto b, auto r) {
+             return arc->intersectWithLine(across.Get(), n, a, b, nullptr, r);
+         }),
          "2 (-2, 0) (2, 0) true"},
-        {"intersectWithLine away",
-         Ask<Count, Point, Point, Flag>(
-             [&](auto n, auto a, auto b, auto r) { return arc->intersectWithLine(away.Get(), n, a, b, nullptr, r); }),
+        {"intersectWithLine away", Ask<Count, Point, Point, Flag>([&](auto n, auto a, auto b, auto r) {
+             return arc->intersectWithLine(away.Get(), n, a, b, nullptr, r);
+         }),
          "0 null null false"},
-        {"intersectWithArc crossing",
-         Ask<Count, Point, Point, Flag>(
-             [&](auto n, auto a, auto b, auto r) { return arc->intersectWithArc(other.Get(), n, a, b, nullptr, r); }),
+        {"intersectWithArc crossing", Ask<Count, Point, Point, Flag>([&](auto n, auto a, auto b, auto r) {
+             return arc->intersectWithArc(other.Get(), n, a, b, nullptr, r);
+         }),
          "2 (1, 1.73205) (1, -1.73205) true"},
-        {"intersectWithArc apart",
-         Ask<Count, Point, Point, Flag>(
-             [&](auto n, auto a, auto b, auto r) { return arc->intersectWithArc(far.Get(), n, a, b, nullptr, r); }),
+        {"intersectWithArc apart", Ask<Count, Point, Point, Flag>([&](auto n, auto a, auto b, auto r) {
+             return arc->intersectWithArc(far.Get(), n, a, b, nullptr, r);
+         }),
          "0 null null false"},
         {"tangent at a point of the arc", tangent(0, 2), "true segment (0, 2)-(-1, 2)"},
         {"tangent at a point off the arc", tangent(3, 3), "false segment (7, 7)-(8, 8)"},
@@ -248,13 +247,13 @@ std::vector<Row> EllipticalArcRows() {
     const auto curve = arc.As<IUxGeCurve2d>();
     const auto across = LinearOf(-5, 0, 5, 0), away = LinearOf(5, 5, 6, 6);
     return {
-        {"intersectWith across",
-         Ask<Count, Point, Point, Flag>(
-             [&](auto n, auto a, auto b, auto r) { return arc->intersectWith(across.Get(), n, a, b, nullptr, r); }),
+        {"intersectWith across", Ask<Count, Point, Point, Flag>([&](auto n, auto a, auto b, auto r) {
+             return arc->intersectWith(across.Get(), n, a, b, nullptr, r);
+         }),
          "2 (-4, 0) (4, 0) true"},
-        {"intersectWith away",
-         Ask<Count, Point, Point, Flag>(
-             [&](auto n, auto a, auto b, auto r) { return arc->intersectWith(away.Get(), n, a, b, nullptr, r); }),
+        {"intersectWith away", Ask<Count, Point, Point, Flag>([&](auto n, auto a, auto b, auto r) {
+             return arc->intersectWith(away.Get(), n, a, b, nullptr, r);
+         }),
          "0 null null false"},
         {"closestPointToCurve",
          Ask<Point>([&](auto r) { return curve->closestPointToCurve(curve.Get(), nullptr, nullptr, r); }), "null"},
@@ -357,8 +356,8 @@ std::vector<Row> NurbsRows() {
     return {
         {"isEqualTo the same spline", Ask<Flag>([&](auto r) { return corner->isEqualTo(same.Get(), nullptr, r); }),
          "true"},
-        {"isEqualTo another spline",
-         Ask<Flag>([&](auto r) { return corner->isEqualTo(triangle.Get(), nullptr, r); }), "false"},
+        {"isEqualTo another spline", Ask<Flag>([&](auto r) { return corner->isEqualTo(triangle.Get(), nullptr, r); }),
+         "false"},
         {"isOn a point of it", Ask<Flag>([&](auto r) { return corner->isOn(MakePoint(4, 1).Get(), nullptr, r); }),
          "true"},
         {"isOn a point off it", Ask<Flag>([&](auto r) { return corner->isOn(point.Get(), nullptr, r); }), "false"},
@@ -377,8 +376,7 @@ std::vector<Row> NurbsRows() {
         {"area", Ask<Real, Flag>([&](auto v, auto r) { return triangle->area(v, r); }), "0 false"},
         {"SplitCurveByLength",
          Ask<CurveSlot, CurveSlot>([&](auto a, auto b) { return corner->SplitCurveByLength(2, a, b); }), "null null"},
-        {"hasStartPoint", Ask<Point, Flag>([&](auto p, auto r) { return corner->hasStartPoint(p, r); }),
-         "(0, 0) true"},
+        {"hasStartPoint", Ask<Point, Flag>([&](auto p, auto r) { return corner->hasStartPoint(p, r); }), "(0, 0) true"},
         {"hasEndPoint", Ask<Point, Flag>([&](auto p, auto r) { return corner->hasEndPoint(p, r); }), "(4, 3) true"},
         {"hasStartPoint of no spline", Ask<Point, Flag>([&](auto p, auto r) { return empty->hasStartPoint(p, r); }),
          "null false"},
@@ -407,8 +405,7 @@ INSTANTIATE_TEST_SUITE_P(CurveClasses, SlotsThatAnswerSOk,
                          testing::Values(CurveClass{"LineSeg2d", &LineSegmentRows},
                                          CurveClass{"CircArc2d", &CircularArcRows},
                                          CurveClass{"EllipArc2d", &EllipticalArcRows},
-                                         CurveClass{"Polyline2d", &PolylineRows},
-                                         CurveClass{"Bezier", &BezierRows},
+                                         CurveClass{"Polyline2d", &PolylineRows}, CurveClass{"Bezier", &BezierRows},
                                          CurveClass{"CompositeCurve2d", &CompositeRows},
                                          CurveClass{"NurbCurve2d", &NurbsRows}),
                          [](const testing::TestParamInfo<CurveClass>& info) { return std::string(info.param.name); });

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/UxModule.h"
 #include "core/geometry/GeometryBridge.h"
-#include "core/interfaces/LineSegInterfaces.h"
-#include "core/interfaces/PolylineInterfaces.h"
 #include "core/geometry/UxGeLineSeg2d.h"
 #include "core/geometry/UxGePoint2d.h"
 #include "core/geometry/UxGePolyline2d.h"
 #include "core/geometry/UxGeTol.h"
-#include "core/base/UxModule.h"
+#include "core/interfaces/LineSegInterfaces.h"
+#include "core/interfaces/PolylineInterfaces.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/Line2d.h"
@@ -26,7 +26,6 @@ com::Module& ux::UxModule::Get() {
 }
 
 namespace {
-
 
 com::ComPtr<IUxGeTol> MakeTol(double equalPoint, double equalVector) {
     const auto tol = com::MakeObject<ux::UxGeTol>();
@@ -55,11 +54,18 @@ TEST(GeometryBridge, CreateGeometryByTypeMakesEmptyObjectsOfTheBuiltClasses) {
         bool made;
     };
     const Case cases[] = {
-        {UxPointEnt2dType, true},        {UxLine2dType, true},        {UxPolyline2dType, true},
-        {UxEnvelopeType, true},          {UxCircArc2dType, true},     {UxEllipArc2dType, true},
-        {UxBezierCurve2dType, true},     {UxCompositeCurve2dType, true},
+        {UxPointEnt2dType, true},
+        {UxLine2dType, true},
+        {UxPolyline2dType, true},
+        {UxEnvelopeType, true},
+        {UxCircArc2dType, true},
+        {UxEllipArc2dType, true},
+        {UxBezierCurve2dType, true},
+        {UxCompositeCurve2dType, true},
         // A NURBS curve is never recreated from its code; unknown codes give nothing.
-        {UxNurbCurve2dType, false},      {9, false},                  {-1, false},
+        {UxNurbCurve2dType, false},
+        {9, false},
+        {-1, false},
     };
     for (const auto& c : cases) {
         const auto entity = ux::CreateGeometryByType(static_cast<UXGEOTYPE>(c.code));

@@ -18,7 +18,6 @@ namespace {
 
 using namespace core_test;
 
-
 std::string Fields(const std::vector<double>& numbers) {
     std::string text;
     for (const double v : numbers) text += (text.empty() ? "" : " ") + testing_support::Num(v);
@@ -56,8 +55,8 @@ TEST(UxGeEllipArc2d, LengthsAgreeWithQuadrature) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         // The sweep as the arc's own normalisation gives it.
-        const double sweep = c.clockwise ? std::fmod(c.start - c.end + 4 * kPi, 2 * kPi)
-                                         : std::fmod(c.end - c.start + 4 * kPi, 2 * kPi);
+        const double sweep =
+            c.clockwise ? std::fmod(c.start - c.end + 4 * kPi, 2 * kPi) : std::fmod(c.end - c.start + 4 * kPi, 2 * kPi);
         const double span = sweep == 0 ? 2 * kPi : sweep;
         const double from = c.clockwise ? c.start - span : c.start;
         oracle.Add("ellipse_length", std::to_string(i), Fields({c.major, c.minor, from, from + span}));
@@ -83,7 +82,6 @@ std::vector<double> BSplineCommand(const Spline& spline, const std::vector<doubl
     numbers.insert(numbers.end(), params.begin(), params.end());
     return numbers;
 }
-
 
 TEST(UxGeNurbCurve2d, SamplesAgreeWithScipysBSpline) {
     const int counts[] = {5, 9};
@@ -116,7 +114,8 @@ TEST(UxGeNurbCurve2d, EachSpanOfACubicBecomesABezierSegmentOnTheSpline) {
         cubics.push_back(&spline);
         std::vector<double> params;
         for (size_t j = 0; j + 3 < spline.points.size(); ++j)
-            for (const double s : {0.0, 0.3, 0.75}) params.push_back(spline.knots[3 + j] + s * (spline.knots[4 + j] - spline.knots[3 + j]));
+            for (const double s : {0.0, 0.3, 0.75})
+                params.push_back(spline.knots[3 + j] + s * (spline.knots[4 + j] - spline.knots[3 + j]));
         params.push_back(spline.knots[spline.points.size()]);
         oracle.Add("bspline", spline.name, Fields(BSplineCommand(spline, params)));
     }

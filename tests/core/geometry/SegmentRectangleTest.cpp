@@ -5,7 +5,6 @@
 
 namespace {
 
-
 TEST(SegmentRectangle, SegmentsMeetOnlyWhereBothHaveThePoint) {
     struct Case {
         const char* name;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 ge::Point2d Bezier(const std::array<ge::Point2d, 4>& p, double t) {
     const double s = 1 - t;
     const double b[4] = {s * s * s, 3 * t * s * s, 3 * t * t * s, t * t * t};
@@ -58,7 +57,8 @@ TEST(SplineMath, ACubicBSplineBecomesOneBezierSegmentPerSpan) {
     ExpectNear(bezier.front(), controls.front(), 1e-12, "start");
     ExpectNear(bezier.back(), controls.back(), 1e-12, "end");
     for (size_t j = 0; j + 3 < controls.size(); ++j) {
-        const std::array<ge::Point2d, 4> segment = {bezier[3 * j], bezier[3 * j + 1], bezier[3 * j + 2], bezier[3 * j + 3]};
+        const std::array<ge::Point2d, 4> segment = {bezier[3 * j], bezier[3 * j + 1], bezier[3 * j + 2],
+                                                    bezier[3 * j + 3]};
         const double u0 = knots[3 + j], u1 = knots[4 + j];
         for (const double s : {0.0, 0.1, 0.4, 0.8, 0.999}) {
             const ge::Point2d expected = ux::EvalBSplinePoint(controls, 3, knots, u0 + s * (u1 - u0));
@@ -99,7 +99,8 @@ double RecursiveBasis(int i, int k, double u, const std::vector<double>& knots) 
 }
 
 // The plain recursion of Σ N(i, degree + 1, u)·Pᵢ.
-ge::Point2d RecursiveSum(const std::vector<ge::Point2d>& points, int degree, const std::vector<double>& knots, double u) {
+ge::Point2d RecursiveSum(const std::vector<ge::Point2d>& points, int degree, const std::vector<double>& knots,
+                         double u) {
     ge::Point2d sum;
     for (size_t i = 0; i < points.size(); ++i) {
         const double n = RecursiveBasis(static_cast<int>(i), degree + 1, u, knots);

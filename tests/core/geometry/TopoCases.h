@@ -63,16 +63,18 @@ inline std::vector<SegmentCase> SegmentCases() {
         const char* name;
         double x, y, outX, outY;
     };
-    const Corner corners[] = {
-        {"BottomLeft", 0, 0, -1, -1}, {"BottomRight", 10, 0, 1, -1}, {"TopRight", 10, 5, 1, 1}, {"TopLeft", 0, 5, -1, 1}};
+    const Corner corners[] = {{"BottomLeft", 0, 0, -1, -1},
+                              {"BottomRight", 10, 0, 1, -1},
+                              {"TopRight", 10, 5, 1, 1},
+                              {"TopLeft", 0, 5, -1, 1}};
     const std::pair<const char*, double> offsets[] = {{"Beside", 0.5}, {"Through", 0}, {"Cutting", -0.5}};
     for (const Corner& c : corners) {
         for (const auto& [how, offset] : offsets) {
             // The line x·outX + y·outY = corner·out + offset, drawn from one side of the corner
             // to the other.
             const double mx = c.x + c.outX * offset / 2, my = c.y + c.outY * offset / 2;
-            cases.push_back({std::string(how) + c.name, {mx - 1.5 * c.outY, my + 1.5 * c.outX, mx + 1.5 * c.outY,
-                                                          my - 1.5 * c.outX}});
+            cases.push_back({std::string(how) + c.name,
+                             {mx - 1.5 * c.outY, my + 1.5 * c.outX, mx + 1.5 * c.outY, my - 1.5 * c.outX}});
             // The same line run the other way.
             const Ends& e = cases.back().segment;
             cases.push_back({std::string(how) + c.name + "Reversed", {e.x2, e.y2, e.x1, e.y1}});

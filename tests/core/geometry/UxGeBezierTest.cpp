@@ -30,8 +30,13 @@ TEST(UxGeBezier, TheParameterCountsSegments) {
         Xy point;
     };
     const Case cases[] = {
-        {0, true, {0, 0}},       {1, true, {4, 0}},  {2, true, {8, 1}},         {2 + 5e-7, true, {8, 1}},
-        {2.5, false, {}},        {-0.1, false, {}},  {NAN, false, {}},
+        {0, true, {0, 0}},
+        {1, true, {4, 0}},
+        {2, true, {8, 1}},
+        {2 + 5e-7, true, {8, 1}},
+        {2.5, false, {}},
+        {-0.1, false, {}},
+        {NAN, false, {}},
         {0.5, true, Cubic(kChain[0], kChain[1], kChain[2], kChain[3], 0.5)},
         {1.25, true, Cubic(kChain[3], kChain[4], kChain[5], kChain[6], 0.25)},
     };
@@ -120,16 +125,16 @@ TEST(UxGeBezier, SplitCurveByParamOfPointCutsBetweenAndInsideSegments) {
             EXPECT_NEAR(Distance(PointAtParam(pieces[0].Get(), firstEnd - 1 + s),
                                  PointAtParam(curve.Get(), std::floor(c.param) + s * inside)),
                         0, 1e-12);
-            EXPECT_NEAR(Distance(PointAtParam(pieces[1].Get(), s),
-                                 PointAtParam(curve.Get(), c.param + s * (1 - inside))),
-                        0, 1e-12);
+            EXPECT_NEAR(
+                Distance(PointAtParam(pieces[1].Get(), s), PointAtParam(curve.Get(), c.param + s * (1 - inside))), 0,
+                1e-12);
         }
     }
 }
 
 TEST(UxGeBezier, StraightSegmentsAreTheirChord) {
-    for (const std::vector<Xy>& straight : {std::vector<Xy>{{0, 0}, {0, 0}, {4, 3}, {4, 3}},
-                                            std::vector<Xy>{{0, 0}, {4, 3}, {0, 0}, {4, 3}}}) {
+    for (const std::vector<Xy>& straight :
+         {std::vector<Xy>{{0, 0}, {0, 0}, {4, 3}, {4, 3}}, std::vector<Xy>{{0, 0}, {4, 3}, {0, 0}, {4, 3}}}) {
         auto curve = CurveOf(MakeBezier(straight));
         for (double t : {0.0, 0.3, 1.0})
             EXPECT_NEAR(Read([&](double* v) { return curve->GetTangentByParam(t, v); }), std::atan2(3.0, 4.0), 1e-15);
@@ -149,7 +154,8 @@ TEST(UxGeBezier, IsClosedComparesTheFirstAndLastPoints) {
         bool closed;
     };
     auto loose = MakeTol(1e-3, 1e-10);
-    const Case cases[] = {{5e-7, nullptr, true}, {2e-6, nullptr, false}, {2e-6, loose.Get(), true}, {0.01, loose.Get(), false}};
+    const Case cases[] = {
+        {5e-7, nullptr, true}, {2e-6, nullptr, false}, {2e-6, loose.Get(), true}, {0.01, loose.Get(), false}};
     for (const auto& c : cases) {
         auto curve = CurveOf(MakeBezier({{0, 0}, {1, 1}, {2, 1}, {c.gap, 0}}));
         VARIANT_BOOL closed = 7;
@@ -163,14 +169,14 @@ TEST(UxGeBezier, LengthBoundAndAreaOfAClosedChain) {
     // drawn as cubics with the usual handle length 0.5523, clockwise.
     const double k = 0.5522847498;
     const std::vector<Xy> rounded = {
-        {0, 1}, {0, 1}, {0, 3}, {0, 3},                 // left side, up
-        {0, 3 + k}, {1 - k, 4}, {1, 4},                 // top left corner
-        {1, 4}, {3, 4}, {3, 4},                         // top side
-        {3 + k, 4}, {4, 3 + k}, {4, 3},                 // top right
-        {4, 3}, {4, 1}, {4, 1},                         // right side, down
-        {4, 1 - k}, {3 + k, 0}, {3, 0},                 // bottom right
-        {3, 0}, {1, 0}, {1, 0},                         // bottom
-        {1 - k, 0}, {0, 1 - k}, {0, 1},                 // bottom left
+        {0, 1},     {0, 1},     {0, 3}, {0, 3},  // left side, up
+        {0, 3 + k}, {1 - k, 4}, {1, 4},          // top left corner
+        {1, 4},     {3, 4},     {3, 4},          // top side
+        {3 + k, 4}, {4, 3 + k}, {4, 3},          // top right
+        {4, 3},     {4, 1},     {4, 1},          // right side, down
+        {4, 1 - k}, {3 + k, 0}, {3, 0},          // bottom right
+        {3, 0},     {1, 0},     {1, 0},          // bottom
+        {1 - k, 0}, {0, 1 - k}, {0, 1},          // bottom left
     };
     auto bezier = MakeBezier(rounded);
     auto curve = CurveOf(bezier);
@@ -214,7 +220,8 @@ TEST(UxGeBezier, GetParamFindsPointsNearTheChain) {
     auto curve = CurveOf(MakeBezier({kChain.begin(), kChain.begin() + 10}));
     for (double p = 0; p <= 3; p += 0.125) {
         const Xy point = PointAtParam(curve.Get(), p);
-        const double found = Read([&](double* v) { return curve->GetParam(MakePoint(point.x, point.y).Get(), 1e-3, v); });
+        const double found =
+            Read([&](double* v) { return curve->GetParam(MakePoint(point.x, point.y).Get(), 1e-3, v); });
         ASSERT_GE(found, 0) << p;
         EXPECT_NEAR(Distance(PointAtParam(curve.Get(), found), point), 0, 1e-3) << p;
     }
@@ -224,8 +231,8 @@ TEST(UxGeBezier, GetParamFindsPointsNearTheChain) {
         double param;
     };
     const Case cases[] = {
-        {{0, 0}, 0.01, 0},      {{4, 0.005}, 0.01, 1},  {{8, 1}, 0.01, 2},  // ends first
-        {{2, 3}, 0.1, -1},      {{100, 100}, 1, -1},    {{9, 3}, 0, 3},     // a tolerance below 0.001 counts as 0.001
+        {{0, 0}, 0.01, 0}, {{4, 0.005}, 0.01, 1}, {{8, 1}, 0.01, 2},  // ends first
+        {{2, 3}, 0.1, -1}, {{100, 100}, 1, -1},   {{9, 3}, 0, 3},     // a tolerance below 0.001 counts as 0.001
     };
     for (const auto& c : cases)
         EXPECT_EQ(Read([&](double* v) { return curve->GetParam(MakePoint(c.point.x, c.point.y).Get(), c.tol, v); }),
@@ -268,7 +275,7 @@ TEST(UxGeBezier, EditsChangeThePointListAndGetPointHandsOutACopy) {
     ASSERT_EQ(bezier->AddPoint(MakePoint(2, 2).Get()), S_OK);
     EXPECT_EQ(bezier->AddPoint(nullptr), E_POINTER);
     ASSERT_EQ(bezier->SetPoint(0, MakePoint(-1, -1).Get()), S_OK);
-    ASSERT_EQ(bezier->SetPoint(3, MakePoint(9, 9).Get()), S_OK);   // beyond the end: nothing
+    ASSERT_EQ(bezier->SetPoint(3, MakePoint(9, 9).Get()), S_OK);  // beyond the end: nothing
     ASSERT_EQ(bezier->SetPoint(-1, MakePoint(9, 9).Get()), S_OK);
     ASSERT_EQ(bezier->SetPoint(1, nullptr), S_OK);
     ExpectPoints(ControlPoints(bezier.Get()), {{-1, -1}, {1, 1}, {2, 2}}, "edited");
@@ -368,8 +375,18 @@ TEST(UxGeBezier, AreaAndPointsDoNotDependOnWhatWasAskedBefore) {
     const double first = areaOf(MakeBezier(closed));
     EXPECT_NE(first, 0.0);
     const std::function<com::ComPtr<IUxGeBezier>()> orders[] = {
-        [&] { auto c = MakeBezier(closed); boxOf(c); return c; },
-        [&] { auto c = MakeBezier(closed); boxOf(c); areaOf(c); boxOf(c); return c; },
+        [&] {
+            auto c = MakeBezier(closed);
+            boxOf(c);
+            return c;
+        },
+        [&] {
+            auto c = MakeBezier(closed);
+            boxOf(c);
+            areaOf(c);
+            boxOf(c);
+            return c;
+        },
         [&] {
             auto c = MakeBezier(closed);
             boxOf(c);
@@ -390,7 +407,8 @@ TEST(UxGeBezier, AreaAndPointsDoNotDependOnWhatWasAskedBefore) {
         std::vector<ge::Point2d> points;
         ASSERT_EQ(chain.As<IUxGePointList>()->CopyPoints(points), S_OK);
         ASSERT_EQ(points.size(), closed.size());
-        for (size_t i = 0; i < points.size(); ++i) EXPECT_TRUE(points[i].x == closed[i].x && points[i].y == closed[i].y);
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_TRUE(points[i].x == closed[i].x && points[i].y == closed[i].y);
     }
 }
 

@@ -89,9 +89,9 @@ TEST(UxGeCircArc2d, NormalizeAngleMovesTheEndByWholeTurnsTowardsTheDirection) {
         {{kPi / 2, 0}, false, {kPi / 2, 2 * kPi}},
         {{kPi / 2, 0}, true, {kPi / 2, 0}},
         {{0, kPi / 2}, true, {0, -3 * kPi / 2}},
-        {{0, 0}, false, {0, 2 * kPi}},                 // equal angles: the full circle
+        {{0, 0}, false, {0, 2 * kPi}},  // equal angles: the full circle
         {{0, 0}, true, {0, -2 * kPi}},
-        {{1, 1 + 4 * kPi}, false, {1, 1 + 2 * kPi}},   // whole turns apart
+        {{1, 1 + 4 * kPi}, false, {1, 1 + 2 * kPi}},  // whole turns apart
         {{1, 1 + 2 * kPi + 5e-10}, false, {1, 1 + 2 * kPi}},
         {{-7, 3}, false, {-7, 3 - 2 * kPi}},
         {{10, -20}, true, {10, -20 + 8 * kPi}},
@@ -170,9 +170,9 @@ TEST(UxGeCircArc2d, Set3PointFindsTheArcThroughThreePoints) {
     };
     for (const auto& c : cases) {
         auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
-        ASSERT_EQ(arc->set3Point(MakePoint(c.s.x, c.s.y).Get(), MakePoint(c.m.x, c.m.y).Get(),
-                                 MakePoint(c.e.x, c.e.y).Get()),
-                  S_OK)
+        ASSERT_EQ(
+            arc->set3Point(MakePoint(c.s.x, c.s.y).Get(), MakePoint(c.m.x, c.m.y).Get(), MakePoint(c.e.x, c.e.y).Get()),
+            S_OK)
             << c.name;
         EXPECT_NEAR(Distance(CenterOf(arc.Get()), c.center), 0, 1e-12) << c.name;
         EXPECT_NEAR(RadiusOf(arc.Get()), c.radius, 1e-12) << c.name;
@@ -204,7 +204,8 @@ TEST(UxGeCircArc2d, Set3PointPassesThroughItsMiddlePoint) {
         const Xy s{coordinate(random), coordinate(random)}, m{coordinate(random), coordinate(random)},
             e{coordinate(random), coordinate(random)};
         auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
-        ASSERT_EQ(arc->set3Point(MakePoint(s.x, s.y).Get(), MakePoint(m.x, m.y).Get(), MakePoint(e.x, e.y).Get()), S_OK);
+        ASSERT_EQ(arc->set3Point(MakePoint(s.x, s.y).Get(), MakePoint(m.x, m.y).Get(), MakePoint(e.x, e.y).Get()),
+                  S_OK);
         auto curve = CurveOf(arc);
         const double r = RadiusOf(arc.Get());
         const double scale = std::max(1.0, r) * 1e-9;
@@ -227,8 +228,8 @@ TEST(UxGeCircArc2d, RefusesConstructionsThatDescribeNoArcAndKeepsItsGeometry) {
         HRESULT expected;
     };
     const Case cases[] = {
-        {"set3Point without a point", [&] { return arc->set3Point(MakePoint(0, 0).Get(), nullptr, MakePoint(1, 1).Get()); },
-         E_INVALIDARG},
+        {"set3Point without a point",
+         [&] { return arc->set3Point(MakePoint(0, 0).Get(), nullptr, MakePoint(1, 1).Get()); }, E_INVALIDARG},
         {"set3Point through a point that is not a number",
          [&] { return arc->set3Point(MakePoint(0, 0).Get(), MakePoint(nan, 1).Get(), MakePoint(1, 1).Get()); },
          E_INVALIDARG},
@@ -262,7 +263,7 @@ TEST(UxGeCircArc2d, SetA1A2BMakesTheArcOfTheBulgeFromStartToEnd) {
         bool clockwise;
     };
     const Case cases[] = {
-        {1, VARIANT_TRUE, {1, -1}, false},   // height 1 over the chord: a half circle, counter-clockwise
+        {1, VARIANT_TRUE, {1, -1}, false},  // height 1 over the chord: a half circle, counter-clockwise
         {-1, VARIANT_TRUE, {1, 1}, true},
         {1, VARIANT_FALSE, {1, -1}, false},  // tan(θ/4) = 1: θ = π
         {std::tan(kPi / 8), VARIANT_FALSE, {1, 1 - std::sqrt(2.0)}, false},
@@ -289,8 +290,8 @@ TEST(UxGeCircArc2d, BoundBlockTakesTheEndsAndTheQuadrantPointsInside) {
     const Case cases[] = {
         {{0, kPi / 2}, false, {0, 1, 0, 1}},
         {{kPi / 4, 3 * kPi / 4}, false, {-h, h, h, 1}},
-        {{0, kPi / 2}, true, {-1, 1, -1, 1}},           // three quarters, the long way round
-        {{-kPi / 4, kPi / 4}, false, {h, 1, -h, h}},    // across angle 0
+        {{0, kPi / 2}, true, {-1, 1, -1, 1}},         // three quarters, the long way round
+        {{-kPi / 4, kPi / 4}, false, {h, 1, -h, h}},  // across angle 0
         {{7 * kPi / 4, kPi / 4}, false, {h, 1, -h, h}},
         {{kPi, kPi}, true, {-1, 1, -1, 1}},
     };
@@ -591,7 +592,8 @@ TEST(UxGeCircArc2d, RecordsRoundTripAndTruncatedRecordsChangeNothing) {
         double radius;
         Angles stored;
         bool clockwise;
-    } arcs[] = {{{1.5, -2.25}, 3, {0.1, 7.5}, true}, {{0, 0}, 1, {0, 2 * kPi}, false}, {{-1e300, 5}, 0, {-9, -9}, true}};
+    } arcs[] = {
+        {{1.5, -2.25}, 3, {0.1, 7.5}, true}, {{0, 0}, 1, {0, 2 * kPi}, false}, {{-1e300, 5}, 0, {-9, -9}, true}};
     for (const auto& a : arcs) {
         auto arc = MakeCircArc(a.center, a.radius, a.stored.start, a.stored.end, a.clockwise);
         ExpectRecordRoundTrip(CLSID_UxGeCircArc2d, arc.Get());

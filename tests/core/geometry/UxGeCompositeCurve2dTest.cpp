@@ -164,7 +164,8 @@ TEST(UxGeCompositeCurve2d, NormalizeTurnsPiecesToRunOnFromEachOther) {
         {"already in order", {{0, 0, 4, 0}, {4, 0, 4, 3}, {4, 3, 8, 3}}, {A, B, B, C, C, D}},
         {"a later piece reversed", {{0, 0, 4, 0}, {4, 0, 4, 3}, {8, 3, 4, 3}}, {A, B, B, C, C, D}},
         // Two pieces that meet at both ends: the third piece settles which way they run.
-        {"a loop, then on from the second's start", {{0, 0, 4, 0}, {4, 0, 0, 0}, {4, 0, 8, 0}},
+        {"a loop, then on from the second's start",
+         {{0, 0, 4, 0}, {4, 0, 0, 0}, {4, 0, 8, 0}},
          {B, A, A, B, B, {8, 0}}},
         {"side by side, then on from their ends", {{0, 0, 4, 0}, {0, 0, 4, 0}, {4, 0, 8, 0}}, {B, A, A, B, B, {8, 0}}},
         // Nearly touching ends count as touching.
@@ -213,7 +214,7 @@ TEST(UxGeCompositeCurve2d, WalksTheParameterOverThePieces) {
 TEST(UxGeCompositeCurve2d, GetParamByLengthWalksThePieces) {
     const auto curve = AsCurve(TwoLines());
     const std::pair<double, double> cases[] = {
-        {0, 0},   {5e-7, 0}, {2, 0.5}, {4, 1}, {5, 1.5}, {6, 2}, {6 + 5e-7, 2}, {6.1, -1}, {-1, -1}, {NAN, -1},
+        {0, 0}, {5e-7, 0}, {2, 0.5}, {4, 1}, {5, 1.5}, {6, 2}, {6 + 5e-7, 2}, {6.1, -1}, {-1, -1}, {NAN, -1},
     };
     for (const auto& [length, expected] : cases) {
         double param = 42;
@@ -245,8 +246,8 @@ TEST(UxGeCompositeCurve2d, SplitsAtJointsAndInsidePieces) {
     ASSERT_EQ(TypeOf(parts[1].Get()), UxLine2dType);
     ExpectEnds(parts[1].As<IUxGeLineSeg2d>().Get(), {4, 1, 4, 2}, "second part");
     // The parts are copies.
-    EXPECT_FALSE(SameObject(PiecesOf(parts[0].As<IUxGeCompositeCurve2d>().Get())[0].Get(),
-                            PiecesOf(TwoLines().Get())[0].Get()));
+    EXPECT_FALSE(
+        SameObject(PiecesOf(parts[0].As<IUxGeCompositeCurve2d>().Get())[0].Get(), PiecesOf(TwoLines().Get())[0].Get()));
     // At either end one copy; outside nothing.
     for (const double p : {0.0, 2.0, 2 + 5e-7}) {
         ASSERT_EQ(curve->SplitCurveByParamOfPoint(p, set.Put()), S_OK);
@@ -264,7 +265,8 @@ TEST(UxGeCompositeCurve2d, SplitsAtJointsAndInsidePieces) {
 
 TEST(UxGeCompositeCurve2d, MeasuresItsPieces) {
     // A clockwise square (y up) of four lines: positive area.
-    const auto square = AsCurve(MakeComposite({Line(0, 0, 0, 2), Line(0, 2, 2, 2), Line(2, 2, 2, 0), Line(2, 0, 0, 0)}));
+    const auto square =
+        AsCurve(MakeComposite({Line(0, 0, 0, 2), Line(0, 2, 2, 2), Line(2, 2, 2, 0), Line(2, 0, 0, 0)}));
     double value = 0;
     VARIANT_BOOL has = VARIANT_FALSE;
     ASSERT_EQ(square->area(&value, &has), S_OK);
@@ -372,7 +374,11 @@ TEST(UxGeCompositeCurve2d, DamagedRecordsFailAndChangeNothing) {
     ExpectTruncatedRecordsFail(target.Get(), RecordOf(MixedOutline().Get()));
     // I4 values: the type word 3 and four bytes.
     const auto i4 = [](int32_t v) {
-        return Bytes{3, 0, static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+        return Bytes{3,
+                     0,
+                     static_cast<uint8_t>(v),
+                     static_cast<uint8_t>(v >> 8),
+                     static_cast<uint8_t>(v >> 16),
                      static_cast<uint8_t>(v >> 24)};
     };
     const Bytes end = {17, 0, 1};

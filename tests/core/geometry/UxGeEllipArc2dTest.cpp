@@ -56,7 +56,9 @@ TEST(UxGeEllipArc2d, PointsFollowTheParametricAngleAndTheRotation) {
         Xy point;
     };
     const Case cases[] = {
-        {kPi / 2, 0, {0, 2}}, {kPi / 2, 0.25, {-1, 0}}, {kPi / 2, 0.5, {0, -2}},
+        {kPi / 2, 0, {0, 2}},
+        {kPi / 2, 0.25, {-1, 0}},
+        {kPi / 2, 0.5, {0, -2}},
         {5e-9, 0, {2, 0}},  // a rotation of 1e-8 or less is not applied
         {0, 0.125, {2 * std::sqrt(0.5), std::sqrt(0.5)}},
     };
@@ -101,8 +103,8 @@ TEST(UxGeEllipArc2d, GetParamFindsThePointsOfTheArcDirectly) {
         double param;
     };
     const Case cases[] = {
-        {{-1, 0}, 0.1, 0.5},   {{1, 0}, 0.1, 0},          {{0, 1.05}, 0.1, 0.25}, {{0, 0.5}, 0.1, -1},
-        {{0, 1.3}, 0.1, -1},   {{0, -1}, 1e-12, 0.75},    {{1, 0.5}, 0.1, -1},
+        {{-1, 0}, 0.1, 0.5}, {{1, 0}, 0.1, 0},       {{0, 1.05}, 0.1, 0.25}, {{0, 0.5}, 0.1, -1},
+        {{0, 1.3}, 0.1, -1}, {{0, -1}, 1e-12, 0.75}, {{1, 0.5}, 0.1, -1},
     };
     for (const auto& c : cases) {
         const double found =
@@ -130,8 +132,8 @@ TEST(UxGeEllipArc2d, GetParamByLengthReachesEveryLengthUpToTheEnd) {
             const double t = Read([&](double* v) { return curve->GetParamByLength(length, v); });
             ASSERT_GT(t, 0) << Describe(e) << " " << fraction;
             // The arc from the start to that parameter is that long.
-            auto piece = CurveOf(MakeEllipArc(e.center, e.rotate, e.major, e.minor, start, start + t * (end - start),
-                                              e.clockwise));
+            auto piece = CurveOf(
+                MakeEllipArc(e.center, e.rotate, e.major, e.minor, start, start + t * (end - start), e.clockwise));
             EXPECT_NEAR(LengthOf(piece.Get()), length, 1e-7 * std::max(1.0, total)) << Describe(e) << " " << fraction;
         }
         EXPECT_EQ(Read([&](double* v) { return curve->GetParamByLength(total - 1e-5, v); }) > 0.99, true);

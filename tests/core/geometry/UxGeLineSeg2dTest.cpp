@@ -66,23 +66,38 @@ TEST(UxGeLineSeg2d, TransformsMoveBothEnds) {
     const double r = std::sqrt(0.5);
     const Case cases[] = {
         {"Move", {0, 0, 1, 2}, [](IUxGeCurve2d* c) { return c->Move(3, -1); }, {3, -1, 4, 1}},
-        {"Scale about a point", {0, 0, 2, 1},
-         [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, 3); }, {-1, -2, 3, 1}},
-        {"Scale without a point does nothing", {0, 0, 2, 1},
-         [](IUxGeCurve2d* c) { return c->Scale(nullptr, 2, 3); }, {0, 0, 2, 1}},
-        {"Rotate a quarter turn about the origin", {1, 0, 2, 0},
-         [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(0, 0).Get()); }, {0, 1, 0, 2}},
-        {"Rotate clockwise about a point", {2, 1, 3, 1},
+        {"Scale about a point",
+         {0, 0, 2, 1},
+         [](IUxGeCurve2d* c) { return c->Scale(MakePoint(1, 1).Get(), 2, 3); },
+         {-1, -2, 3, 1}},
+        {"Scale without a point does nothing",
+         {0, 0, 2, 1},
+         [](IUxGeCurve2d* c) { return c->Scale(nullptr, 2, 3); },
+         {0, 0, 2, 1}},
+        {"Rotate a quarter turn about the origin",
+         {1, 0, 2, 0},
+         [](IUxGeCurve2d* c) { return c->Rotate(kPi / 2, MakePoint(0, 0).Get()); },
+         {0, 1, 0, 2}},
+        {"Rotate clockwise about a point",
+         {2, 1, 3, 1},
          [](IUxGeCurve2d* c) { return c->Rotate(-kPi / 4, MakePoint(1, 1).Get()); },
          {1 + r, 1 - r, 1 + 2 * r, 1 - 2 * r}},
-        {"Rotate an end lying on the centre", {1, 1, 2, 1},
-         [](IUxGeCurve2d* c) { return c->Rotate(kPi, MakePoint(1, 1).Get()); }, {1, 1, 0, 1}},
-        {"mirror in the diagonal", {2, 0, 3, 1},
-         [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 4, 4).Get()); }, {0, 2, 1, 3}},
-        {"mirror in a horizontal line", {0, 0, 1, 3},
-         [](IUxGeCurve2d* c) { return c->mirror(MakeLine(5, 1, -5, 1).Get()); }, {0, 2, 1, -1}},
-        {"Curvescale about a point", {1, 1, 3, 2},
-         [](IUxGeCurve2d* c) { return c->Curvescale(2, MakePoint(1, 0).Get()); }, {1, 2, 5, 4}},
+        {"Rotate an end lying on the centre",
+         {1, 1, 2, 1},
+         [](IUxGeCurve2d* c) { return c->Rotate(kPi, MakePoint(1, 1).Get()); },
+         {1, 1, 0, 1}},
+        {"mirror in the diagonal",
+         {2, 0, 3, 1},
+         [](IUxGeCurve2d* c) { return c->mirror(MakeLine(0, 0, 4, 4).Get()); },
+         {0, 2, 1, 3}},
+        {"mirror in a horizontal line",
+         {0, 0, 1, 3},
+         [](IUxGeCurve2d* c) { return c->mirror(MakeLine(5, 1, -5, 1).Get()); },
+         {0, 2, 1, -1}},
+        {"Curvescale about a point",
+         {1, 1, 3, 2},
+         [](IUxGeCurve2d* c) { return c->Curvescale(2, MakePoint(1, 0).Get()); },
+         {1, 2, 5, 4}},
         {"reverseParam", {1, 2, 3, 4}, [](IUxGeCurve2d* c) { return c->reverseParam(); }, {3, 4, 1, 2}},
     };
     for (const auto& c : cases) {
@@ -111,8 +126,11 @@ TEST(UxGeLineSeg2d, TangentIsTheDirectionFromZeroUpToTwoPi) {
         double angle;
     };
     const AngleCase angles[] = {
-        {{0, 0, 1, 0}, 0},       {{0, 0, -1, 0}, kPi},          {{0, 0, 0, -1}, 3 * kPi / 2},
-        {{1, 1, 0, 0}, 5 * kPi / 4}, {{0, 0, 1e-7, 1e-7}, 0},  // shorter than a millionth: 0
+        {{0, 0, 1, 0}, 0},
+        {{0, 0, -1, 0}, kPi},
+        {{0, 0, 0, -1}, 3 * kPi / 2},
+        {{1, 1, 0, 0}, 5 * kPi / 4},
+        {{0, 0, 1e-7, 1e-7}, 0},  // shorter than a millionth: 0
         {{0, 0, 1000, -1e-9}, 2 * kPi - 1e-12},
     };
     for (const auto& c : angles) {
@@ -162,9 +180,9 @@ TEST(UxGeLineSeg2d, GetParamByLengthSnapsAtTheEnds) {
         double expected;
     };
     const Case cases[] = {
-        {{0, 0, 3, 4}, 2.5, 0.5},     {{0, 0, 3, 4}, 5 + 5e-7, 1},   {{0, 0, 3, 4}, 5 + 2e-6, -1},
-        {{0, 0, 3, 4}, 5 - 5e-7, 1},  {{0, 0, 3, 4}, 5e-7, 0},       {{0, 0, 3, 4}, -1, -1},
-        {{0, 0, 3, 4}, NAN, -1},      {{1, 1, 1, 1}, 1e-6, -1},      {{1, 1, 1, 1}, 0, 0},
+        {{0, 0, 3, 4}, 2.5, 0.5},    {{0, 0, 3, 4}, 5 + 5e-7, 1}, {{0, 0, 3, 4}, 5 + 2e-6, -1},
+        {{0, 0, 3, 4}, 5 - 5e-7, 1}, {{0, 0, 3, 4}, 5e-7, 0},     {{0, 0, 3, 4}, -1, -1},
+        {{0, 0, 3, 4}, NAN, -1},     {{1, 1, 1, 1}, 1e-6, -1},    {{1, 1, 1, 1}, 0, 0},
     };
     for (const auto& c : cases) {
         auto curve = MakeSegment(c.segment.x1, c.segment.y1, c.segment.x2, c.segment.y2).As<IUxGeCurve2d>();

@@ -41,8 +41,8 @@ struct PointTransformCase {
 
 TEST(UxGePoint2d, TransformsAboutTheirCentreOrTheOrigin) {
     const PointTransformCase cases[] = {
-        {"Move", 1, 2, [](IUxGePoint2d* p) { return com::ComPtr<IUxGePoint2d>(p).As<IUxGeEntity2d>()->Move(3, -5); },
-         4, -3},
+        {"Move", 1, 2, [](IUxGePoint2d* p) { return com::ComPtr<IUxGePoint2d>(p).As<IUxGeEntity2d>()->Move(3, -5); }, 4,
+         -3},
         {"Rotate about a point", 2, 0, [](IUxGePoint2d* p) { return p->Rotate(kPi / 2, MakePoint(1, 0).Get()); }, 1, 1},
         {"Rotate about the origin", 2, 0, [](IUxGePoint2d* p) { return p->Rotate(kPi / 2, nullptr); }, 0, 2},
         {"Rotate through the entity", 0, 3,
@@ -181,9 +181,9 @@ TEST(UxGePoint2d, SetValueChangesNothing) {
 
 TEST(UxGePoint2d, StoresItsTwoCoordinatesAndTheEndMarker) {
     auto point = MakePoint(1.5, -2.0);
-    const Bytes expected = {0x05, 0x00, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F,  // R8 1.5
-                            0x05, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0xC0,  // R8 -2.0
-                            0x11, 0x00, 0x01};                         // UI1 1
+    const Bytes expected = {0x05, 0x00, 0,   0, 0, 0, 0, 0, 0xF8, 0x3F,  // R8 1.5
+                            0x05, 0x00, 0,   0, 0, 0, 0, 0, 0x00, 0xC0,  // R8 -2.0
+                            0x11, 0x00, 0x01};                           // UI1 1
     EXPECT_EQ(RecordOf(point.Get()), expected);
     auto copy = ReadBack(CLSID_UxGePoint2d, expected).As<IUxGePoint2d>();
     ExpectAt(copy.Get(), 1.5, -2.0, "read back");

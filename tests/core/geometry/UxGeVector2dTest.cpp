@@ -107,10 +107,7 @@ TEST(UxGeVector2d, MeasuresItsLengthAndDirection) {
         double x, y, length, angle;
     };
     const Case cases[] = {
-        {3, 4, 5, std::atan2(4, 3)},
-        {0, -1, 1, 3 * kPi / 2},
-        {-1, 0, 1, kPi},
-        {0, 0, 0, 0},
+        {3, 4, 5, std::atan2(4, 3)}, {0, -1, 1, 3 * kPi / 2}, {-1, 0, 1, kPi}, {0, 0, 0, 0},
         {1, -1e-20, 1, 0},  // just below the x axis: the angle stays inside [0, 2π)
     };
     for (const auto& c : cases) {
@@ -141,9 +138,8 @@ struct TestCase {
 
 TEST(UxGeVector2d, TestsAgainstTheTolerance) {
     const auto other = [](double x, double y, auto member) {
-        return [=](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) {
-            return (v->*member)(MakeVector(x, y).Get(), t, r);
-        };
+        return
+            [=](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) { return (v->*member)(MakeVector(x, y).Get(), t, r); };
     };
     const auto unit = [](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) { return v->isUnitLength(t, r); };
     const auto zero = [](IUxGeVector2d* v, IUxGeTol* t, VARIANT_BOOL* r) { return v->isZeroLength(t, r); };

@@ -14,13 +14,13 @@
 
 #include <map>
 
-#include "shell/widgets/TabControl.h"
 #include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/UxAttribEditManager.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Guid.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/widgets/TabControl.h"
 #include "tests/support/RecordingAttribEdit.h"
 
 namespace {
@@ -72,9 +72,7 @@ protected:
 
     CAttribList* Page(const char* code) { return manager_->PageList(code); }
     // A left press and release in the list's rows area.
-    static void ClickAt(CAttribList* list, QPoint at) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
+    static void ClickAt(CAttribList* list, QPoint at) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); }
     static QPoint CheckBoxOf(CAttribList* list, int row) {
         const QRect r = list->RowRect(row);
         return QPoint(list->Divider() + (r.width() - list->Divider()) / 2 + 7, r.center().y());
@@ -282,8 +280,7 @@ protected:
         host_ = new QWidget;
         host_->resize(220, 300);
         list_ = new CAttribList(log_, host_);
-        list_->setGeometry(0, 0, 200 + list_->verticalScrollBar()->sizeHint().width() + 2 * list_->frameWidth(),
-                           160);
+        list_->setGeometry(0, 0, 200 + list_->verticalScrollBar()->sizeHint().width() + 2 * list_->frameWidth(), 160);
         host_->show();
         QApplication::processEvents();
         list_->AddStringValue("NAME", "Name", "first");
@@ -316,19 +313,25 @@ TEST_F(AttribList, InPlaceEditingCases) {
         bool open;  // the box still open afterwards
     };
     const Case cases[] = {
-        {"enter reports once", 150, "X", [this] {
+        {"enter reports once",
+         150,
+         "X",
+         [this] {
              QTest::keyClick(list_->EditBox(), Qt::Key_Return);
              EXPECT_EQ(list_->EditBox()->selectedText().toStdString(), "firstX");
              QTest::keyClick(list_->EditBox(), Qt::Key_Return);
-         }, {"NAME=firstX"}, true},
-        {"escape closes silently", 150, "X", [this] { QTest::keyClick(list_->EditBox(), Qt::Key_Escape); },
-         {}, false},
-        {"another row pressed reports the edited row", 150, "X", [this] { Press(4, 150); },
-         {"NAME=firstX"}, true},
+         },
+         {"NAME=firstX"},
+         true},
+        {"escape closes silently", 150, "X", [this] { QTest::keyClick(list_->EditBox(), Qt::Key_Escape); }, {}, false},
+        {"another row pressed reports the edited row", 150, "X", [this] { Press(4, 150); }, {"NAME=firstX"}, true},
         {"scrolling discards", 150, "X", [this] { list_->verticalScrollBar()->setValue(2); }, {}, false},
-        {"typed over the name-cell selection", 20, "new", [this] {
-             QTest::keyClick(list_->EditBox(), Qt::Key_Return);
-         }, {"NAME=new"}, true},
+        {"typed over the name-cell selection",
+         20,
+         "new",
+         [this] { QTest::keyClick(list_->EditBox(), Qt::Key_Return); },
+         {"NAME=new"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,9 +17,9 @@
 
 namespace {
 
-using marrowby::BarRect;
 using barcode_test::BoundOf;
 using barcode_test::ExpectRectNear;
+using marrowby::BarRect;
 
 class BarcodeProject : public kestrix_test::DrawingFixture {
 protected:
@@ -193,9 +193,9 @@ TEST_F(BarcodeProject, PlacedTurnedSavedAndReopenedBarcodesStillDecode) {
                              "ole = olefile.OleFileIO(sys.argv[1])\n"
                              "data = b''.join(ole.openstream(s).read() for s in ole.listdir())\n"
                              "print('found' if 'Marrowby.UxDbBarCode.1'.encode('utf-16-le') in data else 'missing')\n";
-    const auto found = barcode_test::RunTool("/usr/bin/python3", "python3-olefile",
-                                             barcode_test::ShellQuoted(script.string()) + " " +
-                                                 barcode_test::ShellQuoted(file.string()));
+    const auto found = barcode_test::RunTool(
+        "/usr/bin/python3", "python3-olefile",
+        barcode_test::ShellQuoted(script.string()) + " " + barcode_test::ShellQuoted(file.string()));
     EXPECT_EQ(found.value_or(""), "found\n");
 
     shapes_->Clear();

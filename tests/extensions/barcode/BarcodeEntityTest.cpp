@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/interfaces/ExternAttribInterface.h"
-#include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/barcode/BarGeometry.h"
+#include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
@@ -19,13 +19,13 @@
 
 namespace {
 
+using barcode_test::BoundOf;
+using barcode_test::ExpectRectNear;
 using core_test::Make;
 using core_test::MakePoint;
 using core_test::RecordOf;
 using marrowby::BarcodeSettings;
 using marrowby::BarRect;
-using barcode_test::BoundOf;
-using barcode_test::ExpectRectNear;
 using marrowby::UxDb2DBarCode;
 using marrowby::UxDbBarCode;
 
@@ -186,8 +186,8 @@ TEST(BarcodeTransforms, ARegenerationReplaysEveryTransformInOrder) {
     // The recorded centre is the entity's own: the caller's point may change afterwards.
     centre->set(500, 500);
     const BarRect placed = BoundOf(entity.Get());
-    ExpectRectNear(placed, {10 - (atOrigin.y1 - atOrigin.y0) - atOrigin.y0, 20 + atOrigin.x0, 10 - atOrigin.y0,
-                        20 + atOrigin.x1});
+    ExpectRectNear(
+        placed, {10 - (atOrigin.y1 - atOrigin.y0) - atOrigin.y0, 20 + atOrigin.x0, 10 - atOrigin.y0, 20 + atOrigin.x1});
     entity->Regenerate();
     ExpectRectNear(BoundOf(entity.Get()), placed);
     ASSERT_EQ(entity->Settings().transforms.size(), 2u);
@@ -234,11 +234,21 @@ void ExpectManyEditsToFoldIntoAFewRecords() {
     for (int i = 0; i < 200; ++i) {
         const double at = i % 7;
         switch (i % 5) {
-        case 0: entity->Move(3.5, -1.25); break;
-        case 1: entity->Rotate(MakePoint(at, -at / 2).Get(), 17.0 + i); break;
-        case 2: entity->Scale(MakePoint(1, 2).Get(), 1.01, 0.995); break;
-        case 3: entity->mirror(Segment(0, at, 1, at + 2).Get()); break;
-        case 4: entity->Scale(MakePoint(-3, at).Get(), 0.99, 0.99); break;
+        case 0:
+            entity->Move(3.5, -1.25);
+            break;
+        case 1:
+            entity->Rotate(MakePoint(at, -at / 2).Get(), 17.0 + i);
+            break;
+        case 2:
+            entity->Scale(MakePoint(1, 2).Get(), 1.01, 0.995);
+            break;
+        case 3:
+            entity->mirror(Segment(0, at, 1, at + 2).Get());
+            break;
+        case 4:
+            entity->Scale(MakePoint(-3, at).Get(), 0.99, 0.99);
+            break;
         }
         longest = std::max(longest, entity->Settings().transforms.size());
     }
@@ -474,7 +484,8 @@ TEST(BarcodeQueries, OnlyOutlineEdgesAreHitAndCopiesAreClones) {
         com::ComPtr<IUnknown> first;
         outlines->GetAt(0, first.Put());
         return first;
-    }().Get());
+    }()
+                                                      .Get());
     com::ComPtr<IUnknown> first, own;
     outlines->GetAt(0, first.Put());
     entity->Outlines()->GetAt(0, own.Put());

@@ -59,12 +59,11 @@ TEST(BarcodePages, UpdateDataFillsThreePagesInOrderAndRemembersThePage) {
     Bound<UxDbBarCode> b;
     EXPECT_EQ(b.bar.PageOrder(), (std::vector<std::string>{"COMMON", "BARCODE", "VARIANTPAGE"}));
     EXPECT_EQ(b.bar.Codes("COMMON"), (std::vector<std::string>{"OUTPUT", "XPOSTION", "YPOSTION", "BOUNDX", "BOUNDY",
-                                                                 "SCALEFIX", "ROTATEANGLE", "ALIGN", "ISARRAY"}));
+                                                               "SCALEFIX", "ROTATEANGLE", "ALIGN", "ISARRAY"}));
     EXPECT_EQ(b.bar.Codes("BARCODE"),
               (std::vector<std::string>{"TEXT", "BARCODETYPE", "CHECKCODE", "BARHEIGHT", "BARWIDTH", "SPACEWIDTH",
                                         "SHOWTEXT", "CONVERT", "FILLMODE", "FILLANGLE", "FILLSPACE", "OUTBOUND"}));
-    EXPECT_EQ(b.bar.Codes("VARIANTPAGE"),
-              (std::vector<std::string>{"VARIANT", "PREFIX", "NUMBER", "SUFFIX", "STEP"}));
+    EXPECT_EQ(b.bar.Codes("VARIANTPAGE"), (std::vector<std::string>{"VARIANT", "PREFIX", "NUMBER", "SUFFIX", "STEP"}));
     EXPECT_EQ(b.bar.ActivePage(), "BARCODE");
     EXPECT_EQ(b.entity->Settings().bFill, 1);
 
@@ -182,10 +181,10 @@ TEST(BarcodePages, BarcodeLimitsAndFillRows) {
         const char* value;
         bool accepted;
     };
-    for (const Case& c : {Case{"BARHEIGHT", "0.00005", false}, Case{"BARHEIGHT", "0.0001", true},
-                          Case{"BARHEIGHT", "101", false}, Case{"BARHEIGHT", "nan", false},
-                          Case{"BARWIDTH", "1e308", false}, Case{"SPACEWIDTH", "-2", false},
-                          Case{"SPACEWIDTH", "-1", true}, Case{"TEXT", "", false}}) {
+    for (const Case& c :
+         {Case{"BARHEIGHT", "0.00005", false}, Case{"BARHEIGHT", "0.0001", true}, Case{"BARHEIGHT", "101", false},
+          Case{"BARHEIGHT", "nan", false}, Case{"BARWIDTH", "1e308", false}, Case{"SPACEWIDTH", "-2", false},
+          Case{"SPACEWIDTH", "-1", true}, Case{"TEXT", "", false}}) {
         const auto before = b.entity->Settings();
         const HRESULT hr = b.Edit("BARCODE", c.code, c.value);
         EXPECT_EQ(SUCCEEDED(hr), c.accepted) << c.code << " " << c.value;
@@ -293,7 +292,8 @@ TEST(BarcodePages, SerialNumberRows) {
     EXPECT_EQ(b.entity->Settings().serialNum, "42");
 }
 
-// Random edits (10,000 for each class) leave an entity that is whole: finite bounds or none, and a record that reads back.
+// Random edits (10,000 for each class) leave an entity that is whole: finite bounds or none, and a record that reads
+// back.
 template <class T>
 void FuzzRound(std::uint32_t seed, int edits) {
     Bound<T> b;
@@ -301,17 +301,37 @@ void FuzzRound(std::uint32_t seed, int edits) {
     b.Edit("BARCODE", "SHOWTEXT", "0");
     std::mt19937 random(seed);
     const std::vector<std::pair<std::string, std::string>> codes{
-        {"COMMON", "XPOSTION"},    {"COMMON", "YPOSTION"},   {"COMMON", "BOUNDX"},      {"COMMON", "BOUNDY"},
-        {"COMMON", "SCALEFIX"},    {"COMMON", "ROTATEANGLE"}, {"COMMON", "ALIGN"},       {"COMMON", "ISARRAY"},
-        {"COMMON", "ROWS"},        {"COMMON", "COLS"},       {"COMMON", "ROWOFFSET"},   {"COMMON", "COLOFFSET"},
-        {"BARCODE", "TEXT"},       {"BARCODE", "BARCODETYPE"}, {"BARCODE", "BARHEIGHT"}, {"BARCODE", "BARWIDTH"},
-        {"BARCODE", "SPACEWIDTH"}, {"BARCODE", "CHECKCODE"}, {"BARCODE", "OUTBOUND"},   {"BARCODE", "CONVERT"},
-        {"BARCODE", "VERSION"},    {"BARCODE", "ECLEVE"},    {"BARCODE", "ENCODETYPE"}, {"BARCODE", "FILLSPACE"},
-        {"VARIANTPAGE", "VARIANT"}, {"VARIANTPAGE", "NUMBER"}, {"VARIANTPAGE", "PREFIX"}, {"VARIANTPAGE", "STEP"}};
-    const std::vector<std::string> values{"nan", "1e308", "-0", "", "0", "1", "-1", "2", "0.5", "3", "7",
-                                          "12345", "abc", std::string(300, '9'), std::string(2000, 'x'),
-                                          "QRCode", "PDF417", "DataMatrix", "EAN-13", "39 Extended Code",
-                                          "V1(21x21)", "Center", "-4e9", "10"};
+        {"COMMON", "XPOSTION"},     {"COMMON", "YPOSTION"},     {"COMMON", "BOUNDX"},      {"COMMON", "BOUNDY"},
+        {"COMMON", "SCALEFIX"},     {"COMMON", "ROTATEANGLE"},  {"COMMON", "ALIGN"},       {"COMMON", "ISARRAY"},
+        {"COMMON", "ROWS"},         {"COMMON", "COLS"},         {"COMMON", "ROWOFFSET"},   {"COMMON", "COLOFFSET"},
+        {"BARCODE", "TEXT"},        {"BARCODE", "BARCODETYPE"}, {"BARCODE", "BARHEIGHT"},  {"BARCODE", "BARWIDTH"},
+        {"BARCODE", "SPACEWIDTH"},  {"BARCODE", "CHECKCODE"},   {"BARCODE", "OUTBOUND"},   {"BARCODE", "CONVERT"},
+        {"BARCODE", "VERSION"},     {"BARCODE", "ECLEVE"},      {"BARCODE", "ENCODETYPE"}, {"BARCODE", "FILLSPACE"},
+        {"VARIANTPAGE", "VARIANT"}, {"VARIANTPAGE", "NUMBER"},  {"VARIANTPAGE", "PREFIX"}, {"VARIANTPAGE", "STEP"}};
+    const std::vector<std::string> values{"nan",
+                                          "1e308",
+                                          "-0",
+                                          "",
+                                          "0",
+                                          "1",
+                                          "-1",
+                                          "2",
+                                          "0.5",
+                                          "3",
+                                          "7",
+                                          "12345",
+                                          "abc",
+                                          std::string(300, '9'),
+                                          std::string(2000, 'x'),
+                                          "QRCode",
+                                          "PDF417",
+                                          "DataMatrix",
+                                          "EAN-13",
+                                          "39 Extended Code",
+                                          "V1(21x21)",
+                                          "Center",
+                                          "-4e9",
+                                          "10"};
     for (int i = 0; i < edits; ++i) {
         const auto& [page, code] = codes[random() % codes.size()];
         b.Edit(page, code, values[random() % values.size()]);

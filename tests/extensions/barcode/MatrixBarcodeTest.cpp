@@ -25,11 +25,11 @@ namespace {
 
 using barcode_test::BarsOf;
 using barcode_test::DataMatrixWith;
-using barcode_test::PdfWith;
-using barcode_test::QrWith;
 using barcode_test::EncodeAnswer;
 using barcode_test::EncodeMatrixOrFail;
 using barcode_test::kCellWidth;
+using barcode_test::PdfWith;
+using barcode_test::QrWith;
 using barcode_test::ReadOption;
 using barcode_test::RowsFromCells;
 using barcode_test::WriteOption;
@@ -43,9 +43,10 @@ public:
     explicit FixedMatrix(std::vector<std::string> rows) : rows_(std::move(rows)) {}
     int Encode(std::string, ISet** result) override {
         const auto r = static_cast<std::int32_t>(rows_.size());
-        return HandOutCells(r, static_cast<std::int32_t>(rows_[0].size()), m_moduleHeight,
-                            [&](std::int32_t row, std::int32_t c) { return rows_[std::size_t(r - 1 - row)][std::size_t(c)] == '1'; },
-                            result);
+        return HandOutCells(
+            r, static_cast<std::int32_t>(rows_[0].size()), m_moduleHeight,
+            [&](std::int32_t row, std::int32_t c) { return rows_[std::size_t(r - 1 - row)][std::size_t(c)] == '1'; },
+            result);
     }
 
 private:
@@ -419,10 +420,18 @@ TEST_F(MatrixOptions, PagesListTheOptions) {
     // The row shows what was typed until the page puts the rows it allows back.
     bar.Show("BARCODE", "ROW", "95");
     pdf.OnDataChange("BARCODE", "ROW", "95");
-    const std::vector<std::string> expected{
-        "title BARCODE", "ENCODETYPE=ASCII of 6", "MATRIXMODE=" + CMatrixBarcode::Caption(207) + " of 32",
-        "title BARCODE", "ENCODETYPE=Number of 5", "VERSION=" + CMatrixBarcode::Caption(204) + " of 41",
-        "ECLEVE=L(7%) of 4", "title BARCODE", "ENCODETYPE=Text Mode(TC) of 3", "ECLEVE=0 of 9", "ROW=3", "COL=3"};
+    const std::vector<std::string> expected{"title BARCODE",
+                                            "ENCODETYPE=ASCII of 6",
+                                            "MATRIXMODE=" + CMatrixBarcode::Caption(207) + " of 32",
+                                            "title BARCODE",
+                                            "ENCODETYPE=Number of 5",
+                                            "VERSION=" + CMatrixBarcode::Caption(204) + " of 41",
+                                            "ECLEVE=L(7%) of 4",
+                                            "title BARCODE",
+                                            "ENCODETYPE=Text Mode(TC) of 3",
+                                            "ECLEVE=0 of 9",
+                                            "ROW=3",
+                                            "COL=3"};
     EXPECT_EQ(bar.Rows("BARCODE"), expected);
     EXPECT_EQ(CMatrixBarcode::Caption(206), "DataMatrix EnCode");
     EXPECT_EQ(CMatrixBarcode::Caption(129), "Rows");

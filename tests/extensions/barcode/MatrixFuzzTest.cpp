@@ -42,8 +42,9 @@ protected:
         }
     }
     std::string Noise() {
-        static const std::vector<std::string> words{"", "-1", "999999999999", "abc", "3", "90", "30", "0", "L(7%)",
-                                                    "V41(181x181)", "16x48", "X12", "Num  Mode(NC)", "8"};
+        static const std::vector<std::string> words{
+            "",      "-1",  "999999999999",  "abc", "3", "90", "30", "0", "L(7%)", "V41(181x181)",
+            "16x48", "X12", "Num  Mode(NC)", "8"};
         return rng_() % 2 ? words[rng_() % words.size()] : Text().substr(0, 20);
     }
     std::mt19937 rng_{20260117};

@@ -146,8 +146,10 @@ std::vector<std::uint8_t> ShorterBlocksFirst(const std::vector<std::uint8_t>& li
 
 TEST(DataMatrixReference, CodewordsMatchDmtxwrite) {
     const std::vector<std::tuple<std::int32_t, const char*, std::string, std::string>> cases{
-        {0, "a", "16x16", "123456ABCdef"}, {0, "a", "32x32", "Data Matrix 2024 / 0123456789"},
-        {1, "8", "16x16", "bytes 8"}, {0, "a", "132x132", std::string(400, '7')},
+        {0, "a", "16x16", "123456ABCdef"},
+        {0, "a", "32x32", "Data Matrix 2024 / 0123456789"},
+        {1, "8", "16x16", "bytes 8"},
+        {0, "a", "132x132", std::string(400, '7')},
         {0, "a", "144x144", std::string(400, '9')}};
     for (const auto& [scheme, flag, size, text] : cases) {
         const std::int32_t mode = ModeOfSize(size);
@@ -161,17 +163,21 @@ TEST(DataMatrixReference, CodewordsMatchDmtxwrite) {
         std::vector<std::uint8_t> expected;
         std::istringstream lines(listing.value_or(""));
         for (std::string line; std::getline(lines, line);)
-            if (line.size() > 2 && line[1] == ':') expected.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(2))));
+            if (line.size() > 2 && line[1] == ':')
+                expected.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(2))));
         if (dm.Size().dataCodewords % dm.Size().blocks != 0) expected = ShorterBlocksFirst(expected, dm.Size());
         EXPECT_EQ(dm.Codewords(), expected) << size << " " << flag;
     }
 }
 
 TEST(DataMatrixReference, MatrixMatchesZint) {
-    for (const auto& [mode, text] : std::vector<std::pair<std::int32_t, std::string>>{
-             {2, "123456"}, {16, std::string(300, '4') + "0123456789"}, {23, std::string(2000, '1')},
-             {25, std::string(400, '9')}, {25, std::string(3100, '2')},
-             {31, std::string(90, '8')}}) {
+    for (const auto& [mode, text] :
+         std::vector<std::pair<std::int32_t, std::string>>{{2, "123456"},
+                                                           {16, std::string(300, '4') + "0123456789"},
+                                                           {23, std::string(2000, '1')},
+                                                           {25, std::string(400, '9')},
+                                                           {25, std::string(3100, '2')},
+                                                           {31, std::string(90, '8')}}) {
         auto dm = DataMatrixWith(0, mode);
         const auto set = EncodeMatrixOrFail(dm, text);
         const auto& size = dm.Size();

@@ -22,8 +22,10 @@ int EncodeAnswer(marrowby::CMatrixBarcode& encoder, const std::string& text, ISe
     encoder.SetQuietZoneAndInvert(0.0, 0);
     ISet* out = nullptr;
     const int answer = encoder.Encode(text, &out);
-    if (kept) *kept = out;
-    else if (out) out->Release();
+    if (kept)
+        *kept = out;
+    else if (out)
+        out->Release();
     return answer;
 }
 

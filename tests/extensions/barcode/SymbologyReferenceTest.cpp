@@ -176,29 +176,26 @@ TEST_P(SymbologyDecoded, DecodersReadTheText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Symbologies, SymbologyDecoded,
-                         testing::Values(DecoderCase{"Ean13", 0, 0, "590123412345", {"5901234123457"}},
-                                         DecoderCase{"Ean8", 1, 0, "9638507", {"96385074"}},
-                                         DecoderCase{"UpcA", 2, 0, "03600029145", {"036000291452"}},
-                                         DecoderCase{"UpcE", 3, 0, "425261", {"04252614", "042100005264"}},
-                                         DecoderCase{"Code39", 7, 0, "CODE39", {"CODE39"}},
-                                         DecoderCase{"Code39WithCheck", 7, 1, "CODE39", {"CODE39W", "CODE39"}},
-                                         DecoderCase{"Code39Extended", 8, 0, "Ab", {"A+B", "Ab"}},
-                                         DecoderCase{"Code93", 9, 0, "TEST93", {"TEST93"}},
-                                         DecoderCase{"Code93Extended", 10, 0, "ab", {"ab"}},
-                                         DecoderCase{"Code128A", 11, 0, "HELLO-1", {"HELLO-1"}},
-                                         DecoderCase{"Code128B", 12, 0, "AB", {"AB"}},
-                                         DecoderCase{"Code128BText", 12, 0, "Barcode 128", {"Barcode 128"}},
-                                         DecoderCase{"Code128C", 13, 0, "1234", {"1234"}},
-                                         DecoderCase{"Code128COdd", 13, 0, "12345", {"012345"}},
-                                         DecoderCase{"Codabar", 15, 0, "12345", {"12345"}, true},
-                                         // zbar reads the start and stop letters too, ZXing drops them.
-                                         DecoderCase{"CodabarPunctuation", 15, 0, "12-34$5:6/7.8+9",
-                                                     {"12-34$5:6/7.8+9", "A12-34$5:6/7.8+9A"}},
-                                         // ZXing reads no Interleaved symbol under six digits.
-                                         DecoderCase{"Interleaved", 6, 0, "12345", {"012345"}},
-                                         DecoderCase{"InterleavedWithCheck", 6, 1, "12345", {"123457", "12345"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Symbologies, SymbologyDecoded,
+    testing::Values(
+        DecoderCase{"Ean13", 0, 0, "590123412345", {"5901234123457"}},
+        DecoderCase{"Ean8", 1, 0, "9638507", {"96385074"}}, DecoderCase{"UpcA", 2, 0, "03600029145", {"036000291452"}},
+        DecoderCase{"UpcE", 3, 0, "425261", {"04252614", "042100005264"}},
+        DecoderCase{"Code39", 7, 0, "CODE39", {"CODE39"}},
+        DecoderCase{"Code39WithCheck", 7, 1, "CODE39", {"CODE39W", "CODE39"}},
+        DecoderCase{"Code39Extended", 8, 0, "Ab", {"A+B", "Ab"}}, DecoderCase{"Code93", 9, 0, "TEST93", {"TEST93"}},
+        DecoderCase{"Code93Extended", 10, 0, "ab", {"ab"}}, DecoderCase{"Code128A", 11, 0, "HELLO-1", {"HELLO-1"}},
+        DecoderCase{"Code128B", 12, 0, "AB", {"AB"}},
+        DecoderCase{"Code128BText", 12, 0, "Barcode 128", {"Barcode 128"}},
+        DecoderCase{"Code128C", 13, 0, "1234", {"1234"}}, DecoderCase{"Code128COdd", 13, 0, "12345", {"012345"}},
+        DecoderCase{"Codabar", 15, 0, "12345", {"12345"}, true},
+        // zbar reads the start and stop letters too, ZXing drops them.
+        DecoderCase{"CodabarPunctuation", 15, 0, "12-34$5:6/7.8+9", {"12-34$5:6/7.8+9", "A12-34$5:6/7.8+9A"}},
+        // ZXing reads no Interleaved symbol under six digits.
+        DecoderCase{"Interleaved", 6, 0, "12345", {"012345"}},
+        DecoderCase{"InterleavedWithCheck", 6, 1, "12345", {"123457", "12345"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace marrowby

@@ -44,10 +44,8 @@ TEST(ContourText, InlineFontCodesNameTheirFonts) {
         const char* text;
     };
     const Case cases[] = {
-        {"{\\Ftxt|b0;ABC}", false, "TXT.shx", "ABC"},
-        {"{\\fDejaVu Sans|b0|i0;DEF}", true, "DEJAVU SANS", "DEF"},
-        {"{\\F@romans.shx|c0;X}", false, "ROMANS.SHX", "X"},
-        {"{\\Ftxt;X}", false, "", "X"},
+        {"{\\Ftxt|b0;ABC}", false, "TXT.shx", "ABC"},        {"{\\fDejaVu Sans|b0|i0;DEF}", true, "DEJAVU SANS", "DEF"},
+        {"{\\F@romans.shx|c0;X}", false, "ROMANS.SHX", "X"}, {"{\\Ftxt;X}", false, "", "X"},
         {"{\\F..\\x|b0;X}", false, "..\\X.shx", "X"},
     };
     for (const Case& c : cases) {

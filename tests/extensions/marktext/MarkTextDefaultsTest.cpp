@@ -59,8 +59,9 @@ TEST_F(StubGlyphLayout, ALayoutWritesTheDefaultsOnlyWhenOneChanged) {
     mark->Regenerate();
     const auto section = win::GetPrivateProfileSection("DefaultText", DefaultsFile());
     for (const auto& key : marrowby_test::MarkTextKeys()) {
-        EXPECT_TRUE(std::any_of(section.begin(), section.end(), [&](const auto& entry) { return entry.first == key.key; }))
-            << key.key;
+        EXPECT_TRUE(std::any_of(section.begin(), section.end(), [&](const auto& entry) {
+            return entry.first == key.key;
+        })) << key.key;
     }
     EXPECT_EQ(win::GetPrivateProfileString("DefaultText", "ExtendX", "", DefaultsFile()), "40.000");
     EXPECT_EQ(win::GetPrivateProfileString("DefaultText", "Height", "", DefaultsFile()), "1.000");

@@ -16,9 +16,9 @@
 #include "bench/ImageDisplay.h"
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/formats/EntityItemConversion.h"
+#include "core/base/StoredValues.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
-#include "core/base/StoredValues.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/MarrowbyClasses.h"
@@ -287,9 +287,11 @@ TEST(MarkTextEntity, DrawsItsFrameCopiesAndDisabledState) {
              offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
              ASSERT_EQ(offsets.size(), 5u);
              const double pitchX = box.Width() - 2, pitchY = box.Height() + 1.5;
-             const std::vector<std::pair<double, double>> expected{
-                 {10, 20 + pitchY}, {10 + pitchX, 20}, {10 + pitchX, 20 + pitchY}, {10 + 2 * pitchX, 20},
-                 {10 + 2 * pitchX, 20 + pitchY}};
+             const std::vector<std::pair<double, double>> expected{{10, 20 + pitchY},
+                                                                   {10 + pitchX, 20},
+                                                                   {10 + pitchX, 20 + pitchY},
+                                                                   {10 + 2 * pitchX, 20},
+                                                                   {10 + 2 * pitchX, 20 + pitchY}};
              for (std::size_t k = 0; k < 5; ++k) {
                  EXPECT_NEAR(offsets[k].first, expected[k].first, 1e-9) << k;
                  EXPECT_NEAR(offsets[k].second, expected[k].second, 1e-9) << k;
@@ -476,7 +478,8 @@ TEST(MarkTextEntity, AGroupsMarkTextConvertsToItsOutlineCurves) {
 // The project file's stream "UX" as python3-olefile reads it, in hexadecimal.
 std::string ProjectStreamHex(const std::filesystem::path& project) {
     const auto hex = testing_support::RunCommand(
-        "/usr/bin/python3 -c 'import olefile, sys; print(olefile.OleFileIO(sys.argv[1]).openstream(\"UX\").read().hex())' " +
+        "/usr/bin/python3 -c 'import olefile, sys; "
+        "print(olefile.OleFileIO(sys.argv[1]).openstream(\"UX\").read().hex())' " +
         testing_support::Quoted(project));
     return hex.value_or("");
 }

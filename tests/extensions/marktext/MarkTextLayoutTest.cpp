@@ -11,9 +11,9 @@
 
 namespace {
 
+using marktext_test::StubGlyphLayout;
 using marrowby::Box;
 using marrowby::UxDbMarkText;
-using marktext_test::StubGlyphLayout;
 
 std::vector<Box> CharBounds(UxDbMarkText& mark) {
     std::vector<Box> boxes;
@@ -27,8 +27,8 @@ std::vector<Box> CharBounds(UxDbMarkText& mark) {
 struct AlignCase {
     std::int16_t alignType;
     const char* text;
-    std::vector<double> rowLefts;     // rows: left ink edges
-    std::vector<double> columnTops;   // columns: top ink edges
+    std::vector<double> rowLefts;    // rows: left ink edges
+    std::vector<double> columnTops;  // columns: top ink edges
 };
 
 TEST_F(StubGlyphLayout, RowsAndColumnsPlaceGlyphsByAlignType) {
@@ -44,7 +44,8 @@ TEST_F(StubGlyphLayout, RowsAndColumnsPlaceGlyphsByAlignType) {
     };
     for (const AlignCase& c : cases) {
         for (const std::int16_t directory : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "align " << c.alignType << " text " << c.text << " directory " << directory);
+            SCOPED_TRACE(testing::Message()
+                         << "align " << c.alignType << " text " << c.text << " directory " << directory);
             auto mark = MarkText(c.text);
             mark->Settings().AlignType = c.alignType;
             mark->Settings().Directory = directory;
@@ -217,8 +218,8 @@ TEST_F(StubGlyphLayout, TransformsReplayOnTheOutlinesAndTheArrayBoundGrows) {
 
 TEST(TextLayout, AlignmentShiftsPutTheAttachmentPointAtTheOrigin) {
     const Box box{0.0, 10.0, -4.0, 0.0};
-    const std::pair<int, ge::Point2d> cases[] = {{0, {0, 0}}, {1, {0, 0}},  {2, {-5, 0}}, {3, {-10, 0}},
-                                                 {4, {0, 2}}, {5, {-5, 2}}, {6, {-10, 2}}, {7, {0, 4}},
+    const std::pair<int, ge::Point2d> cases[] = {{0, {0, 0}},  {1, {0, 0}},   {2, {-5, 0}},  {3, {-10, 0}},
+                                                 {4, {0, 2}},  {5, {-5, 2}},  {6, {-10, 2}}, {7, {0, 4}},
                                                  {8, {-5, 4}}, {9, {-10, 4}}, {10, {0, 0}}};
     for (const auto& [code, shift] : cases) {
         const ge::Point2d got = marrowby::AlignmentShift(code, box);

@@ -41,8 +41,8 @@ std::map<char, InkSize> InkSizes(const std::filesystem::path& font) {
         "            contour = []\n"
         "    b = pen.bounds\n"
         "    print(c, repr((b[2] - b[0]) / cell), repr((b[3] - b[1]) / cell))\n";
-    const auto output = testing_support::RunCommand("/usr/bin/python3 -c \"" + script + "\" " +
-                                                    testing_support::Quoted(font));
+    const auto output =
+        testing_support::RunCommand("/usr/bin/python3 -c \"" + script + "\" " + testing_support::Quoted(font));
     std::map<char, InkSize> sizes;
     if (!output) return sizes;
     std::istringstream lines(*output);

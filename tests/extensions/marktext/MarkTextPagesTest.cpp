@@ -84,7 +84,7 @@ TEST_F(MarkTextPages, TheFourPagesCarryTheirRowsInOrder) {
     Bind();
     EXPECT_EQ(bar_->PageOrder(), (std::vector<std::string>{"COMMON", "TEXTCONTEXT", "ARRAYPAGE", "VARIANTTEXTPAGE"}));
     EXPECT_EQ(bar_->Codes("COMMON"), (std::vector<std::string>{"OUTPUT", "XPOSTION", "YPOSTION", "BOUNDX", "BOUNDY",
-                                                                "SCALEFIX", "ROTATEANGLE", "ALIGIN", "ISARRAY"}));
+                                                               "SCALEFIX", "ROTATEANGLE", "ALIGIN", "ISARRAY"}));
     EXPECT_EQ(bar_->Codes("TEXTCONTEXT"),
               (std::vector<std::string>{"TEXT", "FONTTYPE", "FONT", "HEIGHT", "CHARSPACE", "ROTALANGLE",
                                         "HORIZIONITALIC", "VERTICALITALIC", "FILLMODE"}));
@@ -107,8 +107,8 @@ TEST_F(MarkTextPages, TheFourPagesCarryTheirRowsInOrder) {
     EXPECT_EQ(mark_->bFill, 1);
     EXPECT_EQ(bar_->Codes("TEXTCONTEXT").back(), "OUTBOUND");
     Edit("ARRAYPAGE", "ARRAYTYPE", "Arc Arrange");
-    EXPECT_EQ(bar_->Codes("ARRAYPAGE"), (std::vector<std::string>{"ARRAYTYPE", "ELLIPSEDIR", "RADIOX", "RADIOY",
-                                                                   "STARTANGLE", "ELLIPSEANGLE"}));
+    EXPECT_EQ(bar_->Codes("ARRAYPAGE"),
+              (std::vector<std::string>{"ARRAYTYPE", "ELLIPSEDIR", "RADIOX", "RADIOY", "STARTANGLE", "ELLIPSEANGLE"}));
 }
 
 // Each edit with what the text holds and the row shows afterwards.
@@ -130,7 +130,8 @@ TEST_F(MarkTextPages, EditsApplyTheirThresholds) {
         {"COMMON", "COLS", "0", [](UxDbMarkText& m) { return m.Column; }, 1.0, "1"},
         {"TEXTCONTEXT", "FILLSPACE", "0.0005", [](UxDbMarkText& m) { return m.FillGap; }, 0.25, "0.2500"},
         {"TEXTCONTEXT", "FILLSPACE", "0.001", [](UxDbMarkText& m) { return m.FillGap; }, 0.001, "0.0010"},
-        {"ARRAYPAGE", "RECTWIDTH", "0.00001", [](UxDbMarkText& m) { return m.Settings().ExtendX; }, 1000.0, "1000.0000"},
+        {"ARRAYPAGE", "RECTWIDTH", "0.00001", [](UxDbMarkText& m) { return m.Settings().ExtendX; }, 1000.0,
+         "1000.0000"},
         {"VARIANTTEXTPAGE", "STEP", "0", [](UxDbMarkText& m) { return m.Text().nStep; }, 1.0, "1"},
         {"VARIANTTEXTPAGE", "STEP", "-2", [](UxDbMarkText& m) { return m.Text().nStep; }, -2.0, "-2"},
     };

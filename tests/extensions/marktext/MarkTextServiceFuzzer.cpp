@@ -19,8 +19,11 @@ using fuzz_support::BytesOf;
 using fuzz_support::Fault;
 
 std::vector<Bytes> MakeSeeds() {
-    return {BytesOf("ABC\\PDEF"), BytesOf("{\\Ftxt|b0;ABC}DEF"), BytesOf("{\\fDejaVu Sans|b0|i0;A\\PB}\\P}\\PC"),
-            BytesOf("\\A1;a\\{b\\\\c\\P50\\%"), BytesOf("{\\F..\\x|b0;X}{\\F@romans.shx|c0;Y"),
+    return {BytesOf("ABC\\PDEF"),
+            BytesOf("{\\Ftxt|b0;ABC}DEF"),
+            BytesOf("{\\fDejaVu Sans|b0|i0;A\\PB}\\P}\\PC"),
+            BytesOf("\\A1;a\\{b\\\\c\\P50\\%"),
+            BytesOf("{\\F..\\x|b0;X}{\\F@romans.shx|c0;Y"),
             BytesOf("\xb0\xa1 \xe4\xb8\xad\\P \\P")};
 }
 

@@ -26,7 +26,8 @@ protected:
         // txt.shx draws A to F, each a different two-stroke shape one unit high; x.shx lies
         // beside the folder, where a name with ".." would reach it.
         std::vector<shx_test::TestShape> shapes;
-        for (char c = 'A'; c <= 'F'; ++c) shapes.push_back({static_cast<uint32_t>(c), {0x14, static_cast<uint8_t>(0x10 + (c - 'A'))}});
+        for (char c = 'A'; c <= 'F'; ++c)
+            shapes.push_back({static_cast<uint32_t>(c), {0x14, static_cast<uint8_t>(0x10 + (c - 'A'))}});
         const auto folder = win::DataFolder() / "shx";
         std::filesystem::create_directories(folder);
         const auto bytes = shx_test::FontFileBytes(kestrix::ShxFontKind::Shapes, shapes, {});
@@ -93,12 +94,11 @@ TEST_F(MarkTextService, RowsAreTheHeightOfTheTextAndRowSpaceApart) {
     EXPECT_NEAR(rows[1].Height(), 10.0, 0.0005);
     EXPECT_NEAR(rows[0].yMin - rows[1].yMax, 10.005, 0.0005);
     // The set the caller owns holds copies of every curve.
-    EXPECT_EQ(marrowby::CurveCount(converted.set.Get()),
-              [&] {
-                  LONG n = 0;
-                  for (const auto& set : mark->CharOutlines()) n += marrowby::CurveCount(set.Get());
-                  return n;
-              }());
+    EXPECT_EQ(marrowby::CurveCount(converted.set.Get()), [&] {
+        LONG n = 0;
+        for (const auto& set : mark->CharOutlines()) n += marrowby::CurveCount(set.Get());
+        return n;
+    }());
 }
 
 TEST_F(MarkTextService, TheTransformMovesAndTheObliqueSlantsByHeightTimesItsTangent) {
@@ -258,7 +258,8 @@ TEST_F(MarkTextService, MadeServicesTakeTheKeptDefaults) {
     UxDbMarkText* const pair[] = {service, alike.Get()};
     for (int k = 0; k < 2; ++k) {
         LONG found = 0;
-        ASSERT_EQ(pair[k]->SetFontStyle(com::Bstr::FromUtf8("DejaVuSans.ttf"), com::Bstr::FromUtf8(""), 0, &found), S_OK);
+        ASSERT_EQ(pair[k]->SetFontStyle(com::Bstr::FromUtf8("DejaVuSans.ttf"), com::Bstr::FromUtf8(""), 0, &found),
+                  S_OK);
         pair[k]->SetFontSize(10.0, 6.0);
         const Converted converted = Convert(*pair[k], "Ab\\Pq");
         ASSERT_EQ(converted.hr, S_OK);

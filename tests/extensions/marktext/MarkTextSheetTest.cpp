@@ -65,7 +65,8 @@ protected:
     // Runs the sheet; `fill` prepares its pages as the operator would before `answer`, and
     // `messages` message boxes after it are answered OK.
     void Run(int answer, std::function<void(CTextPropertySheet&)> fill, int messages = 0) {
-        ui::ModalScript::Instance().Answer(answer, [fill](QDialog& dialog) { fill(static_cast<CTextPropertySheet&>(dialog)); });
+        ui::ModalScript::Instance().Answer(answer,
+                                           [fill](QDialog& dialog) { fill(static_cast<CTextPropertySheet&>(dialog)); });
         for (int i = 0; i < messages; ++i) ui::ModalScript::Instance().Answer(IDOK);
         CTextPropertySheet sheet(*mark_);
         sheet.DoModal();
@@ -162,13 +163,15 @@ TEST_F(MarkTextSheet, TheTimeListShowsTheTimeInEachFormat) {
     ASSERT_EQ(times->count(), static_cast<int>(mark_->Text().TimeFormats.size()));
     for (int i = 0; i < times->count(); ++i) {
         const std::string format = mark_->Text().TimeFormats[static_cast<std::size_t>(i)];
-        const auto date = testing_support::RunCommand("LC_ALL=C TZ=UTC date -d @" + std::to_string(when) + " '+" +
-                                                      format + "'");
+        const auto date =
+            testing_support::RunCommand("LC_ALL=C TZ=UTC date -d @" + std::to_string(when) + " '+" + format + "'");
         ASSERT_TRUE(date) << format;
         EXPECT_EQ(times->itemText(i).toStdString() + "\n", *date) << format;
     }
-    if (zone) setenv("TZ", savedZone.c_str(), 1);
-    else unsetenv("TZ");
+    if (zone)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -69,7 +69,8 @@ TEST(DefaultProfile, AChangeByAnotherProgramShowsAtTheNextBatch) {
         const char* expected;
     };
     const Case cases[] = {
-        {"edited in place at once", false, [] { WriteBytes(DefaultIni(), "[DefaultText]\r\nHeight=13.5\r\n"); }, "13.5"},
+        {"edited in place at once", false, [] { WriteBytes(DefaultIni(), "[DefaultText]\r\nHeight=13.5\r\n"); },
+         "13.5"},
         {"edited in place, its time kept", true,
          [] {
              const auto time = fs::last_write_time(DefaultIni());

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "extensions/text/FontManager.h"
 #include "extensions/text/ShxFontEngine.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "tests/extensions/text/ShxFontFixtures.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "shell/localisation/EmbeddedResources.h"
 #include "core/Ux.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "extensions/text/MarrowbyModule.h"
@@ -14,6 +13,7 @@
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "shell/localisation/EmbeddedResources.h"
 #include "tests/support/LoadedLibrary.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
 TEST_F(MarrowbyLibrary, ItsTableHoldsTheSevenClassesInOrder) {
     const auto& server = Server();
     ASSERT_EQ(server.classes.size(), 7u);
-    const char* const names[] = {"UxDbMarkText", "CreateMarkTextCmd", "CreateBarCodeCmd", "UxDbBarCode",
+    const char* const names[] = {"UxDbMarkText",        "CreateMarkTextCmd",  "CreateBarCodeCmd", "UxDbBarCode",
                                  "UxAttribEditManager", "Create2DBarCodeCmd", "UxDb2DBarCode"};
     std::set<std::string> clsids;
     for (size_t i = 0; i < server.classes.size(); ++i) {
@@ -147,7 +147,7 @@ TEST(MarrowbyRegistration, TheRegistrationToolWritesTheTypeLibraryAndOnlyTheBuil
     ASSERT_EQ(std::system((tool + " /s " + library).c_str()), 0);
     EXPECT_TRUE(win::RegKeyExists(root, typeLib));
     // The classes built so far are registered; every other row is not.
-    const std::set<std::string> built{"UxDbMarkText", "CreateMarkTextCmd", "UxDbBarCode", "UxDb2DBarCode",
+    const std::set<std::string> built{"UxDbMarkText",     "CreateMarkTextCmd",  "UxDbBarCode",        "UxDb2DBarCode",
                                       "CreateBarCodeCmd", "Create2DBarCodeCmd", "UxAttribEditManager"};
     for (const auto& row : marrowby::kMarrowbyClasses) {
         const bool registered = built.count(row.className) != 0;

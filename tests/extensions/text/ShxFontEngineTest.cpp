@@ -9,9 +9,9 @@
 
 #include "commands/base/CoreGeometryAccess.h"
 #include "commands/draw/shx/ShxFontFile.h"
-#include "extensions/text/ShxFontEngine.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
+#include "extensions/text/ShxFontEngine.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/EllipArc2d.h"
 #include "platform/ge/LineSeg2d.h"

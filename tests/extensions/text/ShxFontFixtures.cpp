@@ -78,7 +78,8 @@ void ExpectSameShapes(const std::vector<CurveShape>& actual, const std::vector<C
         SCOPED_TRACE("curve " + std::to_string(i));
         EXPECT_EQ(actual[i].kind, expected[i].kind);
         ASSERT_EQ(actual[i].points.size(), expected[i].points.size());
-        for (std::size_t p = 0; p < actual[i].points.size(); ++p) ExpectNear(actual[i].points[p], expected[i].points[p], "point");
+        for (std::size_t p = 0; p < actual[i].points.size(); ++p)
+            ExpectNear(actual[i].points[p], expected[i].points[p], "point");
     }
 }
 

@@ -69,8 +69,7 @@ TEST_P(FaceAgainstFontTools, EveryPrintableCharacterMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TrueTypeFontEngine, FaceAgainstFontTools,
-                         testing::Values("DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"),
-                         [](const auto& info) {
+                         testing::Values("DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"), [](const auto& info) {
                              std::string name = info.param;
                              std::erase(name, ' ');
                              return name;

@@ -71,13 +71,13 @@ TEST_P(CharacterWithoutSet, AnswersTrueAndLeavesThePointerNull) {
     EXPECT_EQ(engine->LastError(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TrueTypeFontEngine, CharacterWithoutSet,
-    testing::Values(NoSetCase{"Space", " "}, NoSetCase{"LoneLeadByte", "\x80"},
-                    // U+554A, which DejaVu Sans lacks: never its missing-glyph box.
-                    NoSetCase{"CharacterTheFontLacks", "\xB0\xA1"},
-                    NoSetCase{"CodeTheCodePageLacks", "\xFF\xFF"}, NoSetCase{"BadTrailByte", "\x81\x7F"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TrueTypeFontEngine, CharacterWithoutSet,
+                         testing::Values(NoSetCase{"Space", " "}, NoSetCase{"LoneLeadByte", "\x80"},
+                                         // U+554A, which DejaVu Sans lacks: never its missing-glyph box.
+                                         NoSetCase{"CharacterTheFontLacks", "\xB0\xA1"},
+                                         NoSetCase{"CodeTheCodePageLacks", "\xFF\xFF"},
+                                         NoSetCase{"BadTrailByte", "\x81\x7F"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrueTypeFontEngine, NullOutPointerAnswersFalse) {
     auto engine = EngineFor(kDejaVuSans);
@@ -253,15 +253,15 @@ TEST_P(DamagedFont, OutlineFailsNamingTheFileAndLeavesItAlone) {
     EXPECT_EQ(engine->LastError(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TrueTypeFontEngine, DamagedFont,
-    testing::Values(Damage{"CutAtHalf", [](std::string& bytes, std::size_t) { bytes.resize(bytes.size() / 2); }},
-                    Damage{"GlyphBytesFlipped",
-                           [](std::string& bytes, std::size_t glyph) {
-                               for (std::size_t i = glyph; i < glyph + 64 && i < bytes.size(); ++i)
-                                   bytes[i] = static_cast<char>(~bytes[i]);
-                           }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TrueTypeFontEngine, DamagedFont,
+                         testing::Values(Damage{"CutAtHalf", [](std::string& bytes,
+                                                                std::size_t) { bytes.resize(bytes.size() / 2); }},
+                                         Damage{"GlyphBytesFlipped",
+                                                [](std::string& bytes, std::size_t glyph) {
+                                                    for (std::size_t i = glyph; i < glyph + 64 && i < bytes.size(); ++i)
+                                                        bytes[i] = static_cast<char>(~bytes[i]);
+                                                }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace marrowby

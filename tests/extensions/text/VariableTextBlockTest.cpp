@@ -51,8 +51,18 @@ TEST(VariableTextBlock, HoldsItsThirteenItemsInOrder) {
     std::string text, prefix, suffix, number, start;
     LONG flag = 0, kind = 0, time = 0, step = 0, line = 0, startLine = 0, count = 0;
     ux::RecordReader reader(stream.Get());
-    reader.Utf8(text).I4(flag).I4(kind).I4(time).Utf8(prefix).Utf8(suffix).Utf8(number).I4(step).Utf8(start)
-        .I4(line).I4(startLine).Count(count, ux::kMinBstrBytes);
+    reader.Utf8(text)
+        .I4(flag)
+        .I4(kind)
+        .I4(time)
+        .Utf8(prefix)
+        .Utf8(suffix)
+        .Utf8(number)
+        .I4(step)
+        .Utf8(start)
+        .I4(line)
+        .I4(startLine)
+        .Count(count, ux::kMinBstrBytes);
     std::vector<std::string> lines(static_cast<size_t>(count));
     for (std::string& l : lines) reader.Utf8(l);
     ASSERT_EQ(reader.Result(), S_OK);

@@ -7,8 +7,8 @@
 
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
-#include "tests/support/FileBytes.h"
 #include "tests/extensions/text/PythonIni.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
@@ -92,12 +92,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, SerialNumberAdvance,
                                          SerialCase{"0099", 0, "0099", false}, SerialCase{"", 1, "", false},
                                          SerialCase{"-+ ", 7, "-+ ", false}, SerialCase{"0000", 12345, "2345", true},
                                          SerialCase{"A00", 260, "C60", false},
-                                         SerialCase{"\xC3\xA9" "9", 1, "\xC3\xA9" "0", true},
+                                         SerialCase{"\xC3\xA9"
+                                                    "9",
+                                                    1,
+                                                    "\xC3\xA9"
+                                                    "0",
+                                                    true},
                                          // Counting down borrows within each kind.
                                          SerialCase{"0100", -1, "0099", false}, SerialCase{"A0", -1, "Z9", true},
                                          SerialCase{"0000", -1, "9999", true}, SerialCase{"ba", -1, "az", false},
-                                         SerialCase{"0114", -15, "0099", false},
-                                         SerialCase{"SN-05", -7, "SN-98", true},
+                                         SerialCase{"0114", -15, "0099", false}, SerialCase{"SN-05", -7, "SN-98", true},
                                          SerialCase{"99", -2147483648LL, "51", true}));
 
 TEST(VariableText, AStepOfZeroKeepsTheNumberAndStillAdvances) {
@@ -242,8 +246,8 @@ TEST(VariableText, CustomFormatsFollowTheBuiltInOnes) {
         int32_t expectedCurTime;
     };
     const Case cases[] = {
-        {"2", "12", 10, 0}, {"2", "9", 10, 9}, {"0", "8", 8, 0}, {"-3", "-1", 8, 0}, {"1000000", "70", 72, 70},
-        {"x", "7", 8, 7},
+        {"2", "12", 10, 0}, {"2", "9", 10, 9},         {"0", "8", 8, 0},
+        {"-3", "-1", 8, 0}, {"1000000", "70", 72, 70}, {"x", "7", 8, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("Count ") + c.count + ", CurTime " + c.curTime);
@@ -267,7 +271,7 @@ TEST(VariableText, LineBreaksAreStoredAsOneCharacter) {
         const char* stored;
     };
     const Case cases[] = {
-        {"AB\r\nCD", "AB\bCD"}, {"A\rB", "A\bB"}, {"A\r", "A\b"},     {"\r\n", "\b"},
+        {"AB\r\nCD", "AB\bCD"}, {"A\rB", "A\bB"},   {"A\r", "A\b"},     {"\r\n", "\b"},
         {"A\nB", "A\bB"},       {"\r\r\n", "\b\b"}, {"\r\n\n", "\b\b"}, {"plain", "plain"},
     };
     for (const Case& c : cases) {

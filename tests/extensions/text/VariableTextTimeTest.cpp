@@ -37,8 +37,8 @@ TEST(VariableTextTime, FormatsShowWhatDateShows) {
     for (const int64_t instant : {kMorning, kEvening, kLastOfYear}) {
         std::string joined;
         for (const std::string& format : formats) joined += (joined.empty() ? "" : "%n") + format;
-        const auto shown = testing_support::RunCommand("LC_ALL=C TZ=UTC date -d @" + std::to_string(instant) + " '+" +
-                                                       joined + "'");
+        const auto shown =
+            testing_support::RunCommand("LC_ALL=C TZ=UTC date -d @" + std::to_string(instant) + " '+" + joined + "'");
         ASSERT_TRUE(shown);
         std::string expected;
         for (const std::string& format : formats) expected += At(instant).FormatTime(format) + "\n";
@@ -61,9 +61,18 @@ TEST(VariableTextTime, UndefinedConversionsAreCopiedAsTyped) {
         const char* shown;
     };
     const Case cases[] = {
-        {"%", "%"},          {"at %", "at %"},     {"%Q%Y", "%Q2026"}, {"%Ey", "%Ey"},
-        {"%Od", "%Od"},      {"%%", "%"},          {"100%%", "100%"},  {"%%Y", "%Y"},
-        {"%%%", "%%"},       {"%k%s%P", "%k%s%P"}, {"", ""},           {"%\xC3\xA9", "%\xC3\xA9"},
+        {"%", "%"},
+        {"at %", "at %"},
+        {"%Q%Y", "%Q2026"},
+        {"%Ey", "%Ey"},
+        {"%Od", "%Od"},
+        {"%%", "%"},
+        {"100%%", "100%"},
+        {"%%Y", "%Y"},
+        {"%%%", "%%"},
+        {"%k%s%P", "%k%s%P"},
+        {"", ""},
+        {"%\xC3\xA9", "%\xC3\xA9"},
         {"Lot %Y-%j", "Lot 2026-195"},
     };
     const VariableText variable = At(kEvening);

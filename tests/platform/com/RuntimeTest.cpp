@@ -18,7 +18,8 @@ protected:
 
 TEST_F(ProcessClass, IsCreatedByClassIdentifierAndBothProgIds) {
     com::ComPtr<ITestShape> shape;
-    ASSERT_EQ(CoCreateInstance(CLSID_TestCircle, nullptr, CLSCTX_INPROC_SERVER, ITestShape::iid, shape.PutVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_TestCircle, nullptr, CLSCTX_INPROC_SERVER, ITestShape::iid, shape.PutVoid()),
+              S_OK);
     double area = 0;
     shape->Area(&area);
     EXPECT_EQ(area, 3.0);
@@ -37,7 +38,8 @@ TEST_F(ProcessClass, IsCreatedByClassIdentifierAndBothProgIds) {
 TEST_F(ProcessClass, RefusesAggregationAndOutOfProcessContexts) {
     auto outer = com::CreateMemoryStream();
     void* p = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_TestCircle, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown, &p), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestCircle, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
+              CLASS_E_NOAGGREGATION);
     EXPECT_EQ(CoCreateInstance(CLSID_TestCircle, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(p, nullptr);
 }
@@ -72,8 +74,9 @@ const com::ClassEntry kClasses[] = {
 };
 
 const com::ServerDescription& TestServer() {
-    static const com::ServerDescription server{"Tst", &kLibrary, "Tst 1.0 Type Library", kClasses,
-                                               &TestModule::Get(), &com::MakeClassFactory<TestModule>, 170};
+    static const com::ServerDescription server{"Tst",    &kLibrary,          "Tst 1.0 Type Library",
+                                               kClasses, &TestModule::Get(), &com::MakeClassFactory<TestModule>,
+                                               170};
     return server;
 }
 
@@ -82,7 +85,8 @@ TEST(Server, HandsOutFactoriesOnlyForAvailableClassesAndCountsThem) {
     const long before = TestModule::Get().LockCount();
     com::ComPtr<IClassFactory> factory;
     ASSERT_EQ(com::ServerGetClassObject(server, kAvailable, IID_IClassFactory, factory.PutVoid()), S_OK);
-    EXPECT_EQ(com::ServerGetClassObject(server, kNotYet, IID_IClassFactory, factory.PutVoid()), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(com::ServerGetClassObject(server, kNotYet, IID_IClassFactory, factory.PutVoid()),
+              CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(com::ServerGetClassObject(server, CLSID_TestCircle, IID_IClassFactory, factory.PutVoid()),
               CLASS_E_CLASSNOTAVAILABLE);
 

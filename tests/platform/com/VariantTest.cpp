@@ -53,7 +53,7 @@ TEST(VariantChangeType, TextBecomesNumbersOrFailsClearly) {
         {"42", VT_I4, S_OK, 42},
         {"  -7 ", VT_I2, S_OK, -7},
         {"1.5", VT_R8, S_OK, 1.5},
-        {"2.5", VT_I4, S_OK, 2},   // half to even
+        {"2.5", VT_I4, S_OK, 2},  // half to even
         {"3.5", VT_I4, S_OK, 4},
         {"-2.5", VT_I4, S_OK, -2},
         {"1e3", VT_R8, S_OK, 1000},

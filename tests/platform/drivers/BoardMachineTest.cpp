@@ -71,13 +71,13 @@ TEST_P(BoardMachineTiming, MotionTakesTheTimeItsSpeedsGive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, BoardMachineTiming,
-    ::testing::Values(
-        TimedMove{"ConPmove", {0x02010000, 2, 100}, 50, {100, 0, 0}},
-        TimedMove{"ConLine2", {0x03022000, 0x0302, 300, static_cast<uint32_t>(-400)}, 250, {300, -400, 0}},
-        // Up from 2000 to 8000 in 75 ms over 375 pulses, 125 ms of cruise, 75 ms down.
-        TimedMove{"FastPmoveWithCruise", {0x02014000, 2, 1750}, 275, {1750, 0, 0}},
-        // A half circle of radius 50 around (50, 0): 157 pulses at 2000 per second.
-        TimedMove{"ArcCenter", {0x04020300, 0x0302, 50, 0, BoardFloat(180.0)}, 79, {100, 0, 0}}),
+    ::testing::Values(TimedMove{"ConPmove", {0x02010000, 2, 100}, 50, {100, 0, 0}},
+                      TimedMove{
+                          "ConLine2", {0x03022000, 0x0302, 300, static_cast<uint32_t>(-400)}, 250, {300, -400, 0}},
+                      // Up from 2000 to 8000 in 75 ms over 375 pulses, 125 ms of cruise, 75 ms down.
+                      TimedMove{"FastPmoveWithCruise", {0x02014000, 2, 1750}, 275, {1750, 0, 0}},
+                      // A half circle of radius 50 around (50, 0): 157 pulses at 2000 per second.
+                      TimedMove{"ArcCenter", {0x04020300, 0x0302, 50, 0, BoardFloat(180.0)}, 79, {100, 0, 0}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BoardMachineTest, BatchFrameLinesCountOneByOneInCounterZero) {

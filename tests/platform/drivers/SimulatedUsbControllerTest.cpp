@@ -30,8 +30,8 @@ protected:
     static size_t Read(drv::UsbHandle handle, bool* ok = nullptr) {
         uint8_t bytes[drv::kUsbBulkPacket];
         size_t got = 0;
-        const bool done = drv::UsbDeviceIoControl(handle, drv::kIoctlUsbBulkRead, &drv::kUsbReadPipe, 4, bytes,
-                                                  sizeof bytes, &got);
+        const bool done =
+            drv::UsbDeviceIoControl(handle, drv::kIoctlUsbBulkRead, &drv::kUsbReadPipe, 4, bytes, sizeof bytes, &got);
         if (ok) *ok = done;
         return got;
     }
@@ -131,16 +131,40 @@ TEST(LibusbTransferLoop, ShortTransfersTimeoutsAndAGoneDevice) {
     using drv::detail::TransferEnd;
     const Case cases[] = {
         {"write at once", 0x02, 100, {{0, 100}}, false, TransferEnd::Done, 100, 1},
-        {"write in slices", 0x02, 100, {{LIBUSB_ERROR_TIMEOUT, 40}, {LIBUSB_ERROR_TIMEOUT, 0}, {0, 60}}, false,
-         TransferEnd::Done, 100, 3},
-        {"read returns a short transfer", 0x86, 512, {{LIBUSB_ERROR_TIMEOUT, 0}, {0, 8}}, false, TransferEnd::Done, 8,
+        {"write in slices",
+         0x02,
+         100,
+         {{LIBUSB_ERROR_TIMEOUT, 40}, {LIBUSB_ERROR_TIMEOUT, 0}, {0, 60}},
+         false,
+         TransferEnd::Done,
+         100,
+         3},
+        {"read returns a short transfer",
+         0x86,
+         512,
+         {{LIBUSB_ERROR_TIMEOUT, 0}, {0, 8}},
+         false,
+         TransferEnd::Done,
+         8,
          2},
         {"read with data at a slice's end", 0x86, 512, {{LIBUSB_ERROR_TIMEOUT, 3}}, false, TransferEnd::Done, 3, 1},
-        {"aborted while waiting", 0x86, 512, {{LIBUSB_ERROR_TIMEOUT, 0}, {LIBUSB_ERROR_TIMEOUT, 0}}, true,
-         TransferEnd::Aborted, 0, 2},
+        {"aborted while waiting",
+         0x86,
+         512,
+         {{LIBUSB_ERROR_TIMEOUT, 0}, {LIBUSB_ERROR_TIMEOUT, 0}},
+         true,
+         TransferEnd::Aborted,
+         0,
+         2},
         {"write aborted part way", 0x02, 100, {{LIBUSB_ERROR_TIMEOUT, 30}}, true, TransferEnd::Aborted, 30, 1},
-        {"device gone", 0x02, 100, {{LIBUSB_ERROR_TIMEOUT, 10}, {LIBUSB_ERROR_NO_DEVICE, 0}}, false, TransferEnd::Gone,
-         10, 2},
+        {"device gone",
+         0x02,
+         100,
+         {{LIBUSB_ERROR_TIMEOUT, 10}, {LIBUSB_ERROR_NO_DEVICE, 0}},
+         false,
+         TransferEnd::Gone,
+         10,
+         2},
         {"pipe error", 0x86, 512, {{LIBUSB_ERROR_PIPE, 0}}, false, TransferEnd::Failed, 0, 1},
     };
     for (const Case& c : cases) {

@@ -14,17 +14,17 @@ struct CodeCase {
 TEST(AnsiCode, ConvertsCodesToCharactersAndBack) {
     const CodeCase cases[] = {
         {0x20, U' '},
-        {0x54, U'T'},           // the default character of a text item
+        {0x54, U'T'},  // the default character of a text item
         {0x7E, U'~'},
-        {0x80, U'\u20AC'},      // the euro sign, the one single byte above ASCII
-        {0xB0A1, U'\u554A'},    // lead byte in the high byte
+        {0x80, U'\u20AC'},    // the euro sign, the one single byte above ASCII
+        {0xB0A1, U'\u554A'},  // lead byte in the high byte
         {0xD6D0, U'\u4E2D'},
-        {0xA1A1, U'\u3000'},    // ideographic space
-        {0x8140, U'\u4E02'},    // GBK extension beyond GB2312
-        {0x81, std::nullopt},   // a lead byte alone
+        {0xA1A1, U'\u3000'},   // ideographic space
+        {0x8140, U'\u4E02'},   // GBK extension beyond GB2312
+        {0x81, std::nullopt},  // a lead byte alone
         {0xFF, std::nullopt},
-        {0x4142, std::nullopt}, // two ASCII bytes are not one character
-        {0xB07F, std::nullopt}, // 0x7F is never a trail byte
+        {0x4142, std::nullopt},  // two ASCII bytes are not one character
+        {0xB07F, std::nullopt},  // 0x7F is never a trail byte
         {0xB0FF, std::nullopt},
         {0x10000, std::nullopt},
         {0xFFFFFFFF, std::nullopt},

@@ -15,8 +15,8 @@ namespace {
 struct ResolveCase {
     const char* name;
     FontDescription description;
-    const char* fileName;       // of the chosen face
-    const char* familyName;     // the face is used under
+    const char* fileName;    // of the chosen face
+    const char* familyName;  // the face is used under
     bool fallback;
     bool syntheticBold;
     bool syntheticItalic;
@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false},
         ResolveCase{"ItalicInstalled", Face("DejaVu Serif", kWeightNormal, true), "DejaVuSerif-Italic.ttf",
                     "DejaVu Serif", false, false, false},
-        ResolveCase{"StyleFamily", Face("DejaVu Sans Condensed"), "DejaVuSansCondensed.ttf",
-                    "DejaVu Sans Condensed", false, false, false},
+        ResolveCase{"StyleFamily", Face("DejaVu Sans Condensed"), "DejaVuSansCondensed.ttf", "DejaVu Sans Condensed",
+                    false, false, false},
         ResolveCase{"BoldMadeUp", Face("DejaVu Math TeX Gyre", kWeightBold), "DejaVuMathTeXGyre.ttf",
                     "DejaVu Math TeX Gyre", false, true, false},
         ResolveCase{"ItalicMadeUp", Face("DejaVu Math TeX Gyre", kWeightNormal, true), "DejaVuMathTeXGyre.ttf",
@@ -83,9 +83,8 @@ TEST(FontList, ListsEveryOutlineFaceWithItsFile) {
         EXPECT_FALSE(font.familyNames.empty());
         EXPECT_TRUE(std::filesystem::exists(font.file)) << font.file;
     }
-    const auto regular = std::find_if(fonts.begin(), fonts.end(), [](const InstalledFont& font) {
-        return font.file.filename() == "DejaVuSans.ttf";
-    });
+    const auto regular = std::find_if(
+        fonts.begin(), fonts.end(), [](const InstalledFont& font) { return font.file.filename() == "DejaVuSans.ttf"; });
     ASSERT_NE(regular, fonts.end());
     EXPECT_EQ(regular->FamilyName(), "DejaVu Sans");
     EXPECT_EQ(regular->fullName, "DejaVu Sans");
@@ -130,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FileLookupCase{"FamilyGivesRegularFace", "DejaVu Sans", "DejaVuSans.ttf"},
                     FileLookupCase{"FullNameGivesThatFace", "DEJAVU SANS BOLD OBLIQUE", "DejaVuSans-BoldOblique.ttf"},
                     FileLookupCase{"StyleFamily", "DejaVu Sans Mono", "DejaVuSansMono.ttf"},
-                    FileLookupCase{"NoStandIn", "Aria", nullptr},
-                    FileLookupCase{"Empty", "", nullptr}),
+                    FileLookupCase{"NoStandIn", "Aria", nullptr}, FileLookupCase{"Empty", "", nullptr}),
     [](const testing::TestParamInfo<FileLookupCase>& info) { return info.param.name; });
 
 TEST(FontFileToFace, BareFileNameComparesWithoutRegardToCase) {

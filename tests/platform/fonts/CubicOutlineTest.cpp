@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kFamily = "Orvane Cubic Test";
 
 detail::DesignContour ToDesign(const NativeContour& contour) {
-    const auto point = [](const FixedPoint& p) { return detail::DesignPoint{DoubleFromFixed(p.x), DoubleFromFixed(p.y)}; };
+    const auto point = [](const FixedPoint& p) {
+        return detail::DesignPoint{DoubleFromFixed(p.x), DoubleFromFixed(p.y)};
+    };
     detail::DesignContour out{point(contour.start), {}};
     for (const NativeCurve& curve : contour.curves) {
         detail::DesignCurve designCurve{curve.type, {}};
@@ -36,7 +38,8 @@ std::vector<detail::DesignPoint> Sampled(const detail::DesignContour& contour, i
             std::array<detail::DesignPoint, 4> p = segment.points;
             const double t = static_cast<double>(i) / perPiece;
             for (int level = segment.degree; level > 0; --level)
-                for (int k = 0; k < level; ++k) p[k] = {p[k].x + (p[k + 1].x - p[k].x) * t, p[k].y + (p[k + 1].y - p[k].y) * t};
+                for (int k = 0; k < level; ++k)
+                    p[k] = {p[k].x + (p[k + 1].x - p[k].x) * t, p[k].y + (p[k + 1].y - p[k].y) * t};
             points.push_back(p[0]);
         }
     }
@@ -107,9 +110,11 @@ TEST_F(CffFont, QuadraticSplinesFollowTheCubicsWithinATenThousandthOfTheEm) {
         const auto points = fonts_test::Flatten(outline.contours[c]);
         for (const auto& p : expected[c]) {
             if (!p.onCurve) continue;
-            EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const fonts_test::TaggedPoint& q) {
-                return q.onCurve && std::abs(q.x - p.x) < 0.01 && std::abs(q.y - p.y) < 0.01;
-            })) << "(" << p.x << ", " << p.y << ")";
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                                    [&](const fonts_test::TaggedPoint& q) {
+                                        return q.onCurve && std::abs(q.x - p.x) < 0.01 && std::abs(q.y - p.y) < 0.01;
+                                    }))
+                << "(" << p.x << ", " << p.y << ")";
         }
     }
 }

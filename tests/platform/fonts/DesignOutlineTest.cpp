@@ -56,27 +56,31 @@ TEST_P(RecordsFromFreeType, GroupsPointsAsTheNativeFormatDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contours, RecordsFromFreeType,
-    testing::Values(
-        RecordCase{"StraightRunIsOneRecordWithoutTheClosingLine",
-                   {{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}, {0, 10, kOn}},
-                   {{{0, 0}, {Line({{10, 0}, {10, 10}, {0, 10}})}}}},
-        RecordCase{"OffCurveRunsBecomeOneSplineEach",
-                   {{0, 0, kOn}, {5, 5, kConic}, {10, 5, kConic}, {15, 0, kOn}, {15, -5, kOn}},
-                   {{{0, 0}, {Quadratic({{5, 5}, {10, 5}, {15, 0}}), Line({{15, -5}})}}}},
-        RecordCase{"CurveBackToTheStartIsWritten",
-                   {{0, 0, kOn}, {10, 0, kOn}, {5, 8, kConic}},
-                   {{{0, 0}, {Line({{10, 0}}), Quadratic({{5, 8}, {0, 0}})}}}},
-        RecordCase{"OffCurveFirstPointStartsAtTheLastPoint",
-                   {{5, 8, kConic}, {10, 0, kOn}, {0, 0, kOn}},
-                   {{{0, 0}, {Quadratic({{5, 8}, {10, 0}})}}}},
-        RecordCase{"AllOffCurveStartsHalfwayBetweenLastAndFirst",
-                   {{0, 10, kConic}, {10, 10, kConic}, {10, 0, kConic}, {0, 0, kConic}},
-                   {{{0, 5}, {Quadratic({{0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 5}})}}}},
-        RecordCase{"CubicSegmentsShareOneRecord",
-                   {{0, 0, kOn}, {0, 5, kCubic}, {5, 10, kCubic}, {10, 10, kOn}, {15, 10, kCubic},
-                    {20, 5, kCubic}, {20, 0, kOn}},
-                   {{{0, 0}, {Cubic({{0, 5}, {5, 10}, {10, 10}, {15, 10}, {20, 5}, {20, 0}})}}}},
-        RecordCase{"LonePointIsLeftOut", {{3, 3, kOn}}, {}}),
+    testing::Values(RecordCase{"StraightRunIsOneRecordWithoutTheClosingLine",
+                               {{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}, {0, 10, kOn}},
+                               {{{0, 0}, {Line({{10, 0}, {10, 10}, {0, 10}})}}}},
+                    RecordCase{"OffCurveRunsBecomeOneSplineEach",
+                               {{0, 0, kOn}, {5, 5, kConic}, {10, 5, kConic}, {15, 0, kOn}, {15, -5, kOn}},
+                               {{{0, 0}, {Quadratic({{5, 5}, {10, 5}, {15, 0}}), Line({{15, -5}})}}}},
+                    RecordCase{"CurveBackToTheStartIsWritten",
+                               {{0, 0, kOn}, {10, 0, kOn}, {5, 8, kConic}},
+                               {{{0, 0}, {Line({{10, 0}}), Quadratic({{5, 8}, {0, 0}})}}}},
+                    RecordCase{"OffCurveFirstPointStartsAtTheLastPoint",
+                               {{5, 8, kConic}, {10, 0, kOn}, {0, 0, kOn}},
+                               {{{0, 0}, {Quadratic({{5, 8}, {10, 0}})}}}},
+                    RecordCase{"AllOffCurveStartsHalfwayBetweenLastAndFirst",
+                               {{0, 10, kConic}, {10, 10, kConic}, {10, 0, kConic}, {0, 0, kConic}},
+                               {{{0, 5}, {Quadratic({{0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 5}})}}}},
+                    RecordCase{"CubicSegmentsShareOneRecord",
+                               {{0, 0, kOn},
+                                {0, 5, kCubic},
+                                {5, 10, kCubic},
+                                {10, 10, kOn},
+                                {15, 10, kCubic},
+                                {20, 5, kCubic},
+                                {20, 0, kOn}},
+                               {{{0, 0}, {Cubic({{0, 5}, {5, 10}, {10, 10}, {15, 10}, {20, 5}, {20, 0}})}}}},
+                    RecordCase{"LonePointIsLeftOut", {{3, 3, kOn}}, {}}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST(ExactBounds, CurveExtremesCountNotControlPoints) {
@@ -138,7 +142,8 @@ TEST(CubicsToQuadratics, StayWithinTheToleranceOfTheCubic) {
         {3, {{{0, 0}, {100, 0}, {200, 0}, {300, 0}}}},             // straight
     };
     for (const Segment& cubic : cubics) {
-        std::vector<DesignContour> contours{{cubic.points[0], {Cubic({cubic.points[1], cubic.points[2], cubic.points[3]})}}};
+        std::vector<DesignContour> contours{
+            {cubic.points[0], {Cubic({cubic.points[1], cubic.points[2], cubic.points[3]})}}};
         ConvertCubicsToQuadratics(contours, kTolerance);
         const auto segments = ExplicitSegments(contours[0]);
         std::vector<DesignPoint> exact;
@@ -149,7 +154,8 @@ TEST(CubicsToQuadratics, StayWithinTheToleranceOfTheCubic) {
             if (segment.degree == 1) continue;  // the contour's closing line
             ASSERT_EQ(segment.degree, 2);
             ++quadratics;
-            for (int i = 0; i <= 50; ++i) worst = std::max(worst, DistanceToPolyline(QuadraticAt(segment, i / 50.0), exact));
+            for (int i = 0; i <= 50; ++i)
+                worst = std::max(worst, DistanceToPolyline(QuadraticAt(segment, i / 50.0), exact));
         }
         EXPECT_LE(worst, kTolerance + 0.01);
         EXPECT_LE(quadratics, 16);

@@ -38,7 +38,8 @@ CommandResult Run(const std::string& command) {
 }
 
 std::string OracleCommand(const std::vector<std::string>& arguments) {
-    std::string command = std::string(kPython) + " " + ShellQuote(std::string(FONTS_TEST_SOURCE_DIR) + "/font_oracle.py");
+    std::string command =
+        std::string(kPython) + " " + ShellQuote(std::string(FONTS_TEST_SOURCE_DIR) + "/font_oracle.py");
     for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
     return command;
 }
@@ -183,8 +184,8 @@ std::optional<std::string> LoopDifference(const TaggedContour& a, const TaggedCo
         if (all) return std::nullopt;
     }
     std::ostringstream message;
-    message << "no rotation matches; first points (" << a.front().x << ", " << a.front().y << ") and ("
-            << b.front().x << ", " << b.front().y << ")";
+    message << "no rotation matches; first points (" << a.front().x << ", " << a.front().y << ") and (" << b.front().x
+            << ", " << b.front().y << ")";
     return message.str();
 }
 

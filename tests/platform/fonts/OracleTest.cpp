@@ -59,8 +59,8 @@ TEST_F(DejaVuAgainstFontTools, LetterOHasTwoContoursWhosePointsMatch) {
         const auto actual = fonts_test::Flatten(outline.contours);
         const double scale = ExpectedScale(*oracle_, height);
         for (std::size_t c = 0; c < 2; ++c) {
-            const auto difference = fonts_test::LoopDifference(fonts_test::Scaled(expected[c], scale), actual[c],
-                                                               kPointTolerance);
+            const auto difference =
+                fonts_test::LoopDifference(fonts_test::Scaled(expected[c], scale), actual[c], kPointTolerance);
             EXPECT_FALSE(difference) << "contour " << c << ": " << *difference;
         }
     }
@@ -76,8 +76,8 @@ TEST_F(DejaVuAgainstFontTools, EveryPointOfEveryContourMatches) {
         const auto actual = fonts_test::Flatten(outline.contours);
         const double scale = ExpectedScale(*oracle_, 1000);
         for (std::size_t c = 0; c < actual.size(); ++c) {
-            const auto difference = fonts_test::LoopDifference(fonts_test::Scaled(expected.contours[c], scale),
-                                                               actual[c], kPointTolerance);
+            const auto difference =
+                fonts_test::LoopDifference(fonts_test::Scaled(expected.contours[c], scale), actual[c], kPointTolerance);
             EXPECT_FALSE(difference) << "contour " << c << ": " << *difference;
         }
     }
@@ -103,9 +103,9 @@ TEST_F(DejaVuAgainstFontTools, CellMappedOutlineOfOMatchesAtTextHeightTen) {
     const auto& expected = oracle_->glyphs.at(U'O').contours;
     ASSERT_EQ(actual.size(), 2u);
     for (std::size_t c = 0; c < 2; ++c) {
-        const auto difference = fonts_test::LoopDifference(
-            toCell(fonts_test::Scaled(expected[c], scale), oracleDescent), toCell(actual[c], font.Metrics().descent),
-            kPointTolerance);
+        const auto difference =
+            fonts_test::LoopDifference(toCell(fonts_test::Scaled(expected[c], scale), oracleDescent),
+                                       toCell(actual[c], font.Metrics().descent), kPointTolerance);
         EXPECT_FALSE(difference) << "contour " << c << ": " << *difference;
     }
 }

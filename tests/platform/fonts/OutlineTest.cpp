@@ -148,11 +148,11 @@ TEST_F(DejaVuSans, NativeBufferHoldsTheSameContours) {
 TEST(NativeBuffer, LayoutOfOneTriangle) {
     const NativeContour triangle{{0x10000, -0x8000}, {{CurveType::Line, {{0x20000, 0}, {0, 0x30000}}}}};
     const std::vector<std::uint8_t> expected = {
-        36, 0, 0, 0, 24, 0, 0, 0,                    // polygon: 16 + 4 + 2 × 8 bytes, type 24
+        36,   0,    0,    0,    24,   0,    0,    0,     // polygon: 16 + 4 + 2 × 8 bytes, type 24
         0x00, 0x00, 0x01, 0x00, 0x00, 0x80, 0xFF, 0xFF,  // start (1, -0.5)
-        1, 0, 2, 0,                                  // line record, two points
-        0x00, 0x00, 0x02, 0x00, 0, 0, 0, 0,          // (2, 0)
-        0, 0, 0, 0, 0x00, 0x00, 0x03, 0x00,          // (0, 3)
+        1,    0,    2,    0,                             // line record, two points
+        0x00, 0x00, 0x02, 0x00, 0,    0,    0,    0,     // (2, 0)
+        0,    0,    0,    0,    0x00, 0x00, 0x03, 0x00,  // (0, 3)
     };
     EXPECT_EQ(EncodeNativeOutline({triangle}), expected);
 }

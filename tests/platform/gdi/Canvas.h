@@ -19,9 +19,7 @@ struct Canvas {
     explicit Canvas(int width = 100, int height = 100, gdi::COLORREF fill = gdi::RGB(255, 255, 255))
         : image(width, height, QImage::Format_RGB32), dc((image.fill(ToQRgb(fill)), image)) {}
 
-    static QRgb ToQRgb(gdi::COLORREF c) {
-        return qRgb(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c));
-    }
+    static QRgb ToQRgb(gdi::COLORREF c) { return qRgb(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)); }
     gdi::COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
 
     // The pixels that differ from the reference picture.

@@ -50,73 +50,91 @@ void WithPen(DeviceContext& dc, int style, int width, int rop = R2_COPYPEN) {
 
 const std::vector<ClipCase>& Cases() {
     static const std::vector<ClipCase> cases = {
-        {"ThinPolyline", [](DeviceContext& dc) {
+        {"ThinPolyline",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 0);
              const POINT points[] = {{2, 3}, {95, 60}, {10, 97}, {70, 5}};
              dc.Polyline(points);
          }},
-        {"DashedPolylineNotXor", [](DeviceContext& dc) {
+        {"DashedPolylineNotXor",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_DASH, 0, R2_NOTXORPEN);
              const POINT points[] = {{2, 3}, {95, 60}, {10, 97}, {70, 5}};
              dc.Polyline(points);
          }},
-        {"WidePolyline", [](DeviceContext& dc) {
+        {"WidePolyline",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 7);
              const POINT points[] = {{2, 3}, {95, 60}, {10, 97}};
              dc.Polyline(points);
          }},
-        {"LineTo", [](DeviceContext& dc) {
+        {"LineTo",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 0);
              dc.MoveTo(0, 50);
              dc.LineTo(99, 52);
          }},
-        {"FilledPolygon", [](DeviceContext& dc) {
+        {"FilledPolygon",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 0);
              const POINT points[] = {{5, 5}, {95, 20}, {50, 95}};
              dc.Polygon(points);
          }},
-        {"WideFilledPolygon", [](DeviceContext& dc) {
+        {"WideFilledPolygon",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 5);
              const POINT points[] = {{5, 5}, {95, 20}, {50, 95}};
              dc.Polygon(points);
          }},
-        {"Rectangle", [](DeviceContext& dc) {
+        {"Rectangle",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 0);
              dc.Rectangle(10, 10, 90, 90);
          }},
-        {"ThinEllipse", [](DeviceContext& dc) {
+        {"ThinEllipse",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 0);
              dc.Ellipse(4, 8, 96, 92);
          }},
-        {"WideEllipse", [](DeviceContext& dc) {
+        {"WideEllipse",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 4);
              dc.Ellipse(4, 8, 96, 92);
          }},
-        {"Arc", [](DeviceContext& dc) {
+        {"Arc",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 0);
              dc.Arc(0, 0, 100, 100, 100, 50, 50, 100);
          }},
-        {"AngleArc", [](DeviceContext& dc) {
+        {"AngleArc",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 3);
              dc.MoveTo(0, 0);
              dc.AngleArc(50, 50, 45, 10, 300);
          }},
-        {"PolyBezier", [](DeviceContext& dc) {
+        {"PolyBezier",
+         [](DeviceContext& dc) {
              WithPen(dc, PS_SOLID, 0);
              const POINT points[] = {{0, 90}, {30, -40}, {70, 140}, {99, 10}};
              dc.PolyBezier(points);
          }},
-        {"FillRect", [](DeviceContext& dc) { dc.FillRect(RECT{5, 5, 95, 95}, CreateSolidBrush(RGB(0, 160, 0))); }},
-        {"SetPixel", [](DeviceContext& dc) {
+        {"FillRect",
+         [](DeviceContext& dc) {
+             dc.FillRect(RECT{5, 5, 95, 95}, CreateSolidBrush(RGB(0, 160, 0)));
+         }},
+        {"SetPixel",
+         [](DeviceContext& dc) {
              for (int i = 0; i < 100; ++i) dc.SetPixel(i, (i * 37) % 100, RGB(0, 0, 0));
          }},
-        {"Text", [](DeviceContext& dc) {
+        {"Text",
+         [](DeviceContext& dc) {
              EnsureGuiApplication();
              dc.SelectObject(Font{.faceName = "DejaVu Sans", .height = -40});
              dc.SetBkColor(RGB(250, 250, 0));
              for (int y = 0; y < 100; y += 30) dc.TextOut(0, y, "WWWWWW");
          }},
-        {"StretchedPicture", [](DeviceContext& dc) {
+        {"StretchedPicture",
+         [](DeviceContext& dc) {
              static const std::vector<std::uint8_t> info = PictureInfo(), bits = PictureBits();
              dc.StretchDIBits(0, 0, 100, 100, 0, 0, 40, 40, bits, info, DIB_RGB_COLORS, SRCCOPY);
          }},
@@ -160,8 +178,8 @@ TEST_P(GdiClip, DrawsInsideAsWithoutAClipAndNothingOutside) {
                 wrong += clipped.image.pixel(x, y) != expected.pixel(x, y);
             }
         }
-        EXPECT_EQ(wrong, 0) << "clip box " << setting.box.left << "," << setting.box.top << " - "
-                            << setting.box.right << "," << setting.box.bottom;
+        EXPECT_EQ(wrong, 0) << "clip box " << setting.box.left << "," << setting.box.top << " - " << setting.box.right
+                            << "," << setting.box.bottom;
     }
 }
 

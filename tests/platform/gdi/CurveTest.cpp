@@ -22,8 +22,7 @@ bool AnyNeighbourDrawn(const Canvas& canvas, int x, int y) {
 
 TEST(GdiBezier, ChainPassesThroughItsEndPointsAndStaysInsideItsControlHull) {
     Canvas canvas;
-    const POINT points[] = {{10, 30}, {20, 10}, {30, 50}, {40, 30},
-                            {50, 10}, {60, 50}, {70, 30}};
+    const POINT points[] = {{10, 30}, {20, 10}, {30, 50}, {40, 30}, {50, 10}, {60, 50}, {70, 30}};
     ASSERT_TRUE(canvas.dc.PolyBezier(points));
     EXPECT_EQ(canvas.At(10, 30), kBlack);
     EXPECT_EQ(canvas.At(40, 30), kBlack);  // where the two segments meet
@@ -102,8 +101,8 @@ TEST(GdiArc, RunsBetweenTheRaysInTheArcDirection) {
         bool upperRight;
         bool lowerLeft;
     };
-    for (const DirectionCase& c : {DirectionCase{AD_COUNTERCLOCKWISE, true, false},
-                                   DirectionCase{AD_CLOCKWISE, false, true}}) {
+    for (const DirectionCase& c :
+         {DirectionCase{AD_COUNTERCLOCKWISE, true, false}, DirectionCase{AD_CLOCKWISE, false, true}}) {
         SCOPED_TRACE(c.direction);
         Canvas canvas;
         canvas.dc.SetArcDirection(c.direction);

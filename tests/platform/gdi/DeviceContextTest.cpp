@@ -24,8 +24,7 @@ TEST(GdiDeviceContext, NeedsAThirtyTwoBitImage) {
     EXPECT_THROW(DeviceContext{indexed}, std::invalid_argument);
     QImage null;
     EXPECT_THROW(DeviceContext{null}, std::invalid_argument);
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32,
-                                  QImage::Format_ARGB32_Premultiplied}) {
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
         QImage image(4, 4, format);
         image.fill(Qt::white);
         DeviceContext dc(image);

@@ -27,9 +27,8 @@ void PutU16(Bytes& bytes, std::uint16_t value) {
 }
 
 // A 40-byte header and a colour table of COLORREFs (written blue, green, red, 0).
-Bytes Info(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
-           std::uint32_t compression = BI_RGB, std::vector<COLORREF> colors = {},
-           std::uint32_t colorsUsed = 0) {
+Bytes Info(std::int32_t width, std::int32_t height, std::uint16_t bitCount, std::uint32_t compression = BI_RGB,
+           std::vector<COLORREF> colors = {}, std::uint32_t colorsUsed = 0) {
     Bytes bytes;
     PutU32(bytes, 40);
     PutU32(bytes, std::uint32_t(width));
@@ -52,14 +51,12 @@ Bytes Concat(Bytes a, const Bytes& b) {
 }
 
 // Paints the whole bitmap unstretched at (x, y).
-int Paint(Canvas& canvas, const Bytes& info, const Bytes& bits, int width, int height, int x = 0,
-          int y = 0, DWORD rop = SRCCOPY) {
-    return canvas.dc.StretchDIBits(x, y, width, height, 0, 0, width, height, bits, info,
-                                   DIB_RGB_COLORS, rop);
+int Paint(Canvas& canvas, const Bytes& info, const Bytes& bits, int width, int height, int x = 0, int y = 0,
+          DWORD rop = SRCCOPY) {
+    return canvas.dc.StretchDIBits(x, y, width, height, 0, 0, width, height, bits, info, DIB_RGB_COLORS, rop);
 }
 
-std::string Picture(const Canvas& canvas, int width, int height,
-                    const std::vector<std::pair<COLORREF, char>>& legend) {
+std::string Picture(const Canvas& canvas, int width, int height, const std::vector<std::pair<COLORREF, char>>& legend) {
     std::string text;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -77,8 +74,8 @@ std::string Picture(const Canvas& canvas, int width, int height,
 TEST(GdiDib, OneBitBottomUpRowsComeOutUpright) {
     // 10 pixels wide: two bytes of bits, padded to four per row. Stored bottom row first.
     const Bytes info = Info(10, 2, 1, BI_RGB, {kRed, kBlue});
-    const Bytes bits = {0b10000000, 0b01000000, 0, 0,     // bottom row: pixels 0 and 9
-                        0b11110000, 0b00000000, 0, 0};    // top row: pixels 0..3
+    const Bytes bits = {0b10000000, 0b01000000, 0, 0,   // bottom row: pixels 0 and 9
+                        0b11110000, 0b00000000, 0, 0};  // top row: pixels 0..3
     Canvas canvas(12, 3);
     EXPECT_EQ(Paint(canvas, info, bits, 10, 2), 2);
     EXPECT_EQ(Picture(canvas, 12, 3, {{kRed, 'r'}, {kBlue, 'b'}, {kWhite, '.'}}),
@@ -90,8 +87,8 @@ TEST(GdiDib, OneBitBottomUpRowsComeOutUpright) {
 TEST(GdiDib, TwentyFourBitRowsArePaddedToFourBytes) {
     // 3 pixels of 3 bytes each: 9 bytes and 3 bytes of padding per row, blue-green-red.
     const Bytes info = Info(3, 2, 24);
-    const Bytes bits = {0, 0, 255, 0, 255, 0, 255, 0, 0, 9, 9, 9,        // bottom: red green blue
-                        255, 255, 255, 0, 0, 0, 0, 0, 255, 9, 9, 9};     // top: white black red
+    const Bytes bits = {0,   0,   255, 0, 255, 0, 255, 0, 0,   9, 9, 9,   // bottom: red green blue
+                        255, 255, 255, 0, 0,   0, 0,   0, 255, 9, 9, 9};  // top: white black red
     Canvas canvas(5, 4, RGB(7, 7, 7));
     Paint(canvas, info, bits, 3, 2, 1, 1);
     EXPECT_EQ(canvas.At(1, 1), kWhite);
@@ -116,15 +113,11 @@ TEST(GdiDib, EveryPixelFormatReadsTheSameTwoByTwoPicture) {
     PutU32(masks565, 0x07E0);
     PutU32(masks565, 0x001F);
     const FormatCase cases[] = {
-        {"4-bit", Info(2, 2, 4, BI_RGB, {kRed, kGreen, kBlue, kWhite}, 4),
-         {0x23, 0, 0, 0, 0x01, 0, 0, 0}},
-        {"8-bit", Info(2, 2, 8, BI_RGB, {kWhite, kRed, kGreen, kBlue}, 4),
-         {3, 0, 0, 0, 1, 2, 0, 0}},
-        {"16-bit 5-5-5", Info(2, 2, 16),
-         {0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}},
+        {"4-bit", Info(2, 2, 4, BI_RGB, {kRed, kGreen, kBlue, kWhite}, 4), {0x23, 0, 0, 0, 0x01, 0, 0, 0}},
+        {"8-bit", Info(2, 2, 8, BI_RGB, {kWhite, kRed, kGreen, kBlue}, 4), {3, 0, 0, 0, 1, 2, 0, 0}},
+        {"16-bit 5-5-5", Info(2, 2, 16), {0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}},
         {"16-bit masks 5-6-5", masks565, {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}},
-        {"32-bit top-down", Info(2, -2, 32),
-         {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}},
+        {"32-bit top-down", Info(2, -2, 32), {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,8 +137,7 @@ TEST(GdiDib, RunLengthEncodedBitmapsLeaveSkippedPixelsAlone) {
     // of bitmap. The middle row and the rest stay as they were.
     const Bytes rle8 = {3, 1, 0, 0, 0, 2, 1, 1, 0, 3, 2, 1, 2, 0, 0, 1};
     const Bytes rle4 = {3, 0x11, 0, 0, 0, 2, 1, 1, 0, 3, 0x21, 0x20, 0, 1};
-    for (auto [compression, bitCount, bits] :
-         {std::tuple{BI_RLE8, 8, rle8}, std::tuple{BI_RLE4, 4, rle4}}) {
+    for (auto [compression, bitCount, bits] : {std::tuple{BI_RLE8, 8, rle8}, std::tuple{BI_RLE4, 4, rle4}}) {
         SCOPED_TRACE(compression);
         Canvas canvas(4, 3);
         const Bytes info = Info(4, 3, std::uint16_t(bitCount), compression, {kWhite, kRed, kBlue}, 3);
@@ -178,8 +170,7 @@ TEST(GdiDib, StretchingAndMirroringPickTheSourcePixelUnderEachDestinationPixel) 
         SCOPED_TRACE(c.name);
         Canvas canvas(4, 4);
         canvas.image.fill(Qt::black);
-        canvas.dc.StretchDIBits(c.x, c.y, c.width, c.height, 0, 0, 2, 2, bits, info,
-                                DIB_RGB_COLORS, SRCCOPY);
+        canvas.dc.StretchDIBits(c.x, c.y, c.width, c.height, 0, 0, 2, 2, bits, info, DIB_RGB_COLORS, SRCCOPY);
         EXPECT_EQ(Picture(canvas, 4, 4, legend), c.expected);
     }
 }
@@ -208,13 +199,20 @@ TEST(GdiDib, RasterOperationsCombineBrushPictureAndScreen) {
     };
     const std::uint32_t s = picture, d = screen, p = brush;
     const RopCase cases[] = {
-        {"SRCCOPY", SRCCOPY, s},          {"SRCAND", SRCAND, s & d},
-        {"SRCPAINT", SRCPAINT, s | d},    {"SRCINVERT", SRCINVERT, s ^ d},
-        {"NOTSRCCOPY", NOTSRCCOPY, ~s},   {"SRCERASE", SRCERASE, s & ~d},
-        {"NOTSRCERASE", NOTSRCERASE, ~(s | d)}, {"MERGEPAINT", MERGEPAINT, ~s | d},
-        {"DSTINVERT", DSTINVERT, ~d},     {"PATCOPY", PATCOPY, p},
-        {"MERGECOPY", MERGECOPY, p & s},  {"PATINVERT", PATINVERT, p ^ d},
-        {"BLACKNESS", BLACKNESS, 0},      {"WHITENESS", WHITENESS, ~0u},
+        {"SRCCOPY", SRCCOPY, s},
+        {"SRCAND", SRCAND, s & d},
+        {"SRCPAINT", SRCPAINT, s | d},
+        {"SRCINVERT", SRCINVERT, s ^ d},
+        {"NOTSRCCOPY", NOTSRCCOPY, ~s},
+        {"SRCERASE", SRCERASE, s & ~d},
+        {"NOTSRCERASE", NOTSRCERASE, ~(s | d)},
+        {"MERGEPAINT", MERGEPAINT, ~s | d},
+        {"DSTINVERT", DSTINVERT, ~d},
+        {"PATCOPY", PATCOPY, p},
+        {"MERGECOPY", MERGECOPY, p & s},
+        {"PATINVERT", PATINVERT, p ^ d},
+        {"BLACKNESS", BLACKNESS, 0},
+        {"WHITENESS", WHITENESS, ~0u},
     };
     for (const RopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,8 +252,7 @@ TEST(GdiDib, DamagedOrUnsupportedBitmapsAreRefusedAndPaintNothing) {
         SCOPED_TRACE(c.name);
         Canvas canvas(4, 4);
         const QImage before = canvas.image.copy();
-        EXPECT_EQ(canvas.dc.StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, c.bits, c.info, c.usage, SRCCOPY),
-                  0);
+        EXPECT_EQ(canvas.dc.StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, c.bits, c.info, c.usage, SRCCOPY), 0);
         EXPECT_TRUE(canvas.ChangedFrom(before).empty());
     }
 }
@@ -263,17 +260,14 @@ TEST(GdiDib, DamagedOrUnsupportedBitmapsAreRefusedAndPaintNothing) {
 TEST(GdiDib, PackedBitmapsFindTheirPixelsAfterTableAndMasks) {
     Canvas canvas(2, 1);
     EXPECT_EQ(canvas.dc.StretchPackedDIB(0, 0, 1, 1, 0, 0, 1, 1,
-                                         Concat(Info(1, 1, 8, BI_RGB, {kRed, kBlue}, 2),
-                                                {1, 0, 0, 0}),
-                                         SRCCOPY),
+                                         Concat(Info(1, 1, 8, BI_RGB, {kRed, kBlue}, 2), {1, 0, 0, 0}), SRCCOPY),
               1);
     EXPECT_EQ(canvas.At(0, 0), kBlue);
     Bytes masked = Info(1, 1, 32, BI_BITFIELDS);
     PutU32(masked, 0x000000FF);  // red in the low byte
     PutU32(masked, 0x0000FF00);
     PutU32(masked, 0x00FF0000);
-    canvas.dc.StretchPackedDIB(1, 0, 1, 1, 0, 0, 1, 1, Concat(masked, {0x12, 0x34, 0x56, 0}),
-                               SRCCOPY);
+    canvas.dc.StretchPackedDIB(1, 0, 1, 1, 0, 0, 1, 1, Concat(masked, {0x12, 0x34, 0x56, 0}), SRCCOPY);
     EXPECT_EQ(canvas.At(1, 0), RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(canvas.dc.StretchPackedDIB(0, 0, 1, 1, 0, 0, 1, 1, Bytes(20, 0), SRCCOPY), 0);
 }

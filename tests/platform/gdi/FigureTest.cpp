@@ -57,11 +57,9 @@ TEST(GdiFigure, EllipseFitsItsBoxSymmetrically) {
         int left, top, right, bottom;
     };
     // Odd and even box sizes, circles and flat ellipses, down to the small marker sizes.
-    for (const EllipseCase& c : {EllipseCase{10, 10, 31, 31}, EllipseCase{10, 10, 30, 30},
-                                 EllipseCase{5, 20, 55, 35}, EllipseCase{20, 20, 24, 24},
-                                 EllipseCase{20, 20, 25, 25}, EllipseCase{3, 3, 57, 58}}) {
-        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << ","
-                                        << c.bottom);
+    for (const EllipseCase& c : {EllipseCase{10, 10, 31, 31}, EllipseCase{10, 10, 30, 30}, EllipseCase{5, 20, 55, 35},
+                                 EllipseCase{20, 20, 24, 24}, EllipseCase{20, 20, 25, 25}, EllipseCase{3, 3, 57, 58}}) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
         Canvas canvas(60, 60);
         canvas.dc.SelectObject(CreateSolidBrush(kRed));
         canvas.dc.Ellipse(c.left, c.top, c.right, c.bottom);
@@ -119,8 +117,7 @@ TEST(GdiFigure, FillModesDifferInTheMiddleOfAStar) {
 TEST(GdiFigure, PolyPolygonFillsItsRingsTogether) {
     // A square with a square hole: the hole stays empty under ALTERNATE; under WINDING too,
     // because the inner ring runs the other way round.
-    const POINT points[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90},
-                            {30, 30}, {30, 70}, {70, 70}, {70, 30}};
+    const POINT points[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {30, 30}, {30, 70}, {70, 70}, {70, 30}};
     const std::int32_t counts[] = {4, 4};
     for (int mode : {ALTERNATE, WINDING}) {
         Canvas canvas;

@@ -30,8 +30,8 @@ TEST(GdiLine, CoversItsPixelsUpToButNotIncludingTheEndPoint) {
 
 TEST(GdiLine, CoversTheSamePixelsWhicheverWayItRuns) {
     const std::vector<std::pair<POINT, POINT>> segments = {
-        {{0, 0}, {5, 2}}, {{1, 17}, {18, 3}}, {{2, 2}, {9, 19}}, {{0, 10}, {19, 10}},
-        {{4, 4}, {12, 12}}, {{15, 1}, {2, 6}}, {{7, 0}, {8, 19}},
+        {{0, 0}, {5, 2}},   {{1, 17}, {18, 3}}, {{2, 2}, {9, 19}}, {{0, 10}, {19, 10}},
+        {{4, 4}, {12, 12}}, {{15, 1}, {2, 6}},  {{7, 0}, {8, 19}},
     };
     for (const auto& [a, b] : segments) {
         SCOPED_TRACE(testing::Message() << a.x << "," << a.y << " - " << b.x << "," << b.y);
@@ -135,8 +135,7 @@ TEST(GdiLine, DashedPensRunTheirPatternAcrossSegments) {
     canvas.dc.Polyline(points);
     std::string row;
     for (int x = 0; x < 48; ++x) row += canvas.At(x, 5) == kBlack ? '#' : '.';
-    EXPECT_EQ(row, std::string(18, '#') + std::string(6, '.') + std::string(18, '#') +
-                       std::string(6, '.'));
+    EXPECT_EQ(row, std::string(18, '#') + std::string(6, '.') + std::string(18, '#') + std::string(6, '.'));
 }
 
 TEST(GdiLine, OpaqueBackgroundFillsTheGapsOfDashes) {

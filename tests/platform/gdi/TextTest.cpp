@@ -30,12 +30,9 @@ TEST_F(GdiText, LandsInsideItsBoxForEveryAlignment) {
     };
     const AlignCase cases[] = {
         {"left top", TA_LEFT | TA_TOP, [](int) { return 0; }, [](int, int) { return 0; }},
-        {"centre top", TA_CENTER | TA_TOP, [](int w) { return -w / 2; },
-         [](int, int) { return 0; }},
-        {"right baseline", TA_RIGHT | TA_BASELINE, [](int w) { return -w; },
-         [](int ascent, int) { return -ascent; }},
-        {"centre bottom", TA_CENTER | TA_BOTTOM, [](int w) { return -w / 2; },
-         [](int, int h) { return -h; }},
+        {"centre top", TA_CENTER | TA_TOP, [](int w) { return -w / 2; }, [](int, int) { return 0; }},
+        {"right baseline", TA_RIGHT | TA_BASELINE, [](int w) { return -w; }, [](int ascent, int) { return -ascent; }},
+        {"centre bottom", TA_CENTER | TA_BOTTOM, [](int w) { return -w / 2; }, [](int, int h) { return -h; }},
     };
     for (const AlignCase& c : cases) {
         SCOPED_TRACE(c.name);

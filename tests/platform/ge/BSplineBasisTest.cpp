@@ -21,9 +21,9 @@ TEST(BSplineBasis, FollowsCoxDeBoor) {
         double expected;
     };
     const Case cases[] = {
-        {0, 1, 0.0, 1},  {0, 1, 1.0, 0},   {4, 1, 5.0, 0},  // the last knot gets 0
-        {0, 3, 0.5, 0.125}, {0, 3, 1.5, 0.75}, {0, 3, 2.5, 0.125}, {0, 3, 3.0, 0},
-        {3, 3, 1.0, 0},  // beyond the knot array
+        {0, 1, 0.0, 1},     {0, 1, 1.0, 0},    {4, 1, 5.0, 0},  // the last knot gets 0
+        {0, 3, 0.5, 0.125}, {0, 3, 1.5, 0.75}, {0, 3, 2.5, 0.125},
+        {0, 3, 3.0, 0},     {3, 3, 1.0, 0},  // beyond the knot array
         {3, 3, 3.5, 0},
     };
     for (const auto& c : cases)

@@ -30,9 +30,15 @@ TEST(CircArc2dTest, CentreRadiusAnglesReferenceVectorAndDirection) {
         Point2d start, end, middle;
     } cases[] = {
         {"ccw quarter", CircArc2d({1, 1}, 2, 0, kPi / 2), {3, 1}, {1, 3}, {1 + std::sqrt(2.0), 1 + std::sqrt(2.0)}},
-        {"cw quarter", CircArc2d({0, 0}, 1, 0, kPi / 2, Vector2d::kXAxis, true), {1, 0}, {0, -1},
+        {"cw quarter",
+         CircArc2d({0, 0}, 1, 0, kPi / 2, Vector2d::kXAxis, true),
+         {1, 0},
+         {0, -1},
          {std::sqrt(0.5), -std::sqrt(0.5)}},
-        {"ref vector +y", CircArc2d({0, 0}, 1, 0, kPi / 2, Vector2d(0, 3)), {0, 1}, {-1, 0},
+        {"ref vector +y",
+         CircArc2d({0, 0}, 1, 0, kPi / 2, Vector2d(0, 3)),
+         {0, 1},
+         {-1, 0},
          {-std::sqrt(0.5), std::sqrt(0.5)}},
         {"end below start wraps", CircArc2d({0, 0}, 1, 1.5 * kPi, 0.5 * kPi), {0, -1}, {0, 1}, {1, 0}},
     };
@@ -95,8 +101,19 @@ TEST(CircArc2dTest, FromTwoPointsAndBulge) {
     } cases[] = {
         {"tan form half circle ccw", 1.0, false, false, {0, 0}, 1.0, {0, -1}},
         {"tan form half circle cw", -1.0, false, true, {0, 0}, 1.0, {0, 1}},
-        {"height form quarter", 1.0 - std::sqrt(0.5), true, false, {0, std::sqrt(0.5) - 0.0}, 1.0, {0, std::sqrt(0.5) - 1}},
-        {"height form three quarters", 1.0 + std::sqrt(0.5), true, false, {0, -std::sqrt(0.5)}, 1.0,
+        {"height form quarter",
+         1.0 - std::sqrt(0.5),
+         true,
+         false,
+         {0, std::sqrt(0.5) - 0.0},
+         1.0,
+         {0, std::sqrt(0.5) - 1}},
+        {"height form three quarters",
+         1.0 + std::sqrt(0.5),
+         true,
+         false,
+         {0, -std::sqrt(0.5)},
+         1.0,
          {0, -std::sqrt(0.5) - 1}},
     };
     for (const Case& c : cases) {
@@ -126,7 +143,7 @@ TEST(CircArc2dTest, ClosestPointParamAndDistance) {
         {{5, -1}, {2, 0}},
         {{-1, 5}, {0, 2}},
         {{-3, -0.1}, {0, 2}},  // outside the sweep: the end with the smaller turn
-        {{0, 0}, {2, 0}},  // the centre: every point is nearest; the start is taken
+        {{0, 0}, {2, 0}},      // the centre: every point is nearest; the start is taken
     };
     for (const Case& c : cases) {
         const Point2d p = arc.closestPointTo(c.query);
@@ -147,10 +164,8 @@ TEST(CircArc2dTest, IntersectWithLines) {
         LineSeg2d line;
         int count;
     } cases[] = {
-        {"through", LineSeg2d({-2, 0}, {2, 0}), 2},
-        {"tangent", LineSeg2d({-2, 1}, {2, 1}), 1},
-        {"miss", LineSeg2d({-2, 1.5}, {2, 1.5}), 0},
-        {"ends inside", LineSeg2d({-0.5, 0}, {2, 0}), 1},
+        {"through", LineSeg2d({-2, 0}, {2, 0}), 2},         {"tangent", LineSeg2d({-2, 1}, {2, 1}), 1},
+        {"miss", LineSeg2d({-2, 1.5}, {2, 1.5}), 0},        {"ends inside", LineSeg2d({-0.5, 0}, {2, 0}), 1},
         {"short of it", LineSeg2d({-0.5, 0}, {0.5, 0}), 0},
     };
     for (const Case& c : cases) {
@@ -177,12 +192,9 @@ TEST(CircArc2dTest, IntersectWithArcs) {
         CircArc2d b;
         int count;
     } cases[] = {
-        {"two points", CircArc2d({1, 0}, 1), 2},
-        {"touching outside", CircArc2d({2, 0}, 1), 1},
-        {"touching inside", CircArc2d({0.5, 0}, 0.5), 1},
-        {"apart", CircArc2d({3, 0}, 1), 0},
-        {"same circle", CircArc2d({0, 0}, 1), 0},
-        {"only the upper half", CircArc2d({1, 0}, 1, 0, kPi), 1},
+        {"two points", CircArc2d({1, 0}, 1), 2},          {"touching outside", CircArc2d({2, 0}, 1), 1},
+        {"touching inside", CircArc2d({0.5, 0}, 0.5), 1}, {"apart", CircArc2d({3, 0}, 1), 0},
+        {"same circle", CircArc2d({0, 0}, 1), 0},         {"only the upper half", CircArc2d({1, 0}, 1, 0, kPi), 1},
     };
     for (const Case& c : cases) {
         int n = -1;

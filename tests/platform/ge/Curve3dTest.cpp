@@ -125,7 +125,8 @@ TEST(CircArc3dTest, BoundsClosestPointReverseAndProjection) {
 TEST(CompositeCurve3dTest, OwnsMembersInOrder) {
     std::vector<Curve3dPtr> members;
     members.push_back(std::make_unique<Polyline3d>(std::vector<Point3d>{{0, 0, 0}, {1, 0, 0}}));
-    members.push_back(std::make_unique<CircArc3d>(Point3d(1, 1, 0), Vector3d::kZAxis, Vector3d(0, -1, 0), 1.0, 0.0, kPi / 2));
+    members.push_back(
+        std::make_unique<CircArc3d>(Point3d(1, 1, 0), Vector3d::kZAxis, Vector3d(0, -1, 0), 1.0, 0.0, kPi / 2));
     members.push_back(nullptr);
     CompositeCurve3d path(std::move(members));
     ASSERT_EQ(path.numCurves(), 2);

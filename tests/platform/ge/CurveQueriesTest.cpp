@@ -30,7 +30,8 @@ CurvePtr Mixed() {
     std::vector<CurvePtr> members;
     members.push_back(std::make_unique<LineSeg2d>(Point2d(0, 0), Point2d(3, 0)));
     members.push_back(std::make_unique<CircArc2d>(Point2d(3, 1), 1.0, -kPi / 2, 0.0));
-    members.push_back(std::make_unique<EllipArc2d>(Point2d(6, 1), Vector2d(1, 0), Vector2d(0, -1), 2.0, 1.0, kPi, 1.5 * kPi));
+    members.push_back(
+        std::make_unique<EllipArc2d>(Point2d(6, 1), Vector2d(1, 0), Vector2d(0, -1), 2.0, 1.0, kPi, 1.5 * kPi));
     members.push_back(std::make_unique<Polyline2d>(std::vector<Point2d>{{6, 2}, {8, 3}, {9, 1}}));
     return std::make_unique<CompositeCurve2d>(std::move(members));
 }
@@ -39,8 +40,12 @@ const KindCase kKinds[] = {
     {"segment", [] { return std::make_unique<LineSeg2d>(Point2d(1, 2), Point2d(7, -3)); }},
     {"arc", [] { return std::make_unique<CircArc2d>(Point2d(1, 1), 3.0, 0.5, 4.0); }},
     {"clockwise_arc", [] { return std::make_unique<CircArc2d>(Point2d(1, 1), 3.0, 0.5, 4.0, Vector2d(0, 1), true); }},
-    {"ellipse", [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 1), Vector2d(-1, 1), 6.0, 2.0, 0.2, 5.0); }},
-    {"polyline", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {4, 0}, {4, 1}, {9, 6}}); }},
+    {"ellipse",
+     [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 1), Vector2d(-1, 1), 6.0, 2.0, 0.2, 5.0); }},
+    {"polyline",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {4, 0}, {4, 1}, {9, 6}});
+     }},
     {"nurbs",
      [] {
          return std::make_unique<NurbCurve2d>(3, KnotVector({0, 0, 0, 0, 1, 3, 3, 3, 3}),

@@ -56,21 +56,61 @@ const DegenerateCase kCases[] = {
     {"zero radius arc", [] { return std::make_unique<CircArc2d>(Point2d(1, 1), 0.0); }, false},
     {"zero sweep arc", [] { return std::make_unique<CircArc2d>(Point2d(1, 1), 2.0, 1.0, 1.0); }, false},
     {"arc with NaN centre", [] { return std::make_unique<CircArc2d>(Point2d(kNaN, 1), 2.0); }, false},
-    {"arc through collinear points", [] { return std::make_unique<CircArc2d>(Point2d(0, 0), Point2d(1, 1), Point2d(2, 2)); }, false},
-    {"flat ellipse", [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 0), Vector2d(0, 1), 3.0, 0.0); }, true},
-    {"point ellipse", [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 0), Vector2d(0, 1), 0.0, 0.0); }, false},
-    {"ellipse with NaN radius", [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 0), Vector2d(0, 1), kNaN, 1.0); }, false},
+    {"arc through collinear points",
+     [] { return std::make_unique<CircArc2d>(Point2d(0, 0), Point2d(1, 1), Point2d(2, 2)); }, false},
+    {"flat ellipse",
+     [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 0), Vector2d(0, 1), 3.0, 0.0); }, true},
+    {"point ellipse",
+     [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 0), Vector2d(0, 1), 0.0, 0.0); }, false},
+    {"ellipse with NaN radius",
+     [] { return std::make_unique<EllipArc2d>(Point2d(0, 0), Vector2d(1, 0), Vector2d(0, 1), kNaN, 1.0); }, false},
     {"empty polyline", [] { return std::make_unique<Polyline2d>(); }, false},
-    {"one-point polyline", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{1, 2}}); }, false},
-    {"coincident polyline", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{1, 2}, {1, 2}, {1, 2}}); }, false},
-    {"polyline with repeats", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {0, 0}, {5, 0}, {5, 0}, {5, 5}}); }, true},
-    {"polyline with NaN", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {kNaN, 0}, {5, 5}}); }, false},
-    {"polyline to infinity", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {kInf, 0}, {5, 5}}); }, false},
-    {"back and forth polyline", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {5, 0}, {0, 0}}); }, true},
-    {"figure eight", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {4, 4}, {4, 0}, {0, 4}, {0, 0}}); }, true},
+    {"one-point polyline",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{1, 2}});
+     },
+     false},
+    {"coincident polyline",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{1, 2}, {1, 2}, {1, 2}});
+     },
+     false},
+    {"polyline with repeats",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {0, 0}, {5, 0}, {5, 0}, {5, 5}});
+     },
+     true},
+    {"polyline with NaN",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {kNaN, 0}, {5, 5}});
+     },
+     false},
+    {"polyline to infinity",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {kInf, 0}, {5, 5}});
+     },
+     false},
+    {"back and forth polyline",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {5, 0}, {0, 0}});
+     },
+     true},
+    {"figure eight",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {4, 4}, {4, 0}, {0, 4}, {0, 0}});
+     },
+     true},
     {"closed with repeated corners",
-     [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 4}, {0, 0}}); }, true},
-    {"huge coordinates", [] { return std::make_unique<Polyline2d>(std::vector<Point2d>{{1e12, 0}, {1e12 + 5, 0}, {1e12 + 5, 5}}); }, true},
+     [] {
+         return std::make_unique<Polyline2d>(
+             std::vector<Point2d>{{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 4}, {0, 0}});
+     },
+     true},
+    {"huge coordinates",
+     [] {
+         return std::make_unique<Polyline2d>(std::vector<Point2d>{{1e12, 0}, {1e12 + 5, 0}, {1e12 + 5, 5}});
+     },
+     true},
     {"undefined NURBS", [] { return std::make_unique<NurbCurve2d>(); }, false},
     {"NURBS at one point", [] { return std::make_unique<NurbCurve2d>(AllAtOnePoint()); }, false},
     {"NURBS with a cusp", [] { return std::make_unique<NurbCurve2d>(Cusp()); }, true},
@@ -129,10 +169,9 @@ TEST_P(DegenerateInputTest, OffsetsAreFiniteOrAbsent) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Curves, DegenerateInputTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Curves, DegenerateInputTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});

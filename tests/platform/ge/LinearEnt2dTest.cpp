@@ -38,7 +38,10 @@ TEST(LineSeg2dTest, ClosestPointDistanceAndParam) {
         Point2d nearest;
         double param;
     } cases[] = {
-        {{5, 3}, {5, 0}, 0.5}, {{-4, 3}, {0, 0}, 0.0}, {{13, -4}, {10, 0}, 1.0}, {{7, 0}, {7, 0}, 0.7},
+        {{5, 3}, {5, 0}, 0.5},
+        {{-4, 3}, {0, 0}, 0.0},
+        {{13, -4}, {10, 0}, 1.0},
+        {{7, 0}, {7, 0}, 0.7},
     };
     for (const Case& c : cases) {
         double param = -1;

@@ -119,8 +119,8 @@ TEST(NurbCurve2dTest, RationalQuarterCircleLiesOnTheCircle) {
 }
 
 TEST(NurbCurve2dTest, SplitPiecesFollowTheCurve) {
-    const NurbCurve2d curve(3, Knots({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}),
-                            {{0, 0}, {1, 2}, {3, 3}, {4, 1}, {6, 0}, {7, 2}}, {1, 2, 1, 0.5, 1, 1});
+    const NurbCurve2d curve(3, Knots({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}), {{0, 0}, {1, 2}, {3, 3}, {4, 1}, {6, 0}, {7, 2}},
+                            {1, 2, 1, 0.5, 1, 1});
     for (double at : {0.5, 1.0, 2.7}) {
         CurvePtr first, second;
         curve.getSplitCurves(at, first, second);

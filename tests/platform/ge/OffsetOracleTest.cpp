@@ -16,8 +16,8 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
-#include "tests/support/Oracle.h"
 #include "tests/platform/ge/GeTestSupport.h"
+#include "tests/support/Oracle.h"
 
 using namespace ge;
 using namespace ge_test;
@@ -42,8 +42,8 @@ std::string ArcPart(const CircArc2d& arc) {
 
 std::string EllipsePart(const EllipArc2d& e) {
     return "part ellipse " + Num(e.center().x) + " " + Num(e.center().y) + " " + Num(e.majorAxis().x) + " " +
-           Num(e.majorAxis().y) + " " + Num(e.minorAxis().x) + " " + Num(e.minorAxis().y) + " " +
-           Num(e.majorRadius()) + " " + Num(e.minorRadius()) + " " + Num(e.startAng()) + " " + Num(e.endAng());
+           Num(e.majorAxis().y) + " " + Num(e.minorAxis().x) + " " + Num(e.minorAxis().y) + " " + Num(e.majorRadius()) +
+           " " + Num(e.minorRadius()) + " " + Num(e.startAng()) + " " + Num(e.endAng());
 }
 
 std::string NurbsPart(int degree, const std::vector<double>& knots, const std::vector<Point2d>& points,
@@ -67,8 +67,8 @@ Source Zigzag() {
 // A block with two teeth and two slots 3 wide: the inward offset loses the teeth, the outward
 // one closes the slots.
 Source Comb() {
-    const std::vector<Point2d> points{{0, 0},  {30, 0}, {30, 10}, {27, 10}, {27, 4}, {24, 4},
-                                      {24, 10}, {21, 10}, {21, 4}, {18, 4},  {18, 10}, {0, 10}, {0, 0}};
+    const std::vector<Point2d> points{{0, 0},   {30, 0}, {30, 10}, {27, 10}, {27, 4}, {24, 4}, {24, 10},
+                                      {21, 10}, {21, 4}, {18, 4},  {18, 10}, {0, 10}, {0, 0}};
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
 }
 
@@ -152,7 +152,8 @@ Source Nurbs(const std::vector<double>& knotValues, const std::vector<Point2d>& 
              const std::vector<double>& weights, bool closed) {
     KnotVector knots(1e-9);
     for (double k : knotValues) knots.append(k);
-    return {std::make_unique<NurbCurve2d>(3, knots, points, weights), {NurbsPart(3, knotValues, points, weights)}, closed};
+    return {
+        std::make_unique<NurbCurve2d>(3, knots, points, weights), {NurbsPart(3, knotValues, points, weights)}, closed};
 }
 
 // Open, rational, and nowhere bent tighter than a radius of 3: its offsets need no trimming.
@@ -217,7 +218,8 @@ class OffsetOracleTest : public ::testing::TestWithParam<Case> {};
 TEST_P(OffsetOracleTest, AgreesWithShapely) {
     const Case& c = GetParam();
     const char* joins[] = {"round", "bevel", "mitre"};
-    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend};
+    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer,
+                                        OffsetCrvExtType::kExtend};
     testing_support::Oracle oracle;
     std::map<std::string, double> ourLengths;
     const Source source = c.make();
@@ -265,7 +267,8 @@ TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
         return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
     };
     const char* joins[] = {"round", "bevel", "mitre"};
-    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend};
+    const OffsetCrvExtType corners[] = {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer,
+                                        OffsetCrvExtType::kExtend};
     testing_support::Oracle oracle;
     std::map<std::string, double> ourLengths;
     for (int polygon = 0; polygon < 24; ++polygon) {

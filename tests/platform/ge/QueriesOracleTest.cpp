@@ -11,8 +11,8 @@
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "platform/ge/Polyline2d.h"
-#include "tests/support/Oracle.h"
 #include "tests/platform/ge/GeTestSupport.h"
+#include "tests/support/Oracle.h"
 
 using namespace ge;
 using namespace ge_test;
@@ -66,8 +66,14 @@ TEST(QueriesOracleTest, NurbsPointsAgreeWithScipy) {
         std::vector<double> weights;
     } cases[] = {
         {3, {0, 0, 0, 0, 0.5, 1.7, 2, 2, 2, 2}, {{0, 0}, {1, 3}, {4, 3}, {5, 0}, {7, -2}, {9, 1}}, {}},
-        {2, {0, 0, 0, 1, 1, 2, 2, 2}, {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}}, {1, 0.7071067811865476, 1, 0.7071067811865476, 1}},
-        {5, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}, {{0, 0}, {2, 5}, {4, -3}, {6, 6}, {8, -1}, {10, 2}}, {1, 2, 0.5, 1, 3, 1}},
+        {2,
+         {0, 0, 0, 1, 1, 2, 2, 2},
+         {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}},
+         {1, 0.7071067811865476, 1, 0.7071067811865476, 1}},
+        {5,
+         {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1},
+         {{0, 0}, {2, 5}, {4, -3}, {6, 6}, {8, -1}, {10, 2}},
+         {1, 2, 0.5, 1, 3, 1}},
         {1, {0, 0, 1, 2, 3, 3}, {{0, 0}, {1, 1}, {2, 0}, {3, 1}}, {}},
         {3, {-1, -0.5, 0, 0.5, 1, 1.5, 2, 2.5}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}, {}},  // not clamped
     };
@@ -115,7 +121,8 @@ TEST(QueriesOracleTest, PolylineDistancesAndNearestPointsAgreeWithShapely) {
     ASSERT_EQ(expected.size(), 3 * queries.size());
     const Polyline2d polyline(vertices);
     std::vector<CurvePtr> segments;
-    for (size_t i = 0; i + 1 < vertices.size(); ++i) segments.push_back(std::make_unique<LineSeg2d>(vertices[i], vertices[i + 1]));
+    for (size_t i = 0; i + 1 < vertices.size(); ++i)
+        segments.push_back(std::make_unique<LineSeg2d>(vertices[i], vertices[i + 1]));
     const CompositeCurve2d composite(std::move(segments));
     for (size_t i = 0; i < queries.size(); ++i) {
         for (const Curve2d* curve : {static_cast<const Curve2d*>(&polyline), static_cast<const Curve2d*>(&composite)}) {

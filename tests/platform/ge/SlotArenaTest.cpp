@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <deque>
 #include <iterator>
+#include <set>
 #include <thread>
 #include <vector>
 

@@ -218,7 +218,8 @@ constexpr double kMitreLimit = 5.0;
 
 TEST(TrimmedOffsetTest, ExtendedTipOfASharpCornerIsCutAtTheMitreLimit) {
     const double half = 0.2 * kPi / 180;  // a 0.4 degree spike
-    const Polyline2d spike({{-100 * std::cos(half), 100 * std::sin(half)}, {0, 0}, {-100 * std::cos(half), -100 * std::sin(half)}});
+    const Polyline2d spike(
+        {{-100 * std::cos(half), 100 * std::sin(half)}, {0, 0}, {-100 * std::cos(half), -100 * std::sin(half)}});
     const auto result = Offset(spike, 1.0, OffsetCrvExtType::kExtend);
     ASSERT_FALSE(result.empty());
     double farthest = 0;
@@ -423,9 +424,11 @@ Polyline2d LineThenArc(bool closed) {
 TEST(TrimmedOffsetTest, ADistanceFarBeyondTheContourLeavesNothingOnTheInside) {
     constexpr double kDistance = 124.0;
     for (const bool closed : {false, true})
-        for (const OffsetCrvExtType corner : {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
+        for (const OffsetCrvExtType corner :
+             {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
             const Polyline2d contour = LineThenArc(closed);
-            const std::string label = std::string(closed ? "closed" : "open") + " corner " + std::to_string(static_cast<int>(corner));
+            const std::string label =
+                std::string(closed ? "closed" : "open") + " corner " + std::to_string(static_cast<int>(corner));
             EXPECT_TRUE(Offset(contour, -kDistance, corner).empty()) << label;
             // On the outside the offset stays, all of it at the distance.
             const auto outside = Offset(contour, kDistance, corner);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image/ImageFile.h"
 #include "TestPictures.h"
+#include "platform/image/ImageFile.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ std::vector<std::uint32_t> SamplePixels(int bits, const Masks& masks) {
         if (!mask) continue;
         const int shift = std::countr_zero(mask);
         const std::uint32_t largest = mask >> shift;
-        for (std::uint32_t v : {1u, largest / 2, largest / 2 + 1, largest - 1}) pixels.push_back((v & largest) << shift);
+        for (std::uint32_t v : {1u, largest / 2, largest / 2 + 1, largest - 1})
+            pixels.push_back((v & largest) << shift);
     }
     if (bits == 16)
         for (auto& p : pixels) p &= 0xFFFF;
@@ -84,7 +85,8 @@ std::vector<MaskCase> RunCases() {
                 const std::uint32_t run = width == 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << width) - 1;
                 const std::uint32_t mask = high ? run << (bits - width) : run;
                 MaskCase c;
-                c.what = std::to_string(width) + " bits " + (high ? "high" : "low") + " in a " + std::to_string(bits) + "-bit pixel";
+                c.what = std::to_string(width) + " bits " + (high ? "high" : "low") + " in a " + std::to_string(bits) +
+                         "-bit pixel";
                 c.bits = bits;
                 c.masks = bits == 16 ? Masks{0x7C00, 0x03E0, 0x001F, 0} : Masks{0x00FF0000, 0x0000FF00, 0x000000FF, 0};
                 c.masks[static_cast<std::size_t>(channel++ % 4)] = mask;
@@ -138,7 +140,8 @@ TEST(BitFieldMaskRuns, EveryWidthAtEveryPlaceScalesItsFullRange) {
             const std::uint32_t mask = run << shift;
             const std::vector<std::uint32_t> pixels{0, std::uint32_t{1} << shift, mask, (run >> 1) << shift};
             // Green and blue share the red run: masks may overlap.
-            const auto picture = image::DecodeImage(BitFieldBmp(32, {mask, mask, mask, 0}, pixels), image::ImageFormat::Bmp);
+            const auto picture =
+                image::DecodeImage(BitFieldBmp(32, {mask, mask, mask, 0}, pixels), image::ImageFormat::Bmp);
             ASSERT_TRUE(picture.ok()) << width << " bits at " << shift << ": " << picture.error().message;
             for (std::size_t x = 0; x < pixels.size(); ++x)
                 ASSERT_EQ(picture->pixelAt(static_cast<std::int32_t>(x), 0).red, ExpectedChannel(pixels[x], mask))

@@ -19,11 +19,11 @@
 
 namespace {
 
+using image::ImageFormat;
 using image_test::Bytes;
 using image_test::PutBe;
 using image_test::PutLe;
 using image_test::Text;
-using image::ImageFormat;
 
 // Every picture declared below holds at least 32 MB; a decoder that allocates it grows the
 // child's peak far past this.
@@ -132,9 +132,15 @@ Bytes HugeTiff(std::uint16_t compression, std::uint32_t bits = 8) {
     Bytes b{'I', 'I', 42, 0, 8, 0, 0, 0};
     const std::uint32_t entries = 9;
     const std::uint32_t data = 8 + 2 + 12 * entries + 4;
-    const std::array<std::array<std::uint32_t, 3>, entries> fields{{{256, 4, kSide}, {257, 4, kSide}, {258, 3, bits},
-                                                                    {259, 3, compression}, {262, 3, 1}, {273, 4, data},
-                                                                    {277, 3, 1}, {278, 4, kSide}, {279, 4, kSide * kSide}}};
+    const std::array<std::array<std::uint32_t, 3>, entries> fields{{{256, 4, kSide},
+                                                                    {257, 4, kSide},
+                                                                    {258, 3, bits},
+                                                                    {259, 3, compression},
+                                                                    {262, 3, 1},
+                                                                    {273, 4, data},
+                                                                    {277, 3, 1},
+                                                                    {278, 4, kSide},
+                                                                    {279, 4, kSide * kSide}}};
     PutLe(b, entries, 2);
     for (const auto& [tag, type, value] : fields) {
         PutLe(b, tag, 2);

@@ -16,14 +16,14 @@ TEST(FormatFromExtension, NamesTheFormatWhateverTheCaseAndDot) {
         const char* extension;
         ImageFormat format;
     } cases[] = {
-        {"bmp", ImageFormat::Bmp},   {".BMP", ImageFormat::Bmp},  {"gif", ImageFormat::Gif},
-        {"JPEG", ImageFormat::Jpeg}, {".jpg", ImageFormat::Jpeg}, {"png", ImageFormat::Png},
-        {"ico", ImageFormat::Ico},   {"tif", ImageFormat::Tiff},  {"TIFF", ImageFormat::Tiff},
-        {"tga", ImageFormat::Tga},   {"pcx", ImageFormat::Pcx},   {"wbmp", ImageFormat::Wbmp},
-        {"wmf", ImageFormat::Wmf},   {"emf", ImageFormat::Wmf},   {"jp2", ImageFormat::Jp2},
-        {"j2k", ImageFormat::J2k},   {"jpc", ImageFormat::J2k},   {"j2c", ImageFormat::J2k},
-        {"pgx", ImageFormat::Pgx},   {"pnm", ImageFormat::Pnm},   {"pgm", ImageFormat::Pnm},
-        {"ppm", ImageFormat::Pnm},   {"pbm", ImageFormat::Pnm},   {"ras", ImageFormat::SunRaster},
+        {"bmp", ImageFormat::Bmp},   {".BMP", ImageFormat::Bmp},    {"gif", ImageFormat::Gif},
+        {"JPEG", ImageFormat::Jpeg}, {".jpg", ImageFormat::Jpeg},   {"png", ImageFormat::Png},
+        {"ico", ImageFormat::Ico},   {"tif", ImageFormat::Tiff},    {"TIFF", ImageFormat::Tiff},
+        {"tga", ImageFormat::Tga},   {"pcx", ImageFormat::Pcx},     {"wbmp", ImageFormat::Wbmp},
+        {"wmf", ImageFormat::Wmf},   {"emf", ImageFormat::Wmf},     {"jp2", ImageFormat::Jp2},
+        {"j2k", ImageFormat::J2k},   {"jpc", ImageFormat::J2k},     {"j2c", ImageFormat::J2k},
+        {"pgx", ImageFormat::Pgx},   {"pnm", ImageFormat::Pnm},     {"pgm", ImageFormat::Pnm},
+        {"ppm", ImageFormat::Pnm},   {"pbm", ImageFormat::Pnm},     {"ras", ImageFormat::SunRaster},
         {"", ImageFormat::Unknown},  {"txt", ImageFormat::Unknown}, {".", ImageFormat::Unknown},
     };
     for (const auto& c : cases) EXPECT_EQ(image::FormatFromExtension(c.extension), c.format) << c.extension;
@@ -39,13 +39,16 @@ TEST(FormatExtension, IsAnExtensionOfTheSameFormat) {
 }
 
 TEST(DetectFormat, RefusesDataOfNoFormat) {
-    const std::vector<std::string> junk = {"", "B", "hello, world", std::string(64, '\0'), "P7\n1 1\n", "GIF8", "\x89PNG"};
+    const std::vector<std::string> junk = {"",          "B",    "hello, world", std::string(64, '\0'),
+                                           "P7\n1 1\n", "GIF8", "\x89PNG"};
     for (const auto& text : junk) {
         const std::vector<std::uint8_t> bytes(text.begin(), text.end());
         EXPECT_EQ(image::DetectFormat(bytes), ImageFormat::Unknown) << text;
         auto picture = image::DecodeImage(bytes);
         EXPECT_FALSE(picture.ok());
-        if (!picture.ok()) { EXPECT_FALSE(picture.error().message.empty()); }
+        if (!picture.ok()) {
+            EXPECT_FALSE(picture.error().message.empty());
+        }
     }
 }
 

@@ -25,7 +25,8 @@ void CheckOutcome(const image::Result<image::Image>& picture, const char* reader
     }
     const image::Image& p = *picture;
     if (p.isNull() || p.width() < 1 || p.height() < 1) Fault(std::string(reader) + " gave an empty picture");
-    if (std::int64_t{p.width()} * p.height() > kFuzzMaxPixels) Fault(std::string(reader) + " went past the pixel limit");
+    if (std::int64_t{p.width()} * p.height() > kFuzzMaxPixels)
+        Fault(std::string(reader) + " went past the pixel limit");
     if (p.bits().size() != p.stride() * static_cast<std::size_t>(p.height()))
         Fault(std::string(reader) + " gave rows of the wrong size");
     if (p.hasPalette() && p.palette().size() > (std::size_t{1} << p.bitsPerPixel()))

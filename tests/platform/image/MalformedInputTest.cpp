@@ -12,12 +12,11 @@
 
 namespace {
 
+using image::ImageFormat;
 using image_test::Bytes;
 using image_test::PutBe;
 using image_test::PutLe;
 using image_test::Text;
-using image::ImageFormat;
-
 
 // A BMP file: file header, info header, a colour table of `colours` entries, then `pixels`.
 Bytes Bmp(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression, std::uint32_t coloursUsed,
@@ -140,7 +139,8 @@ std::vector<HostileCase> HostileCases() {
         {"TIFF directory past the end", Bytes{'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F}, ImageFormat::Tiff},
         {"JP2 signature only", Bytes{0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A}, ImageFormat::Jp2},
         {"J2K marker only", Bytes{0xFF, 0x4F, 0xFF, 0x51, 0, 0x29}, ImageFormat::J2k},
-        {"ICO whose entry lies outside", Bytes{0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0xFF, 0xFF, 0, 0, 22, 0, 0, 0}, ImageFormat::Ico},
+        {"ICO whose entry lies outside",
+         Bytes{0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0xFF, 0xFF, 0, 0, 22, 0, 0, 0}, ImageFormat::Ico},
         {"ICO with no entries", Bytes{0, 0, 1, 0, 0, 0}, ImageFormat::Ico},
         {"TGA of 65535 x 65535 with a few bytes", Tga(65535, 65535, 2, 30), ImageFormat::Tga},
         {"TGA run-length of 65535 x 65535", Tga(65535, 65535, 10, 300), ImageFormat::Tga},
@@ -148,7 +148,8 @@ std::vector<HostileCase> HostileCases() {
         {"PCX of 65536 x 65536 in a few bytes", Pcx(65535, 65535, 65535, 100), ImageFormat::Pcx},
         {"PCX line shorter than the width", Pcx(99, 9, 10, 1000), ImageFormat::Pcx},
         {"PCX runs cut off", Pcx(9, 9, 10, 3), ImageFormat::Pcx},
-        {"WBMP of 2^32 - 1 squared", Bytes{0, 0, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0}, ImageFormat::Wbmp},
+        {"WBMP of 2^32 - 1 squared", Bytes{0, 0, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0},
+         ImageFormat::Wbmp},
         {"WBMP width of six groups", Bytes{0, 0, 0x81, 0x81, 0x81, 0x81, 0x81, 0x01, 0x01, 0}, ImageFormat::Wbmp},
         {"PNM of 100000 x 100000", Text("P6\n100000 100000\n255\n\x01\x02"), ImageFormat::Pnm},
         {"PNM with a number beyond 32 bits", Text("P5\n99999999999 1\n255\n\x01"), ImageFormat::Pnm},
@@ -167,7 +168,9 @@ TEST(HostileFiles, AreRefusedWithAMessage) {
     for (const auto& c : HostileCases()) {
         auto picture = image::DecodeImage(c.data, c.format);
         EXPECT_FALSE(picture.ok()) << c.what;
-        if (!picture.ok()) { EXPECT_FALSE(picture.error().message.empty()) << c.what; }
+        if (!picture.ok()) {
+            EXPECT_FALSE(picture.error().message.empty()) << c.what;
+        }
     }
 }
 
@@ -201,10 +204,26 @@ TEST(HostileFiles, PackedDibWithoutPixelsIsRefused) {
 // Random damage to real files of every format: under the sanitizers any overrun, leak or
 // undefined behaviour fails the run. The pictures that survive the damage must be whole.
 TEST(MutatedFiles, NeverBreakTheDecoders) {
-    const char* names[] = {"bmp-8.bmp", "bmp-rle8.bmp", "bmp-rle4.bmp", "bmp-565.bmp", "png-palette-transparent.png",
-                           "png-interlaced.png", "jpeg-progressive.jpg", "tiff-lzw.tif", "tiff-g4.tif", "tiff-tiled.tif",
-                           "gif-interlaced.gif", "jp2-rgb.jp2", "j2k-rgb.j2k", "ico-bmp.ico", "tga-rle.tga",
-                           "pcx-palette.pcx", "wbmp.wbmp", "pnm-p3.ppm", "sun-1-rle.ras", "pgx-12-signed.pgx"};
+    const char* names[] = {"bmp-8.bmp",
+                           "bmp-rle8.bmp",
+                           "bmp-rle4.bmp",
+                           "bmp-565.bmp",
+                           "png-palette-transparent.png",
+                           "png-interlaced.png",
+                           "jpeg-progressive.jpg",
+                           "tiff-lzw.tif",
+                           "tiff-g4.tif",
+                           "tiff-tiled.tif",
+                           "gif-interlaced.gif",
+                           "jp2-rgb.jp2",
+                           "j2k-rgb.j2k",
+                           "ico-bmp.ico",
+                           "tga-rle.tga",
+                           "pcx-palette.pcx",
+                           "wbmp.wbmp",
+                           "pnm-p3.ppm",
+                           "sun-1-rle.ras",
+                           "pgx-12-signed.pgx"};
     std::mt19937 random(20240607);
     image::LoadOptions options;
     options.maxPixels = std::int64_t{1} << 22;

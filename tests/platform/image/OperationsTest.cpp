@@ -43,9 +43,9 @@ TEST(BrightnessContrast, FollowsTheStoredFormulaAndClamps) {
     const struct {
         int value, brightness, contrast, expected;
     } cases[] = {
-        {100, 0, 0, 100},   {100, 20, 0, 120},  {250, 20, 0, 255}, {10, -20, 0, 0},
-        {200, 0, 50, 236},  {100, 0, 50, 86},   {100, 0, -50, 114}, {0, 0, 100, 0},
-        {127, 0, 10, 126},  {50, 10, -100, 138}, {255, 0, 200, 255},
+        {100, 0, 0, 100},  {100, 20, 0, 120},   {250, 20, 0, 255},  {10, -20, 0, 0},
+        {200, 0, 50, 236}, {100, 0, 50, 86},    {100, 0, -50, 114}, {0, 0, 100, 0},
+        {127, 0, 10, 126}, {50, 10, -100, 138}, {255, 0, 200, 255},
     };
     for (const auto& c : cases) {
         const auto v = static_cast<std::uint8_t>(c.value);
@@ -165,8 +165,12 @@ TEST(FlipAndMirror, MovePixelsOfEveryDepth) {
                 ASSERT_EQ(mirrored.pixelAt(x, y), source.pixelAt(12 - x, y)) << bits;
             }
         // Padding bits stay clear, so the rows can be handed on as they are.
-        if (bits == 1) { EXPECT_EQ(mirrored.row(0)[1] & 0x07, 0); }
-        if (bits == 4) { EXPECT_EQ(mirrored.row(0)[6] & 0x0F, 0); }
+        if (bits == 1) {
+            EXPECT_EQ(mirrored.row(0)[1] & 0x07, 0);
+        }
+        if (bits == 4) {
+            EXPECT_EQ(mirrored.row(0)[6] & 0x0F, 0);
+        }
     }
 }
 
@@ -203,8 +207,10 @@ TEST(Rotate, KeepsTheWholePictureInsideTheTurnedBounds) {
     for (double angle : {30.0, 45.0, -60.0, 135.0}) {
         const Image turned = image::Rotate(source, angle).value();
         const double r = angle * std::numbers::pi / 180;
-        EXPECT_EQ(turned.width(), static_cast<int>(std::ceil(40 * std::fabs(std::cos(r)) + 20 * std::fabs(std::sin(r)) - 1e-6)));
-        EXPECT_EQ(turned.height(), static_cast<int>(std::ceil(40 * std::fabs(std::sin(r)) + 20 * std::fabs(std::cos(r)) - 1e-6)));
+        EXPECT_EQ(turned.width(),
+                  static_cast<int>(std::ceil(40 * std::fabs(std::cos(r)) + 20 * std::fabs(std::sin(r)) - 1e-6)));
+        EXPECT_EQ(turned.height(),
+                  static_cast<int>(std::ceil(40 * std::fabs(std::sin(r)) + 20 * std::fabs(std::cos(r)) - 1e-6)));
         // The corners lie outside the turned picture; the centre inside; no black is lost.
         EXPECT_EQ(turned.pixelAt(0, 0), Colour::Rgb(255, 255, 255)) << angle;
         EXPECT_EQ(turned.pixelAt(turned.width() / 2, turned.height() / 2), Colour::Rgb(0, 0, 0)) << angle;
@@ -259,7 +265,8 @@ TEST(ReduceColours, ChoosesFewColoursCloseToTheOriginal) {
     Image smooth = Image::Create(64, 64, 24).value();
     for (std::int32_t y = 0; y < 64; ++y)
         for (std::int32_t x = 0; x < 64; ++x)
-            smooth.setPixelAt(x, y, Colour::Rgb(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 100));
+            smooth.setPixelAt(x, y,
+                              Colour::Rgb(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 100));
     const Image reduced = image::ReduceColours(smooth, 16).value();
     EXPECT_EQ(reduced.bitsPerPixel(), 4);
     EXPECT_LE(reduced.palette().size(), 16u);

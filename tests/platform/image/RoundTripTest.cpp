@@ -2,11 +2,11 @@
 // through unchanged; packed DIBs; files on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "TestPictures.h"
 #include "platform/image/Adjust.h"
@@ -113,7 +113,8 @@ std::string Compare(const Image& expected, const Image& actual, bool alpha, int 
             total += d;
             if (tolerance == 0 && d) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
         }
-    if (total / (expected.width() * expected.height()) > tolerance) return "average difference " + std::to_string(total);
+    if (total / (expected.width() * expected.height()) > tolerance)
+        return "average difference " + std::to_string(total);
     return {};
 }
 
@@ -149,8 +150,10 @@ TEST(EveryWriter, WritesWhatPillowOrImageMagickReadsTheSame) {
         for (const Sample& s : Samples()) {
             if (Refuses(w, s) || !w.exact(s)) continue;
             // The tools show transparent parts of some formats differently; opaque pictures only.
-            const Image picture = s.picture.bitsPerPixel() == 32 ? image::ConvertBitDepth(s.picture, 24).value() : s.picture;
-            const std::string name = std::string(w.name) + "-" + s.name + "." + std::string(image::FormatExtension(w.format));
+            const Image picture =
+                s.picture.bitsPerPixel() == 32 ? image::ConvertBitDepth(s.picture, 24).value() : s.picture;
+            const std::string name =
+                std::string(w.name) + "-" + s.name + "." + std::string(image::FormatExtension(w.format));
             auto bytes = image::EncodeImage(picture, w.format, w.options);
             ASSERT_TRUE(bytes.ok()) << name << ": " << bytes.error().message;
             image_test::WriteBytes(folder / name, *bytes);
@@ -182,7 +185,8 @@ TEST(LossyWriters, StayCloseToThePicture) {
     Image smooth = Image::Create(64, 48, 24).value();
     for (std::int32_t y = 0; y < 48; ++y)
         for (std::int32_t x = 0; x < 64; ++x)
-            smooth.setPixelAt(x, y, Colour::Rgb(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 5), 90));
+            smooth.setPixelAt(x, y,
+                              Colour::Rgb(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 5), 90));
     for (ImageFormat format : {ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Jp2}) {
         auto bytes = image::EncodeImage(smooth, format, lossy);
         ASSERT_TRUE(bytes.ok()) << bytes.error().message;
@@ -220,7 +224,9 @@ TEST(PackedDib, HoldsTheInfoHeaderColourTableAndRowsBottomUp) {
     Image picture = MakePicture(4, 5, 3);
     picture.setResolution(254, 127);
     const auto dib = image::PackedDibFromImage(picture);
-    auto field = [&](std::size_t at) { return dib[at] | (dib[at + 1] << 8) | (dib[at + 2] << 16) | (dib[at + 3] << 24); };
+    auto field = [&](std::size_t at) {
+        return dib[at] | (dib[at + 1] << 8) | (dib[at + 2] << 16) | (dib[at + 3] << 24);
+    };
     EXPECT_EQ(field(0), 40);
     EXPECT_EQ(field(4), 5);
     EXPECT_EQ(field(8), 3);
@@ -243,7 +249,8 @@ TEST(PackedDib, HoldsTheInfoHeaderColourTableAndRowsBottomUp) {
 TEST(Files, ResolutionSurvivesTheFormatsThatHoldIt) {
     Image picture = MakePicture(24, 8, 8);
     picture.setResolution(300, 150);
-    for (ImageFormat format : {ImageFormat::Bmp, ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Pcx}) {
+    for (ImageFormat format :
+         {ImageFormat::Bmp, ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Pcx}) {
         auto back = image::DecodeImage(image::EncodeImage(picture, format).value());
         ASSERT_TRUE(back.ok());
         EXPECT_NEAR(back->dpiX(), 300, 0.05) << image::FormatName(format);
@@ -256,10 +263,13 @@ TEST(Files, SaveAndLoadByExtension) {
     const Image picture = MakePicture(8, 12, 7);
     for (const char* name : {"a.png", "b.BMP", "c.tif", "d.gif", "e.tga"}) {
         ASSERT_TRUE(image::SaveImage(picture, folder / name).ok()) << name;
-        EXPECT_EQ(image::DetectFormat(image_test::ReadBytes(folder / name)), image::FormatFromExtension(std::filesystem::path(name).extension().string()));
+        EXPECT_EQ(image::DetectFormat(image_test::ReadBytes(folder / name)),
+                  image::FormatFromExtension(std::filesystem::path(name).extension().string()));
         auto back = image::LoadImage(folder / name);
         ASSERT_TRUE(back.ok()) << back.error().message;
-        EXPECT_TRUE(image::SamePixels(image::ConvertBitDepth(*back, 24).value(), image::ConvertBitDepth(picture, 24).value())) << name;
+        EXPECT_TRUE(
+            image::SamePixels(image::ConvertBitDepth(*back, 24).value(), image::ConvertBitDepth(picture, 24).value()))
+            << name;
     }
 }
 

@@ -76,10 +76,10 @@ std::string FirstDifference(const image::Image& picture, const std::vector<std::
             const int first = r[3] == 0 ? 3 : 0;  // under full transparency only alpha counts
             for (int i = first; i < 4; ++i)
                 if (std::abs(ours[i] - r[i]) > tolerance)
-                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(ours[0]) +
-                           "," + std::to_string(ours[1]) + "," + std::to_string(ours[2]) + "," + std::to_string(ours[3]) +
-                           ", reference " + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) +
-                           "," + std::to_string(r[3]);
+                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                           std::to_string(ours[0]) + "," + std::to_string(ours[1]) + "," + std::to_string(ours[2]) +
+                           "," + std::to_string(ours[3]) + ", reference " + std::to_string(r[0]) + "," +
+                           std::to_string(r[1]) + "," + std::to_string(r[2]) + "," + std::to_string(r[3]);
         }
     return {};
 }
@@ -88,7 +88,8 @@ image::Image MakePicture(int bitsPerPixel, std::int32_t width, std::int32_t heig
     std::vector<image::Colour> palette;
     if (bitsPerPixel <= 8)
         for (int i = 0; i < (1 << bitsPerPixel); ++i)
-            palette.push_back(image::Colour::Rgb(static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11),
+            palette.push_back(image::Colour::Rgb(static_cast<std::uint8_t>(i * 37),
+                                                 static_cast<std::uint8_t>(255 - i * 11),
                                                  static_cast<std::uint8_t>(i * 101)));
     image::Image picture = image::Image::Create(width, height, bitsPerPixel, palette).value();
     for (std::int32_t y = 0; y < height; ++y)
@@ -97,8 +98,10 @@ image::Image MakePicture(int bitsPerPixel, std::int32_t width, std::int32_t heig
                 picture.setIndexAt(x, y, static_cast<std::uint8_t>((x * 3 + y * 5) % (1 << bitsPerPixel)));
                 continue;
             }
-            picture.setPixelAt(x, y, image::Colour::Rgb(static_cast<std::uint8_t>(x * 13), static_cast<std::uint8_t>(y * 29),
-                                                        static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(255 - x * 9)));
+            picture.setPixelAt(
+                x, y,
+                image::Colour::Rgb(static_cast<std::uint8_t>(x * 13), static_cast<std::uint8_t>(y * 29),
+                                   static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(255 - x * 9)));
         }
     picture.setHasAlpha(bitsPerPixel == 32);
     return picture;

@@ -54,7 +54,9 @@ TEST_P(ToolFixtureTest, CutOffCopyIsRefusedWithAMessage) {
     bytes.resize(bytes.size() / (f.animated ? 4 : 2));
     auto picture = image::DecodeImage(bytes, f.format);
     EXPECT_FALSE(picture.ok());
-    if (!picture.ok()) { EXPECT_FALSE(picture.error().message.empty()); }
+    if (!picture.ok()) {
+        EXPECT_FALSE(picture.error().message.empty());
+    }
 }
 
 std::string FixtureName(const testing::TestParamInfo<Fixture>& info) {
@@ -70,7 +72,9 @@ TEST(ToolFixtures, CoverEverySupportedFormat) {
     for (const Fixture& f : image_test::ReadManifest()) seen.insert(f.format);
     for (int code = 1; code <= 15; ++code) {
         const auto format = static_cast<image::ImageFormat>(code);
-        if (image::IsSupportedFormat(format)) { EXPECT_TRUE(seen.count(format)) << image::FormatName(format); }
+        if (image::IsSupportedFormat(format)) {
+            EXPECT_TRUE(seen.count(format)) << image::FormatName(format);
+        }
     }
 }
 

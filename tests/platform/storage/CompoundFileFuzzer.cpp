@@ -94,7 +94,8 @@ void ReadThroughStorage(IStorage* storage, const ElementPath& path, const std::o
         const Element* known = nullptr;
         if (expected) {
             const auto found = expected->find(childPath);
-            if (found == expected->end()) Fault("IStorage lists an element the file layer does not: " + Describe(childPath));
+            if (found == expected->end())
+                Fault("IStorage lists an element the file layer does not: " + Describe(childPath));
             known = &found->second;
         }
         if (stat.type == STGTY_STREAM) {
@@ -192,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     {
         com::ComPtr<IStorage> storage;
-        if (SUCCEEDED(StgOpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
-                                     storage.Put()))) {
+        if (SUCCEEDED(
+                StgOpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, storage.Put()))) {
             ReadThroughStorage(storage.Get(), {}, contents, 0);
         }
         com::TakeErrorDescription();
@@ -208,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if ((*file)->Root()->Find(added.front())) return 0;  // the name is taken
         if (auto written = (*file)->WriteStream(added.front(), fuzz_support::BytesOf("mark")); !written)
             Fault("cannot add a stream to a file that reads: " + written.error().message);
-        if (auto saved = (*file)->Commit(); !saved) Fault("a file that reads cannot be saved: " + saved.error().message);
+        if (auto saved = (*file)->Commit(); !saved)
+            Fault("a file that reads cannot be saved: " + saved.error().message);
     }
     auto file = CompoundFile::Open(path, storage::OpenMode::ReadOnly);
     if (!file) Fault("a saved file does not open: " + file.error().message);

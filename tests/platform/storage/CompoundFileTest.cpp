@@ -50,9 +50,7 @@ struct RoundTripCase {
     std::uint16_t version;
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* out) {
-    *out << c.size << " bytes, version " << c.version;
-}
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.size << " bytes, version " << c.version; }
 
 class StreamRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
@@ -60,10 +58,9 @@ class StreamRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 INSTANTIATE_TEST_SUITE_P(Sizes, StreamRoundTrip,
                          testing::Values(RoundTripCase{0, 3}, RoundTripCase{1, 3}, RoundTripCase{63, 3},
                                          RoundTripCase{64, 3}, RoundTripCase{65, 3}, RoundTripCase{511, 3},
-                                         RoundTripCase{4095, 3}, RoundTripCase{4096, 3},
-                                         RoundTripCase{4097, 3}, RoundTripCase{70000, 3},
-                                         RoundTripCase{0, 4}, RoundTripCase{100, 4}, RoundTripCase{4095, 4},
-                                         RoundTripCase{4096, 4}, RoundTripCase{300000, 4}));
+                                         RoundTripCase{4095, 3}, RoundTripCase{4096, 3}, RoundTripCase{4097, 3},
+                                         RoundTripCase{70000, 3}, RoundTripCase{0, 4}, RoundTripCase{100, 4},
+                                         RoundTripCase{4095, 4}, RoundTripCase{4096, 4}, RoundTripCase{300000, 4}));
 
 TEST_P(StreamRoundTrip, ReadsBackWhatWasWritten) {
     testing_support::TempFolder folder;
@@ -436,11 +433,10 @@ TEST(CompoundFile, OpeningWhatIsNotAnIntactCompoundFileFailsWithItsReason) {
         std::filesystem::path path;
         Errc expected;
     };
-    for (const Case& c : {Case{folder / "missing.uxp", Errc::FileNotFound},
-                          Case{folder / "no-such-folder" / "x.uxp", Errc::PathNotFound},
-                          Case{folder / "text.uxp", Errc::InvalidHeader},
-                          Case{folder / "empty.uxp", Errc::InvalidHeader},
-                          Case{folder / "folder.uxp", Errc::AccessDenied}}) {
+    for (const Case& c :
+         {Case{folder / "missing.uxp", Errc::FileNotFound},
+          Case{folder / "no-such-folder" / "x.uxp", Errc::PathNotFound}, Case{folder / "text.uxp", Errc::InvalidHeader},
+          Case{folder / "empty.uxp", Errc::InvalidHeader}, Case{folder / "folder.uxp", Errc::AccessDenied}}) {
         auto file = CompoundFile::Open(c.path, OpenMode::ReadOnly);
         ASSERT_FALSE(file) << c.path;
         EXPECT_EQ(file.error().code, c.expected) << c.path << ": " << file.error().message;
@@ -566,17 +562,16 @@ TEST(CompoundFile, StreamedWriteReadsBackAtEverySize) {
     };
     // Around the mini stream cutoff, past the writer's buffer, and past the 109 FAT sectors the
     // header lists (extra DIFAT sectors).
-    const Case cases[] = {{0, 1, false},         {100, 7, true},          {4095, 4095, false},
-                          {4096, 1000, true},    {5000, 10, false},       {300'000, 300'000, true},
-                          {700'001, 65'536, false}, {7'300'000, 1 << 20, true}};
+    const Case cases[] = {
+        {0, 1, false},     {100, 7, true},           {4095, 4095, false},      {4096, 1000, true},
+        {5000, 10, false}, {300'000, 300'000, true}, {700'001, 65'536, false}, {7'300'000, 1 << 20, true}};
     testing_support::TempFolder folder;
     const auto path = folder / "streamed.uxp";
     for (const Case& c : cases) {
         const Bytes bytes = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
         storage_test::WriteWholeFile(path, Bytes(3, 7));
-        const Status written = WriteStreamedCompoundFile(path, u"UX", [&](IStream* stream) {
-            return FillInPieces(stream, bytes, c.piece, c.patchFront);
-        });
+        const Status written = WriteStreamedCompoundFile(
+            path, u"UX", [&](IStream* stream) { return FillInPieces(stream, bytes, c.piece, c.patchFront); });
         ASSERT_TRUE(written) << c.size << ": " << written.error().message;
         const auto file = OpenOrFail(path);
         ASSERT_NE(file, nullptr) << c.size;
@@ -623,9 +618,8 @@ TEST(CompoundFile, StreamedWriteRefusedLeavesTheFile) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-        const Status written = WriteStreamedCompoundFile(path, c.name, [&](IStream* stream) {
-            return FillInPieces(stream, content, 4096, false) && c.fills;
-        });
+        const Status written = WriteStreamedCompoundFile(
+            path, c.name, [&](IStream* stream) { return FillInPieces(stream, content, 4096, false) && c.fills; });
         ASSERT_FALSE(written) << c.what;
         EXPECT_EQ(written.error().code, c.expected) << c.what << ": " << written.error().message;
         EXPECT_NE(written.error().message.find("kept.uxp"), std::string::npos) << written.error().message;

@@ -45,9 +45,7 @@ void PutEntryField(Bytes& file, SampleEntry entry, std::size_t field, std::uint3
     PutU32(file, DirectoryEntryOffset(file, entry) + field, value);
 }
 
-void PutFat(Bytes& file, std::uint32_t sector, std::uint32_t next) {
-    PutU32(file, FatEntryOffset(file, sector), next);
-}
+void PutFat(Bytes& file, std::uint32_t sector, std::uint32_t next) { PutU32(file, FatEntryOffset(file, sector), next); }
 
 // Opens the file and reads every stream in it, as a reader of a project would.
 std::optional<Error> OpenAndReadEverything(const std::filesystem::path& path) {
@@ -74,9 +72,7 @@ struct Damage {
     std::optional<Errc> expected;  // nullopt: the file still reads
 };
 
-void PrintTo(const Damage& damage, std::ostream* out) {
-    *out << damage.name;
-}
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 class DamagedFile : public testing::TestWithParam<Damage> {};
 
@@ -89,43 +85,35 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TruncatedInHeader", [](Bytes& f) { f.resize(300); }, Errc::InvalidHeader},
         Damage{"TruncatedInStreams", [](Bytes& f) { f.resize(f.size() / 2); }, Errc::Corrupt},
         Damage{"TruncatedToHeaderOnly", [](Bytes& f) { f.resize(512); }, Errc::Corrupt},
-        Damage{"FatChainLoops",
-               [](Bytes& f) { PutFat(f, StartOf(f, kStreamBig) + 5, StartOf(f, kStreamBig) + 1); },
+        Damage{"FatChainLoops", [](Bytes& f) { PutFat(f, StartOf(f, kStreamBig) + 5, StartOf(f, kStreamBig) + 1); },
                Errc::Corrupt},
-        Damage{"FatChainPointsOutsideTheFile",
-               [](Bytes& f) { PutFat(f, StartOf(f, kStreamBig) + 2, 100000); }, Errc::Corrupt},
-        Damage{"FatChainEndsBeforeTheStream",
-               [](Bytes& f) { PutFat(f, StartOf(f, kStreamBig) + 2, kEndOfChain); }, Errc::Corrupt},
+        Damage{"FatChainPointsOutsideTheFile", [](Bytes& f) { PutFat(f, StartOf(f, kStreamBig) + 2, 100000); },
+               Errc::Corrupt},
+        Damage{"FatChainEndsBeforeTheStream", [](Bytes& f) { PutFat(f, StartOf(f, kStreamBig) + 2, kEndOfChain); },
+               Errc::Corrupt},
         Damage{"TwoStreamsShareSectors",
-               [](Bytes& f) { PutEntryField(f, kStreamInner, kStartSector, StartOf(f, kStreamUx)); },
+               [](Bytes& f) { PutEntryField(f, kStreamInner, kStartSector, StartOf(f, kStreamUx)); }, Errc::Corrupt},
+        Damage{"StreamLargerThanTheFile", [](Bytes& f) { PutEntryField(f, kStreamBig, kSize, 0x7FFFFFF0); },
                Errc::Corrupt},
-        Damage{"StreamLargerThanTheFile",
-               [](Bytes& f) { PutEntryField(f, kStreamBig, kSize, 0x7FFFFFF0); }, Errc::Corrupt},
-        Damage{"DirectoryChainLoops",
-               [](Bytes& f) { PutFat(f, GetU32(f, 48), GetU32(f, 48)); }, Errc::Corrupt},
-        Damage{"DirectoryTreeLoops",
-               [](Bytes& f) { PutEntryField(f, kStreamUx, kLeftSibling, kStreamUx); }, Errc::Corrupt},
-        Damage{"StorageContainsItsParent",
-               [](Bytes& f) { PutEntryField(f, kStorageS, kChild, kStreamUx); }, Errc::Corrupt},
-        Damage{"TreePointsBeyondTheDirectory",
-               [](Bytes& f) { PutEntryField(f, kRoot, kChild, 1000); }, Errc::Corrupt},
-        Damage{"MiniFatChainLoops",
-               [](Bytes& f) { PutU32(f, storage_test::SectorOffset(GetU32(f, 60)), 0); }, Errc::Corrupt},
+        Damage{"DirectoryChainLoops", [](Bytes& f) { PutFat(f, GetU32(f, 48), GetU32(f, 48)); }, Errc::Corrupt},
+        Damage{"DirectoryTreeLoops", [](Bytes& f) { PutEntryField(f, kStreamUx, kLeftSibling, kStreamUx); },
+               Errc::Corrupt},
+        Damage{"StorageContainsItsParent", [](Bytes& f) { PutEntryField(f, kStorageS, kChild, kStreamUx); },
+               Errc::Corrupt},
+        Damage{"TreePointsBeyondTheDirectory", [](Bytes& f) { PutEntryField(f, kRoot, kChild, 1000); }, Errc::Corrupt},
+        Damage{"MiniFatChainLoops", [](Bytes& f) { PutU32(f, storage_test::SectorOffset(GetU32(f, 60)), 0); },
+               Errc::Corrupt},
         Damage{"HugeFatSectorCount", [](Bytes& f) { PutU32(f, 44, 0xFFFFFFF0); }, Errc::Corrupt},
         Damage{"FatSectorOutsideTheFile", [](Bytes& f) { PutU32(f, 76, 5000); }, Errc::Corrupt},
-        Damage{"MiniStreamLargerThanTheFile",
-               [](Bytes& f) { PutEntryField(f, kRoot, kSize, 0x7FFFFFC0); }, Errc::Corrupt},
-        Damage{"FirstEntryIsNotTheRoot",
-               [](Bytes& f) { f[DirectoryEntryOffset(f, kRoot) + kType] = 1; }, Errc::Corrupt},
-        Damage{"UnknownEntryType",
-               [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + kType] = 3; }, Errc::Corrupt},
-        Damage{"NameLengthTooLong",
-               [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 64] = 100; }, Errc::Corrupt},
+        Damage{"MiniStreamLargerThanTheFile", [](Bytes& f) { PutEntryField(f, kRoot, kSize, 0x7FFFFFC0); },
+               Errc::Corrupt},
+        Damage{"FirstEntryIsNotTheRoot", [](Bytes& f) { f[DirectoryEntryOffset(f, kRoot) + kType] = 1; },
+               Errc::Corrupt},
+        Damage{"UnknownEntryType", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + kType] = 3; }, Errc::Corrupt},
+        Damage{"NameLengthTooLong", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 64] = 100; }, Errc::Corrupt},
         // Names no element may have: "Big" becomes "B\0g" and "B/g".
-        Damage{"NameWithAZeroInside", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 2] = 0; },
-               Errc::Corrupt},
-        Damage{"NameWithASlash", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 2] = '/'; },
-               Errc::Corrupt},
+        Damage{"NameWithAZeroInside", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 2] = 0; }, Errc::Corrupt},
+        Damage{"NameWithASlash", [](Bytes& f) { f[DirectoryEntryOffset(f, kStreamBig) + 2] = '/'; }, Errc::Corrupt},
         Damage{"DuplicateNames",
                [](Bytes& f) {
                    // "Big" renamed to "ux": two elements of the root then have the same name.
@@ -145,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                    PutEntryField(f, kStreamUx, kRightSibling, kStreamBig);
                },
                std::nullopt},
-        Damage{"TrailingPartialSectorIsIgnored", [](Bytes& f) { f.resize(f.size() + 100, 0xAB); },
-               std::nullopt},
+        Damage{"TrailingPartialSectorIsIgnored", [](Bytes& f) { f.resize(f.size() + 100, 0xAB); }, std::nullopt},
         Damage{"GarbageInTheUpperHalfOfAVersion3SizeIsIgnored",
                [](Bytes& f) { PutEntryField(f, kStreamUx, kSize + 4, 0xDEADBEEF); }, std::nullopt}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });

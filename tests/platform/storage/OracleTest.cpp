@@ -23,9 +23,7 @@ struct SampleStream {
     Bytes data;
 };
 
-std::filesystem::path OlefileScript() {
-    return std::filesystem::path(STORAGE_TEST_SOURCE_DIR) / "olefile_check.py";
-}
+std::filesystem::path OlefileScript() { return std::filesystem::path(STORAGE_TEST_SOURCE_DIR) / "olefile_check.py"; }
 
 void WriteSamples(const std::filesystem::path& path, const std::vector<SampleStream>& samples,
                   std::uint16_t version = 3) {
@@ -68,8 +66,8 @@ storage_test::CommandResult CheckWithOlefile(const testing_support::TempFolder& 
         lines << Utf16ToUtf8(samples[i].path) << '\t' << expected.string() << '\n';
     }
     lines.close();
-    return RunCommand("/usr/bin/python3 " + ShellQuote(OlefileScript().string()) + " " +
-                      ShellQuote(file.string()) + " " + ShellQuote(manifest.string()));
+    return RunCommand("/usr/bin/python3 " + ShellQuote(OlefileScript().string()) + " " + ShellQuote(file.string()) +
+                      " " + ShellQuote(manifest.string()));
 }
 
 class OlefileOracle : public testing::Test {
@@ -91,9 +89,8 @@ TEST_F(OlefileOracle, ListsAProjectFileAsOneStreamUxWithItsBytes) {
 
 TEST_F(OlefileOracle, ReadsNestedStoragesManyStreamsAndExtraDifatSectors) {
     std::vector<SampleStream> samples = {
-        {u"UX", PatternBytes(100, 1)},          {u"A/B/Deep", PatternBytes(5000, 2)},
-        {u"A/Small", PatternBytes(64, 3)},      {u"A/Empty", Bytes{}},
-        {u"Huge", PatternBytes(7'300'000, 4)},  {u"Exact", PatternBytes(4096, 5)},
+        {u"UX", PatternBytes(100, 1)}, {u"A/B/Deep", PatternBytes(5000, 2)},  {u"A/Small", PatternBytes(64, 3)},
+        {u"A/Empty", Bytes{}},         {u"Huge", PatternBytes(7'300'000, 4)}, {u"Exact", PatternBytes(4096, 5)},
     };
     for (int i = 0; i < 60; ++i) {
         const std::string name = "S" + std::to_string(i);
@@ -121,8 +118,7 @@ TEST_F(OlefileOracle, ReadsStreamedWrites) {
 }
 
 TEST_F(OlefileOracle, ReadsVersion4Files) {
-    const std::vector<SampleStream> samples = {{u"UX", PatternBytes(1000, 1)},
-                                               {u"S/Large", PatternBytes(20000, 2)}};
+    const std::vector<SampleStream> samples = {{u"UX", PatternBytes(1000, 1)}, {u"S/Large", PatternBytes(20000, 2)}};
     const auto path = folder_ / "v4.uxp";
     WriteSamples(path, samples, 4);
     const auto result = CheckWithOlefile(folder_, path, samples);
@@ -140,15 +136,13 @@ protected:
 
 TEST_F(GsfOracle, ReadsOurStreams) {
     const auto path = folder_ / "ours.uxp";
-    const std::vector<SampleStream> samples = {{u"UX", PatternBytes(3000, 1)},
-                                               {u"Sub/Inner", PatternBytes(9000, 2)}};
+    const std::vector<SampleStream> samples = {{u"UX", PatternBytes(3000, 1)}, {u"Sub/Inner", PatternBytes(9000, 2)}};
     WriteSamples(path, samples);
     for (const SampleStream& sample : samples) {
         const auto result = RunCommand("gsf cat " + ShellQuote(path.string()) + " " +
                                        ShellQuote(Utf16ToUtf8(sample.path)) + " 2>/dev/null");
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_TRUE(result.output == std::string(sample.data.begin(), sample.data.end()))
-            << Utf16ToUtf8(sample.path);
+        EXPECT_TRUE(result.output == std::string(sample.data.begin(), sample.data.end())) << Utf16ToUtf8(sample.path);
     }
 }
 

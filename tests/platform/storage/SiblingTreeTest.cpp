@@ -50,12 +50,10 @@ TEST(EntryName, OrdersShorterNamesFirstThenByUpperCase) {
     };
     for (const Case& c : {Case{u"B", u"aa", -1}, Case{u"abc", u"ABC", 0}, Case{u"abc", u"ABD", -1},
                           Case{u"_", u"a", 1},  // '_' sorts after 'A' once 'a' is upper-cased
-                          Case{u"\u00e9", u"\u00c9", 0}, Case{u"\u0434", u"\u0414", 0},
-                          Case{u"\u03c3", u"\u03a3", 0}, Case{u"\u0101", u"\u0100", 0},
-                          Case{u"\u00df", u"SS", -1}}) {
+                          Case{u"\u00e9", u"\u00c9", 0}, Case{u"\u0434", u"\u0414", 0}, Case{u"\u03c3", u"\u03a3", 0},
+                          Case{u"\u0101", u"\u0100", 0}, Case{u"\u00df", u"SS", -1}}) {
         const int result = CompareEntryNames(c.left, c.right);
-        EXPECT_EQ((result > 0) - (result < 0), c.expected)
-            << Utf16ToUtf8(c.left) << " vs " << Utf16ToUtf8(c.right);
+        EXPECT_EQ((result > 0) - (result < 0), c.expected) << Utf16ToUtf8(c.left) << " vs " << Utf16ToUtf8(c.right);
     }
 }
 

@@ -235,9 +235,11 @@ TEST_F(StorageFailures, ElementCallsFailWithTheWindowsCodes) {
          [&] { return writable->CreateStream(u"New", STGM_CREATE | STGM_READWRITE, 0, 0, out.Put()); },
          STG_E_INVALIDFLAG},
         {"existing stream without STGM_CREATE",
-         [&] { return writable->CreateStream(u"Other", kWriteMode, 0, 0, out.Put()) == S_OK
-                          ? writable->CreateStream(u"other", kWriteMode, 0, 0, out.Put())
-                          : E_FAIL; },
+         [&] {
+             return writable->CreateStream(u"Other", kWriteMode, 0, 0, out.Put()) == S_OK
+                        ? writable->CreateStream(u"other", kWriteMode, 0, 0, out.Put())
+                        : E_FAIL;
+         },
          STG_E_FILEALREADYEXISTS},
         {"stream already open", [&] { return writable->OpenStream(u"ux", nullptr, kReadMode, 0, out.Put()); },
          STG_E_ACCESSDENIED},

@@ -40,9 +40,7 @@ void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
     for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::size_t SectorOffset(std::uint32_t sector) {
-    return (std::size_t{sector} + 1) * 512;
-}
+std::size_t SectorOffset(std::uint32_t sector) { return (std::size_t{sector} + 1) * 512; }
 
 std::size_t DirectoryEntryOffset(const Bytes& file, std::uint32_t entry) {
     // Every directory this library writes for the tests fits its first sector run.
@@ -72,12 +70,8 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-bool HasPythonOlefile() {
-    return RunCommand("/usr/bin/python3 -c 'import olefile'").exitCode == 0;
-}
+bool HasPythonOlefile() { return RunCommand("/usr/bin/python3 -c 'import olefile'").exitCode == 0; }
 
-bool HasGsf() {
-    return RunCommand("command -v gsf").exitCode == 0;
-}
+bool HasGsf() { return RunCommand("command -v gsf").exitCode == 0; }
 
 }  // namespace storage_test

@@ -116,9 +116,14 @@ TEST(KeyState, TracksDownAndToggleStateFromEventsAndTests) {
 }
 
 TEST(KeyState, QtKeysAndVirtualKeysMapBothWays) {
-    const std::pair<int, int> pairs[] = {{Qt::Key_A, 'A'},          {Qt::Key_7, '7'},       {Qt::Key_F11, VK_F11},
-                                         {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Up, VK_UP},
-                                         {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Period, VK_OEM_PERIOD}};
+    const std::pair<int, int> pairs[] = {{Qt::Key_A, 'A'},
+                                         {Qt::Key_7, '7'},
+                                         {Qt::Key_F11, VK_F11},
+                                         {Qt::Key_Escape, VK_ESCAPE},
+                                         {Qt::Key_Delete, VK_DELETE},
+                                         {Qt::Key_Up, VK_UP},
+                                         {Qt::Key_Comma, VK_OEM_COMMA},
+                                         {Qt::Key_Period, VK_OEM_PERIOD}};
     for (auto [qt, vk] : pairs) {
         EXPECT_EQ(ui::VirtualKeyFromQtKey(qt), vk);
         EXPECT_EQ(ui::QtKeyFromVirtualKey(vk), qt);

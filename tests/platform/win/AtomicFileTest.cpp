@@ -182,8 +182,8 @@ TEST_F(ReplaceFileAtomically, TemporaryFileIsFreshLockedAndRandomlyNamed) {
 
 TEST_F(ReplaceFileAtomically, KeptFileIsTheNewOneStillLocked) {
     WriteBytes(file, "old");
-    const win::ReplaceResult result =
-        win::ReplaceFileAtomically(file, [](int fd) { return ::write(fd, "new", 3) == 3 ? 0 : EIO; }, true);
+    const win::ReplaceResult result = win::ReplaceFileAtomically(
+        file, [](int fd) { return ::write(fd, "new", 3) == 3 ? 0 : EIO; }, true);
     ASSERT_TRUE(result);
     ASSERT_GE(result.descriptor, 0);
     struct stat kept {};
@@ -287,7 +287,8 @@ TEST_F(ReplaceFileAtomically, TwoProcessesReplacingOneFileNeverFail) {
     for (int writer = 0; writer < 2; ++writer) {
         int status = 0;
         pid_t ended = 0;
-        while ((ended = ::waitpid(children[writer], &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < giveUp)
+        while ((ended = ::waitpid(children[writer], &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (ended == 0) {
             ::kill(children[writer], SIGKILL);

@@ -102,8 +102,10 @@ int CheckProcessTempFolder() {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & 0777) != 0700) return 3;
     std::filesystem::create_directory(folder / "nested");
-    if (std::FILE* file = std::fopen((folder / "nested" / "work.bmp").c_str(), "wb")) std::fclose(file);
-    else return 4;
+    if (std::FILE* file = std::fopen((folder / "nested" / "work.bmp").c_str(), "wb"))
+        std::fclose(file);
+    else
+        return 4;
     return 0;
 }
 

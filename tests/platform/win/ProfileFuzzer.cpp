@@ -37,7 +37,9 @@ std::map<std::pair<std::string, std::string>, std::string> ValuesOf(const Profil
 
 ProfileDocument Reread(const ProfileDocument& document) { return ProfileDocument::Parse(document.Serialize()); }
 
-bool Writable(std::string_view name) { return !name.empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == name.npos; }
+bool Writable(std::string_view name) {
+    return !name.empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == name.npos;
+}
 
 // A change through the document: the key reads as set (or is gone) after the text is read again,
 // and every other setting reads as before.

@@ -68,8 +68,7 @@ TEST_F(ProfileTest, ReadsLikeWindows) {
     };
     for (const Case& c : cases) {
         WriteBytes(file, c.content);
-        EXPECT_EQ(win::GetPrivateProfileString(c.section, c.key, c.defaultValue, file), c.expected)
-            << c.what;
+        EXPECT_EQ(win::GetPrivateProfileString(c.section, c.key, c.defaultValue, file), c.expected) << c.what;
     }
 }
 
@@ -87,10 +86,21 @@ TEST_F(ProfileTest, IntegersAreLeadingDecimalNumbers) {
         int expected;
     };
     const Case cases[] = {
-        {"12", 12},         {"12abc", 12},       {"-5", -5},      {"+3", 3},
-        {"abc", 0},         {"", 7},             {"0x10", 0},     {"\"15\"", 15},
-        {"  9 ", 9},        {"1.9", 1},          {"- 4", 0},      {"2147483647", INT_MAX},
-        {"99999999999", INT_MAX}, {"-2147483648", INT_MIN}, {"-99999999999", INT_MIN},
+        {"12", 12},
+        {"12abc", 12},
+        {"-5", -5},
+        {"+3", 3},
+        {"abc", 0},
+        {"", 7},
+        {"0x10", 0},
+        {"\"15\"", 15},
+        {"  9 ", 9},
+        {"1.9", 1},
+        {"- 4", 0},
+        {"2147483647", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999", INT_MIN},
     };
     for (const Case& c : cases) {
         WriteBytes(file, std::string("[A]\r\nk=") + c.value + "\r\n");
@@ -105,9 +115,7 @@ TEST_F(ProfileTest, WritesChangeOnlyWhatTheyName) {
         return [=](const fs::path& f) { return win::WritePrivateProfileString(section, key, value, f); };
     };
     const auto erase = [](const char* section, const char* key) -> Action {
-        return [=](const fs::path& f) {
-            return win::WritePrivateProfileString(section, key, std::nullopt, f);
-        };
+        return [=](const fs::path& f) { return win::WritePrivateProfileString(section, key, std::nullopt, f); };
     };
     const auto eraseSection = [](const char* section) -> Action {
         return [=](const fs::path& f) { return win::DeletePrivateProfileSection(section, f); };
@@ -123,35 +131,29 @@ TEST_F(ProfileTest, WritesChangeOnlyWhatTheyName) {
         Content after;
     };
     const Case cases[] = {
-        {"creates file and section", std::nullopt, set("Laser", "Power", "80"),
-         "[Laser]\r\nPower=80\r\n"},
-        {"replaces value, keeps first spelling", "[Laser]\r\nPower=80\r\n",
-         set("LASER", " POWER ", "90"), "[Laser]\r\nPower=90\r\n"},
-        {"keeps other lines", "; head\r\n[A]\r\n; note\r\nx=1\r\ny = 2\r\n\r\n[B]\r\nz=3\r\n",
-         set("A", "y", "5"), "; head\r\n[A]\r\n; note\r\nx=1\r\ny=5\r\n\r\n[B]\r\nz=3\r\n"},
-        {"adds key at end of its section", "[A]\r\nx=1\r\n\r\n[B]\r\nz=3\r\n",
-         set("a", "New", "v"), "[A]\r\nx=1\r\nNew=v\r\n\r\n[B]\r\nz=3\r\n"},
-        {"adds section after a blank line", "[A]\r\nx=1\r\n", set("B", "k", "v"),
-         "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
-        {"LF file written back with CRLF", "[A]\nx=1\nw=0\n", set("A", "x", "2"),
-         "[A]\r\nx=2\r\nw=0\r\n"},
+        {"creates file and section", std::nullopt, set("Laser", "Power", "80"), "[Laser]\r\nPower=80\r\n"},
+        {"replaces value, keeps first spelling", "[Laser]\r\nPower=80\r\n", set("LASER", " POWER ", "90"),
+         "[Laser]\r\nPower=90\r\n"},
+        {"keeps other lines", "; head\r\n[A]\r\n; note\r\nx=1\r\ny = 2\r\n\r\n[B]\r\nz=3\r\n", set("A", "y", "5"),
+         "; head\r\n[A]\r\n; note\r\nx=1\r\ny=5\r\n\r\n[B]\r\nz=3\r\n"},
+        {"adds key at end of its section", "[A]\r\nx=1\r\n\r\n[B]\r\nz=3\r\n", set("a", "New", "v"),
+         "[A]\r\nx=1\r\nNew=v\r\n\r\n[B]\r\nz=3\r\n"},
+        {"adds section after a blank line", "[A]\r\nx=1\r\n", set("B", "k", "v"), "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
+        {"LF file written back with CRLF", "[A]\nx=1\nw=0\n", set("A", "x", "2"), "[A]\r\nx=2\r\nw=0\r\n"},
         {"byte-order mark kept", kBom + "[A]\r\nx=1\r\n", set("A", "x", "2"), kBom + "[A]\r\nx=2\r\n"},
-        {"CP936 file written back as UTF-8", "[A]\r\nname=" + kChineseCp936 + "\r\n",
-         set("A", "x", "1"), "[A]\r\nname=" + kChineseUtf8 + "\r\nx=1\r\n"},
+        {"CP936 file written back as UTF-8", "[A]\r\nname=" + kChineseCp936 + "\r\n", set("A", "x", "1"),
+         "[A]\r\nname=" + kChineseUtf8 + "\r\nx=1\r\n"},
         {"keys before the first section kept", "top=1\r\n[A]\r\nx=1\r\n", set("A", "x", "2"),
          "top=1\r\n[A]\r\nx=2\r\n"},
         {"deletes a key", "[A]\r\nx=1\r\ny=2\r\n", erase("a", "X"), "[A]\r\ny=2\r\n"},
         {"deletes every copy of a key", "[A]\r\nx=1\r\nX=2\r\n", erase("A", "x"), "[A]\r\n"},
-        {"deleting a missing key leaves the file alone", "[A]\nx=1\n", erase("A", "y"),
-         "[A]\nx=1\n"},
+        {"deleting a missing key leaves the file alone", "[A]\nx=1\n", erase("A", "y"), "[A]\nx=1\n"},
         {"deleting in a missing file creates none", std::nullopt, erase("A", "y"), std::nullopt},
-        {"deletes a section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nz=3\r\n",
-         eraseSection("b"), "[A]\r\nx=1\r\n\r\n[C]\r\nz=3\r\n"},
-        {"replaces a section's keys, keeps its comments",
-         "[A]\r\n; keep\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n", replaceSection("a", {{"p", "1"}, {"q", "2"}}),
-         "[A]\r\n; keep\r\np=1\r\nq=2\r\n\r\n[B]\r\nz=3\r\n"},
-        {"section replacement creates the file", std::nullopt, replaceSection("A", {{"p", "1"}}),
-         "[A]\r\np=1\r\n"},
+        {"deletes a section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nz=3\r\n", eraseSection("b"),
+         "[A]\r\nx=1\r\n\r\n[C]\r\nz=3\r\n"},
+        {"replaces a section's keys, keeps its comments", "[A]\r\n; keep\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n",
+         replaceSection("a", {{"p", "1"}, {"q", "2"}}), "[A]\r\n; keep\r\np=1\r\nq=2\r\n\r\n[B]\r\nz=3\r\n"},
+        {"section replacement creates the file", std::nullopt, replaceSection("A", {{"p", "1"}}), "[A]\r\np=1\r\n"},
     };
     for (const Case& c : cases) {
         fs::remove(file);
@@ -178,9 +180,13 @@ TEST_F(ProfileTest, WritesThatWouldCorruptTheFileAreRefused) {
         {"empty section", [&] { return win::WritePrivateProfileString("", "x", "2", file); }},
         {"empty section deleted", [&] { return win::DeletePrivateProfileSection(" ", file); }},
         {"bad key in a section",
-         [&] { return win::WritePrivateProfileSection("A", {{"ok", "1"}, {"b=d", "2"}}, file); }},
+         [&] {
+             return win::WritePrivateProfileSection("A", {{"ok", "1"}, {"b=d", "2"}}, file);
+         }},
         {"bad value in a section",
-         [&] { return win::WritePrivateProfileSection("A", {{"ok", "1\n2"}}, file); }},
+         [&] {
+             return win::WritePrivateProfileSection("A", {{"ok", "1\n2"}}, file);
+         }},
     };
     for (const Case& c : cases) {
         WriteBytes(file, before);
@@ -236,8 +242,7 @@ TEST_F(ProfileTest, ReplacingTheFileKeepsItsPermissionsAndLeavesNoTemporaryFiles
     WriteBytes(file, "[A]\r\nx=1\r\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(win::WritePrivateProfileString("A", "x", "2", file));
-    EXPECT_EQ(fs::status(file).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     std::vector<fs::path> entries(fs::directory_iterator(folder.path()), {});
     EXPECT_EQ(entries, std::vector<fs::path>{file});
 }

@@ -28,7 +28,8 @@ std::size_t WalkKeys(RegistryRoot root, const std::string& keyPath, int depth) {
         if (isString == isDword) Fault("a listed value does not read as one type: " + keyPath);
     }
     std::size_t count = 1;
-    for (const std::string& name : win::RegEnumSubkeys(root, keyPath)) count += WalkKeys(root, Join(keyPath, name), depth + 1);
+    for (const std::string& name : win::RegEnumSubkeys(root, keyPath))
+        count += WalkKeys(root, Join(keyPath, name), depth + 1);
     return count;
 }
 

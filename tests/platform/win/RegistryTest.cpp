@@ -42,9 +42,23 @@ protected:
 
 TEST_F(RegistryTest, AnyTextSurvivesTheStoreFile) {
     const std::string texts[] = {
-        "",           "plain",        "a=b",         "]",          "[x]",      "line1\nline2",
-        "crlf\r\n",   "\"quoted\"",   "back\\slash", "\\x41",      "\xE4\xB8\xAD\xE6\x96\x87",
-        "\x01\x7f",   "tab\t",        " padded ",    ";semi",      "@",        "%41",
+        "",
+        "plain",
+        "a=b",
+        "]",
+        "[x]",
+        "line1\nline2",
+        "crlf\r\n",
+        "\"quoted\"",
+        "back\\slash",
+        "\\x41",
+        "\xE4\xB8\xAD\xE6\x96\x87",
+        "\x01\x7f",
+        "tab\t",
+        " padded ",
+        ";semi",
+        "@",
+        "%41",
         std::string("nul\0inside", 10),
     };
     const char* key = "Software\\Orvane\\Round Trip";

@@ -36,7 +36,11 @@ TEST(TextCodec, Utf8ValidationRejectsOverlongsSurrogatesAndOutOfRange) {
         {"lead byte F5", "\xF5\x80\x80\x80", false},
         {"stray continuation", "a\x80", false},
         {"cut short", "a\xE4\xB8", false},
-        {"lead followed by ascii", "\xE4" "a" "\xAD", false},
+        {"lead followed by ascii",
+         "\xE4"
+         "a"
+         "\xAD",
+         false},
         {"gbk text", kChineseCp936, false},
     };
     for (const Case& c : cases) EXPECT_EQ(win::IsValidUtf8(c.bytes), c.valid) << c.what;
@@ -57,9 +61,18 @@ TEST(TextCodec, UnconvertibleTextIsReplacedNotDropped) {
         bool toCp936;
     };
     const Case cases[] = {
-        {"emoji has no CP936 form", "a\xF0\x9F\x98\x80" "b", "a?b", true},
-        {"invalid UTF-8 byte", "a\xFF" "b", "a?b", true},
-        {"invalid CP936 byte", "a\xFF" "b", "a" + kReplacement + "b", false},
+        {"emoji has no CP936 form",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "a?b", true},
+        {"invalid UTF-8 byte",
+         "a\xFF"
+         "b",
+         "a?b", true},
+        {"invalid CP936 byte",
+         "a\xFF"
+         "b",
+         "a" + kReplacement + "b", false},
         {"lead byte cut short at the end", "a\xD6", "a" + kReplacement, false},
         {"bad trail byte keeps the next character", "\x81\x20x", kReplacement + " x", false},
     };
@@ -93,7 +106,9 @@ TEST(TextCodec, Utf16ConvertsBothWays) {
 }
 
 TEST(TextCodec, BrokenUtf16AndUtf8BecomeReplacementCharacters) {
-    EXPECT_EQ(win::Utf16ToUtf8(u"a\xD800" "b"), "a" + kReplacement + "b");
+    EXPECT_EQ(win::Utf16ToUtf8(u"a\xD800"
+                               "b"),
+              "a" + kReplacement + "b");
     EXPECT_EQ(win::Utf16ToUtf8(u"\xDC00"), kReplacement);
     EXPECT_EQ(win::Utf16ToUtf8(u"\xD83D"), kReplacement);
     EXPECT_EQ(win::Utf8ToUtf16("a\xE4\xB8"), u"a\xFFFD");
@@ -108,14 +123,10 @@ TEST(TextCodec, LanguageIdComesFromTheFirstLocaleVariableSet) {
         int expected;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, "zh_CN.UTF-8", 2052},
-        {std::nullopt, std::nullopt, "en_US.UTF-8", 1033},
-        {"C", std::nullopt, "zh_CN.UTF-8", 1033},
-        {"", "zh_TW", "en_US", 2052},
-        {std::nullopt, "en_GB.UTF-8", "zh_CN", 1033},
-        {"zh", std::nullopt, std::nullopt, 2052},
-        {"zh@stroke", std::nullopt, std::nullopt, 2052},
-        {"zu_ZA", std::nullopt, std::nullopt, 1033},
+        {std::nullopt, std::nullopt, "zh_CN.UTF-8", 2052}, {std::nullopt, std::nullopt, "en_US.UTF-8", 1033},
+        {"C", std::nullopt, "zh_CN.UTF-8", 1033},          {"", "zh_TW", "en_US", 2052},
+        {std::nullopt, "en_GB.UTF-8", "zh_CN", 1033},      {"zh", std::nullopt, std::nullopt, 2052},
+        {"zh@stroke", std::nullopt, std::nullopt, 2052},   {"zu_ZA", std::nullopt, std::nullopt, 1033},
         {std::nullopt, std::nullopt, std::nullopt, 1033},
     };
     for (const Case& c : cases) {

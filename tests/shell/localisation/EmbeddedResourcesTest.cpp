@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/DataFolder.h"
-#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
+#include "tests/shell/localisation/TestResources.h"
 
 namespace shell {
 namespace {
@@ -67,7 +67,9 @@ TEST_F(ReadModuleResourcesTest, FilesThatAreNoModuleAreRefused) {
     const Case cases[] = {
         {"empty", ""},
         {"text", "[Section]\r\nKey=Value\r\n"},
-        {"bare magic", "\x7F" "ELF"},
+        {"bare magic",
+         "\x7F"
+         "ELF"},
         {"header only", program.substr(0, 64)},
         {"cut before the section table", program.substr(0, program.size() / 2)},
         {"section table out of the file", badSectionTable},

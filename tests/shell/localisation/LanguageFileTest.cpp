@@ -12,14 +12,8 @@ class LanguageFileTest : public shell_test::DataFolderTest {};
 TEST_F(LanguageFileTest, TextsComeBackAsTheyWereWritten) {
     const shell::LanguageFile file{LanguageFile()};
     const char* texts[] = {
-        "plain",
-        "Two\nlines",
-        "Windows\r\nline end",
-        "  padded  ",
-        "\"quoted\"",
-        "say \"hi\"",
-        "<b>markup</b> & 100%",
-        "中文文本",
+        "plain",      "Two\nlines", "Windows\r\nline end",  "  padded  ",
+        "\"quoted\"", "say \"hi\"", "<b>markup</b> & 100%", "中文文本",
         "",
     };
     for (const char* text : texts) {

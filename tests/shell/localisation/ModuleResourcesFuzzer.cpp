@@ -76,18 +76,21 @@ Bytes ModuleWithSection(int elfClass, const Bytes& section) {
     const int address = wide ? 8 : 4;
     const uint64_t headerSize = wide ? 64 : 52;
     const uint64_t entrySize = wide ? 64 : 40;
-    const std::string names = std::string("\0", 1) + std::string(shell::kResourceSectionName) + '\0' + ".shstrtab" + '\0';
+    const std::string names =
+        std::string("\0", 1) + std::string(shell::kResourceSectionName) + '\0' + ".shstrtab" + '\0';
     const uint64_t sectionAt = headerSize;
     const uint64_t namesAt = sectionAt + section.size();
     const uint64_t tableAt = namesAt + names.size();
 
     Bytes module;
-    Append(module, "\x7F" "ELF");
+    Append(module,
+           "\x7F"
+           "ELF");
     module.insert(module.end(), {static_cast<uint8_t>(elfClass), 1, 1});
     module.resize(16, 0);
-    Append(module, 1, 2);  // a relocatable file
-    Append(module, 62, 2);  // x86-64
-    Append(module, 1, 4);  // version
+    Append(module, 1, 2);        // a relocatable file
+    Append(module, 62, 2);       // x86-64
+    Append(module, 1, 4);        // version
     Append(module, 0, address);  // entry
     Append(module, 0, address);  // program headers
     Append(module, tableAt, address);

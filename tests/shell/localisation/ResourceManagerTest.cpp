@@ -9,14 +9,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "platform/win/DataFolder.h"
+#include "platform/win/Profile.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "shell/localisation/MenuBuilder.h"
 #include "shell/localisation/ModuleWords.h"
 #include "shell/localisation/TemplateDialog.h"
-#include "platform/win/DataFolder.h"
-#include "platform/win/Profile.h"
-#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
+#include "tests/shell/localisation/TestResources.h"
 
 namespace shell {
 namespace {
@@ -34,8 +34,7 @@ protected:
     std::unique_ptr<ResourceManager> MakeManager(bool createDefault = false) {
         if (createDefault)
             win::WritePrivateProfileString("ResourceManager", "CreateDefaultLanguageFile", "1", SettingsFile());
-        auto manager = std::make_unique<ResourceManager>(ModuleSettings(&win::DataFolder),
-                                                         shell_test::TestResources());
+        auto manager = std::make_unique<ResourceManager>(ModuleSettings(&win::DataFolder), shell_test::TestResources());
         EXPECT_EQ(manager->Init(kWord), 1);
         return manager;
     }
@@ -59,7 +58,8 @@ TEST_F(ResourceManagerTest, InitPlacesTheFilesAndWritesTheCreateDefaultSetting) 
     EXPECT_EQ(manager->LanguageFilePath(), LanguageFile());
     EXPECT_EQ(manager->ModuleWord(), kWord);
     EXPECT_FALSE(manager->CreatesDefaultLanguageFile());
-    EXPECT_EQ(win::GetPrivateProfileString("ResourceManager", "CreateDefaultLanguageFile", "<missing>", SettingsFile()), "0");
+    EXPECT_EQ(win::GetPrivateProfileString("ResourceManager", "CreateDefaultLanguageFile", "<missing>", SettingsFile()),
+              "0");
     EXPECT_FALSE(std::filesystem::exists(LanguageFile()));
 }
 
@@ -194,8 +194,8 @@ TEST_F(ResourceManagerTest, MenusAreRecordedWithPercentAndReadWithTab) {
         const char* stored;
     };
     const Case cases[] = {
-        {"1_0", "&File"}, {"6001", "&New%Ctrl+N"}, {"1_0_2", "&Recent"}, {"6010", "First file"},
-        {"6002", "E&xit"}, {"1_1", "&Help"}, {"6100", "&About"},
+        {"1_0", "&File"},  {"6001", "&New%Ctrl+N"}, {"1_0_2", "&Recent"}, {"6010", "First file"},
+        {"6002", "E&xit"}, {"1_1", "&Help"},        {"6100", "&About"},
     };
     for (const Case& c : cases) EXPECT_EQ(Stored(kMenuSection, c.key), c.stored) << c.key;
 

@@ -126,8 +126,11 @@ TEST(ResourceCatalogueTest, LookupsFallBackToEnglishThenToAnyLanguage) {
         const char* expected;  // null: no text
     };
     const Case cases[] = {
-        {100, kChineseLanguage, "第一"}, {100, kEnglishLanguage, "First"}, {100, 1041, "First"},
-        {200, kChineseLanguage, "Two\nlines"}, {12345, kEnglishLanguage, nullptr},
+        {100, kChineseLanguage, "第一"},
+        {100, kEnglishLanguage, "First"},
+        {100, 1041, "First"},
+        {200, kChineseLanguage, "Two\nlines"},
+        {12345, kEnglishLanguage, nullptr},
         {400, kEnglishLanguage, "Quoted \"word\" and back\\slash"},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
-#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
+#include "tests/shell/localisation/TestResources.h"
 
 namespace shell {
 namespace {

@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "shell/localisation/ControlNumbers.h"
-#include "tests/shell/localisation/TestResources.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
+#include "tests/shell/localisation/TestResources.h"
 
 namespace shell {
 namespace {

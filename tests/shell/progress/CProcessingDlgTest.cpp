@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "app/shell/program/ProgramResources.h"
-#include "shell/progress/ProgressText.h"
 #include "platform/win/Profile.h"
+#include "shell/progress/ProgressText.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace shell {
@@ -148,8 +148,9 @@ TEST(MakeProgressTextTest, AddsOneToSixMarks) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "Wait *"}, {1, "Wait * *"}, {5, "Wait * * * * * *"}, {6, "Wait *"}, {7, "Wait * *"},
-        {-6, "Wait *"}, {-1, "Wait"}, {-5, "Wait"}, {-7, "Wait"},
+        {0, "Wait *"}, {1, "Wait * *"}, {5, "Wait * * * * * *"},
+        {6, "Wait *"}, {7, "Wait * *"}, {-6, "Wait *"},
+        {-1, "Wait"},  {-5, "Wait"},    {-7, "Wait"},
     };
     for (const Case& c : cases) EXPECT_EQ(MakeProgressText("Wait", c.counter), c.expected) << c.counter;
     EXPECT_EQ(MakeProgressText("Calculating data, please wait", 7), "Calculating data, please wait * *");

@@ -53,8 +53,8 @@ TEST_F(IniFileTest, NumbersAreWrittenInTheirFormats) {
     WriteIniDouble(File(), "S", "Double", 1.5);
     WriteIniDouble(File(), "S", "Rounded", 2.123456);
     const std::string text = shell_test::ReadFileText(File());
-    for (const char* line : {"Short=12\r\n", "Int=-7\r\n", "Long=100000\r\n", "Double=1.50000\r\n",
-                             "Rounded=2.12346\r\n"})
+    for (const char* line :
+         {"Short=12\r\n", "Int=-7\r\n", "Long=100000\r\n", "Double=1.50000\r\n", "Rounded=2.12346\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
 }
 
@@ -65,10 +65,14 @@ TEST_F(IniFileTest, QuotedValuesReadBackAsTheyWere) {
         const char* stored;
     };
     const Case cases[] = {
-        {"plain", "plain"},       {"", ""},
-        {" lead", "\" lead\""},   {"trail\t", "\"trail\t\""},
-        {"\"both\"", "\"\"both\"\""}, {"'single'", "\"'single'\""},
-        {"''", "\"''\""},         {"\"open", "\"open"},
+        {"plain", "plain"},
+        {"", ""},
+        {" lead", "\" lead\""},
+        {"trail\t", "\"trail\t\""},
+        {"\"both\"", "\"\"both\"\""},
+        {"'single'", "\"'single'\""},
+        {"''", "\"''\""},
+        {"\"open", "\"open"},
         {"mid \"q\" dle", "mid \"q\" dle"},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 #include "shell/settings/ModuleSettings.h"
 
 #include <gtest/gtest.h>
-#include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
@@ -29,11 +29,11 @@ TEST_F(ModuleSettingsTest, MissingOrEmptyKeyIsWrittenBackWithTheDefault) {
         const char* expected;
     };
     const Case cases[] = {
-        {"", "5"},                            // no file at all
-        {"[Other]\r\nKey=1\r\n", "5"},        // section missing
-        {"[Section]\r\nOther=1\r\n", "5"},    // key missing
-        {"[Section]\r\nKey=\r\n", "5"},       // key present but empty
-        {"[Section]\r\nKey=7\r\n", "7"},      // a value is returned as it is
+        {"", "5"},                          // no file at all
+        {"[Other]\r\nKey=1\r\n", "5"},      // section missing
+        {"[Section]\r\nOther=1\r\n", "5"},  // key missing
+        {"[Section]\r\nKey=\r\n", "5"},     // key present but empty
+        {"[Section]\r\nKey=7\r\n", "7"},    // a value is returned as it is
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileText);
@@ -47,11 +47,15 @@ TEST_F(ModuleSettingsTest, MissingOrEmptyKeyIsWrittenBackWithTheDefault) {
 // One read of several keys gives what reading them one by one gives, and leaves the same file.
 TEST_F(ModuleSettingsTest, SeveralKeysReadAsOneByOne) {
     const char* const fileText = "[Section]\r\nKey=7\r\nEmpty=\r\n[Other]\r\nQuoted=' q '\r\n";
-    const IniRead reads[] = {{"Section", "Key", "5"},   {"Section", "Empty", "6"}, {"Section", "Missing", "8"},
-                             {"Other", "Quoted", "x"}, {"New", "Blank", ""}};
+    const IniRead reads[] = {{"Section", "Key", "5"},
+                             {"Section", "Empty", "6"},
+                             {"Section", "Missing", "8"},
+                             {"Other", "Quoted", "x"},
+                             {"New", "Blank", ""}};
     shell_test::WriteFileText(SettingsFile(), fileText);
     std::vector<std::string> oneByOne;
-    for (const IniRead& read : reads) oneByOne.push_back(settings_.ReadProfileString(read.section, read.key, read.defaultValue));
+    for (const IniRead& read : reads)
+        oneByOne.push_back(settings_.ReadProfileString(read.section, read.key, read.defaultValue));
     const std::string fileAfter = shell_test::ReadFileText(SettingsFile());
     shell_test::WriteFileText(SettingsFile(), fileText);
     EXPECT_EQ(settings_.ReadProfileStrings(reads), oneByOne);

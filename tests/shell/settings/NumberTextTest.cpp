@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -10,10 +11,9 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <sys/wait.h>
 
-#include "shell/settings/ModuleSettings.h"
 #include "platform/win/DataFolder.h"
+#include "shell/settings/ModuleSettings.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace shell {
@@ -25,7 +25,7 @@ TEST(FormatDurationTest, FormatsHoursMinutesAndSeconds) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "00:00:00"},  {59, "00:00:59"},     {60, "00:01:00"},
+        {0, "00:00:00"},    {59, "00:00:59"},    {60, "00:01:00"},
         {3725, "01:02:05"}, {86399, "23:59:59"}, {360000, "100:00:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatDuration(c.seconds), c.expected) << c.seconds;
@@ -37,8 +37,18 @@ TEST(RoundToIntTest, RoundsHalvesTowardZero) {
         int32_t expected;
     };
     const Case cases[] = {
-        {2.6, 3},   {-2.6, -3}, {2.5, 2},   {-2.5, -2}, {-0.51, -1}, {0.49, 0},
-        {0.5, 0},   {-0.5, 0},  {1.5, 1},   {7.0, 7},   {-7.0, -7},  {0.0, 0},
+        {2.6, 3},
+        {-2.6, -3},
+        {2.5, 2},
+        {-2.5, -2},
+        {-0.51, -1},
+        {0.49, 0},
+        {0.5, 0},
+        {-0.5, 0},
+        {1.5, 1},
+        {7.0, 7},
+        {-7.0, -7},
+        {0.0, 0},
         {1e12, std::numeric_limits<int32_t>::max()},
         {-1e12, std::numeric_limits<int32_t>::min()},
         {std::nan(""), 0},
@@ -64,24 +74,24 @@ TEST(ParseNumberTest, ReadsLeadingNumbersAsAtoiAndAtofDo) {
         const char* text;
         int32_t expected;
     };
-    const IntCase ints[] = {{"12abc", 12}, {"  -5", -5}, {"+7", 7}, {"abc", 0}, {"", 0},
-                            {"99999999999", std::numeric_limits<int32_t>::max()}};
+    const IntCase ints[] = {{"12abc", 12}, {"  -5", -5}, {"+7", 7},
+                            {"abc", 0},    {"", 0},      {"99999999999", std::numeric_limits<int32_t>::max()}};
     for (const IntCase& c : ints) EXPECT_EQ(ParseInt(c.text), c.expected) << c.text;
 
     struct DoubleCase {
         const char* text;
         double expected;
     };
-    const DoubleCase doubles[] = {{"1.500000", 1.5}, {" -2.25x", -2.25}, {"+3", 3}, {"abc", 0},
-                                  {"1e400", HUGE_VAL}, {"1e-400", 0}};
+    const DoubleCase doubles[] = {{"1.500000", 1.5}, {" -2.25x", -2.25},  {"+3", 3},
+                                  {"abc", 0},        {"1e400", HUGE_VAL}, {"1e-400", 0}};
     for (const DoubleCase& c : doubles) EXPECT_EQ(ParseDouble(c.text), c.expected) << c.text;
 }
 
 // Whole numbers take a shorter path than from_chars: the same values, the sign of zero included,
 // on both sides of the 15 digits that path reads.
 TEST(ParseNumberTest, WholeNumbersReadAsFromCharsReadsThem) {
-    for (const char* text : {"0", "-0", "+0", "007", "-16000", "+-3", "--1", "-", "999999999999999",
-                             "-999999999999999", "9999999999999999", "12345678901234567890", "12 3"}) {
+    for (const char* text : {"0", "-0", "+0", "007", "-16000", "+-3", "--1", "-", "999999999999999", "-999999999999999",
+                             "9999999999999999", "12345678901234567890", "12 3"}) {
         std::string_view number(text);
         if (number.starts_with('+')) number.remove_prefix(1);
         double expected = 0.0;
@@ -99,8 +109,8 @@ public:
     DecimalCommaLocale() {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
             if (TrySet(name)) return;
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return;  // 1: warnings
         locpath_.emplace("LOCPATH", folder_.path().string());

@@ -22,7 +22,7 @@ TEST(PathNamesTest, SplitsPathsAtTheLastSeparatorAndDot) {
         {"/d/a.b.txt", "/d", "a.b.txt", "txt", "a.b"},
         {"C:\\d\\a.b.txt", "C:\\d", "a.b.txt", "txt", "a.b"},
         {"/d.x/name", "/d.x", "name", "x/name", "name"},  // the last dot of the whole path
-        {"name.txt", "", "", "txt", ""},                    // a bare name has no file name part
+        {"name.txt", "", "", "txt", ""},                  // a bare name has no file name part
         {"/folder/", "/folder", "", "", ""},
         {"", "", "", "", ""},
         {"/data/run/", "/data/run", "", "", ""},

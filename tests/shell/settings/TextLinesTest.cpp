@@ -51,12 +51,8 @@ TEST(SplitWordsTest, AppendsTheBlankSeparatedWords) {
         std::vector<std::string> words;
     };
     const Case cases[] = {
-        {"  one  two   three ", {"one", "two", "three"}},
-        {"single", {"single"}},
-        {"", {""}},
-        {"   ", {""}},
-        {"tab\tinside word", {"tab\tinside", "word"}},
-        {"a \t b", {"a", "b"}},
+        {"  one  two   three ", {"one", "two", "three"}}, {"single", {"single"}}, {"", {""}}, {"   ", {""}},
+        {"tab\tinside word", {"tab\tinside", "word"}},    {"a \t b", {"a", "b"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words{"kept"};

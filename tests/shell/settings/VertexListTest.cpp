@@ -43,14 +43,14 @@ TEST(BezierToVertexListTest, StraightSpansGiveTheirEndPointOnly) {
 }
 
 TEST(BezierToVertexListTest, CurvedSpansGiveControlPointsAndEndOfKindOne) {
-    const VertexArray polygon{P(0, 0), P(1, 2), P(3, 2), P(4, 0),   // curved
-                              P(4, 0), P(6, 0), P(6, 0),            // straight
-                              P(7, 2e-6), P(8, 1), P(9, 0),         // curved (2e-6 apart)
-                              P(50, 50)};                           // no whole span: ignored
+    const VertexArray polygon{P(0, 0),    P(1, 2), P(3, 2), P(4, 0),  // curved
+                              P(4, 0),    P(6, 0), P(6, 0),           // straight
+                              P(7, 2e-6), P(8, 1), P(9, 0),           // curved (2e-6 apart)
+                              P(50, 50)};                             // no whole span: ignored
     VertexArray vertices;
     BezierToVertexList(polygon, vertices);
-    ExpectVertices(vertices, {{0, 0, 0}, {1, 2, 1}, {3, 2, 1}, {4, 0, 1}, {6, 0, 0},
-                              {7, 2e-6, 1}, {8, 1, 1}, {9, 0, 1}});
+    ExpectVertices(vertices,
+                   {{0, 0, 0}, {1, 2, 1}, {3, 2, 1}, {4, 0, 1}, {6, 0, 0}, {7, 2e-6, 1}, {8, 1, 1}, {9, 0, 1}});
 }
 
 TEST(BezierToVertexListTest, PolygonsWithoutAWholeSpanReadNothingBeyondTheirPoints) {

@@ -2,8 +2,8 @@
 // reader accepts must be a picture that loads and draws without reading past its bytes.
 #include <QImage>
 
-#include "shell/widgets/CBmpReader.h"
 #include "platform/gdi/DeviceContext.h"
+#include "shell/widgets/CBmpReader.h"
 #include "tests/core/model/entities/image/DibTestSupport.h"
 #include "tests/support/FuzzSupport.h"
 
@@ -12,7 +12,8 @@ namespace {
 std::vector<fuzz_support::Bytes> Seeds() {
     std::vector<fuzz_support::Bytes> seeds;
     for (int bits : {1, 4, 8, 24, 32}) {
-        const std::vector<std::uint32_t> palette = bits <= 8 ? std::vector<std::uint32_t>{0xFF0000, 0x00FF00} : std::vector<std::uint32_t>{};
+        const std::vector<std::uint32_t> palette =
+            bits <= 8 ? std::vector<std::uint32_t>{0xFF0000, 0x00FF00} : std::vector<std::uint32_t>{};
         const dib_test::Bytes dib = dib_test::MakeDib(5, 3, bits, std::vector<std::uint32_t>(15, 1), palette);
         fuzz_support::Bytes file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         const std::uint32_t offset = static_cast<std::uint32_t>(14 + 40 + 4 * palette.size());

@@ -8,13 +8,13 @@
 #include <QTest>
 
 #include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ResourceCatalogue.h"
 #include "shell/widgets/CDockingBar.h"
 #include "shell/widgets/CFlatToolBar.h"
 #include "shell/widgets/CHoldButton.h"
 #include "shell/widgets/COptionPage.h"
 #include "shell/widgets/CPageTabCtrl.h"
 #include "shell/widgets/CTabDockingBar.h"
-#include "shell/localisation/ResourceCatalogue.h"
 #include "tests/shell/widgets/WidgetTestSupport.h"
 
 namespace shell {

@@ -33,8 +33,7 @@ const FormatCase kFormats[] = {
 };
 
 TEST(ColumnFormat, EmptyPartsAreDroppedBeforeCounting) {
-    for (const auto& c : kFormats)
-        EXPECT_EQ(ParseColumnFormat(c.format), c.columns) << c.format;
+    for (const auto& c : kFormats) EXPECT_EQ(ParseColumnFormat(c.format), c.columns) << c.format;
 }
 
 class GridListTest : public widget_test::WidgetTest {
@@ -101,7 +100,7 @@ TEST_F(GridListTest, CellsArePaintedByKind) {
     EXPECT_EQ(Pixel(grid_.CellRect(1, 1).topLeft() + QPoint(1, 1)), 0xFFFFFFu);
     Click(CellCentre(1, 1));
     EXPECT_EQ(Pixel(grid_.CellRect(1, 1).topLeft() + QPoint(1, 1)), 0x0080FFu);  // RGB(0, 128, 255)
-    EXPECT_EQ(Pixel(CellCentre(1, 0)), 0xFF0000u);  // the selection leaves colours alone
+    EXPECT_EQ(Pixel(CellCentre(1, 0)), 0xFF0000u);                               // the selection leaves colours alone
     EXPECT_EQ(Pixel(grid_.CellRect(2, 1).topLeft() + QPoint(1, 1)), 0xFFFFFFu);
     // The check picture of an empty box on a selected row has a blue frame.
     EXPECT_EQ(Pixel(grid_.CheckPictureRect(1, 2).topLeft()), 0x0000FFu);

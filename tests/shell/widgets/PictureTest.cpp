@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/DeviceContext.h"
 #include "shell/widgets/CBmpReader.h"
 #include "shell/widgets/CDibPicture.h"
-#include "platform/gdi/DeviceContext.h"
-#include "tests/shell/widgets/WidgetTestSupport.h"
 #include "tests/core/model/entities/image/DibTestSupport.h"
+#include "tests/shell/widgets/WidgetTestSupport.h"
 
 namespace shell {
 namespace {
@@ -59,7 +59,7 @@ struct PictureCase {
     int width;
     int height;
     int bits;
-    std::vector<uint32_t> pixels;   // indexes or colours, from the top
+    std::vector<uint32_t> pixels;  // indexes or colours, from the top
     std::vector<uint32_t> palette;
     std::vector<uint32_t> expected;
 };
@@ -91,13 +91,12 @@ TEST_P(PictureReadTest, FileReadsWithItsColours) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PictureReadTest, testing::ValuesIn(PictureCases()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Depths, PictureReadTest, testing::ValuesIn(PictureCases()), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 TEST(PictureRead, PaletteHoldsTheColourTableAsRedGreenBlue) {
     auto bitmap = ParseBitmapFile(MakeFile(dib_test::MakeDib(1, 1, 8, {0}, {0x123456, 0xABCDEF})));
@@ -126,7 +125,11 @@ const DamageCase kDamages[] = {
     {"pixel offset past the end", [](Bytes& f) { SetU32(f, 10, static_cast<uint32_t>(f.size())); }},
     {"pixel offset inside the colour table", [](Bytes& f) { SetU32(f, 10, 14 + 40); }},
     {"more colours than the depth holds", [](Bytes& f) { SetU32(f, 14 + 32, 300); }},
-    {"colour table past the end", [](Bytes& f) { SetU32(f, 14 + 32, 0); SetU16(f, 14 + 14, 8); }},
+    {"colour table past the end",
+     [](Bytes& f) {
+         SetU32(f, 14 + 32, 0);
+         SetU16(f, 14 + 14, 8);
+     }},
     {"run-length encoded", [](Bytes& f) { SetU32(f, 14 + 16, 1); }},
     {"16 bits", [](Bytes& f) { SetU16(f, 14 + 14, 16); }},
     {"no width", [](Bytes& f) { SetU32(f, 14 + 4, 0); }},

@@ -24,19 +24,19 @@ struct OrderCase {
 };
 
 const OrderCase kOrders[] = {
-    {"9", "10", -1},        // hexadecimal 9 < 0x10
+    {"9", "10", -1},  // hexadecimal 9 < 0x10
     {"100", "10", 1},
-    {"a", "A", 0},          // the same hexadecimal number
-    {"2.5", "10", -1},      // not both hexadecimal: real numbers
+    {"a", "A", 0},      // the same hexadecimal number
+    {"2.5", "10", -1},  // not both hexadecimal: real numbers
     {"7%", "50%", -1},
     {"50%", "7.5", 1},
-    {"5%%", "7", -1},       // two "%" are no number: bytes
+    {"5%%", "7", -1},  // two "%" are no number: bytes
     {"5%%", "40", 1},
     {"2024-01-02", "2023-12-31", 1},  // dates
     {"apple", "banana", -1},
     {"", "x", -1},
     {"", "", 0},
-    {"1e5", "ff", 1},       // hexadecimal before real: 0x1e5 is 485
+    {"1e5", "ff", 1},  // hexadecimal before real: 0x1e5 is 485
 };
 
 TEST(SortOrder, FirstRuleBothTextsSatisfyDecides) {

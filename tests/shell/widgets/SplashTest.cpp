@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "shell/widgets/CSplashWnd.h"
-#include "tests/shell/widgets/WidgetTestSupport.h"
 #include "tests/core/model/entities/image/DibTestSupport.h"
+#include "tests/shell/widgets/WidgetTestSupport.h"
 
 namespace shell {
 namespace {

@@ -100,7 +100,7 @@ TEST_F(Inkwell, RefusesANameWithAFolderPart) {
     const testing_support::TempFolder elsewhere;
     WriteBytes(elsewhere / "x.ini", "[S]\r\nk=v\r\n");
     for (const std::string& name : {(elsewhere / "x.ini").string(), std::string("sub/x.ini"), std::string("sub\\x.ini"),
-                                   std::string(".."), std::string()}) {
+                                    std::string(".."), std::string()}) {
         EXPECT_EQ(SetFileName(name.c_str()), 0);
         EXPECT_EQ(ReadString("S", "k"), "<-1>") << name;
         EXPECT_EQ(WriteItemStr("S", "k", "w"), -2) << name;
@@ -152,7 +152,8 @@ TEST_F(Inkwell, ReadsNumbersFromTheirLeadingDigits) {
         const char* key;
         int32_t integer;
         float real;
-    } cases[] = {{"a", 42, 42}, {"b", -7, -7}, {"c", 0, 0}, {"d", 3, 3}, {"e", 2, 25}, {"f", INT32_MAX, 99999999999.0f}};
+    } cases[] = {{"a", 42, 42}, {"b", -7, -7}, {"c", 0, 0},
+                 {"d", 3, 3},   {"e", 2, 25},  {"f", INT32_MAX, 99999999999.0f}};
     for (const auto& c : cases) {
         int32_t integer = -1;
         float real = -1;

@@ -14,7 +14,8 @@ using fuzz_support::Fault;
 std::vector<fuzz_support::Bytes> MakeSeeds() {
     using fuzz_support::BytesOf;
     return {
-        BytesOf("[SetupDriver]\r\nFile0=KMX7720.INF\r\nFile1=EZUSB.SYS\r\n[UnloadDevice]\r\nDeviceNum=2\r\nDevice0=KMX7720 Driver\r\n"),
+        BytesOf("[SetupDriver]\r\nFile0=KMX7720.INF\r\nFile1=EZUSB.SYS\r\n[UnloadDevice]\r\nDeviceNum=2\r\nDevice0="
+                "KMX7720 Driver\r\n"),
         BytesOf("x=above\r\n[ A ]\r\nk = a=b ; remark\r\nlone\r\n[a]k=1\r\n[A]\r\nk[1]=v[2]\r\n[T\r\nlast=1"),
         BytesOf("[\xB0\x5D]\r\nk=\xB0\x5B\xB1\x3D\r\n\xC4\x3D=\x81\x3B\r\nb=\x81\x20\r\nend=\x81"),
         BytesOf("[]]\r\n[ ]\r\n[]x]\r\n=v\r\n[S]\nn=-2147483649\nf=1e999\ng=+.5e-400\n"),
@@ -33,8 +34,10 @@ void CheckAccessReads(const inkwell::CIniFile& model, const fuzz_support::Bytes&
             // A name holding a zero byte cannot be asked for through a C string.
             if (section.find('\0') != std::string::npos || key.find('\0') != std::string::npos) continue;
             buffer.assign(value.size() + 1, '?');
-            const int length = access.ReadItemStr(section.c_str(), key.c_str(), buffer.data(), static_cast<int>(buffer.size()));
-            if (length != static_cast<int>(value.size()) || buffer.compare(0, value.size() + 1, value.c_str(), value.size() + 1) != 0)
+            const int length =
+                access.ReadItemStr(section.c_str(), key.c_str(), buffer.data(), static_cast<int>(buffer.size()));
+            if (length != static_cast<int>(value.size()) ||
+                buffer.compare(0, value.size() + 1, value.c_str(), value.size() + 1) != 0)
                 Fault("a key reads back otherwise through the file access: [" + section + "] " + key);
             int32_t integer = 0;
             float real = 0;

@@ -128,7 +128,8 @@ TEST_F(VersionTool, StartUpReadsVersionsAndOpensTheLinkAgain) {
     dialog.StartUp();
     const std::vector<std::string> log = CallLog();
     const std::vector<std::string> start(log.begin(), log.begin() + 3);
-    EXPECT_EQ(start, (std::vector<std::string>{"Kmx50_set_comm(0)", "Kmx50_open_link(1,115200)", "Kmx50_init_board()"}));
+    EXPECT_EQ(start,
+              (std::vector<std::string>{"Kmx50_set_comm(0)", "Kmx50_open_link(1,115200)", "Kmx50_init_board()"}));
     EXPECT_EQ(log.back(), "Kmx50_open_link(1,115200)");
     EXPECT_EQ(dialog.LineText(CVersionTestDlg::kFirmwareLine), "Firmware Ver:  4.2.1.5");
     EXPECT_EQ(dialog.LineText(CVersionTestDlg::kHardwareLine), "Hardware Ver:  10.11.12.13");
@@ -178,11 +179,13 @@ TEST_F(VersionTool, AJogSendsStopWheneverItsHoldEnds) {
         std::function<void(QWidget*)> end;
     } endings[] = {
         {"release", [](QWidget* b) { Press(b, QEvent::MouseButtonRelease); }},
-        {"grab lost", [](QWidget* b) {
+        {"grab lost",
+         [](QWidget* b) {
              QEvent lost(QEvent::UngrabMouse);
              QCoreApplication::sendEvent(b, &lost);
          }},
-        {"focus lost", [](QWidget* b) {
+        {"focus lost",
+         [](QWidget* b) {
              QFocusEvent lost(QEvent::FocusOut);
              QCoreApplication::sendEvent(b, &lost);
          }},

@@ -61,16 +61,20 @@ protected:
     }
     static std::vector<std::string> Asked() {
         std::vector<std::string> texts;
-        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked()) texts.push_back(prompt.text.toStdString());
+        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked())
+            texts.push_back(prompt.text.toStdString());
         return texts;
     }
     static std::string Field(const ostrel::COstrelDlg& dialog, const char* number) {
         return dialog.findChild<QLineEdit*>(number)->text().toStdString();
     }
-    static void Select(ostrel::COstrelDlg& dialog, const char* type) { dialog.findChild<QComboBox*>("1002")->setCurrentText(type); }
+    static void Select(ostrel::COstrelDlg& dialog, const char* type) {
+        dialog.findChild<QComboBox*>("1002")->setCurrentText(type);
+    }
 };
 
-const std::string kMismatch = "The DLL can not be used on this board!\nPlease contact with the provider to update your system.";
+const std::string kMismatch =
+    "The DLL can not be used on this board!\nPlease contact with the provider to update your system.";
 
 TEST_F(OstrelDialog, UsbControllerVersionsAndTheMismatchRule) {
     const struct {

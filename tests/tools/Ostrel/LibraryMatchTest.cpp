@@ -49,10 +49,16 @@ TEST(OstrelLibraryMatch, TheBuildOfTheFirmwareIsInstalledOrNothingChanges) {
         std::optional<std::string> installed;  // the build installed; none: failure
     };
     const Case cases[] = {
-        {"exact build", 0x03000412,
-         {{"libkmx50ls_03000418.so", "03000418"}, {"libkmx50ls_03000405.so", "03000405"}}, true, "03000418"},
-        {"highest of the three-byte prefix", 0x03000412,
-         {{"libkmx50ls_03000405.so", "03000405"}, {"libkmx50ls_03000411.so", "03000411"}}, true, "03000411"},
+        {"exact build",
+         0x03000412,
+         {{"libkmx50ls_03000418.so", "03000418"}, {"libkmx50ls_03000405.so", "03000405"}},
+         true,
+         "03000418"},
+        {"highest of the three-byte prefix",
+         0x03000412,
+         {{"libkmx50ls_03000405.so", "03000405"}, {"libkmx50ls_03000411.so", "03000411"}},
+         true,
+         "03000411"},
         {"no build of the prefix", 0x03000412, {{"libkmx50ls_03000518.so", "03000418"}}, true, std::nullopt},
         {"a build whose own version differs", 0x03000512, {{"libkmx50ls_03000518.so", "03000418"}}, true, std::nullopt},
         {"the link library is missing", 0x03000412, {{"libkmx50ls_03000418.so", "03000418"}}, false, std::nullopt},
@@ -72,7 +78,8 @@ TEST(OstrelLibraryMatch, TheBuildOfTheFirmwareIsInstalledOrNothingChanges) {
             EXPECT_EQ(Contents(program.path()), before);
             continue;
         }
-        EXPECT_EQ(testing_support::ReadBytes(program / "libkmx50ls.so"), testing_support::ReadBytes(Build(*c.installed)));
+        EXPECT_EQ(testing_support::ReadBytes(program / "libkmx50ls.so"),
+                  testing_support::ReadBytes(Build(*c.installed)));
         EXPECT_EQ(testing_support::ReadBytes(program / "libkmx50ls.so.bak"), "installed before");
         EXPECT_EQ(testing_support::ReadBytes(program / "libTessel.so"), "link library");
         // Nothing else is left beside them: no temporary copies.

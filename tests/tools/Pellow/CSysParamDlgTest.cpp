@@ -48,7 +48,8 @@ protected:
     }
     static std::vector<std::string> Asked() {
         std::vector<std::string> texts;
-        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked()) texts.push_back(prompt.text.toStdString());
+        for (const ui::AskedPrompt& prompt : ui::ModalScript::Instance().Asked())
+            texts.push_back(prompt.text.toStdString());
         return texts;
     }
     std::filesystem::path File() const { return folder_ / pellow::kSysParamFileName; }
@@ -111,7 +112,8 @@ TEST_F(Windows, FailedStartUpLeavesTheFileAlone) {
         ASSERT_TRUE(window.StartUp());
         EXPECT_EQ(window.Params().Int("PWMFreq"), 12345);
     }
-    EXPECT_NE(testing_support::ReadBytes(File()).value_or("").find("[PWMFreq]=12345\r\n[XAxisRange]=150.000000"), std::string::npos);
+    EXPECT_NE(testing_support::ReadBytes(File()).value_or("").find("[PWMFreq]=12345\r\n[XAxisRange]=150.000000"),
+              std::string::npos);
 }
 
 TEST_F(Windows, MachineSettingsListsOutsideTheirItems) {

@@ -40,11 +40,11 @@ protected:
 TEST_F(Load, CallsAndStatusesInOrder) {
     Kmx50_sim_set_answer("stored_files", 2);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(CallLog(), (std::vector<std::string>{
-                             "Kmx50_on_comm(1)", "Kmx50_compile_work_file(" + Path("Syset.txt") + ")",
-                             "Kmx50_get_file_num()", "Kmx50_download_work_file(" + Path("SYSET.MOL") + ")",
-                             "Kmx50_control_func(1)", "Kmx50_get_file_num()", "Kmx50_open_file(1)",
-                             "Kmx50_open_file(2)", "Kmx50_open_file(3)", "Kmx50_del_file(3)"}));
+    EXPECT_EQ(CallLog(),
+              (std::vector<std::string>{"Kmx50_on_comm(1)", "Kmx50_compile_work_file(" + Path("Syset.txt") + ")",
+                                        "Kmx50_get_file_num()", "Kmx50_download_work_file(" + Path("SYSET.MOL") + ")",
+                                        "Kmx50_control_func(1)", "Kmx50_get_file_num()", "Kmx50_open_file(1)",
+                                        "Kmx50_open_file(2)", "Kmx50_open_file(3)", "Kmx50_del_file(3)"}));
     EXPECT_EQ(statuses, (std::vector<std::string>{"正在处理系统文件...", "系统文件处理完毕，开始编译...",
                                                   "编译完毕，开始下载...", "下载完成！"}));
     EXPECT_TRUE(std::filesystem::exists(folder / "SYSET.MOL"));
@@ -76,7 +76,8 @@ TEST_F(Load, ControllerFaultsEndTheLoadWithTheirStatus) {
         EXPECT_EQ(statuses.back(), c.status) << c.answer;
         const std::vector<std::string> log = CallLog();
         EXPECT_EQ(log.back().substr(0, log.back().find('(')), c.lastCall) << c.answer;
-        EXPECT_EQ(std::any_of(log.begin(), log.end(), [](const std::string& call) { return call.starts_with("Kmx50_del_file("); }),
+        EXPECT_EQ(std::any_of(log.begin(), log.end(),
+                              [](const std::string& call) { return call.starts_with("Kmx50_del_file("); }),
                   c.deletes)
             << c.answer;
         const auto counts = std::count(log.begin(), log.end(), "Kmx50_get_file_num()");

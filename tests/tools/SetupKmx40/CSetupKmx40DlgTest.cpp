@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "tests/platform/win/ScopedEnvironment.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunCommand.h"
@@ -41,8 +41,11 @@ QApplication& App() {
     return *app;
 }
 
-const std::string kSettings = "[SetupDriver]\r\nFile0=KMX7720.INF\r\n[Interface]\r\nTitleEn=KMX7720\r\nTitleCh=KMX7720 \xBF\xD8\xD6\xC6\xC6\xF7\r\n";
-const std::string kInf = "[Version]\r\nSignature=\"$CHICAGO$\"\r\n[Devices]\r\n%Dev%=Install, USB\\VID_04B4&PID_8613\r\n";
+const std::string kSettings =
+    "[SetupDriver]\r\nFile0=KMX7720.INF\r\n[Interface]\r\nTitleEn=KMX7720\r\nTitleCh=KMX7720 "
+    "\xBF\xD8\xD6\xC6\xC6\xF7\r\n";
+const std::string kInf =
+    "[Version]\r\nSignature=\"$CHICAGO$\"\r\n[Devices]\r\n%Dev%=Install, USB\\VID_04B4&PID_8613\r\n";
 const std::string kRule =
     "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"04b4\", ATTR{idProduct}==\"8613\", MODE=\"0660\", GROUP=\"plugdev\", "
     "TAG+=\"uaccess\"\n";
@@ -76,8 +79,8 @@ protected:
     fs::path PutRecordingUdevadm(int status) {
         const fs::path bin = tools_ / "bin";
         fs::create_directories(bin);
-        WriteBytes(bin / "udevadm", "#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/calls.log\"\nexit " +
-                                        std::to_string(status) + "\n");
+        WriteBytes(bin / "udevadm",
+                   "#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/calls.log\"\nexit " + std::to_string(status) + "\n");
         fs::permissions(bin / "udevadm", fs::perms::owner_all);
         environment_.Set("PATH", bin.string() + ":" + std::getenv("PATH"));
         return bin / "calls.log";
@@ -103,7 +106,8 @@ protected:
     testing_support::TempFolder tools_;
 };
 
-const QString kDone = QStringLiteral("Setup completed. Please connect device to PC with USB cable and power ong the device");
+const QString kDone =
+    QStringLiteral("Setup completed. Please connect device to PC with USB cable and power ong the device");
 const QString kFailed = QStringLiteral("Setup failed. Operation to files and disk is wrong.");
 
 TEST_F(SetupKmx40Dialog, WritesTheRuleOfTheInfIdsWithItsMarker) {
@@ -135,7 +139,8 @@ TEST_F(SetupKmx40Dialog, FailsWhenUdevadmFails) {
     const fs::path calls = PutRecordingUdevadm(3);
     const QString status = Install(*Dialog(true));
     EXPECT_TRUE(status.startsWith(kFailed + "\n")) << status.toStdString();
-    EXPECT_TRUE(status.contains(QStringLiteral("udevadm control --reload-rules ended with status 3"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("udevadm control --reload-rules ended with status 3")))
+        << status.toStdString();
     EXPECT_EQ(ReadBytes(calls), "control --reload-rules\n");
 }
 
@@ -154,7 +159,8 @@ TEST_F(SetupKmx40Dialog, FailsAndWritesNothingWhenTheSetupIsIncomplete) {
     } cases[] = {
         {"no x64 catalogue", [](const fs::path& data) { fs::remove(data / "KXUSBamd64/KXUSBX64.CAT"); },
          "missing: KXUSBamd64/KXUSBX64.CAT"},
-        {"no settings file", [](const fs::path& data) { fs::remove(data / "KXSetupCfg.ini"); }, "missing: KXSetupCfg.ini"},
+        {"no settings file", [](const fs::path& data) { fs::remove(data / "KXSetupCfg.ini"); },
+         "missing: KXSetupCfg.ini"},
         {"a driver named in the settings that is not there",
          [](const fs::path& data) { WriteBytes(data / "KXSetupCfg.ini", "[SetupDriver]\r\nFile1=other.sys\r\n"); },
          "missing: KXUSBamd64/other.sys, KXUSBX86/other.sys"},
@@ -204,7 +210,8 @@ TEST_F(SetupKmx40Dialog, RemovesOnlyEarlierRulesFilesThatCarryItsMarker) {
     EXPECT_EQ(Install(*Dialog()), kDone);
     EXPECT_FALSE(fs::exists(Rules() / "60-kmx-old.rules"));
     EXPECT_EQ(ReadBytes(OurRules()), std::string(setupkmx::kRulesMarker) + "\n" + kRule);
-    for (const char* kept : {"71-other.rules", "72-late.rules", "kmx.txt"}) EXPECT_TRUE(fs::exists(Rules() / kept)) << kept;
+    for (const char* kept : {"71-other.rules", "72-late.rules", "kmx.txt"})
+        EXPECT_TRUE(fs::exists(Rules() / kept)) << kept;
 }
 
 TEST_F(SetupKmx40Dialog, RefusesARulesFolderThatLeadsOutOfTheRoot) {
@@ -256,7 +263,9 @@ TEST_F(SetupKmx40Dialog, ShowsItsTextsInTheSystemsLanguage) {
     const auto chinese = Dialog();
     EXPECT_EQ(chinese->windowTitle(), QString::fromUtf8("KX USB 驱动安装 V2.4 [适用于 KMX7720 控制器]"));
     EXPECT_EQ(Control<QPushButton>(*chinese, CSetupKmx40Dlg::kSetupControl)->text(), QString::fromUtf8("安装"));
-    EXPECT_TRUE(Control<QLabel>(*chinese, CSetupKmx40Dlg::kInstructionsControl)->text().startsWith(QString::fromUtf8("在用USB连接线")));
+    EXPECT_TRUE(Control<QLabel>(*chinese, CSetupKmx40Dlg::kInstructionsControl)
+                    ->text()
+                    .startsWith(QString::fromUtf8("在用USB连接线")));
 }
 
 TEST_F(SetupKmx40Dialog, OpensItsAboutBoxThroughTheModalRunner) {

@@ -53,11 +53,8 @@ TEST(LinkFrame, StoredFileNameText) {
         const char* text;
     };
     const Case cases[] = {
-        {"TEST    MOL", 11, "TEST.MOL"},
-        {"SYSET   MOL", 11, "SYSET.MOL"},
-        {"AB\0XXXXXXXX", 11, ".AB"},
-        {"  LONGNAMEB", 11, "LONGNA.MEB"},
-        {"\0\0\0\0\0\0\0\0\0\0\0", 11, "."},
+        {"TEST    MOL", 11, "TEST.MOL"},   {"SYSET   MOL", 11, "SYSET.MOL"},    {"AB\0XXXXXXXX", 11, ".AB"},
+        {"  LONGNAMEB", 11, "LONGNA.MEB"}, {"\0\0\0\0\0\0\0\0\0\0\0", 11, "."},
     };
     for (const Case& c : cases) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(c.field);

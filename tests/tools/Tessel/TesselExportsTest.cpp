@@ -12,10 +12,10 @@
 namespace tessel_test {
 namespace {
 
-const std::set<std::string> kExports = {
-    "cm_init_comm",  "cm_open_link",   "cm_close_link",  "cm_on_comm",      "cm_send_data",  "cm_send_cmd",
-    "cm_read_data",  "cm_start_move",  "cm_stop_move",   "cm_create_file",  "cm_write_file", "cm_close_file",
-    "cm_get_file_num", "cm_open_file", "cm_del_file",    "cm_del_all_file"};
+const std::set<std::string> kExports = {"cm_init_comm",    "cm_open_link",   "cm_close_link", "cm_on_comm",
+                                        "cm_send_data",    "cm_send_cmd",    "cm_read_data",  "cm_start_move",
+                                        "cm_stop_move",    "cm_create_file", "cm_write_file", "cm_close_file",
+                                        "cm_get_file_num", "cm_open_file",   "cm_del_file",   "cm_del_all_file"};
 
 TEST(TesselLibrary, ExportsExactlyTheSixteenPlainNames) {
     const auto listed = testing_support::RunCommand("nm -D --defined-only " + std::string(TESSEL_FILE));

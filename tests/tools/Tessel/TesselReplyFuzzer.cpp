@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tessel::UsbLink link(transport, {});
     for (size_t at = 0; at < size;) {
         const size_t length = std::min<size_t>(size - at - 1, data[at] * 3u);
-        if (link.TakeRecordForTest({data + at + 1, length}) == 0 && link.ReplyPayload().size() > tessel::kLongestPayload)
+        if (link.TakeRecordForTest({data + at + 1, length}) == 0 &&
+            link.ReplyPayload().size() > tessel::kLongestPayload)
             fuzz_support::Fault("a reply longer than the longest");
         at += 1 + length;
     }

@@ -73,8 +73,8 @@ TEST_F(Transfer, DownloadTraceFollowsTheIndependentModel) {
     const Bytes file = FileBytes(1000, 2);
     EXPECT_EQ(Download(file, 256), (std::vector<int>{0, 0, 0, 0, 0, 0}));
     const std::vector<Bytes> writes = Writes();
-    EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const Bytes& w) { return w.size() == 233 && w[0] == 232; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(writes.begin(), writes.end(), [](const Bytes& w) { return w.size() == 233 && w[0] == 232; }), 1);
     testing_support::TempFolder folder;
     std::ofstream(folder / "sent.bin", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), 1000);
     const drv::StoredUsbFile stored = SimulatedUsbController::Files().at(0);

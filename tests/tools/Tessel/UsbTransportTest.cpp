@@ -72,9 +72,8 @@ TEST_F(Transport, RestartMatchesDescriptionsExactly) {
         int restarts;
     };
     const Case cases[] = {
-        {"KMX7720 Driver", true, 1},       {"KX Slave USB(68013A) Driver", true, 1},
-        {"", true, 0},                     {"KMX7720", true, 0},
-        {"KMX7720 Driver (2)", true, 0},   {"KMX7720 Driver", false, 0},
+        {"KMX7720 Driver", true, 1}, {"KX Slave USB(68013A) Driver", true, 1}, {"", true, 0},
+        {"KMX7720", true, 0},        {"KMX7720 Driver (2)", true, 0},          {"KMX7720 Driver", false, 0},
     };
     for (const Case& c : cases) {
         Devices({{"", "Other Device", true}, {"EZUSB-0", c.description, c.hasNode}});

@@ -90,7 +90,8 @@ image::Result<DibBlock> ConvertDIBTo256Colors(DibBytes dib) {
     std::copy_n(rows, source.rowBytes, current.begin());
     for (std::int32_t line = 0; line < source.height; ++line) {
         const bool last = line + 1 == source.height;
-        if (!last) std::copy_n(rows + static_cast<std::size_t>(line + 1) * source.rowBytes, source.rowBytes, next.begin());
+        if (!last)
+            std::copy_n(rows + static_cast<std::size_t>(line + 1) * source.rowBytes, source.rowBytes, next.begin());
         DitherRowTo332(current, last ? std::span<std::uint8_t>{} : std::span<std::uint8_t>(next), source.width);
         std::copy_n(current.begin(), source.width, pixels + static_cast<std::size_t>(line) * outRowBytes);
         std::swap(current, next);

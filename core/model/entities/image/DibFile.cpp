@@ -43,7 +43,7 @@ struct BmpLayout {
     gdi::BITMAPINFOHEADER info;
     std::uint32_t fileHeaderSize = 0;  // of the info header as stored in the file
     bool topDown = false;
-    std::size_t masksAt = 0;           // 0: no colour masks
+    std::size_t masksAt = 0;  // 0: no colour masks
     std::uint32_t colours = 0;
     std::size_t tableAt = 0;
     std::uint64_t pixelBytes = 0;
@@ -59,8 +59,8 @@ std::optional<image::Error> CheckDepthAndCompression(const gdi::BITMAPINFOHEADER
                          (compression == gdi::BI_RLE4 && bits == 4) ||
                          (compression == gdi::BI_BITFIELDS && (bits == 16 || bits == 32));
     if (!allowed)
-        return MakeError(ErrorKind::Unsupported, "bitmap file: compression " + std::to_string(compression) +
-                                                     " with " + std::to_string(bits) + " bits per pixel");
+        return MakeError(ErrorKind::Unsupported, "bitmap file: compression " + std::to_string(compression) + " with " +
+                                                     std::to_string(bits) + " bits per pixel");
     if (topDown && compression != gdi::BI_RGB && compression != gdi::BI_BITFIELDS)
         return Corrupt("a top-down bitmap cannot be run-length encoded");
     return std::nullopt;
@@ -72,12 +72,14 @@ std::optional<image::Error> ReadInfoHeader(std::span<const std::uint8_t> file, B
     layout.fileHeaderSize = ReadAt<std::uint32_t>(file, kBmpFileHeaderSize);
     if (layout.fileHeaderSize == kCoreHeaderSize)
         return MakeError(ErrorKind::Unsupported, "bitmap file: the 12-byte core header is not read");
-    if (layout.fileHeaderSize < kInfoHeaderSize) return Corrupt("the header size " + std::to_string(layout.fileHeaderSize) + " is invalid");
+    if (layout.fileHeaderSize < kInfoHeaderSize)
+        return Corrupt("the header size " + std::to_string(layout.fileHeaderSize) + " is invalid");
     if (file.size() - kBmpFileHeaderSize < layout.fileHeaderSize) return Corrupt("the header is cut off");
     std::memcpy(&layout.info, file.data() + kBmpFileHeaderSize, sizeof layout.info);
     gdi::BITMAPINFOHEADER& info = layout.info;
     if (info.biWidth <= 0 || info.biHeight == 0 || info.biHeight == std::numeric_limits<std::int32_t>::min())
-        return Corrupt("the size " + std::to_string(info.biWidth) + " x " + std::to_string(info.biHeight) + " is empty");
+        return Corrupt("the size " + std::to_string(info.biWidth) + " x " + std::to_string(info.biHeight) +
+                       " is empty");
     layout.topDown = info.biHeight < 0;
     if (layout.topDown) info.biHeight = -info.biHeight;
     if (std::int64_t{info.biWidth} * info.biHeight > image::kMaxPixels)

@@ -37,7 +37,6 @@ image::Status WriteWholeFile(const std::filesystem::path& file, std::span<const 
 
 // The resolution in pixels per metre that a .bmp file's info header gives. False (and the outputs
 // untouched) when the file cannot be read or does not start with "BM" and an info header.
-bool ReadBmpResolution(const std::filesystem::path& file, std::int32_t* xPelsPerMeter,
-                       std::int32_t* yPelsPerMeter);
+bool ReadBmpResolution(const std::filesystem::path& file, std::int32_t* xPelsPerMeter, std::int32_t* yPelsPerMeter);
 
 }  // namespace ux

@@ -9,10 +9,10 @@ namespace {
 int StretchWholeRows(gdi::DeviceContext& dc, const gdi::RECT& destination, DibBytes dib, const gdi::RECT& source) {
     const int previousMode = dc.SetStretchBltMode(gdi::COLORONCOLOR);
     // The source rectangle counts y from the top; the bitmap's own origin is its bottom row.
-    const int painted = dc.StretchPackedDIB(destination.left, destination.top, destination.right - destination.left,
-                                            destination.bottom - destination.top, source.left,
-                                            DIBHeight(dib) - source.bottom, source.right - source.left,
-                                            source.bottom - source.top, dib, gdi::SRCCOPY);
+    const int painted =
+        dc.StretchPackedDIB(destination.left, destination.top, destination.right - destination.left,
+                            destination.bottom - destination.top, source.left, DIBHeight(dib) - source.bottom,
+                            source.right - source.left, source.bottom - source.top, dib, gdi::SRCCOPY);
     dc.SetStretchBltMode(previousMode);
     return painted;
 }

@@ -1,8 +1,8 @@
 #include "core/model/entities/image/DibTransform.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -22,8 +22,10 @@ std::size_t UsedRowBytes(std::int64_t width, int bitCount) {
 // One pixel's raw value: a palette index or the pixel's little-endian bytes.
 std::uint32_t PixelAt(const std::uint8_t* row, std::int64_t x, int bitCount) {
     switch (bitCount) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+        return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
     default: {
         const int bytes = bitCount / 8;
         const std::uint8_t* p = row + x * bytes;
@@ -37,8 +39,12 @@ std::uint32_t PixelAt(const std::uint8_t* row, std::int64_t x, int bitCount) {
 // Writes a pixel whose bits are still 0 in the row (1 and 4 bits are ORed in).
 void PutPixel(std::uint8_t* row, std::int64_t x, int bitCount, std::uint32_t value) {
     switch (bitCount) {
-    case 1: row[x >> 3] |= static_cast<std::uint8_t>((value & 1u) << (7 - (x & 7))); break;
-    case 4: row[x >> 1] |= static_cast<std::uint8_t>((value & 0xFu) << ((x & 1) ? 0 : 4)); break;
+    case 1:
+        row[x >> 3] |= static_cast<std::uint8_t>((value & 1u) << (7 - (x & 7)));
+        break;
+    case 4:
+        row[x >> 1] |= static_cast<std::uint8_t>((value & 0xFu) << ((x & 1) ? 0 : 4));
+        break;
     default: {
         const int bytes = bitCount / 8;
         std::uint8_t* p = row + x * bytes;
@@ -50,9 +56,12 @@ void PutPixel(std::uint8_t* row, std::int64_t x, int bitCount, std::uint32_t val
 // The pixel shown around a turned picture.
 std::uint32_t BackgroundPixel(int bitCount) {
     switch (bitCount) {
-    case 1: return 1;
-    case 4: return 0;
-    default: return 0xFFFFFFFFu;
+    case 1:
+        return 1;
+    case 4:
+        return 0;
+    default:
+        return 0xFFFFFFFFu;
     }
 }
 
@@ -60,9 +69,15 @@ std::uint32_t BackgroundPixel(int bitCount) {
 // without rounding.
 void TurnCosSin(int degrees, double& c, double& s) {
     switch (degrees) {
-    case 90: c = 0, s = 1; return;
-    case 180: c = -1, s = 0; return;
-    case 270: c = 0, s = -1; return;
+    case 90:
+        c = 0, s = 1;
+        return;
+    case 180:
+        c = -1, s = 0;
+        return;
+    case 270:
+        c = 0, s = -1;
+        return;
     default: {
         const double radians = degrees * std::numbers::pi / 180;
         c = std::cos(radians);
@@ -158,7 +173,8 @@ bool ReverseDIBRow(std::span<std::uint8_t> row, std::int32_t width, int bitCount
     }
     const std::vector<std::uint8_t> source(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(used));
     std::fill_n(row.data(), used, 0);
-    for (std::int64_t x = 0; x < width; ++x) PutPixel(row.data(), x, bitCount, PixelAt(source.data(), width - 1 - x, bitCount));
+    for (std::int64_t x = 0; x < width; ++x)
+        PutPixel(row.data(), x, bitCount, PixelAt(source.data(), width - 1 - x, bitCount));
     return true;
 }
 
@@ -198,7 +214,8 @@ image::Result<DibBlock> RotateDIB(DibBytes dib, int degrees) {
     const double targetX = (size.width - 1) / 2.0, targetY = (size.height - 1) / 2.0;
     const double sourceX = (w - 1) / 2, sourceY = (h - 1) / 2;
     for (std::int64_t i = 0; i < size.height; ++i) {
-        std::uint8_t* out = block.data() + source->bitsOffset + static_cast<std::size_t>(size.height - 1 - i) * rowBytes;
+        std::uint8_t* out =
+            block.data() + source->bitsOffset + static_cast<std::size_t>(size.height - 1 - i) * rowBytes;
         const double dy = i - targetY;
         for (std::int64_t j = 0; j < size.width; ++j) {
             const double dx = j - targetX;

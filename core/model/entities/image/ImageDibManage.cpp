@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/base/ResultHelpers.h"
+#include "core/interfaces/DeviceHandles.h"
 #include "core/model/entities/image/DibFile.h"
 #include "core/model/entities/image/DibPainting.h"
 #include "core/model/entities/image/ImageTypeCodes.h"
-#include "core/interfaces/DeviceHandles.h"
 
 namespace ux {
 
@@ -23,9 +23,12 @@ HRESULT RefuseDib(HRESULT hr, std::string_view description) {
 
 HRESULT Failure(const image::Error& error) {
     switch (error.kind) {
-    case image::ErrorKind::TooLarge: return RefuseDib(E_OUTOFMEMORY, error.message);
-    case image::ErrorKind::InvalidArgument: return RefuseDib(E_INVALIDARG, error.message);
-    default: return RefuseDib(E_FAIL, error.message);
+    case image::ErrorKind::TooLarge:
+        return RefuseDib(E_OUTOFMEMORY, error.message);
+    case image::ErrorKind::InvalidArgument:
+        return RefuseDib(E_INVALIDARG, error.message);
+    default:
+        return RefuseDib(E_FAIL, error.message);
     }
 }
 
@@ -170,15 +173,16 @@ HRESULT ImageDibManage::ConstructDib(LONG nWidth, LONG nHeight, SHORT nBit, VARI
     return com::GuardCall([&] {
         if (nWidth < 1 || nHeight < 1 || std::int64_t{nWidth} * nHeight > image::kMaxPixels)
             return RefuseDib(E_INVALIDARG, "a picture of " + std::to_string(nWidth) + " x " + std::to_string(nHeight) +
-                                            " pixels cannot be made");
+                                               " pixels cannot be made");
         const LockedByteArray array(hdib);
         if (!array.IsByteArray())
             return RefuseDib(E_INVALIDARG, "the picture's pixels must come as a one-dimensional array of bytes");
         const std::uint64_t needed = DIBRowBytes(nWidth, nBit) * static_cast<std::uint64_t>(nHeight);
         if (array.Bytes().size() < needed)
             return RefuseDib(E_INVALIDARG, "the array holds " + std::to_string(array.Bytes().size()) + " bytes; " +
-                                            std::to_string(nWidth) + " x " + std::to_string(nHeight) + " pixels at " +
-                                            std::to_string(nBit) + " bits need " + std::to_string(needed));
+                                               std::to_string(nWidth) + " x " + std::to_string(nHeight) +
+                                               " pixels at " + std::to_string(nBit) + " bits need " +
+                                               std::to_string(needed));
         picture_ = PictureFromRows(nWidth, nHeight, nBit, array.Bytes().first(static_cast<std::size_t>(needed)));
         return S_OK;
     });
@@ -197,7 +201,9 @@ HRESULT ImageDibManage::put_bReverseColor(VARIANT_BOOL newVal) {
     return S_OK;
 }
 
-HRESULT ImageDibManage::get_MirrorHor(VARIANT_BOOL* pVal) { return GetValue(ToVariantBool(settings_.upsideDown), pVal); }
+HRESULT ImageDibManage::get_MirrorHor(VARIANT_BOOL* pVal) {
+    return GetValue(ToVariantBool(settings_.upsideDown), pVal);
+}
 
 HRESULT ImageDibManage::put_MirrorHor(VARIANT_BOOL newVal) {
     settings_.upsideDown = newVal != 0;
@@ -262,9 +268,7 @@ HRESULT ImageDibManage::put_DPI(LONG newVal) {
     return S_OK;
 }
 
-HRESULT ImageDibManage::InterfaceSupportsErrorInfo(REFIID riid) {
-    return riid == IID_IImageDibManage ? S_OK : S_FALSE;
-}
+HRESULT ImageDibManage::InterfaceSupportsErrorInfo(REFIID riid) { return riid == IID_IImageDibManage ? S_OK : S_FALSE; }
 
 image::Result<std::vector<std::uint8_t>> ImageDibManage::BmpFile(bool processed, double fWidth, double fHeight) const {
     if (!processed) return SaveDIB(picture_);

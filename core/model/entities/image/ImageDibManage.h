@@ -20,8 +20,7 @@ public:
     HRESULT GetImageSize(LONG* nImageWidth, LONG* nImageHeight) override;
     HRESULT Transpose() override;
     HRESULT Rotate(double Angle) override;
-    HRESULT Draw(OLE_HANDLE ndc, LONG left, LONG right, LONG top, LONG bottom, double fWidth,
-                 double fHeight) override;
+    HRESULT Draw(OLE_HANDLE ndc, LONG left, LONG right, LONG top, LONG bottom, double fWidth, double fHeight) override;
     HRESULT ConstructDib(LONG nWidth, LONG nHeight, SHORT nBit, VARIANT hdib) override;
     HRESULT GetImageBit(LONG* pVal) override;
     HRESULT get_bReverseColor(VARIANT_BOOL* pVal) override;

@@ -33,10 +33,17 @@ bool NeedsTheKit(const ImageSettings& settings, double widthMm, double heightMm)
 
 void ApplyColourTreatment(image::Image& picture, const ImageSettings& settings) {
     switch (settings.imageType) {
-    case 1: picture = image::ConvertToGrey(picture); break;
-    case 2: picture = image::Dither(picture, image::DitherMethodFromCode(settings.ditherMode)); break;
-    case 3: picture = image::Threshold(picture, kThresholdLevel); break;
-    default: break;
+    case 1:
+        picture = image::ConvertToGrey(picture);
+        break;
+    case 2:
+        picture = image::Dither(picture, image::DitherMethodFromCode(settings.ditherMode));
+        break;
+    case 3:
+        picture = image::Threshold(picture, kThresholdLevel);
+        break;
+    default:
+        break;
     }
     if (settings.reverseColour) image::Invert(picture);
 }
@@ -77,7 +84,8 @@ image::Status Mirror(DibBlock& dib, const ImageSettings& settings) {
 
 // Whole degrees, counter-clockwise for a positive angle: the rows turn the other way round.
 image::Result<DibBlock> Rotate(DibBlock dib, double angle) {
-    if (!std::isfinite(angle)) return InvalidSettings("the rotation angle " + std::to_string(angle) + " is not a number");
+    if (!std::isfinite(angle))
+        return InvalidSettings("the rotation angle " + std::to_string(angle) + " is not a number");
     const int turn = static_cast<int>(std::fmod(-std::trunc(angle), 360.0));
     if (turn == 0) return dib;
     return RotateDIB(dib, turn);

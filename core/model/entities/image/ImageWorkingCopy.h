@@ -17,11 +17,11 @@ struct ImageSettings {
     std::int16_t contrast = 0;
     std::int16_t imageType = 0;  // 0 as read, 1 grey, 2 dithered, 3 thresholded at 128
     std::int16_t ditherMode = 0;
-    std::int32_t dpi = 0;        // 0 or less: no resampling
+    std::int32_t dpi = 0;  // 0 or less: no resampling
     bool reverseColour = false;
-    bool upsideDown = false;     // mirrored across the horizontal axis
-    bool leftRight = false;      // mirrored across the vertical axis
-    double rotateAngle = 0;      // degrees, counter-clockwise on screen
+    bool upsideDown = false;  // mirrored across the horizontal axis
+    bool leftRight = false;   // mirrored across the vertical axis
+    double rotateAngle = 0;   // degrees, counter-clockwise on screen
 };
 
 // A picture of the kit as the packed DIB the manager keeps: its own depth, except that a 32-bit

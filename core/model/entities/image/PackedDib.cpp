@@ -19,10 +19,14 @@ T ReadField(DibBytes dib, std::size_t offset) {
 
 std::uint32_t ColoursForBitCount(std::uint16_t bitCount) {
     switch (bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
@@ -75,7 +79,7 @@ std::uint32_t PaletteSize(DibBytes dib) {
     if (!header) return 0;
     const std::uint64_t bytes = std::uint64_t{DIBNumColors(dib)} * (header->IsInfo() ? 4 : 3);
     return bytes > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                            : static_cast<std::uint32_t>(bytes);
+                                                             : static_cast<std::uint32_t>(bytes);
 }
 
 std::uint16_t DIBBitCount(DibBytes dib) {

@@ -7,15 +7,15 @@
 #include <numbers>
 #include <string>
 
+#include "core/base/StoredValues.h"
 #include "core/geometry/GeometryBridge.h"
+#include "core/geometry/UxGePolyline2d.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
-#include "core/geometry/UxGePolyline2d.h"
 #include "core/model/document/ExternAttrib.h"
-#include "core/base/StoredValues.h"
-#include "core/model/entities/EntityParts.h"
 #include "core/model/drawing/DeviceMapping.h"
+#include "core/model/entities/EntityParts.h"
 
 namespace ux {
 
@@ -307,9 +307,8 @@ void UxDbImage::DrawOutlines(IDisplay* display, IUxSymbol* symbol, IUxGeBound2d*
     Extent extent;
     if (!state_->isArray || FAILED(ExtentOf(bound, &extent))) return;
     const auto arraySymbol = ArrayCopySymbol(display);
-    ForEachArrayCopy(state_, extent.Width(), extent.Height(), [&](double dx, double dy) {
-        display->DrawBound(bound, arraySymbol.Get(), nullptr, dx, dy);
-    });
+    ForEachArrayCopy(state_, extent.Width(), extent.Height(),
+                     [&](double dx, double dy) { display->DrawBound(bound, arraySymbol.Get(), nullptr, dx, dy); });
 }
 
 HRESULT UxDbImage::GetBound(IUxGeBound2d** pRes) {
@@ -453,7 +452,7 @@ HRESULT UxDbImage::Write(IStream* pStream) {
         if (FAILED(hr)) return hr;
         if (picture.size() > static_cast<std::size_t>(std::numeric_limits<LONG>::max()))
             return RefuseImage(STG_E_MEDIUMFULL, "the picture of " + std::to_string(picture.size()) +
-                                                " bytes is too large to be stored in a record");
+                                                     " bytes is too large to be stored in a record");
         return WriteRecord(pStream, picture);
     });
 }
@@ -509,8 +508,8 @@ HRESULT UxDbImage::ReadRecord(IStream* stream, LONG version, Record& record) {
     record.geometry = CreateGeometryByType(static_cast<UXGEOTYPE>(type));
     const auto geometry = record.geometry.As<IPersistObject>();
     if (!geometry)
-        return RefuseImage(STG_E_DOCFILECORRUPT,
-                      "the image record's outline is of geometry type " + std::to_string(type) + ", which cannot be read");
+        return RefuseImage(STG_E_DOCFILECORRUPT, "the image record's outline is of geometry type " +
+                                                     std::to_string(type) + ", which cannot be read");
     reader.Nested([&](IStream* s) { return geometry->Read(s, version); });
     bool hasAttributes = false;
     reader.Presence(hasAttributes);
@@ -560,7 +559,8 @@ HRESULT UxDbImage::Apply(Record& record) {
         VARIANT_BOOL decoded = VARIANT_FALSE;
         const HRESULT hr = picture->ReadFromBytes(record.pictureFile, &decoded);
         if (FAILED(hr)) return hr;
-        if (!decoded) return RefuseImage(STG_E_DOCFILECORRUPT, "the picture stored in the image record cannot be decoded");
+        if (!decoded)
+            return RefuseImage(STG_E_DOCFILECORRUPT, "the picture stored in the image record cannot be decoded");
     }
     ApplySettings(picture.Get(), record.settings);
     manager_->CopyFrom(*picture);

@@ -1,10 +1,10 @@
 #pragma once
 #include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityObject.h"
 #include "core/model/entities/image/ImageDibManage.h"
-#include "core/interfaces/ImageInterfaces.h"
 #include "platform/com/Bstr.h"
 
 namespace ux {

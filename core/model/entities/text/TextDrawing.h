@@ -3,8 +3,8 @@
 // curve by curve.
 #include <vector>
 
-#include "core/model/entities/text/TextLayout.h"
 #include "core/interfaces/DisplayInterfaces.h"
+#include "core/model/entities/text/TextLayout.h"
 
 namespace ux::text {
 

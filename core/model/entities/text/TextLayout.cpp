@@ -8,8 +8,8 @@
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
-#include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
+#include "core/interfaces/PointInterfaces.h"
 #include "core/model/entities/text/ShxOutlineService.h"
 #include "core/model/entities/text/TrueTypeOutline.h"
 #include "platform/com/Runtime.h"
@@ -260,8 +260,7 @@ com::ComPtr<IUxGePoint2d> PointAt(IUxGeCurve2d* curve, double param) {
 
 // Each character sits at its own parameter, turned to the curve's tangent there; characters do
 // not push each other along.
-std::vector<LaidOutCharacter> LayOutAlongCurve(const TextLayoutInput& input, IUxGeCurve2d* curve,
-                                               LayoutTools& tools) {
+std::vector<LaidOutCharacter> LayOutAlongCurve(const TextLayoutInput& input, IUxGeCurve2d* curve, LayoutTools& tools) {
     double total = 0.0;
     ThrowIfFailed(curve->GetTotalParam(&total));
     std::vector<LaidOutCharacter> laidOut;

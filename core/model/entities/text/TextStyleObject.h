@@ -1,9 +1,9 @@
 #pragma once
 // What the TrueType and the SHX style share: the size, spacing and naming fields, their slots, and
 // their part of the record.
-#include "core/interfaces/ObjectContracts.h"
 #include "core/base/StoredValues.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/TextStyleInterfaces.h"
 #include "platform/com/Bstr.h"
 

@@ -102,7 +102,8 @@ std::vector<BezierChain> ChainsFromNativeContours(const std::vector<fonts::Nativ
         BezierChain chain;
         chain.reserve(points.size());
         for (const WholePoint& p : points)
-            chain.push_back({kUnitsPerCell * static_cast<double>(p.x), kUnitsPerCell * static_cast<double>(p.y + descent)});
+            chain.push_back(
+                {kUnitsPerCell * static_cast<double>(p.x), kUnitsPerCell * static_cast<double>(p.y + descent)});
         chains.push_back(std::move(chain));
     }
     return chains;

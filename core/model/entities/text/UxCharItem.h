@@ -1,6 +1,6 @@
 #pragma once
-#include "core/interfaces/ObjectContracts.h"
 #include "core/base/UxModule.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/TextStyleInterfaces.h"
 #include "core/model/entities/EntityClone.h"
 

@@ -4,11 +4,11 @@
 #include <functional>
 #include <numbers>
 
+#include "core/base/StoredValues.h"
 #include "core/geometry/GeometryBridge.h"
 #include "core/geometry/Topo.h"
 #include "core/geometry/UxGeTol.h"
 #include "core/model/document/ExternAttrib.h"
-#include "core/base/StoredValues.h"
 #include "core/model/entities/EntityParts.h"
 #include "core/model/entities/text/UxCharItem.h"
 
@@ -454,8 +454,8 @@ HRESULT UxDbText::IsIntersectRect(IUxGeBound2d* pBound, VARIANT_BOOL* pRes) {
         };
         UXGEOTYPE type = UxPointEnt2dType;
         const auto baseCurve = geometry_.As<IUxGeCurve2d>();
-        bool meets = baseCurve && SUCCEEDED(geometry_->get_type(&type)) && type != UxPointEnt2dType &&
-                     crosses(baseCurve.Get());
+        bool meets =
+            baseCurve && SUCCEEDED(geometry_->get_type(&type)) && type != UxPointEnt2dType && crosses(baseCurve.Get());
         ForEachOutline([&](IUxGeCurve2d* curve) { meets = meets || crosses(curve); });
         *pRes = ToVariantBool(meets);
         return S_OK;

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "core/interfaces/ObjectContracts.h"
+#include "core/interfaces/TextEntityInterface.h"
 #include "core/model/entities/EntityClone.h"
 #include "core/model/entities/EntityObject.h"
-#include "core/interfaces/TextEntityInterface.h"
 #include "core/model/entities/text/TextDrawing.h"
 
 namespace ux {

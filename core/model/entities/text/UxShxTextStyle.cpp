@@ -6,8 +6,8 @@ namespace ux {
 
 HRESULT UxShxTextStyle::TakeNames(com::Bstr mainName, com::Bstr subName) {
     if (!fonts::IsBareShxFontName(mainName.View()) || !fonts::IsBareShxFontName(subName.View())) {
-        com::SetErrorDescription("An SHX font is named by its file name alone, without a folder.",
-                                 "UxShxTextStyle", IID_IUxShxTextStyle);
+        com::SetErrorDescription("An SHX font is named by its file name alone, without a folder.", "UxShxTextStyle",
+                                 IID_IUxShxTextStyle);
         return E_INVALIDARG;
     }
     mainFontName_ = std::move(mainName);

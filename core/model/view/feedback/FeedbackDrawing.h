@@ -4,11 +4,11 @@
 // map points.
 #include <span>
 
-#include "platform/ge/Point2d.h"
 #include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/com/ComPtr.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -52,9 +52,12 @@ HRESULT MoveFeedback::DrawOutline() { return display_->Draw(moved_.Get(), symbol
 
 HRESULT MoveFeedback::FollowMouse(IUxGePoint2d* point) {
     switch (constraint_) {
-        case UxEnvelopeMoveConstraintsVertical: return point->get_Y(&current_.y);
-        case UxEnvelopeMoveConstraintsHorizontal: return point->get_X(&current_.x);
-        default: return point->get(&current_.x, &current_.y);
+    case UxEnvelopeMoveConstraintsVertical:
+        return point->get_Y(&current_.y);
+    case UxEnvelopeMoveConstraintsHorizontal:
+        return point->get_X(&current_.x);
+    default:
+        return point->get(&current_.x, &current_.y);
     }
 }
 

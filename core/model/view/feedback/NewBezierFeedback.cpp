@@ -9,7 +9,9 @@ namespace ux {
 namespace {
 
 // The mirror of the point about the centre.
-ge::Point2d MirroredAbout(ge::Point2d point, ge::Point2d centre) { return {2 * centre.x - point.x, 2 * centre.y - point.y}; }
+ge::Point2d MirroredAbout(ge::Point2d point, ge::Point2d centre) {
+    return {2 * centre.x - point.x, 2 * centre.y - point.y};
+}
 
 }  // namespace
 
@@ -109,9 +111,15 @@ HRESULT NewBezierFeedback::AddCurve() {
     if (!display_) return S_OK;
     return com::GuardCall([&] {
         switch (chain_.size()) {
-            case 1: chain_.push_back(segment_[2]); break;
-            case 2: chain_.insert(chain_.end(), {segment_[2], segment_[3]}); break;
-            default: chain_.insert(chain_.end(), {segment_[1], segment_[2], segment_[3]}); break;
+        case 1:
+            chain_.push_back(segment_[2]);
+            break;
+        case 2:
+            chain_.insert(chain_.end(), {segment_[2], segment_[3]});
+            break;
+        default:
+            chain_.insert(chain_.end(), {segment_[1], segment_[2], segment_[3]});
+            break;
         }
         return S_OK;
     });

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/ge/Point2d.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/FeedbackInterfaces.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -2,9 +2,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/ge/Point2d.h"
 #include "core/base/UxModule.h"
 #include "core/interfaces/FeedbackInterfaces.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -25,12 +25,16 @@ struct Sides {
 
 Sides SidesOf(UxEnvelopeEdge edge) {
     switch (edge) {
-        case UxEnvelopeEdgeTopLeft:
-        case UxEnvelopeEdgeMiddleLeft: return {true, false};
-        case UxEnvelopeEdgeBottomLeft: return {true, true};
-        case UxEnvelopeEdgeBottomMiddle:
-        case UxEnvelopeEdgeBottomRight: return {false, true};
-        default: return {false, false};  // TopMiddle, TopRight, MiddleRight
+    case UxEnvelopeEdgeTopLeft:
+    case UxEnvelopeEdgeMiddleLeft:
+        return {true, false};
+    case UxEnvelopeEdgeBottomLeft:
+        return {true, true};
+    case UxEnvelopeEdgeBottomMiddle:
+    case UxEnvelopeEdgeBottomRight:
+        return {false, true};
+    default:
+        return {false, false};  // TopMiddle, TopRight, MiddleRight
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
 namespace ux {

@@ -18,9 +18,14 @@ HRESULT RubberBand::Track(IDisplay* display, IUxSymbol* symbol) {
     DrawingWindow* window = ToDrawingWindow(handle);
     if (!IsTrackableWindow(window)) return S_OK;
     switch (TrackWindow(window, *this)) {
-        case TrackingOutcome::Ended: break;
-        case TrackingOutcome::CaptureLost: Cancel(true); break;
-        case TrackingOutcome::WindowGone: Cancel(false); break;
+    case TrackingOutcome::Ended:
+        break;
+    case TrackingOutcome::CaptureLost:
+        Cancel(true);
+        break;
+    case TrackingOutcome::WindowGone:
+        Cancel(false);
+        break;
     }
     ended_ = true;
     return handlerResult_;
@@ -29,7 +34,8 @@ HRESULT RubberBand::Track(IDisplay* display, IUxSymbol* symbol) {
 ge::Point2d RubberBand::ToMap(ClientPoint point) const {
     ge::Point2d map;
     com::ComPtr<IDisplayTransformation> transform;
-    if (SUCCEEDED(display_->get_DisplayTransform(transform.Put()))) transform->ToMapPoint(point.x, point.y, &map.x, &map.y);
+    if (SUCCEEDED(display_->get_DisplayTransform(transform.Put())))
+        transform->ToMapPoint(point.x, point.y, &map.x, &map.y);
     return map;
 }
 
@@ -38,15 +44,32 @@ void RubberBand::OnTrackedMessage(uint32_t message, uint32_t wParam, ClientPoint
     // run out of memory) ends the track, and TrackNew reports it.
     handlerResult_ = com::GuardCall([&] {
         switch (message) {
-            case WM_LBUTTONDOWN: OnLButtonDown(wParam, point); break;
-            case WM_LBUTTONUP: OnLButtonUp(wParam, point); break;
-            case WM_LBUTTONDBLCLK: OnLButtonDblClk(wParam, point); break;
-            case WM_RBUTTONDOWN: OnRButtonDown(wParam, point); break;
-            case WM_RBUTTONUP: OnRButtonUp(wParam, point); break;
-            case WM_RBUTTONDBLCLK: OnRButtonDblClk(wParam, point); break;
-            case WM_MOUSEMOVE: OnMouseMove(wParam, point); break;
-            case WM_KEYDOWN: OnKeyDown(wParam); break;
-            default: break;
+        case WM_LBUTTONDOWN:
+            OnLButtonDown(wParam, point);
+            break;
+        case WM_LBUTTONUP:
+            OnLButtonUp(wParam, point);
+            break;
+        case WM_LBUTTONDBLCLK:
+            OnLButtonDblClk(wParam, point);
+            break;
+        case WM_RBUTTONDOWN:
+            OnRButtonDown(wParam, point);
+            break;
+        case WM_RBUTTONUP:
+            OnRButtonUp(wParam, point);
+            break;
+        case WM_RBUTTONDBLCLK:
+            OnRButtonDblClk(wParam, point);
+            break;
+        case WM_MOUSEMOVE:
+            OnMouseMove(wParam, point);
+            break;
+        case WM_KEYDOWN:
+            OnKeyDown(wParam);
+            break;
+        default:
+            break;
         }
         return S_OK;
     });

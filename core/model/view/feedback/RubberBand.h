@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/ge/Point2d.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 #include "core/model/view/feedback/WindowTracking.h"
+#include "platform/ge/Point2d.h"
 
 namespace ux {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "core/geometry/UxGeBound2d.h"
 #include "core/base/UxModule.h"
+#include "core/geometry/UxGeBound2d.h"
 #include "core/model/view/feedback/RubberBand.h"
 
 namespace ux {

@@ -53,7 +53,8 @@ void RubberLine::Commit(ClientPoint point) {
 void RubberLine::EraseAll() {
     WindowDrawing onWindow(display_.Get());
     if (onWindow) {
-        for (const Segment& segment : trail_) com::ThrowIfFailed(DrawPolylineOf(display_.Get(), symbol_.Get(), segment));
+        for (const Segment& segment : trail_)
+            com::ThrowIfFailed(DrawPolylineOf(display_.Get(), symbol_.Get(), segment));
         if (rubberShown_) com::ThrowIfFailed(DrawPolylineOf(display_.Get(), symbol_.Get(), rubber_));
     }
     trail_.clear();

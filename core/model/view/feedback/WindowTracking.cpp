@@ -21,14 +21,16 @@ namespace {
 
 bool IsTrackedMouseMessage(uint32_t message) {
     switch (message) {
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK: return true;
-        default: return false;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -89,7 +91,9 @@ public:
     }
 
     bool HasEnded() const { return outcome_.has_value(); }
-    TrackingOutcome Outcome() const { return widget_ ? outcome_.value_or(TrackingOutcome::Ended) : TrackingOutcome::WindowGone; }
+    TrackingOutcome Outcome() const {
+        return widget_ ? outcome_.value_or(TrackingOutcome::Ended) : TrackingOutcome::WindowGone;
+    }
 
     // Hands the other windows' input that waited to them, in the order it came.
     void PostDeferredInput() {

@@ -12,8 +12,8 @@
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
-#include "shell/widgets/CPageTabCtrl.h"
 #include "platform/win/Clock.h"
+#include "shell/widgets/CPageTabCtrl.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/localisation/ControlNumbers.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Profile.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "tests/app/machine/MachineTestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunCommand.h"
@@ -58,7 +58,8 @@ inline void Choose(QWidget& dialog, int number, int item) {
 inline std::vector<std::string> ShownMessageBoxes() {
     std::vector<std::string> shown;
     for (const auto& asked : ui::ModalScript::Instance().Asked())
-        if (asked.kind == ui::AskedPrompt::Kind::MessageBox) shown.push_back((asked.caption + ": " + asked.text).toStdString());
+        if (asked.kind == ui::AskedPrompt::Kind::MessageBox)
+            shown.push_back((asked.caption + ": " + asked.text).toStdString());
     return shown;
 }
 

@@ -14,10 +14,10 @@
 #include "app/machine/dialogs/MachineDialogs.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"
 #include "app/shell/program/ProgramResources.h"
-#include "shell/widgets/COptionPage.h"
-#include "shell/widgets/CPageTabCtrl.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/OrvaneTechnics.h"
+#include "shell/widgets/COptionPage.h"
+#include "shell/widgets/CPageTabCtrl.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
@@ -51,7 +51,7 @@ protected:
     static std::vector<std::string> TreeLines(const QTreeWidget& tree) {
         std::vector<std::string> lines;
         std::function<void(const QTreeWidgetItem*, const std::string&)> walk = [&](const QTreeWidgetItem* item,
-                                                                                  const std::string& indent) {
+                                                                                   const std::string& indent) {
             lines.push_back(indent + item->text(0).toStdString() + "=" +
                             std::to_string(item->data(0, Qt::UserRole).toInt()));
             for (int n = 0; n < item->childCount(); ++n) walk(item->child(n), indent + "  ");

@@ -25,8 +25,8 @@ protected:
     }
     static int Chosen(const Page& page, int control) { return ControlOf<QComboBox>(page, control)->currentIndex(); }
     std::string Crudini(const std::filesystem::path& file, const std::string& section, const std::string& key) const {
-        const auto output = testing_support::RunCommand("crudini --get " + testing_support::Quoted(file) + " " +
-                                                        section + " " + key);
+        const auto output =
+            testing_support::RunCommand("crudini --get " + testing_support::Quoted(file) + " " + section + " " + key);
         return output ? *output : "<failed>";
     }
     // The assignment sections of the settings file, in their order.
@@ -35,7 +35,8 @@ protected:
         bool inIo = false;
         std::istringstream lines(shell_test::ReadFileText(SettingsFile()));
         for (std::string line; std::getline(lines, line);) {
-            if (line.starts_with("[")) inIo = line.starts_with("[MotionInputIO_") || line.starts_with("[MotionOutputIO_");
+            if (line.starts_with("["))
+                inIo = line.starts_with("[MotionInputIO_") || line.starts_with("[MotionOutputIO_");
             if (inIo) sections += line + "\n";
         }
         return sections;

@@ -51,13 +51,14 @@ TEST_F(PasswordTest, TheCheckComparesTrimmedTextRegardlessOfCase) {
         bool accepted;
     };
     const Case cases[] = {{"42a", " 42a ", true}, {"42a", "42A", true}, {"42a", "042a", false}, {"42a", "", false},
-                          {"42a", "42", false},   {"42", " 42 ", true},  {"42", "042", false}};
+                          {"42a", "42", false},   {"42", " 42 ", true}, {"42", "042", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " typed " + c.typed);
         Set(kConfigPasswordSection, "LASER_MODIFYCFG_PASSWORD", c.stored);
         const std::string settings = shell_test::ReadFileText(SettingsFile());
         EXPECT_EQ(RunTyped<Check>({{Check::kPassword, c.typed}}, !c.accepted), c.accepted);
-        EXPECT_EQ(MessageBoxes(), c.accepted ? NoMessage() : std::vector<std::string>{"Laser output: Password error !"});
+        EXPECT_EQ(MessageBoxes(),
+                  c.accepted ? NoMessage() : std::vector<std::string>{"Laser output: Password error !"});
         if (!c.accepted) {
             EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), settings);
         }
@@ -102,9 +103,9 @@ TEST_F(PasswordTest, TheChangeComparesNumbersAndNamesNoPassword) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool refused = !c.messages.empty();
-        EXPECT_EQ(RunTyped<Change>({{Change::kOldPassword, c.old}, {Change::kNewPassword, c.fresh},
-                                    {Change::kNewAgain, c.again}},
-                                   refused),
+        EXPECT_EQ(RunTyped<Change>(
+                      {{Change::kOldPassword, c.old}, {Change::kNewPassword, c.fresh}, {Change::kNewAgain, c.again}},
+                      refused),
                   !refused);
         EXPECT_EQ(MessageBoxes(), c.messages);
         EXPECT_EQ(Stored(kConfigPasswordSection, "LASER_MODIFYCFG_PASSWORD"), c.stored);

@@ -17,8 +17,8 @@
 #include "app/shell/commandtext/CommandTextWriters.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/widgets/CSortListCtrl.h"
 #include "app/technics/LaserDataApp.h"
+#include "shell/widgets/CSortListCtrl.h"
 #include "tests/app/machine/TwoAxisTestSupport.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
 #include "tests/app/shell/services/SimulatedKmx50.h"
@@ -198,11 +198,13 @@ TEST_F(FileManagerTest, DownloadCfgRunsTheConfigurationOnceAndLeavesNoCopy) {
         Lines after;
     };
     const Case cases[] = {
-        {"no old copy", {"A.MOL", "B.MOL"},
+        {"no old copy",
+         {"A.MOL", "B.MOL"},
          {"Kmx50_compile_work_file(" + Data("CFG.TXT") + ")", "Kmx50_download_work_file(" + Data("CFG.MOL") + ")",
           "Kmx50_control_func(1)", "Kmx50_del_file(3)"},
          {"A.MOL", "B.MOL"}},
-        {"old copies side by side", {"A.MOL", "cfg.mol", "CFG.MOL", "B.MOL"},
+        {"old copies side by side",
+         {"A.MOL", "cfg.mol", "CFG.MOL", "B.MOL"},
          {"Kmx50_compile_work_file(" + Data("CFG.TXT") + ")", "Kmx50_del_file(3)", "Kmx50_del_file(2)",
           "Kmx50_download_work_file(" + Data("CFG.MOL") + ")", "Kmx50_control_func(1)", "Kmx50_del_file(3)"},
          {"A.MOL", "B.MOL"}},
@@ -243,7 +245,7 @@ TEST_F(FileManagerTest, DownloadCurrentSendsTheWorkUnderANameTheControllerTakes)
         const char* name;
         const char* work;  // "" unnamed
         Lines stored;
-        int replaceAnswer;  // 0: not asked
+        int replaceAnswer;    // 0: not asked
         std::string program;  // "" nothing downloaded
         Lines after;
     };
@@ -332,7 +334,8 @@ TEST_F(FileManagerTest, DownloadFileSendsTheChosenFileUnderAPlainName) {
     std::size_t from = Library().Log().size();
     AnswerFileDialog(folder / "JOB.MOL");
     Click(dialog, Manager::kDownloadFile);
-    EXPECT_EQ(Actions(from), (Lines{"Kmx50_del_file(1)", "Kmx50_download_work_file(" + (folder / "JOB.MOL").string() + ")"}));
+    EXPECT_EQ(Actions(from),
+              (Lines{"Kmx50_del_file(1)", "Kmx50_download_work_file(" + (folder / "JOB.MOL").string() + ")"}));
     from = Library().Log().size();
     AnswerFileDialog(folder / "my job.mol");
     Click(dialog, Manager::kDownloadFile);

@@ -37,9 +37,11 @@ TEST_F(CommandTextWritersTest, EveryLineShape) {
         {"3", [](TextFile& f) { WriteCommandLine3(f, "W", 1, 2, 3); }, "HEADER\r\nW,1,2,3"},
         {"4", [](TextFile& f) { WriteCommandLine4(f, "W", 1, 2, 3, 4); }, "HEADER\r\nW,1,2,3,4"},
         {"5", [](TextFile& f) { WriteCommandLine5(f, "W", 1, 2, 3, 4, 5); }, "HEADER\r\nW,1,2,3,4,5"},
-        {"6", [](TextFile& f) { WriteCommandLine6(f, "W", 1, 2, 3, 4, 5, -6); },
-         "HEADER\r\nW,1,2,3,4,5,-6"},
-        {"9", [](TextFile& f) { WriteCommandLine9(f, "W", {1, 2, 3, 4, 5, 6, 7, 8, 9}); },
+        {"6", [](TextFile& f) { WriteCommandLine6(f, "W", 1, 2, 3, 4, 5, -6); }, "HEADER\r\nW,1,2,3,4,5,-6"},
+        {"9",
+         [](TextFile& f) {
+             WriteCommandLine9(f, "W", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+         },
          "HEADER\r\nW,1,2,3,4,5,6,7,8,9"},
         {"15",
          [](TextFile& f) {

@@ -80,8 +80,9 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     const std::string output = g_DataApp->GetOutputFileName();
     EXPECT_EQ(g_DataApp->Fields().changeLevel, 0);
     const auto dump = testing_support::RunCommand(
-        "/usr/bin/python3 " + testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") +
-        " dump " + testing_support::Quoted(output));
+        "/usr/bin/python3 " +
+        testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
+        testing_support::Quoted(output));
     ASSERT_TRUE(dump) << output;
     EXPECT_NE(dump->find("header \"NOVAR_QTSF_Laser\"\n"), std::string::npos) << *dump;
     // The laser goes on at the rectangle's start, cuts it in one path at the layer's speed and

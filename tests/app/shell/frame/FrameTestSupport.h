@@ -5,11 +5,11 @@
 
 #include <memory>
 
+#include "app/TarvelApp.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/program/AppProfile.h"
 #include "app/shell/program/InstanceCheck.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/TarvelApp.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "platform/ui/ModalRunner.h"

@@ -4,8 +4,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -16,16 +16,16 @@
 
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/frame/WorkControl.h"
-#include "app/shell/program/ProgramResources.h"
-#include "shell/localisation/ResourceCatalogue.h"
-#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/mapdata/MapDataExchange.h"
 #include "app/shell/program/AppProfile.h"
-#include "shell/widgets/CFlatToolBar.h"
+#include "app/shell/program/ProgramResources.h"
 #include "app/shell/services/ProjectServices.h"
-#include "shell/widgets/CTabDockingBar.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/ResourceCatalogue.h"
+#include "shell/widgets/CFlatToolBar.h"
+#include "shell/widgets/CTabDockingBar.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 
 namespace {
@@ -36,10 +36,11 @@ using shell::CMainFrame;
 const std::vector<std::pair<int, std::vector<int>>> kToolbarButtons = {
     {shell::kStandardBar, {6030, 6060, 6040, 0, 7104, 0, 7114, 7007, 7014, 7013, 7015, 7010, 7009, 0, 7029, 7030}},
     {shell::kTechnicsBar, {7037, 7040, 7100, 0, 6070, 6110, 6090}},
-    {shell::kEditBar, {7099, 7017, 7098, 7024, 7050, 0, 7097, 7103, 7035, 7512, 7033, 0, 7096, 7510, 0, 7076, 7315, 7311}},
+    {shell::kEditBar,
+     {7099, 7017, 7098, 7024, 7050, 0, 7097, 7103, 7035, 7512, 7033, 0, 7096, 7510, 0, 7076, 7315, 7311}},
     {shell::kAlignBar, {7053, 7054, 7055, 7056, 7058, 7057, 7059, 0, 7625}},
-    {shell::kLayersBar,
-     {7601, 7602, 7603, 7604, 7605, 7606, 7607, 7608, 7609, 7610, 7611, 7612, 7613, 7615, 7616, 7617, 7626, 7618, 7619, 7620}},
+    {shell::kLayersBar, {7601, 7602, 7603, 7604, 7605, 7606, 7607, 7608, 7609, 7610,
+                         7611, 7612, 7613, 7615, 7616, 7617, 7626, 7618, 7619, 7620}},
 };
 
 class FaceTest : public FrameTest, public testing::WithParamInterface<const char*> {};
@@ -100,7 +101,8 @@ TEST_F(FrameTest, StatusPanesAndMenuAndKeys) {
         EXPECT_EQ(label->minimumWidth(), widths[pane - 1]);
     }
     EXPECT_EQ(frame->PaneText(3), "C");
-    for (const int number : {6030, 6060, 6040, 6050, 7104, 7105, 6010, 57665, 6120, 6130, 6070, 6341, 32785, 59393, 6080, 57664})
+    for (const int number :
+         {6030, 6060, 6040, 6050, 7104, 7105, 6010, 57665, 6120, 6130, 6070, 6341, 32785, 59393, 6080, 57664})
         EXPECT_NE(frame->FindCommandAction(number), nullptr) << number;
     int keys = 0;
     for (QAction* action : frame->actions())
@@ -178,8 +180,8 @@ TEST_F(FrameTest, TabBarSizeIsStoredAtCloseAndComesBack) {
 TEST_F(FrameTest, AStoredBarSizeThatIsNotARectangleCountsAsMissing) {
     const std::vector<std::vector<uint8_t>> bad = {
         std::vector<uint8_t>(8, 1),
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},           // empty
-        {100, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 50, 0, 0, 0},       // right left of left
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},      // empty
+        {100, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 50, 0, 0, 0},  // right left of left
     };
     for (const auto& bytes : bad) {
         shell::WriteProfileBinary("PROPERTYCONTROLBAR", "BARSIZE", bytes);
@@ -306,7 +308,9 @@ TEST_F(FrameTest, CalculateMarksTheOutputForRewriting) {
 
 TEST_F(FrameTest, AFailingCommandIsReportedOnceAndTheProgramGoesOn) {
     CMainFrame& frame = MakeFrame();
-    shell::TheProjectOperations().newProject = [] { throw com::ComError(E_FAIL, GUID_NULL, "The drawing cannot be emptied."); };
+    shell::TheProjectOperations().newProject = [] {
+        throw com::ComError(E_FAIL, GUID_NULL, "The drawing cannot be emptied.");
+    };
     frame.OnCommand(6030);
     shell::TheProjectOperations().newProject = [] { throw com::ComError(S_FALSE); };
     frame.OnCommand(6030);

@@ -1,8 +1,8 @@
+#include <sys/stat.h>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -13,13 +13,13 @@
 #include "app/machine/Machine.h"
 #include "app/shell/frame/AboutDlg.h"
 #include "app/shell/frame/CompanyInfo.h"
-#include "shell/localisation/ControlNumbers.h"
 #include "app/shell/program/ProgramHelp.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/win/DataFolder.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 
 namespace {
@@ -27,7 +27,8 @@ namespace {
 using frame_test::FrameTest;
 
 TEST(FrameResourceTest, FaceFiveSelectsTheAlternativeResources) {
-    const std::pair<const char*, int> cases[] = {{"5", 612}, {"0", 248}, {"1", 248}, {"6", 248}, {"abc", 248}, {"", 248}};
+    const std::pair<const char*, int> cases[] = {{"5", 612}, {"0", 248},   {"1", 248},
+                                                 {"6", 248}, {"abc", 248}, {"", 248}};
     for (const auto& [face, resource] : cases) EXPECT_EQ(shell::FrameResourceOfFace(face), resource) << face;
 }
 
@@ -254,9 +255,10 @@ TEST_F(SecondCopyTest, CancelEndsTheSecondCopyAndTheFirstRunsOn) {
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(app.MainFrame(), nullptr);
     ASSERT_FALSE(Asked().empty());
-    EXPECT_EQ(Asked()[0].text, QString::fromStdString(shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
-                                                          ? *shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
-                                                          : std::string()));
+    EXPECT_EQ(Asked()[0].text,
+              QString::fromStdString(shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
+                                         ? *shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
+                                         : std::string()));
     EXPECT_EQ(Asked()[0].type, MB_YESNOCANCEL | MB_ICONWARNING);
     app.ExitInstance();
     EXPECT_FALSE(first_.waitForFinished(500));

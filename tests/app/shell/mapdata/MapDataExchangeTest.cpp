@@ -89,7 +89,7 @@ TEST(LayerColorByCode, GivesTheStandardColoursAndDarkBlueOtherwise) {
     const struct {
         int16_t code;
         gdi::COLORREF color;
-    } cases[] = {{0, 0xC0C0C0},  {10, 0x000000},  {20, 0xFF0000},  {80, 0x356699}, {140, 0xFDD995},
+    } cases[] = {{0, 0xC0C0C0},   {10, 0x000000},  {20, 0xFF0000},  {80, 0x356699}, {140, 0xFDD995},
                  {200, 0x0FFF87}, {240, 0xFF9999}, {250, 0x800000}, {15, 0x800000}, {-100, 0x800000}};
     for (const auto& c : cases) EXPECT_EQ(LayerColorByCode(c.code), c.color) << c.code;
 }

@@ -70,9 +70,7 @@ TEST_F(ProgramSettingsTest, TheShippedDefaultsConfigureTheFiveProcessTypes) {
                   identifiers[n]);
 }
 
-TEST_F(ProgramSettingsTest, ModuleFolderIsTheDataFolder) {
-    EXPECT_EQ(GetModuleFolder(), DataFolder().string() + "/");
-}
+TEST_F(ProgramSettingsTest, ModuleFolderIsTheDataFolder) { EXPECT_EQ(GetModuleFolder(), DataFolder().string() + "/"); }
 
 TEST(OrvaneResourcesTest, HoldsTheProgressWindowAndItsMessageInBothLanguages) {
     const ResourceCatalogue& resources = OrvaneResources();

@@ -29,10 +29,13 @@ namespace fs = std::filesystem;
 using OutsideLibraryTest = technics_test::TechnicsTest;
 
 // The link's progress window needs the application object.
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
+[[maybe_unused]] testing::Environment* const kQt =
+    testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
 fs::path ProgramLibrary(const char* name) { return win::ProgramFolder() / name; }
-fs::path VariantLibrary(const char* variant, const char* name) { return win::ProgramFolder() / "variants" / variant / name; }
+fs::path VariantLibrary(const char* variant, const char* name) {
+    return win::ProgramFolder() / "variants" / variant / name;
+}
 
 using shell_test::SimulatedKmx50;
 
@@ -62,11 +65,17 @@ TEST_F(OutsideLibraryTest, TheStandAloneLibraryOfTheProgramFolderGetsEveryCallUn
     EXPECT_EQ(driver.DelFile(3), 0);
     EXPECT_EQ(driver.DelAllFile(), 0);
     EXPECT_EQ(driver.CloseLink(1), 0);
-    const std::vector<std::string> expected{
-        "Kmx50_on_comm(0)", "Kmx50_open_link(3,115200)", "Kmx50_init_board()",
-        "Kmx50_compile_work_file(/work/a b.txt)", "Kmx50_download_work_file(/work/a b.txt)", "Kmx50_get_file_num()",
-        "Kmx50_open_file(2)", "Kmx50_control_func(4)", "Kmx50_del_file(3)", "Kmx50_del_all_file()",
-        "Kmx50_close_link(1)"};
+    const std::vector<std::string> expected{"Kmx50_on_comm(0)",
+                                            "Kmx50_open_link(3,115200)",
+                                            "Kmx50_init_board()",
+                                            "Kmx50_compile_work_file(/work/a b.txt)",
+                                            "Kmx50_download_work_file(/work/a b.txt)",
+                                            "Kmx50_get_file_num()",
+                                            "Kmx50_open_file(2)",
+                                            "Kmx50_control_func(4)",
+                                            "Kmx50_del_file(3)",
+                                            "Kmx50_del_all_file()",
+                                            "Kmx50_close_link(1)"};
     EXPECT_EQ(library.Log(), expected);
 
     // A name that fills the whole buffer comes back terminated, one byte shorter.
@@ -116,15 +125,15 @@ TEST_F(OutsideLibraryTest, RefusedLibrariesLeaveEveryForwarderAnsweringMinusOne)
     struct Case {
         const char* name;
         fs::path library;
-        fs::perms filePerms;    // of the copy in `place`, when the library is copied there
+        fs::perms filePerms;  // of the copy in `place`, when the library is copied there
         fs::perms folderPerms;
         bool binds;
     };
     const fs::path copy = place / "lib" / "libkmx50ls.so";
     const Case cases[] = {
         {"a copy only its owner can change", copy, fs::perms(0755), fs::perms(0755), true},
-        {"without Kmx50_init_board", VariantLibrary("without_init", "libkmx50ls.so"), fs::perms::none,
-         fs::perms::none, false},
+        {"without Kmx50_init_board", VariantLibrary("without_init", "libkmx50ls.so"), fs::perms::none, fs::perms::none,
+         false},
         {"a file anybody can write", copy, fs::perms(0666), fs::perms(0755), false},
         {"in a folder anybody can write", copy, fs::perms(0755), fs::perms(0777), false},
         {"a relative path", fs::path("libkmx50ls.so"), fs::perms::none, fs::perms::none, false},
@@ -179,10 +188,10 @@ TEST(SimulatedLibraryExportTest, NmListsThePlainNamesOfEveryEntry) {
         KMX40RA_ENTRIES(KMX40RA_NAME)
 #undef KMX40RA_NAME
     };
-    const std::vector<std::string> kmx50 = {"Kmx50_init_board", "Kmx50_on_comm", "Kmx50_open_link",
-                                            "Kmx50_close_link", "Kmx50_compile_work_file", "Kmx50_del_all_file",
-                                            "Kmx50_download_work_file", "Kmx50_get_file_num", "Kmx50_open_file",
-                                            "Kmx50_control_func", "Kmx50_del_file", "Kmx50_get_identity"};
+    const std::vector<std::string> kmx50 = {
+        "Kmx50_init_board",        "Kmx50_on_comm",      "Kmx50_open_link",          "Kmx50_close_link",
+        "Kmx50_compile_work_file", "Kmx50_del_all_file", "Kmx50_download_work_file", "Kmx50_get_file_num",
+        "Kmx50_open_file",         "Kmx50_control_func", "Kmx50_del_file",           "Kmx50_get_identity"};
     struct Case {
         fs::path library;
         const std::vector<std::string>* names;

@@ -5,15 +5,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/shell/view/AttribBarBinding.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
-#include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
+#include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
-#include "app/shell/view/AttribBarBinding.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
@@ -161,7 +161,8 @@ TEST_F(AttribBarBindingTest, ATypedSizeComesBackAsTypedForEveryFigureOfTheTools)
         Settle();
         ASSERT_EQ(ActivePage(), "Common");
         Type(view, c.code, c.typed);
-        EXPECT_EQ(Value(c.code), std::string(c.typed) + (std::string(c.typed).find('.') == std::string::npos ? ".0000" : "000"));
+        EXPECT_EQ(Value(c.code),
+                  std::string(c.typed) + (std::string(c.typed).find('.') == std::string::npos ? ".0000" : "000"));
         // The edit, then the figure.
         for (int step = 0; step < 2; ++step) view.OnCommand(7029);
         Settle();

@@ -17,17 +17,17 @@
 #include <string>
 
 #include "app/shell/frame/WorkControl.h"
-#include "shell/localisation/ControlNumbers.h"
-#include "shell/localisation/MenuBuilder.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "commands/base/KestrixIdentifiers.h"
 #include "commands/base/KestrixInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/UxIdentifiers.h"
-#include "platform/com/Runtime.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Object.h"
+#include "platform/com/Runtime.h"
 #include "platform/ui/WindowMessages.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/MenuBuilder.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
 
 namespace {
@@ -193,8 +193,8 @@ TEST_F(ViewTest, NewDeletedMovedToLayerAndChangedGeometryRefreshThePanel) {
     const struct {
         MapChangeType type;
         int refreshes;
-    } cases[] = {{ChangeType_NewGeo, 1},     {ChangeType_ModifyGeo, 0},       {ChangeType_MoveGeo, 0},
-                 {ChangeType_DeleteGeo, 1},  {ChangeType_ChangeGeoLayer, 1},  {ChangeType_ModifyGeoProp, 1},
+    } cases[] = {{ChangeType_NewGeo, 1},    {ChangeType_ModifyGeo, 0},      {ChangeType_MoveGeo, 0},
+                 {ChangeType_DeleteGeo, 1}, {ChangeType_ChangeGeoLayer, 1}, {ChangeType_ModifyGeoProp, 1},
                  {ChangeType_NewLayer, 0}};
     for (const auto& c : cases) {
         machine_->panel.updates = 0;
@@ -328,7 +328,8 @@ TEST(CommandTable, FacesChooseTheImportFormatsAndTheRotationCommand) {
                           Case{3, 492, 8160, "SimpleRotationCmd"}, Case{1, 492, 8160, "SimpleRotationCmd"}}) {
         const auto rows = shell::CommandTableOfFace(c.face);
         auto row = [&](int number) {
-            return *std::find_if(rows.begin(), rows.end(), [&](const shell::CommandRow& r) { return r.number == number; });
+            return *std::find_if(rows.begin(), rows.end(),
+                                 [&](const shell::CommandRow& r) { return r.number == number; });
         };
         EXPECT_EQ(row(7104).value, c.formats) << c.face;
         EXPECT_EQ(row(7104).extraValue, c.externFormats) << c.face;
@@ -341,11 +342,11 @@ TEST(CommandTable, LayerCodesFollowTheToolbarAnd170HasANumberInTheRoutedRange) {
     std::vector<std::pair<int, int>> layers;
     for (const auto& row : rows)
         if (row.parameter == shell::CommandParameter::LayerCode) layers.emplace_back(row.number, row.value);
-    const std::vector<std::pair<int, int>> expected = {
-        {7601, 10},  {7602, 20},  {7603, 30},  {7604, 40},  {7605, 50},  {7606, 60},  {7607, 70},
-        {7608, 80},  {7609, 90},  {7610, 100}, {7611, 110}, {7612, 120}, {7613, 130}, {7615, 140},
-        {7616, 150}, {7617, 160}, {7626, 170}, {7618, 180}, {7619, 190}, {7620, 200}, {7621, 210},
-        {7622, 220}, {7623, 230}, {7624, 240}, {7600, 0}};
+    const std::vector<std::pair<int, int>> expected = {{7601, 10},  {7602, 20},  {7603, 30},  {7604, 40},  {7605, 50},
+                                                       {7606, 60},  {7607, 70},  {7608, 80},  {7609, 90},  {7610, 100},
+                                                       {7611, 110}, {7612, 120}, {7613, 130}, {7615, 140}, {7616, 150},
+                                                       {7617, 160}, {7626, 170}, {7618, 180}, {7619, 190}, {7620, 200},
+                                                       {7621, 210}, {7622, 220}, {7623, 230}, {7624, 240}, {7600, 0}};
     EXPECT_EQ(layers, expected);
     for (const auto& row : rows) {
         EXPECT_GE(row.number, shell::kFirstRoutedCommand);
@@ -410,8 +411,8 @@ TEST_F(ViewTest, FaceThreeRegistersTheSimpleRotationUnder7097AndSkipsWhatCannotB
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string command =
         "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE ORVANE_VIEW_REVOKED_CLASS_CHILD=1 "
-        "timeout 300 '" + std::string(self) +
-        "' --gtest_filter=ViewTest.FaceThreeWithARevokedClassInAProcessOfItsOwn >/dev/null 2>&1";
+        "timeout 300 '" +
+        std::string(self) + "' --gtest_filter=ViewTest.FaceThreeWithARevokedClassInAProcessOfItsOwn >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)

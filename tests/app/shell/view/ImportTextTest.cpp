@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/shell/import/ProgramImport.h"
+#include "app/technics/LaserDataApp.h"
+#include "commands/formats/ImportModel.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
-#include "app/shell/import/ProgramImport.h"
-#include "app/technics/LaserDataApp.h"
-#include "commands/formats/ImportModel.h"
 #include "platform/win/DataFolder.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
 #include "tests/commands/formats/DxfTestText.h"
@@ -34,14 +34,21 @@ struct Span {
 // MTEXT of two rows.
 std::string TextDrawing() {
     const std::string header = Section("HEADER", Pairs({{9, "$INSUNITS"}, {70, "4"}}));
-    const std::string styles = Section(
-        "TABLES", Pairs({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "DJV"}, {70, "0"}, {40, "0"}, {41, "1"},
-                         {3, "DejaVuSans.ttf"}, {4, ""}, {0, "ENDTAB"}}));
+    const std::string styles = Section("TABLES", Pairs({{0, "TABLE"},
+                                                        {2, "STYLE"},
+                                                        {0, "STYLE"},
+                                                        {2, "DJV"},
+                                                        {70, "0"},
+                                                        {40, "0"},
+                                                        {41, "1"},
+                                                        {3, "DejaVuSans.ttf"},
+                                                        {4, ""},
+                                                        {0, "ENDTAB"}}));
     const std::string entities = Section(
-        "ENTITIES", Pairs({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "5"}, {1, "Tall"}, {7, "DJV"},
-                           {0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "-20"}, {40, "3"}, {1, "Row"}, {7, "DJV"},
-                           {0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "50"}, {40, "4"}, {71, "1"}, {44, "1"},
-                           {1, "AB\\PCD"}, {7, "DJV"}}));
+        "ENTITIES",
+        Pairs({{0, "TEXT"}, {8, "0"},   {10, "0"},   {20, "0"}, {40, "5"},  {1, "Tall"},    {7, "DJV"},   {0, "TEXT"},
+               {8, "0"},    {10, "0"},  {20, "-20"}, {40, "3"}, {1, "Row"}, {7, "DJV"},     {0, "MTEXT"}, {8, "0"},
+               {10, "0"},   {20, "50"}, {40, "4"},   {71, "1"}, {44, "1"},  {1, "AB\\PCD"}, {7, "DJV"}}));
     return header + styles + entities + Pairs({{0, "EOF"}});
 }
 
@@ -50,22 +57,48 @@ std::string TextDrawing() {
 // gives ("txt.shx").
 std::string StandardStyleDrawing(bool withStyleTable) {
     const std::string header = Section("HEADER", Pairs({{9, "$INSUNITS"}, {70, "4"}}));
-    const std::string styles =
-        withStyleTable ? Section("TABLES", Pairs({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "STANDARD"}, {70, "0"},
-                                                  {40, "0"}, {41, "1"}, {3, "txt"}, {4, ""}, {0, "ENDTAB"}}))
-                       : std::string();
-    const std::string entities = Section(
-        "ENTITIES", Pairs({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "5"}, {1, "HELLO"}, {7, "STANDARD"},
-                           {0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "50"}, {40, "4"}, {71, "1"}, {44, "1"},
-                           {1, "AB\\PCD"}, {7, "STANDARD"}}));
+    const std::string styles = withStyleTable ? Section("TABLES", Pairs({{0, "TABLE"},
+                                                                         {2, "STYLE"},
+                                                                         {0, "STYLE"},
+                                                                         {2, "STANDARD"},
+                                                                         {70, "0"},
+                                                                         {40, "0"},
+                                                                         {41, "1"},
+                                                                         {3, "txt"},
+                                                                         {4, ""},
+                                                                         {0, "ENDTAB"}}))
+                                              : std::string();
+    const std::string entities = Section("ENTITIES", Pairs({{0, "TEXT"},
+                                                            {8, "0"},
+                                                            {10, "0"},
+                                                            {20, "0"},
+                                                            {40, "5"},
+                                                            {1, "HELLO"},
+                                                            {7, "STANDARD"},
+                                                            {0, "MTEXT"},
+                                                            {8, "0"},
+                                                            {10, "0"},
+                                                            {20, "50"},
+                                                            {40, "4"},
+                                                            {71, "1"},
+                                                            {44, "1"},
+                                                            {1, "AB\\PCD"},
+                                                            {7, "STANDARD"}}));
     return header + styles + entities + Pairs({{0, "EOF"}});
 }
 
 // Three texts in a style whose SHX font no folder holds.
 std::string MissingFontDrawing() {
-    const std::string styles = Section(
-        "TABLES", Pairs({{0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "GONE"}, {70, "0"}, {40, "0"}, {41, "1"},
-                         {3, "nosuch.shx"}, {4, ""}, {0, "ENDTAB"}}));
+    const std::string styles = Section("TABLES", Pairs({{0, "TABLE"},
+                                                        {2, "STYLE"},
+                                                        {0, "STYLE"},
+                                                        {2, "GONE"},
+                                                        {70, "0"},
+                                                        {40, "0"},
+                                                        {41, "1"},
+                                                        {3, "nosuch.shx"},
+                                                        {4, ""},
+                                                        {0, "ENDTAB"}}));
     std::string texts;
     for (const char* y : {"0", "5", "10"})
         texts += Pairs({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, y}, {40, "2"}, {1, "T"}, {7, "GONE"}});
@@ -77,8 +110,10 @@ std::vector<Span> MergedRows(std::vector<Span> spans) {
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.high > b.high; });
     std::vector<Span> rows;
     for (const Span& span : spans) {
-        if (!rows.empty() && span.high >= rows.back().low) rows.back().low = std::min(rows.back().low, span.low);
-        else rows.push_back(span);
+        if (!rows.empty() && span.high >= rows.back().low)
+            rows.back().low = std::min(rows.back().low, span.low);
+        else
+            rows.push_back(span);
     }
     return rows;
 }

@@ -61,7 +61,8 @@ TEST_F(ViewTest, ACommandThatIsNotInThisBuildIsGreyedAndSaysSo) {
     // Every command of the menus is built now; one that is not registered is made below.
     for (QAction* action : frame_->findChildren<QAction*>()) {
         const int number = shell::ControlNumber(action).value_or(0);
-        if (number < shell::kFirstRoutedCommand || number > shell::kLastRoutedCommand || CommandObject(number)) continue;
+        if (number < shell::kFirstRoutedCommand || number > shell::kLastRoutedCommand || CommandObject(number))
+            continue;
         EXPECT_FALSE(action->isEnabled()) << number;
         EXPECT_TRUE(action->toolTip().contains(kUnavailable)) << number;
     }

@@ -114,8 +114,8 @@ TEST_F(MarkTextToolTest, OneClickPlacesTheTextSelectedOnTheBarAndInTheSavedWork)
     QCoreApplication::processEvents();
     ASSERT_NE(frame_->AttribEditManager(), nullptr);
     EXPECT_EQ(BarValue("TEXTCONTEXT", "TEXT"), "ABC");
-    for (const auto& [page, code] : {std::pair{"COMMON", "BOUNDX"}, std::pair{"ARRAYPAGE", "RECTWIDTH"},
-                                     std::pair{"VARIANTTEXTPAGE", "STEP"}})
+    for (const auto& [page, code] :
+         {std::pair{"COMMON", "BOUNDX"}, std::pair{"ARRAYPAGE", "RECTWIDTH"}, std::pair{"VARIANTTEXTPAGE", "STEP"}})
         EXPECT_FALSE(BarValue(page, code).empty()) << page;
 
     testing_support::TempFolder folder;

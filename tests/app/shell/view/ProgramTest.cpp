@@ -57,8 +57,7 @@ TEST_P(ProgramStart, ComesUpAndEndsCleanlyWhenASecondCopyAnsweredYesAsks) {
     testing_support::TempFolder program;
     testing_support::TempFolder data;
     MakeProgramFolder(program.path());
-    if (const char* damaged = GetParam().damagedFile)
-        shell_test::WriteFileText(data / damaged, GetParam().damage);
+    if (const char* damaged = GetParam().damagedFile) shell_test::WriteFileText(data / damaged, GetParam().damage);
 
     QProcess copy;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -92,15 +91,16 @@ TEST_P(ProgramStart, ComesUpAndEndsCleanlyWhenASecondCopyAnsweredYesAsks) {
     EXPECT_NE(shell_test::ReadFileText(data / "syscfg.INI").find("LogicOrgPositionX"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ProgramStart,
-                         // The damaged settings are text (broken sections and lines): the program
-                         // then writes its keys, which tells the test that it is up.
-                         testing::Values(StartCase{"Fresh", nullptr, {}},
-                                         StartCase{"DamagedSettings", "syscfg.INI",
-                                                   "[ApplicationSetting\r\nMainFace\r\n==\r\n]]]\r\n[=]\r\nFlashDelayTime=x\r\n"},
-                                         StartCase{"DamagedLanguage", "language.ini",
-                                                   std::string("\x00\xff[[Vorlix_ResourceString\x01=\n=\x80\x81]\r\n", 34)}),
-                         [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ProgramStart,
+    // The damaged settings are text (broken sections and lines): the program
+    // then writes its keys, which tells the test that it is up.
+    testing::Values(StartCase{"Fresh", nullptr, {}},
+                    StartCase{"DamagedSettings", "syscfg.INI",
+                              "[ApplicationSetting\r\nMainFace\r\n==\r\n]]]\r\n[=]\r\nFlashDelayTime=x\r\n"},
+                    StartCase{"DamagedLanguage", "language.ini",
+                              std::string("\x00\xff[[Vorlix_ResourceString\x01=\n=\x80\x81]\r\n", 34)}),
+    [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 // --- On an X display ---
 
@@ -120,8 +120,7 @@ public:
         server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
         if (!server_.waitForStarted(10000)) return;
         // The server writes its display number once it takes clients.
-        while (!server_.canReadLine() && server_.waitForReadyRead(30000)) {
-        }
+        while (!server_.canReadLine() && server_.waitForReadyRead(30000)) {}
         const QString number = QString::fromLatin1(server_.readLine()).trimmed();
         if (!number.isEmpty()) name_ = ":" + number;
     }

@@ -67,7 +67,6 @@ protected:
         ClickMap({400, 300});
     }
 
-
     // The title as shown: without the place of the mark of unsaved changes.
     std::string Title() const { return frame_->windowTitle().remove("[*]").toStdString(); }
 };
@@ -232,9 +231,11 @@ TEST_F(ProjectFilesTest, FileDialogsStartInTheDataFolderAndOpenListsProjectsWhat
 // work never takes over the layer settings of the last.
 TEST_F(ProjectFilesTest, NewDeletesTheUntitledWorkFilesBesideTheProgram) {
     MakeView();
-    for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"}) shell_test::WriteFileText(DataFolder() / name, "x");
+    for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"})
+        shell_test::WriteFileText(DataFolder() / name, "x");
     shell::NewProject();
-    for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"}) EXPECT_FALSE(fs::exists(DataFolder() / name)) << name;
+    for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"})
+        EXPECT_FALSE(fs::exists(DataFolder() / name)) << name;
     EXPECT_EQ(g_DataApp->GetSettingsFileName(), (DataFolder() / "LASER.ini").string());
     EXPECT_EQ(g_DataApp->GetOutputFileName(), (DataFolder() / "LASER.G00").string());
     EXPECT_TRUE(Asked().empty());
@@ -265,8 +266,9 @@ TEST(ProjectNames, TwinsReplaceOnlyTheFinalExtensionAndUpperCaseOnlyTheFileName)
         const char* extension;
         const char* twin;
     };
-    for (const Case& c : {Case{"/w/dir.v1/a.uxp", "G00", "/w/dir.v1/A.G00"}, Case{"/w/Mixed/b.c.Uxp", "INI", "/w/Mixed/B.C.INI"},
-                          Case{"/w/laser.uxp", "UXP", "/w/LASER.UXP"}})
+    for (const Case& c :
+         {Case{"/w/dir.v1/a.uxp", "G00", "/w/dir.v1/A.G00"}, Case{"/w/Mixed/b.c.Uxp", "INI", "/w/Mixed/B.C.INI"},
+          Case{"/w/laser.uxp", "UXP", "/w/LASER.UXP"}})
         EXPECT_EQ(shell::ProjectTwinName(c.path, c.extension), c.twin) << c.path;
     EXPECT_EQ(shell::FileDialogFilter("UXP-UX Project File|*.uxp||").toStdString(), "UXP-UX Project File (*.uxp)");
 }

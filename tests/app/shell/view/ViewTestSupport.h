@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/TarvelApp.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/program/AppProfile.h"
 #include "app/shell/program/InstanceCheck.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/TarvelApp.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"

@@ -102,7 +102,8 @@ TEST_F(CutDialogTest, AdvancedValuesAndTheirGates) {
     };
     // A second laser only with OneAxisOverLapLength above 0 (the disabled edit takes no typing);
     // "..." only with UserHighConfige. The advanced dialog's flag survives Cancel.
-    for (const Case c : {Case{true, 5.0, 2, 40.0, true}, Case{true, 0.0, 0, 50.0, false}, Case{false, 5.0, 0, 50.0, true}}) {
+    for (const Case c :
+         {Case{true, 5.0, 2, 40.0, true}, Case{true, 0.0, 0, 50.0, false}, Case{false, 5.0, 0, 50.0, true}}) {
         SCOPED_TRACE(c.allowed);
         AllowAdvanced(c.allowed);
         machine_.overlap = c.overlap;
@@ -212,11 +213,15 @@ TEST_F(CutDialogTest, ThePageWritesTheProgramUnderTypeTwoAndLeavesTypeZero) {
     EXPECT_EQ(cut_->cfgType, 0);
     EXPECT_TRUE(Prompts().empty());
     const std::string section = "TECHNICS_ORVANE";
-    const std::vector<std::pair<std::string, std::string>> keys = {
-        {section, "OrvaneOverlapLength"}, {section, "TechnicsCfgType"},     {section, "OrvaneFrequency"},
-        {section, "OrvaneDisperseLength"}, {section, "OrvaneTwoAxisBackLashLength"}, {section, "OrvaneOptimizePathType"}};
+    const std::vector<std::pair<std::string, std::string>> keys = {{section, "OrvaneOverlapLength"},
+                                                                   {section, "TechnicsCfgType"},
+                                                                   {section, "OrvaneFrequency"},
+                                                                   {section, "OrvaneDisperseLength"},
+                                                                   {section, "OrvaneTwoAxisBackLashLength"},
+                                                                   {section, "OrvaneOptimizePathType"}};
     const std::vector<std::string> expected = {"0.000000", "0", "20000", "0.020000", "0.125000", "0"};
-    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(Program(keys[i].first, keys[i].second), expected[i]) << keys[i].second;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(Program(keys[i].first, keys[i].second), expected[i]) << keys[i].second;
     EXPECT_EQ(dialog_test::PythonIniValues(SettingsFile(), keys), expected);
 }
 

@@ -19,14 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "shell/localisation/TemplateDialog.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "shell/widgets/COptionPage.h"
-#include "shell/widgets/CPageTabCtrl.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "app/technics/Technics.h"
 #include "app/technics/dialogs/TechnicsDialogs.h"
 #include "platform/win/Profile.h"
+#include "shell/localisation/TemplateDialog.h"
+#include "shell/widgets/COptionPage.h"
+#include "shell/widgets/CPageTabCtrl.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 #include "tests/support/RunCommand.h"
 

@@ -112,7 +112,13 @@ TEST_F(LayerDialogTest, EngraveAdvancedOptions) {
         {"negative radius as typed", {{1011, "-2"}}, 2, 1, -2, 3, 60, false},
         {"negative second power as typed", {{dialogs::CEngraveAdvancedDlg::kPower2, "-45"}}, 2, 1, 4, 3, -45, false},
         {"fill circles off locks radius and space",
-         {{dialogs::CEngraveAdvancedDlg::kFillCircle, "click"}, {1012, "9"}}, 2, 0, 4, 3, 60, false},
+         {{dialogs::CEngraveAdvancedDlg::kFillCircle, "click"}, {1012, "9"}},
+         2,
+         0,
+         4,
+         3,
+         60,
+         false},
         {"space no number", {{1012, "3mm"}}, 0, 1, 4, 3, 60, true},
         {"radius not finite", {{1011, "inf"}}, 0, 1, 4, 3, 60, true},
     };
@@ -197,7 +203,8 @@ TEST_F(LayerDialogTest, PenOptions) {
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(pen->speed, c.speed);
         EXPECT_EQ(pen->closeGapLength, c.overlap);
-        EXPECT_EQ(messages, c.refused ? std::vector<std::string>{"M:Parameter error!|Knife cut"} : std::vector<std::string>{});
+        EXPECT_EQ(messages,
+                  c.refused ? std::vector<std::string>{"M:Parameter error!|Knife cut"} : std::vector<std::string>{});
     }
 }
 
@@ -243,7 +250,8 @@ TEST_F(LayerDialogTest, HitPointSecondLaserPowerReachesTheLayer) {
     Answer({Typing(dialogs::CHitPointAdvancedDlg::kPower2, "35"), Clicking(1)});
     EXPECT_EQ(hit->EditModal(), 2);
     const std::string section = technics::LayerSectionOf(kLayer);
-    EXPECT_EQ(Layer("LaserHitPointWorkPower2"), dialog_test::PythonIniValues(Twin(), {{section, "LaserHitPointWorkPower2"}}).at(0));
+    EXPECT_EQ(Layer("LaserHitPointWorkPower2"),
+              dialog_test::PythonIniValues(Twin(), {{section, "LaserHitPointWorkPower2"}}).at(0));
     EXPECT_EQ(std::stod(Layer("LaserHitPointWorkPower2")), 35.0);
     // Without a second laser the edit takes nothing, and Cancel of the layer dialog forgets.
     machine_.overlap = 0.0;

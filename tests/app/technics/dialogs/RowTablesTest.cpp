@@ -109,7 +109,8 @@ TEST_F(RowTableTest, CircleSpeedsOnTheCutAndPenPages) {
             const std::string section = onCut ? "TECHNICS_ORVANE" : "TECHNICS_PENCUT";
             const std::string prefix = onCut ? "OrvaneCircleSpeed" : "PenCutCircleSpeed";
             SeedCircleSpeeds(section, prefix, c.rows);
-            auto page = HostPage(technics, onCut ? dialogs::CCutParamPage::kTemplate : dialogs::CPenParamPage::kTemplate);
+            auto page =
+                HostPage(technics, onCut ? dialogs::CCutParamPage::kTemplate : dialogs::CPenParamPage::kTemplate);
             ASSERT_NE(page, nullptr);
             auto* list = onCut ? static_cast<dialogs::CCutParamPage&>(*page).CircleList()
                                : static_cast<dialogs::CPenParamPage&>(*page).CircleList();
@@ -121,9 +122,8 @@ TEST_F(RowTableTest, CircleSpeedsOnTheCutAndPenPages) {
             EXPECT_EQ(Program(section, prefix + last + "_MinR"), c.lastMinR);
             EXPECT_EQ(Program(section, prefix + "0_Speed"), c.rows.empty() ? "20.000000" : "30.000000");
             // Sorted by MinR; the cut page shows five decimals, the pen page two.
-            const std::vector<std::string> first = c.rows.empty()
-                                                       ? std::vector<std::string>{"0", "0", "20"}
-                                                       : std::vector<std::string>{"0", "5", "30"};
+            const std::vector<std::string> first =
+                c.rows.empty() ? std::vector<std::string>{"0", "0", "20"} : std::vector<std::string>{"0", "5", "30"};
             std::vector<std::string> shown;
             for (const auto& text : first) shown.push_back(shell::FormatFixed(std::stod(text), onCut ? 5 : 2));
             EXPECT_EQ(ListTexts(list).front(), shown);
@@ -199,9 +199,9 @@ TEST_F(RowTableTest, RowDialogsTakeTheTypedTexts) {
         circle.DoModal();
         EXPECT_EQ(std::vector<double>({row.minR, row.maxR, row.speed}), std::vector<double>({c.begin, c.end, c.last}));
         // The door records a dialog once its person is done, after the message shown meanwhile.
-        const std::vector<std::string> circlePrompts = c.refused
-            ? std::vector<std::string>{"M:Parameter error!|Knife cut", "D:Set circle speed"}
-            : std::vector<std::string>{"D:Set circle speed"};
+        const std::vector<std::string> circlePrompts =
+            c.refused ? std::vector<std::string>{"M:Parameter error!|Knife cut", "D:Set circle speed"}
+                      : std::vector<std::string>{"D:Set circle speed"};
         EXPECT_EQ(Prompts(), circlePrompts);
 
         ScanBand band{1, 2, {25, 0, 40, 6000, 30, 1000, 0, 3}};
@@ -209,7 +209,8 @@ TEST_F(RowTableTest, RowDialogsTakeTheTypedTexts) {
         EXPECT_EQ(std::vector<double>({band.minSpeed, band.maxSpeed, band.values.offsetY}),
                   std::vector<double>({c.begin, c.end, c.last}));
         EXPECT_EQ(band.values.startVel, 40.0);
-        EXPECT_EQ(messages, c.refused ? std::vector<std::string>{"M:Parameter error!|Message"} : std::vector<std::string>{});
+        EXPECT_EQ(messages,
+                  c.refused ? std::vector<std::string>{"M:Parameter error!|Message"} : std::vector<std::string>{});
     }
 }
 
@@ -233,7 +234,8 @@ TEST_F(RowTableTest, ScanPagesTakeTheTypedFrequency) {
             dialog_test::Type(*page, onGrade ? 607 : 403, c.typed);
             EXPECT_EQ(page->SavePage(), c.stored ? 1 : 0);
             EXPECT_EQ(Program(technics.code, key), c.stored ? c.stored : before);
-            EXPECT_EQ(Prompts(), c.stored ? std::vector<std::string>{} : std::vector<std::string>{"M:Parameter error!|Message"});
+            EXPECT_EQ(Prompts(),
+                      c.stored ? std::vector<std::string>{} : std::vector<std::string>{"M:Parameter error!|Message"});
         }
     }
 }
@@ -261,7 +263,8 @@ TEST_F(RowTableTest, SpeedBandsOnTheEngravePages) {
             for (const auto& [begin, end] : {std::pair{c.secondBegin, 200.0}, std::pair{0.0, 100.0}}) {
                 dialog_test::Click(*page, add);
                 SelectAddedRow(list);
-                Answer({Typing(1071, shell::FormatFixed(begin, 5)), Typing(1053, shell::FormatFixed(end, 5)), Clicking(1)});
+                Answer({Typing(1071, shell::FormatFixed(begin, 5)), Typing(1053, shell::FormatFixed(end, 5)),
+                        Clicking(1)});
                 dialog_test::Click(*page, modify);
             }
             ASSERT_EQ(technics.bands.size(), 2U);

@@ -173,7 +173,9 @@ TEST_F(ShxFontFileTest, OutlineIsNormalisedByTheFontHeight) {
         {"no above, fractional width", 0, {0x03, 10, 0x08, 57, 20}, {Poly({{0, 0}, {5.7 / 6, 2.0 / 6}})}},
         // A full circle from (0, 0) round the centre (2.75, 0): its extent reaches x = 5.5
         // although it starts and ends at the origin, so the divisor is 6.
-        {"no above, arc extent", 0, {0x03, 4, 0x0A, 11, 0x40},
+        {"no above, arc extent",
+         0,
+         {0x03, 4, 0x0A, 11, 0x40},
          {Arc(2.75 / 6, 0, 2.75 / 6, 4 * 0.78539815, 4 * 0.78539815 + 6.2831852)}},
     };
     for (const auto& c : cases) {
@@ -258,8 +260,8 @@ TEST_F(ShxFontFileTest, StructureBeyondTheFileIsRefused) {
     } cases[] = {
         {"shapes: count beyond the file", WithByte(shapes, 24 + 4, 200), 0, false},
         {"shapes: header cut", Cut(shapes, 24 + 3), 0, false},
-        {"shapes: a long first definition pushes the others out", WithByte(WithByte(shapes, 24 + 6 + 2, 0xFF), 24 + 6 + 3, 0xFF),
-         2, false},
+        {"shapes: a long first definition pushes the others out",
+         WithByte(WithByte(shapes, 24 + 6 + 2, 0xFF), 24 + 6 + 3, 0xFF), 2, false},
         {"unifont: name without end", Cut(unifont, 25 + 6 + 4), 0, false},
         {"unifont: last record head cut", Cut(unifont, unifont.size() - 5), 1, true},
         {"unifont: length beyond the file", WithByte(unifont, 25 + 6 + 9 + 6 + 3, 0x7F), 1, false},

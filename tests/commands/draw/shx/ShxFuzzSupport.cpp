@@ -46,12 +46,12 @@ std::string CheckOutline(const kestrix::ShxFontFile& font, uint32_t number, int&
 }  // namespace
 
 Bytes FuzzFixture(ShxFontKind kind) {
-    const Bytes pens = {0x01, 0x14, 0x25, 0x03, 2, 0x04, 3, 0x05, 0x08, 3, 0xFD, 0x09, 1, 2, 0xFF, 0xFE, 0, 0,
-                        0x06, 0x02, 0x10, 0x01, 0x1C, 0x00, 0x4B};
-    const Bytes arcs = {0x0A, 2, 0x34, 0x0A, 1, 0xB4, 0x0B, 0x80, 0x40, 0, 3, 0x12, 0x0B, 0, 0, 1, 0, 0x93,
-                        0x0C, 2, 1, 64, 0x0D, 3, 0, 127, 0, 3, 0x81, 0, 0};
-    Bytes composite = Concat({{0x0E, 0x14, 0x0E, 0x07, 65}, SubshapeCall(kind, 65), {0x02, 0x08, 4, 0, 0x01},
-                              SubshapeCall(kind, 66)});
+    const Bytes pens = {0x01, 0x14, 0x25, 0x03, 2, 0x04, 3,    0x05, 0x08, 3,    0xFD, 0x09, 1,
+                        2,    0xFF, 0xFE, 0,    0, 0x06, 0x02, 0x10, 0x01, 0x1C, 0x00, 0x4B};
+    const Bytes arcs = {0x0A, 2,    0x34, 0x0A, 1, 0xB4, 0x0B, 0x80, 0x40, 0,   3, 0x12, 0x0B, 0, 0, 1,
+                        0,    0x93, 0x0C, 2,    1, 64,   0x0D, 3,    0,    127, 0, 3,    0x81, 0, 0};
+    Bytes composite = Concat(
+        {{0x0E, 0x14, 0x0E, 0x07, 65}, SubshapeCall(kind, 65), {0x02, 0x08, 4, 0, 0x01}, SubshapeCall(kind, 66)});
     if (kind == ShxFontKind::BigFont) composite = Concat({composite, {0x07, 0, 0, 66, 1, 2, 3, 4, 0x10}});
     composite.push_back(0x0F);
     TestFontInfo info;
@@ -70,12 +70,24 @@ Bytes ApplyEdits(Bytes bytes, std::span<const uint8_t> script) {
         const uint8_t value = script[i + 3];
         const bool inside = position < bytes.size();
         switch (operation) {
-        case 0: if (inside) bytes[position] = value; break;
-        case 1: if (inside) bytes[position] ^= static_cast<uint8_t>(1u << (value % 8)); break;
-        case 2: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(position), value); break;
-        case 3: if (inside) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(position)); break;
-        case 4: bytes.resize(position); break;
-        case 5: if (inside) bytes[position] = kEdgeValues[value % kEdgeValues.size()]; break;
+        case 0:
+            if (inside) bytes[position] = value;
+            break;
+        case 1:
+            if (inside) bytes[position] ^= static_cast<uint8_t>(1u << (value % 8));
+            break;
+        case 2:
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(position), value);
+            break;
+        case 3:
+            if (inside) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(position));
+            break;
+        case 4:
+            bytes.resize(position);
+            break;
+        case 5:
+            if (inside) bytes[position] = kEdgeValues[value % kEdgeValues.size()];
+            break;
         }
     }
     return bytes;

@@ -47,6 +47,8 @@ TEST_P(MutatedFont, ReaderStaysSound) {
 
 INSTANTIATE_TEST_SUITE_P(EachKind, MutatedFont,
                          testing::Values(ShxFontKind::Shapes, ShxFontKind::Unifont, ShxFontKind::BigFont),
-                         [](const testing::TestParamInfo<ShxFontKind>& info) { return shx_test::KindName(info.param); });
+                         [](const testing::TestParamInfo<ShxFontKind>& info) {
+                             return shx_test::KindName(info.param);
+                         });
 
 }  // namespace

@@ -80,7 +80,9 @@ TEST(ShxOutlineCurves, BulgeArcsMatchTheLibrarysTwoPointArc) {
             ExpectPointNear(ours.center(), theirs.center().x, theirs.center().y);
             EXPECT_NEAR(ours.radius(), theirs.radius(), 1e-9);
             EXPECT_NEAR(ours.length(), theirs.length(), 1e-9);
-            const auto mid = [](const ge::CircArc2d& arc) { return arc.evalPoint((arc.startAng() + arc.endAng()) / 2); };
+            const auto mid = [](const ge::CircArc2d& arc) {
+                return arc.evalPoint((arc.startAng() + arc.endAng()) / 2);
+            };
             ExpectPointNear(mid(ours), mid(theirs).x, mid(theirs).y);
             const ge::Point2d pen = bulge > 0 ? ours.startPoint() : ours.endPoint();
             ExpectPointNear(pen, from.x, from.y);
@@ -93,8 +95,8 @@ TEST(ShxOutlineCurves, FontOutlineComesAsPolylinesAndArcs) {
     shx_test::TestFontInfo info;
     info.above = 2;
     // A stroke up, then a half circle from (0, 2) to (2, 2) bulging below the chord.
-    const auto path = shx_test::WriteBytes(
-        folder / "font.shx", shx_test::ShapesFileBytes({{65, {0x24, 0x0C, 2, 0, 127}}}, info));
+    const auto path =
+        shx_test::WriteBytes(folder / "font.shx", shx_test::ShapesFileBytes({{65, {0x24, 0x0C, 2, 0, 127}}}, info));
     kestrix::ShxFontFile font;
     ASSERT_TRUE(font.Load(path));
     std::vector<ge::CurvePtr> curves;

@@ -77,7 +77,8 @@ Bytes ShapesFileBytes(const std::vector<TestShape>& shapes, const TestFontInfo& 
         Put16(out, number);
         Put16(out, static_cast<uint32_t>(bytes.size()));
     }
-    for (const auto& definition : definitions) out.insert(out.end(), definition.second.begin(), definition.second.end());
+    for (const auto& definition : definitions)
+        out.insert(out.end(), definition.second.begin(), definition.second.end());
     return out;
 }
 
@@ -127,10 +128,14 @@ Bytes BigFontFileBytes(const std::vector<TestShape>& shapes, const TestFontInfo&
 
 Bytes FontFileBytes(ShxFontKind kind, const std::vector<TestShape>& shapes, const TestFontInfo& info) {
     switch (kind) {
-    case ShxFontKind::Shapes: return ShapesFileBytes(shapes, info);
-    case ShxFontKind::Unifont: return UnifontFileBytes(shapes, info);
-    case ShxFontKind::BigFont: return BigFontFileBytes(shapes, info);
-    case ShxFontKind::None: break;
+    case ShxFontKind::Shapes:
+        return ShapesFileBytes(shapes, info);
+    case ShxFontKind::Unifont:
+        return UnifontFileBytes(shapes, info);
+    case ShxFontKind::BigFont:
+        return BigFontFileBytes(shapes, info);
+    case ShxFontKind::None:
+        break;
     }
     throw std::invalid_argument("no file kind");
 }
@@ -144,10 +149,14 @@ std::filesystem::path WriteBytes(const std::filesystem::path& path, const Bytes&
 
 const char* KindName(ShxFontKind kind) {
     switch (kind) {
-    case ShxFontKind::Shapes: return "Shapes";
-    case ShxFontKind::Unifont: return "Unifont";
-    case ShxFontKind::BigFont: return "BigFont";
-    case ShxFontKind::None: break;
+    case ShxFontKind::Shapes:
+        return "Shapes";
+    case ShxFontKind::Unifont:
+        return "Unifont";
+    case ShxFontKind::BigFont:
+        return "BigFont";
+    case ShxFontKind::None:
+        break;
     }
     return "None";
 }

@@ -203,8 +203,8 @@ TEST_F(ProjectFile, OtherToolsSeeACompoundFileWithOneStream) {
     const auto file = File("tools.uxp");
     ASSERT_EQ(Write(app_.Get(), file), VARIANT_TRUE);
     const std::string path = Quoted(folder_ / "tools.uxp");
-    const auto listing =
-        RunCommand("/usr/bin/python3 -c \"import olefile,sys; print(olefile.OleFileIO(sys.argv[1]).listdir())\" " + path);
+    const auto listing = RunCommand(
+        "/usr/bin/python3 -c \"import olefile,sys; print(olefile.OleFileIO(sys.argv[1]).listdir())\" " + path);
     EXPECT_EQ(listing.value_or(""), "[['UX']]\n");
     EXPECT_NE(RunCommand("file -b " + path).value_or("").find("Composite Document File"), std::string::npos);
 }

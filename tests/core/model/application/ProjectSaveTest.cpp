@@ -155,8 +155,7 @@ bool KillASaveMidway(IZvApplication* app, const com::Bstr& name, const fs::path&
 TEST_F(ProjectSave, SaveAfterAKilledSaveOpensAndLeavesNoTemporaryFile) {
     constexpr LONG kEntities = 20000;
     for (LONG i = 1; i < kEntities; ++i) AddBox(nullptr, i % 200, i / 200);
-    ASSERT_TRUE(KillASaveMidway(app_.Get(), name_, folder_.path(), ".job.uxp."))
-        << "no save was caught while writing";
+    ASSERT_TRUE(KillASaveMidway(app_.Get(), name_, folder_.path(), ".job.uxp.")) << "no save was caught while writing";
     std::set<std::string> names = Names(folder_.path());
     ASSERT_EQ(names.size(), 2u) << "the killed save left its temporary file";
     names.erase("job.uxp");
@@ -254,7 +253,8 @@ TEST_P(ProjectSaveOnAFullDisk, IsRefusedWithTheDisksReasonAndKeepsTheProject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ProjectSaveOnAFullDisk,
-                         testing::Values(FullDiskCase{"SmallDisk", true, ENOSPC}, FullDiskCase{"SizeLimit", false, EFBIG}),
+                         testing::Values(FullDiskCase{"SmallDisk", true, ENOSPC},
+                                         FullDiskCase{"SizeLimit", false, EFBIG}),
                          [](const testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
 
 }  // namespace

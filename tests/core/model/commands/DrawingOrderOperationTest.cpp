@@ -93,15 +93,14 @@ TEST_P(DeletionOrder, UndoPutsEachEntityBackInItsPlaceAndSelectsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Deletions, DeletionOrder,
-    testing::Values(DeletionCase{"OneInTheMiddle", {3}, {3}, false},
-                    DeletionCase{"TwoRemovedInListOrder", {1, 4}, {1, 4}, false},
-                    DeletionCase{"TwoRemovedAgainstListOrder", {1, 4}, {4, 1}, false},
-                    DeletionCase{"NeighboursListedBackwards", {3, 2, 0}, {0, 2, 3}, false},
-                    DeletionCase{"ListHandedOverBeforeRemoval", {5, 0, 2}, {5, 0, 2}, true},
-                    DeletionCase{"Everything", {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, false}),
-    [](const testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Deletions, DeletionOrder,
+                         testing::Values(DeletionCase{"OneInTheMiddle", {3}, {3}, false},
+                                         DeletionCase{"TwoRemovedInListOrder", {1, 4}, {1, 4}, false},
+                                         DeletionCase{"TwoRemovedAgainstListOrder", {1, 4}, {4, 1}, false},
+                                         DeletionCase{"NeighboursListedBackwards", {3, 2, 0}, {0, 2, 3}, false},
+                                         DeletionCase{"ListHandedOverBeforeRemoval", {5, 0, 2}, {5, 0, 2}, true},
+                                         DeletionCase{"Everything", {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, false}),
+                         [](const testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
 
 // Later recorded changes are undone first; each deletion then finds the drawing order it left.
 TEST_F(DrawingOrderOperations, SuccessiveDeletionsAreUndoneIntoTheOriginalOrder) {
@@ -144,9 +143,7 @@ using namespace operation_test;
 class ChangeOfOrder : public OperationFixture {
 protected:
     // The drawing of `count` entities put in the order given by indexes into the old order.
-    void Arrange(const std::vector<LONG>& ids) {
-        ASSERT_EQ(system_.As<IUxDrawingOrderArrange>()->Arrange(ids), S_OK);
-    }
+    void Arrange(const std::vector<LONG>& ids) { ASSERT_EQ(system_.As<IUxDrawingOrderArrange>()->Arrange(ids), S_OK); }
     static std::vector<LONG> Pick(const std::vector<LONG>& ids, const std::vector<int>& indexes) {
         std::vector<LONG> picked;
         for (int index : indexes) picked.push_back(ids[static_cast<size_t>(index)]);
@@ -159,12 +156,8 @@ TEST_F(ChangeOfOrder, UndoAndRedoPutTheOrderBackFromTheFewestMoves) {
         std::vector<int> after;  // indexes into the order before
         LONG moved;
     } cases[] = {
-        {{0, 1, 2, 3, 4, 5}, 0},
-        {{5, 0, 1, 2, 3, 4}, 1},
-        {{1, 2, 3, 4, 5, 0}, 1},
-        {{0, 4, 2, 3, 1, 5}, 2},
-        {{5, 4, 3, 2, 1, 0}, 5},
-        {{2, 0, 4, 1, 5, 3}, 3},
+        {{0, 1, 2, 3, 4, 5}, 0}, {{5, 0, 1, 2, 3, 4}, 1}, {{1, 2, 3, 4, 5, 0}, 1},
+        {{0, 4, 2, 3, 1, 5}, 2}, {{5, 4, 3, 2, 1, 0}, 5}, {{2, 0, 4, 1, 5, 3}, 3},
     };
     const std::vector<LONG> ids = AddShapes(6);
     for (const auto& c : cases) {
@@ -198,8 +191,7 @@ TEST_F(ChangeOfOrder, AnIdGoneFromTheOrderIsPassedOver) {
 
 TEST_F(ChangeOfOrder, OrdersThatAreNotOfTheSameIdsAreRefused) {
     const std::vector<LONG> ids = AddShapes(3);
-    const std::vector<std::vector<LONG>> bad = {
-        {ids[0], ids[1]}, {ids[0], ids[1], ids[1]}, {ids[0], ids[1], 999}};
+    const std::vector<std::vector<LONG>> bad = {{ids[0], ids[1]}, {ids[0], ids[1], ids[1]}, {ids[0], ids[1], 999}};
     auto change = MakeOperation<IChangeOrderOperation>(CLSID_ChangeOrderOperation);
     for (const auto& order : bad) EXPECT_EQ(change->SetOrders(IdList(ids).Get(), IdList(order).Get()), E_INVALIDARG);
     EXPECT_EQ(change->SetOrders(nullptr, IdList(ids).Get()), E_INVALIDARG);

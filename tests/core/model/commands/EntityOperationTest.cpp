@@ -152,12 +152,13 @@ TEST_P(Transforms, PassOverEntitiesTheDrawingNoLongerHolds) {
     Undo();
     Redo();
     EXPECT_EQ(TakeSnapshot(), now);
-    EXPECT_EQ(listener_->Take(),
-              (std::vector<HeardEvent>{{GetParam().event, {}}, {GetParam().event, {}}}));
+    EXPECT_EQ(listener_->Take(), (std::vector<HeardEvent>{{GetParam().event, {}}, {GetParam().event, {}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Transforms, testing::ValuesIn(kTransforms),
-                         [](const testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TransformCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- edits of one entity
 

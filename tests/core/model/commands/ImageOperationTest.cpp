@@ -1,7 +1,7 @@
 // A picture edit of an image entity undone and redone: the picture, its layer and how it is shown
 // come back from the operation's own copies.
-#include "tests/core/model/entities/image/ImageEntityTestSupport.h"
 #include "tests/core/model/commands/OperationTestSupport.h"
+#include "tests/core/model/entities/image/ImageEntityTestSupport.h"
 
 namespace {
 

@@ -75,9 +75,13 @@ protected:
         };
         return {
             {"create", &CLSID_CreateObjectOperation,
-             [this](IUnknown* op) { com::ComPtr<IUnknown>(op).As<ICreateObjectOperation>()->SetRefObjects(ids_.Get()); }},
+             [this](IUnknown* op) {
+                 com::ComPtr<IUnknown>(op).As<ICreateObjectOperation>()->SetRefObjects(ids_.Get());
+             }},
             {"delete", &CLSID_DeleteObjectOperation,
-             [this](IUnknown* op) { com::ComPtr<IUnknown>(op).As<IDeleteObjectOperation>()->SetRefObjects(ids_.Get()); }},
+             [this](IUnknown* op) {
+                 com::ComPtr<IUnknown>(op).As<IDeleteObjectOperation>()->SetRefObjects(ids_.Get());
+             }},
             {"move", &CLSID_MoveObjectGroupOperation,
              [this](IUnknown* op) {
                  auto own = com::ComPtr<IUnknown>(op).As<IMoveObjectGroupOperation>();
@@ -151,7 +155,7 @@ protected:
             {"geometry edit without the entity", &CLSID_ModifyUxDbGraphicsOperation,
              [](IUnknown* op) {
                  com::ComPtr<IUnknown>(op).As<IModifyUxDbGraphicsOperation>()->ModifyGeometry(Square(0, 0).Get(),
-                                                                                               Square(1, 1).Get());
+                                                                                              Square(1, 1).Get());
              }},
             {"geometry edit with a null geometry", &CLSID_ModifyUxDbGraphicsOperation,
              [this](IUnknown* op) {
@@ -161,8 +165,9 @@ protected:
              }},
             {"element edit without states", &CLSID_ModifyElementOperation,
              [this](IUnknown* op) {
-                 EXPECT_EQ(com::ComPtr<IUnknown>(op).As<IModifyElementOperation>()->SetRefObject(nullptr, entity_.Get()),
-                           E_INVALIDARG);
+                 EXPECT_EQ(
+                     com::ComPtr<IUnknown>(op).As<IModifyElementOperation>()->SetRefObject(nullptr, entity_.Get()),
+                     E_INVALIDARG);
              }},
             {"image edit without copies", &CLSID_ModifyImageOperation, nothing},
         };

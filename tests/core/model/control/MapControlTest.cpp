@@ -283,9 +283,9 @@ protected:
 
 struct WheelCase {
     const char* name;
-    QPoint cursor;            // client position of every step
-    std::vector<int> steps;   // notches of each wheel event
-    Bounds window;            // the visible window afterwards
+    QPoint cursor;           // client position of every step
+    std::vector<int> steps;  // notches of each wheel event
+    Bounds window;           // the visible window afterwards
 };
 
 void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
@@ -370,8 +370,8 @@ TEST_F(MapControl, ALeftClickReachesTheToolAndThenTheContainer) {
 TEST_F(MapControl, TheRightButtonReachesTheToolAsButtonOneAndTheContainerAfterIt) {
     QTest::mousePress(window_, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
     QTest::mouseRelease(window_, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
-    EXPECT_EQ(WithoutMouseMoves(Matching("tool.OnMouse")), (Journal{Call("tool.OnMouseDown", {1, MK_RBUTTON, 30, 40}),
-                                                  Call("tool.OnMouseUp", {1, 0, 30, 40})}));
+    EXPECT_EQ(WithoutMouseMoves(Matching("tool.OnMouse")),
+              (Journal{Call("tool.OnMouseDown", {1, MK_RBUTTON, 30, 40}), Call("tool.OnMouseUp", {1, 0, 30, 40})}));
     const auto down = std::find(journal_.begin(), journal_.end(), Call("tool.OnMouseDown", {1, MK_RBUTTON, 30, 40}));
     ASSERT_NE(down, journal_.end());
     ASSERT_NE(down + 1, journal_.end());

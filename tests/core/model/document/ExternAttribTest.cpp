@@ -143,7 +143,8 @@ TEST_F(Attributes, ReadingAppliesEachPairAsSetAttribDoes) {
     };
     const Case cases[] = {
         {"names differing only in case become one pair with the later value",
-         StoredList(3, {{"Speed", "10"}, {"power", "80"}, {"SPEED", "20"}}), {{u"SPEED", u"20"}, {u"POWER", u"80"}}},
+         StoredList(3, {{"Speed", "10"}, {"power", "80"}, {"SPEED", "20"}}),
+         {{u"SPEED", u"20"}, {u"POWER", u"80"}}},
         {"an empty name is dropped", StoredList(2, {{"", "lost"}, {"kept", "1"}}), {{u"KEPT", u"1"}}},
         {"a count of 0 reads only the end marker", StoredList(0, {}), {}},
         {"a negative count reads only the end marker", StoredList(-3, {}), {}},

@@ -394,9 +394,7 @@ public:
         return S_OK;
     }
     HRESULT GetBackGround(IBackGround** result) override { return background.CopyTo(result); }
-    HRESULT GetDisplayTransformation(IDisplayTransformation** result) override {
-        return transformation.CopyTo(result);
-    }
+    HRESULT GetDisplayTransformation(IDisplayTransformation** result) override { return transformation.CopyTo(result); }
     com::ComPtr<IBackGround> background;
     com::ComPtr<IDisplayTransformation> transformation;
     int renewals = 0;
@@ -543,7 +541,8 @@ TEST_F(MapRecord, UnknownClassesFailAndLeaveTheDocument) {
         Bytes needle, replacement;
         for (char16_t ch : std::u16string(u"Orvane.TestEntity.1")) needle.insert(needle.end(), {uint8_t(ch), 0});
         for (char16_t ch : progId) replacement.insert(replacement.end(), {uint8_t(ch), 0});
-        std::copy(replacement.begin(), replacement.end(), std::search(bad.begin(), bad.end(), needle.begin(), needle.end()));
+        std::copy(replacement.begin(), replacement.end(),
+                  std::search(bad.begin(), bad.end(), needle.begin(), needle.end()));
         const auto target = NewMap();
         LONG id = -1;
         com::ComPtr<IUxDbObjectTable> shapes;

@@ -43,7 +43,8 @@ protected:
     template <class Distance>
     double FarthestInk(Distance&& distance) const {
         double farthest = 0;
-        for (const auto& [x, y] : canvas.NotColor(kWhite)) farthest = std::max(farthest, distance(Xy{double(x), 100.0 - y}));
+        for (const auto& [x, y] : canvas.NotColor(kWhite))
+            farthest = std::max(farthest, distance(Xy{double(x), 100.0 - y}));
         return farthest;
     }
 
@@ -80,7 +81,9 @@ TEST_F(ArcDrawing, AnArcIsDrawnOnlyWhereItRuns) {
     EXPECT_EQ(canvas.CountNot(kWhite, 0, 0, 99, 99) - canvas.CountNot(kWhite, 49, 19, 81, 51), 0)
         << "ink outside the upper right quarter";
     Canvas other;
-    DrawOn(other, [&] { EXPECT_EQ(symbol->DrawCircle(MakeArc({50, 50}, 30, 0, kPi / 2, true).Get(), nullptr, 0, 0), S_OK); });
+    DrawOn(other, [&] {
+        EXPECT_EQ(symbol->DrawCircle(MakeArc({50, 50}, 30, 0, kPi / 2, true).Get(), nullptr, 0, 0), S_OK);
+    });
     EXPECT_EQ(other.CountNot(kWhite, 55, 22, 78, 45), 0) << "the clockwise arc leaves the quarter out";
     EXPECT_GT(other.CountNot(kWhite, 18, 48, 22, 52), 0);
 }
@@ -107,8 +110,8 @@ TEST_F(ArcDrawing, AnEllipseFollowsItsTurnedAxes) {
 }
 
 TEST_F(ArcDrawing, ABezierDrawsItsCompleteSegmentsAndOffsetsShiftThem) {
-    ASSERT_EQ(symbol->DrawBezier(MakeBezier({{10, 10}, {10, 60}, {60, 60}, {60, 10}, {80, 0}, {90, 90}}).Get(),
-                                 nullptr, 0, 0),
+    ASSERT_EQ(symbol->DrawBezier(MakeBezier({{10, 10}, {10, 60}, {60, 60}, {60, 10}, {80, 0}, {90, 90}}).Get(), nullptr,
+                                 0, 0),
               S_OK);
     Canvas one;
     DrawOn(one, [&] { symbol->DrawBezier(MakeBezier({{10, 10}, {10, 60}, {60, 60}, {60, 10}}).Get(), nullptr, 0, 0); });
@@ -116,11 +119,15 @@ TEST_F(ArcDrawing, ABezierDrawsItsCompleteSegmentsAndOffsetsShiftThem) {
     EXPECT_FALSE(canvas.NotColor(kWhite).empty());
 
     Canvas three;
-    DrawOn(three, [&] { EXPECT_EQ(symbol->DrawBezier(MakeBezier({{10, 10}, {10, 60}, {60, 60}}).Get(), nullptr, 0, 0), S_OK); });
+    DrawOn(three, [&] {
+        EXPECT_EQ(symbol->DrawBezier(MakeBezier({{10, 10}, {10, 60}, {60, 60}}).Get(), nullptr, 0, 0), S_OK);
+    });
     EXPECT_TRUE(three.NotColor(kWhite).empty());
 
     Canvas shifted;
-    DrawOn(shifted, [&] { symbol->DrawBezier(MakeBezier({{10, 10}, {10, 60}, {60, 60}, {60, 10}}).Get(), nullptr, 5, -5); });
+    DrawOn(shifted, [&] {
+        symbol->DrawBezier(MakeBezier({{10, 10}, {10, 60}, {60, 60}, {60, 10}}).Get(), nullptr, 5, -5);
+    });
     PixelSet moved;
     for (const auto& [x, y] : one.NotColor(kWhite)) moved.insert({x + 5, y + 5});
     EXPECT_EQ(shifted.NotColor(kWhite), moved);

@@ -36,9 +36,10 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-const Settings kBackGroundDefaults{800, 600, 50, 50, 0, 13224393, -1, 16777215, 0, 0, 0, 2, 0, 2039583, -1, 0, -1, -1, 5.0};
-const Settings kOthers{1200, 900, 25, 40, 0x123456, 0x654321, 0, 0x00FF00, 0x0000FF, -12.5, 7.25,
-                       3, -1, 0x0A0B0C, 0, 2, 0, 0, 8.5};
+const Settings kBackGroundDefaults{800, 600, 50, 50,      0,  13224393, -1, 16777215, 0,  0,
+                                   0,   2,   0,  2039583, -1, 0,        -1, -1,       5.0};
+const Settings kOthers{1200, 900, 25, 40,       0x123456, 0x654321, 0, 0x00FF00, 0x0000FF, -12.5,
+                       7.25, 3,   -1, 0x0A0B0C, 0,        2,        0, 0,        8.5};
 
 Settings SettingsOf(IBackGround* b) {
     Settings s{};
@@ -340,9 +341,10 @@ struct FrameCase {
 };
 
 TEST_F(BackGroundDrawing, TheFrameTypeChoosesOutlineAxesOrNothing) {
-    const FrameCase cases[] = {
-        {0, true, true, true, true}, {1, true, true, false, false}, {2, false, false, true, true},
-        {3, false, false, false, false}};
+    const FrameCase cases[] = {{0, true, true, true, true},
+                               {1, true, true, false, false},
+                               {2, false, false, true, true},
+                               {3, false, false, false, false}};
     for (const FrameCase& c : cases) {
         Canvas fresh(800, 600);
         display->put_hdc(fresh.Handle());

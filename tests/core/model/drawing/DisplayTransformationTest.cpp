@@ -64,12 +64,9 @@ struct MappingCase {
 
 TEST(DisplayTransformation, DevicePointsMapToTheFittedWindowAndBack) {
     const MappingCase cases[] = {
-        {"bottom left", false, 0, 600, -100, -150},
-        {"top right", false, 800, 0, 1100, 750},
-        {"centre", false, 400, 300, 500, 300},
-        {"mirrored bottom left", true, 0, 600, 1100, -150},
-        {"mirrored top right", true, 800, 0, -100, 750},
-        {"beyond the frame", false, -80, 660, -220, -240},
+        {"bottom left", false, 0, 600, -100, -150},      {"top right", false, 800, 0, 1100, 750},
+        {"centre", false, 400, 300, 500, 300},           {"mirrored bottom left", true, 0, 600, 1100, -150},
+        {"mirrored top right", true, 800, 0, -100, 750}, {"beyond the frame", false, -80, 660, -220, -240},
     };
     for (const MappingCase& c : cases) {
         auto t = MakeTransform();

@@ -311,7 +311,8 @@ TEST_F(SymbolDrawing, GeometryWithTooFewPointsOrNoGeometryDrawsNothing) {
 
 TEST_F(SymbolDrawing, ABoundIsItsClosedOutline) {
     ASSERT_EQ(symbol->DrawBound(MakeBound(10, 30, 20, 40).Get(), nullptr, 0, 0), S_OK);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 80}, {10, 60}, {30, 60}, {30, 80}, {20, 60}, {20, 80}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{10, 80}, {10, 60}, {30, 60}, {30, 80}, {20, 60}, {20, 80}})
         EXPECT_EQ(canvas.At(x, y), kBlack) << x << "," << y;
     EXPECT_EQ(canvas.At(20, 70), kWhite);
     EXPECT_EQ(canvas.NotColor(kWhite).size(), 80u);
@@ -415,8 +416,8 @@ TEST(UxSymbolNotXor, DrawingAPolylineTwiceLeavesThePictureAsItWas) {
     const QImage blank = canvas.image.copy();
     auto symbol = MakeSymbol(gdi::RGB(250, 20, 90), SymR2_NOTXORPEN);
     // Ten vertices, crossing itself and running back over its own segments.
-    auto line = MakePolyline({{5, 5}, {100, 90}, {100, 10}, {10, 100}, {60, 50}, {5, 5}, {110, 5}, {3, 60}, {90, 110},
-                              {50, 50}});
+    auto line = MakePolyline(
+        {{5, 5}, {100, 90}, {100, 10}, {10, 100}, {60, 50}, {5, 5}, {110, 5}, {3, 60}, {90, 110}, {50, 50}});
     BindPixelMapping(symbol.Get(), canvas, 0, 119);
     symbol->DrawPolyline2d(line.Get(), nullptr, 0, 0);
     EXPECT_NE(canvas.image, blank);
@@ -508,12 +509,9 @@ struct ArrowCase {
 TEST(UxSymbolMarker, ArrowsPointAlongTheirAngleAndFollowAMirroredXAxis) {
     constexpr double kQuarter = std::numbers::pi / 2;
     const ArrowCase cases[] = {
-        {"arrow right", spArrow, 0.0, 1.0, -1, 0},
-        {"arrow up", spArrow, kQuarter, 1.0, 0, 1},
-        {"arrow mirrored", spArrow, 0.0, -1.0, 1, 0},
-        {"arrow up mirrored", spArrow, kQuarter, -1.0, 0, 1},
-        {"circle arrow", spCircleArrow, 0.0, 1.0, -1, 0},
-        {"circle arrow mirrored", spCircleArrow, 0.0, -1.0, -1, 0},
+        {"arrow right", spArrow, 0.0, 1.0, -1, 0},        {"arrow up", spArrow, kQuarter, 1.0, 0, 1},
+        {"arrow mirrored", spArrow, 0.0, -1.0, 1, 0},     {"arrow up mirrored", spArrow, kQuarter, -1.0, 0, 1},
+        {"circle arrow", spCircleArrow, 0.0, 1.0, -1, 0}, {"circle arrow mirrored", spCircleArrow, 0.0, -1.0, -1, 0},
     };
     for (const ArrowCase& c : cases) {
         Canvas canvas;

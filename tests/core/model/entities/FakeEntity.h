@@ -116,7 +116,9 @@ public:
 // Registers the fake class for the life of the object.
 class FakeEntityClass {
 public:
-    FakeEntityClass() { com::RegisterProcessClass(CLSID_FakeEntity, kFakeEntityProgId, &com::CreateObject<FakeEntity>); }
+    FakeEntityClass() {
+        com::RegisterProcessClass(CLSID_FakeEntity, kFakeEntityProgId, &com::CreateObject<FakeEntity>);
+    }
     ~FakeEntityClass() { com::RevokeClass(CLSID_FakeEntity); }
 };
 

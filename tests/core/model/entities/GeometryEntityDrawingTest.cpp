@@ -12,8 +12,8 @@ namespace {
 using namespace entity_test;
 using core_test::MakePoint;
 using view_test::Canvas;
-using view_test::MakeSymbol;
 using view_test::kWhite;
+using view_test::MakeSymbol;
 
 using core_test::kPi;
 using view_test::kBlack;
@@ -207,7 +207,8 @@ TEST_F(EntityDrawing, ClosedOutlinesWithAFillModeAreDrawnAsPolygonsWithEveryArra
         bound->GetWidth(&w);
         bound->GetHeight(&h);
         // Row by row; odd rows shift 3 along x, odd columns -1 along y.
-        const Xy offsets[] = {{0, 0}, {w + 2, -1}, {2 * (w + 2), 0}, {3, h + 1}, {w + 2 + 3, h + 1 - 1}, {2 * (w + 2) + 3, h + 1}};
+        const Xy offsets[] = {
+            {0, 0}, {w + 2, -1}, {2 * (w + 2), 0}, {3, h + 1}, {w + 2 + 3, h + 1 - 1}, {2 * (w + 2) + 3, h + 1}};
         ASSERT_EQ(display->calls.size(), std::size(offsets)) << c.name;
         for (size_t i = 0; i < std::size(offsets); ++i) {
             const DrawCall& call = display->calls[i];
@@ -401,8 +402,8 @@ TEST_F(EntityOnImage, FillModeFillsClosedOutlinesOnly) {
     const ImageCase cases[] = {
         {"filled square", Square(20, 20, 40), 1, kBlack},
         {"unfilled square", Square(20, 20, 40), 0, kWhite},
-        {"open polyline with a fill mode",
-         MakePolyline({{20, 20}, {60, 20}, {60, 60}, {20, 60}}).As<IUxGeEntity2d>(), 1, kWhite},
+        {"open polyline with a fill mode", MakePolyline({{20, 20}, {60, 20}, {60, 60}, {20, 60}}).As<IUxGeEntity2d>(),
+         1, kWhite},
     };
     for (const ImageCase& c : cases) {
         canvas.image.fill(Qt::white);

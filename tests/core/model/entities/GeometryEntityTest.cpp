@@ -169,19 +169,38 @@ TEST(GeometryEntity, TransformsMoveTheLeadPointsWithTheGeometry) {
     const Xy unmoved[] = {{10, 0}, {-5, 5}, {15, 5}};
     const TransformCase cases[] = {
         {"move", [](IUxDbEntity* e) { return e->Move(10, 20); }, S_OK, {20, 20}, {5, 25}, {25, 25}},
-        {"rotate", [](IUxDbEntity* e) { return e->Rotate(MakePoint(0, 0).Get(), 90); }, S_OK, {0, 10}, {-5, -5}, {-5, 15}},
-        {"scale", [](IUxDbEntity* e) { return e->Scale(MakePoint(0, 0).Get(), 2, 3); }, S_OK, {20, 0}, {-10, 15}, {30, 15}},
-        {"mirror", [](IUxDbEntity* e) { return e->mirror(MakeSegment(0, 0, 1, 0).Get()); }, S_OK, {10, 0}, {-5, -5}, {15, -5}},
-        {"no rotation centre", [](IUxDbEntity* e) { return e->Rotate(nullptr, 90); }, S_OK, unmoved[0], unmoved[1], unmoved[2]},
-        {"no rotation", [](IUxDbEntity* e) { return e->Rotate(MakePoint(3, 3).Get(), 0); }, S_OK, unmoved[0], unmoved[1], unmoved[2]},
-        {"no scale centre", [](IUxDbEntity* e) { return e->Scale(nullptr, 2, 2); }, S_OK, unmoved[0], unmoved[1], unmoved[2]},
+        {"rotate",
+         [](IUxDbEntity* e) { return e->Rotate(MakePoint(0, 0).Get(), 90); },
+         S_OK,
+         {0, 10},
+         {-5, -5},
+         {-5, 15}},
+        {"scale",
+         [](IUxDbEntity* e) { return e->Scale(MakePoint(0, 0).Get(), 2, 3); },
+         S_OK,
+         {20, 0},
+         {-10, 15},
+         {30, 15}},
+        {"mirror",
+         [](IUxDbEntity* e) { return e->mirror(MakeSegment(0, 0, 1, 0).Get()); },
+         S_OK,
+         {10, 0},
+         {-5, -5},
+         {15, -5}},
+        {"no rotation centre", [](IUxDbEntity* e) { return e->Rotate(nullptr, 90); }, S_OK, unmoved[0], unmoved[1],
+         unmoved[2]},
+        {"no rotation", [](IUxDbEntity* e) { return e->Rotate(MakePoint(3, 3).Get(), 0); }, S_OK, unmoved[0],
+         unmoved[1], unmoved[2]},
+        {"no scale centre", [](IUxDbEntity* e) { return e->Scale(nullptr, 2, 2); }, S_OK, unmoved[0], unmoved[1],
+         unmoved[2]},
         {"no mirror line", [](IUxDbEntity* e) { return e->mirror(nullptr); }, S_OK, unmoved[0], unmoved[1], unmoved[2]},
         // One NaN would wipe out every coordinate.
-        {"move by NaN", [](IUxDbEntity* e) { return e->Move(NAN, 1); }, E_INVALIDARG, unmoved[0], unmoved[1], unmoved[2]},
+        {"move by NaN", [](IUxDbEntity* e) { return e->Move(NAN, 1); }, E_INVALIDARG, unmoved[0], unmoved[1],
+         unmoved[2]},
         {"rotate by infinity", [](IUxDbEntity* e) { return e->Rotate(MakePoint(0, 0).Get(), INFINITY); }, E_INVALIDARG,
          unmoved[0], unmoved[1], unmoved[2]},
-        {"scale by NaN", [](IUxDbEntity* e) { return e->Scale(MakePoint(0, 0).Get(), 2, NAN); }, E_INVALIDARG, unmoved[0],
-         unmoved[1], unmoved[2]},
+        {"scale by NaN", [](IUxDbEntity* e) { return e->Scale(MakePoint(0, 0).Get(), 2, NAN); }, E_INVALIDARG,
+         unmoved[0], unmoved[1], unmoved[2]},
     };
     for (const TransformCase& c : cases) {
         const auto entity = SquareWithLeadPoints();
@@ -243,7 +262,8 @@ TEST(GeometryEntity, LeadPointsAreReportedForClosedCurvesOnly) {
             technics->put_ImportPointParam(c.startParam);
             if (c.put) {
                 const auto given = MakePoint(c.put->x, c.put->y);
-                ASSERT_EQ(leadIn ? technics->put_ImportPoint(given.Get()) : technics->put_ExportPoint(given.Get()), S_OK);
+                ASSERT_EQ(leadIn ? technics->put_ImportPoint(given.Get()) : technics->put_ExportPoint(given.Get()),
+                          S_OK);
                 given->set(99, 99);  // the entity keeps the coordinates, not the object
             }
             const auto reported = LeadPoint(technics.Get(), leadIn);
@@ -301,8 +321,10 @@ TEST(GeometryEntity, HitTestAsksTheGeometryWithTheGivenTolerance) {
         VARIANT_BOOL expected;
     };
     const auto entity = MakeEntity(MakeSegment(0, 0, 10, 0).As<IUxGeEntity2d>());
-    for (const HitCase& c : {HitCase{{5, 0}, 0.01, VARIANT_TRUE}, {{5, 0.5}, 1, VARIANT_TRUE},
-                             {{5, 0.5}, 0.1, VARIANT_FALSE}, {{20, 0}, 1, VARIANT_FALSE}}) {
+    for (const HitCase& c : {HitCase{{5, 0}, 0.01, VARIANT_TRUE},
+                             {{5, 0.5}, 1, VARIANT_TRUE},
+                             {{5, 0.5}, 0.1, VARIANT_FALSE},
+                             {{20, 0}, 1, VARIANT_FALSE}}) {
         VARIANT_BOOL hit = 7;
         ASSERT_EQ(entity->HitTest(MakePoint(c.at.x, c.at.y).Get(), c.tol, &hit), S_OK);
         EXPECT_EQ(hit, c.expected) << c.at.x << ", " << c.at.y << " within " << c.tol;

@@ -42,10 +42,10 @@ TEST_F(GroupDrawing, MembersDrawWithTheSymbolTheGroupHandsThem) {
         enum { Given, Layer, Selected, Disable } expected;
     };
     const Case cases[] = {
-        {false, VARIANT_TRUE, true, Case::Given},     {false, VARIANT_TRUE, false, Case::Layer},
-        {false, VARIANT_FALSE, true, Case::Disable},  {false, VARIANT_FALSE, false, Case::Disable},
-        {true, VARIANT_TRUE, true, Case::Given},      {true, VARIANT_TRUE, false, Case::Selected},
-        {true, VARIANT_FALSE, true, Case::Given},     {true, VARIANT_FALSE, false, Case::Disable},
+        {false, VARIANT_TRUE, true, Case::Given},    {false, VARIANT_TRUE, false, Case::Layer},
+        {false, VARIANT_FALSE, true, Case::Disable}, {false, VARIANT_FALSE, false, Case::Disable},
+        {true, VARIANT_TRUE, true, Case::Given},     {true, VARIANT_TRUE, false, Case::Selected},
+        {true, VARIANT_FALSE, true, Case::Given},    {true, VARIANT_FALSE, false, Case::Disable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", output " << c.output << ", given "

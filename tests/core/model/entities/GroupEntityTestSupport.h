@@ -40,7 +40,9 @@ inline std::optional<Xy> XyOf(IUnknown* object) {
     return xy;
 }
 
-inline com::ComPtr<IUxDbEntity> EntityOf(const com::ComPtr<IUxDbMultiGraphics>& multi) { return multi.As<IUxDbEntity>(); }
+inline com::ComPtr<IUxDbEntity> EntityOf(const com::ComPtr<IUxDbMultiGraphics>& multi) {
+    return multi.As<IUxDbEntity>();
+}
 
 inline com::ComPtr<IUxGeEntity2d> PointAt(double x, double y) { return MakePoint(x, y).As<IUxGeEntity2d>(); }
 

@@ -160,11 +160,10 @@ TEST_F(GroupMembers, ARecordReadIntoAMapKeepsStoredIdsWhereTheyCanBeUsed) {
         std::vector<LONG> read;
     };
     const Case cases[] = {
-        {{4, 6}, {4, 6}},
-        {{4, 4}, {4, 10}},   // listed twice
-        {{12, 5}, {10, 5}},  // not below the counter: later additions would meet it
-        {{-3, 1}, {10, 1}},  // negative
-        {{2, 3}, {10, 3}},   // another entity's ID
+        {{4, 6}, {4, 6}},   {{4, 4}, {4, 10}},  // listed twice
+        {{12, 5}, {10, 5}},                     // not below the counter: later additions would meet it
+        {{-3, 1}, {10, 1}},                     // negative
+        {{2, 3}, {10, 3}},                      // another entity's ID
     };
     for (const Case& c : cases) {
         // A fresh map whose counter stands at 10, with an entity under ID 2.
@@ -267,7 +266,8 @@ protected:
         const LONG multiMember = AddEntity(MakeMulti({Segment(0, 0, 5, 5)}).Get());
         groupId_ = AddEntity(GroupOf({member, multiMember}).Get());
         AddBox(40, 0);
-        multiId_ = AddEntity(MakeMulti({Polyline({{0, 0}, {10, 0}, {10, 10}}), HalfCircle(0, 0, 5), PointAt(3, 4)}).Get());
+        multiId_ =
+            AddEntity(MakeMulti({Polyline({{0, 0}, {10, 0}, {10, 10}}), HalfCircle(0, 0, 5), PointAt(3, 4)}).Get());
     }
 
     Bytes MapRecord(ux::UxMap* map) {
@@ -351,7 +351,8 @@ TEST_F(GroupInMapRecord, MemberIdsOfAFileNeverCollideWithLaterAdditions) {
         SCOPED_TRACE(c.storedId);
         Bytes patched = record;
         const size_t at = MemberIdOffset(patched);
-        for (int i = 0; i < 4; ++i) patched[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.storedId) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            patched[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.storedId) >> (8 * i));
         const auto other = com::MakeObject<ux::UxMap>();
         auto stream = com::CreateMemoryStream(patched);
         const HRESULT hr = other->Read(stream.Get(), 1000);

@@ -72,8 +72,8 @@ TEST_F(MultiGraphicsDrawing, TheSymbolIsTheGivenOneTheLayersOrTheDisableSymbol) 
         enum { None, Given, Layer, Selected, Disable } expected;
     };
     const Case cases[] = {
-        {false, false, false, VARIANT_TRUE, Case::None},   {true, false, false, VARIANT_TRUE, Case::Layer},
-        {true, false, true, VARIANT_TRUE, Case::Selected}, {true, true, true, VARIANT_TRUE, Case::Given},
+        {false, false, false, VARIANT_TRUE, Case::None},    {true, false, false, VARIANT_TRUE, Case::Layer},
+        {true, false, true, VARIANT_TRUE, Case::Selected},  {true, true, true, VARIANT_TRUE, Case::Given},
         {false, true, false, VARIANT_FALSE, Case::Disable},
     };
     for (const Case& c : cases) {

@@ -158,8 +158,7 @@ TEST_F(DataToolTest, IllustratorPathOfSeveralRunsGivesACompositeCurve) {
 TEST_F(DataToolTest, IllustratorPictureGivesAnImageEntityWithItsPixels) {
     const auto file = folder_ / "picture.ai";
     WriteText(file, JoinLines({"%AI5_BeginLayer", "%AI5_BeginRaster", "[1 0 0 1 72 144] 0 0 2 1 2 1 8 3 0 0 1 0",
-                               "%%BeginData: 20", "%FF000000ff00", "%%EndData", "%AI5_EndRaster",
-                               "%AI5_EndLayer--"}));
+                               "%%BeginData: 20", "%FF000000ff00", "%%EndData", "%AI5_EndRaster", "%AI5_EndLayer--"}));
     const auto entities = ReadEntities(file);
     ASSERT_EQ(entities.size(), 1u);
     EXPECT_EQ(TypeOf(entities[0].Get()), UxDbImageType);
@@ -245,7 +244,7 @@ TEST_F(DataToolTest, IsValidFileNeedsAReadableFileOfAKnownKind) {
     std::filesystem::create_directory(folder_ / "folder.plt");
     for (const char* name : {"a.plt", "b.AI", "c.bmp", "d.txt"}) WriteText(folder_ / name, "anything");
     const std::vector<std::pair<std::string, VARIANT_BOOL>> cases = {
-        {"a.plt", VARIANT_TRUE}, {"b.AI", VARIANT_TRUE}, {"c.bmp", VARIANT_TRUE},
+        {"a.plt", VARIANT_TRUE},  {"b.AI", VARIANT_TRUE},         {"c.bmp", VARIANT_TRUE},
         {"d.txt", VARIANT_FALSE}, {"missing.plt", VARIANT_FALSE}, {"folder.plt", VARIANT_FALSE},
     };
     for (const auto& [name, valid] : cases) EXPECT_EQ(IsValid(folder_ / name), valid) << name;

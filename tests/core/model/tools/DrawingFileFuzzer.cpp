@@ -22,8 +22,9 @@ void CheckOutline(const ux::Outline& outline, DrawingFileKind kind) {
         if (run.kind == ux::RunKind::Straight && n < 2) Fault("a straight run of fewer than two points");
         if (run.kind == ux::RunKind::Bezier && (n < 4 || (n - 1) % 3 != 0)) Fault("a Bezier run of a broken count");
         if (kind == DrawingFileKind::Hpgl && run.kind != ux::RunKind::Straight) Fault("a curved run from HPGL");
-        if (kind == DrawingFileKind::Hpgl && std::all_of(run.points.begin(), run.points.end(),
-                                                         [&](const ux::MapPoint& p) { return p == run.points.front(); }))
+        if (kind == DrawingFileKind::Hpgl &&
+            std::all_of(run.points.begin(), run.points.end(),
+                        [&](const ux::MapPoint& p) { return p == run.points.front(); }))
             Fault("an HPGL run that never leaves its first point");
     }
 }

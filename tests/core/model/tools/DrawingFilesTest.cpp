@@ -71,14 +71,13 @@ TEST_P(BitmapReaderTest, SizesThePictureByItsResolution) {
     EXPECT_NEAR(picture.height, c.millimetresHigh, 0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BitmapReaderTest,
-    testing::Values(BitmapCase{"ThreeHundredDotsAnInch", 300, 200, 11811, 11811, 25.40, 16.93},
-                    BitmapCase{"OtherResolutionEachWay", 300, 200, 11811, 3937, 25.40, 50.80},
-                    BitmapCase{"NoResolution", 300, 200, 0, 0, 30.0, 20.0},
-                    BitmapCase{"OnlyOneResolution", 300, 200, 0, 11811, 30.0, 20.0},
-                    BitmapCase{"NegativeResolution", 300, 200, -11811, 11811, 30.0, 20.0}),
-    [](const testing::TestParamInfo<BitmapCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BitmapReaderTest,
+                         testing::Values(BitmapCase{"ThreeHundredDotsAnInch", 300, 200, 11811, 11811, 25.40, 16.93},
+                                         BitmapCase{"OtherResolutionEachWay", 300, 200, 11811, 3937, 25.40, 50.80},
+                                         BitmapCase{"NoResolution", 300, 200, 0, 0, 30.0, 20.0},
+                                         BitmapCase{"OnlyOneResolution", 300, 200, 0, 11811, 30.0, 20.0},
+                                         BitmapCase{"NegativeResolution", 300, 200, -11811, 11811, 30.0, 20.0}),
+                         [](const testing::TestParamInfo<BitmapCase>& info) { return std::string(info.param.name); });
 
 TEST(BitmapReaderFileTest, DamagedOrMissingBitmapsFail) {
     testing_support::TempFolder folder;

@@ -142,10 +142,10 @@ TEST(HpglExtentTest, Hp2xxGivesTheSameHundredMillimetreExtent) {
     ASSERT_TRUE(read.Succeeded());
     const auto runs = StraightRuns(read);
     ASSERT_EQ(runs.size(), 1u);
-    const auto [xMin, xMax] = std::minmax_element(runs[0].begin(), runs[0].end(),
-                                                  [](auto a, auto b) { return a.x < b.x; });
-    const auto [yMin, yMax] = std::minmax_element(runs[0].begin(), runs[0].end(),
-                                                  [](auto a, auto b) { return a.y < b.y; });
+    const auto [xMin, xMax] =
+        std::minmax_element(runs[0].begin(), runs[0].end(), [](auto a, auto b) { return a.x < b.x; });
+    const auto [yMin, yMax] =
+        std::minmax_element(runs[0].begin(), runs[0].end(), [](auto a, auto b) { return a.y < b.y; });
     EXPECT_DOUBLE_EQ(xMax->x - xMin->x, width);
     EXPECT_DOUBLE_EQ(yMax->y - yMin->y, height);
 }
@@ -172,13 +172,13 @@ TEST_P(HpglDamagedTest, FailsWithAReason) {
     EXPECT_NE(read.failure->find(file.string()), std::string::npos) << *read.failure;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, HpglDamagedTest,
-    testing::Values(DamagedCase{"CoordinateThatIsNoNumber", "PU0,0;PD40,#0;PU;", "not numbers"},
-                    DamagedCase{"NumberCutOffAtADot", "PU0,0;PD40,..5;PU;", "not numbers"},
-                    DamagedCase{"UnpairedCoordinate", "PU0,0;PD40,0,40;PU;", "unpaired"},
-                    DamagedCase{"BinaryBytes", "PU0,0;PD40,40;\0\x01\x02\x05PU;"s, "control characters"}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, HpglDamagedTest,
+                         testing::Values(DamagedCase{"CoordinateThatIsNoNumber", "PU0,0;PD40,#0;PU;", "not numbers"},
+                                         DamagedCase{"NumberCutOffAtADot", "PU0,0;PD40,..5;PU;", "not numbers"},
+                                         DamagedCase{"UnpairedCoordinate", "PU0,0;PD40,0,40;PU;", "unpaired"},
+                                         DamagedCase{"BinaryBytes", "PU0,0;PD40,40;\0\x01\x02\x05PU;"s,
+                                                     "control characters"}),
+                         [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(HpglReaderFileTest, AFileThatCannotBeReadFails) {
     testing_support::TempFolder folder;

@@ -87,9 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Bezier(kCurve), Straight({{30 * k, 10 * k}, {30 * k, 20 * k}})}}},
         PathCase{"LineThenCurves",
                  InLayer({"0 0 m", "0 10 l", "1 2 3 4 5 6 C", "7 8 9 10 11 12 c", "F"}),
-                 {{Straight({{0, 0}, {0, 10 * k}}),
-                   Bezier({{0, 10 * k}, {1 * k, 2 * k}, {3 * k, 4 * k}, {5 * k, 6 * k}, {7 * k, 8 * k}, {9 * k, 10 * k},
-                           {11 * k, 12 * k}})}}},
+                 {{Straight({{0, 0}, {0, 10 * k}}), Bezier({{0, 10 * k},
+                                                            {1 * k, 2 * k},
+                                                            {3 * k, 4 * k},
+                                                            {5 * k, 6 * k},
+                                                            {7 * k, 8 * k},
+                                                            {9 * k, 10 * k},
+                                                            {11 * k, 12 * k}})}}},
         PathCase{"NewPathDropsTheUnpaintedOne", InLayer({"0 0 m", "10 0 20 10 30 10 c", "0 0 m"}), {}},
         PathCase{"CurveFromTheCurrentPoint",
                  InLayer({"0 0 m", "20 10 30 10 v", "f"}),
@@ -168,22 +172,38 @@ INSTANTIATE_TEST_SUITE_P(
     Files, IllustratorRasterTest,
     testing::Values(
         // A red and a green pixel: blue, green, red each, then two fill bytes.
-        RasterCase{"TwentyFourBits", InLayer(RasterLines(RasterHeader(2, 1, 8, 3), {"%FF000000FF00"})), 2, 1, 24,
+        RasterCase{"TwentyFourBits",
+                   InLayer(RasterLines(RasterHeader(2, 1, 8, 3), {"%FF000000FF00"})),
+                   2,
+                   1,
+                   24,
                    {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}},
-        RasterCase{"LowerCaseDigits", InLayer(RasterLines(RasterHeader(2, 1, 8, 3), {"%ff000000ff00"})), 2, 1, 24,
+        RasterCase{"LowerCaseDigits",
+                   InLayer(RasterLines(RasterHeader(2, 1, 8, 3), {"%ff000000ff00"})),
+                   2,
+                   1,
+                   24,
                    {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}},
         // Rows top first in the file, bottom first in the picture.
-        RasterCase{"EightBitsOverLines", InLayer(RasterLines(RasterHeader(3, 2, 8, 1), {"%010203", "%0405a6"})), 3, 2, 8,
+        RasterCase{"EightBitsOverLines",
+                   InLayer(RasterLines(RasterHeader(3, 2, 8, 1), {"%010203", "%0405a6"})),
+                   3,
+                   2,
+                   8,
                    {0x04, 0x05, 0xA6, 0x00, 0x01, 0x02, 0x03, 0x00}},
-        RasterCase{"OneBit", InLayer(RasterLines(RasterHeader(10, 1, 1, 1), {"%FFC0"})), 10, 1, 1,
-                   {0xFF, 0xC0, 0x00, 0x00}},
+        RasterCase{
+            "OneBit", InLayer(RasterLines(RasterHeader(10, 1, 1, 1), {"%FFC0"})), 10, 1, 1, {0xFF, 0xC0, 0x00, 0x00}},
         RasterCase{"OtherLinesInTheBlockArePassedOver",
-                   InLayer(RasterLines(RasterHeader(2, 1, 8, 1), {"noise", "%AB", "", "%CD"})), 2, 1, 8,
+                   InLayer(RasterLines(RasterHeader(2, 1, 8, 1), {"noise", "%AB", "", "%CD"})),
+                   2,
+                   1,
+                   8,
                    {0xAB, 0xCD, 0x00, 0x00}}),
     [](const testing::TestParamInfo<RasterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IllustratorTest, PicturePlacedByItsMatrix) {
-    const ux::DrawingRead read = Read(InLayer(RasterLines(RasterHeader(2, 1, 8, 3, 0.5, 2, 72, 144), {"%FF000000FF00"})));
+    const ux::DrawingRead read =
+        Read(InLayer(RasterLines(RasterHeader(2, 1, 8, 3, 0.5, 2, 72, 144), {"%FF000000FF00"})));
     ASSERT_TRUE(read.Succeeded()) << *read.failure;
     ASSERT_EQ(read.items.size(), 1u);
     const auto& box = std::get<ux::RasterPicture>(read.items[0]).box;
@@ -208,8 +228,8 @@ TEST_F(IllustratorTest, PicturesAndPathsKeepTheFileOrder) {
 
 TEST_F(IllustratorTest, PicturesThatAreNotReadAreSkippedWithoutFailing) {
     const Lines cases[] = {
-        RasterLines(RasterHeader(1, 1, 8, 4), {"%00112233"}),                 // 32-bit CMYK
-        {"%%BeginData: 10", "%7F", "%%EndData"},                               // no image operator before it
+        RasterLines(RasterHeader(1, 1, 8, 4), {"%00112233"}),  // 32-bit CMYK
+        {"%%BeginData: 10", "%7F", "%%EndData"},               // no image operator before it
         {"%AI5_BeginRaster", "%%BeginData: 10", "%7F", "%%EndData", "%AI5_EndRaster"},
     };
     for (const Lines& lines : cases) {

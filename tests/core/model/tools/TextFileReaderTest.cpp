@@ -46,17 +46,15 @@ TEST_P(TextFileReaderSplitTest, HandsOutEveryPieceAndThenStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, TextFileReaderSplitTest,
-    testing::Values(
-        SplitCase{"LinesOfEveryBreak", "a\r\nb\n\n\rc\rd", false, {"a", "b", "c", "d"}},
-        SplitCase{"LastLineWithoutBreak", "first\nlast", false, {"first", "last"}},
-        SplitCase{"OnlyBreaks", "\r\n\n\r", false, {}},
-        SplitCase{"EmptyFile", "", false, {}},
-        SplitCase{"LineOfSpacesIsALine", "  \nx", false, {"  ", "x"}},
-        SplitCase{"RecordsBySemicolon", "IN;SP1;PU0,0;", true, {"IN", "SP1", "PU0,0"}},
-        SplitCase{"LastRecordWithoutSemicolon", "IN;PD4000,0", true, {"IN", "PD4000,0"}},
-        SplitCase{"BreaksKeepNumbersApart", "PD100,200\r\n300,400;", true, {"PD100,200  300,400"}},
-        SplitCase{"TrailingBreaksAreNoRecord", "IN;\r\n", true, {"IN"}},
-        SplitCase{"EmptyRecordsBetweenSemicolons", "A;;B;", true, {"A", "", "B"}}),
+    testing::Values(SplitCase{"LinesOfEveryBreak", "a\r\nb\n\n\rc\rd", false, {"a", "b", "c", "d"}},
+                    SplitCase{"LastLineWithoutBreak", "first\nlast", false, {"first", "last"}},
+                    SplitCase{"OnlyBreaks", "\r\n\n\r", false, {}}, SplitCase{"EmptyFile", "", false, {}},
+                    SplitCase{"LineOfSpacesIsALine", "  \nx", false, {"  ", "x"}},
+                    SplitCase{"RecordsBySemicolon", "IN;SP1;PU0,0;", true, {"IN", "SP1", "PU0,0"}},
+                    SplitCase{"LastRecordWithoutSemicolon", "IN;PD4000,0", true, {"IN", "PD4000,0"}},
+                    SplitCase{"BreaksKeepNumbersApart", "PD100,200\r\n300,400;", true, {"PD100,200  300,400"}},
+                    SplitCase{"TrailingBreaksAreNoRecord", "IN;\r\n", true, {"IN"}},
+                    SplitCase{"EmptyRecordsBetweenSemicolons", "A;;B;", true, {"A", "", "B"}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(TextFileReaderTest, ReadCopiesFromTheCursorUpToTheEnd) {
@@ -117,10 +115,22 @@ TEST(TextHelpersTest, TrimRemovesOnlySpaces) {
 
 TEST(TextHelpersTest, ParseDecimalTakesOnlyWholeDecimalNumbers) {
     const std::vector<std::pair<std::string, std::optional<double>>> cases = {
-        {"100", 100.0}, {"-2.5", -2.5}, {"+7", 7.0}, {".5", 0.5}, {"3.", 3.0},
-        {"", std::nullopt}, {"-", std::nullopt}, {"1e3", std::nullopt}, {"1,5", std::nullopt},
-        {"12abc", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"--1", std::nullopt},
-        {"+-1", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt},
+        {"100", 100.0},
+        {"-2.5", -2.5},
+        {"+7", 7.0},
+        {".5", 0.5},
+        {"3.", 3.0},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"12abc", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {" 1", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ux::ParseDecimal(text), value) << '"' << text << '"';
 }

@@ -54,10 +54,11 @@ TEST(ClipPolyline, KeepsWhatLiesInTheSafeRangeAndCutsTheRestAlongTheLine) {
         {"inside", {{0, 0}, {10, 0}, {10, 10}}, {{{0, 0}, {10, 0}, {10, 10}}}},
         {"leaving", {{0, 0}, {2 * kLimit, kLimit}}, {{{0, 0}, {l, l / 2}}}},
         {"crossing", {{-kFar, 0}, {kFar, 0}}, {{{-l, 0}, {l, 0}}}},
-        {"leaving and coming back", {{0, 0}, {kFar, 0}, {kFar, 10}, {0, 10}},
-         {{{0, 0}, {l, 0}}, {{l, 10}, {0, 10}}}},
+        {"leaving and coming back", {{0, 0}, {kFar, 0}, {kFar, 10}, {0, 10}}, {{{0, 0}, {l, 0}}, {{l, 10}, {0, 10}}}},
         {"wholly outside", {{kFar, 0}, {kFar, 10}}, {}},
-        {"through a point that is not a number", {{0, 0}, {5, 5}, {NAN, 0}, {7, 7}, {9, 9}}, {{{0, 0}, {5, 5}}, {{7, 7}, {9, 9}}}},
+        {"through a point that is not a number",
+         {{0, 0}, {5, 5}, {NAN, 0}, {7, 7}, {9, 9}},
+         {{{0, 0}, {5, 5}}, {{7, 7}, {9, 9}}}},
         {"one point", {{1, 1}}, {}},
     };
     for (const PolylineClipCase& c : cases) {
@@ -94,8 +95,8 @@ TEST(ClipRing, CutsARingAtTheSafeSquareSoThatItStillCoversTheWindow) {
 TEST(ClipBezierChain, KeepsInsidePiecesCubicAndSplitsPiecesThatCrossTheLimit) {
     DevicePaths chains, chords;
     // Two pieces inside, then one running far out and back.
-    const std::vector<ge::Point2d> control{{0, 0}, {10, 20}, {20, 20}, {30, 0}, {40, -20}, {50, -20}, {60, 0},
-                                  {kFar, 0}, {kFar, 50}, {60, 50}};
+    const std::vector<ge::Point2d> control{{0, 0},    {10, 20}, {20, 20},  {30, 0},    {40, -20},
+                                           {50, -20}, {60, 0},  {kFar, 0}, {kFar, 50}, {60, 50}};
     ux::ClipBezierChain(control, chains, chords);
     ASSERT_FALSE(chains.Empty());
     const auto first = chains.Figure(0);

@@ -190,8 +190,8 @@ TEST_F(ViewPainting, SelectionDrawsHandlesAroundTheBound) {
     const Canvas& canvas = window_.canvas;
     EXPECT_EQ(canvas.At(90, 100 - 20), gdi::RGB(0, 160, 0));  // bottom edge of the box
     // Map y grows upwards; one map unit is one device unit here.
-    for (auto [x, y] : {std::pair{37, 17}, std::pair{143, 17}, std::pair{37, 83}, std::pair{143, 83},
-                        std::pair{90, 17}, std::pair{90, 83}, std::pair{37, 50}, std::pair{143, 50}}) {
+    for (auto [x, y] : {std::pair{37, 17}, std::pair{143, 17}, std::pair{37, 83}, std::pair{143, 83}, std::pair{90, 17},
+                        std::pair{90, 83}, std::pair{37, 50}, std::pair{143, 50}}) {
         EXPECT_EQ(canvas.At(x, 100 - y), gdi::RGB(0, 0, 31)) << x << "," << y;
     }
     EXPECT_EQ(canvas.At(90, 50), gdi::RGB(0, 0, 255));  // the centre cross
@@ -215,8 +215,8 @@ TEST_F(ViewPainting, SelectedLineInTheSelectedColourWithHandles) {
     Paint();
     const Canvas& canvas = window_.canvas;
     EXPECT_EQ(canvas.At(70, 50), gdi::RGB(0, 160, 0));
-    for (auto [x, y] : {std::pair{37, 47}, std::pair{143, 47}, std::pair{37, 53}, std::pair{143, 53},
-                        std::pair{90, 47}, std::pair{90, 53}, std::pair{37, 50}, std::pair{143, 50}}) {
+    for (auto [x, y] : {std::pair{37, 47}, std::pair{143, 47}, std::pair{37, 53}, std::pair{143, 53}, std::pair{90, 47},
+                        std::pair{90, 53}, std::pair{37, 50}, std::pair{143, 50}}) {
         EXPECT_EQ(canvas.At(x, 100 - y), gdi::RGB(0, 0, 31)) << x << "," << y;
     }
 }
@@ -277,15 +277,13 @@ TEST_F(SelectionList, HitTestTargetsInOrder) {
         UxTrackerLocation expected;
     };
     const Case cases[] = {
-        {2, 50, 30, LocationInterior},       // the centre
-        {2, 20, 40, LocationNone},           // deep inside, away from centre and edges
-        {2, 50.5, 61, LocationTopMiddle},    // the top handle, tol outside the edge
-        {1, 50.5, 61, LocationInterior},     // no middle handles: the edge band
-        {2, -1, -1, LocationBottomLeft},
-        {1, 101, 61, LocationTopRight},
-        {0, 101, 61, LocationInterior},
-        {2, -5, 30, LocationNone},           // left of the band
-        {2, 99.5, 30, LocationInterior},     // right edge band
+        {2, 50, 30, LocationInterior},     // the centre
+        {2, 20, 40, LocationNone},         // deep inside, away from centre and edges
+        {2, 50.5, 61, LocationTopMiddle},  // the top handle, tol outside the edge
+        {1, 50.5, 61, LocationInterior},   // no middle handles: the edge band
+        {2, -1, -1, LocationBottomLeft},  {1, 101, 61, LocationTopRight},
+        {0, 101, 61, LocationInterior},   {2, -5, 30, LocationNone},  // left of the band
+        {2, 99.5, 30, LocationInterior},                              // right edge band
     };
     for (const Case& c : cases) {
         selection_->put_ShowHandle(c.showHandle);

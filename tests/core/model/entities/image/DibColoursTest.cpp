@@ -11,10 +11,15 @@ using namespace dib_test;
 
 TEST(FixedPalette, IsAThreeThreeTwoColourCube) {
     const std::pair<int, ux::PaletteColour> cases[] = {
-        {0, {0, 0, 0}},       {255, {255, 255, 255}}, {0b10110110, {182, 182, 170}},
-        {0b00100001, {36, 0, 85}}, {0b01001110, {73, 109, 170}}, {0b11111100, {255, 255, 0}},
+        {0, {0, 0, 0}},
+        {255, {255, 255, 255}},
+        {0b10110110, {182, 182, 170}},
+        {0b00100001, {36, 0, 85}},
+        {0b01001110, {73, 109, 170}},
+        {0b11111100, {255, 255, 0}},
     };
-    for (const auto& [index, colour] : cases) EXPECT_EQ(ux::FixedPalette[static_cast<std::size_t>(index)], colour) << index;
+    for (const auto& [index, colour] : cases)
+        EXPECT_EQ(ux::FixedPalette[static_cast<std::size_t>(index)], colour) << index;
 }
 
 TEST(DitherRowTo332, WritesIndicesOverTheRowAndSpreadsTheErrorRightAndDown) {

@@ -25,7 +25,9 @@ T Get(const Bytes& bytes, std::size_t offset) {
 // A .bmp file around a packed DIB with a 40-byte header; `gap` spare bytes before the pixels.
 Bytes FileOf(const Bytes& dib, std::size_t gap = 0) {
     const auto header = HeaderOf(dib);
-    const std::size_t colours = header.biClrUsed ? header.biClrUsed : header.biBitCount <= 8 ? 1u << header.biBitCount : 0;
+    const std::size_t colours = header.biClrUsed         ? header.biClrUsed
+                                : header.biBitCount <= 8 ? 1u << header.biBitCount
+                                                         : 0;
     const std::size_t pixelsAt = 40 + 4 * colours;
     // Sized up front: GCC 12 at -O3 misreads inserts that grow a 14-byte vector and warns.
     Bytes file(14 + dib.size() + gap, 0);
@@ -73,11 +75,14 @@ TEST(ReadDIBFromFile, RefusesDamagedFilesWithTheirReason) {
         {"negative width", [](Bytes& f) { Put<std::int32_t>(f, kInfo + 4, -5); }, ErrorKind::Corrupt},
         {"height 0", [](Bytes& f) { Put<std::int32_t>(f, kInfo + 8, 0); }, ErrorKind::Corrupt},
         {"lowest height", [](Bytes& f) { Put<std::int32_t>(f, kInfo + 8, INT32_MIN); }, ErrorKind::Corrupt},
-        {"8-bit encoding of 4-bit pixels", [](Bytes& f) { Put<std::uint32_t>(f, kInfo + 16, 1); }, ErrorKind::Unsupported},
-        {"colour masks on 4-bit pixels", [](Bytes& f) { Put<std::uint32_t>(f, kInfo + 16, 3); }, ErrorKind::Unsupported},
+        {"8-bit encoding of 4-bit pixels", [](Bytes& f) { Put<std::uint32_t>(f, kInfo + 16, 1); },
+         ErrorKind::Unsupported},
+        {"colour masks on 4-bit pixels", [](Bytes& f) { Put<std::uint32_t>(f, kInfo + 16, 3); },
+         ErrorKind::Unsupported},
         {"embedded JPEG", [](Bytes& f) { Put<std::uint32_t>(f, kInfo + 16, 4); }, ErrorKind::Unsupported},
         {"17 colours for 4 bits", [](Bytes& f) { Put<std::uint32_t>(f, kInfo + 32, 17); }, ErrorKind::Corrupt},
-        {"more colours than the file holds", [](Bytes& f) { Put<std::uint16_t>(f, kInfo + 14, 8); }, ErrorKind::Corrupt},
+        {"more colours than the file holds", [](Bytes& f) { Put<std::uint16_t>(f, kInfo + 14, 8); },
+         ErrorKind::Corrupt},
         {"size beyond the limit",
          [](Bytes& f) {
              Put<std::int32_t>(f, kInfo + 4, 0x10000);

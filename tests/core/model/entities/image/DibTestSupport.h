@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RunCommand.h"
 #include "platform/gdi/Dib.h"
+#include "tests/support/RunCommand.h"
 
 namespace dib_test {
 
@@ -47,9 +47,15 @@ inline Bytes MakeDib(int width, int height, int bits, const std::vector<std::uin
         for (int x = 0; x < width; ++x) {
             const std::uint32_t v = pixels.at(static_cast<std::size_t>(y * width + x));
             switch (bits) {
-            case 1: row[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
-            case 4: row[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
-            case 8: row[x] = static_cast<std::uint8_t>(v); break;
+            case 1:
+                row[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= static_cast<std::uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[x] = static_cast<std::uint8_t>(v);
+                break;
             default:
                 for (int b = 0; b < bits / 8; ++b) row[x * (bits / 8) + b] = static_cast<std::uint8_t>(v >> (8 * b));
             }
@@ -64,7 +70,9 @@ inline gdi::BITMAPINFOHEADER HeaderOf(const Bytes& dib) {
     return header;
 }
 
-inline void SetHeader(Bytes& dib, const gdi::BITMAPINFOHEADER& header) { std::memcpy(dib.data(), &header, sizeof header); }
+inline void SetHeader(Bytes& dib, const gdi::BITMAPINFOHEADER& header) {
+    std::memcpy(dib.data(), &header, sizeof header);
+}
 
 // The picture's colours (0xRRGGBB) row by row from the top, as the drawing layer reads them.
 inline std::vector<std::uint32_t> ColoursOf(const Bytes& dib) {
@@ -143,9 +151,10 @@ struct OutsideBitmap {
 };
 
 inline std::vector<OutsideBitmap> OutsideBitmaps() {
-    const std::string pillow = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                               "im = Image.radial_gradient('L').resize((37, 23)); "
-                               "rgb = Image.merge('RGB', (im, im.rotate(90), im.transpose(0))); ";
+    const std::string pillow =
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+        "im = Image.radial_gradient('L').resize((37, 23)); "
+        "rgb = Image.merge('RGB', (im, im.rotate(90), im.transpose(0))); ";
     const std::string pillowEnd = ".save(sys.argv[1])\" ";
     return {
         {"1 bit by Pillow", pillow + "im.convert('1')" + pillowEnd, 1},

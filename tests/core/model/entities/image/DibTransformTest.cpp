@@ -80,18 +80,39 @@ struct QuarterTurn {
 
 TEST(RotateDIB, QuarterTurnsMoveEveryPixelClockwiseForPositiveAngles) {
     const QuarterTurn turns[] = {
-        {90, [](int x, int y, int, int h) { return std::pair{y, h - 1 - x}; }, true},
-        {-270, [](int x, int y, int, int h) { return std::pair{y, h - 1 - x}; }, true},
-        {180, [](int x, int y, int w, int h) { return std::pair{w - 1 - x, h - 1 - y}; }, false},
-        {-90, [](int x, int y, int w, int) { return std::pair{w - 1 - y, x}; }, true},
-        {270, [](int x, int y, int w, int) { return std::pair{w - 1 - y, x}; }, true},
+        {90,
+         [](int x, int y, int, int h) {
+             return std::pair{y, h - 1 - x};
+         },
+         true},
+        {-270,
+         [](int x, int y, int, int h) {
+             return std::pair{y, h - 1 - x};
+         },
+         true},
+        {180,
+         [](int x, int y, int w, int h) {
+             return std::pair{w - 1 - x, h - 1 - y};
+         },
+         false},
+        {-90,
+         [](int x, int y, int w, int) {
+             return std::pair{w - 1 - y, x};
+         },
+         true},
+        {270,
+         [](int x, int y, int w, int) {
+             return std::pair{w - 1 - y, x};
+         },
+         true},
     };
     for (int bits : {1, 4, 8, 24}) {
         for (const QuarterTurn& turn : turns) {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(turn.degrees) + " degrees");
             const int width = 11, height = 5;
             std::vector<std::uint32_t> pixels;
-            const Bytes dib = RandomPicture(width, height, bits, &pixels, static_cast<unsigned>(bits * 1000 + turn.degrees));
+            const Bytes dib =
+                RandomPicture(width, height, bits, &pixels, static_cast<unsigned>(bits * 1000 + turn.degrees));
             const auto turned = ux::RotateDIB(dib, turn.degrees);
             ASSERT_TRUE(turned) << turned.error().message;
             const int newWidth = turn.swapsSides ? height : width, newHeight = turn.swapsSides ? width : height;
@@ -103,7 +124,8 @@ TEST(RotateDIB, QuarterTurnsMoveEveryPixelClockwiseForPositiveAngles) {
             for (int y = 0; y < newHeight; ++y)
                 for (int x = 0; x < newWidth; ++x) {
                     const auto [sx, sy] = turn.source(x, y, width, height);
-                    ASSERT_EQ(after[static_cast<std::size_t>(y * newWidth + x)], before[static_cast<std::size_t>(sy * width + sx)])
+                    ASSERT_EQ(after[static_cast<std::size_t>(y * newWidth + x)],
+                              before[static_cast<std::size_t>(sy * width + sx)])
                         << "at " << x << ", " << y;
                 }
         }
@@ -134,10 +156,14 @@ std::uint32_t RawPixel(const Bytes& dib, int x, int yFromTop) {
     const std::size_t stride = RowBytes(header.biWidth, header.biBitCount);
     const std::uint8_t* row = dib.data() + 40 + table + stride * (header.biHeight - 1 - yFromTop);
     switch (header.biBitCount) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-    case 8: return row[x];
-    default: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    case 8:
+        return row[x];
+    default:
+        return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
     }
 }
 
@@ -153,8 +179,10 @@ TEST(RotateDIB, FillsTheCornersOutsideAFreeTurnByDepth) {
         // The bounding box of a 10 x 10 square turned by 45 degrees: 10 * sqrt(2), rounded up.
         ASSERT_EQ(HeaderOf(*turned).biWidth, 15);
         ASSERT_EQ(HeaderOf(*turned).biHeight, 15);
-        for (auto [x, y] : {std::pair{0, 0}, {14, 0}, {0, 14}, {14, 14}}) EXPECT_EQ(RawPixel(*turned, x, y), c.background);
-        for (auto [x, y] : {std::pair{7, 7}, {7, 1}, {1, 7}, {13, 7}, {7, 13}}) EXPECT_EQ(RawPixel(*turned, x, y), c.inside);
+        for (auto [x, y] : {std::pair{0, 0}, {14, 0}, {0, 14}, {14, 14}})
+            EXPECT_EQ(RawPixel(*turned, x, y), c.background);
+        for (auto [x, y] : {std::pair{7, 7}, {7, 1}, {1, 7}, {13, 7}, {7, 13}})
+            EXPECT_EQ(RawPixel(*turned, x, y), c.inside);
     }
 }
 

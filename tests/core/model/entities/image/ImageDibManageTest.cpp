@@ -58,9 +58,7 @@ SavedPicture ReadSaved(const std::filesystem::path& file) {
 class ImageDibManageTest : public testing::Test {
 protected:
     // A 4 x 2 picture of distinct colours: red, green, blue, grey 100 / white, black, grey 200, olive.
-    void MakeSource() {
-        ASSERT_EQ(manager->ConstructDib(4, 2, 24, ByteArray(Rows24(4, 2, source))), S_OK);
-    }
+    void MakeSource() { ASSERT_EQ(manager->ConstructDib(4, 2, 24, ByteArray(Rows24(4, 2, source))), S_OK); }
     SavedPicture SaveProcessed(double width = 0, double height = 0) {
         const auto file = folder / "processed.bmp";
         VARIANT_BOOL written = VARIANT_FALSE;
@@ -102,8 +100,14 @@ TEST_F(ImageDibManageTest, RefusesNullResultPointers) {
     const std::function<HRESULT()> calls[] = {
         [&] { return manager->ReadFile(PathText(folder / "a.png"), nullptr); },
         [&] { return manager->SaveFile(PathText(folder / "a.bmp"), VARIANT_FALSE, 0, 0, nullptr); },
-        [&] { LONG h; return manager->GetImageSize(nullptr, &h); },
-        [&] { LONG w; return manager->GetImageSize(&w, nullptr); },
+        [&] {
+            LONG h;
+            return manager->GetImageSize(nullptr, &h);
+        },
+        [&] {
+            LONG w;
+            return manager->GetImageSize(&w, nullptr);
+        },
         [&] { return manager->GetImageBit(nullptr); },
         [&] { return manager->get_bReverseColor(nullptr); },
         [&] { return manager->get_MirrorHor(nullptr); },
@@ -302,7 +306,8 @@ TEST_F(ImageDibManageTest, SavesAtTheResolutionAskedOverTheSizeInMillimetres) {
     VARIANT_BOOL written = VARIANT_FALSE;
     ASSERT_EQ(manager->SaveFile(PathText(file), VARIANT_TRUE, 25.4, 50.8, &written), S_OK);
     ASSERT_EQ(written, VARIANT_TRUE);
-    const auto size = RunPython("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", Quoted(file));
+    const auto size =
+        RunPython("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", Quoted(file));
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, "300 600\n");
     // Nearest pixels: each source pixel becomes a block of 75 x 300.
@@ -325,7 +330,8 @@ std::uint32_t Grey(std::uint32_t rgb) {
 
 std::uint32_t PerChannel(std::uint32_t rgb, const std::function<int(int)>& f) {
     std::uint32_t out = 0;
-    for (int shift : {0, 8, 16}) out |= static_cast<std::uint32_t>(std::clamp(f(int(rgb >> shift) & 255), 0, 255)) << shift;
+    for (int shift : {0, 8, 16})
+        out |= static_cast<std::uint32_t>(std::clamp(f(int(rgb >> shift) & 255), 0, 255)) << shift;
     return out;
 }
 
@@ -341,7 +347,8 @@ struct ProcessingCase {
 TEST_F(ImageDibManageTest, ProcessesTheCopyInItsFixedOrder) {
     using M = IImageDibManage;
     const ProcessingCase cases[] = {
-        {"grey", [](M* m) { m->put_ImageType(1); }, 8, 4, 2, [](const Colours& s, int x, int y) { return Grey(s[y * 4 + x]); }},
+        {"grey", [](M* m) { m->put_ImageType(1); }, 8, 4, 2,
+         [](const Colours& s, int x, int y) { return Grey(s[y * 4 + x]); }},
         {"threshold at 128", [](M* m) { m->put_ImageType(3); }, 1, 4, 2,
          [](const Colours& s, int x, int y) { return (Grey(s[y * 4 + x]) & 255) > 128 ? 0xFFFFFFu : 0u; }},
         {"inverted", [](M* m) { m->put_bReverseColor(VARIANT_TRUE); }, 24, 4, 2,
@@ -349,7 +356,9 @@ TEST_F(ImageDibManageTest, ProcessesTheCopyInItsFixedOrder) {
         {"brighter", [](M* m) { m->put_Bright(20); }, 24, 4, 2,
          [](const Colours& s, int x, int y) { return PerChannel(s[y * 4 + x], [](int v) { return v + 20; }); }},
         {"more contrast", [](M* m) { m->put_Contrast(100); }, 24, 4, 2,
-         [](const Colours& s, int x, int y) { return PerChannel(s[y * 4 + x], [](int v) { return (v - 128) * 2 + 128; }); }},
+         [](const Colours& s, int x, int y) {
+             return PerChannel(s[y * 4 + x], [](int v) { return (v - 128) * 2 + 128; });
+         }},
         {"darkened before the threshold, inverted after it",
          [](M* m) {
              m->put_Bright(-60);
@@ -371,10 +380,12 @@ TEST_F(ImageDibManageTest, ProcessesTheCopyInItsFixedOrder) {
          [](const Colours& s, int x, int y) { return s[(1 - x) * 4 + y]; }},
         {"less than a degree leaves it as it is", [](M* m) { m->put_RotateAngle(0.5); }, 24, 4, 2,
          [](const Colours& s, int x, int y) { return s[y * 4 + x]; }},
-        {"mirrored, then turned", [](M* m) {
+        {"mirrored, then turned",
+         [](M* m) {
              m->put_MirrorVer(VARIANT_TRUE);
              m->put_RotateAngle(450);
-         }, 24, 2, 4, [](const Colours& s, int x, int y) { return s[x * 4 + y]; }},
+         },
+         24, 2, 4, [](const Colours& s, int x, int y) { return s[x * 4 + y]; }},
     };
     for (const ProcessingCase& c : cases) {
         SCOPED_TRACE(c.name);

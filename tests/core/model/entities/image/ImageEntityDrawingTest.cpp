@@ -121,8 +121,9 @@ TEST_F(ImageEntityDrawing, OutlinesWithTheSymbolTheEntityContractChooses) {
         entity->put_Layer(c.onLayer ? layer.Get() : nullptr);
         entity->put_Output(c.output);
         IUxSymbol* given = c.given ? symbol.Get() : nullptr;
-        ASSERT_EQ(c.selected ? entity->DrawSelected(display.Get(), given, 0, 0) : entity->Draw(display.Get(), given, 0, 0),
-                  S_OK);
+        ASSERT_EQ(
+            c.selected ? entity->DrawSelected(display.Get(), given, 0, 0) : entity->Draw(display.Get(), given, 0, 0),
+            S_OK);
         EXPECT_EQ(fresh.At(30, 80), c.outline);
         EXPECT_EQ(Quarters(fresh), (std::vector<gdi::COLORREF>{kRed, kGreen, kBlue, kYellow}));
     }

@@ -5,8 +5,8 @@
 #include "core/base/StoredValues.h"
 #include "core/model/entities/image/DibFile.h"
 #include "platform/storage/Storage.h"
-#include "tests/support/TempFolder.h"
 #include "tests/core/model/entities/image/ImageEntityTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -227,7 +227,8 @@ Bytes WriteHandRecord(const HandRecord& hand) {
     if (hand.picture) {
         writer.I2(-1).I2(0).I2(0).I2(-1).R8(-30);
         writer.I4(hand.declaredSize == -1 ? static_cast<LONG>(hand.bmp.size()) : hand.declaredSize);
-        writer.Nested([&](IStream* s) { return s->Write(hand.bmp.data(), static_cast<ULONG>(hand.bmp.size()), nullptr); });
+        writer.Nested(
+            [&](IStream* s) { return s->Write(hand.bmp.data(), static_cast<ULONG>(hand.bmp.size()), nullptr); });
     } else {
         writer.I2(0);
     }
@@ -251,8 +252,7 @@ TEST(ImageEntityRecord, ReadsTheShortRecordsOfOlderWritersKeepingTheLaterValues)
     for (int blocks = 0; blocks <= 3; ++blocks) {
         SCOPED_TRACE("blocks " + std::to_string(blocks));
         const auto read =
-            core_test::ReadBack(CLSID_UxDbImage, WriteHandRecord(WithPicture(bmp, -1, blocks)))
-                .As<IUxDbImage>();
+            core_test::ReadBack(CLSID_UxDbImage, WriteHandRecord(WithPicture(bmp, -1, blocks))).As<IUxDbImage>();
         EntityValues expected = kDefaults;
         expected.path = u"hand.bmp";
         expected.rotateAngle = -30;
@@ -289,8 +289,7 @@ TEST(ImageEntityRecord, ReadsTheShortRecordsOfOlderWritersKeepingTheLaterValues)
         EXPECT_EQ(height, 2);
     }
     // An older writer that could not save the picture stored it with no bytes: no picture.
-    const auto empty = core_test::ReadBack(CLSID_UxDbImage, WriteHandRecord(WithPicture({})))
-                           .As<IUxDbImage>();
+    const auto empty = core_test::ReadBack(CLSID_UxDbImage, WriteHandRecord(WithPicture({}))).As<IUxDbImage>();
     LONG bits = -1;
     ManagerOf(empty.Get())->GetImageBit(&bits);
     EXPECT_EQ(bits, 0);
@@ -359,7 +358,8 @@ TEST(ImageEntityRecord, AWriteThatCannotBeCompletedFails) {
     const std::size_t full = RecordOf(image.Get()).size();
     for (std::size_t capacity : {std::size_t{0}, std::size_t{30}, full / 2, full - 60, full - 1}) {
         const auto stream = com::MakeObject<FullStream>(capacity);
-        EXPECT_TRUE(FAILED(image.As<IPersistObject>()->Write(stream.Get()))) << "room for " << capacity << " of " << full;
+        EXPECT_TRUE(FAILED(image.As<IPersistObject>()->Write(stream.Get())))
+            << "room for " << capacity << " of " << full;
     }
     EXPECT_EQ(image.As<IPersistObject>()->Write(com::MakeObject<FullStream>(full).Get()), S_OK);
 }

@@ -26,7 +26,8 @@ TEST(ImageEntity, IsCreatedByProgIdAndAnswersTheInterfacesOfAnImageEntity) {
     CoTaskMemFree(progId);
 
     const auto image = MakeImage();
-    for (const IID& iid : {IID_IUxDbImage, IID_IDispatch, IID_IClone, IID_IUxDbEntity, IID_IPersistObject, IID_IPersist}) {
+    for (const IID& iid :
+         {IID_IUxDbImage, IID_IDispatch, IID_IClone, IID_IUxDbEntity, IID_IPersistObject, IID_IPersist}) {
         com::ComPtr<IUnknown> answer;
         EXPECT_EQ(image->QueryInterface(iid, answer.PutVoid()), S_OK);
     }
@@ -112,10 +113,16 @@ struct OutlineCase {
 
 TEST(ImageEntity, TakesTheClosedRectangleAroundTheGeometryItIsGiven) {
     const OutlineCase cases[] = {
-        {"segment", [] { return MakeSegment(-5, -5, 5, 5).As<IUxGeEntity2d>(); },
+        {"segment",
+         [] { return MakeSegment(-5, -5, 5, 5).As<IUxGeEntity2d>(); },
          {{-5, 5}, {5, 5}, {5, -5}, {-5, -5}, {-5, 5}}},
-        {"circle", [] { return MakeCircle(1, 2, 3).As<IUxGeEntity2d>(); }, {{-2, 5}, {4, 5}, {4, -1}, {-2, -1}, {-2, 5}}},
-        {"triangle", [] { return MakePolyline({{0, 0}, {8, 1}, {3, 6}}).As<IUxGeEntity2d>(); },
+        {"circle",
+         [] { return MakeCircle(1, 2, 3).As<IUxGeEntity2d>(); },
+         {{-2, 5}, {4, 5}, {4, -1}, {-2, -1}, {-2, 5}}},
+        {"triangle",
+         [] {
+             return MakePolyline({{0, 0}, {8, 1}, {3, 6}}).As<IUxGeEntity2d>();
+         },
          {{0, 6}, {8, 6}, {8, 0}, {0, 0}, {0, 6}}},
     };
     for (const OutlineCase& c : cases) {

@@ -120,8 +120,25 @@ inline EntityValues ValuesOf(const com::ComPtr<IUxDbImage>& image) {
     return v;
 }
 
-inline const EntityValues kDefaults{UxDbImageType, 3, VARIANT_TRUE, VARIANT_TRUE, VARIANT_FALSE, VARIANT_FALSE,
-                             VARIANT_TRUE,  VARIANT_TRUE, 1, 1, 0, 0, 0, 0, 0, 1.0, 0, 0, u""};
+inline const EntityValues kDefaults{UxDbImageType,
+                                    3,
+                                    VARIANT_TRUE,
+                                    VARIANT_TRUE,
+                                    VARIANT_FALSE,
+                                    VARIANT_FALSE,
+                                    VARIANT_TRUE,
+                                    VARIANT_TRUE,
+                                    1,
+                                    1,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    1.0,
+                                    0,
+                                    0,
+                                    u""};
 
 // An entity with every value set away from its default, a picture and an attribute list.
 inline com::ComPtr<IUxDbImage> MakeFullImage(const Picture& picture = kColourPicture) {

@@ -51,10 +51,10 @@ TEST(PackedDib, MeasuresInfoAndCoreHeadersAndRefusesWhatItCannotHold) {
         {"1 bit", InfoBlock(9, 1, 1, 0, 8 + 4), 2, 8, 1, 9, 1, 40 + 8},
         {"24 bits, no table", InfoBlock(2, 2, 24, 0, 16), 0, 0, 24, 2, 2, 40},
         {"24 bits with a table", InfoBlock(2, 2, 24, 3, 12 + 16), 3, 12, 24, 2, 2, 40 + 12},
-        {"32 bits with colour masks behind the header", InfoBlock(1, 1, 32, 0, 12 + 4, gdi::BI_BITFIELDS), 0, 0, 32,
-         1, 1, 40 + 12},
-        {"a longer header keeps its masks inside", InfoBlock(1, 1, 32, 0, 4, gdi::BI_BITFIELDS, 124), 0, 0, 32, 1,
-         1, 124},
+        {"32 bits with colour masks behind the header", InfoBlock(1, 1, 32, 0, 12 + 4, gdi::BI_BITFIELDS), 0, 0, 32, 1,
+         1, 40 + 12},
+        {"a longer header keeps its masks inside", InfoBlock(1, 1, 32, 0, 4, gdi::BI_BITFIELDS, 124), 0, 0, 32, 1, 1,
+         124},
         {"core header, sizes unsigned", CoreBlock(40000, 2, 8, 768), 256, 768, 8, 40000, 2, 12 + 768},
         {"core header, 24 bits", CoreBlock(2, 2, 24, 16), 0, 0, 24, 2, 2, 12},
         {"colour table beyond the block", InfoBlock(3, 2, 8, 0, 100), 256, 1024, 8, 3, 2, std::nullopt},
@@ -112,10 +112,10 @@ TEST(PackedDib, LayoutNeedsEveryRowOfAnUncompressedPicture) {
 
 TEST(ImageTypeCodes, NameTheKitFormatOfAnExtensionInAnyCase) {
     const std::pair<const char*, int> cases[] = {
-        {"bmp", 1},  {"GIF", 2},  {"jpg", 3},  {"JPEG", 3}, {"png", 4},  {"ico", 5},   {"tif", 6},  {"TiFf", 6},
-        {"tga", 7},  {"pcx", 8},  {"wbmp", 9}, {"wmf", 10}, {"emf", 10}, {"jp2", 11},  {"j2k", 11}, {"jpc", 12},
-        {"j2c", 12}, {"pgx", 13}, {"pnm", 14}, {"pgm", 14}, {"PPM", 14}, {"ras", 15},  {"", 0},     {"pbm", 0},
-        {"jpgx", 0}, {"bm", 0},   {"txt", 0},
+        {"bmp", 1},  {"GIF", 2},  {"jpg", 3},  {"JPEG", 3}, {"png", 4},  {"ico", 5},  {"tif", 6},
+        {"TiFf", 6}, {"tga", 7},  {"pcx", 8},  {"wbmp", 9}, {"wmf", 10}, {"emf", 10}, {"jp2", 11},
+        {"j2k", 11}, {"jpc", 12}, {"j2c", 12}, {"pgx", 13}, {"pnm", 14}, {"pgm", 14}, {"PPM", 14},
+        {"ras", 15}, {"", 0},     {"pbm", 0},  {"jpgx", 0}, {"bm", 0},   {"txt", 0},
     };
     for (const auto& [extension, code] : cases) EXPECT_EQ(ux::ImageTypeFromExtension(extension), code) << extension;
 }

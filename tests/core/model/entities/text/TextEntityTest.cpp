@@ -342,16 +342,38 @@ TEST(TextEntity, SucceedingSlotsAlwaysWriteTheirResult) {
     int dummy = 0;
     const auto stale = [&]<class T>(T**) { return reinterpret_cast<T*>(&dummy); };
     const std::pair<const char*, std::function<bool()>> calls[] = {
-        {"GetAt below", [&] { IUxCharItem* out = stale(&out); return text->GetAt(-1, &out) == S_OK && !out; }},
-        {"GetAt past", [&] { IUxCharItem* out = stale(&out); return text->GetAt(2, &out) == S_OK && !out; }},
+        {"GetAt below",
+         [&] {
+             IUxCharItem* out = stale(&out);
+             return text->GetAt(-1, &out) == S_OK && !out;
+         }},
+        {"GetAt past",
+         [&] {
+             IUxCharItem* out = stale(&out);
+             return text->GetAt(2, &out) == S_OK && !out;
+         }},
         {"GetItemBound past",
-         [&] { IUxGePolyline2d* out = stale(&out); return text->GetItemBound(2, &out) == S_OK && !out; }},
+         [&] {
+             IUxGePolyline2d* out = stale(&out);
+             return text->GetItemBound(2, &out) == S_OK && !out;
+         }},
         {"GetItemOutlines past",
-         [&] { ISet* out = stale(&out); return text->GetItemOutlines(2, &out) == S_OK && !out; }},
+         [&] {
+             ISet* out = stale(&out);
+             return text->GetItemOutlines(2, &out) == S_OK && !out;
+         }},
         {"GetItemOutlines below",
-         [&] { ISet* out = stale(&out); return text->GetItemOutlines(-1, &out) == S_OK && !out; }},
-        {"Convert2BaseEntity", [&] { ISet* out = stale(&out); return entity->Convert2BaseEntity(&out) == S_OK && !out; }},
-        {"Next", [&] {
+         [&] {
+             ISet* out = stale(&out);
+             return text->GetItemOutlines(-1, &out) == S_OK && !out;
+         }},
+        {"Convert2BaseEntity",
+         [&] {
+             ISet* out = stale(&out);
+             return entity->Convert2BaseEntity(&out) == S_OK && !out;
+         }},
+        {"Next",
+         [&] {
              VARIANT_BOOL out = VARIANT_TRUE;
              return entity->Next(com::Variant::I4(0), &out) == S_OK && out == VARIANT_FALSE;
          }},
@@ -452,9 +474,8 @@ const FlagCase kFlagCases[] = {
     {"RemoveAll", [](IUxDbText* t) { t->RemoveAll(); }, true},
     {"Geometry", [](IUxDbText* t) { AsEntity(t)->put_Geometry(PointAt(3, 4).Get()); }, true},
     {"RotateAngle", [](IUxDbText* t) { AsEntity(t)->put_RotateAngle(30.0); }, true},
-    {"Clonefrom", [](IUxDbText* t) {
-         com::ComPtr<IUxDbText>(t).As<IClone>()->Clonefrom(MakeText("XY").As<IClone>().Get());
-     }, true},
+    {"Clonefrom",
+     [](IUxDbText* t) { com::ComPtr<IUxDbText>(t).As<IClone>()->Clonefrom(MakeText("XY").As<IClone>().Get()); }, true},
     {"Read", [](IUxDbText* t) { EXPECT_EQ(ReadInto(t, RecordOfText(MakeText("XY").Get())), S_OK); }, true},
     {"Position", [](IUxDbText* t) { t->put_Position(static_cast<UxEnvelopePosition>(2)); }, false},
     {"HorizonMode", [](IUxDbText* t) { t->put_bHorizonMode(VARIANT_FALSE); }, false},
@@ -464,11 +485,13 @@ const FlagCase kFlagCases[] = {
     {"RemoveAtPastTheEnd", [](IUxDbText* t) { t->RemoveAt(7); }, false},
     {"AddNull", [](IUxDbText* t) { t->Add(nullptr); }, false},
     {"NullGeometry", [](IUxDbText* t) { AsEntity(t)->put_Geometry(nullptr); }, false},
-    {"ItemChangedInPlace", [](IUxDbText* t) {
+    {"ItemChangedInPlace",
+     [](IUxDbText* t) {
          com::ComPtr<IUxCharItem> item;
          t->GetAt(0, item.Put());
          item->put_CharItem('W');
-     }, false},
+     },
+     false},
     {"MoveOfALaidOutText", [](IUxDbText* t) { AsEntity(t)->Move(1.0, 2.0); }, false},
     {"RotateByZero", [](IUxDbText* t) { AsEntity(t)->Rotate(MakePoint(0, 0).Get(), 0.0); }, false},
     {"RotateAboutNoPoint", [](IUxDbText* t) { AsEntity(t)->Rotate(nullptr, 30.0); }, false},
@@ -574,13 +597,18 @@ TEST_P(TransformCases, MoveTheAnchorAndLayTheTextOutAtOnce) {
 }
 
 const TransformCase kTransformCases[] = {
-    {"RotateAboutTheOrigin", [](IUxDbEntity* e) { return e->Rotate(MakePoint(0, 0).Get(), 90.0); }, {0, 10},
+    {"RotateAboutTheOrigin",
+     [](IUxDbEntity* e) { return e->Rotate(MakePoint(0, 0).Get(), 90.0); },
+     {0, 10},
      [](const Points& p) { return Turned(p, 90.0); }},
-    {"ScaleKeepsTheCharacterHeight", [](IUxDbEntity* e) { return e->Scale(MakePoint(0, 0).Get(), 2.0, 0.5); },
-     {20, 0}, [](const Points& p) { return Shifted(p, 10, 0); }},
-    {"MirrorKeepsTheGlyphsUnmirrored", [](IUxDbEntity* e) {
-         return e->mirror(LineFrom(0, 0, 0, 1).As<IUxGeLineSeg2d>().Get());
-     }, {-10, 0}, [](const Points& p) { return Shifted(p, -20, 0); }},
+    {"ScaleKeepsTheCharacterHeight",
+     [](IUxDbEntity* e) { return e->Scale(MakePoint(0, 0).Get(), 2.0, 0.5); },
+     {20, 0},
+     [](const Points& p) { return Shifted(p, 10, 0); }},
+    {"MirrorKeepsTheGlyphsUnmirrored",
+     [](IUxDbEntity* e) { return e->mirror(LineFrom(0, 0, 0, 1).As<IUxGeLineSeg2d>().Get()); },
+     {-10, 0},
+     [](const Points& p) { return Shifted(p, -20, 0); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Transforms, TransformCases, testing::ValuesIn(kTransformCases),
@@ -941,46 +969,58 @@ com::ComPtr<IUxDbText> TextOn(com::ComPtr<IUxGeEntity2d> anchor) { return MakeTe
 
 const RoundTripCase kRoundTrips[] = {
     {"NewText", [] { return Make<IUxDbText>(CLSID_UxDbText); }},
-    {"Unusual", [] { LaterBlocks later; return UnusualText(&later); }},
-    {"ShxStyle", [] {
+    {"Unusual",
+     [] {
+         LaterBlocks later;
+         return UnusualText(&later);
+     }},
+    {"ShxStyle",
+     [] {
          auto text = Make<IUxDbText>(CLSID_UxDbText);
          auto shx = Make<IUxShxTextStyle>(CLSID_UxShxTextStyle);
          shx->SetShxFontName(com::Bstr(u"txt"), com::Bstr(u"gbcbig"));
          text->Add(Item(0xB0A1, shx.As<IUxTextStyle>().Get()).Get());
          return text;
      }},
-    {"ItemWithoutStyle", [] {
+    {"ItemWithoutStyle",
+     [] {
          auto text = Make<IUxDbText>(CLSID_UxDbText);
          text->Add(Item('Q', nullptr).Get());
          return text;
      }},
-    {"NoAttributeList", [] {
+    {"NoAttributeList",
+     [] {
          auto text = MakeText("A");
          EntityOf(text.Get())->put_UxAttribute(nullptr);
          return text;
      }},
     {"OnALine", [] { return TextOn(LineFrom(0, 0, 40, 10)); }},
-    {"OnAPolyline", [] {
+    {"OnAPolyline",
+     [] {
          com::ComPtr<IUxGePolyline2d> polyline;
          BoundOf(0, 40, 0, 20)->ConvertToPolyline(polyline.Put());
          return TextOn(polyline.As<IUxGeEntity2d>());
      }},
-    {"OnACircle", [] {
+    {"OnACircle",
+     [] {
          auto circle = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
          circle->setCR(MakePoint(5, 5).Get(), 30);
          return TextOn(circle.As<IUxGeEntity2d>());
      }},
-    {"OnAnEllipse", [] {
+    {"OnAnEllipse",
+     [] {
          auto ellipse = Make<IUxGeEllipArc2d>(CLSID_UxGeEllipArc2d);
          ellipse->setCenterAndAxis(MakePoint(0, 0).Get(), 0.3, 40, 20, VARIANT_FALSE);
          return TextOn(ellipse.As<IUxGeEntity2d>());
      }},
-    {"OnABezier", [] {
+    {"OnABezier",
+     [] {
          auto bezier = Make<IUxGeBezier>(CLSID_UxGeBezier);
          for (const Xy p : {Xy{0, 0}, Xy{10, 20}, Xy{30, 20}, Xy{40, 0}}) bezier->Add(p.x, p.y);
          return TextOn(bezier.As<IUxGeEntity2d>());
      }},
-    {"OnACompositeCurve", [] {
+    {"OnACompositeCurve",
+     [] {
          auto composite = Make<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
          VARIANT_BOOL added = VARIANT_FALSE;
          composite->AddCurve(LineFrom(0, 0, 20, 0).As<IUxGeCurve2d>().Get(), &added);
@@ -1003,8 +1043,8 @@ TEST(TextRecord, RecordsOfOlderWritersLeaveTheLaterFieldsAtTheirConstructionValu
         LaterBlocks expected = constructed;
         if (blocks >= 1) {
             const LaterBlocks& l = later;
-            expected = {l.output, l.reserved, l.alignPosition, l.lockScale, l.fill, l.fillMode, l.isArray, l.rows,
-                        l.columns, l.columnOffset, l.rowOffset};
+            expected = {l.output,  l.reserved, l.alignPosition, l.lockScale,    l.fill,     l.fillMode,
+                        l.isArray, l.rows,     l.columns,       l.columnOffset, l.rowOffset};
         }
         if (blocks >= 2) {
             expected.fillAngle = later.fillAngle;

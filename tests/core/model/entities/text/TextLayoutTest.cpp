@@ -57,7 +57,9 @@ Points PointsOf(IUxGeCurve2d* curve) {
     return points;
 }
 
-Points PointsOf(IUxGePolyline2d* polyline) { return PointsOf(com::ComPtr<IUxGePolyline2d>(polyline).As<IUxGeCurve2d>().Get()); }
+Points PointsOf(IUxGePolyline2d* polyline) {
+    return PointsOf(com::ComPtr<IUxGePolyline2d>(polyline).As<IUxGeCurve2d>().Get());
+}
 
 // Every outline point of a character, curve after curve.
 Points OutlinePointsOf(const LaidOutCharacter& character) {
@@ -454,7 +456,7 @@ struct CurveCase {
     double x1, y1, x2, y2;  // the base line
     double param;
     double normalShift;
-    ChainPoint at;       // where the character's origin lands
+    ChainPoint at;  // where the character's origin lands
     double tangentDegrees;
 };
 
@@ -480,7 +482,9 @@ TEST_P(CurveLayoutCases, EachCharacterSitsAtItsParameterTurnedToTheTangent) {
     input.rotateAngle = 45.0;  // not read along a curve
     const auto laidOut = LayOut(input);
     ASSERT_EQ(laidOut.size(), 3u);
-    const auto expected = [&](const Points& local) { return Turned(Shifted(local, c.at.x, c.at.y), c.tangentDegrees, c.at); };
+    const auto expected = [&](const Points& local) {
+        return Turned(Shifted(local, c.at.x, c.at.y), c.tangentDegrees, c.at);
+    };
     ExpectPointsNear(OutlinePointsOf(laidOut[0]), expected(OutlinePointsOf(alone[0])), 1e-9);
     ExpectPointsNear(PointsOf(laidOut[0].box.Get()), expected(PointsOf(alone[0].box.Get())), 1e-9);
     // A space is half the height wide; a character without outline is the spacing wide.

@@ -179,9 +179,9 @@ struct ShxNameCase {
 // SHX names reach the outline service, which opens name + ".shx" in its font folder: only bare
 // file names may pass.
 const ShxNameCase kShxNames[] = {
-    {u"txt", true},          {u"gbcbig", true},   {u"romans.v2", true}, {u"", true},
-    {u"../secret", false},   {u"..", false},      {u"fonts/txt", false}, {u"fonts\\txt", false},
-    {u"/etc/passwd", false}, {u"C:txt", false},   {u"a..b", false},     {u".hidden", false},
+    {u"txt", true},          {u"gbcbig", true}, {u"romans.v2", true},  {u"", true},
+    {u"../secret", false},   {u"..", false},    {u"fonts/txt", false}, {u"fonts\\txt", false},
+    {u"/etc/passwd", false}, {u"C:txt", false}, {u"a..b", false},      {u".hidden", false},
 };
 
 TEST(ShxFontNames, OnlyBareFileNamesAreAcceptedWhenSet) {
@@ -207,16 +207,8 @@ TEST(ShxFontNames, ARecordWithAPathIsReadToItsEndAndRefused) {
     for (const auto& [name, accepted] : kShxNames) {
         if (accepted) continue;
         SCOPED_TRACE(std::string(com::Bstr(name).Utf8()));
-        const Bytes record = RecordBytes()
-                                 .Bstr(u"txt")
-                                 .Bstr(name)
-                                 .R8(3.0)
-                                 .R8(1.0)
-                                 .I4(0)
-                                 .Bstr(u"standard")
-                                 .I4(0)
-                                 .UI1(1)
-                                 .Get();
+        const Bytes record =
+            RecordBytes().Bstr(u"txt").Bstr(name).R8(3.0).R8(1.0).I4(0).Bstr(u"standard").I4(0).UI1(1).Get();
         auto style = Make<IPersistObject>(CLSID_UxShxTextStyle);
         const Bytes before = RecordOf(style.Get());
         auto stream = com::CreateMemoryStream(record);
@@ -228,28 +220,13 @@ TEST(ShxFontNames, ARecordWithAPathIsReadToItsEndAndRefused) {
 
 TEST(TextStyleRecords, StylesAreStoredValueByValue) {
     auto trueType = Make<IUxTrueTypeTextStyle>(CLSID_UxTrueTypeTextStyle);
-    EXPECT_EQ(RecordOf(trueType.Get()), RecordBytes()
-                                            .Bstr(u"Aria")
-                                            .R8(6.0)
-                                            .R8(1.0)
-                                            .I4(0)
-                                            .Bstr(u"standard")
-                                            .I4(0)
-                                            .UI1(1)
-                                            .Get());
+    EXPECT_EQ(RecordOf(trueType.Get()),
+              RecordBytes().Bstr(u"Aria").R8(6.0).R8(1.0).I4(0).Bstr(u"standard").I4(0).UI1(1).Get());
     auto shx = MakeShxStyle(u"txt", u"gbcbig", 2.5);
     shx->put_VerAlign(3);
     shx->put_TextStyleCode(9);
-    EXPECT_EQ(RecordOf(shx.Get()), RecordBytes()
-                                       .Bstr(u"txt")
-                                       .Bstr(u"gbcbig")
-                                       .R8(2.5)
-                                       .R8(1.0)
-                                       .I4(3)
-                                       .Bstr(u"standard")
-                                       .I4(9)
-                                       .UI1(1)
-                                       .Get());
+    EXPECT_EQ(RecordOf(shx.Get()),
+              RecordBytes().Bstr(u"txt").Bstr(u"gbcbig").R8(2.5).R8(1.0).I4(3).Bstr(u"standard").I4(9).UI1(1).Get());
 }
 
 TEST(TextStyleRecords, ItemRecordNestsTheStyleAfterItsKind) {

@@ -22,10 +22,10 @@ TEST(GlyphChains, StraightLinesBecomeEndStartEndAndOpenContoursClose) {
     const auto chains = ux::text::ChainsFromNativeContours({open}, 200);
     ASSERT_EQ(chains.size(), 1u);
     const double d = 200;
-    EXPECT_EQ(chains[0], (Points{Cell(0, 0, d),                                         //
-                                 Cell(10, 0, d), Cell(0, 0, d), Cell(10, 0, d),          //
-                                 Cell(10, 20, d), Cell(10, 0, d), Cell(10, 20, d),       //
-                                 Cell(0, 0, d), Cell(10, 20, d), Cell(0, 0, d)}));       // closing
+    EXPECT_EQ(chains[0], (Points{Cell(0, 0, d),                                     //
+                                 Cell(10, 0, d), Cell(0, 0, d), Cell(10, 0, d),     //
+                                 Cell(10, 20, d), Cell(10, 0, d), Cell(10, 20, d),  //
+                                 Cell(0, 0, d), Cell(10, 20, d), Cell(0, 0, d)}));  // closing
 
     const fonts::NativeContour closed{Fx(0, 0), {Record(fonts::CurveType::Line, {Fx(10, 0), Fx(0, 0)})}};
     EXPECT_EQ(ux::text::ChainsFromNativeContours({closed}, 0)[0].size(), 7u) << "no closing segment";
@@ -35,8 +35,7 @@ TEST(GlyphChains, StraightLinesBecomeEndStartEndAndOpenContoursClose) {
 // truncated toward zero; the cubic's controls are divided in whole units, truncated toward zero.
 TEST(GlyphChains, QuadraticSplinesBecomeCubicsInWholeUnits) {
     const fonts::NativeContour contour{
-        Fx(0, 0),
-        {Record(fonts::CurveType::QuadraticSpline, {Fx(10.5, 20.25), Fx(-11.5, 5.0), Fx(-20.0, -0.5)})}};
+        Fx(0, 0), {Record(fonts::CurveType::QuadraticSpline, {Fx(10.5, 20.25), Fx(-11.5, 5.0), Fx(-20.0, -0.5)})}};
     const auto chains = ux::text::ChainsFromNativeContours({contour}, 0);
     ASSERT_EQ(chains.size(), 1u);
     // Rounded: B1 (11, 20), B2 (-11, 5), B3 (-20, 0). Midpoint of the raw B1 and B2: (-0.5, 12.625),
@@ -44,15 +43,16 @@ TEST(GlyphChains, QuadraticSplinesBecomeCubicsInWholeUnits) {
     // (7, 13) and (11 + (-11)/3, 20 + (-7)/3) = (8, 18). Piece 2: S (0, 13), B2 (-11, 5), E (-20, 0):
     // controls (0 + (-22)/3, 13 + (-16)/3) = (-7, 8) and (-11 + (-9)/3, 5 + (-5)/3) = (-14, 4).
     // The contour ends away from its start and closes with (start, last, start).
-    EXPECT_EQ(chains[0], (Points{Cell(0, 0, 0),                                      //
-                                 Cell(7, 13, 0), Cell(8, 18, 0), Cell(0, 13, 0),      //
-                                 Cell(-7, 8, 0), Cell(-14, 4, 0), Cell(-20, 0, 0),    //
+    EXPECT_EQ(chains[0], (Points{Cell(0, 0, 0),                                     //
+                                 Cell(7, 13, 0), Cell(8, 18, 0), Cell(0, 13, 0),    //
+                                 Cell(-7, 8, 0), Cell(-14, 4, 0), Cell(-20, 0, 0),  //
                                  Cell(0, 0, 0), Cell(-20, 0, 0), Cell(0, 0, 0)}));
 }
 
 TEST(GlyphChains, ContoursOfOnePointAndCubicRecordsAddNothing) {
     const fonts::NativeContour lone{Fx(5, 5), {}};
-    const fonts::NativeContour cubicOnly{Fx(5, 5), {Record(fonts::CurveType::CubicSpline, {Fx(1, 1), Fx(2, 2), Fx(3, 3)})}};
+    const fonts::NativeContour cubicOnly{Fx(5, 5),
+                                         {Record(fonts::CurveType::CubicSpline, {Fx(1, 1), Fx(2, 2), Fx(3, 3)})}};
     const fonts::NativeContour single{Fx(5, 5), {Record(fonts::CurveType::QuadraticSpline, {Fx(1, 1)})}};
     EXPECT_TRUE(ux::text::ChainsFromNativeContours({lone, cubicOnly, single}, 100).empty());
 }

@@ -37,10 +37,14 @@ TEST(FeedbackClasses, AreMadeByClassIdentifierAndStayOnTheirThread) {
     // IMarshal: a free-threaded marshaler would let other threads call straight in.
     constexpr IID kIMarshal{0x00000003, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     const std::pair<CLSID, IID> classes[] = {
-        {CLSID_MoveFeedback, IID_IMoveFeedback},         {CLSID_ResizeFeedback, IID_IResizeFeedback},
-        {CLSID_RotationFeedback, IID_IRotationFeedback}, {CLSID_NewLineFeedback, IID_INewLineFeedback},
-        {CLSID_NewEnvelopeFeedback, IID_INewEnvelopeFeedback}, {CLSID_NewBezierFeedback, IID_INewBezierFeedback},
-        {CLSID_RubberEnvelope, IID_IRubberEnvelope},     {CLSID_RubberLine, IID_IRubberLine},
+        {CLSID_MoveFeedback, IID_IMoveFeedback},
+        {CLSID_ResizeFeedback, IID_IResizeFeedback},
+        {CLSID_RotationFeedback, IID_IRotationFeedback},
+        {CLSID_NewLineFeedback, IID_INewLineFeedback},
+        {CLSID_NewEnvelopeFeedback, IID_INewEnvelopeFeedback},
+        {CLSID_NewBezierFeedback, IID_INewBezierFeedback},
+        {CLSID_RubberEnvelope, IID_IRubberEnvelope},
+        {CLSID_RubberLine, IID_IRubberLine},
     };
     for (const auto& [clsid, iid] : classes) {
         auto object = Make<IUnknown>(clsid);
@@ -185,7 +189,8 @@ TEST_P(ResizeDrag, MovesTheHandleAndScalesAboutTheFixedSide) {
     resize->put_ResizeEdge(c.edge);
     resize->put_ResizeContraints(c.constraint);
     const Box& s = c.start;
-    ASSERT_EQ(resize->Start(display.Get(), MakeBound(s.xMin, s.xMax, s.yMin, s.yMax).Get(), MakePoint(0, 0).Get()), S_OK);
+    ASSERT_EQ(resize->Start(display.Get(), MakeBound(s.xMin, s.xMax, s.yMin, s.yMax).Get(), MakePoint(0, 0).Get()),
+              S_OK);
     ASSERT_EQ(resize->MoveTo(MakePoint(c.mouse.x, c.mouse.y).Get()), S_OK);
 
     Xy base, scale;
@@ -204,36 +209,113 @@ TEST_P(ResizeDrag, MovesTheHandleAndScalesAboutTheFixedSide) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResizeDrag,
-    ::testing::Values(
-        ResizeCase{"corner", UxEnvelopeEdgeBottomRight, UxEnvelopeConstraintsNone, {0, 10, 0, 20}, {15, 10},
-                   {0, 20}, {1.5, 0.5}, {0, 15, 10, 20}},
-        ResizeCase{"corner across the fixed side", UxEnvelopeEdgeBottomRight, UxEnvelopeConstraintsNone,
-                   {0, 10, 0, 20}, {-5, 10}, {0, 20}, {-0.5, 0.5}, {-5, 0, 10, 20}},
-        ResizeCase{"aspect kept", UxEnvelopeEdgeBottomRight, UxEnvelopeConstraintsAspect, {0, 10, 0, 20}, {15, 10},
-                   {0, 20}, {0.5, 0.5}, {0, 5, 10, 20}},
-        ResizeCase{"top edge opposed", UxEnvelopeEdgeTopMiddle, UxEnvelopeConstraintsOppose, {0, 10, 0, 20},
-                   {3, 50}, {0, 0}, {1, -1}, {0, 10, -20, 0}},
-        ResizeCase{"left edge opposed", UxEnvelopeEdgeMiddleLeft, UxEnvelopeConstraintsOppose, {0, 10, 0, 20},
-                   {-30, 7}, {10, 0}, {-1, 1}, {10, 20, 0, 20}},
-        ResizeCase{"top-left corner", UxEnvelopeEdgeTopLeft, UxEnvelopeConstraintsNone, {0, 10, 0, 20}, {5, 30},
-                   {10, 0}, {0.5, 1.5}, {5, 10, 0, 30}},
-        ResizeCase{"right edge ignores the mouse's y", UxEnvelopeEdgeMiddleRight, UxEnvelopeConstraintsNone,
-                   {0, 10, 0, 20}, {20, 99}, {0, 0}, {2, 1}, {0, 20, 0, 20}},
-        ResizeCase{"centre acts as none", UxEnvelopeEdgeBottomLeft, UxEnvelopeConstraintsCenter, {0, 10, 0, 20},
-                   {5, 5}, {10, 20}, {0.5, 0.75}, {5, 10, 5, 20}},
-        // A square of the smaller displacement; each factor over its own side, so that a box that
-        // is not square itself is not stretched beyond the square shown.
-        ResizeCase{"square", UxEnvelopeEdgeBottomRight, UxEnvelopeConstraintsSquare, {0, 10, 0, 20}, {30, 15},
-                   {0, 20}, {0.5, 0.25}, {0, 5, 15, 20}},
-        // A line has no extent across it: its factor there stays 1 instead of dividing by zero.
-        ResizeCase{"horizontal line", UxEnvelopeEdgeBottomRight, UxEnvelopeConstraintsNone, {0, 10, 5, 5}, {20, 0},
-                   {0, 5}, {2, 1}, {0, 20, 5, 5}},
-        ResizeCase{"vertical line with aspect", UxEnvelopeEdgeTopLeft, UxEnvelopeConstraintsAspect, {5, 5, 0, 10},
-                   {0, 30}, {5, 0}, {1, 3}, {5, 5, 0, 30}},
-        ResizeCase{"horizontal line opposed", UxEnvelopeEdgeTopMiddle, UxEnvelopeConstraintsOppose, {0, 10, 5, 5},
-                   {0, 30}, {0, 5}, {1, 1}, {0, 10, 5, 5}},
-        ResizeCase{"horizontal line as a square", UxEnvelopeEdgeTopRight, UxEnvelopeConstraintsSquare,
-                   {0, 10, 5, 5}, {30, 30}, {0, 5}, {3, 1}, {0, 30, 5, 5}}),
+    ::testing::Values(ResizeCase{"corner",
+                                 UxEnvelopeEdgeBottomRight,
+                                 UxEnvelopeConstraintsNone,
+                                 {0, 10, 0, 20},
+                                 {15, 10},
+                                 {0, 20},
+                                 {1.5, 0.5},
+                                 {0, 15, 10, 20}},
+                      ResizeCase{"corner across the fixed side",
+                                 UxEnvelopeEdgeBottomRight,
+                                 UxEnvelopeConstraintsNone,
+                                 {0, 10, 0, 20},
+                                 {-5, 10},
+                                 {0, 20},
+                                 {-0.5, 0.5},
+                                 {-5, 0, 10, 20}},
+                      ResizeCase{"aspect kept",
+                                 UxEnvelopeEdgeBottomRight,
+                                 UxEnvelopeConstraintsAspect,
+                                 {0, 10, 0, 20},
+                                 {15, 10},
+                                 {0, 20},
+                                 {0.5, 0.5},
+                                 {0, 5, 10, 20}},
+                      ResizeCase{"top edge opposed",
+                                 UxEnvelopeEdgeTopMiddle,
+                                 UxEnvelopeConstraintsOppose,
+                                 {0, 10, 0, 20},
+                                 {3, 50},
+                                 {0, 0},
+                                 {1, -1},
+                                 {0, 10, -20, 0}},
+                      ResizeCase{"left edge opposed",
+                                 UxEnvelopeEdgeMiddleLeft,
+                                 UxEnvelopeConstraintsOppose,
+                                 {0, 10, 0, 20},
+                                 {-30, 7},
+                                 {10, 0},
+                                 {-1, 1},
+                                 {10, 20, 0, 20}},
+                      ResizeCase{"top-left corner",
+                                 UxEnvelopeEdgeTopLeft,
+                                 UxEnvelopeConstraintsNone,
+                                 {0, 10, 0, 20},
+                                 {5, 30},
+                                 {10, 0},
+                                 {0.5, 1.5},
+                                 {5, 10, 0, 30}},
+                      ResizeCase{"right edge ignores the mouse's y",
+                                 UxEnvelopeEdgeMiddleRight,
+                                 UxEnvelopeConstraintsNone,
+                                 {0, 10, 0, 20},
+                                 {20, 99},
+                                 {0, 0},
+                                 {2, 1},
+                                 {0, 20, 0, 20}},
+                      ResizeCase{"centre acts as none",
+                                 UxEnvelopeEdgeBottomLeft,
+                                 UxEnvelopeConstraintsCenter,
+                                 {0, 10, 0, 20},
+                                 {5, 5},
+                                 {10, 20},
+                                 {0.5, 0.75},
+                                 {5, 10, 5, 20}},
+                      // A square of the smaller displacement; each factor over its own side, so that a box that
+                      // is not square itself is not stretched beyond the square shown.
+                      ResizeCase{"square",
+                                 UxEnvelopeEdgeBottomRight,
+                                 UxEnvelopeConstraintsSquare,
+                                 {0, 10, 0, 20},
+                                 {30, 15},
+                                 {0, 20},
+                                 {0.5, 0.25},
+                                 {0, 5, 15, 20}},
+                      // A line has no extent across it: its factor there stays 1 instead of dividing by zero.
+                      ResizeCase{"horizontal line",
+                                 UxEnvelopeEdgeBottomRight,
+                                 UxEnvelopeConstraintsNone,
+                                 {0, 10, 5, 5},
+                                 {20, 0},
+                                 {0, 5},
+                                 {2, 1},
+                                 {0, 20, 5, 5}},
+                      ResizeCase{"vertical line with aspect",
+                                 UxEnvelopeEdgeTopLeft,
+                                 UxEnvelopeConstraintsAspect,
+                                 {5, 5, 0, 10},
+                                 {0, 30},
+                                 {5, 0},
+                                 {1, 3},
+                                 {5, 5, 0, 30}},
+                      ResizeCase{"horizontal line opposed",
+                                 UxEnvelopeEdgeTopMiddle,
+                                 UxEnvelopeConstraintsOppose,
+                                 {0, 10, 5, 5},
+                                 {0, 30},
+                                 {0, 5},
+                                 {1, 1},
+                                 {0, 10, 5, 5}},
+                      ResizeCase{"horizontal line as a square",
+                                 UxEnvelopeEdgeTopRight,
+                                 UxEnvelopeConstraintsSquare,
+                                 {0, 10, 5, 5},
+                                 {30, 30},
+                                 {0, 5},
+                                 {3, 1},
+                                 {0, 30, 5, 5}}),
     [](const ::testing::TestParamInfo<ResizeCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -359,9 +441,11 @@ TEST_F(RotationOnWindow, TellsWhetherTheIdleMouseIsOverTheRotatePoint) {
 TEST_F(RotationOnWindow, ShowsARubberLineFromTheRotatePointWhileRotating) {
     rotation->Start(nullptr, MakePoint(90, 50).Get());
     rotation->MoveTo(MakePoint(50, 90).Get());
-    Expect([&](IDisplay* d, IUxSymbol* s) {
-        d->DrawPolyline(view_test::MakePolyline({{50, 50}, {50, 90}}).Get(), s, nullptr, 0, 0);
-    }, gdi::RGB(0, 0, 0));
+    Expect(
+        [&](IDisplay* d, IUxSymbol* s) {
+            d->DrawPolyline(view_test::MakePolyline({{50, 50}, {50, 90}}).Get(), s, nullptr, 0, 0);
+        },
+        gdi::RGB(0, 0, 0));
     ExpectScreen();
 }
 
@@ -401,9 +485,11 @@ TEST_F(FeedbackOnWindow, NewLineKeepsTheCommittedPointsAndErasesOnlyTheRubberSeg
     ASSERT_EQ(line->Stop(result.Put()), S_OK);
     ASSERT_TRUE(result);
     EXPECT_EQ(PointsOf(result.Get()), (std::vector<Xy>{{10, 10}, {50, 10}}));
-    Expect([&](IDisplay* d, IUxSymbol* s) {
-        d->DrawPolyline(view_test::MakePolyline({{10, 10}, {50, 10}}).Get(), s, nullptr, 0, 0);
-    }, gdi::RGB(0, 0, 0));
+    Expect(
+        [&](IDisplay* d, IUxSymbol* s) {
+            d->DrawPolyline(view_test::MakePolyline({{10, 10}, {50, 10}}).Get(), s, nullptr, 0, 0);
+        },
+        gdi::RGB(0, 0, 0));
     ExpectScreen();
 }
 
@@ -414,10 +500,12 @@ TEST_F(FeedbackOnWindow, NewLineRefreshDrawsTheLineAndTheRubberSegmentAgain) {
     line->MoveTo(MakePoint(40, 80).Get());
     window.canvas.image.fill(Qt::white);  // the view redrawn
     ASSERT_EQ(line->Refresh(0), S_OK);
-    Expect([&](IDisplay* d, IUxSymbol* s) {
-        d->DrawPolyline(view_test::MakePolyline({{10, 10}, {40, 40}}).Get(), s, nullptr, 0, 0);
-        d->DrawPolyline(view_test::MakePolyline({{40, 40}, {40, 80}}).Get(), s, nullptr, 0, 0);
-    }, gdi::RGB(0, 0, 0));
+    Expect(
+        [&](IDisplay* d, IUxSymbol* s) {
+            d->DrawPolyline(view_test::MakePolyline({{10, 10}, {40, 40}}).Get(), s, nullptr, 0, 0);
+            d->DrawPolyline(view_test::MakePolyline({{40, 40}, {40, 80}}).Get(), s, nullptr, 0, 0);
+        },
+        gdi::RGB(0, 0, 0));
     ExpectScreen();
 }
 
@@ -545,12 +633,12 @@ TEST_F(BezierOnWindow, MoveToPullsTheTangentHandleOppositeTheMouseAndLeavesTheCa
 TEST_F(BezierOnWindow, LaterSegmentsContinueTheTangentSmoothly) {
     ASSERT_EQ(bezier->Start(display.Get(), MakePoint(0, 0).Get()), S_OK);
     bezier->AddPoint(MakePoint(10, 0).Get());
-    bezier->AddCurve();                        // chain (0, 0), (10, 0)
+    bezier->AddCurve();                         // chain (0, 0), (10, 0)
     bezier->AddPoint(MakePoint(20, 10).Get());  // segment (10, 0) (10, 0) (20, 10) (20, 10)
     bezier->MoveTo(MakePoint(24, 12).Get());    // handle at (16, 8)
-    bezier->AddCurve();                        // chain + (16, 8), (20, 10)
+    bezier->AddCurve();                         // chain + (16, 8), (20, 10)
     bezier->AddPoint(MakePoint(40, 10).Get());  // segment (20, 10) (24, 12) (40, 10) (40, 10)
-    bezier->AddCurve();                        // chain + (24, 12), (40, 10), (40, 10)
+    bezier->AddCurve();                         // chain + (24, 12), (40, 10), (40, 10)
     EXPECT_EQ(Chain(), (std::vector<Xy>{{0, 0}, {10, 0}, {16, 8}, {20, 10}, {24, 12}, {40, 10}, {40, 10}}));
 }
 
@@ -579,10 +667,12 @@ TEST_F(BezierOnWindow, EachStepErasesTheSegmentItDrewAndRefreshDrawsTheChainInto
     bezier->MoveTo(MakePoint(42, 80).Get());
     bezier->MoveTo(MakePoint(60, 80).Get());
     const auto segmentWithHandleAt = [&](Xy handle) {
-        Expect([&](IDisplay* d, IUxSymbol* s) {
-            d->DrawBezier(view_test::MakeBezier({{40, 50}, {40, 50}, {handle.x, handle.y}, {40, 50}}).Get(), s, nullptr,
-                          0, 0);
-        }, gdi::RGB(0, 0, 0));
+        Expect(
+            [&](IDisplay* d, IUxSymbol* s) {
+                d->DrawBezier(view_test::MakeBezier({{40, 50}, {40, 50}, {handle.x, handle.y}, {40, 50}}).Get(), s,
+                              nullptr, 0, 0);
+            },
+            gdi::RGB(0, 0, 0));
     };
     segmentWithHandleAt({20, 20});
     ExpectScreen();

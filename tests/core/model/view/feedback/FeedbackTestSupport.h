@@ -83,4 +83,3 @@ inline void PrintTo(const Box& box, std::ostream* os) {
 }
 
 }  // namespace feedback_test
-

@@ -169,14 +169,12 @@ TEST_P(EnvelopeDrag, GivesTheRectangleReleasedOrNothingForAClick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnvelopeDrag,
-    ::testing::Values(EnvelopeCase{"TwoByThree", 100, UxEnvelopeConstraintsNone, {10, 90}, {12, 87}, true, {10, 12, 10, 13}},
-                      EnvelopeCase{"TwoByNothing", 100, UxEnvelopeConstraintsNone, {10, 90}, {12, 90}, false, {}},
-                      EnvelopeCase{"NarrowerThanTheSmallest", 0.0001, UxEnvelopeConstraintsNone, {10, 10}, {11, 30},
-                                   false, {}},
-                      EnvelopeCase{"KeptSquare", 100, UxEnvelopeConstraintsAspect, {20, 80}, {25, 83}, true,
-                                   {20, 23, 17, 20}},
-                      EnvelopeCase{"Dragged backwards", 100, UxEnvelopeConstraintsNone, {60, 40}, {20, 70}, true,
-                                   {20, 60, 30, 60}}),
+    ::testing::Values(
+        EnvelopeCase{"TwoByThree", 100, UxEnvelopeConstraintsNone, {10, 90}, {12, 87}, true, {10, 12, 10, 13}},
+        EnvelopeCase{"TwoByNothing", 100, UxEnvelopeConstraintsNone, {10, 90}, {12, 90}, false, {}},
+        EnvelopeCase{"NarrowerThanTheSmallest", 0.0001, UxEnvelopeConstraintsNone, {10, 10}, {11, 30}, false, {}},
+        EnvelopeCase{"KeptSquare", 100, UxEnvelopeConstraintsAspect, {20, 80}, {25, 83}, true, {20, 23, 17, 20}},
+        EnvelopeCase{"Dragged backwards", 100, UxEnvelopeConstraintsNone, {60, 40}, {20, 70}, true, {20, 60, 30, 60}}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -424,8 +422,11 @@ TEST_F(RubberBandTrack, LineOfASinglePointIsNoLine) {
     auto rubber = Make<IRubberLine>(CLSID_RubberLine);
     PutCursorAt({10, 10});
     com::ComPtr<IUxGePolyline2d> line;
-    const HRESULT hr = TrackWith([&] { DoubleClick({10, 10}); },
-                                 [&] { return rubber->TrackNew(display.Get(), nullptr, line.Put()); });
+    const HRESULT hr = TrackWith(
+        [&] {
+            DoubleClick({10, 10});
+        },
+        [&] { return rubber->TrackNew(display.Get(), nullptr, line.Put()); });
     EXPECT_EQ(hr, S_OK);
     EXPECT_FALSE(line);
 }
