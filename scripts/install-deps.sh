@@ -29,6 +29,8 @@ packages=(
   libboost-dev
   # checks the installer's launchers
   desktop-file-utils
+  # checks that every source keeps the layout of .clang-format
+  clang-format
   # the Hershey stroke font that the default SHX font txt.shx is built from
   hershey-fonts-data
 )
