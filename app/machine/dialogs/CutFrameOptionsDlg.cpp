@@ -37,9 +37,10 @@ bool CCutFrameOptionsDlg::OnInitDialog() {
     for (const auto& [control, text] : kTexts) SetFieldText(*this, control, fields_.*text);
     EnableField(*this, kPower2, secondLaser_);
     const std::pair<int, CutFrameAnswer> buttons[] = {{kCut, CutFrameAnswer::Cut}, {kSave, CutFrameAnswer::Save}};
+    // Named in the capture: clang before 16 does not let a lambda reach a structured binding.
     for (const auto& [control, answer] : buttons)
         if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(control)))
-            connect(button, &QPushButton::clicked, this, [this, answer] { Close(answer); });
+            connect(button, &QPushButton::clicked, this, [this, chosen = answer] { Close(chosen); });
     CenterWindow();
     return true;
 }

@@ -66,7 +66,6 @@ private:
     Machine* machine_;
     technics::LaserDataApp* dataApp_;
     shell::CPageTabCtrl* pages_;
-    bool loading_ = false;
 };
 
 }  // namespace machine

@@ -113,9 +113,9 @@ class PathTrimmer {
 public:
     PathTrimmer(const PrimitiveChain& source, const OffsetSettings& settings, TrimWorkspace& work)
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
-          eps_(settings.eps), work_(work), raw_(work.raw.pieces), corners_(work.raw.corners), rawBoxes_(work.rawBoxes),
-          rawTree_(work.rawTree), splits_(work.splits), cuts_(work.cuts), slices_(work.slices), pieces_(work.pieces),
-          pieceRaw_(work.pieceRaw), byStartX_(work.byStartX), covered_(work.covered) {
+          eps_(settings.eps), work_(work), raw_(work.raw.pieces), rawBoxes_(work.rawBoxes), rawTree_(work.rawTree),
+          splits_(work.splits), cuts_(work.cuts), slices_(work.slices), pieces_(work.pieces), pieceRaw_(work.pieceRaw),
+          byStartX_(work.byStartX), covered_(work.covered) {
         work.clear();
     }
 
@@ -157,7 +157,6 @@ private:
     double eps_;
     TrimWorkspace& work_;
     const std::vector<RawPiece>& raw_;
-    const PolygonList& corners_;
     const std::vector<BoundBlock2d>& rawBoxes_;
     BoxTree& rawTree_;  // built at the first question past kDirectRawQueries
     int rawQueries_ = 0;

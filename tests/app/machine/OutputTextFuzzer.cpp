@@ -98,7 +98,7 @@ void BuildTrackJob(technics::OutputRecordLists& lists) {
     path->records.push_back(std::move(power));
     path->records.push_back(Command(0, 1));
     path->records.push_back(Process(11002));
-    auto backlash = Process(machine::kBacklashProcess);
+    auto backlash = Process(technics::kBacklashSet);
     backlash->params.SetParam(machine::kLaserGroup, "BACKLASH_TWOAXIS", "3");
     path->records.push_back(std::move(backlash));
     auto value = std::make_unique<technics::OutputValueRecord>();
@@ -152,9 +152,9 @@ std::vector<fuzz_support::Bytes> Seeds() {
         seeds.push_back(fuzz_support::BytesOf(g00_test::WrittenBytes(lists)));
     };
     add(BuildTrackJob);
-    add([](technics::OutputRecordLists& lists) { BuildScanJob(lists, machine::kEngraveScanProcess); });
+    add([](technics::OutputRecordLists& lists) { BuildScanJob(lists, technics::kEngraveScanSet); });
     add([](technics::OutputRecordLists& lists) {
-        BuildScanJob(lists, machine::kGradeEngraveScanProcess);
+        BuildScanJob(lists, technics::kGradeEngraveScanSet);
         BuildTrackJob(lists);
     });
     for (const auto& fixture : g00_test::WritableFixtures()) add(fixture.build);

@@ -162,10 +162,10 @@ void WriteBlackBmp(const std::string& file, int32_t width, int32_t height) {
 TEST_F(ScanImageTest, AFileCutShortDuringTheRunFailsTheLayerOnce) {
     const std::string file = Fixture("cut short during the run.bmp");
     WriteBlackBmp(file, 1000, 1000);
-    const auto keep = static_cast<uintmax_t>(54 + 3000 * 100);
+    constexpr auto keep = static_cast<uintmax_t>(54 + 3000 * 100);
     bool cut = false;
     QTimer cutter;
-    QObject::connect(&cutter, &QTimer::timeout, [this, &file, &cut, keep] {
+    QObject::connect(&cutter, &QTimer::timeout, [this, &file, &cut] {
         if (cut || lines_.empty()) return;
         fs::resize_file(file, keep);
         cut = true;

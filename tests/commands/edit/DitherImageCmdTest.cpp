@@ -145,9 +145,9 @@ TEST_F(DitherImage, BadDotSizesScanGapsAndPulseLengthsNeverReachTheLibrary) {
     for (const auto& [dot, gap] : {std::pair{"0.9", "0.03"}, {"4", "0.03"}, {"x", "0.03"}, {"2", "abc"}, {"2", "0"}}) {
         Select({id});
         EXPECT_TRUE(RefusedOnOk(MakeCommand<DitherImageCmd>(),
-                                [&](shell::TemplateDialog& dialog) {
-                                    Edit(dialog, HalfBmpDlg::kDotSizeEdit)->setText(dot);
-                                    Edit(dialog, HalfBmpDlg::kScanGapEdit)->setText(gap);
+                                [&, dotText = dot, gapText = gap](shell::TemplateDialog& dialog) {
+                                    Edit(dialog, HalfBmpDlg::kDotSizeEdit)->setText(dotText);
+                                    Edit(dialog, HalfBmpDlg::kScanGapEdit)->setText(gapText);
                                 }))
             << dot << " " << gap;
     }

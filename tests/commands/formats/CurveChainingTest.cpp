@@ -17,11 +17,12 @@
 namespace {
 
 using namespace kestrix;
-using kestrix_test::XY;
+// Not XY: the reader tests compiled in the same batch take that name for formats_test's pair.
+using ChainXY = kestrix_test::XY;
 
 struct Line {
-    XY start;
-    XY end;
+    ChainXY start;
+    ChainXY end;
     int layer = 0;  // 0 the first feature layer, 1 another
 };
 
@@ -81,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
 // search to: random lines whose ends fall on a coarse grid, so that many meet, some near both
 // ends of a chain, at tolerances from below the grid step to several steps.
 std::vector<ExpectedChain> ChainsByScan(const std::vector<Line>& lines, double tolerance) {
-    const auto distance = [](XY a, XY b) { return ge::Point2d{a.x, a.y}.distanceTo({b.x, b.y}); };
+    const auto distance = [](ChainXY a, ChainXY b) { return ge::Point2d{a.x, a.y}.distanceTo({b.x, b.y}); };
     std::vector<bool> used(lines.size());
     std::vector<ExpectedChain> chains;
     for (size_t seed = 0; seed < lines.size(); ++seed) {
         if (used[seed]) continue;
         used[seed] = true;
-        XY start = lines[seed].start, end = lines[seed].end;
+        ChainXY start = lines[seed].start, end = lines[seed].end;
         ExpectedChain chain{{static_cast<int>(seed), 0}};
         for (bool attached = true; attached;) {
             attached = false;

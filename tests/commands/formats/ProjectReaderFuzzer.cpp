@@ -26,7 +26,7 @@ std::vector<Bytes> MakeSeeds() {
     map->get_ShapeTable(shapes.Put());
     map->get_LayerTable(layers.Put());
     std::vector<com::ComPtr<IUxLayer>> added;
-    for (const auto [code, type] : {std::pair{10, UxFeatureLayer}, std::pair{-100, UxSystemLayer}}) {
+    for (const auto& [code, type] : {std::pair{10, UxFeatureLayer}, std::pair{-100, UxSystemLayer}}) {
         auto layer = fuzz_samples::New<IUxLayer>(CLSID_UxLayer);
         layer->put_LayerCode(code);
         layer->put_LayerType(type);

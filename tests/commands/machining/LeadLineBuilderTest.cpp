@@ -51,7 +51,8 @@ protected:
                               {"Lead_nOutType", "0"},        {"Lead_fOutArcRaius", "2"}, {"Lead_fOverLapLength", "0"},
                               {"Lead_fKnifeGapOffset", "0"}, {"Lead_nOffsetType", "0"}};
         for (const auto& [key, value] : changes) {
-            std::erase_if(attributes, [&](const auto& entry) { return NameKey(entry.first) == NameKey(key); });
+            std::erase_if(attributes,
+                          [&name = key](const auto& entry) { return NameKey(entry.first) == NameKey(name); });
             attributes[key] = value;
         }
         SetAttributes(entity.Get(), attributes);

@@ -156,8 +156,8 @@ TEST_F(MarkTextSheet, TheTimeListShowsTheTimeInEachFormat) {
     const std::string savedZone = zone ? zone : "";
     setenv("TZ", "UTC", 1);
     tzset();
-    const std::int64_t when = 1700000000 + 13 * 3600;
-    mark_->Text().SetClock([when] { return when; });
+    constexpr std::int64_t when = 1700000000 + 13 * 3600;
+    mark_->Text().SetClock([] { return when; });
     CTextPropertySheet sheet(*mark_);
     const auto* times = SheetWidget<QComboBox>(sheet.TextPage(), CTextPropertyPage::kTimeList);
     ASSERT_EQ(times->count(), static_cast<int>(mark_->Text().TimeFormats.size()));
