@@ -9,6 +9,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/formats/DxfTemplateWriter.h"
 #include "commands/formats/FileFormatFactory.h"
+#include "commands/formats/FixedDecimals.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/AtomicFile.h"
 
@@ -51,13 +52,6 @@ void AppendPlotterInteger(std::string& out, int64_t value) {
     out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
 }
 
-void AppendPlateNumber(std::string& out, double value, int decimals) {
-    std::array<char, 400> digits{};
-    out.append(
-        digits.data(),
-        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals).ptr);
-}
-
 constexpr std::string_view kHpglHeader =
     "IN; \r\nVS32,1;\r\nVS32,2;\r\nVS32,3;\r\nVS32,4;\r\nVS32,5;\r\nVS32,6;\r\nVS32,7;\r\nVS32,8;\r\nWU0;\r\n"
     "PW0.350,1;\r\nPW0.350,2;\r\nPW0.350,3;\r\nPW0.350,4;\r\nPW0.350,5;\r\nPW0.350,6;\r\nPW0.350,7;\r\nPW0.350,8;\r\n";
@@ -68,9 +62,9 @@ constexpr std::string_view kPlateTrailer = "@(#)T 1\r\n@(#)P F1.a\r\n@(#)N 1\r\n
 
 void AppendPlatePoint(std::string& out, std::string_view tag, const ge::Point2d& point, std::string_view rest) {
     out.append(tag).append("  ");
-    AppendPlateNumber(out, point.x, 10);
+    AppendFixedDecimals(out, point.x, 10);
     out.append("  ");
-    AppendPlateNumber(out, point.y, 10);
+    AppendFixedDecimals(out, point.y, 10);
     out.append(rest);
 }
 
