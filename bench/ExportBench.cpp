@@ -8,8 +8,9 @@
 //
 //     bench_export --export-once KIND COUNT TARGET [REPORT]
 //
-// is the child: KIND "lines" (the DXF writer alone) or an extension of the whole chain (dxf, plt,
-// a) for COUNT items written to TARGET, with the export's CPU seconds written to REPORT.
+// is the child: KIND "lines" (the DXF writer alone), an extension of the whole chain (dxf, plt, a)
+// or "uxp" (the project alone) for COUNT items written to TARGET, with the export's CPU seconds
+// written to REPORT.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -202,7 +203,16 @@ int ExportOnce(const std::string& kind, int count, const std::string& target, co
         app = PolylineDrawing(count);
     timespec start{}, end{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    const std::string failure = kind == "lines" ? WriteLines(items, target) : ChainExport(app.Get(), kind, target);
+    std::string failure;
+    if (kind == "lines") {
+        failure = WriteLines(items, target);
+    } else if (kind == "uxp") {
+        VARIANT_BOOL written = VARIANT_FALSE;
+        app->WriteFile(com::Bstr::FromUtf8(target).Get(), com::Bstr(u"UX").Get(), 1000, &written);
+        if (written == VARIANT_FALSE) failure = "the project was not written";
+    } else {
+        failure = ChainExport(app.Get(), kind, target);
+    }
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
     kestrix::FreeGeoEntityList(items);
     if (!failure.empty()) {
