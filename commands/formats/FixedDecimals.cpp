@@ -10,8 +10,8 @@ namespace kestrix {
 
 namespace {
 
-constexpr std::array<uint64_t, 11> kPowersOfTen = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000};
+constexpr std::array<uint64_t, 11> kPowersOfTen = {1,       10,       100,       1000,       10000,      100000,
+                                                   1000000, 10000000, 100000000, 1000000000, 10000000000};
 
 void AppendByToChars(std::string& out, double value, int decimals) {
     std::array<char, 400> digits{};
