@@ -11,6 +11,7 @@
 #include "commands/base/PointMath.h"
 #include "commands/base/VertexLists.h"
 #include "commands/formats/DxfColorTable.h"
+#include "commands/formats/FixedDecimals.h"
 #include "commands/formats/ImportModel.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
@@ -66,10 +67,9 @@ public:
     }
     // "%f": six decimals, always with a dot.
     RecordText& Real(std::string_view code, double value) {
-        std::array<char, 400> digits{};
-        const auto end =
-            std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 6).ptr;
-        out_.append(code).append("\r\n").append(digits.data(), end).append("\r\n");
+        out_.append(code).append("\r\n");
+        AppendFixedDecimals(out_, value, 6);
+        out_.append("\r\n");
         return *this;
     }
     // The opening lines every record shares; the colour's group code line differs by kind.
@@ -127,6 +127,35 @@ private:
     Corner corner_ = Corner::None;
     std::string value_;
 };
+
+// Room for the records a curve writes, a little more than they take with coordinates of up to
+// four integer digits: the text then grows in place instead of being copied into fresh memory of
+// twice its size again and again.
+size_t RecordBytes(const ge::Curve2d& curve) {
+    constexpr size_t kRecord = 200, kValue = 24;
+    switch (curve.type()) {
+    case ge::EntityId::kPolyline2d: {
+        const size_t points = static_cast<const ge::Polyline2d&>(curve).points().size();
+        return points > 1 ? (points - 1) * kRecord : 0;
+    }
+    case ge::EntityId::kNurbCurve2d: {
+        const auto& spline = static_cast<const ge::NurbCurve2d&>(curve);
+        const size_t values = static_cast<size_t>(spline.numKnots() + spline.numWeights()) +
+                              3 * static_cast<size_t>(spline.numControlPoints() + spline.numFitPoints());
+        return 2 * kRecord + values * kValue;
+    }
+    case ge::EntityId::kCompositeCrv2d: {
+        std::vector<const ge::Curve2d*> members;
+        static_cast<const ge::CompositeCurve2d&>(curve).getCurveList(members);
+        size_t bytes = 0;
+        for (const ge::Curve2d* member : members)
+            if (member) bytes += RecordBytes(*member);
+        return bytes;
+    }
+    default:
+        return 2 * kRecord;
+    }
+}
 
 double WrappedEllipseParameter(double angle) {
     angle = std::fmod(angle, kDxfFullTurn);
@@ -266,8 +295,14 @@ bool DxfTemplateWriter::Write(const std::vector<DxfExportItem>& entries, std::st
     out_ = &out;
     const auto head = folder_ / "cadTpF.tp", tail = folder_ / "cadTpS.tp";
     ge::BoundBlock2d box;
-    for (const DxfExportItem& entry : entries)
-        if (entry.curve) box.extend(entry.curve->orthoBoundBlock());
+    size_t recordBytes = 0;
+    for (const DxfExportItem& entry : entries) {
+        if (!entry.curve) continue;
+        box.extend(entry.curve->orthoBoundBlock());
+        recordBytes += RecordBytes(*entry.curve);
+    }
+    constexpr size_t kTemplateBytes = 64 * 1024;
+    out.reserve(out.size() + recordBytes + kTemplateBytes);
     if (!CopyTemplate(head, "ENTITIES", kHeadLineLimit, box)) {
         error = LibraryString(kDxfTemplateText) + " " + head.string();
         return false;

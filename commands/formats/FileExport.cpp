@@ -9,6 +9,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/formats/DxfTemplateWriter.h"
 #include "commands/formats/FileFormatFactory.h"
+#include "commands/formats/FixedDecimals.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/AtomicFile.h"
 
@@ -18,24 +19,23 @@ namespace {
 
 constexpr double kPlotterUnitsPerMillimetre = 40.0;
 
-// The points of each polyline the item gives under the default discretisation.
-std::vector<PointArray> ItemContours(GeoEntity& item) {
-    std::vector<PointArray> contours;
-    if (item.itemKind != kGeoCurveItem && item.itemKind != kGeoVertexListItem) return contours;
+// The points of each polyline the item gives under the default discretisation, handed to `visit`
+// in turn without copying the polylines' own.
+template <class Visit>
+void ForEachContour(GeoEntity& item, Visit visit) {
+    if (item.itemKind != kGeoCurveItem && item.itemKind != kGeoVertexListItem) return;
     const DiscretizeOptions options;
     CurveList curves;
     item.ToPolylines(options, curves);
     for (const auto& curve : curves) {
         if (!curve) continue;
         if (const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curve.get())) {
-            contours.push_back(polyline->points());
+            visit(polyline->points());
         } else {
             PointArray points;
-            if (DiscretizeCurve(curve.get(), options.tolerance, options.MinPointNum, points))
-                contours.push_back(points);
+            if (DiscretizeCurve(curve.get(), options.tolerance, options.MinPointNum, points)) visit(points);
         }
     }
-    return contours;
 }
 
 // The plotter coordinate: truncated toward zero, kept inside the 32-bit range, 0 for NaN.
@@ -51,13 +51,6 @@ void AppendPlotterInteger(std::string& out, int64_t value) {
     out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
 }
 
-void AppendPlateNumber(std::string& out, double value, int decimals) {
-    std::array<char, 400> digits{};
-    out.append(
-        digits.data(),
-        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals).ptr);
-}
-
 constexpr std::string_view kHpglHeader =
     "IN; \r\nVS32,1;\r\nVS32,2;\r\nVS32,3;\r\nVS32,4;\r\nVS32,5;\r\nVS32,6;\r\nVS32,7;\r\nVS32,8;\r\nWU0;\r\n"
     "PW0.350,1;\r\nPW0.350,2;\r\nPW0.350,3;\r\nPW0.350,4;\r\nPW0.350,5;\r\nPW0.350,6;\r\nPW0.350,7;\r\nPW0.350,8;\r\n";
@@ -68,9 +61,9 @@ constexpr std::string_view kPlateTrailer = "@(#)T 1\r\n@(#)P F1.a\r\n@(#)N 1\r\n
 
 void AppendPlatePoint(std::string& out, std::string_view tag, const ge::Point2d& point, std::string_view rest) {
     out.append(tag).append("  ");
-    AppendPlateNumber(out, point.x, 10);
+    AppendFixedDecimals(out, point.x, 10);
     out.append("  ");
-    AppendPlateNumber(out, point.y, 10);
+    AppendFixedDecimals(out, point.y, 10);
     out.append(rest);
 }
 
@@ -90,10 +83,10 @@ std::string HpglText(const GeoEntityList& items) {
             out.append(";\r\n");
             lastColour = item->colourKey;
         }
-        const auto contours = ItemContours(*item);
-        if (contours.empty()) continue;
-        out.append("LT;\r\n");
-        for (const PointArray& points : contours) {
+        bool first = true;
+        ForEachContour(*item, [&](const PointArray& points) {
+            if (first) out.append("LT;\r\n");
+            first = false;
             for (size_t i = 0; i < points.size(); ++i) {
                 out.append(i == 0 ? "PU" : "PD");
                 AppendPlotterInteger(out, PlotterUnits(points[i].x));
@@ -101,7 +94,7 @@ std::string HpglText(const GeoEntityList& items) {
                 AppendPlotterInteger(out, PlotterUnits(points[i].y));
                 out.append("\r\n");
             }
-        }
+        });
     }
     out.append("SP0;\r\n");
     return out;
@@ -110,15 +103,26 @@ std::string HpglText(const GeoEntityList& items) {
 std::string PlateCuttingText(GeoEntityList& items) {
     const DiscretizeOptions options;
     for (const auto& item : items) item->Analyse(options.tolerance);
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        return std::fabs(a->enclosedArea) > std::fabs(b->enclosedArea);
-    });
+    // The areas sorted beside the items' places, and the items moved once after: comparing through
+    // the items themselves reached into memory all over the heap at every step of the sort.
+    struct AreaOf {
+        double area;
+        size_t place;
+    };
+    std::vector<AreaOf> order;
+    order.reserve(items.size());
+    for (size_t k = 0; k < items.size(); ++k) order.push_back({std::fabs(items[k]->enclosedArea), k});
+    std::stable_sort(order.begin(), order.end(), [](const AreaOf& a, const AreaOf& b) { return a.area > b.area; });
+    GeoEntityList sorted;
+    sorted.reserve(items.size());
+    for (const AreaOf& entry : order) sorted.push_back(std::move(items[entry.place]));
+    items.swap(sorted);
     std::string out(kPlateHeader);
     // The "a" record is the plate: the largest item's outline. When that item writes nothing (an
     // image, or a list of items without area led by one) no other contour stands in for it.
     for (size_t k = 0; k < items.size(); ++k) {
         bool plate = k == 0;
-        for (const PointArray& points : ItemContours(*items[k])) {
+        ForEachContour(*items[k], [&](const PointArray& points) {
             for (size_t i = 0; i < points.size(); ++i) {
                 if (i == 0) {
                     AppendPlatePoint(out, plate ? "a" : "c", points[i], " 7000.000  1  1  1  1  1  1\r\n");
@@ -128,7 +132,7 @@ std::string PlateCuttingText(GeoEntityList& items) {
                 }
             }
             plate = false;
-        }
+        });
     }
     out.append(kPlateTrailer);
     return out;

@@ -38,6 +38,14 @@ void WriteAttributeList(RecordWriter& writer, IExternAttrib* attributes) {
     writer.Nested([&](IStream* stream) { return persist ? persist->Write(stream) : E_NOINTERFACE; });
 }
 
+void WriteEmptyAttributeList(RecordWriter& writer) {
+    writer.Presence(true);
+    writer.Nested([](IStream* stream) {
+        RecordWriter list(stream);
+        return list.Count(0).End().Result();
+    });
+}
+
 void ReadAttributeList(RecordReader& reader, LONG version, com::ComPtr<IExternAttrib>* attributes) {
     bool present = false;
     reader.Presence(present);

@@ -57,6 +57,8 @@ void FailDamagedRecord(RecordReader& reader, const char* description, const char
 // I4 1 and the list's record when there is a list, else I4 0. A list that cannot be stored fails
 // the writer.
 void WriteAttributeList(RecordWriter& writer, IExternAttrib* attributes);
+// What WriteAttributeList writes for a list without pairs.
+void WriteEmptyAttributeList(RecordWriter& writer);
 // Reads what WriteAttributeList wrote into a new list, or null when the record holds none.
 void ReadAttributeList(RecordReader& reader, LONG version, com::ComPtr<IExternAttrib>* attributes);
 

@@ -49,10 +49,11 @@ void UxDbGraphics::WriteRecord(RecordWriter& writer, IPersistObject* geometry) c
     writer.Nested([&](IStream*) { return geometry_->get_type(&type); });
     writer.I4(type).Nested([&](IStream* stream) { return geometry->Write(stream); });
     writer.Flag(technics_.alongCurve).R8(technics_.startParam).Flag(technics_.showTechnics);
-    // A due list is stored as the empty list it stands for.
-    const auto due = attributesDue_ ? com::MakeObject<ExternAttrib>() : com::ComPtr<ExternAttrib>();
-    if (attributesDue_ && !due) writer.Nested([](IStream*) { return E_OUTOFMEMORY; });
-    WriteAttributeList(writer, attributesDue_ ? static_cast<IExternAttrib*>(due.Get()) : attributes_.Get());
+    // A due list is stored as the empty list it stands for, without making one for every entity.
+    if (attributesDue_)
+        WriteEmptyAttributeList(writer);
+    else
+        WriteAttributeList(writer, attributes_.Get());
     writer.MoreBlocks();
     WriteLeadPoint(writer, technics_.leadIn.Get());
     WriteLeadPoint(writer, technics_.leadOut.Get());

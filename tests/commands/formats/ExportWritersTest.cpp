@@ -3,12 +3,17 @@
 // point-list reader.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 #include "commands/formats/DxfTemplateWriter.h"
 #include "commands/formats/FileExport.h"
+#include "commands/formats/FixedDecimals.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/EllipArc2d.h"
@@ -321,6 +326,59 @@ TEST_F(ExportWriters, HpglIsDrawnByHp2xxAsOurSegments) {
         EXPECT_NEAR(read[i].second / 40, written[i].second, 0.025) << i;
     }
     FreeGeoEntityList(list);
+}
+
+// The writers' coordinates must be the bytes std::to_chars gives: exact ties (0.0078125 is 2^-7),
+// values one unit of the last place around them, signed zeros and values that round to zero, the
+// edges of the fast path's range and beyond it, and random values of every magnitude.
+TEST(FixedDecimals, SameTextAsToChars) {
+    const auto toChars = [](double value, int decimals) {
+        std::array<char, 400> digits{};
+        const auto end =
+            std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals).ptr;
+        return std::string(digits.data(), end);
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.0078125,
+                                  0.5,
+                                  2.5,
+                                  1e-7,
+                                  -1e-7,
+                                  -4e-7,
+                                  5e-7,
+                                  0.0000005,
+                                  0.00000049999999999,
+                                  0.99999949999,
+                                  999.9999995,
+                                  123.456789,
+                                  -123.456789,
+                                  1844674407370.9551615,
+                                  18446744073.709551615,
+                                  9.2e12,
+                                  1e15,
+                                  1e300,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int k = 1; k < 12; ++k) values.push_back(std::ldexp(1.0, -k) * 3);  // ties at some precision
+    for (size_t i = 0, n = values.size(); i < n; ++i) {
+        values.push_back(std::nextafter(values[i], 0.0));
+        values.push_back(std::nextafter(values[i], std::numeric_limits<double>::infinity()));
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, 50);
+    for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(unit(random), exponent(random)));
+    for (int decimals = 0; decimals <= 10; ++decimals) {
+        for (const double value : values) {
+            std::string text = "x";
+            AppendFixedDecimals(text, value, decimals);
+            ASSERT_EQ(text, "x" + toChars(value, decimals)) << value << " with " << decimals << " decimals";
+        }
+    }
 }
 
 TEST(HpglText, PensByColourAndCoordinatesTruncatedTowardZero) {

@@ -1,0 +1,13 @@
+#pragma once
+// Doubles as text with a fixed number of decimals, exactly as std::to_chars(..., fixed, decimals)
+// writes them (the decimal nearest to the binary value, ties to even, a minus sign whenever the
+// sign bit is set), at a fraction of its cost: the exporters write millions of coordinates, and
+// to_chars' general path took most of an export's time.
+#include <string>
+
+namespace kestrix {
+
+// Appends the value with `decimals` (0 to 10) decimals.
+void AppendFixedDecimals(std::string& out, double value, int decimals);
+
+}  // namespace kestrix
