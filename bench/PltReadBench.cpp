@@ -6,6 +6,12 @@
 // Whole processes, as a user meets them: this program started again only to read the plot
 // (ReadProcess), beside hp2xx reading the same file (hp2xx -q -t -m nc -f /dev/null); both
 // figures are the child's CPU time, start-up included.
+//
+// The core library's drawing-file reader (ReadPltFile) the same ways: CoreReadItems in this
+// process, CoreReadProcess in a child of its own; and the drawing-file tool of libUx.so that
+// makes the entities of what it read (ToolReadFile, ToolReadProcess). The Beside rows run such a
+// child and hp2xx one after the other in each iteration on the 10 MB plot, so that the machine's
+// load weighs on both alike; their ratio is the child's CPU time over hp2xx's.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -23,6 +29,10 @@
 #include "bench/ApplicationMain.h"
 #include "bench/ChildProcess.h"
 #include "commands/formats/PltImporter.h"
+#include "core/Ux.h"
+#include "core/model/tools/HpglReader.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Runtime.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace {
@@ -31,6 +41,9 @@ using namespace kestrix;
 
 constexpr int kRunPairs = 10000;
 constexpr char kReadOnce[] = "--read-plot-once";
+constexpr char kCoreReadOnce[] = "--core-read-plot-once";
+constexpr char kToolReadOnce[] = "--tool-read-plot-once";
+constexpr int kTenMegabytePairs = 1000000;
 
 bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 
@@ -113,12 +126,86 @@ void ReadProcess(benchmark::State& state) {
     ReportFile(state, path);
 }
 
+std::vector<std::string> Hp2xxArguments(const std::string& path) {
+    return {"/usr/bin/hp2xx", "-q", "-t", "-m", "nc", "-f", "/dev/null", path};
+}
+
 void Hp2xxProcess(benchmark::State& state) {
     if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
     const std::string path = PlotFile(static_cast<int>(state.range(0)));
-    bench_support::TimeChildren(state, {"/usr/bin/hp2xx", "-q", "-t", "-m", "nc", "-f", "/dev/null", path});
+    bench_support::TimeChildren(state, Hp2xxArguments(path));
     ReportFile(state, path);
 }
+
+void CoreReadItems(benchmark::State& state) {
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
+    std::size_t items = 0;
+    for (auto _ : state) {
+        ux::DrawingRead read = ux::ReadPltFile(path);
+        if (!read.Succeeded()) return state.SkipWithError(read.failure->c_str());
+        items = read.items.size();
+        benchmark::DoNotOptimize(read.items.data());
+        state.PauseTiming();
+        read = ux::DrawingRead();
+        state.ResumeTiming();
+    }
+    ReportFile(state, path);
+    state.counters["outlines"] = static_cast<double>(items);
+}
+
+void CoreReadProcess(benchmark::State& state) {
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
+    bench_support::TimeChildren(state, {bench_support::OwnProgram(), kCoreReadOnce, path});
+    ReportFile(state, path);
+}
+
+// The drawing-file tool's set of new entities for the plot; null when it gave none.
+com::ComPtr<ISet> ToolRead(IDataTool* tool, const std::string& path) {
+    com::ComPtr<ISet> set;
+    if (FAILED(tool->ReadFile(com::Bstr::FromUtf8(path).Get(), set.Put()))) return nullptr;
+    return set;
+}
+
+void ToolReadFile(benchmark::State& state) {
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
+    const auto tool = com::CreateInstance<IDataTool>(CLSID_DataTool);
+    if (!tool) return state.SkipWithError("the drawing-file tool cannot be made");
+    for (auto _ : state) {
+        com::ComPtr<ISet> set = ToolRead(tool.Get(), path);
+        if (!set) return state.SkipWithError("the plot was not read");
+        state.PauseTiming();
+        set = nullptr;
+        state.ResumeTiming();
+    }
+    ReportFile(state, path);
+}
+
+void ToolReadProcess(benchmark::State& state) {
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
+    bench_support::TimeChildren(state, {bench_support::OwnProgram(), kToolReadOnce, path});
+    ReportFile(state, path);
+}
+
+// Each iteration the child that reads the plot with `option`, then hp2xx on the same file.
+void BesideHp2xx(benchmark::State& state, const char* option) {
+    if (Smoke()) return state.SkipWithError("yardstick skipped in a smoke run");
+    const std::string path = PlotFile(static_cast<int>(state.range(0)));
+    double ours = 0.0, hp2xx = 0.0;
+    for (auto _ : state) {
+        const double oursSeconds = bench_support::ChildSeconds({bench_support::OwnProgram(), option, path});
+        const double hp2xxSeconds = bench_support::ChildSeconds(Hp2xxArguments(path));
+        if (oursSeconds < 0.0 || hp2xxSeconds < 0.0) return state.SkipWithError("a reader could not run");
+        state.SetIterationTime(oursSeconds);
+        ours += oursSeconds;
+        hp2xx += hp2xxSeconds;
+    }
+    ReportFile(state, path);
+    state.counters["hp2xx_ms"] = 1000.0 * hp2xx / static_cast<double>(state.iterations());
+    state.counters["ratio"] = ours / hp2xx;
+}
+
+void CoreBesideHp2xx(benchmark::State& state) { BesideHp2xx(state, kCoreReadOnce); }
+void ToolBesideHp2xx(benchmark::State& state) { BesideHp2xx(state, kToolReadOnce); }
 
 // The child's work in ReadProcess: read the plot as the import does, and nothing else.
 int ReadPlotOnce(const char* path) {
@@ -128,6 +215,15 @@ int ReadPlotOnce(const char* path) {
     const int read = reader.ReadItems(-1, items);
     FreeGeoEntityList(items);
     return read ? 0 : 1;
+}
+
+// The child's work in CoreReadProcess: the core reader's read of the plot, and nothing else.
+int CoreReadPlotOnce(const char* path) { return ux::ReadPltFile(path).Succeeded() ? 0 : 1; }
+
+// The child's work in ToolReadProcess: the drawing-file tool's read of the plot into entities.
+int ToolReadPlotOnce(const char* path) {
+    const auto tool = com::CreateInstance<IDataTool>(CLSID_DataTool);
+    return tool && ToolRead(tool.Get(), path) ? 0 : 1;
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
@@ -140,11 +236,19 @@ BENCHMARK(ShowOptions)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity(
 BENCHMARK(ReadProcess)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
 // No fitted complexity for the yardstick: a smoke run skips every size, and the library cannot fit none.
 BENCHMARK(Hp2xxProcess)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(CoreReadItems)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(CoreReadProcess)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+BENCHMARK(CoreBesideHp2xx)->Arg(kTenMegabytePairs)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ToolReadFile)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ToolReadProcess)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+BENCHMARK(ToolBesideHp2xx)->Arg(kTenMegabytePairs)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == kReadOnce) return ReadPlotOnce(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == kCoreReadOnce) return CoreReadPlotOnce(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == kToolReadOnce) return ToolReadPlotOnce(argv[2]);
     DataFolder();
     const int result = bench_support::RunInApplication(argc, argv);
     std::filesystem::remove_all(DataFolder());

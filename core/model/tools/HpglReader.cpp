@@ -1,6 +1,8 @@
 #include "core/model/tools/HpglReader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +17,33 @@ namespace {
 constexpr char kEndOfText = '\x03';
 constexpr char kEscape = '\x1b';
 
+// Two upper-case letters in one number, so that a command is told by one comparison.
+constexpr unsigned CommandCode(char first, char second) {
+    return static_cast<unsigned>(static_cast<unsigned char>(first)) << 8 | static_cast<unsigned char>(second);
+}
+
+constexpr unsigned kCommandDT = CommandCode('D', 'T');
+constexpr unsigned kCommandIN = CommandCode('I', 'N');
+constexpr unsigned kCommandLB = CommandCode('L', 'B');
+constexpr unsigned kCommandPA = CommandCode('P', 'A');
+constexpr unsigned kCommandPD = CommandCode('P', 'D');
+constexpr unsigned kCommandPR = CommandCode('P', 'R');
+constexpr unsigned kCommandPU = CommandCode('P', 'U');
+
+// A command and its parameters as the file holds them: the text is a view into the whole file, so
+// a 10 MB plot is not copied record by record, and its line breaks are still in it.
 struct HpglCommand {
-    std::string name;  // two upper-case letters
-    std::string parameters;
+    unsigned code = 0;
+    std::string_view parameters;
+
+    std::string Name() const { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)}; }
 };
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Control characters that plotter files carry besides text: tabs and breaks, the label terminator,
 // escape sequences of the device and the end-of-file mark of old DOS programs.
@@ -33,8 +54,35 @@ bool IsAllowedControl(char c) {
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; }
 
+constexpr bool IsParameterSeparator(char c) {
+    return c == ',' || c == ' ' || c == '\t' || c == '\f' || c == '\v' || IsLineEnd(c);
+}
+
+constexpr bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// The characters that end a command's parameters (the next command's letters, a quote or an
+// escape), separate its numbers, or separate them and start the next: looked up in one table,
+// since the parameters are nearly the whole of a large plot.
+enum CharacterClass : std::uint8_t { kEndsParameters = 1, kSeparatesNumbers = 2, kSignsANumber = 4 };
+
+constexpr std::array<std::uint8_t, 256> kCharacterClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const char character = static_cast<char>(c);
+        if (IsLetter(character) || character == '"' || character == kEscape) classes[c] |= kEndsParameters;
+        if (IsParameterSeparator(character)) classes[c] |= kSeparatesNumbers;
+        if (IsSign(character)) classes[c] |= kSignsANumber;
+    }
+    return classes;
+}();
+
+bool HasClass(char c, std::uint8_t characterClass) {
+    return (kCharacterClasses[static_cast<unsigned char>(c)] & characterClass) != 0;
+}
+
 // Splits records into commands. Label text (LB, up to the terminator that DT chose) and quoted
-// comments may hold letters and ";", so they are skipped as a whole, across records.
+// comments may hold letters and ";", so they are skipped as a whole, across records. A line break
+// inside a record counts as a blank.
 class HpglCommandScanner {
 public:
     // Appends the record's commands; the description of the damage when it holds a character no
@@ -82,20 +130,21 @@ private:
     }
 
     std::size_t TakeCommand(std::string_view record, std::size_t at, std::vector<HpglCommand>& commands) {
-        HpglCommand command{{UpperAscii(record[at]), UpperAscii(record[at + 1])}, {}};
+        const unsigned code = CommandCode(UpperAscii(record[at]), UpperAscii(record[at + 1]));
         at += 2;
-        if (command.name == "LB") {
+        if (code == kCommandLB) {
             inLabel_ = true;
             return at;
         }
-        if (command.name == "DT") {
-            labelTerminator_ = at < record.size() && record[at] != ' ' ? record[at] : kEndOfText;
+        if (code == kCommandDT) {
+            // A blank or a line break after DT chooses no terminator of its own.
+            const bool chosen = at < record.size() && record[at] != ' ' && !IsLineEnd(record[at]);
+            labelTerminator_ = chosen ? record[at] : kEndOfText;
             return std::min(at + 1, record.size());
         }
         const std::size_t start = at;
-        while (at < record.size() && !IsLetter(record[at]) && record[at] != '"' && record[at] != kEscape) ++at;
-        command.parameters.assign(record.substr(start, at - start));
-        commands.push_back(std::move(command));
+        while (at < record.size() && !HasClass(record[at], kEndsParameters)) ++at;
+        commands.push_back({code, record.substr(start, at - start)});
         return at;
     }
 
@@ -104,24 +153,39 @@ private:
     bool inQuote_ = false;
 };
 
-bool IsParameterSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+// The number that starts at `at` and where it ends: numbers are separated by commas or blanks, or
+// by the sign of the next number. Coordinates are nearly always whole numbers; those are read here
+// in the same pass, exactly as the decimal reader reads them (a double holds every number of up to
+// 15 digits), and the rest by the decimal reader itself.
+struct PlotterNumber {
+    std::optional<double> value;
+    std::size_t end = 0;
+};
 
-// The numbers of a parameter list: separated by commas or blanks, or by the sign of the next number.
-std::optional<std::vector<double>> ParseHpglNumbers(std::string_view parameters) {
-    std::vector<double> numbers;
-    std::size_t at = 0;
-    while (true) {
-        while (at < parameters.size() && IsParameterSeparator(parameters[at])) ++at;
-        if (at >= parameters.size()) return numbers;
-        std::size_t end = at + (parameters[at] == '+' || parameters[at] == '-' ? 1 : 0);
-        while (end < parameters.size() && !IsParameterSeparator(parameters[end]) && parameters[end] != '+' &&
-               parameters[end] != '-')
-            ++end;
-        const auto number = ParseDecimal(parameters.substr(at, end - at));
-        if (!number) return std::nullopt;
-        numbers.push_back(*number);
-        at = end;
+PlotterNumber TakePlotterNumber(std::string_view text, std::size_t at) {
+    constexpr std::size_t kExactDigits = 15;
+    const std::size_t start = at;
+    if (HasClass(text[at], kSignsANumber)) ++at;
+    const std::size_t digitsStart = at;
+    std::int64_t whole = 0;
+    for (; at < text.size() && at - digitsStart < kExactDigits; ++at) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[at])) - '0';
+        if (digit > 9) break;
+        whole = whole * 10 + digit;
     }
+    if (at > digitsStart && (at == text.size() || HasClass(text[at], kSeparatesNumbers | kSignsANumber))) {
+        const double value = static_cast<double>(whole);
+        return {text[start] == '-' ? -value : value, at};
+    }
+    while (at < text.size() && !HasClass(text[at], kSeparatesNumbers | kSignsANumber)) ++at;
+    return {ParseDecimal(text.substr(start, at - start)), at};
+}
+
+// The parameters as the message shows them: with the line breaks the records held as blanks.
+std::string QuoteParameters(std::string_view parameters) {
+    std::string text(parameters);
+    std::replace_if(text.begin(), text.end(), IsLineEnd, ' ');
+    return QuoteForMessage(text);
 }
 
 // The pen: its position in plotter units and the run it is drawing.
@@ -129,24 +193,48 @@ class PenPlotter {
 public:
     // The description of the damage when the command's coordinates cannot be used.
     std::optional<std::string> Apply(const HpglCommand& command) {
-        const bool pen = command.name == "PA" || command.name == "PR" || command.name == "PD" || command.name == "PU";
-        if (command.name == "IN") {
+        switch (command.code) {
+        case kCommandIN:
             LiftPen();
             relative_ = false;
+            return std::nullopt;
+        case kCommandPA:
+            relative_ = false;
+            break;
+        case kCommandPR:
+            relative_ = true;
+            break;
+        case kCommandPU:
+            LiftPen();
+            break;
+        case kCommandPD:
+            LowerPen();
+            break;
+        default:
+            return std::nullopt;
         }
-        if (!pen) return std::nullopt;
-        const auto numbers = ParseHpglNumbers(command.parameters);
-        if (!numbers)
-            return "the command " + command.name +
-                   " has coordinates that are not numbers: " + QuoteForMessage(command.parameters);
-        if (numbers->size() % 2 != 0)
-            return "the command " + command.name +
-                   " has an unpaired coordinate: " + QuoteForMessage(command.parameters);
-        if (command.name == "PA") relative_ = false;
-        if (command.name == "PR") relative_ = true;
-        if (command.name == "PU") LiftPen();
-        if (command.name == "PD") LowerPen();
-        MoveThrough(*numbers);
+        // A damaged command fails the whole read, so the pairs before the damage may move the pen.
+        const std::string_view parameters = command.parameters;
+        std::size_t at = 0;
+        double pairStart = 0.0;
+        bool paired = true;
+        while (true) {
+            while (at < parameters.size() && HasClass(parameters[at], kSeparatesNumbers)) ++at;
+            if (at >= parameters.size()) break;
+            const auto [number, end] = TakePlotterNumber(parameters, at);
+            if (!number)
+                return "the command " + command.Name() +
+                       " has coordinates that are not numbers: " + QuoteParameters(parameters);
+            if (paired) {
+                pairStart = *number;
+            } else {
+                MoveTo(pairStart, *number);
+            }
+            paired = !paired;
+            at = end;
+        }
+        if (!paired)
+            return "the command " + command.Name() + " has an unpaired coordinate: " + QuoteParameters(parameters);
         return std::nullopt;
     }
 
@@ -171,12 +259,10 @@ private:
         down_ = false;
     }
 
-    void MoveThrough(const std::vector<double>& numbers) {
-        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
-            x_ = relative_ ? x_ + numbers[i] : numbers[i];
-            y_ = relative_ ? y_ + numbers[i + 1] : numbers[i + 1];
-            if (down_) run_.push_back(CurrentPoint());
-        }
+    void MoveTo(double x, double y) {
+        x_ = relative_ ? x_ + x : x;
+        y_ = relative_ ? y_ + y : y;
+        if (down_) run_.push_back(CurrentPoint());
     }
 
     MapPoint CurrentPoint() const { return {x_ * kHpglMillimetresPerUnit, y_ * kHpglMillimetresPerUnit}; }
@@ -191,18 +277,24 @@ private:
 
 }  // namespace
 
+// The file is split into records at each ";" in place: the scanner and the pen read views into the
+// file's text rather than copies of it.
 DrawingRead ReadPltFile(const std::filesystem::path& file) {
     TextFileReader reader;
     if (!reader.Open(file)) return DrawingRead::CannotRead(file);
+    const std::string_view text = reader.Contents();
     HpglCommandScanner scanner;
     PenPlotter plotter;
-    std::string record;
     std::vector<HpglCommand> commands;
-    while (reader.ReadRecord(record, true)) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
         commands.clear();
-        if (const auto damage = scanner.Scan(record, commands)) return DrawingRead::Damaged(file, *damage);
+        if (const auto damage = scanner.Scan(text.substr(at, end - at), commands))
+            return DrawingRead::Damaged(file, *damage);
         for (const HpglCommand& command : commands)
             if (const auto damage = plotter.Apply(command)) return DrawingRead::Damaged(file, *damage);
+        at = end + 1;
     }
     DrawingRead read;
     read.items = plotter.Finish();

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/win/FileDescriptor.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -121,6 +122,30 @@ TEST_F(ReplaceFileAtomically, FailedStepsLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(win::ReplaceFileAtomically(folder / "no" / "such.ini", "new").error, ENOENT);
     EXPECT_FALSE(fs::exists(folder / "no"));
     EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"settings.ini", "taken.ini"}));
+}
+
+// A writer killed after writing the whole new content but before putting it in place: the file
+// is still the old one, and the next save clears away what the killed one left.
+TEST_F(ReplaceFileAtomically, WriterKilledBeforeTheRenameLeavesTheOldFile) {
+    WriteBytes(file, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        win::ReplaceFileAtomically(file, [](int fd) {
+            if (win::WriteAll(fd, std::string(100000, 'n')) == 0) ::raise(SIGKILL);
+            return EIO;
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed while writing";
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_EQ(Names(folder.path()).size(), 2u) << "the killed writer left no temporary file";
+
+    ASSERT_TRUE(win::ReplaceFileAtomically(file, "new"));
+    EXPECT_EQ(ReadBytes(file), "new");
+    EXPECT_EQ(Names(folder.path()), std::set<std::string>{"settings.ini"});
 }
 
 TEST_F(ReplaceFileAtomically, SymbolicLinkKeepsPointingAtTheReplacedFile) {

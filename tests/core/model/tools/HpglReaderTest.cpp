@@ -44,6 +44,8 @@ const std::vector<HpglCase>& HpglCases() {
         {"LabelsArePassedOver", "PU0,0;LBPD99;PU\x03;PD40,0,40,40;PU;", {{{0, 0}, {1, 0}, {1, 1}}}, false},
         {"QuotedCommentsArePassedOver", "PU0,0;CO\"PD4000,4000;\";PD40,0;PU;", {{{0, 0}, {1, 0}}}, false},
         {"InitialiseLiftsThePen", "PU0,0;PD40,0;IN;PD80,40;PU;", {{{0, 0}, {1, 0}}, {{1, 0}, {2, 1}}}, false},
+        // DT followed by a break chooses no terminator of its own: the label ends at ETX.
+        {"LabelTerminatorIsNoLineBreak", "DT\nLBPD99\n;PU\x03;PU0,0;PD40,40;PU;", {{{0, 0}, {1, 1}}}, false},
         {"EscapeSequencesArePassedOver", "\x1b%-1BIN;PU0,0;PD40,40;PU;\x1b.(", {{{0, 0}, {1, 1}}}, false},
         {"OtherCommandsAreIgnored", "IN;SP1;VS10;PU0,0;CI100;PD40,40;PU;SP0;", {{{0, 0}, {1, 1}}}, false},
         {"EmptyFile", "", {}, false},
@@ -172,13 +174,15 @@ TEST_P(HpglDamagedTest, FailsWithAReason) {
     EXPECT_NE(read.failure->find(file.string()), std::string::npos) << *read.failure;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HpglDamagedTest,
-                         testing::Values(DamagedCase{"CoordinateThatIsNoNumber", "PU0,0;PD40,#0;PU;", "not numbers"},
-                                         DamagedCase{"NumberCutOffAtADot", "PU0,0;PD40,..5;PU;", "not numbers"},
-                                         DamagedCase{"UnpairedCoordinate", "PU0,0;PD40,0,40;PU;", "unpaired"},
-                                         DamagedCase{"BinaryBytes", "PU0,0;PD40,40;\0\x01\x02\x05PU;"s,
-                                                     "control characters"}),
-                         [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, HpglDamagedTest,
+    testing::Values(DamagedCase{"CoordinateThatIsNoNumber", "PU0,0;PD40,#0;PU;", "not numbers"},
+                    DamagedCase{"NumberCutOffAtADot", "PU0,0;PD40,..5;PU;", "not numbers"},
+                    DamagedCase{"UnpairedCoordinate", "PU0,0;PD40,0,40;PU;", "unpaired"},
+                    // The message shows a line break inside the coordinates as a blank.
+                    DamagedCase{"NoNumberAfterABreak", "PU0,0;PD40,\r\n#0;PU;", "not numbers: \"40,  #0\""},
+                    DamagedCase{"BinaryBytes", "PU0,0;PD40,40;\0\x01\x02\x05PU;"s, "control characters"}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(HpglReaderFileTest, AFileThatCannotBeReadFails) {
     testing_support::TempFolder folder;
