@@ -140,7 +140,8 @@ protected:
         }
         // Filled outlines, one of them around a point of the near zoom.
         for (const auto& [x, y, side] : {std::tuple{340.0, 280.0, 30.0}, {100.0, 400.0, 80.0}, {600.0, 100.0, 0.3}}) {
-            const auto square = view_test::MakePolyline({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}});
+            const auto square =
+                view_test::MakePolyline({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}});
             const LONG id = AddEntity(blue.Get(), square.As<IUxGeEntity2d>());
             entities_.back()->put_FillMode(1);
             ids.push_back(id);
@@ -155,7 +156,8 @@ protected:
         // Technics marks: start, direction and lead points on outlines large enough to carry them.
         for (int i = 0; i < 6; ++i) {
             const double x = 320 + i * 12, y = 260 + i * 9, side = i % 2 == 0 ? 10 : 60;
-            const auto square = view_test::MakePolyline({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}});
+            const auto square =
+                view_test::MakePolyline({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}});
             ids.push_back(AddEntity(marked.Get(), square.As<IUxGeEntity2d>()));
             const auto technics = entities_.back().As<ITechnicsProp>();
             ASSERT_TRUE(technics);
@@ -196,8 +198,8 @@ protected:
                 const QRgb a = drawn.pixel(x, y) & 0xFFFFFF, b = expected.pixel(x, y) & 0xFFFFFF;
                 if (a == b) continue;
                 if (count++ == 0)
-                    first = " (first at " + std::to_string(x) + ", " + std::to_string(y) + ": " +
-                            std::to_string(a) + " instead of " + std::to_string(b) + ")";
+                    first = " (first at " + std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(a) +
+                            " instead of " + std::to_string(b) + ")";
             }
         }
         return count == 0 ? std::string() : std::to_string(count) + " pixels differ" + first;
