@@ -457,9 +457,11 @@ constexpr std::size_t kLookAhead = 8;
 
 // Draws the segment's pixels in the clip box straight away, for a surface whose part in the clip
 // box is in the cache: the same walk as QueueSegment's, without the queue.
+// The plot comes by value, so that its fields stay in registers while pixels (of the same type) are
+// written.
 template <class Plot>
 [[gnu::always_inline]] inline void WalkSegment(POINT from, POINT to, const ClipBox& clip, std::ptrdiff_t stride,
-                                               const Plot& plot) {
+                                               const Plot plot) {
     const Segment s(from, to);
     if (s.length == 0) return;
     WalkStart start{StepRange{0, s.length - 1}, from, s.base};
