@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 
 namespace gdi {
 
@@ -446,6 +447,163 @@ void CosmeticLines::DrawPolyline(const Polyline& polyline, bool dashes, const Cu
         QueueSegment<Dashed>(end, POINT{end.x + 1, end.y}, frame, cursor, 0, queue_, n, plot);
     }
     size = n;
+}
+
+namespace {
+
+// Rows of a band: with a full-HD surface's rows, about the processor's own cache.
+constexpr std::int32_t kBandRows = 128;
+constexpr std::size_t kLookAhead = 8;
+
+// Draws the segment's pixels in the clip box straight away, for a surface whose part in the clip
+// box is in the cache: the same walk as QueueSegment's, without the queue.
+// The plot comes by value, so that its fields stay in registers while pixels (of the same type) are
+// written.
+template <class Plot>
+[[gnu::always_inline]] inline void WalkSegment(POINT from, POINT to, const ClipBox& clip, std::ptrdiff_t stride,
+                                               const Plot plot) {
+    const Segment s(from, to);
+    if (s.length == 0) return;
+    WalkStart start{StepRange{0, s.length - 1}, from, s.base};
+    if (!(Inside(from, clip) && Inside(to, clip))) {
+        start = ClippedStart(s, clip);
+        if (start.steps.first > start.steps.last) return;
+    }
+    std::int64_t remainder = start.remainder;
+    std::ptrdiff_t at = std::ptrdiff_t(start.at.y) * stride + start.at.x;
+    const std::ptrdiff_t alongX = s.signX;
+    const std::ptrdiff_t alongY = s.signY * stride;
+    const std::ptrdiff_t xMask = -std::ptrdiff_t(s.xMajor);
+    const std::ptrdiff_t majorStep = (alongX & xMask) | (alongY & ~xMask);
+    const std::ptrdiff_t minorStep = (alongY & xMask) | (alongX & ~xMask);
+    const std::ptrdiff_t diagonalStep = majorStep + minorStep;
+    const std::int64_t growth = s.growth;
+    const std::int64_t carried = s.growth - s.denominator;
+    for (std::int64_t count = start.steps.last - start.steps.first + 1; count > 0; --count) {
+        plot(at);
+        const std::int64_t overflow = remainder + carried;
+        const std::int64_t kept = remainder + growth;
+        remainder = overflow >= 0 ? overflow : kept;
+        at += diagonalStep - (minorStep & (overflow >> 63));
+    }
+}
+
+// Whether the segment's pixels, which lie in the box of its end points, may reach into the clip.
+bool MayMeet(POINT a, POINT b, const ClipBox& clip) {
+    return (std::max(a.x, b.x) >= clip.left) & (std::min(a.x, b.x) < clip.right) & (std::max(a.y, b.y) >= clip.top) &
+           (std::min(a.y, b.y) < clip.bottom);
+}
+
+}  // namespace
+
+void SolidLineBatch::Add(std::span<const POINT> points, const ClipBox& clip, PenOperation operation) {
+    if (points.size() < 2 || clip.IsEmpty()) return;
+    Polyline polyline;
+    polyline.first = std::uint32_t(points_.size());
+    polyline.count = std::uint32_t(points.size());
+    polyline.clip = clip;
+    polyline.operation = operation;
+    std::int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
+    points_.resize(points_.size() + points.size());
+    POINT* added = points_.data() + polyline.first;
+    for (const POINT p : points) {
+        const POINT clamped{std::clamp(p.x, -kDeviceCoordinateLimit, kDeviceCoordinateLimit),
+                            std::clamp(p.y, -kDeviceCoordinateLimit, kDeviceCoordinateLimit)};
+        top = std::min(top, clamped.y), bottom = std::max(bottom, clamped.y);
+        left = std::min(left, clamped.x), right = std::max(right, clamped.x);
+        *added++ = clamped;
+    }
+    polyline.top = std::max(top, clip.top);
+    polyline.bottom = std::min(bottom + 1, clip.bottom);
+    // A polyline wholly outside its clip draws nothing.
+    if (polyline.top >= polyline.bottom || left >= clip.right || right < clip.left) {
+        points_.resize(polyline.first);
+        return;
+    }
+    polylines_.push_back(polyline);
+}
+
+// Draws the polylines of the band from `at` on while they share the first one's operation;
+// returns where the run ends.
+template <class Plot>
+std::size_t SolidLineBatch::DrawRun(const Surface& surface, const ClipBox& band, std::span<const std::uint32_t> members,
+                                    std::size_t at, const Plot& plot) {
+    const PenOperation operation = polylines_[members[at]].operation;
+    for (; at < members.size(); ++at) {
+        // A band's polylines lie scattered through the batch: the ones a few places on are asked
+        // for while this one is walked.
+        if (at + kLookAhead < members.size()) {
+            const Polyline& next = polylines_[members[at + kLookAhead]];
+            __builtin_prefetch(&next);
+            __builtin_prefetch(points_.data() + polylines_[members[at + kLookAhead / 2]].first);
+        }
+        const Polyline& polyline = polylines_[members[at]];
+        if (polyline.operation.keep != operation.keep || polyline.operation.flip != operation.flip) break;
+        const ClipBox clip{std::max(polyline.clip.left, band.left), std::max(polyline.clip.top, band.top),
+                           std::min(polyline.clip.right, band.right), std::min(polyline.clip.bottom, band.bottom)};
+        if (clip.IsEmpty()) continue;
+        const POINT* points = points_.data() + polyline.first;
+        for (std::uint32_t i = 1; i < polyline.count; ++i) {
+            if (MayMeet(points[i - 1], points[i], clip))
+                WalkSegment(points[i - 1], points[i], clip, surface.stride, plot);
+        }
+    }
+    return at;
+}
+
+void SolidLineBatch::Draw(const Surface& surface) {
+    if (polylines_.empty()) return;
+    // Drawn when the batch ends, often from a destructor: without the memory to sort them into
+    // bands, the polylines are drawn as they lie, in one band the size of the surface.
+    try {
+        DrawInBands(surface);
+    } catch (const std::bad_alloc&) {
+        byBand_.clear();
+        byBand_.shrink_to_fit();
+        const ClipBox whole{0, 0, surface.width, surface.height};
+        for (std::uint32_t index = 0; index < polylines_.size(); ++index) {
+            const PenOperation operation = polylines_[index].operation;
+            const std::uint32_t one[] = {index};
+            if (operation.keep == 0) {
+                DrawRun(surface, whole, one, 0, DrawColor{surface.bits, operation.flip});
+            } else {
+                DrawRun(surface, whole, one, 0, DrawDirect{surface.bits, operation});
+            }
+        }
+    }
+    points_.clear();
+    polylines_.clear();
+}
+
+void SolidLineBatch::DrawInBands(const Surface& surface) {
+    const std::size_t bands = std::size_t((surface.height + kBandRows - 1) / kBandRows);
+    // Sorted into bands by counting, in their order within each.
+    bandStarts_.assign(bands + 1, 0);
+    for (const Polyline& polyline : polylines_) {
+        for (std::int32_t band = polyline.top / kBandRows; band <= (polyline.bottom - 1) / kBandRows; ++band)
+            ++bandStarts_[std::size_t(band) + 1];
+    }
+    for (std::size_t band = 0; band < bands; ++band) bandStarts_[band + 1] += bandStarts_[band];
+    byBand_.resize(bandStarts_[bands]);
+    for (std::uint32_t index = 0; index < polylines_.size(); ++index) {
+        const Polyline& polyline = polylines_[index];
+        for (std::int32_t band = polyline.top / kBandRows; band <= (polyline.bottom - 1) / kBandRows; ++band)
+            byBand_[bandStarts_[std::size_t(band)]++] = index;
+    }
+    // The starts moved on to the ends: each band's members end where the next one's begin.
+    std::uint32_t begin = 0;
+    for (std::size_t band = 0; band < bands; ++band) {
+        const std::uint32_t end = bandStarts_[band];
+        const std::span<const std::uint32_t> members(byBand_.data() + begin, end - begin);
+        const std::int32_t top = std::int32_t(band) * kBandRows;
+        const ClipBox box{0, top, surface.width, std::min(surface.height, top + kBandRows)};
+        for (std::size_t at = 0; at < members.size();) {
+            const PenOperation operation = polylines_[members[at]].operation;
+            at = operation.keep == 0 ? DrawRun(surface, box, members, at, DrawColor{surface.bits, operation.flip})
+                                     : DrawRun(surface, box, members, at, DrawDirect{surface.bits, operation});
+        }
+        begin = end;
+    }
 }
 
 }  // namespace gdi

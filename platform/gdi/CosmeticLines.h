@@ -88,4 +88,41 @@ private:
     PixelQueue queue_;
 };
 
+// Solid one-pixel polylines drawn with raster operations that a pixel drawn twice does not change,
+// kept to be drawn together. A redraw's many small figures wander over a surface far larger than
+// the processor's cache, so that drawing each where it lies waits on memory for almost every
+// pixel; drawn one band of rows at a time instead, every polyline that reaches into a band walked
+// there while the band stays in the cache, they cost a fraction of that. Each pixel still receives
+// the same operations in the same order, and a polyline walked through a band covers exactly its
+// own pixels there, so the picture is the same.
+class SolidLineBatch {
+public:
+    bool Empty() const { return polylines_.empty(); }
+    std::size_t PointCount() const { return points_.size(); }
+    // A polyline as CosmeticLines::AddPolyline takes it (open, no end pixel), seen through the clip
+    // box, which lies on the surface, and drawn with the operation.
+    void Add(std::span<const POINT> points, const ClipBox& clip, PenOperation operation);
+    // Draws the polylines kept, in their order, and forgets them.
+    void Draw(const Surface& surface);
+
+private:
+    struct Polyline {
+        std::uint32_t first = 0;  // into points_
+        std::uint32_t count = 0;
+        std::int32_t top = 0;  // the rows the polyline can reach in its clip box
+        std::int32_t bottom = 0;
+        ClipBox clip;
+        PenOperation operation;
+    };
+    void DrawInBands(const Surface& surface);
+    template <class Plot>
+    std::size_t DrawRun(const Surface& surface, const ClipBox& band, std::span<const std::uint32_t> members,
+                        std::size_t at, const Plot& plot);
+
+    std::vector<POINT> points_;  // clamped
+    std::vector<Polyline> polylines_;
+    std::vector<std::uint32_t> bandStarts_;
+    std::vector<std::uint32_t> byBand_;  // the polylines of each band in their order
+};
+
 }  // namespace gdi

@@ -71,9 +71,23 @@ DeviceContext::DeviceContext(QImage& image) : image_(image) {
     }
 }
 
-DeviceContext::~DeviceContext() = default;
+DeviceContext::~DeviceContext() { FlushLines(); }
+
+// Lines more than this many points are drawn, so that a batch holds a bounded amount of memory.
+constexpr std::size_t kBatchPoints = std::size_t(1) << 16;
+
+void DeviceContext::FlushLines() const {
+    if (lineBatch_.Empty()) return;
+    Surface surface;
+    if (SurfaceOf(surface)) lineBatch_.Draw(surface);
+}
 
 bool DeviceContext::AcquireSurface(Surface& surface) {
+    FlushLines();
+    return SurfaceOf(surface);
+}
+
+bool DeviceContext::SurfaceOf(Surface& surface) const {
     if (!IsDrawableFormat(image_)) return false;
     // bits() detaches the image from any copy that shares its pixels (a repaint's copy of the
     // back buffer), so drawing never reaches into the copy.
@@ -342,6 +356,11 @@ void DeviceContext::DrawPolylinePoints(std::span<const POINT> points) {
         // surface is looked up.
         __builtin_prefetch(points.data());
         __builtin_prefetch(points.data() + points.size() - 1);
+        if (batching_ && state_.pen.Style() == PS_SOLID && IsIdempotentRop2(state_.rop2)) {
+            if (lineBatch_.PointCount() + points.size() > kBatchPoints) FlushLines();
+            lineBatch_.Add(points, Clip(), MakePenOperation(state_.rop2, ColorToRgb(state_.pen.Color())));
+            return;
+        }
         Surface surface;
         if (!AcquireSurface(surface)) return;
         thinLines_.Begin(state_.pen.Style());
@@ -582,6 +601,7 @@ COLORREF DeviceContext::SetPixel(std::int32_t x, std::int32_t y, COLORREF color)
 }
 
 COLORREF DeviceContext::GetPixel(std::int32_t x, std::int32_t y) const {
+    FlushLines();
     if (!IsDrawableFormat(image_) || !InClip(x, y)) {
         return CLR_INVALID;
     }

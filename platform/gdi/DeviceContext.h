@@ -50,7 +50,21 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    QImage& Image() { return image_; }
+    // The image with everything drawn so far on it.
+    QImage& Image() {
+        FlushLines();
+        return image_;
+    }
+
+    // Between these, solid one-pixel lines whose raster operation does not mind a pixel drawn twice
+    // are kept and drawn together, which is much faster for many small figures: at the latest when
+    // the batch ends, before anything else is drawn or read, and when the context goes. Code that
+    // reaches the image other than through the context must end the batch first.
+    void BeginLineBatch() { batching_ = true; }
+    void EndLineBatch() {
+        FlushLines();
+        batching_ = false;
+    }
 
     // --- Objects and state. Each setter returns the previous value; an invalid argument
     // changes nothing and returns no object, 0, or (SetTextAlign) GDI_ERROR. ---
@@ -184,6 +198,9 @@ private:
         bool closed = false;
     };
 
+    // Draws the lines kept in the batch; every call that draws or reads the image does so first.
+    void FlushLines() const;
+    bool SurfaceOf(Surface& surface) const;
     bool AcquireSurface(Surface& surface);
     ClipBox Clip() const;  // the clip on the image: where drawing may go
     bool InClip(std::int32_t x, std::int32_t y) const;
@@ -225,6 +242,8 @@ private:
     std::vector<PointF> curveScratch_;
     std::vector<Path> outlineScratch_;
     std::vector<Ring> ringScratch_;
+    bool batching_ = false;
+    mutable SolidLineBatch lineBatch_;
 };
 
 // Device contexts travel as pointers where the drawing code passes "a device context".

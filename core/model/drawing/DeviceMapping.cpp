@@ -134,8 +134,12 @@ private:
 }  // namespace
 
 ge::Point2d DeviceMapping::ToDevice(ge::Point2d map, ge::Point2d offset) const {
-    return {std::trunc(std::trunc((map.x - xWorldLB) / xWorldPerDev + xDevLB) + offset.x / xWorldPerDev),
-            std::trunc(std::trunc((map.y - yWorldLB) / yWorldPerDev + yDevLB) + offset.y / yWorldPerDev)};
+    const ge::Point2d whole{std::trunc((map.x - xWorldLB) / xWorldPerDev + xDevLB),
+                            std::trunc((map.y - yWorldLB) / yWorldPerDev + yDevLB)};
+    // Most figures are drawn where they lie: a whole value plus a zero offset is the value (up to
+    // the sign of a zero, which no pixel shows), without the division.
+    if (offset.x == 0 && offset.y == 0) return whole;
+    return {std::trunc(whole.x + offset.x / xWorldPerDev), std::trunc(whole.y + offset.y / yWorldPerDev)};
 }
 
 bool IsSafeDevicePoint(ge::Point2d point) {

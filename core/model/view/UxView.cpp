@@ -276,7 +276,18 @@ void UxView::DrawContents(OLE_HANDLE hdc, Target target) {
         background_->Draw(display_.Get());
         Fire([&](IUxViewEvent* sink) { return sink->BeforeRefresh(hdc); });
     }
-    DrawEntities(hdc);
+    {
+        // The entities' lines are drawn together, band by band of the image, when the last is in.
+        gdi::DeviceContext* dc = ToDeviceContext(hdc);
+        if (dc) dc->BeginLineBatch();
+        struct EndBatch {
+            gdi::DeviceContext* dc;
+            ~EndBatch() {
+                if (dc) dc->EndLineBatch();
+            }
+        } endBatch{dc};
+        DrawEntities(hdc);
+    }
     if (!screen) return;
     selection_->Refresh(display_.Get());
     com::ComPtr<ICommandManager> commands;

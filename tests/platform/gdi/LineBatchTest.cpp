@@ -1,0 +1,114 @@
+// The line batch: lines kept and drawn band by band set exactly the pixels that drawing each at
+// once sets, whatever else is drawn between them, and everything reading the image sees them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/gdi/DeviceContext.h"
+#include "tests/platform/gdi/Canvas.h"
+
+namespace gdi_test {
+namespace {
+
+using namespace gdi;
+
+// One step of a drawing: a polyline with the pen and raster operation, under a clip (or none), or
+// a figure that the batch does not keep.
+struct Step {
+    enum Kind { kPolyline, kDashed, kXor, kFilled, kWide } kind = kPolyline;
+    std::vector<POINT> points;
+    COLORREF colour = 0;
+    int rop = R2_COPYPEN;
+    bool clipped = false;
+    RECT clip{};
+};
+
+// Polylines over a picture taller than a few bands, many crossing the bands' edges and the
+// picture's, some far outside it, with the copy, merge and mask pens (which a pixel drawn twice
+// does not change) and between them figures the batch must not keep or overtake.
+std::vector<Step> Drawing(bool withOthers) {
+    std::mt19937 random(7);
+    const auto between = [&](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
+    std::vector<Step> steps;
+    const int rops[] = {R2_COPYPEN, R2_MERGEPEN, R2_MASKPEN, R2_BLACK, R2_NOP};
+    for (int i = 0; i < 1500; ++i) {
+        Step step;
+        const int reach = i % 5 == 0 ? 300 : 25;
+        POINT p{between(-40, 340), between(-40, 560)};
+        for (int k = 0, n = between(2, 9); k < n; ++k) {
+            step.points.push_back(p);
+            p = POINT{p.x + between(-reach, reach), p.y + between(-reach, reach)};
+        }
+        if (i % 97 == 0) step.points.push_back(POINT{between(-1 << 30, 1 << 30), between(-1 << 30, 1 << 30)});
+        step.colour = RGB(between(0, 255), between(0, 255), between(0, 255));
+        step.rop = rops[i % 11 == 0 ? i / 11 % 5 : 0];
+        step.clipped = i % 7 == 0;
+        step.clip = RECT{between(0, 150), between(0, 250), between(150, 300), between(250, 520)};
+        if (withOthers) {
+            if (i % 31 == 5) step.kind = Step::kDashed;
+            if (i % 37 == 6) step.kind = Step::kXor;
+            if (i % 41 == 7) step.kind = Step::kFilled;
+            if (i % 43 == 8) step.kind = Step::kWide;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+void Draw(DeviceContext& dc, const Step& step) {
+    dc.SaveDC();
+    if (step.clipped) dc.IntersectClipRect(step.clip.left, step.clip.top, step.clip.right, step.clip.bottom);
+    const int style = step.kind == Step::kDashed ? PS_DASH : PS_SOLID;
+    dc.SelectObject(CreatePen(style, step.kind == Step::kWide ? 3 : 0, step.colour));
+    dc.SelectObject(CreateSolidBrush(step.colour));
+    dc.SetROP2(step.kind == Step::kXor ? R2_XORPEN : step.rop);
+    if (step.kind == Step::kFilled && step.points.size() >= 3) {
+        dc.Polygon(step.points);
+    } else {
+        dc.Polyline(step.points);
+    }
+    dc.RestoreDC(-1);
+}
+
+// Lines alone, kept all together; and lines between figures that end each batch early.
+TEST(GdiLineBatch, SetsThePixelsOfEachLineDrawnAtOnce) {
+    for (const bool withOthers : {false, true}) {
+        SCOPED_TRACE(withOthers ? "with other figures" : "lines alone");
+        const std::vector<Step> steps = Drawing(withOthers);
+        Canvas direct(300, 520);
+        PaintGradient(direct.image);
+        for (const Step& step : steps) Draw(direct.dc, step);
+
+        Canvas batched(300, 520);
+        PaintGradient(batched.image);
+        batched.dc.BeginLineBatch();
+        for (const Step& step : steps) Draw(batched.dc, step);
+        batched.dc.EndLineBatch();
+        EXPECT_EQ(batched.ChangedFrom(direct.image), PixelSet{});
+    }
+}
+
+TEST(GdiLineBatch, WhatReadsTheImageSeesTheLinesKept) {
+    const POINT line[] = {{2, 5}, {30, 5}};
+    {
+        Canvas canvas(40, 10);
+        canvas.dc.BeginLineBatch();
+        canvas.dc.Polyline(line);
+        EXPECT_EQ(canvas.dc.GetPixel(10, 5), kBlack);
+        canvas.dc.Polyline(line);
+        EXPECT_EQ(canvas.dc.Image().pixel(20, 5) & 0xFFFFFF, 0u);
+    }
+    // The context's end draws what it kept.
+    QImage image(40, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        DeviceContext dc(image);
+        dc.BeginLineBatch();
+        dc.Polyline(line);
+    }
+    EXPECT_EQ(image.pixel(10, 5) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+}  // namespace gdi_test
