@@ -635,7 +635,8 @@ EntryChoice PathOrdering::NearestStart(int index, const ge::Point2d& from) const
 // within the same group is the frame already running: its loop goes on over the same nodes, so
 // holes in one plate take one frame, not one per hole.
 void PathOrdering::Visit(const std::vector<int>& list) {
-    std::unique_ptr<EntryIndex> bandIndex = MakeIndex(list);
+    std::unique_ptr<EntryIndex> bandIndex = MakeIndex(list, -1);
+    bandIndex_ = bandIndex.get();
     std::vector<Frame> stack;
     stack.push_back(Frame(bandIndex.get(), -1));
     while (!stack.empty()) {
@@ -665,13 +666,8 @@ void PathOrdering::Visit(const std::vector<int>& list) {
         }
     }
     // The band's index goes with this call; the nodes forget it.
-    for (int node : list) {
-        Memberships& m = memberships_[static_cast<size_t>(node)];
-        const auto end = m.entries.begin() + static_cast<std::ptrdiff_t>(m.count);
-        m.count = static_cast<size_t>(
-            std::remove_if(m.entries.begin(), end, [&](const auto& e) { return e.first == bandIndex.get(); }) -
-            m.entries.begin());
-    }
+    for (int node : list) memberships_[static_cast<size_t>(node)].band = -1;
+    bandIndex_ = nullptr;
 }
 
 PathOrdering::EntryIndex& PathOrdering::GroupIndex(int parent) {
@@ -679,7 +675,7 @@ PathOrdering::EntryIndex& PathOrdering::GroupIndex(int parent) {
     if (!index) {
         std::vector<int> members = nodes_[static_cast<size_t>(parent)].children;
         members.push_back(parent);
-        index = MakeIndex(std::move(members));
+        index = MakeIndex(std::move(members), parent);
     }
     return *index;
 }
@@ -719,7 +715,7 @@ bool PathOrdering::AppendEntries(const PathNode& node, std::vector<ge::Point2d>&
     return false;
 }
 
-std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members) {
+std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members, int group) {
     size_t capacity = 0;
     for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
     auto index = std::make_unique<EntryIndex>(
@@ -732,7 +728,7 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
             index->Remove(i);
         } else {
             Memberships& m = memberships_[static_cast<size_t>(node)];
-            m.entries[m.count++] = {index.get(), i};
+            (group < 0 ? m.band : node == group ? m.ownGroup : m.parentGroup) = i;
         }
     }
     return index;
@@ -806,7 +802,9 @@ void PathOrdering::Take(int node) {
     taken.emitted = 1;
     if (taken.parent >= 0) --openChildren_[static_cast<size_t>(taken.parent)];
     const Memberships& m = memberships_[static_cast<size_t>(node)];
-    for (size_t k = 0; k < m.count; ++k) m.entries[k].first->Remove(m.entries[k].second);
+    if (m.band >= 0) bandIndex_->Remove(m.band);
+    if (m.parentGroup >= 0) groupIndexes_[static_cast<size_t>(taken.parent)]->Remove(m.parentGroup);
+    if (m.ownGroup >= 0) groupIndexes_[static_cast<size_t>(node)]->Remove(m.ownGroup);
 }
 
 void PathOrdering::Emit(const EntryChoice& choice) {

@@ -131,7 +131,8 @@ private:
     void Take(int node);
     void Emit(const EntryChoice& choice);
     EntryIndex& GroupIndex(int parent);
-    std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members);
+    // group: the parent of a group's index, -1 for a band's.
+    std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members, int group);
     size_t EntriesAtMost(const PathNode& node) const;
     // Appends the node's entry points; true when they are an open item's start and end.
     bool AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const;
@@ -150,12 +151,15 @@ private:
     std::vector<int> openChildren_;
     std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
     // Per node, the indexes that hold its entry points, so that taking it removes them.
-    // A node is in at most three: its band's, its parent's group's and its own group's.
+    // A node is in at most three: its band's, its parent's group's and its own group's; each
+    // holds its place there, -1 for none.
     struct Memberships {
-        std::array<std::pair<EntryIndex*, int>, 3> entries;
-        size_t count = 0;
+        int band = -1;
+        int parentGroup = -1;
+        int ownGroup = -1;
     };
     std::vector<Memberships> memberships_;
+    EntryIndex* bandIndex_ = nullptr;  // the index of the band being visited
     // Per node: the outline of the containment test (0.05) when the item has exactly one.
     std::vector<int8_t> containmentState_;
     std::vector<std::unique_ptr<ge::Polyline2d>> containmentOutline_;

@@ -191,13 +191,20 @@ void ScanLineGenerator::IndexOutlines() {
     outlineSpans_.clear();
     if (outlines_.empty()) return;
     double low = outlines_.front()->ylow, high = outlines_.front()->yhigh, spanSum = 0.0;
+    outlineSpans_.reserve(outlines_.size());
     for (const auto& outline : outlines_) {
-        if (!std::isfinite(outline->ylow) || !std::isfinite(outline->yhigh)) return;
+        outlineSpans_.push_back({outline->ylow, outline->yhigh});
         low = std::min(low, outline->ylow), high = std::max(high, outline->yhigh);
         spanSum += outline->yhigh - outline->ylow;
     }
     const double range = high - low;
-    if (!std::isfinite(range) || !std::isfinite(spanSum)) return;
+    const bool finite = std::all_of(outlineSpans_.begin(), outlineSpans_.end(), [](const OutlineSpan& span) {
+        return std::isfinite(span.low) && std::isfinite(span.high);
+    });
+    if (!finite || !std::isfinite(range) || !std::isfinite(spanSum)) {
+        outlineSpans_.clear();
+        return;
+    }
     // A bucket per line, unless the outlines are so tall that their entries would pass the limit:
     // an outline takes at most span / bucket height + 2 entries.
     const double count = static_cast<double>(outlines_.size());
@@ -211,11 +218,9 @@ void ScanLineGenerator::IndexOutlines() {
     // A bucket's outlines in outline order: the line visits them as the plain walk would, and the
     // walk's check of each outline's range still decides. The bucket of a height only grows with
     // the height, so every outline that spans a line is in that line's bucket.
-    outlineSpans_.reserve(outlines_.size());
     outlineStarts_.assign(indexBuckets_ + 1, 0);
-    for (const auto& outline : outlines_) {
-        outlineSpans_.push_back({outline->ylow, outline->yhigh});
-        for (size_t k = OutlineBucket(outline->ylow), last = OutlineBucket(outline->yhigh); k <= last; ++k)
+    for (const OutlineSpan& span : outlineSpans_) {
+        for (size_t k = OutlineBucket(span.low), last = OutlineBucket(span.high); k <= last; ++k)
             ++outlineStarts_[k + 1];
     }
     for (size_t k = 0; k < indexBuckets_; ++k) outlineStarts_[k + 1] += outlineStarts_[k];
