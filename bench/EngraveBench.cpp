@@ -1,8 +1,14 @@
 // Raster engraving of 20,000 small text outlines (rings of 2 x 2 units with a 1 x 1 hole) over
-// 600 x 400 at step 0.1: scan lines and record lists of the whole layer. Goal: 1 s. A smoke run
-// (ORVANE_BENCH_SMOKE) uses a tenth of each side.
+// 600 x 400 at step 0.1: scan lines and record lists of the whole layer. Goal: 1 s. The rows
+// x4 and x16 place 4 and 16 times the outlines on a page 2 and 4 times as wide and high; the
+// time should grow with the outlines (x16 within 20 times x1): us_per_outline stays flat and
+// over_x1 is the row's time over the x1 row's of the same run. A smoke run (ORVANE_BENCH_SMOKE)
+// uses a tenth of each side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/technics/LaserEngraveTechnics.h"
@@ -36,10 +42,15 @@ kestrix::PointArray Square(double x, double y, double side) {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
 }
 
+// Seconds per run of the x1 row, once it ran in this process.
+double x1Seconds = 0.0;
+
 void BM_EngraveText(benchmark::State& state) {
     ui::ModalScript::Instance().Start();
     const bool smoke = std::getenv("ORVANE_BENCH_SMOKE") != nullptr;
-    const double width = smoke ? 60 : 600, height = smoke ? 40 : 400;
+    const int64_t times = state.range(0);
+    const double scale = std::sqrt(static_cast<double>(times));
+    const double width = (smoke ? 60 : 600) * scale, height = (smoke ? 40 : 400) * scale;
     kestrix::GeoEntityList items;
     for (double y = 0; y + 2 <= height; y += 4) {
         for (double x = 0; x + 2 <= width; x += 6) {
@@ -54,17 +65,26 @@ void BM_EngraveText(benchmark::State& state) {
     technics::LaserEngraveTechnics engrave;
     engrave.Init(0);
     engrave.BindLayer((DataFolder().Path() / "WORK.ini").string(), 10);
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         technics::OutputRecordLists lists;
         if (engrave.GeneratePath(items, lists) != 1) state.SkipWithError("generation failed");
         state.counters["lists"] = static_cast<double>(lists.size());
+        // The lists go inside the timing: freeing them is part of a layer's cost.
+        lists.clear();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    const double perRun = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (times == 1) x1Seconds = perRun;
     state.counters["outlines"] = static_cast<double>(items.size());
+    state.counters["us_per_outline"] = 1e6 * perRun / static_cast<double>(items.size());
+    if (x1Seconds > 0.0) state.counters["over_x1"] = perRun / x1Seconds;
     technics::SetMachineCoordSystems(nullptr);
     ui::ModalScript::Instance().Stop();
 }
 
-BENCHMARK(BM_EngraveText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngraveText)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,16 @@
 // The path ordering of a layer, building (discretisation) and ordering timed apart, with the
 // process's peak memory: (a) 100 plates of 99 round holes each, nearest start with nesting;
 // (b) scattered parts, 10,000 to 40,000 (the ordering should stay within 2.2 times per
-// doubling); (c) 50,000 holes in one plate. Goals for Order: (a) and (b) at 10,000 under 50 ms,
-// (c) under 0.5 s. A smoke run (ORVANE_BENCH_SMOKE) uses a tenth of each.
+// doubling; over_10k is a row's time over the 10,000 row's of the same run, at most 4.4 for
+// 40,000); (c) 50,000 holes in one plate. Goals for Order: (a) and (b) at 10,000 under 50 ms,
+// (c) under 0.25 s. A smoke run (ORVANE_BENCH_SMOKE) uses a tenth of each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -69,32 +72,48 @@ kestrix::GeoEntityList HolesInOnePlate(int count) {
     return items;
 }
 
-void RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int), int count, int nestFlags) {
-    double buildSeconds = 0;
+// Seconds per run of the scattered parts' 10,000 row, once it ran in this process.
+double scattered10kSeconds = 0.0;
+
+// Returns the seconds per run of the timed part: the ordering and letting go of the layer.
+double RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int), int count, int nestFlags) {
+    double buildSeconds = 0, orderSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         kestrix::GeoEntityList items = make(count);
-        technics::PathOrdering ordering;
-        ordering.mode = 1;
-        ordering.nestFlags = nestFlags;
-        const auto start = std::chrono::steady_clock::now();
-        ordering.Build(items);
+        auto ordering = std::make_unique<technics::PathOrdering>();
+        ordering->mode = 1;
+        ordering->nestFlags = nestFlags;
+        auto start = std::chrono::steady_clock::now();
+        ordering->Build(items);
         buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::vector<kestrix::GeoEntity*> out;
-        std::vector<int16_t> codes;
+        auto out = std::make_unique<std::vector<kestrix::GeoEntity*>>();
+        auto codes = std::make_unique<std::vector<int16_t>>();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(ordering.Order(out, codes));
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ordering->Order(*out, *codes));
+        orderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        if (out.size() != items.size()) state.SkipWithError("items were left out");
+        if (out->size() != items.size()) state.SkipWithError("items were left out");
         state.ResumeTiming();
+        start = std::chrono::steady_clock::now();
+        codes.reset();
+        out.reset();
+        ordering.reset();
+        items.clear();
+        orderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["build_ms"] = 1000.0 * buildSeconds / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["build_ms"] = 1000.0 * buildSeconds / runs;
     state.counters["peak_kB"] = bench_support::PeakMemoryKb();
+    return orderSeconds / runs;
 }
 
 void BM_PlatesWithHoles(benchmark::State& state) { RunOrdering(state, PlatesWithHoles, Scaled(100), 1); }
 void BM_ScatteredParts(benchmark::State& state) {
-    RunOrdering(state, ScatteredParts, Scaled(static_cast<int>(state.range(0))), 0);
+    const double seconds = RunOrdering(state, ScatteredParts, Scaled(static_cast<int>(state.range(0))), 0);
+    if (state.range(0) == 10000) scattered10kSeconds = seconds;
+    if (scattered10kSeconds > 0.0) state.counters["over_10k"] = seconds / scattered10kSeconds;
 }
 void BM_HolesInOnePlate(benchmark::State& state) { RunOrdering(state, HolesInOnePlate, Scaled(50000), 1); }
 

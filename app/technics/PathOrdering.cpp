@@ -59,7 +59,11 @@ int16_t RelativeCode(int16_t code, int16_t alongLine) {
 // Areas closer than 0.001 compare equal and keep their order.
 int64_t QuantisedArea(double area) { return static_cast<int64_t>(std::floor(area * 1000.0)); }
 
-bool BoxInside(const PathNode& a, const PathNode& d) {
+struct NodeBox {
+    double xmin, ymin, xmax, ymax;
+};
+
+bool BoxInside(const NodeBox& a, const NodeBox& d) {
     return a.xmin >= d.xmin - kNestLeft && a.xmax <= d.xmax + kNestOther && a.ymin >= d.ymin - kNestOther &&
            a.ymax <= d.ymax + kNestOther;
 }
@@ -290,7 +294,9 @@ private:
         return index;
     }
 
-    // A leaf is alive until its member goes (Remove); an inner node sums its children.
+    // A leaf is alive until its member goes (Remove); an inner node sums its children, and its box
+    // shrinks to its live children's. Late in a layer the few live entries lie far apart, and
+    // boxes that still held the taken ones would send each search into most of the tree.
     void Refresh(TreeNode& node) {
         if (node.left < 0) {
             node.alive = 1;
@@ -301,6 +307,9 @@ private:
         const TreeNode& right = tree_[static_cast<size_t>(node.right)];
         node.alive = left.alive + right.alive;
         node.minKey = std::min(left.minKey, right.minKey);
+        node.box = Box();
+        if (left.alive != 0) node.box.Add(left.box);
+        if (right.alive != 0) node.box.Add(right.box);
     }
 
     std::vector<int> members_;
@@ -394,6 +403,7 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
             first = curve->geoCurve->startPoint();
             last = curve->geoCurve->endPoint();
         }
+        node.machiningStart = StartOf(item);
         const bool forward = AlongLineOf(item) == 1;
         node.start = forward ? first : last;
         node.end = forward ? last : first;
@@ -477,10 +487,15 @@ void PathOrdering::OrderNearest() {
 }
 
 void PathOrdering::SortByArea() {
+    // Sorting (key, position) pairs orders as a stable sort by key would, on a compact array
+    // instead of reaching into the nodes at every comparison.
     std::vector<size_t> permutation(nodes_.size());
-    std::iota(permutation.begin(), permutation.end(), size_t{0});
-    std::stable_sort(permutation.begin(), permutation.end(),
-                     [&](size_t a, size_t b) { return QuantisedArea(nodes_[a].area) < QuantisedArea(nodes_[b].area); });
+    {
+        std::vector<std::pair<int64_t, size_t>> keyed(nodes_.size());
+        for (size_t i = 0; i < nodes_.size(); ++i) keyed[i] = {QuantisedArea(nodes_[i].area), i};
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t i = 0; i < nodes_.size(); ++i) permutation[i] = keyed[i].second;
+    }
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
     // ordering asks for, fresh pages to fault in on every layer.
     std::vector<bool> placed(nodes_.size(), false);
@@ -504,7 +519,8 @@ void PathOrdering::FindNesting() {
     const int n = static_cast<int>(nodes_.size());
     for (PathNode& node : nodes_) node.children.clear(), node.parent = -1;
     containmentState_.assign(nodes_.size(), 0);
-    containmentOutline_.assign(nodes_.size(), {});
+    containmentOutline_.clear();
+    containmentOutline_.resize(nodes_.size());
     if (n == 0) return;
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     for (const PathNode& node : nodes_) {
@@ -520,26 +536,43 @@ void PathOrdering::FindNesting() {
         return static_cast<int>(std::clamp((x - x0) / width * columns, 0.0, columns - 1.0));
     };
     auto row = [&](double y) { return static_cast<int>(std::clamp((y - y0) / height * rows, 0.0, rows - 1.0)); };
-    std::vector<std::vector<int>> cells(static_cast<size_t>(columns) * rows);
+    // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending: one array for all
+    // cells instead of one per cell.
+    const size_t cellCount = static_cast<size_t>(columns) * rows;
+    std::vector<size_t> cellStarts(cellCount + 1, 0);
     constexpr double kWiden = kNestOther + 0.001;
-    for (int d = 0; d < n; ++d) {
+    const auto forEachCell = [&](int d, auto&& visit) {
         const PathNode& node = nodes_[static_cast<size_t>(d)];
         const int c0 = finite ? column(node.xmin - kWiden) : 0, c1 = finite ? column(node.xmax + kWiden) : 0;
         const int r0 = finite ? row(node.ymin - kWiden) : 0, r1 = finite ? row(node.ymax + kWiden) : 0;
         for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) cells[static_cast<size_t>(r) * columns + c].push_back(d);
+            for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
         }
+    };
+    for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k + 1]; });
+    for (size_t k = 0; k < cellCount; ++k) cellStarts[k + 1] += cellStarts[k];
+    std::vector<int> cellNodes(cellStarts.back());
+    {
+        std::vector<size_t> fill(cellStarts.begin(), cellStarts.end() - 1);
+        for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { cellNodes[fill[k]++] = d; });
     }
+    // The boxes apart from the nodes: the search reads many boxes for each node it places.
+    std::vector<NodeBox> boxes(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        boxes[i] = {nodes_[i].xmin, nodes_[i].ymin, nodes_[i].xmax, nodes_[i].ymax};
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
         PathNode& inner = nodes_[static_cast<size_t>(a)];
         const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
-        const std::vector<int>& cell =
-            cells[finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx)
-                                                                   : 0];
-        for (auto it = std::upper_bound(cell.begin(), cell.end(), a); it != cell.end(); ++it) {
+        const size_t k =
+            finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx) : 0;
+        const auto cellEnd = cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k + 1]);
+        for (auto it = std::upper_bound(cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]), cellEnd, a);
+             it != cellEnd; ++it) {
             const int d = *it;
-            if (!BoxInside(inner, nodes_[static_cast<size_t>(d)]) || (nestFlags && !ContainsStart(d, a))) continue;
+            if (!BoxInside(boxes[static_cast<size_t>(a)], boxes[static_cast<size_t>(d)]) ||
+                (nestFlags && !ContainsStart(d, a)))
+                continue;
             nodes_[static_cast<size_t>(d)].children.push_back(a);
             inner.parent = d;
             break;
@@ -558,14 +591,15 @@ bool PathOrdering::ContainsStart(int outer, int inner) {
         items_[static_cast<size_t>(nodes_[static_cast<size_t>(outer)].itemIndex)]->ToPolylines(options, curves);
         state = curves.size() == 1 ? 1 : 2;
         if (state == 1) {
-            if (auto* polyline = dynamic_cast<ge::Polyline2d*>(curves.front().get())) {
-                containmentOutline_[static_cast<size_t>(outer)] = polyline->points();
-            }
+            // Made once: a plate is asked about each of its holes.
+            const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curves.front().get());
+            containmentOutline_[static_cast<size_t>(outer)] =
+                std::make_unique<ge::Polyline2d>(polyline ? polyline->points() : std::vector<ge::Point2d>{});
         }
     }
     if (state == 2) return true;
     const ge::Point2d& p = nodes_[static_cast<size_t>(inner)].start;
-    return kestrix::PointInPolygonTest(ge::Polyline2d(containmentOutline_[static_cast<size_t>(outer)]), p.x, p.y) ==
+    return kestrix::PointInPolygonTest(*containmentOutline_[static_cast<size_t>(outer)], p.x, p.y) ==
            kestrix::kPointInside;
 }
 
@@ -601,7 +635,8 @@ EntryChoice PathOrdering::NearestStart(int index, const ge::Point2d& from) const
 // within the same group is the frame already running: its loop goes on over the same nodes, so
 // holes in one plate take one frame, not one per hole.
 void PathOrdering::Visit(const std::vector<int>& list) {
-    std::unique_ptr<EntryIndex> bandIndex = MakeIndex(list);
+    std::unique_ptr<EntryIndex> bandIndex = MakeIndex(list, -1);
+    bandIndex_ = bandIndex.get();
     std::vector<Frame> stack;
     stack.push_back(Frame(bandIndex.get(), -1));
     while (!stack.empty()) {
@@ -631,12 +666,8 @@ void PathOrdering::Visit(const std::vector<int>& list) {
         }
     }
     // The band's index goes with this call; the nodes forget it.
-    for (int node : list) {
-        auto& entries = memberships_[static_cast<size_t>(node)];
-        entries.erase(
-            std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == bandIndex.get(); }),
-            entries.end());
-    }
+    for (int node : list) memberships_[static_cast<size_t>(node)].band = -1;
+    bandIndex_ = nullptr;
 }
 
 PathOrdering::EntryIndex& PathOrdering::GroupIndex(int parent) {
@@ -644,7 +675,7 @@ PathOrdering::EntryIndex& PathOrdering::GroupIndex(int parent) {
     if (!index) {
         std::vector<int> members = nodes_[static_cast<size_t>(parent)].children;
         members.push_back(parent);
-        index = MakeIndex(std::move(members));
+        index = MakeIndex(std::move(members), parent);
     }
     return *index;
 }
@@ -684,7 +715,7 @@ bool PathOrdering::AppendEntries(const PathNode& node, std::vector<ge::Point2d>&
     return false;
 }
 
-std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members) {
+std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members, int group) {
     size_t capacity = 0;
     for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
     auto index = std::make_unique<EntryIndex>(
@@ -696,7 +727,8 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
         if (nodes_[static_cast<size_t>(node)].emitted) {
             index->Remove(i);
         } else {
-            memberships_[static_cast<size_t>(node)].emplace_back(index.get(), i);
+            Memberships& m = memberships_[static_cast<size_t>(node)];
+            (group < 0 ? m.band : node == group ? m.ownGroup : m.parentGroup) = i;
         }
     }
     return index;
@@ -727,20 +759,28 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
         if (nearestKey < 0 || distance >= kNoPointDistance) return ChooseByScan(index, choice);
         key = nearestKey;
     }
-    const std::vector<EntryChoice> candidates = CandidatesOf(index.Members()[static_cast<size_t>(key / 2)]);
-    choice = candidates[static_cast<size_t>(key % 2)];
+    const Candidates candidates = CandidatesOf(index.Members()[static_cast<size_t>(key / 2)]);
+    choice = candidates.choices[static_cast<size_t>(key % 2)];
     return true;
 }
 
 // What the plain scan weighs for a node, in its order: a closed node that may start anew its
 // best start; an open one its start (as stored) and its end (reversed); without start changes
 // the start only.
-std::vector<EntryChoice> PathOrdering::CandidatesOf(int index) const {
+PathOrdering::Candidates PathOrdering::CandidatesOf(int index) const {
     const PathNode& node = nodes_[static_cast<size_t>(index)];
-    if (allowStartChange && IsClosed(node)) return {NearestStart(index, currentPos)};
-    EntryChoice forward{index, EntryDistance(currentPos, node.start), kAsStored, node.start, node.end};
-    if (!allowStartChange) return {forward};
-    return {forward, EntryChoice{index, EntryDistance(currentPos, node.end), kReversed, node.end, node.start}};
+    Candidates candidates;
+    if (allowStartChange && IsClosed(node)) {
+        candidates.choices[candidates.count++] = NearestStart(index, currentPos);
+        return candidates;
+    }
+    candidates.choices[candidates.count++] =
+        EntryChoice{index, EntryDistance(currentPos, node.start), kAsStored, node.start, node.end};
+    if (allowStartChange) {
+        candidates.choices[candidates.count++] =
+            EntryChoice{index, EntryDistance(currentPos, node.end), kReversed, node.end, node.start};
+    }
+    return candidates;
 }
 
 bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice) const {
@@ -761,17 +801,18 @@ void PathOrdering::Take(int node) {
     PathNode& taken = nodes_[static_cast<size_t>(node)];
     taken.emitted = 1;
     if (taken.parent >= 0) --openChildren_[static_cast<size_t>(taken.parent)];
-    for (const auto& [index, member] : memberships_[static_cast<size_t>(node)]) index->Remove(member);
+    const Memberships& m = memberships_[static_cast<size_t>(node)];
+    if (m.band >= 0) bandIndex_->Remove(m.band);
+    if (m.parentGroup >= 0) groupIndexes_[static_cast<size_t>(taken.parent)]->Remove(m.parentGroup);
+    if (m.ownGroup >= 0) groupIndexes_[static_cast<size_t>(node)]->Remove(m.ownGroup);
 }
 
 void PathOrdering::Emit(const EntryChoice& choice) {
-    kestrix::GeoEntity* item = items_[static_cast<size_t>(nodes_[static_cast<size_t>(choice.node)].itemIndex)];
-    outItems_->push_back(item);
-    outDirections_->push_back(RelativeCode(choice.code, AlongLineOf(item)));
-    if (choice.code == kNewStart) {
-        if (kestrix::MachiningStart* start = StartOf(item))
-            start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
-    }
+    const PathNode& node = nodes_[static_cast<size_t>(choice.node)];
+    outItems_->push_back(items_[static_cast<size_t>(node.itemIndex)]);
+    kestrix::MachiningStart* start = node.machiningStart;
+    outDirections_->push_back(RelativeCode(choice.code, start ? start->alongLine : int16_t{1}));
+    if (choice.code == kNewStart && start) start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
     currentPos = choice.exit;
 }
 

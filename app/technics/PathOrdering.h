@@ -16,6 +16,7 @@
 // alongLine: with alongLine other than 1, code 1 becomes 0 and codes 0 and 2 become 1.
 // Nesting flags (nestFlags set): 1 an outer contour (it has inner items or no parent), -1 an
 // innermost hole, 0 an item of zero area or one that is not ordered.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,9 @@ struct PathNode {
     int parent = -1;
     // The outline when the item discretises (0.5) into exactly one polyline.
     std::unique_ptr<ge::Polyline2d> outline;
+    // The item as a machining start (its direction and new start point); null for none. Found
+    // once, as every node placed reads it.
+    kestrix::MachiningStart* machiningStart = nullptr;
 };
 
 // Where a candidate enters an item and what entering there means.
@@ -116,11 +120,19 @@ private:
     void Visit(const std::vector<int>& list);
     bool ChooseIn(Frame& frame, EntryChoice& choice);
     bool ChooseByScan(const EntryIndex& index, EntryChoice& choice) const;
-    std::vector<EntryChoice> CandidatesOf(int node) const;
+    // One candidate, or an open item's two; no allocation, as every step asks for them.
+    struct Candidates {
+        std::array<EntryChoice, 2> choices;
+        size_t count = 0;
+        const EntryChoice* begin() const { return choices.data(); }
+        const EntryChoice* end() const { return choices.data() + count; }
+    };
+    Candidates CandidatesOf(int node) const;
     void Take(int node);
     void Emit(const EntryChoice& choice);
     EntryIndex& GroupIndex(int parent);
-    std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members);
+    // group: the parent of a group's index, -1 for a band's.
+    std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members, int group);
     size_t EntriesAtMost(const PathNode& node) const;
     // Appends the node's entry points; true when they are an open item's start and end.
     bool AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const;
@@ -139,10 +151,18 @@ private:
     std::vector<int> openChildren_;
     std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
     // Per node, the indexes that hold its entry points, so that taking it removes them.
-    std::vector<std::vector<std::pair<EntryIndex*, int>>> memberships_;
+    // A node is in at most three: its band's, its parent's group's and its own group's; each
+    // holds its place there, -1 for none.
+    struct Memberships {
+        int band = -1;
+        int parentGroup = -1;
+        int ownGroup = -1;
+    };
+    std::vector<Memberships> memberships_;
+    EntryIndex* bandIndex_ = nullptr;  // the index of the band being visited
     // Per node: the outline of the containment test (0.05) when the item has exactly one.
     std::vector<int8_t> containmentState_;
-    std::vector<std::vector<ge::Point2d>> containmentOutline_;
+    std::vector<std::unique_ptr<ge::Polyline2d>> containmentOutline_;
 };
 
 // The entry distance of the ordering.

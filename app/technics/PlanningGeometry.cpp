@@ -86,14 +86,34 @@ size_t ResolveCollinearRun(const std::vector<LineCrossing>& records, size_t i, d
     return second + 1;
 }
 
+// Orders the records by their quantised x, ties in their order. The few records of a small
+// outline are sorted in place: a stable sort would ask for a buffer per outline and line. A
+// record without a number leaves the keys without an order, and so to the library's sort.
+void SortCrossingRecords(std::vector<LineCrossing>& records) {
+    const auto key = [](const LineCrossing& r) { return std::floor(r.x * kCrossingKeyScale); };
+    constexpr size_t kInPlaceRecords = 32;
+    const bool ordered =
+        std::none_of(records.begin(), records.end(), [](const LineCrossing& r) { return std::isnan(r.x); });
+    if (records.size() > kInPlaceRecords || !ordered) {
+        std::stable_sort(records.begin(), records.end(),
+                         [&key](const LineCrossing& a, const LineCrossing& b) { return key(a) < key(b); });
+        return;
+    }
+    for (size_t i = 1; i < records.size(); ++i) {
+        const LineCrossing moving = records[i];
+        const double movingKey = key(moving);
+        size_t j = i;
+        for (; j > 0 && movingKey < key(records[j - 1]); --j) records[j] = records[j - 1];
+        records[j] = moving;
+    }
+}
+
 // Sorts the records, drops the inner ends of collinear pieces meeting at a vertex and applies
 // the vertex rules; the kept x values go to xs.
-void ResolveCrossings(std::vector<LineCrossing>& records, double y, std::vector<double>& xs) {
-    std::stable_sort(records.begin(), records.end(), [](const LineCrossing& a, const LineCrossing& b) {
-        return std::floor(a.x * kCrossingKeyScale) < std::floor(b.x * kCrossingKeyScale);
-    });
-    std::vector<LineCrossing> kept;
-    kept.reserve(records.size());
+void ResolveCrossings(std::vector<LineCrossing>& records, double y, std::vector<double>& xs, CrossingBuffers& buffers) {
+    SortCrossingRecords(records);
+    std::vector<LineCrossing>& kept = buffers.kept;
+    kept.clear();
     for (size_t i = 0; i < records.size(); ++i) {
         if (i + 1 < records.size() && records[i].x == records[i + 1].x && records[i].tag == records[i + 1].tag &&
             records[i].tag == y) {
@@ -103,7 +123,8 @@ void ResolveCrossings(std::vector<LineCrossing>& records, double y, std::vector<
         kept.push_back(records[i]);
     }
     const size_t n = kept.size();
-    std::vector<char> keep(n, 1);
+    std::vector<char>& keep = buffers.keep;
+    keep.assign(n, 1);
     int32_t count = 0;
     size_t i = 0;
     while (i < n) {
@@ -288,13 +309,21 @@ ge::Point2d RotatePointDegrees(const ge::Point2d& centre, const ge::Point2d& p, 
 void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs) {
     if (points.size() <= 3) return;
+    CrossingBuffers buffers;
+    IntersectScanLineWithEdges(points, edges, x1, x2, y, xs, buffers);
+}
+
+void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
+                                double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers) {
+    if (points.size() <= 3) return;
     const ge::Point2d p1(x1, y);
     const ge::Point2d p2(x2, y);
-    std::vector<LineCrossing> records;
+    std::vector<LineCrossing>& records = buffers.records;
+    records.clear();
     for (const uint32_t edge : edges) {
         if (edge + 1 < points.size()) AddEdgeCrossings(p1, p2, points[edge], points[edge + 1], records);
     }
-    ResolveCrossings(records, y, xs);
+    ResolveCrossings(records, y, xs, buffers);
 }
 
 void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1, double x2, double y,

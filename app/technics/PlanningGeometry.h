@@ -66,10 +66,20 @@ inline constexpr double kProperCrossingTag = -100000.0;
 void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1, double x2, double y,
                                    std::vector<double>& xs);
 
+// Working buffers of the scan-line test. A caller that crosses many outlines per line keeps one
+// and passes it on, so that an outline's crossings cost no allocation.
+struct CrossingBuffers {
+    std::vector<LineCrossing> records;
+    std::vector<LineCrossing> kept;
+    std::vector<char> keep;
+};
+
 // The same over the edges (points[i], points[i + 1]) for the ascending indices in `edges`
 // only: callers that bucket edges by line pass the edges that can reach it.
 void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs);
+void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
+                                double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers);
 
 // The arc's evenly spaced sample points: (arc length / step) truncated, at least minCount.
 // Returns 1 with `points` replaced, 0 for a null arc.

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/shell/program/ProgramResources.h"
@@ -28,6 +29,10 @@ constexpr int32_t kProgressEvery = 40;
 constexpr int kCalculatingText = 128;
 constexpr int kCirclePoints = 37;  // 0 to 360 degrees in steps of 10
 constexpr size_t kMaxBuckets = 1 << 22;
+// The outline index holds at most about this many entries per outline (plus a few): tall
+// outlines get coarser buckets instead of one entry per line they span.
+constexpr double kIndexEntriesPerOutline = 16.0;
+constexpr double kIndexSpareEntries = 4096.0;
 
 // A line of one image comes in order already; checking that first spares the sort's buffer.
 void SortByX(std::vector<ScanCrossing>& crossings) {
@@ -58,14 +63,25 @@ void MergeCrossings(std::vector<ScanCrossing>& b, const std::vector<ScanCrossing
     }
 }
 
+// An outline of at most this many edges is crossed edge by edge: buckets would cost it more
+// memory than they spare time. A line meets the same crossings either way, since an edge that
+// does not reach the line adds none.
+constexpr uint32_t kUnbucketedEdges = 16;
+constexpr std::array<uint32_t, kUnbucketedEdges> kFirstEdges = [] {
+    std::array<uint32_t, kUnbucketedEdges> edges{};
+    for (uint32_t i = 0; i < kUnbucketedEdges; ++i) edges[i] = i;
+    return edges;
+}();
+
 }  // namespace
 
-// A closed outline with its y range and its edges bucketed by height, so that a line visits
-// only the edges that can reach it.
+// A closed outline with its y range and, unless it is small, its edges bucketed by height, so
+// that a line visits only the edges that can reach it.
 struct ScanLineGenerator::Outline {
     explicit Outline(kestrix::PointArray closed, double bucketHeight) : points(std::move(closed)) {
         ylow = yhigh = points.front().y;
         for (const ge::Point2d& p : points) ylow = std::min(ylow, p.y), yhigh = std::max(yhigh, p.y);
+        if (points.size() <= kUnbucketedEdges + 1) return;
         const double range = yhigh - ylow;
         const size_t wanted = bucketHeight > 0.0 ? static_cast<size_t>(range / bucketHeight) + 1 : 1;
         bucketCount = std::clamp<size_t>(wanted, 1, std::min(kMaxBuckets, points.size() + 1));
@@ -92,10 +108,15 @@ struct ScanLineGenerator::Outline {
         }
     }
 
-    void Cross(double x1, double x2, double y, std::vector<double>& xs) const {
+    void Cross(double x1, double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers) const {
+        if (starts.empty()) {
+            const size_t edgeCount = points.size() - 1;
+            IntersectScanLineWithEdges(points, std::span(kFirstEdges).first(edgeCount), x1, x2, y, xs, buffers);
+            return;
+        }
         const size_t k = Bucket(y);
         IntersectScanLineWithEdges(points, std::span(edges).subspan(starts[k], starts[k + 1] - starts[k]), x1, x2, y,
-                                   xs);
+                                   xs, buffers);
     }
 
     kestrix::PointArray points;
@@ -103,7 +124,7 @@ struct ScanLineGenerator::Outline {
     double yhigh = 0.0;
     size_t bucketCount = 1;
     double bucketHeight_ = 1.0;
-    std::vector<uint32_t> starts;  // bucket k holds edges[starts[k] .. starts[k + 1])
+    std::vector<uint32_t> starts;  // bucket k holds edges[starts[k] .. starts[k + 1]); empty when small
     std::vector<uint32_t> edges;
 };
 
@@ -160,7 +181,61 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
         xmin = std::min(xmin, image.item->xMin), xmax = std::max(xmax, image.item->xMax);
         ymin = std::min(ymin, image.item->yMin), ymax = std::max(ymax, image.item->yMax);
     }
+    IndexOutlines();
     if (fillCircles) BuildFillCircles();
+}
+
+void ScanLineGenerator::IndexOutlines() {
+    outlineStarts_.clear();
+    outlineIndex_.clear();
+    outlineSpans_.clear();
+    if (outlines_.empty()) return;
+    double low = outlines_.front()->ylow, high = outlines_.front()->yhigh, spanSum = 0.0;
+    outlineSpans_.reserve(outlines_.size());
+    for (const auto& outline : outlines_) {
+        outlineSpans_.push_back({outline->ylow, outline->yhigh});
+        low = std::min(low, outline->ylow), high = std::max(high, outline->yhigh);
+        spanSum += outline->yhigh - outline->ylow;
+    }
+    const double range = high - low;
+    const bool finite = std::all_of(outlineSpans_.begin(), outlineSpans_.end(), [](const OutlineSpan& span) {
+        return std::isfinite(span.low) && std::isfinite(span.high);
+    });
+    if (!finite || !std::isfinite(range) || !std::isfinite(spanSum)) {
+        outlineSpans_.clear();
+        return;
+    }
+    // A bucket per line, unless the outlines are so tall that their entries would pass the limit:
+    // an outline takes at most span / bucket height + 2 entries.
+    const double count = static_cast<double>(outlines_.size());
+    double buckets = step > 0.0 ? range / step + 1.0 : 1.0;
+    if (spanSum > 0.0) {
+        buckets = std::min(buckets, ((kIndexEntriesPerOutline - 2.0) * count + kIndexSpareEntries) * range / spanSum);
+    }
+    indexBuckets_ = range > 0.0 ? static_cast<size_t>(std::clamp(buckets, 1.0, static_cast<double>(kMaxBuckets))) : 1;
+    indexBucketHeight_ = range > 0.0 ? range / static_cast<double>(indexBuckets_) : 1.0;
+    indexLow_ = low;
+    // A bucket's outlines in outline order: the line visits them as the plain walk would, and the
+    // walk's check of each outline's range still decides. The bucket of a height only grows with
+    // the height, so every outline that spans a line is in that line's bucket.
+    outlineStarts_.assign(indexBuckets_ + 1, 0);
+    for (const OutlineSpan& span : outlineSpans_) {
+        for (size_t k = OutlineBucket(span.low), last = OutlineBucket(span.high); k <= last; ++k)
+            ++outlineStarts_[k + 1];
+    }
+    for (size_t k = 0; k < indexBuckets_; ++k) outlineStarts_[k + 1] += outlineStarts_[k];
+    outlineIndex_.resize(outlineStarts_.back());
+    std::vector<uint32_t> fill(outlineStarts_.begin(), outlineStarts_.end() - 1);
+    for (uint32_t i = 0; i < outlineSpans_.size(); ++i) {
+        for (size_t k = OutlineBucket(outlineSpans_[i].low), last = OutlineBucket(outlineSpans_[i].high); k <= last;
+             ++k)
+            outlineIndex_[fill[k]++] = i;
+    }
+}
+
+size_t ScanLineGenerator::OutlineBucket(double y) const {
+    const double k = std::floor((y - indexLow_) / indexBucketHeight_);
+    return static_cast<size_t>(std::clamp(k, 0.0, static_cast<double>(indexBuckets_ - 1)));
 }
 
 void ScanLineGenerator::BuildFillCircles() {
@@ -219,12 +294,23 @@ void ScanLineGenerator::CrossImage(Image& image, double y, std::vector<ScanCross
 
 void ScanLineGenerator::CrossLine(double y, std::vector<ScanCrossing>& crossings) {
     std::vector<double> xs;
-    for (const auto& outline : outlines_) {
-        if (y < outline->ylow || y > outline->yhigh) continue;
+    CrossingBuffers buffers;
+    const auto cross = [&](const Outline& outline) {
+        if (y < outline.ylow || y > outline.yhigh) return;
         xs.clear();
-        outline->Cross(xmin - kScanOverhang, xmax + kScanOverhang, y, xs);
+        outline.Cross(xmin - kScanOverhang, xmax + kScanOverhang, y, xs, buffers);
         if (xs.size() % 2 == 1) xs.pop_back();
         for (const double x : xs) crossings.push_back({x, 0.0});
+    };
+    if (outlineStarts_.size() >= 2 && !std::isnan(y)) {
+        // The spans sit apart from the outlines, so that an outline the line misses is not read.
+        const size_t bucket = OutlineBucket(y);
+        for (uint32_t i = outlineStarts_[bucket]; i < outlineStarts_[bucket + 1]; ++i) {
+            const OutlineSpan& span = outlineSpans_[outlineIndex_[i]];
+            if (y >= span.low && y <= span.high) cross(*outlines_[outlineIndex_[i]]);
+        }
+    } else {
+        for (const auto& outline : outlines_) cross(*outline);
     }
     for (Image& image : images_) {
         if (y >= image.item->yMin && y <= image.item->yMax) CrossImage(image, y, crossings);
@@ -340,6 +426,10 @@ int ScanLineGenerator::Run(ScanLineList& output) {
     }
     progress.reset();
     outlines_.clear();
+    // The index goes with its memory: the layer's records are made after the run.
+    outlineStarts_ = std::vector<uint32_t>();
+    outlineIndex_ = std::vector<uint32_t>();
+    outlineSpans_ = std::vector<OutlineSpan>();
     for (Image& image : images_) image.file.reset();
     return cancelled || imageFailed_ ? 0 : 1;
 }

@@ -63,6 +63,11 @@ private:
     };
 
     void AddOutline(kestrix::PointArray points);
+    // Buckets the outlines by the heights they span, so that a line visits only the outlines of
+    // its bucket; without finite bounds every line walks all outlines.
+    void IndexOutlines();
+    // The bucket of a height (not NaN), clamped to the index's buckets.
+    size_t OutlineBucket(double y) const;
     void BuildFillCircles();
     double LineY(int32_t counter) const;
     // The crossings of the next line that has any, from lineCounter_ on; false past the bounds.
@@ -73,6 +78,18 @@ private:
     void ShowMessageOnce(int text, unsigned icon, int32_t& shown) const;
 
     std::vector<std::unique_ptr<Outline>> outlines_;
+    // Bucket k of the outline index holds outlineIndex_[outlineStarts_[k] .. outlineStarts_[k + 1]),
+    // ascending, every outline whose y range meets the bucket's heights.
+    std::vector<uint32_t> outlineStarts_;
+    std::vector<uint32_t> outlineIndex_;
+    struct OutlineSpan {
+        double low;
+        double high;
+    };
+    std::vector<OutlineSpan> outlineSpans_;  // per outline, its y range
+    double indexLow_ = 0.0;
+    double indexBucketHeight_ = 1.0;
+    size_t indexBuckets_ = 1;
     std::vector<Image> images_;
     std::vector<kestrix::PointArray> circles_;
     std::vector<ge::BoundBlock2d> circleBoxes_;

@@ -256,38 +256,73 @@ void MakeLayout(uint32_t seed, Layout& layout) {
     o.cornerStartsOnly = pick(0, 1);
 }
 
-TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOne) {
-    for (uint32_t seed = 1; seed <= 500; ++seed) {
-        Layout subject, reference;
-        MakeLayout(seed, subject);
-        MakeLayout(seed, reference);
-        reference.ordering.Build(reference.items);
-        const technics_test::ReferenceResult expected =
-            technics_test::ReferenceOrder(reference.ordering, reference.items.size());
-        const Ordered ordered = OrderItems(subject.ordering, subject.items);
-        ASSERT_EQ(ordered.order, expected.order) << "seed " << seed;
-        ASSERT_EQ(ordered.codes, expected.codes) << "seed " << seed;
-        for (size_t k = 0; k < ordered.order.size(); ++k) {
-            if (ordered.codes[k] != 2 && expected.codes[k] != 2) continue;
-            const auto* start =
-                dynamic_cast<kestrix::MachiningStart*>(subject.items[static_cast<size_t>(ordered.order[k])].get());
-            if (expected.starts[k].x == 0 && expected.starts[k].y == 0) continue;
-            EXPECT_EQ(start->importPointX, expected.starts[k].x) << "seed " << seed << " at " << k;
-            EXPECT_EQ(start->importPointY, expected.starts[k].y) << "seed " << seed << " at " << k;
-        }
-        std::vector<int> parents(subject.items.size(), -1);
-        const auto& nodes = subject.ordering.Nodes();
-        for (const technics::PathNode& node : nodes) {
-            if (node.parent >= 0)
-                parents[static_cast<size_t>(node.itemIndex)] = nodes[static_cast<size_t>(node.parent)].itemIndex;
-        }
-        if (subject.ordering.mode != 0 || subject.ordering.nestFlags) {
-            EXPECT_EQ(parents, expected.parentItem) << "seed " << seed;
-        }
-        if (subject.ordering.nestFlags) {
-            EXPECT_EQ(subject.ordering.nestingFlags, expected.nestingFlags) << "seed " << seed;
-        }
+// Orders the layout that `make` lays out for the seed with the index and with the plain search.
+void ExpectThePlainOrder(uint32_t seed, void (*make)(uint32_t, Layout&)) {
+    Layout subject, reference;
+    make(seed, subject);
+    make(seed, reference);
+    reference.ordering.Build(reference.items);
+    const technics_test::ReferenceResult expected =
+        technics_test::ReferenceOrder(reference.ordering, reference.items.size());
+    const Ordered ordered = OrderItems(subject.ordering, subject.items);
+    ASSERT_EQ(ordered.order, expected.order) << "seed " << seed;
+    ASSERT_EQ(ordered.codes, expected.codes) << "seed " << seed;
+    for (size_t k = 0; k < ordered.order.size(); ++k) {
+        if (ordered.codes[k] != 2 && expected.codes[k] != 2) continue;
+        const auto* start =
+            dynamic_cast<kestrix::MachiningStart*>(subject.items[static_cast<size_t>(ordered.order[k])].get());
+        if (expected.starts[k].x == 0 && expected.starts[k].y == 0) continue;
+        EXPECT_EQ(start->importPointX, expected.starts[k].x) << "seed " << seed << " at " << k;
+        EXPECT_EQ(start->importPointY, expected.starts[k].y) << "seed " << seed << " at " << k;
     }
+    std::vector<int> parents(subject.items.size(), -1);
+    const auto& nodes = subject.ordering.Nodes();
+    for (const technics::PathNode& node : nodes) {
+        if (node.parent >= 0)
+            parents[static_cast<size_t>(node.itemIndex)] = nodes[static_cast<size_t>(node.parent)].itemIndex;
+    }
+    if (subject.ordering.mode != 0 || subject.ordering.nestFlags) {
+        EXPECT_EQ(parents, expected.parentItem) << "seed " << seed;
+    }
+    if (subject.ordering.nestFlags) {
+        EXPECT_EQ(subject.ordering.nestingFlags, expected.nestingFlags) << "seed " << seed;
+    }
+}
+
+TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOne) {
+    for (uint32_t seed = 1; seed <= 500; ++seed) ExpectThePlainOrder(seed, MakeLayout);
+}
+
+// Layers of a thousand and more items scattered on a grid, so that the index loses most of its
+// entries and its boxes shrink many times before the last search: rectangles (some with a
+// rectangle inside), open polylines, both directions.
+void MakeScatteredLayout(uint32_t seed, Layout& layout) {
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const int count = pick(1000, 1600);
+    for (int i = 0; i < count; ++i) {
+        const double x = pick(0, 300), y = pick(0, 300);
+        const int16_t along = pick(0, 3) == 0 ? 0 : 1;
+        if (pick(0, 2) == 0) {
+            layout.items.push_back(Polyline({{x, y}, {x + pick(-4, 4), y + pick(-4, 4)}}, along));
+            continue;
+        }
+        const double w = pick(1, 8), h = pick(1, 8);
+        layout.items.push_back(Rectangle(x, y, x + w, y + h));
+        if (pick(0, 4) == 0) layout.items.push_back(Rectangle(x + 0.25, y + 0.25, x + w - 0.25, y + h - 0.25));
+    }
+    PathOrdering& o = layout.ordering;
+    o.mode = 1;
+    o.currentPos = {static_cast<double>(pick(0, 300)), static_cast<double>(pick(0, 300))};
+    o.sortByArea = pick(0, 1);
+    o.nestFlags = pick(0, 1);
+    o.useBands = pick(0, 2) == 0;
+    o.bandHeight = pick(1, 4) * 40.0;
+    o.allowStartChange = pick(0, 3) != 0;
+}
+
+TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOneOnLargeLayers) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) ExpectThePlainOrder(seed, MakeScatteredLayout);
 }
 
 }  // namespace

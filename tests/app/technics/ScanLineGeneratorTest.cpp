@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "app/technics/PlanningGeometry.h"
@@ -151,6 +154,130 @@ TEST_F(ScanLineGeneratorTest, FillCirclesInBothDirections) {
         }
         EXPECT_GT(counts[0], 0U) << fillType;
         EXPECT_EQ(counts[0], counts[1]) << fillType;
+    }
+}
+
+// ------------------------------------------------------------- against the plain walk
+
+// The lines of a layer of outlines as the walk over every outline on every line makes them:
+// each outline the line meets in turn (an odd count loses its largest crossing), sorted by x,
+// with the expansion's lines above and below merged in.
+class PlainWalk {
+public:
+    PlainWalk(const std::vector<PointArray>& outlines, const technics::ScanLineGenerator& loaded)
+        : outlines_(outlines), g_(loaded) {}
+
+    std::vector<std::vector<ge::Point3d>> Lines() const {
+        std::vector<std::vector<ge::Point3d>> lines;
+        for (int32_t counter = 0;; ++counter) {
+            const double y = g_.direction == 0 ? g_.ymin + counter * g_.step : g_.ymax - counter * g_.step;
+            std::vector<double> xs = Cross(y);
+            double value = 0.0;
+            if (g_.expand != 0 && g_.expandScale != 0.0) {
+                const double d = std::fabs(g_.expandScale * g_.step * 0.01);
+                xs = Merge(Merge(xs, Cross(y - d)), Cross(y + d));
+                value = y;
+            }
+            if (!xs.empty()) {
+                std::vector<ge::Point3d> line;
+                for (const double x : xs) line.emplace_back(x, y, value);
+                lines.push_back(line);
+                continue;
+            }
+            if (g_.direction == 0 ? y > g_.ymax : y < g_.ymin) return lines;
+        }
+    }
+
+private:
+    std::vector<double> Cross(double y) const {
+        std::vector<double> all;
+        for (const PointArray& outline : outlines_) {
+            const auto [low, high] = std::minmax_element(outline.begin(), outline.end(),
+                                                         [](const auto& a, const auto& b) { return a.y < b.y; });
+            if (y < low->y || y > high->y) continue;
+            std::vector<double> xs;
+            technics::IntersectScanLineWithPolyline(outline, g_.xmin - 2.0, g_.xmax + 2.0, y, xs);
+            if (xs.size() % 2 == 1) xs.pop_back();
+            all.insert(all.end(), xs.begin(), xs.end());
+        }
+        if (all.size() == 1) all.clear();
+        std::stable_sort(all.begin(), all.end());
+        return all;
+    }
+
+    // On-intervals of b merged with those of a: the union when the scale widens, else the
+    // intersection.
+    std::vector<double> Merge(const std::vector<double>& b, const std::vector<double>& a) const {
+        std::vector<std::pair<double, bool>> all;  // x, from b
+        for (const double x : b) all.emplace_back(x, true);
+        for (const double x : a) all.emplace_back(x, false);
+        std::stable_sort(all.begin(), all.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+        std::vector<double> merged;
+        int parityA = 0, parityB = 0;
+        const int wanted = g_.expandScale > 0.0 ? 0 : 1;
+        for (const auto& [x, fromB] : all) {
+            (fromB ? parityB : parityA) ^= 1;
+            if ((fromB ? parityA : parityB) == wanted) merged.push_back(x);
+        }
+        return merged;
+    }
+
+    const std::vector<PointArray>& outlines_;
+    const technics::ScanLineGenerator& g_;
+};
+
+// Seeded layers on a grid of the line step, so that vertices and horizontal edges lie on lines
+// and outlines share crossings: small boxes, tall bars, stars of more points than one bucket
+// holds, in both directions, with and without the expansion.
+TEST_F(ScanLineGeneratorTest, IndexedLinesEqualThePlainWalk) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        const double step = pick(1, 4) * 0.25;
+        std::vector<PointArray> outlines;
+        const int count = pick(1, seed % 10 == 0 ? 400 : 40);
+        for (int i = 0; i < count; ++i) {
+            const double x = pick(0, 80) * 0.25, y = pick(0, 160) * step / 2.0;
+            switch (pick(0, 3)) {
+            case 0:
+                outlines.push_back(Box(x, y, x + pick(1, 12) * 0.25, y + pick(1, 12) * step / 2.0));
+                break;
+            case 1:
+                outlines.push_back(Box(x, y, x + 0.5, y + pick(20, 200) * step));
+                break;
+            default: {
+                const int corners = pick(3, 40);
+                const double r = pick(1, 30) * 0.25;
+                PointArray star;
+                for (int k = 0; k < 2 * corners; ++k) {
+                    const double a = M_PI * k / corners, radius = k % 2 ? r / 2.0 : r;
+                    star.emplace_back(std::round((x + radius * std::cos(a)) * 8.0) / 8.0,
+                                      std::round((y + radius * std::sin(a)) * 8.0) / 8.0);
+                }
+                star.push_back(star.front());
+                outlines.push_back(star);
+            }
+            }
+        }
+        std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
+        for (const PointArray& outline : outlines) items.push_back(OutlineItem(outline));
+        technics::ScanLineGenerator generator;
+        generator.step = step;
+        generator.direction = static_cast<int16_t>(pick(0, 1));
+        generator.expand = pick(0, 2) == 0 ? 1 : 0;
+        generator.expandScale = pick(0, 1) ? 30.0 : -150.0;
+        ASSERT_EQ(Generate(generator, items), 1) << "seed " << seed;
+        const std::vector<std::vector<ge::Point3d>> expected = PlainWalk(outlines, generator).Lines();
+        ASSERT_EQ(lines_.size(), expected.size()) << "seed " << seed;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const std::vector<ge::Point3d>& line = lines_[k]->points();
+            ASSERT_EQ(line.size(), expected[k].size()) << "seed " << seed << " line " << k;
+            for (size_t j = 0; j < line.size(); ++j) {
+                ASSERT_EQ(line[j].x, expected[k][j].x) << "seed " << seed << " line " << k;
+                ASSERT_EQ(line[j].y, expected[k][j].y) << "seed " << seed << " line " << k;
+                ASSERT_EQ(line[j].z, expected[k][j].z) << "seed " << seed << " line " << k;
+            }
+        }
     }
 }
 
