@@ -292,18 +292,9 @@ bool RecordReader::Get(VARTYPE vt, com::Variant& out) {
     return SUCCEEDED(hr);
 }
 
-bool RecordReader::TakeStored(VARTYPE vt, void* value, size_t size) {
-    if (!source_ || FAILED(hr_)) return false;
-    const std::span<const uint8_t> ahead = source_->Ahead(2 + size);
-    if (ahead.size() < 2 + size || std::memcmp(ahead.data(), &vt, 2) != 0) return false;
-    std::memcpy(value, ahead.data() + 2, size);
-    source_->Skip(2 + size);
-    return true;
-}
-
 template <class T>
 bool RecordReader::Take(VARTYPE vt, T& value) {
-    if (TakeStored(vt, &value, sizeof value)) return true;
+    if (TakeStored<sizeof value>(vt, &value)) return true;
     com::Variant v;
     if (!Get(vt, v)) return false;
     std::memcpy(&value, &v.llVal, sizeof value);  // every field of the union starts where llVal does
@@ -312,7 +303,7 @@ bool RecordReader::Take(VARTYPE vt, T& value) {
 
 bool RecordReader::Marker(LONG& value) {
     BYTE stored = 0;
-    if (TakeStored(VT_UI1, &stored, 1)) {
+    if (TakeStored<1>(VT_UI1, &stored)) {
         value = stored;
         return true;
     }

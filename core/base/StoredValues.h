@@ -17,6 +17,7 @@
 // Reading is strict where the stream is damaged: a value that runs past the end of the stream, or
 // a count or byte length larger than what is left, fails with STG_E_READFAULT instead of going on
 // with garbage or allocating from a bad count.
+#include <cstring>
 #include <string>
 
 #include "platform/com/Stream.h"
@@ -124,7 +125,16 @@ private:
     bool Get(VARTYPE vt, com::Variant& out);
     // The next value when the stream has a byte source and the value is stored as `vt`, a raw
     // type of `size` bytes; false, with nothing read, otherwise.
-    bool TakeStored(VARTYPE vt, void* value, size_t size);
+    // Inline: most of a project's read time is spent taking these values.
+    template <size_t Size>
+    bool TakeStored(VARTYPE vt, void* value) {
+        if (!source_ || FAILED(hr_)) return false;
+        const std::span<const uint8_t> ahead = source_->Ahead(2 + Size);
+        if (ahead.size() < 2 + Size || std::memcmp(ahead.data(), &vt, 2) != 0) return false;
+        std::memcpy(value, ahead.data() + 2, Size);
+        source_->Skip(2 + Size);
+        return true;
+    }
     // The next value as `vt`: TakeStored, else Get with its conversions.
     template <class T>
     bool Take(VARTYPE vt, T& value);

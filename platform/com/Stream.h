@@ -104,18 +104,39 @@ ByteAppender* AppenderOf(IStream* stream);
 
 // Where record readers take bytes at a stream's position without a call through IStream for each
 // value: a memory stream's own bytes, or the window of a stream read piece by piece from a file.
+//
+// A source may keep a run of bytes from its position on in next_..limit_: Ahead and Skip are then
+// answered inline from that run, which is what keeps a record's values from costing two calls
+// through the source each. A source that keeps no run leaves both null and answers every call
+// through Fetch and Pass.
 class ByteSource {
 public:
     // The bytes from the position on: at least `count` of them, or all that are left when fewer
     // are; fewer also when the medium fails. Valid until the next call on the stream.
-    virtual std::span<const uint8_t> Ahead(size_t count) = 0;
+    std::span<const uint8_t> Ahead(size_t count) {
+        const auto kept = static_cast<size_t>(limit_ - next_);
+        if (kept != 0 && kept >= count) return {next_, kept};
+        return Fetch(count);
+    }
     // Moves the position over `count` bytes that Ahead gave.
-    virtual void Skip(size_t count) = 0;
+    void Skip(size_t count) {
+        if (count <= static_cast<size_t>(limit_ - next_))
+            next_ += count;
+        else
+            Pass(count);
+    }
     // How many bytes follow the position.
     virtual uint64_t Left() const = 0;
 
 protected:
     ~ByteSource() = default;
+    // Ahead when the kept run is shorter than `count`.
+    virtual std::span<const uint8_t> Fetch(size_t count) = 0;
+    // Skip past the kept run.
+    virtual void Pass(size_t count) = 0;
+
+    const uint8_t* next_ = nullptr;   // the byte at the position, when a run is kept
+    const uint8_t* limit_ = nullptr;  // one past the kept run
 };
 
 // What a stream answers when it has a ByteSource.
@@ -186,9 +207,6 @@ public:
     std::span<const uint8_t> Unread() const {
         return position_ < block_->Size() ? Bytes().subspan(position_) : std::span<const uint8_t>();
     }
-    // Moves the position over `count` bytes of Unread().
-    void Skip(size_t count) override { position_ += count; }
-    std::span<const uint8_t> Ahead(size_t) override { return Unread(); }
     uint64_t Left() const override { return Unread().size(); }
 
     // Writes at the position and moves it on, growing the bytes (zeros fill a gap before the
@@ -217,6 +235,11 @@ public:
     bool ResizeUnfilled(uint64_t size) { return size <= SIZE_MAX && block_->ResizeUnfilled(size); }
 
 private:
+    // No run is kept: the bytes move when a write grows them, and the position is set from
+    // outside.
+    std::span<const uint8_t> Fetch(size_t) override { return Unread(); }
+    void Pass(size_t count) override { position_ += count; }
+
     std::shared_ptr<ByteBlock> block_;
     uint64_t position_;
 };

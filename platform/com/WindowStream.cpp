@@ -18,14 +18,10 @@ public:
         : size_(size), readAt_(std::move(readAt)), windowBytes_(std::max<size_t>(windowBytes, 16)) {}
 
     // ByteSource.
-    std::span<const uint8_t> Ahead(size_t count) override {
-        const uint64_t wanted = std::min<uint64_t>(count, Left());
-        if (position_ < start_ || position_ + wanted > start_ + filled_) Fetch(static_cast<size_t>(wanted));
-        if (position_ < start_ || position_ >= start_ + filled_) return {};
-        return {window_.get() + (position_ - start_), static_cast<size_t>(start_ + filled_ - position_)};
+    uint64_t Left() const override {
+        const uint64_t position = Position();
+        return position < size_ ? size_ - position : 0;
     }
-    void Skip(size_t count) override { position_ += count; }
-    uint64_t Left() const override { return position_ < size_ ? size_ - position_ : 0; }
 
     // IStream.
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
@@ -58,7 +54,7 @@ public:
             base = 0;
             break;
         case STREAM_SEEK_CUR:
-            base = static_cast<int64_t>(position_);
+            base = static_cast<int64_t>(Position());
             break;
         case STREAM_SEEK_END:
             base = static_cast<int64_t>(size_);
@@ -68,6 +64,7 @@ public:
         }
         const int64_t target = base + move.QuadPart;
         if (target < 0) return STG_E_INVALIDFUNCTION;
+        Settle();
         position_ = static_cast<uint64_t>(target);
         if (newPosition) newPosition->QuadPart = position_;
         return S_OK;
@@ -107,9 +104,33 @@ public:
     ByteSource* Source() override { return this; }
 
 private:
+    std::span<const uint8_t> Fetch(size_t count) override {
+        Settle();
+        const uint64_t wanted = std::min<uint64_t>(count, Left());
+        if (position_ < start_ || position_ + wanted > start_ + filled_) Fill(static_cast<size_t>(wanted));
+        if (position_ < start_ || position_ >= start_ + filled_) return {};
+        // Keep the rest of the window as the run that Ahead and Skip answer from inline.
+        next_ = window_.get() + (position_ - start_);
+        limit_ = window_.get() + filled_;
+        return {next_, static_cast<size_t>(limit_ - next_)};
+    }
+    void Pass(size_t count) override {
+        Settle();
+        position_ += count;
+    }
+
+    // While a run is kept, the position is where its next byte is.
+    uint64_t Position() const { return next_ ? start_ + static_cast<uint64_t>(next_ - window_.get()) : position_; }
+    // Brings position_ up to date and drops the run, before anything moves the position or the
+    // window other than the inline Skip.
+    void Settle() {
+        position_ = Position();
+        next_ = limit_ = nullptr;
+    }
+
     // Refills the window from the position with at least `wanted` bytes (the window widens when
     // it is smaller); on a failed fetch the window is left empty.
-    void Fetch(size_t wanted) {
+    void Fill(size_t wanted) {
         const size_t capacity = std::max(windowBytes_, wanted);
         if (capacity > capacity_) {
             window_.reset(new (std::nothrow) uint8_t[capacity]);
@@ -128,7 +149,7 @@ private:
     size_t capacity_ = 0;
     uint64_t start_ = 0;  // where in the stream the window begins
     size_t filled_ = 0;
-    uint64_t position_ = 0;
+    uint64_t position_ = 0;  // while no run is kept
 };
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <string>
+#include <vector>
+
 #include "platform/com/Stream.h"
+#include "platform/com/WindowStream.h"
 
 namespace {
 
@@ -75,6 +80,71 @@ TEST(MemoryStream, CopyToMovesTheRequestedBytes) {
     EXPECT_EQ(read.QuadPart, 3u);
     EXPECT_EQ(written.QuadPart, 3u);
     EXPECT_EQ(com::ReadAllBytes(target.Get()), (std::vector<uint8_t>{2, 3, 4}));
+}
+
+// A window stream answers its byte source from the window it holds without a call per value; the
+// stream's own calls, taken in between, see the position those inline steps left, as a memory
+// stream's do.
+TEST(WindowStream, ItsSourceAndTheStreamTakeTurnsAsAMemoryStreamDoes) {
+    std::vector<uint8_t> bytes(100);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    auto window = com::CreateWindowStream(
+        bytes.size(),
+        [&bytes](uint64_t offset, std::span<uint8_t> out) {
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+            return true;
+        },
+        16);
+    auto memory = com::CreateMemoryStream(bytes);
+    enum class Step { Ahead, Skip, Read, SeekBy, SeekTo, CopyTo };
+    struct Case {
+        Step step;
+        int64_t n;
+    };
+    const Case cases[] = {{Step::Ahead, 4},   {Step::Skip, 3},   {Step::Read, 2},  {Step::Skip, 5},
+                          {Step::SeekBy, -4}, {Step::Ahead, 10}, {Step::Skip, 10}, {Step::Ahead, 2},
+                          {Step::Skip, 1},    {Step::CopyTo, 7}, {Step::Skip, 2},  {Step::SeekTo, 90},
+                          {Step::Ahead, 4},   {Step::Skip, 4},   {Step::Read, 20}, {Step::SeekBy, -30},
+                          {Step::Ahead, 40},  {Step::Skip, 40},  {Step::Skip, 25}, {Step::Ahead, 1}};
+    const auto take = [](IStream* stream, const Case& c) {
+        com::ByteSource* source = com::SourceOf(stream);
+        std::string seen;
+        switch (c.step) {
+        case Step::Ahead: {
+            const std::span<const uint8_t> ahead = source->Ahead(static_cast<size_t>(c.n));
+            // A memory stream gives all it has left, a window what it holds: compare what was asked.
+            const size_t n = std::min(ahead.size(), static_cast<size_t>(c.n));
+            seen.assign(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(n));
+            break;
+        }
+        case Step::Skip:
+            source->Skip(static_cast<size_t>(c.n));
+            break;
+        case Step::Read: {
+            std::string buffer(static_cast<size_t>(c.n), '\0');
+            ULONG done = 0;
+            EXPECT_EQ(stream->Read(buffer.data(), static_cast<ULONG>(c.n), &done), S_OK);
+            seen = buffer.substr(0, done);
+            break;
+        }
+        case Step::SeekBy:
+        case Step::SeekTo:
+            EXPECT_EQ(
+                stream->Seek(LARGE_INTEGER{c.n}, c.step == Step::SeekBy ? STREAM_SEEK_CUR : STREAM_SEEK_SET, nullptr),
+                S_OK);
+            break;
+        case Step::CopyTo: {
+            auto target = com::CreateMemoryStream();
+            stream->CopyTo(target.Get(), ULARGE_INTEGER{static_cast<uint64_t>(c.n)}, nullptr, nullptr);
+            const std::vector<uint8_t> copied = com::ReadAllBytes(target.Get());
+            seen.assign(copied.begin(), copied.end());
+            break;
+        }
+        }
+        return seen + " at " + std::to_string(com::StreamPosition(stream)) + " left " + std::to_string(source->Left());
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(take(window.Get(), cases[i]), take(memory.Get(), cases[i])) << "step " << i;
 }
 
 }  // namespace
