@@ -135,11 +135,16 @@ struct CoverPolygon {
 // near it.
 constexpr double kCoverArcSlice = kPi / 8.0;
 constexpr int kCoverArcSlices = 16;
+// Where covered stretches of an arc are split off, finer slices: the tips of a jagged contour's
+// round corners lie across many others and over the next tips, which cover all of each tip but
+// a bit of it.
+constexpr double kSplitArcSlice = kPi / 32.0;
+constexpr int kSplitArcSlices = 64;
 
 // The triangles of the slices of the arc, three points each; 0 when it has too many slices.
-int ArcSliceTriangles(const Primitive& arc, Point2d* points) {
-    const int slices = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep) / kCoverArcSlice - 1e-9)));
-    if (slices > kCoverArcSlices) return 0;
+int ArcSliceTriangles(const Primitive& arc, Point2d* points, double sliceTurn, int mostSlices) {
+    const int slices = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep) / sliceTurn - 1e-9)));
+    if (slices > mostSlices) return 0;
     const double step = arc.sweep / slices, stretch = arc.radius / std::cos(step / 2.0);
     const auto at = [&](double angle, double radius) {
         return arc.center + Vector2d(std::cos(angle), std::sin(angle)) * radius;
@@ -299,10 +304,13 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         const Primitive& geom = piece.geom;
         const double length = geom.length();
         if (!(length > eps)) continue;
-        Point2d triangles[3 * kCoverArcSlices];
-        const int slices = geom.isArc ? ArcSliceTriangles(geom, triangles) : 0;
+        Point2d triangles[3 * kSplitArcSlices];
+        const int slices = !geom.isArc ? 0
+                           : split     ? ArcSliceTriangles(geom, triangles, kSplitArcSlice, kSplitArcSlices)
+                                       : ArcSliceTriangles(geom, triangles, kCoverArcSlice, kCoverArcSlices);
         if (geom.isArc && slices == 0) continue;
-        uint32_t slicesLeft = (uint32_t{1} << slices) - 1;  // of an arc: the slices no shape has taken yet
+        // Of an arc: the slices no shape has taken yet.
+        uint64_t slicesLeft = slices == 64 ? ~uint64_t{0} : (uint64_t{1} << slices) - 1;
         work.spans.clear();
         int tried = 0;
         bool done = false;
@@ -312,7 +320,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 for (int k = 0; k < slices; ++k)
                     if ((slicesLeft >> k & 1) && shape.contains(triangles[3 * k]) &&
                         shape.contains(triangles[3 * k + 1]) && shape.contains(triangles[3 * k + 2]))
-                        slicesLeft &= ~(uint32_t{1} << k);
+                        slicesLeft &= ~(uint64_t{1} << k);
                 done = slicesLeft == 0;
             } else {
                 const auto span = shape.spanOn(geom.start, geom.end);
@@ -340,7 +348,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         // The neighbours along the chain first: where they cover the piece, as they mostly do
         // where the contour is jagged, the search among the many pieces nearly as near is spared.
         const int own = piece.origin >= 0 ? piece.origin : piece.exemptA >= 0 ? piece.exemptA : piece.vertexIn;
-        if (stretches && !round && own >= 0)
+        if (stretches && own >= 0)
             for (int step = -kCoverNeighbours; step <= kCoverNeighbours && !done; ++step) {
                 int s = own + step;
                 if (closed) s = (s % sourceCount + sourceCount) % sourceCount;
@@ -357,6 +365,21 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             ++count;
         } else if (split && !geom.isArc && !work.spans.empty()) {
             std::sort(work.spans.begin(), work.spans.end());
+            AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);
+        } else if (split && geom.isArc) {
+            // Runs of taken slices, as spans just inside them (a slice is held whole by its shape).
+            work.spans.clear();
+            for (int first = 0; first < slices;) {
+                if (slicesLeft >> first & 1) {
+                    ++first;
+                    continue;
+                }
+                int last = first;
+                while (last + 1 < slices && !(slicesLeft >> (last + 1) & 1)) ++last;
+                work.spans.emplace_back(first == 0 ? -1.0 : static_cast<double>(first) / slices,
+                                        last + 1 == slices ? 2.0 : static_cast<double>(last + 1) / slices);
+                first = last + 1;
+            }
             AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);
         }
     }
