@@ -45,11 +45,13 @@ struct CoverageWork {
 int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
                       const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered);
 
-// As MarkCoveredPieces, and a line that is covered only in stretches is split there: each covered
-// stretch, a little shorter than the shapes hold, becomes a raw piece of its own, marked covered,
-// between the uncovered ones. The sharp corners' squared-off tips of a jagged contour lie across
-// a hundred others and over the next tips, which cover all of them but a bit at each end: only
-// those bits need their crossings found. parent[k] is the raw piece that piece k was cut from.
+// As MarkCoveredPieces, and a piece that is covered only in stretches is split there: each
+// covered stretch, a little shorter than the shapes hold (of an arc: whole slices of it), becomes
+// a raw piece of its own, marked covered, between the uncovered ones. The sharp corners' tips of
+// a jagged contour lie across a hundred others and over the next tips, which cover all of them
+// but a bit: only those bits need their crossings found. The chain's neighbours of a piece's own
+// source piece are tried before the nearest ones. Not done round a closed chain with chamfered
+// corners. parent[k] is the raw piece that piece k was cut from.
 int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed, RawOffsetPath& path,
                               const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered,
                               std::vector<int>& parent);
