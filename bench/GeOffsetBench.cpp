@@ -8,7 +8,8 @@
 // each cross about a hundred others, with round and with extended corners. And a jagged ring of
 // many short sides against Clipper; and contours far smaller than the distance, whose raw offset
 // pieces nearly all cross one another, at growing numbers of sides ("peak_mb" is the process's
-// peak resident size so far: run a row on its own with --benchmark_filter to read it).
+// peak resident size so far: run a row on its own with --benchmark_filter to read it; "row_mb" is
+// how far the row's own offsets raised the resident size above what it was when the row began).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -308,7 +309,10 @@ void BM_SmallContourOffset(benchmark::State& state) {
     // 0: inside of the arc, 1: its outside, 2: the spikes grown
     const ge::Polyline2d contour = shape == 2 ? SpikeRing(sides) : LineThenArc(sides);
     const double distance = shape == 0 ? -124.0 : shape == 1 ? 124.0 : -3.0;
+    const bool rowPeak = bench_support::ResetPeakMemory();
+    const double residentKb = bench_support::ResidentMemoryKb();
     const size_t curves = TimeTrimmedOffsets(state, contour, distance, corner);
+    if (rowPeak) state.counters["row_mb"] = (bench_support::PeakMemoryKb() - residentKb) / 1024.0;
     const char* const shapes[] = {"arc inside 124", "arc outside 124", "spikes grown 3"};
     state.SetLabel(std::string(shapes[shape]) + " " + kJoins[corner]);
     state.counters["curves"] = static_cast<double>(curves);
@@ -322,9 +326,7 @@ void SmallContourSizes(benchmark::internal::Benchmark* benchmark) {
     for (int shape : {0, 1, 2})
         for (int corner : {0, 2})
             for (int sides : smoke ? std::vector<int>{200} : std::vector<int>{2500, 10000, 40000})
-                // The spikes' extended corners still cross one another a hundred deep or more:
-                // 40,000 sides would take minutes and gigabytes.
-                if (shape != 2 || sides <= 10000) benchmark->Args({shape, sides, corner});
+                benchmark->Args({shape, sides, corner});
 }
 
 BENCHMARK(BM_SmallContourOffset)->Apply(SmallContourSizes)->Unit(benchmark::kMillisecond);

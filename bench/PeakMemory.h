@@ -27,4 +27,13 @@ inline double PeakMemoryKb() { return StatusKb("VmHWM:"); }
 // The resident size now.
 inline double ResidentMemoryKb() { return StatusKb("VmRSS:"); }
 
+// Lowers the peak resident size to the resident size now (Linux's clear_refs), so that the next
+// PeakMemoryKb tells the peak of what follows alone; false when the kernel does not allow it.
+inline bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 }  // namespace bench_support

@@ -322,7 +322,8 @@ def offset_command(t):
         # the corner itself: within the distance of a vertex.
         corners = np.vstack([part.vertices() for part in parts])
         near_corner = cKDTree(corners).query(pts)[0] <= abs(distance) + 1e-9
-        below_gap = np.where(near_corner, -np.inf, below_gap)
+        # Finite, so that the answer reads as a number where every point lies near a corner.
+        below_gap = np.where(near_corner, -abs(distance), below_gap)
     below = float(np.max(below_gap)) if len(pts) else 0.0
     if closed or all(isinstance(part, PolylinePart) for part in parts):
         length = geos_offset_length(densify(parts), distance, join, closed)

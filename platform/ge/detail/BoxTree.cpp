@@ -21,6 +21,7 @@ void BoxTree::Box::extend(const Box& o) {
 void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
     nodes_.clear();
     order_.clear();
+    depth_ = 0;
     const size_t count = boxes.size();
     items_.resize(count);
     centreX_.resize(count);
@@ -50,6 +51,8 @@ int BoxTree::build(int first, int count, int depth) {
     assert(count > 0 && first >= 0 && first + count <= static_cast<int>(order_.size()));
     const int index = static_cast<int>(nodes_.size());
     nodes_.emplace_back();
+    nodes_[index].depth = depth;
+    depth_ = std::max(depth_, depth);
     if (count <= kLeafSize || depth >= kMaxDepth) {
         Box box = items_[order_[first]];
         for (int i = first + 1; i < first + count; ++i) box.extend(items_[order_[i]]);

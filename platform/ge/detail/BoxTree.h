@@ -46,15 +46,46 @@ public:
         }
     }
 
+    // Calls visit(index) for the boxes that overlap the query box until visit returns false;
+    // false when it did.
+    template <class Visit>
+    bool queryUntil(const BoundBlock2d& box, Visit&& visit) const {
+        if (box.isEmpty()) return true;
+        const Box probe = Box::Of(box);
+        bool going = true;
+        walk([&](const Box& b) { return !b.isDisjoint(probe); }, [&](int i) { return going = visit(i); }, false);
+        return going;
+    }
+
+    // Calls visit(index) for the boxes nearer to p than reach (by the distance from p to the
+    // box), in no particular order, until visit returns false; false when it did. Unlike
+    // nearestFirst it keeps no heap: for questions that stop at the first box that answers them,
+    // or that go through all of them.
+    template <class Visit>
+    bool visitWithin(const Point2d& p, double reach, Visit&& visit) const {
+        const double reach2 = reach * reach;
+        bool going = true;
+        walk([&](const Box& b) { return b.squaredDistanceTo(p) < reach2; }, [&](int i) { return going = visit(i); },
+             !(reach > 0.0));
+        return going;
+    }
+
     // Calls visit(index, distance) for the boxes nearer to p than reach, nearest first (by the
     // distance from p to the box), until visit returns false. The heap is the caller's, so that
-    // a query in a loop allocates nothing.
+    // a query in a loop allocates nothing. With a slack, the order is only near to the nearest:
+    // a box comes before the nodes that are less than the slack nearer than it, and a node
+    // before those a level nearer to the root that are less than the slack over the tree's depth
+    // nearer. Where many boxes lie at nearly the same distance (a point at the distance of an
+    // offset from a long arc of short pieces) the nodes about them, whose boxes stick out a little
+    // nearer the higher up they are, would otherwise all be opened before the first box comes.
     template <class Visit>
-    void nearestFirst(const Point2d& p, double reach, std::vector<std::pair<double, int>>& heap, Visit&& visit) const {
+    void nearestFirst(const Point2d& p, double reach, std::vector<std::pair<double, int>>& heap, Visit&& visit,
+                      double slack = 0.0) const {
         heap.clear();
         if (nodes_.empty()) return;
         // Nodes are pushed as their index, boxes as -1 - their index.
         const auto later = std::greater<std::pair<double, int>>();
+        const double perLevel = slack / (depth_ + 1);
         heap.emplace_back(nodes_[0].box.distanceTo(p), 0);
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(), later);
@@ -62,21 +93,22 @@ public:
             heap.pop_back();
             if (!(distance < reach)) return;
             if (code < 0) {
-                if (!visit(-1 - code, distance)) return;
+                if (!visit(-1 - code, distance + slack)) return;
                 continue;
             }
             const Node& node = nodes_[code];
-            const auto push = [&](double d, int c) {
+            const auto push = [&](double d, int c, double below = 0.0) {
                 if (!(d < reach)) return;
-                heap.emplace_back(d, c);
+                heap.emplace_back(c < 0 ? d - slack : d - below, c);
                 std::push_heap(heap.begin(), heap.end(), later);
             };
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i)
                     push(items_[order_[i]].distanceTo(p), -1 - order_[i]);
             } else {
-                push(nodes_[node.left].box.distanceTo(p), node.left);
-                push(nodes_[node.right].box.distanceTo(p), node.right);
+                const double below = perLevel * (nodes_[node.left].depth);
+                push(nodes_[node.left].box.distanceTo(p), node.left, below);
+                push(nodes_[node.right].box.distanceTo(p), node.right, below);
             }
         }
     }
@@ -92,15 +124,43 @@ private:
         void extend(const Box& o);
         double distanceTo(const Point2d& p) const {
             const double dx = std::max({x0 - p.x, 0.0, p.x - x1}), dy = std::max({y0 - p.y, 0.0, p.y - y1});
-            return std::hypot(dx, dy);
+            return std::sqrt(dx * dx + dy * dy);  // hypot's care for overflow costs much here
+        }
+        double squaredDistanceTo(const Point2d& p) const {
+            const double dx = std::max({x0 - p.x, 0.0, p.x - x1}), dy = std::max({y0 - p.y, 0.0, p.y - y1});
+            return dx * dx + dy * dy;
         }
     };
+    // Depth first through the nodes that `enter` accepts; take(index) for every accepted box,
+    // until it returns false.
+    template <class Enter, class Take>
+    void walk(Enter&& enter, Take&& take, bool nothing) const {
+        if (nodes_.empty() || nothing) return;
+        constexpr int kStackSize = 128;
+        int stack[kStackSize];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node& node = nodes_[stack[--top]];
+            if (!enter(node.box)) continue;
+            if (node.left < 0) {
+                for (int i = node.first; i < node.first + node.count; ++i)
+                    if (enter(items_[order_[i]]) && !take(order_[i])) return;
+            } else {
+                assert(top + 2 <= kStackSize);
+                if (top + 2 > kStackSize) continue;
+                stack[top++] = node.left;
+                stack[top++] = node.right;
+            }
+        }
+    }
     struct Node {
         Box box;
         int left = -1;
         int right = -1;
         int first = 0;
         int count = 0;
+        int depth = 0;
     };
     int build(int first, int count, int depth);
 
@@ -111,6 +171,7 @@ private:
     std::vector<double> sumY_;
     std::vector<int> order_;  // the boxes that are not empty
     std::vector<Node> nodes_;
+    int depth_ = 0;  // of the deepest node
 };
 
 }  // namespace ge::detail

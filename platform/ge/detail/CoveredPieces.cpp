@@ -18,6 +18,10 @@ constexpr int kCoverCandidates = 12;
 
 constexpr double kNoCover = std::numeric_limits<double>::infinity();
 
+// Candidates nearer than one another by less than this (times the distance) count as equally
+// near: an offset's piece lies at the distance from many short pieces of a large arc at once.
+constexpr double kCandidateSlack = 1e-2;
+
 // The open span of t in which a + b·t > 0, narrowed into [lo, hi].
 void NarrowToHalf(double a, double b, double& lo, double& hi) {
     if (b == 0.0) {
@@ -131,11 +135,16 @@ struct CoverPolygon {
 // near it.
 constexpr double kCoverArcSlice = kPi / 8.0;
 constexpr int kCoverArcSlices = 16;
+// Where covered stretches of an arc are split off, finer slices: the tips of a jagged contour's
+// round corners lie across many others and over the next tips, which cover all of each tip but
+// a bit of it.
+constexpr double kSplitArcSlice = kPi / 32.0;
+constexpr int kSplitArcSlices = 64;
 
 // The triangles of the slices of the arc, three points each; 0 when it has too many slices.
-int ArcSliceTriangles(const Primitive& arc, Point2d* points) {
-    const int slices = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep) / kCoverArcSlice - 1e-9)));
-    if (slices > kCoverArcSlices) return 0;
+int ArcSliceTriangles(const Primitive& arc, Point2d* points, double sliceTurn, int mostSlices) {
+    const int slices = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep) / sliceTurn - 1e-9)));
+    if (slices > mostSlices) return 0;
     const double step = arc.sweep / slices, stretch = arc.radius / std::cos(step / 2.0);
     const auto at = [&](double angle, double radius) {
         return arc.center + Vector2d(std::cos(angle), std::sin(angle)) * radius;
@@ -162,12 +171,104 @@ bool SpansCoverUnit(std::vector<std::pair<double, double>>& spans) {
     return false;
 }
 
+// Source pieces this many either side of a corner or connector piece's own are tried too: the
+// next corners' polygons and the bands of the next vertices' sides cover most of it where the
+// contour is jagged, though their pieces are not among the nearest to its middle.
+constexpr int kCoverNeighbours = 4;
+
+// A covered stretch of a line stops this far (times eps) short of where the shapes that hold it
+// end, so that it lies wholly inside them; shorter ones are left uncovered.
+constexpr double kStretchMargin = 16.0;
+constexpr double kShortestStretch = 256.0;
+
+// The spans (sorted) as the stretches of [0, 1] they cover together, kept when long enough.
+void AddCoveredStretches(int piece, double length, double eps, const std::vector<std::pair<double, double>>& spans,
+                         std::vector<CoverageWork::Stretch>& stretches) {
+    const double margin = kStretchMargin * eps / length, shortest = kShortestStretch * eps / length;
+    // Nor is what stays between them, or beside them, shorter.
+    double free = 0.0;  // where the next covered stretch may start
+    const auto add = [&](double lo, double hi) {
+        const double from = lo < 0.0 ? 0.0 : std::max(lo + margin, free + shortest);
+        const double to = hi > 1.0 ? 1.0 : std::min(hi - margin, 1.0 - shortest);
+        if (to - from > shortest) {
+            stretches.push_back({piece, from, to});
+            free = to;
+        }
+    };
+    bool open = false;
+    double lo = 0.0, hi = 0.0;
+    for (const auto& [a, b] : spans) {
+        if (!(a < b)) continue;
+        if (open && a < hi) {
+            hi = std::max(hi, b);
+            continue;
+        }
+        if (open) add(lo, hi);
+        lo = a;
+        hi = b;
+        open = true;
+    }
+    if (open) add(lo, hi);
+}
+
+int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
+                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches);
+
 }  // namespace
 
 int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
                       const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered) {
+    return MarkCovered(source, closed, path, settings, work, covered, false);
+}
+
+int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed, RawOffsetPath& path,
+                              const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered,
+                              std::vector<int>& parent) {
+    int count = MarkCovered(source, closed, path, settings, work, covered, true);
+    const std::vector<RawPiece>& raw = path.pieces;
+    parent.resize(raw.size());
+    for (size_t k = 0; k < raw.size(); ++k) parent[k] = static_cast<int>(k);
+    if (work.stretches.empty()) return count;
+    std::vector<RawPiece>& split = work.pieces;
+    split.clear();
+    split.reserve(raw.size() + 2 * work.stretches.size());
+    std::vector<char> marks;
+    marks.reserve(raw.size() + 2 * work.stretches.size());
+    parent.clear();
+    size_t next = 0;  // the next covered stretch (they come by piece, then along it)
+    for (size_t k = 0; k < raw.size(); ++k) {
+        const RawPiece& piece = raw[k];
+        double at = 0.0;
+        const auto add = [&](double to, bool cover) {
+            RawPiece part = piece;
+            part.geom = piece.geom.sub(at, to);
+            part.geom.start = split.empty() || at == 0.0 ? piece.geom.start : split.back().geom.end;
+            if (to == 1.0) part.geom.end = piece.geom.end;
+            split.push_back(part);
+            marks.push_back(cover ? 1 : covered[k]);
+            parent.push_back(static_cast<int>(k));
+            count += cover;
+            at = to;
+        };
+        for (; next < work.stretches.size() && work.stretches[next].piece == static_cast<int>(k); ++next) {
+            const CoverageWork::Stretch& stretch = work.stretches[next];
+            if (stretch.from > at) add(stretch.from, false);
+            add(stretch.to, true);
+        }
+        if (at < 1.0) add(1.0, false);
+    }
+    path.pieces.swap(split);
+    covered.swap(marks);
+    return count;
+}
+
+namespace {
+
+int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
+                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches) {
     const std::vector<RawPiece>& raw = path.pieces;
     covered.assign(raw.size(), 0);
+    work.stretches.clear();
     const double distance = std::fabs(settings.distance), eps = settings.eps;
     // Well clear of the pieces that meet the area's edge: those lie at the distance exactly.
     const double reach = distance - 64.0 * eps;
@@ -191,6 +292,11 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
     // Extended corners reach out to the mitre limit from the vertex.
     const double searchReach =
         round ? reach : (settings.corner == OffsetCrvExtType::kExtend ? kMitreLimit + 1.0 : 2.0) * distance;
+    const int sourceCount = static_cast<int>(source.size());
+    // Not round a closed chain with chamfered corners, where the corners' triangles do not count
+    // as covering: split so, such offsets lost stretches of their edge (jagged rings and random
+    // stars against GEOS), for a reason not yet found.
+    const bool split = stretches && !(closed && settings.corner == OffsetCrvExtType::kChamfer);
     int count = 0;
     for (size_t k = 0; k < raw.size(); ++k) {
         const RawPiece& piece = raw[k];
@@ -198,10 +304,13 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
         const Primitive& geom = piece.geom;
         const double length = geom.length();
         if (!(length > eps)) continue;
-        Point2d triangles[3 * kCoverArcSlices];
-        const int slices = geom.isArc ? ArcSliceTriangles(geom, triangles) : 0;
+        Point2d triangles[3 * kSplitArcSlices];
+        const int slices = !geom.isArc ? 0
+                           : split     ? ArcSliceTriangles(geom, triangles, kSplitArcSlice, kSplitArcSlices)
+                                       : ArcSliceTriangles(geom, triangles, kCoverArcSlice, kCoverArcSlices);
         if (geom.isArc && slices == 0) continue;
-        uint32_t slicesLeft = (uint32_t{1} << slices) - 1;  // of an arc: the slices no shape has taken yet
+        // Of an arc: the slices no shape has taken yet.
+        uint64_t slicesLeft = slices == 64 ? ~uint64_t{0} : (uint64_t{1} << slices) - 1;
         work.spans.clear();
         int tried = 0;
         bool done = false;
@@ -211,7 +320,7 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
                 for (int k = 0; k < slices; ++k)
                     if ((slicesLeft >> k & 1) && shape.contains(triangles[3 * k]) &&
                         shape.contains(triangles[3 * k + 1]) && shape.contains(triangles[3 * k + 2]))
-                        slicesLeft &= ~(uint32_t{1} << k);
+                        slicesLeft &= ~(uint64_t{1} << k);
                 done = slicesLeft == 0;
             } else {
                 const auto span = shape.spanOn(geom.start, geom.end);
@@ -221,7 +330,8 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
                 }
             }
         };
-        work.tree.nearestFirst(geom.pointAt(0.5), searchReach + length / 2.0, work.heap, [&](int s, double) {
+        // Tries the shapes of source piece s; false when the piece is covered.
+        const auto trySource = [&](int s) {
             // A connector runs through the vertex of the two pieces that meet there, yet may be a
             // bit of the edge where short pieces leave a notch: those two never cover it.
             if (s == piece.origin || s == piece.exemptA || s == piece.exemptB || s == piece.vertexIn ||
@@ -233,15 +343,49 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
             if (!done && corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) &&
                 piece.exemptA != s)
                 tryShape(CoverPolygon::Of(path.corners[corner], eps));
-            return !done && ++tried < kCoverCandidates;
-        });
+            return !done;
+        };
+        // The neighbours along the chain first: where they cover the piece, as they mostly do
+        // where the contour is jagged, the search among the many pieces nearly as near is spared.
+        const int own = piece.origin >= 0 ? piece.origin : piece.exemptA >= 0 ? piece.exemptA : piece.vertexIn;
+        if (stretches && own >= 0)
+            for (int step = -kCoverNeighbours; step <= kCoverNeighbours && !done; ++step) {
+                int s = own + step;
+                if (closed) s = (s % sourceCount + sourceCount) % sourceCount;
+                if (s >= 0 && s < sourceCount && !source[s].isArc) trySource(s);
+            }
+        if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
+        if (!done)
+            work.tree.nearestFirst(
+                geom.pointAt(0.5), searchReach + length / 2.0, work.heap,
+                [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, kCandidateSlack * distance);
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
         if (done) {
             covered[k] = 1;
             ++count;
+        } else if (split && !geom.isArc && !work.spans.empty()) {
+            std::sort(work.spans.begin(), work.spans.end());
+            AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);
+        } else if (split && geom.isArc) {
+            // Runs of taken slices, as spans just inside them (a slice is held whole by its shape).
+            work.spans.clear();
+            for (int first = 0; first < slices;) {
+                if (slicesLeft >> first & 1) {
+                    ++first;
+                    continue;
+                }
+                int last = first;
+                while (last + 1 < slices && !(slicesLeft >> (last + 1) & 1)) ++last;
+                work.spans.emplace_back(first == 0 ? -1.0 : static_cast<double>(first) / slices,
+                                        last + 1 == slices ? 2.0 : static_cast<double>(last + 1) / slices);
+                first = last + 1;
+            }
+            AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);
         }
     }
     return count;
 }
+
+}  // namespace
 
 }  // namespace ge::detail

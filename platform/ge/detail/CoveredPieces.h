@@ -25,10 +25,18 @@ struct CoverageWork {
     std::vector<BoundBlock2d> boxes;
     std::vector<std::pair<double, int>> heap;
     std::vector<std::pair<double, double>> spans;
+    struct Stretch {
+        int piece;
+        double from;  // fractions along it
+        double to;
+    };
+    std::vector<Stretch> stretches;  // covered stretches of lines not covered whole, by piece
+    std::vector<RawPiece> pieces;    // the split path, before it replaces the path's own
 
     size_t bytes() const {
         return boxes.capacity() * sizeof(BoundBlock2d) + heap.capacity() * sizeof(std::pair<double, int>) +
-               spans.capacity() * sizeof(std::pair<double, double>);
+               spans.capacity() * sizeof(std::pair<double, double>) + stretches.capacity() * sizeof(Stretch) +
+               pieces.capacity() * sizeof(RawPiece);
     }
 };
 
@@ -36,5 +44,16 @@ struct CoverageWork {
 // many are. The chords of collapsed arcs are never counted covered (they are dropped anyway).
 int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
                       const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered);
+
+// As MarkCoveredPieces, and a piece that is covered only in stretches is split there: each
+// covered stretch, a little shorter than the shapes hold (of an arc: whole slices of it), becomes
+// a raw piece of its own, marked covered, between the uncovered ones. The sharp corners' tips of
+// a jagged contour lie across a hundred others and over the next tips, which cover all of them
+// but a bit: only those bits need their crossings found. The chain's neighbours of a piece's own
+// source piece are tried before the nearest ones. Not done round a closed chain with chamfered
+// corners. parent[k] is the raw piece that piece k was cut from.
+int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed, RawOffsetPath& path,
+                              const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered,
+                              std::vector<int>& parent);
 
 }  // namespace ge::detail

@@ -7,10 +7,9 @@ namespace ge::detail {
 
 namespace {
 
-// A piece's band and the disk about its end both lie within the distance of it.
-std::vector<BoundBlock2d> SweptPieceBoxes(const std::vector<Primitive>& source, double distance) {
+std::vector<BoundBlock2d> SweptPieceBoxes(const std::vector<Primitive>& source) {
     std::vector<BoundBlock2d> boxes;
-    for (const Primitive& piece : source) boxes.push_back(piece.bounds().swell(distance));
+    for (const Primitive& piece : source) boxes.push_back(piece.bounds());
     return boxes;
 }
 
@@ -28,7 +27,7 @@ std::vector<BoundBlock2d> SweptCornerBoxes(const PolygonList& corners) {
 
 SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps)
     : source_(source), corners_(path.corners), reachedVertex_(path.reachedVertex), distance_(distance), eps_(eps),
-      pieceTree_(SweptPieceBoxes(source, distance)), cornerTree_(SweptCornerBoxes(path.corners)) {
+      pieceTree_(SweptPieceBoxes(source)), cornerTree_(SweptCornerBoxes(path.corners)) {
     assert(reachedVertex_.size() == source_.size());
 }
 
@@ -64,21 +63,17 @@ bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d&
 }
 
 bool SweptRegion::strictlyInside(const Point2d& p) const {
-    bool inside = false;
     const double reach = distance_ - eps_;
-    BoundBlock2d box;
-    box.extend(p);
-    pieceTree_.query(box, [&](int i) {
-        if (inside) return;
+    // Every point of a band or a disk lies nearer to its piece than the reach.
+    const bool outsideBands = pieceTree_.visitWithin(p, reach, [&](int i) {
         const Primitive& piece = source_[i];
         // The disk at the piece's end; the one at its start belongs to the piece before.
-        inside = insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach);
+        return !(insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach));
     });
-    if (inside) return true;
-    cornerTree_.query(box, [&](int k) {
-        if (!inside) inside = insidePolygon(corners_[k], p);
-    });
-    return inside;
+    if (!outsideBands) return true;
+    BoundBlock2d box;
+    box.extend(p);
+    return !cornerTree_.queryUntil(box, [&](int k) { return !insidePolygon(corners_[k], p); });
 }
 
 }  // namespace ge::detail

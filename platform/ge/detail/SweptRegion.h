@@ -32,8 +32,9 @@ private:
     const std::vector<char>& reachedVertex_;
     double distance_;
     double eps_;
-    // The pieces' boxes swollen by the distance (searching the pieces' own boxes nearest first
-    // costs more where many pieces lie within the distance of a point and none holds it).
+    // The pieces' own boxes, searched for those within the distance of a point: where the
+    // distance is large beside the contour, swollen boxes would each hold all of it. (Nearest
+    // first costs more where many pieces lie within the distance of a point and none holds it.)
     BoxTree pieceTree_;
     BoxTree cornerTree_;
 };

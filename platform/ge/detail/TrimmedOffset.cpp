@@ -45,6 +45,7 @@ struct TrimWorkspace {
     RawOffsetPath raw;
     CoverageWork coverage;
     std::vector<char> covered;                     // of the raw pieces (CoveredPieces.h)
+    std::vector<int> parent;                       // of the raw pieces: the piece each was cut from
     std::vector<BoundBlock2d> rawBoxes;            // of the raw pieces, swollen by eps
     std::vector<std::pair<double, int>> byLeft;    // raw pieces with a box, by the left side of it
     std::vector<std::pair<int, int>> overlapping;  // pairs of raw pieces whose boxes overlap
@@ -79,6 +80,7 @@ struct TrimWorkspace {
         pieceRaw.clear();
         hasPredecessor.clear();
         covered.clear();
+        parent.clear();
         resultCount = 0;
     }
     // Roughly what the lists hold on to.
@@ -87,7 +89,8 @@ struct TrimWorkspace {
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) +
                (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
-               pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() + resultBytes();
+               pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() +
+               parent.capacity() * sizeof(int) + resultBytes();
     }
     size_t resultBytes() const {
         size_t total = 0;
@@ -127,6 +130,7 @@ private:
     void visitRawPieces(const BoundBlock2d& box, Visit&& visit);
     bool findOverlapsBySweep();
     void findSplits();
+    void crossPair(int i, int j);
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
     bool areAdjacent(int i, int j, Point2d& shared) const;
@@ -265,24 +269,49 @@ bool PathTrimmer::findOverlapsBySweep() {
     return true;
 }
 
+// Two lines, one of whose ends both lie more than twice eps to one side of the other's line, are
+// farther apart than eps: told cheaply, for the many pairs whose boxes overlap and that do not meet.
+bool LinesApart(const Primitive& a, const Primitive& b, double eps) {
+    if (a.isArc || b.isArc) return false;
+    const auto apart = [eps](const Primitive& p, const Primitive& q) {
+        const Vector2d d = p.end - p.start;
+        const double c0 = d.crossProduct(q.start - p.start), c1 = d.crossProduct(q.end - p.start);
+        const double tol2 = 4.0 * eps * eps * d.dotProduct(d);
+        return c0 * c1 > 0.0 && c0 * c0 > tol2 && c1 * c1 > tol2;
+    };
+    return apart(a, b) || apart(b, a);
+}
+
+void PathTrimmer::crossPair(int i, int j) {
+    if (LinesApart(raw_[i].geom, raw_[j].geom, eps_)) return;
+    Hit hits[2];
+    const int count = Intersect(raw_[i].geom, raw_[j].geom, eps_, hits);
+    Point2d shared;
+    const bool adjacent = areAdjacent(i, j, shared);
+    for (int h = 0; h < count; ++h)
+        if (!adjacent || hits[h].point.distanceTo(shared) > 8.0 * eps_) addCrossing(i, j, hits[h]);
+}
+
 void PathTrimmer::findSplits() {
+    // Covered stretches of the raw pieces become pieces of their own first.
+    coveredCount_ = MarkAndSplitCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_},
+                                              work_.coverage, covered_, work_.parent);
     std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
         rawExtent_.extend(boxes.back());
     }
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
-    coveredCount_ =
-        MarkCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.coverage, covered_);
     if (coveredCount_ > 0) {
         // Two covered pieces cross inside the area, where no stretch is kept: only the crossings
-        // of the other pieces cut the path.
+        // of the other pieces cut the path. Where many covered pieces lie over an uncovered one
+        // the pairs are many: each is tried as it is found rather than kept.
         rawTree_.assign(boxes);
         rawQueries_ = kDirectRawQueries + 1;
         for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
             if (!covered_[i])
                 rawTree_.query(boxes[i], [&](int j) {
-                    if (j != i && (covered_[j] || j > i)) overlapping.emplace_back(std::min(i, j), std::max(i, j));
+                    if (j != i && (covered_[j] || j > i)) crossPair(std::min(i, j), std::max(i, j));
                 });
     } else if (!findOverlapsBySweep()) {
         rawTree_.assign(boxes);
@@ -292,14 +321,7 @@ void PathTrimmer::findSplits() {
                 if (j > i) overlapping.emplace_back(i, j);
             });
     }
-    for (const auto& [i, j] : overlapping) {
-        Hit hits[2];
-        const int count = Intersect(raw_[i].geom, raw_[j].geom, eps_, hits);
-        Point2d shared;
-        const bool adjacent = areAdjacent(i, j, shared);
-        for (int h = 0; h < count; ++h)
-            if (!adjacent || hits[h].point.distanceTo(shared) > 8.0 * eps_) addCrossing(i, j, hits[h]);
-    }
+    for (const auto& [i, j] : overlapping) crossPair(i, j);
     if (closed_) return;
     assert(!src_.empty());  // OffsetChain never trims the offset of an empty chain
     // Around the open ends the offset may swing to the other side: cut where it does.
@@ -647,7 +669,7 @@ void PathTrimmer::finishChain(const std::vector<int>& slices, bool closed, Primi
             }
             const int raw = pieceRaw_[i];
             // Bits of one raw piece, and corner lines that continue a line, become one piece.
-            const bool sameRaw = !rawOf.empty() && rawOf.back() == raw;
+            const bool sameRaw = !rawOf.empty() && work_.parent[rawOf.back()] == work_.parent[raw];
             const bool cornerLine =
                 !chain.pieces.empty() && !piece.isArc && !chain.pieces.back().isArc &&
                 (raw_[rawOf.back()].origin < 0 || raw_[raw].origin < 0) &&

@@ -96,6 +96,20 @@ Source DenseZigzag() {
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
 }
 
+// A ring of 300 spikes, its corners alternately at radius 100 and 50: the squared-off tips of the
+// outward offset each lie across the next tips, which cover all of each but a bit at its ends, and
+// the joins across the valleys lie across the next valleys' joins and sides' bands.
+Source SpikeRing() {
+    std::vector<Point2d> points;
+    constexpr int kSides = 600;
+    for (int i = 0; i < kSides; ++i) {
+        const double a = 2 * kPi * i / kSides, r = i % 2 == 0 ? 100.0 : 50.0;
+        points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    points.push_back(points.front());
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
+}
+
 Source ArcCcw() {
     auto arc = std::make_unique<CircArc2d>(Point2d(0, 0), 10.0, 0.3, 2.5);
     std::string part = ArcPart(*arc);
@@ -175,7 +189,8 @@ struct Case {
     Source (*make)();
     double distance;
     // GEOS draws round corners as chords: over the ring's thousands of corners its length falls
-    // short of the true one by about a micrometre per thousand.
+    // short of the true one by about a micrometre per thousand; round the spike ring's three
+    // hundred tips its chords of one tip's corner meet the next tip's a little off ours.
     double lengthTol = 1e-3;
 };
 
@@ -187,6 +202,7 @@ const Case kCases[] = {
     {"closed_polyline", Comb, 2.0},
     {"jagged_ring", JaggedRing, 2.0, 2e-3},
     {"dense_zigzag", DenseZigzag, 2.0},
+    {"spike_ring", SpikeRing, 3.0, 3e-3},
     {"arc", ArcCcw, 2.0},
     {"clockwise_arc", ArcCw, 1.5},
     {"ellipse", Ellipse, 2.0},
