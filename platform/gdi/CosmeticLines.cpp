@@ -490,8 +490,8 @@ template <class Plot>
 
 // Whether the segment's pixels, which lie in the box of its end points, may reach into the clip.
 bool MayMeet(POINT a, POINT b, const ClipBox& clip) {
-    return (std::max(a.x, b.x) >= clip.left) & (std::min(a.x, b.x) < clip.right) & (std::max(a.y, b.y) >= clip.top) &
-           (std::min(a.y, b.y) < clip.bottom);
+    return std::max(a.x, b.x) >= clip.left && std::min(a.x, b.x) < clip.right && std::max(a.y, b.y) >= clip.top &&
+           std::min(a.y, b.y) < clip.bottom;
 }
 
 }  // namespace
