@@ -433,7 +433,8 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
             last = curve->geoCurve->endPoint();
         }
         node.machiningStart = StartOf(item);
-        const bool forward = AlongLineOf(item) == 1;
+        node.alongLine = AlongLineOf(item);
+        const bool forward = node.alongLine == 1;
         node.start = forward ? first : last;
         node.end = forward ? last : first;
         nodes_.push_back(std::move(node));
@@ -843,7 +844,7 @@ void PathOrdering::Emit(const EntryChoice& choice) {
     const PathNode& node = nodes_[static_cast<size_t>(choice.node)];
     outItems_->push_back(items_[static_cast<size_t>(node.itemIndex)]);
     kestrix::MachiningStart* start = node.machiningStart;
-    outDirections_->push_back(RelativeCode(choice.code, start ? start->alongLine : int16_t{1}));
+    outDirections_->push_back(RelativeCode(choice.code, node.alongLine));
     if (choice.code == kNewStart && start) start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
     currentPos = choice.exit;
 }
