@@ -106,19 +106,15 @@ public:
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
         top_.assign(members_.size(), -1);
-        std::vector<Placed> order;
-        order.reserve(members_.size());
+        std::vector<int> order;
+        std::vector<Box> boxes(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
             if (firstEntry_[i] == firstEntry_[i + 1]) continue;
-            order.push_back({BoxOf(firstEntry_[i], firstEntry_[i + 1]), static_cast<int>(i)});
+            order.push_back(static_cast<int>(i));
+            boxes[i] = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
         }
         tree_.reserve(2 * order.size());
-        // The points are laid out again in the order the leaves are made, which is the tree's:
-        // the leaves a search visits together then share cache lines.
-        std::vector<ge::Point2d> listed;
-        listed.swap(points_);
-        points_.reserve(listed.size());
-        if (!order.empty()) BuildMembers(order, listed, 0, static_cast<int>(order.size()), -1);
+        if (!order.empty()) BuildMembers(order, boxes, 0, static_cast<int>(order.size()), -1);
         firstEntry_ = {};
         hasEnd_ = {};
         // Children come after their parent in the tree's array.
@@ -262,36 +258,30 @@ private:
         return static_cast<int>(tree_.size()) - 1;
     }
 
-    // A member with its box, side by side: the build reads them level after level.
-    struct Placed {
-        Box box;
-        int member = -1;
-    };
-
     // The members order[lo, hi), split at the median of their boxes' centres along the wider side.
-    int BuildMembers(std::vector<Placed>& order, const std::vector<ge::Point2d>& listed, int lo, int hi, int parent) {
+    int BuildMembers(std::vector<int>& order, const std::vector<Box>& boxes, int lo, int hi, int parent) {
         if (hi - lo == 1) {
-            const Placed& placed = order[static_cast<size_t>(lo)];
-            const size_t member = static_cast<size_t>(placed.member);
-            const int first = static_cast<int>(points_.size());
-            points_.insert(points_.end(), listed.begin() + firstEntry_[member],
-                           listed.begin() + firstEntry_[member + 1]);
-            const int endAfter = hasEnd_[member] ? first : std::numeric_limits<int>::max();
-            const int top =
-                BuildPoints(placed.member, endAfter, placed.box, first, static_cast<int>(points_.size()), parent);
-            top_[member] = top;
+            const int member = order[static_cast<size_t>(lo)];
+            const int first = firstEntry_[static_cast<size_t>(member)],
+                      last = firstEntry_[static_cast<size_t>(member) + 1];
+            const int endAfter = hasEnd_[static_cast<size_t>(member)] ? first : std::numeric_limits<int>::max();
+            const int top = BuildPoints(member, endAfter, boxes[static_cast<size_t>(member)], first, last, parent);
+            top_[static_cast<size_t>(member)] = top;
             return top;
         }
         Box box;
-        for (int i = lo; i < hi; ++i) box.Add(order[static_cast<size_t>(i)].box);
+        for (int i = lo; i < hi; ++i) box.Add(boxes[static_cast<size_t>(order[static_cast<size_t>(i)])]);
         const int index = NewNode(box, 0, 0, parent, -1);
         const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-        auto centre = [alongX](const Placed& p) { return alongX ? p.box.xmin + p.box.xmax : p.box.ymin + p.box.ymax; };
+        auto centre = [&](int member) {
+            const Box& b = boxes[static_cast<size_t>(member)];
+            return alongX ? b.xmin + b.xmax : b.ymin + b.ymax;
+        };
         const int mid = lo + (hi - lo) / 2;
         std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi,
-                         [&](const Placed& a, const Placed& b) { return centre(a) < centre(b); });
-        const int left = BuildMembers(order, listed, lo, mid, index);
-        const int right = BuildMembers(order, listed, mid, hi, index);
+                         [&](int a, int b) { return centre(a) < centre(b); });
+        const int left = BuildMembers(order, boxes, lo, mid, index);
+        const int right = BuildMembers(order, boxes, mid, hi, index);
         tree_[static_cast<size_t>(index)].left = left;
         tree_[static_cast<size_t>(index)].right = right;
         return index;
@@ -333,7 +323,7 @@ private:
     }
 
     std::vector<int> members_;
-    std::vector<ge::Point2d> points_;  // the members' entry points in tree order
+    std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
     std::vector<int> firstEntry_;      // while building: per member, its first slot; one more at the end
     std::vector<int8_t> hasEnd_;       // while building, per member: its second point is an open item's end
     std::vector<int> top_;             // per member, its highest tree node; -1 without points
@@ -359,6 +349,7 @@ PathOrdering::PathOrdering() = default;
 // nodes' order (by area) the frees jump across the heap, a cache miss or more each on a large
 // layer.
 PathOrdering::~PathOrdering() {
+    groupIndexes_.clear();  // first, so that the list below adds nothing to the peak
     std::vector<int> byItem(items_.size(), -1);
     for (size_t i = 0; i < nodes_.size(); ++i) byItem[static_cast<size_t>(nodes_[i].itemIndex)] = static_cast<int>(i);
     for (const int node : byItem) {
