@@ -115,6 +115,8 @@ public:
         }
         tree_.reserve(2 * order.size());
         if (!order.empty()) BuildMembers(order, boxes, 0, static_cast<int>(order.size()), -1);
+        firstEntry_ = {};
+        hasEnd_ = {};
         // Children come after their parent in the tree's array.
         for (size_t node = tree_.size(); node-- > 0;) Refresh(tree_[node]);
     }
@@ -138,15 +140,16 @@ public:
     int64_t FirstWithin(const ge::Point2d& from, double radius) const {
         int64_t best = -1;
         if (tree_.empty()) return best;
+        const double reach = (radius + kSlack) * (radius + kSlack);
         Stack stack;
         stack.Push(0);
         while (!stack.Empty()) {
             const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
-            if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistance(node.box, from) > radius + kSlack)
+            if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistanceSquared(node.box, from) > reach)
                 continue;
             if (node.left < 0) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const int64_t key = KeyOf(node.member, slot);
+                    const int64_t key = KeyOf(node, slot);
                     if ((best < 0 || key < best) && EntryDistance(from, points_[static_cast<size_t>(slot)]) < radius)
                         best = key;
                 }
@@ -167,17 +170,20 @@ public:
         stack.Push(0);
         while (!stack.Empty()) {
             const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
-            if (node.alive == 0 || BoxDistance(node.box, from) > bestDistance * (1.0 + kSlack) + kSlack) continue;
+            if (node.alive == 0) continue;
+            const double reach = bestDistance * (1.0 + kSlack) + kSlack;
+            if (BoxDistanceSquared(node.box, from) > reach * reach) continue;
             if (node.left < 0) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
                     const double d = EntryDistance(from, points_[static_cast<size_t>(slot)]);
-                    const int64_t key = KeyOf(node.member, slot);
-                    if (d < bestDistance || (d == bestDistance && key < bestKey)) bestDistance = d, bestKey = key;
+                    if (!(d <= bestDistance)) continue;  // most leaves lose here, before their key
+                    const int64_t key = KeyOf(node, slot);
+                    if (d < bestDistance || key < bestKey) bestDistance = d, bestKey = key;
                 }
                 continue;
             }
-            const bool leftFirst = BoxDistance(tree_[static_cast<size_t>(node.left)].box, from) <=
-                                   BoxDistance(tree_[static_cast<size_t>(node.right)].box, from);
+            const bool leftFirst = BoxDistanceSquared(tree_[static_cast<size_t>(node.left)].box, from) <=
+                                   BoxDistanceSquared(tree_[static_cast<size_t>(node.right)].box, from);
             stack.Push(leftFirst ? node.right : node.left);
             stack.Push(leftFirst ? node.left : node.right);
         }
@@ -218,13 +224,16 @@ private:
         Box box;
         int lo = 0, hi = 0, left = -1, right = -1, parent = -1, member = -1;
         int alive = 0;
+        int endAfter = std::numeric_limits<int>::max();  // an open item's end: the slot after this
         int64_t minKey = kNoKey;
     };
 
-    static double BoxDistance(const Box& box, const ge::Point2d& p) {
+    // Squared, against a squared reach: a search weighs tens of boxes per step, and a root per
+    // box was most of its time. The reach carries kSlack, far above the squares' rounding.
+    static double BoxDistanceSquared(const Box& box, const ge::Point2d& p) {
         const double dx = std::max({box.xmin - p.x, 0.0, p.x - box.xmax});
         const double dy = std::max({box.ymin - p.y, 0.0, p.y - box.ymax});
-        return std::sqrt(dx * dx + dy * dy);
+        return dx * dx + dy * dy;
     }
 
     Box BoxOf(int lo, int hi) const {
@@ -237,10 +246,9 @@ private:
     }
 
     // An open item's points are its start and its end, in that order, and only a member of more
-    // than kMemberLeaf points is reordered: the slot tells the end.
-    int64_t KeyOf(int member, int slot) const {
-        return 2 * static_cast<int64_t>(member) +
-               (hasEnd_[static_cast<size_t>(member)] && slot > firstEntry_[static_cast<size_t>(member)]);
+    // than kMemberLeaf points is reordered within itself: the slot tells the end.
+    static int64_t KeyOf(const TreeNode& node, int slot) {
+        return 2 * static_cast<int64_t>(node.member) + (slot > node.endAfter ? 1 : 0);
     }
 
     int NewNode(const Box& box, int lo, int hi, int parent, int member) {
@@ -256,7 +264,8 @@ private:
             const int member = order[static_cast<size_t>(lo)];
             const int first = firstEntry_[static_cast<size_t>(member)],
                       last = firstEntry_[static_cast<size_t>(member) + 1];
-            const int top = BuildPoints(member, boxes[static_cast<size_t>(member)], first, last, parent);
+            const int endAfter = hasEnd_[static_cast<size_t>(member)] ? first : std::numeric_limits<int>::max();
+            const int top = BuildPoints(member, endAfter, boxes[static_cast<size_t>(member)], first, last, parent);
             top_[static_cast<size_t>(member)] = top;
             return top;
         }
@@ -279,16 +288,17 @@ private:
     }
 
     // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
-    int BuildPoints(int member, const Box& box, int lo, int hi, int parent) {
+    int BuildPoints(int member, int endAfter, const Box& box, int lo, int hi, int parent) {
         const int index = NewNode(box, lo, hi, parent, member);
+        tree_[static_cast<size_t>(index)].endAfter = endAfter;
         if (hi - lo <= (parent >= 0 && tree_[static_cast<size_t>(parent)].member == member ? kLeafSize : kMemberLeaf))
             return index;
         const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
         const int mid = lo + (hi - lo) / 2;
         std::nth_element(points_.begin() + lo, points_.begin() + mid, points_.begin() + hi,
                          [&](const ge::Point2d& a, const ge::Point2d& b) { return alongX ? a.x < b.x : a.y < b.y; });
-        const int left = BuildPoints(member, BoxOf(lo, mid), lo, mid, index);
-        const int right = BuildPoints(member, BoxOf(mid, hi), mid, hi, index);
+        const int left = BuildPoints(member, endAfter, BoxOf(lo, mid), lo, mid, index);
+        const int right = BuildPoints(member, endAfter, BoxOf(mid, hi), mid, hi, index);
         tree_[static_cast<size_t>(index)].left = left;
         tree_[static_cast<size_t>(index)].right = right;
         return index;
@@ -314,8 +324,8 @@ private:
 
     std::vector<int> members_;
     std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
-    std::vector<int> firstEntry_;      // per member, its first slot; one more at the end
-    std::vector<int8_t> hasEnd_;       // per member: its second point is an open item's end
+    std::vector<int> firstEntry_;      // while building: per member, its first slot; one more at the end
+    std::vector<int8_t> hasEnd_;       // while building, per member: its second point is an open item's end
     std::vector<int> top_;             // per member, its highest tree node; -1 without points
     std::vector<TreeNode> tree_;
 };
@@ -335,7 +345,17 @@ struct PathOrdering::Frame {
 // ------------------------------------------------------------------------------------- build
 
 PathOrdering::PathOrdering() = default;
-PathOrdering::~PathOrdering() = default;
+// The outlines go in the order they were made, which is roughly their order on the heap: in the
+// nodes' order (by area) the frees jump across the heap, a cache miss or more each on a large
+// layer.
+PathOrdering::~PathOrdering() {
+    groupIndexes_.clear();  // first, so that the list below adds nothing to the peak
+    std::vector<int> byItem(items_.size(), -1);
+    for (size_t i = 0; i < nodes_.size(); ++i) byItem[static_cast<size_t>(nodes_[i].itemIndex)] = static_cast<int>(i);
+    for (const int node : byItem) {
+        if (node >= 0) nodes_[static_cast<size_t>(node)].outline.reset();
+    }
+}
 
 void PathOrdering::Build(const kestrix::GeoEntityList& items) {
     std::vector<kestrix::GeoEntity*> pointers;
@@ -404,7 +424,8 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
             last = curve->geoCurve->endPoint();
         }
         node.machiningStart = StartOf(item);
-        const bool forward = AlongLineOf(item) == 1;
+        node.alongLine = AlongLineOf(item);
+        const bool forward = node.alongLine == 1;
         node.start = forward ? first : last;
         node.end = forward ? last : first;
         nodes_.push_back(std::move(node));
@@ -751,13 +772,16 @@ bool PathOrdering::StartEligible(const std::vector<ge::Point2d>& points, size_t 
 bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
     if (!Progress(frame.rounds++, kVisitProgressEvery)) return false;
     const EntryIndex& index = *frame.index;
-    int64_t key = index.FirstWithin(currentPos, kCloseEnough);
-    if (key < 0) {
-        const auto [distance, nearestKey] = index.Nearest(currentPos);
+    // The nearest entry first: only when it lies within 0.3 can the first such entry in list
+    // order differ from it, and in a layer of spread parts it seldom does.
+    const auto [distance, nearestKey] = index.Nearest(currentPos);
+    int64_t key = nearestKey;
+    if (nearestKey >= 0 && distance < kCloseEnough) {
+        key = index.FirstWithin(currentPos, kCloseEnough);
+    } else if (nearestKey < 0 || distance >= kNoPointDistance) {
         // Beyond 10000 a closed node without a start point within reach competes at 10000,
         // which the tree does not hold: the plain scan decides.
-        if (nearestKey < 0 || distance >= kNoPointDistance) return ChooseByScan(index, choice);
-        key = nearestKey;
+        return ChooseByScan(index, choice);
     }
     const Candidates candidates = CandidatesOf(index.Members()[static_cast<size_t>(key / 2)]);
     choice = candidates.choices[static_cast<size_t>(key % 2)];
@@ -811,7 +835,7 @@ void PathOrdering::Emit(const EntryChoice& choice) {
     const PathNode& node = nodes_[static_cast<size_t>(choice.node)];
     outItems_->push_back(items_[static_cast<size_t>(node.itemIndex)]);
     kestrix::MachiningStart* start = node.machiningStart;
-    outDirections_->push_back(RelativeCode(choice.code, start ? start->alongLine : int16_t{1}));
+    outDirections_->push_back(RelativeCode(choice.code, node.alongLine));
     if (choice.code == kNewStart && start) start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
     currentPos = choice.exit;
 }

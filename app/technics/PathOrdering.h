@@ -52,6 +52,8 @@ struct PathNode {
     int32_t band = 0;
     // Position of the smallest node that contains this one; -1 for none.
     int parent = -1;
+    // The item's alongLine, read once: placing a node then needs nothing of the item but its address.
+    int16_t alongLine = 1;
     // The outline when the item discretises (0.5) into exactly one polyline.
     std::unique_ptr<ge::Polyline2d> outline;
     // The item as a machining start (its direction and new start point); null for none. Found
