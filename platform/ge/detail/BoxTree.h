@@ -24,26 +24,14 @@ public:
     // Calls visit(index) for every box that overlaps the query box.
     template <class Visit>
     void query(const BoundBlock2d& box, Visit&& visit) const {
-        if (nodes_.empty() || box.isEmpty()) return;
+        if (box.isEmpty()) return;
         const Box probe = Box::Of(box);
-        constexpr int kStackSize = 128;
-        int stack[kStackSize];
-        int top = 0;
-        stack[top++] = 0;
-        while (top > 0) {
-            const Node& node = nodes_[stack[--top]];
-            if (node.box.isDisjoint(probe)) continue;
-            if (node.left < 0) {
-                for (int i = node.first; i < node.first + node.count; ++i)
-                    if (!items_[order_[i]].isDisjoint(probe)) visit(order_[i]);
-            } else {
-                // build() stops splitting well before the stack could fill up.
-                assert(top + 2 <= kStackSize);
-                if (top + 2 > kStackSize) continue;
-                stack[top++] = node.left;
-                stack[top++] = node.right;
-            }
-        }
+        walk([&](const Box& b) { return !b.isDisjoint(probe); },
+             [&](int i) {
+                 visit(i);
+                 return true;
+             },
+             false);
     }
 
     // Calls visit(index) for the boxes that overlap the query box until visit returns false;
