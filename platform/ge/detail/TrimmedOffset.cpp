@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "platform/ge/detail/BoxTree.h"
-#include "platform/ge/detail/CoveredPieces.h"
 #include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
+#include "platform/ge/detail/OffsetCoverage.h"
 #include "platform/ge/detail/RawOffsetPath.h"
 #include "platform/ge/detail/SweptRegion.h"
 
@@ -44,7 +44,7 @@ struct Slice {
 struct TrimWorkspace {
     RawOffsetPath raw;
     CoverageWork coverage;
-    std::vector<char> covered;                     // of the raw pieces (CoveredPieces.h)
+    std::vector<char> covered;                     // of the raw pieces (OffsetCoverage.h)
     std::vector<int> parent;                       // of the raw pieces: the piece each was cut from
     std::vector<BoundBlock2d> rawBoxes;            // of the raw pieces, swollen by eps
     std::vector<std::pair<double, int>> byLeft;    // raw pieces with a box, by the left side of it

@@ -5,7 +5,7 @@
 //    with the corner type's pieces where the chain turns away from the offset side.
 // 2. The path is cut wherever it crosses itself (and, for an open chain, where it crosses the
 //    circles of radius |distance| about the chain's ends).
-// 3. Raw pieces that lie wholly inside the offset area are marked (CoveredPieces.h): their
+// 3. Raw pieces that lie wholly inside the offset area are marked (OffsetCoverage.h): their
 //    crossings with one another are not looked for, and no stretch with one of them is kept.
 //    A closed chain offset inwards by more than half its narrower extent leaves nothing.
 //    The stretches between cuts are kept or dropped. Round a closed chain the raw path encloses

@@ -1,4 +1,4 @@
-#include "platform/ge/detail/CoveredPieces.h"
+#include "platform/ge/detail/OffsetCoverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,11 +240,11 @@ int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed,
         const RawPiece& piece = raw[k];
         double at = 0.0;
         const auto add = [&](double to, bool cover) {
-            RawPiece part = piece;
-            part.geom = piece.geom.sub(at, to);
-            part.geom.start = split.empty() || at == 0.0 ? piece.geom.start : split.back().geom.end;
-            if (to == 1.0) part.geom.end = piece.geom.end;
-            split.push_back(part);
+            RawPiece stretch = piece;
+            stretch.geom = piece.geom.sub(at, to);
+            stretch.geom.start = split.empty() || at == 0.0 ? piece.geom.start : split.back().geom.end;
+            if (to == 1.0) stretch.geom.end = piece.geom.end;
+            split.push_back(stretch);
             marks.push_back(cover ? 1 : covered[k]);
             parent.push_back(static_cast<int>(k));
             count += cover;
