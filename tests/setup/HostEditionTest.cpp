@@ -335,6 +335,8 @@ TEST_F(CorelEditionTest, TheOrdinaryCasesLeaveAnotherRunsFolderAlone) {
     const fs::path otherRun = temporary / "other-run/home/u/.corel/ws/_default";
     fs::create_directories(otherRun);
     const std::string program = fs::read_symlink("/proc/self/exe").string();
+    // The folder bound over /tmp would hide a program built in a checkout under /tmp.
+    if (program.starts_with("/tmp/")) GTEST_SKIP() << "the program lies under /tmp, which the case hides";
     const std::string command =
         "timeout 300 unshare --mount --propagation private sh -c 'mount --bind \"$0\" /tmp && "
         "TMPDIR=/tmp exec env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE \"$1\" "
