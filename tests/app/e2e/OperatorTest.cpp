@@ -599,7 +599,7 @@ protected:
             const auto mark = MarkNow();
             if (mark && (marks.empty() || !(marks.back() == *mark))) {
                 marks.push_back(*mark);
-                if (!SidesOf(box, *mark).empty() && onTheFrame.size() < 4) {
+                if (!SidesOf(box, *mark).empty() && onTheFrame.size() < 8) {
                     onTheFrame.emplace_back(*mark, ViewNow());
                     if (onTheFrame.size() == 1) Shoot(shot + "-on-frame");
                 }
@@ -623,13 +623,23 @@ protected:
         for (const Mark& m : marks)
             for (int side : SidesOf(box, m)) sides.insert(side);
         EXPECT_EQ(sides.size(), 4u);
-        // Where the pane said the head was on the frame, the drawing window showed the mark.
-        ASSERT_FALSE(onTheFrame.empty());
-        // The walk has left the head at the logic origin, inside the frame but off its sides.
-        for (int n = 0; n < 3; ++n) QTest::qWait(110);
-        const QImage without = ViewNow();
+        // Where the pane said the head was on the frame, the drawing window showed the mark: the
+        // picture differs there from the one taken while the mark stood farthest away. The view
+        // stops moving the mark when the machine goes idle, which can be where the walk closed
+        // the frame, so the picture after the walk is no picture without the mark.
+        ASSERT_GE(onTheFrame.size(), 2u);
         int shown = 0;
-        for (const auto& [mark, with] : onTheFrame) shown += MarkPixels(with, without, mark) > 0 ? 1 : 0;
+        for (const auto& [mark, with] : onTheFrame) {
+            const QPoint at = OnScreen(mark.x, mark.y);
+            const QImage* without = nullptr;
+            int farthest = -1;
+            for (const auto& [other, picture] : onTheFrame) {
+                const int apart = (OnScreen(other.x, other.y) - at).manhattanLength();
+                if (apart > farthest) farthest = apart, without = &picture;
+            }
+            EXPECT_GT(farthest, 20) << "the marks on the frame lie too close together to tell apart";
+            shown += MarkPixels(with, *without, mark) > 0 ? 1 : 0;
+        }
         EXPECT_EQ(shown, static_cast<int>(onTheFrame.size()));
         EXPECT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText();
     }
