@@ -35,10 +35,25 @@ constexpr double kIndexEntriesPerOutline = 16.0;
 constexpr double kIndexSpareEntries = 4096.0;
 
 // A line of one image comes in order already; checking that first spares the sort's buffer.
+// Outlines come in the order they were drawn, which for text is mostly along the line: each
+// adds its crossings a few places before the end, and moving them there is linear where a
+// merge sort of a long line is not. A line that needs many moves (or holds a NaN, which orders
+// nothing) is merge sorted; moving equal crossings never past each other keeps both stable, so
+// the result is the same either way.
 void SortByX(std::vector<ScanCrossing>& crossings) {
     const auto byX = [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; };
-    if (!std::is_sorted(crossings.begin(), crossings.end(), byX))
-        std::stable_sort(crossings.begin(), crossings.end(), byX);
+    if (std::is_sorted(crossings.begin(), crossings.end(), byX)) return;
+    const bool ordered =
+        std::none_of(crossings.begin(), crossings.end(), [](const ScanCrossing& c) { return std::isnan(c.x); });
+    size_t movesLeft = ordered ? 4 * crossings.size() + 64 : 0;
+    for (size_t i = 1; i < crossings.size() && movesLeft > 0; ++i) {
+        const ScanCrossing moving = crossings[i];
+        size_t j = i;
+        for (; j > 0 && crossings[j - 1].x > moving.x && movesLeft > 0; --j, --movesLeft)
+            crossings[j] = crossings[j - 1];
+        crossings[j] = moving;
+    }
+    if (movesLeft == 0) std::stable_sort(crossings.begin(), crossings.end(), byX);
 }
 
 // Merges A into B, each read as on-intervals between consecutive crossings: the union keeps a

@@ -171,7 +171,7 @@ void ScanRecordBuilder::WarnIfZeroLength(const std::vector<ScanPoint>& elements)
     ShowProgramMessage(kOverlapScanText, kMessageCaption, MB_ICONWARNING);
 }
 
-int ScanRecordBuilder::Build(const ScanLineList& lines, OutputRecordLists& lists) {
+int ScanRecordBuilder::BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists) {
     previous_ = Turn{};
     warned_ = false;
     // The line that closes the layer: the last one with a stretch.
@@ -188,9 +188,11 @@ int ScanRecordBuilder::Build(const ScanLineList& lines, OutputRecordLists& lists
         const bool reversed = settings_.twoDirections && line % 2 == 1;
         auto record = std::make_unique<OutputPointListRecord>();
         record->pairs = makeElements_(*lines[j], reversed);
+        const double y = lines[j]->numFitPoints() > 0 ? lines[j]->points().front().y : 0.0;
+        // Its memory then serves the next blocks.
+        if (owned) (*owned)[j].reset();
         if (record->pairs.size() < 2) continue;
         WarnIfZeroLength(record->pairs);
-        const double y = lines[j]->points().front().y;
         record->d2 = y;
         SetRunInAndOut(*record);
 

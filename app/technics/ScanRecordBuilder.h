@@ -57,7 +57,10 @@ public:
 
     // Appends a block per line to `lists`. 1 when done, 0 when the operator cancelled (the
     // blocks made so far stay).
-    int Build(const ScanLineList& lines, OutputRecordLists& lists);
+    int Build(const ScanLineList& lines, OutputRecordLists& lists) { return BuildFrom(lines, nullptr, lists); }
+    // The same, letting each line go once its block is made: a large layer then never holds all
+    // its lines and all their blocks at once.
+    int Build(ScanLineList&& lines, OutputRecordLists& lists) { return BuildFrom(lines, &lines, lists); }
 
 private:
     struct Turn {
@@ -65,6 +68,8 @@ private:
         ge::Point2d end{-100000.0, -100000.0};    // where the previous stroke ended
     };
 
+    // owned: the same lines, when each may go once read.
+    int BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists);
     std::unique_ptr<OutputRecordList> NewList() const;
     void SetRunInAndOut(OutputPointListRecord& line) const;
     std::unique_ptr<OutputPolylineRecord> MoveTo(double x, double y) const;

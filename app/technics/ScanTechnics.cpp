@@ -1,6 +1,7 @@
 #include "app/technics/ScanTechnics.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/technics/MachineSideHooks.h"
 #include "shell/settings/NumberText.h"
@@ -94,7 +95,7 @@ int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kest
     // Engraving warns of stretches without length; grading counts its progress from line 0.
     builder.warnZeroLength = !grade;
     builder.progressLead = grade ? 0 : 4;
-    return builder.Build(lines, lists);
+    return builder.Build(std::move(lines), lists);
 }
 
 }  // namespace technics
