@@ -106,22 +106,24 @@ public:
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
         top_.assign(members_.size(), -1);
-        std::vector<int> order;
-        std::vector<Box> boxes(members_.size());
+        std::vector<MemberBox> order;
+        order.reserve(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
-            if (firstEntry_[i] == firstEntry_[i + 1]) continue;
-            order.push_back(static_cast<int>(i));
-            boxes[i] = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
+            if (firstEntry_[i] != firstEntry_[i + 1])
+                order.push_back({BoxOf(firstEntry_[i], firstEntry_[i + 1]), static_cast<int>(i)});
         }
         tree_.reserve(2 * order.size());
-        if (!order.empty()) BuildMembers(order, boxes, 0, static_cast<int>(order.size()), -1);
+        if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
+        order = {};
         firstEntry_ = {};
         hasEnd_ = {};
         // Children come after their parent in the tree's array.
-        for (size_t node = tree_.size(); node-- > 0;) Refresh(tree_[node]);
+        for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
     }
 
     const std::vector<int>& Members() const { return members_; }
+    // Asks for what Remove(member) reads first.
+    void Prefetch(size_t member) const { __builtin_prefetch(&top_[member]); }
     int Count() const { return static_cast<int>(members_.size()); }
 
     void Remove(int member) {
@@ -129,10 +131,10 @@ public:
         if (node < 0 || tree_[static_cast<size_t>(node)].alive == 0) return;
         // Below the member's top nothing is searched any more: its nodes keep their counts.
         tree_[static_cast<size_t>(node)].alive = 0;
-        tree_[static_cast<size_t>(node)].minKey = kNoKey;
+        tree_[static_cast<size_t>(node)].minMember = kNoMember;
         for (node = tree_[static_cast<size_t>(node)].parent; node >= 0;
              node = tree_[static_cast<size_t>(node)].parent) {
-            Refresh(tree_[static_cast<size_t>(node)]);
+            Refresh(node);
         }
     }
 
@@ -144,19 +146,20 @@ public:
         Stack stack;
         stack.Push(0);
         while (!stack.Empty()) {
-            const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
-            if (node.alive == 0 || (best >= 0 && node.minKey >= best) || BoxDistanceSquared(node.box, from) > reach)
+            const int at = stack.Pop();
+            const TreeNode& node = tree_[static_cast<size_t>(at)];
+            if (node.alive == 0 || (best >= 0 && 2 * static_cast<int64_t>(node.minMember) >= best) ||
+                BoxDistanceSquared(node.box, from) > reach)
                 continue;
-            if (node.left < 0) {
+            if (node.IsLeaf()) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
                     const int64_t key = KeyOf(node, slot);
-                    if ((best < 0 || key < best) && EntryDistance(from, points_[static_cast<size_t>(slot)]) < radius)
-                        best = key;
+                    if ((best < 0 || key < best) && EntryDistance(from, PointOf(node, slot)) < radius) best = key;
                 }
                 continue;
             }
             stack.Push(node.right);
-            stack.Push(node.left);
+            stack.Push(at + 1);
         }
         return best;
     }
@@ -169,23 +172,24 @@ public:
         Stack stack;
         stack.Push(0);
         while (!stack.Empty()) {
-            const TreeNode& node = tree_[static_cast<size_t>(stack.Pop())];
+            const int at = stack.Pop();
+            const TreeNode& node = tree_[static_cast<size_t>(at)];
             if (node.alive == 0) continue;
             const double reach = bestDistance * (1.0 + kSlack) + kSlack;
             if (BoxDistanceSquared(node.box, from) > reach * reach) continue;
-            if (node.left < 0) {
+            if (node.IsLeaf()) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const double d = EntryDistance(from, points_[static_cast<size_t>(slot)]);
+                    const double d = EntryDistance(from, PointOf(node, slot));
                     if (!(d <= bestDistance)) continue;  // most leaves lose here, before their key
                     const int64_t key = KeyOf(node, slot);
                     if (d < bestDistance || key < bestKey) bestDistance = d, bestKey = key;
                 }
                 continue;
             }
-            const bool leftFirst = BoxDistanceSquared(tree_[static_cast<size_t>(node.left)].box, from) <=
+            const bool leftFirst = BoxDistanceSquared(tree_[static_cast<size_t>(at) + 1].box, from) <=
                                    BoxDistanceSquared(tree_[static_cast<size_t>(node.right)].box, from);
-            stack.Push(leftFirst ? node.right : node.left);
-            stack.Push(leftFirst ? node.left : node.right);
+            stack.Push(leftFirst ? node.right : at + 1);
+            stack.Push(leftFirst ? at + 1 : node.right);
         }
         return {bestDistance, bestKey};
     }
@@ -194,7 +198,7 @@ private:
     // Box distances are lower bounds up to rounding: a box is passed over only when it is
     // clearly farther, so that an entry at the very distance of the best still competes.
     static constexpr double kSlack = 1e-9;
-    static constexpr int64_t kNoKey = std::numeric_limits<int64_t>::max();
+    static constexpr int kNoMember = std::numeric_limits<int>::max();
 
     // The nodes still to visit in a search. Both splits are at the median, so the members' levels
     // and a large member's own levels are each no deeper than the bits of an int, and a
@@ -219,14 +223,30 @@ private:
         }
     };
 
-    // A leaf holds the slots [lo, hi) of one member.
+    struct MemberBox {
+        Box box;
+        int member;
+    };
+
+    // A leaf holds the slots [lo, hi) of one member. The array is depth first, so an inner node's
+    // left child is the node after it; without its index and with the smallest key kept as its
+    // member, a node fills one cache line.
     struct TreeNode {
         Box box;
-        int lo = 0, hi = 0, left = -1, right = -1, parent = -1, member = -1;
+        int lo = 0, hi = 0, right = -1, parent = -1, member = -1;
         int alive = 0;
         int endAfter = std::numeric_limits<int>::max();  // an open item's end: the slot after this
-        int64_t minKey = kNoKey;
+        int minMember = kNoMember;                       // the live member of the smallest key
+        bool IsLeaf() const { return right < 0; }
     };
+
+    // A leaf of one point holds it as its box, so most leaves need no read of the points, which
+    // lie in the members' order, far apart from the tree's. The two differ only for a point with
+    // a NaN: its box is empty, which no search from a number enters, and from a NaN every
+    // distance is NaN either way.
+    ge::Point2d PointOf(const TreeNode& leaf, int slot) const {
+        return leaf.hi - leaf.lo == 1 ? ge::Point2d(leaf.box.xmin, leaf.box.ymin) : points_[static_cast<size_t>(slot)];
+    }
 
     // Squared, against a squared reach: a search weighs tens of boxes per step, and a root per
     // box was most of its time. The reach carries kSlack, far above the squares' rounding.
@@ -259,31 +279,31 @@ private:
     }
 
     // The members order[lo, hi), split at the median of their boxes' centres along the wider side.
-    int BuildMembers(std::vector<int>& order, const std::vector<Box>& boxes, int lo, int hi, int parent) {
+    // Each member's box travels with it: the splits then read their range in order instead of
+    // reaching into a table by member at every comparison.
+    int BuildMembers(std::vector<MemberBox>& order, int lo, int hi, int parent) {
         if (hi - lo == 1) {
-            const int member = order[static_cast<size_t>(lo)];
+            const MemberBox& only = order[static_cast<size_t>(lo)];
+            const int member = only.member;
             const int first = firstEntry_[static_cast<size_t>(member)],
                       last = firstEntry_[static_cast<size_t>(member) + 1];
             const int endAfter = hasEnd_[static_cast<size_t>(member)] ? first : std::numeric_limits<int>::max();
-            const int top = BuildPoints(member, endAfter, boxes[static_cast<size_t>(member)], first, last, parent);
+            const int top = BuildPoints(member, endAfter, only.box, first, last, parent);
             top_[static_cast<size_t>(member)] = top;
             return top;
         }
         Box box;
-        for (int i = lo; i < hi; ++i) box.Add(boxes[static_cast<size_t>(order[static_cast<size_t>(i)])]);
+        for (int i = lo; i < hi; ++i) box.Add(order[static_cast<size_t>(i)].box);
         const int index = NewNode(box, 0, 0, parent, -1);
         const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-        auto centre = [&](int member) {
-            const Box& b = boxes[static_cast<size_t>(member)];
-            return alongX ? b.xmin + b.xmax : b.ymin + b.ymax;
+        auto centre = [alongX](const MemberBox& m) {
+            return alongX ? m.box.xmin + m.box.xmax : m.box.ymin + m.box.ymax;
         };
         const int mid = lo + (hi - lo) / 2;
         std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi,
-                         [&](int a, int b) { return centre(a) < centre(b); });
-        const int left = BuildMembers(order, boxes, lo, mid, index);
-        const int right = BuildMembers(order, boxes, mid, hi, index);
-        tree_[static_cast<size_t>(index)].left = left;
-        tree_[static_cast<size_t>(index)].right = right;
+                         [&](const MemberBox& a, const MemberBox& b) { return centre(a) < centre(b); });
+        BuildMembers(order, lo, mid, index);
+        tree_[static_cast<size_t>(index)].right = BuildMembers(order, mid, hi, index);
         return index;
     }
 
@@ -297,26 +317,25 @@ private:
         const int mid = lo + (hi - lo) / 2;
         std::nth_element(points_.begin() + lo, points_.begin() + mid, points_.begin() + hi,
                          [&](const ge::Point2d& a, const ge::Point2d& b) { return alongX ? a.x < b.x : a.y < b.y; });
-        const int left = BuildPoints(member, endAfter, BoxOf(lo, mid), lo, mid, index);
-        const int right = BuildPoints(member, endAfter, BoxOf(mid, hi), mid, hi, index);
-        tree_[static_cast<size_t>(index)].left = left;
-        tree_[static_cast<size_t>(index)].right = right;
+        BuildPoints(member, endAfter, BoxOf(lo, mid), lo, mid, index);
+        tree_[static_cast<size_t>(index)].right = BuildPoints(member, endAfter, BoxOf(mid, hi), mid, hi, index);
         return index;
     }
 
     // A leaf is alive until its member goes (Remove); an inner node sums its children, and its box
     // shrinks to its live children's. Late in a layer the few live entries lie far apart, and
     // boxes that still held the taken ones would send each search into most of the tree.
-    void Refresh(TreeNode& node) {
-        if (node.left < 0) {
+    void Refresh(int index) {
+        TreeNode& node = tree_[static_cast<size_t>(index)];
+        if (node.IsLeaf()) {
             node.alive = 1;
-            node.minKey = 2 * static_cast<int64_t>(node.member);
+            node.minMember = node.member;
             return;
         }
-        const TreeNode& left = tree_[static_cast<size_t>(node.left)];
+        const TreeNode& left = tree_[static_cast<size_t>(index) + 1];
         const TreeNode& right = tree_[static_cast<size_t>(node.right)];
         node.alive = left.alive + right.alive;
-        node.minKey = std::min(left.minKey, right.minKey);
+        node.minMember = std::min(left.minMember, right.minMember);
         node.box = Box();
         if (left.alive != 0) node.box.Add(left.box);
         if (right.alive != 0) node.box.Add(right.box);
@@ -386,6 +405,7 @@ bool IsPolylineItem(const kestrix::GeoEntity& item) {
 void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
     items_ = items;
     nodes_.clear();
+    nodes_.reserve(items.size());
     minY = 100000.0;
     maxY = -100000.0;
     bool imageShown = false;
@@ -783,7 +803,17 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
         // which the tree does not hold: the plain scan decides.
         return ChooseByScan(index, choice);
     }
-    const Candidates candidates = CandidatesOf(index.Members()[static_cast<size_t>(key / 2)]);
+    // The node found lies anywhere in the arrays, which follow the nodes' areas: what taking it
+    // reads besides the node itself is asked for now, so that the misses overlap.
+    const auto member = static_cast<size_t>(key / 2);
+    index.Prefetch(member);
+    const int node = index.Members()[member];
+    __builtin_prefetch(&memberships_[static_cast<size_t>(node)]);
+    const Candidates candidates = CandidatesOf(node);
+    const PathNode& taken = nodes_[static_cast<size_t>(node)];
+    __builtin_prefetch(&items_[static_cast<size_t>(taken.itemIndex)]);
+    if (taken.machiningStart) __builtin_prefetch(taken.machiningStart, 1);
+    if (taken.parent >= 0) __builtin_prefetch(&openChildren_[static_cast<size_t>(taken.parent)], 1);
     choice = candidates.choices[static_cast<size_t>(key % 2)];
     return true;
 }

@@ -39,26 +39,29 @@ inline constexpr int16_t kReversed = 0;
 inline constexpr int16_t kAsStored = 1;
 inline constexpr int16_t kNewStart = 2;
 
-struct PathNode {
+// What each step of the ordering reads of the node it takes comes first and fills one cache
+// line: the walk visits nodes far apart in the array, a line each instead of three. Two lines
+// in all, no more than the fields took unaligned.
+struct alignas(64) PathNode {
     int itemIndex = 0;
-    ge::Point2d start;
-    ge::Point2d end;
-    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-    // |signed area|; 0 for open paths.
-    double area = 0.0;
-    // Positions in the node array of the nodes directly inside this one, ascending.
-    std::vector<int> children;
-    int emitted = 0;
-    int32_t band = 0;
     // Position of the smallest node that contains this one; -1 for none.
     int parent = -1;
+    int32_t band = 0;
+    int16_t emitted = 0;
     // The item's alongLine, read once: placing a node then needs nothing of the item but its address.
     int16_t alongLine = 1;
-    // The outline when the item discretises (0.5) into exactly one polyline.
-    std::unique_ptr<ge::Polyline2d> outline;
+    ge::Point2d start;
+    ge::Point2d end;
+    // |signed area|; 0 for open paths.
+    double area = 0.0;
     // The item as a machining start (its direction and new start point); null for none. Found
     // once, as every node placed reads it.
     kestrix::MachiningStart* machiningStart = nullptr;
+    // Positions in the node array of the nodes directly inside this one, ascending.
+    std::vector<int> children;
+    // The outline when the item discretises (0.5) into exactly one polyline.
+    std::unique_ptr<ge::Polyline2d> outline;
+    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
 };
 
 // Where a candidate enters an item and what entering there means.
