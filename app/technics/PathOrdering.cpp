@@ -369,11 +369,11 @@ PathOrdering::PathOrdering() = default;
 // layer.
 PathOrdering::~PathOrdering() {
     groupIndexes_.clear();  // first, so that the list below adds nothing to the peak
-    std::vector<int> byItem(items_.size(), -1);
-    for (size_t i = 0; i < nodes_.size(); ++i) byItem[static_cast<size_t>(nodes_[i].itemIndex)] = static_cast<int>(i);
-    for (const int node : byItem) {
-        if (node >= 0) nodes_[static_cast<size_t>(node)].outline.reset();
-    }
+    // Gathered in one pass over the nodes: looking each node up by item would miss the cache
+    // as often as the frees.
+    std::vector<std::unique_ptr<ge::Polyline2d>> byItem(items_.size());
+    for (PathNode& node : nodes_) byItem[static_cast<size_t>(node.itemIndex)] = std::move(node.outline);
+    for (std::unique_ptr<ge::Polyline2d>& outline : byItem) outline.reset();
 }
 
 void PathOrdering::Build(const kestrix::GeoEntityList& items) {
