@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/technics/OutputDataFile.h"
@@ -416,6 +417,32 @@ int ScanLineGenerator::Run(ScanLineList& output) {
         progress = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
         if (progress->Create()) progress->show();
     }
+    // The outlines the lines have passed go as the run moves on, so that the lines take their
+    // memory instead of fresh pages. An outline goes once every height a later line asks (its
+    // own, and with the expansion the ones below and above it) lies beyond its span: heights
+    // only move one way, so a line's lowest such height (highest, scanning down) bounds all
+    // later ones. Only the index reaches the outlines then, and it reads an outline only at a
+    // height within its span.
+    std::vector<uint32_t> byEnd;
+    if (outlineStarts_.size() >= 2 && step > 0.0) {
+        byEnd.resize(outlineSpans_.size());
+        std::iota(byEnd.begin(), byEnd.end(), uint32_t{0});
+        std::sort(byEnd.begin(), byEnd.end(), [&](uint32_t a, uint32_t b) {
+            return direction == 0 ? outlineSpans_[a].high < outlineSpans_[b].high
+                                  : outlineSpans_[a].low > outlineSpans_[b].low;
+        });
+    }
+    const double spread = expand == 0 || expandScale == 0.0 ? 0.0 : std::fabs(expandScale * step * 0.01);
+    size_t passed = 0;
+    const auto letPassedOutlinesGo = [&] {
+        const double y = LineY(lineCounter_);
+        const double reach = direction == 0 ? y - spread : y + spread;
+        for (; passed < byEnd.size(); ++passed) {
+            const OutlineSpan& span = outlineSpans_[byEnd[passed]];
+            if (direction == 0 ? !(span.high < reach) : !(span.low > reach)) break;
+            outlines_[byEnd[passed]].reset();
+        }
+    };
     std::vector<ScanCrossing> crossings, filtered;
     bool cancelled = false;
     while (true) {
@@ -433,6 +460,7 @@ int ScanLineGenerator::Run(ScanLineList& output) {
             output.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
         }
         ++lineCounter_;
+        letPassedOutlinesGo();
         if (imageFailed_) break;
         if (progress && progress->m_cancel) {
             cancelled = true;
