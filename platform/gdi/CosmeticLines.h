@@ -113,16 +113,23 @@ private:
         std::int32_t bottom = 0;
         ClipBox clip;
         PenOperation operation;
+        bool inside = false;  // all its points lie in the clip box
     };
     void DrawInBands(const Surface& surface);
+    void DrawInAnyOrder(const Surface& surface);
     template <class Plot>
     std::size_t DrawRun(const Surface& surface, const ClipBox& band, std::span<const std::uint32_t> members,
                         std::size_t at, const Plot& plot);
+    template <class Plot>
+    void DrawWhole(const Surface& surface, std::span<const std::uint32_t> members, const Plot& plot);
 
     std::vector<POINT> points_;  // clamped
     std::vector<Polyline> polylines_;
     std::vector<std::uint32_t> bandStarts_;
     std::vector<std::uint32_t> byBand_;  // the polylines of each band in their order
+    // Whether every polyline kept has the first one's operation: then the order in which they are
+    // drawn does not change a pixel.
+    bool oneOperation_ = true;
 };
 
 }  // namespace gdi

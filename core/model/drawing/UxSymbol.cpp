@@ -153,8 +153,7 @@ HRESULT UxSymbol::DrawPolyline2d(IUxGePolyline2d* pLine, IExternAttrib*, double 
         // Our own polylines hand over their list; others their fit points one by one.
         const HRESULT hr = ReadPolylinePoints(pLine, &mapPoints_);
         if (FAILED(hr)) return hr;
-        MapPoints(mapPoints_, {xOffset, yOffset});
-        painter_.Polyline(devicePoints_);
+        painter_.MapAndPolyline(mapPoints_, {xOffset, yOffset}, devicePoints_);
         return S_OK;
     });
 }
