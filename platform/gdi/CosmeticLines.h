@@ -107,13 +107,13 @@ public:
 
 private:
     struct Polyline {
-        std::uint32_t first = 0;  // into points_
-        std::uint32_t count = 0;
-        std::int32_t top = 0;  // the rows the polyline can reach in its clip box
+        std::uint32_t first = 0;       // into points_
+        std::uint32_t count : 31 = 0;  // a polyline of 2^31 points would not fit in memory
+        std::uint32_t inside : 1 = 0;  // all its points lie in the clip box
+        std::int32_t top = 0;          // the rows the polyline can reach in its clip box
         std::int32_t bottom = 0;
         ClipBox clip;
         PenOperation operation;
-        bool inside = false;  // all its points lie in the clip box
     };
     void DrawInBands(const Surface& surface);
     void DrawInAnyOrder(const Surface& surface);
