@@ -68,7 +68,25 @@ void DrawScene(benchmark::State& state, int rop2) {
 void BM_FullRedrawCopyPen(benchmark::State& state) { DrawScene(state, R2_COPYPEN); }
 void BM_FullRedrawNotXorPen(benchmark::State& state) { DrawScene(state, R2_NOTXORPEN); }
 
+// The polylines alone, kept in a line batch as a view's redraw keeps them: the pixel work of a
+// redraw without the work of the figures around it.
+void BM_FullRedrawLineBatch(benchmark::State& state) {
+    const Scene& scene = SceneOf(int(state.range(0)));
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    DeviceContext dc(image);
+    dc.SelectObject(CreatePen(PS_SOLID, 1, RGB(0, 0, 255)));
+    for (auto _ : state) {
+        dc.BeginLineBatch();
+        for (const auto& polyline : scene.polylines) dc.Polyline(polyline);
+        dc.EndLineBatch();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(scene.polylines.size()));
+}
+
 BENCHMARK(BM_FullRedrawCopyPen)->Arg(12500)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRedrawNotXorPen)->Arg(12500)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawLineBatch)->Arg(12500)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,6 +37,11 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
     });
 }
 
+std::optional<std::span<const ge::Point2d>> HeldPolylinePoints(IUxGePolyline2d* polyline) {
+    if (const auto* ours = dynamic_cast<UxGePolyline2d*>(polyline)) return ours->Points();
+    return std::nullopt;
+}
+
 HRESULT UxGePolyline2d::Create(std::vector<ge::Point2d> points, IUxGeCurve2d** result) {
     if (!result) return E_POINTER;
     *result = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace ux {
 // The vertices of a polyline argument: the list of one of ours, else through its numFitPoints
 // and fitPointAt.
 HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* points);
+// The list of one of ours where it lies, for a caller done with it before the polyline changes;
+// nothing for a polyline of another kind.
+std::optional<std::span<const ge::Point2d>> HeldPolylinePoints(IUxGePolyline2d* polyline);
 
 // The open or closed chain of straight segments through a list of points. Its parameter is the
 // vertex index. The box and the signed area are cached until a change of the points marks the

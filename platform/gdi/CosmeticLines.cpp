@@ -454,18 +454,21 @@ namespace {
 // Rows of a band: with a full-HD surface's rows, about the processor's own cache.
 constexpr std::int32_t kBandRows = 128;
 constexpr std::size_t kLookAhead = 8;
+// Polylines drawn in any order go by their top rows, in steps this fine.
+constexpr std::int32_t kTopRows = 16;
 
 // Draws the segment's pixels in the clip box straight away, for a surface whose part in the clip
 // box is in the cache: the same walk as QueueSegment's, without the queue.
 // The plot comes by value, so that its fields stay in registers while pixels (of the same type) are
 // written.
-template <class Plot>
+// Without MayLeave, both ends lie in the clip box.
+template <bool MayLeave = true, class Plot>
 [[gnu::always_inline]] inline void WalkSegment(POINT from, POINT to, const ClipBox& clip, std::ptrdiff_t stride,
                                                const Plot plot) {
     const Segment s(from, to);
     if (s.length == 0) return;
     WalkStart start{StepRange{0, s.length - 1}, from, s.base};
-    if (!(Inside(from, clip) && Inside(to, clip))) {
+    if (MayLeave && !(Inside(from, clip) && Inside(to, clip))) {
         start = ClippedStart(s, clip);
         if (start.steps.first > start.steps.last) return;
     }
@@ -481,10 +484,23 @@ template <class Plot>
     const std::int64_t carried = s.growth - s.denominator;
     for (std::int64_t count = start.steps.last - start.steps.first + 1; count > 0; --count) {
         plot(at);
-        const std::int64_t overflow = remainder + carried;
-        const std::int64_t kept = remainder + growth;
-        remainder = overflow >= 0 ? overflow : kept;
-        at += diagonalStep - (minorStep & (overflow >> 63));
+        std::int64_t overflow = remainder;
+        remainder += growth;
+        std::ptrdiff_t step = majorStep;
+#if defined(__x86_64__)
+        // Both choices are conditional moves on the sign of one sum: the minor steps follow the
+        // slope, not a pattern the processor could guess, and the compiler would branch.
+        asm("add %[carried], %[overflow]\n\t"
+            "cmovns %[overflow], %[remainder]\n\t"
+            "cmovns %[diagonal], %[step]"
+            : [overflow] "+r"(overflow), [remainder] "+r"(remainder), [step] "+r"(step)
+            : [carried] "r"(carried), [diagonal] "r"(diagonalStep)
+            : "cc");
+#else
+        overflow += carried;
+        if (overflow >= 0) remainder = overflow, step = diagonalStep;
+#endif
+        at += step;
     }
 }
 
@@ -519,6 +535,11 @@ void SolidLineBatch::Add(std::span<const POINT> points, const ClipBox& clip, Pen
     if (polyline.top >= polyline.bottom || left >= clip.right || right < clip.left) {
         points_.resize(polyline.first);
         return;
+    }
+    polyline.inside = left >= clip.left && right < clip.right && top >= clip.top && bottom < clip.bottom;
+    if (!polylines_.empty()) {
+        const PenOperation first = polylines_.front().operation;
+        oneOperation_ = oneOperation_ && operation.keep == first.keep && operation.flip == first.flip;
     }
     polylines_.push_back(polyline);
 }
@@ -556,7 +577,7 @@ void SolidLineBatch::Draw(const Surface& surface) {
     // Drawn when the batch ends, often from a destructor: without the memory to sort them into
     // bands, the polylines are drawn as they lie, in one band the size of the surface.
     try {
-        DrawInBands(surface);
+        oneOperation_ ? DrawInAnyOrder(surface) : DrawInBands(surface);
     } catch (const std::bad_alloc&) {
         byBand_.clear();
         byBand_.shrink_to_fit();
@@ -573,6 +594,47 @@ void SolidLineBatch::Draw(const Surface& surface) {
     }
     points_.clear();
     polylines_.clear();
+    oneOperation_ = true;
+}
+
+template <class Plot>
+void SolidLineBatch::DrawWhole(const Surface& surface, std::span<const std::uint32_t> members, const Plot& plot) {
+    for (std::size_t at = 0; at < members.size(); ++at) {
+        if (at + kLookAhead < members.size()) {
+            __builtin_prefetch(&polylines_[members[at + kLookAhead]]);
+            __builtin_prefetch(points_.data() + polylines_[members[at + kLookAhead / 2]].first);
+        }
+        const Polyline& polyline = polylines_[members[at]];
+        const POINT* points = points_.data() + polyline.first;
+        if (polyline.inside) {
+            for (std::uint32_t i = 1; i < polyline.count; ++i)
+                WalkSegment<false>(points[i - 1], points[i], polyline.clip, surface.stride, plot);
+            continue;
+        }
+        for (std::uint32_t i = 1; i < polyline.count; ++i) {
+            if (MayMeet(points[i - 1], points[i], polyline.clip))
+                WalkSegment(points[i - 1], points[i], polyline.clip, surface.stride, plot);
+        }
+    }
+}
+
+// With one operation for all, a pixel comes out the same whichever polyline reaches it first, so
+// each polyline is walked whole, once, without the cuts at the bands' edges: in the order of the
+// bands their top rows lie in, which keeps the rows being drawn in the cache all the same.
+void SolidLineBatch::DrawInAnyOrder(const Surface& surface) {
+    const std::size_t bands = std::size_t((surface.height + kTopRows - 1) / kTopRows);
+    bandStarts_.assign(bands + 1, 0);
+    for (const Polyline& polyline : polylines_) ++bandStarts_[std::size_t(polyline.top / kTopRows) + 1];
+    for (std::size_t band = 0; band < bands; ++band) bandStarts_[band + 1] += bandStarts_[band];
+    byBand_.resize(polylines_.size());
+    for (std::uint32_t index = 0; index < polylines_.size(); ++index)
+        byBand_[bandStarts_[std::size_t(polylines_[index].top / kTopRows)]++] = index;
+    const PenOperation operation = polylines_.front().operation;
+    if (operation.keep == 0) {
+        DrawWhole(surface, byBand_, DrawColor{surface.bits, operation.flip});
+    } else {
+        DrawWhole(surface, byBand_, DrawDirect{surface.bits, operation});
+    }
 }
 
 void SolidLineBatch::DrawInBands(const Surface& surface) {

@@ -107,22 +107,29 @@ public:
 
 private:
     struct Polyline {
-        std::uint32_t first = 0;  // into points_
-        std::uint32_t count = 0;
-        std::int32_t top = 0;  // the rows the polyline can reach in its clip box
+        std::uint32_t first = 0;       // into points_
+        std::uint32_t count : 31 = 0;  // a polyline of 2^31 points would not fit in memory
+        std::uint32_t inside : 1 = 0;  // all its points lie in the clip box
+        std::int32_t top = 0;          // the rows the polyline can reach in its clip box
         std::int32_t bottom = 0;
         ClipBox clip;
         PenOperation operation;
     };
     void DrawInBands(const Surface& surface);
+    void DrawInAnyOrder(const Surface& surface);
     template <class Plot>
     std::size_t DrawRun(const Surface& surface, const ClipBox& band, std::span<const std::uint32_t> members,
                         std::size_t at, const Plot& plot);
+    template <class Plot>
+    void DrawWhole(const Surface& surface, std::span<const std::uint32_t> members, const Plot& plot);
 
     std::vector<POINT> points_;  // clamped
     std::vector<Polyline> polylines_;
     std::vector<std::uint32_t> bandStarts_;
     std::vector<std::uint32_t> byBand_;  // the polylines of each band in their order
+    // Whether every polyline kept has the first one's operation: then the order in which they are
+    // drawn does not change a pixel.
+    bool oneOperation_ = true;
 };
 
 }  // namespace gdi

@@ -133,15 +133,6 @@ private:
 
 }  // namespace
 
-ge::Point2d DeviceMapping::ToDevice(ge::Point2d map, ge::Point2d offset) const {
-    const ge::Point2d whole{std::trunc((map.x - xWorldLB) / xWorldPerDev + xDevLB),
-                            std::trunc((map.y - yWorldLB) / yWorldPerDev + yDevLB)};
-    // Most figures are drawn where they lie: a whole value plus a zero offset is the value (up to
-    // the sign of a zero, which no pixel shows), without the division.
-    if (offset.x == 0 && offset.y == 0) return whole;
-    return {std::trunc(whole.x + offset.x / xWorldPerDev), std::trunc(whole.y + offset.y / yWorldPerDev)};
-}
-
 bool IsSafeDevicePoint(ge::Point2d point) {
     return point.x >= kLow && point.x <= kHigh && point.y >= kLow && point.y <= kHigh;
 }

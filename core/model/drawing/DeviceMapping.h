@@ -7,6 +7,7 @@
 // or, clamped point by point, bend lines into stray strokes across the window. The clipping here
 // cuts lines, polygons and curves at a square far outside any window instead, so that what is
 // visible keeps its exact direction.
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,7 +27,14 @@ struct DeviceMapping {
 
     // trunc(trunc((x - xWorldLB) / xWorldPerDev + xDevLB) + xOffset / xWorldPerDev), and the same
     // for y: whole pixels, truncated toward zero. Not finite for a zero scale or a non-finite point.
-    ge::Point2d ToDevice(ge::Point2d map, ge::Point2d offset) const;
+    ge::Point2d ToDevice(ge::Point2d map, ge::Point2d offset) const {
+        const ge::Point2d whole{std::trunc((map.x - xWorldLB) / xWorldPerDev + xDevLB),
+                                std::trunc((map.y - yWorldLB) / yWorldPerDev + yDevLB)};
+        // Most figures are drawn where they lie: a whole value plus a zero offset is the value (up
+        // to the sign of a zero, which no pixel shows), without the division.
+        if (offset.x == 0 && offset.y == 0) return whole;
+        return {std::trunc(whole.x + offset.x / xWorldPerDev), std::trunc(whole.y + offset.y / yWorldPerDev)};
+    }
 };
 
 // Device coordinates within ±kSafeDeviceLimit reach the drawing layer unchanged; the margin to its

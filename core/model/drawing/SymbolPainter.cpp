@@ -69,6 +69,26 @@ void SymbolPainter::Polyline(std::span<const ge::Point2d> points) {
     for (size_t i = 0; i < paths_.counts.size(); ++i) dc_->Polyline(paths_.Figure(i));
 }
 
+void SymbolPainter::MapAndPolyline(std::span<const ge::Point2d> mapPoints, ge::Point2d offset,
+                                   std::vector<ge::Point2d>& devicePoints) {
+    if (!dc_ || mapPoints.size() < 2) return;
+    // A redraw maps thousands of small figures that lie well inside the range: one pass over
+    // their points instead of one to map, one to check and one to convert.
+    points_.resize(mapPoints.size());
+    for (size_t i = 0; i < mapPoints.size(); ++i) {
+        const ge::Point2d device = ToDevice(mapPoints[i], offset);
+        if (!IsSafeDevicePoint(device)) {
+            devicePoints.clear();
+            for (const ge::Point2d& p : mapPoints) devicePoints.push_back(ToDevice(p, offset));
+            Polyline(devicePoints);
+            return;
+        }
+        // A mapped point is whole, which is what rounding it to the nearest pixel gives.
+        points_[i] = gdi::POINT{static_cast<int32_t>(device.x), static_cast<int32_t>(device.y)};
+    }
+    dc_->Polyline(points_);
+}
+
 void SymbolPainter::PolyBezier(std::span<const ge::Point2d> control) {
     if (!dc_ || control.size() < 4) return;
     const auto used = control.first((control.size() - 1) / 3 * 3 + 1);

@@ -43,6 +43,10 @@ public:
     // Each takes device points from ToDevice and draws them in one call when they lie in the safe
     // range, cut to it otherwise.
     void Polyline(std::span<const ge::Point2d> points);
+    // Polyline of the map points mapped with ToDevice: mapped into `devicePoints` only when one
+    // of them leaves the safe range, straight into the context's points otherwise.
+    void MapAndPolyline(std::span<const ge::Point2d> mapPoints, ge::Point2d offset,
+                        std::vector<ge::Point2d>& devicePoints);
     // Fewer than 4 points draw nothing; points after the last whole segment are ignored.
     void PolyBezier(std::span<const ge::Point2d> control);
     // One filled polygon per ring, under the context's polygon fill mode.

@@ -150,11 +150,15 @@ void UxSymbol::MapPoints(std::span<const ge::Point2d> points, ge::Point2d offset
 HRESULT UxSymbol::DrawPolyline2d(IUxGePolyline2d* pLine, IExternAttrib*, double xOffset, double yOffset) {
     if (!pLine || !painter_.IsBound()) return S_OK;
     return com::GuardCall([&] {
-        // Our own polylines hand over their list; others their fit points one by one.
+        // Our own polylines are drawn from their list; others hand over their fit points one by
+        // one.
+        if (const auto held = HeldPolylinePoints(pLine)) {
+            painter_.MapAndPolyline(*held, {xOffset, yOffset}, devicePoints_);
+            return S_OK;
+        }
         const HRESULT hr = ReadPolylinePoints(pLine, &mapPoints_);
         if (FAILED(hr)) return hr;
-        MapPoints(mapPoints_, {xOffset, yOffset});
-        painter_.Polyline(devicePoints_);
+        painter_.MapAndPolyline(mapPoints_, {xOffset, yOffset}, devicePoints_);
         return S_OK;
     });
 }

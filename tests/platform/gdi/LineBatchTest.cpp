@@ -26,8 +26,10 @@ struct Step {
 
 // Polylines over a picture taller than a few bands, many crossing the bands' edges and the
 // picture's, some far outside it, with the copy, merge and mask pens (which a pixel drawn twice
-// does not change) and between them figures the batch must not keep or overtake.
-std::vector<Step> Drawing(bool withOthers) {
+// does not change) and between them figures the batch must not keep or overtake. With one pen (a
+// raster operation, not 0), every polyline has the same colour and operation, which lets the batch
+// draw them in any order.
+std::vector<Step> Drawing(bool withOthers, int onePen) {
     std::mt19937 random(7);
     const auto between = [&](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
     std::vector<Step> steps;
@@ -43,6 +45,7 @@ std::vector<Step> Drawing(bool withOthers) {
         if (i % 97 == 0) step.points.push_back(POINT{between(-1 << 30, 1 << 30), between(-1 << 30, 1 << 30)});
         step.colour = RGB(between(0, 255), between(0, 255), between(0, 255));
         step.rop = rops[i % 11 == 0 ? i / 11 % 5 : 0];
+        if (onePen != 0) step.colour = RGB(200, 30, 90), step.rop = onePen;
         step.clipped = i % 7 == 0;
         step.clip = RECT{between(0, 150), between(0, 250), between(150, 300), between(250, 520)};
         if (withOthers) {
@@ -71,11 +74,22 @@ void Draw(DeviceContext& dc, const Step& step) {
     dc.RestoreDC(-1);
 }
 
-// Lines alone, kept all together; and lines between figures that end each batch early.
+// Lines alone, kept all together; and lines between figures that end each batch early; in pens
+// of many colours, and all in one.
 TEST(GdiLineBatch, SetsThePixelsOfEachLineDrawnAtOnce) {
-    for (const bool withOthers : {false, true}) {
-        SCOPED_TRACE(withOthers ? "with other figures" : "lines alone");
-        const std::vector<Step> steps = Drawing(withOthers);
+    const struct {
+        const char* name;
+        bool withOthers;
+        int onePen;
+    } cases[] = {
+        {"lines alone", false, 0},
+        {"with other figures", true, 0},
+        {"lines alone in one copy pen", false, R2_COPYPEN},
+        {"with other figures, the lines in one merge pen", true, R2_MERGEPEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Step> steps = Drawing(c.withOthers, c.onePen);
         Canvas direct(300, 520);
         PaintGradient(direct.image);
         for (const Step& step : steps) Draw(direct.dc, step);
