@@ -301,6 +301,28 @@ bool RecordReader::Take(VARTYPE vt, T& value) {
     return true;
 }
 
+namespace {
+
+// The stream of the nested record being read on this thread, and its byte source. In the static
+// TLS block, as every thread-local of the library (see StoredClasses.cpp).
+struct NestedRecord {
+    IStream* stream = nullptr;
+    com::ByteSource* source = nullptr;
+};
+[[gnu::tls_model("initial-exec")]] thread_local NestedRecord g_nested;
+
+}  // namespace
+
+RecordReader::RecordReader(IStream* stream)
+    : stream_(stream), source_(stream && stream == g_nested.stream ? g_nested.source : com::SourceOf(stream)) {}
+
+RecordReader::NestedSource::NestedSource(IStream* stream, com::ByteSource* source)
+    : outerStream_(g_nested.stream), outerSource_(g_nested.source) {
+    g_nested = {stream, source};
+}
+
+RecordReader::NestedSource::~NestedSource() { g_nested = {outerStream_, outerSource_}; }
+
 bool RecordReader::Marker(LONG& value) {
     BYTE stored = 0;
     if (TakeStored<1>(VT_UI1, &stored)) {

@@ -87,7 +87,7 @@ private:
 // a stream read a window at a time) the values are read straight from its bytes.
 class RecordReader {
 public:
-    explicit RecordReader(IStream* stream) : stream_(stream), source_(com::SourceOf(stream)) {}
+    explicit RecordReader(IStream* stream);
 
     RecordReader& I2(SHORT& value);
     RecordReader& I4(LONG& value);
@@ -111,7 +111,10 @@ public:
     RecordReader& End();
     template <class Read>
     RecordReader& Nested(Read&& read) {
-        if (SUCCEEDED(hr_)) Note(read(stream_));
+        if (SUCCEEDED(hr_)) {
+            const NestedSource nested(stream_, source_);
+            Note(read(stream_));
+        }
         return *this;
     }
 
@@ -122,6 +125,22 @@ public:
     void Fail(HRESULT hr) { Note(hr); }
 
 private:
+    // While a nested record is read, a reader made on the same stream takes the byte source
+    // from here instead of asking the stream for it again: a project asks once for each of its
+    // records otherwise, several times an entity.
+    class NestedSource {
+    public:
+        NestedSource(IStream* stream, com::ByteSource* source);
+        ~NestedSource();
+        NestedSource(const NestedSource&) = delete;
+        NestedSource& operator=(const NestedSource&) = delete;
+
+    private:
+        // The record around this one, which is restored after it.
+        IStream* outerStream_;
+        com::ByteSource* outerSource_;
+    };
+
     bool Get(VARTYPE vt, com::Variant& out);
     // The next value when the stream has a byte source and the value is stored as `vt`, a raw
     // type of `size` bytes; false, with nothing read, otherwise.
