@@ -93,6 +93,13 @@ HRESULT FindStoredClass(BSTR progId, CLSID* clsid) {
     return hr;
 }
 
+bool LastStoredClass(std::u16string_view* progId, CLSID* clsid) {
+    if (!g_tables || !g_tables->lastName) return false;
+    *progId = *g_tables->lastName;
+    *clsid = g_tables->lastNameClass;
+    return true;
+}
+
 HRESULT CreateStoredClassObject(REFCLSID clsid, REFIID iid, void** result) {
     if (!result) return E_POINTER;
     *result = nullptr;

@@ -378,6 +378,21 @@ RecordReader& RecordReader::Value(com::Variant& value) {
     return *this;
 }
 
+bool RecordReader::SkipString(std::u16string_view text) {
+    if (!source_ || FAILED(hr_)) return false;
+    // The type word, the byte count, the text and the terminator, which a read does not look at.
+    const size_t textBytes = text.size() * sizeof(char16_t);
+    const size_t stored = 2 + 4 + textBytes + 2;
+    const std::span<const uint8_t> ahead = source_->Ahead(stored);
+    if (ahead.size() < stored) return false;
+    const VARTYPE vt = VT_BSTR;
+    const auto count = static_cast<uint32_t>(textBytes + 2);
+    if (std::memcmp(ahead.data(), &vt, 2) != 0 || std::memcmp(ahead.data() + 2, &count, 4) != 0) return false;
+    if (std::memcmp(ahead.data() + 6, text.data(), textBytes) != 0) return false;
+    source_->Skip(stored);
+    return true;
+}
+
 RecordReader& RecordReader::Presence(bool& present) {
     if (LONG v = 0; Take(VT_I4, v)) present = (v & 0xFFFF) != 0;
     return *this;

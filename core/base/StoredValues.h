@@ -19,6 +19,7 @@
 // with garbage or allocating from a bad count.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/com/Stream.h"
 #include "platform/com/Variant.h"
@@ -99,6 +100,9 @@ public:
     RecordReader& Bstr(com::Bstr& value);
     RecordReader& Utf8(std::string& value);
     RecordReader& Value(com::Variant& value);
+    // Reads over the next value when it is `text` stored as a string, as Bstr would read it; false,
+    // with nothing read, for anything else (and on a stream without a byte source).
+    bool SkipString(std::u16string_view text);
     // The presence flag: true when its low 16 bits are not 0.
     RecordReader& Presence(bool& present);
     // A list count: fails when negative, or when `count` items of at least `minItemBytes` bytes
