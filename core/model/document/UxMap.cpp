@@ -419,6 +419,8 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
         BYTE closing = 0;
         reader.UI1(closing);
         if (!reader.Ok()) break;
+        // Members are read inside their group, so a drawing without a group at the top has none.
+        if (!groupsRead_ && entity.As<IUxDbGroup>()) groupsRead_ = true;
         // Entities come in runs on one layer: the layer of the previous code is asked for once.
         if (hasLayer != lastHasLayer || (hasLayer && code != lastCode)) {
             layer = nullptr;
@@ -495,6 +497,7 @@ HRESULT UxMap::ReadStaged(IStream* stream, LONG version, StagedMap* staged) {
 void UxMap::Adopt(StagedMap& staged) {
     if (!staged.map_) return;
     Contents& read = staged.map_->contents_;
+    const bool groupsRead = staged.map_->groupsRead_;
     com::ComPtr<IExternAttrib> attributes = staged.attributesRead_ ? read.attributes : contents_.attributes;
     clipboardIds_.clear();
     ReleaseTables();
@@ -505,7 +508,7 @@ void UxMap::Adopt(StagedMap& staged) {
     SetOwnerOf(contents_.system.Get(), this);
     // Groups refer to the map whose shape table holds their members.
     LONG count = 0;
-    contents_.shapes->get_Count(&count);
+    if (groupsRead) contents_.shapes->get_Count(&count);
     for (LONG index = 0; index < count; ++index) {
         LONG id = -1;
         contents_.shapes->GetID(index, &id);
