@@ -1,5 +1,6 @@
 #include "core/base/StoredClasses.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,12 @@ HRESULT FindClassMaker(REFCLSID clsid, ClassMaker* maker) {
 struct StoredClassTables {
     std::unordered_map<std::u16string, CLSID, ProgIdHash, std::equal_to<>> progIds;
     std::unordered_map<CLSID, ClassMaker, com::GuidHash> makers;
+    // The last class found, by name and by identifier: a drawing names one class many times in a
+    // row, and comparing with the last one costs less than hashing again.
+    const std::u16string* lastName = nullptr;
+    CLSID lastNameClass{};
+    CLSID lastMakerClass{};
+    const ClassMaker* lastMaker = nullptr;
 };
 
 namespace {
@@ -64,14 +71,33 @@ HRESULT FindStoredClass(BSTR progId, CLSID* clsid) {
     if (!progId || SysStringLen(progId) == 0) return CO_E_CLASSSTRING;
     const std::u16string_view name(progId, SysStringLen(progId));
     if (g_tables) {
+        const std::u16string* last = g_tables->lastName;
+        if (last && last->size() == name.size() &&
+            std::memcmp(last->data(), name.data(), name.size() * sizeof(char16_t)) == 0) {
+            *clsid = g_tables->lastNameClass;
+            return S_OK;
+        }
         if (const auto found = g_tables->progIds.find(name); found != g_tables->progIds.end()) {
+            g_tables->lastName = &found->first;
+            g_tables->lastNameClass = found->second;
             *clsid = found->second;
             return S_OK;
         }
     }
     const HRESULT hr = CLSIDFromProgID(progId, clsid);
-    if (SUCCEEDED(hr) && g_tables) g_tables->progIds.emplace(name, *clsid);
+    if (SUCCEEDED(hr) && g_tables) {
+        const auto added = g_tables->progIds.emplace(name, *clsid).first;
+        g_tables->lastName = &added->first;
+        g_tables->lastNameClass = added->second;
+    }
     return hr;
+}
+
+bool LastStoredClass(std::u16string_view* progId, CLSID* clsid) {
+    if (!g_tables || !g_tables->lastName) return false;
+    *progId = *g_tables->lastName;
+    *clsid = g_tables->lastNameClass;
+    return true;
 }
 
 HRESULT CreateStoredClassObject(REFCLSID clsid, REFIID iid, void** result) {
@@ -81,14 +107,18 @@ HRESULT CreateStoredClassObject(REFCLSID clsid, REFIID iid, void** result) {
         if (!com::IsInProcessClass(clsid)) return REGDB_E_CLASSNOTREG;
         return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, result);
     }
-    auto found = g_tables->makers.find(clsid);
-    if (found == g_tables->makers.end()) {
-        ClassMaker maker;
-        const HRESULT hr = FindClassMaker(clsid, &maker);
-        if (FAILED(hr)) return hr;
-        found = g_tables->makers.emplace(clsid, std::move(maker)).first;
+    if (!g_tables->lastMaker || g_tables->lastMakerClass != clsid) {
+        auto found = g_tables->makers.find(clsid);
+        if (found == g_tables->makers.end()) {
+            ClassMaker maker;
+            const HRESULT hr = FindClassMaker(clsid, &maker);
+            if (FAILED(hr)) return hr;
+            found = g_tables->makers.emplace(clsid, std::move(maker)).first;
+        }
+        g_tables->lastMakerClass = clsid;
+        g_tables->lastMaker = &found->second;
     }
-    const ClassMaker& maker = found->second;
+    const ClassMaker& maker = *g_tables->lastMaker;
     if (maker.blanks) return maker.blanks->NewBlankForRead(iid, result);
     return maker.factory->CreateInstance(nullptr, iid, result);
 }

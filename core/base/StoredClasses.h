@@ -7,6 +7,7 @@
 // of once per object, and a class that answers IBlankForRead has its objects made blank for their
 // reads to fill.
 #include <memory>
+#include <string_view>
 
 #include "platform/com/ComPtr.h"
 
@@ -19,6 +20,10 @@ HRESULT FindStoredClass(BSTR progId, CLSID* clsid);
 // only once that read has succeeded. REGDB_E_CLASSNOTREG for a class that cannot be made in
 // process here.
 HRESULT CreateStoredClassObject(REFCLSID clsid, REFIID iid, void** result);
+
+// The ProgID that FindStoredClass found last while a StoredClassCache lives on this thread, and its
+// class; false before the first or without a cache. The text stays valid as long as the cache.
+bool LastStoredClass(std::u16string_view* progId, CLSID* clsid);
 
 struct StoredClassTables;
 

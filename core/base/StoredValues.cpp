@@ -301,6 +301,28 @@ bool RecordReader::Take(VARTYPE vt, T& value) {
     return true;
 }
 
+namespace {
+
+// The stream of the nested record being read on this thread, and its byte source. In the static
+// TLS block, as every thread-local of the library (see StoredClasses.cpp).
+struct NestedRecord {
+    IStream* stream = nullptr;
+    com::ByteSource* source = nullptr;
+};
+[[gnu::tls_model("initial-exec")]] thread_local NestedRecord g_nested;
+
+}  // namespace
+
+RecordReader::RecordReader(IStream* stream)
+    : stream_(stream), source_(stream && stream == g_nested.stream ? g_nested.source : com::SourceOf(stream)) {}
+
+RecordReader::NestedSource::NestedSource(IStream* stream, com::ByteSource* source)
+    : outerStream_(g_nested.stream), outerSource_(g_nested.source) {
+    g_nested = {stream, source};
+}
+
+RecordReader::NestedSource::~NestedSource() { g_nested = {outerStream_, outerSource_}; }
+
 bool RecordReader::Marker(LONG& value) {
     BYTE stored = 0;
     if (TakeStored<1>(VT_UI1, &stored)) {
@@ -354,6 +376,21 @@ RecordReader& RecordReader::Value(com::Variant& value) {
         if (SUCCEEDED(hr)) value = std::move(v);
     }
     return *this;
+}
+
+bool RecordReader::SkipString(std::u16string_view text) {
+    if (!source_ || FAILED(hr_)) return false;
+    // The type word, the byte count, the text and the terminator, which a read does not look at.
+    const size_t textBytes = text.size() * sizeof(char16_t);
+    const size_t stored = 2 + 4 + textBytes + 2;
+    const std::span<const uint8_t> ahead = source_->Ahead(stored);
+    if (ahead.size() < stored) return false;
+    const VARTYPE vt = VT_BSTR;
+    const auto count = static_cast<uint32_t>(textBytes + 2);
+    if (std::memcmp(ahead.data(), &vt, 2) != 0 || std::memcmp(ahead.data() + 2, &count, 4) != 0) return false;
+    if (std::memcmp(ahead.data() + 6, text.data(), textBytes) != 0) return false;
+    source_->Skip(stored);
+    return true;
 }
 
 RecordReader& RecordReader::Presence(bool& present) {

@@ -19,6 +19,7 @@
 // with garbage or allocating from a bad count.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/com/Stream.h"
 #include "platform/com/Variant.h"
@@ -87,7 +88,7 @@ private:
 // a stream read a window at a time) the values are read straight from its bytes.
 class RecordReader {
 public:
-    explicit RecordReader(IStream* stream) : stream_(stream), source_(com::SourceOf(stream)) {}
+    explicit RecordReader(IStream* stream);
 
     RecordReader& I2(SHORT& value);
     RecordReader& I4(LONG& value);
@@ -99,6 +100,9 @@ public:
     RecordReader& Bstr(com::Bstr& value);
     RecordReader& Utf8(std::string& value);
     RecordReader& Value(com::Variant& value);
+    // Reads over the next value when it is `text` stored as a string, as Bstr would read it; false,
+    // with nothing read, for anything else (and on a stream without a byte source).
+    bool SkipString(std::u16string_view text);
     // The presence flag: true when its low 16 bits are not 0.
     RecordReader& Presence(bool& present);
     // A list count: fails when negative, or when `count` items of at least `minItemBytes` bytes
@@ -111,7 +115,10 @@ public:
     RecordReader& End();
     template <class Read>
     RecordReader& Nested(Read&& read) {
-        if (SUCCEEDED(hr_)) Note(read(stream_));
+        if (SUCCEEDED(hr_)) {
+            const NestedSource nested(stream_, source_);
+            Note(read(stream_));
+        }
         return *this;
     }
 
@@ -122,6 +129,22 @@ public:
     void Fail(HRESULT hr) { Note(hr); }
 
 private:
+    // While a nested record is read, a reader made on the same stream takes the byte source
+    // from here instead of asking the stream for it again: a project asks once for each of its
+    // records otherwise, several times an entity.
+    class NestedSource {
+    public:
+        NestedSource(IStream* stream, com::ByteSource* source);
+        ~NestedSource();
+        NestedSource(const NestedSource&) = delete;
+        NestedSource& operator=(const NestedSource&) = delete;
+
+    private:
+        // The record around this one, which is restored after it.
+        IStream* outerStream_;
+        com::ByteSource* outerSource_;
+    };
+
     bool Get(VARTYPE vt, com::Variant& out);
     // The next value when the stream has a byte source and the value is stored as `vt`, a raw
     // type of `size` bytes; false, with nothing read, otherwise.

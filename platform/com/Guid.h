@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/com/Types.h"
 
@@ -18,12 +20,22 @@ struct GUID {
     uint8_t Data4[8];
 
     friend constexpr bool operator==(const GUID& a, const GUID& b) {
+        if (!std::is_constant_evaluated()) {
+            // Two words each: QueryInterface compares with one identifier after another, and field by
+            // field that took a branch a byte.
+            uint64_t x[2], y[2];
+            std::memcpy(x, &a, sizeof x);
+            std::memcpy(y, &b, sizeof y);
+            return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+        }
         if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
         for (int i = 0; i < 8; ++i)
             if (a.Data4[i] != b.Data4[i]) return false;
         return true;
     }
 };
+
+static_assert(sizeof(GUID) == 16, "a GUID has no padding, so that its bytes compare as its fields do");
 
 using IID = GUID;
 using CLSID = GUID;

@@ -36,13 +36,18 @@ struct NoModule {
 
 namespace detail {
 
-// Finds `riid` in the chain of interface I (I, I::Base, ... IUnknown) and casts `self` to it.
+// Finds `riid` in the chain of interface I (I, I::Base, ...) and casts `self` to it. IUnknown and
+// IDispatch end every chain and are answered before any chain is walked, so they are not compared
+// again here.
 template <class I, class Self>
-void* FindInChain(Self* self, REFIID riid) {
-    I* p = static_cast<I*>(self);
-    if (riid == I::iid) return p;
-    if constexpr (!std::is_same_v<typename I::Base, I>) return FindInChain<typename I::Base>(p, riid);
-    return nullptr;
+void* FindInChain([[maybe_unused]] Self* self, [[maybe_unused]] REFIID riid) {
+    if constexpr (std::is_same_v<I, IUnknown> || std::is_same_v<I, IDispatch>) {
+        return nullptr;
+    } else {
+        I* p = static_cast<I*>(self);
+        if (riid == I::iid) return p;
+        return FindInChain<typename I::Base>(p, riid);
+    }
 }
 
 template <class... Is>

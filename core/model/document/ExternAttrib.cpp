@@ -178,6 +178,12 @@ HRESULT ExternAttrib::Read(IStream* pStream, LONG) {
         RecordReader reader(pStream);
         LONG count = 0;
         reader.I4(count);
+        return ReadAfterCount(reader, count);
+    });
+}
+
+HRESULT ExternAttrib::ReadAfterCount(RecordReader& reader, LONG count) {
+    return com::GuardCall([&] {
         PairList read;
         // No room is reserved from the count: a damaged count ends with the stream.
         for (LONG i = 0; reader.Ok() && i < count; ++i) {

@@ -12,6 +12,8 @@
 
 namespace ux {
 
+class RecordReader;
+
 // The attribute list that entities, layers and the document keep with themselves and store inside
 // their own records.
 class ExternAttrib final : public UxObject<IExternAttrib, IClone, IPersistObject>, public SlabStored<ExternAttrib> {
@@ -32,6 +34,8 @@ public:
     // IPersistObject
     HRESULT Write(IStream* pStream) override;
     HRESULT Read(IStream* pStream, LONG nVersion) override;
+    // The rest of a record whose pair count `reader` has read already: the pairs and the end marker.
+    HRESULT ReadAfterCount(RecordReader& reader, LONG count);
 
 private:
     struct Pair {

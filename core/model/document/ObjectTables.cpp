@@ -37,7 +37,9 @@ bool OnFeatureLayerOrNone(IUxDbEntity* entity) {
 // The core's barcode placeholder has no class to be stored under: a drawing that held one could
 // never be saved again, so it never enters one.
 HRESULT RefuseUnstorable(IUxDbEntity* entity) {
-    if (!com::ComPtr<IUxDbEntity>(entity).As<IUxDbBarcode>()) return S_OK;
+    com::ComPtr<IUxDbBarcode> barcode;
+    entity->QueryInterface(IUxDbBarcode::iid, barcode.PutVoid());
+    if (!barcode) return S_OK;
     com::SetErrorDescription("The barcode placeholder of the core cannot be part of a drawing.");
     return E_INVALIDARG;
 }
@@ -54,10 +56,12 @@ std::vector<UxDbObjectTable::Entry>::iterator UxDbObjectTable::Find(LONG id) {
     return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
 }
 
-void UxDbObjectTable::AppendIndexed(LONG id, const com::ComPtr<IUxDbEntity>& entity) {
-    const auto [indexed, added] = byId_.Emplace(id, entity.Get());
+// The entry takes the one reference it holds: a read appends every entity of a drawing, and each
+// reference counted up and down again costs a locked instruction.
+void UxDbObjectTable::AppendIndexed(LONG id, IUxDbEntity* entity) {
+    const auto [indexed, added] = byId_.Emplace(id, entity);
     try {
-        entries_.push_back({id, entity});
+        entries_.push_back({id, com::ComPtr<IUxDbEntity>(entity)});
     } catch (...) {
         if (added) byId_.Erase(id);
         throw;
@@ -80,7 +84,7 @@ HRESULT UxDbObjectTable::Add(IUxDbEntity* pUxDb, LONG* nObjectId) {
         if (FAILED(hr)) return hr;
         // IDs only grow, so appending keeps the order; a table filled out of order is sorted first.
         if (!entries_.empty() && entries_.back().id >= id) SortById();
-        AppendIndexed(id, com::ComPtr<IUxDbEntity>(pUxDb));
+        AppendIndexed(id, pUxDb);
         com::ComPtr<ISysObjectTable> system;
         map_->get_SystemTable(system.Put());
         LONG added = 0;
@@ -194,7 +198,7 @@ HRESULT UxDbObjectTable::AppendWithId(LONG id, IUxDbEntity* entity) {
     if (!entity) return E_POINTER;
     return com::GuardCall([&] {
         const HRESULT hr = RefuseUnstorable(entity);
-        if (SUCCEEDED(hr)) AppendIndexed(id, com::ComPtr<IUxDbEntity>(entity));
+        if (SUCCEEDED(hr)) AppendIndexed(id, entity);
         return hr;
     });
 }
@@ -219,7 +223,11 @@ HRESULT ReserveTableRoom(Entries& entries, Index& index, LONG more) {
 HRESULT UxDbObjectTable::Reserve(LONG more) { return ReserveTableRoom(entries_, byId_, more); }
 
 HRESULT UxDbObjectTable::SortById() {
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    const auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+    // A file written by this program lists its entities in order already, and the sort would take
+    // a buffer as large as the table only to move nothing.
+    if (std::is_sorted(entries_.begin(), entries_.end(), byId)) return S_OK;
+    std::stable_sort(entries_.begin(), entries_.end(), byId);
     return S_OK;
 }
 
@@ -238,7 +246,7 @@ HRESULT SysObjectTable::Add(LONG nOID, LONG nType, LONG* pRes) {
     if (shapes) shapes->FindObject(nOID, entity.Put());
     if (!entity) return static_cast<HRESULT>(-1);
     return com::GuardCall([&] {
-        AppendIndexed(nType, nOID, entity);
+        AppendIndexed(nType, nOID, entity.Get());
         removedPlaces_.erase(nOID);
         NoteChange(ChangeType_NewGeo);
         if (pRes) *pRes = nOID;
@@ -259,19 +267,19 @@ HRESULT SysObjectTable::Remove(LONG nID) {
     return S_OK;
 }
 
-void SysObjectTable::AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity) {
-    const auto [indexed, added] = byId_.Emplace(id, entity.Get());
+void SysObjectTable::AppendIndexed(LONG type, LONG id, IUxDbEntity* entity) {
+    const auto [indexed, added] = byId_.Emplace(id, entity);
     // The entity holds the interface alive as long as the entry holds the entity.
     com::ComPtr<IUxDbEntityExtent> extent;
     entity->QueryInterface(IUxDbEntityExtent::iid, extent.PutVoid());
     try {
-        entries_.push_back({type, id, entity, extent.Get()});
+        entries_.push_back({type, id, com::ComPtr<IUxDbEntity>(entity), extent.Get()});
     } catch (...) {
         if (added) byId_.Erase(id);
         throw;
     }
     if (++indexed->count == 2) ++repeatedIds_;
-    boxes_.Add({id, entity.Get(), extent.Get()});
+    boxes_.Add({id, entity, extent.Get()});
 }
 
 void SysObjectTable::UnindexBox(LONG id) {
@@ -488,7 +496,7 @@ HRESULT SysObjectTable::Reserve(LONG more) { return ReserveTableRoom(entries_, b
 HRESULT SysObjectTable::AppendEntry(LONG type, LONG id, IUxDbEntity* entity) {
     if (!entity) return E_POINTER;
     return com::GuardCall([&] {
-        AppendIndexed(type, id, com::ComPtr<IUxDbEntity>(entity));
+        AppendIndexed(type, id, entity);
         return S_OK;
     });
 }

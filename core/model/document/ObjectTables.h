@@ -44,7 +44,7 @@ private:
     // The first entry with the ID, or end(); a binary search while the entries are in order.
     std::vector<Entry>::iterator Find(LONG id);
     // Appends an entry and indexes it, or changes nothing when memory runs out.
-    void AppendIndexed(LONG id, const com::ComPtr<IUxDbEntity>& entity);
+    void AppendIndexed(LONG id, IUxDbEntity* entity);
 
     std::vector<Entry> entries_;
     // The entity of the first entry with the ID (the earliest appended) and how many carry it.
@@ -102,7 +102,7 @@ private:
     };
     void RememberRemoval(LONG id, LONG index);
     // Appends an entry and indexes it, or changes nothing when memory runs out.
-    void AppendIndexed(LONG type, LONG id, const com::ComPtr<IUxDbEntity>& entity);
+    void AppendIndexed(LONG type, LONG id, IUxDbEntity* entity);
     // After an entry with the ID left or moved: the index again names the first entry's entity.
     void ReindexAfterChange(LONG id, bool removed);
     // Arrange while no ID stands twice.

@@ -1,5 +1,6 @@
 #include "core/model/document/StoredEntities.h"
 
+#include "core/base/StoredClasses.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
@@ -8,6 +9,8 @@
 namespace ux {
 
 namespace {
+
+constexpr char kUnmadeClass[] = "The file holds an entity of a class that cannot be made here.";
 
 HRESULT CreateByOldTypeCode(LONG code, com::ComPtr<IUxDbEntity>* entity) {
     switch (code) {
@@ -26,7 +29,7 @@ HRESULT CreateByOldTypeCode(LONG code, com::ComPtr<IUxDbEntity>* entity) {
 HRESULT CreateFromClassValue(const com::Variant& value, OldTypeCodes oldCodes, com::ComPtr<IUxDbEntity>* entity) {
     if (value.vt == VT_BSTR) {
         const HRESULT hr = CreateStoredObject(value.bstrVal, entity);
-        if (FAILED(hr)) com::SetErrorDescription("The file holds an entity of a class that cannot be made here.");
+        if (FAILED(hr)) com::SetErrorDescription(kUnmadeClass);
         return hr;
     }
     if (oldCodes == OldTypeCodes::Refused) return STG_E_READFAULT;
@@ -59,11 +62,21 @@ HRESULT ReadStoredEntity(RecordReader& reader, LONG version, IUxMap* refMap, Old
         reader.Fail(STG_E_READFAULT);
         return reader.Result();
     }
-    com::Variant classValue;
-    reader.Value(classValue);
-    if (!reader.Ok()) return reader.Result();
     com::ComPtr<IUxDbEntity> created;
-    HRESULT hr = CreateFromClassValue(classValue, oldCodes, &created);
+    HRESULT hr = S_OK;
+    // Entities of one class follow each other: their class name is compared where it is stored
+    // instead of being read into a string of its own and looked up again.
+    std::u16string_view lastName;
+    CLSID lastClass{};
+    if (LastStoredClass(&lastName, &lastClass) && reader.SkipString(lastName)) {
+        hr = CreateStoredClassObject(lastClass, IUxDbEntity::iid, created.PutVoid());
+        if (FAILED(hr)) com::SetErrorDescription(kUnmadeClass);
+    } else {
+        com::Variant classValue;
+        reader.Value(classValue);
+        if (!reader.Ok()) return reader.Result();
+        hr = CreateFromClassValue(classValue, oldCodes, &created);
+    }
     if (FAILED(hr)) {
         reader.Fail(hr);
         return hr;

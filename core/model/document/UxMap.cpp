@@ -399,6 +399,13 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
     const auto shapes = InternalsOf(contents_.shapes.Get());
     const auto system = InternalsOf(contents_.system.Get());
     if (!shapes || !system) return E_UNEXPECTED;
+    // The count was checked against the bytes left, so it cannot ask for more than the file holds;
+    // tables that grow step by step copy themselves over and over and take fresh pages each time.
+    shapes->Reserve(count);
+    system->Reserve(count);
+    com::ComPtr<IUxLayer> layer;
+    bool lastHasLayer = false;
+    LONG lastCode = 0;
     for (LONG i = 0; reader.Ok() && i < count; ++i) {
         LONG id = 0;
         reader.I4(id);
@@ -412,8 +419,15 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
         BYTE closing = 0;
         reader.UI1(closing);
         if (!reader.Ok()) break;
-        com::ComPtr<IUxLayer> layer;
-        if (hasLayer) contents_.layers->FindLayerByCode(code, layer.Put());
+        // Members are read inside their group, so a drawing without a group at the top has none.
+        if (!groupsRead_ && entity.As<IUxDbGroup>()) groupsRead_ = true;
+        // Entities come in runs on one layer: the layer of the previous code is asked for once.
+        if (hasLayer != lastHasLayer || (hasLayer && code != lastCode)) {
+            layer = nullptr;
+            if (hasLayer) contents_.layers->FindLayerByCode(code, layer.Put());
+            lastHasLayer = hasLayer;
+            lastCode = code;
+        }
         entity->put_Layer(layer.Get());
         const HRESULT hr = shapes->AppendWithId(id, entity.Get());
         if (FAILED(hr)) return hr;
@@ -483,6 +497,7 @@ HRESULT UxMap::ReadStaged(IStream* stream, LONG version, StagedMap* staged) {
 void UxMap::Adopt(StagedMap& staged) {
     if (!staged.map_) return;
     Contents& read = staged.map_->contents_;
+    const bool groupsRead = staged.map_->groupsRead_;
     com::ComPtr<IExternAttrib> attributes = staged.attributesRead_ ? read.attributes : contents_.attributes;
     clipboardIds_.clear();
     ReleaseTables();
@@ -493,7 +508,7 @@ void UxMap::Adopt(StagedMap& staged) {
     SetOwnerOf(contents_.system.Get(), this);
     // Groups refer to the map whose shape table holds their members.
     LONG count = 0;
-    contents_.shapes->get_Count(&count);
+    if (groupsRead) contents_.shapes->get_Count(&count);
     for (LONG index = 0; index < count; ++index) {
         LONG id = -1;
         contents_.shapes->GetID(index, &id);

@@ -134,6 +134,9 @@ private:
     com::ComPtr<IUxLayer> currentLayer_;
     com::ComPtr<IUxGeBound2d> fullExtent_;
     IUxMapOwner* owner_ = nullptr;
+    // A staging map whose read met a group, which refers to the map that holds its members: only
+    // then does the map that adopts the read walk its entities to point the groups at itself.
+    bool groupsRead_ = false;
 };
 
 // A map record read by UxMap::ReadStaged and not adopted yet; what is never adopted is shut down.

@@ -58,6 +58,31 @@ void ReadAttributeList(RecordReader& reader, LONG version, com::ComPtr<IExternAt
     *attributes = com::ComPtr<IExternAttrib>(list.Get());
 }
 
+void ReadAttributeListUnlessEmpty(RecordReader& reader, com::ComPtr<IExternAttrib>* attributes, bool* empty) {
+    bool present = false;
+    reader.Presence(present);
+    if (!reader.Ok()) return;
+    *attributes = nullptr;
+    *empty = false;
+    if (!present) return;
+    // Nearly every entity stores an empty list, and making one only to drop it cost as much as
+    // reading the entity's geometry.
+    reader.Nested([&](IStream* stream) {
+        RecordReader list(stream);
+        LONG count = 0;
+        list.I4(count);
+        if (list.Ok() && count <= 0) {
+            list.End();
+            *empty = list.Ok();
+            return list.Result();
+        }
+        const auto made = com::MakeObject<ExternAttrib>();
+        if (!made) throw std::bad_alloc();
+        *attributes = com::ComPtr<IExternAttrib>(made.Get());
+        return made->ReadAfterCount(list, count);
+    });
+}
+
 void WriteLeadPoint(RecordWriter& writer, IUxGePoint2d* lead) {
     writer.Presence(lead != nullptr);
     if (!lead) return;

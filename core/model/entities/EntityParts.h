@@ -61,6 +61,9 @@ void WriteAttributeList(RecordWriter& writer, IExternAttrib* attributes);
 void WriteEmptyAttributeList(RecordWriter& writer);
 // Reads what WriteAttributeList wrote into a new list, or null when the record holds none.
 void ReadAttributeList(RecordReader& reader, LONG version, com::ComPtr<IExternAttrib>* attributes);
+// As ReadAttributeList, but a stored list without pairs makes no list: `attributes` stays null and
+// `empty` says that the record held one (false when it held none, or a list with pairs).
+void ReadAttributeListUnlessEmpty(RecordReader& reader, com::ComPtr<IExternAttrib>* attributes, bool* empty);
 
 // I4 1, I4 the point type (0) and the point's record when there is a point, else I4 0.
 void WriteLeadPoint(RecordWriter& writer, IUxGePoint2d* lead);

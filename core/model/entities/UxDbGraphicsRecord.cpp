@@ -92,9 +92,12 @@ HRESULT UxDbGraphics::Read(IStream* pStream, LONG nVersion) {
 HRESULT UxDbGraphics::NewBlankForRead(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    const com::ComPtr<UxDbGraphics> blank(new (std::nothrow) UxDbGraphics);
+    // The answer holds the only reference; a class that does not answer `riid` goes again at once.
+    auto* const blank = new (std::nothrow) UxDbGraphics;
     if (!blank) return E_OUTOFMEMORY;
-    return blank->QueryInterface(riid, ppv);
+    const HRESULT hr = blank->QueryInterface(riid, ppv);
+    if (FAILED(hr)) delete blank;
+    return hr;
 }
 
 // Records of older writers end after any block; the values of the blocks they lack stay as they
@@ -111,7 +114,9 @@ void UxDbGraphics::ReadRecord(RecordReader& reader, LONG version, OwnedState* st
 
     TechnicsState& technics = state->technics;
     reader.Flag(technics.alongCurve).R8(technics.startParam).Flag(technics.showTechnics);
-    ReadAttributeList(reader, version, &state->attributes);
+    bool emptyList = false;
+    ReadAttributeListUnlessEmpty(reader, &state->attributes, &emptyList);
+    if (emptyList) state->attributesDue = true;
     if (reader.MoreBlocks()) {
         ReadLeadPoint(reader, version, &technics.leadIn, kSource);
         ReadLeadPoint(reader, version, &technics.leadOut, kSource);

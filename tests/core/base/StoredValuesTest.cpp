@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -409,6 +410,74 @@ TEST(Record, MemoryStreamsAndOtherStreamsAgree) {
     }
     EXPECT_EQ(ReadMixedRecord(com::CreateMemoryStream(bytes).Get()),
               "-2 70000 0.5 -1.25 7 -1 ab 01 \u00e9 20:1099511627776 1 5 1 hr 0 left 0");
+}
+
+// Only the very string is read over: a longer or shorter one, another character, a null string,
+// another type, a cut record or a stream without bytes of its own leave the reader where it was.
+TEST(Record, SkipStringReadsOverOnlyThatString) {
+    struct SkipCase {
+        const char* name;
+        std::function<void(ux::RecordWriter&)> write;
+        std::u16string text;
+        bool skipped;
+        bool cut = false;
+        bool passedOn = false;
+    };
+    const auto bstr = [](const char16_t* text) { return [text](ux::RecordWriter& w) { w.Bstr(com::Bstr(text)); }; };
+    const SkipCase cases[] = {
+        {"the same text", bstr(u"Ux.Line.1"), u"Ux.Line.1", true},
+        {"a longer text", bstr(u"Ux.Line.10"), u"Ux.Line.1", false},
+        {"a shorter text", bstr(u"Ux.Line"), u"Ux.Line.1", false},
+        {"another character", bstr(u"Ux.Lime.1"), u"Ux.Line.1", false},
+        {"an empty string", bstr(u""), u"", true},
+        {"a null string", [](ux::RecordWriter& w) { w.Bstr(nullptr); }, u"", false},
+        {"a number", [](ux::RecordWriter& w) { w.I4(9); }, u"Ux", false},
+        {"a cut record", bstr(u"Ux.Line.1"), u"Ux.Line.1", false, true},
+        {"a stream without bytes of its own", bstr(u"Ux.Line.1"), u"Ux.Line.1", false, false, true},
+    };
+    for (const SkipCase& c : cases) {
+        auto memory = com::CreateMemoryStream();
+        ux::RecordWriter writer(memory.Get());
+        c.write(writer);
+        writer.I4(42);
+        Bytes bytes = com::ReadAllBytes(memory.Get());
+        if (c.cut) bytes.resize(bytes.size() - 8);
+        com::ComPtr<IStream> stream = com::CreateMemoryStream(bytes);
+        if (c.passedOn) stream = com::ComPtr<IStream>(com::MakeObject<PassOnStream>(stream).Get());
+        ux::RecordReader r(stream.Get());
+        EXPECT_EQ(r.SkipString(c.text), c.skipped) << c.name;
+        if (c.cut) continue;
+        if (!c.skipped) {
+            com::Variant stored;
+            r.Value(stored);  // still the value written first
+        }
+        LONG after = 0;
+        r.I4(after);
+        EXPECT_EQ(after, 42) << c.name;
+        EXPECT_EQ(r.Result(), S_OK) << c.name;
+    }
+}
+
+// A record nested in another on the same stream reads on from where the outer one is; a record on
+// another stream, read meanwhile, reads its own bytes.
+TEST(Record, NestedRecordsReadTheirOwnStreams) {
+    auto outer = com::CreateMemoryStream();
+    ux::RecordWriter(outer.Get()).I4(1).I4(2).I4(3);
+    outer->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    auto other = com::CreateMemoryStream();
+    ux::RecordWriter(other.Get()).I4(20);
+    other->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    ux::RecordReader r(outer.Get());
+    LONG first = 0, nested = 0, elsewhere = 0, last = 0;
+    r.I4(first).Nested([&](IStream* stream) {
+        ux::RecordReader same(stream);
+        ux::RecordReader own(other.Get());
+        own.I4(elsewhere);
+        return same.I4(nested).Result();
+    });
+    r.I4(last);
+    EXPECT_EQ(r.Result(), S_OK);
+    EXPECT_EQ(std::vector<LONG>({first, nested, elsewhere, last}), std::vector<LONG>({1, 2, 20, 3}));
 }
 
 // A stream read a window at a time gives what the memory stream gives, whichever value straddles

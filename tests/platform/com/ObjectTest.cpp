@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -21,6 +24,25 @@ TEST(Object, AnswersForEveryInterfaceOfItsChainsWithOneIdentity) {
     EXPECT_EQ(circle->QueryInterface(IID{0x0000000C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}, &none), E_NOINTERFACE);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(circle->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+// Identifiers compare as whole words at run time: any one byte that differs tells two apart, in
+// constant expressions and at run time alike.
+TEST(Guid, IdentifiersDifferingInAnyOneByteAreDifferent) {
+    constexpr GUID base{0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    static_assert(base == GUID{0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}});
+    static_assert(!(base == GUID_NULL));
+    for (size_t byte = 0; byte < sizeof(GUID); ++byte) {
+        std::array<uint8_t, sizeof(GUID)> bytes{};
+        std::memcpy(bytes.data(), &base, sizeof(GUID));
+        bytes[byte] ^= 0x10;
+        GUID other{};
+        std::memcpy(&other, bytes.data(), sizeof(GUID));
+        EXPECT_FALSE(base == other) << "byte " << byte;
+        EXPECT_FALSE(other == base) << "byte " << byte;
+        const GUID same = other;
+        EXPECT_TRUE(IsEqualGUID(other, same)) << "byte " << byte;
+    }
 }
 
 TEST(Object, DispatchIsTheDefaultInterface) {

@@ -454,10 +454,13 @@ com::ComPtr<IUxDbEntity> LineEntity(double x, double y, IUxLayer* layer) {
     return entity;
 }
 
-// A project with a group of two lines and a multi-geometry entity of a polyline, an arc and a
-// point: write, read into a fresh application, write again gives the same stream.
+// A project with a line, a group of two lines and a multi-geometry entity of a polyline, an arc and
+// a point: write, read into a fresh application, write again gives the same stream. The group read
+// refers to the map of the application that read it.
 TEST_F(ApplicationFixture, ProjectWithGroupAndMultiGeometryRoundTrips) {
     const auto layer = AddLayer(2);
+    LONG lineId = -1;
+    shapes_->Add(LineEntity(-10, 0, layer.Get()).Get(), &lineId);
     auto group = Make<IUxDbGroup>(CLSID_UxDbGroup);
     ASSERT_TRUE(group);
     group->SetRefMap(map_.Get());
@@ -469,8 +472,9 @@ TEST_F(ApplicationFixture, ProjectWithGroupAndMultiGeometryRoundTrips) {
     }
     const auto groupEntity = group.As<IUxDbEntity>();
     groupEntity->put_Layer(layer.Get());
+    LONG groupId = -1;
+    shapes_->Add(groupEntity.Get(), &groupId);
     LONG id = -1;
-    shapes_->Add(groupEntity.Get(), &id);
 
     auto multi = Make<IUxDbMultiGraphics>(CLSID_UxDbMultiGraphics);
     ASSERT_TRUE(multi);
@@ -498,6 +502,14 @@ TEST_F(ApplicationFixture, ProjectWithGroupAndMultiGeometryRoundTrips) {
     com::ComPtr<IUxMap> otherMap;
     other->GetMap(otherMap.Put());
     EXPECT_EQ(RecordOf(otherMap.Get()), RecordOf(map_.Get()));
+    com::ComPtr<IUxDbObjectTable> otherShapes;
+    otherMap->get_ShapeTable(otherShapes.Put());
+    com::ComPtr<IUxDbEntity> readGroup;
+    otherShapes->FindObject(groupId, readGroup.Put());
+    ASSERT_TRUE(readGroup.As<IUxDbGroup>());
+    com::ComPtr<IUxMap> refMap;
+    readGroup.As<IUxDbGroup>()->GetRefMap(refMap.Put());
+    EXPECT_TRUE(com::SameObject(refMap.Get(), otherMap.Get()));
     // The second file names itself; written under the first's name it is the same stream.
     ASSERT_EQ(other->WriteFile(first, nullptr, 1000, &done), S_OK);
     auto check = Make<IZvApplication>(CLSID_ZvApplication);

@@ -526,6 +526,40 @@ TEST_F(MapRecord, ReadingRestoresOrderLayersAndTheCounter) {
     EXPECT_EQ(id, 4);
 }
 
+// Entities on one layer come in runs; each read entity still gets the layer of its own code, or none.
+TEST_F(MapDocument, ReadingGivesEachEntityTheLayerOfItsCode) {
+    const auto layerA = AddLayer(5);
+    const auto layerB = AddLayer(-3, UxSystemLayer);
+    const auto layerC = AddLayer(0);
+    const std::vector<IUxLayer*> layerOf = {layerA.Get(), layerA.Get(), nullptr, layerA.Get(), layerB.Get(),
+                                            layerB.Get(), nullptr,      nullptr, layerC.Get(), layerA.Get()};
+    for (size_t i = 0; i < layerOf.size(); ++i) {
+        const auto entity = MakeFakeEntity(static_cast<double>(i), 0);
+        entity->put_Layer(layerOf[i]);
+        Add(entity.Get());
+    }
+    const auto copy = com::MakeObject<ux::UxMap>();
+    auto stream = com::CreateMemoryStream(RecordOf(static_cast<IUxMap*>(map_.Get())));
+    ASSERT_EQ(copy->Read(stream.Get(), 1000), S_OK) << com::TakeErrorDescription();
+    com::ComPtr<IUxDbObjectTable> shapes;
+    copy->get_ShapeTable(shapes.Put());
+    for (size_t i = 0; i < layerOf.size(); ++i) {
+        const std::string label = "entity " + std::to_string(i);
+        com::ComPtr<IUxDbEntity> entity;
+        shapes->FindObject(static_cast<LONG>(i), entity.Put());
+        ASSERT_TRUE(entity) << label;
+        com::ComPtr<IUxLayer> layer;
+        entity->get_Layer(layer.Put());
+        ASSERT_EQ(static_cast<bool>(layer), layerOf[i] != nullptr) << label;
+        if (!layer) continue;
+        LONG code = 0, expected = 0;
+        layer->get_LayerCode(&code);
+        layerOf[i]->get_LayerCode(&expected);
+        EXPECT_EQ(code, expected) << label;
+    }
+    copy->ShutDown();
+}
+
 // The oldest files hold a type code in place of the ProgID; a code without a class fails the read.
 TEST_F(MapRecord, UnknownClassesFailAndLeaveTheDocument) {
     const Bytes good = RecordOf(static_cast<IUxMap*>(map_.Get()));

@@ -569,7 +569,10 @@ TEST(GeometryEntity, EntitiesWithoutAnAttributeListOrHoldingANurbsCurveReadBack)
 // Records as writers of each generation left them: a line, direction FALSE, start 1.5, technics
 // shown and one attribute; then, block by block, a lead-in point, the common values, the fill
 // values and the staggers.
-Bytes RecordEndingAfter(int lastItem, LONG geometryType = UxPolyline2dType, LONG leadType = UxPointEnt2dType) {
+// `list` writes the list's own record, after the presence flag; by default one attribute.
+using ListWriter = std::function<void(ux::RecordWriter&)>;
+Bytes RecordEndingAfter(int lastItem, LONG geometryType = UxPolyline2dType, LONG leadType = UxPointEnt2dType,
+                        const ListWriter& list = nullptr) {
     auto stream = com::CreateMemoryStream();
     ux::RecordWriter writer(stream.Get());
     const auto nested = [&](IUnknown* object) {
@@ -580,7 +583,10 @@ Bytes RecordEndingAfter(int lastItem, LONG geometryType = UxPolyline2dType, LONG
     writer.I4(geometryType);
     nested(Square().Get());
     writer.I2(0).R8(1.5).I2(-1).I4(1);
-    nested(attributes.Get());
+    if (list)
+        list(writer);
+    else
+        nested(attributes.Get());
     if (lastItem >= 14) {
         writer.MoreBlocks().I4(1).I4(leadType);
         nested(MakePoint(-5, 5).Get());
@@ -614,6 +620,45 @@ TEST(GeometryEntity, RecordsOfOlderWritersLeaveTheLaterValuesAtTheirDefaults) {
         EXPECT_EQ(values.cwCol, lastItem >= 34 ? -1 : 0) << name;
         if (lastItem == 34) {
             EXPECT_EQ(RecordOf(entity.Get()), record);
+        }
+    }
+}
+
+// However a list without pairs was stored, the entity reads it as its empty list and stores it as
+// every empty list is stored.
+TEST(GeometryEntity, StoredAttributeListsReadBackWithTheirPairs) {
+    struct ListCase {
+        const char* name;
+        ListWriter list;
+        LONG pairs;
+    };
+    const ListCase cases[] = {
+        {"no pairs", [](ux::RecordWriter& w) { w.I4(0).End(); }, 0},
+        {"a negative count", [](ux::RecordWriter& w) { w.I4(-3).End(); }, 0},
+        {"the count stored as I2", [](ux::RecordWriter& w) { w.I2(0).End(); }, 0},
+        {"an end marker stored as I4", [](ux::RecordWriter& w) { w.I4(0).I4(1); }, 0},
+        {"only a pair without a name",
+         [](ux::RecordWriter& w) { w.I4(1).Bstr(com::Bstr(u"")).Bstr(com::Bstr(u"x")).End(); }, 0},
+        {"one pair", [](ux::RecordWriter& w) { w.I4(1).Bstr(com::Bstr(u"LEAD")).Bstr(com::Bstr(u"1")).End(); }, 1},
+        {"two pairs",
+         [](ux::RecordWriter& w) {
+             w.I4(2).Bstr(com::Bstr(u"A")).Bstr(com::Bstr(u"1")).Bstr(com::Bstr(u"B")).Bstr(com::Bstr(u"2")).End();
+         },
+         2},
+    };
+    const Bytes emptyForm = RecordEndingAfter(34, UxPolyline2dType, UxPointEnt2dType, cases[0].list);
+    for (const ListCase& c : cases) {
+        const Bytes record = RecordEndingAfter(34, UxPolyline2dType, UxPointEnt2dType, c.list);
+        const auto entity = core_test::ReadBack(CLSID_UxDbGraphics, record).As<IUxDbEntity>();
+        ASSERT_TRUE(entity) << c.name;
+        com::ComPtr<IExternAttrib> attributes;
+        ASSERT_EQ(entity->get_UxAttribute(attributes.Put()), S_OK) << c.name;
+        ASSERT_TRUE(attributes) << c.name;
+        LONG count = -1;
+        attributes->get_Count(&count);
+        EXPECT_EQ(count, c.pairs) << c.name;
+        if (c.pairs == 0) {
+            EXPECT_EQ(RecordOf(entity.Get()), emptyForm) << c.name;
         }
     }
 }
