@@ -15,7 +15,7 @@
 
 #include "core/interfaces/DocumentInternals.h"
 #include "core/model/entities/EntityClone.h"
-#include "core/model/entities/EntityParts.h"
+#include "core/model/entities/EntityOwnedState.h"
 
 namespace ux {
 

@@ -6,7 +6,7 @@
 
 #include "core/interfaces/MultiGraphicsInterface.h"
 #include "core/model/entities/EntityClone.h"
-#include "core/model/entities/EntityParts.h"
+#include "core/model/entities/EntityOwnedState.h"
 
 namespace ux {
 

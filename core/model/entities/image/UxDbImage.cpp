@@ -15,7 +15,7 @@
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/drawing/DeviceMapping.h"
-#include "core/model/entities/EntityParts.h"
+#include "core/model/entities/EntityOwnedState.h"
 
 namespace ux {
 

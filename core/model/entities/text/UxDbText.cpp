@@ -9,7 +9,7 @@
 #include "core/geometry/Topo.h"
 #include "core/geometry/UxGeTol.h"
 #include "core/model/document/ExternAttrib.h"
-#include "core/model/entities/EntityParts.h"
+#include "core/model/entities/EntityOwnedState.h"
 #include "core/model/entities/text/UxCharItem.h"
 
 namespace ux {

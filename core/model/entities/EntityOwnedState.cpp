@@ -1,4 +1,4 @@
-#include "core/model/entities/EntityParts.h"
+#include "core/model/entities/EntityOwnedState.h"
 
 #include <cmath>
 #include <new>
