@@ -358,7 +358,7 @@ protected:
     void Shoot(const std::string& name) {
         const char* folder = std::getenv("ORVANE_SHOTS_DIR");
         if (!folder || !*folder) return;
-        char number[8];
+        char number[12];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
         Frame().grab().save(QString::fromStdString(
             (fs::path(folder) / ("operator-" + std::string(number) + "-" + name + ".png")).string()));
