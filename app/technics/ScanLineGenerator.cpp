@@ -408,6 +408,15 @@ void ScanLineGenerator::FilterFillCircles(const std::vector<ScanCrossing>& cross
 }
 
 int ScanLineGenerator::Run(ScanLineList& output) {
+    return Run([&output](double y, std::span<const ScanCrossing> crossings) {
+        std::vector<ge::Point3d> points;
+        points.reserve(crossings.size());
+        for (const ScanCrossing& c : crossings) points.emplace_back(c.x, y, c.value);
+        output.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
+    });
+}
+
+int ScanLineGenerator::Run(const ScanLineSink& take) {
     lineCounter_ = 0;
     imageMessageShown_ = 0;
     imageFailed_ = false;
@@ -417,12 +426,12 @@ int ScanLineGenerator::Run(ScanLineList& output) {
         progress = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
         if (progress->Create()) progress->show();
     }
-    // The outlines the lines have passed go as the run moves on, so that the lines take their
-    // memory instead of fresh pages. An outline goes once every height a later line asks (its
-    // own, and with the expansion the ones below and above it) lies beyond its span: heights
-    // only move one way, so a line's lowest such height (highest, scanning down) bounds all
-    // later ones. Only the index reaches the outlines then, and it reads an outline only at a
-    // height within its span.
+    // The outlines the lines have passed go as the run moves on, so that what is made of the
+    // lines takes their memory instead of fresh pages. An outline goes once every height a later
+    // line asks (its own, and with the expansion the ones below and above it) lies beyond its
+    // span: heights only move one way, so a line's lowest such height (highest, scanning down)
+    // bounds all later ones. Only the index reaches the outlines then, and it reads an outline
+    // only at a height within its span.
     std::vector<uint32_t> byEnd;
     if (outlineStarts_.size() >= 2 && step > 0.0) {
         byEnd.resize(outlineSpans_.size());
@@ -452,13 +461,7 @@ int ScanLineGenerator::Run(ScanLineList& output) {
         }
         if (!NextLine(crossings)) break;
         FilterFillCircles(crossings, filtered);
-        if (!filtered.empty()) {
-            const double y = LineY(lineCounter_);
-            std::vector<ge::Point3d> points;
-            points.reserve(filtered.size());
-            for (const ScanCrossing& c : filtered) points.emplace_back(c.x, y, c.value);
-            output.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
-        }
+        if (!filtered.empty()) take(LineY(lineCounter_), filtered);
         ++lineCounter_;
         letPassedOutlinesGo();
         if (imageFailed_) break;

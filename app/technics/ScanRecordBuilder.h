@@ -10,6 +10,7 @@
 // yields two or more closes the layer (gas off, final stroke).
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -52,8 +53,6 @@ public:
 
     // Warn once (61509) when every stretch of a line has no length.
     bool warnZeroLength = false;
-    // Added to the line number for the progress marks.
-    std::int32_t progressLead = 0;
 
     // Appends a block per line to `lists`. 1 when done, 0 when the operator cancelled (the
     // blocks made so far stay).
@@ -62,14 +61,33 @@ public:
     // its lines and all their blocks at once.
     int Build(ScanLineList&& lines, OutputRecordLists& lists) { return BuildFrom(lines, &lines, lists); }
 
+    // The lines one at a time as they are made (ScanLineGenerator::Run with a sink), so that no
+    // line outlives its block: Start, Take each line in order, Finish. Which line closes the
+    // layer shows only at the end, so the newest block waits in the builder until a later line
+    // has a block or Finish closes the layer with it. No progress is shown: the caller's is.
+    void Start(OutputRecordLists& lists);
+    void Take(const ge::Polyline3d& line);
+    void Finish();
+
 private:
     struct Turn {
         OutputPointListRecord* record = nullptr;  // the previous stroke, owned by its list
         ge::Point2d end{-100000.0, -100000.0};    // where the previous stroke ended
     };
+    // A block without the records that follow its line: the return stroke in one-direction
+    // mode (already the previous stroke), and for the closing line gas off and the final stroke.
+    struct OpenBlock {
+        std::unique_ptr<OutputRecordList> list;
+        std::unique_ptr<OutputPointListRecord> back;
+    };
 
     // owned: the same lines, when each may go once read.
     int BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists);
+    // The 501 record of the next line, null when it has fewer than two elements.
+    std::unique_ptr<OutputPointListRecord> LineRecord(const ge::Polyline3d& line);
+    void Open(std::unique_ptr<OutputPointListRecord> record);
+    // Completes the open block and appends it to the lists; `last` when its line closes the layer.
+    void Close(bool last);
     std::unique_ptr<OutputRecordList> NewList() const;
     void SetRunInAndOut(OutputPointListRecord& line) const;
     std::unique_ptr<OutputPolylineRecord> MoveTo(double x, double y) const;
@@ -80,6 +98,10 @@ private:
     AppendSettings appendSettings_;
     Turn previous_;
     bool warned_ = false;
+    OutputRecordLists* lists_ = nullptr;
+    OpenBlock open_;
+    std::size_t taken_ = 0;  // lines taken since Start
+    bool gasOn_ = false;
 };
 
 // The elements of an engrave line: its points two by two as stretches of the power, an unpaired
@@ -96,7 +118,7 @@ OutputIntRecord& AppendScanSettings(OutputRecordList& first, std::int32_t value,
 
 // The coordinate system of the id is two-axis; otherwise shows message 121 and answers false.
 bool CheckTwoAxisSystem(std::int16_t coordSystemId);
-// Adds the offset to every point of every line.
-void OffsetScanLines(ScanLineList& lines, double dx, double dy);
+// A line of the generator as a polyline of (x, y, value), moved by the offset.
+ge::Polyline3d OffsetScanLine(double y, std::span<const ScanCrossing> crossings, double dx, double dy);
 
 }  // namespace technics
