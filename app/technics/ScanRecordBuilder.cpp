@@ -41,8 +41,7 @@ std::unique_ptr<OutputCommandRecord> Command(std::int16_t code, std::int32_t val
 
 }  // namespace
 
-std::vector<ScanPoint> PowerElements(const ge::Polyline3d& line, bool reversed, double power, double gap) {
-    const std::vector<ge::Point3d>& points = line.points();
+std::vector<ScanPoint> PowerElements(ScanLinePoints points, bool reversed, double power, double gap) {
     const std::size_t pairs = points.size() / 2;
     std::vector<ScanPoint> elements;
     elements.reserve(2 * pairs);
@@ -60,8 +59,7 @@ std::vector<ScanPoint> PowerElements(const ge::Polyline3d& line, bool reversed, 
     return elements;
 }
 
-std::vector<ScanPoint> LevelElements(const ge::Polyline3d& line, bool reversed, double gap) {
-    const std::vector<ge::Point3d>& points = line.points();
+std::vector<ScanPoint> LevelElements(ScanLinePoints points, bool reversed, double gap) {
     const std::size_t n = points.size();
     // 0.0 - z keeps a level of 0 a plain zero.
     const auto level = [&](std::size_t i) { return i < n ? 0.0 - points[i].z : 0.0; };
@@ -103,14 +101,13 @@ bool CheckTwoAxisSystem(std::int16_t coordSystemId) {
     return false;
 }
 
-ge::Polyline3d OffsetScanLine(double y, std::span<const ScanCrossing> crossings, double dx, double dy) {
+void OffsetScanLine(double y, std::span<const ScanCrossing> crossings, double dx, double dy,
+                    std::vector<ge::Point3d>& points) {
     // No offset keeps the coordinates as they are, a -0.0 included.
     const bool moved = dx != 0.0 || dy != 0.0;
     const double lineY = moved ? y + dy : y;
-    std::vector<ge::Point3d> points;
-    points.reserve(crossings.size());
+    points.clear();
     for (const ScanCrossing& c : crossings) points.emplace_back(moved ? c.x + dx : c.x, lineY, c.value);
-    return ge::Polyline3d(std::move(points));
 }
 
 std::unique_ptr<OutputRecordList> ScanRecordBuilder::NewList() const {
@@ -181,7 +178,7 @@ void ScanRecordBuilder::Start(OutputRecordLists& lists) {
     gasOn_ = false;
 }
 
-void ScanRecordBuilder::Take(const ge::Polyline3d& line) {
+void ScanRecordBuilder::Take(ScanLinePoints line) {
     std::unique_ptr<OutputPointListRecord> record = LineRecord(line);
     if (!record) return;
     if (open_.list) Close(false);
@@ -192,14 +189,14 @@ void ScanRecordBuilder::Finish() {
     if (open_.list) Close(true);
 }
 
-std::unique_ptr<OutputPointListRecord> ScanRecordBuilder::LineRecord(const ge::Polyline3d& line) {
+std::unique_ptr<OutputPointListRecord> ScanRecordBuilder::LineRecord(ScanLinePoints line) {
     const std::size_t index = taken_++;
     const bool reversed = settings_.twoDirections && index % 2 == 1;
     auto record = std::make_unique<OutputPointListRecord>();
     record->pairs = makeElements_(line, reversed);
     if (record->pairs.size() < 2) return nullptr;
     WarnIfZeroLength(record->pairs);
-    record->d2 = line.numFitPoints() > 0 ? line.points().front().y : 0.0;
+    record->d2 = line.empty() ? 0.0 : line.front().y;
     return record;
 }
 
@@ -251,7 +248,7 @@ int ScanRecordBuilder::BuildFrom(const ScanLineList& lines, ScanLineList* owned,
         const auto line = static_cast<std::int32_t>(j);
         if (line % kProgressEvery == 0) ReportProgress(progress.get(), line);
         if (Cancelled(progress.get())) return 0;
-        std::unique_ptr<OutputPointListRecord> record = LineRecord(*lines[j]);
+        std::unique_ptr<OutputPointListRecord> record = LineRecord(lines[j]->points());
         // Its memory then serves the next blocks.
         if (owned) (*owned)[j].reset();
         if (!record) continue;

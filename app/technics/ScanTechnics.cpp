@@ -94,8 +94,10 @@ int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kest
     // took more memory than their blocks, and fresh memory is what a large layer costs most.
     const std::size_t listsBefore = lists.size();
     builder.Start(lists);
+    std::vector<ge::Point3d> line;
     const int made = generator.Run([&](double y, std::span<const ScanCrossing> crossings) {
-        builder.Take(OffsetScanLine(y, crossings, band.offsetX, band.offsetY));
+        OffsetScanLine(y, crossings, band.offsetX, band.offsetY, line);
+        builder.Take(line);
     });
     if (made == 0) {
         lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(listsBefore), lists.end());

@@ -181,7 +181,7 @@ TEST(ScanRecordBuilder, ElementsTurnaroundsAndLinesWithoutStretch) {
     settings.band.changeDirGap = 0.5;
     int settingsRecords = 0;
     ScanRecordBuilder builder(
-        settings, [](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, 60.0, 0.5); },
+        settings, [](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, 60.0, 0.5); },
         [&settingsRecords](OutputRecordList&) { ++settingsRecords; });
     OutputRecordLists lists;
     ASSERT_EQ(builder.Build(lines, lists), 1);
@@ -200,7 +200,7 @@ TEST(ScanRecordBuilder, ElementsTurnaroundsAndLinesWithoutStretch) {
     EXPECT_EQ(last.d3, std::min(1.0, first.d4));
     EXPECT_EQ(lists[1]->records.size(), 3U);
     EXPECT_EQ(lists[1]->coordSystemId, 3);
-    const std::vector<ScanPoint> reversed = PowerElements(*lines[0], true, 60.0, 0.5);
+    const std::vector<ScanPoint> reversed = PowerElements(lines[0]->points(), true, 60.0, 0.5);
     ASSERT_EQ(reversed.size(), 4U);
     EXPECT_EQ(reversed[0].x, 4.5);
     EXPECT_EQ(reversed[0].value, 0.0);
@@ -227,7 +227,7 @@ TEST(ScanRecordBuilder, MovesBetweenLinesByDistance) {
         settings.band.ySpeed = 7.0;
         settings.band.yAcc = 8.0;
         ScanRecordBuilder builder(
-            settings, [](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
+            settings, [](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
             [](OutputRecordList&) {});
         OutputRecordLists lists;
         ASSERT_EQ(builder.Build(lines, lists), 1);
@@ -258,7 +258,7 @@ TEST(ScanRecordBuilder, LinesTakenOneByOneGiveTheBlocksOfTheWholeList) {
             settings.twoDirections = twoDirections;
             settings.blowGasType = gas;
             settings.band.bufferLen = 1.0;
-            const auto elements = [](const ge::Polyline3d& line, bool reversed) {
+            const auto elements = [](ScanLinePoints line, bool reversed) {
                 return PowerElements(line, reversed, 60.0, 0.5);
             };
             ScanRecordBuilder whole(settings, elements, [](OutputRecordList&) {});
@@ -267,7 +267,7 @@ TEST(ScanRecordBuilder, LinesTakenOneByOneGiveTheBlocksOfTheWholeList) {
             ScanRecordBuilder oneByOne(settings, elements, [](OutputRecordList&) {});
             OutputRecordLists taken;
             oneByOne.Start(taken);
-            for (const auto& line : lines) oneByOne.Take(*line);
+            for (const auto& line : lines) oneByOne.Take(line->points());
             oneByOne.Finish();
             EXPECT_EQ(g00_test::WrittenBytes(taken), g00_test::WrittenBytes(expected)) << twoDirections << " " << gas;
         }
@@ -282,7 +282,7 @@ TEST_F(LaserEngraveTest, OverlappingStretchesWarnOnceAndAreStillOutput) {
     for (const double y : {0.0, 0.1})
         lines.push_back(std::make_unique<ge::Polyline3d>(std::vector<ge::Point3d>{{5, y, 0}, {5, y, 0}}));
     ScanRecordBuilder builder(
-        {}, [](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
+        {}, [](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
         [](OutputRecordList&) {});
     builder.warnZeroLength = true;
     OutputRecordLists lists;
