@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -67,7 +68,11 @@ SlotArena::~SlotArena() {
         Close(slab);
         ::munmap(slab, kSlabBytes);
     }
-    if (spare_) ::munmap(spare_, kSlabBytes);
+    while (spare_) {
+        Slab* slab = spare_;
+        spare_ = slab->next;
+        ::munmap(slab, kSlabBytes);
+    }
 }
 
 std::size_t SlotArena::SlabCount() const {
@@ -106,12 +111,13 @@ void SlotArena::Give(void* slot) noexcept {
 SlotArena::Slab* SlotArena::NewSlab() {
     if (spare_) {
         Slab* slab = spare_;
-        spare_ = nullptr;
-        return slab;
+        spare_ = slab->next;
+        --spares_;
+        return new (slab) Slab;
     }
     void* memory = MapAlignedSlab();
     if (!memory) throw std::bad_alloc();
-    ++slabs_;
+    mostSlabs_ = std::max(mostSlabs_, ++slabs_);
     return new (memory) Slab;
 }
 
@@ -133,11 +139,15 @@ void SlotArena::Close(Slab* slab) {
     slab->previous = slab->next = nullptr;
 }
 
-// An empty slab: kept as the spare when there is none, else returned to the system.
+// An empty slab: kept among the spares while they are few enough, else returned to the system.
 void SlotArena::Release(Slab* slab) {
     if (slab->open) Close(slab);
-    if (!spare_) {
-        spare_ = new (slab) Slab;
+    const std::size_t kept = std::max<std::size_t>(1, mostSlabs_ / kKeptShareDivisor);
+    if (spares_ < kept) {
+        Slab* const spare = new (slab) Slab;
+        spare->next = spare_;
+        spare_ = spare;
+        ++spares_;
         return;
     }
     ::munmap(slab, kSlabBytes);

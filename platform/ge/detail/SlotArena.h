@@ -4,8 +4,11 @@
 // took its share of fresh 4 kB pages, and the page faults of those first writes cost as much as
 // building the spans. A slab takes one call where the heap took 512 faults.
 //
-// Any thread may take and give back slots (one lock). A slab whose slots are all given back goes
-// back to the system, except one kept for the next burst.
+// Any thread may take and give back slots (one lock). A slab whose slots are all given back is
+// kept for the next burst while the kept ones number at most the most slabs the arena held at
+// once over kKeptShareDivisor (one at least); beyond that it goes back to the system. A drawing
+// closed and the next one opened then take part of their slots from pages already made: making
+// them all again cost a large drawing more time than reading it.
 #include <cstddef>
 #include <mutex>
 
@@ -28,6 +31,8 @@ inline constexpr bool kSlabsAvailable = true;
 class SlotArena {
 public:
     static constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
+    // Half the peak: a closed drawing leaves at most half its slabs behind, empty.
+    static constexpr std::size_t kKeptShareDivisor = 2;
 
     // Slots of `slotBytes` (rounded up to 16), at most a slab's worth less its header.
     explicit SlotArena(std::size_t slotBytes);
@@ -41,7 +46,7 @@ public:
     void Give(void* slot) noexcept;
 
     std::size_t SlotBytes() const { return slotBytes_; }
-    // Slabs held now (the kept empty one included), for tests.
+    // Slabs held now (the kept empty ones included), for tests.
     std::size_t SlabCount() const;
 
 private:
@@ -55,8 +60,10 @@ private:
     const std::size_t slotsPerSlab_;
     mutable std::mutex mutex_;
     Slab* open_ = nullptr;   // slabs with a free slot; the first is used first
-    Slab* spare_ = nullptr;  // an empty slab kept back
+    Slab* spare_ = nullptr;  // empty slabs kept back, linked by next
+    std::size_t spares_ = 0;
     std::size_t slabs_ = 0;
+    std::size_t mostSlabs_ = 0;  // the most slabs held at once
 };
 
 }  // namespace ge::detail

@@ -1,6 +1,7 @@
 // The slabs that imported curves are made in: slots are aligned, distinct and reused, a slab that
-// fills opens the next, slabs whose slots all came back go back to the system but one, and
-// threads taking and giving at once lose no slot.
+// fills opens the next, slabs whose slots all came back go back to the system but one (or but
+// half the most held, which the next burst takes first), and threads taking and giving at once
+// lose no slot.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,6 +53,24 @@ TEST(SlotArenaTest, FullSlabsOpenMoreAndEmptyOnesGoBack) {
     void* again = arena.Take();
     EXPECT_EQ(arena.SlabCount(), 1u);
     arena.Give(again);
+}
+
+TEST(SlotArenaTest, HalfThePeakStaysEmptyForTheNextBurst) {
+    SlotArena arena(4096);
+    const std::size_t perSlab = SlotArena::kSlabBytes / 4096 - 1;
+    std::vector<void*> slots;
+    for (std::size_t i = 0; i < 8 * perSlab; ++i) slots.push_back(arena.Take());
+    EXPECT_EQ(arena.SlabCount(), 8u);
+    for (void* slot : slots) arena.Give(slot);
+    EXPECT_EQ(arena.SlabCount(), 4u);
+    // The next burst fills the kept slabs before the system makes new ones.
+    slots.clear();
+    for (std::size_t i = 0; i < 4 * perSlab; ++i) slots.push_back(arena.Take());
+    EXPECT_EQ(arena.SlabCount(), 4u);
+    slots.push_back(arena.Take());
+    EXPECT_EQ(arena.SlabCount(), 5u);
+    for (void* slot : slots) arena.Give(slot);
+    EXPECT_EQ(arena.SlabCount(), 4u);
 }
 
 TEST(SlotArenaTest, ThreadsTakeAndGiveAtOnce) {
