@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -57,8 +56,9 @@ constexpr std::size_t kHeaderBytes = (sizeof(void*) * 6 + kSlotAlignment - 1) / 
 
 }  // namespace
 
-SlotArena::SlotArena(std::size_t slotBytes)
-    : slotBytes_(RoundedSlot(slotBytes)), slotsPerSlab_((kSlabBytes - kHeaderBytes) / slotBytes_) {
+SlotArena::SlotArena(std::size_t slotBytes, std::size_t keptSlabs)
+    : slotBytes_(RoundedSlot(slotBytes)), slotsPerSlab_((kSlabBytes - kHeaderBytes) / slotBytes_),
+      keptSlabs_(keptSlabs) {
     static_assert(sizeof(Slab) <= kHeaderBytes);
 }
 
@@ -117,7 +117,7 @@ SlotArena::Slab* SlotArena::NewSlab() {
     }
     void* memory = MapAlignedSlab();
     if (!memory) throw std::bad_alloc();
-    mostSlabs_ = std::max(mostSlabs_, ++slabs_);
+    ++slabs_;
     return new (memory) Slab;
 }
 
@@ -142,8 +142,7 @@ void SlotArena::Close(Slab* slab) {
 // An empty slab: kept among the spares while they are few enough, else returned to the system.
 void SlotArena::Release(Slab* slab) {
     if (slab->open) Close(slab);
-    const std::size_t kept = std::max<std::size_t>(1, mostSlabs_ / kKeptShareDivisor);
-    if (spares_ < kept) {
+    if (spares_ < keptSlabs_) {
         Slab* const spare = new (slab) Slab;
         spare->next = spare_;
         spare_ = spare;

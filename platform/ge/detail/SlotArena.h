@@ -5,10 +5,9 @@
 // building the spans. A slab takes one call where the heap took 512 faults.
 //
 // Any thread may take and give back slots (one lock). A slab whose slots are all given back is
-// kept for the next burst while the kept ones number at most the most slabs the arena held at
-// once over kKeptShareDivisor (one at least); beyond that it goes back to the system. A drawing
-// closed and the next one opened then take part of their slots from pages already made: making
-// them all again cost a large drawing more time than reading it.
+// kept for the next burst, up to a number of empty slabs fixed per arena; beyond that it goes
+// back to the system. A drawing closed and the next one opened then take their slots from pages
+// already made: making them all again cost a large drawing more than reading it.
 #include <cstddef>
 #include <mutex>
 
@@ -31,11 +30,13 @@ inline constexpr bool kSlabsAvailable = true;
 class SlotArena {
 public:
     static constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
-    // Half the peak: a closed drawing leaves at most half its slabs behind, empty.
-    static constexpr std::size_t kKeptShareDivisor = 2;
+    // Empty slabs an arena keeps by default: 128 MB of one slot size, the entities of a drawing
+    // of some 700,000 lines. An arena never keeps more than it once held in use.
+    static constexpr std::size_t kKeptSlabs = 64;
 
-    // Slots of `slotBytes` (rounded up to 16), at most a slab's worth less its header.
-    explicit SlotArena(std::size_t slotBytes);
+    // Slots of `slotBytes` (rounded up to 16), at most a slab's worth less its header; at most
+    // `keptSlabs` empty slabs kept for the next burst.
+    explicit SlotArena(std::size_t slotBytes, std::size_t keptSlabs = kKeptSlabs);
     ~SlotArena();
     SlotArena(const SlotArena&) = delete;
     SlotArena& operator=(const SlotArena&) = delete;
@@ -58,12 +59,12 @@ private:
 
     const std::size_t slotBytes_;
     const std::size_t slotsPerSlab_;
+    const std::size_t keptSlabs_;
     mutable std::mutex mutex_;
     Slab* open_ = nullptr;   // slabs with a free slot; the first is used first
     Slab* spare_ = nullptr;  // empty slabs kept back, linked by next
     std::size_t spares_ = 0;
     std::size_t slabs_ = 0;
-    std::size_t mostSlabs_ = 0;  // the most slabs held at once
 };
 
 }  // namespace ge::detail

@@ -1,7 +1,7 @@
 // The slabs that imported curves are made in: slots are aligned, distinct and reused, a slab that
-// fills opens the next, slabs whose slots all came back go back to the system but one (or but
-// half the most held, which the next burst takes first), and threads taking and giving at once
-// lose no slot.
+// fills opens the next, slabs whose slots all came back go back to the system but as many as
+// the arena keeps, which the next burst fills first, and threads taking and giving at once lose
+// no slot.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,7 +40,7 @@ TEST(SlotArenaTest, SlotsAreAlignedDistinctAndReused) {
 }
 
 TEST(SlotArenaTest, FullSlabsOpenMoreAndEmptyOnesGoBack) {
-    SlotArena arena(4096);
+    SlotArena arena(4096, 1);
     const std::size_t perSlab = SlotArena::kSlabBytes / 4096 - 1;
     std::vector<void*> slots;
     for (std::size_t i = 0; i < 3 * perSlab; ++i) slots.push_back(arena.Take());
@@ -55,8 +55,8 @@ TEST(SlotArenaTest, FullSlabsOpenMoreAndEmptyOnesGoBack) {
     arena.Give(again);
 }
 
-TEST(SlotArenaTest, HalfThePeakStaysEmptyForTheNextBurst) {
-    SlotArena arena(4096);
+TEST(SlotArenaTest, KeptSlabsServeTheNextBurstFirst) {
+    SlotArena arena(4096, 4);
     const std::size_t perSlab = SlotArena::kSlabBytes / 4096 - 1;
     std::vector<void*> slots;
     for (std::size_t i = 0; i < 8 * perSlab; ++i) slots.push_back(arena.Take());
@@ -74,7 +74,8 @@ TEST(SlotArenaTest, HalfThePeakStaysEmptyForTheNextBurst) {
 }
 
 TEST(SlotArenaTest, ThreadsTakeAndGiveAtOnce) {
-    SlotArena arena(48);
+    // One slab kept: a slab left over at the end holds a slot that never came back.
+    SlotArena arena(48, 1);
     constexpr int kThreads = 4, kRounds = 20000;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
