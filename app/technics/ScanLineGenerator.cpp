@@ -32,7 +32,7 @@ constexpr int kCirclePoints = 37;  // 0 to 360 degrees in steps of 10
 constexpr size_t kMaxBuckets = 1 << 22;
 // The outline index holds at most about this many entries per outline (plus a few): tall
 // outlines get coarser buckets instead of one entry per line they span. Small text spans some
-// ten lines, and an entry for each took a fifth of the memory of the layer's records; a line
+// ten lines, and an entry for each took an eighth as much memory as the layer's records; a line
 // that checks a few more spans costs less than those fresh pages.
 constexpr double kIndexEntriesPerOutline = 4.0;
 constexpr double kIndexSpareEntries = 4096.0;
