@@ -69,9 +69,7 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
     for (const auto& item : items) pointers.push_back(item.get());
     return ScanLayer(
         generator, pointers,
-        [this](const ge::Polyline3d& line, bool reversed) {
-            return PowerElements(line, reversed, power, band.changeDirGap);
-        },
+        [this](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, power, band.changeDirGap); },
         [this](OutputRecordList& first, const ScanRecordSettings& settings) {
             AppendScanSettings(first, kEngraveScanSet, settings);
             auto powers = std::make_unique<OutputCommandRecord>();

@@ -113,7 +113,7 @@ int LaserGradeEngraveTechnics::GenerateFromGrade(kestrix::GeoEntityList& items, 
     generator.greyMode = 1;
     return ScanLayer(
         generator, {&image},
-        [this](const ge::Polyline3d& line, bool reversed) { return LevelElements(line, reversed, band.changeDirGap); },
+        [this](ScanLinePoints line, bool reversed) { return LevelElements(line, reversed, band.changeDirGap); },
         [this](OutputRecordList& first, const ScanRecordSettings& settings) {
             OutputIntRecord& scan = AppendScanSettings(first, kGradeEngraveScanSet, settings);
             scan.params.SetParam(kLaserGroup, "LASERPOWER_CONNERPOWER", shell::FormatFixed(startPower, 2));

@@ -31,8 +31,10 @@ constexpr int kCalculatingText = 128;
 constexpr int kCirclePoints = 37;  // 0 to 360 degrees in steps of 10
 constexpr size_t kMaxBuckets = 1 << 22;
 // The outline index holds at most about this many entries per outline (plus a few): tall
-// outlines get coarser buckets instead of one entry per line they span.
-constexpr double kIndexEntriesPerOutline = 16.0;
+// outlines get coarser buckets instead of one entry per line they span. Small text spans some
+// ten lines, and an entry for each took an eighth as much memory as the layer's records; a line
+// that checks a few more spans costs less than those fresh pages.
+constexpr double kIndexEntriesPerOutline = 4.0;
 constexpr double kIndexSpareEntries = 4096.0;
 
 // A line of one image comes in order already; checking that first spares the sort's buffer.
@@ -408,6 +410,15 @@ void ScanLineGenerator::FilterFillCircles(const std::vector<ScanCrossing>& cross
 }
 
 int ScanLineGenerator::Run(ScanLineList& output) {
+    return Run([&output](double y, std::span<const ScanCrossing> crossings) {
+        std::vector<ge::Point3d> points;
+        points.reserve(crossings.size());
+        for (const ScanCrossing& c : crossings) points.emplace_back(c.x, y, c.value);
+        output.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
+    });
+}
+
+int ScanLineGenerator::Run(const ScanLineSink& take) {
     lineCounter_ = 0;
     imageMessageShown_ = 0;
     imageFailed_ = false;
@@ -417,12 +428,12 @@ int ScanLineGenerator::Run(ScanLineList& output) {
         progress = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
         if (progress->Create()) progress->show();
     }
-    // The outlines the lines have passed go as the run moves on, so that the lines take their
-    // memory instead of fresh pages. An outline goes once every height a later line asks (its
-    // own, and with the expansion the ones below and above it) lies beyond its span: heights
-    // only move one way, so a line's lowest such height (highest, scanning down) bounds all
-    // later ones. Only the index reaches the outlines then, and it reads an outline only at a
-    // height within its span.
+    // The outlines the lines have passed go as the run moves on, so that what is made of the
+    // lines takes their memory instead of fresh pages. An outline goes once every height a later
+    // line asks (its own, and with the expansion the ones below and above it) lies beyond its
+    // span: heights only move one way, so a line's lowest such height (highest, scanning down)
+    // bounds all later ones. Only the index reaches the outlines then, and it reads an outline
+    // only at a height within its span.
     std::vector<uint32_t> byEnd;
     if (outlineStarts_.size() >= 2 && step > 0.0) {
         byEnd.resize(outlineSpans_.size());
@@ -452,13 +463,7 @@ int ScanLineGenerator::Run(ScanLineList& output) {
         }
         if (!NextLine(crossings)) break;
         FilterFillCircles(crossings, filtered);
-        if (!filtered.empty()) {
-            const double y = LineY(lineCounter_);
-            std::vector<ge::Point3d> points;
-            points.reserve(filtered.size());
-            for (const ScanCrossing& c : filtered) points.emplace_back(c.x, y, c.value);
-            output.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
-        }
+        if (!filtered.empty()) take(LineY(lineCounter_), filtered);
         ++lineCounter_;
         letPassedOutlinesGo();
         if (imageFailed_) break;

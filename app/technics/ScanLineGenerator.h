@@ -6,7 +6,9 @@
 //
 // Use: construct, set the public options, Load the layer's items once, Run once.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/technics/ScanImage.h"
@@ -18,6 +20,9 @@
 namespace technics {
 
 using ScanLineList = std::vector<std::unique_ptr<ge::Polyline3d>>;
+// Takes one line as it is made: its height and its crossings in ascending x (x, value). The
+// crossings are the generator's and change with the next line.
+using ScanLineSink = std::function<void(double y, std::span<const ScanCrossing> crossings)>;
 
 // Message numbers of the scan-line generator.
 inline constexpr int kOutlineNotClosedText = 61462;
@@ -38,6 +43,9 @@ public:
     // Appends the lines to `output`. 1 when every line was made; 0 when the operator cancelled
     // or an image could not be read (one message per run), with the lines made so far.
     int Run(ScanLineList& output);
+    // The same, handing each line to `take` as it is made, so that a caller that turns lines
+    // into something else never holds all of them.
+    int Run(const ScanLineSink& take);
 
     double step = 0.1;
     int32_t greyMode = 0;

@@ -41,8 +41,7 @@ std::unique_ptr<OutputCommandRecord> Command(std::int16_t code, std::int32_t val
 
 }  // namespace
 
-std::vector<ScanPoint> PowerElements(const ge::Polyline3d& line, bool reversed, double power, double gap) {
-    const std::vector<ge::Point3d>& points = line.points();
+std::vector<ScanPoint> PowerElements(ScanLinePoints points, bool reversed, double power, double gap) {
     const std::size_t pairs = points.size() / 2;
     std::vector<ScanPoint> elements;
     elements.reserve(2 * pairs);
@@ -60,8 +59,7 @@ std::vector<ScanPoint> PowerElements(const ge::Polyline3d& line, bool reversed, 
     return elements;
 }
 
-std::vector<ScanPoint> LevelElements(const ge::Polyline3d& line, bool reversed, double gap) {
-    const std::vector<ge::Point3d>& points = line.points();
+std::vector<ScanPoint> LevelElements(ScanLinePoints points, bool reversed, double gap) {
     const std::size_t n = points.size();
     // 0.0 - z keeps a level of 0 a plain zero.
     const auto level = [&](std::size_t i) { return i < n ? 0.0 - points[i].z : 0.0; };
@@ -103,13 +101,13 @@ bool CheckTwoAxisSystem(std::int16_t coordSystemId) {
     return false;
 }
 
-void OffsetScanLines(ScanLineList& lines, double dx, double dy) {
-    if (dx == 0.0 && dy == 0.0) return;
-    for (auto& line : lines) {
-        std::vector<ge::Point3d> points = line->points();
-        for (ge::Point3d& p : points) p = ge::Point3d(p.x + dx, p.y + dy, p.z);
-        *line = ge::Polyline3d(std::move(points));
-    }
+void OffsetScanLine(double y, std::span<const ScanCrossing> crossings, double dx, double dy,
+                    std::vector<ge::Point3d>& points) {
+    // No offset keeps the coordinates as they are, a -0.0 included.
+    const bool moved = dx != 0.0 || dy != 0.0;
+    const double lineY = moved ? y + dy : y;
+    points.clear();
+    for (const ScanCrossing& c : crossings) points.emplace_back(moved ? c.x + dx : c.x, lineY, c.value);
 }
 
 std::unique_ptr<OutputRecordList> ScanRecordBuilder::NewList() const {
@@ -171,57 +169,92 @@ void ScanRecordBuilder::WarnIfZeroLength(const std::vector<ScanPoint>& elements)
     ShowProgramMessage(kOverlapScanText, kMessageCaption, MB_ICONWARNING);
 }
 
-int ScanRecordBuilder::BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists) {
+void ScanRecordBuilder::Start(OutputRecordLists& lists) {
     previous_ = Turn{};
     warned_ = false;
+    lists_ = &lists;
+    open_ = OpenBlock{};
+    taken_ = 0;
+    gasOn_ = false;
+}
+
+void ScanRecordBuilder::Take(ScanLinePoints line) {
+    std::unique_ptr<OutputPointListRecord> record = LineRecord(line);
+    if (!record) return;
+    if (open_.list) Close(false);
+    Open(std::move(record));
+}
+
+void ScanRecordBuilder::Finish() {
+    if (open_.list) Close(true);
+}
+
+std::unique_ptr<OutputPointListRecord> ScanRecordBuilder::LineRecord(ScanLinePoints line) {
+    const std::size_t index = taken_++;
+    const bool reversed = settings_.twoDirections && index % 2 == 1;
+    auto record = std::make_unique<OutputPointListRecord>();
+    record->pairs = makeElements_(line, reversed);
+    if (record->pairs.size() < 2) return nullptr;
+    WarnIfZeroLength(record->pairs);
+    record->d2 = line.empty() ? 0.0 : line.front().y;
+    return record;
+}
+
+void ScanRecordBuilder::Open(std::unique_ptr<OutputPointListRecord> record) {
+    const double y = record->d2;
+    SetRunInAndOut(*record);
+    auto list = NewList();
+    if (!previous_.record) appendSettings_(*list);
+    list->records.push_back(MoveTo(record->d3, y));
+    if (!gasOn_ && settings_.blowGasType == 1) {
+        list->records.push_back(Command(2, 1));
+        gasOn_ = true;
+    }
+    record->d1 = settings_.scanSpeed;
+    previous_ = {record.get(), ge::Point2d(record->d4, y)};
+    const double start = record->d3, end = record->d4;
+    list->records.push_back(std::move(record));
+    if (!settings_.twoDirections) {
+        open_.back = Stroke(settings_.scanSpeed, y, end, start);
+        previous_ = {open_.back.get(), ge::Point2d(start, y)};
+    }
+    open_.list = std::move(list);
+}
+
+void ScanRecordBuilder::Close(bool last) {
+    OutputRecordList& list = *open_.list;
+    if (gasOn_ && last) {
+        list.records.push_back(Command(2, 0));
+        gasOn_ = false;
+    }
+    if (open_.back) list.records.push_back(std::move(open_.back));
+    if (last) {
+        const OutputPointListRecord& turn = *previous_.record;
+        list.records.push_back(Stroke(settings_.scanSpeed, turn.d2, turn.d3, turn.d4));
+    }
+    lists_->push_back(std::move(open_.list));
+    open_ = OpenBlock{};
+}
+
+int ScanRecordBuilder::BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists) {
+    Start(lists);
     // The line that closes the layer: the last one with a stretch.
     std::size_t closing = lines.size();
     for (std::size_t j = 0; j < lines.size(); ++j) {
         if (lines[j]->numFitPoints() >= 2) closing = j;
     }
     const std::unique_ptr<shell::CProcessingDlg> progress = ShowProcessingDialog();
-    bool gasOn = false;
     for (std::size_t j = 0; j < lines.size(); ++j) {
         const auto line = static_cast<std::int32_t>(j);
-        if (line % kProgressEvery == 0) ReportProgress(progress.get(), line + progressLead);
+        if (line % kProgressEvery == 0) ReportProgress(progress.get(), line);
         if (Cancelled(progress.get())) return 0;
-        const bool reversed = settings_.twoDirections && line % 2 == 1;
-        auto record = std::make_unique<OutputPointListRecord>();
-        record->pairs = makeElements_(*lines[j], reversed);
-        const double y = lines[j]->numFitPoints() > 0 ? lines[j]->points().front().y : 0.0;
+        std::unique_ptr<OutputPointListRecord> record = LineRecord(lines[j]->points());
         // Its memory then serves the next blocks.
         if (owned) (*owned)[j].reset();
-        if (record->pairs.size() < 2) continue;
-        WarnIfZeroLength(record->pairs);
-        record->d2 = y;
-        SetRunInAndOut(*record);
-
-        auto list = NewList();
-        if (!previous_.record) appendSettings_(*list);
-        list->records.push_back(MoveTo(record->d3, y));
-        if (!gasOn && settings_.blowGasType == 1) {
-            list->records.push_back(Command(2, 1));
-            gasOn = true;
-        }
-        record->d1 = settings_.scanSpeed;
-        previous_ = {record.get(), ge::Point2d(record->d4, y)};
-        const double start = record->d3, end = record->d4;
-        list->records.push_back(std::move(record));
-        const bool last = j == closing;
-        if (gasOn && last) {
-            list->records.push_back(Command(2, 0));
-            gasOn = false;
-        }
-        if (!settings_.twoDirections) {
-            auto back = Stroke(settings_.scanSpeed, y, end, start);
-            previous_ = {back.get(), ge::Point2d(start, y)};
-            list->records.push_back(std::move(back));
-        }
-        if (last) {
-            const OutputPointListRecord& turn = *previous_.record;
-            list->records.push_back(Stroke(settings_.scanSpeed, turn.d2, turn.d3, turn.d4));
-        }
-        lists.push_back(std::move(list));
+        if (!record) continue;
+        // Every line is known here: a block is closed at once.
+        Open(std::move(record));
+        Close(j == closing);
     }
     return 1;
 }

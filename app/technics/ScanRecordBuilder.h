@@ -10,6 +10,7 @@
 // yields two or more closes the layer (gas off, final stroke).
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,10 @@ inline constexpr int kOverlapScanText = 61509;
 inline constexpr int kMessageCaption = 174;
 
 inline constexpr std::string_view kLaserGroup = "TECHPATH_LASER";
+
+// The points of one scan line, (x, line y, value) in ascending x, as a ScanLineList line holds
+// them or as the generator's crossings are copied for one line at a time.
+using ScanLinePoints = std::span<const ge::Point3d>;
 
 // The part of the layer's settings that shapes the records.
 struct ScanRecordSettings {
@@ -43,7 +48,7 @@ class ScanRecordBuilder {
 public:
     // The elements of one line; `reversed` for a right-to-left line, whose elements already
     // carry the change-direction gap.
-    using MakeElements = std::function<std::vector<ScanPoint>(const ge::Polyline3d& line, bool reversed)>;
+    using MakeElements = std::function<std::vector<ScanPoint>(ScanLinePoints line, bool reversed)>;
     // Appends the settings records of the first block.
     using AppendSettings = std::function<void(OutputRecordList& first)>;
 
@@ -52,8 +57,6 @@ public:
 
     // Warn once (61509) when every stretch of a line has no length.
     bool warnZeroLength = false;
-    // Added to the line number for the progress marks.
-    std::int32_t progressLead = 0;
 
     // Appends a block per line to `lists`. 1 when done, 0 when the operator cancelled (the
     // blocks made so far stay).
@@ -62,14 +65,33 @@ public:
     // its lines and all their blocks at once.
     int Build(ScanLineList&& lines, OutputRecordLists& lists) { return BuildFrom(lines, &lines, lists); }
 
+    // The lines one at a time as they are made (ScanLineGenerator::Run with a sink), so that no
+    // line outlives its block: Start, Take each line in order, Finish. Which line closes the
+    // layer shows only at the end, so the newest block waits in the builder until a later line
+    // has a block or Finish closes the layer with it. No progress is shown: the caller's is.
+    void Start(OutputRecordLists& lists);
+    void Take(ScanLinePoints line);
+    void Finish();
+
 private:
     struct Turn {
         OutputPointListRecord* record = nullptr;  // the previous stroke, owned by its list
         ge::Point2d end{-100000.0, -100000.0};    // where the previous stroke ended
     };
+    // A block without the records that follow its line: the return stroke in one-direction
+    // mode (already the previous stroke), and for the closing line gas off and the final stroke.
+    struct OpenBlock {
+        std::unique_ptr<OutputRecordList> list;
+        std::unique_ptr<OutputPointListRecord> back;
+    };
 
     // owned: the same lines, when each may go once read.
     int BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists);
+    // The 501 record of the next line, null when it has fewer than two elements.
+    std::unique_ptr<OutputPointListRecord> LineRecord(ScanLinePoints line);
+    void Open(std::unique_ptr<OutputPointListRecord> record);
+    // Completes the open block and appends it to the lists; `last` when its line closes the layer.
+    void Close(bool last);
     std::unique_ptr<OutputRecordList> NewList() const;
     void SetRunInAndOut(OutputPointListRecord& line) const;
     std::unique_ptr<OutputPolylineRecord> MoveTo(double x, double y) const;
@@ -80,15 +102,19 @@ private:
     AppendSettings appendSettings_;
     Turn previous_;
     bool warned_ = false;
+    OutputRecordLists* lists_ = nullptr;
+    OpenBlock open_;
+    std::size_t taken_ = 0;  // lines taken since Start
+    bool gasOn_ = false;
 };
 
 // The elements of an engrave line: its points two by two as stretches of the power, an unpaired
 // last point dropped. Left to right (x0, 0)(x1, power)...; right to left, from the last pair to
 // the first, (x1 + gap, 0)(x0 + gap, power).
-std::vector<ScanPoint> PowerElements(const ge::Polyline3d& line, bool reversed, double power, double gap);
+std::vector<ScanPoint> PowerElements(ScanLinePoints line, bool reversed, double power, double gap);
 // The elements of a grade line: one per point carrying minus the level of the run that ends
 // there (the point's z); right to left each point carries the level of the run on its right.
-std::vector<ScanPoint> LevelElements(const ge::Polyline3d& line, bool reversed, double gap);
+std::vector<ScanPoint> LevelElements(ScanLinePoints line, bool reversed, double gap);
 
 // Appends to the first block the frequency record and the scan settings record of the value
 // (speed, acceleration, start speed, scanned width, buffer length, Y speed), which it returns.
@@ -96,7 +122,8 @@ OutputIntRecord& AppendScanSettings(OutputRecordList& first, std::int32_t value,
 
 // The coordinate system of the id is two-axis; otherwise shows message 121 and answers false.
 bool CheckTwoAxisSystem(std::int16_t coordSystemId);
-// Adds the offset to every point of every line.
-void OffsetScanLines(ScanLineList& lines, double dx, double dy);
+// Replaces `points` by a line of the generator as (x, y, value), moved by the offset.
+void OffsetScanLine(double y, std::span<const ScanCrossing> crossings, double dx, double dy,
+                    std::vector<ge::Point3d>& points);
 
 }  // namespace technics

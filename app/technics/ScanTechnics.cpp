@@ -79,10 +79,6 @@ int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kest
     generator.step = scanStep;
     generator.direction = scanDirection;
     generator.Load(items);
-    ScanLineList lines;
-    if (generator.Run(lines) == 0) return 0;
-    if (lines.empty()) return 1;
-    OffsetScanLines(lines, band.offsetX, band.offsetY);
     const ScanRecordSettings settings{.coordSystemId = coordSystemId,
                                       .layer = layer,
                                       .frequency = frequency,
@@ -92,10 +88,23 @@ int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kest
                                       .band = band,
                                       .scanLength = generator.xmax - generator.xmin};
     ScanRecordBuilder builder(settings, elements, [&](OutputRecordList& first) { firstBlock(first, settings); });
-    // Engraving warns of stretches without length; grading counts its progress from line 0.
+    // Engraving warns of stretches without length.
     builder.warnZeroLength = !grade;
-    builder.progressLead = grade ? 0 : 4;
-    return builder.Build(std::move(lines), lists);
+    // Each line becomes its block as it is made: a large layer never holds all its lines, which
+    // took more memory than their blocks, and fresh memory is what a large layer costs most.
+    const std::size_t listsBefore = lists.size();
+    builder.Start(lists);
+    std::vector<ge::Point3d> line;
+    const int made = generator.Run([&](double y, std::span<const ScanCrossing> crossings) {
+        OffsetScanLine(y, crossings, band.offsetX, band.offsetY, line);
+        builder.Take(line);
+    });
+    if (made == 0) {
+        lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(listsBefore), lists.end());
+        return 0;
+    }
+    builder.Finish();
+    return 1;
 }
 
 }  // namespace technics

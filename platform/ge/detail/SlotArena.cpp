@@ -56,8 +56,9 @@ constexpr std::size_t kHeaderBytes = (sizeof(void*) * 6 + kSlotAlignment - 1) / 
 
 }  // namespace
 
-SlotArena::SlotArena(std::size_t slotBytes)
-    : slotBytes_(RoundedSlot(slotBytes)), slotsPerSlab_((kSlabBytes - kHeaderBytes) / slotBytes_) {
+SlotArena::SlotArena(std::size_t slotBytes, std::size_t keptSlabs)
+    : slotBytes_(RoundedSlot(slotBytes)), slotsPerSlab_((kSlabBytes - kHeaderBytes) / slotBytes_),
+      keptSlabs_(keptSlabs) {
     static_assert(sizeof(Slab) <= kHeaderBytes);
 }
 
@@ -67,7 +68,11 @@ SlotArena::~SlotArena() {
         Close(slab);
         ::munmap(slab, kSlabBytes);
     }
-    if (spare_) ::munmap(spare_, kSlabBytes);
+    while (spare_) {
+        Slab* slab = spare_;
+        spare_ = slab->next;
+        ::munmap(slab, kSlabBytes);
+    }
 }
 
 std::size_t SlotArena::SlabCount() const {
@@ -106,8 +111,9 @@ void SlotArena::Give(void* slot) noexcept {
 SlotArena::Slab* SlotArena::NewSlab() {
     if (spare_) {
         Slab* slab = spare_;
-        spare_ = nullptr;
-        return slab;
+        spare_ = slab->next;
+        --spares_;
+        return new (slab) Slab;
     }
     void* memory = MapAlignedSlab();
     if (!memory) throw std::bad_alloc();
@@ -133,11 +139,14 @@ void SlotArena::Close(Slab* slab) {
     slab->previous = slab->next = nullptr;
 }
 
-// An empty slab: kept as the spare when there is none, else returned to the system.
+// An empty slab: kept among the spares while they are few enough, else returned to the system.
 void SlotArena::Release(Slab* slab) {
     if (slab->open) Close(slab);
-    if (!spare_) {
-        spare_ = new (slab) Slab;
+    if (spares_ < keptSlabs_) {
+        Slab* const spare = new (slab) Slab;
+        spare->next = spare_;
+        spare_ = spare;
+        ++spares_;
         return;
     }
     ::munmap(slab, kSlabBytes);

@@ -4,8 +4,10 @@
 // took its share of fresh 4 kB pages, and the page faults of those first writes cost as much as
 // building the spans. A slab takes one call where the heap took 512 faults.
 //
-// Any thread may take and give back slots (one lock). A slab whose slots are all given back goes
-// back to the system, except one kept for the next burst.
+// Any thread may take and give back slots (one lock). A slab whose slots are all given back is
+// kept for the next burst, up to a number of empty slabs fixed per arena; beyond that it goes
+// back to the system. A drawing closed and the next one opened then take their slots from pages
+// already made: making them all again cost a large drawing more than reading it.
 #include <cstddef>
 #include <mutex>
 
@@ -28,9 +30,13 @@ inline constexpr bool kSlabsAvailable = true;
 class SlotArena {
 public:
     static constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
+    // Empty slabs an arena keeps by default: 128 MB of one slot size, the entities of a drawing
+    // of some 700,000 lines. An arena never keeps more than it once held in use.
+    static constexpr std::size_t kKeptSlabs = 64;
 
-    // Slots of `slotBytes` (rounded up to 16), at most a slab's worth less its header.
-    explicit SlotArena(std::size_t slotBytes);
+    // Slots of `slotBytes` (rounded up to 16), at most a slab's worth less its header; at most
+    // `keptSlabs` empty slabs kept for the next burst.
+    explicit SlotArena(std::size_t slotBytes, std::size_t keptSlabs = kKeptSlabs);
     ~SlotArena();
     SlotArena(const SlotArena&) = delete;
     SlotArena& operator=(const SlotArena&) = delete;
@@ -41,7 +47,7 @@ public:
     void Give(void* slot) noexcept;
 
     std::size_t SlotBytes() const { return slotBytes_; }
-    // Slabs held now (the kept empty one included), for tests.
+    // Slabs held now (the kept empty ones included), for tests.
     std::size_t SlabCount() const;
 
 private:
@@ -53,9 +59,11 @@ private:
 
     const std::size_t slotBytes_;
     const std::size_t slotsPerSlab_;
+    const std::size_t keptSlabs_;
     mutable std::mutex mutex_;
     Slab* open_ = nullptr;   // slabs with a free slot; the first is used first
-    Slab* spare_ = nullptr;  // an empty slab kept back
+    Slab* spare_ = nullptr;  // empty slabs kept back, linked by next
+    std::size_t spares_ = 0;
     std::size_t slabs_ = 0;
 };
 

@@ -181,7 +181,7 @@ TEST(ScanRecordBuilder, ElementsTurnaroundsAndLinesWithoutStretch) {
     settings.band.changeDirGap = 0.5;
     int settingsRecords = 0;
     ScanRecordBuilder builder(
-        settings, [](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, 60.0, 0.5); },
+        settings, [](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, 60.0, 0.5); },
         [&settingsRecords](OutputRecordList&) { ++settingsRecords; });
     OutputRecordLists lists;
     ASSERT_EQ(builder.Build(lines, lists), 1);
@@ -200,7 +200,7 @@ TEST(ScanRecordBuilder, ElementsTurnaroundsAndLinesWithoutStretch) {
     EXPECT_EQ(last.d3, std::min(1.0, first.d4));
     EXPECT_EQ(lists[1]->records.size(), 3U);
     EXPECT_EQ(lists[1]->coordSystemId, 3);
-    const std::vector<ScanPoint> reversed = PowerElements(*lines[0], true, 60.0, 0.5);
+    const std::vector<ScanPoint> reversed = PowerElements(lines[0]->points(), true, 60.0, 0.5);
     ASSERT_EQ(reversed.size(), 4U);
     EXPECT_EQ(reversed[0].x, 4.5);
     EXPECT_EQ(reversed[0].value, 0.0);
@@ -227,7 +227,7 @@ TEST(ScanRecordBuilder, MovesBetweenLinesByDistance) {
         settings.band.ySpeed = 7.0;
         settings.band.yAcc = 8.0;
         ScanRecordBuilder builder(
-            settings, [](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
+            settings, [](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
             [](OutputRecordList&) {});
         OutputRecordLists lists;
         ASSERT_EQ(builder.Build(lines, lists), 1);
@@ -240,6 +240,41 @@ TEST(ScanRecordBuilder, MovesBetweenLinesByDistance) {
     ui::ModalScript::Instance().Stop();
 }
 
+// Taken one at a time, the closing line shows only at the end: the blocks must still be those of
+// the whole list, with lines without a stretch between and after the stretched ones.
+TEST(ScanRecordBuilder, LinesTakenOneByOneGiveTheBlocksOfTheWholeList) {
+    ui::ModalScript::Instance().Start();
+    ScanLineList lines;
+    const std::vector<std::vector<double>> rows = {{0, 1, 3, 4}, {5}, {2, 6, 7}, {1, 8}, {3}, {}};
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        std::vector<ge::Point3d> points;
+        for (const double x : rows[j]) points.emplace_back(x, 0.1 * static_cast<double>(j), 0.0);
+        lines.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
+    }
+    for (const bool twoDirections : {true, false}) {
+        for (const std::int16_t gas : {0, 1}) {
+            ScanRecordSettings settings;
+            settings.scanSpeed = 100.0;
+            settings.twoDirections = twoDirections;
+            settings.blowGasType = gas;
+            settings.band.bufferLen = 1.0;
+            const auto elements = [](ScanLinePoints line, bool reversed) {
+                return PowerElements(line, reversed, 60.0, 0.5);
+            };
+            ScanRecordBuilder whole(settings, elements, [](OutputRecordList&) {});
+            OutputRecordLists expected;
+            ASSERT_EQ(whole.Build(lines, expected), 1);
+            ScanRecordBuilder oneByOne(settings, elements, [](OutputRecordList&) {});
+            OutputRecordLists taken;
+            oneByOne.Start(taken);
+            for (const auto& line : lines) oneByOne.Take(line->points());
+            oneByOne.Finish();
+            EXPECT_EQ(g00_test::WrittenBytes(taken), g00_test::WrittenBytes(expected)) << twoDirections << " " << gas;
+        }
+    }
+    ui::ModalScript::Instance().Stop();
+}
+
 TEST_F(LaserEngraveTest, OverlappingStretchesWarnOnceAndAreStillOutput) {
     auto engrave = Engrave();
     engrave->coordSystemId = engrave_test::kTwoAxisId;
@@ -247,7 +282,7 @@ TEST_F(LaserEngraveTest, OverlappingStretchesWarnOnceAndAreStillOutput) {
     for (const double y : {0.0, 0.1})
         lines.push_back(std::make_unique<ge::Polyline3d>(std::vector<ge::Point3d>{{5, y, 0}, {5, y, 0}}));
     ScanRecordBuilder builder(
-        {}, [](const ge::Polyline3d& line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
+        {}, [](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, 1.0, 0.0); },
         [](OutputRecordList&) {});
     builder.warnZeroLength = true;
     OutputRecordLists lists;

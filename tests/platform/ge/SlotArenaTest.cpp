@@ -1,6 +1,7 @@
 // The slabs that imported curves are made in: slots are aligned, distinct and reused, a slab that
-// fills opens the next, slabs whose slots all came back go back to the system but one, and
-// threads taking and giving at once lose no slot.
+// fills opens the next, slabs whose slots all came back go back to the system but as many as
+// the arena keeps, which the next burst fills first, and threads taking and giving at once lose
+// no slot.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +40,7 @@ TEST(SlotArenaTest, SlotsAreAlignedDistinctAndReused) {
 }
 
 TEST(SlotArenaTest, FullSlabsOpenMoreAndEmptyOnesGoBack) {
-    SlotArena arena(4096);
+    SlotArena arena(4096, 1);
     const std::size_t perSlab = SlotArena::kSlabBytes / 4096 - 1;
     std::vector<void*> slots;
     for (std::size_t i = 0; i < 3 * perSlab; ++i) slots.push_back(arena.Take());
@@ -54,8 +55,27 @@ TEST(SlotArenaTest, FullSlabsOpenMoreAndEmptyOnesGoBack) {
     arena.Give(again);
 }
 
+TEST(SlotArenaTest, KeptSlabsServeTheNextBurstFirst) {
+    SlotArena arena(4096, 4);
+    const std::size_t perSlab = SlotArena::kSlabBytes / 4096 - 1;
+    std::vector<void*> slots;
+    for (std::size_t i = 0; i < 8 * perSlab; ++i) slots.push_back(arena.Take());
+    EXPECT_EQ(arena.SlabCount(), 8u);
+    for (void* slot : slots) arena.Give(slot);
+    EXPECT_EQ(arena.SlabCount(), 4u);
+    // The next burst fills the kept slabs before the system makes new ones.
+    slots.clear();
+    for (std::size_t i = 0; i < 4 * perSlab; ++i) slots.push_back(arena.Take());
+    EXPECT_EQ(arena.SlabCount(), 4u);
+    slots.push_back(arena.Take());
+    EXPECT_EQ(arena.SlabCount(), 5u);
+    for (void* slot : slots) arena.Give(slot);
+    EXPECT_EQ(arena.SlabCount(), 4u);
+}
+
 TEST(SlotArenaTest, ThreadsTakeAndGiveAtOnce) {
-    SlotArena arena(48);
+    // One slab kept: a slab left over at the end holds a slot that never came back.
+    SlotArena arena(48, 1);
     constexpr int kThreads = 4, kRounds = 20000;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
