@@ -40,6 +40,81 @@ struct Slice {
     bool used = false;
 };
 
+// Stretches of an open chain that bend away from the offset side all along, by less than half a
+// turn in all. Such a stretch lies behind its tangent line at each of its points, so every point
+// of its offset lies at least the distance from all of it: as far as the distance from the line
+// square to it through its foot (round and extended corners lie at least the distance from their
+// vertex; a chamfer cuts nearer). Its pieces can then drop no bit of their own offset, neither by
+// the distance nor by their bands, disks and corner polygons, and those tests are passed over.
+// Where the distance is large beside an arc of short pieces, every bit of the offset lies within
+// the reach of the pieces around its own, and testing them was nearly all the trimming.
+class ConvexStretches {
+public:
+    void assign(const std::vector<Primitive>& source, double distance, OffsetCrvExtType corner);
+
+    // The source pieces whose tests the raw piece can pass over: those of its stretch, or none.
+    IndexRange of(const RawPiece& piece) const;
+
+    size_t bytes() const { return (first_.capacity() + last_.capacity()) * sizeof(int); }
+
+private:
+    void close(int first, int last);
+
+    std::vector<int> first_;  // of each source piece: the first and the last piece of its stretch
+    std::vector<int> last_;
+    bool cornersInside_ = true;  // the corner pieces lie at least the distance from their vertex
+};
+
+void ConvexStretches::close(int first, int last) {
+    for (int k = first; k <= last; ++k) {
+        first_[k] = first;
+        last_[k] = last;
+    }
+}
+
+void ConvexStretches::assign(const std::vector<Primitive>& source, double distance, OffsetCrvExtType corner) {
+    cornersInside_ = corner != OffsetCrvExtType::kChamfer;
+    const int n = static_cast<int>(source.size());
+    first_.assign(n, 0);
+    last_.assign(n, 0);
+    // Turns away from the offset side count positive. Half a turn is kept clear of by more than
+    // the turns' rounding; the comparisons are written so that a turn that is not a number ends a
+    // stretch.
+    const double away = distance > 0.0 ? -1.0 : 1.0;
+    constexpr double kMostTurn = kPi - 1e-6;
+    int start = 0;
+    double turned = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double own = source[i].isArc ? away * source[i].sweep : 0.0;
+        double turn = 0.0;
+        if (i > start) {
+            const Vector2d tIn = source[i - 1].endTangent(), tOut = source[i].startTangent();
+            turn = away * std::atan2(tIn.crossProduct(tOut), tIn.dotProduct(tOut));
+        }
+        if (i > start && !(turn >= 0.0 && turned + turn + own < kMostTurn)) {
+            close(start, i - 1);
+            start = i;
+            turned = turn = 0.0;
+        }
+        if (!(own >= 0.0)) {  // an arc that bends towards the offset side stands alone
+            if (i > start) close(start, i - 1);
+            close(i, i);
+            start = i + 1;
+            turned = 0.0;
+            continue;
+        }
+        turned += turn + own;
+    }
+    if (start < n) close(start, n - 1);
+}
+
+IndexRange ConvexStretches::of(const RawPiece& piece) const {
+    if (piece.origin >= 0) return {first_[piece.origin], last_[piece.origin]};
+    const int in = piece.exemptA, out = piece.exemptB;
+    if (cornersInside_ && in >= 0 && out >= 0 && first_[in] == first_[out]) return {first_[in], last_[in]};
+    return {};
+}
+
 // The working lists of one offset, kept by the thread for its next offset (KeptLease.h).
 struct TrimWorkspace {
     RawOffsetPath raw;
@@ -52,6 +127,7 @@ struct TrimWorkspace {
     std::vector<BoundBlock2d> boxes;
     BoxTree rawTree;
     BoxTree tree;  // of the source (open chains) or of the kept pieces (overlaps)
+    ConvexStretches stretches;  // of the source (open chains)
     std::vector<Split> splits;
     std::vector<Split> cuts;
     std::vector<Slice> slices;
@@ -90,7 +166,7 @@ struct TrimWorkspace {
                overlapping.capacity() * sizeof(std::pair<int, int>) +
                (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
                pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() +
-               parent.capacity() * sizeof(int) + resultBytes();
+               parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
     }
     size_t resultBytes() const {
         size_t total = 0;
@@ -526,12 +602,15 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
     // distance is large beside the chain, the boxes of the pieces within the distance of this one
     // hold most of the chain, while the pieces nearer than the distance are few or at hand.
     const Point2d mid = piece.pointAt(0.5);
-    tree.nearestFirst(mid, limit + piece.length() / 2.0, work_.coverage.heap, [&](int s, double) {
-        if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return true;
-        // Its middle first: most stretches that go are inside by then.
-        valid = !(src_[s].distanceTo(mid) < limit) && !(Distance(piece, src_[s], eps_ * 1e-3) < limit);
-        return valid;
-    });
+    tree.nearestFirst(
+        mid, limit + piece.length() / 2.0, work_.coverage.heap,
+        [&](int s, double) {
+            if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return true;
+            // Its middle first: most stretches that go are inside by then.
+            valid = !(src_[s].distanceTo(mid) < limit) && !(Distance(piece, src_[s], eps_ * 1e-3) < limit);
+            return valid;
+        },
+        0.0, work_.stretches.of(origin));
     return valid;
 }
 
@@ -542,6 +621,7 @@ void PathTrimmer::selectByDistance() {
     for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
     BoxTree& tree = work_.tree;
     tree.assign(boxes);
+    work_.stretches.assign(src_, d_, corner_);
     for (Slice& slice : slices_) {
         makePieces(slice);
         slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
@@ -554,6 +634,7 @@ void PathTrimmer::selectByDistance() {
 // the swept area, not inside it.
 void PathTrimmer::selectByRegion() {
     const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_);
+    work_.stretches.assign(src_, d_, corner_);
     for (Slice& slice : slices_) {
         makePieces(slice);
         slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
@@ -562,8 +643,9 @@ void PathTrimmer::selectByRegion() {
             // A point on the seam between two parts of the area is inside it too.
             const Point2d mid = pieces_[i].pointAt(0.5);
             const Vector2d across = pieces_[i].tangentAt(0.5).perpVector() * (4.0 * eps_);
-            slice.valid = !region.strictlyInside(mid) &&
-                          !(region.strictlyInside(mid + across) && region.strictlyInside(mid - across));
+            const IndexRange skip = work_.stretches.of(raw_[pieceRaw_[i]]);
+            slice.valid = !region.strictlyInside(mid, skip) &&
+                          !(region.strictlyInside(mid + across, skip) && region.strictlyInside(mid - across, skip));
         }
     }
 }
