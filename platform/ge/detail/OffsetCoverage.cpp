@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <span>
 
@@ -140,6 +141,11 @@ constexpr int kCoverArcSlices = 16;
 // a bit of it.
 constexpr double kSplitArcSlice = kPi / 32.0;
 constexpr int kSplitArcSlices = 64;
+// The end of a run of taken slices is then moved into the untaken slice beside it, by halves down
+// to this many halvings of it, as far as the shapes tried hold the arc. The bit of a tip that
+// stays lies between the next tips' arcs, which cross it; a whole slice of it would be crossed by
+// the arcs of as many tips as fit in its width, and those grow in number with the contour's.
+constexpr int kRefineLevels = 8;
 
 // The triangles of the slices of the arc, three points each; 0 when it has too many slices.
 int ArcSliceTriangles(const Primitive& arc, Point2d* points, double sliceTurn, int mostSlices) {
@@ -213,6 +219,25 @@ void AddCoveredStretches(int piece, double length, double eps, const std::vector
 
 int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
                 const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches);
+
+// Moves `from`, the end of a covered stretch of the arc (a fraction along it), towards `to` by
+// halves of the way, wherever holds(triangle) takes the bit of arc between: the triangle of its
+// ends and the meeting point of their tangents holds it.
+template <class Holds>
+double ReachCover(const Primitive& arc, double from, double to, Holds&& holds) {
+    const auto at = [&](double angle, double radius) {
+        return arc.center + Vector2d(std::cos(angle), std::sin(angle)) * radius;
+    };
+    double step = (to - from) / 2.0;
+    for (int level = 0; level < kRefineLevels; ++level, step /= 2.0) {
+        const double next = from + step;
+        const double a0 = arc.startAngle + from * arc.sweep, a1 = arc.startAngle + next * arc.sweep;
+        const Point2d triangle[3] = {at(a0, arc.radius), at((a0 + a1) / 2.0, arc.radius / std::cos((a1 - a0) / 2.0)),
+                                     at(a1, arc.radius)};
+        if (holds(triangle)) from = next;
+    }
+    return from;
+}
 
 }  // namespace
 
@@ -330,6 +355,17 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 }
             }
         };
+        // Calls take(shape) for the shapes of source piece s, until it returns false.
+        const auto forShapes = [&](int s, auto&& take) {
+            if (source[s].length() > 2.0 * eps && !take(shapeOf(s))) return;
+            // The corner polygon at the piece's end, unless the raw piece is one of its sides.
+            const int corner = path.cornerAfter[s];
+            if (corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) &&
+                piece.exemptA != s)
+                take(CoverPolygon::Of(path.corners[corner], eps));
+        };
+        int candidates[2 * kCoverNeighbours + 1 + kCoverCandidates];
+        int candidateCount = 0;
         // Tries the shapes of source piece s; false when the piece is covered.
         const auto trySource = [&](int s) {
             // A connector runs through the vertex of the two pieces that meet there, yet may be a
@@ -337,13 +373,27 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             if (s == piece.origin || s == piece.exemptA || s == piece.exemptB || s == piece.vertexIn ||
                 s == piece.vertexOut)
                 return true;
-            if (source[s].length() > 2.0 * eps) tryShape(shapeOf(s));
-            // The corner polygon at the piece's end, unless the raw piece is one of its sides.
-            const int corner = path.cornerAfter[s];
-            if (!done && corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) &&
-                piece.exemptA != s)
-                tryShape(CoverPolygon::Of(path.corners[corner], eps));
+            if (candidateCount < static_cast<int>(std::size(candidates))) candidates[candidateCount++] = s;
+            forShapes(s, [&](const auto& shape) {
+                tryShape(shape);
+                return !done;
+            });
             return !done;
+        };
+        // Whether one of the shapes tried holds the triangle whole; the source whose shape held
+        // the last one is asked first, as it mostly holds the next.
+        int holder = 0;
+        const auto holds = [&](const Point2d* triangle) {
+            bool held = false;
+            for (int c = 0; c < candidateCount && !held; ++c) {
+                const int asked = c == 0 ? holder : c == holder ? 0 : c;
+                forShapes(candidates[asked], [&](const auto& shape) {
+                    held = shape.contains(triangle[0]) && shape.contains(triangle[1]) && shape.contains(triangle[2]);
+                    return !held;
+                });
+                if (held) holder = asked;
+            }
+            return held;
         };
         // The neighbours along the chain first: where they cover the piece, as they mostly do
         // where the contour is jagged, the search among the many pieces nearly as near is spared.
@@ -376,8 +426,9 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 }
                 int last = first;
                 while (last + 1 < slices && !(slicesLeft >> (last + 1) & 1)) ++last;
-                work.spans.emplace_back(first == 0 ? -1.0 : static_cast<double>(first) / slices,
-                                        last + 1 == slices ? 2.0 : static_cast<double>(last + 1) / slices);
+                const double from = static_cast<double>(first) / slices, to = static_cast<double>(last + 1) / slices;
+                work.spans.emplace_back(first == 0 ? -1.0 : ReachCover(geom, from, from - 1.0 / slices, holds),
+                                        last + 1 == slices ? 2.0 : ReachCover(geom, to, to + 1.0 / slices, holds));
                 first = last + 1;
             }
             AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);
