@@ -44,6 +44,20 @@ public:
              false, IndexRange());
     }
 
+    // Calls visit(index) for the boxes that meets(lo, hi) accepts (lo and hi: a box's corners),
+    // entering only the nodes whose boxes it accepts: it must accept every box that holds one it
+    // accepts. For a query along a long piece, whose own box would hold those of many that it
+    // passes by.
+    template <class Meets, class Visit>
+    void queryWhere(Meets&& meets, Visit&& visit) const {
+        walk([&](const Box& b) { return meets(Point2d(b.x0, b.y0), Point2d(b.x1, b.y1)); },
+             [&](int i) {
+                 visit(i);
+                 return true;
+             },
+             false, IndexRange());
+    }
+
     // Calls visit(index) for the boxes that overlap the query box until visit returns false;
     // false when it did.
     template <class Visit>

@@ -206,6 +206,7 @@ private:
     void visitRawPieces(const BoundBlock2d& box, Visit&& visit);
     bool findOverlapsBySweep();
     void findSplits();
+    void findSplitsOfUncovered();
     void crossPair(int i, int j);
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
@@ -358,6 +359,53 @@ bool LinesApart(const Primitive& a, const Primitive& b, double eps) {
     return apart(a, b) || apart(b, a);
 }
 
+// The course of a raw piece, asked whether it passes within `slack` of a box; it may answer yes
+// where it does not, never no where it does. A line answers by the stretches of it inside the
+// box's slabs, an arc by the ring between the box's nearest and farthest distances from its
+// centre. Asked at every node of a tree that it passes, so what the piece needs is worked out once.
+class PieceCourse {
+public:
+    PieceCourse(const Primitive& piece, const BoundBlock2d& box, double slack)
+        : arc_(piece.isArc), from_(piece.isArc ? piece.center : piece.start), slack_(slack), box_(box) {
+        const Vector2d step = piece.end - piece.start;
+        inverse_ = Vector2d(1.0 / step.x, 1.0 / step.y);  // infinite along an axis: no slab to narrow by
+        radius2_ = piece.radius * piece.radius;
+    }
+
+    bool meets(Point2d lo, Point2d hi) const {
+        if (lo.x > box_.maxPoint().x || hi.x < box_.minPoint().x || lo.y > box_.maxPoint().y ||
+            hi.y < box_.minPoint().y)
+            return false;
+        lo = lo - Vector2d(slack_, slack_);
+        hi = hi + Vector2d(slack_, slack_);
+        const Vector2d a = lo - from_, b = hi - from_;
+        if (arc_) {
+            const double nearX = std::max(0.0, std::max(a.x, -b.x)), nearY = std::max(0.0, std::max(a.y, -b.y));
+            const double farX = std::max(-a.x, b.x), farY = std::max(-a.y, b.y);
+            return nearX * nearX + nearY * nearY <= radius2_ && farX * farX + farY * farY >= radius2_;
+        }
+        double t0 = 0.0, t1 = 1.0;
+        return narrow(a.x, b.x, inverse_.x, t0, t1) && narrow(a.y, b.y, inverse_.y, t0, t1);
+    }
+
+private:
+    // The slab [a, b] (from the line's start) narrows [t0, t1]; false when nothing is left.
+    static bool narrow(double a, double b, double inverse, double& t0, double& t1) {
+        if (std::isinf(inverse)) return a <= 0.0 && b >= 0.0;
+        const double ta = a * inverse, tb = b * inverse;
+        t0 = std::max(t0, std::min(ta, tb));
+        t1 = std::min(t1, std::max(ta, tb));
+        return t0 <= t1;
+    }
+
+    bool arc_;
+    Point2d from_;  // a line's start, an arc's centre
+    Vector2d inverse_;
+    double radius2_ = 0.0;
+    double slack_;
+    const BoundBlock2d& box_;  // the piece's own, swollen: the course never leaves it
+};
+
 void PathTrimmer::crossPair(int i, int j) {
     if (LinesApart(raw_[i].geom, raw_[j].geom, eps_)) return;
     Hit hits[2];
@@ -366,6 +414,29 @@ void PathTrimmer::crossPair(int i, int j) {
     const bool adjacent = areAdjacent(i, j, shared);
     for (int h = 0; h < count; ++h)
         if (!adjacent || hits[h].point.distanceTo(shared) > 8.0 * eps_) addCrossing(i, j, hits[h]);
+}
+
+// Two covered pieces cross inside the area, where no stretch is kept: only the crossings with
+// the other pieces cut the path. Those are few and short where many are covered, and their tree
+// is asked along the course of every piece rather than by its box: the long covered sides and
+// tips of a jagged contour have boxes that hold those of hundreds of bits they pass by. The pairs
+// are tried as they are found rather than kept.
+void PathTrimmer::findSplitsOfUncovered() {
+    rawTree_.assign(rawBoxes_);  // for the questions that follow
+    rawQueries_ = kDirectRawQueries + 1;
+    std::vector<BoundBlock2d>& uncoveredBoxes = work_.boxes;
+    uncoveredBoxes.assign(rawBoxes_.begin(), rawBoxes_.end());
+    for (size_t i = 0; i < uncoveredBoxes.size(); ++i)
+        if (covered_[i]) uncoveredBoxes[i] = BoundBlock2d();
+    BoxTree& uncovered = work_.tree;  // free until the stretches are chosen
+    uncovered.assign(uncoveredBoxes);
+    for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i) {
+        if (rawBoxes_[i].isEmpty()) continue;
+        const PieceCourse course(raw_[i].geom, rawBoxes_[i], eps_);
+        uncovered.queryWhere([&](const Point2d& lo, const Point2d& hi) { return course.meets(lo, hi); }, [&](int j) {
+            if (covered_[i] || j > i) crossPair(std::min(i, j), std::max(i, j));
+        });
+    }
 }
 
 void PathTrimmer::findSplits() {
@@ -379,16 +450,7 @@ void PathTrimmer::findSplits() {
     }
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
     if (coveredCount_ > 0) {
-        // Two covered pieces cross inside the area, where no stretch is kept: only the crossings
-        // of the other pieces cut the path. Where many covered pieces lie over an uncovered one
-        // the pairs are many: each is tried as it is found rather than kept.
-        rawTree_.assign(boxes);
-        rawQueries_ = kDirectRawQueries + 1;
-        for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
-            if (!covered_[i])
-                rawTree_.query(boxes[i], [&](int j) {
-                    if (j != i && (covered_[j] || j > i)) crossPair(std::min(i, j), std::max(i, j));
-                });
+        findSplitsOfUncovered();
     } else if (!findOverlapsBySweep()) {
         rawTree_.assign(boxes);
         rawQueries_ = kDirectRawQueries + 1;
