@@ -65,8 +65,7 @@ public:
         if (box.isEmpty()) return true;
         const Box probe = Box::Of(box);
         bool going = true;
-        walk([&](const Box& b) { return !b.isDisjoint(probe); }, [&](int i) { return going = visit(i); }, false,
-             skip);
+        walk([&](const Box& b) { return !b.isDisjoint(probe); }, [&](int i) { return going = visit(i); }, false, skip);
         return going;
     }
 

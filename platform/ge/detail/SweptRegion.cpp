@@ -64,11 +64,14 @@ bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d&
 bool SweptRegion::strictlyInside(const Point2d& p, IndexRange skip) const {
     const double reach = distance_ - eps_;
     // Every point of a band or a disk lies nearer to its piece than the reach.
-    const bool outsideBands = pieceTree_.visitWithin(p, reach, [&](int i) {
-        const Primitive& piece = source_[i];
-        // The disk at the piece's end; the one at its start belongs to the piece before.
-        return !(insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach));
-    }, skip);
+    const bool outsideBands = pieceTree_.visitWithin(
+        p, reach,
+        [&](int i) {
+            const Primitive& piece = source_[i];
+            // The disk at the piece's end; the one at its start belongs to the piece before.
+            return !(insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach));
+        },
+        skip);
     if (!outsideBands) return true;
     BoundBlock2d box;
     box.extend(p);

@@ -126,7 +126,7 @@ struct TrimWorkspace {
     std::vector<std::pair<int, int>> overlapping;  // pairs of raw pieces whose boxes overlap
     std::vector<BoundBlock2d> boxes;
     BoxTree rawTree;
-    BoxTree tree;  // of the source (open chains) or of the kept pieces (overlaps)
+    BoxTree tree;               // of the source (open chains) or of the kept pieces (overlaps)
     ConvexStretches stretches;  // of the source (open chains)
     std::vector<Split> splits;
     std::vector<Split> cuts;
@@ -433,9 +433,10 @@ void PathTrimmer::findSplitsOfUncovered() {
     for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i) {
         if (rawBoxes_[i].isEmpty()) continue;
         const PieceCourse course(raw_[i].geom, rawBoxes_[i], eps_);
-        uncovered.queryWhere([&](const Point2d& lo, const Point2d& hi) { return course.meets(lo, hi); }, [&](int j) {
-            if (covered_[i] || j > i) crossPair(std::min(i, j), std::max(i, j));
-        });
+        uncovered.queryWhere([&](const Point2d& lo, const Point2d& hi) { return course.meets(lo, hi); },
+                             [&](int j) {
+                                 if (covered_[i] || j > i) crossPair(std::min(i, j), std::max(i, j));
+                             });
     }
 }
 
