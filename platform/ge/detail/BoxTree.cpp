@@ -28,6 +28,7 @@ void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
     centreY_.resize(count);
     sumX_.resize(count);
     sumY_.resize(count);
+    order_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const BoundBlock2d& b = boxes[i];
         // Empty boxes can never overlap a query: leave them out.

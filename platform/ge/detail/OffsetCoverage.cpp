@@ -300,6 +300,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
     if (!(reach > 0.0)) return 0;
     const bool round = settings.corner == OffsetCrvExtType::kFillet;
     work.boxes.clear();
+    work.boxes.reserve(source.size());
     for (const Primitive& piece : source) work.boxes.push_back(piece.isArc ? BoundBlock2d() : piece.bounds());
     work.tree.assign(work.boxes);
     // The disks about the vertices that the offsets meet across belong to the area of an open

@@ -85,6 +85,10 @@ void RawPathBuilder::build() {
     offsets_.clear();
     path_.reachedVertex.assign(src_.size(), 0);
     path_.cornerAfter.assign(src_.size(), -1);
+    // A new list's memory is touched once: on a large contour, memory fresh from the system costs
+    // more than the offset's arithmetic. An offset and a corner piece per source piece, mostly.
+    offsets_.reserve(src_.size());
+    path_.pieces.reserve(2 * src_.size() + 1);
     for (const Primitive& piece : src_) offsets_.push_back(offsetPiece(piece));
     for (int i = 0; i < n; ++i) {
         addPiece(i);

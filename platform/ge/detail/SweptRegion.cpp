@@ -9,6 +9,7 @@ namespace {
 
 std::vector<BoundBlock2d> SweptPieceBoxes(const std::vector<Primitive>& source) {
     std::vector<BoundBlock2d> boxes;
+    boxes.reserve(source.size());
     for (const Primitive& piece : source) boxes.push_back(piece.bounds());
     return boxes;
 }

@@ -445,6 +445,7 @@ void PathTrimmer::findSplits() {
     coveredCount_ = MarkAndSplitCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_},
                                               work_.coverage, covered_, work_.parent);
     std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
+    boxes.reserve(raw_.size());
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
         rawExtent_.extend(boxes.back());
@@ -549,6 +550,10 @@ void PathTrimmer::makeSlices() {
     if (closed_) return;
     cuts_.insert(cuts_.begin(), Split{0.0, raw_.front().geom.start});
     cuts_.push_back(Split{static_cast<double>(n), raw_.back().geom.end});
+    // Every stretch's pieces are made: each raw piece, and one more at every cut.
+    slices_.reserve(cuts_.size());
+    pieces_.reserve(raw_.size() + cuts_.size());
+    pieceRaw_.reserve(raw_.size() + cuts_.size());
     for (int i = 0; i + 1 < static_cast<int>(cuts_.size()); ++i)
         if (cuts_[i + 1].pos > cuts_[i].pos) appendSlice(i, i + 1);
 }
@@ -681,6 +686,7 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
 void PathTrimmer::selectByDistance() {
     std::vector<BoundBlock2d>& boxes = work_.boxes;
     boxes.clear();
+    boxes.reserve(src_.size());
     for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
     BoxTree& tree = work_.tree;
     tree.assign(boxes);
