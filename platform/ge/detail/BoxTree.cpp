@@ -18,7 +18,7 @@ void BoxTree::Box::extend(const Box& o) {
     y1 = std::max(y1, o.y1);
 }
 
-void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
+void BoxTree::assign(std::span<const BoundBlock2d> boxes, std::span<const char> leaveOut) {
     nodes_.clear();
     order_.clear();
     depth_ = 0;
@@ -32,7 +32,7 @@ void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
     for (size_t i = 0; i < count; ++i) {
         const BoundBlock2d& b = boxes[i];
         // Empty boxes can never overlap a query: leave them out.
-        if (b.isEmpty()) continue;
+        if (b.isEmpty() || (!leaveOut.empty() && leaveOut[i])) continue;
         items_[i] = Box::Of(b);
         const Point2d centre = Lerp(b.minPoint(), b.maxPoint(), 0.5);
         centreX_[i] = centre.x;

@@ -28,8 +28,9 @@ public:
     BoxTree() = default;
     explicit BoxTree(const std::vector<BoundBlock2d>& boxes) { assign(boxes); }
 
-    // Builds the tree afresh over these boxes, in the memory of the last one.
-    void assign(std::span<const BoundBlock2d> boxes);
+    // Builds the tree afresh over these boxes, in the memory of the last one; without box i
+    // where leaveOut[i] is set, when leaveOut is given.
+    void assign(std::span<const BoundBlock2d> boxes, std::span<const char> leaveOut = {});
 
     // Calls visit(index) for every box that overlaps the query box.
     template <class Visit>

@@ -220,6 +220,7 @@ private:
     void selectByWinding();
     int windingAt(const Point2d& q);
     std::pair<int, int> sideWindings(Slice& slice);
+    void keepUndroppedSlices();
     void selectByDistance();
     bool pieceKeepsDistance(const Primitive& piece, int rawIndex, const BoxTree& tree) const;
     void selectByRegion();
@@ -424,12 +425,8 @@ void PathTrimmer::crossPair(int i, int j) {
 void PathTrimmer::findSplitsOfUncovered() {
     rawTree_.assign(rawBoxes_);  // for the questions that follow
     rawQueries_ = kDirectRawQueries + 1;
-    std::vector<BoundBlock2d>& uncoveredBoxes = work_.boxes;
-    uncoveredBoxes.assign(rawBoxes_.begin(), rawBoxes_.end());
-    for (size_t i = 0; i < uncoveredBoxes.size(); ++i)
-        if (covered_[i]) uncoveredBoxes[i] = BoundBlock2d();
     BoxTree& uncovered = work_.tree;  // free until the stretches are chosen
-    uncovered.assign(uncoveredBoxes);
+    uncovered.assign(rawBoxes_, covered_);
     for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i) {
         if (rawBoxes_[i].isEmpty()) continue;
         const PieceCourse course(raw_[i].geom, rawBoxes_[i], eps_);
@@ -550,10 +547,7 @@ void PathTrimmer::makeSlices() {
     if (closed_) return;
     cuts_.insert(cuts_.begin(), Split{0.0, raw_.front().geom.start});
     cuts_.push_back(Split{static_cast<double>(n), raw_.back().geom.end});
-    // Every stretch's pieces are made: each raw piece, and one more at every cut.
     slices_.reserve(cuts_.size());
-    pieces_.reserve(raw_.size() + cuts_.size());
-    pieceRaw_.reserve(raw_.size() + cuts_.size());
     for (int i = 0; i + 1 < static_cast<int>(cuts_.size()); ++i)
         if (cuts_[i + 1].pos > cuts_[i].pos) appendSlice(i, i + 1);
 }
@@ -682,6 +676,19 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
     return valid;
 }
 
+// Of an open path's stretches, those without a dropped or covered piece are looked at further,
+// and only their pieces are made: where the distance is large beside the contour, that is few of
+// them, and the memory of the others would cost more than all the trimming.
+void PathTrimmer::keepUndroppedSlices() {
+    size_t pieces = 0;
+    for (Slice& slice : slices_) {
+        slice.valid = !hasDroppedPiece(slice);
+        if (slice.valid) pieces += static_cast<size_t>(std::ceil(endPosOf(slice)) - std::floor(cuts_[slice.cut].pos));
+    }
+    pieces_.reserve(pieces);
+    pieceRaw_.reserve(pieces);
+}
+
 // Round corners on an open chain: the area is everything within the distance of the chain.
 void PathTrimmer::selectByDistance() {
     std::vector<BoundBlock2d>& boxes = work_.boxes;
@@ -691,9 +698,11 @@ void PathTrimmer::selectByDistance() {
     BoxTree& tree = work_.tree;
     tree.assign(boxes);
     work_.stretches.assign(src_, d_, corner_);
+    keepUndroppedSlices();
     for (Slice& slice : slices_) {
+        if (!slice.valid) continue;
         makePieces(slice);
-        slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
+        slice.valid = slice.count > 0;
         for (int i = slice.first; i < slice.first + slice.count && slice.valid; ++i)
             slice.valid = pieceKeepsDistance(pieces_[i], pieceRaw_[i], tree);
     }
@@ -704,9 +713,11 @@ void PathTrimmer::selectByDistance() {
 void PathTrimmer::selectByRegion() {
     const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_);
     work_.stretches.assign(src_, d_, corner_);
+    keepUndroppedSlices();
     for (Slice& slice : slices_) {
+        if (!slice.valid) continue;
         makePieces(slice);
-        slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
+        slice.valid = slice.count > 0;
         for (int i = slice.first; i < slice.first + slice.count && slice.valid; ++i) {
             if (!(pieces_[i].length() > eps_)) continue;
             // A point on the seam between two parts of the area is inside it too.
