@@ -218,7 +218,7 @@ private:
     void makePieces(Slice& slice);
 
     void selectByWinding();
-    int windingAt(const Point2d& q);
+    std::pair<int, int> windingsAt(const Point2d& a, const Point2d& b);
     std::pair<int, int> sideWindings(Slice& slice);
     void keepUndroppedSlices();
     void selectByDistance();
@@ -571,31 +571,41 @@ bool PathTrimmer::hasCoveredPiece(const Slice& slice) const {
     return false;
 }
 
-int PathTrimmer::windingAt(const Point2d& q) {
-    int winding = 0;
-    // The ray leaves by the nearest side of the path's bounds. A ray along a long, dense path
+// The winding numbers of the path round two points close together, each counted along a ray in
+// one direction: the pieces that the two rays may meet are visited once.
+std::pair<int, int> PathTrimmer::windingsAt(const Point2d& a, const Point2d& b) {
+    // The rays leave by the nearest side of the path's bounds. A ray along a long, dense path
     // would meet most of its pieces, and a path that runs along itself asks at nearly every cut.
     const Point2d lo = rawExtent_.minPoint(), hi = rawExtent_.maxPoint();
-    const double reach[] = {hi.x - q.x, hi.y - q.y, q.x - lo.x, q.y - lo.y};
+    const double reach[] = {hi.x - a.x, hi.y - a.y, a.x - lo.x, a.y - lo.y};
     const auto nearest = std::min_element(std::begin(reach), std::end(reach)) - std::begin(reach);
     const auto direction = static_cast<RayDirection>(nearest);
-    Point2d far = q;
-    switch (direction) {
-    case RayDirection::kPlusX:
-        far.x = std::max(q.x, hi.x);
-        break;
-    case RayDirection::kPlusY:
-        far.y = std::max(q.y, hi.y);
-        break;
-    case RayDirection::kMinusX:
-        far.x = std::min(q.x, lo.x);
-        break;
-    case RayDirection::kMinusY:
-        far.y = std::min(q.y, lo.y);
-        break;
+    BoundBlock2d rays;
+    for (const Point2d& q : {a, b}) {
+        Point2d far = q;
+        switch (direction) {
+        case RayDirection::kPlusX:
+            far.x = std::max(q.x, hi.x);
+            break;
+        case RayDirection::kPlusY:
+            far.y = std::max(q.y, hi.y);
+            break;
+        case RayDirection::kMinusX:
+            far.x = std::min(q.x, lo.x);
+            break;
+        case RayDirection::kMinusY:
+            far.y = std::min(q.y, lo.y);
+            break;
+        }
+        rays.extend(q);
+        rays.extend(far);
     }
-    visitRawPieces(BoundBlock2d(q, far), [&](int i) { winding += RayCrossings(raw_[i].geom, q, direction); });
-    return winding;
+    std::pair<int, int> windings{0, 0};
+    visitRawPieces(rays, [&](int i) {
+        windings.first += RayCrossings(raw_[i].geom, a, direction);
+        windings.second += RayCrossings(raw_[i].geom, b, direction);
+    });
+    return windings;
 }
 
 // The winding numbers just left and just right of the slice's longest piece, away from the cuts
@@ -609,7 +619,7 @@ std::pair<int, int> PathTrimmer::sideWindings(Slice& slice) {
     const Primitive& piece = pieces_[longest];
     const Point2d mid = piece.pointAt(0.5);
     const Vector2d left = piece.tangentAt(0.5).perpVector() * (4.0 * eps_);
-    return {windingAt(mid + left), windingAt(mid - left)};
+    return windingsAt(mid + left, mid - left);
 }
 
 // A closed raw path encloses the offset area once and winds round its cut-off loops the other
