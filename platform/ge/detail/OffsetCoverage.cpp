@@ -218,7 +218,8 @@ void AddCoveredStretches(int piece, double length, double eps, const std::vector
 }
 
 int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
-                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches);
+                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches,
+                const ConvexStretches* convex);
 
 // Moves `from`, the end of a covered stretch of the arc (a fraction along it), towards `to` by
 // halves of the way, wherever holds(triangle) takes the bit of arc between: the triangle of its
@@ -243,13 +244,13 @@ double ReachCover(const Primitive& arc, double from, double to, Holds&& holds) {
 
 int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
                       const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered) {
-    return MarkCovered(source, closed, path, settings, work, covered, false);
+    return MarkCovered(source, closed, path, settings, work, covered, false, nullptr);
 }
 
 int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed, RawOffsetPath& path,
                               const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered,
-                              std::vector<int>& parent) {
-    int count = MarkCovered(source, closed, path, settings, work, covered, true);
+                              std::vector<int>& parent, const ConvexStretches* stretches) {
+    int count = MarkCovered(source, closed, path, settings, work, covered, true, stretches);
     const std::vector<RawPiece>& raw = path.pieces;
     parent.resize(raw.size());
     for (size_t k = 0; k < raw.size(); ++k) parent[k] = static_cast<int>(k);
@@ -290,7 +291,8 @@ int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed,
 namespace {
 
 int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
-                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches) {
+                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches,
+                const ConvexStretches* convex) {
     const std::vector<RawPiece>& raw = path.pieces;
     covered.assign(raw.size(), 0);
     work.stretches.clear();
@@ -365,6 +367,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 piece.exemptA != s)
                 take(CoverPolygon::Of(path.corners[corner], eps));
         };
+        const IndexRange ownStretch = convex ? convex->of(piece) : IndexRange();
         int candidates[2 * kCoverNeighbours + 1 + kCoverCandidates];
         int candidateCount = 0;
         // Tries the shapes of source piece s; false when the piece is covered.
@@ -372,7 +375,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             // A connector runs through the vertex of the two pieces that meet there, yet may be a
             // bit of the edge where short pieces leave a notch: those two never cover it.
             if (s == piece.origin || s == piece.exemptA || s == piece.exemptB || s == piece.vertexIn ||
-                s == piece.vertexOut)
+                s == piece.vertexOut || ownStretch.holds(s))
                 return true;
             if (candidateCount < static_cast<int>(std::size(candidates))) candidates[candidateCount++] = s;
             forShapes(s, [&](const auto& shape) {
@@ -409,7 +412,8 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         if (!done)
             work.tree.nearestFirst(
                 geom.pointAt(0.5), searchReach + length / 2.0, work.heap,
-                [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, kCandidateSlack * distance);
+                [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, kCandidateSlack * distance,
+                ownStretch);
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
         if (done) {
             covered[k] = 1;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ge/detail/BoxTree.h"
+#include "platform/ge/detail/ConvexStretches.h"
 #include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/OffsetCoverage.h"
@@ -39,81 +40,6 @@ struct Slice {
     bool valid = false;
     bool used = false;
 };
-
-// Stretches of an open chain that bend away from the offset side all along, by less than half a
-// turn in all. Such a stretch lies behind its tangent line at each of its points, so every point
-// of its offset lies at least the distance from all of it: as far as the distance from the line
-// square to it through its foot (round and extended corners lie at least the distance from their
-// vertex; a chamfer cuts nearer). Its pieces can then drop no bit of their own offset, neither by
-// the distance nor by their bands, disks and corner polygons, and those tests are passed over.
-// Where the distance is large beside an arc of short pieces, every bit of the offset lies within
-// the reach of the pieces around its own, and testing them was nearly all the trimming.
-class ConvexStretches {
-public:
-    void assign(const std::vector<Primitive>& source, double distance, OffsetCrvExtType corner);
-
-    // The source pieces whose tests the raw piece can pass over: those of its stretch, or none.
-    IndexRange of(const RawPiece& piece) const;
-
-    size_t bytes() const { return (first_.capacity() + last_.capacity()) * sizeof(int); }
-
-private:
-    void close(int first, int last);
-
-    std::vector<int> first_;  // of each source piece: the first and the last piece of its stretch
-    std::vector<int> last_;
-    bool cornersInside_ = true;  // the corner pieces lie at least the distance from their vertex
-};
-
-void ConvexStretches::close(int first, int last) {
-    for (int k = first; k <= last; ++k) {
-        first_[k] = first;
-        last_[k] = last;
-    }
-}
-
-void ConvexStretches::assign(const std::vector<Primitive>& source, double distance, OffsetCrvExtType corner) {
-    cornersInside_ = corner != OffsetCrvExtType::kChamfer;
-    const int n = static_cast<int>(source.size());
-    first_.assign(n, 0);
-    last_.assign(n, 0);
-    // Turns away from the offset side count positive. Half a turn is kept clear of by more than
-    // the turns' rounding; the comparisons are written so that a turn that is not a number ends a
-    // stretch.
-    const double away = distance > 0.0 ? -1.0 : 1.0;
-    constexpr double kMostTurn = kPi - 1e-6;
-    int start = 0;
-    double turned = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double own = source[i].isArc ? away * source[i].sweep : 0.0;
-        double turn = 0.0;
-        if (i > start) {
-            const Vector2d tIn = source[i - 1].endTangent(), tOut = source[i].startTangent();
-            turn = away * std::atan2(tIn.crossProduct(tOut), tIn.dotProduct(tOut));
-        }
-        if (i > start && !(turn >= 0.0 && turned + turn + own < kMostTurn)) {
-            close(start, i - 1);
-            start = i;
-            turned = turn = 0.0;
-        }
-        if (!(own >= 0.0)) {  // an arc that bends towards the offset side stands alone
-            if (i > start) close(start, i - 1);
-            close(i, i);
-            start = i + 1;
-            turned = 0.0;
-            continue;
-        }
-        turned += turn + own;
-    }
-    if (start < n) close(start, n - 1);
-}
-
-IndexRange ConvexStretches::of(const RawPiece& piece) const {
-    if (piece.origin >= 0) return {first_[piece.origin], last_[piece.origin]};
-    const int in = piece.exemptA, out = piece.exemptB;
-    if (cornersInside_ && in >= 0 && out >= 0 && first_[in] == first_[out]) return {first_[in], last_[in]};
-    return {};
-}
 
 // The working lists of one offset, kept by the thread for its next offset (KeptLease.h).
 struct TrimWorkspace {
@@ -439,8 +365,10 @@ void PathTrimmer::findSplitsOfUncovered() {
 
 void PathTrimmer::findSplits() {
     // Covered stretches of the raw pieces become pieces of their own first.
+    if (!closed_) work_.stretches.assign(src_, d_, corner_);
     coveredCount_ = MarkAndSplitCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_},
-                                              work_.coverage, covered_, work_.parent);
+                                              work_.coverage, covered_, work_.parent,
+                                              closed_ ? nullptr : &work_.stretches);
     std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
     boxes.reserve(raw_.size());
     for (const RawPiece& piece : raw_) {
@@ -707,7 +635,6 @@ void PathTrimmer::selectByDistance() {
     for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
     BoxTree& tree = work_.tree;
     tree.assign(boxes);
-    work_.stretches.assign(src_, d_, corner_);
     keepUndroppedSlices();
     for (Slice& slice : slices_) {
         if (!slice.valid) continue;
@@ -722,7 +649,6 @@ void PathTrimmer::selectByDistance() {
 // the swept area, not inside it.
 void PathTrimmer::selectByRegion() {
     const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_);
-    work_.stretches.assign(src_, d_, corner_);
     keepUndroppedSlices();
     for (Slice& slice : slices_) {
         if (!slice.valid) continue;
