@@ -366,9 +366,9 @@ void PathTrimmer::findSplitsOfUncovered() {
 void PathTrimmer::findSplits() {
     // Covered stretches of the raw pieces become pieces of their own first.
     if (!closed_) work_.stretches.assign(src_, d_, corner_);
-    coveredCount_ = MarkAndSplitCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_},
-                                              work_.coverage, covered_, work_.parent,
-                                              closed_ ? nullptr : &work_.stretches);
+    coveredCount_ =
+        MarkAndSplitCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.coverage, covered_,
+                                  work_.parent, closed_ ? nullptr : &work_.stretches);
     std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
     boxes.reserve(raw_.size());
     for (const RawPiece& piece : raw_) {
