@@ -321,6 +321,9 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
     const double searchReach =
         round ? reach : (settings.corner == OffsetCrvExtType::kExtend ? kMitreLimit + 1.0 : 2.0) * distance;
     const int sourceCount = static_cast<int>(source.size());
+    // Along an open chain the pieces of a raw piece's own convex stretch, which lie at the distance
+    // from it, are passed over: the ties that the slack breaks are few, and it only costs there.
+    const double slack = convex ? 0.0 : kCandidateSlack * distance;
     // Not round a closed chain with chamfered corners, where the corners' triangles do not count
     // as covering: split so, such offsets lost stretches of their edge (jagged rings and random
     // stars against GEOS), for a reason not yet found.
@@ -412,8 +415,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         if (!done)
             work.tree.nearestFirst(
                 geom.pointAt(0.5), searchReach + length / 2.0, work.heap,
-                [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, kCandidateSlack * distance,
-                ownStretch);
+                [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, slack, ownStretch);
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
         if (done) {
             covered[k] = 1;
