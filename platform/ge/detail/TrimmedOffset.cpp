@@ -87,7 +87,7 @@ struct TrimWorkspace {
     }
     // Roughly what the lists hold on to.
     size_t bytes() const {
-        return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
+        return raw.pieces.capacity() * sizeof(RawPiece) +
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) +
                (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
