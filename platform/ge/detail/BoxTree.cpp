@@ -18,7 +18,7 @@ void BoxTree::Box::extend(const Box& o) {
     y1 = std::max(y1, o.y1);
 }
 
-void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
+void BoxTree::assign(std::span<const BoundBlock2d> boxes, std::span<const char> leaveOut) {
     nodes_.clear();
     order_.clear();
     depth_ = 0;
@@ -28,10 +28,11 @@ void BoxTree::assign(std::span<const BoundBlock2d> boxes) {
     centreY_.resize(count);
     sumX_.resize(count);
     sumY_.resize(count);
+    order_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const BoundBlock2d& b = boxes[i];
         // Empty boxes can never overlap a query: leave them out.
-        if (b.isEmpty()) continue;
+        if (b.isEmpty() || (!leaveOut.empty() && leaveOut[i])) continue;
         items_[i] = Box::Of(b);
         const Point2d centre = Lerp(b.minPoint(), b.maxPoint(), 0.5);
         centreX_[i] = centre.x;
@@ -56,9 +57,13 @@ int BoxTree::build(int first, int count, int depth) {
     if (count <= kLeafSize || depth >= kMaxDepth) {
         Box box = items_[order_[first]];
         for (int i = first + 1; i < first + count; ++i) box.extend(items_[order_[i]]);
-        nodes_[index].box = box;
-        nodes_[index].first = first;
-        nodes_[index].count = count;
+        const auto [lowest, highest] = std::minmax_element(order_.begin() + first, order_.begin() + first + count);
+        Node& leaf = nodes_[index];
+        leaf.box = box;
+        leaf.first = first;
+        leaf.count = count;
+        leaf.lowest = *lowest;
+        leaf.highest = *highest;
         return index;
     }
     double loX = INFINITY, hiX = -INFINITY, loY = INFINITY, hiY = -INFINITY;
@@ -75,11 +80,13 @@ int BoxTree::build(int first, int count, int depth) {
                      [&](int a, int b) { return key[a] < key[b]; });
     const int left = build(first, half, depth + 1);
     const int right = build(first + half, count - half, depth + 1);
-    Box box = nodes_[left].box;
-    box.extend(nodes_[right].box);
-    nodes_[index].box = box;
-    nodes_[index].left = left;
-    nodes_[index].right = right;
+    Node& node = nodes_[index];
+    node.box = nodes_[left].box;
+    node.box.extend(nodes_[right].box);
+    node.left = left;
+    node.right = right;
+    node.lowest = std::min(nodes_[left].lowest, nodes_[right].lowest);
+    node.highest = std::max(nodes_[left].highest, nodes_[right].highest);
     return index;
 }
 

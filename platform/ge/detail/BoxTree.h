@@ -13,13 +13,24 @@
 
 namespace ge::detail {
 
+// Box indices [lo, hi] that a query passes over. The trees' callers keep their boxes in the order
+// of the pieces they bound, so that a run of neighbouring pieces, which lie together, prunes whole
+// nodes. Empty by default.
+struct IndexRange {
+    int lo = 0;
+    int hi = -1;
+    bool holds(int i) const { return lo <= i && i <= hi; }
+    bool holds(int first, int last) const { return lo <= first && last <= hi; }
+};
+
 class BoxTree {
 public:
     BoxTree() = default;
     explicit BoxTree(const std::vector<BoundBlock2d>& boxes) { assign(boxes); }
 
-    // Builds the tree afresh over these boxes, in the memory of the last one.
-    void assign(std::span<const BoundBlock2d> boxes);
+    // Builds the tree afresh over these boxes, in the memory of the last one; without box i
+    // where leaveOut[i] is set, when leaveOut is given.
+    void assign(std::span<const BoundBlock2d> boxes, std::span<const char> leaveOut = {});
 
     // Calls visit(index) for every box that overlaps the query box.
     template <class Visit>
@@ -31,17 +42,31 @@ public:
                  visit(i);
                  return true;
              },
-             false);
+             false, IndexRange());
+    }
+
+    // Calls visit(index) for the boxes that meets(lo, hi) accepts (lo and hi: a box's corners),
+    // entering only the nodes whose boxes it accepts: it must accept every box that holds one it
+    // accepts. For a query along a long piece, whose own box would hold those of many that it
+    // passes by.
+    template <class Meets, class Visit>
+    void queryWhere(Meets&& meets, Visit&& visit) const {
+        walk([&](const Box& b) { return meets(Point2d(b.x0, b.y0), Point2d(b.x1, b.y1)); },
+             [&](int i) {
+                 visit(i);
+                 return true;
+             },
+             false, IndexRange());
     }
 
     // Calls visit(index) for the boxes that overlap the query box until visit returns false;
     // false when it did.
     template <class Visit>
-    bool queryUntil(const BoundBlock2d& box, Visit&& visit) const {
+    bool queryUntil(const BoundBlock2d& box, Visit&& visit, IndexRange skip = {}) const {
         if (box.isEmpty()) return true;
         const Box probe = Box::Of(box);
         bool going = true;
-        walk([&](const Box& b) { return !b.isDisjoint(probe); }, [&](int i) { return going = visit(i); }, false);
+        walk([&](const Box& b) { return !b.isDisjoint(probe); }, [&](int i) { return going = visit(i); }, false, skip);
         return going;
     }
 
@@ -50,11 +75,11 @@ public:
     // nearestFirst it keeps no heap: for questions that stop at the first box that answers them,
     // or that go through all of them.
     template <class Visit>
-    bool visitWithin(const Point2d& p, double reach, Visit&& visit) const {
+    bool visitWithin(const Point2d& p, double reach, Visit&& visit, IndexRange skip = {}) const {
         const double reach2 = reach * reach;
         bool going = true;
         walk([&](const Box& b) { return b.squaredDistanceTo(p) < reach2; }, [&](int i) { return going = visit(i); },
-             !(reach > 0.0));
+             !(reach > 0.0), skip);
         return going;
     }
 
@@ -68,7 +93,7 @@ public:
     // nearer the higher up they are, would otherwise all be opened before the first box comes.
     template <class Visit>
     void nearestFirst(const Point2d& p, double reach, std::vector<std::pair<double, int>>& heap, Visit&& visit,
-                      double slack = 0.0) const {
+                      double slack = 0.0, IndexRange skip = {}) const {
         heap.clear();
         if (nodes_.empty()) return;
         // Nodes are pushed as their index, boxes as -1 - their index.
@@ -92,11 +117,12 @@ public:
             };
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i)
-                    push(items_[order_[i]].distanceTo(p), -1 - order_[i]);
+                    if (!skip.holds(order_[i])) push(items_[order_[i]].distanceTo(p), -1 - order_[i]);
             } else {
                 const double below = perLevel * (nodes_[node.left].depth);
-                push(nodes_[node.left].box.distanceTo(p), node.left, below);
-                push(nodes_[node.right].box.distanceTo(p), node.right, below);
+                for (const int child : {node.left, node.right})
+                    if (!skip.holds(nodes_[child].lowest, nodes_[child].highest))
+                        push(nodes_[child].box.distanceTo(p), child, below);
             }
         }
     }
@@ -119,10 +145,10 @@ private:
             return dx * dx + dy * dy;
         }
     };
-    // Depth first through the nodes that `enter` accepts; take(index) for every accepted box,
-    // until it returns false.
+    // Depth first through the nodes that `enter` accepts and that hold a box outside skip;
+    // take(index) for every accepted box outside it, until it returns false.
     template <class Enter, class Take>
-    void walk(Enter&& enter, Take&& take, bool nothing) const {
+    void walk(Enter&& enter, Take&& take, bool nothing, IndexRange skip) const {
         if (nodes_.empty() || nothing) return;
         constexpr int kStackSize = 128;
         int stack[kStackSize];
@@ -130,10 +156,10 @@ private:
         stack[top++] = 0;
         while (top > 0) {
             const Node& node = nodes_[stack[--top]];
-            if (!enter(node.box)) continue;
+            if (skip.holds(node.lowest, node.highest) || !enter(node.box)) continue;
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i)
-                    if (enter(items_[order_[i]]) && !take(order_[i])) return;
+                    if (!skip.holds(order_[i]) && enter(items_[order_[i]]) && !take(order_[i])) return;
             } else {
                 assert(top + 2 <= kStackSize);
                 if (top + 2 > kStackSize) continue;
@@ -149,6 +175,8 @@ private:
         int first = 0;
         int count = 0;
         int depth = 0;
+        int lowest = 0;  // the least and greatest index of the boxes below it
+        int highest = 0;
     };
     int build(int first, int count, int depth);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <span>
 
@@ -140,6 +141,11 @@ constexpr int kCoverArcSlices = 16;
 // a bit of it.
 constexpr double kSplitArcSlice = kPi / 32.0;
 constexpr int kSplitArcSlices = 64;
+// The end of a run of taken slices is then moved into the untaken slice beside it, by halves down
+// to this many halvings of it, as far as the shapes tried hold the arc. The bit of a tip that
+// stays lies between the next tips' arcs, which cross it; a whole slice of it would be crossed by
+// the arcs of as many tips as fit in its width, and those grow in number with the contour's.
+constexpr int kRefineLevels = 8;
 
 // The triangles of the slices of the arc, three points each; 0 when it has too many slices.
 int ArcSliceTriangles(const Primitive& arc, Point2d* points, double sliceTurn, int mostSlices) {
@@ -212,19 +218,39 @@ void AddCoveredStretches(int piece, double length, double eps, const std::vector
 }
 
 int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
-                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches);
+                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches,
+                const ConvexStretches* convex);
+
+// Moves `from`, the end of a covered stretch of the arc (a fraction along it), towards `to` by
+// halves of the way, wherever holds(triangle) takes the bit of arc between: the triangle of its
+// ends and the meeting point of their tangents holds it.
+template <class Holds>
+double ReachCover(const Primitive& arc, double from, double to, Holds&& holds) {
+    const auto at = [&](double angle, double radius) {
+        return arc.center + Vector2d(std::cos(angle), std::sin(angle)) * radius;
+    };
+    double step = (to - from) / 2.0;
+    for (int level = 0; level < kRefineLevels; ++level, step /= 2.0) {
+        const double next = from + step;
+        const double a0 = arc.startAngle + from * arc.sweep, a1 = arc.startAngle + next * arc.sweep;
+        const Point2d triangle[3] = {at(a0, arc.radius), at((a0 + a1) / 2.0, arc.radius / std::cos((a1 - a0) / 2.0)),
+                                     at(a1, arc.radius)};
+        if (holds(triangle)) from = next;
+    }
+    return from;
+}
 
 }  // namespace
 
 int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
                       const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered) {
-    return MarkCovered(source, closed, path, settings, work, covered, false);
+    return MarkCovered(source, closed, path, settings, work, covered, false, nullptr);
 }
 
 int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed, RawOffsetPath& path,
                               const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered,
-                              std::vector<int>& parent) {
-    int count = MarkCovered(source, closed, path, settings, work, covered, true);
+                              std::vector<int>& parent, const ConvexStretches* stretches) {
+    int count = MarkCovered(source, closed, path, settings, work, covered, true, stretches);
     const std::vector<RawPiece>& raw = path.pieces;
     parent.resize(raw.size());
     for (size_t k = 0; k < raw.size(); ++k) parent[k] = static_cast<int>(k);
@@ -265,7 +291,8 @@ int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed,
 namespace {
 
 int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffsetPath& path,
-                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches) {
+                const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches,
+                const ConvexStretches* convex) {
     const std::vector<RawPiece>& raw = path.pieces;
     covered.assign(raw.size(), 0);
     work.stretches.clear();
@@ -275,6 +302,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
     if (!(reach > 0.0)) return 0;
     const bool round = settings.corner == OffsetCrvExtType::kFillet;
     work.boxes.clear();
+    work.boxes.reserve(source.size());
     for (const Primitive& piece : source) work.boxes.push_back(piece.isArc ? BoundBlock2d() : piece.bounds());
     work.tree.assign(work.boxes);
     // The disks about the vertices that the offsets meet across belong to the area of an open
@@ -293,6 +321,9 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
     const double searchReach =
         round ? reach : (settings.corner == OffsetCrvExtType::kExtend ? kMitreLimit + 1.0 : 2.0) * distance;
     const int sourceCount = static_cast<int>(source.size());
+    // Along an open chain the pieces of a raw piece's own convex stretch, which lie at the distance
+    // from it, are passed over: the ties that the slack breaks are few, and it only costs there.
+    const double slack = convex ? 0.0 : kCandidateSlack * distance;
     // Not round a closed chain with chamfered corners, where the corners' triangles do not count
     // as covering: split so, such offsets lost stretches of their edge (jagged rings and random
     // stars against GEOS), for a reason not yet found.
@@ -330,20 +361,46 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 }
             }
         };
+        // Calls take(shape) for the shapes of source piece s, until it returns false.
+        const auto forShapes = [&](int s, auto&& take) {
+            if (source[s].length() > 2.0 * eps && !take(shapeOf(s))) return;
+            // The corner polygon at the piece's end, unless the raw piece is one of its sides.
+            const int corner = path.cornerAfter[s];
+            if (corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) &&
+                piece.exemptA != s)
+                take(CoverPolygon::Of(path.corners[corner], eps));
+        };
+        const IndexRange ownStretch = convex ? convex->of(piece) : IndexRange();
+        int candidates[2 * kCoverNeighbours + 1 + kCoverCandidates];
+        int candidateCount = 0;
         // Tries the shapes of source piece s; false when the piece is covered.
         const auto trySource = [&](int s) {
             // A connector runs through the vertex of the two pieces that meet there, yet may be a
             // bit of the edge where short pieces leave a notch: those two never cover it.
             if (s == piece.origin || s == piece.exemptA || s == piece.exemptB || s == piece.vertexIn ||
-                s == piece.vertexOut)
+                s == piece.vertexOut || ownStretch.holds(s))
                 return true;
-            if (source[s].length() > 2.0 * eps) tryShape(shapeOf(s));
-            // The corner polygon at the piece's end, unless the raw piece is one of its sides.
-            const int corner = path.cornerAfter[s];
-            if (!done && corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) &&
-                piece.exemptA != s)
-                tryShape(CoverPolygon::Of(path.corners[corner], eps));
+            if (candidateCount < static_cast<int>(std::size(candidates))) candidates[candidateCount++] = s;
+            forShapes(s, [&](const auto& shape) {
+                tryShape(shape);
+                return !done;
+            });
             return !done;
+        };
+        // Whether one of the shapes tried holds the triangle whole; the source whose shape held
+        // the last one is asked first, as it mostly holds the next.
+        int holder = 0;
+        const auto holds = [&](const Point2d* triangle) {
+            bool held = false;
+            for (int c = 0; c < candidateCount && !held; ++c) {
+                const int asked = c == 0 ? holder : c == holder ? 0 : c;
+                forShapes(candidates[asked], [&](const auto& shape) {
+                    held = shape.contains(triangle[0]) && shape.contains(triangle[1]) && shape.contains(triangle[2]);
+                    return !held;
+                });
+                if (held) holder = asked;
+            }
+            return held;
         };
         // The neighbours along the chain first: where they cover the piece, as they mostly do
         // where the contour is jagged, the search among the many pieces nearly as near is spared.
@@ -358,7 +415,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         if (!done)
             work.tree.nearestFirst(
                 geom.pointAt(0.5), searchReach + length / 2.0, work.heap,
-                [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, kCandidateSlack * distance);
+                [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, slack, ownStretch);
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
         if (done) {
             covered[k] = 1;
@@ -376,8 +433,9 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 }
                 int last = first;
                 while (last + 1 < slices && !(slicesLeft >> (last + 1) & 1)) ++last;
-                work.spans.emplace_back(first == 0 ? -1.0 : static_cast<double>(first) / slices,
-                                        last + 1 == slices ? 2.0 : static_cast<double>(last + 1) / slices);
+                const double from = static_cast<double>(first) / slices, to = static_cast<double>(last + 1) / slices;
+                work.spans.emplace_back(first == 0 ? -1.0 : ReachCover(geom, from, from - 1.0 / slices, holds),
+                                        last + 1 == slices ? 2.0 : ReachCover(geom, to, to + 1.0 / slices, holds));
                 first = last + 1;
             }
             AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ge/detail/BoxTree.h"
+#include "platform/ge/detail/ConvexStretches.h"
 #include "platform/ge/detail/RawOffsetPath.h"
 #include "platform/ge/detail/TrimmedOffset.h"
 
@@ -51,9 +52,10 @@ int MarkCoveredPieces(const std::vector<Primitive>& source, bool closed, const R
 // a jagged contour lie across a hundred others and over the next tips, which cover all of them
 // but a bit: only those bits need their crossings found. The chain's neighbours of a piece's own
 // source piece are tried before the nearest ones. Not done round a closed chain with chamfered
-// corners. parent[k] is the raw piece that piece k was cut from.
+// corners. parent[k] is the raw piece that piece k was cut from. Given the stretches of an open
+// chain, the pieces of a raw piece's own stretch are not tried on it.
 int MarkAndSplitCoveredPieces(const std::vector<Primitive>& source, bool closed, RawOffsetPath& path,
                               const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered,
-                              std::vector<int>& parent);
+                              std::vector<int>& parent, const ConvexStretches* stretches = nullptr);
 
 }  // namespace ge::detail

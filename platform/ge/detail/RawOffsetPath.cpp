@@ -1,6 +1,8 @@
 #include "platform/ge/detail/RawOffsetPath.h"
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 #include "platform/ge/detail/Numeric.h"
 
@@ -12,12 +14,13 @@ class RawPathBuilder {
 public:
     RawPathBuilder(const PrimitiveChain& source, const OffsetSettings& settings, RawOffsetPath& path)
         : src_(source.pieces), closed_(source.closed), d_(settings.distance), corner_(settings.corner),
-          eps_(settings.eps), path_(path), offsets_(path.offsets) {}
+          eps_(settings.eps), path_(path) {}
 
     void build();
 
 private:
     std::optional<Primitive> offsetPiece(const Primitive& piece) const;
+    const std::optional<Primitive>& offsetOf(int i);
     void addPiece(int i);
     void add(const Primitive& geom, int origin, bool mustDrop, int exemptA = -1, int exemptB = -1);
     void addCorner(int in, int out);
@@ -42,7 +45,14 @@ private:
     OffsetCrvExtType corner_;
     double eps_;
     RawOffsetPath& path_;
-    std::vector<std::optional<Primitive>>& offsets_;
+    // The last few source pieces' own offsets, each asked for by the corners on both sides of it:
+    // a list of them all would be a tenth of a large offset's memory.
+    struct KnownOffset {
+        int piece = -1;
+        std::optional<Primitive> offset;
+    };
+    KnownOffset known_[3];
+    int nextKnown_ = 0;
     std::optional<PendingStart> pendingStart_;  // where the next offset begins after a trim
 };
 
@@ -57,6 +67,15 @@ std::optional<Primitive> RawPathBuilder::offsetPiece(const Primitive& piece) con
     return Primitive::Arc(piece.center, radius, piece.startAngle, piece.sweep);
 }
 
+const std::optional<Primitive>& RawPathBuilder::offsetOf(int i) {
+    for (const KnownOffset& known : known_)
+        if (known.piece == i) return known.offset;
+    KnownOffset& slot = known_[nextKnown_];
+    nextKnown_ = (nextKnown_ + 1) % static_cast<int>(std::size(known_));
+    slot = {i, offsetPiece(src_[i])};
+    return slot.offset;
+}
+
 void RawPathBuilder::add(const Primitive& geom, int origin, bool mustDrop, int exemptA, int exemptB) {
     Primitive piece = geom;
     if (!path_.pieces.empty()) piece.start = path_.pieces.back().geom.end;  // keep the path connected
@@ -65,11 +84,11 @@ void RawPathBuilder::add(const Primitive& geom, int origin, bool mustDrop, int e
 }
 
 void RawPathBuilder::addPiece(int i) {
-    if (!offsets_[i]) {
+    if (!offsetOf(i)) {
         add(Primitive::Line(src_[i].start, src_[i].end), -1, true);
         return;
     }
-    Primitive piece = *offsets_[i];
+    Primitive piece = *offsetOf(i);
     if (pendingStart_ && pendingStart_->piece == i) {
         piece = piece.sub(pendingStart_->fraction, 1.0);
         piece.start = pendingStart_->point;
@@ -82,10 +101,11 @@ void RawPathBuilder::build() {
     const int n = static_cast<int>(src_.size());
     path_.pieces.clear();
     path_.corners.clear();
-    offsets_.clear();
     path_.reachedVertex.assign(src_.size(), 0);
     path_.cornerAfter.assign(src_.size(), -1);
-    for (const Primitive& piece : src_) offsets_.push_back(offsetPiece(piece));
+    // A new list's memory is touched once: on a large contour, memory fresh from the system costs
+    // more than the offset's arithmetic. An offset and a corner piece per source piece, mostly.
+    path_.pieces.reserve(2 * src_.size() + 1);
     for (int i = 0; i < n; ++i) {
         addPiece(i);
         if (i + 1 < n)
@@ -99,12 +119,12 @@ void RawPathBuilder::build() {
 void RawPathBuilder::addCorner(int in, int out) {
     const Point2d vertex = src_[in].end;
     const Point2d a = path_.pieces.empty() ? vertex : path_.pieces.back().geom.end;
-    const Point2d b = offsets_[out] ? offsets_[out]->start : src_[out].start;
+    const Point2d b = offsetOf(out) ? offsetOf(out)->start : src_[out].start;
     if (a.distanceTo(b) <= eps_) {
         if (out == 0 && !path_.pieces.empty()) path_.pieces.front().geom.start = a;
         return;
     }
-    if (!offsets_[in] || !offsets_[out]) {
+    if (!offsetOf(in) || !offsetOf(out)) {
         path_.reachedVertex[in] = 1;
         return addThroughVertex(a, vertex, b, in, out);
     }
@@ -240,7 +260,7 @@ bool RawPathBuilder::trimAtCrossing(int in, int out, const Point2d& vertex) {
     const bool wrap = closed_ && out == 0;
     if (wrap && (pieces.front().origin != 0 || pieces.size() < 2)) return false;
     const Primitive before = pieces.back().geom;
-    const Primitive after = wrap ? pieces.front().geom : *offsets_[out];
+    const Primitive after = wrap ? pieces.front().geom : *offsetOf(out);
     Hit hits[2];
     const int count = Intersect(before, after, eps_, hits);
     const Hit* best = nullptr;

@@ -6,7 +6,6 @@
 // it (chamfered and extended corners, as GEOS's buffer does). An arc whose offset radius would
 // reach zero has no offset; its chord stands in and is marked never to survive.
 #include <initializer_list>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -53,8 +52,7 @@ struct RawOffsetPath {
     // Per source piece: the chain turns towards the offset side at its end (or an arc there
     // collapsed), so that the offsets meet across the vertex and a tool there would cut into it.
     std::vector<char> reachedVertex;
-    std::vector<int> cornerAfter;                   // per source piece: its corner polygon at its end, or -1
-    std::vector<std::optional<Primitive>> offsets;  // working list: each source piece's own offset
+    std::vector<int> cornerAfter;  // per source piece: its corner polygon at its end, or -1
 };
 
 // Builds the path into `path`, whose lists are emptied first and keep their memory.

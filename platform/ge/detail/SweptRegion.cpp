@@ -9,25 +9,25 @@ namespace {
 
 std::vector<BoundBlock2d> SweptPieceBoxes(const std::vector<Primitive>& source) {
     std::vector<BoundBlock2d> boxes;
+    boxes.reserve(source.size());
     for (const Primitive& piece : source) boxes.push_back(piece.bounds());
     return boxes;
 }
 
-std::vector<BoundBlock2d> SweptCornerBoxes(const PolygonList& corners) {
-    std::vector<BoundBlock2d> boxes;
-    for (int k = 0; k < corners.size(); ++k) {
-        BoundBlock2d box;
-        for (const Point2d& p : corners[k]) box.extend(p);
-        boxes.push_back(box);
-    }
+// Indexed by source piece, as the pieces' boxes are, so that one skip range serves both trees.
+std::vector<BoundBlock2d> SweptCornerBoxes(const RawOffsetPath& path) {
+    std::vector<BoundBlock2d> boxes(path.cornerAfter.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (path.cornerAfter[i] >= 0)
+            for (const Point2d& p : path.corners[path.cornerAfter[i]]) boxes[i].extend(p);
     return boxes;
 }
 
 }  // namespace
 
 SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps)
-    : source_(source), corners_(path.corners), reachedVertex_(path.reachedVertex), distance_(distance), eps_(eps),
-      pieceTree_(SweptPieceBoxes(source)), cornerTree_(SweptCornerBoxes(path.corners)) {
+    : source_(source), corners_(path.corners), reachedVertex_(path.reachedVertex), cornerAfter_(path.cornerAfter),
+      distance_(distance), eps_(eps), pieceTree_(SweptPieceBoxes(source)), cornerTree_(SweptCornerBoxes(path)) {
     assert(reachedVertex_.size() == source_.size());
 }
 
@@ -62,18 +62,22 @@ bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d&
     return true;
 }
 
-bool SweptRegion::strictlyInside(const Point2d& p) const {
+bool SweptRegion::strictlyInside(const Point2d& p, IndexRange skip) const {
     const double reach = distance_ - eps_;
     // Every point of a band or a disk lies nearer to its piece than the reach.
-    const bool outsideBands = pieceTree_.visitWithin(p, reach, [&](int i) {
-        const Primitive& piece = source_[i];
-        // The disk at the piece's end; the one at its start belongs to the piece before.
-        return !(insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach));
-    });
+    const bool outsideBands = pieceTree_.visitWithin(
+        p, reach,
+        [&](int i) {
+            const Primitive& piece = source_[i];
+            // The disk at the piece's end; the one at its start belongs to the piece before.
+            return !(insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach));
+        },
+        skip);
     if (!outsideBands) return true;
     BoundBlock2d box;
     box.extend(p);
-    return !cornerTree_.queryUntil(box, [&](int k) { return !insidePolygon(corners_[k], p); });
+    return !cornerTree_.queryUntil(
+        box, [&](int i) { return !insidePolygon(corners_[cornerAfter_[i]], p); }, IndexRange{skip.lo, skip.hi - 1});
 }
 
 }  // namespace ge::detail

@@ -20,8 +20,10 @@ public:
     // The chain is open. The lists are kept by reference.
     SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps);
 
-    // Farther than eps inside a band, a disk or a corner polygon.
-    bool strictlyInside(const Point2d& p) const;
+    // Farther than eps inside a band, a disk or a corner polygon, of the source pieces outside
+    // skip (a disk or a polygon belongs to the piece at whose end it lies; the polygon at the end
+    // of skip's last piece is not passed over).
+    bool strictlyInside(const Point2d& p, IndexRange skip = {}) const;
 
 private:
     bool insideBand(const Primitive& piece, const Point2d& p) const;
@@ -30,13 +32,14 @@ private:
     const std::vector<Primitive>& source_;
     const PolygonList& corners_;
     const std::vector<char>& reachedVertex_;
+    const std::vector<int>& cornerAfter_;
     double distance_;
     double eps_;
     // The pieces' own boxes, searched for those within the distance of a point: where the
     // distance is large beside the contour, swollen boxes would each hold all of it. (Nearest
     // first costs more where many pieces lie within the distance of a point and none holds it.)
     BoxTree pieceTree_;
-    BoxTree cornerTree_;
+    BoxTree cornerTree_;  // by the source piece at whose end the polygon lies
 };
 
 }  // namespace ge::detail

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ge/detail/BoxTree.h"
+#include "platform/ge/detail/ConvexStretches.h"
 #include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/OffsetCoverage.h"
@@ -51,7 +52,8 @@ struct TrimWorkspace {
     std::vector<std::pair<int, int>> overlapping;  // pairs of raw pieces whose boxes overlap
     std::vector<BoundBlock2d> boxes;
     BoxTree rawTree;
-    BoxTree tree;  // of the source (open chains) or of the kept pieces (overlaps)
+    BoxTree tree;               // of the source (open chains) or of the kept pieces (overlaps)
+    ConvexStretches stretches;  // of the source (open chains)
     std::vector<Split> splits;
     std::vector<Split> cuts;
     std::vector<Slice> slices;
@@ -85,12 +87,12 @@ struct TrimWorkspace {
     }
     // Roughly what the lists hold on to.
     size_t bytes() const {
-        return raw.pieces.capacity() * sizeof(RawPiece) + raw.offsets.capacity() * sizeof(std::optional<Primitive>) +
+        return raw.pieces.capacity() * sizeof(RawPiece) +
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) +
                (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
                pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() +
-               parent.capacity() * sizeof(int) + resultBytes();
+               parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
     }
     size_t resultBytes() const {
         size_t total = 0;
@@ -130,6 +132,7 @@ private:
     void visitRawPieces(const BoundBlock2d& box, Visit&& visit);
     bool findOverlapsBySweep();
     void findSplits();
+    void findSplitsOfUncovered();
     void crossPair(int i, int j);
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
@@ -141,8 +144,9 @@ private:
     void makePieces(Slice& slice);
 
     void selectByWinding();
-    int windingAt(const Point2d& q);
+    std::pair<int, int> windingsAt(const Point2d& a, const Point2d& b);
     std::pair<int, int> sideWindings(Slice& slice);
+    void keepUndroppedSlices();
     void selectByDistance();
     bool pieceKeepsDistance(const Primitive& piece, int rawIndex, const BoxTree& tree) const;
     void selectByRegion();
@@ -282,6 +286,53 @@ bool LinesApart(const Primitive& a, const Primitive& b, double eps) {
     return apart(a, b) || apart(b, a);
 }
 
+// The course of a raw piece, asked whether it passes within `slack` of a box; it may answer yes
+// where it does not, never no where it does. A line answers by the stretches of it inside the
+// box's slabs, an arc by the ring between the box's nearest and farthest distances from its
+// centre. Asked at every node of a tree that it passes, so what the piece needs is worked out once.
+class PieceCourse {
+public:
+    PieceCourse(const Primitive& piece, const BoundBlock2d& box, double slack)
+        : arc_(piece.isArc), from_(piece.isArc ? piece.center : piece.start), slack_(slack), box_(box) {
+        const Vector2d step = piece.end - piece.start;
+        inverse_ = Vector2d(1.0 / step.x, 1.0 / step.y);  // infinite along an axis: no slab to narrow by
+        radius2_ = piece.radius * piece.radius;
+    }
+
+    bool meets(Point2d lo, Point2d hi) const {
+        if (lo.x > box_.maxPoint().x || hi.x < box_.minPoint().x || lo.y > box_.maxPoint().y ||
+            hi.y < box_.minPoint().y)
+            return false;
+        lo = lo - Vector2d(slack_, slack_);
+        hi = hi + Vector2d(slack_, slack_);
+        const Vector2d a = lo - from_, b = hi - from_;
+        if (arc_) {
+            const double nearX = std::max(0.0, std::max(a.x, -b.x)), nearY = std::max(0.0, std::max(a.y, -b.y));
+            const double farX = std::max(-a.x, b.x), farY = std::max(-a.y, b.y);
+            return nearX * nearX + nearY * nearY <= radius2_ && farX * farX + farY * farY >= radius2_;
+        }
+        double t0 = 0.0, t1 = 1.0;
+        return narrow(a.x, b.x, inverse_.x, t0, t1) && narrow(a.y, b.y, inverse_.y, t0, t1);
+    }
+
+private:
+    // The slab [a, b] (from the line's start) narrows [t0, t1]; false when nothing is left.
+    static bool narrow(double a, double b, double inverse, double& t0, double& t1) {
+        if (std::isinf(inverse)) return a <= 0.0 && b >= 0.0;
+        const double ta = a * inverse, tb = b * inverse;
+        t0 = std::max(t0, std::min(ta, tb));
+        t1 = std::min(t1, std::max(ta, tb));
+        return t0 <= t1;
+    }
+
+    bool arc_;
+    Point2d from_;  // a line's start, an arc's centre
+    Vector2d inverse_;
+    double radius2_ = 0.0;
+    double slack_;
+    const BoundBlock2d& box_;  // the piece's own, swollen: the course never leaves it
+};
+
 void PathTrimmer::crossPair(int i, int j) {
     if (LinesApart(raw_[i].geom, raw_[j].geom, eps_)) return;
     Hit hits[2];
@@ -292,27 +343,41 @@ void PathTrimmer::crossPair(int i, int j) {
         if (!adjacent || hits[h].point.distanceTo(shared) > 8.0 * eps_) addCrossing(i, j, hits[h]);
 }
 
+// Two covered pieces cross inside the area, where no stretch is kept: only the crossings with
+// the other pieces cut the path. Those are few and short where many are covered, and their tree
+// is asked along the course of every piece rather than by its box: the long covered sides and
+// tips of a jagged contour have boxes that hold those of hundreds of bits they pass by. The pairs
+// are tried as they are found rather than kept.
+void PathTrimmer::findSplitsOfUncovered() {
+    rawTree_.assign(rawBoxes_);  // for the questions that follow
+    rawQueries_ = kDirectRawQueries + 1;
+    BoxTree& uncovered = work_.tree;  // free until the stretches are chosen
+    uncovered.assign(rawBoxes_, covered_);
+    for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i) {
+        if (rawBoxes_[i].isEmpty()) continue;
+        const PieceCourse course(raw_[i].geom, rawBoxes_[i], eps_);
+        uncovered.queryWhere([&](const Point2d& lo, const Point2d& hi) { return course.meets(lo, hi); },
+                             [&](int j) {
+                                 if (covered_[i] || j > i) crossPair(std::min(i, j), std::max(i, j));
+                             });
+    }
+}
+
 void PathTrimmer::findSplits() {
     // Covered stretches of the raw pieces become pieces of their own first.
-    coveredCount_ = MarkAndSplitCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_},
-                                              work_.coverage, covered_, work_.parent);
+    if (!closed_) work_.stretches.assign(src_, d_, corner_);
+    coveredCount_ =
+        MarkAndSplitCoveredPieces(src_, closed_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.coverage, covered_,
+                                  work_.parent, closed_ ? nullptr : &work_.stretches);
     std::vector<BoundBlock2d>& boxes = work_.rawBoxes;
+    boxes.reserve(raw_.size());
     for (const RawPiece& piece : raw_) {
         boxes.push_back(piece.geom.bounds().swell(eps_));
         rawExtent_.extend(boxes.back());
     }
     std::vector<std::pair<int, int>>& overlapping = work_.overlapping;
     if (coveredCount_ > 0) {
-        // Two covered pieces cross inside the area, where no stretch is kept: only the crossings
-        // of the other pieces cut the path. Where many covered pieces lie over an uncovered one
-        // the pairs are many: each is tried as it is found rather than kept.
-        rawTree_.assign(boxes);
-        rawQueries_ = kDirectRawQueries + 1;
-        for (int i = 0; i < static_cast<int>(boxes.size()); ++i)
-            if (!covered_[i])
-                rawTree_.query(boxes[i], [&](int j) {
-                    if (j != i && (covered_[j] || j > i)) crossPair(std::min(i, j), std::max(i, j));
-                });
+        findSplitsOfUncovered();
     } else if (!findOverlapsBySweep()) {
         rawTree_.assign(boxes);
         rawQueries_ = kDirectRawQueries + 1;
@@ -410,6 +475,7 @@ void PathTrimmer::makeSlices() {
     if (closed_) return;
     cuts_.insert(cuts_.begin(), Split{0.0, raw_.front().geom.start});
     cuts_.push_back(Split{static_cast<double>(n), raw_.back().geom.end});
+    slices_.reserve(cuts_.size());
     for (int i = 0; i + 1 < static_cast<int>(cuts_.size()); ++i)
         if (cuts_[i + 1].pos > cuts_[i].pos) appendSlice(i, i + 1);
 }
@@ -433,31 +499,41 @@ bool PathTrimmer::hasCoveredPiece(const Slice& slice) const {
     return false;
 }
 
-int PathTrimmer::windingAt(const Point2d& q) {
-    int winding = 0;
-    // The ray leaves by the nearest side of the path's bounds. A ray along a long, dense path
+// The winding numbers of the path round two points close together, each counted along a ray in
+// one direction: the pieces that the two rays may meet are visited once.
+std::pair<int, int> PathTrimmer::windingsAt(const Point2d& a, const Point2d& b) {
+    // The rays leave by the nearest side of the path's bounds. A ray along a long, dense path
     // would meet most of its pieces, and a path that runs along itself asks at nearly every cut.
     const Point2d lo = rawExtent_.minPoint(), hi = rawExtent_.maxPoint();
-    const double reach[] = {hi.x - q.x, hi.y - q.y, q.x - lo.x, q.y - lo.y};
+    const double reach[] = {hi.x - a.x, hi.y - a.y, a.x - lo.x, a.y - lo.y};
     const auto nearest = std::min_element(std::begin(reach), std::end(reach)) - std::begin(reach);
     const auto direction = static_cast<RayDirection>(nearest);
-    Point2d far = q;
-    switch (direction) {
-    case RayDirection::kPlusX:
-        far.x = std::max(q.x, hi.x);
-        break;
-    case RayDirection::kPlusY:
-        far.y = std::max(q.y, hi.y);
-        break;
-    case RayDirection::kMinusX:
-        far.x = std::min(q.x, lo.x);
-        break;
-    case RayDirection::kMinusY:
-        far.y = std::min(q.y, lo.y);
-        break;
+    BoundBlock2d rays;
+    for (const Point2d& q : {a, b}) {
+        Point2d far = q;
+        switch (direction) {
+        case RayDirection::kPlusX:
+            far.x = std::max(q.x, hi.x);
+            break;
+        case RayDirection::kPlusY:
+            far.y = std::max(q.y, hi.y);
+            break;
+        case RayDirection::kMinusX:
+            far.x = std::min(q.x, lo.x);
+            break;
+        case RayDirection::kMinusY:
+            far.y = std::min(q.y, lo.y);
+            break;
+        }
+        rays.extend(q);
+        rays.extend(far);
     }
-    visitRawPieces(BoundBlock2d(q, far), [&](int i) { winding += RayCrossings(raw_[i].geom, q, direction); });
-    return winding;
+    std::pair<int, int> windings{0, 0};
+    visitRawPieces(rays, [&](int i) {
+        windings.first += RayCrossings(raw_[i].geom, a, direction);
+        windings.second += RayCrossings(raw_[i].geom, b, direction);
+    });
+    return windings;
 }
 
 // The winding numbers just left and just right of the slice's longest piece, away from the cuts
@@ -471,7 +547,7 @@ std::pair<int, int> PathTrimmer::sideWindings(Slice& slice) {
     const Primitive& piece = pieces_[longest];
     const Point2d mid = piece.pointAt(0.5);
     const Vector2d left = piece.tangentAt(0.5).perpVector() * (4.0 * eps_);
-    return {windingAt(mid + left), windingAt(mid - left)};
+    return windingsAt(mid + left, mid - left);
 }
 
 // A closed raw path encloses the offset area once and winds round its cut-off loops the other
@@ -526,25 +602,44 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
     // distance is large beside the chain, the boxes of the pieces within the distance of this one
     // hold most of the chain, while the pieces nearer than the distance are few or at hand.
     const Point2d mid = piece.pointAt(0.5);
-    tree.nearestFirst(mid, limit + piece.length() / 2.0, work_.coverage.heap, [&](int s, double) {
-        if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return true;
-        // Its middle first: most stretches that go are inside by then.
-        valid = !(src_[s].distanceTo(mid) < limit) && !(Distance(piece, src_[s], eps_ * 1e-3) < limit);
-        return valid;
-    });
+    tree.nearestFirst(
+        mid, limit + piece.length() / 2.0, work_.coverage.heap,
+        [&](int s, double) {
+            if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return true;
+            // Its middle first: most stretches that go are inside by then.
+            valid = !(src_[s].distanceTo(mid) < limit) && !(Distance(piece, src_[s], eps_ * 1e-3) < limit);
+            return valid;
+        },
+        0.0, work_.stretches.of(origin));
     return valid;
+}
+
+// Of an open path's stretches, those without a dropped or covered piece are looked at further,
+// and only their pieces are made: where the distance is large beside the contour, that is few of
+// them, and the memory of the others would cost more than all the trimming.
+void PathTrimmer::keepUndroppedSlices() {
+    size_t pieces = 0;
+    for (Slice& slice : slices_) {
+        slice.valid = !hasDroppedPiece(slice);
+        if (slice.valid) pieces += static_cast<size_t>(std::ceil(endPosOf(slice)) - std::floor(cuts_[slice.cut].pos));
+    }
+    pieces_.reserve(pieces);
+    pieceRaw_.reserve(pieces);
 }
 
 // Round corners on an open chain: the area is everything within the distance of the chain.
 void PathTrimmer::selectByDistance() {
     std::vector<BoundBlock2d>& boxes = work_.boxes;
     boxes.clear();
+    boxes.reserve(src_.size());
     for (const Primitive& piece : src_) boxes.push_back(piece.bounds());
     BoxTree& tree = work_.tree;
     tree.assign(boxes);
+    keepUndroppedSlices();
     for (Slice& slice : slices_) {
+        if (!slice.valid) continue;
         makePieces(slice);
-        slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
+        slice.valid = slice.count > 0;
         for (int i = slice.first; i < slice.first + slice.count && slice.valid; ++i)
             slice.valid = pieceKeepsDistance(pieces_[i], pieceRaw_[i], tree);
     }
@@ -554,16 +649,19 @@ void PathTrimmer::selectByDistance() {
 // the swept area, not inside it.
 void PathTrimmer::selectByRegion() {
     const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_);
+    keepUndroppedSlices();
     for (Slice& slice : slices_) {
+        if (!slice.valid) continue;
         makePieces(slice);
-        slice.valid = slice.count > 0 && !hasDroppedPiece(slice);
+        slice.valid = slice.count > 0;
         for (int i = slice.first; i < slice.first + slice.count && slice.valid; ++i) {
             if (!(pieces_[i].length() > eps_)) continue;
             // A point on the seam between two parts of the area is inside it too.
             const Point2d mid = pieces_[i].pointAt(0.5);
             const Vector2d across = pieces_[i].tangentAt(0.5).perpVector() * (4.0 * eps_);
-            slice.valid = !region.strictlyInside(mid) &&
-                          !(region.strictlyInside(mid + across) && region.strictlyInside(mid - across));
+            const IndexRange skip = work_.stretches.of(raw_[pieceRaw_[i]]);
+            slice.valid = !region.strictlyInside(mid, skip) &&
+                          !(region.strictlyInside(mid + across, skip) && region.strictlyInside(mid - across, skip));
         }
     }
 }

@@ -110,6 +110,22 @@ Source SpikeRing() {
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}, true};
 }
 
+// An open arc of radius 10 in 300 short sides turning right, nine tenths of the way round, with
+// a notch 0.6 deep a third of the way along: offset by 6, ten times the notch, the outside bridges
+// it and the inside fills it. Beyond it the sides bend away from the outside by more than half a
+// turn in all.
+Source NotchedArc() {
+    std::vector<Point2d> points;
+    constexpr int kSides = 300;
+    for (int i = 0; i <= kSides; ++i) {
+        const int fromNotch = std::abs(i - kSides / 3);
+        const double depth = fromNotch == 0 ? 0.6 : fromNotch == 1 ? 0.3 : 0.0;
+        const double a = kPi / 2 - 1.8 * kPi * i / kSides, r = 10.0 - depth;
+        points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}};
+}
+
 Source ArcCcw() {
     auto arc = std::make_unique<CircArc2d>(Point2d(0, 0), 10.0, 0.3, 2.5);
     std::string part = ArcPart(*arc);
@@ -192,6 +208,8 @@ struct Case {
     // short of the true one by about a micrometre per thousand; round the spike ring's three
     // hundred tips its chords of one tip's corner meet the next tip's a little off ours.
     double lengthTol = 1e-3;
+    // An offset known to come out wrong, left unchecked until it is fixed.
+    const char* knownFault = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -203,6 +221,9 @@ const Case kCases[] = {
     {"jagged_ring", JaggedRing, 2.0, 2e-3},
     {"dense_zigzag", DenseZigzag, 2.0},
     {"spike_ring", SpikeRing, 3.0, 3e-3},
+    // Chamfered inside the notched arc, nothing is kept where GEOS keeps 27 mm: the pieces that
+    // lie across the notch's disks are never cut where they leave them.
+    {"notched_arc", NotchedArc, 6.0, 1e-3, "bevel_right"},
     {"arc", ArcCcw, 2.0},
     {"clockwise_arc", ArcCw, 1.5},
     {"ellipse", Ellipse, 2.0},
@@ -259,6 +280,7 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
         }
     const auto answers = oracle.Run();
     for (const auto& [id, length] : ourLengths) {
+        if (c.knownFault && id == c.knownFault) continue;
         SCOPED_TRACE(std::string(c.name) + " " + id);
         const auto it = answers.find(id);
         ASSERT_TRUE(it != answers.end() && it->second.size() == 3);

@@ -441,3 +441,40 @@ TEST(TrimmedOffsetTest, ADistanceFarBeyondTheContourLeavesNothingOnTheInside) {
             }
         }
 }
+
+namespace {
+// An open spiral of three turns 3 apart, in 720 short sides turning left. Offset outwards by 2,
+// each turn comes within 1 of the next and is cut away there; inwards, the offsets of the
+// tightest turn cross one another. The sides bend one way all along, by far more than half a
+// turn, so that the trimming's stretches end within the spiral.
+Polyline2d Spiral() {
+    std::vector<Point2d> points;
+    constexpr int kSides = 720;
+    for (int i = 0; i <= kSides; ++i) {
+        const double a = 6 * kPi * i / kSides, r = 4.0 + 3.0 * a / (2 * kPi);
+        points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return Polyline2d(points);
+}
+}  // namespace
+
+TEST(TrimmedOffsetTest, AnOpenSpiralsOffsetKeepsTheDistanceFromEveryTurn) {
+    const Polyline2d spiral = Spiral();
+    constexpr double kDistance = 2.0;
+    for (const double distance : {kDistance, -kDistance})
+        for (const OffsetCrvExtType corner :
+             {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
+            const std::string label =
+                "distance " + std::to_string(distance) + " corner " + std::to_string(static_cast<int>(corner));
+            const auto result = Offset(spiral, distance, corner);
+            ASSERT_FALSE(result.empty()) << label;
+            // Of the innermost turn inwards, of the outermost outwards, most stays.
+            EXPECT_GT(TotalLength(result), 15.0) << label;
+            const auto [lo, hi] = DistanceRange(spiral, result);
+            // Chamfers cut the corners of the short sides by a few tenths of a micrometre.
+            EXPECT_NEAR(lo, kDistance, 1e-3) << label;
+            if (corner == OffsetCrvExtType::kFillet) {
+                EXPECT_NEAR(hi, kDistance, 1e-6) << label;
+            }
+        }
+}
