@@ -305,8 +305,8 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
     work.boxes.reserve(source.size());
     for (const Primitive& piece : source) work.boxes.push_back(piece.isArc ? BoundBlock2d() : piece.bounds());
     work.tree.assign(work.boxes);
-    // The disks about the vertices that the offsets meet across belong to the area of an open
-    // chain's chamfered or extended offset, not to that of a closed one (GEOS's buffer).
+    // The disks about the vertices that the offsets are joined through belong to the area of an
+    // open chain's chamfered or extended offset, not to that of a closed one (GEOS's buffer).
     const auto disk = [&](int s) { return round || (!closed && s >= 0 && path.reachedVertex[s]); };
     // GEOS's buffer of a closed chain with chamfered or extended corners sweeps the bands on the
     // offset side only: the other side's band may reach out of a thin neck of the figure.

@@ -2,8 +2,8 @@
 // Raw offset pieces that lie wholly inside the offset area: every point of them strictly nearer
 // than the distance to a source piece other than their own (round corners), or strictly inside
 // the band of one (chamfered and extended corners: on a closed chain the band on the offset side
-// only), a corner polygon or, on an open chain, the disk about a vertex that the offsets meet
-// across (SweptRegion.h). No such piece can belong to the trimmed
+// only), a corner polygon or, on an open chain, the disk about a vertex that the offsets are
+// joined through (SweptRegion.h). No such piece can belong to the trimmed
 // offset, so its crossings with other such pieces need not be found. Where the tool is large
 // beside the contour, or the contour is jagged, nearly every raw piece crosses nearly every other
 // one, and those crossings were most of the work and of the memory of the whole offset.

@@ -10,6 +10,14 @@ namespace ge::detail {
 
 namespace {
 
+// An inside corner of an open chain whose offsets do not meet, chamfered or extended, turns by
+// more than this (the sine of an eighth of a turn): a corner of the contour, round which GEOS's
+// buffer holds only what the closing segment cuts off towards the vertex, and its edge (and the
+// offset) runs along that segment between the short pieces' bands. A gentler one is a bend of a
+// curve drawn in short sides, as a route reader hands over an arc: the disk of the distance about
+// the vertex stands in for the curve's own offset there, which no tool of that size can reach.
+constexpr double kSharpInsideTurnSine = 0.7071;
+
 class RawPathBuilder {
 public:
     RawPathBuilder(const PrimitiveChain& source, const OffsetSettings& settings, RawOffsetPath& path)
@@ -138,8 +146,14 @@ void RawPathBuilder::addCorner(int in, int out) {
     if (std::fabs(turn) <= std::sqrt(eps_ / std::fabs(d_))) return addNearTangentJoin(a, b, vertex, in, out);
     const bool convex = (d_ > 0.0 ? turn < 0.0 : turn > 0.0) || std::fabs(turn) > kPi - 1e-9;
     if (convex) return addConvexCorner(a, b, vertex, in, out);
-    path_.reachedVertex[in] = 1;
-    if (!trimAtCrossing(in, out, vertex)) addThroughVertex(a, vertex, b, in, out);
+    if (trimAtCrossing(in, out, vertex)) return;
+    // Where the offsets cross, the bands hold all that lies between them and the vertex.
+    const bool sharp = dot <= 0.0 || std::fabs(cross) > kSharpInsideTurnSine;
+    if (!closed_ && corner_ != OffsetCrvExtType::kFillet && sharp)
+        addCornerPolygon(in, {vertex, Lerp(a, vertex, 0.5), Lerp(b, vertex, 0.5)});
+    else
+        path_.reachedVertex[in] = 1;
+    addThroughVertex(a, vertex, b, in, out);
 }
 
 void RawPathBuilder::addConvexCorner(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {

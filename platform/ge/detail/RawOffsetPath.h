@@ -49,8 +49,10 @@ private:
 struct RawOffsetPath {
     std::vector<RawPiece> pieces;  // exactly connected; closed when the source is
     PolygonList corners;           // polygons closed off by chamfer and mitre pieces
-    // Per source piece: the chain turns towards the offset side at its end (or an arc there
-    // collapsed), so that the offsets meet across the vertex and a tool there would cut into it.
+    // Per source piece: an arc there collapsed, or the chain turns towards the offset side at its
+    // end and the offsets do not meet, so that they are joined through the vertex and a tool there
+    // would cut into it. A sharp such corner of an open chain, chamfered or extended, gets the
+    // closing segment's triangle as its corner polygon instead.
     std::vector<char> reachedVertex;
     std::vector<int> cornerAfter;  // per source piece: its corner polygon at its end, or -1
 };

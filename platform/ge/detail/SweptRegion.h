@@ -2,8 +2,10 @@
 // The area that an offset with chamfered or extended corners sweeps over: a band of the offset
 // distance on both sides of every piece (between the perpendiculars at its ends); at every
 // corner where the offset turns outwards, the polygon that the corner pieces close off with the
-// corner; and at every corner where it turns inwards, the disk of the distance about the vertex
-// (a tool anywhere in it would cut into the vertex, though short pieces' bands can leave gaps
+// corner; and at every corner where it turns inwards and the two offsets do not meet, the
+// triangle that the closing segment cuts off towards the vertex where the corner is sharp, or the
+// disk of the distance about the vertex where it is a gentle bend or an arc's offset collapsed (a
+// tool anywhere in it would cut into the vertex, though short pieces' bands can leave gaps
 // there). A stretch of the raw offset that lies strictly inside this area is not part of the
 // trimmed offset.
 #include <span>

@@ -13,8 +13,8 @@
 //    winding number changes from the area's to none across it (the rule of GEOS's buffer).
 //    Along an open chain a stretch stays when no point of it lies closer to the chain than the
 //    distance (round corners), or when it lies on the edge of the area that the pieces' bands,
-//    the corner polygons and the disks about the vertices that the offsets meet across sweep
-//    (chamfered and extended corners; SweptRegion.h).
+//    the corner polygons and the disks about the vertices that the offsets are joined through
+//    sweep (chamfered and extended corners; SweptRegion.h).
 // 4. Kept stretches that meet end to end are joined again, into closed loops where they come
 //    round; stretches that run along one another are kept once, or not at all where they run
 //    against each other; bits of one raw piece are merged.
