@@ -208,8 +208,6 @@ struct Case {
     // short of the true one by about a micrometre per thousand; round the spike ring's three
     // hundred tips its chords of one tip's corner meet the next tip's a little off ours.
     double lengthTol = 1e-3;
-    // An offset known to come out wrong, left unchecked until it is fixed.
-    const char* knownFault = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -278,7 +276,6 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
         }
     const auto answers = oracle.Run();
     for (const auto& [id, length] : ourLengths) {
-        if (c.knownFault && id == c.knownFault) continue;
         SCOPED_TRACE(std::string(c.name) + " " + id);
         const auto it = answers.find(id);
         ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
