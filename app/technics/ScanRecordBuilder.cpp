@@ -236,7 +236,7 @@ void ScanRecordBuilder::Close(bool last) {
     open_ = OpenBlock{};
 }
 
-int ScanRecordBuilder::BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists) {
+int ScanRecordBuilder::Build(const ScanLineList& lines, OutputRecordLists& lists) {
     Start(lists);
     // The line that closes the layer: the last one with a stretch.
     std::size_t closing = lines.size();
@@ -249,8 +249,6 @@ int ScanRecordBuilder::BuildFrom(const ScanLineList& lines, ScanLineList* owned,
         if (line % kProgressEvery == 0) ReportProgress(progress.get(), line);
         if (Cancelled(progress.get())) return 0;
         std::unique_ptr<OutputPointListRecord> record = LineRecord(lines[j]->points());
-        // Its memory then serves the next blocks.
-        if (owned) (*owned)[j].reset();
         if (!record) continue;
         // Every line is known here: a block is closed at once.
         Open(std::move(record));

@@ -60,10 +60,7 @@ public:
 
     // Appends a block per line to `lists`. 1 when done, 0 when the operator cancelled (the
     // blocks made so far stay).
-    int Build(const ScanLineList& lines, OutputRecordLists& lists) { return BuildFrom(lines, nullptr, lists); }
-    // The same, letting each line go once its block is made: a large layer then never holds all
-    // its lines and all their blocks at once.
-    int Build(ScanLineList&& lines, OutputRecordLists& lists) { return BuildFrom(lines, &lines, lists); }
+    int Build(const ScanLineList& lines, OutputRecordLists& lists);
 
     // The lines one at a time as they are made (ScanLineGenerator::Run with a sink), so that no
     // line outlives its block: Start, Take each line in order, Finish. Which line closes the
@@ -85,8 +82,6 @@ private:
         std::unique_ptr<OutputPointListRecord> back;
     };
 
-    // owned: the same lines, when each may go once read.
-    int BuildFrom(const ScanLineList& lines, ScanLineList* owned, OutputRecordLists& lists);
     // The 501 record of the next line, null when it has fewer than two elements.
     std::unique_ptr<OutputPointListRecord> LineRecord(ScanLinePoints line);
     void Open(std::unique_ptr<OutputPointListRecord> record);
