@@ -221,6 +221,19 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 const OffsetSettings& settings, CoverageWork& work, std::vector<char>& covered, bool stretches,
                 const ConvexStretches* convex);
 
+// How far the corner polygons reach from their vertices, at most.
+double CornerReach(const std::vector<Primitive>& source, const RawOffsetPath& path) {
+    double farthest2 = 0.0;
+    for (size_t s = 0; s < source.size(); ++s) {
+        if (path.cornerAfter[s] < 0) continue;
+        for (const Point2d& point : path.corners[path.cornerAfter[s]]) {
+            const Vector2d out = point - source[s].end;
+            farthest2 = std::max(farthest2, out.dotProduct(out));
+        }
+    }
+    return std::sqrt(farthest2);
+}
+
 // Moves `from`, the end of a covered stretch of the arc (a fraction along it), towards `to` by
 // halves of the way, wherever holds(triangle) takes the bit of arc between: the triangle of its
 // ends and the meeting point of their tangents holds it.
@@ -317,9 +330,12 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         const double length = d.length();
         return CoverShape{piece.start, piece.end, d / length, length, eps, reach, side, disk(s - 1), disk(s)};
     };
-    // Extended corners reach out to the mitre limit from the vertex.
-    const double searchReach =
-        round ? reach : (settings.corner == OffsetCrvExtType::kExtend ? kMitreLimit + 1.0 : 2.0) * distance;
+    const bool polygons = !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer);
+    // No shape reaches farther from its source piece than this. The corners of a gentle curve
+    // drawn in short sides, extended, reach barely past the distance, while the bound that the
+    // mitre limit sets is several times it: within that, every piece on the edge of a large
+    // offset found a dozen pieces across the curve to try, none of which could cover it.
+    const double searchReach = polygons ? std::max(reach, CornerReach(source, path)) : reach;
     const int sourceCount = static_cast<int>(source.size());
     // Along an open chain the pieces of a raw piece's own convex stretch, which lie at the distance
     // from it, are passed over: the ties that the slack breaks are few, and it only costs there.
@@ -366,8 +382,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             if (source[s].length() > 2.0 * eps && !take(shapeOf(s))) return;
             // The corner polygon at the piece's end, unless the raw piece is one of its sides.
             const int corner = path.cornerAfter[s];
-            if (corner >= 0 && !round && !(closed && settings.corner == OffsetCrvExtType::kChamfer) &&
-                piece.exemptA != s)
+            if (corner >= 0 && polygons && piece.exemptA != s)
                 take(CoverPolygon::Of(path.corners[corner], eps));
         };
         const IndexRange ownStretch = convex ? convex->of(piece) : IndexRange();
