@@ -1,5 +1,6 @@
 #include "platform/ge/detail/RawOffsetPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -27,6 +28,7 @@ public:
     void build();
 
 private:
+    size_t expectedPieceCount() const;
     std::optional<Primitive> offsetPiece(const Primitive& piece) const;
     const std::optional<Primitive>& offsetOf(int i);
     void addPiece(int i);
@@ -112,8 +114,8 @@ void RawPathBuilder::build() {
     path_.reachedVertex.assign(src_.size(), 0);
     path_.cornerAfter.assign(src_.size(), -1);
     // A new list's memory is touched once: on a large contour, memory fresh from the system costs
-    // more than the offset's arithmetic. An offset and a corner piece per source piece, mostly.
-    path_.pieces.reserve(2 * src_.size() + 1);
+    // more than the offset's arithmetic.
+    path_.pieces.reserve(expectedPieceCount());
     for (int i = 0; i < n; ++i) {
         addPiece(i);
         if (i + 1 < n)
@@ -122,6 +124,31 @@ void RawPathBuilder::build() {
             addCorner(i, 0);
     }
     if (closed_ && !path_.pieces.empty()) path_.pieces.back().geom.end = path_.pieces.front().geom.start;
+}
+
+// The offset of every source piece and what its corners most likely add: a list that outgrows
+// its reserve is moved whole, and one reserved for the most any corner could add holds twice what
+// the offset of a large polygon needs. A corner that turns towards the offset side adds nothing
+// where the offsets cross before their far ends, else its connectors through the vertex.
+size_t RawPathBuilder::expectedPieceCount() const {
+    const int n = static_cast<int>(src_.size());
+    const bool round = corner_ == OffsetCrvExtType::kFillet;
+    size_t count = src_.size() + 1;
+    for (int in = 0; in < (closed_ ? n : n - 1); ++in) {
+        const int out = (in + 1) % n;
+        const Vector2d tIn = src_[in].endTangent(), tOut = src_[out].startTangent();
+        const double cross = tIn.crossProduct(tOut), dot = tIn.dotProduct(tOut);
+        if (d_ > 0.0 ? cross < 0.0 : cross > 0.0) {
+            // A mitre whose tip lies past the limit (|d| / cos(turn / 2) from the vertex) is cut off.
+            const bool cutOff = (1.0 + dot) * kMitreLimit * kMitreLimit < 2.0;
+            count += corner_ != OffsetCrvExtType::kExtend ? 1 : cutOff ? 3 : 2;
+            continue;
+        }
+        // Each offset is cut back by |d|·tan(turn / 2) to where they cross.
+        const double cutBack = std::fabs(d_) * std::fabs(cross) / (1.0 + dot);
+        if (!(cutBack < std::min(src_[in].length(), src_[out].length()))) count += round ? 2 : 3;
+    }
+    return count;
 }
 
 void RawPathBuilder::addCorner(int in, int out) {
