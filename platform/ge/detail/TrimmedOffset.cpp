@@ -153,6 +153,9 @@ private:
     bool hasDroppedPiece(const Slice& slice) const;
     bool hasCoveredPiece(const Slice& slice) const;
     void dropOverlaps();
+    void buildPieceTree();
+    template <class Visit>
+    void visitPiecesAt(const Point2d& p, bool direct, Visit&& visit) const;
 
     void stitch();
     int successor(int slice) const;
@@ -679,6 +682,41 @@ void PathTrimmer::dropOverlaps() {
                 ++kept;
         }
     if (kept < 2) return;  // a stretch never counts as running along itself
+    // A few stretches look through one another's pieces themselves: a tree of all the pieces of a
+    // large offset's one or two long stretches would cost more than their questions.
+    const bool direct = kept <= kDirectRawQueries;
+    if (!direct) buildPieceTree();
+    std::vector<int>& along = work_.along;
+    for (int s = 0; s < static_cast<int>(slices_.size()); ++s) {
+        Slice& slice = slices_[s];
+        if (!slice.valid) continue;
+        const Primitive* longest = &pieces_[slice.first];
+        for (int i = slice.first; i < slice.first + slice.count; ++i)
+            if (pieces_[i].length() > longest->length()) longest = &pieces_[i];
+        if (!(longest->length() > 4.0 * eps_)) continue;
+        const Point2d mid = longest->pointAt(0.5);
+        const Vector2d direction = longest->tangentAt(0.5);
+        along.clear();
+        bool against = false;
+        visitPiecesAt(mid, direct, [&](int other, int piece) {
+            if (other == s || !slices_[other].valid) return;
+            const Primitive& q = pieces_[piece];
+            if (q.distanceTo(mid) > eps_) return;
+            along.push_back(other);
+            if (q.tangentAt(q.closestFraction(mid)).dotProduct(direction) <= 0.0) against = true;
+        });
+        if (along.empty()) continue;
+        if (against) {
+            slice.valid = false;
+            for (int other : along) slices_[other].valid = false;
+        } else if (*std::min_element(along.begin(), along.end()) < s) {
+            slice.valid = false;
+        }
+    }
+}
+
+// The tree of the kept stretches' pieces, by their boxes swollen by eps.
+void PathTrimmer::buildPieceTree() {
     std::vector<BoundBlock2d>& boxes = work_.boxes;
     std::vector<int>& owners = work_.owners;  // the slice of each box's piece
     std::vector<int>& pieceOf = work_.pieceOf;
@@ -692,38 +730,23 @@ void PathTrimmer::dropOverlaps() {
                 owners.push_back(s);
                 pieceOf.push_back(i);
             }
-    BoxTree& tree = work_.tree;
-    tree.assign(boxes);
-    std::vector<int>& along = work_.along;
-    for (int s = 0; s < static_cast<int>(slices_.size()); ++s) {
-        Slice& slice = slices_[s];
-        if (!slice.valid) continue;
-        const Primitive* longest = &pieces_[slice.first];
-        for (int i = slice.first; i < slice.first + slice.count; ++i)
-            if (pieces_[i].length() > longest->length()) longest = &pieces_[i];
-        if (!(longest->length() > 4.0 * eps_)) continue;
-        const Point2d mid = longest->pointAt(0.5);
-        const Vector2d direction = longest->tangentAt(0.5);
-        BoundBlock2d probe;
-        probe.extend(mid);
-        along.clear();
-        bool against = false;
-        tree.query(probe, [&](int box) {
-            const int other = owners[box];
-            if (other == s || !slices_[other].valid) return;
-            const Primitive& q = pieces_[pieceOf[box]];
-            if (q.distanceTo(mid) > eps_) return;
-            along.push_back(other);
-            if (q.tangentAt(q.closestFraction(mid)).dotProduct(direction) <= 0.0) against = true;
-        });
-        if (along.empty()) continue;
-        if (against) {
-            slice.valid = false;
-            for (int other : along) slices_[other].valid = false;
-        } else if (*std::min_element(along.begin(), along.end()) < s) {
-            slice.valid = false;
-        }
+    work_.tree.assign(boxes);
+}
+
+// Calls visit(slice, piece) for the pieces of the kept stretches whose swollen boxes hold p: by
+// the tree of them, or, direct, by looking at each.
+template <class Visit>
+void PathTrimmer::visitPiecesAt(const Point2d& p, bool direct, Visit&& visit) const {
+    BoundBlock2d probe;
+    probe.extend(p);
+    if (!direct) {
+        work_.tree.query(probe, [&](int box) { visit(work_.owners[box], work_.pieceOf[box]); });
+        return;
     }
+    for (int s = 0; s < static_cast<int>(slices_.size()); ++s)
+        if (slices_[s].valid)
+            for (int i = slices_[s].first; i < slices_[s].first + slices_[s].count; ++i)
+                if (!pieces_[i].bounds().swell(eps_).isDisjoint(probe)) visit(s, i);
 }
 
 // --- joining the kept stretches
