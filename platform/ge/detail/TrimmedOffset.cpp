@@ -159,6 +159,8 @@ private:
 
     void stitch();
     int successor(int slice) const;
+    template <class Pieces>
+    void joinPieces(const std::vector<int>& slices, Pieces& pieces) const;
     void finishChain(const std::vector<int>& slices, bool closed, PrimitiveChain& chain) const;
 
     const std::vector<Primitive>& src_;
@@ -771,41 +773,59 @@ int PathTrimmer::successor(int index) const {
     return best;
 }
 
-void PathTrimmer::finishChain(const std::vector<int>& slices, bool closed, PrimitiveChain& chain) const {
-    chain.pieces.clear();
-    chain.closed = closed;
+// Stands in for a chain's list of pieces to count what joinPieces would put in it.
+struct PieceCounter {
+    Primitive last;
+    size_t count = 0;
+    bool empty() const { return count == 0; }
+    Primitive& back() { return last; }
+    void push_back(const Primitive& piece) {
+        last = piece;
+        ++count;
+    }
+};
+
+// Bits of one raw piece, and corner lines that continue a line, become one piece.
+template <class Pieces>
+void PathTrimmer::joinPieces(const std::vector<int>& slices, Pieces& pieces) const {
     std::vector<int>& rawOf = work_.rawOf;
     rawOf.clear();
-    size_t most = 0;
-    for (int index : slices) most += static_cast<size_t>(slices_[index].count);
-    chain.pieces.reserve(most);
     for (int index : slices) {
         const Slice& slice = slices_[index];
         for (int i = slice.first; i < slice.first + slice.count; ++i) {
             Primitive piece = pieces_[i];
-            if (!chain.pieces.empty()) piece.start = chain.pieces.back().end;
+            if (!pieces.empty()) piece.start = pieces.back().end;
             if (!(piece.length() > eps_)) {
-                if (!chain.pieces.empty()) chain.pieces.back().end = piece.end;
+                if (!pieces.empty()) pieces.back().end = piece.end;
                 continue;
             }
             const int raw = pieceRaw_[i];
-            // Bits of one raw piece, and corner lines that continue a line, become one piece.
             const bool sameRaw = !rawOf.empty() && work_.parent[rawOf.back()] == work_.parent[raw];
-            const bool cornerLine =
-                !chain.pieces.empty() && !piece.isArc && !chain.pieces.back().isArc &&
-                (raw_[rawOf.back()].origin < 0 || raw_[raw].origin < 0) &&
-                chain.pieces.back().endTangent().isCodirectionalTo(piece.startTangent(), Tol(eps_, 1e-9));
+            const bool cornerLine = !pieces.empty() && !piece.isArc && !pieces.back().isArc &&
+                                    (raw_[rawOf.back()].origin < 0 || raw_[raw].origin < 0) &&
+                                    pieces.back().endTangent().isCodirectionalTo(piece.startTangent(), Tol(eps_, 1e-9));
             if (sameRaw || cornerLine) {
-                Primitive& last = chain.pieces.back();
+                Primitive& last = pieces.back();
                 if (last.isArc) last.sweep += piece.sweep;
                 last.end = piece.end;
                 if (raw_[rawOf.back()].origin < 0) rawOf.back() = raw;
                 continue;
             }
-            chain.pieces.push_back(piece);
+            pieces.push_back(piece);
             rawOf.push_back(raw);
         }
     }
+}
+
+// Counted first: a mitred offset joins three pieces into one at every corner, and the chain's
+// list, kept for the next offset, would otherwise hold room for all of them.
+void PathTrimmer::finishChain(const std::vector<int>& slices, bool closed, PrimitiveChain& chain) const {
+    PieceCounter counter;
+    joinPieces(slices, counter);
+    chain.pieces.clear();
+    chain.closed = closed;
+    chain.pieces.reserve(counter.count);
+    joinPieces(slices, chain.pieces);
     if (closed && !chain.pieces.empty()) chain.pieces.back().end = chain.pieces.front().start;
 }
 
