@@ -382,8 +382,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             if (source[s].length() > 2.0 * eps && !take(shapeOf(s))) return;
             // The corner polygon at the piece's end, unless the raw piece is one of its sides.
             const int corner = path.cornerAfter[s];
-            if (corner >= 0 && polygons && piece.exemptA != s)
-                take(CoverPolygon::Of(path.corners[corner], eps));
+            if (corner >= 0 && polygons && piece.exemptA != s) take(CoverPolygon::Of(path.corners[corner], eps));
         };
         const IndexRange ownStretch = convex ? convex->of(piece) : IndexRange();
         int candidates[2 * kCoverNeighbours + 1 + kCoverCandidates];

@@ -42,6 +42,7 @@ private:
     void addCornerPolygon(int in, std::initializer_list<Point2d> polygon);
     void addNearTangentJoin(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out);
     bool trimAtCrossing(int in, int out, const Point2d& vertex);
+    bool lengthenToTip(int in, int out, const Point2d& tip);
 
     struct PendingStart {
         int piece;
@@ -64,6 +65,14 @@ private:
     KnownOffset known_[3];
     int nextKnown_ = 0;
     std::optional<PendingStart> pendingStart_;  // where the next offset begins after a trim
+    // A line's offset that begins at the tip of the mitre before it, lengthened back to it, and
+    // the source piece at whose end that corner lies.
+    struct TipStart {
+        int piece;
+        Point2d tip;
+        int corner;
+    };
+    std::optional<TipStart> tipStart_;
 };
 
 std::optional<Primitive> RawPathBuilder::offsetPiece(const Primitive& piece) const {
@@ -104,7 +113,13 @@ void RawPathBuilder::addPiece(int i) {
         piece.start = pendingStart_->point;
     }
     pendingStart_.reset();
-    add(piece, i, false);
+    int exempt = -1;
+    if (tipStart_ && tipStart_->piece == i) {
+        piece.start = tipStart_->tip;
+        exempt = tipStart_->corner;
+    }
+    tipStart_.reset();
+    add(piece, i, false, exempt);
 }
 
 void RawPathBuilder::build() {
@@ -141,7 +156,7 @@ size_t RawPathBuilder::expectedPieceCount() const {
         if (d_ > 0.0 ? cross < 0.0 : cross > 0.0) {
             // A mitre whose tip lies past the limit (|d| / cos(turn / 2) from the vertex) is cut off.
             const bool cutOff = (1.0 + dot) * kMitreLimit * kMitreLimit < 2.0;
-            count += corner_ != OffsetCrvExtType::kExtend ? 1 : cutOff ? 3 : 2;
+            count += corner_ != OffsetCrvExtType::kExtend ? 1 : cutOff ? 3 : src_[in].isArc + src_[out].isArc;
             continue;
         }
         // Each offset is cut back by |d|·tan(turn / 2) to where they cross.
@@ -222,8 +237,11 @@ void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d&
         const Point2d tip = a + tIn * ((b - a).crossProduct(tOut) / denom);
         if ((tip - a).dotProduct(tIn) >= 0.0 && (tip - vertex).dotProduct(outward) <= limit) {
             addCornerPolygon(in, {vertex, a, tip, b});
-            add(Primitive::Line(a, tip), -1, false, in, out);
-            add(Primitive::Line(tip, b), -1, false, in, out);
+            if (!lengthenToTip(in, out, tip)) add(Primitive::Line(a, tip), -1, false, in, out);
+            if (!src_[out].isArc && !(closed_ && out == 0))
+                tipStart_ = TipStart{out, tip, in};
+            else
+                add(Primitive::Line(tip, b), -1, false, in, out);
             return;
         }
     }
@@ -240,6 +258,17 @@ void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d&
     add(Primitive::Line(a, p1), -1, false, in, out);
     add(Primitive::Line(p1, p2), -1, false, in, out);
     add(Primitive::Line(p2, b), -1, false, in, out);
+}
+
+// A mitre's sides run on along the offsets of the pieces either side of it: a line's offset is
+// lengthened to the tip rather than followed by a side of its own, as it would be in the end.
+// The offset of a curve drawn in short lines is then one piece per side, not three. The
+// lengthened offset comes close to the source piece across the corner, as the side would.
+bool RawPathBuilder::lengthenToTip(int in, int out, const Point2d& tip) {
+    if (src_[in].isArc || path_.pieces.empty() || path_.pieces.back().origin != in) return false;
+    path_.pieces.back().geom.end = tip;
+    path_.pieces.back().exemptB = out;
+    return true;
 }
 
 // Round corners: along the perpendiculars at the ends of the two pieces through the vertex.

@@ -1,10 +1,11 @@
 #pragma once
 // The raw offset path of a chain of line and arc pieces: every piece offset exactly, joined
 // into one path. Where the chain turns away from the offset side the corner type's pieces fill
-// the gap; where it turns towards it the two offsets are cut back to their crossing, or, when
-// they do not cross, joined through the corner (round corners) or by a closing segment across
-// it (chamfered and extended corners, as GEOS's buffer does). An arc whose offset radius would
-// reach zero has no offset; its chord stands in and is marked never to survive.
+// the gap (a mitre's sides lengthen the offsets of lines instead); where it turns towards it the
+// two offsets are cut back to their crossing, or, when they do not cross, joined through the
+// corner (round corners) or by a closing segment across it (chamfered and extended corners, as
+// GEOS's buffer does). An arc whose offset radius would reach zero has no offset; its chord
+// stands in and is marked never to survive.
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -16,9 +17,9 @@ namespace ge::detail {
 
 struct RawPiece {
     Primitive geom;
-    int origin = -1;   // the source piece it offsets; -1 for corner and connector pieces
-    int exemptA = -1;  // source pieces a corner piece may come close to
-    int exemptB = -1;
+    int origin = -1;        // the source piece it offsets; -1 for corner and connector pieces
+    int exemptA = -1;       // source pieces a corner piece, or an offset lengthened to a mitre's tip,
+    int exemptB = -1;       // may come close to
     bool mustDrop = false;  // the chord of a collapsed arc
     int vertexIn = -1;      // a connector through a vertex: the source pieces that meet there
     int vertexOut = -1;
