@@ -318,6 +318,32 @@ TEST(TrimmedOffsetTest, AShallowCornerKeepsItsMitreTip) {
     ExpectPoint(points.fitPointAt(1), {10 + 0.5 * std::tan(turn / 2), -0.5}, 1e-12);
 }
 
+TEST(TrimmedOffsetTest, AMitreBetweenALineAndAnArcReachesWhereTheirOffsetsRunOnToMeet) {
+    // A line along the x axis into the origin, and a quarter circle about (-5, 0) that leaves it
+    // downwards: offset by 1 on the outside of the turn, the line's offset runs on along y = 1 and
+    // the arc's back up x = 1 from its start, to meet at (1, 1). Either way along the curve.
+    const Point2d lineEnd(-10, 0), corner(0, 0), arcMiddle(-5 + 2.5 * std::sqrt(2.0), -2.5 * std::sqrt(2.0)),
+        arcEnd(-5, -5);
+    for (bool lineFirst : {true, false}) {
+        SCOPED_TRACE(lineFirst ? "line first" : "arc first");
+        std::vector<CurvePtr> members;
+        if (lineFirst) {
+            members.push_back(std::make_unique<LineSeg2d>(lineEnd, corner));
+            members.push_back(std::make_unique<CircArc2d>(corner, arcMiddle, arcEnd));
+        } else {
+            members.push_back(std::make_unique<CircArc2d>(arcEnd, arcMiddle, corner));
+            members.push_back(std::make_unique<LineSeg2d>(corner, lineEnd));
+        }
+        const CompositeCurve2d bend(std::move(members));
+        const auto result = Offset(bend, lineFirst ? 1.0 : -1.0, OffsetCrvExtType::kExtend);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_TRUE(result[0]->isOn({1, 1}, Tol(1e-9, 1e-9)));
+        EXPECT_NEAR(result[0]->length(), 10 + 1 + 1 + 6 * kPi / 2, 1e-9);
+        EXPECT_EQ(CountMembers(*result[0], EntityId::kCircArc2d), 1);
+        EXPECT_EQ(CountMembers(*result[0], EntityId::kLineSeg2d), 2);
+    }
+}
+
 TEST(TrimmedOffsetTest, AContourWhosePiecesShareOneStretchOfXIsTrimmedAsWhenTurned) {
     // A comb of 60 teeth 18 long and 1 thick, 1 apart, on a spine 2 wide, counter-clockwise.
     // Lying down, every tooth's long sides span the same stretch of x; stood up, none do.
