@@ -7,27 +7,31 @@ namespace ge::detail {
 
 namespace {
 
-std::vector<BoundBlock2d> SweptPieceBoxes(const std::vector<Primitive>& source) {
-    std::vector<BoundBlock2d> boxes;
+const BoxTree& SweptPieceTree(const std::vector<Primitive>& source, BoxTree& tree, std::vector<BoundBlock2d>& boxes) {
+    boxes.clear();
     boxes.reserve(source.size());
     for (const Primitive& piece : source) boxes.push_back(piece.bounds());
-    return boxes;
+    tree.assign(boxes);
+    return tree;
 }
 
 // Indexed by source piece, as the pieces' boxes are, so that one skip range serves both trees.
-std::vector<BoundBlock2d> SweptCornerBoxes(const RawOffsetPath& path) {
-    std::vector<BoundBlock2d> boxes(path.cornerAfter.size());
+const BoxTree& SweptCornerTree(const RawOffsetPath& path, BoxTree& tree, std::vector<BoundBlock2d>& boxes) {
+    boxes.assign(path.cornerAfter.size(), BoundBlock2d());
     for (size_t i = 0; i < boxes.size(); ++i)
         if (path.cornerAfter[i] >= 0)
             for (const Point2d& p : path.corners[path.cornerAfter[i]]) boxes[i].extend(p);
-    return boxes;
+    tree.assign(boxes);
+    return tree;
 }
 
 }  // namespace
 
-SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps)
+SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps,
+                         BoxTree& pieceTree, BoxTree& cornerTree, std::vector<BoundBlock2d>& boxes)
     : source_(source), corners_(path.corners), reachedVertex_(path.reachedVertex), cornerAfter_(path.cornerAfter),
-      distance_(distance), eps_(eps), pieceTree_(SweptPieceBoxes(source)), cornerTree_(SweptCornerBoxes(path)) {
+      distance_(distance), eps_(eps), pieceTree_(SweptPieceTree(source, pieceTree, boxes)),
+      cornerTree_(SweptCornerTree(path, cornerTree, boxes)) {
     assert(reachedVertex_.size() == source_.size());
 }
 

@@ -19,8 +19,11 @@ namespace ge::detail {
 
 class SweptRegion {
 public:
-    // The chain is open. The lists are kept by reference.
-    SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps);
+    // The chain is open. The lists are kept by reference. The trees are the caller's, built
+    // afresh in the memory they hold, by way of `boxes`: a large offset's trees would otherwise
+    // take fresh memory from the system every time.
+    SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps,
+                BoxTree& pieceTree, BoxTree& cornerTree, std::vector<BoundBlock2d>& boxes);
 
     // Farther than eps inside a band, a disk or a corner polygon, of the source pieces outside
     // skip (a disk or a polygon belongs to the piece at whose end it lies; the polygon at the end
@@ -40,8 +43,8 @@ private:
     // The pieces' own boxes, searched for those within the distance of a point: where the
     // distance is large beside the contour, swollen boxes would each hold all of it. (Nearest
     // first costs more where many pieces lie within the distance of a point and none holds it.)
-    BoxTree pieceTree_;
-    BoxTree cornerTree_;  // by the source piece at whose end the polygon lies
+    const BoxTree& pieceTree_;
+    const BoxTree& cornerTree_;  // by the source piece at whose end the polygon lies
 };
 
 }  // namespace ge::detail

@@ -54,6 +54,8 @@ struct TrimWorkspace {
     BoxTree rawTree;
     BoxTree tree;               // of the source (open chains) or of the kept pieces (overlaps)
     ConvexStretches stretches;  // of the source (open chains)
+    BoxTree regionPieces;       // of the swept region (open chains, chamfered or extended)
+    BoxTree regionCorners;
     std::vector<Split> splits;
     std::vector<Split> cuts;
     std::vector<Slice> slices;
@@ -653,7 +655,8 @@ void PathTrimmer::selectByDistance() {
 // Chamfered or extended corners on an open chain: a stretch stays when it lies on the edge of
 // the swept area, not inside it.
 void PathTrimmer::selectByRegion() {
-    const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_);
+    const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_, work_.regionPieces, work_.regionCorners,
+                             work_.boxes);
     keepUndroppedSlices();
     for (Slice& slice : slices_) {
         if (!slice.valid) continue;
