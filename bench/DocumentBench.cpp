@@ -141,9 +141,24 @@ private:
 // Lines per project: 25,000, 100,000 and 400,000, so that the items per second show whether the
 // time grows with the size alone. A smoke run (ORVANE_BENCH_SMOKE) only checks that the benchmarks
 // still run, on projects a hundredth of that.
+bool SmokeRun() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
+
+void SmallerProjectSizes(benchmark::internal::Benchmark* benchmark) {
+    const int divisor = SmokeRun() ? 100 : 1;
+    for (const int lines : {25000, 100000}) benchmark->Arg(lines / divisor);
+}
+
 void ProjectSizes(benchmark::internal::Benchmark* benchmark) {
-    const int divisor = std::getenv("ORVANE_BENCH_SMOKE") ? 100 : 1;
-    for (const int lines : {25000, 100000, 400000}) benchmark->Arg(lines / divisor);
+    SmallerProjectSizes(benchmark);
+    benchmark->Arg(SmokeRun() ? 4000 : 400000);
+}
+
+// The largest open at its own minimum time: the default half second gave it two to four runs, and
+// one slow run (the first after the project was written, or another process's moment) moved its
+// ratio to the 100,000 row by a tenth or more. A smoke run keeps the default.
+void LargestOpenSize(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(SmokeRun() ? 4000 : 400000);
+    if (!SmokeRun()) benchmark->MinTime(2.0);
 }
 
 void ReportProject(benchmark::State& state, const std::filesystem::path& file, const MemoryWatch& memory) {
@@ -217,6 +232,7 @@ void OpenProject(benchmark::State& state) {
     ReportProject(state, file, memory);
     Exit(reader.Get());
 }
-BENCHMARK(OpenProject)->Apply(ProjectSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenProject)->Apply(SmallerProjectSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenProject)->Apply(LargestOpenSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace

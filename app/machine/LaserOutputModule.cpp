@@ -435,7 +435,7 @@ bool LaserOutputModule::SendScanMove(TwoAxisCoordSystem& system, technics::Outpu
 
 bool LaserOutputModule::SendScanLine(TwoAxisCoordSystem& system, const technics::OutputPointListRecord& record,
                                      bool bigCard) {
-    std::vector<technics::ScanPoint> points(record.pairs);
+    std::vector<technics::ScanPoint> points = record.pairs.ToVector();
     for (auto& point : points) point.x += offsetX;
     positionX = record.d4 + offsetX;
     positionY = record.d2 + offsetY;

@@ -65,7 +65,9 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
     generator.fillSpace = fillSpace;
     generator.expand = expandPenWidth;
     generator.expandScale = expandScale;
+    // Sized at once: a large layer's array is fresh pages, and each doubling touches more of them.
     std::vector<kestrix::GeoEntity*> pointers;
+    pointers.reserve(items.size());
     for (const auto& item : items) pointers.push_back(item.get());
     return ScanLayer(
         generator, pointers,

@@ -167,10 +167,10 @@ int OutputPointListRecord::Read(Archive& archive, std::int16_t version) {
     d4 = archive.ReadDouble();
     pairs.clear();
     const std::uint32_t count = archive.ReadCount(kScanPointBytes);
-    pairs.resize(count);
-    for (ScanPoint& pair : pairs) {
-        pair.x = archive.ReadDouble();
-        pair.value = archive.ReadDouble();
+    pairs.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const double x = archive.ReadDouble();
+        pairs.push_back({x, archive.ReadDouble()});
     }
     return 1;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/technics/ParamList.h"
+#include "app/technics/ScanPointList.h"
 #include "commands/base/GeometryTypes.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ge/Polyline3d.h"
@@ -164,12 +165,6 @@ public:
     std::vector<double> valuesB;
 };
 
-// One (x, value) pair of a scan line: the power of the stretch that ends at x.
-struct ScanPoint {
-    double x = 0.0;
-    double value = 0.0;
-};
-
 // 501: doubles d1..d4, int32 n, n pairs. One scan line: d1 the speed, d2 its y, d3 and d4 the
 // start and end x with run-in and run-out.
 class OutputPointListRecord : public OutputRecord {
@@ -182,7 +177,7 @@ public:
     double d2 = 0.0;
     double d3 = 0.0;
     double d4 = 0.0;
-    std::vector<ScanPoint> pairs;
+    ScanPointList pairs;
 };
 
 // 601: double value, int32 n, n times (x, y, z, int16 flag, vertex value): 34 bytes a vertex.

@@ -173,6 +173,8 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
     circles_.clear();
     circleBoxes_.clear();
     outlineMessageShown_ = 0;
+    // At most one outline an item; an array that doubled its way there would touch twice the pages.
+    outlines_.reserve(items.size());
     for (kestrix::GeoEntity* item : items) {
         if (item->itemKind == kestrix::kGeoImageItem) {
             images_.push_back({item, nullptr, false});

@@ -41,9 +41,9 @@ std::unique_ptr<OutputCommandRecord> Command(std::int16_t code, std::int32_t val
 
 }  // namespace
 
-std::vector<ScanPoint> PowerElements(ScanLinePoints points, bool reversed, double power, double gap) {
+ScanPointList PowerElements(ScanLinePoints points, bool reversed, double power, double gap) {
     const std::size_t pairs = points.size() / 2;
-    std::vector<ScanPoint> elements;
+    ScanPointList elements;
     elements.reserve(2 * pairs);
     if (!reversed) {
         for (std::size_t k = 0; k < pairs; ++k) {
@@ -59,11 +59,11 @@ std::vector<ScanPoint> PowerElements(ScanLinePoints points, bool reversed, doubl
     return elements;
 }
 
-std::vector<ScanPoint> LevelElements(ScanLinePoints points, bool reversed, double gap) {
+ScanPointList LevelElements(ScanLinePoints points, bool reversed, double gap) {
     const std::size_t n = points.size();
     // 0.0 - z keeps a level of 0 a plain zero.
     const auto level = [&](std::size_t i) { return i < n ? 0.0 - points[i].z : 0.0; };
-    std::vector<ScanPoint> elements;
+    ScanPointList elements;
     elements.reserve(n);
     if (!reversed) {
         for (std::size_t i = 0; i < n; ++i) elements.push_back({points[i].x, level(i)});
@@ -160,7 +160,7 @@ std::unique_ptr<OutputPolylineRecord> ScanRecordBuilder::MoveTo(double x, double
     return move;
 }
 
-void ScanRecordBuilder::WarnIfZeroLength(const std::vector<ScanPoint>& elements) {
+void ScanRecordBuilder::WarnIfZeroLength(const ScanPointList& elements) {
     if (!warnZeroLength || warned_) return;
     for (std::size_t k = 0; k + 1 < elements.size(); k += 2) {
         if (std::fabs(elements[k].x - elements[k + 1].x) > kZeroLength) return;

@@ -48,7 +48,7 @@ class ScanRecordBuilder {
 public:
     // The elements of one line; `reversed` for a right-to-left line, whose elements already
     // carry the change-direction gap.
-    using MakeElements = std::function<std::vector<ScanPoint>(ScanLinePoints line, bool reversed)>;
+    using MakeElements = std::function<ScanPointList(ScanLinePoints line, bool reversed)>;
     // Appends the settings records of the first block.
     using AppendSettings = std::function<void(OutputRecordList& first)>;
 
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<OutputRecordList> NewList() const;
     void SetRunInAndOut(OutputPointListRecord& line) const;
     std::unique_ptr<OutputPolylineRecord> MoveTo(double x, double y) const;
-    void WarnIfZeroLength(const std::vector<ScanPoint>& elements);
+    void WarnIfZeroLength(const ScanPointList& elements);
 
     ScanRecordSettings settings_;
     MakeElements makeElements_;
@@ -106,10 +106,10 @@ private:
 // The elements of an engrave line: its points two by two as stretches of the power, an unpaired
 // last point dropped. Left to right (x0, 0)(x1, power)...; right to left, from the last pair to
 // the first, (x1 + gap, 0)(x0 + gap, power).
-std::vector<ScanPoint> PowerElements(ScanLinePoints line, bool reversed, double power, double gap);
+ScanPointList PowerElements(ScanLinePoints line, bool reversed, double power, double gap);
 // The elements of a grade line: one per point carrying minus the level of the run that ends
 // there (the point's z); right to left each point carries the level of the run on its right.
-std::vector<ScanPoint> LevelElements(ScanLinePoints line, bool reversed, double gap);
+ScanPointList LevelElements(ScanLinePoints line, bool reversed, double gap);
 
 // Appends to the first block the frequency record and the scan settings record of the value
 // (speed, acceleration, start speed, scanned width, buffer length, Y speed), which it returns.

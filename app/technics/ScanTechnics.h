@@ -67,7 +67,7 @@ protected:
     // the lines by the band's offset, and has a builder of the elements and first-block records
     // (given the record settings) append the blocks. 1 also without lines; 0 when cancelled, with
     // no block appended.
-    using ElementsOf = std::function<std::vector<ScanPoint>(ScanLinePoints line, bool reversed)>;
+    using ElementsOf = std::function<ScanPointList(ScanLinePoints line, bool reversed)>;
     using FirstBlock = std::function<void(OutputRecordList& first, const ScanRecordSettings& settings)>;
     int ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
                   const ElementsOf& elements, const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;

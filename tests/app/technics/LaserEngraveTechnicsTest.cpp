@@ -200,7 +200,7 @@ TEST(ScanRecordBuilder, ElementsTurnaroundsAndLinesWithoutStretch) {
     EXPECT_EQ(last.d3, std::min(1.0, first.d4));
     EXPECT_EQ(lists[1]->records.size(), 3U);
     EXPECT_EQ(lists[1]->coordSystemId, 3);
-    const std::vector<ScanPoint> reversed = PowerElements(lines[0]->points(), true, 60.0, 0.5);
+    const ScanPointList reversed = PowerElements(lines[0]->points(), true, 60.0, 0.5);
     ASSERT_EQ(reversed.size(), 4U);
     EXPECT_EQ(reversed[0].x, 4.5);
     EXPECT_EQ(reversed[0].value, 0.0);

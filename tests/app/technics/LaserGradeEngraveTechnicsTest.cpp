@@ -106,8 +106,8 @@ TEST_F(GradeEngraveTest, SquareRampsUpFromBothEdges) {
 
 TEST_F(GradeEngraveTest, ReversedLinesCarryTheLevelOnTheirRight) {
     const ge::Polyline3d line({{1, 0, 0}, {2, 0, 40}, {3, 0, 255}, {4, 0, 40}});
-    const std::vector<ScanPoint> forward = LevelElements(line.points(), false, 0.5);
-    const std::vector<ScanPoint> backward = LevelElements(line.points(), true, 0.5);
+    const ScanPointList forward = LevelElements(line.points(), false, 0.5);
+    const ScanPointList backward = LevelElements(line.points(), true, 0.5);
     const std::vector<std::pair<double, double>> expectedForward = {{1, 0}, {2, -40}, {3, -255}, {4, -40}};
     const std::vector<std::pair<double, double>> expectedBackward = {{4.5, 0}, {3.5, -40}, {2.5, -255}, {1.5, -40}};
     for (std::size_t i = 0; i < 4; ++i) {
