@@ -75,16 +75,18 @@ void WindingCounter::count(std::span<const RawPiece> pieces, std::span<const Bou
         }
         candidates_.clear();
         gather(together, candidates_);
+        near_.clear();
+        for (const int i : candidates_) near_.push_back(Near::Of(boxes[i], i));
         // Each pair counts the pieces whose boxes meet its own rays, as a search for them alone
         // would find: every one of those meets the rays together.
         for (size_t k = first; k < last; ++k) {
             WindingPair& pair = pairs[order_[k].pair];
-            const BoundBlock2d rays = RaysOf(pair, lead.direction, extent);
+            const Near rays = Near::Of(RaysOf(pair, lead.direction, extent), -1);
             pair.windings = {0, 0};
-            for (const int i : candidates_) {
-                if (boxes[i].isDisjoint(rays)) continue;
-                pair.windings.first += RayCrossings(pieces[i].geom, pair.a, lead.direction);
-                pair.windings.second += RayCrossings(pieces[i].geom, pair.b, lead.direction);
+            for (const Near& box : near_) {
+                if (box.x0 > rays.x1 || box.x1 < rays.x0 || box.y0 > rays.y1 || box.y1 < rays.y0) continue;
+                pair.windings.first += RayCrossings(pieces[box.piece].geom, pair.a, lead.direction);
+                pair.windings.second += RayCrossings(pieces[box.piece].geom, pair.b, lead.direction);
             }
         }
         first = last;

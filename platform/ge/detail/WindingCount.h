@@ -5,6 +5,7 @@
 // Points are asked in pairs close together (the two sides of a piece), and the pairs near one
 // another, in the order given, share one search of the boxes: where many long pieces pass close
 // by (the covered tips of a jagged contour) the search, not the count, was nearly all the cost.
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -38,7 +39,10 @@ public:
     void count(std::span<const RawPiece> pieces, std::span<const BoundBlock2d> boxes, const BoundBlock2d& extent,
                const GatherPieces& gather, std::span<WindingPair> pairs);
 
-    size_t bytes() const { return order_.capacity() * sizeof(Place) + candidates_.capacity() * sizeof(int); }
+    size_t bytes() const {
+        return order_.capacity() * sizeof(Place) + candidates_.capacity() * sizeof(int) +
+               near_.capacity() * sizeof(Near);
+    }
 
 private:
     // A pair by where its rays go and start: pairs in one column, near one another, go together.
@@ -48,8 +52,19 @@ private:
         double y;
         int pair;
     };
+    // A piece's box as the pairs of a group sift it, over and over: inline and side by side. An
+    // empty box meets nothing.
+    struct Near {
+        double x0, y0, x1, y1;
+        int piece;
+        static Near Of(const BoundBlock2d& box, int piece) {
+            if (box.isEmpty()) return {INFINITY, INFINITY, -INFINITY, -INFINITY, piece};
+            return {box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y, piece};
+        }
+    };
     std::vector<Place> order_;
     std::vector<int> candidates_;
+    std::vector<Near> near_;
 };
 
 }  // namespace ge::detail
