@@ -9,10 +9,11 @@ namespace ge::detail {
 
 namespace {
 
-// Pairs share a search while they go the same way and their first points lie in one column of
-// this part of the width of the path's bounds, and within this part of its height of one another: near enough that the
-// boxes found for all of them are mostly those that each ray meets, and few enough that each pair's sifting of the
-// boxes costs less than a search of its own.
+// Pairs share a search while they go the same way, their first points lie in one column of this
+// part of the width of the path's bounds and within this part of its height of one another, and
+// they are no more than this many: near enough that the boxes found for all of them are mostly
+// those that each one's rays meet, and few enough that each pair's sifting of them costs less
+// than a search of its own.
 constexpr double kGroupSpan = 1.0 / 256.0;
 constexpr int kGroupSize = 16;
 
@@ -56,10 +57,13 @@ void WindingCounter::count(std::span<const RawPiece> pieces, std::span<const Bou
     const double spanY = kGroupSpan * (extent.maxPoint().y - extent.minPoint().y);
     order_.clear();
     order_.reserve(pairs.size());
+    // A pair that is not finite is counted alone: its keys would not order it.
+    const auto finite = [&](const Place& place) { return place.column != INFINITY; };
     for (int k = 0; k < static_cast<int>(pairs.size()); ++k) {
         const Point2d& a = pairs[k].a;
         const double column = spanX > 0.0 ? std::floor((a.x - extent.minPoint().x) / spanX) : 0.0;
-        order_.push_back({NearestSideDirection(a, extent), column, a.y, k});
+        const bool finitePair = a.isFinite() && pairs[k].b.isFinite();
+        order_.push_back({NearestSideDirection(a, extent), finitePair ? column : INFINITY, finitePair ? a.y : 0.0, k});
     }
     std::sort(order_.begin(), order_.end(), [](const Place& p, const Place& q) {
         return std::tie(p.direction, p.column, p.y) < std::tie(q.direction, q.column, q.y);
@@ -68,7 +72,7 @@ void WindingCounter::count(std::span<const RawPiece> pieces, std::span<const Bou
         const Place& lead = order_[first];
         BoundBlock2d together = RaysOf(pairs[lead.pair], lead.direction, extent);
         size_t last = first + 1;
-        for (; last < order_.size() && last - first < kGroupSize; ++last) {
+        for (; last < order_.size() && last - first < kGroupSize && finite(lead); ++last) {
             const Place& next = order_[last];
             if (next.direction != lead.direction || next.column != lead.column || next.y - lead.y > spanY) break;
             together.extend(RaysOf(pairs[next.pair], lead.direction, extent));

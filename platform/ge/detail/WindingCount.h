@@ -2,9 +2,10 @@
 // Winding numbers of a closed path of pieces round many points, counted together. Each point's
 // number is the sum of RayCrossings over the pieces whose boxes meet its ray, which leaves by the
 // nearest side of the path's bounds: a ray along a long, dense path would meet most of its pieces.
-// Points are asked in pairs close together (the two sides of a piece), and the pairs near one
-// another, in the order given, share one search of the boxes: where many long pieces pass close
-// by (the covered tips of a jagged contour) the search, not the count, was nearly all the cost.
+// Points are asked in pairs close together (the two sides of a piece); the pairs are taken in
+// order of place, and those near one another share one search of the boxes: where many long
+// pieces pass close by (the covered tips of a jagged contour) the search, not the count, was
+// most of the cost.
 #include <cmath>
 #include <cstddef>
 #include <functional>

@@ -71,7 +71,8 @@ std::vector<Point2d> StarPoints() {
 }
 
 // Pairs round every piece as the trimming asks (its middle, either side), and at its start and
-// on it: many close together, so that they share searches.
+// on it: many close together, so that they share searches. And one that is not finite, which
+// must not upset the order of the others.
 std::vector<WindingPair> PairsAlong(const std::vector<RawPiece>& pieces) {
     std::vector<WindingPair> pairs;
     for (const RawPiece& raw : pieces) {
@@ -83,6 +84,7 @@ std::vector<WindingPair> PairsAlong(const std::vector<RawPiece>& pieces) {
             pairs.push_back({p, p + left * 1e6, {}});
         }
     }
+    pairs.insert(pairs.begin() + pairs.size() / 2, {{ge_test::kNaN, 0.0}, {ge_test::kNaN, 0.0}, {}});
     return pairs;
 }
 
