@@ -65,7 +65,8 @@ struct TrimWorkspace {
     std::vector<Split> splits;
     std::vector<Split> cuts;
     std::vector<Slice> slices;
-    std::vector<SideCount> sides;  // the stretches whose winding numbers are counted
+    std::vector<bool> coveredCuts;  // of the cuts: the stretch from it has a covered piece
+    std::vector<SideCount> sides;   // the stretches whose winding numbers are counted
     std::vector<WindingPair> pairs;
     WindingCounter windings;
     std::vector<Primitive> pieces;
@@ -89,6 +90,7 @@ struct TrimWorkspace {
         splits.clear();
         cuts.clear();
         slices.clear();
+        coveredCuts.clear();
         sides.clear();
         pairs.clear();
         pieces.clear();
@@ -104,8 +106,8 @@ struct TrimWorkspace {
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) +
                (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
-               windingBytes() + pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() +
-               parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
+               coveredCuts.capacity() / 8 + windingBytes() + pieces.capacity() * sizeof(Primitive) + coverage.bytes() +
+               covered.capacity() + parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
     }
     size_t windingBytes() const {
         return sides.capacity() * sizeof(SideCount) + pairs.capacity() * sizeof(WindingPair) + windings.bytes();
@@ -568,7 +570,7 @@ void PathTrimmer::selectByWinding() {
         Slice slice = sliceFrom(i);
         left += cuts_[i].delta;
         right += cuts_[i].delta;
-        if (hasCoveredPiece(slice)) {
+        if (work_.coveredCuts[i]) {
             recount = true;
             continue;
         }
@@ -603,10 +605,13 @@ void PathTrimmer::countSideWindings() {
     const int count = static_cast<int>(cuts_.size());
     std::vector<SideCount>& sides = work_.sides;
     std::vector<WindingPair>& pairs = work_.pairs;
+    std::vector<bool>& coveredCuts = work_.coveredCuts;
+    coveredCuts.assign(count, false);
     bool recount = true;
     for (int i = 0; i < count; ++i) {
         Slice slice = sliceFrom(i);
         if (hasCoveredPiece(slice)) {
+            coveredCuts[i] = true;
             recount = true;
             continue;
         }
