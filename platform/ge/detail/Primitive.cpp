@@ -307,21 +307,6 @@ double Distance(const Primitive& a, const Primitive& b, double eps) {
 
 namespace {
 
-// Turns by whole quarter turns, exactly: the ray's direction becomes +x.
-Point2d IntoRayFrame(const Point2d& p, RayDirection direction) {
-    switch (direction) {
-    case RayDirection::kPlusY:
-        return {p.y, -p.x};
-    case RayDirection::kMinusX:
-        return {-p.x, -p.y};
-    case RayDirection::kMinusY:
-        return {-p.y, p.x};
-    case RayDirection::kPlusX:
-    default:
-        return p;
-    }
-}
-
 // Turning back by a quarter turn is turning on by three.
 Point2d OutOfRayFrame(const Point2d& p, RayDirection direction) {
     constexpr RayDirection kBack[] = {RayDirection::kPlusX, RayDirection::kMinusY, RayDirection::kMinusX,
@@ -331,17 +316,8 @@ Point2d OutOfRayFrame(const Point2d& p, RayDirection direction) {
 
 }  // namespace
 
-// Worked out in the frame turned so that the ray runs towards +x; a turn keeps every crossing's
-// sense.
-int RayCrossings(const Primitive& piece, const Point2d& point, RayDirection direction) {
+int ArcRayCrossings(const Primitive& piece, const Point2d& point, RayDirection direction) {
     const Point2d p = IntoRayFrame(point, direction);
-    if (!piece.isArc) {
-        const Point2d a = IntoRayFrame(piece.start, direction), b = IntoRayFrame(piece.end, direction);
-        const double side = (b - a).crossProduct(p - a);
-        if (a.y <= p.y && b.y > p.y && side > 0.0) return 1;
-        if (b.y <= p.y && a.y > p.y && side < 0.0) return -1;
-        return 0;
-    }
     const Point2d center = IntoRayFrame(piece.center, direction);
     const double dy = p.y - center.y;
     if (!(std::fabs(dy) < piece.radius)) return 0;

@@ -66,9 +66,37 @@ double Distance(const Primitive& a, const Primitive& b, double eps);
 // The axis directions of a ray, a quarter turn apart counter-clockwise.
 enum class RayDirection { kPlusX, kPlusY, kMinusX, kMinusY };
 
+// Turns by whole quarter turns, exactly: the ray's direction becomes +x.
+inline Point2d IntoRayFrame(const Point2d& p, RayDirection direction) {
+    switch (direction) {
+    case RayDirection::kPlusY:
+        return {p.y, -p.x};
+    case RayDirection::kMinusX:
+        return {-p.x, -p.y};
+    case RayDirection::kMinusY:
+        return {-p.y, p.x};
+    case RayDirection::kPlusX:
+    default:
+        return p;
+    }
+}
+
+// Of an arc: as RayCrossings.
+int ArcRayCrossings(const Primitive& arc, const Point2d& p, RayDirection direction);
+
 // Crossings of the ray from p in `direction` with the piece, +1 where the piece crosses it from
 // its right to its left and −1 the other way (a piece's start counts, its end does not): summed
-// over a closed chain, the winding number of the chain round p, whichever the direction.
-int RayCrossings(const Primitive& piece, const Point2d& p, RayDirection direction = RayDirection::kPlusX);
+// over a closed chain, the winding number of the chain round p, whichever the direction. Worked
+// out in the frame turned so that the ray runs towards +x; a turn keeps every crossing's sense.
+// Inline: a winding count asks it of a line millions of times.
+inline int RayCrossings(const Primitive& piece, const Point2d& point, RayDirection direction = RayDirection::kPlusX) {
+    if (piece.isArc) return ArcRayCrossings(piece, point, direction);
+    const Point2d p = IntoRayFrame(point, direction);
+    const Point2d a = IntoRayFrame(piece.start, direction), b = IntoRayFrame(piece.end, direction);
+    const double side = (b - a).crossProduct(p - a);
+    if (a.y <= p.y && b.y > p.y && side > 0.0) return 1;
+    if (b.y <= p.y && a.y > p.y && side < 0.0) return -1;
+    return 0;
+}
 
 }  // namespace ge::detail

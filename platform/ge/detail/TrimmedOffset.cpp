@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "platform/ge/detail/OffsetCoverage.h"
 #include "platform/ge/detail/RawOffsetPath.h"
 #include "platform/ge/detail/SweptRegion.h"
+#include "platform/ge/detail/WindingCount.h"
 
 namespace ge::detail {
 
@@ -41,6 +41,14 @@ struct Slice {
     bool used = false;
 };
 
+// A stretch whose winding numbers are counted afresh: its pieces, made to find where to count,
+// and its pair of points in the count, or -1 where it has no pieces (wound round by nothing).
+struct SideCount {
+    int first = 0;
+    int count = 0;
+    int pair = -1;
+};
+
 // The working lists of one offset, kept by the thread for its next offset (KeptLease.h).
 struct TrimWorkspace {
     RawOffsetPath raw;
@@ -59,6 +67,10 @@ struct TrimWorkspace {
     std::vector<Split> splits;
     std::vector<Split> cuts;
     std::vector<Slice> slices;
+    std::vector<bool> coveredCuts;  // of the cuts: the stretch from it has a covered piece
+    std::vector<SideCount> sides;   // the stretches whose winding numbers are counted
+    std::vector<WindingPair> pairs;
+    WindingCounter windings;
     std::vector<Primitive> pieces;
     std::vector<int> pieceRaw;
     std::vector<int> byStartX;
@@ -80,6 +92,9 @@ struct TrimWorkspace {
         splits.clear();
         cuts.clear();
         slices.clear();
+        coveredCuts.clear();
+        sides.clear();
+        pairs.clear();
         pieces.clear();
         pieceRaw.clear();
         hasPredecessor.clear();
@@ -93,8 +108,16 @@ struct TrimWorkspace {
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) +
                (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
-               pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() +
-               parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
+               coveredCuts.capacity() / 8 + windingBytes() + pieces.capacity() * sizeof(Primitive) + coverage.bytes() +
+               covered.capacity() + parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
+    }
+    size_t windingBytes() const {
+        return sides.capacity() * sizeof(SideCount) + pairs.capacity() * sizeof(WindingPair) + windings.bytes();
+    }
+    void releaseWindingLists() {
+        sides = std::vector<SideCount>();
+        pairs = std::vector<WindingPair>();
+        windings = WindingCounter();
     }
     size_t resultBytes() const {
         size_t total = 0;
@@ -106,6 +129,10 @@ struct TrimWorkspace {
 // Beyond this the lists go back to the system when the offset ends: one huge offset should not
 // leave its memory held by the thread for good.
 constexpr size_t kKeptWorkspaceBytes = size_t{32} << 20;
+
+// The lists of the winding count serve only the choice of stretches: past this they go back as
+// soon as it is made, so that the lists the thread keeps are those it kept without them.
+constexpr size_t kKeptWindingBytes = size_t{256} << 10;
 
 // Questions about the raw pieces near a box (winding numbers, the circles round open ends) test
 // every box up to this many times; past it a tree of the boxes pays for its building. A closed
@@ -146,8 +173,9 @@ private:
     void makePieces(Slice& slice);
 
     void selectByWinding();
-    std::pair<int, int> windingsAt(const Point2d& a, const Point2d& b);
-    std::pair<int, int> sideWindings(Slice& slice);
+    Slice sliceFrom(int cut) const;
+    void countSideWindings();
+    bool sidePoints(Slice& slice, WindingPair& pair);
     void keepUndroppedSlices();
     void selectByDistance();
     bool pieceKeepsDistance(const Primitive& piece, int rawIndex, const BoxTree& tree) const;
@@ -506,55 +534,20 @@ bool PathTrimmer::hasCoveredPiece(const Slice& slice) const {
     return false;
 }
 
-// The winding numbers of the path round two points close together, each counted along a ray in
-// one direction: the pieces that the two rays may meet are visited once.
-std::pair<int, int> PathTrimmer::windingsAt(const Point2d& a, const Point2d& b) {
-    // The rays leave by the nearest side of the path's bounds. A ray along a long, dense path
-    // would meet most of its pieces, and a path that runs along itself asks at nearly every cut.
-    const Point2d lo = rawExtent_.minPoint(), hi = rawExtent_.maxPoint();
-    const double reach[] = {hi.x - a.x, hi.y - a.y, a.x - lo.x, a.y - lo.y};
-    const auto nearest = std::min_element(std::begin(reach), std::end(reach)) - std::begin(reach);
-    const auto direction = static_cast<RayDirection>(nearest);
-    BoundBlock2d rays;
-    for (const Point2d& q : {a, b}) {
-        Point2d far = q;
-        switch (direction) {
-        case RayDirection::kPlusX:
-            far.x = std::max(q.x, hi.x);
-            break;
-        case RayDirection::kPlusY:
-            far.y = std::max(q.y, hi.y);
-            break;
-        case RayDirection::kMinusX:
-            far.x = std::min(q.x, lo.x);
-            break;
-        case RayDirection::kMinusY:
-            far.y = std::min(q.y, lo.y);
-            break;
-        }
-        rays.extend(q);
-        rays.extend(far);
-    }
-    std::pair<int, int> windings{0, 0};
-    visitRawPieces(rays, [&](int i) {
-        windings.first += RayCrossings(raw_[i].geom, a, direction);
-        windings.second += RayCrossings(raw_[i].geom, b, direction);
-    });
-    return windings;
-}
-
-// The winding numbers just left and just right of the slice's longest piece, away from the cuts
-// at its ends. They differ by one, or by more where other pieces run along this one.
-std::pair<int, int> PathTrimmer::sideWindings(Slice& slice) {
+// Two points just left and just right of the slice's longest piece, away from the cuts at its
+// ends; false for a slice without pieces. The winding numbers round them differ by one, or by
+// more where other pieces run along this one.
+bool PathTrimmer::sidePoints(Slice& slice, WindingPair& pair) {
     makePieces(slice);
-    if (slice.count == 0) return {0, 0};
+    if (slice.count == 0) return false;
     int longest = slice.first;
     for (int i = slice.first; i < slice.first + slice.count; ++i)
         if (pieces_[i].length() > pieces_[longest].length()) longest = i;
     const Primitive& piece = pieces_[longest];
     const Point2d mid = piece.pointAt(0.5);
     const Vector2d left = piece.tangentAt(0.5).perpVector() * (4.0 * eps_);
-    return windingsAt(mid + left, mid - left);
+    pair = WindingPair{mid + left, mid - left, {0, 0}};
+    return true;
 }
 
 // A closed raw path encloses the offset area once and winds round its cut-off loops the other
@@ -575,22 +568,25 @@ void PathTrimmer::selectByWinding() {
         if (piece.isArc) area += piece.radius * piece.radius * (piece.sweep - std::sin(piece.sweep));
     }
     const bool counterClockwise = area >= 0.0;
+    countSideWindings();
     const int count = static_cast<int>(cuts_.size());
     int left = 0, right = 0;
+    size_t counted = 0;
     bool recount = true;
     for (int i = 0; i < count; ++i) {
-        Slice slice;
-        slice.cut = i;
-        slice.endCut = (i + 1) % count;
-        slice.startPoint = cuts_[i].point;
-        slice.endPoint = cuts_[slice.endCut].point;
+        Slice slice = sliceFrom(i);
         left += cuts_[i].delta;
         right += cuts_[i].delta;
-        if (hasCoveredPiece(slice)) {
+        if (work_.coveredCuts[i]) {
             recount = true;
             continue;
         }
-        if (recount || cuts_[i].uncertain) std::tie(left, right) = sideWindings(slice);
+        if (recount || cuts_[i].uncertain) {
+            const SideCount& side = work_.sides[counted++];
+            slice.first = side.first;
+            slice.count = side.count;
+            std::tie(left, right) = side.pair < 0 ? std::pair(0, 0) : work_.pairs[side.pair].windings;
+        }
         recount = false;
         const bool separates = counterClockwise ? left >= 1 && right <= 0 : right <= -1 && left >= 0;
         if (separates && !hasDroppedPiece(slice)) {
@@ -598,6 +594,51 @@ void PathTrimmer::selectByWinding() {
             slices_.push_back(slice);
         }
     }
+    if (work_.windingBytes() > kKeptWindingBytes) work_.releaseWindingLists();
+}
+
+Slice PathTrimmer::sliceFrom(int cut) const {
+    Slice slice;
+    slice.cut = cut;
+    slice.endCut = (cut + 1) % static_cast<int>(cuts_.size());
+    slice.startPoint = cuts_[cut].point;
+    slice.endPoint = cuts_[slice.endCut].point;
+    return slice;
+}
+
+// Where selectByWinding will count the numbers afresh, in its order, and the numbers there: all
+// the points are known before any number is, so they are counted together (WindingCount.h).
+void PathTrimmer::countSideWindings() {
+    const int count = static_cast<int>(cuts_.size());
+    std::vector<SideCount>& sides = work_.sides;
+    std::vector<WindingPair>& pairs = work_.pairs;
+    std::vector<bool>& coveredCuts = work_.coveredCuts;
+    coveredCuts.assign(count, false);
+    bool recount = true;
+    for (int i = 0; i < count; ++i) {
+        Slice slice = sliceFrom(i);
+        if (hasCoveredPiece(slice)) {
+            coveredCuts[i] = true;
+            recount = true;
+            continue;
+        }
+        if (recount || cuts_[i].uncertain) {
+            SideCount side;
+            WindingPair pair;
+            if (sidePoints(slice, pair)) {
+                side.pair = static_cast<int>(pairs.size());
+                pairs.push_back(pair);
+            }
+            side.first = slice.first;
+            side.count = slice.count;
+            sides.push_back(side);
+        }
+        recount = false;
+    }
+    const GatherPieces gather = [this](const BoundBlock2d& box, std::vector<int>& found) {
+        visitRawPieces(box, [&](int j) { found.push_back(j); });
+    };
+    work_.windings.count(raw_, rawBoxes_, rawExtent_, gather, pairs);
 }
 
 bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const BoxTree& tree) const {
