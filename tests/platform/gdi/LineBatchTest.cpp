@@ -36,6 +36,9 @@ struct DrawingKind {
     // The other figures this many times further apart: with enough lines between them to fill a
     // batch, which is drawn while the next one fills.
     int othersApart = 1;
+    // Every polyline strides across the picture, through most of the strips of rows that a large
+    // batch is drawn in side by side.
+    bool allLong = false;
 };
 
 std::vector<Step> Drawing(const DrawingKind& kind) {
@@ -48,7 +51,7 @@ std::vector<Step> Drawing(const DrawingKind& kind) {
     const int rops[] = {R2_COPYPEN, R2_MERGEPEN, R2_MASKPEN, R2_BLACK, R2_NOP};
     for (int i = 0; i < kind.polylines; ++i) {
         Step step;
-        const int reach = i % 5 == 0 ? 300 : 25;
+        const int reach = kind.allLong || i % 5 == 0 ? 300 : 25;
         POINT p{between(-40, 340), between(-40, 560)};
         for (int k = 0, n = between(2, 9); k < n; ++k) {
             step.points.push_back(p);
@@ -99,6 +102,8 @@ TEST(GdiLineBatch, SetsThePixelsOfEachLineDrawnAtOnce) {
         {"with other figures, the lines in one merge pen", {true, R2_MERGEPEN}},
         {"batches filled between other figures", {true, 0, 40000, 600}},
         {"batches filled between other figures, the lines in one copy pen", {true, R2_COPYPEN, 40000, 600}},
+        {"long lines alone, across the strips, in one copy pen", {false, R2_COPYPEN, 1500, 1, true}},
+        {"long lines alone, across the bands, in many pens", {false, 0, 1500, 1, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
