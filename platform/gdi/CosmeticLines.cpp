@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "platform/gdi/BandThreads.h"
+
 namespace gdi {
 
 namespace {
@@ -456,6 +458,11 @@ constexpr std::int32_t kBandRows = 128;
 constexpr std::size_t kLookAhead = 8;
 // Polylines drawn in any order go by their top rows, in steps this fine.
 constexpr std::int32_t kTopRows = 16;
+// A batch of fewer points is drawn on the caller's thread alone: waking the others would cost
+// more than they save.
+constexpr std::size_t kSharedPoints = 4096;
+// The fewest rows of a strip that one thread draws in any order.
+constexpr std::int32_t kStripRows = 64;
 
 // Draws the segment's pixels in the clip box straight away, for a surface whose part in the clip
 // box is in the cache: the same walk as QueueSegment's, without the queue.
@@ -572,6 +579,8 @@ std::size_t SolidLineBatch::DrawRun(const Surface& surface, const ClipBox& band,
     return at;
 }
 
+bool SolidLineBatch::SharesOut() const { return points_.size() >= kSharedPoints; }
+
 void SolidLineBatch::Draw(const Surface& surface) {
     if (polylines_.empty()) return;
     // Drawn when the batch ends, often from a destructor: without the memory to sort them into
@@ -598,7 +607,8 @@ void SolidLineBatch::Draw(const Surface& surface) {
 }
 
 template <class Plot>
-void SolidLineBatch::DrawWhole(const Surface& surface, std::span<const std::uint32_t> members, const Plot& plot) {
+void SolidLineBatch::DrawStrip(const Surface& surface, const ClipBox& rows, std::span<const std::uint32_t> members,
+                               const Plot& plot) {
     for (std::size_t at = 0; at < members.size(); ++at) {
         if (at + kLookAhead < members.size()) {
             __builtin_prefetch(&polylines_[members[at + kLookAhead]]);
@@ -606,21 +616,25 @@ void SolidLineBatch::DrawWhole(const Surface& surface, std::span<const std::uint
         }
         const Polyline& polyline = polylines_[members[at]];
         const POINT* points = points_.data() + polyline.first;
-        if (polyline.inside) {
+        if (polyline.inside && polyline.top >= rows.top && polyline.bottom <= rows.bottom) {
             for (std::uint32_t i = 1; i < polyline.count; ++i)
                 WalkSegment<false>(points[i - 1], points[i], polyline.clip, surface.stride, plot);
             continue;
         }
+        const ClipBox clip{polyline.clip.left, std::max(polyline.clip.top, rows.top), polyline.clip.right,
+                           std::min(polyline.clip.bottom, rows.bottom)};
         for (std::uint32_t i = 1; i < polyline.count; ++i) {
-            if (MayMeet(points[i - 1], points[i], polyline.clip))
-                WalkSegment(points[i - 1], points[i], polyline.clip, surface.stride, plot);
+            if (MayMeet(points[i - 1], points[i], clip))
+                WalkSegment(points[i - 1], points[i], clip, surface.stride, plot);
         }
     }
 }
 
 // With one operation for all, a pixel comes out the same whichever polyline reaches it first, so
 // each polyline is walked whole, once, without the cuts at the bands' edges: in the order of the
-// bands their top rows lie in, which keeps the rows being drawn in the cache all the same.
+// bands their top rows lie in, which keeps the rows being drawn in the cache all the same. A large
+// batch is cut into strips of rows that threads draw side by side, a polyline that crosses a
+// strip's edge walked in each strip through that strip's rows alone.
 void SolidLineBatch::DrawInAnyOrder(const Surface& surface) {
     const std::size_t bands = std::size_t((surface.height + kTopRows - 1) / kTopRows);
     bandStarts_.assign(bands + 1, 0);
@@ -631,10 +645,47 @@ void SolidLineBatch::DrawInAnyOrder(const Surface& surface) {
         byBand_[bandStarts_[std::size_t(polylines_[index].top / kTopRows)]++] = index;
     const PenOperation operation = polylines_.front().operation;
     if (operation.keep == 0) {
-        DrawWhole(surface, byBand_, DrawColor{surface.bits, operation.flip});
+        DrawInStrips(surface, DrawColor{surface.bits, operation.flip});
     } else {
-        DrawWhole(surface, byBand_, DrawDirect{surface.bits, operation});
+        DrawInStrips(surface, DrawDirect{surface.bits, operation});
     }
+}
+
+template <class Plot>
+void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
+    if (!SharesOut()) {
+        DrawStrip(surface, ClipBox{0, 0, surface.width, surface.height}, byBand_, plot);
+        return;
+    }
+    BandThreads& threads = BandThreads::Shared();
+    // Two strips a thread, so that a thread that the machine holds up leaves its second strip to
+    // the others; no thinner than a few bands of top rows, as every polyline crossing a strip's
+    // edge is walked once more.
+    const std::int32_t wanted = std::int32_t(2 * (threads.Helpers() + 1));
+    const std::int32_t rows =
+        std::max(kStripRows, (surface.height / wanted + kTopRows - 1) / kTopRows * kTopRows);
+    const std::size_t strips = std::size_t((surface.height + rows - 1) / rows);
+    // The polylines of each strip, in the order of their top rows, sorted by counting as the bands
+    // are.
+    stripStarts_.assign(strips + 1, 0);
+    for (const Polyline& polyline : polylines_) {
+        for (std::int32_t strip = polyline.top / rows; strip <= (polyline.bottom - 1) / rows; ++strip)
+            ++stripStarts_[std::size_t(strip) + 1];
+    }
+    for (std::size_t strip = 0; strip < strips; ++strip) stripStarts_[strip + 1] += stripStarts_[strip];
+    byStrip_.resize(stripStarts_[strips]);
+    for (const std::uint32_t index : byBand_) {
+        const Polyline& polyline = polylines_[index];
+        for (std::int32_t strip = polyline.top / rows; strip <= (polyline.bottom - 1) / rows; ++strip)
+            byStrip_[stripStarts_[std::size_t(strip)]++] = index;
+    }
+    // The starts moved on to the ends, as the bands' do.
+    threads.Run(strips, [&](std::size_t strip) {
+        const std::uint32_t begin = strip == 0 ? 0 : stripStarts_[strip - 1];
+        const std::int32_t top = std::int32_t(strip) * rows;
+        DrawStrip(surface, ClipBox{0, top, surface.width, std::min(surface.height, top + rows)},
+                  std::span(byStrip_.data() + begin, stripStarts_[strip] - begin), plot);
+    });
 }
 
 void SolidLineBatch::DrawInBands(const Surface& surface) {
@@ -653,10 +704,9 @@ void SolidLineBatch::DrawInBands(const Surface& surface) {
             byBand_[bandStarts_[std::size_t(band)]++] = index;
     }
     // The starts moved on to the ends: each band's members end where the next one's begin.
-    std::uint32_t begin = 0;
-    for (std::size_t band = 0; band < bands; ++band) {
-        const std::uint32_t end = bandStarts_[band];
-        const std::span<const std::uint32_t> members(byBand_.data() + begin, end - begin);
+    const auto drawBand = [&](std::size_t band) {
+        const std::uint32_t begin = band == 0 ? 0 : bandStarts_[band - 1];
+        const std::span<const std::uint32_t> members(byBand_.data() + begin, bandStarts_[band] - begin);
         const std::int32_t top = std::int32_t(band) * kBandRows;
         const ClipBox box{0, top, surface.width, std::min(surface.height, top + kBandRows)};
         for (std::size_t at = 0; at < members.size();) {
@@ -664,7 +714,11 @@ void SolidLineBatch::DrawInBands(const Surface& surface) {
             at = operation.keep == 0 ? DrawRun(surface, box, members, at, DrawColor{surface.bits, operation.flip})
                                      : DrawRun(surface, box, members, at, DrawDirect{surface.bits, operation});
         }
-        begin = end;
+    };
+    if (SharesOut()) {
+        BandThreads::Shared().Run(bands, drawBand);
+    } else {
+        for (std::size_t band = 0; band < bands; ++band) drawBand(band);
     }
 }
 

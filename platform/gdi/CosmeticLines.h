@@ -94,7 +94,8 @@ private:
 // pixel; drawn one band of rows at a time instead, every polyline that reaches into a band walked
 // there while the band stays in the cache, they cost a fraction of that. Each pixel still receives
 // the same operations in the same order, and a polyline walked through a band covers exactly its
-// own pixels there, so the picture is the same.
+// own pixels there, so the picture is the same. A large batch's bands are drawn side by side on
+// the process's band threads (BandThreads.h), each band by one thread.
 class SolidLineBatch {
 public:
     bool Empty() const { return polylines_.empty(); }
@@ -120,13 +121,21 @@ private:
     template <class Plot>
     std::size_t DrawRun(const Surface& surface, const ClipBox& band, std::span<const std::uint32_t> members,
                         std::size_t at, const Plot& plot);
+    // Whether the batch is large enough for the bands to be drawn on several threads.
+    bool SharesOut() const;
     template <class Plot>
-    void DrawWhole(const Surface& surface, std::span<const std::uint32_t> members, const Plot& plot);
+    void DrawInStrips(const Surface& surface, const Plot& plot);
+    // The members' pixels in the rows of the box, whose sides are the surface's.
+    template <class Plot>
+    void DrawStrip(const Surface& surface, const ClipBox& rows, std::span<const std::uint32_t> members,
+                   const Plot& plot);
 
     std::vector<POINT> points_;  // clamped
     std::vector<Polyline> polylines_;
     std::vector<std::uint32_t> bandStarts_;
     std::vector<std::uint32_t> byBand_;  // the polylines of each band in their order
+    std::vector<std::uint32_t> stripStarts_;
+    std::vector<std::uint32_t> byStrip_;  // of each strip drawn on its own thread
     // Whether every polyline kept has the first one's operation: then the order in which they are
     // drawn does not change a pixel.
     bool oneOperation_ = true;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace gdi {
@@ -77,9 +79,31 @@ DeviceContext::~DeviceContext() { FlushLines(); }
 constexpr std::size_t kBatchPoints = std::size_t(1) << 16;
 
 void DeviceContext::FlushLines() const {
+    FinishFullBatch();
     if (lineBatch_.Empty()) return;
     Surface surface;
     if (SurfaceOf(surface)) lineBatch_.Draw(surface);
+}
+
+// Nothing reaches the image between here and the join in FinishFullBatch but the drawer: every call
+// that draws or reads the image flushes first, and the surface is taken (and the image detached
+// from any copy) before the drawer starts.
+void DeviceContext::DrawFullBatch() {
+    FinishFullBatch();
+    Surface surface;
+    if (!SurfaceOf(surface)) return;
+    std::swap(lineBatch_, fullBatch_);
+    try {
+        fullBatchDrawer_ = std::thread([this, surface] { fullBatch_.Draw(surface); });
+    } catch (const std::system_error&) {  // out of threads: drawn here instead
+        fullBatch_.Draw(surface);
+    } catch (const std::bad_alloc&) {
+        fullBatch_.Draw(surface);
+    }
+}
+
+void DeviceContext::FinishFullBatch() const {
+    if (fullBatchDrawer_.joinable()) fullBatchDrawer_.join();
 }
 
 bool DeviceContext::AcquireSurface(Surface& surface) {
@@ -357,7 +381,7 @@ void DeviceContext::DrawPolylinePoints(std::span<const POINT> points) {
         __builtin_prefetch(points.data());
         __builtin_prefetch(points.data() + points.size() - 1);
         if (batching_ && state_.pen.Style() == PS_SOLID && IsIdempotentRop2(state_.rop2)) {
-            if (lineBatch_.PointCount() + points.size() > kBatchPoints) FlushLines();
+            if (lineBatch_.PointCount() + points.size() > kBatchPoints) DrawFullBatch();
             lineBatch_.Add(points, Clip(), MakePenOperation(state_.rop2, ColorToRgb(state_.pen.Color())));
             return;
         }

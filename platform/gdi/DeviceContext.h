@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/CosmeticLines.h"
@@ -200,6 +201,10 @@ private:
 
     // Draws the lines kept in the batch; every call that draws or reads the image does so first.
     void FlushLines() const;
+    // Starts drawing the full batch on a thread of its own and keeps the next in an empty one.
+    void DrawFullBatch();
+    // Waits for the full batch's drawing to end.
+    void FinishFullBatch() const;
     bool SurfaceOf(Surface& surface) const;
     bool AcquireSurface(Surface& surface);
     ClipBox Clip() const;  // the clip on the image: where drawing may go
@@ -244,6 +249,10 @@ private:
     std::vector<Ring> ringScratch_;
     bool batching_ = false;
     mutable SolidLineBatch lineBatch_;
+    // A full batch being drawn on fullBatchDrawer_ while the caller gathers the next: a redraw's
+    // walk of its entities and the drawing of their lines take about as long as each other.
+    mutable SolidLineBatch fullBatch_;
+    mutable std::thread fullBatchDrawer_;
 };
 
 // Device contexts travel as pointers where the drawing code passes "a device context".

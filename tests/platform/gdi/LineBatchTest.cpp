@@ -29,14 +29,29 @@ struct Step {
 // does not change) and between them figures the batch must not keep or overtake. With one pen (a
 // raster operation, not 0), every polyline has the same colour and operation, which lets the batch
 // draw them in any order.
-std::vector<Step> Drawing(bool withOthers, int onePen) {
+struct DrawingKind {
+    bool withOthers = false;
+    int onePen = 0;
+    int polylines = 1500;
+    // The other figures this many times further apart: with enough lines between them to fill a
+    // batch, which is drawn while the next one fills.
+    int othersApart = 1;
+    // Every polyline strides across the picture, through most of the strips of rows that a large
+    // batch is drawn in side by side.
+    bool allLong = false;
+};
+
+std::vector<Step> Drawing(const DrawingKind& kind) {
+    const bool withOthers = kind.withOthers;
+    const int onePen = kind.onePen;
+    const int spread = kind.othersApart;
     std::mt19937 random(7);
     const auto between = [&](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
     std::vector<Step> steps;
     const int rops[] = {R2_COPYPEN, R2_MERGEPEN, R2_MASKPEN, R2_BLACK, R2_NOP};
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < kind.polylines; ++i) {
         Step step;
-        const int reach = i % 5 == 0 ? 300 : 25;
+        const int reach = kind.allLong || i % 5 == 0 ? 300 : 25;
         POINT p{between(-40, 340), between(-40, 560)};
         for (int k = 0, n = between(2, 9); k < n; ++k) {
             step.points.push_back(p);
@@ -49,10 +64,10 @@ std::vector<Step> Drawing(bool withOthers, int onePen) {
         step.clipped = i % 7 == 0;
         step.clip = RECT{between(0, 150), between(0, 250), between(150, 300), between(250, 520)};
         if (withOthers) {
-            if (i % 31 == 5) step.kind = Step::kDashed;
-            if (i % 37 == 6) step.kind = Step::kXor;
-            if (i % 41 == 7) step.kind = Step::kFilled;
-            if (i % 43 == 8) step.kind = Step::kWide;
+            if (i % (31 * spread) == 5) step.kind = Step::kDashed;
+            if (i % (37 * spread) == 6) step.kind = Step::kXor;
+            if (i % (41 * spread) == 7) step.kind = Step::kFilled;
+            if (i % (43 * spread) == 8) step.kind = Step::kWide;
         }
         steps.push_back(step);
     }
@@ -79,17 +94,20 @@ void Draw(DeviceContext& dc, const Step& step) {
 TEST(GdiLineBatch, SetsThePixelsOfEachLineDrawnAtOnce) {
     const struct {
         const char* name;
-        bool withOthers;
-        int onePen;
+        DrawingKind kind;
     } cases[] = {
-        {"lines alone", false, 0},
-        {"with other figures", true, 0},
-        {"lines alone in one copy pen", false, R2_COPYPEN},
-        {"with other figures, the lines in one merge pen", true, R2_MERGEPEN},
+        {"lines alone", {false, 0}},
+        {"with other figures", {true, 0}},
+        {"lines alone in one copy pen", {false, R2_COPYPEN}},
+        {"with other figures, the lines in one merge pen", {true, R2_MERGEPEN}},
+        {"batches filled between other figures", {true, 0, 40000, 600}},
+        {"batches filled between other figures, the lines in one copy pen", {true, R2_COPYPEN, 40000, 600}},
+        {"long lines alone, across the strips, in one copy pen", {false, R2_COPYPEN, 1500, 1, true}},
+        {"long lines alone, across the bands, in many pens", {false, 0, 1500, 1, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Step> steps = Drawing(c.withOthers, c.onePen);
+        const std::vector<Step> steps = Drawing(c.kind);
         Canvas direct(300, 520);
         PaintGradient(direct.image);
         for (const Step& step : steps) Draw(direct.dc, step);

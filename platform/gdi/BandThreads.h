@@ -1,0 +1,60 @@
+#pragma once
+// Threads that draw the bands of rows of one picture side by side. A band is a task that touches
+// only its own rows, so the bands need no locks between them; the caller's thread draws bands too
+// and returns only when every band is drawn. The threads are started once, when the first large
+// batch is drawn, wait idle between pictures, and are stopped and joined when the process ends.
+//
+// One picture at a time: a caller that finds the threads drawing another picture draws its own
+// bands alone, rather than waiting for them.
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gdi {
+
+class BandThreads {
+public:
+    // The threads of the process, besides the caller's: one fewer than the processor's threads, up
+    // to a few, since drawing the bands soon waits on memory rather than on the processors.
+    static BandThreads& Shared();
+
+    explicit BandThreads(unsigned helpers);
+    ~BandThreads();
+    BandThreads(const BandThreads&) = delete;
+    BandThreads& operator=(const BandThreads&) = delete;
+
+    // The threads that draw bands besides the caller's.
+    unsigned Helpers() const { return unsigned(helpers_.size()); }
+
+    // Calls draw(band) once for each band in [0, bands), on any of the threads, and returns when
+    // every call has returned. The calls must not throw.
+    template <class Draw>
+    void Run(std::size_t bands, const Draw& draw) {
+        RunTasks(bands, [](const void* context, std::size_t band) { (*static_cast<const Draw*>(context))(band); },
+                 &draw);
+    }
+
+private:
+    using Task = void (*)(const void* context, std::size_t band);
+
+    void RunTasks(std::size_t bands, Task task, const void* context);
+    void Serve();
+    // Draws the bands not yet taken, each taken under the lock; the lock is held on entry and exit.
+    void DrawUntaken(std::unique_lock<std::mutex>& lock);
+
+    std::mutex picture_;  // held by the caller whose bands the threads draw
+    std::mutex mutex_;    // over the fields below
+    std::condition_variable wake_;  // a picture's bands to take, or the end
+    std::condition_variable done_;  // every band of the picture drawn
+    Task task_ = nullptr;
+    const void* context_ = nullptr;
+    std::size_t bands_ = 0;     // of the picture being drawn; 0 between pictures
+    std::size_t next_ = 0;      // the first band no thread has taken
+    std::size_t finished_ = 0;  // bands whose calls have returned
+    bool stop_ = false;
+    std::vector<std::thread> helpers_;
+};
+
+}  // namespace gdi
