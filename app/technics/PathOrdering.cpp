@@ -82,6 +82,28 @@ double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
 
 // ------------------------------------------------------------------------------- entry index
 
+// What a step of the walk reads of the node it takes, copied into the index that offers it: one
+// cache line next to the last step's, where the node, its item and its memberships lie each in
+// a different array in area order.
+struct alignas(64) PathOrdering::Stop {
+    // Which candidates the node offers (CandidatesOf).
+    enum Kind : uint8_t {
+        kKeptStart,  // closed, keeps its start: that start, as a new start
+        kOutline,    // closed: the best point of its outline
+        kBothEnds,   // open: its start as stored, its end reversed
+        kStartOnly,  // no start changes: its start as stored
+    };
+    ge::Point2d start;
+    ge::Point2d end;
+    kestrix::GeoEntity* item = nullptr;
+    kestrix::MachiningStart* machiningStart = nullptr;
+    int node = -1;
+    int parent = -1;
+    int16_t alongLine = 1;
+    Kind kind = kStartOnly;
+    bool hasChildren = false;
+};
+
 // The entry points of one list of nodes in a k-d tree. A point carries the key 2 * (position of
 // its node in the list) + (1 for the end of an open item), so the smallest key is the candidate
 // the plain scan meets first. Each tree node keeps whether any of its members is alive and their
@@ -91,6 +113,12 @@ double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
 // kMemberLeaf points is one leaf. Only a larger member splits its own points further. A layer of
 // thousands of contours of hundreds of points each then needs a node per contour instead of one
 // per few points, and no per-point bookkeeping besides the points themselves.
+//
+// Besides its position in the list, which decides ties, each member has a place: its rank in
+// the tree's leaf order, which follows the plane. What a walk reads of a member it takes (its
+// Stop, top tree node) is stored by place, so that one step of the walk reads next to the last
+// instead of across arrays in the list's order, which is by area and bears no relation to where
+// the nodes lie.
 class PathOrdering::EntryIndex {
 public:
     // members: node positions in list order; entriesOf appends each member's entry points, at
@@ -106,6 +134,8 @@ public:
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
         top_.assign(members_.size(), -1);
+        stops_.resize(members_.size());
+        placeOf_.assign(members_.size(), -1);
         std::vector<MemberBox> order;
         order.reserve(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
@@ -114,6 +144,12 @@ public:
         }
         tree_.reserve(2 * order.size());
         if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
+        // Members without entry points take the places after the tree's: only the plain scan
+        // finds them.
+        int place = static_cast<int>(order.size());
+        for (int& p : placeOf_) {
+            if (p < 0) p = place++;
+        }
         order = {};
         firstEntry_ = {};
         hasEnd_ = {};
@@ -122,12 +158,19 @@ public:
     }
 
     const std::vector<int>& Members() const { return members_; }
-    // Asks for what Remove(member) reads first.
-    void Prefetch(size_t member) const { __builtin_prefetch(&top_[member]); }
     int Count() const { return static_cast<int>(members_.size()); }
+    int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
+    const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
+    void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
 
-    void Remove(int member) {
-        int node = top_[static_cast<size_t>(member)];
+    // A search's answer: the key (-1 for none) and the place of its member.
+    struct Hit {
+        int64_t key = -1;
+        int place = -1;
+    };
+
+    void Remove(int place) {
+        int node = top_[static_cast<size_t>(place)];
         if (node < 0 || tree_[static_cast<size_t>(node)].alive == 0) return;
         // Below the member's top nothing is searched any more: its nodes keep their counts.
         tree_[static_cast<size_t>(node)].alive = 0;
@@ -138,10 +181,11 @@ public:
         }
     }
 
-    // The smallest key of a live entry nearer than `radius`; -1 when none is.
-    int64_t FirstWithin(const ge::Point2d& from, double radius) const {
-        int64_t best = -1;
-        if (tree_.empty()) return best;
+    // The smallest key of a live entry nearer than `radius`; key -1 when none is.
+    Hit FirstWithin(const ge::Point2d& from, double radius) const {
+        Hit hit;
+        int64_t& best = hit.key;
+        if (tree_.empty()) return hit;
         const double reach = (radius + kSlack) * (radius + kSlack);
         Stack stack;
         stack.Push(0);
@@ -154,21 +198,23 @@ public:
             if (node.IsLeaf()) {
                 for (int slot = node.lo; slot < node.hi; ++slot) {
                     const int64_t key = KeyOf(node, slot);
-                    if ((best < 0 || key < best) && EntryDistance(from, PointOf(node, slot)) < radius) best = key;
+                    if ((best < 0 || key < best) && EntryDistance(from, PointOf(node, slot)) < radius)
+                        best = key, hit.place = node.place;
                 }
                 continue;
             }
             stack.Push(node.right);
             stack.Push(at + 1);
         }
-        return best;
+        return hit;
     }
 
     // The least distance of a live entry, ties to the smallest key; key -1 when none is alive.
-    std::pair<double, int64_t> Nearest(const ge::Point2d& from) const {
+    std::pair<double, Hit> Nearest(const ge::Point2d& from) const {
         double bestDistance = std::numeric_limits<double>::infinity();
-        int64_t bestKey = -1;
-        if (tree_.empty()) return {bestDistance, bestKey};
+        Hit hit;
+        int64_t& bestKey = hit.key;
+        if (tree_.empty()) return {bestDistance, hit};
         Stack stack;
         stack.Push(0);
         while (!stack.Empty()) {
@@ -182,7 +228,7 @@ public:
                     const double d = EntryDistance(from, PointOf(node, slot));
                     if (!(d <= bestDistance)) continue;  // most leaves lose here, before their key
                     const int64_t key = KeyOf(node, slot);
-                    if (d < bestDistance || key < bestKey) bestDistance = d, bestKey = key;
+                    if (d < bestDistance || key < bestKey) bestDistance = d, bestKey = key, hit.place = node.place;
                 }
                 continue;
             }
@@ -191,7 +237,7 @@ public:
             stack.Push(leftFirst ? node.right : at + 1);
             stack.Push(leftFirst ? at + 1 : node.right);
         }
-        return {bestDistance, bestKey};
+        return {bestDistance, hit};
     }
 
 private:
@@ -234,9 +280,10 @@ private:
     struct TreeNode {
         Box box;
         int lo = 0, hi = 0, right = -1, parent = -1, member = -1;
-        int alive = 0;
-        int endAfter = std::numeric_limits<int>::max();  // an open item's end: the slot after this
-        int minMember = kNoMember;                       // the live member of the smallest key
+        int place = -1;             // the member's place
+        int minMember = kNoMember;  // the live member of the smallest key
+        uint8_t alive = 0;
+        uint8_t hasEnd = 0;  // an open item's leaf: its second slot is the item's end
         bool IsLeaf() const { return right < 0; }
     };
 
@@ -268,12 +315,13 @@ private:
     // An open item's points are its start and its end, in that order, and only a member of more
     // than kMemberLeaf points is reordered within itself: the slot tells the end.
     static int64_t KeyOf(const TreeNode& node, int slot) {
-        return 2 * static_cast<int64_t>(node.member) + (slot > node.endAfter ? 1 : 0);
+        return 2 * static_cast<int64_t>(node.member) + (node.hasEnd && slot > node.lo ? 1 : 0);
     }
 
     int NewNode(const Box& box, int lo, int hi, int parent, int member) {
         TreeNode node;
         node.box = box, node.lo = lo, node.hi = hi, node.parent = parent, node.member = member;
+        node.place = member < 0 ? -1 : placeOf_[static_cast<size_t>(member)];
         tree_.push_back(node);
         return static_cast<int>(tree_.size()) - 1;
     }
@@ -287,9 +335,10 @@ private:
             const int member = only.member;
             const int first = firstEntry_[static_cast<size_t>(member)],
                       last = firstEntry_[static_cast<size_t>(member) + 1];
-            const int endAfter = hasEnd_[static_cast<size_t>(member)] ? first : std::numeric_limits<int>::max();
-            const int top = BuildPoints(member, endAfter, only.box, first, last, parent);
-            top_[static_cast<size_t>(member)] = top;
+            // The leaves come in order: the member's place is its position in `order`.
+            placeOf_[static_cast<size_t>(member)] = lo;
+            const int top = BuildPoints(member, hasEnd_[static_cast<size_t>(member)], only.box, first, last, parent);
+            top_[static_cast<size_t>(lo)] = top;
             return top;
         }
         Box box;
@@ -308,21 +357,21 @@ private:
     }
 
     // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
-    int BuildPoints(int member, int endAfter, const Box& box, int lo, int hi, int parent) {
+    int BuildPoints(int member, uint8_t hasEnd, const Box& box, int lo, int hi, int parent) {
         const int index = NewNode(box, lo, hi, parent, member);
-        tree_[static_cast<size_t>(index)].endAfter = endAfter;
+        tree_[static_cast<size_t>(index)].hasEnd = hasEnd;
         if (hi - lo <= (parent >= 0 && tree_[static_cast<size_t>(parent)].member == member ? kLeafSize : kMemberLeaf))
             return index;
         const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
         const int mid = lo + (hi - lo) / 2;
         std::nth_element(points_.begin() + lo, points_.begin() + mid, points_.begin() + hi,
                          [&](const ge::Point2d& a, const ge::Point2d& b) { return alongX ? a.x < b.x : a.y < b.y; });
-        BuildPoints(member, endAfter, BoxOf(lo, mid), lo, mid, index);
-        tree_[static_cast<size_t>(index)].right = BuildPoints(member, endAfter, BoxOf(mid, hi), mid, hi, index);
+        BuildPoints(member, hasEnd, BoxOf(lo, mid), lo, mid, index);
+        tree_[static_cast<size_t>(index)].right = BuildPoints(member, hasEnd, BoxOf(mid, hi), mid, hi, index);
         return index;
     }
 
-    // A leaf is alive until its member goes (Remove); an inner node sums its children, and its box
+    // A leaf is alive until its member goes (Remove); an inner node while a child is, and its box
     // shrinks to its live children's. Late in a layer the few live entries lie far apart, and
     // boxes that still held the taken ones would send each search into most of the tree.
     void Refresh(int index) {
@@ -334,7 +383,7 @@ private:
         }
         const TreeNode& left = tree_[static_cast<size_t>(index) + 1];
         const TreeNode& right = tree_[static_cast<size_t>(node.right)];
-        node.alive = left.alive + right.alive;
+        node.alive = left.alive | right.alive;
         node.minMember = std::min(left.minMember, right.minMember);
         node.box = Box();
         if (left.alive != 0) node.box.Add(left.box);
@@ -345,7 +394,9 @@ private:
     std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
     std::vector<int> firstEntry_;      // while building: per member, its first slot; one more at the end
     std::vector<int8_t> hasEnd_;       // while building, per member: its second point is an open item's end
-    std::vector<int> top_;             // per member, its highest tree node; -1 without points
+    std::vector<int> top_;             // per place, its member's highest tree node; -1 without points
+    std::vector<int> placeOf_;         // per member, its place
+    std::vector<Stop> stops_;          // per place
     std::vector<TreeNode> tree_;
 };
 
@@ -359,6 +410,9 @@ struct PathOrdering::Frame {
     int rounds = 0;
     bool pending = false;
     EntryChoice choice;
+    // The chosen node's Stop and place in `index`.
+    const Stop* stop = nullptr;
+    int place = -1;
 };
 
 // ------------------------------------------------------------------------------------- build
@@ -684,10 +738,9 @@ void PathOrdering::Visit(const std::vector<int>& list) {
         Frame& frame = stack.back();
         if (frame.pending) {
             frame.pending = false;
-            const EntryChoice choice = frame.choice;
             const int group = frame.group;
-            Emit(choice);
-            const int parent = nodes_[static_cast<size_t>(choice.node)].parent;
+            Emit(frame.choice, *frame.stop);
+            const int parent = frame.stop->parent;
             if (parent < 0 || parent == group || cancelled_) continue;
             const int open =
                 openChildren_[static_cast<size_t>(parent)] + (nodes_[static_cast<size_t>(parent)].emitted ? 0 : 1);
@@ -699,10 +752,10 @@ void PathOrdering::Visit(const std::vector<int>& list) {
             stack.pop_back();
             continue;
         }
-        Take(choice.node);
+        Take(*frame.stop, *frame.index, frame.place);
         frame.pending = true;
         frame.choice = choice;
-        if (!nodes_[static_cast<size_t>(choice.node)].children.empty()) {
+        if (frame.stop->hasChildren) {
             stack.push_back(Frame(&GroupIndex(choice.node), choice.node));
         }
     }
@@ -765,11 +818,13 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
         });
     for (int i = 0; i < index->Count(); ++i) {
         const int node = index->Members()[static_cast<size_t>(i)];
+        const int place = index->PlaceOf(i);
+        index->SetStop(place, StopOf(node));
         if (nodes_[static_cast<size_t>(node)].emitted) {
-            index->Remove(i);
+            index->Remove(place);
         } else {
             Memberships& m = memberships_[static_cast<size_t>(node)];
-            (group < 0 ? m.band : node == group ? m.ownGroup : m.parentGroup) = i;
+            (group < 0 ? m.band : node == group ? m.ownGroup : m.parentGroup) = place;
         }
     }
     return index;
@@ -794,79 +849,109 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
     const EntryIndex& index = *frame.index;
     // The nearest entry first: only when it lies within 0.3 can the first such entry in list
     // order differ from it, and in a layer of spread parts it seldom does.
-    const auto [distance, nearestKey] = index.Nearest(currentPos);
-    int64_t key = nearestKey;
-    if (nearestKey >= 0 && distance < kCloseEnough) {
-        key = index.FirstWithin(currentPos, kCloseEnough);
-    } else if (nearestKey < 0 || distance >= kNoPointDistance) {
+    auto [distance, hit] = index.Nearest(currentPos);
+    if (hit.key >= 0 && distance < kCloseEnough) {
+        hit = index.FirstWithin(currentPos, kCloseEnough);
+    } else if (hit.key < 0 || distance >= kNoPointDistance) {
         // Beyond 10000 a closed node without a start point within reach competes at 10000,
         // which the tree does not hold: the plain scan decides.
-        return ChooseByScan(index, choice);
+        if (!ChooseByScan(index, choice, frame.place)) return false;
+        frame.stop = &index.StopAt(frame.place);
+        return true;
     }
-    // The node found lies anywhere in the arrays, which follow the nodes' areas: what taking it
-    // reads besides the node itself is asked for now, so that the misses overlap.
-    const auto member = static_cast<size_t>(key / 2);
-    index.Prefetch(member);
-    const int node = index.Members()[member];
-    __builtin_prefetch(&memberships_[static_cast<size_t>(node)]);
-    const Candidates candidates = CandidatesOf(node);
-    const PathNode& taken = nodes_[static_cast<size_t>(node)];
-    __builtin_prefetch(&items_[static_cast<size_t>(taken.itemIndex)]);
-    if (taken.machiningStart) __builtin_prefetch(taken.machiningStart, 1);
-    if (taken.parent >= 0) __builtin_prefetch(&openChildren_[static_cast<size_t>(taken.parent)], 1);
-    choice = candidates.choices[static_cast<size_t>(key % 2)];
+    const Stop& stop = index.StopAt(hit.place);
+    // What taking the node writes lies in the node and the item, anywhere in memory: asked for
+    // now, so that the misses overlap the search that follows.
+    __builtin_prefetch(&nodes_[static_cast<size_t>(stop.node)], 1);
+    if (stop.machiningStart) __builtin_prefetch(stop.machiningStart, 1);
+    choice = CandidatesOf(stop).choices[static_cast<size_t>(hit.key % 2)];
+    frame.stop = &stop;
+    frame.place = hit.place;
     return true;
+}
+
+PathOrdering::Stop PathOrdering::StopOf(int index) const {
+    const PathNode& node = nodes_[static_cast<size_t>(index)];
+    Stop stop;
+    stop.start = node.start;
+    stop.end = node.end;
+    stop.item = items_[static_cast<size_t>(node.itemIndex)];
+    stop.machiningStart = node.machiningStart;
+    stop.node = index;
+    stop.parent = node.parent;
+    stop.alongLine = node.alongLine;
+    stop.hasChildren = !node.children.empty();
+    if (!allowStartChange) {
+        stop.kind = Stop::kStartOnly;
+    } else if (!IsClosed(node)) {
+        stop.kind = Stop::kBothEnds;
+    } else {
+        stop.kind = KeepsStart(node) ? Stop::kKeptStart : Stop::kOutline;
+    }
+    return stop;
 }
 
 // What the plain scan weighs for a node, in its order: a closed node that may start anew its
 // best start; an open one its start (as stored) and its end (reversed); without start changes
 // the start only.
-PathOrdering::Candidates PathOrdering::CandidatesOf(int index) const {
-    const PathNode& node = nodes_[static_cast<size_t>(index)];
+PathOrdering::Candidates PathOrdering::CandidatesOf(const Stop& stop) const {
     Candidates candidates;
-    if (allowStartChange && IsClosed(node)) {
-        candidates.choices[candidates.count++] = NearestStart(index, currentPos);
-        return candidates;
-    }
-    candidates.choices[candidates.count++] =
-        EntryChoice{index, EntryDistance(currentPos, node.start), kAsStored, node.start, node.end};
-    if (allowStartChange) {
+    switch (stop.kind) {
+    case Stop::kKeptStart:
+        // As NearestStart gives it, without reading the node.
         candidates.choices[candidates.count++] =
-            EntryChoice{index, EntryDistance(currentPos, node.end), kReversed, node.end, node.start};
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.start), kNewStart, stop.start, stop.start};
+        break;
+    case Stop::kOutline:
+        candidates.choices[candidates.count++] = NearestStart(stop.node, currentPos);
+        break;
+    case Stop::kBothEnds:
+    case Stop::kStartOnly:
+        candidates.choices[candidates.count++] =
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.start), kAsStored, stop.start, stop.end};
+        if (stop.kind == Stop::kBothEnds) {
+            candidates.choices[candidates.count++] =
+                EntryChoice{stop.node, EntryDistance(currentPos, stop.end), kReversed, stop.end, stop.start};
+        }
+        break;
     }
     return candidates;
 }
 
-bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice) const {
+bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const {
     double best = -1.0;
     bool found = false;
-    for (int node : index.Members()) {
-        if (nodes_[static_cast<size_t>(node)].emitted) continue;
-        for (const EntryChoice& candidate : CandidatesOf(node)) {
+    for (int i = 0; i < index.Count(); ++i) {
+        if (nodes_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])].emitted) continue;
+        for (const EntryChoice& candidate : CandidatesOf(index.StopAt(index.PlaceOf(i)))) {
             if (best < 0.0) best = candidate.distance + kFirstCandidateMargin;
-            if (candidate.distance < best) choice = candidate, best = candidate.distance, found = true;
+            if (candidate.distance < best)
+                choice = candidate, best = candidate.distance, found = true, place = index.PlaceOf(i);
             if (best < kCloseEnough) return found;
         }
     }
     return found;
 }
 
-void PathOrdering::Take(int node) {
-    PathNode& taken = nodes_[static_cast<size_t>(node)];
-    taken.emitted = 1;
-    if (taken.parent >= 0) --openChildren_[static_cast<size_t>(taken.parent)];
-    const Memberships& m = memberships_[static_cast<size_t>(node)];
+void PathOrdering::Take(const Stop& stop, EntryIndex& from, int place) {
+    nodes_[static_cast<size_t>(stop.node)].emitted = 1;
+    if (stop.parent >= 0) --openChildren_[static_cast<size_t>(stop.parent)];
+    from.Remove(place);
+    // A band's node outside every contour with none inside is in no other index: its
+    // memberships need not be read.
+    if (&from == bandIndex_ && stop.parent < 0 && !stop.hasChildren) return;
+    const Memberships& m = memberships_[static_cast<size_t>(stop.node)];
     if (m.band >= 0) bandIndex_->Remove(m.band);
-    if (m.parentGroup >= 0) groupIndexes_[static_cast<size_t>(taken.parent)]->Remove(m.parentGroup);
-    if (m.ownGroup >= 0) groupIndexes_[static_cast<size_t>(node)]->Remove(m.ownGroup);
+    if (m.parentGroup >= 0) groupIndexes_[static_cast<size_t>(stop.parent)]->Remove(m.parentGroup);
+    if (m.ownGroup >= 0) groupIndexes_[static_cast<size_t>(stop.node)]->Remove(m.ownGroup);
 }
 
-void PathOrdering::Emit(const EntryChoice& choice) {
-    const PathNode& node = nodes_[static_cast<size_t>(choice.node)];
-    outItems_->push_back(items_[static_cast<size_t>(node.itemIndex)]);
-    kestrix::MachiningStart* start = node.machiningStart;
-    outDirections_->push_back(RelativeCode(choice.code, node.alongLine));
-    if (choice.code == kNewStart && start) start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
+void PathOrdering::Emit(const EntryChoice& choice, const Stop& stop) {
+    outItems_->push_back(stop.item);
+    outDirections_->push_back(RelativeCode(choice.code, stop.alongLine));
+    if (choice.code == kNewStart && stop.machiningStart) {
+        stop.machiningStart->importPointX = choice.entry.x, stop.machiningStart->importPointY = choice.entry.y;
+    }
     currentPos = choice.exit;
 }
 
