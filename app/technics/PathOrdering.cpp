@@ -42,6 +42,7 @@ constexpr int kInputProgressEvery = 200;
 constexpr int kNestingProgressEvery = 100;
 constexpr int kMemberLeaf = 256;  // a member of at most this many entry points is one leaf
 constexpr int kLeafSize = 32;     // points per leaf of a larger member
+constexpr int kMovesAhead = 8;    // how far ahead SortByArea asks for the nodes it moves
 
 kestrix::MachiningStart* StartOf(kestrix::GeoEntity* item) { return dynamic_cast<kestrix::MachiningStart*>(item); }
 
@@ -136,11 +137,12 @@ public:
         top_.assign(members_.size(), -1);
         stops_.resize(members_.size());
         placeOf_.assign(members_.size(), -1);
-        std::vector<MemberBox> order;
+        std::vector<MemberCentre> order;
         order.reserve(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
-            if (firstEntry_[i] != firstEntry_[i + 1])
-                order.push_back({BoxOf(firstEntry_[i], firstEntry_[i + 1]), static_cast<int>(i)});
+            if (firstEntry_[i] == firstEntry_[i + 1]) continue;
+            const Box box = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
+            order.push_back({RoughCentre(box.xmin, box.xmax), RoughCentre(box.ymin, box.ymax), static_cast<int>(i)});
         }
         tree_.reserve(2 * order.size());
         if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
@@ -269,10 +271,18 @@ private:
         }
     };
 
-    struct MemberBox {
-        Box box;
+    // A member's box centre, only to shape the tree: floats, so that a large layer's members
+    // fit the cache the splits work in.
+    struct MemberCentre {
+        float x, y;
         int member;
     };
+
+    // An empty box (a point with a NaN) counts as at 0: the splits need an order.
+    static float RoughCentre(double lo, double hi) {
+        const double centre = lo / 2.0 + hi / 2.0;
+        return std::isfinite(centre) ? static_cast<float>(centre) : 0.0f;
+    }
 
     // A leaf holds the slots [lo, hi) of one member. The array is depth first, so an inner node's
     // left child is the node after it; without its index and with the smallest key kept as its
@@ -326,31 +336,33 @@ private:
         return static_cast<int>(tree_.size()) - 1;
     }
 
-    // The members order[lo, hi), split at the median of their boxes' centres along the wider side.
-    // Each member's box travels with it: the splits then read their range in order instead of
-    // reaching into a table by member at every comparison.
-    int BuildMembers(std::vector<MemberBox>& order, int lo, int hi, int parent) {
+    // The members order[lo, hi), split at the median of their boxes' centres along the wider side
+    // of the centres. Each member's centre travels with it: the splits then read their range in
+    // order instead of reaching into a table by member at every comparison.
+    int BuildMembers(std::vector<MemberCentre>& order, int lo, int hi, int parent) {
         if (hi - lo == 1) {
-            const MemberBox& only = order[static_cast<size_t>(lo)];
-            const int member = only.member;
+            const int member = order[static_cast<size_t>(lo)].member;
             const int first = firstEntry_[static_cast<size_t>(member)],
                       last = firstEntry_[static_cast<size_t>(member) + 1];
             // The leaves come in order: the member's place is its position in `order`.
             placeOf_[static_cast<size_t>(member)] = lo;
-            const int top = BuildPoints(member, hasEnd_[static_cast<size_t>(member)], only.box, first, last, parent);
+            const int top =
+                BuildPoints(member, hasEnd_[static_cast<size_t>(member)], BoxOf(first, last), first, last, parent);
             top_[static_cast<size_t>(lo)] = top;
             return top;
         }
-        Box box;
-        for (int i = lo; i < hi; ++i) box.Add(order[static_cast<size_t>(i)].box);
-        const int index = NewNode(box, 0, 0, parent, -1);
-        const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-        auto centre = [alongX](const MemberBox& m) {
-            return alongX ? m.box.xmin + m.box.xmax : m.box.ymin + m.box.ymax;
-        };
+        // The inner boxes are left to the first Refresh.
+        const int index = NewNode(Box(), 0, 0, parent, -1);
+        float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (int i = lo; i < hi; ++i) {
+            const MemberCentre& m = order[static_cast<size_t>(i)];
+            x0 = std::min(x0, m.x), x1 = std::max(x1, m.x), y0 = std::min(y0, m.y), y1 = std::max(y1, m.y);
+        }
+        const bool alongX = x1 - x0 >= y1 - y0;
         const int mid = lo + (hi - lo) / 2;
-        std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi,
-                         [&](const MemberBox& a, const MemberBox& b) { return centre(a) < centre(b); });
+        std::nth_element(
+            order.begin() + lo, order.begin() + mid, order.begin() + hi,
+            [alongX](const MemberCentre& a, const MemberCentre& b) { return alongX ? a.x < b.x : a.y < b.y; });
         BuildMembers(order, lo, mid, index);
         tree_[static_cast<size_t>(index)].right = BuildMembers(order, mid, hi, index);
         return index;
@@ -593,12 +605,22 @@ void PathOrdering::SortByArea() {
     }
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
     // ordering asks for, fresh pages to fault in on every layer.
+    // The moves jump across the nodes at random: the nodes a few moves ahead on the cycle are
+    // asked for early, so that their misses overlap instead of following one another.
+    const auto prefetchNode = [this](size_t k) {
+        const char* node = reinterpret_cast<const char*>(&nodes_[k]);
+        __builtin_prefetch(node, 1);
+        __builtin_prefetch(node + sizeof(PathNode) / 2, 1);
+    };
     std::vector<bool> placed(nodes_.size(), false);
     for (size_t i = 0; i < nodes_.size(); ++i) {
         if (placed[i]) continue;
         PathNode first = std::move(nodes_[i]);
         size_t to = i;
+        size_t ahead = permutation[i];
+        for (int k = 0; k < kMovesAhead && ahead != i; ++k, ahead = permutation[ahead]) prefetchNode(ahead);
         for (size_t from = permutation[to]; from != i; to = from, from = permutation[to]) {
+            if (ahead != i) prefetchNode(ahead), ahead = permutation[ahead];
             nodes_[to] = std::move(nodes_[from]);
             placed[to] = true;
         }
@@ -612,16 +634,21 @@ void PathOrdering::SortByArea() {
 // entered in the grid cells its widened box covers and each node asks only its centre's cell.
 void PathOrdering::FindNesting() {
     const int n = static_cast<int>(nodes_.size());
-    for (PathNode& node : nodes_) node.children.clear(), node.parent = -1;
+    // The boxes apart from the nodes, taken in the one pass over them: every later pass reads a
+    // box for each node, and the nodes of a large layer are four times the boxes' memory.
+    std::vector<NodeBox> boxes(nodes_.size());
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        PathNode& node = nodes_[i];
+        node.children.clear(), node.parent = -1;
+        boxes[i] = {node.xmin, node.ymin, node.xmax, node.ymax};
+        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
+        y1 = std::max(y1, node.ymax);
+    }
     containmentState_.assign(nodes_.size(), 0);
     containmentOutline_.clear();
     containmentOutline_.resize(nodes_.size());
     if (n == 0) return;
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const PathNode& node : nodes_) {
-        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
-        y1 = std::max(y1, node.ymax);
-    }
     const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
     const double cellSize = std::sqrt(width * height / n);
@@ -637,7 +664,7 @@ void PathOrdering::FindNesting() {
     std::vector<size_t> cellStarts(cellCount + 1, 0);
     constexpr double kWiden = kNestOther + 0.001;
     const auto forEachCell = [&](int d, auto&& visit) {
-        const PathNode& node = nodes_[static_cast<size_t>(d)];
+        const NodeBox& node = boxes[static_cast<size_t>(d)];
         const int c0 = finite ? column(node.xmin - kWiden) : 0, c1 = finite ? column(node.xmax + kWiden) : 0;
         const int r0 = finite ? row(node.ymin - kWiden) : 0, r1 = finite ? row(node.ymax + kWiden) : 0;
         for (int r = r0; r <= r1; ++r) {
@@ -651,13 +678,9 @@ void PathOrdering::FindNesting() {
         std::vector<size_t> fill(cellStarts.begin(), cellStarts.end() - 1);
         for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { cellNodes[fill[k]++] = d; });
     }
-    // The boxes apart from the nodes: the search reads many boxes for each node it places.
-    std::vector<NodeBox> boxes(nodes_.size());
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        boxes[i] = {nodes_[i].xmin, nodes_[i].ymin, nodes_[i].xmax, nodes_[i].ymax};
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
-        PathNode& inner = nodes_[static_cast<size_t>(a)];
+        const NodeBox& inner = boxes[static_cast<size_t>(a)];
         const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
         const size_t k =
             finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx) : 0;
@@ -669,7 +692,7 @@ void PathOrdering::FindNesting() {
                 (nestFlags && !ContainsStart(d, a)))
                 continue;
             nodes_[static_cast<size_t>(d)].children.push_back(a);
-            inner.parent = d;
+            nodes_[static_cast<size_t>(a)].parent = d;
             break;
         }
     }
