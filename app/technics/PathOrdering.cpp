@@ -40,9 +40,11 @@ constexpr double kNestOther = 0.01;
 constexpr int kVisitProgressEvery = 80;
 constexpr int kInputProgressEvery = 200;
 constexpr int kNestingProgressEvery = 100;
-constexpr int kMemberLeaf = 256;  // a member of at most this many entry points is one leaf
-constexpr int kLeafSize = 32;     // points per leaf of a larger member
-constexpr int kMovesAhead = 8;    // how far ahead SortByArea asks for the nodes it moves
+constexpr int kMemberLeaf = 256;   // a member of at most this many entry points is one leaf
+constexpr int kLeafSize = 32;      // points per leaf of a larger member
+constexpr int kBucketMembers = 4;  // small members that share a leaf of the index ...
+constexpr int kSmallMember = 2;    // ... of at most this many entry points each
+constexpr int kMovesAhead = 8;     // how far ahead SortByArea asks for the nodes it moves
 
 kestrix::MachiningStart* StartOf(kestrix::GeoEntity* item) { return dynamic_cast<kestrix::MachiningStart*>(item); }
 
@@ -113,7 +115,9 @@ struct alignas(64) PathOrdering::Stop {
 // The tree splits members, not points: a member's points go out together, and a member of up to
 // kMemberLeaf points is one leaf. Only a larger member splits its own points further. A layer of
 // thousands of contours of hundreds of points each then needs a node per contour instead of one
-// per few points, and no per-point bookkeeping besides the points themselves.
+// per few points, and no per-point bookkeeping besides the points themselves. Small members (a
+// kept start, an open item's two ends) share a leaf, up to kBucketMembers of them: a layer of
+// small parts then needs a node per few parts, not two per part.
 //
 // Besides its position in the list, which decides ties, each member has a place: its rank in
 // the tree's leaf order, which follows the plane. What a walk reads of a member it takes (its
@@ -146,15 +150,8 @@ public:
         }
         tree_.reserve(2 * order.size());
         if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
-        // Members without entry points take the places after the tree's: only the plain scan
-        // finds them.
-        int place = static_cast<int>(order.size());
-        for (int& p : placeOf_) {
-            if (p < 0) p = place++;
-        }
         order = {};
-        firstEntry_ = {};
-        hasEnd_ = {};
+        LayOutByPlace();
         // Children come after their parent in the tree's array.
         for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
     }
@@ -173,10 +170,18 @@ public:
 
     void Remove(int place) {
         int node = top_[static_cast<size_t>(place)];
-        if (node < 0 || tree_[static_cast<size_t>(node)].alive == 0) return;
-        // Below the member's top nothing is searched any more: its nodes keep their counts.
-        tree_[static_cast<size_t>(node)].alive = 0;
-        tree_[static_cast<size_t>(node)].minMember = kNoMember;
+        if (node < 0) return;
+        TreeNode& top = tree_[static_cast<size_t>(node)];
+        if (top.shared) {
+            if (placeAlive_[static_cast<size_t>(place)] == 0) return;
+            placeAlive_[static_cast<size_t>(place)] = 0;
+            Refresh(node);
+        } else {
+            if (top.alive == 0) return;
+            // Below the member's top nothing is searched any more: its nodes keep their counts.
+            top.alive = 0;
+            top.minMember = kNoMember;
+        }
         for (node = tree_[static_cast<size_t>(node)].parent; node >= 0;
              node = tree_[static_cast<size_t>(node)].parent) {
             Refresh(node);
@@ -198,11 +203,9 @@ public:
                 BoxDistanceSquared(node.box, from) > reach)
                 continue;
             if (node.IsLeaf()) {
-                for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const int64_t key = KeyOf(node, slot);
-                    if ((best < 0 || key < best) && EntryDistance(from, PointOf(node, slot)) < radius)
-                        best = key, hit.place = node.place;
-                }
+                ForEachLiveEntry(node, [&](const ge::Point2d& p, int64_t key, int place) {
+                    if ((best < 0 || key < best) && EntryDistance(from, p) < radius) best = key, hit.place = place;
+                });
                 continue;
             }
             stack.Push(node.right);
@@ -226,12 +229,11 @@ public:
             const double reach = bestDistance * (1.0 + kSlack) + kSlack;
             if (BoxDistanceSquared(node.box, from) > reach * reach) continue;
             if (node.IsLeaf()) {
-                for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const double d = EntryDistance(from, PointOf(node, slot));
-                    if (!(d <= bestDistance)) continue;  // most leaves lose here, before their key
-                    const int64_t key = KeyOf(node, slot);
-                    if (d < bestDistance || key < bestKey) bestDistance = d, bestKey = key, hit.place = node.place;
-                }
+                ForEachLiveEntry(node, [&](const ge::Point2d& p, int64_t key, int place) {
+                    const double d = EntryDistance(from, p);
+                    if (d < bestDistance || (d == bestDistance && key < bestKey))
+                        bestDistance = d, bestKey = key, hit.place = place;
+                });
                 continue;
             }
             const bool leftFirst = BoxDistanceSquared(tree_[static_cast<size_t>(at) + 1].box, from) <=
@@ -294,15 +296,26 @@ private:
         int minMember = kNoMember;  // the live member of the smallest key
         uint8_t alive = 0;
         uint8_t hasEnd = 0;  // an open item's leaf: its second slot is the item's end
+        uint8_t shared = 0;  // a leaf of small members: [lo, hi) are their places
         bool IsLeaf() const { return right < 0; }
     };
 
-    // A leaf of one point holds it as its box, so most leaves need no read of the points, which
-    // lie in the members' order, far apart from the tree's. The two differ only for a point with
-    // a NaN: its box is empty, which no search from a number enters, and from a NaN every
-    // distance is NaN either way.
-    ge::Point2d PointOf(const TreeNode& leaf, int slot) const {
-        return leaf.hi - leaf.lo == 1 ? ge::Point2d(leaf.box.xmin, leaf.box.ymin) : points_[static_cast<size_t>(slot)];
+    // Calls visit(point, key, place) for each entry of a leaf whose member is alive.
+    template <class Visit>
+    void ForEachLiveEntry(const TreeNode& leaf, Visit visit) const {
+        if (!leaf.shared) {
+            for (int slot = leaf.lo; slot < leaf.hi; ++slot)
+                visit(points_[static_cast<size_t>(slot)], KeyOf(leaf, slot), leaf.place);
+            return;
+        }
+        for (int place = leaf.lo; place < leaf.hi; ++place) {
+            const auto p = static_cast<size_t>(place);
+            if (placeAlive_[p] == 0) continue;
+            const int first = firstEntry_[p], last = firstEntry_[p + 1];
+            const int64_t key = 2 * static_cast<int64_t>(placeMember_[p]);
+            for (int slot = first; slot < last; ++slot)
+                visit(points_[static_cast<size_t>(slot)], key + (hasEnd_[p] && slot > first ? 1 : 0), place);
+        }
     }
 
     // Squared, against a squared reach: a search weighs tens of boxes per step, and a root per
@@ -340,6 +353,15 @@ private:
     // of the centres. Each member's centre travels with it: the splits then read their range in
     // order instead of reaching into a table by member at every comparison.
     int BuildMembers(std::vector<MemberCentre>& order, int lo, int hi, int parent) {
+        if (AllSmall(order, lo, hi)) {
+            const int index = NewNode(Box(), lo, hi, parent, -1);
+            tree_[static_cast<size_t>(index)].shared = 1;
+            for (int i = lo; i < hi; ++i) {
+                placeOf_[static_cast<size_t>(order[static_cast<size_t>(i)].member)] = i;
+                top_[static_cast<size_t>(i)] = index;
+            }
+            return index;
+        }
         if (hi - lo == 1) {
             const int member = order[static_cast<size_t>(lo)].member;
             const int first = firstEntry_[static_cast<size_t>(member)],
@@ -368,6 +390,50 @@ private:
         return index;
     }
 
+    bool AllSmall(const std::vector<MemberCentre>& order, int lo, int hi) const {
+        if (hi - lo > kBucketMembers) return false;
+        for (int i = lo; i < hi; ++i) {
+            const auto m = static_cast<size_t>(order[static_cast<size_t>(i)].member);
+            if (firstEntry_[m + 1] - firstEntry_[m] > kSmallMember) return false;
+        }
+        return true;
+    }
+
+    // Lays the points out in the order of the places, members without entry points last (only
+    // the plain scan finds them), and turns the per-member tables into per-place ones: a leaf of
+    // small members then reads one run of each.
+    void LayOutByPlace() {
+        const size_t count = members_.size();
+        size_t place = 0;
+        for (const int p : placeOf_) place += p >= 0 ? 1 : 0;
+        for (int& p : placeOf_) {
+            if (p < 0) p = static_cast<int>(place++);
+        }
+        placeMember_.assign(count, 0);
+        for (size_t m = 0; m < count; ++m) placeMember_[static_cast<size_t>(placeOf_[m])] = static_cast<int>(m);
+        std::vector<ge::Point2d> laid;
+        laid.reserve(points_.size());
+        std::vector<int> firstByPlace(count + 1);
+        std::vector<int8_t> hasEndByPlace(count);
+        std::vector<int> shift(count);
+        for (size_t p = 0; p < count; ++p) {
+            const auto m = static_cast<size_t>(placeMember_[p]);
+            firstByPlace[p] = static_cast<int>(laid.size());
+            shift[p] = firstByPlace[p] - firstEntry_[m];
+            hasEndByPlace[p] = hasEnd_[m];
+            laid.insert(laid.end(), points_.begin() + firstEntry_[m], points_.begin() + firstEntry_[m + 1]);
+        }
+        firstByPlace[count] = static_cast<int>(laid.size());
+        for (TreeNode& node : tree_) {
+            if (node.shared || node.place < 0) continue;
+            node.lo += shift[static_cast<size_t>(node.place)], node.hi += shift[static_cast<size_t>(node.place)];
+        }
+        points_ = std::move(laid);
+        firstEntry_ = std::move(firstByPlace);
+        hasEnd_ = std::move(hasEndByPlace);
+        placeAlive_.assign(count, 1);
+    }
+
     // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
     int BuildPoints(int member, uint8_t hasEnd, const Box& box, int lo, int hi, int parent) {
         const int index = NewNode(box, lo, hi, parent, member);
@@ -388,6 +454,17 @@ private:
     // boxes that still held the taken ones would send each search into most of the tree.
     void Refresh(int index) {
         TreeNode& node = tree_[static_cast<size_t>(index)];
+        if (node.shared) {
+            node.alive = 0, node.minMember = kNoMember, node.box = Box();
+            for (int place = node.lo; place < node.hi; ++place) {
+                const auto p = static_cast<size_t>(place);
+                if (placeAlive_[p] == 0) continue;
+                node.alive = 1;
+                node.minMember = std::min(node.minMember, placeMember_[p]);
+                node.box.Add(BoxOf(firstEntry_[p], firstEntry_[p + 1]));
+            }
+            return;
+        }
         if (node.IsLeaf()) {
             node.alive = 1;
             node.minMember = node.member;
@@ -403,11 +480,14 @@ private:
     }
 
     std::vector<int> members_;
+    // The tables below go by member while the tree is built, by place after (LayOutByPlace).
     std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
-    std::vector<int> firstEntry_;      // while building: per member, its first slot; one more at the end
-    std::vector<int8_t> hasEnd_;       // while building, per member: its second point is an open item's end
+    std::vector<int> firstEntry_;      // per member, its first slot; one more at the end
+    std::vector<int8_t> hasEnd_;       // per member: its second point is an open item's end
     std::vector<int> top_;             // per place, its member's highest tree node; -1 without points
     std::vector<int> placeOf_;         // per member, its place
+    std::vector<int> placeMember_;     // per place, its member
+    std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
     std::vector<Stop> stops_;          // per place
     std::vector<TreeNode> tree_;
 };
