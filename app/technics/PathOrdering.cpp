@@ -175,17 +175,17 @@ public:
         if (top.shared) {
             if (placeAlive_[static_cast<size_t>(place)] == 0) return;
             placeAlive_[static_cast<size_t>(place)] = 0;
-            Refresh(node);
+            if (!Refresh(node)) return;
         } else {
             if (top.alive == 0) return;
             // Below the member's top nothing is searched any more: its nodes keep their counts.
             top.alive = 0;
             top.minMember = kNoMember;
         }
-        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0;
-             node = tree_[static_cast<size_t>(node)].parent) {
-            Refresh(node);
-        }
+        // A node that reads as it did leaves its ancestors as they were: most removals change
+        // the few nodes next to the leaf, and the walk up would read a sibling at every level.
+        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0 && Refresh(node);
+             node = tree_[static_cast<size_t>(node)].parent) {}
     }
 
     // The smallest key of a live entry nearer than `radius`; key -1 when none is.
@@ -452,8 +452,10 @@ private:
     // A leaf is alive until its member goes (Remove); an inner node while a child is, and its box
     // shrinks to its live children's. Late in a layer the few live entries lie far apart, and
     // boxes that still held the taken ones would send each search into most of the tree.
-    void Refresh(int index) {
+    // True when the node reads differently after.
+    bool Refresh(int index) {
         TreeNode& node = tree_[static_cast<size_t>(index)];
+        const TreeNode before = node;
         if (node.shared) {
             node.alive = 0, node.minMember = kNoMember, node.box = Box();
             for (int place = node.lo; place < node.hi; ++place) {
@@ -463,12 +465,12 @@ private:
                 node.minMember = std::min(node.minMember, placeMember_[p]);
                 node.box.Add(BoxOf(firstEntry_[p], firstEntry_[p + 1]));
             }
-            return;
+            return Differs(before, node);
         }
         if (node.IsLeaf()) {
             node.alive = 1;
             node.minMember = node.member;
-            return;
+            return Differs(before, node);
         }
         const TreeNode& left = tree_[static_cast<size_t>(index) + 1];
         const TreeNode& right = tree_[static_cast<size_t>(node.right)];
@@ -477,6 +479,12 @@ private:
         node.box = Box();
         if (left.alive != 0) node.box.Add(left.box);
         if (right.alive != 0) node.box.Add(right.box);
+        return Differs(before, node);
+    }
+
+    static bool Differs(const TreeNode& a, const TreeNode& b) {
+        return a.alive != b.alive || a.minMember != b.minMember || a.box.xmin != b.box.xmin ||
+               a.box.ymin != b.box.ymin || a.box.xmax != b.box.xmax || a.box.ymax != b.box.ymax;
     }
 
     std::vector<int> members_;
@@ -882,7 +890,11 @@ void PathOrdering::PrepareVisits() {
     groupIndexes_.clear();
     groupIndexes_.resize(nodes_.size());
     openChildren_.assign(nodes_.size(), 0);
-    for (size_t i = 0; i < nodes_.size(); ++i) openChildren_[i] = static_cast<int>(nodes_[i].children.size());
+    hasChildren_.assign(nodes_.size(), 0);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        openChildren_[i] = static_cast<int>(nodes_[i].children.size());
+        hasChildren_[i] = openChildren_[i] > 0 ? 1 : 0;
+    }
 }
 
 // The entry points of a node: its start, and its end when it is open; a closed node that may
@@ -983,7 +995,7 @@ PathOrdering::Stop PathOrdering::StopOf(int index) const {
     stop.node = index;
     stop.parent = node.parent;
     stop.alongLine = node.alongLine;
-    stop.hasChildren = !node.children.empty();
+    stop.hasChildren = hasChildren_[static_cast<size_t>(index)] != 0;
     if (!allowStartChange) {
         stop.kind = Stop::kStartOnly;
     } else if (!IsClosed(node)) {

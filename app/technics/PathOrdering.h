@@ -156,8 +156,11 @@ private:
     std::vector<int16_t>* outDirections_ = nullptr;
     std::unique_ptr<shell::CProcessingDlg> dialog_;
     bool cancelled_ = false;
-    // Per node: its children not emitted yet; the index of its group (children and itself).
+    // Per node: its children not emitted yet; whether it has any, apart from the node's second
+    // cache line, which an index would read for nothing else; the index of its group (children
+    // and itself).
     std::vector<int> openChildren_;
+    std::vector<uint8_t> hasChildren_;
     std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
     // Per node, the indexes that hold its entry points, so that taking it removes them.
     // A node is in at most three: its band's, its parent's group's and its own group's; each
