@@ -87,7 +87,8 @@ double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
 
 // What a step of the walk reads of the node it takes, copied into the index that offers it: one
 // cache line next to the last step's, where the node, its item and its memberships lie each in
-// a different array in area order.
+// a different array in area order. Plain data, so that an index's table of them is not written
+// twice, once empty.
 struct alignas(64) PathOrdering::Stop {
     // Which candidates the node offers (CandidatesOf).
     enum Kind : uint8_t {
@@ -96,15 +97,17 @@ struct alignas(64) PathOrdering::Stop {
         kBothEnds,   // open: its start as stored, its end reversed
         kStartOnly,  // no start changes: its start as stored
     };
-    ge::Point2d start;
-    ge::Point2d end;
-    kestrix::GeoEntity* item = nullptr;
-    kestrix::MachiningStart* machiningStart = nullptr;
-    int node = -1;
-    int parent = -1;
-    int16_t alongLine = 1;
-    Kind kind = kStartOnly;
-    bool hasChildren = false;
+    double startX, startY, endX, endY;
+    kestrix::GeoEntity* item;
+    kestrix::MachiningStart* machiningStart;
+    int node;
+    int parent;
+    int16_t alongLine;
+    Kind kind;
+    bool hasChildren;
+
+    ge::Point2d Start() const { return {startX, startY}; }
+    ge::Point2d End() const { return {endX, endY}; }
 };
 
 // The entry points of one list of nodes in a k-d tree. A point carries the key 2 * (position of
@@ -139,7 +142,7 @@ public:
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
         top_.assign(members_.size(), -1);
-        stops_.resize(members_.size());
+        stops_ = std::make_unique_for_overwrite<Stop[]>(members_.size());
         placeOf_.assign(members_.size(), -1);
         std::vector<MemberCentre> order;
         order.reserve(members_.size());
@@ -159,6 +162,8 @@ public:
     const std::vector<int>& Members() const { return members_; }
     int Count() const { return static_cast<int>(members_.size()); }
     int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
+    // Whether every member is in the tree: then a tree without live entries has no member left.
+    bool AllHaveEntries() const { return allHaveEntries_; }
     const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
     void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
 
@@ -406,6 +411,7 @@ private:
         const size_t count = members_.size();
         size_t place = 0;
         for (const int p : placeOf_) place += p >= 0 ? 1 : 0;
+        allHaveEntries_ = place == count;
         for (int& p : placeOf_) {
             if (p < 0) p = static_cast<int>(place++);
         }
@@ -496,7 +502,8 @@ private:
     std::vector<int> placeOf_;         // per member, its place
     std::vector<int> placeMember_;     // per place, its member
     std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
-    std::vector<Stop> stops_;          // per place
+    std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
+    bool allHaveEntries_ = true;
     std::vector<TreeNode> tree_;
 };
 
@@ -969,8 +976,9 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
         hit = index.FirstWithin(currentPos, kCloseEnough);
     } else if (hit.key < 0 || distance >= kNoPointDistance) {
         // Beyond 10000 a closed node without a start point within reach competes at 10000,
-        // which the tree does not hold: the plain scan decides.
-        if (!ChooseByScan(index, choice, frame.place)) return false;
+        // which the tree does not hold: the plain scan decides. Once the tree is empty it only
+        // has to look when some member has no entry points.
+        if ((hit.key < 0 && index.AllHaveEntries()) || !ChooseByScan(index, choice, frame.place)) return false;
         frame.stop = &index.StopAt(frame.place);
         return true;
     }
@@ -988,8 +996,8 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
 PathOrdering::Stop PathOrdering::StopOf(int index) const {
     const PathNode& node = nodes_[static_cast<size_t>(index)];
     Stop stop;
-    stop.start = node.start;
-    stop.end = node.end;
+    stop.startX = node.start.x, stop.startY = node.start.y;
+    stop.endX = node.end.x, stop.endY = node.end.y;
     stop.item = items_[static_cast<size_t>(node.itemIndex)];
     stop.machiningStart = node.machiningStart;
     stop.node = index;
@@ -1015,7 +1023,7 @@ PathOrdering::Candidates PathOrdering::CandidatesOf(const Stop& stop) const {
     case Stop::kKeptStart:
         // As NearestStart gives it, without reading the node.
         candidates.choices[candidates.count++] =
-            EntryChoice{stop.node, EntryDistance(currentPos, stop.start), kNewStart, stop.start, stop.start};
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.Start()), kNewStart, stop.Start(), stop.Start()};
         break;
     case Stop::kOutline:
         candidates.choices[candidates.count++] = NearestStart(stop.node, currentPos);
@@ -1023,10 +1031,10 @@ PathOrdering::Candidates PathOrdering::CandidatesOf(const Stop& stop) const {
     case Stop::kBothEnds:
     case Stop::kStartOnly:
         candidates.choices[candidates.count++] =
-            EntryChoice{stop.node, EntryDistance(currentPos, stop.start), kAsStored, stop.start, stop.end};
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.Start()), kAsStored, stop.Start(), stop.End()};
         if (stop.kind == Stop::kBothEnds) {
             candidates.choices[candidates.count++] =
-                EntryChoice{stop.node, EntryDistance(currentPos, stop.end), kReversed, stop.end, stop.start};
+                EntryChoice{stop.node, EntryDistance(currentPos, stop.End()), kReversed, stop.End(), stop.Start()};
         }
         break;
     }
