@@ -620,6 +620,10 @@ int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<
     outDirections_ = &outDirections;
     outItems.clear();
     outDirections.clear();
+    // One block each: grown an item at a time, a large layer's lists would be copied a dozen
+    // times, the last copies into fresh pages.
+    outItems.reserve(nodes_.size());
+    outDirections.reserve(nodes_.size());
     cancelled_ = false;
     if (::g_ResourceManager) {
         dialog_ = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
