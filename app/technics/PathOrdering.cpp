@@ -124,9 +124,9 @@ struct alignas(64) PathOrdering::Stop {
 //
 // Besides its position in the list, which decides ties, each member has a place: its rank in
 // the tree's leaf order, which follows the plane. What a walk reads of a member it takes (its
-// Stop, top tree node) is stored by place, so that one step of the walk reads next to the last
-// instead of across arrays in the list's order, which is by area and bears no relation to where
-// the nodes lie.
+// Stop, top tree node) is stored by place: one line per step instead of several across arrays in
+// the list's order, which is by area and bears no relation to where the nodes lie, and the
+// members of a leaf next to each other.
 class PathOrdering::EntryIndex {
 public:
     // members: node positions in list order; entriesOf appends each member's entry points, at
