@@ -40,8 +40,11 @@ constexpr double kNestOther = 0.01;
 constexpr int kVisitProgressEvery = 80;
 constexpr int kInputProgressEvery = 200;
 constexpr int kNestingProgressEvery = 100;
-constexpr int kMemberLeaf = 256;  // a member of at most this many entry points is one leaf
-constexpr int kLeafSize = 32;     // points per leaf of a larger member
+constexpr int kMemberLeaf = 256;   // a member of at most this many entry points is one leaf
+constexpr int kLeafSize = 32;      // points per leaf of a larger member
+constexpr int kBucketMembers = 4;  // small members that share a leaf of the index ...
+constexpr int kSmallMember = 2;    // ... of at most this many entry points each
+constexpr int kMovesAhead = 8;     // how far ahead SortByArea asks for the nodes it moves
 
 kestrix::MachiningStart* StartOf(kestrix::GeoEntity* item) { return dynamic_cast<kestrix::MachiningStart*>(item); }
 
@@ -82,6 +85,31 @@ double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
 
 // ------------------------------------------------------------------------------- entry index
 
+// What a step of the walk reads of the node it takes, copied into the index that offers it: one
+// cache line next to the last step's, where the node, its item and its memberships lie each in
+// a different array in area order. Plain data, so that an index's table of them is not written
+// twice, once empty.
+struct alignas(64) PathOrdering::Stop {
+    // Which candidates the node offers (CandidatesOf).
+    enum Kind : uint8_t {
+        kKeptStart,  // closed, keeps its start: that start, as a new start
+        kOutline,    // closed: the best point of its outline
+        kBothEnds,   // open: its start as stored, its end reversed
+        kStartOnly,  // no start changes: its start as stored
+    };
+    double startX, startY, endX, endY;
+    kestrix::GeoEntity* item;
+    kestrix::MachiningStart* machiningStart;
+    int node;
+    int parent;
+    int16_t alongLine;
+    Kind kind;
+    bool hasChildren;
+
+    ge::Point2d Start() const { return {startX, startY}; }
+    ge::Point2d End() const { return {endX, endY}; }
+};
+
 // The entry points of one list of nodes in a k-d tree. A point carries the key 2 * (position of
 // its node in the list) + (1 for the end of an open item), so the smallest key is the candidate
 // the plain scan meets first. Each tree node keeps whether any of its members is alive and their
@@ -90,7 +118,15 @@ double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
 // The tree splits members, not points: a member's points go out together, and a member of up to
 // kMemberLeaf points is one leaf. Only a larger member splits its own points further. A layer of
 // thousands of contours of hundreds of points each then needs a node per contour instead of one
-// per few points, and no per-point bookkeeping besides the points themselves.
+// per few points, and no per-point bookkeeping besides the points themselves. Small members (a
+// kept start, an open item's two ends) share a leaf, up to kBucketMembers of them: a layer of
+// small parts then needs a node per few parts, not two per part.
+//
+// Besides its position in the list, which decides ties, each member has a place: its rank in
+// the tree's leaf order, which follows the plane. What a walk reads of a member it takes (its
+// Stop, top tree node) is stored by place: one line per step instead of several across arrays in
+// the list's order, which is by area and bears no relation to where the nodes lie, and the
+// members of a leaf next to each other.
 class PathOrdering::EntryIndex {
 public:
     // members: node positions in list order; entriesOf appends each member's entry points, at
@@ -106,42 +142,62 @@ public:
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
         top_.assign(members_.size(), -1);
-        std::vector<MemberBox> order;
+        stops_ = std::make_unique_for_overwrite<Stop[]>(members_.size());
+        placeOf_.assign(members_.size(), -1);
+        std::vector<MemberCentre> order;
         order.reserve(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
-            if (firstEntry_[i] != firstEntry_[i + 1])
-                order.push_back({BoxOf(firstEntry_[i], firstEntry_[i + 1]), static_cast<int>(i)});
+            if (firstEntry_[i] == firstEntry_[i + 1]) continue;
+            const Box box = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
+            order.push_back({RoughCentre(box.xmin, box.xmax), RoughCentre(box.ymin, box.ymax), static_cast<int>(i)});
         }
         tree_.reserve(2 * order.size());
         if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
         order = {};
-        firstEntry_ = {};
-        hasEnd_ = {};
+        LayOutByPlace();
         // Children come after their parent in the tree's array.
         for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
     }
 
     const std::vector<int>& Members() const { return members_; }
-    // Asks for what Remove(member) reads first.
-    void Prefetch(size_t member) const { __builtin_prefetch(&top_[member]); }
     int Count() const { return static_cast<int>(members_.size()); }
+    int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
+    // Whether every member is in the tree: then a tree without live entries has no member left.
+    bool AllHaveEntries() const { return allHaveEntries_; }
+    const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
+    void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
 
-    void Remove(int member) {
-        int node = top_[static_cast<size_t>(member)];
-        if (node < 0 || tree_[static_cast<size_t>(node)].alive == 0) return;
-        // Below the member's top nothing is searched any more: its nodes keep their counts.
-        tree_[static_cast<size_t>(node)].alive = 0;
-        tree_[static_cast<size_t>(node)].minMember = kNoMember;
-        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0;
-             node = tree_[static_cast<size_t>(node)].parent) {
-            Refresh(node);
+    // A search's answer: the key (-1 for none) and the place of its member.
+    struct Hit {
+        int64_t key = -1;
+        int place = -1;
+    };
+
+    void Remove(int place) {
+        int node = top_[static_cast<size_t>(place)];
+        if (node < 0) return;
+        TreeNode& top = tree_[static_cast<size_t>(node)];
+        if (top.shared) {
+            if (placeAlive_[static_cast<size_t>(place)] == 0) return;
+            placeAlive_[static_cast<size_t>(place)] = 0;
+            if (!Refresh(node)) return;
+        } else {
+            if (top.alive == 0) return;
+            // Below the member's top nothing is searched any more: its nodes keep their counts.
+            top.alive = 0;
+            top.minMember = kNoMember;
         }
+        // A node that reads as it did leaves its ancestors as they were: most removals change
+        // the few nodes next to the leaf, and the walk up would read a sibling at every level.
+        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0 && Refresh(node);
+             node = tree_[static_cast<size_t>(node)].parent) {}
     }
 
-    // The smallest key of a live entry nearer than `radius`; -1 when none is.
-    int64_t FirstWithin(const ge::Point2d& from, double radius) const {
-        int64_t best = -1;
-        if (tree_.empty()) return best;
+    // The smallest key of a live entry nearer than `radius`; key -1 when none is.
+    Hit FirstWithin(const ge::Point2d& from, double radius) const {
+        Hit hit;
+        int64_t& best = hit.key;
+        if (tree_.empty()) return hit;
         const double reach = (radius + kSlack) * (radius + kSlack);
         Stack stack;
         stack.Push(0);
@@ -152,23 +208,23 @@ public:
                 BoxDistanceSquared(node.box, from) > reach)
                 continue;
             if (node.IsLeaf()) {
-                for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const int64_t key = KeyOf(node, slot);
-                    if ((best < 0 || key < best) && EntryDistance(from, PointOf(node, slot)) < radius) best = key;
-                }
+                ForEachLiveEntry(node, [&](const ge::Point2d& p, int64_t key, int place) {
+                    if ((best < 0 || key < best) && EntryDistance(from, p) < radius) best = key, hit.place = place;
+                });
                 continue;
             }
             stack.Push(node.right);
             stack.Push(at + 1);
         }
-        return best;
+        return hit;
     }
 
     // The least distance of a live entry, ties to the smallest key; key -1 when none is alive.
-    std::pair<double, int64_t> Nearest(const ge::Point2d& from) const {
+    std::pair<double, Hit> Nearest(const ge::Point2d& from) const {
         double bestDistance = std::numeric_limits<double>::infinity();
-        int64_t bestKey = -1;
-        if (tree_.empty()) return {bestDistance, bestKey};
+        Hit hit;
+        int64_t& bestKey = hit.key;
+        if (tree_.empty()) return {bestDistance, hit};
         Stack stack;
         stack.Push(0);
         while (!stack.Empty()) {
@@ -178,12 +234,11 @@ public:
             const double reach = bestDistance * (1.0 + kSlack) + kSlack;
             if (BoxDistanceSquared(node.box, from) > reach * reach) continue;
             if (node.IsLeaf()) {
-                for (int slot = node.lo; slot < node.hi; ++slot) {
-                    const double d = EntryDistance(from, PointOf(node, slot));
-                    if (!(d <= bestDistance)) continue;  // most leaves lose here, before their key
-                    const int64_t key = KeyOf(node, slot);
-                    if (d < bestDistance || key < bestKey) bestDistance = d, bestKey = key;
-                }
+                ForEachLiveEntry(node, [&](const ge::Point2d& p, int64_t key, int place) {
+                    const double d = EntryDistance(from, p);
+                    if (d < bestDistance || (d == bestDistance && key < bestKey))
+                        bestDistance = d, bestKey = key, hit.place = place;
+                });
                 continue;
             }
             const bool leftFirst = BoxDistanceSquared(tree_[static_cast<size_t>(at) + 1].box, from) <=
@@ -191,7 +246,7 @@ public:
             stack.Push(leftFirst ? node.right : at + 1);
             stack.Push(leftFirst ? at + 1 : node.right);
         }
-        return {bestDistance, bestKey};
+        return {bestDistance, hit};
     }
 
 private:
@@ -223,10 +278,18 @@ private:
         }
     };
 
-    struct MemberBox {
-        Box box;
+    // A member's box centre, only to shape the tree: floats, so that a large layer's members
+    // fit the cache the splits work in.
+    struct MemberCentre {
+        float x, y;
         int member;
     };
+
+    // An empty box (a point with a NaN) counts as at 0: the splits need an order.
+    static float RoughCentre(double lo, double hi) {
+        const double centre = lo / 2.0 + hi / 2.0;
+        return std::isfinite(centre) ? static_cast<float>(centre) : 0.0f;
+    }
 
     // A leaf holds the slots [lo, hi) of one member. The array is depth first, so an inner node's
     // left child is the node after it; without its index and with the smallest key kept as its
@@ -234,18 +297,30 @@ private:
     struct TreeNode {
         Box box;
         int lo = 0, hi = 0, right = -1, parent = -1, member = -1;
-        int alive = 0;
-        int endAfter = std::numeric_limits<int>::max();  // an open item's end: the slot after this
-        int minMember = kNoMember;                       // the live member of the smallest key
+        int place = -1;             // the member's place
+        int minMember = kNoMember;  // the live member of the smallest key
+        uint8_t alive = 0;
+        uint8_t hasEnd = 0;  // an open item's leaf: its second slot is the item's end
+        uint8_t shared = 0;  // a leaf of small members: [lo, hi) are their places
         bool IsLeaf() const { return right < 0; }
     };
 
-    // A leaf of one point holds it as its box, so most leaves need no read of the points, which
-    // lie in the members' order, far apart from the tree's. The two differ only for a point with
-    // a NaN: its box is empty, which no search from a number enters, and from a NaN every
-    // distance is NaN either way.
-    ge::Point2d PointOf(const TreeNode& leaf, int slot) const {
-        return leaf.hi - leaf.lo == 1 ? ge::Point2d(leaf.box.xmin, leaf.box.ymin) : points_[static_cast<size_t>(slot)];
+    // Calls visit(point, key, place) for each entry of a leaf whose member is alive.
+    template <class Visit>
+    void ForEachLiveEntry(const TreeNode& leaf, Visit visit) const {
+        if (!leaf.shared) {
+            for (int slot = leaf.lo; slot < leaf.hi; ++slot)
+                visit(points_[static_cast<size_t>(slot)], KeyOf(leaf, slot), leaf.place);
+            return;
+        }
+        for (int place = leaf.lo; place < leaf.hi; ++place) {
+            const auto p = static_cast<size_t>(place);
+            if (placeAlive_[p] == 0) continue;
+            const int first = firstEntry_[p], last = firstEntry_[p + 1];
+            const int64_t key = 2 * static_cast<int64_t>(placeMember_[p]);
+            for (int slot = first; slot < last; ++slot)
+                visit(points_[static_cast<size_t>(slot)], key + (hasEnd_[p] && slot > first ? 1 : 0), place);
+        }
     }
 
     // Squared, against a squared reach: a search weighs tens of boxes per step, and a root per
@@ -268,84 +343,167 @@ private:
     // An open item's points are its start and its end, in that order, and only a member of more
     // than kMemberLeaf points is reordered within itself: the slot tells the end.
     static int64_t KeyOf(const TreeNode& node, int slot) {
-        return 2 * static_cast<int64_t>(node.member) + (slot > node.endAfter ? 1 : 0);
+        return 2 * static_cast<int64_t>(node.member) + (node.hasEnd && slot > node.lo ? 1 : 0);
     }
 
     int NewNode(const Box& box, int lo, int hi, int parent, int member) {
         TreeNode node;
         node.box = box, node.lo = lo, node.hi = hi, node.parent = parent, node.member = member;
+        node.place = member < 0 ? -1 : placeOf_[static_cast<size_t>(member)];
         tree_.push_back(node);
         return static_cast<int>(tree_.size()) - 1;
     }
 
-    // The members order[lo, hi), split at the median of their boxes' centres along the wider side.
-    // Each member's box travels with it: the splits then read their range in order instead of
-    // reaching into a table by member at every comparison.
-    int BuildMembers(std::vector<MemberBox>& order, int lo, int hi, int parent) {
+    // The members order[lo, hi), split at the median of their boxes' centres along the wider side
+    // of the centres. Each member's centre travels with it: the splits then read their range in
+    // order instead of reaching into a table by member at every comparison.
+    int BuildMembers(std::vector<MemberCentre>& order, int lo, int hi, int parent) {
+        if (AllSmall(order, lo, hi)) {
+            const int index = NewNode(Box(), lo, hi, parent, -1);
+            tree_[static_cast<size_t>(index)].shared = 1;
+            for (int i = lo; i < hi; ++i) {
+                placeOf_[static_cast<size_t>(order[static_cast<size_t>(i)].member)] = i;
+                top_[static_cast<size_t>(i)] = index;
+            }
+            return index;
+        }
         if (hi - lo == 1) {
-            const MemberBox& only = order[static_cast<size_t>(lo)];
-            const int member = only.member;
+            const int member = order[static_cast<size_t>(lo)].member;
             const int first = firstEntry_[static_cast<size_t>(member)],
                       last = firstEntry_[static_cast<size_t>(member) + 1];
-            const int endAfter = hasEnd_[static_cast<size_t>(member)] ? first : std::numeric_limits<int>::max();
-            const int top = BuildPoints(member, endAfter, only.box, first, last, parent);
-            top_[static_cast<size_t>(member)] = top;
+            // The leaves come in order: the member's place is its position in `order`.
+            placeOf_[static_cast<size_t>(member)] = lo;
+            const int top =
+                BuildPoints(member, hasEnd_[static_cast<size_t>(member)], BoxOf(first, last), first, last, parent);
+            top_[static_cast<size_t>(lo)] = top;
             return top;
         }
-        Box box;
-        for (int i = lo; i < hi; ++i) box.Add(order[static_cast<size_t>(i)].box);
-        const int index = NewNode(box, 0, 0, parent, -1);
-        const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-        auto centre = [alongX](const MemberBox& m) {
-            return alongX ? m.box.xmin + m.box.xmax : m.box.ymin + m.box.ymax;
-        };
+        // The inner boxes are left to the first Refresh.
+        const int index = NewNode(Box(), 0, 0, parent, -1);
+        float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (int i = lo; i < hi; ++i) {
+            const MemberCentre& m = order[static_cast<size_t>(i)];
+            x0 = std::min(x0, m.x), x1 = std::max(x1, m.x), y0 = std::min(y0, m.y), y1 = std::max(y1, m.y);
+        }
+        const bool alongX = x1 - x0 >= y1 - y0;
         const int mid = lo + (hi - lo) / 2;
-        std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi,
-                         [&](const MemberBox& a, const MemberBox& b) { return centre(a) < centre(b); });
+        std::nth_element(
+            order.begin() + lo, order.begin() + mid, order.begin() + hi,
+            [alongX](const MemberCentre& a, const MemberCentre& b) { return alongX ? a.x < b.x : a.y < b.y; });
         BuildMembers(order, lo, mid, index);
         tree_[static_cast<size_t>(index)].right = BuildMembers(order, mid, hi, index);
         return index;
     }
 
+    bool AllSmall(const std::vector<MemberCentre>& order, int lo, int hi) const {
+        if (hi - lo > kBucketMembers) return false;
+        for (int i = lo; i < hi; ++i) {
+            const auto m = static_cast<size_t>(order[static_cast<size_t>(i)].member);
+            if (firstEntry_[m + 1] - firstEntry_[m] > kSmallMember) return false;
+        }
+        return true;
+    }
+
+    // Lays the points out in the order of the places, members without entry points last (only
+    // the plain scan finds them), and turns the per-member tables into per-place ones: a leaf of
+    // small members then reads one run of each.
+    void LayOutByPlace() {
+        const size_t count = members_.size();
+        size_t place = 0;
+        for (const int p : placeOf_) place += p >= 0 ? 1 : 0;
+        allHaveEntries_ = place == count;
+        for (int& p : placeOf_) {
+            if (p < 0) p = static_cast<int>(place++);
+        }
+        placeMember_.assign(count, 0);
+        for (size_t m = 0; m < count; ++m) placeMember_[static_cast<size_t>(placeOf_[m])] = static_cast<int>(m);
+        std::vector<ge::Point2d> laid;
+        laid.reserve(points_.size());
+        std::vector<int> firstByPlace(count + 1);
+        std::vector<int8_t> hasEndByPlace(count);
+        std::vector<int> shift(count);
+        for (size_t p = 0; p < count; ++p) {
+            const auto m = static_cast<size_t>(placeMember_[p]);
+            firstByPlace[p] = static_cast<int>(laid.size());
+            shift[p] = firstByPlace[p] - firstEntry_[m];
+            hasEndByPlace[p] = hasEnd_[m];
+            laid.insert(laid.end(), points_.begin() + firstEntry_[m], points_.begin() + firstEntry_[m + 1]);
+        }
+        firstByPlace[count] = static_cast<int>(laid.size());
+        for (TreeNode& node : tree_) {
+            if (node.shared || node.place < 0) continue;
+            node.lo += shift[static_cast<size_t>(node.place)], node.hi += shift[static_cast<size_t>(node.place)];
+        }
+        points_ = std::move(laid);
+        firstEntry_ = std::move(firstByPlace);
+        hasEnd_ = std::move(hasEndByPlace);
+        placeAlive_.assign(count, 1);
+    }
+
     // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
-    int BuildPoints(int member, int endAfter, const Box& box, int lo, int hi, int parent) {
+    int BuildPoints(int member, uint8_t hasEnd, const Box& box, int lo, int hi, int parent) {
         const int index = NewNode(box, lo, hi, parent, member);
-        tree_[static_cast<size_t>(index)].endAfter = endAfter;
+        tree_[static_cast<size_t>(index)].hasEnd = hasEnd;
         if (hi - lo <= (parent >= 0 && tree_[static_cast<size_t>(parent)].member == member ? kLeafSize : kMemberLeaf))
             return index;
         const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
         const int mid = lo + (hi - lo) / 2;
         std::nth_element(points_.begin() + lo, points_.begin() + mid, points_.begin() + hi,
                          [&](const ge::Point2d& a, const ge::Point2d& b) { return alongX ? a.x < b.x : a.y < b.y; });
-        BuildPoints(member, endAfter, BoxOf(lo, mid), lo, mid, index);
-        tree_[static_cast<size_t>(index)].right = BuildPoints(member, endAfter, BoxOf(mid, hi), mid, hi, index);
+        BuildPoints(member, hasEnd, BoxOf(lo, mid), lo, mid, index);
+        tree_[static_cast<size_t>(index)].right = BuildPoints(member, hasEnd, BoxOf(mid, hi), mid, hi, index);
         return index;
     }
 
-    // A leaf is alive until its member goes (Remove); an inner node sums its children, and its box
+    // A leaf is alive until its member goes (Remove); an inner node while a child is, and its box
     // shrinks to its live children's. Late in a layer the few live entries lie far apart, and
     // boxes that still held the taken ones would send each search into most of the tree.
-    void Refresh(int index) {
+    // True when the node reads differently after.
+    bool Refresh(int index) {
         TreeNode& node = tree_[static_cast<size_t>(index)];
+        const TreeNode before = node;
+        if (node.shared) {
+            node.alive = 0, node.minMember = kNoMember, node.box = Box();
+            for (int place = node.lo; place < node.hi; ++place) {
+                const auto p = static_cast<size_t>(place);
+                if (placeAlive_[p] == 0) continue;
+                node.alive = 1;
+                node.minMember = std::min(node.minMember, placeMember_[p]);
+                node.box.Add(BoxOf(firstEntry_[p], firstEntry_[p + 1]));
+            }
+            return Differs(before, node);
+        }
         if (node.IsLeaf()) {
             node.alive = 1;
             node.minMember = node.member;
-            return;
+            return Differs(before, node);
         }
         const TreeNode& left = tree_[static_cast<size_t>(index) + 1];
         const TreeNode& right = tree_[static_cast<size_t>(node.right)];
-        node.alive = left.alive + right.alive;
+        node.alive = left.alive | right.alive;
         node.minMember = std::min(left.minMember, right.minMember);
         node.box = Box();
         if (left.alive != 0) node.box.Add(left.box);
         if (right.alive != 0) node.box.Add(right.box);
+        return Differs(before, node);
+    }
+
+    static bool Differs(const TreeNode& a, const TreeNode& b) {
+        return a.alive != b.alive || a.minMember != b.minMember || a.box.xmin != b.box.xmin ||
+               a.box.ymin != b.box.ymin || a.box.xmax != b.box.xmax || a.box.ymax != b.box.ymax;
     }
 
     std::vector<int> members_;
+    // The tables below go by member while the tree is built, by place after (LayOutByPlace).
     std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
-    std::vector<int> firstEntry_;      // while building: per member, its first slot; one more at the end
-    std::vector<int8_t> hasEnd_;       // while building, per member: its second point is an open item's end
-    std::vector<int> top_;             // per member, its highest tree node; -1 without points
+    std::vector<int> firstEntry_;      // per member, its first slot; one more at the end
+    std::vector<int8_t> hasEnd_;       // per member: its second point is an open item's end
+    std::vector<int> top_;             // per place, its member's highest tree node; -1 without points
+    std::vector<int> placeOf_;         // per member, its place
+    std::vector<int> placeMember_;     // per place, its member
+    std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
+    std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
+    bool allHaveEntries_ = true;
     std::vector<TreeNode> tree_;
 };
 
@@ -359,6 +517,9 @@ struct PathOrdering::Frame {
     int rounds = 0;
     bool pending = false;
     EntryChoice choice;
+    // The chosen node's Stop and place in `index`.
+    const Stop* stop = nullptr;
+    int place = -1;
 };
 
 // ------------------------------------------------------------------------------------- build
@@ -459,6 +620,10 @@ int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<
     outDirections_ = &outDirections;
     outItems.clear();
     outDirections.clear();
+    // One block each: grown an item at a time, a large layer's lists would be copied a dozen
+    // times, the last copies into fresh pages.
+    outItems.reserve(nodes_.size());
+    outDirections.reserve(nodes_.size());
     cancelled_ = false;
     if (::g_ResourceManager) {
         dialog_ = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
@@ -539,12 +704,22 @@ void PathOrdering::SortByArea() {
     }
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
     // ordering asks for, fresh pages to fault in on every layer.
+    // The moves jump across the nodes at random: the nodes a few moves ahead on the cycle are
+    // asked for early, so that their misses overlap instead of following one another.
+    const auto prefetchNode = [this](size_t k) {
+        const char* node = reinterpret_cast<const char*>(&nodes_[k]);
+        __builtin_prefetch(node, 1);
+        __builtin_prefetch(node + sizeof(PathNode) / 2, 1);
+    };
     std::vector<bool> placed(nodes_.size(), false);
     for (size_t i = 0; i < nodes_.size(); ++i) {
         if (placed[i]) continue;
         PathNode first = std::move(nodes_[i]);
         size_t to = i;
+        size_t ahead = permutation[i];
+        for (int k = 0; k < kMovesAhead && ahead != i; ++k, ahead = permutation[ahead]) prefetchNode(ahead);
         for (size_t from = permutation[to]; from != i; to = from, from = permutation[to]) {
+            if (ahead != i) prefetchNode(ahead), ahead = permutation[ahead];
             nodes_[to] = std::move(nodes_[from]);
             placed[to] = true;
         }
@@ -558,16 +733,21 @@ void PathOrdering::SortByArea() {
 // entered in the grid cells its widened box covers and each node asks only its centre's cell.
 void PathOrdering::FindNesting() {
     const int n = static_cast<int>(nodes_.size());
-    for (PathNode& node : nodes_) node.children.clear(), node.parent = -1;
+    // The boxes apart from the nodes, taken in the one pass over them: every later pass reads a
+    // box for each node, and the nodes of a large layer are four times the boxes' memory.
+    std::vector<NodeBox> boxes(nodes_.size());
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        PathNode& node = nodes_[i];
+        node.children.clear(), node.parent = -1;
+        boxes[i] = {node.xmin, node.ymin, node.xmax, node.ymax};
+        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
+        y1 = std::max(y1, node.ymax);
+    }
     containmentState_.assign(nodes_.size(), 0);
     containmentOutline_.clear();
     containmentOutline_.resize(nodes_.size());
     if (n == 0) return;
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const PathNode& node : nodes_) {
-        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
-        y1 = std::max(y1, node.ymax);
-    }
     const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
     const double cellSize = std::sqrt(width * height / n);
@@ -583,7 +763,7 @@ void PathOrdering::FindNesting() {
     std::vector<size_t> cellStarts(cellCount + 1, 0);
     constexpr double kWiden = kNestOther + 0.001;
     const auto forEachCell = [&](int d, auto&& visit) {
-        const PathNode& node = nodes_[static_cast<size_t>(d)];
+        const NodeBox& node = boxes[static_cast<size_t>(d)];
         const int c0 = finite ? column(node.xmin - kWiden) : 0, c1 = finite ? column(node.xmax + kWiden) : 0;
         const int r0 = finite ? row(node.ymin - kWiden) : 0, r1 = finite ? row(node.ymax + kWiden) : 0;
         for (int r = r0; r <= r1; ++r) {
@@ -597,13 +777,9 @@ void PathOrdering::FindNesting() {
         std::vector<size_t> fill(cellStarts.begin(), cellStarts.end() - 1);
         for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { cellNodes[fill[k]++] = d; });
     }
-    // The boxes apart from the nodes: the search reads many boxes for each node it places.
-    std::vector<NodeBox> boxes(nodes_.size());
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        boxes[i] = {nodes_[i].xmin, nodes_[i].ymin, nodes_[i].xmax, nodes_[i].ymax};
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
-        PathNode& inner = nodes_[static_cast<size_t>(a)];
+        const NodeBox& inner = boxes[static_cast<size_t>(a)];
         const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
         const size_t k =
             finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx) : 0;
@@ -615,7 +791,7 @@ void PathOrdering::FindNesting() {
                 (nestFlags && !ContainsStart(d, a)))
                 continue;
             nodes_[static_cast<size_t>(d)].children.push_back(a);
-            inner.parent = d;
+            nodes_[static_cast<size_t>(a)].parent = d;
             break;
         }
     }
@@ -684,10 +860,9 @@ void PathOrdering::Visit(const std::vector<int>& list) {
         Frame& frame = stack.back();
         if (frame.pending) {
             frame.pending = false;
-            const EntryChoice choice = frame.choice;
             const int group = frame.group;
-            Emit(choice);
-            const int parent = nodes_[static_cast<size_t>(choice.node)].parent;
+            Emit(frame.choice, *frame.stop);
+            const int parent = frame.stop->parent;
             if (parent < 0 || parent == group || cancelled_) continue;
             const int open =
                 openChildren_[static_cast<size_t>(parent)] + (nodes_[static_cast<size_t>(parent)].emitted ? 0 : 1);
@@ -699,10 +874,10 @@ void PathOrdering::Visit(const std::vector<int>& list) {
             stack.pop_back();
             continue;
         }
-        Take(choice.node);
+        Take(*frame.stop, *frame.index, frame.place);
         frame.pending = true;
         frame.choice = choice;
-        if (!nodes_[static_cast<size_t>(choice.node)].children.empty()) {
+        if (frame.stop->hasChildren) {
             stack.push_back(Frame(&GroupIndex(choice.node), choice.node));
         }
     }
@@ -726,7 +901,11 @@ void PathOrdering::PrepareVisits() {
     groupIndexes_.clear();
     groupIndexes_.resize(nodes_.size());
     openChildren_.assign(nodes_.size(), 0);
-    for (size_t i = 0; i < nodes_.size(); ++i) openChildren_[i] = static_cast<int>(nodes_[i].children.size());
+    hasChildren_.assign(nodes_.size(), 0);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        openChildren_[i] = static_cast<int>(nodes_[i].children.size());
+        hasChildren_[i] = openChildren_[i] > 0 ? 1 : 0;
+    }
 }
 
 // The entry points of a node: its start, and its end when it is open; a closed node that may
@@ -765,11 +944,13 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
         });
     for (int i = 0; i < index->Count(); ++i) {
         const int node = index->Members()[static_cast<size_t>(i)];
+        const int place = index->PlaceOf(i);
+        index->SetStop(place, StopOf(node));
         if (nodes_[static_cast<size_t>(node)].emitted) {
-            index->Remove(i);
+            index->Remove(place);
         } else {
             Memberships& m = memberships_[static_cast<size_t>(node)];
-            (group < 0 ? m.band : node == group ? m.ownGroup : m.parentGroup) = i;
+            (group < 0 ? m.band : node == group ? m.ownGroup : m.parentGroup) = place;
         }
     }
     return index;
@@ -794,79 +975,110 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
     const EntryIndex& index = *frame.index;
     // The nearest entry first: only when it lies within 0.3 can the first such entry in list
     // order differ from it, and in a layer of spread parts it seldom does.
-    const auto [distance, nearestKey] = index.Nearest(currentPos);
-    int64_t key = nearestKey;
-    if (nearestKey >= 0 && distance < kCloseEnough) {
-        key = index.FirstWithin(currentPos, kCloseEnough);
-    } else if (nearestKey < 0 || distance >= kNoPointDistance) {
+    auto [distance, hit] = index.Nearest(currentPos);
+    if (hit.key >= 0 && distance < kCloseEnough) {
+        hit = index.FirstWithin(currentPos, kCloseEnough);
+    } else if (hit.key < 0 || distance >= kNoPointDistance) {
         // Beyond 10000 a closed node without a start point within reach competes at 10000,
-        // which the tree does not hold: the plain scan decides.
-        return ChooseByScan(index, choice);
+        // which the tree does not hold: the plain scan decides. Once the tree is empty it only
+        // has to look when some member has no entry points.
+        if ((hit.key < 0 && index.AllHaveEntries()) || !ChooseByScan(index, choice, frame.place)) return false;
+        frame.stop = &index.StopAt(frame.place);
+        return true;
     }
-    // The node found lies anywhere in the arrays, which follow the nodes' areas: what taking it
-    // reads besides the node itself is asked for now, so that the misses overlap.
-    const auto member = static_cast<size_t>(key / 2);
-    index.Prefetch(member);
-    const int node = index.Members()[member];
-    __builtin_prefetch(&memberships_[static_cast<size_t>(node)]);
-    const Candidates candidates = CandidatesOf(node);
-    const PathNode& taken = nodes_[static_cast<size_t>(node)];
-    __builtin_prefetch(&items_[static_cast<size_t>(taken.itemIndex)]);
-    if (taken.machiningStart) __builtin_prefetch(taken.machiningStart, 1);
-    if (taken.parent >= 0) __builtin_prefetch(&openChildren_[static_cast<size_t>(taken.parent)], 1);
-    choice = candidates.choices[static_cast<size_t>(key % 2)];
+    const Stop& stop = index.StopAt(hit.place);
+    // What taking the node writes lies in the node and the item, anywhere in memory: asked for
+    // now, so that the misses overlap the search that follows.
+    __builtin_prefetch(&nodes_[static_cast<size_t>(stop.node)], 1);
+    if (stop.machiningStart) __builtin_prefetch(stop.machiningStart, 1);
+    choice = CandidatesOf(stop).choices[static_cast<size_t>(hit.key % 2)];
+    frame.stop = &stop;
+    frame.place = hit.place;
     return true;
+}
+
+PathOrdering::Stop PathOrdering::StopOf(int index) const {
+    const PathNode& node = nodes_[static_cast<size_t>(index)];
+    Stop stop;
+    stop.startX = node.start.x, stop.startY = node.start.y;
+    stop.endX = node.end.x, stop.endY = node.end.y;
+    stop.item = items_[static_cast<size_t>(node.itemIndex)];
+    stop.machiningStart = node.machiningStart;
+    stop.node = index;
+    stop.parent = node.parent;
+    stop.alongLine = node.alongLine;
+    stop.hasChildren = hasChildren_[static_cast<size_t>(index)] != 0;
+    if (!allowStartChange) {
+        stop.kind = Stop::kStartOnly;
+    } else if (!IsClosed(node)) {
+        stop.kind = Stop::kBothEnds;
+    } else {
+        stop.kind = KeepsStart(node) ? Stop::kKeptStart : Stop::kOutline;
+    }
+    return stop;
 }
 
 // What the plain scan weighs for a node, in its order: a closed node that may start anew its
 // best start; an open one its start (as stored) and its end (reversed); without start changes
 // the start only.
-PathOrdering::Candidates PathOrdering::CandidatesOf(int index) const {
-    const PathNode& node = nodes_[static_cast<size_t>(index)];
+PathOrdering::Candidates PathOrdering::CandidatesOf(const Stop& stop) const {
     Candidates candidates;
-    if (allowStartChange && IsClosed(node)) {
-        candidates.choices[candidates.count++] = NearestStart(index, currentPos);
-        return candidates;
-    }
-    candidates.choices[candidates.count++] =
-        EntryChoice{index, EntryDistance(currentPos, node.start), kAsStored, node.start, node.end};
-    if (allowStartChange) {
+    switch (stop.kind) {
+    case Stop::kKeptStart:
+        // As NearestStart gives it, without reading the node.
         candidates.choices[candidates.count++] =
-            EntryChoice{index, EntryDistance(currentPos, node.end), kReversed, node.end, node.start};
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.Start()), kNewStart, stop.Start(), stop.Start()};
+        break;
+    case Stop::kOutline:
+        candidates.choices[candidates.count++] = NearestStart(stop.node, currentPos);
+        break;
+    case Stop::kBothEnds:
+    case Stop::kStartOnly:
+        candidates.choices[candidates.count++] =
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.Start()), kAsStored, stop.Start(), stop.End()};
+        if (stop.kind == Stop::kBothEnds) {
+            candidates.choices[candidates.count++] =
+                EntryChoice{stop.node, EntryDistance(currentPos, stop.End()), kReversed, stop.End(), stop.Start()};
+        }
+        break;
     }
     return candidates;
 }
 
-bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice) const {
+bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const {
     double best = -1.0;
     bool found = false;
-    for (int node : index.Members()) {
-        if (nodes_[static_cast<size_t>(node)].emitted) continue;
-        for (const EntryChoice& candidate : CandidatesOf(node)) {
+    for (int i = 0; i < index.Count(); ++i) {
+        if (nodes_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])].emitted) continue;
+        for (const EntryChoice& candidate : CandidatesOf(index.StopAt(index.PlaceOf(i)))) {
             if (best < 0.0) best = candidate.distance + kFirstCandidateMargin;
-            if (candidate.distance < best) choice = candidate, best = candidate.distance, found = true;
+            if (candidate.distance < best)
+                choice = candidate, best = candidate.distance, found = true, place = index.PlaceOf(i);
             if (best < kCloseEnough) return found;
         }
     }
     return found;
 }
 
-void PathOrdering::Take(int node) {
-    PathNode& taken = nodes_[static_cast<size_t>(node)];
-    taken.emitted = 1;
-    if (taken.parent >= 0) --openChildren_[static_cast<size_t>(taken.parent)];
-    const Memberships& m = memberships_[static_cast<size_t>(node)];
+void PathOrdering::Take(const Stop& stop, EntryIndex& from, int place) {
+    nodes_[static_cast<size_t>(stop.node)].emitted = 1;
+    if (stop.parent >= 0) --openChildren_[static_cast<size_t>(stop.parent)];
+    from.Remove(place);
+    // A band's node outside every contour with none inside is in no other index: its
+    // memberships need not be read.
+    if (&from == bandIndex_ && stop.parent < 0 && !stop.hasChildren) return;
+    const Memberships& m = memberships_[static_cast<size_t>(stop.node)];
     if (m.band >= 0) bandIndex_->Remove(m.band);
-    if (m.parentGroup >= 0) groupIndexes_[static_cast<size_t>(taken.parent)]->Remove(m.parentGroup);
-    if (m.ownGroup >= 0) groupIndexes_[static_cast<size_t>(node)]->Remove(m.ownGroup);
+    if (m.parentGroup >= 0) groupIndexes_[static_cast<size_t>(stop.parent)]->Remove(m.parentGroup);
+    if (m.ownGroup >= 0) groupIndexes_[static_cast<size_t>(stop.node)]->Remove(m.ownGroup);
 }
 
-void PathOrdering::Emit(const EntryChoice& choice) {
-    const PathNode& node = nodes_[static_cast<size_t>(choice.node)];
-    outItems_->push_back(items_[static_cast<size_t>(node.itemIndex)]);
-    kestrix::MachiningStart* start = node.machiningStart;
-    outDirections_->push_back(RelativeCode(choice.code, node.alongLine));
-    if (choice.code == kNewStart && start) start->importPointX = choice.entry.x, start->importPointY = choice.entry.y;
+void PathOrdering::Emit(const EntryChoice& choice, const Stop& stop) {
+    outItems_->push_back(stop.item);
+    outDirections_->push_back(RelativeCode(choice.code, stop.alongLine));
+    if (choice.code == kNewStart && stop.machiningStart) {
+        stop.machiningStart->importPointX = choice.entry.x, stop.machiningStart->importPointY = choice.entry.y;
+    }
     currentPos = choice.exit;
 }
 

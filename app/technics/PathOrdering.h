@@ -113,6 +113,7 @@ private:
     static void TakeOutline(kestrix::GeoEntity& item, PathNode& node);
     class EntryIndex;
     struct Frame;
+    struct Stop;
 
     // Shows the progress every `every` counts; false once the operator cancelled.
     bool Progress(int counter, int every);
@@ -124,7 +125,8 @@ private:
     void PrepareVisits();
     void Visit(const std::vector<int>& list);
     bool ChooseIn(Frame& frame, EntryChoice& choice);
-    bool ChooseByScan(const EntryIndex& index, EntryChoice& choice) const;
+    // place: where the chosen node's Stop is in the index.
+    bool ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const;
     // One candidate, or an open item's two; no allocation, as every step asks for them.
     struct Candidates {
         std::array<EntryChoice, 2> choices;
@@ -132,9 +134,11 @@ private:
         const EntryChoice* begin() const { return choices.data(); }
         const EntryChoice* end() const { return choices.data() + count; }
     };
-    Candidates CandidatesOf(int node) const;
-    void Take(int node);
-    void Emit(const EntryChoice& choice);
+    Candidates CandidatesOf(const Stop& stop) const;
+    Stop StopOf(int node) const;
+    // Removes the node from `from`, where it has `place`, and from every other index that holds it.
+    void Take(const Stop& stop, EntryIndex& from, int place);
+    void Emit(const EntryChoice& choice, const Stop& stop);
     EntryIndex& GroupIndex(int parent);
     // group: the parent of a group's index, -1 for a band's.
     std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members, int group);
@@ -152,8 +156,11 @@ private:
     std::vector<int16_t>* outDirections_ = nullptr;
     std::unique_ptr<shell::CProcessingDlg> dialog_;
     bool cancelled_ = false;
-    // Per node: its children not emitted yet; the index of its group (children and itself).
+    // Per node: its children not emitted yet; whether it has any, apart from the node's second
+    // cache line, which an index would read for nothing else; the index of its group (children
+    // and itself).
     std::vector<int> openChildren_;
+    std::vector<uint8_t> hasChildren_;
     std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
     // Per node, the indexes that hold its entry points, so that taking it removes them.
     // A node is in at most three: its band's, its parent's group's and its own group's; each

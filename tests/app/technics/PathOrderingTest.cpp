@@ -133,6 +133,30 @@ TEST_F(PathOrderingTest, OpenItemsByNearerEndAndTies) {
     }
 }
 
+// Entries at equal distances go to the item listed first, wherever it lies in the plane: the
+// index stores its members in the plane's order and must not let that decide.
+TEST_F(PathOrderingTest, TiesGoToTheFirstListedWhereverItLies) {
+    // The starts of short lines along x, in list order, all 10 from the origin.
+    const std::vector<std::vector<ge::Point2d>> cases = {
+        {{10, 0}, {-10, 0}},
+        {{-10, 0}, {10, 0}},
+        {{0, 10}, {10, 0}, {0, -10}, {-10, 0}},
+        {{0, -10}, {-10, 0}, {0, 10}, {10, 0}},
+        {{6, 8}, {-8, -6}, {8, -6}, {-6, 8}},
+    };
+    for (const auto& starts : cases) {
+        GeoEntityList items;
+        for (const ge::Point2d& s : starts) items.push_back(Polyline({s, {s.x + 0.5, s.y}}));
+        PathOrdering ordering;
+        ordering.mode = 1;
+        ordering.allowStartChange = 0;
+        ordering.currentPos = {0, 0};
+        const Ordered ordered = OrderItems(ordering, items);
+        ASSERT_EQ(ordered.order.size(), starts.size());
+        EXPECT_EQ(ordered.order.front(), 0) << starts.front().x << " " << starts.front().y;
+    }
+}
+
 TEST_F(PathOrderingTest, OneHorizontalLineIsOrdered) {
     GeoEntityList items;
     items.push_back(Polyline({{0, 3}, {9, 3}}));
