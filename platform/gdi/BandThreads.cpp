@@ -23,8 +23,7 @@ BandThreads::BandThreads(unsigned helpers) {
     // A process out of threads draws with those it got, or on the caller's thread alone.
     try {
         for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Serve(); });
-    } catch (const std::system_error&) {
-    }
+    } catch (const std::system_error&) {}
 }
 
 BandThreads::~BandThreads() {

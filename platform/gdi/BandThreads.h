@@ -32,8 +32,8 @@ public:
     // every call has returned. The calls must not throw.
     template <class Draw>
     void Run(std::size_t bands, const Draw& draw) {
-        RunTasks(bands, [](const void* context, std::size_t band) { (*static_cast<const Draw*>(context))(band); },
-                 &draw);
+        RunTasks(
+            bands, [](const void* context, std::size_t band) { (*static_cast<const Draw*>(context))(band); }, &draw);
     }
 
 private:
@@ -44,8 +44,8 @@ private:
     // Draws the bands not yet taken, each taken under the lock; the lock is held on entry and exit.
     void DrawUntaken(std::unique_lock<std::mutex>& lock);
 
-    std::mutex picture_;  // held by the caller whose bands the threads draw
-    std::mutex mutex_;    // over the fields below
+    std::mutex picture_;            // held by the caller whose bands the threads draw
+    std::mutex mutex_;              // over the fields below
     std::condition_variable wake_;  // a picture's bands to take, or the end
     std::condition_variable done_;  // every band of the picture drawn
     Task task_ = nullptr;

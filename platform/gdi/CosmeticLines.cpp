@@ -662,8 +662,7 @@ void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
     // the others; no thinner than a few bands of top rows, as every polyline crossing a strip's
     // edge is walked once more.
     const std::int32_t wanted = std::int32_t(2 * (threads.Helpers() + 1));
-    const std::int32_t rows =
-        std::max(kStripRows, (surface.height / wanted + kTopRows - 1) / kTopRows * kTopRows);
+    const std::int32_t rows = std::max(kStripRows, (surface.height / wanted + kTopRows - 1) / kTopRows * kTopRows);
     const std::size_t strips = std::size_t((surface.height + rows - 1) / rows);
     // The polylines of each strip, in the order of their top rows, sorted by counting as the bands
     // are.
