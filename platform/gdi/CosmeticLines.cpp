@@ -511,6 +511,31 @@ template <bool MayLeave = true, class Plot>
     }
 }
 
+// The least and greatest coordinates of some points.
+struct PointBox {
+    std::int32_t left, top, right, bottom;
+};
+
+// Two points at a time: a batch's figures have a handful of points each, and the four running
+// extremes of one at a time wait on each other.
+PointBox BoxOf(std::span<const POINT> points) {
+    using TwoPoints = std::int32_t __attribute__((vector_size(16)));  // x, y, x, y
+    const auto load = [](const POINT& a, const POINT& b) { return TwoPoints{a.x, a.y, b.x, b.y}; };
+    TwoPoints low = load(points[0], points[0]), high = low;
+    std::size_t i = 0;
+    for (; i + 1 < points.size(); i += 2) {
+        const TwoPoints two = load(points[i], points[i + 1]);
+        low = two < low ? two : low;
+        high = two > high ? two : high;
+    }
+    if (i < points.size()) {
+        const TwoPoints last = load(points[i], points[i]);
+        low = last < low ? last : low;
+        high = last > high ? last : high;
+    }
+    return {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3])};
+}
+
 // Whether the segment's pixels, which lie in the box of its end points, may reach into the clip.
 bool MayMeet(POINT a, POINT b, const ClipBox& clip) {
     return std::max(a.x, b.x) >= clip.left && std::min(a.x, b.x) < clip.right && std::max(a.y, b.y) >= clip.top &&
@@ -519,36 +544,29 @@ bool MayMeet(POINT a, POINT b, const ClipBox& clip) {
 
 }  // namespace
 
-void SolidLineBatch::Add(std::span<const POINT> points, const ClipBox& clip, PenOperation operation) {
+void SolidLineBatch::Add(std::span<const POINT> points, ClipBox clip, PenOperation operation) {
     if (points.size() < 2 || clip.IsEmpty()) return;
-    Polyline polyline;
-    polyline.first = std::uint32_t(points_.size());
-    polyline.count = std::uint32_t(points.size());
-    polyline.clip = clip;
-    polyline.operation = operation;
-    std::int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
-    points_.resize(points_.size() + points.size());
-    POINT* added = points_.data() + polyline.first;
-    for (const POINT p : points) {
-        const POINT clamped{std::clamp(p.x, -kDeviceCoordinateLimit, kDeviceCoordinateLimit),
-                            std::clamp(p.y, -kDeviceCoordinateLimit, kDeviceCoordinateLimit)};
-        top = std::min(top, clamped.y), bottom = std::max(bottom, clamped.y);
-        left = std::min(left, clamped.x), right = std::max(right, clamped.x);
-        *added++ = clamped;
-    }
-    polyline.top = std::max(top, clip.top);
-    polyline.bottom = std::min(bottom + 1, clip.bottom);
+    // Clamping keeps the order of the coordinates, so the box of the clamped points is the
+    // clamped box; it decides whether the polyline is kept before any point is copied.
+    const PointBox raw = BoxOf(points);
+    const PointBox box{ClampCoordinate(raw.left), ClampCoordinate(raw.top), ClampCoordinate(raw.right),
+                       ClampCoordinate(raw.bottom)};
+    const std::int32_t top = std::max(box.top, clip.top);
+    const std::int32_t bottom = std::min(box.bottom + 1, clip.bottom);
     // A polyline wholly outside its clip draws nothing.
-    if (polyline.top >= polyline.bottom || left >= clip.right || right < clip.left) {
-        points_.resize(polyline.first);
-        return;
+    if (top >= bottom || box.left >= clip.right || box.right < clip.left) return;
+    const std::uint32_t first = std::uint32_t(points_.size());
+    points_.insert(points_.end(), points.begin(), points.end());
+    if (raw.left != box.left || raw.top != box.top || raw.right != box.right || raw.bottom != box.bottom) {
+        for (POINT& p : std::span(points_).subspan(first)) p = ClampPoint(p);
     }
-    polyline.inside = left >= clip.left && right < clip.right && top >= clip.top && bottom < clip.bottom;
+    const bool inside =
+        box.left >= clip.left && box.right < clip.right && box.top >= clip.top && box.bottom < clip.bottom;
     if (!polylines_.empty()) {
-        const PenOperation first = polylines_.front().operation;
-        oneOperation_ = oneOperation_ && operation.keep == first.keep && operation.flip == first.flip;
+        const PenOperation firstOperation = polylines_.front().operation;
+        oneOperation_ = oneOperation_ && operation.keep == firstOperation.keep && operation.flip == firstOperation.flip;
     }
-    polylines_.push_back(polyline);
+    polylines_.push_back(Polyline{first, std::uint32_t(points.size()), inside, top, bottom, clip, operation});
 }
 
 // Draws the polylines of the band from `at` on while they share the first one's operation;
@@ -662,8 +680,7 @@ void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
     // the others; no thinner than a few bands of top rows, as every polyline crossing a strip's
     // edge is walked once more.
     const std::int32_t wanted = std::int32_t(2 * (threads.Helpers() + 1));
-    const std::int32_t rows =
-        std::max(kStripRows, (surface.height / wanted + kTopRows - 1) / kTopRows * kTopRows);
+    const std::int32_t rows = std::max(kStripRows, (surface.height / wanted + kTopRows - 1) / kTopRows * kTopRows);
     const std::size_t strips = std::size_t((surface.height + rows - 1) / rows);
     // The polylines of each strip, in the order of their top rows, sorted by counting as the bands
     // are.
