@@ -8,6 +8,10 @@
 
 #include "platform/gdi/BandThreads.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace gdi {
 
 namespace {
@@ -461,6 +465,10 @@ constexpr std::int32_t kTopRows = 16;
 // A batch of fewer points is drawn on the caller's thread alone: waking the others would cost
 // more than they save.
 constexpr std::size_t kSharedPoints = 4096;
+// How far ahead of its end a batch being filled asks for its memory: some dozens of figures of a
+// few points, as far as their stores run ahead of the filling.
+constexpr std::size_t kPointsAhead = 512;
+constexpr std::size_t kPolylinesAhead = 48;
 // The fewest rows of a strip that one thread draws in any order.
 constexpr std::int32_t kStripRows = 64;
 
@@ -536,6 +544,27 @@ PointBox BoxOf(std::span<const POINT> points) {
     return {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3])};
 }
 
+#if defined(__x86_64__)
+// Whether the processor has the prefetch for writing; the base instruction set lacks it.
+const bool kPrefetchesToWrite = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001, &a, &b, &c, &d) != 0 && (c & bit_PRFCHW) != 0;
+}();
+#endif
+
+// Asks for the line of memory to be written soon, in the state a store needs: the band threads
+// read it last, in their own caches, and a line only read in again would still have to be taken
+// from them when it is written.
+void PrefetchToWrite(const void* at) {
+#if defined(__x86_64__)
+    if (kPrefetchesToWrite) {
+        asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
+        return;
+    }
+#endif
+    __builtin_prefetch(at, 1);
+}
+
 // Whether the segment's pixels, which lie in the box of its end points, may reach into the clip.
 bool MayMeet(POINT a, POINT b, const ClipBox& clip) {
     return std::max(a.x, b.x) >= clip.left && std::min(a.x, b.x) < clip.right && std::max(a.y, b.y) >= clip.top &&
@@ -555,6 +584,15 @@ void SolidLineBatch::Add(std::span<const POINT> points, ClipBox clip, PenOperati
     const std::int32_t bottom = std::min(box.bottom + 1, clip.bottom);
     // A polyline wholly outside its clip draws nothing.
     if (top >= bottom || box.left >= clip.right || box.right < clip.left) return;
+    // The batch is filled while the band threads draw the last one and keep the memory busy: a
+    // store that misses the cache then holds up the caller's next locked instruction (a reference
+    // count) for as long as the line takes to come. Asked for well ahead, the lines are there.
+    if (points_.size() + kPointsAhead + 16 <= points_.capacity()) {
+        PrefetchToWrite(points_.data() + points_.size() + kPointsAhead);
+        PrefetchToWrite(points_.data() + points_.size() + kPointsAhead + 8);
+    }
+    if (polylines_.size() + kPolylinesAhead + 2 <= polylines_.capacity())
+        PrefetchToWrite(polylines_.data() + polylines_.size() + kPolylinesAhead);
     const std::uint32_t first = std::uint32_t(points_.size());
     points_.insert(points_.end(), points.begin(), points.end());
     if (raw.left != box.left || raw.top != box.top || raw.right != box.right || raw.bottom != box.bottom) {
