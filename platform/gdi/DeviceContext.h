@@ -250,11 +250,15 @@ private:
     std::vector<Path> outlineScratch_;
     std::vector<Ring> ringScratch_;
     bool batching_ = false;
-    mutable SolidLineBatch lineBatch_;
+    // The batch being filled and the one being drawn lie on cache lines of their own: the band
+    // threads read the drawn batch's fields all the time, and had they shared a line with the
+    // filled one's, every polyline added would have waited for the line to come back.
+    static constexpr std::size_t kCacheLine = 64;
+    alignas(kCacheLine) mutable SolidLineBatch lineBatch_;
     // A full batch being drawn on fullBatchDrawer_ while the caller gathers the next: a redraw's
     // walk of its entities and the drawing of their lines take about as long as each other.
-    mutable SolidLineBatch fullBatch_;
-    mutable std::thread fullBatchDrawer_;
+    alignas(kCacheLine) mutable SolidLineBatch fullBatch_;
+    alignas(kCacheLine) mutable std::thread fullBatchDrawer_;
 };
 
 // Device contexts travel as pointers where the drawing code passes "a device context".
