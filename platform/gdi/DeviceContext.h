@@ -256,7 +256,7 @@ private:
     static constexpr std::size_t kCacheLine = 64;
     alignas(kCacheLine) mutable SolidLineBatch lineBatch_;
     // A full batch being drawn on fullBatchDrawer_ while the caller gathers the next: a redraw's
-    // walk of its entities and the drawing of their lines take about as long as each other.
+    // walk of its entities runs beside the drawing of their lines, which now takes the longer.
     alignas(kCacheLine) mutable SolidLineBatch fullBatch_;
     alignas(kCacheLine) mutable std::thread fullBatchDrawer_;
 };
