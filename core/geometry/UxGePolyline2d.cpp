@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "core/base/ResultHelpers.h"
@@ -23,6 +24,13 @@ namespace {
 // isClosed without a tolerance.
 constexpr double kPolylineClosingDistance = 1e-6;
 
+// One of ours, or null. The class is final, so its type alone answers: a redraw asks this of
+// every polyline it draws, and a dynamic_cast walks the bases comparing their names.
+const UxGePolyline2d* AsOurs(IUxGePolyline2d* polyline) {
+    if (!polyline || typeid(*polyline) != typeid(UxGePolyline2d)) return nullptr;
+    return static_cast<const UxGePolyline2d*>(polyline);
+}
+
 }  // namespace
 
 HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* points) {
@@ -38,7 +46,7 @@ HRESULT ReadPolylinePoints(IUxGePolyline2d* polyline, std::vector<ge::Point2d>* 
 }
 
 std::optional<std::span<const ge::Point2d>> HeldPolylinePoints(IUxGePolyline2d* polyline) {
-    if (const auto* ours = dynamic_cast<UxGePolyline2d*>(polyline)) return ours->Points();
+    if (const UxGePolyline2d* ours = AsOurs(polyline)) return ours->Points();
     return std::nullopt;
 }
 

@@ -8,6 +8,10 @@
 
 #include "platform/gdi/BandThreads.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace gdi {
 
 namespace {
@@ -461,6 +465,10 @@ constexpr std::int32_t kTopRows = 16;
 // A batch of fewer points is drawn on the caller's thread alone: waking the others would cost
 // more than they save.
 constexpr std::size_t kSharedPoints = 4096;
+// How far ahead of its end a batch being filled asks for its memory: some dozens of figures of a
+// few points, as far as their stores run ahead of the filling.
+constexpr std::size_t kPointsAhead = 512;
+constexpr std::size_t kPolylinesAhead = 48;
 // The fewest rows of a strip that one thread draws in any order.
 constexpr std::int32_t kStripRows = 64;
 
@@ -511,6 +519,52 @@ template <bool MayLeave = true, class Plot>
     }
 }
 
+// The least and greatest coordinates of some points.
+struct PointBox {
+    std::int32_t left, top, right, bottom;
+};
+
+// Two points at a time: a batch's figures have a handful of points each, and the four running
+// extremes of one at a time wait on each other.
+PointBox BoxOf(std::span<const POINT> points) {
+    using TwoPoints = std::int32_t __attribute__((vector_size(16)));  // x, y, x, y
+    const auto load = [](const POINT& a, const POINT& b) { return TwoPoints{a.x, a.y, b.x, b.y}; };
+    TwoPoints low = load(points[0], points[0]), high = low;
+    std::size_t i = 0;
+    for (; i + 1 < points.size(); i += 2) {
+        const TwoPoints two = load(points[i], points[i + 1]);
+        low = two < low ? two : low;
+        high = two > high ? two : high;
+    }
+    if (i < points.size()) {
+        const TwoPoints last = load(points[i], points[i]);
+        low = last < low ? last : low;
+        high = last > high ? last : high;
+    }
+    return {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3])};
+}
+
+#if defined(__x86_64__)
+// Whether the processor has the prefetch for writing; the base instruction set lacks it.
+const bool kPrefetchesToWrite = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001, &a, &b, &c, &d) != 0 && (c & bit_PRFCHW) != 0;
+}();
+#endif
+
+// Asks for the line of memory to be written soon, in the state a store needs: the band threads
+// read it last, in their own caches, and a line only read in again would still have to be taken
+// from them when it is written.
+void PrefetchToWrite(const void* at) {
+#if defined(__x86_64__)
+    if (kPrefetchesToWrite) {
+        asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
+        return;
+    }
+#endif
+    __builtin_prefetch(at, 1);
+}
+
 // Whether the segment's pixels, which lie in the box of its end points, may reach into the clip.
 bool MayMeet(POINT a, POINT b, const ClipBox& clip) {
     return std::max(a.x, b.x) >= clip.left && std::min(a.x, b.x) < clip.right && std::max(a.y, b.y) >= clip.top &&
@@ -519,36 +573,38 @@ bool MayMeet(POINT a, POINT b, const ClipBox& clip) {
 
 }  // namespace
 
-void SolidLineBatch::Add(std::span<const POINT> points, const ClipBox& clip, PenOperation operation) {
+void SolidLineBatch::Add(std::span<const POINT> points, ClipBox clip, PenOperation operation) {
     if (points.size() < 2 || clip.IsEmpty()) return;
-    Polyline polyline;
-    polyline.first = std::uint32_t(points_.size());
-    polyline.count = std::uint32_t(points.size());
-    polyline.clip = clip;
-    polyline.operation = operation;
-    std::int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
-    points_.resize(points_.size() + points.size());
-    POINT* added = points_.data() + polyline.first;
-    for (const POINT p : points) {
-        const POINT clamped{std::clamp(p.x, -kDeviceCoordinateLimit, kDeviceCoordinateLimit),
-                            std::clamp(p.y, -kDeviceCoordinateLimit, kDeviceCoordinateLimit)};
-        top = std::min(top, clamped.y), bottom = std::max(bottom, clamped.y);
-        left = std::min(left, clamped.x), right = std::max(right, clamped.x);
-        *added++ = clamped;
-    }
-    polyline.top = std::max(top, clip.top);
-    polyline.bottom = std::min(bottom + 1, clip.bottom);
+    // Clamping keeps the order of the coordinates, so the box of the clamped points is the
+    // clamped box; it decides whether the polyline is kept before any point is copied.
+    const PointBox raw = BoxOf(points);
+    const PointBox box{ClampCoordinate(raw.left), ClampCoordinate(raw.top), ClampCoordinate(raw.right),
+                       ClampCoordinate(raw.bottom)};
+    const std::int32_t top = std::max(box.top, clip.top);
+    const std::int32_t bottom = std::min(box.bottom + 1, clip.bottom);
     // A polyline wholly outside its clip draws nothing.
-    if (polyline.top >= polyline.bottom || left >= clip.right || right < clip.left) {
-        points_.resize(polyline.first);
-        return;
+    if (top >= bottom || box.left >= clip.right || box.right < clip.left) return;
+    // The batch is filled while the band threads draw the last one and keep the memory busy: a
+    // store that misses the cache then holds up the caller's next locked instruction (a reference
+    // count) for as long as the line takes to come. Asked for well ahead, the lines are there.
+    if (points_.size() + kPointsAhead + 16 <= points_.capacity()) {
+        PrefetchToWrite(points_.data() + points_.size() + kPointsAhead);
+        PrefetchToWrite(points_.data() + points_.size() + kPointsAhead + 8);
     }
-    polyline.inside = left >= clip.left && right < clip.right && top >= clip.top && bottom < clip.bottom;
+    if (polylines_.size() + kPolylinesAhead + 2 <= polylines_.capacity())
+        PrefetchToWrite(polylines_.data() + polylines_.size() + kPolylinesAhead);
+    const std::uint32_t first = std::uint32_t(points_.size());
+    points_.insert(points_.end(), points.begin(), points.end());
+    if (raw.left != box.left || raw.top != box.top || raw.right != box.right || raw.bottom != box.bottom) {
+        for (POINT& p : std::span(points_).subspan(first)) p = ClampPoint(p);
+    }
+    const bool inside =
+        box.left >= clip.left && box.right < clip.right && box.top >= clip.top && box.bottom < clip.bottom;
     if (!polylines_.empty()) {
-        const PenOperation first = polylines_.front().operation;
-        oneOperation_ = oneOperation_ && operation.keep == first.keep && operation.flip == first.flip;
+        const PenOperation firstOperation = polylines_.front().operation;
+        oneOperation_ = oneOperation_ && operation.keep == firstOperation.keep && operation.flip == firstOperation.flip;
     }
-    polylines_.push_back(polyline);
+    polylines_.push_back(Polyline{first, std::uint32_t(points.size()), inside, top, bottom, clip, operation});
 }
 
 // Draws the polylines of the band from `at` on while they share the first one's operation;

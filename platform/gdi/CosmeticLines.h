@@ -102,7 +102,7 @@ public:
     std::size_t PointCount() const { return points_.size(); }
     // A polyline as CosmeticLines::AddPolyline takes it (open, no end pixel), seen through the clip
     // box, which lies on the surface, and drawn with the operation.
-    void Add(std::span<const POINT> points, const ClipBox& clip, PenOperation operation);
+    void Add(std::span<const POINT> points, ClipBox clip, PenOperation operation);
     // Draws the polylines kept, in their order, and forgets them.
     void Draw(const Surface& surface);
 

@@ -165,22 +165,7 @@ bool DeviceContext::PenDraws() const { return state_.pen && state_.pen.Style() !
 
 // --- Objects and state ---
 
-Pen DeviceContext::SelectObject(const Pen& pen) {
-    if (!pen) return Pen{};
-    return std::exchange(state_.pen, pen);
-}
-
-Brush DeviceContext::SelectObject(const Brush& brush) {
-    if (!brush) return Brush{};
-    return std::exchange(state_.brush, brush);
-}
-
 Font DeviceContext::SelectObject(const Font& font) { return std::exchange(state_.font, font); }
-
-int DeviceContext::SetROP2(int rop2) {
-    if (!IsValidRop2(rop2)) return 0;
-    return std::exchange(state_.rop2, rop2);
-}
 
 COLORREF DeviceContext::SetTextColor(COLORREF color) { return std::exchange(state_.textColor, color & 0x00FFFFFF); }
 

@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/CosmeticLines.h"
@@ -69,14 +70,15 @@ public:
 
     // --- Objects and state. Each setter returns the previous value; an invalid argument
     // changes nothing and returns no object, 0, or (SetTextAlign) GDI_ERROR. ---
-    Pen SelectObject(const Pen& pen);
-    Brush SelectObject(const Brush& brush);
+    // Inline: a redraw binds and puts back a pen, a brush and a raster operation for each figure.
+    Pen SelectObject(const Pen& pen) { return pen ? std::exchange(state_.pen, pen) : Pen{}; }
+    Brush SelectObject(const Brush& brush) { return brush ? std::exchange(state_.brush, brush) : Brush{}; }
     Font SelectObject(const Font& font);
     const Pen& GetCurrentPen() const { return state_.pen; }
     const Brush& GetCurrentBrush() const { return state_.brush; }
     const Font& GetCurrentFont() const { return state_.font; }
 
-    int SetROP2(int rop2);
+    int SetROP2(int rop2) { return IsValidRop2(rop2) ? std::exchange(state_.rop2, rop2) : 0; }
     int GetROP2() const { return state_.rop2; }
     COLORREF SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return state_.textColor; }
@@ -248,11 +250,15 @@ private:
     std::vector<Path> outlineScratch_;
     std::vector<Ring> ringScratch_;
     bool batching_ = false;
-    mutable SolidLineBatch lineBatch_;
+    // The batch being filled and the one being drawn lie on cache lines of their own: the band
+    // threads read the drawn batch's fields all the time, and had they shared a line with the
+    // filled one's, every polyline added would have waited for the line to come back.
+    static constexpr std::size_t kCacheLine = 64;
+    alignas(kCacheLine) mutable SolidLineBatch lineBatch_;
     // A full batch being drawn on fullBatchDrawer_ while the caller gathers the next: a redraw's
-    // walk of its entities and the drawing of their lines take about as long as each other.
-    mutable SolidLineBatch fullBatch_;
-    mutable std::thread fullBatchDrawer_;
+    // walk of its entities runs beside the drawing of their lines, which now takes the longer.
+    alignas(kCacheLine) mutable SolidLineBatch fullBatch_;
+    alignas(kCacheLine) mutable std::thread fullBatchDrawer_;
 };
 
 // Device contexts travel as pointers where the drawing code passes "a device context".

@@ -2,25 +2,6 @@
 
 namespace gdi {
 
-Pen CreatePen(int style, int width, COLORREF color) {
-    Pen pen;
-    if (style < PS_SOLID || style > PS_NULL || width < 0) return pen;
-    pen.valid_ = true;
-    pen.style_ = style;
-    pen.width_ = width;
-    pen.color_ = color & 0x00FFFFFF;
-    return pen;
-}
-
-Brush CreateBrushIndirect(const LOGBRUSH& description) {
-    Brush brush;
-    if (description.lbStyle != BS_SOLID && description.lbStyle != BS_NULL) return brush;
-    brush.valid_ = true;
-    brush.style_ = description.lbStyle;
-    brush.color_ = description.lbColor & 0x00FFFFFF;
-    return brush;
-}
-
 Brush CreateSolidBrush(COLORREF color) { return CreateBrushIndirect(LOGBRUSH{BS_SOLID, color, 0}); }
 
 Pen GetStockPen(int index) {

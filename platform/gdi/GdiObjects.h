@@ -34,7 +34,16 @@ private:
 
 // Styles PS_SOLID to PS_NULL; other styles and negative widths give no pen. A width above one
 // draws round-capped, round-joined lines of that width, dashed in proportion to the width.
-Pen CreatePen(int style, int width, COLORREF color);
+// Inline, as what a symbol binds for each figure it draws.
+inline Pen CreatePen(int style, int width, COLORREF color) {
+    Pen pen;
+    if (style < PS_SOLID || style > PS_NULL || width < 0) return pen;
+    pen.valid_ = true;
+    pen.style_ = style;
+    pen.width_ = width;
+    pen.color_ = color & 0x00FFFFFF;
+    return pen;
+}
 
 struct LOGBRUSH {
     int lbStyle = BS_SOLID;
@@ -63,7 +72,14 @@ private:
 Brush CreateSolidBrush(COLORREF color);
 // Solid and hollow brushes; the drawing in this system uses no other kind, so hatched and
 // pattern brushes give no brush.
-Brush CreateBrushIndirect(const LOGBRUSH& description);
+inline Brush CreateBrushIndirect(const LOGBRUSH& description) {
+    Brush brush;
+    if (description.lbStyle != BS_SOLID && description.lbStyle != BS_NULL) return brush;
+    brush.valid_ = true;
+    brush.style_ = description.lbStyle;
+    brush.color_ = description.lbColor & 0x00FFFFFF;
+    return brush;
+}
 
 // The stock pens (WHITE_PEN, BLACK_PEN, NULL_PEN) and brushes (WHITE_BRUSH ... NULL_BRUSH); any
 // other number gives no object.

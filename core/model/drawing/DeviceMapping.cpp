@@ -133,6 +133,28 @@ private:
 
 }  // namespace
 
+// A redraw maps thousands of small figures that lie well inside the range, ten points or so each:
+// x and y are mapped side by side, and the truncation, the range check and the conversion to
+// integers are one step. trunc(v) lies within ±kSafeDeviceLimit exactly when v lies strictly within
+// ±(kSafeDeviceLimit + 1), and a value in that range converts to the integer trunc(v) gives; not a
+// number fails the comparisons. Each lane rounds as the scalar operations do, so the pixels are
+// those of ToDevice.
+bool DeviceMapping::ToSafePixels(std::span<const ge::Point2d> points, gdi::POINT* out) const {
+    using Pair = double __attribute__((vector_size(16)));
+    using Mask = long long __attribute__((vector_size(16)));
+    using Pixel = std::int32_t __attribute__((vector_size(8)));
+    const Pair origin{xWorldLB, yWorldLB}, perDevice{xWorldPerDev, yWorldPerDev}, device{xDevLB, yDevLB};
+    const Pair low{kLow - 1, kLow - 1}, high{kHigh + 1, kHigh + 1};
+    for (const ge::Point2d& p : points) {
+        const Pair value = (Pair{p.x, p.y} - origin) / perDevice + device;
+        const Mask inside = (value > low) & (value < high);
+        if (!(inside[0] & inside[1])) return false;
+        const Pixel pixel = __builtin_convertvector(value, Pixel);
+        *out++ = gdi::POINT{pixel[0], pixel[1]};
+    }
+    return true;
+}
+
 bool IsSafeDevicePoint(ge::Point2d point) {
     return point.x >= kLow && point.x <= kHigh && point.y >= kLow && point.y <= kHigh;
 }

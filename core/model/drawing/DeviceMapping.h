@@ -35,6 +35,11 @@ struct DeviceMapping {
         if (offset.x == 0 && offset.y == 0) return whole;
         return {std::trunc(whole.x + offset.x / xWorldPerDev), std::trunc(whole.y + offset.y / yWorldPerDev)};
     }
+
+    // The points mapped with ToDevice at a zero offset, as whole pixels into `out` (as many as
+    // there are points); false as soon as one maps outside the safe range, `out` then only partly
+    // written.
+    bool ToSafePixels(std::span<const ge::Point2d> points, gdi::POINT* out) const;
 };
 
 // Device coordinates within ±kSafeDeviceLimit reach the drawing layer unchanged; the margin to its

@@ -39,6 +39,7 @@ MapRect MapRect::Sorted(double xa, double xb, double ya, double yb) {
 DisplayTransformation::DisplayTransformation() { Fit(); }
 
 void DisplayTransformation::Fit() {
+    fitStale_ = false;
     const double vw = std::fabs(visible_.Width()), vh = std::fabs(visible_.Height());
     const double w = frame_.Width(), h = frame_.Height();
     if (!(vw > 0.0 && vh > 0.0 && w > 0.0 && h > 0.0)) return;
@@ -188,7 +189,10 @@ HRESULT DisplayTransformation::put_XReverseDirection(VARIANT_BOOL newVal) {
 HRESULT DisplayTransformation::get_YXViewScale(double* pVal) { return Report(yxViewScale_, pVal); }
 
 HRESULT DisplayTransformation::put_YXViewScale(double newVal) {
-    if (newVal > kSmallestViewScale && std::isfinite(newVal)) yxViewScale_ = newVal;
+    if (newVal > kSmallestViewScale && std::isfinite(newVal)) {
+        yxViewScale_ = newVal;
+        fitStale_ = true;
+    }
     return S_OK;
 }
 

@@ -56,7 +56,8 @@ public:
     // For the display in this library: the frame and the fitted bounds after a refit.
     const DeviceFrame& Frame() const { return frame_; }
     const MapRect& Fitted() {
-        Fit();
+        // Asked for each figure a redraw binds: refitted only after a change that did not refit.
+        if (fitStale_) Fit();
         return fitted_;
     }
     bool IsXReversed() const { return xReverse_ != 0; }
@@ -81,6 +82,9 @@ private:
     double mmPerDev_ = 25.4 / 72.0;
     VARIANT_BOOL xReverse_ = VARIANT_FALSE;
     double yxViewScale_ = 1.0;
+    // Whether a change since the last fit (the view scale's) has not been fitted yet; every other
+    // change refits at once.
+    bool fitStale_ = true;
 };
 
 }  // namespace ux

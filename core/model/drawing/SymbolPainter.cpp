@@ -75,18 +75,28 @@ void SymbolPainter::MapAndPolyline(std::span<const ge::Point2d> mapPoints, ge::P
     // A redraw maps thousands of small figures that lie well inside the range: one pass over
     // their points instead of one to map, one to check and one to convert.
     points_.resize(mapPoints.size());
-    for (size_t i = 0; i < mapPoints.size(); ++i) {
-        const ge::Point2d device = ToDevice(mapPoints[i], offset);
-        if (!IsSafeDevicePoint(device)) {
-            devicePoints.clear();
-            for (const ge::Point2d& p : mapPoints) devicePoints.push_back(ToDevice(p, offset));
-            Polyline(devicePoints);
+    if (offset.x == 0 && offset.y == 0) {
+        if (mapping_.ToSafePixels(mapPoints, points_.data())) {
+            dc_->Polyline(points_);
             return;
         }
+    } else if (MapSafe(mapPoints, offset)) {
+        dc_->Polyline(points_);
+        return;
+    }
+    devicePoints.clear();
+    for (const ge::Point2d& p : mapPoints) devicePoints.push_back(ToDevice(p, offset));
+    Polyline(devicePoints);
+}
+
+bool SymbolPainter::MapSafe(std::span<const ge::Point2d> mapPoints, ge::Point2d offset) {
+    for (size_t i = 0; i < mapPoints.size(); ++i) {
+        const ge::Point2d device = ToDevice(mapPoints[i], offset);
+        if (!IsSafeDevicePoint(device)) return false;
         // A mapped point is whole, which is what rounding it to the nearest pixel gives.
         points_[i] = gdi::POINT{static_cast<int32_t>(device.x), static_cast<int32_t>(device.y)};
     }
-    dc_->Polyline(points_);
+    return true;
 }
 
 void SymbolPainter::PolyBezier(std::span<const ge::Point2d> control) {

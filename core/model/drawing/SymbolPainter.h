@@ -59,6 +59,9 @@ public:
     int32_t MarkerHalfSize(const MarkerStyle& style) const;
 
 private:
+    // The map points mapped with ToDevice into points_ (sized to them); false when one leaves the
+    // safe range.
+    bool MapSafe(std::span<const ge::Point2d> mapPoints, ge::Point2d offset);
     void DrawSquare(gdi::POINT c, int32_t s);
     void DrawCross(gdi::POINT c, int32_t s);
     void DrawTriangle(gdi::POINT c, int32_t s);

@@ -114,6 +114,12 @@ bool Place(const PaintRun& run, IUxDbEntity* entity, IUxDbEntityExtent* extent, 
 // reach into the clip. The thinning counts as in a redraw of the whole view, so that a clipped
 // redraw draws the same entities there as a whole one.
 void DrawEntity(PaintRun& run, IUxDbEntity* entity, const Placement& placement, const CopyStyle& style) {
+    // An entity of some size in the drawing's own copy, with no run of small ones being counted,
+    // is drawn alike whatever its kind: the kind is asked for only where it matters.
+    if (!placement.small && run.skippedSmall == 0 && !style.arraySymbol) {
+        if (placement.seen) entity->Draw(run.display, nullptr, style.x, style.y);
+        return;
+    }
     if (IsPointOrComposite(entity)) {
         if (placement.seen) entity->Draw(run.display, style.arraySymbol, style.x, style.y);
         return;

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -40,6 +41,52 @@ TEST(DeviceMapping, TruncatesTowardZeroInTwoStepsAsTheMappingIsDefined) {
     EXPECT_EQ(mapping.ToDevice({1e300, 0}, {0, 0}).x, std::trunc(1e300 / 0.5));
     const ux::DeviceMapping flat{0.0, -0.5, 10.0, 100.0, 2.0, 3.0};
     EXPECT_FALSE(std::isfinite(flat.ToDevice({4.9, 3.7}, {0, 0}).x));
+}
+
+// The pixels of a whole figure mapped at once are those ToDevice gives point by point, up to the
+// last whole pixel of the safe range; one point past it, or not a number, fails the figure.
+TEST(DeviceMapping, MapsAFigureToThePixelsOfToDeviceOrRefusesIt) {
+    const ux::DeviceMapping mappings[] = {
+        {0.5, -0.5, 10.0, 100.0, 2.0, 3.0},
+        {-0.37, -1.3, 960.0, 1080.0, 1919.5, -7.25},
+        {3e-5, -3e-5, 0.0, 0.0, 0.0, 0.0},
+    };
+    const double nan = std::nan("");
+    const std::vector<ge::Point2d> maps[] = {
+        {{4.9, 3.7}, {-4.9, 3.0}, {0.0, 0.0}, {-0.0, 0.1}, {2.0, 3.0}, {1e3, -1e3}},
+        {{2.2, 3.3}, {nan, 0.0}},
+        {{2.2, 3.3}, {0.0, 1e300}},
+        {{2.2, 3.3}, {0.0, -std::numeric_limits<double>::infinity()}},
+    };
+    for (const ux::DeviceMapping& mapping : mappings) {
+        // Points that map to just inside and just outside the range on each side.
+        std::vector<ge::Point2d> edges;
+        for (const double device : {kLimit + 0.9, kLimit + 1.0, -kLimit - 0.9, -kLimit - 1.0, kLimit, -kLimit}) {
+            const double mapX = (device - mapping.xDevLB) * mapping.xWorldPerDev + mapping.xWorldLB;
+            const double mapY = (device - mapping.yDevLB) * mapping.yWorldPerDev + mapping.yWorldLB;
+            for (const double nudge : {-1e-9, 0.0, 1e-9}) {
+                edges.push_back({mapX * (1 + nudge), mapping.yWorldLB});
+                edges.push_back({mapping.xWorldLB, mapY * (1 + nudge)});
+            }
+        }
+        std::vector<std::vector<ge::Point2d>> figures(std::begin(maps), std::end(maps));
+        for (const ge::Point2d& p : edges) figures.push_back({{mapping.xWorldLB, mapping.yWorldLB}, p});
+        for (const auto& figure : figures) {
+            bool safe = true;
+            std::vector<gdi::POINT> expected;
+            for (const ge::Point2d& p : figure) {
+                const ge::Point2d device = mapping.ToDevice(p, {0, 0});
+                safe = safe && ux::IsSafeDevicePoint(device);
+                expected.push_back({static_cast<int32_t>(device.x), static_cast<int32_t>(device.y)});
+            }
+            std::vector<gdi::POINT> pixels(figure.size());
+            const bool mapped = mapping.ToSafePixels(figure, pixels.data());
+            ASSERT_EQ(mapped, safe) << figure.back().x << " " << figure.back().y;
+            if (safe) {
+                EXPECT_EQ(pixels, expected);
+            }
+        }
+    }
 }
 
 struct PolylineClipCase {
