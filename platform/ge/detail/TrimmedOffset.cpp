@@ -65,7 +65,8 @@ struct TrimWorkspace {
     BoxTree regionPieces;       // of the swept region (open chains, chamfered or extended)
     BoxTree regionCorners;
     std::vector<Split> splits;
-    std::vector<int> splitsBefore;  // of the raw pieces: how many splits lie on the pieces before it
+    std::vector<int> splitsNext;  // of the raw pieces: where the next of its splits goes as they are sorted
+    std::vector<int> splitsEnd;
     std::vector<Split> cuts;
     std::vector<Slice> slices;
     std::vector<bool> coveredCuts;  // of the cuts: the stretch from it has a covered piece
@@ -108,10 +109,10 @@ struct TrimWorkspace {
         return raw.pieces.capacity() * sizeof(RawPiece) +
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) +
-               (splits.capacity() + cuts.capacity()) * sizeof(Split) + splitsBefore.capacity() * sizeof(int) +
-               slices.capacity() * sizeof(Slice) + coveredCuts.capacity() / 8 + windingBytes() +
-               pieces.capacity() * sizeof(Primitive) + coverage.bytes() + covered.capacity() +
-               parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
+               (splits.capacity() + cuts.capacity()) * sizeof(Split) +
+               (splitsNext.capacity() + splitsEnd.capacity()) * sizeof(int) + slices.capacity() * sizeof(Slice) +
+               coveredCuts.capacity() / 8 + windingBytes() + pieces.capacity() * sizeof(Primitive) + coverage.bytes() +
+               covered.capacity() + parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
     }
     size_t windingBytes() const {
         return sides.capacity() * sizeof(SideCount) + pairs.capacity() * sizeof(WindingPair) + windings.bytes();
@@ -168,7 +169,7 @@ private:
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
     bool areAdjacent(int i, int j, Point2d& shared) const;
-    void sortSplitsIntoCuts();
+    void sortSplits();
     void makeCuts();
     void makeSlices();
     void appendSlice(int fromCut, int toCut);
@@ -439,42 +440,47 @@ void PathTrimmer::findSplits() {
     }
 }
 
-// The splits, in order along the path, into the cuts' list: dealt out to their pieces first, then
-// each piece's few sorted. Splits at one position are ordered by their point and change, so that
-// the cuts never depend on the order the crossings were found. The splits come two by two from
+// The splits in order along the path: dealt out to their pieces first, in place, then each
+// piece's few sorted. Splits at one position are ordered by their point and change, so that the
+// cuts never depend on the order the crossings were found. The splits come two by two from
 // pieces far apart, a pattern on which a sort of the whole list chose ever worse pivots as the
 // path grew: a zigzag of 10,000 sides took twice the comparisons of the same splits shuffled.
-void PathTrimmer::sortSplitsIntoCuts() {
+void PathTrimmer::sortSplits() {
     const int n = static_cast<int>(raw_.size());
     // An open path's last cut may lie at its end, n.
     const auto pieceOf = [n](const Split& s) {
         const double k = std::floor(s.pos);
         return k > 0.0 ? (k < n ? static_cast<int>(k) : n) : 0;
     };
-    std::vector<int>& before = work_.splitsBefore;
-    before.assign(n + 2, 0);
-    for (const Split& s : splits_) ++before[pieceOf(s) + 1];
-    for (int k = 1; k <= n + 1; ++k) before[k] += before[k - 1];
-    cuts_.reserve(splits_.size() + 2);  // an open path gets its two ends as cuts
-    cuts_.resize(splits_.size());
-    for (const Split& s : splits_) cuts_[before[pieceOf(s)]++] = s;  // before[k] becomes the end of piece k's
+    std::vector<int>& end = work_.splitsEnd;  // of each piece's splits, once dealt out
+    std::vector<int>& next = work_.splitsNext;
+    next.assign(n + 2, 0);
+    for (const Split& s : splits_) ++next[pieceOf(s) + 1];
+    for (int k = 1; k <= n + 1; ++k) next[k] += next[k - 1];
+    end.assign(next.begin() + 1, next.end());
+    // Each split that lies out of place goes to the next free place of its piece, and the one
+    // there moves on in turn.
+    for (int k = 0; k <= n; ++k)
+        while (next[k] < end[k]) {
+            Split moving = splits_[next[k]];
+            for (int to = pieceOf(moving); to != k; to = pieceOf(moving)) std::swap(moving, splits_[next[to]++]);
+            splits_[next[k]++] = moving;
+        }
     const auto byPlace = [](const Split& a, const Split& b) {
         return std::tie(a.pos, a.point.x, a.point.y, a.delta, a.uncertain) <
                std::tie(b.pos, b.point.x, b.point.y, b.delta, b.uncertain);
     };
-    for (int k = 0, first = 0; k <= n; first = before[k++])
-        std::sort(cuts_.begin() + first, cuts_.begin() + before[k], byPlace);
+    for (int k = 0, first = 0; k <= n; first = end[k++])
+        std::sort(splits_.begin() + first, splits_.begin() + end[k], byPlace);
 }
 
-// Splits closer together than eps on one piece are one cut; they are merged where they lie in
-// the cuts' list.
+// Splits closer together than eps on one piece are one cut.
 void PathTrimmer::makeCuts() {
-    sortSplitsIntoCuts();
-    size_t kept = 0;
-    for (size_t i = 0; i < cuts_.size(); ++i) {
-        const Split s = cuts_[i];
-        if (kept > 0) {
-            Split& last = cuts_[kept - 1];
+    sortSplits();
+    cuts_.reserve(splits_.size() + 2);
+    for (const Split& s : splits_) {
+        if (!cuts_.empty()) {
+            Split& last = cuts_.back();
             const int piece = static_cast<int>(std::floor(last.pos));
             const bool samePiece = std::floor(s.pos) == piece && piece < static_cast<int>(raw_.size());
             if (samePiece && (s.pos - last.pos) * raw_[piece].geom.length() <= eps_) {
@@ -483,9 +489,8 @@ void PathTrimmer::makeCuts() {
                 continue;
             }
         }
-        cuts_[kept++] = s;
+        cuts_.push_back(s);
     }
-    cuts_.resize(kept);
 }
 
 void PathTrimmer::appendSlice(int fromCut, int toCut) {
