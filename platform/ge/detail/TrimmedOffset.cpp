@@ -65,6 +65,8 @@ struct TrimWorkspace {
     BoxTree regionPieces;       // of the swept region (open chains, chamfered or extended)
     BoxTree regionCorners;
     std::vector<Split> splits;
+    std::vector<int> splitsNext;  // of the raw pieces: where the next of its splits goes as they are sorted
+    std::vector<int> splitsEnd;
     std::vector<Split> cuts;
     std::vector<Slice> slices;
     std::vector<bool> coveredCuts;  // of the cuts: the stretch from it has a covered piece
@@ -107,7 +109,8 @@ struct TrimWorkspace {
         return raw.pieces.capacity() * sizeof(RawPiece) +
                (boxes.capacity() + rawBoxes.capacity()) * sizeof(BoundBlock2d) +
                overlapping.capacity() * sizeof(std::pair<int, int>) +
-               (splits.capacity() + cuts.capacity()) * sizeof(Split) + slices.capacity() * sizeof(Slice) +
+               (splits.capacity() + cuts.capacity()) * sizeof(Split) +
+               (splitsNext.capacity() + splitsEnd.capacity()) * sizeof(int) + slices.capacity() * sizeof(Slice) +
                coveredCuts.capacity() / 8 + windingBytes() + pieces.capacity() * sizeof(Primitive) + coverage.bytes() +
                covered.capacity() + parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
     }
@@ -166,6 +169,7 @@ private:
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
     bool areAdjacent(int i, int j, Point2d& shared) const;
+    void sortSplits();
     void makeCuts();
     void makeSlices();
     void appendSlice(int fromCut, int toCut);
@@ -436,13 +440,43 @@ void PathTrimmer::findSplits() {
     }
 }
 
-// Splits closer together than eps on one piece are one cut. Splits at one position are ordered
-// by their point and change, so that the cuts never depend on the order the crossings were found.
-void PathTrimmer::makeCuts() {
-    std::sort(splits_.begin(), splits_.end(), [](const Split& a, const Split& b) {
+// The splits in order along the path: dealt out to their pieces first, in place, then each
+// piece's few sorted. Splits at one position are ordered by their point and change, so that the
+// cuts never depend on the order the crossings were found. The splits come two by two from
+// pieces far apart, a pattern on which a sort of the whole list chose ever worse pivots as the
+// path grew: a zigzag of 10,000 sides took twice the comparisons of the same splits shuffled.
+void PathTrimmer::sortSplits() {
+    const int n = static_cast<int>(raw_.size());
+    // An open path's last cut may lie at its end, n.
+    const auto pieceOf = [n](const Split& s) {
+        const double k = std::floor(s.pos);
+        return k > 0.0 ? (k < n ? static_cast<int>(k) : n) : 0;
+    };
+    std::vector<int>& end = work_.splitsEnd;  // of each piece's splits, once dealt out
+    std::vector<int>& next = work_.splitsNext;
+    next.assign(n + 2, 0);
+    for (const Split& s : splits_) ++next[pieceOf(s) + 1];
+    for (int k = 1; k <= n + 1; ++k) next[k] += next[k - 1];
+    end.assign(next.begin() + 1, next.end());
+    // Each split that lies out of place goes to the next free place of its piece, and the one
+    // there moves on in turn.
+    for (int k = 0; k <= n; ++k)
+        while (next[k] < end[k]) {
+            Split moving = splits_[next[k]];
+            for (int to = pieceOf(moving); to != k; to = pieceOf(moving)) std::swap(moving, splits_[next[to]++]);
+            splits_[next[k]++] = moving;
+        }
+    const auto byPlace = [](const Split& a, const Split& b) {
         return std::tie(a.pos, a.point.x, a.point.y, a.delta, a.uncertain) <
                std::tie(b.pos, b.point.x, b.point.y, b.delta, b.uncertain);
-    });
+    };
+    for (int k = 0, first = 0; k <= n; first = end[k++])
+        std::sort(splits_.begin() + first, splits_.begin() + end[k], byPlace);
+}
+
+// Splits closer together than eps on one piece are one cut.
+void PathTrimmer::makeCuts() {
+    sortSplits();
     cuts_.reserve(splits_.size() + 2);
     for (const Split& s : splits_) {
         if (!cuts_.empty()) {

@@ -9,9 +9,9 @@ namespace ge::detail {
 
 namespace {
 
-// Pairs share a search while they go the same way, their first points lie in one column of this
-// part of the width of the path's bounds and within this part of its height of one another, and
-// they are no more than this many: near enough that the boxes found for all of them are mostly
+// Pairs share a search while they go the same way, their first points lie in one column as wide
+// as this part of the shorter side of the path's bounds and within as much of one another up it,
+// and they are no more than this many: near enough that the boxes found for all of them are mostly
 // those that each one's rays meet, and few enough that each pair's sifting of them costs less
 // than a search of its own.
 constexpr double kGroupSpan = 1.0 / 256.0;
@@ -53,8 +53,12 @@ RayDirection NearestSideDirection(const Point2d& p, const BoundBlock2d& extent) 
 
 void WindingCounter::count(std::span<const RawPiece> pieces, std::span<const BoundBlock2d> boxes,
                            const BoundBlock2d& extent, const GatherPieces& gather, std::span<WindingPair> pairs) {
-    const double spanX = kGroupSpan * (extent.maxPoint().x - extent.minPoint().x);
-    const double spanY = kGroupSpan * (extent.maxPoint().y - extent.minPoint().y);
+    // Square, from the shorter side of the bounds: along a long, narrow path (the top of a block
+    // drawn as a zigzag) columns cut from its length would widen with it, and with them the boxes
+    // each group finds, past what its pairs' rays meet.
+    const double width = extent.maxPoint().x - extent.minPoint().x, height = extent.maxPoint().y - extent.minPoint().y;
+    const double side = std::min(width, height) > 0.0 ? std::min(width, height) : std::max(width, height);
+    const double spanX = kGroupSpan * side, spanY = spanX;
     order_.clear();
     order_.reserve(pairs.size());
     // A pair that is not finite is counted alone: its keys would not order it.
