@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <ranges>
 
 #include "platform/gdi/BandThreads.h"
 
@@ -544,6 +545,26 @@ PointBox BoxOf(std::span<const POINT> points) {
     return {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3])};
 }
 
+// Deals the polylines named by `order`, in that order, into groups of `rows` rows: each to every
+// group its rows meet. `members` holds the groups' polylines one group after another, and
+// `starts[group]` ends up at the end of the group's (where the next group's begin).
+template <class Polylines, class Order>
+void DealIntoRows(const Polylines& polylines, const Order& order, std::int32_t rows, std::size_t groups,
+                  std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& members) {
+    starts.assign(groups + 1, 0);
+    for (const auto& polyline : polylines) {
+        for (std::int32_t group = polyline.top / rows; group <= (polyline.bottom - 1) / rows; ++group)
+            ++starts[std::size_t(group) + 1];
+    }
+    for (std::size_t group = 0; group < groups; ++group) starts[group + 1] += starts[group];
+    members.resize(starts[groups]);
+    for (const std::uint32_t index : order) {
+        const auto& polyline = polylines[index];
+        for (std::int32_t group = polyline.top / rows; group <= (polyline.bottom - 1) / rows; ++group)
+            members[starts[std::size_t(group)]++] = index;
+    }
+}
+
 #if defined(__x86_64__)
 // Whether the processor has the prefetch for writing; the base instruction set lacks it.
 const bool kPrefetchesToWrite = [] {
@@ -722,18 +743,7 @@ void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
     const std::size_t strips = std::size_t((surface.height + rows - 1) / rows);
     // The polylines of each strip, in the order of their top rows, sorted by counting as the bands
     // are.
-    stripStarts_.assign(strips + 1, 0);
-    for (const Polyline& polyline : polylines_) {
-        for (std::int32_t strip = polyline.top / rows; strip <= (polyline.bottom - 1) / rows; ++strip)
-            ++stripStarts_[std::size_t(strip) + 1];
-    }
-    for (std::size_t strip = 0; strip < strips; ++strip) stripStarts_[strip + 1] += stripStarts_[strip];
-    byStrip_.resize(stripStarts_[strips]);
-    for (const std::uint32_t index : byBand_) {
-        const Polyline& polyline = polylines_[index];
-        for (std::int32_t strip = polyline.top / rows; strip <= (polyline.bottom - 1) / rows; ++strip)
-            byStrip_[stripStarts_[std::size_t(strip)]++] = index;
-    }
+    DealIntoRows(polylines_, byBand_, rows, strips, stripStarts_, byStrip_);
     // The starts moved on to the ends, as the bands' do.
     threads.Run(strips, [&](std::size_t strip) {
         const std::uint32_t begin = strip == 0 ? 0 : stripStarts_[strip - 1];
@@ -746,18 +756,8 @@ void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
 void SolidLineBatch::DrawInBands(const Surface& surface) {
     const std::size_t bands = std::size_t((surface.height + kBandRows - 1) / kBandRows);
     // Sorted into bands by counting, in their order within each.
-    bandStarts_.assign(bands + 1, 0);
-    for (const Polyline& polyline : polylines_) {
-        for (std::int32_t band = polyline.top / kBandRows; band <= (polyline.bottom - 1) / kBandRows; ++band)
-            ++bandStarts_[std::size_t(band) + 1];
-    }
-    for (std::size_t band = 0; band < bands; ++band) bandStarts_[band + 1] += bandStarts_[band];
-    byBand_.resize(bandStarts_[bands]);
-    for (std::uint32_t index = 0; index < polylines_.size(); ++index) {
-        const Polyline& polyline = polylines_[index];
-        for (std::int32_t band = polyline.top / kBandRows; band <= (polyline.bottom - 1) / kBandRows; ++band)
-            byBand_[bandStarts_[std::size_t(band)]++] = index;
-    }
+    DealIntoRows(polylines_, std::views::iota(std::uint32_t(0), std::uint32_t(polylines_.size())), kBandRows, bands,
+                 bandStarts_, byBand_);
     // The starts moved on to the ends: each band's members end where the next one's begin.
     const auto drawBand = [&](std::size_t band) {
         const std::uint32_t begin = band == 0 ? 0 : bandStarts_[band - 1];
