@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
-#include <ranges>
 
 #include "platform/gdi/BandThreads.h"
 
@@ -545,12 +544,12 @@ PointBox BoxOf(std::span<const POINT> points) {
     return {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3])};
 }
 
-// Deals the polylines named by `order`, in that order, into groups of `rows` rows: each to every
-// group its rows meet. `members` holds the groups' polylines one group after another, and
-// `starts[group]` ends up at the end of the group's (where the next group's begin).
-template <class Polylines, class Order>
-void DealIntoRows(const Polylines& polylines, const Order& order, std::int32_t rows, std::size_t groups,
-                  std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& members) {
+// Deals the polylines that forEachInOrder(deal) names, in that order, into groups of `rows` rows:
+// each to every group its rows meet. `members` holds the groups' polylines one group after
+// another, and `starts[group]` ends up at the end of the group's (where the next group's begin).
+template <class Polylines, class ForEachInOrder>
+void DealIntoRows(const Polylines& polylines, const ForEachInOrder& forEachInOrder, std::int32_t rows,
+                  std::size_t groups, std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& members) {
     starts.assign(groups + 1, 0);
     for (const auto& polyline : polylines) {
         for (std::int32_t group = polyline.top / rows; group <= (polyline.bottom - 1) / rows; ++group)
@@ -558,11 +557,11 @@ void DealIntoRows(const Polylines& polylines, const Order& order, std::int32_t r
     }
     for (std::size_t group = 0; group < groups; ++group) starts[group + 1] += starts[group];
     members.resize(starts[groups]);
-    for (const std::uint32_t index : order) {
+    forEachInOrder([&](std::uint32_t index) {
         const auto& polyline = polylines[index];
         for (std::int32_t group = polyline.top / rows; group <= (polyline.bottom - 1) / rows; ++group)
             members[starts[std::size_t(group)]++] = index;
-    }
+    });
 }
 
 #if defined(__x86_64__)
@@ -743,7 +742,10 @@ void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
     const std::size_t strips = std::size_t((surface.height + rows - 1) / rows);
     // The polylines of each strip, in the order of their top rows, sorted by counting as the bands
     // are.
-    DealIntoRows(polylines_, byBand_, rows, strips, stripStarts_, byStrip_);
+    const auto inBandOrder = [this](const auto& deal) {
+        for (const std::uint32_t index : byBand_) deal(index);
+    };
+    DealIntoRows(polylines_, inBandOrder, rows, strips, stripStarts_, byStrip_);
     // The starts moved on to the ends, as the bands' do.
     threads.Run(strips, [&](std::size_t strip) {
         const std::uint32_t begin = strip == 0 ? 0 : stripStarts_[strip - 1];
@@ -756,8 +758,10 @@ void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
 void SolidLineBatch::DrawInBands(const Surface& surface) {
     const std::size_t bands = std::size_t((surface.height + kBandRows - 1) / kBandRows);
     // Sorted into bands by counting, in their order within each.
-    DealIntoRows(polylines_, std::views::iota(std::uint32_t(0), std::uint32_t(polylines_.size())), kBandRows, bands,
-                 bandStarts_, byBand_);
+    const auto inListOrder = [this](const auto& deal) {
+        for (std::uint32_t index = 0; index < polylines_.size(); ++index) deal(index);
+    };
+    DealIntoRows(polylines_, inListOrder, kBandRows, bands, bandStarts_, byBand_);
     // The starts moved on to the ends: each band's members end where the next one's begin.
     const auto drawBand = [&](std::size_t band) {
         const std::uint32_t begin = band == 0 ? 0 : bandStarts_[band - 1];
