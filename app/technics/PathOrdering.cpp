@@ -865,7 +865,7 @@ void PathOrdering::Visit(const std::vector<int>& list) {
             const int parent = frame.stop->parent;
             if (parent < 0 || parent == group || cancelled_) continue;
             const int open =
-                openChildren_[static_cast<size_t>(parent)] + (nodes_[static_cast<size_t>(parent)].emitted ? 0 : 1);
+                openChildren_[static_cast<size_t>(parent)] + (emitted_[static_cast<size_t>(parent)] ? 0 : 1);
             if (open > 1) stack.push_back(Frame(&GroupIndex(parent), parent));
             continue;
         }
@@ -902,6 +902,7 @@ void PathOrdering::PrepareVisits() {
     groupIndexes_.resize(nodes_.size());
     openChildren_.assign(nodes_.size(), 0);
     hasChildren_.assign(nodes_.size(), 0);
+    emitted_.assign(nodes_.size(), 0);
     for (size_t i = 0; i < nodes_.size(); ++i) {
         openChildren_[i] = static_cast<int>(nodes_[i].children.size());
         hasChildren_[i] = openChildren_[i] > 0 ? 1 : 0;
@@ -946,7 +947,7 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
         const int node = index->Members()[static_cast<size_t>(i)];
         const int place = index->PlaceOf(i);
         index->SetStop(place, StopOf(node));
-        if (nodes_[static_cast<size_t>(node)].emitted) {
+        if (emitted_[static_cast<size_t>(node)]) {
             index->Remove(place);
         } else {
             Memberships& m = memberships_[static_cast<size_t>(node)];
@@ -987,9 +988,8 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
         return true;
     }
     const Stop& stop = index.StopAt(hit.place);
-    // What taking the node writes lies in the node and the item, anywhere in memory: asked for
-    // now, so that the misses overlap the search that follows.
-    __builtin_prefetch(&nodes_[static_cast<size_t>(stop.node)], 1);
+    // What taking the node writes lies in the item, anywhere in memory: asked for now, so that
+    // the miss overlaps the search that follows.
     if (stop.machiningStart) __builtin_prefetch(stop.machiningStart, 1);
     choice = CandidatesOf(stop).choices[static_cast<size_t>(hit.key % 2)];
     frame.stop = &stop;
@@ -1049,7 +1049,7 @@ bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, in
     double best = -1.0;
     bool found = false;
     for (int i = 0; i < index.Count(); ++i) {
-        if (nodes_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])].emitted) continue;
+        if (emitted_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])]) continue;
         for (const EntryChoice& candidate : CandidatesOf(index.StopAt(index.PlaceOf(i)))) {
             if (best < 0.0) best = candidate.distance + kFirstCandidateMargin;
             if (candidate.distance < best)
@@ -1061,7 +1061,7 @@ bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, in
 }
 
 void PathOrdering::Take(const Stop& stop, EntryIndex& from, int place) {
-    nodes_[static_cast<size_t>(stop.node)].emitted = 1;
+    emitted_[static_cast<size_t>(stop.node)] = 1;
     if (stop.parent >= 0) --openChildren_[static_cast<size_t>(stop.parent)];
     from.Remove(place);
     // A band's node outside every contour with none inside is in no other index: its

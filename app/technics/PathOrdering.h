@@ -47,7 +47,6 @@ struct alignas(64) PathNode {
     // Position of the smallest node that contains this one; -1 for none.
     int parent = -1;
     int32_t band = 0;
-    int16_t emitted = 0;
     // The item's alongLine, read once: placing a node then needs nothing of the item but its address.
     int16_t alongLine = 1;
     ge::Point2d start;
@@ -157,10 +156,12 @@ private:
     std::unique_ptr<shell::CProcessingDlg> dialog_;
     bool cancelled_ = false;
     // Per node: its children not emitted yet; whether it has any, apart from the node's second
-    // cache line, which an index would read for nothing else; the index of its group (children
-    // and itself).
+    // cache line, which an index would read for nothing else; whether it is emitted, apart from
+    // the node, so that marking it is not a miss per step on a large layer; the index of its
+    // group (children and itself).
     std::vector<int> openChildren_;
     std::vector<uint8_t> hasChildren_;
+    std::vector<uint8_t> emitted_;
     std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
     // Per node, the indexes that hold its entry points, so that taking it removes them.
     // A node is in at most three: its band's, its parent's group's and its own group's; each
