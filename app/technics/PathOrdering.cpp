@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/technics/OutputDataFile.h"
@@ -45,6 +46,15 @@ constexpr int kLeafSize = 32;      // points per leaf of a larger member
 constexpr int kBucketMembers = 4;  // small members that share a leaf of the index ...
 constexpr int kSmallMember = 2;    // ... of at most this many entry points each
 constexpr int kMovesAhead = 8;     // how far ahead SortByArea asks for the nodes it moves
+// The grid of an index: about this many entry points to a cell, so that a search reads a few
+// cells next to each other; a layer whose points crowd into few cells (the sum over cells of
+// their counts squared above kUnevenGrid times the points) keeps the k-d tree, which adapts.
+constexpr double kEntriesPerCell = 2.0;
+constexpr double kUnevenGrid = 8.0;
+// Below this many live points the grid stays as it is; above, it is laid anew for the live ones
+// whenever they fall to a quarter of those it was laid for, so that its cells stay about as full
+// late in a layer as early and a search does not cross rows of empty cells.
+constexpr size_t kSmallestRegrid = 64;
 
 kestrix::MachiningStart* StartOf(kestrix::GeoEntity* item) { return dynamic_cast<kestrix::MachiningStart*>(item); }
 
@@ -110,23 +120,30 @@ struct alignas(64) PathOrdering::Stop {
     ge::Point2d End() const { return {endX, endY}; }
 };
 
-// The entry points of one list of nodes in a k-d tree. A point carries the key 2 * (position of
-// its node in the list) + (1 for the end of an open item), so the smallest key is the candidate
-// the plain scan meets first. Each tree node keeps whether any of its members is alive and their
-// smallest key, which lets both searches skip what cannot win.
+// The entry points of one list of nodes in a uniform grid, or, when they crowd into few of its
+// cells, in a k-d tree. A point carries the key 2 * (position of its node in the list) + (1 for
+// the end of an open item), so the smallest key is the candidate the plain scan meets first.
 //
-// The tree splits members, not points: a member's points go out together, and a member of up to
-// kMemberLeaf points is one leaf. Only a larger member splits its own points further. A layer of
-// thousands of contours of hundreds of points each then needs a node per contour instead of one
-// per few points, and no per-point bookkeeping besides the points themselves. Small members (a
-// kept start, an open item's two ends) share a leaf, up to kBucketMembers of them: a layer of
-// small parts then needs a node per few parts, not two per part.
+// The grid keeps only the live points, each cell's together, and a search reads the rings of
+// cells around the point searched from until the next ring lies beyond the best found: its cost
+// does not grow with the layer as a tree's depth does, and building it is two counting passes.
+// Points that are not finite never win a search (their distances do not compare), so the grid
+// leaves them out.
+//
+// Each tree node keeps whether any of its members is alive and their smallest key, which lets
+// both searches skip what cannot win. The tree splits members, not points: a member's points go
+// out together, and a member of up to kMemberLeaf points is one leaf. Only a larger member
+// splits its own points further. A layer of thousands of contours of hundreds of points each
+// then needs a node per contour instead of one per few points, and no per-point bookkeeping
+// besides the points themselves. Small members (a kept start, an open item's two ends) share a
+// leaf, up to kBucketMembers of them: a layer of small parts then needs a node per few parts,
+// not two per part.
 //
 // Besides its position in the list, which decides ties, each member has a place: its rank in
-// the tree's leaf order, which follows the plane. What a walk reads of a member it takes (its
-// Stop, top tree node) is stored by place: one line per step instead of several across arrays in
-// the list's order, which is by area and bears no relation to where the nodes lie, and the
-// members of a leaf next to each other.
+// the grid's cell order or the tree's leaf order, both of which follow the plane. What a walk
+// reads of a member it takes (its Stop, top tree node) is stored by place: one line per step
+// instead of several across arrays in the list's order, which is by area and bears no relation
+// to where the nodes lie, and the members of a cell or leaf next to each other.
 class PathOrdering::EntryIndex {
 public:
     // members: node positions in list order; entriesOf appends each member's entry points, at
@@ -144,25 +161,21 @@ public:
         top_.assign(members_.size(), -1);
         stops_ = std::make_unique_for_overwrite<Stop[]>(members_.size());
         placeOf_.assign(members_.size(), -1);
-        std::vector<MemberCentre> order;
-        order.reserve(members_.size());
-        for (size_t i = 0; i < members_.size(); ++i) {
-            if (firstEntry_[i] == firstEntry_[i + 1]) continue;
-            const Box box = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
-            order.push_back({RoughCentre(box.xmin, box.xmax), RoughCentre(box.ymin, box.ymax), static_cast<int>(i)});
-        }
-        tree_.reserve(2 * order.size());
-        if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
-        order = {};
+        gridded_ = PlaceByGrid();
+        if (!gridded_) BuildTree();
         LayOutByPlace();
-        // Children come after their parent in the tree's array.
-        for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
+        if (gridded_) {
+            FillGrid();
+        } else {
+            // Children come after their parent in the tree's array.
+            for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
+        }
     }
 
     const std::vector<int>& Members() const { return members_; }
     int Count() const { return static_cast<int>(members_.size()); }
     int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
-    // Whether every member is in the tree: then a tree without live entries has no member left.
+    // Whether every member has entry points: then an index without live ones has no member left.
     bool AllHaveEntries() const { return allHaveEntries_; }
     const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
     void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
@@ -174,6 +187,10 @@ public:
     };
 
     void Remove(int place) {
+        if (gridded_) {
+            RemoveFromGrid(place);
+            return;
+        }
         int node = top_[static_cast<size_t>(place)];
         if (node < 0) return;
         TreeNode& top = tree_[static_cast<size_t>(node)];
@@ -197,6 +214,15 @@ public:
     Hit FirstWithin(const ge::Point2d& from, double radius) const {
         Hit hit;
         int64_t& best = hit.key;
+        if (gridded_) {
+            ForEachCellWithin(
+                from, [&] { return radius + kSlack; },
+                [&](const GridSlot& slot) {
+                    if ((best < 0 || slot.key < best) && EntryDistance(from, slot.Point()) < radius)
+                        best = slot.key, hit.place = slot.place;
+                });
+            return hit;
+        }
         if (tree_.empty()) return hit;
         const double reach = (radius + kSlack) * (radius + kSlack);
         Stack stack;
@@ -224,6 +250,16 @@ public:
         double bestDistance = std::numeric_limits<double>::infinity();
         Hit hit;
         int64_t& bestKey = hit.key;
+        if (gridded_) {
+            ForEachCellWithin(
+                from, [&] { return bestDistance * (1.0 + kSlack) + kSlack; },
+                [&](const GridSlot& slot) {
+                    const double d = EntryDistance(from, slot.Point());
+                    if (d < bestDistance || (d == bestDistance && slot.key < bestKey))
+                        bestDistance = d, bestKey = slot.key, hit.place = slot.place;
+                });
+            return {bestDistance, hit};
+        }
         if (tree_.empty()) return {bestDistance, hit};
         Stack stack;
         stack.Push(0);
@@ -284,6 +320,247 @@ private:
         float x, y;
         int member;
     };
+
+    // ------------------------------------------------------------------------------ grid
+
+    // Square cells of `size` from (x0, y0), columns by rows; a point beyond them goes to the
+    // nearest cell, a point that is not a number to the first.
+    struct GridFrame {
+        double x0 = 0.0, y0 = 0.0, size = 1.0;
+        int columns = 1, rows = 1;
+        // Rounding in Column and Row may put a point an ulp beyond its cell's edge: the gaps
+        // are shortened by this much, so that they stay below every distance into the cell.
+        double margin = 0.0;
+
+        static int Index(double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; }
+        int Column(double x) const { return Index((x - x0) / size, columns); }
+        int Row(double y) const { return Index((y - y0) / size, rows); }
+        int CellOf(double x, double y) const { return Row(y) * columns + Column(x); }
+        int Cells() const { return columns * rows; }
+        // How far `at` lies from the band of cells `index` along one axis (lo the axis origin).
+        double Gap(double at, double lo, int index) const {
+            const double begin = lo + index * size, end = begin + size;
+            return std::max({begin - at, 0.0, at - end}) - margin;
+        }
+        double GapX(double x, int column) const { return Gap(x, x0, column); }
+        double GapY(double y, int row) const { return Gap(y, y0, row); }
+
+        // Cells of about kEntriesPerCell of `count` points spread over `box`; one cell when the
+        // box has no extent or none that a double holds.
+        static GridFrame For(const Box& box, size_t count) {
+            GridFrame frame;
+            if (count == 0) return frame;
+            const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+            const double n = static_cast<double>(count);
+            const double size = std::max(std::sqrt(w * h * kEntriesPerCell / n), std::max(w, h) * kEntriesPerCell / n);
+            if (!std::isfinite(size) || !(size > 0.0)) return frame;
+            frame.x0 = box.xmin, frame.y0 = box.ymin, frame.size = size;
+            // At most about three cells per kEntriesPerCell points (a thin strip of them).
+            frame.columns = static_cast<int>(std::min(w / size, n)) + 1;
+            frame.rows = static_cast<int>(std::min(h / size, n)) + 1;
+            frame.margin = 1e-9 * (std::fabs(box.xmin) + std::fabs(box.ymin) + w + h + size);
+            return frame;
+        }
+    };
+
+    // A live point in its cell: where it is, its key and its member's place.
+    struct GridSlot {
+        double x, y;
+        int32_t key;  // 2 * member + end, as the tree's keys
+        int32_t place;
+        ge::Point2d Point() const { return {x, y}; }
+    };
+
+    static bool IsFinite(const ge::Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+    // Places the members by the cell of their first finite point, in list order within a cell,
+    // those without one after; false, with nothing placed, when the points crowd into few cells.
+    bool PlaceByGrid() {
+        Box box;
+        size_t finite = 0;
+        for (const ge::Point2d& p : points_) {
+            if (!IsFinite(p)) continue;
+            box.Add({p.x, p.y, p.x, p.y});
+            ++finite;
+        }
+        frame_ = GridFrame::For(box, finite);
+        const auto cells = static_cast<size_t>(frame_.Cells());
+        std::vector<int> count(cells + 1, 0);
+        for (const ge::Point2d& p : points_) {
+            if (IsFinite(p)) ++count[static_cast<size_t>(frame_.CellOf(p.x, p.y))];
+        }
+        double crowding = 0.0;
+        for (const int c : count) crowding += static_cast<double>(c) * c;
+        if (crowding > kUnevenGrid * static_cast<double>(finite) + 64.0) return false;
+        // Counted again by member, each under its first finite point's cell.
+        std::vector<int> cellOf(members_.size(), -1);
+        std::fill(count.begin(), count.end(), 0);
+        for (size_t m = 0; m < members_.size(); ++m) {
+            if (firstEntry_[m] == firstEntry_[m + 1]) continue;
+            int cell = static_cast<int>(cells);
+            for (int e = firstEntry_[m]; e < firstEntry_[m + 1]; ++e) {
+                const ge::Point2d& p = points_[static_cast<size_t>(e)];
+                if (IsFinite(p)) {
+                    cell = frame_.CellOf(p.x, p.y);
+                    break;
+                }
+            }
+            cellOf[m] = cell;
+            ++count[static_cast<size_t>(cell)];
+        }
+        int next = 0;
+        for (int& c : count) next += std::exchange(c, next);
+        for (size_t m = 0; m < members_.size(); ++m) {
+            if (cellOf[m] >= 0) placeOf_[m] = count[static_cast<size_t>(cellOf[m])]++;
+        }
+        return true;
+    }
+
+    // The points by place, laid out: the live ones into their cells.
+    void FillGrid() {
+        slotOf_.assign(points_.size(), -1);
+        std::vector<int> cellOfEntry(points_.size(), -1);
+        cellStart_.assign(static_cast<size_t>(frame_.Cells()) + 1, 0);
+        for (size_t e = 0; e < points_.size(); ++e) {
+            if (!IsFinite(points_[e])) continue;
+            cellOfEntry[e] = frame_.CellOf(points_[e].x, points_[e].y);
+            ++cellStart_[static_cast<size_t>(cellOfEntry[e]) + 1];
+        }
+        for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+        live_ = static_cast<size_t>(cellStart_.back());
+        laidFor_ = live_;
+        slots_.resize(live_);
+        slotEntry_.resize(live_);
+        cellLive_.assign(static_cast<size_t>(frame_.Cells()), 0);
+        for (size_t p = 0; p + 1 < firstEntry_.size(); ++p) {
+            const int64_t key = 2 * static_cast<int64_t>(placeMember_[p]);
+            for (int e = firstEntry_[p]; e < firstEntry_[p + 1]; ++e) {
+                const int cell = cellOfEntry[static_cast<size_t>(e)];
+                if (cell < 0) continue;
+                const int slot = cellStart_[static_cast<size_t>(cell)] + cellLive_[static_cast<size_t>(cell)]++;
+                const ge::Point2d& point = points_[static_cast<size_t>(e)];
+                const int32_t end = hasEnd_[p] && e > firstEntry_[p] ? 1 : 0;
+                slots_[static_cast<size_t>(slot)] = {point.x, point.y, static_cast<int32_t>(key) + end,
+                                                     static_cast<int32_t>(p)};
+                slotEntry_[static_cast<size_t>(slot)] = e;
+                slotOf_[static_cast<size_t>(e)] = slot;
+            }
+        }
+    }
+
+    // Lays the grid anew for the live points: a frame for their box, each cell's together.
+    void Regrid() {
+        Box box;
+        ForEachLiveSlot([&](const GridSlot& slot, int) { box.Add({slot.x, slot.y, slot.x, slot.y}); });
+        const GridFrame frame = GridFrame::For(box, live_);
+        std::vector<int> start(static_cast<size_t>(frame.Cells()) + 1, 0);
+        ForEachLiveSlot(
+            [&](const GridSlot& slot, int) { ++start[static_cast<size_t>(frame.CellOf(slot.x, slot.y)) + 1]; });
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        std::vector<GridSlot> laid(live_);
+        std::vector<int> entries(live_);
+        std::vector<int> filled(static_cast<size_t>(frame.Cells()), 0);
+        ForEachLiveSlot([&](const GridSlot& slot, int s) {
+            const auto cell = static_cast<size_t>(frame.CellOf(slot.x, slot.y));
+            const auto to = static_cast<size_t>(start[cell] + filled[cell]++);
+            laid[to] = slot;
+            entries[to] = slotEntry_[static_cast<size_t>(s)];
+            slotOf_[static_cast<size_t>(entries[to])] = static_cast<int>(to);
+        });
+        frame_ = frame;
+        slots_ = std::move(laid);
+        slotEntry_ = std::move(entries);
+        cellStart_ = std::move(start);
+        cellLive_ = std::move(filled);
+        laidFor_ = live_;
+    }
+
+    template <class Visit>
+    void ForEachLiveSlot(Visit visit) const {
+        for (size_t c = 0; c < cellLive_.size(); ++c) {
+            for (int s = cellStart_[c]; s < cellStart_[c] + cellLive_[c]; ++s) visit(slots_[static_cast<size_t>(s)], s);
+        }
+    }
+
+    // A cell keeps its live slots first: a removed one changes places with the cell's last live.
+    void RemoveFromGrid(int place) {
+        const auto p = static_cast<size_t>(place);
+        if (placeAlive_[p] == 0) return;
+        placeAlive_[p] = 0;
+        for (int e = firstEntry_[p]; e < firstEntry_[p + 1]; ++e) {
+            const int slot = slotOf_[static_cast<size_t>(e)];
+            if (slot < 0) continue;
+            const GridSlot& gone = slots_[static_cast<size_t>(slot)];
+            const auto cell = static_cast<size_t>(frame_.CellOf(gone.x, gone.y));
+            const int last = cellStart_[cell] + --cellLive_[cell];
+            slots_[static_cast<size_t>(slot)] = slots_[static_cast<size_t>(last)];
+            slotEntry_[static_cast<size_t>(slot)] = slotEntry_[static_cast<size_t>(last)];
+            slotOf_[static_cast<size_t>(slotEntry_[static_cast<size_t>(slot)])] = slot;
+            slotOf_[static_cast<size_t>(e)] = -1;
+            --live_;
+        }
+        if (live_ >= kSmallestRegrid && 4 * live_ < laidFor_) Regrid();
+    }
+
+    // Calls visit(slot) for the live slots of every cell that may hold a point nearer than
+    // reach(), ring by ring around the cell of `from`; reach() may shrink as the visits go. A
+    // ring stops the search when its nearest cell lies beyond reach: the cells of the rings
+    // after it lie farther along one axis or the other.
+    template <class Reach, class Visit>
+    void ForEachCellWithin(const ge::Point2d& from, Reach reach, Visit visit) const {
+        if (live_ == 0 || !IsFinite(from)) return;
+        const int cx = frame_.Column(from.x), cy = frame_.Row(from.y);
+        const auto visitCell = [&](int column, int row) {
+            const auto cell = static_cast<size_t>(row * frame_.columns + column);
+            if (cellLive_[cell] == 0) return;
+            const double dx = std::max(frame_.GapX(from.x, column), 0.0), dy = std::max(frame_.GapY(from.y, row), 0.0);
+            const double r = reach();
+            if (dx * dx + dy * dy > r * r) return;
+            for (int s = cellStart_[cell]; s < cellStart_[cell] + cellLive_[cell]; ++s)
+                visit(slots_[static_cast<size_t>(s)]);
+        };
+        visitCell(cx, cy);
+        for (int r = 1;; ++r) {
+            const int left = cx - r, right = cx + r, top = cy - r, bottom = cy + r;
+            const bool hasLeft = left >= 0, hasRight = right < frame_.columns;
+            const bool hasTop = top >= 0, hasBottom = bottom < frame_.rows;
+            if (!hasLeft && !hasRight && !hasTop && !hasBottom) return;
+            constexpr double kBeyond = std::numeric_limits<double>::infinity();
+            const double gapX = std::min(hasLeft ? frame_.GapX(from.x, left) : kBeyond,
+                                         hasRight ? frame_.GapX(from.x, right) : kBeyond);
+            const double gapY = std::min(hasTop ? frame_.GapY(from.y, top) : kBeyond,
+                                         hasBottom ? frame_.GapY(from.y, bottom) : kBeyond);
+            if (std::min(gapX, gapY) > reach()) return;
+            const int c0 = std::max(left, 0), c1 = std::min(right, frame_.columns - 1);
+            if (hasTop) {
+                for (int c = c0; c <= c1; ++c) visitCell(c, top);
+            }
+            if (hasBottom) {
+                for (int c = c0; c <= c1; ++c) visitCell(c, bottom);
+            }
+            const int r0 = std::max(top + 1, 0), r1 = std::min(bottom - 1, frame_.rows - 1);
+            if (hasLeft) {
+                for (int row = r0; row <= r1; ++row) visitCell(left, row);
+            }
+            if (hasRight) {
+                for (int row = r0; row <= r1; ++row) visitCell(right, row);
+            }
+        }
+    }
+
+    // ------------------------------------------------------------------------------ tree
+
+    void BuildTree() {
+        std::vector<MemberCentre> order;
+        order.reserve(members_.size());
+        for (size_t i = 0; i < members_.size(); ++i) {
+            if (firstEntry_[i] == firstEntry_[i + 1]) continue;
+            const Box box = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
+            order.push_back({RoughCentre(box.xmin, box.xmax), RoughCentre(box.ymin, box.ymax), static_cast<int>(i)});
+        }
+        tree_.reserve(2 * order.size());
+        if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
+    }
 
     // An empty box (a point with a NaN) counts as at 0: the splits need an order.
     static float RoughCentre(double lo, double hi) {
@@ -505,6 +782,16 @@ private:
     std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
     bool allHaveEntries_ = true;
     std::vector<TreeNode> tree_;
+    // The grid, when the points spread evenly enough for one (gridded_).
+    bool gridded_ = false;
+    GridFrame frame_;
+    std::vector<GridSlot> slots_;  // each cell's slots together, its live ones first
+    std::vector<int> slotEntry_;   // per slot, its point's slot in points_
+    std::vector<int> slotOf_;      // per point, its slot; -1 when removed or not finite
+    std::vector<int> cellStart_;   // per cell, its first slot; one more at the end
+    std::vector<int> cellLive_;    // per cell, its live slots
+    size_t live_ = 0;              // live slots in all
+    size_t laidFor_ = 0;           // live slots when the grid was last laid
 };
 
 // One call of the visit: the nodes of a band, or of a group (the nodes directly inside a parent

@@ -7,9 +7,9 @@
 // Nearest-start ordering is greedy: from currentPos the next item is the first one in list order
 // that can be entered closer than 0.3, else the nearest (ties to list order); inner contours go
 // before the contour around them, and the other contours inside the same outer contour, then the
-// outer one, are finished before the search returns to the band. The search runs on a k-d tree of
-// entry points and the nesting on a grid of boxes; both answer exactly what the plain scan over
-// the list would.
+// outer one, are finished before the search returns to the band. The search runs on a grid of
+// entry points (a k-d tree where they crowd into few of its cells) and the nesting on a grid of
+// boxes; all answer exactly what the plain scan over the list would.
 //
 // Direction codes: 1 machine the item as stored, 0 reversed, 2 the closed item starts at a new
 // point, written into the item's importPointX/Y. Codes are given relative to the item's own

@@ -349,4 +349,64 @@ TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOneOnLargeLayers) {
     for (uint32_t seed = 1; seed <= 6; ++seed) ExpectThePlainOrder(seed, MakeScatteredLayout);
 }
 
+// How the items of a spread layout lie: the grid's layouts (evenly, on an integer grid where
+// distances tie, along one line, so that the box has no height) and the tree's (crowded into a
+// corner, or spread with one item far off, which stretches the box).
+enum class Spread { kEven, kIntegers, kLine, kCrowded, kFarItem };
+
+const Spread kSpreads[] = {Spread::kEven, Spread::kIntegers, Spread::kLine, Spread::kCrowded, Spread::kFarItem};
+
+// Several hundred items, enough that the index thins out to a quarter more than once: small
+// rectangles (one entry each, the kept start), open polylines (two), larger rectangles (their
+// outline's corners), laid out as the seed's spread says.
+void MakeSpreadLayout(uint32_t seed, Layout& layout) {
+    std::mt19937 random(seed);
+    const Spread spread = kSpreads[seed % std::size(kSpreads)];
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto place = [&](int i) -> ge::Point2d {
+        switch (spread) {
+        case Spread::kIntegers:
+            return {pick(0, 40) * 1.0, pick(0, 40) * 1.0};
+        case Spread::kLine:
+            return {real(0, 500), 7.0};
+        case Spread::kCrowded:
+            return i % 8 ? ge::Point2d{real(0, 3), real(0, 3)} : ge::Point2d{real(0, 400), real(0, 400)};
+        case Spread::kFarItem:
+            return i == 5 ? ge::Point2d{1e7, -3e6} : ge::Point2d{real(0, 200), real(0, 200)};
+        default:
+            return {real(0, 200), real(0, 200)};
+        }
+    };
+    const int count = pick(600, 900);
+    for (int i = 0; i < count; ++i) {
+        const ge::Point2d at = place(i);
+        const int16_t along = pick(0, 3) == 0 ? 0 : 1;
+        const double w = spread == Spread::kIntegers ? pick(1, 3) : real(0.5, 3), h = spread == Spread::kLine ? 0.0 : w;
+        switch (pick(0, 5)) {
+        case 0:
+        case 1:
+            layout.items.push_back(Polyline({at, {at.x + w, at.y + h}}, along));
+            break;
+        case 2:
+            layout.items.push_back(Rectangle(at.x, at.y, at.x + 20, at.y + 20));
+            break;
+        default:
+            layout.items.push_back(Rectangle(at.x, at.y, at.x + w, at.y + w));
+        }
+    }
+    PathOrdering& o = layout.ordering;
+    o.mode = 1;
+    o.currentPos = place(0);
+    o.sortByArea = pick(0, 1);
+    o.nestFlags = pick(0, 1);
+    o.useBands = pick(0, 3) == 0;
+    o.bandHeight = 60.0;
+    o.allowStartChange = pick(0, 3) != 0;
+}
+
+TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOneHoweverTheItemsSpread) {
+    for (uint32_t seed = 1; seed <= 2 * std::size(kSpreads); ++seed) ExpectThePlainOrder(seed, MakeSpreadLayout);
+}
+
 }  // namespace
