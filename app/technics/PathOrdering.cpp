@@ -979,16 +979,36 @@ void PathOrdering::OrderNearest() {
     }
 }
 
-void PathOrdering::SortByArea() {
-    // Sorting (key, position) pairs orders as a stable sort by key would, on a compact array
-    // instead of reaching into the nodes at every comparison.
-    std::vector<size_t> permutation(nodes_.size());
-    {
-        std::vector<std::pair<int64_t, size_t>> keyed(nodes_.size());
-        for (size_t i = 0; i < nodes_.size(); ++i) keyed[i] = {QuantisedArea(nodes_[i].area), i};
-        std::sort(keyed.begin(), keyed.end());
-        for (size_t i = 0; i < nodes_.size(); ++i) permutation[i] = keyed[i].second;
+namespace {
+
+// The nodes' positions by quantised area, ties in position order, as a stable sort gives them:
+// radix passes of a byte each over compact (key, position) pairs, skipping the bytes that all
+// keys share (a layer's areas mostly differ in the low three). Linear, where a comparison sort
+// took a step more per doubling of the layer.
+std::vector<size_t> AreaOrder(const std::vector<PathNode>& nodes) {
+    constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
+    std::vector<std::pair<uint64_t, size_t>> keyed(nodes.size()), spare(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        keyed[i] = {static_cast<uint64_t>(QuantisedArea(nodes[i].area)) ^ kSignBit, i};
+    for (int shift = 0; shift < 64 && !keyed.empty(); shift += 8) {
+        const auto digit = [shift](const std::pair<uint64_t, size_t>& k) { return (k.first >> shift) & 0xff; };
+        std::array<size_t, 256> count{};
+        for (const auto& k : keyed) ++count[digit(k)];
+        if (count[digit(keyed.front())] == keyed.size()) continue;
+        size_t sum = 0;
+        for (size_t& c : count) sum += std::exchange(c, sum);
+        for (const auto& k : keyed) spare[count[digit(k)]++] = k;
+        keyed.swap(spare);
     }
+    std::vector<size_t> order(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) order[i] = keyed[i].second;
+    return order;
+}
+
+}  // namespace
+
+void PathOrdering::SortByArea() {
+    const std::vector<size_t> permutation = AreaOrder(nodes_);
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
     // ordering asks for, fresh pages to fault in on every layer.
     // The moves jump across the nodes at random: the nodes a few moves ahead on the cycle are
