@@ -255,8 +255,12 @@ public:
                 from, [&] { return bestDistance * (1.0 + kSlack) + kSlack; },
                 [&](const GridSlot& slot) {
                     const double d = EntryDistance(from, slot.Point());
-                    if (d < bestDistance || (d == bestDistance && slot.key < bestKey))
-                        bestDistance = d, bestKey = slot.key, hit.place = slot.place;
+                    if (!(d < bestDistance || (d == bestDistance && slot.key < bestKey))) return;
+                    bestDistance = d, bestKey = slot.key, hit.place = slot.place;
+                    // The walk reads the winner's Stop next, a line that a large layer's walk
+                    // finds only in memory: asked for as soon as a point leads, it mostly
+                    // arrives while the rest of the search goes on.
+                    __builtin_prefetch(&stops_[static_cast<size_t>(slot.place)]);
                 });
             return {bestDistance, hit};
         }
