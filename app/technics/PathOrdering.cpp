@@ -41,11 +41,12 @@ constexpr double kNestOther = 0.01;
 constexpr int kVisitProgressEvery = 80;
 constexpr int kInputProgressEvery = 200;
 constexpr int kNestingProgressEvery = 100;
-constexpr int kMemberLeaf = 256;   // a member of at most this many entry points is one leaf
-constexpr int kLeafSize = 32;      // points per leaf of a larger member
-constexpr int kBucketMembers = 4;  // small members that share a leaf of the index ...
-constexpr int kSmallMember = 2;    // ... of at most this many entry points each
-constexpr int kMovesAhead = 8;     // how far ahead SortByArea asks for the nodes it moves
+constexpr int kMemberLeaf = 256;    // a member of at most this many entry points is one leaf
+constexpr int kLeafSize = 32;       // points per leaf of a larger member
+constexpr int kBucketMembers = 4;   // small members that share a leaf of the index ...
+constexpr int kSmallMember = 2;     // ... of at most this many entry points each
+constexpr int kMovesAhead = 8;      // how far ahead SortByArea asks for the nodes it moves
+constexpr size_t kWritesAhead = 8;  // how far ahead WriteNewStarts asks for the items
 // The grid of an index: about this many entry points to a cell, so that a search reads a few
 // cells next to each other; a layer whose points crowd into few cells (the sum over cells of
 // their counts squared above kUnevenGrid times the points) keeps the k-d tree, which adapts.
@@ -924,7 +925,9 @@ int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<
     if (mode == 0) {
         OrderAsInput();
     } else {
+        newStarts_.reserve(nodes_.size());
         OrderNearest();
+        WriteNewStarts();
     }
     if (nestFlags) FillNestingFlags();
     dialog_.reset();
@@ -1299,9 +1302,6 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
         return true;
     }
     const Stop& stop = index.StopAt(hit.place);
-    // What taking the node writes lies in the item, anywhere in memory: asked for now, so that
-    // the miss overlaps the search that follows.
-    if (stop.machiningStart) __builtin_prefetch(stop.machiningStart, 1);
     choice = CandidatesOf(stop).choices[static_cast<size_t>(hit.key % 2)];
     frame.stop = &stop;
     frame.place = hit.place;
@@ -1387,10 +1387,19 @@ void PathOrdering::Take(const Stop& stop, EntryIndex& from, int place) {
 void PathOrdering::Emit(const EntryChoice& choice, const Stop& stop) {
     outItems_->push_back(stop.item);
     outDirections_->push_back(RelativeCode(choice.code, stop.alongLine));
-    if (choice.code == kNewStart && stop.machiningStart) {
-        stop.machiningStart->importPointX = choice.entry.x, stop.machiningStart->importPointY = choice.entry.y;
-    }
+    if (choice.code == kNewStart && stop.machiningStart) newStarts_.push_back({stop.machiningStart, choice.entry});
     currentPos = choice.exit;
+}
+
+// In the order they were chosen, so that an item listed twice keeps the later start. The items
+// lie anywhere in memory: asked for a few writes ahead, their misses overlap, where during the
+// walk each was one more miss per step.
+void PathOrdering::WriteNewStarts() {
+    for (size_t i = 0; i < newStarts_.size(); ++i) {
+        if (i + kWritesAhead < newStarts_.size()) __builtin_prefetch(newStarts_[i + kWritesAhead].item, 1);
+        newStarts_[i].item->importPointX = newStarts_[i].at.x, newStarts_[i].item->importPointY = newStarts_[i].at.y;
+    }
+    newStarts_ = {};
 }
 
 void PathOrdering::FillNestingFlags() {

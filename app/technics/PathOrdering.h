@@ -138,6 +138,8 @@ private:
     // Removes the node from `from`, where it has `place`, and from every other index that holds it.
     void Take(const Stop& stop, EntryIndex& from, int place);
     void Emit(const EntryChoice& choice, const Stop& stop);
+    // Writes the new starts that Emit kept into their items.
+    void WriteNewStarts();
     EntryIndex& GroupIndex(int parent);
     // group: the parent of a group's index, -1 for a band's.
     std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members, int group);
@@ -173,6 +175,12 @@ private:
     };
     std::vector<Memberships> memberships_;
     EntryIndex* bandIndex_ = nullptr;  // the index of the band being visited
+    // The new starts chosen, in order, kept for WriteNewStarts.
+    struct NewStart {
+        kestrix::MachiningStart* item;
+        ge::Point2d at;
+    };
+    std::vector<NewStart> newStarts_;
     // Per node: the outline of the containment test (0.05) when the item has exactly one.
     std::vector<int8_t> containmentState_;
     std::vector<std::unique_ptr<ge::Polyline2d>> containmentOutline_;
