@@ -47,6 +47,7 @@ constexpr int kBucketMembers = 4;   // small members that share a leaf of the in
 constexpr int kSmallMember = 2;     // ... of at most this many entry points each
 constexpr int kMovesAhead = 8;      // how far ahead SortByArea asks for the nodes it moves
 constexpr size_t kWritesAhead = 8;  // how far ahead WriteNewStarts asks for the items
+constexpr size_t kFreesAhead = 8;   // how far ahead the destructor asks for the outlines
 // The grid of an index: about this many entry points to a cell, so that a search reads a few
 // cells next to each other; a layer whose points crowd into few cells (the sum over cells of
 // their counts squared above kUnevenGrid times the points) keeps the k-d tree, which adapts.
@@ -826,7 +827,16 @@ PathOrdering::~PathOrdering() {
     // as often as the frees.
     std::vector<std::unique_ptr<ge::Polyline2d>> byItem(items_.size());
     for (PathNode& node : nodes_) byItem[static_cast<size_t>(node.itemIndex)] = std::move(node.outline);
-    for (std::unique_ptr<ge::Polyline2d>& outline : byItem) outline.reset();
+    // Each free reads the heap's header before the outline and before its points: both asked
+    // for a few outlines ahead (the points' address once the outline's line has come), so that
+    // a large layer's misses overlap instead of following one another.
+    const auto ahead = [&byItem](size_t i) { return i < byItem.size() ? byItem[i].get() : nullptr; };
+    for (size_t i = 0; i < byItem.size(); ++i) {
+        if (const ge::Polyline2d* next = ahead(i + 2 * kFreesAhead)) __builtin_prefetch(next);
+        if (const ge::Polyline2d* soon = ahead(i + kFreesAhead); soon && !soon->points().empty())
+            __builtin_prefetch(soon->points().data());
+        byItem[i].reset();
+    }
 }
 
 void PathOrdering::Build(const kestrix::GeoEntityList& items) {
