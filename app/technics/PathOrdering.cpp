@@ -53,6 +53,7 @@ constexpr size_t kFreesAhead = 8;   // how far ahead the destructor asks for the
 // their counts squared above kUnevenGrid times the points) keeps the k-d tree, which adapts.
 constexpr double kEntriesPerCell = 2.0;
 constexpr double kUnevenGrid = 8.0;
+constexpr double kCrowdingAllowance = 64.0;  // a small index is never a crowd
 // Below this many live points the grid stays as it is; above, it is laid anew for the live ones
 // whenever they fall to a quarter of those it was laid for, so that its cells stay about as full
 // late in a layer as early and a search does not cross rows of empty cells.
@@ -335,8 +336,9 @@ private:
         double x0 = 0.0, y0 = 0.0, size = 1.0;
         int columns = 1, rows = 1;
         // Rounding in Column and Row may put a point an ulp beyond its cell's edge: the gaps
-        // are shortened by this much, so that they stay below every distance into the cell.
-        double margin = 0.0;
+        // are shortened by this much, so that they stay below every distance into the cell. The
+        // one cell of a frame without extent holds its points wherever they lie: no gap counts.
+        double margin = std::numeric_limits<double>::infinity();
 
         static int Index(double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; }
         int Column(double x) const { return Index((x - x0) / size, columns); }
@@ -397,7 +399,7 @@ private:
         }
         double crowding = 0.0;
         for (const int c : count) crowding += static_cast<double>(c) * c;
-        if (crowding > kUnevenGrid * static_cast<double>(finite) + 64.0) return false;
+        if (crowding > kUnevenGrid * static_cast<double>(finite) + kCrowdingAllowance) return false;
         // Counted again by member, each under its first finite point's cell.
         std::vector<int> cellOf(members_.size(), -1);
         std::fill(count.begin(), count.end(), 0);
@@ -510,8 +512,9 @@ private:
 
     // Calls visit(slot) for the live slots of every cell that may hold a point nearer than
     // reach(), ring by ring around the cell of `from`; reach() may shrink as the visits go. A
-    // ring stops the search when its nearest cell lies beyond reach: the cells of the rings
-    // after it lie farther along one axis or the other.
+    // ring stops the search when every cell from it outwards lies beyond reach: such a cell is
+    // as far along one axis as the ring's side and at least as far along the other as the cell
+    // of `from` (which counts when `from` lies outside the grid).
     template <class Reach, class Visit>
     void ForEachCellWithin(const ge::Point2d& from, Reach reach, Visit visit) const {
         if (live_ == 0 || !IsFinite(from)) return;
@@ -526,17 +529,21 @@ private:
                 visit(slots_[static_cast<size_t>(s)]);
         };
         visitCell(cx, cy);
+        const double nearX = std::max(frame_.GapX(from.x, cx), 0.0), nearY = std::max(frame_.GapY(from.y, cy), 0.0);
         for (int r = 1;; ++r) {
             const int left = cx - r, right = cx + r, top = cy - r, bottom = cy + r;
             const bool hasLeft = left >= 0, hasRight = right < frame_.columns;
             const bool hasTop = top >= 0, hasBottom = bottom < frame_.rows;
             if (!hasLeft && !hasRight && !hasTop && !hasBottom) return;
             constexpr double kBeyond = std::numeric_limits<double>::infinity();
-            const double gapX = std::min(hasLeft ? frame_.GapX(from.x, left) : kBeyond,
-                                         hasRight ? frame_.GapX(from.x, right) : kBeyond);
-            const double gapY = std::min(hasTop ? frame_.GapY(from.y, top) : kBeyond,
-                                         hasBottom ? frame_.GapY(from.y, bottom) : kBeyond);
-            if (std::min(gapX, gapY) > reach()) return;
+            const double gapX = std::max(std::min(hasLeft ? frame_.GapX(from.x, left) : kBeyond,
+                                                  hasRight ? frame_.GapX(from.x, right) : kBeyond),
+                                         0.0);
+            const double gapY = std::max(std::min(hasTop ? frame_.GapY(from.y, top) : kBeyond,
+                                                  hasBottom ? frame_.GapY(from.y, bottom) : kBeyond),
+                                         0.0);
+            const double reach2 = reach() * reach();
+            if (gapX * gapX + nearY * nearY > reach2 && nearX * nearX + gapY * gapY > reach2) return;
             const int c0 = std::max(left, 0), c1 = std::min(right, frame_.columns - 1);
             if (hasTop) {
                 for (int c = c0; c <= c1; ++c) visitCell(c, top);

@@ -350,11 +350,13 @@ TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOneOnLargeLayers) {
 }
 
 // How the items of a spread layout lie: the grid's layouts (evenly, on an integer grid where
-// distances tie, along one line, so that the box has no height) and the tree's (crowded into a
-// corner, or spread with one item far off, which stretches the box).
-enum class Spread { kEven, kIntegers, kLine, kCrowded, kFarItem };
+// distances tie, along one line, so that the box has no height, all started at one corner, so
+// that the entry points have no box at all) and the tree's (crowded into a corner, or spread with one
+// item far off, which stretches the box).
+enum class Spread { kEven, kIntegers, kLine, kOneCorner, kCrowded, kFarItem };
 
-const Spread kSpreads[] = {Spread::kEven, Spread::kIntegers, Spread::kLine, Spread::kCrowded, Spread::kFarItem};
+const Spread kSpreads[] = {Spread::kEven,      Spread::kIntegers, Spread::kLine,
+                           Spread::kOneCorner, Spread::kCrowded,  Spread::kFarItem};
 
 // Several hundred items, enough that the index thins out to a quarter more than once: small
 // rectangles (one entry each, the kept start), open polylines (two), larger rectangles (their
@@ -370,6 +372,8 @@ void MakeSpreadLayout(uint32_t seed, Layout& layout) {
             return {pick(0, 40) * 1.0, pick(0, 40) * 1.0};
         case Spread::kLine:
             return {real(0, 500), 7.0};
+        case Spread::kOneCorner:
+            return {3.0, 4.0};
         case Spread::kCrowded:
             return i % 8 ? ge::Point2d{real(0, 3), real(0, 3)} : ge::Point2d{real(0, 400), real(0, 400)};
         case Spread::kFarItem:
@@ -378,12 +382,13 @@ void MakeSpreadLayout(uint32_t seed, Layout& layout) {
             return {real(0, 200), real(0, 200)};
         }
     };
-    const int count = pick(600, 900);
+    // From one corner a few items only: a crowd of points, however tight, goes to the tree.
+    const int count = spread == Spread::kOneCorner ? pick(2, 9) : pick(600, 900);
     for (int i = 0; i < count; ++i) {
         const ge::Point2d at = place(i);
         const int16_t along = pick(0, 3) == 0 ? 0 : 1;
         const double w = spread == Spread::kIntegers ? pick(1, 3) : real(0.5, 3), h = spread == Spread::kLine ? 0.0 : w;
-        switch (pick(0, 5)) {
+        switch (spread == Spread::kOneCorner ? 5 : pick(0, 5)) {
         case 0:
         case 1:
             layout.items.push_back(Polyline({at, {at.x + w, at.y + h}}, along));
@@ -397,12 +402,12 @@ void MakeSpreadLayout(uint32_t seed, Layout& layout) {
     }
     PathOrdering& o = layout.ordering;
     o.mode = 1;
-    o.currentPos = place(0);
+    o.currentPos = spread == Spread::kOneCorner ? ge::Point2d{3.1, 4.0} : place(0);
     o.sortByArea = pick(0, 1);
     o.nestFlags = pick(0, 1);
     o.useBands = pick(0, 3) == 0;
     o.bandHeight = 60.0;
-    o.allowStartChange = pick(0, 3) != 0;
+    o.allowStartChange = spread != Spread::kOneCorner && pick(0, 3) != 0;
 }
 
 TEST_F(PathOrderingTest, IndexedSearchEqualsThePlainOneHoweverTheItemsSpread) {
