@@ -390,13 +390,26 @@ void PathTrimmer::crossPair(int i, int j) {
 void PathTrimmer::findSplitsOfUncovered() {
     rawTree_.assign(rawBoxes_);  // for the questions that follow
     rawQueries_ = kDirectRawQueries + 1;
-    BoxTree& uncovered = work_.tree;  // free until the stretches are chosen
-    uncovered.assign(rawBoxes_, covered_);
+    // The tree holds the uncovered pieces' boxes alone: one over all the raw boxes that left the
+    // covered ones out would still take lists as long as the path, and on a large offset, where
+    // most pieces are covered, that memory comes fresh from the system at every offset.
+    std::vector<BoundBlock2d>& boxes = work_.boxes;  // free until the stretches are chosen, as are these
+    std::vector<int>& rawOf = work_.owners;
+    BoxTree& uncovered = work_.tree;
+    boxes.clear();
+    rawOf.clear();
+    for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i)
+        if (!covered_[i] && !rawBoxes_[i].isEmpty()) {
+            boxes.push_back(rawBoxes_[i]);
+            rawOf.push_back(i);
+        }
+    uncovered.assign(boxes);
     for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i) {
         if (rawBoxes_[i].isEmpty()) continue;
         const PieceCourse course(raw_[i].geom, rawBoxes_[i], eps_);
         uncovered.queryWhere([&](const Point2d& lo, const Point2d& hi) { return course.meets(lo, hi); },
-                             [&](int j) {
+                             [&](int k) {
+                                 const int j = rawOf[k];
                                  if (covered_[i] || j > i) crossPair(std::min(i, j), std::max(i, j));
                              });
     }
