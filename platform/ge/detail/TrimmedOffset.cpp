@@ -71,6 +71,7 @@ struct TrimWorkspace {
     std::vector<Slice> slices;
     std::vector<bool> coveredCuts;  // of the cuts: the stretch from it has a covered piece
     std::vector<SideCount> sides;   // the stretches whose winding numbers are counted
+    std::vector<int> sideCuts;      // the cuts they start at
     std::vector<WindingPair> pairs;
     WindingCounter windings;
     std::vector<Primitive> pieces;
@@ -96,6 +97,7 @@ struct TrimWorkspace {
         slices.clear();
         coveredCuts.clear();
         sides.clear();
+        sideCuts.clear();
         pairs.clear();
         pieces.clear();
         pieceRaw.clear();
@@ -115,10 +117,12 @@ struct TrimWorkspace {
                covered.capacity() + parent.capacity() * sizeof(int) + stretches.bytes() + resultBytes();
     }
     size_t windingBytes() const {
-        return sides.capacity() * sizeof(SideCount) + pairs.capacity() * sizeof(WindingPair) + windings.bytes();
+        return sides.capacity() * sizeof(SideCount) + sideCuts.capacity() * sizeof(int) +
+               pairs.capacity() * sizeof(WindingPair) + windings.bytes();
     }
     void releaseWindingLists() {
         sides = std::vector<SideCount>();
+        sideCuts = std::vector<int>();
         pairs = std::vector<WindingPair>();
         windings = WindingCounter();
     }
@@ -174,6 +178,8 @@ private:
     void makeSlices();
     void appendSlice(int fromCut, int toCut);
     double endPosOf(const Slice& slice) const;
+    size_t mostPiecesOf(const Slice& slice) const;
+    void reservePieces(size_t more);
     void makePieces(Slice& slice);
 
     void selectByWinding();
@@ -390,13 +396,26 @@ void PathTrimmer::crossPair(int i, int j) {
 void PathTrimmer::findSplitsOfUncovered() {
     rawTree_.assign(rawBoxes_);  // for the questions that follow
     rawQueries_ = kDirectRawQueries + 1;
-    BoxTree& uncovered = work_.tree;  // free until the stretches are chosen
-    uncovered.assign(rawBoxes_, covered_);
+    // The tree holds the uncovered pieces' boxes alone: one over all the raw boxes that left the
+    // covered ones out would still take lists as long as the path, and on a large offset, where
+    // most pieces are covered, that memory comes fresh from the system at every offset.
+    std::vector<BoundBlock2d>& boxes = work_.boxes;  // free until the stretches are chosen, as are these
+    std::vector<int>& rawOf = work_.owners;
+    BoxTree& uncovered = work_.tree;
+    boxes.clear();
+    rawOf.clear();
+    for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i)
+        if (!covered_[i] && !rawBoxes_[i].isEmpty()) {
+            boxes.push_back(rawBoxes_[i]);
+            rawOf.push_back(i);
+        }
+    uncovered.assign(boxes);
     for (int i = 0; i < static_cast<int>(rawBoxes_.size()); ++i) {
         if (rawBoxes_[i].isEmpty()) continue;
         const PieceCourse course(raw_[i].geom, rawBoxes_[i], eps_);
         uncovered.queryWhere([&](const Point2d& lo, const Point2d& hi) { return course.meets(lo, hi); },
-                             [&](int j) {
+                             [&](int k) {
+                                 const int j = rawOf[k];
                                  if (covered_[i] || j > i) crossPair(std::min(i, j), std::max(i, j));
                              });
     }
@@ -507,6 +526,18 @@ void PathTrimmer::appendSlice(int fromCut, int toCut) {
 double PathTrimmer::endPosOf(const Slice& slice) const {
     const double from = cuts_[slice.cut].pos, to = cuts_[slice.endCut].pos;
     return to <= from ? to + static_cast<double>(raw_.size()) : to;  // wraps round a closed path
+}
+
+// At most: a piece for every raw piece the slice reaches into.
+size_t PathTrimmer::mostPiecesOf(const Slice& slice) const {
+    return static_cast<size_t>(std::ceil(endPosOf(slice)) - std::floor(cuts_[slice.cut].pos));
+}
+
+// Room for this many more pieces, so that the list is not moved as it grows: on a large offset a
+// list grown by doubling touched about twice its final memory, fresh from the system.
+void PathTrimmer::reservePieces(size_t more) {
+    pieces_.reserve(pieces_.size() + more);
+    pieceRaw_.reserve(pieceRaw_.size() + more);
 }
 
 void PathTrimmer::makePieces(Slice& slice) {
@@ -645,29 +676,40 @@ Slice PathTrimmer::sliceFrom(int cut) const {
 void PathTrimmer::countSideWindings() {
     const int count = static_cast<int>(cuts_.size());
     std::vector<SideCount>& sides = work_.sides;
+    std::vector<int>& sideCuts = work_.sideCuts;
     std::vector<WindingPair>& pairs = work_.pairs;
     std::vector<bool>& coveredCuts = work_.coveredCuts;
     coveredCuts.assign(count, false);
+    // Which stretches are counted first, so that their pieces are made into a list of their size.
     bool recount = true;
+    size_t pieces = 0;
     for (int i = 0; i < count; ++i) {
-        Slice slice = sliceFrom(i);
+        const Slice slice = sliceFrom(i);
         if (hasCoveredPiece(slice)) {
             coveredCuts[i] = true;
             recount = true;
             continue;
         }
         if (recount || cuts_[i].uncertain) {
-            SideCount side;
-            WindingPair pair;
-            if (sidePoints(slice, pair)) {
-                side.pair = static_cast<int>(pairs.size());
-                pairs.push_back(pair);
-            }
-            side.first = slice.first;
-            side.count = slice.count;
-            sides.push_back(side);
+            sideCuts.push_back(i);
+            pieces += mostPiecesOf(slice);
         }
         recount = false;
+    }
+    reservePieces(pieces);
+    sides.reserve(sideCuts.size());
+    pairs.reserve(sideCuts.size());
+    for (const int cut : sideCuts) {
+        Slice slice = sliceFrom(cut);
+        SideCount side;
+        WindingPair pair;
+        if (sidePoints(slice, pair)) {
+            side.pair = static_cast<int>(pairs.size());
+            pairs.push_back(pair);
+        }
+        side.first = slice.first;
+        side.count = slice.count;
+        sides.push_back(side);
     }
     const GatherPieces gather = [this](const BoundBlock2d& box, std::vector<int>& found) {
         visitRawPieces(box, [&](int j) { found.push_back(j); });
@@ -703,10 +745,9 @@ void PathTrimmer::keepUndroppedSlices() {
     size_t pieces = 0;
     for (Slice& slice : slices_) {
         slice.valid = !hasDroppedPiece(slice);
-        if (slice.valid) pieces += static_cast<size_t>(std::ceil(endPosOf(slice)) - std::floor(cuts_[slice.cut].pos));
+        if (slice.valid) pieces += mostPiecesOf(slice);
     }
-    pieces_.reserve(pieces);
-    pieceRaw_.reserve(pieces);
+    reservePieces(pieces);
 }
 
 // Round corners on an open chain: the area is everything within the distance of the chain.
@@ -752,6 +793,10 @@ void PathTrimmer::selectByRegion() {
 // Raw pieces that run along one another leave the same stretch twice: keep one where they run
 // the same way, and neither where they run against each other (a strip of no width).
 void PathTrimmer::dropOverlaps() {
+    size_t more = 0;
+    for (const Slice& slice : slices_)
+        if (slice.valid && slice.count < 0) more += mostPiecesOf(slice);
+    reservePieces(more);
     int kept = 0;
     for (Slice& slice : slices_)
         if (slice.valid) {
