@@ -302,18 +302,33 @@ ge::Polyline2d SpikeRing(int sides) {
     return ge::Polyline2d(points);
 }
 
+// Half a circle of radius 200 mm in `sides` short sides, then a 50 mm line, offset on its inside
+// by the circle's radius, as a route file whose tool's radius is that of an arc it cuts gives it:
+// every side's offset passes within a hair of the centre, where they all cross.
+ge::Polyline2d ArcAtTheToolsRadius(int sides) {
+    std::vector<ge::Point2d> points;
+    for (int i = 0; i <= sides; ++i) {
+        const double a = std::numbers::pi - std::numbers::pi * i / sides;
+        points.push_back({200 + 200 * std::cos(a), 200 * std::sin(a)});
+    }
+    points.push_back({400, -50});
+    return ge::Polyline2d(points);
+}
+
 void BM_SmallContourOffset(benchmark::State& state) {
     const int shape = static_cast<int>(state.range(0));
     const int sides = static_cast<int>(state.range(1));
     const int corner = static_cast<int>(state.range(2));
-    // 0: inside of the arc, 1: its outside, 2: the spikes grown
-    const ge::Polyline2d contour = shape == 2 ? SpikeRing(sides) : LineThenArc(sides);
-    const double distance = shape == 0 ? -124.0 : shape == 1 ? 124.0 : -3.0;
+    // 0: inside of the arc, 1: its outside, 2: the spikes grown, 3: a half circle by its radius
+    const ge::Polyline2d contour = shape == 2   ? SpikeRing(sides)
+                                   : shape == 3 ? ArcAtTheToolsRadius(sides)
+                                                : LineThenArc(sides);
+    const double distance = shape == 0 ? -124.0 : shape == 1 ? 124.0 : shape == 2 ? -3.0 : -200.0;
     const bool rowPeak = bench_support::ResetPeakMemory();
     const double residentKb = bench_support::ResidentMemoryKb();
     const size_t curves = TimeTrimmedOffsets(state, contour, distance, corner);
     if (rowPeak) state.counters["row_mb"] = (bench_support::PeakMemoryKb() - residentKb) / 1024.0;
-    const char* const shapes[] = {"arc inside 124", "arc outside 124", "spikes grown 3"};
+    const char* const shapes[] = {"arc inside 124", "arc outside 124", "spikes grown 3", "arc inside by its radius"};
     state.SetLabel(std::string(shapes[shape]) + " " + kJoins[corner]);
     state.counters["curves"] = static_cast<double>(curves);
     state.counters["sides_per_s"] = benchmark::Counter(sides, benchmark::Counter::kIsIterationInvariantRate);
@@ -327,6 +342,10 @@ void SmallContourSizes(benchmark::internal::Benchmark* benchmark) {
         for (int corner : {0, 2})
             for (int sides : smoke ? std::vector<int>{200} : std::vector<int>{2500, 10000, 40000})
                 benchmark->Args({shape, sides, corner});
+    // Its crossings grow with the square of the sides, whatever is done with them.
+    for (int corner : {0, 2})
+        for (int sides : smoke ? std::vector<int>{100} : std::vector<int>{800, 1600, 3200})
+            benchmark->Args({3, sides, corner});
 }
 
 BENCHMARK(BM_SmallContourOffset)->Apply(SmallContourSizes)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,12 @@ namespace {
 // Source pieces tried per raw piece, nearest first: enough for the neighbours of a jagged contour,
 // few enough that a piece on the offset's edge, which none of them covers, costs little.
 constexpr int kCoverCandidates = 12;
+// Where the raw path crowds through one spot (a run of short sides offset by the radius of the
+// arc they follow: every side's offset passes within a hair of the arc's centre), each piece there
+// is covered only by the bands of sides a quarter turn away, which are no nearer to it than the
+// hundreds of others; the next piece is mostly covered by the same ones, so the sources that took
+// part of a piece are tried first on the next.
+constexpr int kRecentHolders = 2;
 
 constexpr double kNoCover = std::numeric_limits<double>::infinity();
 
@@ -345,6 +351,9 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
     // stars against GEOS), for a reason not yet found.
     const bool split = stretches && !(closed && settings.corner == OffsetCrvExtType::kChamfer);
     int count = 0;
+    // The sources whose shapes took part of the last piece tried, tried first on the next.
+    int recent[kRecentHolders];
+    int recentCount = 0;
     for (size_t k = 0; k < raw.size(); ++k) {
         const RawPiece& piece = raw[k];
         if (piece.mustDrop) continue;
@@ -385,7 +394,9 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             if (corner >= 0 && polygons && piece.exemptA != s) take(CoverPolygon::Of(path.corners[corner], eps));
         };
         const IndexRange ownStretch = convex ? convex->of(piece) : IndexRange();
-        int candidates[2 * kCoverNeighbours + 1 + kCoverCandidates];
+        int candidates[kRecentHolders + 2 * kCoverNeighbours + 1 + kCoverCandidates];
+        int holders[kRecentHolders];
+        int holdersCount = 0;
         int candidateCount = 0;
         // Tries the shapes of source piece s; false when the piece is covered.
         const auto trySource = [&](int s) {
@@ -395,10 +406,15 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 s == piece.vertexOut || ownStretch.holds(s))
                 return true;
             if (candidateCount < static_cast<int>(std::size(candidates))) candidates[candidateCount++] = s;
+            const size_t spansBefore = work.spans.size();
+            const uint64_t slicesBefore = slicesLeft;
             forShapes(s, [&](const auto& shape) {
                 tryShape(shape);
                 return !done;
             });
+            if ((work.spans.size() > spansBefore || slicesLeft != slicesBefore) && holdersCount < kRecentHolders &&
+                std::find(holders, holders + holdersCount, s) == holders + holdersCount)
+                holders[holdersCount++] = s;
             return !done;
         };
         // Whether one of the shapes tried holds the triangle whole; the source whose shape held
@@ -418,6 +434,7 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         };
         // The neighbours along the chain first: where they cover the piece, as they mostly do
         // where the contour is jagged, the search among the many pieces nearly as near is spared.
+        for (int r = 0; r < recentCount && !done; ++r) trySource(recent[r]);
         const int own = piece.origin >= 0 ? piece.origin : piece.exemptA >= 0 ? piece.exemptA : piece.vertexIn;
         if (stretches && own >= 0)
             for (int step = -kCoverNeighbours; step <= kCoverNeighbours && !done; ++step) {
@@ -431,6 +448,8 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 geom.pointAt(0.5), searchReach + length / 2.0, work.heap,
                 [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, slack, ownStretch);
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
+        std::copy(holders, holders + holdersCount, recent);
+        recentCount = holdersCount;
         if (done) {
             covered[k] = 1;
             ++count;

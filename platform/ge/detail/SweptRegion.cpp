@@ -66,15 +66,22 @@ bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d&
     return true;
 }
 
+bool SweptRegion::insideBandOrDisk(int i, const Point2d& p) const {
+    const Primitive& piece = source_[i];
+    // The disk at the piece's end; the one at its start belongs to the piece before.
+    return insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < distance_ - eps_);
+}
+
 bool SweptRegion::strictlyInside(const Point2d& p, IndexRange skip) const {
+    if (lastHolder_ >= 0 && !skip.holds(lastHolder_) && insideBandOrDisk(lastHolder_, p)) return true;
     const double reach = distance_ - eps_;
     // Every point of a band or a disk lies nearer to its piece than the reach.
     const bool outsideBands = pieceTree_.visitWithin(
         p, reach,
         [&](int i) {
-            const Primitive& piece = source_[i];
-            // The disk at the piece's end; the one at its start belongs to the piece before.
-            return !(insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach));
+            if (!insideBandOrDisk(i, p)) return true;
+            lastHolder_ = i;
+            return false;
         },
         skip);
     if (!outsideBands) return true;

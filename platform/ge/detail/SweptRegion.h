@@ -32,6 +32,7 @@ public:
 
 private:
     bool insideBand(const Primitive& piece, const Point2d& p) const;
+    bool insideBandOrDisk(int i, const Point2d& p) const;
     bool insidePolygon(std::span<const Point2d> polygon, const Point2d& p) const;
 
     const std::vector<Primitive>& source_;
@@ -45,6 +46,13 @@ private:
     // first costs more where many pieces lie within the distance of a point and none holds it.)
     const BoxTree& pieceTree_;
     const BoxTree& cornerTree_;  // by the source piece at whose end the polygon lies
+    // The piece whose band or disk held the last point asked about, asked first: the stretches
+    // of one raw piece mostly lie in the same band. Where the raw path crowds through one spot
+    // (a run of short sides offset by the radius of the arc they follow, so that every side's
+    // offset passes within a hair of the arc's centre) each point lies within the distance of
+    // hundreds of pieces and is held by few of them, and the search would try them all again
+    // for every stretch.
+    mutable int lastHolder_ = -1;
 };
 
 }  // namespace ge::detail

@@ -222,6 +222,12 @@ private:
     std::vector<int>& byStartX_;      // kept slices by the x of their start
     std::vector<char>& covered_;      // of the raw pieces: wholly inside the offset area
     int coveredCount_ = 0;
+    // The source piece nearer than the distance to the last piece dropped by it, asked first: the
+    // pieces of a stretch mostly go for the same one. Where the raw path crowds through one spot
+    // (short sides offset by the radius of the arc they follow) each piece there lies within the
+    // distance of hundreds of source pieces and nearer than it to few, and the nearest-first
+    // search would open them all again for every piece.
+    mutable int lastTooNear_ = -1;
 };
 
 // --- cutting the path where it crosses itself
@@ -726,15 +732,21 @@ bool PathTrimmer::pieceKeepsDistance(const Primitive& piece, int rawIndex, const
     // distance is large beside the chain, the boxes of the pieces within the distance of this one
     // hold most of the chain, while the pieces nearer than the distance are few or at hand.
     const Point2d mid = piece.pointAt(0.5);
+    const IndexRange ownStretch = work_.stretches.of(origin);
+    const auto tooNear = [&](int s) {
+        if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return false;
+        // Its middle first: most stretches that go are inside by then.
+        return src_[s].distanceTo(mid) < limit || Distance(piece, src_[s], eps_ * 1e-3) < limit;
+    };
+    if (lastTooNear_ >= 0 && !ownStretch.holds(lastTooNear_) && tooNear(lastTooNear_)) return false;
     tree.nearestFirst(
         mid, limit + piece.length() / 2.0, work_.coverage.heap,
         [&](int s, double) {
-            if (s == origin.exemptA || s == origin.exemptB || s == origin.origin) return true;
-            // Its middle first: most stretches that go are inside by then.
-            valid = !(src_[s].distanceTo(mid) < limit) && !(Distance(piece, src_[s], eps_ * 1e-3) < limit);
+            valid = !tooNear(s);
+            if (!valid) lastTooNear_ = s;
             return valid;
         },
-        0.0, work_.stretches.of(origin));
+        0.0, ownStretch);
     return valid;
 }
 
