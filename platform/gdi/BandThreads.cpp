@@ -1,6 +1,7 @@
 #include "platform/gdi/BandThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 namespace gdi {
@@ -11,11 +12,23 @@ namespace {
 // memory the pixels wait on, and on a busy machine extra threads find no processor to run on.
 constexpr unsigned kMostThreads = 4;
 
+// Set once the process's threads are joined: constant initialized and never destroyed, so it can
+// still be read at the very end of the process.
+constinit std::atomic<bool> gThreadsJoined{false};
+
 }  // namespace
 
-BandThreads& BandThreads::Shared() {
-    static BandThreads threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) - 1);
-    return threads;
+BandThreads* BandThreads::Shared() {
+    if (gThreadsJoined.load(std::memory_order_acquire)) return nullptr;
+    struct Process {
+        BandThreads threads{std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) - 1};
+        ~Process() {
+            threads.Stop();
+            gThreadsJoined.store(true, std::memory_order_release);
+        }
+    };
+    static Process process;
+    return &process.threads;
 }
 
 BandThreads::BandThreads(unsigned helpers) {
@@ -26,13 +39,16 @@ BandThreads::BandThreads(unsigned helpers) {
     } catch (const std::system_error&) {}
 }
 
-BandThreads::~BandThreads() {
+BandThreads::~BandThreads() { Stop(); }
+
+void BandThreads::Stop() {
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
     for (std::thread& helper : helpers_) helper.join();
+    helpers_.clear();
 }
 
 void BandThreads::RunTasks(std::size_t bands, Task task, const void* context) {

@@ -17,8 +17,9 @@ namespace gdi {
 class BandThreads {
 public:
     // The threads of the process, besides the caller's: one fewer than the processor's threads, up
-    // to a few, since drawing the bands soon waits on memory rather than on the processors.
-    static BandThreads& Shared();
+    // to a few, since drawing the bands soon waits on memory rather than on the processors. Null
+    // once they are joined as the process ends: a context drawing after that draws alone.
+    static BandThreads* Shared();
 
     explicit BandThreads(unsigned helpers);
     ~BandThreads();
@@ -40,6 +41,8 @@ private:
     using Task = void (*)(const void* context, std::size_t band);
 
     void RunTasks(std::size_t bands, Task task, const void* context);
+    // Joins the threads; bands given after it are drawn on the caller's thread alone.
+    void Stop();
     void Serve();
     // Draws the bands not yet taken, each taken under the lock; the lock is held on entry and exit.
     void DrawUntaken(std::unique_lock<std::mutex>& lock);

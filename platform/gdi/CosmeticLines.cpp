@@ -729,11 +729,12 @@ void SolidLineBatch::DrawInAnyOrder(const Surface& surface) {
 
 template <class Plot>
 void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
-    if (!SharesOut()) {
+    BandThreads* const shared = SharesOut() ? BandThreads::Shared() : nullptr;
+    if (shared == nullptr) {
         DrawStrip(surface, ClipBox{0, 0, surface.width, surface.height}, byBand_, plot);
         return;
     }
-    BandThreads& threads = BandThreads::Shared();
+    BandThreads& threads = *shared;
     // Two strips a thread, so that a thread that the machine holds up leaves its second strip to
     // the others; no thinner than a few bands of top rows, as every polyline crossing a strip's
     // edge is walked once more.
@@ -774,8 +775,8 @@ void SolidLineBatch::DrawInBands(const Surface& surface) {
                                      : DrawRun(surface, box, members, at, DrawDirect{surface.bits, operation});
         }
     };
-    if (SharesOut()) {
-        BandThreads::Shared().Run(bands, drawBand);
+    if (BandThreads* const threads = SharesOut() ? BandThreads::Shared() : nullptr) {
+        threads->Run(bands, drawBand);
     } else {
         for (std::size_t band = 0; band < bands; ++band) drawBand(band);
     }

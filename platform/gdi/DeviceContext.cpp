@@ -8,8 +8,9 @@
 #include <new>
 #include <numbers>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
+
+#include "platform/gdi/DrawingThread.h"
 
 namespace gdi {
 
@@ -85,7 +86,7 @@ void DeviceContext::FlushLines() const {
     if (SurfaceOf(surface)) lineBatch_.Draw(surface);
 }
 
-// Nothing reaches the image between here and the join in FinishFullBatch but the drawer: every call
+// Nothing reaches the image between here and the wait in FinishFullBatch but the drawer: every call
 // that draws or reads the image flushes first, and the surface is taken (and the image detached
 // from any copy) before the drawer starts.
 void DeviceContext::DrawFullBatch() {
@@ -93,17 +94,21 @@ void DeviceContext::DrawFullBatch() {
     Surface surface;
     if (!SurfaceOf(surface)) return;
     std::swap(lineBatch_, fullBatch_);
-    try {
-        fullBatchDrawer_ = std::thread([this, surface] { fullBatch_.Draw(surface); });
-    } catch (const std::system_error&) {  // out of threads: drawn here instead
-        fullBatch_.Draw(surface);
-    } catch (const std::bad_alloc&) {
-        fullBatch_.Draw(surface);
-    }
+    fullBatchSurface_ = surface;
+    const auto draw = [](void* context) {
+        DeviceContext& dc = *static_cast<DeviceContext*>(context);
+        dc.fullBatch_.Draw(dc.fullBatchSurface_);
+    };
+    DrawingThread* const thread = DrawingThread::Shared();
+    fullBatchTicket_ = thread != nullptr ? thread->TryStart(draw, this) : 0;
+    if (fullBatchTicket_ == 0) fullBatch_.Draw(surface);
 }
 
 void DeviceContext::FinishFullBatch() const {
-    if (fullBatchDrawer_.joinable()) fullBatchDrawer_.join();
+    if (fullBatchTicket_ == 0) return;
+    // Without the thread, the process is ending and the thread drew its jobs before it stopped.
+    if (DrawingThread* const thread = DrawingThread::Shared()) thread->Finish(fullBatchTicket_);
+    fullBatchTicket_ = 0;
 }
 
 bool DeviceContext::AcquireSurface(Surface& surface) {
