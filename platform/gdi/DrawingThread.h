@@ -37,13 +37,13 @@ private:
     void Stop();
     void Serve();
 
-    std::mutex mutex_;                   // over the fields below
-    std::condition_variable wake_;       // a job to draw, or the end
-    std::condition_variable done_;       // a job drawn
-    Job job_ = nullptr;                  // the job waiting or being drawn; null when idle
+    std::mutex mutex_;              // over the fields below
+    std::condition_variable wake_;  // a job to draw, or the end
+    std::condition_variable done_;  // a job drawn
+    Job job_ = nullptr;             // the job waiting or being drawn; null when idle
     void* context_ = nullptr;
-    std::uint64_t started_ = 0;          // tickets given out: the latest job's
-    std::uint64_t finished_ = 0;         // the latest job drawn
+    std::uint64_t started_ = 0;   // tickets given out: the latest job's
+    std::uint64_t finished_ = 0;  // the latest job drawn
     bool stop_ = false;
     std::thread thread_;
 };
