@@ -43,9 +43,19 @@ private:
     void RunTasks(std::size_t bands, Task task, const void* context);
     // Joins the threads; bands given after it are drawn on the caller's thread alone.
     void Stop();
-    void Serve();
+    void Serve(std::size_t thread);
+    // A band no thread has taken: the next of the thread's own share, else the last of another's.
+    // Under the lock, with untaken_ > 0.
+    std::size_t Take(std::size_t thread);
     // Draws the bands not yet taken, each taken under the lock; the lock is held on entry and exit.
-    void DrawUntaken(std::unique_lock<std::mutex>& lock);
+    // Threads are numbered as the helpers are, the caller's last.
+    void DrawUntaken(std::unique_lock<std::mutex>& lock, std::size_t thread);
+
+    // The bands of a thread's share not yet taken.
+    struct Share {
+        std::size_t next = 0;
+        std::size_t end = 0;
+    };
 
     std::mutex picture_;            // held by the caller whose bands the threads draw
     std::mutex mutex_;              // over the fields below
@@ -54,8 +64,9 @@ private:
     Task task_ = nullptr;
     const void* context_ = nullptr;
     std::size_t bands_ = 0;     // of the picture being drawn; 0 between pictures
-    std::size_t next_ = 0;      // the first band no thread has taken
+    std::size_t untaken_ = 0;   // bands no thread has taken
     std::size_t finished_ = 0;  // bands whose calls have returned
+    std::vector<Share> shares_;  // of each thread, the caller's last
     bool stop_ = false;
     std::vector<std::thread> helpers_;
 };

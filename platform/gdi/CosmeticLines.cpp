@@ -735,10 +735,11 @@ void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
         return;
     }
     BandThreads& threads = *shared;
-    // Two strips a thread, so that a thread that the machine holds up leaves its second strip to
-    // the others; no thinner than a few bands of top rows, as every polyline crossing a strip's
-    // edge is walked once more.
-    const std::int32_t wanted = std::int32_t(2 * (threads.Helpers() + 1));
+    // One strip a thread: with two, the walks of the polylines crossing the strips' edges cost
+    // about a fifth more than the finer sharing gave back, and a thread that the machine holds up
+    // before it starts still leaves its strip to the others. No thinner than a few bands of top
+    // rows, as every polyline crossing a strip's edge is walked once more.
+    const std::int32_t wanted = std::int32_t(threads.Helpers() + 1);
     const std::int32_t rows = std::max(kStripRows, (surface.height / wanted + kTopRows - 1) / kTopRows * kTopRows);
     const std::size_t strips = std::size_t((surface.height + rows - 1) / rows);
     // The polylines of each strip, in the order of their top rows, sorted by counting as the bands
