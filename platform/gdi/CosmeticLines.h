@@ -100,6 +100,8 @@ class SolidLineBatch {
 public:
     bool Empty() const { return polylines_.empty(); }
     std::size_t PointCount() const { return points_.size(); }
+    // Whether the batch has storage from polylines kept before, which a new batch can reuse.
+    bool HoldsStorage() const { return points_.capacity() != 0; }
     // A polyline as CosmeticLines::AddPolyline takes it (open, no end pixel), seen through the clip
     // box, which lies on the surface, and drawn with the operation.
     void Add(std::span<const POINT> points, ClipBox clip, PenOperation operation);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/gdi/DrawingThread.h"
 
@@ -64,6 +67,46 @@ std::array<PointF, 4> BoxRing(double left, double top, double right, double bott
     return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
 }
 
+// Set once the spare batches are destroyed as the process ends: constant initialized and never
+// destroyed, so it can still be read at the very end of the process.
+constinit std::atomic<bool> gSparesGone{false};
+
+// The storage of line batches handed from one context to the next. A redraw's context lives for
+// one paint, and its batches grow to their full size each time: without this, their memory was
+// allocated, grown and faulted in afresh every frame. A few are kept, each bounded as a batch is.
+class SpareLineBatches {
+public:
+    static SpareLineBatches* Shared() {
+        if (gSparesGone.load(std::memory_order_acquire)) return nullptr;
+        struct Process {
+            SpareLineBatches spares;
+            ~Process() { gSparesGone.store(true, std::memory_order_release); }
+        };
+        static Process process;
+        return &process.spares;
+    }
+
+    SpareLineBatches() { spares_.reserve(kMostSpares); }
+
+    void Take(SolidLineBatch& batch) {
+        const std::lock_guard lock(mutex_);
+        if (spares_.empty()) return;
+        batch = std::move(spares_.back());
+        spares_.pop_back();
+    }
+    void Keep(SolidLineBatch&& batch) {
+        if (!batch.HoldsStorage()) return;
+        const std::lock_guard lock(mutex_);
+        if (spares_.size() < kMostSpares) spares_.push_back(std::move(batch));
+    }
+
+private:
+    // A context's two batches, and another context's beside them.
+    static constexpr std::size_t kMostSpares = 4;
+    std::mutex mutex_;
+    std::vector<SolidLineBatch> spares_;  // empty batches, their storage kept
+};
+
 }  // namespace
 
 DeviceContext::DeviceContext(QImage& image) : image_(image) {
@@ -74,7 +117,23 @@ DeviceContext::DeviceContext(QImage& image) : image_(image) {
     }
 }
 
-DeviceContext::~DeviceContext() { FlushLines(); }
+DeviceContext::~DeviceContext() {
+    FlushLines();
+    if (SpareLineBatches* const spares = SpareLineBatches::Shared()) {
+        spares->Keep(std::move(lineBatch_));
+        spares->Keep(std::move(fullBatch_));
+    }
+}
+
+void DeviceContext::BeginLineBatch() {
+    if (!batching_ && !lineBatch_.HoldsStorage() && !fullBatch_.HoldsStorage()) {
+        if (SpareLineBatches* const spares = SpareLineBatches::Shared()) {
+            spares->Take(lineBatch_);
+            spares->Take(fullBatch_);
+        }
+    }
+    batching_ = true;
+}
 
 // Lines more than this many points are drawn, so that a batch holds a bounded amount of memory.
 constexpr std::size_t kBatchPoints = std::size_t(1) << 16;

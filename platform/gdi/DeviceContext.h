@@ -61,7 +61,7 @@ public:
     // are kept and drawn together, which is much faster for many small figures: at the latest when
     // the batch ends, before anything else is drawn or read, and when the context goes. Code that
     // reaches the image other than through the context must end the batch first.
-    void BeginLineBatch() { batching_ = true; }
+    void BeginLineBatch();
     void EndLineBatch() {
         FlushLines();
         batching_ = false;
