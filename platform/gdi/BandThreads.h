@@ -63,9 +63,9 @@ private:
     std::condition_variable done_;  // every band of the picture drawn
     Task task_ = nullptr;
     const void* context_ = nullptr;
-    std::size_t bands_ = 0;     // of the picture being drawn; 0 between pictures
-    std::size_t untaken_ = 0;   // bands no thread has taken
-    std::size_t finished_ = 0;  // bands whose calls have returned
+    std::size_t bands_ = 0;      // of the picture being drawn; 0 between pictures
+    std::size_t untaken_ = 0;    // bands no thread has taken
+    std::size_t finished_ = 0;   // bands whose calls have returned
     std::vector<Share> shares_;  // of each thread, the caller's last
     bool stop_ = false;
     std::vector<std::thread> helpers_;

@@ -6,9 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <numbers>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
