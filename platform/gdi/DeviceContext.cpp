@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/BandThreads.h"
 #include "platform/gdi/DrawingThread.h"
 
 namespace gdi {
@@ -66,6 +67,11 @@ Box NormalizedBox(std::int32_t left, std::int32_t top, std::int32_t right, std::
 std::array<PointF, 4> BoxRing(double left, double top, double right, double bottom) {
     return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
 }
+
+// A window's background, filled at the start of every redraw, is shared out by bands of rows: on
+// one thread it was a good part of the time before the first figure could be drawn.
+constexpr std::int64_t kSharedFillPixels = std::int64_t(1) << 18;
+constexpr std::int32_t kFillBandRows = 64;
 
 // Set once the spare batches are destroyed as the process ends: constant initialized and never
 // destroyed, so it can still be read at the very end of the process.
@@ -656,11 +662,25 @@ bool DeviceContext::FillRect(const RECT& rect, const Brush& brush) {
     const ClipBox clip = Clip();
     const std::int32_t left = std::max(rect.left, clip.left);
     const std::int32_t right = std::min(rect.right, clip.right);
-    spanScratch_.clear();
-    for (std::int32_t y = std::max(rect.top, clip.top); y < std::min(rect.bottom, clip.bottom); ++y) {
-        if (left < right) spanScratch_.push_back(Span{y, left, right});
+    const std::int32_t top = std::max(rect.top, clip.top);
+    const std::int32_t bottom = std::min(rect.bottom, clip.bottom);
+    if (left >= right || top >= bottom) return true;
+    // The copy pen keeps nothing of the pixels below: stores alone, which need not read the rows.
+    const std::uint32_t colour = MakePenOperation(R2_COPYPEN, ColorToRgb(brush.Color())).flip;
+    const auto fillRows = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t y = from; y < to; ++y) std::fill(surface.Row(y) + left, surface.Row(y) + right, colour);
+    };
+    const std::int64_t pixels = std::int64_t(right - left) * (bottom - top);
+    BandThreads* const threads = pixels >= kSharedFillPixels ? BandThreads::Shared() : nullptr;
+    if (threads == nullptr) {
+        fillRows(top, bottom);
+        return true;
     }
-    DrawSpans(surface, spanScratch_, MakePenOperation(R2_COPYPEN, ColorToRgb(brush.Color())));
+    const std::size_t bands = std::size_t((bottom - top + kFillBandRows - 1) / kFillBandRows);
+    threads->Run(bands, [&](std::size_t band) {
+        const std::int32_t from = top + std::int32_t(band) * kFillBandRows;
+        fillRows(from, std::min(bottom, from + kFillBandRows));
+    });
     return true;
 }
 
