@@ -255,7 +255,7 @@ private:
     static constexpr std::size_t kCacheLine = 64;
     alignas(kCacheLine) mutable SolidLineBatch lineBatch_;
     // A full batch being drawn on the drawing thread while the caller gathers the next: a redraw's
-    // walk of its entities runs beside the drawing of their lines, which now takes the longer.
+    // walk of its entities runs beside the drawing of their lines.
     alignas(kCacheLine) mutable SolidLineBatch fullBatch_;
     Surface fullBatchSurface_;
     mutable std::uint64_t fullBatchTicket_ = 0;  // of the drawing thread's job; 0: none
