@@ -1,6 +1,7 @@
 #include "platform/gdi/BandThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 namespace gdi {
@@ -11,28 +12,44 @@ namespace {
 // memory the pixels wait on, and on a busy machine extra threads find no processor to run on.
 constexpr unsigned kMostThreads = 4;
 
+// Set once the process's threads are joined: constant initialized and never destroyed, so it can
+// still be read at the very end of the process.
+constinit std::atomic<bool> gThreadsJoined{false};
+
 }  // namespace
 
-BandThreads& BandThreads::Shared() {
-    static BandThreads threads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) - 1);
-    return threads;
+BandThreads* BandThreads::Shared() {
+    if (gThreadsJoined.load(std::memory_order_acquire)) return nullptr;
+    struct Process {
+        BandThreads threads{std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) - 1};
+        ~Process() {
+            threads.Stop();
+            gThreadsJoined.store(true, std::memory_order_release);
+        }
+    };
+    static Process process;
+    return &process.threads;
 }
 
 BandThreads::BandThreads(unsigned helpers) {
     helpers_.reserve(helpers);
     // A process out of threads draws with those it got, or on the caller's thread alone.
     try {
-        for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Serve(); });
+        for (std::size_t i = 0; i < helpers; ++i) helpers_.emplace_back([this, i] { Serve(i); });
     } catch (const std::system_error&) {}
+    shares_.resize(helpers_.size() + 1);
 }
 
-BandThreads::~BandThreads() {
+BandThreads::~BandThreads() { Stop(); }
+
+void BandThreads::Stop() {
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
     for (std::thread& helper : helpers_) helper.join();
+    helpers_.clear();
 }
 
 void BandThreads::RunTasks(std::size_t bands, Task task, const void* context) {
@@ -45,29 +62,45 @@ void BandThreads::RunTasks(std::size_t bands, Task task, const void* context) {
     task_ = task;
     context_ = context;
     bands_ = bands;
-    next_ = 0;
+    untaken_ = bands;
     finished_ = 0;
+    // Each thread's share is the same rows from one picture to the next, so that the rows it drew
+    // last are still in its own cache.
+    const std::size_t threads = shares_.size();
+    for (std::size_t thread = 0; thread < threads; ++thread)
+        shares_[thread] = Share{thread * bands / threads, (thread + 1) * bands / threads};
     wake_.notify_all();
-    DrawUntaken(lock);
+    DrawUntaken(lock, threads - 1);
     // The task and its context live in the caller's frame: no thread may still be in a call when
     // this returns.
     done_.wait(lock, [this] { return finished_ == bands_; });
     bands_ = 0;
-    next_ = 0;
 }
 
-void BandThreads::Serve() {
+void BandThreads::Serve(std::size_t thread) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || next_ < bands_; });
+        wake_.wait(lock, [this] { return stop_ || untaken_ > 0; });
         if (stop_) return;
-        DrawUntaken(lock);
+        DrawUntaken(lock, thread);
     }
 }
 
-void BandThreads::DrawUntaken(std::unique_lock<std::mutex>& lock) {
-    while (next_ < bands_) {
-        const std::size_t band = next_++;
+std::size_t BandThreads::Take(std::size_t thread) {
+    --untaken_;
+    Share& own = shares_[thread];
+    if (own.next < own.end) return own.next++;
+    // A thread the machine holds up leaves the last bands of its share to the others.
+    for (std::size_t step = 1; step < shares_.size(); ++step) {
+        Share& other = shares_[(thread + step) % shares_.size()];
+        if (other.next < other.end) return --other.end;
+    }
+    return bands_;  // not reached: untaken_ counts the bands left in the shares
+}
+
+void BandThreads::DrawUntaken(std::unique_lock<std::mutex>& lock, std::size_t thread) {
+    while (untaken_ > 0) {
+        const std::size_t band = Take(thread);
         const Task task = task_;
         const void* const context = context_;
         lock.unlock();

@@ -17,8 +17,9 @@ namespace gdi {
 class BandThreads {
 public:
     // The threads of the process, besides the caller's: one fewer than the processor's threads, up
-    // to a few, since drawing the bands soon waits on memory rather than on the processors.
-    static BandThreads& Shared();
+    // to a few, since drawing the bands soon waits on memory rather than on the processors. Null
+    // once they are joined as the process ends: a context drawing after that draws alone.
+    static BandThreads* Shared();
 
     explicit BandThreads(unsigned helpers);
     ~BandThreads();
@@ -40,9 +41,21 @@ private:
     using Task = void (*)(const void* context, std::size_t band);
 
     void RunTasks(std::size_t bands, Task task, const void* context);
-    void Serve();
+    // Joins the threads; bands given after it are drawn on the caller's thread alone.
+    void Stop();
+    void Serve(std::size_t thread);
+    // A band no thread has taken: the next of the thread's own share, else the last of another's.
+    // Under the lock, with untaken_ > 0.
+    std::size_t Take(std::size_t thread);
     // Draws the bands not yet taken, each taken under the lock; the lock is held on entry and exit.
-    void DrawUntaken(std::unique_lock<std::mutex>& lock);
+    // Threads are numbered as the helpers are, the caller's last.
+    void DrawUntaken(std::unique_lock<std::mutex>& lock, std::size_t thread);
+
+    // The bands of a thread's share not yet taken.
+    struct Share {
+        std::size_t next = 0;
+        std::size_t end = 0;
+    };
 
     std::mutex picture_;            // held by the caller whose bands the threads draw
     std::mutex mutex_;              // over the fields below
@@ -50,9 +63,10 @@ private:
     std::condition_variable done_;  // every band of the picture drawn
     Task task_ = nullptr;
     const void* context_ = nullptr;
-    std::size_t bands_ = 0;     // of the picture being drawn; 0 between pictures
-    std::size_t next_ = 0;      // the first band no thread has taken
-    std::size_t finished_ = 0;  // bands whose calls have returned
+    std::size_t bands_ = 0;      // of the picture being drawn; 0 between pictures
+    std::size_t untaken_ = 0;    // bands no thread has taken
+    std::size_t finished_ = 0;   // bands whose calls have returned
+    std::vector<Share> shares_;  // of each thread, the caller's last
     bool stop_ = false;
     std::vector<std::thread> helpers_;
 };

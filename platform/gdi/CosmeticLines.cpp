@@ -691,6 +691,7 @@ void SolidLineBatch::DrawStrip(const Surface& surface, const ClipBox& rows, std:
             __builtin_prefetch(points_.data() + polylines_[members[at + kLookAhead / 2]].first);
         }
         const Polyline& polyline = polylines_[members[at]];
+        if (polyline.bottom <= rows.top) continue;
         const POINT* points = points_.data() + polyline.first;
         if (polyline.inside && polyline.top >= rows.top && polyline.bottom <= rows.bottom) {
             for (std::uint32_t i = 1; i < polyline.count; ++i)
@@ -729,29 +730,27 @@ void SolidLineBatch::DrawInAnyOrder(const Surface& surface) {
 
 template <class Plot>
 void SolidLineBatch::DrawInStrips(const Surface& surface, const Plot& plot) {
-    if (!SharesOut()) {
+    BandThreads* const shared = SharesOut() ? BandThreads::Shared() : nullptr;
+    if (shared == nullptr) {
         DrawStrip(surface, ClipBox{0, 0, surface.width, surface.height}, byBand_, plot);
         return;
     }
-    BandThreads& threads = BandThreads::Shared();
-    // Two strips a thread, so that a thread that the machine holds up leaves its second strip to
-    // the others; no thinner than a few bands of top rows, as every polyline crossing a strip's
-    // edge is walked once more.
-    const std::int32_t wanted = std::int32_t(2 * (threads.Helpers() + 1));
+    BandThreads& threads = *shared;
+    // One strip a thread: with two, the walks of the polylines crossing the strips' edges cost
+    // about a fifth more than the finer sharing gave back, and a thread that the machine holds up
+    // before it starts still leaves its strip to the others. No thinner than a few bands of top
+    // rows, as every polyline crossing a strip's edge is walked once more.
+    const std::int32_t wanted = std::int32_t(threads.Helpers() + 1);
     const std::int32_t rows = std::max(kStripRows, (surface.height / wanted + kTopRows - 1) / kTopRows * kTopRows);
     const std::size_t strips = std::size_t((surface.height + rows - 1) / rows);
-    // The polylines of each strip, in the order of their top rows, sorted by counting as the bands
-    // are.
-    const auto inBandOrder = [this](const auto& deal) {
-        for (const std::uint32_t index : byBand_) deal(index);
-    };
-    DealIntoRows(polylines_, inBandOrder, rows, strips, stripStarts_, byStrip_);
-    // The starts moved on to the ends, as the bands' do.
+    // Each strip's thread picks its polylines itself from those whose top rows lie above the
+    // strip's end, in the bands' order: dealt out here, they kept the others waiting. The bands'
+    // starts moved on to their ends.
     threads.Run(strips, [&](std::size_t strip) {
-        const std::uint32_t begin = strip == 0 ? 0 : stripStarts_[strip - 1];
         const std::int32_t top = std::int32_t(strip) * rows;
-        DrawStrip(surface, ClipBox{0, top, surface.width, std::min(surface.height, top + rows)},
-                  std::span(byStrip_.data() + begin, stripStarts_[strip] - begin), plot);
+        const std::int32_t bottom = std::min(surface.height, top + rows);
+        const std::uint32_t end = bandStarts_[std::size_t((bottom + kTopRows - 1) / kTopRows - 1)];
+        DrawStrip(surface, ClipBox{0, top, surface.width, bottom}, std::span(byBand_.data(), end), plot);
     });
 }
 
@@ -774,8 +773,8 @@ void SolidLineBatch::DrawInBands(const Surface& surface) {
                                      : DrawRun(surface, box, members, at, DrawDirect{surface.bits, operation});
         }
     };
-    if (SharesOut()) {
-        BandThreads::Shared().Run(bands, drawBand);
+    if (BandThreads* const threads = SharesOut() ? BandThreads::Shared() : nullptr) {
+        threads->Run(bands, drawBand);
     } else {
         for (std::size_t band = 0; band < bands; ++band) drawBand(band);
     }

@@ -100,6 +100,8 @@ class SolidLineBatch {
 public:
     bool Empty() const { return polylines_.empty(); }
     std::size_t PointCount() const { return points_.size(); }
+    // Whether the batch has storage from polylines kept before, which a new batch can reuse.
+    bool HoldsStorage() const { return points_.capacity() != 0; }
     // A polyline as CosmeticLines::AddPolyline takes it (open, no end pixel), seen through the clip
     // box, which lies on the surface, and drawn with the operation.
     void Add(std::span<const POINT> points, ClipBox clip, PenOperation operation);
@@ -125,7 +127,8 @@ private:
     bool SharesOut() const;
     template <class Plot>
     void DrawInStrips(const Surface& surface, const Plot& plot);
-    // The members' pixels in the rows of the box, whose sides are the surface's.
+    // The pixels in the rows of the box, whose sides are the surface's, of the members that reach
+    // below its top; every member's top lies above its bottom.
     template <class Plot>
     void DrawStrip(const Surface& surface, const ClipBox& rows, std::span<const std::uint32_t> members,
                    const Plot& plot);
@@ -134,8 +137,6 @@ private:
     std::vector<Polyline> polylines_;
     std::vector<std::uint32_t> bandStarts_;
     std::vector<std::uint32_t> byBand_;  // the polylines of each band in their order
-    std::vector<std::uint32_t> stripStarts_;
-    std::vector<std::uint32_t> byStrip_;  // of each strip drawn on its own thread
     // Whether every polyline kept has the first one's operation: then the order in which they are
     // drawn does not change a pixel.
     bool oneOperation_ = true;

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <numbers>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
+#include <vector>
+
+#include "platform/gdi/BandThreads.h"
+#include "platform/gdi/DrawingThread.h"
 
 namespace gdi {
 
@@ -63,6 +68,51 @@ std::array<PointF, 4> BoxRing(double left, double top, double right, double bott
     return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
 }
 
+// A window's background, filled at the start of every redraw, is shared out by bands of rows: on
+// one thread it was a good part of the time before the first figure could be drawn.
+constexpr std::int64_t kSharedFillPixels = std::int64_t(1) << 18;
+constexpr std::int32_t kFillBandRows = 64;
+
+// Set once the spare batches are destroyed as the process ends: constant initialized and never
+// destroyed, so it can still be read at the very end of the process.
+constinit std::atomic<bool> gSparesGone{false};
+
+// The storage of line batches handed from one context to the next. A redraw's context lives for
+// one paint, and its batches grow to their full size each time: without this, their memory was
+// allocated, grown and faulted in afresh every frame. A few are kept, each bounded as a batch is.
+class SpareLineBatches {
+public:
+    static SpareLineBatches* Shared() {
+        if (gSparesGone.load(std::memory_order_acquire)) return nullptr;
+        struct Process {
+            SpareLineBatches spares;
+            ~Process() { gSparesGone.store(true, std::memory_order_release); }
+        };
+        static Process process;
+        return &process.spares;
+    }
+
+    SpareLineBatches() { spares_.reserve(kMostSpares); }
+
+    void Take(SolidLineBatch& batch) {
+        const std::lock_guard lock(mutex_);
+        if (spares_.empty()) return;
+        batch = std::move(spares_.back());
+        spares_.pop_back();
+    }
+    void Keep(SolidLineBatch&& batch) {
+        if (!batch.HoldsStorage()) return;
+        const std::lock_guard lock(mutex_);
+        if (spares_.size() < kMostSpares) spares_.push_back(std::move(batch));
+    }
+
+private:
+    // A context's two batches, and another context's beside them.
+    static constexpr std::size_t kMostSpares = 4;
+    std::mutex mutex_;
+    std::vector<SolidLineBatch> spares_;  // empty batches, their storage kept
+};
+
 }  // namespace
 
 DeviceContext::DeviceContext(QImage& image) : image_(image) {
@@ -73,7 +123,23 @@ DeviceContext::DeviceContext(QImage& image) : image_(image) {
     }
 }
 
-DeviceContext::~DeviceContext() { FlushLines(); }
+DeviceContext::~DeviceContext() {
+    FlushLines();
+    if (SpareLineBatches* const spares = SpareLineBatches::Shared()) {
+        spares->Keep(std::move(lineBatch_));
+        spares->Keep(std::move(fullBatch_));
+    }
+}
+
+void DeviceContext::BeginLineBatch() {
+    if (!batching_ && !lineBatch_.HoldsStorage() && !fullBatch_.HoldsStorage()) {
+        if (SpareLineBatches* const spares = SpareLineBatches::Shared()) {
+            spares->Take(lineBatch_);
+            spares->Take(fullBatch_);
+        }
+    }
+    batching_ = true;
+}
 
 // Lines more than this many points are drawn, so that a batch holds a bounded amount of memory.
 constexpr std::size_t kBatchPoints = std::size_t(1) << 16;
@@ -85,7 +151,7 @@ void DeviceContext::FlushLines() const {
     if (SurfaceOf(surface)) lineBatch_.Draw(surface);
 }
 
-// Nothing reaches the image between here and the join in FinishFullBatch but the drawer: every call
+// Nothing reaches the image between here and the wait in FinishFullBatch but the drawer: every call
 // that draws or reads the image flushes first, and the surface is taken (and the image detached
 // from any copy) before the drawer starts.
 void DeviceContext::DrawFullBatch() {
@@ -93,17 +159,21 @@ void DeviceContext::DrawFullBatch() {
     Surface surface;
     if (!SurfaceOf(surface)) return;
     std::swap(lineBatch_, fullBatch_);
-    try {
-        fullBatchDrawer_ = std::thread([this, surface] { fullBatch_.Draw(surface); });
-    } catch (const std::system_error&) {  // out of threads: drawn here instead
-        fullBatch_.Draw(surface);
-    } catch (const std::bad_alloc&) {
-        fullBatch_.Draw(surface);
-    }
+    fullBatchSurface_ = surface;
+    const auto draw = [](void* context) {
+        DeviceContext& dc = *static_cast<DeviceContext*>(context);
+        dc.fullBatch_.Draw(dc.fullBatchSurface_);
+    };
+    DrawingThread* const thread = DrawingThread::Shared();
+    fullBatchTicket_ = thread != nullptr ? thread->TryStart(draw, this) : 0;
+    if (fullBatchTicket_ == 0) fullBatch_.Draw(surface);
 }
 
 void DeviceContext::FinishFullBatch() const {
-    if (fullBatchDrawer_.joinable()) fullBatchDrawer_.join();
+    if (fullBatchTicket_ == 0) return;
+    // Without the thread, the process is ending and the thread drew its jobs before it stopped.
+    if (DrawingThread* const thread = DrawingThread::Shared()) thread->Finish(fullBatchTicket_);
+    fullBatchTicket_ = 0;
 }
 
 bool DeviceContext::AcquireSurface(Surface& surface) {
@@ -592,11 +662,25 @@ bool DeviceContext::FillRect(const RECT& rect, const Brush& brush) {
     const ClipBox clip = Clip();
     const std::int32_t left = std::max(rect.left, clip.left);
     const std::int32_t right = std::min(rect.right, clip.right);
-    spanScratch_.clear();
-    for (std::int32_t y = std::max(rect.top, clip.top); y < std::min(rect.bottom, clip.bottom); ++y) {
-        if (left < right) spanScratch_.push_back(Span{y, left, right});
+    const std::int32_t top = std::max(rect.top, clip.top);
+    const std::int32_t bottom = std::min(rect.bottom, clip.bottom);
+    if (left >= right || top >= bottom) return true;
+    // The copy pen keeps nothing of the pixels below: stores alone, which need not read the rows.
+    const std::uint32_t colour = MakePenOperation(R2_COPYPEN, ColorToRgb(brush.Color())).flip;
+    const auto fillRows = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t y = from; y < to; ++y) std::fill(surface.Row(y) + left, surface.Row(y) + right, colour);
+    };
+    const std::int64_t pixels = std::int64_t(right - left) * (bottom - top);
+    BandThreads* const threads = pixels >= kSharedFillPixels ? BandThreads::Shared() : nullptr;
+    if (threads == nullptr) {
+        fillRows(top, bottom);
+        return true;
     }
-    DrawSpans(surface, spanScratch_, MakePenOperation(R2_COPYPEN, ColorToRgb(brush.Color())));
+    const std::size_t bands = std::size_t((bottom - top + kFillBandRows - 1) / kFillBandRows);
+    threads->Run(bands, [&](std::size_t band) {
+        const std::int32_t from = top + std::int32_t(band) * kFillBandRows;
+        fillRows(from, std::min(bottom, from + kFillBandRows));
+    });
     return true;
 }
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,7 +61,7 @@ public:
     // are kept and drawn together, which is much faster for many small figures: at the latest when
     // the batch ends, before anything else is drawn or read, and when the context goes. Code that
     // reaches the image other than through the context must end the batch first.
-    void BeginLineBatch() { batching_ = true; }
+    void BeginLineBatch();
     void EndLineBatch() {
         FlushLines();
         batching_ = false;
@@ -203,7 +202,7 @@ private:
 
     // Draws the lines kept in the batch; every call that draws or reads the image does so first.
     void FlushLines() const;
-    // Starts drawing the full batch on a thread of its own and keeps the next in an empty one.
+    // Starts drawing the full batch on the drawing thread and keeps the next in an empty one.
     void DrawFullBatch();
     // Waits for the full batch's drawing to end.
     void FinishFullBatch() const;
@@ -255,10 +254,11 @@ private:
     // filled one's, every polyline added would have waited for the line to come back.
     static constexpr std::size_t kCacheLine = 64;
     alignas(kCacheLine) mutable SolidLineBatch lineBatch_;
-    // A full batch being drawn on fullBatchDrawer_ while the caller gathers the next: a redraw's
-    // walk of its entities runs beside the drawing of their lines, which now takes the longer.
+    // A full batch being drawn on the drawing thread while the caller gathers the next: a redraw's
+    // walk of its entities runs beside the drawing of their lines.
     alignas(kCacheLine) mutable SolidLineBatch fullBatch_;
-    alignas(kCacheLine) mutable std::thread fullBatchDrawer_;
+    Surface fullBatchSurface_;
+    mutable std::uint64_t fullBatchTicket_ = 0;  // of the drawing thread's job; 0: none
 };
 
 // Device contexts travel as pointers where the drawing code passes "a device context".

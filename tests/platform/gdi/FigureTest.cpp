@@ -172,6 +172,28 @@ TEST(GdiFigure, FillRectIgnoresTheRasterOperationAndThePen) {
     EXPECT_FALSE(canvas.dc.FillRect(RECT{0, 0, 5, 5}, Brush{}));
 }
 
+// A window's background, large enough to be filled by bands of rows on several threads: exactly
+// the clipped rectangle, to the last row of the last band, which is not a whole band.
+TEST(GdiFigure, LargeFillRectCoversExactlyTheClippedRectangle) {
+    Canvas canvas(900, 700);
+    canvas.dc.IntersectClipRect(3, 5, 890, 650);
+    EXPECT_TRUE(canvas.dc.FillRect(RECT{-10, 1, 895, 699}, CreateSolidBrush(kRed)));
+    const QImage& image = canvas.dc.Image();
+    const QRgb red = Canvas::ToQRgb(kRed);
+    long long outside = 0;
+    long long inside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool filled = (row[x] & 0xFFFFFF) == (red & 0xFFFFFF);
+            const bool wanted = x >= 3 && x < 890 && y >= 5 && y < 650;
+            if (filled != wanted) ++(wanted ? inside : outside);
+        }
+    }
+    EXPECT_EQ(inside, 0) << "pixels of the rectangle left unfilled";
+    EXPECT_EQ(outside, 0) << "pixels filled outside it";
+}
+
 TEST(GdiFigure, HugeFiguresFarAwayDrawOnlyWhatIsOnTheImage) {
     Canvas canvas(50, 50);
     canvas.dc.SelectObject(CreateSolidBrush(kRed));
