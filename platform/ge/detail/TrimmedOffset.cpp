@@ -9,6 +9,7 @@
 
 #include "platform/ge/detail/BoxTree.h"
 #include "platform/ge/detail/ConvexStretches.h"
+#include "platform/ge/detail/FarSideEdge.h"
 #include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/OffsetCoverage.h"
@@ -165,6 +166,7 @@ private:
     bool findOverlapsBySweep();
     void findSplits();
     void findSplitsOfUncovered();
+    void findFarSideSplits();
     void crossPair(int i, int j);
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
@@ -438,6 +440,30 @@ void PathTrimmer::findSplits() {
             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
         });
     }
+    findFarSideSplits();
+}
+
+// An open path is cut where it crosses the area's edge on the chain's other side too
+// (FarSideEdge.h): a stretch that comes round into a band across the chain is then kept up to
+// the band. Covered pieces lie inside the area and are passed over: where most are, the edge is
+// looked for among the others only, by the tree that findSplitsOfUncovered left.
+void PathTrimmer::findFarSideSplits() {
+    BoundBlock2d uncovered;
+    for (size_t j = 0; j < raw_.size(); ++j)
+        if (!covered_[j]) uncovered.extend(rawBoxes_[j]);
+    VisitFarSideEdge(src_, OffsetSettings{d_, corner_, eps_}, uncovered,
+                     [&](const Primitive& piece, const BoundBlock2d& box) {
+                         const auto cross = [&](int j) {
+                             if (covered_[j] || LinesApart(raw_[j].geom, piece, eps_)) return;
+                             Hit hits[2];
+                             const int count = Intersect(raw_[j].geom, piece, eps_, hits);
+                             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
+                         };
+                         if (coveredCount_ > 0)
+                             work_.tree.query(box, cross);
+                         else
+                             visitRawPieces(box, cross);
+                     });
 }
 
 // The splits in order along the path: dealt out to their pieces first, in place, then each
