@@ -17,6 +17,10 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
                   is the exact length of the untrimmed offset instead: for each smooth part its
                   length minus the distance times its total turning (scipy quadrature), plus
                   the corner pieces of the join style.
+  buffer_holes    distance d, join and an open source's parts: the total length of the holes of
+                  GEOS's buffer of the densified source. GEOS's offset curve is one line, a
+                  section of the buffer's shell where there is one, else of its longest hole: of a
+                  hook it leaves out the loop inside the curl, which is that hole.
   ellipse_length  a b t0 t1: the arc length of the ellipse by quadrature.
   nurbs_eval      a NURBS part and parameters: its points by scipy's B-spline evaluation.
   nearest         a polyline and query points: shapely's distance and nearest point for each.
@@ -332,6 +336,14 @@ def offset_command(t):
     return f"{above:.12g} {below:.12g} {length:.12g}"
 
 
+def buffer_holes_command(t):
+    distance, join = t.num(), JOINS[t.word()]
+    area = LineString(densify(read_parts(t))).buffer(abs(distance), resolution=256, join_style=join,
+                                                     mitre_limit=MITRE_LIMIT)
+    polygons = getattr(area, "geoms", [area])
+    return f"{sum(i.length for p in polygons for i in p.interiors):.12g}"
+
+
 def ellipse_length_command(t):
     a, b, t0, t1 = t.num(), t.num(), t.num(), t.num()
     value, _ = integrate.quad(lambda s: math.hypot(a * math.sin(s), b * math.cos(s)), t0, t1,
@@ -461,7 +473,8 @@ def depths_command(t):
     return " ".join(str(d) for d in depths) + f" {elapsed!r}"
 
 
-COMMANDS = {"depths": depths_command, "offset": offset_command, "ellipse_length": ellipse_length_command,
+COMMANDS = {"depths": depths_command, "offset": offset_command, "buffer_holes": buffer_holes_command,
+            "ellipse_length": ellipse_length_command,
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
             "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
             "lines_intersect": lines_intersect_command, "time": time_command,

@@ -126,6 +126,21 @@ Source NotchedArc() {
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}};
 }
 
+// A hook: a line, three quarters of a circle of radius 10 in 300 short sides turning right, and a
+// tail back up towards the line that stops 3.5 short of it. Offset by 4 the outside's tail runs
+// into the band of the line across the chain and stops there; the inside leaves the line where
+// the tail's band begins, and a loop round the curl.
+Source Hook() {
+    std::vector<Point2d> points{{-40, 0}};
+    constexpr int kSides = 300;
+    for (int i = 0; i <= kSides; ++i) {
+        const double a = kPi / 2 - 1.5 * kPi * i / kSides;
+        points.push_back({10 * std::cos(a), -10 + 10 * std::sin(a)});
+    }
+    points.push_back({-10, -3.5});
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}};
+}
+
 Source ArcCcw() {
     auto arc = std::make_unique<CircArc2d>(Point2d(0, 0), 10.0, 0.3, 2.5);
     std::string part = ArcPart(*arc);
@@ -208,6 +223,9 @@ struct Case {
     // short of the true one by about a micrometre per thousand; round the spike ring's three
     // hundred tips its chords of one tip's corner meet the next tip's a little off ours.
     double lengthTol = 1e-3;
+    // The side (the distance's sign) whose offset closes a loop round a hole of GEOS's buffer,
+    // which its offset curve leaves out (oracle.py, buffer_holes): the reference adds the hole.
+    double holeSide = 0.0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -220,6 +238,7 @@ const Case kCases[] = {
     {"dense_zigzag", DenseZigzag, 2.0},
     {"spike_ring", SpikeRing, 3.0, 3e-3},
     {"notched_arc", NotchedArc, 6.0},
+    {"hook", Hook, 4.0, 1e-3, -1.0},
     {"arc", ArcCcw, 2.0},
     {"clockwise_arc", ArcCw, 1.5},
     {"ellipse", Ellipse, 2.0},
@@ -273,13 +292,20 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
             }
             ourLengths[id] = length;
             oracle.Add("offset", id, fields);
+            if (sign == c.holeSide)
+                oracle.Add("buffer_holes", id + "_hole", Num(d) + " " + joins[j] + "\n" + partsText);
         }
     const auto answers = oracle.Run();
     for (const auto& [id, length] : ourLengths) {
         SCOPED_TRACE(std::string(c.name) + " " + id);
         const auto it = answers.find(id);
         ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
-        const double above = it->second[0], below = it->second[1], geosLength = it->second[2];
+        const double above = it->second[0], below = it->second[1];
+        double geosLength = it->second[2];
+        if (const auto hole = answers.find(id + "_hole"); hole != answers.end()) {
+            ASSERT_EQ(hole->second.size(), 1u);
+            geosLength += hole->second[0];
+        }
         EXPECT_LE(below, 1e-6) << "a sample lies closer to the source than the distance";
         if (id.rfind("round", 0) == 0) {
             EXPECT_LE(above, 1e-6) << "a sample lies beyond the distance";

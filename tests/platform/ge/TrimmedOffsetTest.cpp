@@ -484,6 +484,9 @@ Polyline2d Spiral() {
 }
 }  // namespace
 
+// GEOS's offset curves of this spiral are longer by 2.0 mm inwards and 1.7 mm outwards: they run on
+// past where ours stop, at the circles of the distance about the spiral's ends, to within 1 mm of
+// those ends. A tool there would cut into the spiral.
 TEST(TrimmedOffsetTest, AnOpenSpiralsOffsetKeepsTheDistanceFromEveryTurn) {
     const Polyline2d spiral = Spiral();
     constexpr double kDistance = 2.0;
@@ -502,5 +505,36 @@ TEST(TrimmedOffsetTest, AnOpenSpiralsOffsetKeepsTheDistanceFromEveryTurn) {
             if (corner == OffsetCrvExtType::kFillet) {
                 EXPECT_NEAR(hi, kDistance, 1e-6) << label;
             }
+        }
+}
+
+// A hook: a line, three quarters of a circle of radius 10 turning right and a tail back up that stops
+// 3.5 short of the line, all joined at tangents. Offset by 4 outwards (left), the tail's offset runs
+// into the line's band across the chain at y = -4 and stops there: 40 + 3/4 · 2π · 14 + 6 (GEOS's
+// offset curve: 111.973). Inwards the line's offset stops where the tail's band begins, at x = -14,
+// and a loop closes round the curl: 26, and 6 + 3/4 · 2π · 6 + 6. GEOS's offset curve, one line,
+// leaves the loop out.
+TEST(TrimmedOffsetTest, AHooksTailStopsAtTheBandOfTheLineAcrossIt) {
+    std::vector<CurvePtr> members;
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(-40, 0), Point2d(0, 0)));
+    members.push_back(std::make_unique<CircArc2d>(Point2d(0, -10), 10.0, -kPi / 2, kPi, Vector2d::kXAxis, true));
+    members.push_back(std::make_unique<LineSeg2d>(Point2d(-10, -10), Point2d(-10, -3.5)));
+    const CompositeCurve2d hook(std::move(members));
+    struct Case {
+        double distance;
+        size_t curves;
+        double length;
+    } cases[] = {{4.0, 1, 46 + 21 * kPi}, {-4.0, 2, 38 + 9 * kPi}};
+    for (const Case& c : cases)
+        for (const OffsetCrvExtType corner :
+             {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
+            SCOPED_TRACE("distance " + std::to_string(c.distance) + " corner " +
+                         std::to_string(static_cast<int>(corner)));
+            const auto result = Offset(hook, c.distance, corner);
+            EXPECT_EQ(result.size(), c.curves);
+            EXPECT_NEAR(TotalLength(result), c.length, 1e-9);
+            const auto [lo, hi] = DistanceRange(hook, result);
+            EXPECT_NEAR(lo, 4.0, 1e-9);
+            EXPECT_NEAR(hi, 4.0, 1e-9);
         }
 }
