@@ -68,6 +68,9 @@ bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d&
 
 bool SweptRegion::strictlyInside(const Point2d& p, IndexRange skip) const {
     const double reach = distance_ - eps_;
+    // The disks about the chain's ends: the raw path is cut where it enters them, and a stretch
+    // inside one but outside every band would be kept within the distance of the end.
+    if (p.distanceTo(source_.front().start) < reach || p.distanceTo(source_.back().end) < reach) return true;
     // Every point of a band or a disk lies nearer to its piece than the reach.
     const bool outsideBands = pieceTree_.visitWithin(
         p, reach,

@@ -6,8 +6,8 @@
 // triangle that the closing segment cuts off towards the vertex where the corner is sharp, or the
 // disk of the distance about the vertex where it is a gentle bend or an arc's offset collapsed (a
 // tool anywhere in it would cut into the vertex, though short pieces' bands can leave gaps
-// there). A stretch of the raw offset that lies strictly inside this area is not part of the
-// trimmed offset.
+// there); and the disks of the distance about the chain's two ends. A stretch of the raw offset
+// that lies strictly inside this area is not part of the trimmed offset.
 #include <span>
 #include <vector>
 
