@@ -366,3 +366,54 @@ TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
         EXPECT_NEAR(length, it->second[2], 1e-3) << id;
     }
 }
+
+// Open random walks, many crossing themselves, offset with round corners: the offset is the edge of
+// GEOS's buffer that lies on its side (oracle.py, buffer_side), with the loops round the buffer's
+// holes. Stretches that run round into a band across the chain keep what lies outside it.
+TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
+    unsigned long long state = 99;
+    auto next = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    testing_support::Oracle oracle;
+    std::map<std::string, double> ourLengths;
+    for (int walk = 0; walk < 40; ++walk) {
+        const int steps = static_cast<int>(next(3, 30));
+        std::vector<Point2d> points{{0, 0}};
+        double heading = next(0, 2 * kPi);
+        const double bend = next(-0.8, 0.8);
+        for (int i = 0; i < steps; ++i) {
+            heading += bend + next(-1.2, 1.2);
+            const double length = next(1, 8);
+            points.push_back(points.back() + Vector2d(std::cos(heading), std::sin(heading)) * length);
+        }
+        const Polyline2d polyline(points);
+        const double distance = next(1, 5);
+        for (double d : {distance, -distance}) {
+            std::vector<CurvePtr> offsets;
+            polyline.getTrimmedOffset(d, offsets, OffsetCrvExtType::kFillet);
+            const std::string id = std::to_string(walk) + (d > 0 ? "_left" : "_right");
+            std::string fields =
+                Num(d) + " round 0\n1\n" + PolylinePart(points) + "\n" + std::to_string(offsets.size());
+            double length = 0;
+            for (const CurvePtr& o : offsets) {
+                fields += "\ncurve " + Points(Samples(*o));
+                length += o->length();
+            }
+            ourLengths[id] = length;
+            oracle.Add("offset", id, fields);
+            oracle.Add("buffer_side", id + "_edge", Num(d) + "\n" + Points(points));
+        }
+    }
+    const auto answers = oracle.Run();
+    for (const auto& [id, length] : ourLengths) {
+        SCOPED_TRACE(id);
+        const auto it = answers.find(id), edge = answers.find(id + "_edge");
+        ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
+        ASSERT_TRUE(edge != answers.end() && edge->second.size() == 1);
+        EXPECT_LE(it->second[0], 1e-6) << "a sample lies beyond the distance";
+        EXPECT_LE(it->second[1], 1e-6) << "a sample lies closer to the walk than the distance";
+        EXPECT_NEAR(length, edge->second[0], 1e-3);
+    }
+}
