@@ -20,7 +20,7 @@ bool OffsetPiece(const Primitive& piece, double distance, double eps, Primitive&
     return true;
 }
 
-bool RoundCorner::Of(const Primitive& in, const Primitive& out, double distance, double eps, RoundCorner& corner) {
+bool FarCorner::Of(const Primitive& in, const Primitive& out, double distance, double eps, FarCorner& corner) {
     const Vector2d tIn = in.endTangent(), tOut = out.startTangent();
     const double cross = tIn.crossProduct(tOut), dot = tIn.dotProduct(tOut);
     // A reversal turns outwards on both sides.
@@ -40,7 +40,7 @@ bool RoundCorner::Of(const Primitive& in, const Primitive& out, double distance,
     return true;
 }
 
-Primitive RoundCorner::piece(double distance) const {
+Primitive FarCorner::piece(double distance) const {
     if (straight) return Primitive::Line(a, b);
     const Vector2d va = a - vertex, vb = b - vertex;
     double sweep = std::atan2(va.crossProduct(vb), va.dotProduct(vb));

@@ -14,9 +14,10 @@
 namespace ge::detail {
 
 // Calls visit(piece, box) for the pieces of the edge whose boxes (swollen by eps) meet `near`,
-// in chain order. With chamfered or extended corners the swept area holds no corner pieces on
-// that side (SweptRegion.h), so the edge is the offsets alone. An arc whose offset radius would
-// reach zero adds nothing. The boxes are told before the pieces are made: where the raw path
+// in chain order. Where that side turns outwards the swept area of chamfered corners holds the
+// triangle of the vertex and the offsets' ends, and that of extended ones the disk about the
+// vertex (SweptRegion.h): their edges are the chord and the arc. An arc whose offset radius
+// would reach zero adds nothing. The boxes are told before the pieces are made: where the raw path
 // is nearly all covered, few pieces of the edge come near what is left of it, and a round
 // corner's arc costs its angles.
 template <class Visit>
@@ -28,16 +29,16 @@ void VisitFarSideEdge(const std::vector<Primitive>& source, const OffsetSettings
 // The piece offset by `distance` (positive: left of its direction), if an arc does not collapse.
 bool OffsetPiece(const Primitive& piece, double distance, double eps, Primitive& offset);
 
-// The round corner at the vertex between two pieces where the side at `distance` turns
-// outwards: its box, and whether there is one.
-struct RoundCorner {
+// The corner at the vertex between two pieces where the side at `distance` turns outwards: the
+// offsets' ends and the box of the arc between them, and whether there is one.
+struct FarCorner {
     Point2d vertex;
     Point2d a;  // the ends of the two offsets
     Point2d b;
     bool straight = false;  // below the turn at which the raw path joins offsets straight
     BoundBlock2d box;
 
-    static bool Of(const Primitive& in, const Primitive& out, double distance, double eps, RoundCorner& corner);
+    static bool Of(const Primitive& in, const Primitive& out, double distance, double eps, FarCorner& corner);
     Primitive piece(double distance) const;
 };
 
@@ -46,7 +47,7 @@ void VisitFarSideEdge(const std::vector<Primitive>& source, const OffsetSettings
                       Visit&& visit) {
     if (near.isEmpty()) return;
     const double distance = -settings.distance, eps = settings.eps;
-    const bool round = settings.corner == OffsetCrvExtType::kFillet;
+    const bool chamfer = settings.corner == OffsetCrvExtType::kChamfer;
     const auto meets = [&](const BoundBlock2d& box) { return !box.isDisjoint(near); };
     for (size_t i = 0; i < source.size(); ++i) {
         Primitive offset;
@@ -54,10 +55,10 @@ void VisitFarSideEdge(const std::vector<Primitive>& source, const OffsetSettings
             const BoundBlock2d box = offset.bounds().swell(eps);
             if (meets(box)) visit(offset, box);
         }
-        RoundCorner corner;
-        if (round && i + 1 < source.size() && RoundCorner::Of(source[i], source[i + 1], distance, eps, corner) &&
+        FarCorner corner;
+        if (i + 1 < source.size() && FarCorner::Of(source[i], source[i + 1], distance, eps, corner) &&
             meets(corner.box))
-            visit(corner.piece(distance), corner.box);
+            visit(chamfer ? Primitive::Line(corner.a, corner.b) : corner.piece(distance), corner.box);
     }
 }
 

@@ -756,8 +756,8 @@ void PathTrimmer::selectByDistance() {
 // Chamfered or extended corners on an open chain: a stretch stays when it lies on the edge of
 // the swept area, not inside it.
 void PathTrimmer::selectByRegion() {
-    const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_, work_.regionPieces, work_.regionCorners,
-                             work_.boxes);
+    const SweptRegion region(src_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.regionPieces,
+                             work_.regionCorners, work_.boxes);
     keepUndroppedSlices();
     for (Slice& slice : slices_) {
         if (!slice.valid) continue;

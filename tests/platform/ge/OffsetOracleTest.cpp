@@ -367,18 +367,22 @@ TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
     }
 }
 
-// Open random walks, many crossing themselves, offset with round corners: the offset is the edge of
-// GEOS's buffer that lies on its side (oracle.py, buffer_side), with the loops round the buffer's
-// holes. Stretches that run round into a band across the chain keep what lies outside it.
-TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
+namespace {
+struct Walk {
+    std::vector<Point2d> points;
+    double distance;
+};
+
+// Open random walks of 4 to 30 vertices that bend one way on the whole, many crossing themselves,
+// each with a distance of 1 to 5.
+std::vector<Walk> RandomWalks(int count) {
     unsigned long long state = 99;
     auto next = [&state](double lo, double hi) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
     };
-    testing_support::Oracle oracle;
-    std::map<std::string, double> ourLengths;
-    for (int walk = 0; walk < 40; ++walk) {
+    std::vector<Walk> walks;
+    for (int walk = 0; walk < count; ++walk) {
         const int steps = static_cast<int>(next(3, 30));
         std::vector<Point2d> points{{0, 0}};
         double heading = next(0, 2 * kPi);
@@ -388,14 +392,24 @@ TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
             const double length = next(1, 8);
             points.push_back(points.back() + Vector2d(std::cos(heading), std::sin(heading)) * length);
         }
-        const Polyline2d polyline(points);
-        const double distance = next(1, 5);
-        for (double d : {distance, -distance}) {
+        walks.push_back({points, next(1, 5)});
+    }
+    return walks;
+}
+
+// Adds the offset of the walk on both sides to the oracle's batch, as <walk>_left and _right, with
+// the edge of shapely's buffer on each side as <id>_edge; our lengths by id.
+void AddWalkOffsets(const std::vector<Walk>& walks, OffsetCrvExtType corner, testing_support::Oracle& oracle,
+                    std::map<std::string, double>& ourLengths) {
+    const char* join = corner == OffsetCrvExtType::kFillet ? "round" : "mitre";
+    for (size_t walk = 0; walk < walks.size(); ++walk) {
+        const Polyline2d polyline(walks[walk].points);
+        for (double d : {walks[walk].distance, -walks[walk].distance}) {
             std::vector<CurvePtr> offsets;
-            polyline.getTrimmedOffset(d, offsets, OffsetCrvExtType::kFillet);
+            polyline.getTrimmedOffset(d, offsets, corner);
             const std::string id = std::to_string(walk) + (d > 0 ? "_left" : "_right");
-            std::string fields =
-                Num(d) + " round 0\n1\n" + PolylinePart(points) + "\n" + std::to_string(offsets.size());
+            std::string fields = Num(d) + " " + join + " 0\n1\n" + PolylinePart(walks[walk].points) + "\n" +
+                                 std::to_string(offsets.size());
             double length = 0;
             for (const CurvePtr& o : offsets) {
                 fields += "\ncurve " + Points(Samples(*o));
@@ -403,9 +417,20 @@ TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
             }
             ourLengths[id] = length;
             oracle.Add("offset", id, fields);
-            oracle.Add("buffer_side", id + "_edge", Num(d) + "\n" + Points(points));
+            if (corner == OffsetCrvExtType::kFillet)
+                oracle.Add("buffer_side", id + "_edge", Num(d) + "\n" + Points(walks[walk].points));
         }
     }
+}
+}  // namespace
+
+// With round corners the offset is the edge of GEOS's buffer that lies on its side (oracle.py,
+// buffer_side), with the loops round the buffer's holes: stretches that run round into a band
+// across the chain keep what lies outside it.
+TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
+    testing_support::Oracle oracle;
+    std::map<std::string, double> ourLengths;
+    AddWalkOffsets(RandomWalks(40), OffsetCrvExtType::kFillet, oracle, ourLengths);
     const auto answers = oracle.Run();
     for (const auto& [id, length] : ourLengths) {
         SCOPED_TRACE(id);
@@ -415,5 +440,20 @@ TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
         EXPECT_LE(it->second[0], 1e-6) << "a sample lies beyond the distance";
         EXPECT_LE(it->second[1], 1e-6) << "a sample lies closer to the walk than the distance";
         EXPECT_NEAR(length, edge->second[0], 1e-3);
+    }
+}
+
+// With extended corners no stretch is kept within the distance of the walk: not round its ends,
+// nor in the corner where the other side turns outwards.
+TEST(RandomOpenPolylineOffsetTest, ExtendedCornersComeNoNearerThanTheDistance) {
+    testing_support::Oracle oracle;
+    std::map<std::string, double> ourLengths;
+    AddWalkOffsets(RandomWalks(40), OffsetCrvExtType::kExtend, oracle, ourLengths);
+    const auto answers = oracle.Run();
+    for (const auto& [id, length] : ourLengths) {
+        SCOPED_TRACE(id);
+        const auto it = answers.find(id);
+        ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
+        EXPECT_LE(it->second[1], 1e-6) << "a sample lies closer to the walk than the distance";
     }
 }
