@@ -13,16 +13,36 @@
 
 namespace ge::detail {
 
-// Calls visit(piece, box) for the pieces of the edge whose boxes (swollen by eps) meet `near`,
-// in chain order. Where that side turns outwards the swept area of chamfered corners holds the
+// Calls visit(piece, box) for the pieces of the edge whose boxes (swollen by eps) near(box)
+// accepts, in chain order. Where that side turns outwards the swept area of chamfered corners holds the
 // triangle of the vertex and the offsets' ends, and that of extended ones the disk about the
 // vertex (SweptRegion.h): their edges are the chord and the arc. An arc whose offset radius
 // would reach zero adds nothing. The boxes are told before the pieces are made: where the raw path
 // is nearly all covered, few pieces of the edge come near what is left of it, and a round
 // corner's arc costs its angles.
-template <class Visit>
-void VisitFarSideEdge(const std::vector<Primitive>& source, const OffsetSettings& settings, const BoundBlock2d& near,
-                      Visit&& visit);
+template <class Near, class Visit>
+void VisitFarSideEdge(const std::vector<Primitive>& source, const OffsetSettings& settings, Near&& near, Visit&& visit);
+
+// Which cells of a grid over the raw path's extent the boxes of its uncovered pieces touch, and
+// whether a box touches any of them, in constant time: a summed table of the touched cells. Most
+// of the other side's edge lies far from what is left of the raw path (the far side of a small
+// contour offset by a large distance lies across it, inside the near side's ring), and a tree of
+// the raw pieces to tell them by would cost more than all the crossings.
+class TouchedCells {
+public:
+    void assign(const BoundBlock2d& extent, const std::vector<BoundBlock2d>& boxes, const std::vector<char>& leaveOut);
+    bool touches(const BoundBlock2d& box) const;
+
+private:
+    static constexpr int kCells = 64;  // along each side
+    static int cellOf(double value, double origin, double scale);
+
+    Point2d origin_;
+    double scaleX_ = 0.0;  // cells per unit
+    double scaleY_ = 0.0;
+    std::vector<int> sums_;  // (kCells + 1)², the touched cells below and left of each corner
+    std::vector<char> touched_;
+};
 
 // --- the pieces, one by one
 
@@ -42,13 +62,12 @@ struct FarCorner {
     Primitive piece(double distance) const;
 };
 
-template <class Visit>
-void VisitFarSideEdge(const std::vector<Primitive>& source, const OffsetSettings& settings, const BoundBlock2d& near,
+template <class Near, class Visit>
+void VisitFarSideEdge(const std::vector<Primitive>& source, const OffsetSettings& settings, Near&& near,
                       Visit&& visit) {
-    if (near.isEmpty()) return;
     const double distance = -settings.distance, eps = settings.eps;
     const bool chamfer = settings.corner == OffsetCrvExtType::kChamfer;
-    const auto meets = [&](const BoundBlock2d& box) { return !box.isDisjoint(near); };
+    const auto meets = [&](const BoundBlock2d& box) { return near(box); };
     for (size_t i = 0; i < source.size(); ++i) {
         Primitive offset;
         if (OffsetPiece(source[i], distance, eps, offset)) {

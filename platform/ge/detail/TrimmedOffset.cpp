@@ -65,6 +65,7 @@ struct TrimWorkspace {
     ConvexStretches stretches;  // of the source (open chains)
     BoxTree regionPieces;       // of the swept region (open chains, chamfered or extended)
     BoxTree regionCorners;
+    TouchedCells touchedCells;  // by the uncovered raw pieces (open chains)
     std::vector<Split> splits;
     std::vector<int> splitsNext;  // of the raw pieces: where the next of its splits goes as they are sorted
     std::vector<int> splitsEnd;
@@ -446,24 +447,29 @@ void PathTrimmer::findSplits() {
 // An open path is cut where it crosses the area's edge on the chain's other side too
 // (FarSideEdge.h): a stretch that comes round into a band across the chain is then kept up to
 // the band. Covered pieces lie inside the area and are passed over: where most are, the edge is
-// looked for among the others only, by the tree that findSplitsOfUncovered left.
+// looked for among the others only, by the tree that findSplitsOfUncovered left; and only the
+// bits of the edge on cells that the others touch are looked for at all.
 void PathTrimmer::findFarSideSplits() {
     BoundBlock2d uncovered;
     for (size_t j = 0; j < raw_.size(); ++j)
         if (!covered_[j]) uncovered.extend(rawBoxes_[j]);
-    VisitFarSideEdge(src_, OffsetSettings{d_, corner_, eps_}, uncovered,
-                     [&](const Primitive& piece, const BoundBlock2d& box) {
-                         const auto cross = [&](int j) {
-                             if (covered_[j] || LinesApart(raw_[j].geom, piece, eps_)) return;
-                             Hit hits[2];
-                             const int count = Intersect(raw_[j].geom, piece, eps_, hits);
-                             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
-                         };
-                         if (coveredCount_ > 0)
-                             work_.tree.query(box, cross);
-                         else
-                             visitRawPieces(box, cross);
-                     });
+    if (uncovered.isEmpty()) return;
+    TouchedCells& cells = work_.touchedCells;
+    cells.assign(uncovered, rawBoxes_, covered_);
+    VisitFarSideEdge(
+        src_, OffsetSettings{d_, corner_, eps_}, [&](const BoundBlock2d& box) { return cells.touches(box); },
+        [&](const Primitive& piece, const BoundBlock2d& box) {
+            const auto cross = [&](int j) {
+                if (covered_[j] || LinesApart(raw_[j].geom, piece, eps_)) return;
+                Hit hits[2];
+                const int count = Intersect(raw_[j].geom, piece, eps_, hits);
+                for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
+            };
+            if (coveredCount_ > 0)
+                work_.tree.query(box, cross);
+            else
+                visitRawPieces(box, cross);
+        });
 }
 
 // The splits in order along the path: dealt out to their pieces first, in place, then each
