@@ -17,6 +17,14 @@ command to the file named by the second. A command is "begin <kind> <id>", its f
                   is the exact length of the untrimmed offset instead: for each smooth part its
                   length minus the distance times its total turning (scipy quadrature), plus
                   the corner pieces of the join style.
+  buffer_holes    distance d, join and an open source's parts: the total length of the holes of
+                  GEOS's buffer of the densified source. GEOS's offset curve is one line, a
+                  section of the buffer's shell where there is one, else of its longest hole: of a
+                  hook it leaves out the loop inside the curl, which is that hole.
+  buffer_side     distance d and an open polyline: the length of the edge of GEOS's round buffer of
+                  it that lies on the side of d (left when positive), by the side of its nearest
+                  point on the polyline, without the end caps: what the trimmed offset with
+                  round corners keeps, holes and all.
   ellipse_length  a b t0 t1: the arc length of the ellipse by quadrature.
   nurbs_eval      a NURBS part and parameters: its points by scipy's B-spline evaluation.
   nearest         a polyline and query points: shapely's distance and nearest point for each.
@@ -332,6 +340,45 @@ def offset_command(t):
     return f"{above:.12g} {below:.12g} {length:.12g}"
 
 
+def buffer_holes_command(t):
+    distance, join = t.num(), JOINS[t.word()]
+    area = LineString(densify(read_parts(t))).buffer(abs(distance), resolution=256, join_style=join,
+                                                     mitre_limit=MITRE_LIMIT)
+    polygons = getattr(area, "geoms", [area])
+    return f"{sum(i.length for p in polygons for i in p.interiors):.12g}"
+
+
+def buffer_side_command(t):
+    distance = t.num()
+    pts = np.asarray(t.points(t.int()), dtype=float)
+    area = LineString(pts).buffer(abs(distance), resolution=256, join_style=JOINS["round"])
+    rings = [np.asarray(r.coords) for p in getattr(area, "geoms", [area]) for r in [p.exterior, *p.interiors]]
+    starts, steps = pts[:-1], pts[1:] - pts[:-1]
+    lengths = np.linalg.norm(steps, axis=1)
+    units = steps / lengths[:, None]
+    total = 0.0
+    for ring in rings:
+        mids, edge = (ring[1:] + ring[:-1]) / 2, np.linalg.norm(ring[1:] - ring[:-1], axis=1)
+        rel = mids[:, None, :] - starts[None, :, :]
+        along = np.clip(np.einsum("msk,sk->ms", rel, units), 0.0, lengths[None, :])
+        feet = starts[None, :, :] + units[None, :, :] * along[:, :, None]
+        nearest = np.argmin(np.linalg.norm(mids[:, None, :] - feet, axis=2), axis=1)
+        rows = np.arange(len(mids))
+        out = mids - feet[rows, nearest]
+        at = along[rows, nearest]
+        cross = lambda u: u[:, 0] * out[:, 1] - u[:, 1] * out[:, 0]
+        side = cross(units[nearest])
+        # At a vertex the nearest point is shared: its side is that of both pieces.
+        at_start, at_end = at <= 1e-12, at >= lengths[nearest] - 1e-12
+        before, after = np.maximum(nearest - 1, 0), np.minimum(nearest + 1, len(units) - 1)
+        side = side + np.where(at_start & (nearest > 0), cross(units[before]), 0.0)
+        side = side + np.where(at_end & (nearest < len(units) - 1), cross(units[after]), 0.0)
+        cap = ((nearest == 0) & at_start & (np.einsum("mk,k->m", out, units[0]) < 0)) | (
+            (nearest == len(units) - 1) & at_end & (np.einsum("mk,k->m", out, units[-1]) > 0))
+        total += float(np.sum(edge[~cap & (side * distance > 0)]))
+    return f"{total:.12g}"
+
+
 def ellipse_length_command(t):
     a, b, t0, t1 = t.num(), t.num(), t.num(), t.num()
     value, _ = integrate.quad(lambda s: math.hypot(a * math.sin(s), b * math.cos(s)), t0, t1,
@@ -461,7 +508,9 @@ def depths_command(t):
     return " ".join(str(d) for d in depths) + f" {elapsed!r}"
 
 
-COMMANDS = {"depths": depths_command, "offset": offset_command, "ellipse_length": ellipse_length_command,
+COMMANDS = {"depths": depths_command, "offset": offset_command, "buffer_holes": buffer_holes_command,
+            "buffer_side": buffer_side_command,
+            "ellipse_length": ellipse_length_command,
             "nurbs_eval": nurbs_eval_command, "nearest": nearest_command, "bspline": bspline_command,
             "intersects": intersects_command, "inside": inside_command, "simple": simple_command,
             "lines_intersect": lines_intersect_command, "time": time_command,

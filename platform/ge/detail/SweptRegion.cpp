@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/ge/detail/FarSideEdge.h"
+
 namespace ge::detail {
 
 namespace {
@@ -27,12 +29,26 @@ const BoxTree& SweptCornerTree(const RawOffsetPath& path, BoxTree& tree, std::ve
 
 }  // namespace
 
-SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path, double distance, double eps,
-                         BoxTree& pieceTree, BoxTree& cornerTree, std::vector<BoundBlock2d>& boxes)
+SweptRegion::SweptRegion(const std::vector<Primitive>& source, const RawOffsetPath& path,
+                         const OffsetSettings& settings, BoxTree& pieceTree, BoxTree& cornerTree,
+                         std::vector<BoundBlock2d>& boxes)
     : source_(source), corners_(path.corners), reachedVertex_(path.reachedVertex), cornerAfter_(path.cornerAfter),
-      distance_(distance), eps_(eps), pieceTree_(SweptPieceTree(source, pieceTree, boxes)),
+      distance_(std::fabs(settings.distance)), eps_(settings.eps), farSide_(-settings.distance),
+      chamfer_(settings.corner == OffsetCrvExtType::kChamfer), pieceTree_(SweptPieceTree(source, pieceTree, boxes)),
       cornerTree_(SweptCornerTree(path, cornerTree, boxes)) {
     assert(reachedVertex_.size() == source_.size());
+    farTurns_.assign(source_.size(), 0);
+    FarCorner corner;
+    for (size_t i = 0; i + 1 < source_.size(); ++i)
+        farTurns_[i] = FarCorner::Of(source_[i], source_[i + 1], farSide_, eps_, corner);
+}
+
+bool SweptRegion::insideFarCorner(int piece, const Point2d& p) const {
+    if (!chamfer_) return true;  // the disk, which the caller has told
+    FarCorner corner;
+    FarCorner::Of(source_[piece], source_[piece + 1], farSide_, eps_, corner);
+    const Point2d triangle[] = {corner.vertex, corner.a, corner.b};
+    return insidePolygon(triangle, p);
 }
 
 bool SweptRegion::insideBand(const Primitive& piece, const Point2d& p) const {
@@ -66,20 +82,25 @@ bool SweptRegion::insidePolygon(std::span<const Point2d> polygon, const Point2d&
     return true;
 }
 
-bool SweptRegion::insideBandOrDisk(int i, const Point2d& p) const {
+bool SweptRegion::heldBy(int i, const Point2d& p) const {
     const Primitive& piece = source_[i];
+    const double reach = distance_ - eps_;
     // The disk at the piece's end; the one at its start belongs to the piece before.
-    return insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < distance_ - eps_);
+    if (insideBand(piece, p) || (reachedVertex_[i] && p.distanceTo(piece.end) < reach)) return true;
+    return farTurns_[i] && p.distanceTo(piece.end) < reach && insideFarCorner(i, p);
 }
 
 bool SweptRegion::strictlyInside(const Point2d& p, IndexRange skip) const {
-    if (lastHolder_ >= 0 && !skip.holds(lastHolder_) && insideBandOrDisk(lastHolder_, p)) return true;
+    if (lastHolder_ >= 0 && !skip.holds(lastHolder_) && heldBy(lastHolder_, p)) return true;
     const double reach = distance_ - eps_;
+    // The disks about the chain's ends: the raw path is cut where it enters them, and a stretch
+    // inside one but outside every band would be kept within the distance of the end.
+    if (p.distanceTo(source_.front().start) < reach || p.distanceTo(source_.back().end) < reach) return true;
     // Every point of a band or a disk lies nearer to its piece than the reach.
     const bool outsideBands = pieceTree_.visitWithin(
         p, reach,
         [&](int i) {
-            if (!insideBandOrDisk(i, p)) return true;
+            if (!heldBy(i, p)) return true;
             lastHolder_ = i;
             return false;
         },

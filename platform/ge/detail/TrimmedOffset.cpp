@@ -9,6 +9,7 @@
 
 #include "platform/ge/detail/BoxTree.h"
 #include "platform/ge/detail/ConvexStretches.h"
+#include "platform/ge/detail/FarSideEdge.h"
 #include "platform/ge/detail/KeptLease.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/OffsetCoverage.h"
@@ -64,6 +65,7 @@ struct TrimWorkspace {
     ConvexStretches stretches;  // of the source (open chains)
     BoxTree regionPieces;       // of the swept region (open chains, chamfered or extended)
     BoxTree regionCorners;
+    TouchedCells touchedCells;  // by the uncovered raw pieces (open chains)
     std::vector<Split> splits;
     std::vector<int> splitsNext;  // of the raw pieces: where the next of its splits goes as they are sorted
     std::vector<int> splitsEnd;
@@ -169,6 +171,7 @@ private:
     bool findOverlapsBySweep();
     void findSplits();
     void findSplitsOfUncovered();
+    void findFarSideSplits();
     void crossPair(int i, int j);
     void addCrossing(int i, int j, const Hit& hit);
     void addSplit(int piece, double u, const Point2d& point, int delta, bool uncertain);
@@ -463,6 +466,36 @@ void PathTrimmer::findSplits() {
             for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
         });
     }
+    findFarSideSplits();
+}
+
+// An open path is cut where it crosses the area's edge on the chain's other side too
+// (FarSideEdge.h): a stretch that comes round into a band across the chain is then kept up to
+// the band. Covered pieces lie inside the area and are passed over: where most are, the edge is
+// looked for among the others only, by the tree that findSplitsOfUncovered left (which numbers
+// them as work_.owners lists them); and only the bits of the edge on cells that the others touch
+// are looked for at all.
+void PathTrimmer::findFarSideSplits() {
+    BoundBlock2d uncovered;
+    for (size_t j = 0; j < raw_.size(); ++j)
+        if (!covered_[j]) uncovered.extend(rawBoxes_[j]);
+    if (uncovered.isEmpty()) return;
+    TouchedCells& cells = work_.touchedCells;
+    cells.assign(uncovered, rawBoxes_, covered_);
+    VisitFarSideEdge(
+        src_, OffsetSettings{d_, corner_, eps_}, [&](const BoundBlock2d& box) { return cells.touches(box); },
+        [&](const Primitive& piece, const BoundBlock2d& box) {
+            const auto cross = [&](int j) {
+                if (covered_[j] || LinesApart(raw_[j].geom, piece, eps_)) return;
+                Hit hits[2];
+                const int count = Intersect(raw_[j].geom, piece, eps_, hits);
+                for (int h = 0; h < count; ++h) addSplit(j, hits[h].ua, hits[h].point, 0, true);
+            };
+            if (coveredCount_ > 0)
+                work_.tree.query(box, [&](int k) { cross(work_.owners[k]); });  // it holds the uncovered alone
+            else
+                visitRawPieces(box, cross);
+        });
 }
 
 // The splits in order along the path: dealt out to their pieces first, in place, then each
@@ -783,8 +816,8 @@ void PathTrimmer::selectByDistance() {
 // Chamfered or extended corners on an open chain: a stretch stays when it lies on the edge of
 // the swept area, not inside it.
 void PathTrimmer::selectByRegion() {
-    const SweptRegion region(src_, work_.raw, std::fabs(d_), eps_, work_.regionPieces, work_.regionCorners,
-                             work_.boxes);
+    const SweptRegion region(src_, work_.raw, OffsetSettings{d_, corner_, eps_}, work_.regionPieces,
+                             work_.regionCorners, work_.boxes);
     keepUndroppedSlices();
     for (Slice& slice : slices_) {
         if (!slice.valid) continue;

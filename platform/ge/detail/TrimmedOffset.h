@@ -4,7 +4,8 @@
 // 1. The raw offset path (RawOffsetPath.h): every piece offset exactly and joined into one path
 //    with the corner type's pieces where the chain turns away from the offset side.
 // 2. The path is cut wherever it crosses itself (and, for an open chain, where it crosses the
-//    circles of radius |distance| about the chain's ends).
+//    circles of radius |distance| about the chain's ends and the area's edge on the chain's
+//    other side, FarSideEdge.h).
 // 3. Raw pieces that lie wholly inside the offset area are marked (OffsetCoverage.h): their
 //    crossings with one another are not looked for, and no stretch with one of them is kept.
 //    A closed chain offset inwards by more than half its narrower extent leaves nothing.

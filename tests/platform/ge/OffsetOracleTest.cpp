@@ -126,6 +126,21 @@ Source NotchedArc() {
     return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}};
 }
 
+// A hook: a line, three quarters of a circle of radius 10 in 300 short sides turning right, and a
+// tail back up towards the line that stops 3.5 short of it. Offset by 4 the outside's tail runs
+// into the band of the line across the chain and stops there; the inside leaves the line where
+// the tail's band begins, and a loop round the curl.
+Source Hook() {
+    std::vector<Point2d> points{{-40, 0}};
+    constexpr int kSides = 300;
+    for (int i = 0; i <= kSides; ++i) {
+        const double a = kPi / 2 - 1.5 * kPi * i / kSides;
+        points.push_back({10 * std::cos(a), -10 + 10 * std::sin(a)});
+    }
+    points.push_back({-10, -3.5});
+    return {std::make_unique<Polyline2d>(points), {PolylinePart(points)}};
+}
+
 Source ArcCcw() {
     auto arc = std::make_unique<CircArc2d>(Point2d(0, 0), 10.0, 0.3, 2.5);
     std::string part = ArcPart(*arc);
@@ -208,6 +223,9 @@ struct Case {
     // short of the true one by about a micrometre per thousand; round the spike ring's three
     // hundred tips its chords of one tip's corner meet the next tip's a little off ours.
     double lengthTol = 1e-3;
+    // The side (the distance's sign) whose offset closes a loop round a hole of GEOS's buffer,
+    // which its offset curve leaves out (oracle.py, buffer_holes): the reference adds the hole.
+    double holeSide = 0.0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -220,6 +238,7 @@ const Case kCases[] = {
     {"dense_zigzag", DenseZigzag, 2.0},
     {"spike_ring", SpikeRing, 3.0, 3e-3},
     {"notched_arc", NotchedArc, 6.0},
+    {"hook", Hook, 4.0, 1e-3, -1.0},
     {"arc", ArcCcw, 2.0},
     {"clockwise_arc", ArcCw, 1.5},
     {"ellipse", Ellipse, 2.0},
@@ -273,13 +292,20 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
             }
             ourLengths[id] = length;
             oracle.Add("offset", id, fields);
+            if (sign == c.holeSide)
+                oracle.Add("buffer_holes", id + "_hole", Num(d) + " " + joins[j] + "\n" + partsText);
         }
     const auto answers = oracle.Run();
     for (const auto& [id, length] : ourLengths) {
         SCOPED_TRACE(std::string(c.name) + " " + id);
         const auto it = answers.find(id);
         ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
-        const double above = it->second[0], below = it->second[1], geosLength = it->second[2];
+        const double above = it->second[0], below = it->second[1];
+        double geosLength = it->second[2];
+        if (const auto hole = answers.find(id + "_hole"); hole != answers.end()) {
+            ASSERT_EQ(hole->second.size(), 1u);
+            geosLength += hole->second[0];
+        }
         EXPECT_LE(below, 1e-6) << "a sample lies closer to the source than the distance";
         if (id.rfind("round", 0) == 0) {
             EXPECT_LE(above, 1e-6) << "a sample lies beyond the distance";
@@ -338,5 +364,96 @@ TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
         ASSERT_TRUE(it != answers.end() && it->second.size() == 3) << id;
         EXPECT_LE(it->second[1], 1e-6) << id << ": a sample lies closer to the polygon than the distance";
         EXPECT_NEAR(length, it->second[2], 1e-3) << id;
+    }
+}
+
+namespace {
+struct Walk {
+    std::vector<Point2d> points;
+    double distance;
+};
+
+// Open random walks of 4 to 30 vertices that bend one way on the whole, many crossing themselves,
+// each with a distance of 1 to 5.
+std::vector<Walk> RandomWalks(int count) {
+    unsigned long long state = 99;
+    auto next = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    std::vector<Walk> walks;
+    for (int walk = 0; walk < count; ++walk) {
+        const int steps = static_cast<int>(next(3, 30));
+        std::vector<Point2d> points{{0, 0}};
+        double heading = next(0, 2 * kPi);
+        const double bend = next(-0.8, 0.8);
+        for (int i = 0; i < steps; ++i) {
+            heading += bend + next(-1.2, 1.2);
+            const double length = next(1, 8);
+            points.push_back(points.back() + Vector2d(std::cos(heading), std::sin(heading)) * length);
+        }
+        walks.push_back({points, next(1, 5)});
+    }
+    return walks;
+}
+
+// Adds the offset of the walk on both sides to the oracle's batch, as <walk>_left and _right, with
+// the edge of shapely's buffer on each side as <id>_edge; our lengths by id.
+void AddWalkOffsets(const std::vector<Walk>& walks, OffsetCrvExtType corner, testing_support::Oracle& oracle,
+                    std::map<std::string, double>& ourLengths) {
+    const char* join = corner == OffsetCrvExtType::kFillet ? "round" : "mitre";
+    for (size_t walk = 0; walk < walks.size(); ++walk) {
+        const Polyline2d polyline(walks[walk].points);
+        for (double d : {walks[walk].distance, -walks[walk].distance}) {
+            std::vector<CurvePtr> offsets;
+            polyline.getTrimmedOffset(d, offsets, corner);
+            const std::string id = std::to_string(walk) + (d > 0 ? "_left" : "_right");
+            std::string fields = Num(d) + " " + join + " 0\n1\n" + PolylinePart(walks[walk].points) + "\n" +
+                                 std::to_string(offsets.size());
+            double length = 0;
+            for (const CurvePtr& o : offsets) {
+                fields += "\ncurve " + Points(Samples(*o));
+                length += o->length();
+            }
+            ourLengths[id] = length;
+            oracle.Add("offset", id, fields);
+            if (corner == OffsetCrvExtType::kFillet)
+                oracle.Add("buffer_side", id + "_edge", Num(d) + "\n" + Points(walks[walk].points));
+        }
+    }
+}
+}  // namespace
+
+// With round corners the offset is the edge of GEOS's buffer that lies on its side (oracle.py,
+// buffer_side), with the loops round the buffer's holes: stretches that run round into a band
+// across the chain keep what lies outside it.
+TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
+    testing_support::Oracle oracle;
+    std::map<std::string, double> ourLengths;
+    AddWalkOffsets(RandomWalks(40), OffsetCrvExtType::kFillet, oracle, ourLengths);
+    const auto answers = oracle.Run();
+    for (const auto& [id, length] : ourLengths) {
+        SCOPED_TRACE(id);
+        const auto it = answers.find(id), edge = answers.find(id + "_edge");
+        ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
+        ASSERT_TRUE(edge != answers.end() && edge->second.size() == 1);
+        EXPECT_LE(it->second[0], 1e-6) << "a sample lies beyond the distance";
+        EXPECT_LE(it->second[1], 1e-6) << "a sample lies closer to the walk than the distance";
+        EXPECT_NEAR(length, edge->second[0], 1e-3);
+    }
+}
+
+// With extended corners no stretch is kept within the distance of the walk: not round its ends,
+// nor in the corner where the other side turns outwards.
+TEST(RandomOpenPolylineOffsetTest, ExtendedCornersComeNoNearerThanTheDistance) {
+    testing_support::Oracle oracle;
+    std::map<std::string, double> ourLengths;
+    AddWalkOffsets(RandomWalks(40), OffsetCrvExtType::kExtend, oracle, ourLengths);
+    const auto answers = oracle.Run();
+    for (const auto& [id, length] : ourLengths) {
+        SCOPED_TRACE(id);
+        const auto it = answers.find(id);
+        ASSERT_TRUE(it != answers.end() && it->second.size() == 3);
+        EXPECT_LE(it->second[1], 1e-6) << "a sample lies closer to the walk than the distance";
     }
 }

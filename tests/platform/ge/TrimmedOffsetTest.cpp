@@ -484,6 +484,9 @@ Polyline2d Spiral() {
 }
 }  // namespace
 
+// GEOS's offset curves of this spiral are longer by 2.0 mm inwards and 1.7 mm outwards: they run on
+// past where ours stop, at the circles of the distance about the spiral's ends, to within 1 mm of
+// those ends. A tool there would cut into the spiral.
 TEST(TrimmedOffsetTest, AnOpenSpiralsOffsetKeepsTheDistanceFromEveryTurn) {
     const Polyline2d spiral = Spiral();
     constexpr double kDistance = 2.0;
@@ -503,4 +506,43 @@ TEST(TrimmedOffsetTest, AnOpenSpiralsOffsetKeepsTheDistanceFromEveryTurn) {
                 EXPECT_NEAR(hi, kDistance, 1e-6) << label;
             }
         }
+}
+
+// A hook: a line, three quarters of a circle of radius 10 turning right and a tail back up towards
+// the line, all joined at tangents, offset by 4. Where the tail stops 3.5 short of the line, its
+// outside offset runs into the line's band across the chain at y = -4 and stops there: 40 +
+// 3/4 · 2π · 14 + 6 (GEOS's offset curve: 111.973). Inside, the line's offset stops where the
+// tail's band begins, at x = -14, and a loop closes round the curl: 26, and 6 + 3/4 · 2π · 6 + 6
+// (GEOS's offset curve, one line, leaves the loop out). Where the tail stops 6 short, the line's
+// inside offset passes within 4 of the tail's end between x = -10 ∓ √12, whatever the corners.
+TEST(TrimmedOffsetTest, AHooksTailKeepsTheOffsetsOutOfTheBandsAcrossIt) {
+    struct Case {
+        double tailEnd;
+        double distance;
+        size_t curves;
+        double length;
+    } cases[] = {
+        {-3.5, 4.0, 1, 46 + 21 * kPi},
+        {-3.5, -4.0, 2, 38 + 9 * kPi},
+        {-6.0, 4.0, 1, 44 + 21 * kPi},
+        {-6.0, -4.0, 2, 44 - 4 * std::sqrt(3.0) + 9 * kPi},
+    };
+    for (const Case& c : cases) {
+        std::vector<CurvePtr> members;
+        members.push_back(std::make_unique<LineSeg2d>(Point2d(-40, 0), Point2d(0, 0)));
+        members.push_back(std::make_unique<CircArc2d>(Point2d(0, -10), 10.0, -kPi / 2, kPi, Vector2d::kXAxis, true));
+        members.push_back(std::make_unique<LineSeg2d>(Point2d(-10, -10), Point2d(-10, c.tailEnd)));
+        const CompositeCurve2d hook(std::move(members));
+        for (const OffsetCrvExtType corner :
+             {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
+            SCOPED_TRACE("tail to " + std::to_string(c.tailEnd) + ", distance " + std::to_string(c.distance) +
+                         ", corner " + std::to_string(static_cast<int>(corner)));
+            const auto result = Offset(hook, c.distance, corner);
+            EXPECT_EQ(result.size(), c.curves);
+            EXPECT_NEAR(TotalLength(result), c.length, 1e-9);
+            const auto [lo, hi] = DistanceRange(hook, result);
+            EXPECT_NEAR(lo, 4.0, 1e-9);
+            EXPECT_NEAR(hi, 4.0, 1e-9);
+        }
+    }
 }
