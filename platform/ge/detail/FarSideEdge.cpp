@@ -41,16 +41,7 @@ bool FarCorner::Of(const Primitive& in, const Primitive& out, double distance, d
 }
 
 Primitive FarCorner::piece(double distance) const {
-    if (straight) return Primitive::Line(a, b);
-    const Vector2d va = a - vertex, vb = b - vertex;
-    double sweep = std::atan2(va.crossProduct(vb), va.dotProduct(vb));
-    // The arc turns the way the chain does, away from this side.
-    if (distance > 0.0 && sweep > 0.0) sweep -= kTwoPi;
-    if (distance < 0.0 && sweep < 0.0) sweep += kTwoPi;
-    Primitive arc = Primitive::Arc(vertex, std::fabs(distance), std::atan2(va.y, va.x), sweep);
-    arc.start = a;
-    arc.end = b;
-    return arc;
+    return straight ? Primitive::Line(a, b) : Primitive::CornerArc(a, b, vertex, distance);
 }
 
 int TouchedCells::cellOf(double value, double origin, double scale) {

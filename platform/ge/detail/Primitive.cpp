@@ -40,6 +40,17 @@ Primitive Primitive::Arc(const Point2d& center, double radius, double startAngle
     return p;
 }
 
+Primitive Primitive::CornerArc(const Point2d& a, const Point2d& b, const Point2d& vertex, double distance) {
+    const Vector2d va = a - vertex, vb = b - vertex;
+    double sweep = std::atan2(va.crossProduct(vb), va.dotProduct(vb));
+    if (distance > 0.0 && sweep > 0.0) sweep -= kTwoPi;
+    if (distance < 0.0 && sweep < 0.0) sweep += kTwoPi;
+    Primitive arc = Arc(vertex, std::fabs(distance), std::atan2(va.y, va.x), sweep);
+    arc.start = a;
+    arc.end = b;
+    return arc;
+}
+
 Primitive Primitive::FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to, double straightTol) {
     const Vector2d chord = to - from;
     const double chordLength = chord.length();

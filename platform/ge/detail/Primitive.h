@@ -25,6 +25,10 @@ struct Primitive {
     // The arc that leaves `from` along the unit tangent and ends at `to`; a line when the
     // tangent points (within `straightTol` of sagitta) at `to`.
     static Primitive FromTangent(const Point2d& from, const Vector2d& tangent, const Point2d& to, double straightTol);
+    // The round corner of an offset by `distance` (positive: left) about `vertex`, from a to b,
+    // both at the distance from it: it turns the way the chain turns round the vertex, away from
+    // the offset's side, and keeps a and b exactly as its ends.
+    static Primitive CornerArc(const Point2d& a, const Point2d& b, const Point2d& vertex, double distance);
 
     // Inline, with Point2d::distanceTo's arithmetic: the offset asks for lengths all the time.
     double length() const {

@@ -215,15 +215,7 @@ void RawPathBuilder::addConvexCorner(const Point2d& a, const Point2d& b, const P
 }
 
 void RawPathBuilder::addFillet(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {
-    const Vector2d va = a - vertex, vb = b - vertex;
-    double sweep = std::atan2(va.crossProduct(vb), va.dotProduct(vb));
-    // The corner arc always turns the way the path turns round the corner.
-    if (d_ > 0.0 && sweep > 0.0) sweep -= kTwoPi;
-    if (d_ < 0.0 && sweep < 0.0) sweep += kTwoPi;
-    Primitive arc = Primitive::Arc(vertex, std::fabs(d_), std::atan2(va.y, va.x), sweep);
-    arc.start = a;
-    arc.end = b;
-    add(arc, -1, false, in, out);
+    add(Primitive::CornerArc(a, b, vertex, d_), -1, false, in, out);
 }
 
 void RawPathBuilder::addMitre(const Point2d& a, const Point2d& b, const Point2d& vertex, int in, int out) {

@@ -264,6 +264,20 @@ std::vector<Point2d> Samples(const Curve2d& curve) {
     return points;
 }
 
+// Adds our offsets to the oracle's batch as `id`, after `header` (the offset's settings and the
+// source), and keeps their length by id.
+void AddOffsets(const std::string& id, const std::string& header, const std::vector<CurvePtr>& offsets,
+                testing_support::Oracle& oracle, std::map<std::string, double>& ourLengths) {
+    std::string fields = header + "\n" + std::to_string(offsets.size());
+    double length = 0;
+    for (const CurvePtr& o : offsets) {
+        fields += "\ncurve " + Points(Samples(*o));
+        length += o->length();
+    }
+    ourLengths[id] = length;
+    oracle.Add("offset", id, fields);
+}
+
 class OffsetOracleTest : public ::testing::TestWithParam<Case> {};
 }  // namespace
 
@@ -283,15 +297,8 @@ TEST_P(OffsetOracleTest, AgreesWithShapely) {
             std::vector<CurvePtr> offsets;
             source.curve->getTrimmedOffset(d, offsets, corners[j]);
             const std::string id = std::string(joins[j]) + (sign > 0 ? "_left" : "_right");
-            std::string fields = Num(d) + " " + joins[j] + " " + (source.closed ? "1" : "0") + "\n" + partsText + "\n" +
-                                 std::to_string(offsets.size());
-            double length = 0;
-            for (const CurvePtr& o : offsets) {
-                fields += "\ncurve " + Points(Samples(*o));
-                length += o->length();
-            }
-            ourLengths[id] = length;
-            oracle.Add("offset", id, fields);
+            AddOffsets(id, Num(d) + " " + joins[j] + " " + (source.closed ? "1" : "0") + "\n" + partsText, offsets,
+                       oracle, ourLengths);
             if (sign == c.holeSide)
                 oracle.Add("buffer_holes", id + "_hole", Num(d) + " " + joins[j] + "\n" + partsText);
         }
@@ -347,15 +354,8 @@ TEST(RandomPolygonOffsetTest, AgreesWithShapely) {
                 std::vector<CurvePtr> offsets;
                 star.getTrimmedOffset(d, offsets, corners[j]);
                 const std::string id = std::to_string(polygon) + "_" + joins[j] + (d > 0 ? "_in" : "_out");
-                std::string fields = Num(d) + " " + joins[j] + " 1\n" + part + "\n" + std::to_string(offsets.size());
-                double length = 0;
-                for (const CurvePtr& o : offsets) {
-                    EXPECT_TRUE(o->isClosed()) << id;
-                    fields += "\ncurve " + Points(Samples(*o));
-                    length += o->length();
-                }
-                ourLengths[id] = length;
-                oracle.Add("offset", id, fields);
+                for (const CurvePtr& o : offsets) EXPECT_TRUE(o->isClosed()) << id;
+                AddOffsets(id, Num(d) + " " + joins[j] + " 1\n" + part, offsets, oracle, ourLengths);
             }
     }
     const auto answers = oracle.Run();
@@ -408,15 +408,8 @@ void AddWalkOffsets(const std::vector<Walk>& walks, OffsetCrvExtType corner, tes
             std::vector<CurvePtr> offsets;
             polyline.getTrimmedOffset(d, offsets, corner);
             const std::string id = std::to_string(walk) + (d > 0 ? "_left" : "_right");
-            std::string fields = Num(d) + " " + join + " 0\n1\n" + PolylinePart(walks[walk].points) + "\n" +
-                                 std::to_string(offsets.size());
-            double length = 0;
-            for (const CurvePtr& o : offsets) {
-                fields += "\ncurve " + Points(Samples(*o));
-                length += o->length();
-            }
-            ourLengths[id] = length;
-            oracle.Add("offset", id, fields);
+            AddOffsets(id, Num(d) + " " + join + " 0\n1\n" + PolylinePart(walks[walk].points), offsets, oracle,
+                       ourLengths);
             if (corner == OffsetCrvExtType::kFillet)
                 oracle.Add("buffer_side", id + "_edge", Num(d) + "\n" + Points(walks[walk].points));
         }
