@@ -1,8 +1,9 @@
 #include "platform/gdi/BandThreads.h"
 
 #include <algorithm>
-#include <atomic>
 #include <system_error>
+
+#include "platform/gdi/UntilProcessEnd.h"
 
 namespace gdi {
 
@@ -12,23 +13,12 @@ namespace {
 // memory the pixels wait on, and on a busy machine extra threads find no processor to run on.
 constexpr unsigned kMostThreads = 4;
 
-// Set once the process's threads are joined: constant initialized and never destroyed, so it can
-// still be read at the very end of the process.
-constinit std::atomic<bool> gThreadsJoined{false};
-
 }  // namespace
 
 BandThreads* BandThreads::Shared() {
-    if (gThreadsJoined.load(std::memory_order_acquire)) return nullptr;
-    struct Process {
-        BandThreads threads{std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) - 1};
-        ~Process() {
-            threads.Stop();
-            gThreadsJoined.store(true, std::memory_order_release);
-        }
-    };
-    static Process process;
-    return &process.threads;
+    return UntilProcessEnd<BandThreads>::Get(
+        [] { return BandThreads(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) - 1); },
+        [](BandThreads& threads) { threads.Stop(); });
 }
 
 BandThreads::BandThreads(unsigned helpers) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -15,6 +14,7 @@
 
 #include "platform/gdi/BandThreads.h"
 #include "platform/gdi/DrawingThread.h"
+#include "platform/gdi/UntilProcessEnd.h"
 
 namespace gdi {
 
@@ -73,23 +73,13 @@ std::array<PointF, 4> BoxRing(double left, double top, double right, double bott
 constexpr std::int64_t kSharedFillPixels = std::int64_t(1) << 18;
 constexpr std::int32_t kFillBandRows = 64;
 
-// Set once the spare batches are destroyed as the process ends: constant initialized and never
-// destroyed, so it can still be read at the very end of the process.
-constinit std::atomic<bool> gSparesGone{false};
-
 // The storage of line batches handed from one context to the next. A redraw's context lives for
 // one paint, and its batches grow to their full size each time: without this, their memory was
 // allocated, grown and faulted in afresh every frame. A few are kept, each bounded as a batch is.
 class SpareLineBatches {
 public:
     static SpareLineBatches* Shared() {
-        if (gSparesGone.load(std::memory_order_acquire)) return nullptr;
-        struct Process {
-            SpareLineBatches spares;
-            ~Process() { gSparesGone.store(true, std::memory_order_release); }
-        };
-        static Process process;
-        return &process.spares;
+        return UntilProcessEnd<SpareLineBatches>::Get([] { return SpareLineBatches(); }, [](SpareLineBatches&) {});
     }
 
     SpareLineBatches() { spares_.reserve(kMostSpares); }

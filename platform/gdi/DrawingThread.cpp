@@ -1,29 +1,15 @@
 #include "platform/gdi/DrawingThread.h"
 
-#include <atomic>
 #include <system_error>
+
+#include "platform/gdi/UntilProcessEnd.h"
 
 namespace gdi {
 
-namespace {
-
-// Set once the process's thread is joined, for the contexts that draw after it: constant
-// initialized and never destroyed, so it can still be read at the very end of the process.
-constinit std::atomic<bool> gThreadJoined{false};
-
-}  // namespace
-
 DrawingThread* DrawingThread::Shared() {
-    if (gThreadJoined.load(std::memory_order_acquire)) return nullptr;
-    struct Process {
-        DrawingThread thread;
-        ~Process() {
-            thread.Stop();
-            gThreadJoined.store(true, std::memory_order_release);
-        }
-    };
-    static Process process;
-    return process.thread.thread_.joinable() ? &process.thread : nullptr;
+    DrawingThread* const thread = UntilProcessEnd<DrawingThread>::Get([] { return DrawingThread(); },
+                                                                      [](DrawingThread& drawing) { drawing.Stop(); });
+    return thread != nullptr && thread->thread_.joinable() ? thread : nullptr;
 }
 
 DrawingThread::DrawingThread() {
