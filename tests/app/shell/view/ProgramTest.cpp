@@ -9,6 +9,7 @@
 // alone, with its toolbars drawn.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -163,6 +164,26 @@ private:
     QString name_;
 };
 
+// Where each thread of a running process waits (its state and the kernel's wait channel), for a
+// start that never shows its window: a thread stuck on a lock shows as sleeping in a futex.
+std::string ThreadStates(qint64 processId) {
+    std::string states;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(processId) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const auto field = [&](const char* name) {
+            QFile file(QString::fromStdString((task.path() / name).string()));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toStdString() : std::string();
+        };
+        const std::string stat = field("stat");
+        const std::size_t state = stat.rfind(") ");
+        states += task.path().filename().string() + " " + field("comm") + " " +
+                  (state == std::string::npos ? std::string("?") : stat.substr(state + 2, 1)) + " " + field("wchan") +
+                  "\n";
+    }
+    return states;
+}
+
 // The pixels of the area that differ from its most frequent colour.
 int MarkedPixels(const QImage& image, const QRect& area) {
     std::map<QRgb, int> counts;
@@ -200,7 +221,10 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
         QThread::msleep(200);
     }
     const auto window = display.Describe(mainWindow);
-    ASSERT_TRUE(window.count("viewable")) << copy.readAllStandardError().toStdString();
+    ASSERT_TRUE(window.count("viewable"))
+        << copy.readAllStandardError().toStdString() << "windows shown:\n"
+        << display.ShownWindowLines().join('\n').toStdString() << "\nthreads of the program:\n"
+        << ThreadStates(copy.processId());
     // The splash ends after its delay, however long the machine takes to close it; a message box
     // stays until it is answered, so it keeps the count above one.
     QStringList shown = display.ShownWindowLines();
