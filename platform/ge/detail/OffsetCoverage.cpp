@@ -23,6 +23,15 @@ constexpr int kCoverCandidates = 12;
 // part of a piece are tried first on the next.
 constexpr int kRecentHolders = 2;
 
+// Pieces on the offset's edge, as nearly all of a plain offset's are, are covered by nothing, and
+// the search among the nearest sources finds nothing for them; where the contour crowds (the tips
+// of a ring of thin spikes) each such search opens hundreds of boxes, half the time of the whole
+// offset. After this many searches in a row took nothing more of their pieces, only every
+// kSearchEvery-th piece searches, until one takes something again. No piece is ever counted
+// covered that is not, so what is passed over is left to the trimming.
+constexpr int kFruitlessSearches = 32;
+constexpr int kSearchEvery = 16;
+
 constexpr double kNoCover = std::numeric_limits<double>::infinity();
 
 // Candidates nearer than one another by less than this (times the distance) count as equally
@@ -181,6 +190,20 @@ bool SpansCoverUnit(std::vector<std::pair<double, double>>& spans) {
         if (reached > 1.0) return true;
     }
     return false;
+}
+
+// How much of [0, 1] the spans cover together; sorts them.
+double CoveredLength(std::vector<std::pair<double, double>>& spans) {
+    std::sort(spans.begin(), spans.end());
+    double total = 0.0, reached = 0.0;
+    for (const auto& [lo, hi] : spans) {
+        const double from = std::max({lo, reached, 0.0}), to = std::min(hi, 1.0);
+        if (to > from) {
+            total += to - from;
+            reached = to;
+        }
+    }
+    return total;
 }
 
 // Source pieces this many either side of a corner or connector piece's own are tried too: the
@@ -354,6 +377,8 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
     // The sources whose shapes took part of the last piece tried, tried first on the next.
     int recent[kRecentHolders];
     int recentCount = 0;
+    int fruitless = 0;    // searches among the nearest in a row that took nothing more
+    int sinceSearch = 0;  // pieces that went without one since
     for (size_t k = 0; k < raw.size(); ++k) {
         const RawPiece& piece = raw[k];
         if (piece.mustDrop) continue;
@@ -443,10 +468,17 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 if (s >= 0 && s < sourceCount && !source[s].isArc) trySource(s);
             }
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
-        if (!done)
+        if (!done && (fruitless < kFruitlessSearches || ++sinceSearch == kSearchEvery)) {
+            sinceSearch = 0;
+            const double lengthBefore = geom.isArc ? 0.0 : CoveredLength(work.spans);
+            const uint64_t slicesBefore = slicesLeft;
             work.tree.nearestFirst(
                 geom.pointAt(0.5), searchReach + length / 2.0, work.heap,
                 [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, slack, ownStretch);
+            const bool took =
+                done || slicesLeft != slicesBefore || (!geom.isArc && CoveredLength(work.spans) > lengthBefore);
+            fruitless = took ? 0 : fruitless + 1;
+        }
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
         std::copy(holders, holders + holdersCount, recent);
         recentCount = holdersCount;
