@@ -41,6 +41,24 @@ void MakeProgramFolder(const fs::path& folder) {
         if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder / entry.path().filename());
 }
 
+// Waits up to the given time for the copy to end, reading what it writes meanwhile; true once it
+// has ended. A plain sleep would not do: the process object learns of an end, and reads the
+// copy's error output, only while it waits on it, so an early end went unseen until the start
+// time was spent, and what the copy wrote with it was lost.
+bool Ended(QProcess& copy, int milliseconds) {
+    return copy.state() == QProcess::NotRunning || copy.waitForFinished(milliseconds);
+}
+
+// How the copy stands, and what it wrote to its error output, for a start that failed.
+std::string StateOf(QProcess& copy) {
+    const std::string state =
+        copy.state() != QProcess::NotRunning
+            ? std::string("still running")
+            : "ended with code " + std::to_string(copy.exitCode()) +
+                  (copy.exitStatus() == QProcess::CrashExit ? std::string(" (crashed)") : std::string());
+    return state + "; its error output:\n" + copy.readAllStandardError().toStdString();
+}
+
 bool IsUp(const fs::path& dataFolder) {
     return shell::IsInstanceRunning(dataFolder) &&
            shell_test::ReadFileText(dataFolder / "syscfg.INI").find("MainFaceType") != std::string::npos;
@@ -68,11 +86,9 @@ TEST_P(ProgramStart, ComesUpAndEndsCleanlyWhenASecondCopyAnsweredYesAsks) {
     copy.setProgram(QString::fromStdString((program / "Orvane").string()));
     copy.start();
     ASSERT_TRUE(copy.waitForStarted(10000));
-    for (int waited = 0; !IsUp(data.path()) && waited < kStartTimeoutMilliseconds; waited += 100) {
-        if (copy.state() == QProcess::NotRunning) break;
-        QThread::msleep(100);
-    }
-    ASSERT_TRUE(IsUp(data.path())) << copy.readAllStandardError().toStdString();
+    for (int waited = 0; !IsUp(data.path()) && waited < kStartTimeoutMilliseconds; waited += 100)
+        if (Ended(copy, 100)) break;
+    ASSERT_TRUE(IsUp(data.path())) << StateOf(copy);
 
     {
         shell_test::ScopedEnvironment folder("ORVANE_DATA_DIR", data.path().string());
@@ -114,11 +130,14 @@ std::optional<QString> Output(const QString& program, const QStringList& argumen
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-// An X server of its own on a free display, as long as the object lives.
+// An X server of its own on a free display, as long as the object lives. It must not reset when
+// its last client leaves, as an X server does by default: the test's own queries come and go
+// while the program connects, and a program that connected during a reset found no display and
+// ended.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
         if (!server_.waitForStarted(10000)) return;
         // The server writes its display number once it takes clients.
         while (!server_.canReadLine() && server_.waitForReadyRead(30000)) {}
@@ -216,13 +235,11 @@ TEST(ProgramOnScreen, StartsWithoutAMessageBoxAndDrawsItsToolbars) {
     // A message box at start-up holds the start before the main window shows.
     const QStringList mainWindow{"-name", "OnScreen[C H]"};
     for (int waited = 0; !display.Describe(mainWindow).count("viewable") && waited < kStartTimeoutMilliseconds;
-         waited += 200) {
-        if (copy.state() == QProcess::NotRunning) break;
-        QThread::msleep(200);
-    }
+         waited += 200)
+        if (Ended(copy, 200)) break;
     const auto window = display.Describe(mainWindow);
     ASSERT_TRUE(window.count("viewable"))
-        << copy.readAllStandardError().toStdString() << "windows shown:\n"
+        << StateOf(copy) << "windows shown:\n"
         << display.ShownWindowLines().join('\n').toStdString() << "\nthreads of the program:\n"
         << ThreadStates(copy.processId());
     // The splash ends after its delay, however long the machine takes to close it; a message box
