@@ -475,8 +475,10 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             work.tree.nearestFirst(
                 geom.pointAt(0.5), searchReach + length / 2.0, work.heap,
                 [&](int s, double) { return trySource(s) && ++tried < kCoverCandidates; }, slack, ownStretch);
+            // Of a line, more than a stretch too short to be split off counts.
             const bool took =
-                done || slicesLeft != slicesBefore || (!geom.isArc && CoveredLength(work.spans) > lengthBefore);
+                done || slicesLeft != slicesBefore ||
+                (!geom.isArc && CoveredLength(work.spans) > lengthBefore + kShortestStretch * eps / length);
             fruitless = took ? 0 : fruitless + 1;
         }
         if (!done && !geom.isArc && work.spans.size() > 1) done = SpansCoverUnit(work.spans);
