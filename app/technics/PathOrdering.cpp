@@ -1202,7 +1202,16 @@ void PathOrdering::Visit(const std::vector<int>& list) {
         }
         EntryChoice choice;
         if (!ChooseIn(frame, choice)) {
+            // A finished group is not asked for again, and its index goes now rather than with
+            // the ordering: the next group's index takes over its memory while that is still
+            // in the cache, where a large layer's many small groups each took fresh blocks and
+            // freed them all at the end, a miss or more each. The frame below may run the same
+            // group (its parent taken from within it), and then keeps it.
+            const int group = frame.group;
+            const EntryIndex* index = frame.index;
             stack.pop_back();
+            if (group >= 0 && (stack.empty() || stack.back().index != index))
+                groupIndexes_[static_cast<size_t>(group)].reset();
             continue;
         }
         Take(*frame.stop, *frame.index, frame.place);
