@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -1005,27 +1006,54 @@ void PathOrdering::OrderNearest() {
 
 namespace {
 
-// The nodes' positions by quantised area, ties in position order, as a stable sort gives them:
-// radix passes of a byte each over compact (key, position) pairs, skipping the bytes that all
-// keys share (a layer's areas mostly differ in the low three). Linear, where a comparison sort
-// took a step more per doubling of the layer.
-std::vector<size_t> AreaOrder(const std::vector<PathNode>& nodes) {
-    constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
-    std::vector<std::pair<uint64_t, size_t>> keyed(nodes.size()), spare(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-        keyed[i] = {static_cast<uint64_t>(QuantisedArea(nodes[i].area)) ^ kSignBit, i};
-    for (int shift = 0; shift < 64 && !keyed.empty(); shift += 8) {
-        const auto digit = [shift](const std::pair<uint64_t, size_t>& k) { return (k.first >> shift) & 0xff; };
+// Stable radix passes of a byte each over the bits [from, to) of the items' keys, skipping the
+// bytes that all keys share.
+template <class T, class KeyOf>
+void RadixSort(std::vector<T>& items, int from, int to, KeyOf keyOf) {
+    std::vector<T> spare(items.size());
+    for (int shift = from; shift < to; shift += 8) {
+        const auto digit = [&](const T& item) { return (keyOf(item) >> shift) & 0xff; };
         std::array<size_t, 256> count{};
-        for (const auto& k : keyed) ++count[digit(k)];
-        if (count[digit(keyed.front())] == keyed.size()) continue;
+        for (const T& item : items) ++count[digit(item)];
+        if (count[digit(items.front())] == items.size()) continue;
         size_t sum = 0;
         for (size_t& c : count) sum += std::exchange(c, sum);
-        for (const auto& k : keyed) spare[count[digit(k)]++] = k;
-        keyed.swap(spare);
+        for (const T& item : items) spare[count[digit(item)]++] = item;
+        items.swap(spare);
     }
-    std::vector<size_t> order(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) order[i] = keyed[i].second;
+}
+
+// The nodes' positions by quantised area, ties in position order, as a stable sort gives them:
+// radix passes over the keys less the least, only over the bytes their spread reaches (a layer's
+// areas mostly differ in the low three). Linear, where a comparison sort took a step more per
+// doubling of the layer. Key and position share one word when they fit, as they nearly always
+// do: every pass reads and writes the whole table, and pairs were twice the memory, past the
+// cache on a large layer.
+std::vector<size_t> AreaOrder(const std::vector<PathNode>& nodes) {
+    constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
+    const size_t n = nodes.size();
+    std::vector<size_t> order(n);
+    if (n == 0) return order;
+    std::vector<uint64_t> keys(n);
+    uint64_t least = std::numeric_limits<uint64_t>::max(), most = 0;
+    for (size_t i = 0; i < n; ++i) {
+        keys[i] = static_cast<uint64_t>(QuantisedArea(nodes[i].area)) ^ kSignBit;
+        least = std::min(least, keys[i]), most = std::max(most, keys[i]);
+    }
+    const int keyBits = std::bit_width(most - least);
+    const int positionBits = std::bit_width(n - 1);
+    if (keyBits + positionBits <= 64) {
+        for (size_t i = 0; i < n; ++i) keys[i] = (keys[i] - least) << positionBits | i;
+        RadixSort(keys, positionBits, positionBits + keyBits, [](uint64_t packed) { return packed; });
+        const uint64_t position = (uint64_t{1} << positionBits) - 1;
+        for (size_t i = 0; i < n; ++i) order[i] = static_cast<size_t>(keys[i] & position);
+        return order;
+    }
+    std::vector<std::pair<uint64_t, size_t>> keyed(n);
+    for (size_t i = 0; i < n; ++i) keyed[i] = {keys[i] - least, i};
+    keys = {};
+    RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, size_t>& k) { return k.first; });
+    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
     return order;
 }
 
