@@ -993,7 +993,9 @@ void PathOrdering::OrderNearest() {
     PrepareVisits();
     std::vector<size_t> byBand(nodes_.size());
     std::iota(byBand.begin(), byBand.end(), size_t{0});
-    std::stable_sort(byBand.begin(), byBand.end(), [&](size_t a, size_t b) { return bandOf[a] < bandOf[b]; });
+    // Without bands every node is in band 0 and the list is in order already.
+    if (bands)
+        std::stable_sort(byBand.begin(), byBand.end(), [&](size_t a, size_t b) { return bandOf[a] < bandOf[b]; });
     for (size_t begin = 0; begin < byBand.size() && !cancelled_;) {
         size_t end = begin;
         std::vector<int> list;
