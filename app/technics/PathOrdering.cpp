@@ -47,6 +47,7 @@ constexpr int kLeafSize = 32;       // points per leaf of a larger member
 constexpr int kBucketMembers = 4;   // small members that share a leaf of the index ...
 constexpr int kSmallMember = 2;     // ... of at most this many entry points each
 constexpr int kMovesAhead = 8;      // how far ahead SortByArea asks for the nodes it moves
+constexpr int kNestingAhead = 8;    // how far ahead FindNesting asks for a node's cell
 constexpr size_t kWritesAhead = 8;  // how far ahead WriteNewStarts asks for the items
 constexpr size_t kFreesAhead = 8;   // how far ahead the destructor asks for the outlines
 // The grid of an index: about this many entry points to a cell, so that a search reads a few
@@ -1105,9 +1106,10 @@ void PathOrdering::FindNesting() {
         x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
         y1 = std::max(y1, node.ymax);
     }
-    containmentState_.assign(nodes_.size(), 0);
+    // Only the outline test reads these.
+    containmentState_.assign(nestFlags ? nodes_.size() : 0, 0);
     containmentOutline_.clear();
-    containmentOutline_.resize(nodes_.size());
+    containmentOutline_.resize(nestFlags ? nodes_.size() : 0);
     if (n == 0) return;
     const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
@@ -1131,19 +1133,32 @@ void PathOrdering::FindNesting() {
             for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
         }
     };
-    for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k + 1]; });
-    for (size_t k = 0; k < cellCount; ++k) cellStarts[k + 1] += cellStarts[k];
+    // Counted into each cell's end, then filled backwards from there: the ends become the starts
+    // and each cell's nodes come out ascending, without a second table of cursors.
+    for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k]; });
+    for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
     std::vector<int> cellNodes(cellStarts.back());
-    {
-        std::vector<size_t> fill(cellStarts.begin(), cellStarts.end() - 1);
-        for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { cellNodes[fill[k]++] = d; });
+    for (int d = n; d-- > 0;) forEachCell(d, [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
+    // The cell of each node's centre, which its containing nodes all cover.
+    std::vector<int> centreCell(nodes_.size());
+    for (size_t a = 0; a < nodes_.size(); ++a) {
+        const NodeBox& inner = boxes[a];
+        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
+        centreCell[a] = finite && std::isfinite(cx) && std::isfinite(cy) ? row(cy) * columns + column(cx) : 0;
     }
+    // The nodes ask their cells in area order, which is all over the plane: each asks for the
+    // cell of a node a few ahead, and for that cell's nodes and their boxes once the cell has
+    // come, so that on a large layer, whose tables outgrow the cache, the misses overlap.
+    const auto cellAt = [&](int a) { return static_cast<size_t>(centreCell[static_cast<size_t>(a)]); };
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
-        const NodeBox& inner = boxes[static_cast<size_t>(a)];
-        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
-        const size_t k =
-            finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx) : 0;
+        if (a + 2 * kNestingAhead < n) __builtin_prefetch(&cellStarts[cellAt(a + 2 * kNestingAhead)]);
+        if (a + kNestingAhead < n) {
+            const size_t ahead = cellAt(a + kNestingAhead);
+            for (size_t i = cellStarts[ahead]; i < cellStarts[ahead + 1]; ++i)
+                __builtin_prefetch(&boxes[static_cast<size_t>(cellNodes[i])]);
+        }
+        const size_t k = cellAt(a);
         const auto cellEnd = cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k + 1]);
         for (auto it = std::upper_bound(cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]), cellEnd, a);
              it != cellEnd; ++it) {
