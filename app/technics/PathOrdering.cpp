@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -46,6 +47,7 @@ constexpr int kLeafSize = 32;       // points per leaf of a larger member
 constexpr int kBucketMembers = 4;   // small members that share a leaf of the index ...
 constexpr int kSmallMember = 2;     // ... of at most this many entry points each
 constexpr int kMovesAhead = 8;      // how far ahead SortByArea asks for the nodes it moves
+constexpr int kNestingAhead = 8;    // how far ahead FindNesting asks for a node's cell
 constexpr size_t kWritesAhead = 8;  // how far ahead WriteNewStarts asks for the items
 constexpr size_t kFreesAhead = 8;   // how far ahead the destructor asks for the outlines
 // The grid of an index: about this many entry points to a cell, so that a search reads a few
@@ -992,7 +994,9 @@ void PathOrdering::OrderNearest() {
     PrepareVisits();
     std::vector<size_t> byBand(nodes_.size());
     std::iota(byBand.begin(), byBand.end(), size_t{0});
-    std::stable_sort(byBand.begin(), byBand.end(), [&](size_t a, size_t b) { return bandOf[a] < bandOf[b]; });
+    // Without bands every node is in band 0 and the list is in order already.
+    if (bands)
+        std::stable_sort(byBand.begin(), byBand.end(), [&](size_t a, size_t b) { return bandOf[a] < bandOf[b]; });
     for (size_t begin = 0; begin < byBand.size() && !cancelled_;) {
         size_t end = begin;
         std::vector<int> list;
@@ -1005,27 +1009,54 @@ void PathOrdering::OrderNearest() {
 
 namespace {
 
-// The nodes' positions by quantised area, ties in position order, as a stable sort gives them:
-// radix passes of a byte each over compact (key, position) pairs, skipping the bytes that all
-// keys share (a layer's areas mostly differ in the low three). Linear, where a comparison sort
-// took a step more per doubling of the layer.
-std::vector<size_t> AreaOrder(const std::vector<PathNode>& nodes) {
-    constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
-    std::vector<std::pair<uint64_t, size_t>> keyed(nodes.size()), spare(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-        keyed[i] = {static_cast<uint64_t>(QuantisedArea(nodes[i].area)) ^ kSignBit, i};
-    for (int shift = 0; shift < 64 && !keyed.empty(); shift += 8) {
-        const auto digit = [shift](const std::pair<uint64_t, size_t>& k) { return (k.first >> shift) & 0xff; };
+// Stable radix passes of a byte each over the bits [from, to) of the items' keys, skipping the
+// bytes that all keys share.
+template <class T, class KeyOf>
+void RadixSort(std::vector<T>& items, int from, int to, KeyOf keyOf) {
+    std::vector<T> spare(items.size());
+    for (int shift = from; shift < to; shift += 8) {
+        const auto digit = [&](const T& item) { return (keyOf(item) >> shift) & 0xff; };
         std::array<size_t, 256> count{};
-        for (const auto& k : keyed) ++count[digit(k)];
-        if (count[digit(keyed.front())] == keyed.size()) continue;
+        for (const T& item : items) ++count[digit(item)];
+        if (count[digit(items.front())] == items.size()) continue;
         size_t sum = 0;
         for (size_t& c : count) sum += std::exchange(c, sum);
-        for (const auto& k : keyed) spare[count[digit(k)]++] = k;
-        keyed.swap(spare);
+        for (const T& item : items) spare[count[digit(item)]++] = item;
+        items.swap(spare);
     }
-    std::vector<size_t> order(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) order[i] = keyed[i].second;
+}
+
+// The nodes' positions by quantised area, ties in position order, as a stable sort gives them:
+// radix passes over the keys less the least, only over the bytes their spread reaches (a layer's
+// areas mostly differ in the low three). Linear, where a comparison sort took a step more per
+// doubling of the layer. Key and position share one word when they fit, as they nearly always
+// do: every pass reads and writes the whole table, and pairs were twice the memory, past the
+// cache on a large layer.
+std::vector<size_t> AreaOrder(const std::vector<PathNode>& nodes) {
+    constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
+    const size_t n = nodes.size();
+    std::vector<size_t> order(n);
+    if (n == 0) return order;
+    std::vector<uint64_t> keys(n);
+    uint64_t least = std::numeric_limits<uint64_t>::max(), most = 0;
+    for (size_t i = 0; i < n; ++i) {
+        keys[i] = static_cast<uint64_t>(QuantisedArea(nodes[i].area)) ^ kSignBit;
+        least = std::min(least, keys[i]), most = std::max(most, keys[i]);
+    }
+    const int keyBits = std::bit_width(most - least);
+    const int positionBits = std::bit_width(n - 1);
+    if (keyBits + positionBits <= 64) {
+        for (size_t i = 0; i < n; ++i) keys[i] = (keys[i] - least) << positionBits | i;
+        RadixSort(keys, positionBits, positionBits + keyBits, [](uint64_t packed) { return packed; });
+        const uint64_t position = (uint64_t{1} << positionBits) - 1;
+        for (size_t i = 0; i < n; ++i) order[i] = static_cast<size_t>(keys[i] & position);
+        return order;
+    }
+    std::vector<std::pair<uint64_t, size_t>> keyed(n);
+    for (size_t i = 0; i < n; ++i) keyed[i] = {keys[i] - least, i};
+    keys = {};
+    RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, size_t>& k) { return k.first; });
+    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
     return order;
 }
 
@@ -1075,9 +1106,10 @@ void PathOrdering::FindNesting() {
         x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
         y1 = std::max(y1, node.ymax);
     }
-    containmentState_.assign(nodes_.size(), 0);
+    // Only the outline test reads these.
+    containmentState_.assign(nestFlags ? nodes_.size() : 0, 0);
     containmentOutline_.clear();
-    containmentOutline_.resize(nodes_.size());
+    containmentOutline_.resize(nestFlags ? nodes_.size() : 0);
     if (n == 0) return;
     const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
@@ -1101,19 +1133,32 @@ void PathOrdering::FindNesting() {
             for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
         }
     };
-    for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k + 1]; });
-    for (size_t k = 0; k < cellCount; ++k) cellStarts[k + 1] += cellStarts[k];
+    // Counted into each cell's end, then filled backwards from there: the ends become the starts
+    // and each cell's nodes come out ascending, without a second table of cursors.
+    for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k]; });
+    for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
     std::vector<int> cellNodes(cellStarts.back());
-    {
-        std::vector<size_t> fill(cellStarts.begin(), cellStarts.end() - 1);
-        for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { cellNodes[fill[k]++] = d; });
+    for (int d = n; d-- > 0;) forEachCell(d, [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
+    // The cell of each node's centre, which its containing nodes all cover.
+    std::vector<int> centreCell(nodes_.size());
+    for (size_t a = 0; a < nodes_.size(); ++a) {
+        const NodeBox& inner = boxes[a];
+        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
+        centreCell[a] = finite && std::isfinite(cx) && std::isfinite(cy) ? row(cy) * columns + column(cx) : 0;
     }
+    // The nodes ask their cells in area order, which is all over the plane: each asks for the
+    // cell of a node a few ahead, and for that cell's nodes and their boxes once the cell has
+    // come, so that on a large layer, whose tables outgrow the cache, the misses overlap.
+    const auto cellAt = [&](int a) { return static_cast<size_t>(centreCell[static_cast<size_t>(a)]); };
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
-        const NodeBox& inner = boxes[static_cast<size_t>(a)];
-        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
-        const size_t k =
-            finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy)) * columns + column(cx) : 0;
+        if (a + 2 * kNestingAhead < n) __builtin_prefetch(&cellStarts[cellAt(a + 2 * kNestingAhead)]);
+        if (a + kNestingAhead < n) {
+            const size_t ahead = cellAt(a + kNestingAhead);
+            for (size_t i = cellStarts[ahead]; i < cellStarts[ahead + 1]; ++i)
+                __builtin_prefetch(&boxes[static_cast<size_t>(cellNodes[i])]);
+        }
+        const size_t k = cellAt(a);
         const auto cellEnd = cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k + 1]);
         for (auto it = std::upper_bound(cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]), cellEnd, a);
              it != cellEnd; ++it) {
@@ -1202,7 +1247,16 @@ void PathOrdering::Visit(const std::vector<int>& list) {
         }
         EntryChoice choice;
         if (!ChooseIn(frame, choice)) {
+            // A finished group is not asked for again, and its index goes now rather than with
+            // the ordering: the next group's index takes over its memory while that is still
+            // in the cache, where a large layer's many small groups each took fresh blocks and
+            // freed them all at the end, a miss or more each. The frame below may run the same
+            // group (its parent taken from within it), and then keeps it.
+            const int group = frame.group;
+            const EntryIndex* index = frame.index;
             stack.pop_back();
+            if (group >= 0 && (stack.empty() || stack.back().index != index))
+                groupIndexes_[static_cast<size_t>(group)].reset();
             continue;
         }
         Take(*frame.stop, *frame.index, frame.place);

@@ -89,6 +89,32 @@ TEST_F(PathOrderingTest, NestingBoxTolerancesDifferByEdge) {
     }
 }
 
+// The nodes ascend by area to the thousandth, equal areas in list order, whether the areas span
+// a few bits or, with one plate of a hundred kilometres, nearly all of them.
+TEST_F(PathOrderingTest, NodesAscendByAreaTiesInListOrder) {
+    for (const double plateSide : {0.0, 1e7}) {
+        GeoEntityList items;
+        for (int i = 0; i < 300; ++i) {
+            const double side = 1.0 + (i * 7 % 3), x = (i % 20) * 10.0, y = (i / 20) * 10.0;
+            if (i == 150 && plateSide > 0) items.push_back(Rectangle(-2 * plateSide, 0, -plateSide, plateSide));
+            items.push_back(Rectangle(x, y, x + side, y + side + (i % 5 == 0 ? 0.0004 : 0.0)));
+        }
+        PathOrdering ordering;
+        ordering.mode = 1;
+        OrderItems(ordering, items);
+        const auto& nodes = ordering.Nodes();
+        ASSERT_EQ(nodes.size(), items.size());
+        for (size_t k = 1; k < nodes.size(); ++k) {
+            const double before = std::floor(nodes[k - 1].area * 1000.0), after = std::floor(nodes[k].area * 1000.0);
+            EXPECT_TRUE(before < after || (before == after && nodes[k - 1].itemIndex < nodes[k].itemIndex))
+                << "plate " << plateSide << " at " << k;
+        }
+        if (plateSide > 0) {
+            EXPECT_EQ(nodes.back().itemIndex, 150);
+        }
+    }
+}
+
 TEST_F(PathOrderingTest, BandsAreFinishedInTurn) {
     GeoEntityList items;
     items.push_back(Polyline({{0, 15}, {1, 15}}));  // centre y 15: band 1, nearest to the start
