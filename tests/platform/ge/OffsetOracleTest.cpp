@@ -397,10 +397,18 @@ std::vector<Walk> RandomWalks(int count) {
     return walks;
 }
 
-// Adds the offset of the walk on both sides to the oracle's batch, as <walk>_left and _right, with
-// the edge of shapely's buffer on each side as <id>_edge; our lengths by id.
-void AddWalkOffsets(const std::vector<Walk>& walks, OffsetCrvExtType corner, testing_support::Oracle& oracle,
-                    std::map<std::string, double>& ourLengths) {
+struct WalkOffsets {
+    std::map<std::string, double> ourLengths;            // by id
+    std::map<std::string, std::vector<double>> answers;  // the oracle's, by id
+};
+
+// Offsets 40 random walks on both sides and asks the oracle about each, as <walk>_left and
+// _right, with the edge of shapely's buffer on each side as <id>_edge (round corners).
+WalkOffsets OffsetRandomWalks(OffsetCrvExtType corner) {
+    const std::vector<Walk> walks = RandomWalks(40);
+    testing_support::Oracle oracle;
+    WalkOffsets result;
+    std::map<std::string, double>& ourLengths = result.ourLengths;
     const char* join = corner == OffsetCrvExtType::kFillet ? "round" : "mitre";
     for (size_t walk = 0; walk < walks.size(); ++walk) {
         const Polyline2d polyline(walks[walk].points);
@@ -414,6 +422,8 @@ void AddWalkOffsets(const std::vector<Walk>& walks, OffsetCrvExtType corner, tes
                 oracle.Add("buffer_side", id + "_edge", Num(d) + "\n" + Points(walks[walk].points));
         }
     }
+    result.answers = oracle.Run();
+    return result;
 }
 }  // namespace
 
@@ -421,10 +431,7 @@ void AddWalkOffsets(const std::vector<Walk>& walks, OffsetCrvExtType corner, tes
 // buffer_side), with the loops round the buffer's holes: stretches that run round into a band
 // across the chain keep what lies outside it.
 TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
-    testing_support::Oracle oracle;
-    std::map<std::string, double> ourLengths;
-    AddWalkOffsets(RandomWalks(40), OffsetCrvExtType::kFillet, oracle, ourLengths);
-    const auto answers = oracle.Run();
+    const auto [ourLengths, answers] = OffsetRandomWalks(OffsetCrvExtType::kFillet);
     for (const auto& [id, length] : ourLengths) {
         SCOPED_TRACE(id);
         const auto it = answers.find(id), edge = answers.find(id + "_edge");
@@ -439,10 +446,7 @@ TEST(RandomOpenPolylineOffsetTest, KeepsTheEdgeOfShapelysBufferOnItsSide) {
 // With extended corners no stretch is kept within the distance of the walk: not round its ends,
 // nor in the corner where the other side turns outwards.
 TEST(RandomOpenPolylineOffsetTest, ExtendedCornersComeNoNearerThanTheDistance) {
-    testing_support::Oracle oracle;
-    std::map<std::string, double> ourLengths;
-    AddWalkOffsets(RandomWalks(40), OffsetCrvExtType::kExtend, oracle, ourLengths);
-    const auto answers = oracle.Run();
+    const auto [ourLengths, answers] = OffsetRandomWalks(OffsetCrvExtType::kExtend);
     for (const auto& [id, length] : ourLengths) {
         SCOPED_TRACE(id);
         const auto it = answers.find(id);
