@@ -156,11 +156,14 @@ constexpr int kCoverArcSlices = 16;
 // a bit of it.
 constexpr double kSplitArcSlice = kPi / 32.0;
 constexpr int kSplitArcSlices = 64;
-// The end of a run of taken slices is then moved into the untaken slice beside it, by halves down
-// to this many halvings of it, as far as the shapes tried hold the arc. The bit of a tip that
-// stays lies between the next tips' arcs, which cross it; a whole slice of it would be crossed by
-// the arcs of as many tips as fit in its width, and those grow in number with the contour's.
+// The end of a run of taken slices is then moved on into the untaken slices beside it, by steps
+// that start at half a slice, down to this many halvings, as far as the shapes tried hold the arc.
+// The bit of a tip that stays lies between the next tips' arcs, which cross it; a whole slice of
+// it would be crossed by the arcs of as many tips as fit in its width, and those grow in number
+// with the contour's.
 constexpr int kRefineLevels = 8;
+// Steps tried by one walk, at most, held or not.
+constexpr int kMostRefineSteps = 96;
 
 // The triangles of the slices of the arc, three points each; 0 when it has too many slices.
 int ArcSliceTriangles(const Primitive& arc, Point2d* points, double sliceTurn, int mostSlices) {
@@ -263,21 +266,37 @@ double CornerReach(const std::vector<Primitive>& source, const RawOffsetPath& pa
     return std::sqrt(farthest2);
 }
 
-// Moves `from`, the end of a covered stretch of the arc (a fraction along it), towards `to` by
-// halves of the way, wherever holds(triangle) takes the bit of arc between: the triangle of its
-// ends and the meeting point of their tangents holds it.
+// Moves `from`, the end of a covered stretch of the arc (a fraction along it), towards `limit`
+// in steps that start at half of `slice`, wherever holds(triangle, bulged) takes the bit of arc
+// between: the triangle of its ends and the meeting point of their tangents holds it. A step that
+// is not held is halved. Where the tips of a jagged contour crowd closer than a slice, the nearest
+// tips' disks hold the arc near its apex, but only in bits far shorter than a slice (a bit's
+// triangle bulges out with the square of its length): while the last step not held failed only
+// there (`bulged`: a shape held both its ends), a step held is taken again, and the walk may go
+// on over several untaken slices. Otherwise each step is halved, held or not, as a search for
+// where the shapes stop holding the arc.
 template <class Holds>
-double ReachCover(const Primitive& arc, double from, double to, Holds&& holds) {
+double ReachCover(const Primitive& arc, double from, double limit, double slice, Holds&& holds) {
     const auto at = [&](double angle, double radius) {
         return arc.center + Vector2d(std::cos(angle), std::sin(angle)) * radius;
     };
-    double step = (to - from) / 2.0;
-    for (int level = 0; level < kRefineLevels; ++level, step /= 2.0) {
+    double step = (limit > from ? slice : -slice) / 2.0;
+    bool walking = true;
+    for (int level = 0, steps = 0; level < kRefineLevels && steps < kMostRefineSteps; ++steps) {
         const double next = from + step;
-        const double a0 = arc.startAngle + from * arc.sweep, a1 = arc.startAngle + next * arc.sweep;
-        const Point2d triangle[3] = {at(a0, arc.radius), at((a0 + a1) / 2.0, arc.radius / std::cos((a1 - a0) / 2.0)),
-                                     at(a1, arc.radius)};
-        if (holds(triangle)) from = next;
+        bool held = false, bulged = false;
+        if ((limit - next) * step >= 0.0) {
+            const double a0 = arc.startAngle + from * arc.sweep, a1 = arc.startAngle + next * arc.sweep;
+            const Point2d triangle[3] = {
+                at(a0, arc.radius), at((a0 + a1) / 2.0, arc.radius / std::cos((a1 - a0) / 2.0)), at(a1, arc.radius)};
+            held = holds(triangle, bulged);
+        }
+        if (held) from = next;
+        if (!held) walking = bulged;
+        if (!held || !walking) {
+            step /= 2.0;
+            ++level;
+        }
     }
     return from;
 }
@@ -445,12 +464,14 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
         // Whether one of the shapes tried holds the triangle whole; the source whose shape held
         // the last one is asked first, as it mostly holds the next.
         int holder = 0;
-        const auto holds = [&](const Point2d* triangle) {
+        const auto holds = [&](const Point2d* triangle, bool& bulged) {
             bool held = false;
             for (int c = 0; c < candidateCount && !held; ++c) {
                 const int asked = c == 0 ? holder : c == holder ? 0 : c;
                 forShapes(candidates[asked], [&](const auto& shape) {
-                    held = shape.contains(triangle[0]) && shape.contains(triangle[1]) && shape.contains(triangle[2]);
+                    const bool ends = shape.contains(triangle[0]) && shape.contains(triangle[2]);
+                    held = ends && shape.contains(triangle[1]);
+                    bulged = bulged || (ends && !held);
                     return !held;
                 });
                 if (held) holder = asked;
@@ -492,7 +513,12 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
             AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);
         } else if (split && geom.isArc) {
             // Runs of taken slices, as spans just inside them (a slice is held whole by its shape).
+            // Each run's ends walk into the untaken slices on either side, as far as the runs
+            // beside them (or the arc's ends) or as far as the last run's end walked; runs that
+            // meet join.
             work.spans.clear();
+            const double slice = 1.0 / slices;
+            double reached = 0.0;  // by the last run's end
             for (int first = 0; first < slices;) {
                 if (slicesLeft >> first & 1) {
                     ++first;
@@ -500,9 +526,15 @@ int MarkCovered(const std::vector<Primitive>& source, bool closed, const RawOffs
                 }
                 int last = first;
                 while (last + 1 < slices && !(slicesLeft >> (last + 1) & 1)) ++last;
-                const double from = static_cast<double>(first) / slices, to = static_cast<double>(last + 1) / slices;
-                work.spans.emplace_back(first == 0 ? -1.0 : ReachCover(geom, from, from - 1.0 / slices, holds),
-                                        last + 1 == slices ? 2.0 : ReachCover(geom, to, to + 1.0 / slices, holds));
+                int following = last + 1;
+                while (following < slices && (slicesLeft >> following & 1)) ++following;
+                const double from = first * slice, to = (last + 1) * slice, after = following * slice;
+                const double lo = first == 0        ? -1.0
+                                  : reached >= from ? reached
+                                                    : ReachCover(geom, from, reached, slice, holds);
+                const double hi = last + 1 == slices ? 2.0 : ReachCover(geom, to, after, slice, holds);
+                work.spans.emplace_back(lo, hi);
+                reached = hi;
                 first = last + 1;
             }
             AddCoveredStretches(static_cast<int>(k), length, eps, work.spans, work.stretches);
