@@ -1053,10 +1053,12 @@ void PathTrimmer::run() {
     stitch();
 }
 
-// A closed chain offset towards its inside by more than half the width or height of its bounds
+// A closed chain offset towards its inside by half the width or height of its bounds or more
 // leaves nothing, whatever its shape (as GEOS's buffer finds before it offsets): the area would
-// have to hold a disk of the distance's radius. Most of the raw pieces of such an offset cross
-// most others, so this is also the offset that would take longest to find empty.
+// have to hold a disk of the distance's radius, and at exactly half it holds one at most, which
+// has no area. Most of the raw pieces of such an offset cross most others, so this is also the
+// offset that would take longest to find empty: a circle of 3,140 sides offset by its radius
+// took seconds to trim away.
 bool ErodedCompletely(const PrimitiveChain& source, double distance) {
     if (!source.closed) return false;
     double area = 0.0;
@@ -1071,7 +1073,7 @@ bool ErodedCompletely(const PrimitiveChain& source, double distance) {
     if (!inwards || bounds.isEmpty()) return false;
     const double narrowest =
         std::min(bounds.maxPoint().x - bounds.minPoint().x, bounds.maxPoint().y - bounds.minPoint().y);
-    return narrowest < 2.0 * std::fabs(distance);
+    return narrowest <= 2.0 * std::fabs(distance);
 }
 
 }  // namespace

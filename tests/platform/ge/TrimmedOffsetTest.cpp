@@ -428,6 +428,17 @@ TEST(TrimmedOffsetTest, ZeroNonFiniteAndCollapsingDistances) {
     EXPECT_TRUE(Offset(circle, 3.0).empty());  // shrinks to its centre
     EXPECT_TRUE(Offset(circle, 4.0).empty());
     EXPECT_TRUE(Offset(Square(true), 5.0).empty());
+    // Inwards by exactly half its height a slot leaves nothing, a hair less its middle.
+    const Polyline2d slot(std::vector<Point2d>{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}});
+    for (const OffsetCrvExtType corner :
+         {OffsetCrvExtType::kFillet, OffsetCrvExtType::kChamfer, OffsetCrvExtType::kExtend}) {
+        EXPECT_TRUE(Offset(slot, 5.0, corner).empty());
+        EXPECT_NEAR(TotalLength(Offset(slot, 4.9, corner)), 2 * (10.2 + 0.2), 1e-9);
+    }
+    // So does a circle drawn in short sides, by its radius.
+    std::vector<Point2d> sides;
+    for (int i = 0; i <= 720; ++i) sides.push_back({3 * std::cos(i * kPi / 360), 3 * std::sin(i * kPi / 360)});
+    EXPECT_TRUE(Offset(Polyline2d(sides), 3.0).empty());
 }
 
 namespace {
