@@ -40,16 +40,17 @@ PrimitiveChain SpikeRing(int sides) {
 TEST(OffsetCoverageTest, CrowdedTipsAreCoveredButForTheBitBetweenTheirNeighbours) {
     constexpr int kSides = 4000;
     const double spacing = 2 * kPi * 100.0 / (kSides / 2);  // from tip to tip
+    const PrimitiveChain ring = SpikeRing(kSides);
     for (const double tipsPerDistance : {50.0, 250.0, 1000.0}) {
         SCOPED_TRACE("tips within the distance: " + std::to_string(tipsPerDistance));
         const double distance = tipsPerDistance * spacing, share = spacing * (100.0 + distance) / 100.0;
         const ge::detail::OffsetSettings settings{-distance, ge::OffsetCrvExtType::kFillet, 3e-8};
         ge::detail::RawOffsetPath path;
-        ge::detail::BuildRawOffsetPath(SpikeRing(kSides), settings, path);
+        ge::detail::BuildRawOffsetPath(ring, settings, path);
         ge::detail::CoverageWork work;
         std::vector<char> covered;
         std::vector<int> parent;
-        ge::detail::MarkAndSplitCoveredPieces(SpikeRing(kSides).pieces, true, path, settings, work, covered, parent);
+        ge::detail::MarkAndSplitCoveredPieces(ring.pieces, true, path, settings, work, covered, parent);
         int tipBits = 0;
         double widest = 0.0;
         for (size_t k = 0; k < path.pieces.size(); ++k) {
