@@ -49,7 +49,6 @@ constexpr int kSmallMember = 2;     // ... of at most this many entry points eac
 constexpr int kMovesAhead = 8;      // how far ahead SortByArea asks for the nodes it moves
 constexpr int kNestingAhead = 8;    // how far ahead FindNesting asks for a node's cell
 constexpr size_t kWritesAhead = 8;  // how far ahead WriteNewStarts asks for the items
-constexpr size_t kFreesAhead = 8;   // how far ahead the destructor asks for the outlines
 // The grid of an index: about this many entry points to a cell, so that a search reads a few
 // cells next to each other; a layer whose points crowd into few cells (the sum over cells of
 // their counts squared above kUnevenGrid times the points) keeps the k-d tree, which adapts.
@@ -827,26 +826,7 @@ struct PathOrdering::Frame {
 // ------------------------------------------------------------------------------------- build
 
 PathOrdering::PathOrdering() = default;
-// The outlines go in the order they were made, which is roughly their order on the heap: in the
-// nodes' order (by area) the frees jump across the heap, a cache miss or more each on a large
-// layer.
-PathOrdering::~PathOrdering() {
-    groupIndexes_.clear();  // first, so that the list below adds nothing to the peak
-    // Gathered in one pass over the nodes: looking each node up by item would miss the cache
-    // as often as the frees.
-    std::vector<std::unique_ptr<ge::Polyline2d>> byItem(items_.size());
-    for (PathNode& node : nodes_) byItem[static_cast<size_t>(node.itemIndex)] = std::move(node.outline);
-    // Each free reads the heap's header before the outline and before its points: both asked
-    // for a few outlines ahead (the points' address once the outline's line has come), so that
-    // a large layer's misses overlap instead of following one another.
-    const auto ahead = [&byItem](size_t i) { return i < byItem.size() ? byItem[i].get() : nullptr; };
-    for (size_t i = 0; i < byItem.size(); ++i) {
-        if (const ge::Polyline2d* next = ahead(i + 2 * kFreesAhead)) __builtin_prefetch(next);
-        if (const ge::Polyline2d* soon = ahead(i + kFreesAhead); soon && !soon->points().empty())
-            __builtin_prefetch(soon->points().data());
-        byItem[i].reset();
-    }
-}
+PathOrdering::~PathOrdering() = default;
 
 void PathOrdering::Build(const kestrix::GeoEntityList& items) {
     std::vector<kestrix::GeoEntity*> pointers;
@@ -855,28 +835,34 @@ void PathOrdering::Build(const kestrix::GeoEntityList& items) {
     Build(pointers);
 }
 
-void PathOrdering::TakeOutline(kestrix::GeoEntity& item, PathNode& node) {
-    kestrix::DiscretizeOptions options;
-    options.tolerance = kOutlineTolerance;
-    kestrix::CurveList curves;
-    item.ToPolylines(options, curves);
-    // The outline is taken over, not copied: a layer's outlines hold millions of points.
-    if (curves.size() != 1 || !dynamic_cast<ge::Polyline2d*>(curves.front().get())) return;
-    node.outline.reset(static_cast<ge::Polyline2d*>(curves.front().release()));
-}
-
 namespace {
 
-bool IsPolylineItem(const kestrix::GeoEntity& item) {
+const ge::Polyline2d* PolylineOfItem(const kestrix::GeoEntity& item) {
     const auto* curve = dynamic_cast<const kestrix::GeoCurveEntity*>(&item);
-    return curve && curve->geoCurve && curve->geoCurve->type() == ge::EntityId::kPolyline2d;
+    if (!curve || !curve->geoCurve || curve->geoCurve->type() != ge::EntityId::kPolyline2d) return nullptr;
+    return static_cast<const ge::Polyline2d*>(curve->geoCurve.get());
 }
 
 }  // namespace
 
+const ge::Polyline2d* PathOrdering::OutlineOf(kestrix::GeoEntity& item, double tolerance,
+                                              std::vector<std::unique_ptr<ge::Polyline2d>>& made) {
+    // Read where it is: a layer's polylines hold millions of points, and copies of them were
+    // most of what the ordering asked of the heap and gave back at its end.
+    if (const ge::Polyline2d* own = PolylineOfItem(item)) return own;
+    kestrix::DiscretizeOptions options;
+    options.tolerance = tolerance;
+    kestrix::CurveList curves;
+    item.ToPolylines(options, curves);
+    if (curves.size() != 1 || !dynamic_cast<ge::Polyline2d*>(curves.front().get())) return nullptr;
+    made.emplace_back(static_cast<ge::Polyline2d*>(curves.front().release()));
+    return made.back().get();
+}
+
 void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
     items_ = items;
     nodes_.clear();
+    madeOutlines_.clear();
     nodes_.reserve(items.size());
     minY = 100000.0;
     maxY = -100000.0;
@@ -890,16 +876,8 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
             continue;
         }
         PathNode node;
-        // A polyline's outline is the polyline at any tolerance, so it is taken first and gives
-        // the analysis its box (and its area, which the outline brings) without another copy of a
-        // layer's millions of points. Other curves are analysed at their own tolerance first.
-        const bool polyline = IsPolylineItem(*item);
-        if (polyline) {
-            TakeOutline(*item, node);
-            if (node.outline && item->BoundsUnset()) item->SetBoundsOf(node.outline->points());
-        }
         item->Analyse(kBoundsTolerance);
-        if (!polyline) TakeOutline(*item, node);
+        node.outline = OutlineOf(*item, kOutlineTolerance, madeOutlines_);
         node.itemIndex = static_cast<int>(i);
         node.xmin = item->xMin, node.xmax = item->xMax, node.ymin = item->yMin, node.ymax = item->yMax;
         node.area = std::fabs(item->enclosedArea);
@@ -1108,8 +1086,8 @@ void PathOrdering::FindNesting() {
     }
     // Only the outline test reads these.
     containmentState_.assign(nestFlags ? nodes_.size() : 0, 0);
-    containmentOutline_.clear();
-    containmentOutline_.resize(nestFlags ? nodes_.size() : 0);
+    containmentOutline_.assign(nestFlags ? nodes_.size() : 0, nullptr);
+    madeContainmentOutlines_.clear();
     if (n == 0) return;
     const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
@@ -1178,16 +1156,23 @@ void PathOrdering::FindNesting() {
 bool PathOrdering::ContainsStart(int outer, int inner) {
     int8_t& state = containmentState_[static_cast<size_t>(outer)];
     if (state == 0) {
-        kestrix::DiscretizeOptions options;
-        options.tolerance = kContainmentTolerance;
-        kestrix::CurveList curves;
-        items_[static_cast<size_t>(nodes_[static_cast<size_t>(outer)].itemIndex)]->ToPolylines(options, curves);
-        state = curves.size() == 1 ? 1 : 2;
-        if (state == 1) {
-            // Made once: a plate is asked about each of its holes.
-            const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curves.front().get());
-            containmentOutline_[static_cast<size_t>(outer)] =
-                std::make_unique<ge::Polyline2d>(polyline ? polyline->points() : std::vector<ge::Point2d>{});
+        kestrix::GeoEntity& item = *items_[static_cast<size_t>(nodes_[static_cast<size_t>(outer)].itemIndex)];
+        const ge::Polyline2d*& outline = containmentOutline_[static_cast<size_t>(outer)];
+        if ((outline = PolylineOfItem(item))) {
+            state = 1;
+        } else {
+            kestrix::DiscretizeOptions options;
+            options.tolerance = kContainmentTolerance;
+            kestrix::CurveList curves;
+            item.ToPolylines(options, curves);
+            state = curves.size() == 1 ? 1 : 2;
+            if (state == 1) {
+                // Made once: a plate is asked about each of its holes.
+                const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curves.front().get());
+                madeContainmentOutlines_.push_back(
+                    std::make_unique<ge::Polyline2d>(polyline ? polyline->points() : std::vector<ge::Point2d>{}));
+                outline = madeContainmentOutlines_.back().get();
+            }
         }
     }
     if (state == 2) return true;

@@ -58,8 +58,9 @@ struct alignas(64) PathNode {
     kestrix::MachiningStart* machiningStart = nullptr;
     // Positions in the node array of the nodes directly inside this one, ascending.
     std::vector<int> children;
-    // The outline when the item discretises (0.5) into exactly one polyline.
-    std::unique_ptr<ge::Polyline2d> outline;
+    // The outline when the item discretises (0.5) into exactly one polyline: a polyline item's
+    // own curve, which is its discretisation at any tolerance, or one the ordering made and keeps.
+    const ge::Polyline2d* outline = nullptr;
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
 };
 
@@ -108,8 +109,10 @@ public:
     double maxY = -100000.0;
 
 private:
-    // The item's outline at the ordering's tolerance, taken over by the node when it is one polyline.
-    static void TakeOutline(kestrix::GeoEntity& item, PathNode& node);
+    // The item's outline at `tolerance` when it is exactly one polyline, else null. A polyline
+    // item is its own outline; another's is made once and kept in `made`.
+    static const ge::Polyline2d* OutlineOf(kestrix::GeoEntity& item, double tolerance,
+                                           std::vector<std::unique_ptr<ge::Polyline2d>>& made);
     class EntryIndex;
     struct Frame;
     struct Stop;
@@ -181,9 +184,13 @@ private:
         ge::Point2d at;
     };
     std::vector<NewStart> newStarts_;
+    // The outlines made for items that are not polylines, in the order they were made, which
+    // is roughly their order on the heap, so that letting them go walks the heap forwards.
+    std::vector<std::unique_ptr<ge::Polyline2d>> madeOutlines_;
     // Per node: the outline of the containment test (0.05) when the item has exactly one.
     std::vector<int8_t> containmentState_;
-    std::vector<std::unique_ptr<ge::Polyline2d>> containmentOutline_;
+    std::vector<const ge::Polyline2d*> containmentOutline_;
+    std::vector<std::unique_ptr<ge::Polyline2d>> madeContainmentOutlines_;
 };
 
 // The entry distance of the ordering.
