@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "app/shell/program/ProgramResources.h"
@@ -74,7 +76,12 @@ int16_t RelativeCode(int16_t code, int16_t alongLine) {
 }
 
 // Areas closer than 0.001 compare equal and keep their order.
-int64_t QuantisedArea(double area) { return static_cast<int64_t>(std::floor(area * 1000.0)); }
+// Areas past what the key holds, and a NaN (an outline with a point that is not a number), sort
+// after every other.
+int64_t QuantisedArea(double area) {
+    const double key = std::floor(area * 1000.0);
+    return key < 9.2e18 ? static_cast<int64_t>(key) : std::numeric_limits<int64_t>::max();
+}
 
 struct NodeBox {
     double xmin, ymin, xmax, ymax;
@@ -160,6 +167,8 @@ public:
         for (size_t i = 0; i < members_.size(); ++i) {
             firstEntry_.push_back(static_cast<int>(points_.size()));
             hasEnd_[i] = entriesOf(members_, static_cast<int>(i), points_) ? 1 : 0;
+            // No search finds a member whose points are none of them finite: the plain scan must.
+            allFinite_ = allFinite_ && std::any_of(points_.begin() + firstEntry_.back(), points_.end(), IsFinite);
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
         top_.assign(members_.size(), -1);
@@ -179,7 +188,8 @@ public:
     const std::vector<int>& Members() const { return members_; }
     int Count() const { return static_cast<int>(members_.size()); }
     int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
-    // Whether every member has entry points: then an index without live ones has no member left.
+    // Whether every member has finite entry points: then an index without live ones has no member
+    // left.
     bool AllHaveEntries() const { return allHaveEntries_; }
     const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
     void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
@@ -702,7 +712,7 @@ private:
         const size_t count = members_.size();
         size_t place = 0;
         for (const int p : placeOf_) place += p >= 0 ? 1 : 0;
-        allHaveEntries_ = place == count;
+        allHaveEntries_ = place == count && allFinite_;
         for (int& p : placeOf_) {
             if (p < 0) p = static_cast<int>(place++);
         }
@@ -795,6 +805,7 @@ private:
     std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
     std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
     bool allHaveEntries_ = true;
+    bool allFinite_ = true;  // every member has a finite entry point
     std::vector<TreeNode> tree_;
     // The grid, when the points spread evenly enough for one (gridded_).
     bool gridded_ = false;
@@ -1089,15 +1100,16 @@ void PathOrdering::FindNesting() {
     containmentOutline_.assign(nestFlags ? nodes_.size() : 0, nullptr);
     madeContainmentOutlines_.clear();
     if (n == 0) return;
-    const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+    const bool finite = std::isfinite(x1 - x0) && std::isfinite(y1 - y0);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
     const double cellSize = std::sqrt(width * height / n);
     const int columns = finite ? static_cast<int>(std::clamp(width / cellSize, 1.0, 2048.0)) : 1;
     const int rows = finite ? static_cast<int>(std::clamp(height / cellSize, 1.0, 2048.0)) : 1;
-    auto column = [&](double x) {
-        return static_cast<int>(std::clamp((x - x0) / width * columns, 0.0, columns - 1.0));
-    };
-    auto row = [&](double y) { return static_cast<int>(std::clamp((y - y0) / height * rows, 0.0, rows - 1.0)); };
+    // A coordinate that is not a number goes to the first column or row: no box with it holds
+    // another, nor is held.
+    const auto index = [](double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; };
+    auto column = [&](double x) { return index((x - x0) / width * columns, columns); };
+    auto row = [&](double y) { return index((y - y0) / height * rows, rows); };
     // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending: one array for all
     // cells instead of one per cell.
     const size_t cellCount = static_cast<size_t>(columns) * rows;
@@ -1199,7 +1211,7 @@ EntryChoice PathOrdering::NearestStart(int index, const ge::Point2d& from) const
     double best = kFarAway;
     for (size_t i = 0; i < points.size(); ++i) {
         const double d = EntryDistance(from, points[i]);
-        if (d >= best || !StartEligible(points, i)) continue;
+        if (!(d < best) || !StartEligible(points, i)) continue;  // a NaN point is never a start
         best = d;
         choice.distance = d;
         choice.entry = choice.exit = points[i];
@@ -1415,15 +1427,23 @@ PathOrdering::Candidates PathOrdering::CandidatesOf(const Stop& stop) const {
 bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const {
     double best = -1.0;
     bool found = false;
+    // A candidate at no distance (a NaN) wins nothing, but a node left with only such candidates
+    // is still machined, the first in list order, rather than dropped.
+    std::optional<std::pair<EntryChoice, int>> unmeasured;
     for (int i = 0; i < index.Count(); ++i) {
         if (emitted_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])]) continue;
         for (const EntryChoice& candidate : CandidatesOf(index.StopAt(index.PlaceOf(i)))) {
+            if (std::isnan(candidate.distance)) {
+                if (!unmeasured) unmeasured.emplace(candidate, index.PlaceOf(i));
+                continue;
+            }
             if (best < 0.0) best = candidate.distance + kFirstCandidateMargin;
             if (candidate.distance < best)
                 choice = candidate, best = candidate.distance, found = true, place = index.PlaceOf(i);
             if (best < kCloseEnough) return found;
         }
     }
+    if (!found && unmeasured) std::tie(choice, place) = *unmeasured, found = true;
     return found;
 }
 
@@ -1444,7 +1464,8 @@ void PathOrdering::Emit(const EntryChoice& choice, const Stop& stop) {
     outItems_->push_back(stop.item);
     outDirections_->push_back(RelativeCode(choice.code, stop.alongLine));
     if (choice.code == kNewStart && stop.machiningStart) newStarts_.push_back({stop.machiningStart, choice.entry});
-    currentPos = choice.exit;
+    // An exit that is not a number would leave every later search nowhere to measure from.
+    if (std::isfinite(choice.exit.x) && std::isfinite(choice.exit.y)) currentPos = choice.exit;
 }
 
 // In the order they were chosen, so that an item listed twice keeps the later start. The items

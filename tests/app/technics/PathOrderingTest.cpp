@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -223,6 +226,50 @@ TEST_F(PathOrderingTest, NewStartIsWrittenIntoTheItem) {
     EXPECT_EQ(item->importPointX, 20.0);
     EXPECT_EQ(item->importPointY, 20.0);
     EXPECT_EQ(ordering.currentPos.x, 20.0);
+}
+
+// A point that is not a number, or coordinates whose spans and areas overflow, used to crash
+// the nesting (a cell index cast from NaN) or leave the item, and with it whatever came after,
+// out of the cut while the ordering reported success.
+TEST_F(PathOrderingTest, EveryItemComesOutOnceWhateverItsCoordinates) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<ge::Point2d>> oddItems = {
+        {{0, 0}, {nan, 0}, {5, 5}, {0, 5}, {0, 0}},       // closed, a NaN in the middle
+        {{nan, nan}, {1, 0}, {5, 5}, {nan, nan}},         // open, both ends NaN
+        {{0, 0}, {1e308, 0}, {-1e308, 5}, {0, 0}},        // its span and area overflow
+        {{0, 0}, {inf, 0}, {5, 5}, {0, 0}},               // a point at infinity
+        {{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}}  // nothing but NaN
+    };
+    for (size_t odd = 0; odd < oddItems.size(); ++odd) {
+        for (const int count : {3, 150}) {  // a small layer, and one whose small parts keep their starts
+            GeoEntityList items;
+            items.push_back(Rectangle(-50, -50, 500, 500));
+            for (int i = 0; i < count; ++i) {
+                const double x = (i % 15) * 20.0, y = (i / 15) * 20.0;
+                items.push_back(i % 3 == 2 ? Polyline({{x, y}, {x + 8, y + 3}}) : Rectangle(x, y, x + 6, y + 4));
+                if (i == count / 2) items.push_back(Polyline(oddItems[odd]));
+            }
+            for (const int nest : {0, 1}) {
+                for (const int bands : {0, 1}) {
+                    PathOrdering ordering;
+                    ordering.mode = 1;
+                    ordering.nestFlags = nest;
+                    ordering.useBands = bands;
+                    ordering.bandHeight = 50.0;
+                    Ordered ordered = OrderItems(ordering, items);
+                    const std::string where = "odd item " + std::to_string(odd) + ", " + std::to_string(count) +
+                                              " parts, nest " + std::to_string(nest) + ", bands " +
+                                              std::to_string(bands);
+                    EXPECT_EQ(ordered.result, 1) << where;
+                    std::sort(ordered.order.begin(), ordered.order.end());
+                    std::vector<int> all(items.size());
+                    std::iota(all.begin(), all.end(), 0);
+                    EXPECT_EQ(ordered.order, all) << where;
+                    EXPECT_TRUE(std::isfinite(ordering.currentPos.x) && std::isfinite(ordering.currentPos.y)) << where;
+                }
+            }
+        }
+    }
 }
 
 // 50,000 holes in one plate used to take one nested visit per hole.
