@@ -163,6 +163,18 @@ void ScanLineGenerator::AddOutline(kestrix::PointArray points) {
         ShowMessageOnce(kOutlineNotClosedText, MB_ICONWARNING, outlineMessageShown_);
         return;
     }
+    // A point that is not a finite number, or a height too great for a number, leaves the outline
+    // without heights to be scanned at (and its buckets without numbers).
+    bool finite = true;
+    double low = first.y, high = first.y;
+    for (const ge::Point2d& p : points) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        low = std::min(low, p.y), high = std::max(high, p.y);
+    }
+    if (!finite || !std::isfinite(high - low)) {
+        ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, numberMessageShown_);
+        return;
+    }
     last = first;
     outlines_.push_back(std::make_unique<Outline>(std::move(points), step));
 }
@@ -173,6 +185,7 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
     circles_.clear();
     circleBoxes_.clear();
     outlineMessageShown_ = 0;
+    numberMessageShown_ = 0;
     // At most one outline an item; an array that doubled its way there would touch twice the pages.
     outlines_.reserve(items.size());
     for (kestrix::GeoEntity* item : items) {

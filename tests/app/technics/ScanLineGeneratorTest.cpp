@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -115,6 +116,38 @@ TEST_F(ScanLineGeneratorTest, OddCrossingCountDropsTheLargest) {
         generator.step = 1.0;
         ASSERT_EQ(Generate(generator, items), 1);
         EXPECT_EQ(LineAt(c.y), std::vector<double>(c.crossings.begin(), c.crossings.end() - 1)) << c.y;
+    }
+}
+
+// An outline with a point that is not a finite number, or heights whose span overflows, used
+// to cast NaN or infinite heights to bucket numbers (writing outside its tables when its edges
+// were bucketed). It is refused with one error for the load; the other outlines are engraved.
+TEST_F(ScanLineGeneratorTest, OutlinesWithoutFiniteHeightsAreRefusedOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    PointArray ring;  // enough edges to be bucketed by height
+    for (int k = 0; k <= 40; ++k) ring.emplace_back(20 + 5 * std::cos(k * M_PI / 20), 5 + 5 * std::sin(k * M_PI / 20));
+    ring.back() = ring.front();
+    std::vector<PointArray> odd;
+    for (const size_t at : {size_t{0}, size_t{7}, ring.size() - 1}) {
+        for (const double value : {nan, inf}) {
+            odd.push_back(ring), odd.back()[at].y = value;
+            odd.push_back(ring), odd.back()[at].x = value;
+        }
+    }
+    odd.push_back({{0, -1e308}, {1, 1e308}, {2, 1e308}, {0, -1e308}});  // a span past any number
+    odd.push_back({{nan, nan}, {1, 0}, {1, 1}, {nan, nan}});
+    for (size_t c = 0; c < odd.size(); ++c) {
+        std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
+        items.push_back(OutlineItem(Box(0, 0, 10, 10)));
+        items.push_back(OutlineItem(odd[c]));
+        items.push_back(OutlineItem(odd[c]));
+        technics::ScanLineGenerator generator;
+        generator.step = 1.0;
+        const size_t asked = Asked();
+        ASSERT_EQ(Generate(generator, items), 1) << c;
+        EXPECT_EQ(Asked(), asked + 1) << c;
+        EXPECT_EQ(LineAt(3.0), (std::vector<double>{0.0, 10.0})) << c;
+        EXPECT_EQ(lines_.size(), 11U) << c;
     }
 }
 
