@@ -286,6 +286,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     std::vector<kestrix::GeoEntity*> ordered;
     std::vector<std::int16_t> directions;
     bool cancelled = OrderItems(items, ordered, directions) == 0;
+    const std::size_t unordered = cancelled ? 0 : ItemsLeftUnordered(items, ordered.size());
     progress.Show(kOrderedProgress);
 
     auto list = NewTrackingBlock(coordSystemId);
@@ -299,7 +300,8 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
 
     const bool dashed = dashSpace > 0.0 && dashLength > 0.0;
     kestrix::PointArray cutPoints, travelPoints;
-    const std::size_t badContours = PlanOrderedItems(
+    bool cutAny = false;
+    std::size_t badContours = PlanOrderedItems(
         ordered, directions, progress, 0, cancelled,
         [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t j) {
             double contourSpeed = speed;
@@ -320,9 +322,13 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
             else
                 writer.Path(contourSpeed, cutPoints, true);
             writer.AfterCut(dashed);
-            if (j + 1 == ordered.size()) writer.Command(kGasOutput, 0);
+            cutAny = true;
             return true;
         });
+    badContours += unordered;
+    // After the last contour cut, which need not be the last one ordered: a contour left out
+    // must not leave the gas on.
+    if (cutAny && !cancelled) writer.Command(kGasOutput, 0);
     writer.LayerEnd();
     if (!cancelled) RemoveStrayPoints(*list);
     lists.push_back(std::move(list));

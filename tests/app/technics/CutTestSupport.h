@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
@@ -132,6 +135,12 @@ protected:
         return words;
     }
 
+    // Each item of OddCoordinateItems put into the layer that `layer` fills is refused, with
+    // `message` counting one contour, and every number of the block is finite. With sameRecords
+    // the rest of the layer comes out as it does without the item; the ordering still weighs an
+    // item with finite points, so where a contour's start decides its records they may differ.
+    void ExpectOddItemsRefused(const std::function<void()>& layer, const std::string& message, bool sameRecords);
+
     static constexpr std::int32_t kLayer = 10;
     FakeCoordSystems systems_;
     FakeHooks hooks_;
@@ -163,6 +172,68 @@ inline kestrix::PointArray Circle(double cx, double cy, double r, int n, bool cl
 
 inline kestrix::PointArray Square(double x, double y, double side) {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+}
+
+// Contours that no drawing holds but a transformed one can: points that are not numbers, and
+// coordinates whose distances, spans or areas overflow.
+struct OddContour {
+    const char* what;
+    kestrix::PointArray points;
+};
+inline std::vector<OddContour> OddCoordinateItems() {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    return {
+        {"both ends NaN", {{nan, nan}, {41, 0}, {45, 5}, {nan, nan}}},
+        {"every point NaN", {{nan, nan}, {nan, nan}, {nan, nan}}},
+        {"a point at infinity", {{40, 0}, {inf, 0}, {45, 5}, {40, 0}}},
+        {"span and area overflow", {{40, 0}, {1e308, 0}, {-1e308, 5}, {40, 0}}},
+        {"area overflows, span does not", {{0, 0}, {1e308, 0}, {1e308, 1e308}, {0, 1e308}, {0, 0}}},
+        {"every corner out of reach", {{1e308, 1e308}, {-1e308, 1e308}, {-1e308, -1e308}, {1e308, 1e308}}},
+        {"finite, but its distance overflows", {{1e200, 0}, {2e200, 0}, {2e200, 1e200}, {1e200, 0}}},
+        {"finite, beyond any drawing", {{40, 0}, {1e100, 0}, {1e100, 5}, {40, 0}}},
+    };
+}
+
+// The first number of the blocks' records that is not finite, as text; empty when there is none.
+inline std::string FirstNonFinite(const technics::OutputRecordLists& lists) {
+    using namespace technics;
+    const auto odd = [](double v, const char* what) { return std::isfinite(v) ? std::string() : what; };
+    for (const auto& list : lists) {
+        for (const auto& record : list->records) {
+            std::string found;
+            if (const auto* r = dynamic_cast<const OutputValueRecord*>(record.get())) found = odd(r->value, "delay");
+            if (const auto* r = dynamic_cast<const OutputPointRecord*>(record.get()))
+                found = odd(r->x, "point x") + odd(r->y, "point y");
+            if (const auto* r = dynamic_cast<const OutputPolylineRecord*>(record.get()); r && r->polyline) {
+                for (const ge::Point2d& p : r->polyline->points()) found += odd(p.x, "path x") + odd(p.y, "path y");
+            }
+            if (!found.empty()) return found;
+        }
+    }
+    return {};
+}
+
+template <class Technics>
+void PlanningTest<Technics>::ExpectOddItemsRefused(const std::function<void()>& layer, const std::string& message,
+                                                   bool sameRecords) {
+    items_.clear();
+    layer();
+    ASSERT_EQ(Generate(), 1);
+    const std::vector<std::string> expected = Records(0);
+    for (const OddContour& odd : OddCoordinateItems()) {
+        items_.clear();
+        layer();
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(items_.size() / 2), Contour(odd.points));
+        const std::size_t asked = Asked().size();
+        EXPECT_EQ(Generate(), 0) << odd.what;
+        if (sameRecords) {
+            EXPECT_EQ(Records(0), expected) << odd.what;
+        }
+        EXPECT_FALSE(lists_.empty()) << odd.what;
+        EXPECT_EQ(FirstNonFinite(lists_), "") << odd.what;
+        ASSERT_EQ(Asked().size(), asked + 1) << odd.what;
+        EXPECT_EQ(Messages().back(), message) << odd.what;
+    }
 }
 
 }  // namespace cut_test

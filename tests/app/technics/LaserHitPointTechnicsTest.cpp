@@ -279,6 +279,20 @@ TEST_F(HitPointTest, ItemsWithoutAnOutlineAreReportedOnceAndTheRestIsPunched) {
               "Holling route layout, data processing error!\nContours that could not be prepared: 2");
 }
 
+// Such outlines used to put NaN and infinity into the shots, at the centre too, or, out of the
+// ordering's reach, go missing while the layer reported success.
+TEST_F(HitPointTest, OutlinesWithOddCoordinatesAreReportedAndTheRestIsPunched) {
+    const auto layer = [this] {
+        items_.push_back(cut_test::Contour(cut_test::Square(0, 0, 20)));
+        items_.push_back(cut_test::Contour({{0, 30}, {20, 35}}));
+    };
+    const std::string message = "Holling route layout, data processing error!\nContours that could not be prepared: 1";
+    SetLayer("LaserHitPointGapLength", "3");
+    ExpectOddItemsRefused(layer, message, true);
+    SetLayer("LaserHitPointType", "1");
+    ExpectOddItemsRefused(layer, message, true);
+}
+
 TEST_F(HitPointTest, RefusedLayersSayWhyAndWriteNoBlock) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

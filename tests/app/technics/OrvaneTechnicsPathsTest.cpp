@@ -288,9 +288,30 @@ TEST_F(CutPathsTest, BadContoursAreReportedOnceAndTheRestIsCut) {
     items_.push_back(std::make_unique<kestrix::GeoVertexListEntity>());
     EXPECT_EQ(Generate(), 0);
     ASSERT_EQ(lists_.size(), 1U);
-    EXPECT_EQ(Records(), (Sequence{"T", "C0,1", "P75", "C0,0", "T", "C0,1", "P75", "C0,0"}));
+    // The gas goes off after the last contour cut, though a bad one was ordered after it.
+    EXPECT_EQ(Records(), (Sequence{"T", "C0,1", "P75", "C0,0", "T", "C0,1", "P75", "C0,0", "C2,0"}));
     EXPECT_EQ(Messages(), std::vector<std::string>{
                               "Cutting route layout, data processing error!\nContours that could not be prepared: 2"});
+}
+
+// Such contours used to reach the block as NaN and infinity, cut into dashes without end, or,
+// out of the ordering's reach, go missing while the layer reported success.
+TEST_F(CutPathsTest, ContoursWithOddCoordinatesAreReportedAndTheRestIsCut) {
+    const auto layer = [this] {
+        items_.push_back(Contour(Square(0, 0, 20)));
+        items_.push_back(Contour(Square(4, 4, 4)));
+        items_.push_back(Contour({{0, 30}, {20, 35}}));
+    };
+    const std::string message = "Cutting route layout, data processing error!\nContours that could not be prepared: 1";
+    ExpectOddItemsRefused(layer, message, true);
+    // Dashes, an approach and an overlap: the steps that walk along a contour.
+    SetLayer("TechnicsCfgType", "2");
+    technics_.cfgType = 2;
+    SetLayer("OrvaneLineLength", "2");
+    SetLayer("SpaceCutLineLength", "1");
+    SetLayer("OrvaneQXEnterLength", "1");
+    SetLayer("OrvaneCloseGapLength", "3");
+    ExpectOddItemsRefused(layer, message, false);
 }
 
 TEST_F(CutPathsTest, StrayPointsOnThePreviousEndAreRemoved) {

@@ -351,6 +351,21 @@ TEST_F(PenTest, ItemsWithoutAnOutlineAreReportedOnceAndTheRestIsTraced) {
               Sequence{"Cutting route layout, data processing error!\nContours that could not be prepared: 2"});
 }
 
+// Such outlines used to reach the block as NaN and infinity or, out of the ordering's reach, go
+// missing while the layer reported success.
+TEST_F(PenTest, OutlinesWithOddCoordinatesAreReportedAndTheRestIsTraced) {
+    const auto layer = [this] {
+        items_.push_back(Contour(cut_test::Square(0, 0, 20)));
+        items_.push_back(Contour({{0, 30}, {20, 35}}));
+    };
+    const std::string message = "Cutting route layout, data processing error!\nContours that could not be prepared: 1";
+    ExpectOddItemsRefused(layer, message, true);
+    technics_.cfgType = 2;
+    SetLayer("PenCutOverlapLength", "2.5");
+    SetLayer("PenCutCloseGapLength", "-1");
+    ExpectOddItemsRefused(layer, message, false);
+}
+
 TEST_F(PenTest, RefusedLayersSayWhyAndWriteNoBlock) {
     struct Case {
         const char* what;
