@@ -192,6 +192,7 @@ public:
     // left.
     bool AllHaveEntries() const { return allHaveEntries_; }
     const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
+    bool AnyLive() const { return gridded_ ? live_ > 0 : !tree_.empty() && tree_.front().alive != 0; }
     void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
 
     // A search's answer: the key (-1 for none) and the place of its member.
@@ -1364,8 +1365,10 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
     } else if (hit.key < 0 || distance >= kNoPointDistance) {
         // Beyond 10000 a closed node without a start point within reach competes at 10000,
         // which the tree does not hold: the plain scan decides. Once the tree is empty it only
-        // has to look when some member has no entry points.
-        if ((hit.key < 0 && index.AllHaveEntries()) || !ChooseByScan(index, choice, frame.place)) return false;
+        // has to look when some member has no entry points; a search also finds nothing while
+        // entries are left that lie too far for their distances to be numbers.
+        if ((hit.key < 0 && !index.AnyLive() && index.AllHaveEntries()) || !ChooseByScan(index, choice, frame.place))
+            return false;
         frame.stop = &index.StopAt(frame.place);
         return true;
     }
@@ -1427,13 +1430,14 @@ PathOrdering::Candidates PathOrdering::CandidatesOf(const Stop& stop) const {
 bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const {
     double best = -1.0;
     bool found = false;
-    // A candidate at no distance (a NaN) wins nothing, but a node left with only such candidates
-    // is still machined, the first in list order, rather than dropped.
+    // A candidate at no distance (a NaN, or one too far for its distance to be a number) wins
+    // nothing, but a node left with only such candidates is still machined, the first in list
+    // order, rather than dropped.
     std::optional<std::pair<EntryChoice, int>> unmeasured;
     for (int i = 0; i < index.Count(); ++i) {
         if (emitted_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])]) continue;
         for (const EntryChoice& candidate : CandidatesOf(index.StopAt(index.PlaceOf(i)))) {
-            if (std::isnan(candidate.distance)) {
+            if (!std::isfinite(candidate.distance)) {
                 if (!unmeasured) unmeasured.emplace(candidate, index.PlaceOf(i));
                 continue;
             }

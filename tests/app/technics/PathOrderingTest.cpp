@@ -228,17 +228,19 @@ TEST_F(PathOrderingTest, NewStartIsWrittenIntoTheItem) {
     EXPECT_EQ(ordering.currentPos.x, 20.0);
 }
 
-// A point that is not a number, or coordinates whose spans and areas overflow, used to crash
-// the nesting (a cell index cast from NaN) or leave the item, and with it whatever came after,
-// out of the cut while the ordering reported success.
+// A point that is not a number, or coordinates whose spans, areas and distances overflow, used
+// to crash the nesting (a cell index cast from NaN) or leave the item, and with it whatever came
+// after, out of the cut while the ordering reported success.
 TEST_F(PathOrderingTest, EveryItemComesOutOnceWhateverItsCoordinates) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::vector<std::vector<ge::Point2d>> oddItems = {
-        {{0, 0}, {nan, 0}, {5, 5}, {0, 5}, {0, 0}},       // closed, a NaN in the middle
-        {{nan, nan}, {1, 0}, {5, 5}, {nan, nan}},         // open, both ends NaN
-        {{0, 0}, {1e308, 0}, {-1e308, 5}, {0, 0}},        // its span and area overflow
-        {{0, 0}, {inf, 0}, {5, 5}, {0, 0}},               // a point at infinity
-        {{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}}  // nothing but NaN
+        {{0, 0}, {nan, 0}, {5, 5}, {0, 5}, {0, 0}},           // closed, a NaN in the middle
+        {{nan, nan}, {1, 0}, {5, 5}, {nan, nan}},             // open, both ends NaN
+        {{0, 0}, {1e308, 0}, {-1e308, 5}, {0, 0}},            // its span and area overflow
+        {{0, 0}, {inf, 0}, {5, 5}, {0, 0}},                   // a point at infinity
+        {{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}},     // nothing but NaN
+        {{2e154, 0}, {2e154, 1}},                             // open, too far for a distance
+        {{1e200, 0}, {2e200, 0}, {2e200, 1e200}, {1e200, 0}}  // closed, too far as well
     };
     for (size_t odd = 0; odd < oddItems.size(); ++odd) {
         for (const int count : {3, 150}) {  // a small layer, and one whose small parts keep their starts
