@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/technics/OutputDataFile.h"
 #include "app/technics/PlanningGeometry.h"
+#include "app/technics/PlanningSupport.h"
 #include "commands/base/ContourQueries.h"
+#include "commands/formats/RecordFields.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -27,9 +30,9 @@ constexpr double kContainmentTolerance = 0.05;
 constexpr double kClosingGap = 0.5;
 constexpr double kScanOverhang = 2.0;  // the scan segment reaches past the bounds by this
 constexpr int32_t kProgressEvery = 40;
-constexpr int kCalculatingText = 128;
 constexpr int kCirclePoints = 37;  // 0 to 360 degrees in steps of 10
 constexpr size_t kMaxBuckets = 1 << 22;
+constexpr int32_t kMostLines = std::numeric_limits<int32_t>::max() - 1;
 // The outline index holds at most about this many entries per outline (plus a few): tall
 // outlines get coarser buckets instead of one entry per line they span. Small text spans some
 // ten lines, and an entry for each took an eighth as much memory as the layer's records; a line
@@ -163,15 +166,11 @@ void ScanLineGenerator::AddOutline(kestrix::PointArray points) {
         ShowMessageOnce(kOutlineNotClosedText, MB_ICONWARNING, outlineMessageShown_);
         return;
     }
-    // A point that is not a finite number, or a height too great for a number, leaves the outline
-    // without heights to be scanned at (and its buckets without numbers).
-    bool finite = true;
-    double low = first.y, high = first.y;
-    for (const ge::Point2d& p : points) {
-        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
-        low = std::min(low, p.y), high = std::max(high, p.y);
-    }
-    if (!finite || !std::isfinite(high - low)) {
+    // A point that is not a number leaves the outline without heights to be scanned at (and its
+    // buckets without numbers); one beyond any drawing, with more lines than a run can count.
+    if (!std::all_of(points.begin(), points.end(), [](const ge::Point2d& p) {
+            return kestrix::WithinLargestCoordinate(p.x) && kestrix::WithinLargestCoordinate(p.y);
+        })) {
         ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, numberMessageShown_);
         return;
     }
@@ -200,6 +199,10 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
             ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, notShownYet);
         } else if (pieces.size() == 1 && !pieces.front().empty()) {
             AddOutline(std::move(pieces.front()));
+        } else if (pieces.empty()) {
+            // A curve too long to discretise (a circle of astronomical radius) would be left out
+            // without a word.
+            ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, numberMessageShown_);
         }
     }
     xmin = ymin = 1e7;
@@ -438,6 +441,14 @@ int ScanLineGenerator::Run(const ScanLineSink& take) {
     imageMessageShown_ = 0;
     imageFailed_ = false;
     for (Image& image : images_) image = {image.item, nullptr, false};
+    // Each line has its number: a step that is not positive, or one that gives the layer more
+    // lines than a number holds, would scan without end.
+    const bool anything = !outlines_.empty() || !images_.empty();
+    if (anything && !(step > 0.0 && (ymax - ymin) / step < static_cast<double>(kMostLines))) {
+        int32_t notShownYet = 0;
+        ShowMessageOnce(kParameterErrorText, MB_ICONERROR, notShownYet);
+        return 0;
+    }
     std::unique_ptr<shell::CProcessingDlg> progress;
     if (::g_ResourceManager) {
         progress = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());

@@ -38,7 +38,8 @@ public:
     ScanLineGenerator& operator=(const ScanLineGenerator&) = delete;
 
     // Builds the outlines (an outline whose ends are 0.5 or more apart is dropped, with one
-    // warning per load; one with a point that is not a finite number, with one error per load),
+    // warning per load; one with a point that is not a number or lies beyond any drawing, and a
+    // curve that gives no points, with one error per load),
     // collects the images, the bounds and the fill circles.
     void Load(const std::vector<kestrix::GeoEntity*>& items);
     // Appends the lines to `output`. 1 when every line was made; 0 when the operator cancelled
@@ -105,7 +106,7 @@ private:
     int32_t lineCounter_ = 0;
     int32_t imageMessageShown_ = 0;
     int32_t outlineMessageShown_ = 0;
-    int32_t numberMessageShown_ = 0;  // an outline without finite heights, once a load
+    int32_t numberMessageShown_ = 0;  // an outline out of reach, once a load
     bool imageFailed_ = false;
 };
 

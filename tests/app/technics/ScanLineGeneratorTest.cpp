@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "app/technics/PlanningGeometry.h"
+#include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -121,26 +123,34 @@ TEST_F(ScanLineGeneratorTest, OddCrossingCountDropsTheLargest) {
 
 // An outline with a point that is not a finite number, or heights whose span overflows, used
 // to cast NaN or infinite heights to bucket numbers (writing outside its tables when its edges
-// were bucketed). It is refused with one error for the load; the other outlines are engraved.
-TEST_F(ScanLineGeneratorTest, OutlinesWithoutFiniteHeightsAreRefusedOnce) {
+// were bucketed); one beyond any drawing made more lines than a run counts; a curve too long to
+// discretise was left out without a word. Each is refused with one error for the load, and the
+// other outlines are engraved.
+TEST_F(ScanLineGeneratorTest, OutlinesOutOfReachAreRefusedOnce) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     PointArray ring;  // enough edges to be bucketed by height
     for (int k = 0; k <= 40; ++k) ring.emplace_back(20 + 5 * std::cos(k * M_PI / 20), 5 + 5 * std::sin(k * M_PI / 20));
     ring.back() = ring.front();
-    std::vector<PointArray> odd;
+    std::vector<std::function<std::unique_ptr<kestrix::GeoEntity>()>> odd;
+    const auto outline = [&odd](PointArray points) { odd.push_back([points] { return OutlineItem(points); }); };
     for (const size_t at : {size_t{0}, size_t{7}, ring.size() - 1}) {
-        for (const double value : {nan, inf}) {
-            odd.push_back(ring), odd.back()[at].y = value;
-            odd.push_back(ring), odd.back()[at].x = value;
+        for (const double value : {nan, inf, 2e9}) {
+            PointArray inY = ring, inX = ring;
+            inY[at].y = value, inX[at].x = value;
+            outline(inY), outline(inX);
         }
     }
-    odd.push_back({{0, -1e308}, {1, 1e308}, {2, 1e308}, {0, -1e308}});  // a span past any number
-    odd.push_back({{nan, nan}, {1, 0}, {1, 1}, {nan, nan}});
+    outline({{0, -1e308}, {1, 1e308}, {2, 1e308}, {0, -1e308}});  // a span past any number
+    outline(Box(0, 0, 1e300, 1e300));                             // finite, beyond any drawing
+    outline({{nan, nan}, {1, 0}, {1, 1}, {nan, nan}});
+    odd.push_back([] {
+        return std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::CircArc2d>(ge::Point2d(0, 0), 1e300));
+    });
     for (size_t c = 0; c < odd.size(); ++c) {
         std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
         items.push_back(OutlineItem(Box(0, 0, 10, 10)));
-        items.push_back(OutlineItem(odd[c]));
-        items.push_back(OutlineItem(odd[c]));
+        items.push_back(odd[c]());
+        items.push_back(odd[c]());
         technics::ScanLineGenerator generator;
         generator.step = 1.0;
         const size_t asked = Asked();
@@ -148,6 +158,21 @@ TEST_F(ScanLineGeneratorTest, OutlinesWithoutFiniteHeightsAreRefusedOnce) {
         EXPECT_EQ(Asked(), asked + 1) << c;
         EXPECT_EQ(LineAt(3.0), (std::vector<double>{0.0, 10.0})) << c;
         EXPECT_EQ(lines_.size(), 11U) << c;
+    }
+}
+
+// A step that is not positive, or one that gives the layer more lines than a run counts, used to
+// scan without end.
+TEST_F(ScanLineGeneratorTest, StepsThatCannotCountTheLinesAreRefused) {
+    std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
+    items.push_back(OutlineItem(Box(0, 0, 10, 1e9)));
+    for (const double step : {0.0, -0.1, std::numeric_limits<double>::quiet_NaN(), 0.1}) {
+        technics::ScanLineGenerator generator;
+        generator.step = step;
+        const size_t asked = Asked();
+        EXPECT_EQ(Generate(generator, items), 0) << step;
+        EXPECT_EQ(Asked(), asked + 1) << step;
+        EXPECT_TRUE(lines_.empty()) << step;
     }
 }
 
