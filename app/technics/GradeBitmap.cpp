@@ -13,6 +13,7 @@
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/ScanLineGenerator.h"
 #include "app/technics/TechnicsFeedback.h"
+#include "commands/formats/RecordFields.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -58,6 +59,7 @@ bool GradeBitmap::Progress(std::int32_t counter) { return ReportProgress(progres
 
 int GradeBitmap::Build(const std::vector<kestrix::GeoEntity*>& items) {
     notClosedShown_ = false;
+    outOfReachShown_ = false;
     const auto outlines =
         std::count_if(items.begin(), items.end(), [](const kestrix::GeoEntity* item) { return IsOutline(*item); });
     const auto images = std::count_if(items.begin(), items.end(), [](const kestrix::GeoEntity* item) {
@@ -84,6 +86,14 @@ std::vector<kestrix::PointArray> GradeBitmap::AcceptedOutlines(const std::vector
         if (pieces.size() > 1) ShowError(kDiscretisationErrorText);
         if (pieces.size() != 1 || pieces.front().empty()) continue;
         kestrix::PointArray& points = pieces.front();
+        // A point that is not a number or lies beyond any drawing has no pixel to go to.
+        if (!std::all_of(points.begin(), points.end(), [](const ge::Point2d& p) {
+                return kestrix::WithinLargestCoordinate(p.x) && kestrix::WithinLargestCoordinate(p.y);
+            })) {
+            if (!outOfReachShown_) ShowError(kDiscretisationErrorText);
+            outOfReachShown_ = true;
+            continue;
+        }
         if (std::fabs(points.front().x - points.back().x) >= kClosingGap ||
             std::fabs(points.front().y - points.back().y) >= kClosingGap) {
             if (!notClosedShown_) ShowError(kOutlineNotClosedText, MB_ICONWARNING);
@@ -107,8 +117,10 @@ int GradeBitmap::LoadOutlines(const std::vector<kestrix::GeoEntity*>& items) {
         }
     }
     if (resolution == -1) {
-        resolution = std::clamp(static_cast<std::int32_t>(kPixelsAcross / (right - left) + 1), kFewestPixelsPerUnit,
-                                kMostPixelsPerUnit);
+        // Clamped before it becomes a whole number: outlines without width divide by zero.
+        resolution = static_cast<std::int32_t>(std::clamp(kPixelsAcross / (right - left) + 1,
+                                                          static_cast<double>(kFewestPixelsPerUnit),
+                                                          static_cast<double>(kMostPixelsPerUnit)));
         repairStart = kAutomaticRepairStart;
     }
     const double inner_width = std::trunc(resolution * (right - left));

@@ -88,6 +88,7 @@ private:
     std::vector<std::uint8_t> raster_;
     std::unique_ptr<shell::CProcessingDlg> progress_;
     bool notClosedShown_ = false;
+    bool outOfReachShown_ = false;  // an outline with a point beyond any drawing, once a build
 };
 
 }  // namespace technics

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "app/technics/DibImage.h"
@@ -206,6 +207,34 @@ TEST_F(GradeBitmapTest, OutlineResolutionAndPixelSize) {
         EXPECT_NEAR(grade.GradePixels(), c.resolution * 1.0, 1e-9);
         std::filesystem::remove(folder_ / "gradeCurve.bmp");
     }
+}
+
+// An outline with a point that is not a number, or beyond any drawing, had its pixel position
+// cast from NaN or past any whole number; one of no width made the resolution an infinity cast
+// to a whole number. The first are refused with one error for the build, the rest is rastered.
+TEST_F(GradeBitmapTest, OutlinesOutOfReachAreRefusedOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<kestrix::PointArray> odd = {
+        {{0, 0}, {nan, 0}, {5, 5}, {0, 0}},
+        {{nan, nan}, {5, 0}, {5, 5}, {nan, nan}},
+        {{0, 0}, {1e300, 0}, {1e300, 5}, {0, 0}},
+    };
+    for (size_t c = 0; c < odd.size(); ++c) {
+        ui::ModalScript::Instance().Start();
+        kestrix::GeoEntityList items;
+        items.push_back(Outline(Box(0, 0, 100, 1)));
+        items.push_back(Outline(odd[c]));
+        items.push_back(Outline(odd[c]));
+        GradeBitmap grade;
+        ASSERT_EQ(Build(grade, items), 1) << c;
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Data discretisation error"}) << c;
+        EXPECT_EQ(grade.resolution, 32) << c;
+        std::filesystem::remove(folder_ / "gradeCurve.bmp");
+    }
+    kestrix::GeoEntityList point;
+    point.push_back(Outline({{3, 3}, {3, 3}, {3, 3}, {3, 3}}));
+    GradeBitmap grade;
+    EXPECT_EQ(Build(grade, point), 0);
 }
 
 TEST_F(GradeBitmapTest, PictureMaskFollowsPaletteEntryZero) {
