@@ -33,6 +33,8 @@ constexpr int32_t kProgressEvery = 40;
 constexpr int kCirclePoints = 37;  // 0 to 360 degrees in steps of 10
 constexpr size_t kMaxBuckets = 1 << 22;
 constexpr int32_t kMostLines = std::numeric_limits<int32_t>::max() - 1;
+// About 700 MB of circles; a machine table holds some ten thousand at the usual pitch.
+constexpr double kMostFillCircles = 1e6;
 // The outline index holds at most about this many entries per outline (plus a few): tall
 // outlines get coarser buckets instead of one entry per line they span. Small text spans some
 // ten lines, and an entry for each took an eighth as much memory as the layer's records; a line
@@ -183,6 +185,7 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
     images_.clear();
     circles_.clear();
     circleBoxes_.clear();
+    fillCirclesRefused_ = false;
     outlineMessageShown_ = 0;
     numberMessageShown_ = 0;
     // At most one outline an item; an array that doubled its way there would touch twice the pages.
@@ -278,6 +281,13 @@ void ScanLineGenerator::BuildFillCircles() {
     const double radius = fillRadius;
     const double pitch = 2.0 * radius + fillSpace;
     if (!(pitch > 0.0)) return;
+    // Counted first: a small pitch over a large layer asked for more circles than memory holds.
+    const double rows = std::max((ymax + 2.0 * radius - ymin) / pitch + 1.0, 0.0);
+    const double columns = std::max((xmax + 2.0 * radius - xmin) / pitch + 1.0, 0.0);
+    if (!(rows * columns <= kMostFillCircles)) {
+        fillCirclesRefused_ = true;
+        return;
+    }
     int32_t row = 0;
     for (double cy = ymin; ymax + 2.0 * radius > cy; cy += pitch, ++row) {
         const double shift = row % 2 == 1 ? fillSpace / 2.0 + radius : 0.0;
@@ -442,9 +452,10 @@ int ScanLineGenerator::Run(const ScanLineSink& take) {
     imageFailed_ = false;
     for (Image& image : images_) image = {image.item, nullptr, false};
     // Each line has its number: a step that is not positive, or one that gives the layer more
-    // lines than a number holds, would scan without end.
+    // lines than a number holds, would scan without end. Fill circles too many to make are
+    // refused the same way.
     const bool anything = !outlines_.empty() || !images_.empty();
-    if (anything && !(step > 0.0 && (ymax - ymin) / step < static_cast<double>(kMostLines))) {
+    if ((anything && !(step > 0.0 && (ymax - ymin) / step < static_cast<double>(kMostLines))) || fillCirclesRefused_) {
         int32_t notShownYet = 0;
         ShowMessageOnce(kParameterErrorText, MB_ICONERROR, notShownYet);
         return 0;

@@ -108,6 +108,7 @@ private:
     int32_t outlineMessageShown_ = 0;
     int32_t numberMessageShown_ = 0;  // an outline out of reach, once a load
     bool imageFailed_ = false;
+    bool fillCirclesRefused_ = false;  // more than a run could make
 };
 
 // 1 when (x, y) lies strictly inside the item's outline, 0 outside or on it, -1 when the item

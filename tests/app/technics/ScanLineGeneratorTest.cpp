@@ -162,8 +162,8 @@ TEST_F(ScanLineGeneratorTest, OutlinesOutOfReachAreRefusedOnce) {
 }
 
 // A step that is not positive, or one that gives the layer more lines than a run counts, used to
-// scan without end.
-TEST_F(ScanLineGeneratorTest, StepsThatCannotCountTheLinesAreRefused) {
+// scan without end; fill circles too small for the layer, to fill the memory.
+TEST_F(ScanLineGeneratorTest, RunsThatCouldNotFinishAreRefused) {
     std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
     items.push_back(OutlineItem(Box(0, 0, 10, 1e9)));
     for (const double step : {0.0, -0.1, std::numeric_limits<double>::quiet_NaN(), 0.1}) {
@@ -174,6 +174,17 @@ TEST_F(ScanLineGeneratorTest, StepsThatCannotCountTheLinesAreRefused) {
         EXPECT_EQ(Asked(), asked + 1) << step;
         EXPECT_TRUE(lines_.empty()) << step;
     }
+    // Fill circles of a hundredth of a millimetre over a metre square: ten billion circles.
+    items.clear();
+    items.push_back(OutlineItem(Box(0, 0, 1000, 1000)));
+    technics::ScanLineGenerator generator;
+    generator.fillCircles = 1;
+    generator.fillRadius = 0.005;
+    generator.fillSpace = 0.0;
+    const size_t asked = Asked();
+    EXPECT_EQ(Generate(generator, items), 0);
+    EXPECT_EQ(Asked(), asked + 1);
+    EXPECT_TRUE(lines_.empty());
 }
 
 TEST_F(ScanLineGeneratorTest, ExpansionCatchesABarBetweenLines) {
