@@ -6,7 +6,6 @@
 #include "app/technics/PlanningGeometry.h"
 #include "commands/base/ContourQueries.h"
 #include "commands/base/PointMath.h"
-#include "commands/formats/RecordFields.h"
 #include "platform/ge/Polyline2d.h"
 
 namespace technics {
@@ -73,10 +72,7 @@ int ItemOutline(kestrix::GeoEntity& item, double step, std::int32_t minPoints, s
     if (!polyline) return 0;
     // A point that is not a number, or one so far out that distances and areas overflow, would
     // reach the controller as NaN or infinity, or split into dashes and shots without end.
-    const auto drawable = [](const ge::Point2d& p) {
-        return kestrix::WithinLargestCoordinate(p.x) && kestrix::WithinLargestCoordinate(p.y);
-    };
-    if (!std::all_of(polyline->points().begin(), polyline->points().end(), drawable)) return 0;
+    if (!WithinLargestCoordinates(polyline->points())) return 0;
     points = polyline->points();
     if (direction != 1) std::reverse(points.begin(), points.end());
     return 1;

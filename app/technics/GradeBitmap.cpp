@@ -13,7 +13,6 @@
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/ScanLineGenerator.h"
 #include "app/technics/TechnicsFeedback.h"
-#include "commands/formats/RecordFields.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -87,9 +86,7 @@ std::vector<kestrix::PointArray> GradeBitmap::AcceptedOutlines(const std::vector
         if (pieces.size() != 1 || pieces.front().empty()) continue;
         kestrix::PointArray& points = pieces.front();
         // A point that is not a number or lies beyond any drawing has no pixel to go to.
-        if (!std::all_of(points.begin(), points.end(), [](const ge::Point2d& p) {
-                return kestrix::WithinLargestCoordinate(p.x) && kestrix::WithinLargestCoordinate(p.y);
-            })) {
+        if (!WithinLargestCoordinates(points)) {
             if (!outOfReachShown_) ShowError(kDiscretisationErrorText);
             outOfReachShown_ = true;
             continue;

@@ -8,6 +8,7 @@
 
 #include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/ImportItems.h"
+#include "commands/formats/RecordFields.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
@@ -208,6 +209,12 @@ void AppendDiscretised(const ge::Curve2d& member, const kestrix::DiscretizeOptio
 }
 
 }  // namespace
+
+bool WithinLargestCoordinates(std::span<const ge::Point2d> points) {
+    return std::all_of(points.begin(), points.end(), [](const ge::Point2d& p) {
+        return kestrix::WithinLargestCoordinate(p.x) && kestrix::WithinLargestCoordinate(p.y);
+    });
+}
 
 std::vector<kestrix::PointArray> PolylinePieces(kestrix::GeoEntity& item, double tolerance) {
     kestrix::DiscretizeOptions options;

@@ -21,6 +21,10 @@ namespace technics {
 // comes out as anything other than a polyline gives an empty list.
 std::vector<kestrix::PointArray> PolylinePieces(kestrix::GeoEntity& item, double tolerance);
 
+// Whether every point is a number within kestrix::kLargestCoordinate: one beyond it, where no
+// drawing reaches, overflows the distances, areas and counts the planning takes of it.
+bool WithinLargestCoordinates(std::span<const ge::Point2d> points);
+
 // Sum of the distances between consecutive points; 0.0 for fewer than two points.
 double PointListLength(const kestrix::PointArray& points);
 

@@ -14,7 +14,6 @@
 #include "app/technics/PlanningGeometry.h"
 #include "app/technics/PlanningSupport.h"
 #include "commands/base/ContourQueries.h"
-#include "commands/formats/RecordFields.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -170,9 +169,7 @@ void ScanLineGenerator::AddOutline(kestrix::PointArray points) {
     }
     // A point that is not a number leaves the outline without heights to be scanned at (and its
     // buckets without numbers); one beyond any drawing, with more lines than a run can count.
-    if (!std::all_of(points.begin(), points.end(), [](const ge::Point2d& p) {
-            return kestrix::WithinLargestCoordinate(p.x) && kestrix::WithinLargestCoordinate(p.y);
-        })) {
+    if (!WithinLargestCoordinates(points)) {
         ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, numberMessageShown_);
         return;
     }
