@@ -170,7 +170,7 @@ void ScanLineGenerator::AddOutline(kestrix::PointArray points) {
     // A point that is not a number leaves the outline without heights to be scanned at (and its
     // buckets without numbers); one beyond any drawing, with more lines than a run can count.
     if (!WithinLargestCoordinates(points)) {
-        ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, numberMessageShown_);
+        ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, outOfReachMessageShown_);
         return;
     }
     last = first;
@@ -184,7 +184,7 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
     circleBoxes_.clear();
     fillCirclesRefused_ = false;
     outlineMessageShown_ = 0;
-    numberMessageShown_ = 0;
+    outOfReachMessageShown_ = 0;
     // At most one outline an item; an array that doubled its way there would touch twice the pages.
     outlines_.reserve(items.size());
     for (kestrix::GeoEntity* item : items) {
@@ -200,9 +200,9 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
         } else if (pieces.size() == 1 && !pieces.front().empty()) {
             AddOutline(std::move(pieces.front()));
         } else if (pieces.empty()) {
-            // A curve too long to discretise (a circle of astronomical radius) would be left out
-            // without a word.
-            ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, numberMessageShown_);
+            // An item that gives no points (a curve too long to discretise, an empty path) would
+            // be left out without a word.
+            ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, outOfReachMessageShown_);
         }
     }
     xmin = ymin = 1e7;

@@ -37,13 +37,15 @@ public:
     ScanLineGenerator(const ScanLineGenerator&) = delete;
     ScanLineGenerator& operator=(const ScanLineGenerator&) = delete;
 
-    // Builds the outlines (an outline whose ends are 0.5 or more apart is dropped, with one
-    // warning per load; one with a point that is not a number or lies beyond any drawing, and a
-    // curve that gives no points, with one error per load),
-    // collects the images, the bounds and the fill circles.
+    // Builds the outlines, collects the images, the bounds and the fill circles. An outline whose
+    // ends are 0.5 or more apart is dropped with one warning per load; one with a point that is
+    // not a number or lies beyond any drawing, and an item that gives no points, with one error
+    // per load.
     void Load(const std::vector<kestrix::GeoEntity*>& items);
     // Appends the lines to `output`. 1 when every line was made; 0 when the operator cancelled
-    // or an image could not be read (one message per run), with the lines made so far.
+    // or an image could not be read (one message per run), with the lines made so far, and 0
+    // with the parameter error and no line when the step cannot count the layer's lines or the
+    // fill circles are too many to make.
     int Run(ScanLineList& output);
     // The same, handing each line to `take` as it is made, so that a caller that turns lines
     // into something else never holds all of them.
@@ -106,7 +108,7 @@ private:
     int32_t lineCounter_ = 0;
     int32_t imageMessageShown_ = 0;
     int32_t outlineMessageShown_ = 0;
-    int32_t numberMessageShown_ = 0;  // an outline out of reach, once a load
+    int32_t outOfReachMessageShown_ = 0;  // an outline out of reach, once a load
     bool imageFailed_ = false;
     bool fillCirclesRefused_ = false;  // more than a run could make
 };
