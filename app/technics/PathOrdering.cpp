@@ -83,6 +83,10 @@ int64_t QuantisedArea(double area) {
     return key < 9.2e18 ? static_cast<int64_t>(key) : std::numeric_limits<int64_t>::max();
 }
 
+// The cell of a position `at` cells from a grid's origin, clamped to its `count` cells; a
+// position that is not a number goes to the first.
+int CellIndex(double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; }
+
 struct NodeBox {
     double xmin, ymin, xmax, ymax;
 };
@@ -352,9 +356,8 @@ private:
         // one cell of a frame without extent holds its points wherever they lie: no gap counts.
         double margin = std::numeric_limits<double>::infinity();
 
-        static int Index(double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; }
-        int Column(double x) const { return Index((x - x0) / size, columns); }
-        int Row(double y) const { return Index((y - y0) / size, rows); }
+        int Column(double x) const { return CellIndex((x - x0) / size, columns); }
+        int Row(double y) const { return CellIndex((y - y0) / size, rows); }
         int CellOf(double x, double y) const { return Row(y) * columns + Column(x); }
         int Cells() const { return columns * rows; }
         // How far `at` lies from the band of cells `index` along one axis (lo the axis origin).
@@ -1108,9 +1111,8 @@ void PathOrdering::FindNesting() {
     const int rows = finite ? static_cast<int>(std::clamp(height / cellSize, 1.0, 2048.0)) : 1;
     // A coordinate that is not a number goes to the first column or row: no box with it holds
     // another, nor is held.
-    const auto index = [](double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; };
-    auto column = [&](double x) { return index((x - x0) / width * columns, columns); };
-    auto row = [&](double y) { return index((y - y0) / height * rows, rows); };
+    auto column = [&](double x) { return CellIndex((x - x0) / width * columns, columns); };
+    auto row = [&](double y) { return CellIndex((y - y0) / height * rows, rows); };
     // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending: one array for all
     // cells instead of one per cell.
     const size_t cellCount = static_cast<size_t>(columns) * rows;
