@@ -12,7 +12,6 @@
 #include "app/technics/PlanningSupport.h"
 #include "app/technics/TechnicsFactory.h"
 #include "app/technics/TechnicsSettingsStore.h"
-#include "commands/formats/RecordFields.h"
 #include "shell/settings/NumberText.h"
 #include "shell/widgets/COptionPage.h"
 
@@ -217,8 +216,8 @@ bool LaserHitPointTechnics::ItemShots(kestrix::GeoEntity& item, std::int16_t dir
         if (item.BoundsUnset()) item.Analyse(disperseLength);
         if (item.BoundsUnset()) return false;
         // As for an outline (ItemOutline): bounds beyond any drawing give no centre to shoot at.
-        for (const double bound : {item.xMin, item.xMax, item.yMin, item.yMax})
-            if (!kestrix::WithinLargestCoordinate(bound)) return false;
+        const ge::Point2d corners[] = {{item.xMin, item.yMin}, {item.xMax, item.yMax}};
+        if (!WithinLargestCoordinates(corners)) return false;
         shots.push_back({(item.xMin + item.xMax) / 2.0, (item.yMin + item.yMax) / 2.0});
         return true;
     }
@@ -247,7 +246,6 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     std::vector<std::int16_t> directions;
     bool cancelled = OrderFromLogicOrigin(items, {orderType, innerToOuter, downToUp, blockHeight, autoDirection},
                                           ordered, directions) == 0;
-    const std::size_t unordered = cancelled ? 0 : ItemsLeftUnordered(items, ordered.size());
     progress.Show(kOrderedProgress);
 
     auto list = NewTrackingBlock(coordSystemId);
@@ -271,19 +269,18 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
 
     kestrix::PointArray shots;
     kestrix::PointArray travel(1);
-    const std::size_t unplanned = PlanOrderedItems(ordered, directions, progress, kFirstItemProgress, cancelled,
-                                                   [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t) {
-                                                       if (!ItemShots(item, direction, shots)) return false;
-                                                       for (const ge::Point2d& shot : shots) {
-                                                           travel[0] = shot;
-                                                           writer.Path(kTravelSpeed, travel, false);
-                                                           writer.Command(kLaserOutput, 1);
-                                                           writer.Delay(delayTime);
-                                                           writer.Command(kLaserOutput, 0);
-                                                       }
-                                                       return true;
-                                                   });
-    const std::size_t failed = unplanned + unordered;
+    const std::size_t failed = PlanOrderedItems(ordered, directions, progress, kFirstItemProgress, cancelled,
+                                                [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t) {
+                                                    if (!ItemShots(item, direction, shots)) return false;
+                                                    for (const ge::Point2d& shot : shots) {
+                                                        travel[0] = shot;
+                                                        writer.Path(kTravelSpeed, travel, false);
+                                                        writer.Command(kLaserOutput, 1);
+                                                        writer.Delay(delayTime);
+                                                        writer.Command(kLaserOutput, 0);
+                                                    }
+                                                    return true;
+                                                });
     if (blowType == kGasForLayer) writer.Command(kGasOutput, 0);
     lists.push_back(std::move(list));
     progress.Close();

@@ -286,7 +286,6 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     std::vector<kestrix::GeoEntity*> ordered;
     std::vector<std::int16_t> directions;
     bool cancelled = OrderItems(items, ordered, directions) == 0;
-    const std::size_t unordered = cancelled ? 0 : ItemsLeftUnordered(items, ordered.size());
     progress.Show(kOrderedProgress);
 
     auto list = NewTrackingBlock(coordSystemId);
@@ -301,7 +300,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     const bool dashed = dashSpace > 0.0 && dashLength > 0.0;
     kestrix::PointArray cutPoints, travelPoints;
     bool cutAny = false;
-    std::size_t badContours = PlanOrderedItems(
+    const std::size_t badContours = PlanOrderedItems(
         ordered, directions, progress, 0, cancelled,
         [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t j) {
             double contourSpeed = speed;
@@ -325,7 +324,6 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
             cutAny = true;
             return true;
         });
-    badContours += unordered;
     // After the last contour cut, which need not be the last one ordered: a contour left out
     // must not leave the gas on.
     if (cutAny && !cancelled) writer.Command(kGasOutput, 0);

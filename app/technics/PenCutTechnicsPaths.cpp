@@ -195,7 +195,6 @@ int PenCutTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     std::vector<std::int16_t> directions;
     bool cancelled = OrderFromLogicOrigin(items, {orderType, innerToOuter, downToUp, blockHeight, autoDirection},
                                           ordered, directions) == 0;
-    const std::size_t unordered = cancelled ? 0 : ItemsLeftUnordered(items, ordered.size());
     progress.Show(kOrderedProgress);
 
     auto list = NewTrackingBlock(coordSystemId);
@@ -208,7 +207,7 @@ int PenCutTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     lastToolPosition = {kUnsetCoordinate, kUnsetCoordinate};
 
     kestrix::PointArray outline, travel;
-    std::size_t failed =
+    const std::size_t failed =
         PlanOrderedItems(ordered, directions, progress, 0, cancelled,
                          [&](kestrix::GeoEntity& item, std::int16_t direction, std::size_t) {
                              double itemSpeed = speed;
@@ -223,7 +222,6 @@ int PenCutTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
                              writer.Tool(false);
                              return true;
                          });
-    failed += unordered;
     lists.push_back(std::move(list));
     progress.Close();
     if (failed > 0) ShowItemsLeftOut(kPenItemErrorText, failed);

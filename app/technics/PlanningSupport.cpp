@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QString>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,13 +59,6 @@ int PlanningProgress::Refuse(int text, int captionText) {
 const CoordSystemView* FindTwoAxisSystem(std::int32_t id) {
     const CoordSystemView* system = GetMachineCoordSystems().FindById(id);
     return system && system->GetType() == kTwoAxisSystem ? system : nullptr;
-}
-
-std::size_t ItemsLeftUnordered(const kestrix::GeoEntityList& items, std::size_t orderedCount) {
-    const auto orderable = static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [](const auto& item) {
-        return item->itemKind == kestrix::kGeoCurveItem || item->itemKind == kestrix::kGeoVertexListItem;
-    }));
-    return orderable > orderedCount ? orderable - orderedCount : 0;
 }
 
 bool ToPulses(double value, double pulseLength, std::int32_t& pulses) {

@@ -84,11 +84,6 @@ std::size_t PlanOrderedItems(const std::vector<kestrix::GeoEntity*>& ordered,
     return failed;
 }
 
-// How many items of kind 1 and 3 an ordering that ran to its end left out of its `orderedCount`:
-// reported with the items that could not be planned, as none may go missing from a layer that
-// claims success.
-std::size_t ItemsLeftUnordered(const kestrix::GeoEntityList& items, std::size_t orderedCount);
-
 // value / pulse length truncated toward zero, when that is a 32-bit number.
 bool ToPulses(double value, double pulseLength, std::int32_t& pulses);
 bool AllFinite(std::initializer_list<double> values);
