@@ -17,6 +17,8 @@
 #include <iterator>
 #include <vector>
 
+#include "app/technics/LayerMemory.h"
+
 namespace technics {
 
 // One (x, value) pair of a scan line: the power of the stretch that ends at x.
@@ -79,7 +81,7 @@ private:
     // Leaves the alternating form: a value for every pair so far.
     void SpellOutValues();
 
-    std::vector<double> xs_;
+    std::vector<double, LayerAllocator<double>> xs_;
     // While alternating_, pair i carries pattern_[i % 2] and values_ is empty; otherwise values_
     // holds a value per pair.
     bool alternating_ = true;

@@ -1,0 +1,45 @@
+#pragma once
+// Memory for the large arrays a layer's planning makes: the x positions of its scan lines and the
+// scan-line generator's outline tables.
+//
+// A large engraving layer holds tens of millions of x positions, made in one pass and let go
+// together when the layer is written, and on a virtual machine every fresh 4 KiB page the heap
+// hands out costs more than the work that fills it. So these arrays come from memory the kernel
+// is asked to back with huge pages: one fault a 2 MiB page instead of 512. Small arrays are cut
+// from chunks of a few MiB; a chunk returns to the kernel (or to a small spare stock, so that a run
+// of small layers faults nothing) once everything cut from it is free. An array larger than a
+// chunk's share is mapped on its own. Where huge pages are off, this is ordinary memory.
+//
+// The price: a freed array's room in a chunk is not reused until the whole chunk is free, so an
+// array kept long keeps its chunk. Safe from any thread.
+#include <cstddef>
+#include <new>
+
+namespace technics {
+
+// Bytes of room, aligned for any scalar; throws std::bad_alloc.
+void* AllocateLayerMemory(std::size_t bytes);
+// Gives back what AllocateLayerMemory returned for the same byte count.
+void FreeLayerMemory(void* memory, std::size_t bytes) noexcept;
+
+template <class T>
+struct LayerAllocator {
+    using value_type = T;
+
+    LayerAllocator() = default;
+    template <class U>
+    LayerAllocator(const LayerAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLayerMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeLayerMemory(p, n * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const LayerAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace technics
