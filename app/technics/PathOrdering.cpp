@@ -15,6 +15,7 @@
 
 #include "app/shell/program/ProgramResources.h"
 #include "app/technics/OutputDataFile.h"
+#include "app/technics/PlanningGeometry.h"
 #include "commands/base/ContourQueries.h"
 #include "commands/base/CurveSmoothing.h"
 #include "platform/ui/ModalRunner.h"
@@ -849,16 +850,6 @@ void PathOrdering::Build(const kestrix::GeoEntityList& items) {
     for (const auto& item : items) pointers.push_back(item.get());
     Build(pointers);
 }
-
-namespace {
-
-const ge::Polyline2d* PolylineOfItem(const kestrix::GeoEntity& item) {
-    const auto* curve = dynamic_cast<const kestrix::GeoCurveEntity*>(&item);
-    if (!curve || !curve->geoCurve || curve->geoCurve->type() != ge::EntityId::kPolyline2d) return nullptr;
-    return static_cast<const ge::Polyline2d*>(curve->geoCurve.get());
-}
-
-}  // namespace
 
 const ge::Polyline2d* PathOrdering::OutlineOf(kestrix::GeoEntity& item, double tolerance,
                                               std::vector<std::unique_ptr<ge::Polyline2d>>& made) {

@@ -229,6 +229,12 @@ std::vector<kestrix::PointArray> PolylinePieces(kestrix::GeoEntity& item, double
     return pieces;
 }
 
+const ge::Polyline2d* PolylineOfItem(const kestrix::GeoEntity& item) {
+    const auto* curve = dynamic_cast<const kestrix::GeoCurveEntity*>(&item);
+    if (!curve || !curve->geoCurve || curve->geoCurve->type() != ge::EntityId::kPolyline2d) return nullptr;
+    return static_cast<const ge::Polyline2d*>(curve->geoCurve.get());
+}
+
 double PointListLength(const kestrix::PointArray& points) {
     double length = 0.0;
     for (size_t i = 1; i < points.size(); ++i) length += Distance(points[i - 1], points[i]);
@@ -313,14 +319,14 @@ ge::Point2d RotatePointDegrees(const ge::Point2d& centre, const ge::Point2d& p, 
     return ge::Point2d(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
 }
 
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
+void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs) {
     if (points.size() <= 3) return;
     CrossingBuffers buffers;
     IntersectScanLineWithEdges(points, edges, x1, x2, y, xs, buffers);
 }
 
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
+void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers) {
     if (points.size() <= 3) return;
     const ge::Point2d p1(x1, y);

@@ -20,6 +20,9 @@ namespace technics {
 // The item discretised within `tolerance`: one point list per piece, in order; a piece that
 // comes out as anything other than a polyline gives an empty list.
 std::vector<kestrix::PointArray> PolylinePieces(kestrix::GeoEntity& item, double tolerance);
+// The curve of a curve item that is a polyline, else null: its own discretisation at any
+// tolerance, so a caller can read it where it is instead of copying a layer's points.
+const ge::Polyline2d* PolylineOfItem(const kestrix::GeoEntity& item);
 
 // Whether every point is a number within kestrix::kLargestCoordinate: one beyond it, where no
 // drawing reaches, overflows the distances, areas and counts the planning takes of it.
@@ -80,9 +83,9 @@ struct CrossingBuffers {
 
 // The same over the edges (points[i], points[i + 1]) for the ascending indices in `edges`
 // only: callers that bucket edges by line pass the edges that can reach it.
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
+void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs);
-void IntersectScanLineWithEdges(const kestrix::PointArray& points, std::span<const uint32_t> edges, double x1,
+void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers);
 
 // The arc's evenly spaced sample points: (arc length / step) truncated, at least minCount.

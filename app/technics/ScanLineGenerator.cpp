@@ -97,32 +97,35 @@ constexpr std::array<uint32_t, kUnbucketedEdges> kFirstEdges = [] {
 
 }  // namespace
 
-// A closed outline with its y range and, unless it is small, its edges bucketed by height, so
-// that a line visits only the edges that can reach it.
-struct ScanLineGenerator::Outline {
-    explicit Outline(kestrix::PointArray closed, double bucketHeight) : points(std::move(closed)) {
-        ylow = yhigh = points.front().y;
-        for (const ge::Point2d& p : points) ylow = std::min(ylow, p.y), yhigh = std::max(yhigh, p.y);
-        if (points.size() <= kUnbucketedEdges + 1) return;
+// The edges of a large outline bucketed by height, so that a line visits only the edges that can
+// reach it.
+struct ScanLineGenerator::EdgeBuckets {
+    EdgeBuckets() = default;
+    EdgeBuckets(std::span<const ge::Point2d> points, double ylow, double yhigh, double lineStep) : ylow(ylow) {
         const double range = yhigh - ylow;
-        const size_t wanted = bucketHeight > 0.0 ? static_cast<size_t>(range / bucketHeight) + 1 : 1;
-        bucketCount = std::clamp<size_t>(wanted, 1, std::min(kMaxBuckets, points.size() + 1));
-        bucketHeight_ = range > 0.0 ? range / static_cast<double>(bucketCount) : 1.0;
-        starts.assign(bucketCount + 1, 0);
-        ForEachEdgeBucket([this](uint32_t, size_t k) { ++starts[k + 1]; });
-        for (size_t k = 0; k < bucketCount; ++k) starts[k + 1] += starts[k];
+        const size_t wanted = lineStep > 0.0 ? static_cast<size_t>(range / lineStep) + 1 : 1;
+        count = std::clamp<size_t>(wanted, 1, std::min(kMaxBuckets, points.size() + 1));
+        height = range > 0.0 ? range / static_cast<double>(count) : 1.0;
+        starts.assign(count + 1, 0);
+        ForEachEdgeBucket(points, [this](uint32_t, size_t k) { ++starts[k + 1]; });
+        for (size_t k = 0; k < count; ++k) starts[k + 1] += starts[k];
         edges.resize(starts.back());
         std::vector<uint32_t> fill(starts.begin(), starts.end() - 1);
-        ForEachEdgeBucket([this, &fill](uint32_t edge, size_t k) { edges[fill[k]++] = edge; });
+        ForEachEdgeBucket(points, [this, &fill](uint32_t edge, size_t k) { edges[fill[k]++] = edge; });
     }
 
     size_t Bucket(double y) const {
-        const double k = std::floor((y - ylow) / bucketHeight_);
-        return static_cast<size_t>(std::clamp(k, 0.0, static_cast<double>(bucketCount - 1)));
+        const double k = std::floor((y - ylow) / height);
+        return static_cast<size_t>(std::clamp(k, 0.0, static_cast<double>(count - 1)));
+    }
+
+    std::span<const uint32_t> EdgesAt(double y) const {
+        const size_t k = Bucket(y);
+        return std::span(edges).subspan(starts[k], starts[k + 1] - starts[k]);
     }
 
     template <class Visit>
-    void ForEachEdgeBucket(Visit&& visit) const {
+    void ForEachEdgeBucket(std::span<const ge::Point2d> points, Visit&& visit) const {
         for (uint32_t i = 0; i + 1 < points.size(); ++i) {
             const size_t low = Bucket(std::min(points[i].y, points[i + 1].y));
             const size_t high = Bucket(std::max(points[i].y, points[i + 1].y));
@@ -130,23 +133,10 @@ struct ScanLineGenerator::Outline {
         }
     }
 
-    void Cross(double x1, double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers) const {
-        if (starts.empty()) {
-            const size_t edgeCount = points.size() - 1;
-            IntersectScanLineWithEdges(points, std::span(kFirstEdges).first(edgeCount), x1, x2, y, xs, buffers);
-            return;
-        }
-        const size_t k = Bucket(y);
-        IntersectScanLineWithEdges(points, std::span(edges).subspan(starts[k], starts[k + 1] - starts[k]), x1, x2, y,
-                                   xs, buffers);
-    }
-
-    kestrix::PointArray points;
     double ylow = 0.0;
-    double yhigh = 0.0;
-    size_t bucketCount = 1;
-    double bucketHeight_ = 1.0;
-    std::vector<uint32_t> starts;  // bucket k holds edges[starts[k] .. starts[k + 1]); empty when small
+    size_t count = 1;
+    double height = 1.0;
+    std::vector<uint32_t> starts;  // bucket k holds edges[starts[k] .. starts[k + 1])
     std::vector<uint32_t> edges;
 };
 
@@ -160,9 +150,8 @@ void ScanLineGenerator::ShowMessageOnce(int text, unsigned icon, int32_t& shown)
                QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | icon);
 }
 
-void ScanLineGenerator::AddOutline(kestrix::PointArray points) {
-    const ge::Point2d first = points.front();
-    ge::Point2d& last = points.back();
+void ScanLineGenerator::AddOutline(std::span<const ge::Point2d> points, kestrix::PointArray* copy) {
+    const ge::Point2d first = points.front(), last = points.back();
     if (std::fabs(first.x - last.x) >= kClosingGap || std::fabs(first.y - last.y) >= kClosingGap) {
         ShowMessageOnce(kOutlineNotClosedText, MB_ICONWARNING, outlineMessageShown_);
         return;
@@ -173,12 +162,31 @@ void ScanLineGenerator::AddOutline(kestrix::PointArray points) {
         ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, outOfReachMessageShown_);
         return;
     }
-    last = first;
-    outlines_.push_back(std::make_unique<Outline>(std::move(points), step));
+    Outline outline;
+    if (first.x != last.x || first.y != last.y || copy) {
+        // Closing changes the last point, which the item's own points must keep.
+        kestrix::PointArray closed = copy ? std::move(*copy) : kestrix::PointArray(points.begin(), points.end());
+        closed.back() = first;
+        outline.made = static_cast<uint32_t>(madePoints_.size());
+        madePoints_.push_back(std::move(closed));
+        points = madePoints_.back();
+    }
+    outline.points = points;
+    OutlineSpan span{first.y, first.y};
+    for (const ge::Point2d& p : points) span.low = std::min(span.low, p.y), span.high = std::max(span.high, p.y);
+    if (points.size() > kUnbucketedEdges + 1) {
+        outline.buckets = static_cast<uint32_t>(edgeBuckets_.size());
+        edgeBuckets_.emplace_back(points, span.low, span.high, step);
+    }
+    outlines_.push_back(outline);
+    outlineSpans_.push_back(span);
 }
 
 void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
     outlines_.clear();
+    outlineSpans_.clear();
+    madePoints_.clear();
+    edgeBuckets_.clear();
     images_.clear();
     circles_.clear();
     circleBoxes_.clear();
@@ -187,18 +195,25 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
     outOfReachMessageShown_ = 0;
     // At most one outline an item; an array that doubled its way there would touch twice the pages.
     outlines_.reserve(items.size());
+    outlineSpans_.reserve(items.size());
     for (kestrix::GeoEntity* item : items) {
         if (item->itemKind == kestrix::kGeoImageItem) {
             images_.push_back({item, nullptr, false});
             continue;
         }
         if (item->itemKind != kestrix::kGeoCurveItem && item->itemKind != kestrix::kGeoVertexListItem) continue;
+        // Read where it is: a layer of text holds hundreds of thousands of small outlines, and
+        // copies of them were most of the fresh memory a large layer took before its records.
+        if (const ge::Polyline2d* own = PolylineOfItem(*item); own && !own->points().empty()) {
+            AddOutline(own->points(), nullptr);
+            continue;
+        }
         std::vector<kestrix::PointArray> pieces = PolylinePieces(*item, kOutlineTolerance);
         if (pieces.size() > 1) {
             int32_t notShownYet = 0;  // shown for every such item
             ShowMessageOnce(kDiscretisationErrorText, MB_ICONERROR, notShownYet);
         } else if (pieces.size() == 1 && !pieces.front().empty()) {
-            AddOutline(std::move(pieces.front()));
+            AddOutline(pieces.front(), &pieces.front());
         } else if (pieces.empty()) {
             // An item that gives no points (a curve too long to discretise, an empty path) would
             // be left out without a word.
@@ -207,12 +222,10 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
     }
     xmin = ymin = 1e7;
     xmax = ymax = -1e7;
-    for (const auto& outline : outlines_) {
-        for (const ge::Point2d& p : outline->points) {
-            xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
-        }
-        ymin = std::min(ymin, outline->ylow), ymax = std::max(ymax, outline->yhigh);
+    for (const Outline& outline : outlines_) {
+        for (const ge::Point2d& p : outline.points) xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
     }
+    for (const OutlineSpan& span : outlineSpans_) ymin = std::min(ymin, span.low), ymax = std::max(ymax, span.high);
     for (const Image& image : images_) {
         xmin = std::min(xmin, image.item->xMin), xmax = std::max(xmax, image.item->xMax);
         ymin = std::min(ymin, image.item->yMin), ymax = std::max(ymax, image.item->yMax);
@@ -224,23 +237,17 @@ void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
 void ScanLineGenerator::IndexOutlines() {
     outlineStarts_.clear();
     outlineIndex_.clear();
-    outlineSpans_.clear();
     if (outlines_.empty()) return;
-    double low = outlines_.front()->ylow, high = outlines_.front()->yhigh, spanSum = 0.0;
-    outlineSpans_.reserve(outlines_.size());
-    for (const auto& outline : outlines_) {
-        outlineSpans_.push_back({outline->ylow, outline->yhigh});
-        low = std::min(low, outline->ylow), high = std::max(high, outline->yhigh);
-        spanSum += outline->yhigh - outline->ylow;
+    double low = outlineSpans_.front().low, high = outlineSpans_.front().high, spanSum = 0.0;
+    for (const OutlineSpan& span : outlineSpans_) {
+        low = std::min(low, span.low), high = std::max(high, span.high);
+        spanSum += span.high - span.low;
     }
     const double range = high - low;
     const bool finite = std::all_of(outlineSpans_.begin(), outlineSpans_.end(), [](const OutlineSpan& span) {
         return std::isfinite(span.low) && std::isfinite(span.high);
     });
-    if (!finite || !std::isfinite(range) || !std::isfinite(spanSum)) {
-        outlineSpans_.clear();
-        return;
-    }
+    if (!finite || !std::isfinite(range) || !std::isfinite(spanSum)) return;
     // A bucket per line, unless the outlines are so tall that their entries would pass the limit:
     // an outline takes at most span / bucket height + 2 entries.
     const double count = static_cast<double>(outlines_.size());
@@ -338,22 +345,23 @@ void ScanLineGenerator::CrossImage(Image& image, double y, std::vector<ScanCross
 void ScanLineGenerator::CrossLine(double y, std::vector<ScanCrossing>& crossings) {
     std::vector<double> xs;
     CrossingBuffers buffers;
-    const auto cross = [&](const Outline& outline) {
-        if (y < outline.ylow || y > outline.yhigh) return;
+    const auto cross = [&](uint32_t i) {
+        const OutlineSpan& span = outlineSpans_[i];
+        if (!(y >= span.low && y <= span.high)) return;
+        const Outline& outline = outlines_[i];
         xs.clear();
-        outline.Cross(xmin - kScanOverhang, xmax + kScanOverhang, y, xs, buffers);
+        const std::span<const uint32_t> edges = outline.buckets == kNoIndex
+                                                    ? std::span(kFirstEdges).first(outline.points.size() - 1)
+                                                    : edgeBuckets_[outline.buckets].EdgesAt(y);
+        IntersectScanLineWithEdges(outline.points, edges, xmin - kScanOverhang, xmax + kScanOverhang, y, xs, buffers);
         if (xs.size() % 2 == 1) xs.pop_back();
         for (const double x : xs) crossings.push_back({x, 0.0});
     };
     if (outlineStarts_.size() >= 2 && !std::isnan(y)) {
-        // The spans sit apart from the outlines, so that an outline the line misses is not read.
         const size_t bucket = OutlineBucket(y);
-        for (uint32_t i = outlineStarts_[bucket]; i < outlineStarts_[bucket + 1]; ++i) {
-            const OutlineSpan& span = outlineSpans_[outlineIndex_[i]];
-            if (y >= span.low && y <= span.high) cross(*outlines_[outlineIndex_[i]]);
-        }
+        for (uint32_t k = outlineStarts_[bucket]; k < outlineStarts_[bucket + 1]; ++k) cross(outlineIndex_[k]);
     } else {
-        for (const auto& outline : outlines_) cross(*outline);
+        for (uint32_t i = 0; i < outlines_.size(); ++i) cross(i);
     }
     for (Image& image : images_) {
         if (y >= image.item->yMin && y <= image.item->yMax) CrossImage(image, y, crossings);
@@ -462,14 +470,15 @@ int ScanLineGenerator::Run(const ScanLineSink& take) {
         progress = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
         if (progress->Create()) progress->show();
     }
-    // The outlines the lines have passed go as the run moves on, so that what is made of the
-    // lines takes their memory instead of fresh pages. An outline goes once every height a later
-    // line asks (its own, and with the expansion the ones below and above it) lies beyond its
-    // span: heights only move one way, so a line's lowest such height (highest, scanning down)
-    // bounds all later ones. Only the index reaches the outlines then, and it reads an outline
-    // only at a height within its span.
+    // The copies and edge buckets of the outlines the lines have passed go as the run moves on,
+    // so that the blocks made of the lines take their memory instead of fresh pages. An outline
+    // goes once every height a later line asks (its own, and with the expansion the ones below
+    // and above it) lies beyond its span: heights only move one way, so a line's lowest such
+    // height (highest, scanning down) bounds all later ones. Only the index reaches the outlines
+    // then, and it reads an outline only at a height within its span. Outlines read in place
+    // have nothing to let go, and sparing their sort spares a large layer a few per cent.
     std::vector<uint32_t> byEnd;
-    if (outlineStarts_.size() >= 2 && step > 0.0) {
+    if (outlineStarts_.size() >= 2 && step > 0.0 && (!madePoints_.empty() || !edgeBuckets_.empty())) {
         byEnd.resize(outlineSpans_.size());
         std::iota(byEnd.begin(), byEnd.end(), uint32_t{0});
         std::sort(byEnd.begin(), byEnd.end(), [&](uint32_t a, uint32_t b) {
@@ -485,7 +494,9 @@ int ScanLineGenerator::Run(const ScanLineSink& take) {
         for (; passed < byEnd.size(); ++passed) {
             const OutlineSpan& span = outlineSpans_[byEnd[passed]];
             if (direction == 0 ? !(span.high < reach) : !(span.low > reach)) break;
-            outlines_[byEnd[passed]].reset();
+            const Outline& outline = outlines_[byEnd[passed]];
+            if (outline.made != kNoIndex) madePoints_[outline.made] = kestrix::PointArray();
+            if (outline.buckets != kNoIndex) edgeBuckets_[outline.buckets] = EdgeBuckets();
         }
     };
     std::vector<ScanCrossing> crossings, filtered;
@@ -508,10 +519,12 @@ int ScanLineGenerator::Run(const ScanLineSink& take) {
     }
     progress.reset();
     outlines_.clear();
+    madePoints_.clear();
+    edgeBuckets_.clear();
     // The index goes with its memory: the layer's records are made after the run.
-    outlineStarts_ = std::vector<uint32_t>();
-    outlineIndex_ = std::vector<uint32_t>();
-    outlineSpans_ = std::vector<OutlineSpan>();
+    outlineStarts_ = {};
+    outlineIndex_ = {};
+    outlineSpans_ = {};
     for (Image& image : images_) image.file.reset();
     return cancelled || imageFailed_ ? 0 : 1;
 }

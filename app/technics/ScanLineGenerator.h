@@ -4,13 +4,16 @@
 // anything to engrave becomes one 3-D polyline whose points are its crossings in ascending x as
 // (x, line y, value); consecutive crossings bound the stretches the laser engraves.
 //
-// Use: construct, set the public options, Load the layer's items once, Run once.
+// Use: construct, set the public options, Load the layer's items once, Run once. A polyline
+// item's points are read where they are, so the items must stay as they are until the run ends.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "app/technics/LayerMemory.h"
 #include "app/technics/ScanImage.h"
 #include "commands/base/GeometryTypes.h"
 #include "commands/formats/ImportItems.h"
@@ -67,14 +70,24 @@ public:
     double ymax = -1e7;
 
 private:
-    struct Outline;
+    static constexpr uint32_t kNoIndex = std::numeric_limits<uint32_t>::max();
+    struct EdgeBuckets;
+    // A closed outline: its points (the item's own, or a closed copy in madePoints_) and, when it
+    // has more edges than a line should walk, its edges bucketed by height.
+    struct Outline {
+        std::span<const ge::Point2d> points;
+        uint32_t made = kNoIndex;     // its copy in madePoints_
+        uint32_t buckets = kNoIndex;  // its buckets in edgeBuckets_
+    };
     struct Image {
         kestrix::GeoEntity* item = nullptr;
         std::unique_ptr<ScanImage> file;  // opened at its first line in a run
         bool failed = false;
     };
 
-    void AddOutline(kestrix::PointArray points);
+    // `copy`, when given, holds the points and may be taken; without it the points are read where
+    // they are for as long as the generator keeps the outline.
+    void AddOutline(std::span<const ge::Point2d> points, kestrix::PointArray* copy);
     // Buckets the outlines by the heights they span, so that a line visits only the outlines of
     // its bucket; without finite bounds every line walks all outlines.
     void IndexOutlines();
@@ -89,16 +102,23 @@ private:
     void FilterFillCircles(const std::vector<ScanCrossing>& crossings, std::vector<ScanCrossing>& filtered) const;
     void ShowMessageOnce(int text, unsigned icon, int32_t& shown) const;
 
-    std::vector<std::unique_ptr<Outline>> outlines_;
+    // The tables that grow with the layer's outlines take memory of the layer's kind.
+    template <class T>
+    using Table = std::vector<T, LayerAllocator<T>>;
+    Table<Outline> outlines_;
+    std::vector<kestrix::PointArray> madePoints_;
+    std::vector<EdgeBuckets> edgeBuckets_;
     // Bucket k of the outline index holds outlineIndex_[outlineStarts_[k] .. outlineStarts_[k + 1]),
     // ascending, every outline whose y range meets the bucket's heights.
-    std::vector<uint32_t> outlineStarts_;
-    std::vector<uint32_t> outlineIndex_;
+    Table<uint32_t> outlineStarts_;
+    Table<uint32_t> outlineIndex_;
     struct OutlineSpan {
         double low;
         double high;
     };
-    std::vector<OutlineSpan> outlineSpans_;  // per outline, its y range
+    // Per outline, its y range; apart from the outlines, so that a line that misses an outline
+    // does not read it.
+    Table<OutlineSpan> outlineSpans_;
     double indexLow_ = 0.0;
     double indexBucketHeight_ = 1.0;
     size_t indexBuckets_ = 1;

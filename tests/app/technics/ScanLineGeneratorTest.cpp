@@ -94,6 +94,12 @@ TEST_F(ScanLineGeneratorTest, OutlinesMustBeClosedWithinHalfAMillimetre) {
     ASSERT_FALSE(lines_.empty());
     EXPECT_EQ(LineAt(2.0).size(), 2U);
     EXPECT_EQ(generator.xmax, 4.0);
+    // The scan closes the first outline; its item keeps the point it was drawn with.
+    const auto* drawn =
+        dynamic_cast<const ge::Polyline2d*>(static_cast<const kestrix::GeoCurveEntity&>(*items.front()).geoCurve.get());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->points().back().x, 0.3);
+    EXPECT_EQ(drawn->points().back().y, 0.2);
 }
 
 // Outlines that touch themselves on a line can give an odd number of crossings there; the line
