@@ -41,9 +41,10 @@ void* MapAligned(std::size_t length, std::size_t alignment) {
     return base;
 }
 
-// The length an array of `bytes` maps on its own, and where it starts.
-std::size_t OwnLength(std::size_t bytes) { return RoundUp(bytes, kPage); }
-std::size_t OwnAlignment(std::size_t bytes) { return OwnLength(bytes) >= kHugePage ? kHugePage : kPage; }
+// The length an array of `bytes` maps on its own, and where it starts: whole huge pages once it
+// holds one, as the kernel gives a huge page only where one fits whole.
+std::size_t OwnAlignment(std::size_t bytes) { return bytes >= kHugePage ? kHugePage : kPage; }
+std::size_t OwnLength(std::size_t bytes) { return RoundUp(bytes, OwnAlignment(bytes)); }
 
 // Each chunk begins with its own count, so that freeing finds it by masking the address.
 struct ChunkHead {

@@ -10,6 +10,10 @@
 // of small layers faults nothing) once everything cut from it is free. An array larger than a
 // chunk's share is mapped on its own. Where huge pages are off, this is ordinary memory.
 //
+// Huge pages, unlike the geometry's slabs, which have their pages made in one call to spare the
+// kernel's compaction: a layer's arrays are far larger than a drawing's slabs, and made in one
+// call they still left the first run of a large layer a third slower than huge pages do.
+//
 // The price: a freed array's room in a chunk is not reused until the whole chunk is free, so an
 // array kept long keeps its chunk. Safe from any thread.
 #include <cstddef>
