@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/ge/detail/SlotArena.h"
+
 namespace technics {
 
 // Bytes of room, aligned for any scalar; throws std::bad_alloc.
@@ -26,6 +28,8 @@ void* AllocateLayerMemory(std::size_t bytes);
 // Gives back what AllocateLayerMemory returned for the same byte count.
 void FreeLayerMemory(void* memory, std::size_t bytes) noexcept;
 
+// Arrays of layer memory. Under the sanitizers they stay on the heap, which is all the sanitizers
+// follow: there an overrun or a leak of an array shows.
 template <class T>
 struct LayerAllocator {
     using value_type = T;
@@ -36,9 +40,13 @@ struct LayerAllocator {
 
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        if constexpr (!ge::detail::kSlabsAvailable) return static_cast<T*>(::operator new(n * sizeof(T)));
         return static_cast<T*>(AllocateLayerMemory(n * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t n) noexcept { FreeLayerMemory(p, n * sizeof(T)); }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if constexpr (!ge::detail::kSlabsAvailable) return ::operator delete(p);
+        FreeLayerMemory(p, n * sizeof(T));
+    }
 
     template <class U>
     bool operator==(const LayerAllocator<U>&) const noexcept {
