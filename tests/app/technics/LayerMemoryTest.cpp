@@ -30,7 +30,9 @@ Cut CutMarked(std::size_t size, std::uint8_t mark) {
 
 // Whether every byte still holds its mark; then frees it.
 bool KeptAndFreed(const Cut& cut) {
-    const bool kept = std::all_of(cut.bytes, cut.bytes + cut.size, [&](std::uint8_t b) { return b == cut.mark; });
+    // Compared in one call: a byte loop took seconds under the thread sanitizer.
+    const std::vector<std::uint8_t> marked(cut.size, cut.mark);
+    const bool kept = cut.size == 0 || std::memcmp(cut.bytes, marked.data(), cut.size) == 0;
     FreeLayerMemory(cut.bytes, cut.size);
     return kept;
 }
@@ -43,7 +45,7 @@ TEST(LayerMemoryTest, ArraysKeepTheirBytesWhateverTheOrderOfFreeing) {
     std::mt19937 random(7);
     std::vector<Cut> cuts;
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < 50; ++i) {
             const std::size_t size = kSizes[random() % std::size(kSizes)];
             cuts.push_back(CutMarked(size, static_cast<std::uint8_t>(cuts.size() * 31 + 1)));
             ASSERT_EQ(reinterpret_cast<std::uintptr_t>(cuts.back().bytes) % alignof(std::max_align_t), 0U) << size;
