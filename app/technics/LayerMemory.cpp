@@ -23,19 +23,10 @@ constexpr std::size_t kSpareChunks = 2;
 
 constexpr std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) & ~(unit - 1); }
 
-// Maps `length` bytes at an address that is a multiple of `alignment` (a power of two, at least a
-// page), asking for huge pages when the length holds one.
-void* MapAligned(std::size_t length, std::size_t alignment) {
-    const std::size_t span = length + alignment - kPage;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = RoundUp(start, alignment);
-    if (aligned > start) munmap(mapped, aligned - start);
-    if (const std::uintptr_t tail = start + span - (aligned + length); tail > 0) {
-        munmap(reinterpret_cast<void*>(aligned + length), tail);
-    }
-    void* base = reinterpret_cast<void*>(aligned);
+// Maps `length` bytes at a multiple of `alignment`, asking for huge pages when the length holds one.
+void* MapLayerMemory(std::size_t length, std::size_t alignment) {
+    void* base = ge::detail::MapAligned(length, alignment);
+    if (!base) throw std::bad_alloc();
     // Advice only: without huge pages the memory is ordinary.
     if (length >= kHugePage) madvise(base, length, MADV_HUGEPAGE);
     return base;
@@ -83,7 +74,7 @@ public:
 
 private:
     ChunkHead* TakeChunk() {
-        if (spare_.empty()) return new (MapAligned(kChunkBytes, kChunkBytes)) ChunkHead{kHeadBytes, 0};
+        if (spare_.empty()) return new (MapLayerMemory(kChunkBytes, kChunkBytes)) ChunkHead{kHeadBytes, 0};
         ChunkHead* chunk = spare_.back();
         spare_.pop_back();
         *chunk = ChunkHead{kHeadBytes, 0};
@@ -105,7 +96,7 @@ ChunkPool& Pool() {
 }  // namespace
 
 void* AllocateLayerMemory(std::size_t bytes) {
-    if (bytes > kLargestCut) return MapAligned(OwnLength(bytes), OwnAlignment(bytes));
+    if (bytes > kLargestCut) return MapLayerMemory(OwnLength(bytes), OwnAlignment(bytes));
     return Pool().Allocate(bytes);
 }
 

@@ -1,11 +1,25 @@
 #include "platform/ge/detail/SlotArena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <new>
 
 namespace ge::detail {
+
+void* MapAligned(std::size_t length, std::size_t alignment) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t span = length + alignment - page;
+    void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (begin + alignment - 1) & ~(alignment - 1);
+    if (aligned > begin) ::munmap(mapped, aligned - begin);
+    const std::uintptr_t tail = aligned + length;
+    if (begin + span > tail) ::munmap(reinterpret_cast<void*>(tail), begin + span - tail);
+    return reinterpret_cast<void*>(aligned);
+}
 
 namespace {
 
@@ -23,17 +37,9 @@ std::size_t RoundedSlot(std::size_t bytes) {
 // find 2 MB for each slab while the process waits, and an array copy of half a million entities
 // spent close to half its time there. Pages made in one call cost no fault each either.
 void* MapAlignedSlab() {
-    const std::size_t span = 2 * SlotArena::kSlabBytes;
-    void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (begin + SlotArena::kSlabBytes - 1) & ~(SlotArena::kSlabBytes - 1);
-    if (aligned > begin) ::munmap(mapped, aligned - begin);
-    const std::uintptr_t tail = aligned + SlotArena::kSlabBytes;
-    if (begin + span > tail) ::munmap(reinterpret_cast<void*>(tail), begin + span - tail);
-    void* slab = reinterpret_cast<void*>(aligned);
+    void* slab = MapAligned(SlotArena::kSlabBytes, SlotArena::kSlabBytes);
 #ifdef MADV_POPULATE_WRITE
-    ::madvise(slab, SlotArena::kSlabBytes, MADV_POPULATE_WRITE);  // advice only: faults make them as well
+    if (slab) ::madvise(slab, SlotArena::kSlabBytes, MADV_POPULATE_WRITE);  // advice only: faults make them as well
 #endif
     return slab;
 }

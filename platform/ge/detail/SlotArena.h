@@ -27,6 +27,10 @@ inline constexpr bool kSlabsAvailable = true;
 inline constexpr bool kSlabsAvailable = true;
 #endif
 
+// `length` bytes of fresh private memory at a multiple of `alignment` (a power of two, at least
+// a page); null when the system has none. munmap gives it back.
+void* MapAligned(std::size_t length, std::size_t alignment);
+
 class SlotArena {
 public:
     static constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
