@@ -243,11 +243,8 @@ void ScanLineGenerator::IndexOutlines() {
         low = std::min(low, span.low), high = std::max(high, span.high);
         spanSum += span.high - span.low;
     }
+    // Every span is finite and within the largest coordinate: AddOutline refuses any other.
     const double range = high - low;
-    const bool finite = std::all_of(outlineSpans_.begin(), outlineSpans_.end(), [](const OutlineSpan& span) {
-        return std::isfinite(span.low) && std::isfinite(span.high);
-    });
-    if (!finite || !std::isfinite(range) || !std::isfinite(spanSum)) return;
     // A bucket per line, unless the outlines are so tall that their entries would pass the limit:
     // an outline takes at most span / bucket height + 2 entries.
     const double count = static_cast<double>(outlines_.size());
@@ -518,10 +515,10 @@ int ScanLineGenerator::Run(const ScanLineSink& take) {
         }
     }
     progress.reset();
-    outlines_.clear();
-    madePoints_.clear();
-    edgeBuckets_.clear();
-    // The index goes with its memory: the layer's records are made after the run.
+    // The outlines and their index go with their memory: the layer's records are made after the run.
+    outlines_ = {};
+    madePoints_ = {};
+    edgeBuckets_ = {};
     outlineStarts_ = {};
     outlineIndex_ = {};
     outlineSpans_ = {};

@@ -89,7 +89,7 @@ private:
     // they are for as long as the generator keeps the outline.
     void AddOutline(std::span<const ge::Point2d> points, kestrix::PointArray* copy);
     // Buckets the outlines by the heights they span, so that a line visits only the outlines of
-    // its bucket; without finite bounds every line walks all outlines.
+    // its bucket.
     void IndexOutlines();
     // The bucket of a height (not NaN), clamped to the index's buckets.
     size_t OutlineBucket(double y) const;
