@@ -32,10 +32,12 @@ void* MapLayerMemory(std::size_t length, std::size_t alignment) {
     return base;
 }
 
-// The length an array of `bytes` maps on its own, and where it starts: whole huge pages once it
-// holds one, as the kernel gives a huge page only where one fits whole.
+// Where an array mapped on its own starts, and its length: at a huge page once it holds one, as
+// the kernel gives a huge page only where one fits whole. The length is not rounded up to huge
+// pages: the tail's small pages cost no measurable time, and a rounded tail added up to a huge
+// page to the layer's peak memory for each table.
 std::size_t OwnAlignment(std::size_t bytes) { return bytes >= kHugePage ? kHugePage : kPage; }
-std::size_t OwnLength(std::size_t bytes) { return RoundUp(bytes, OwnAlignment(bytes)); }
+std::size_t OwnLength(std::size_t bytes) { return RoundUp(bytes, kPage); }
 
 // Each chunk begins with its own count, so that freeing finds it by masking the address.
 struct ChunkHead {
