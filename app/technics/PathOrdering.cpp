@@ -1162,24 +1162,11 @@ void PathOrdering::FindNesting() {
 bool PathOrdering::ContainsStart(int outer, int inner) {
     int8_t& state = containmentState_[static_cast<size_t>(outer)];
     if (state == 0) {
+        // Made once: a plate is asked about each of its holes.
         kestrix::GeoEntity& item = *items_[static_cast<size_t>(nodes_[static_cast<size_t>(outer)].itemIndex)];
-        const ge::Polyline2d*& outline = containmentOutline_[static_cast<size_t>(outer)];
-        if ((outline = PolylineOfItem(item))) {
-            state = 1;
-        } else {
-            kestrix::DiscretizeOptions options;
-            options.tolerance = kContainmentTolerance;
-            kestrix::CurveList curves;
-            item.ToPolylines(options, curves);
-            state = curves.size() == 1 ? 1 : 2;
-            if (state == 1) {
-                // Made once: a plate is asked about each of its holes.
-                const auto* polyline = dynamic_cast<const ge::Polyline2d*>(curves.front().get());
-                madeContainmentOutlines_.push_back(
-                    std::make_unique<ge::Polyline2d>(polyline ? polyline->points() : std::vector<ge::Point2d>{}));
-                outline = madeContainmentOutlines_.back().get();
-            }
-        }
+        const ge::Polyline2d* outline = OutlineOf(item, kContainmentTolerance, madeContainmentOutlines_);
+        containmentOutline_[static_cast<size_t>(outer)] = outline;
+        state = outline ? 1 : 2;
     }
     if (state == 2) return true;
     const ge::Point2d& p = nodes_[static_cast<size_t>(inner)].start;
