@@ -1,7 +1,6 @@
 // The document at scale: selecting many entities, and saving and opening projects of many lines.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/KernelWatch.h"
 #include "core/Ux.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
@@ -52,32 +52,6 @@ public:
 
 private:
     double start_ = 0;
-};
-
-// Page faults and system time over the timed parts of a loop: on a virtual machine every page of
-// fresh memory costs a fault that takes longer than reading the bytes put into it.
-class KernelWatch {
-public:
-    void Start() { getrusage(RUSAGE_SELF, &start_); }
-    void Stop() {
-        rusage now{};
-        getrusage(RUSAGE_SELF, &now);
-        faults_ += static_cast<double>(now.ru_minflt - start_.ru_minflt);
-        systemMs_ += Milliseconds(now.ru_stime) - Milliseconds(start_.ru_stime);
-    }
-    void Report(benchmark::State& state) const {
-        const double runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-        state.counters["faults"] = faults_ / runs;
-        state.counters["sys_ms"] = systemMs_ / runs;
-    }
-
-private:
-    static double Milliseconds(const timeval& time) {
-        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
-    }
-
-    rusage start_{};
-    double faults_ = 0, systemMs_ = 0;
 };
 
 void SelectMany(benchmark::State& state) {
@@ -214,7 +188,7 @@ void OpenProject(benchmark::State& state) {
     reader->ReadFile(name, nullptr, 1000, &warmed);
     MemoryWatch memory;
     memory.Start();
-    KernelWatch kernel;
+    bench_support::KernelWatch kernel;
     for (auto _ : state) {
         state.PauseTiming();
         Exit(reader.Get());

@@ -3,7 +3,8 @@
 // and the whole chain for drawings of 100,000 and 400,000 polylines (the drawing saved as a
 // project, read back through the project reader and written) to DXF, HPGL and plate-cutting text
 // (goal 3 s each at 100,000; items per second equal at both sizes when the time grows with the
-// size alone). Beside them ezdxf writing the same lines (export_lines.py), the yardstick. A smoke
+// size alone; the page faults per run tell how much of a size's memory came fresh from the
+// system). Beside them ezdxf writing the same lines (export_lines.py), the yardstick. A smoke
 // run (ORVANE_BENCH_SMOKE) takes a hundredth of the drawings and skips the yardstick.
 //
 //     bench_export --export-once KIND COUNT TARGET [REPORT]
@@ -23,6 +24,7 @@
 
 #include "bench/BenchDataFolder.h"
 #include "bench/ChildProcess.h"
+#include "bench/KernelWatch.h"
 #include "commands/formats/DxfTemplateWriter.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "core/Ux.h"
@@ -165,11 +167,15 @@ void WholeChain(benchmark::State& state, const std::string& extension) {
     const int count = static_cast<int>(state.range(0));
     IZvApplication* app = PolylineDrawingOf(count);
     const std::string target = FileIn("drawing." + extension);
+    bench_support::KernelWatch kernel;
     for (auto _ : state) {
+        kernel.Start();
         if (const std::string failure = ChainExport(app, extension, target); !failure.empty())
             return state.SkipWithError(failure.c_str());
+        kernel.Stop();
     }
     state.SetItemsProcessed(state.iterations() * count);
+    kernel.Report(state);
 }
 
 // 100,000 and 400,000 polylines (a hundredth in a smoke run).

@@ -1,9 +1,11 @@
 // The path ordering of a layer, building (discretisation) and ordering timed apart, with the
-// process's peak memory: (a) 100 plates of 99 round holes each, nearest start with nesting;
-// (b) scattered parts, 10,000 to 40,000 (the ordering should stay within 2.2 times per
-// doubling; over_10k is a row's time over the 10,000 row's of the same run, at most 4.4 for
-// 40,000); (c) 50,000 holes in one plate. Goals for Order: (a) and (b) at 10,000 under 50 ms,
-// (c) under 0.25 s. A smoke run (ORVANE_BENCH_SMOKE) uses a tenth of each.
+// process's peak memory and the page faults of the timed part (a run that finds the heap given
+// back to the system faults its tables in again, which on a virtual machine can double its time):
+// (a) 100 plates of 99 round holes each, nearest start with nesting; (b) scattered parts, 10,000
+// to 40,000 (the ordering should stay within 2.2 times per doubling; over_10k is a row's time
+// over the 10,000 row's of the same run, at most 4.4 for 40,000); (c) 50,000 holes in one plate.
+// Goals for Order: (a) and (b) at 10,000 under 50 ms, (c) under 0.25 s. A smoke run
+// (ORVANE_BENCH_SMOKE) uses a tenth of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "app/technics/PathOrdering.h"
+#include "bench/KernelWatch.h"
 #include "bench/PeakMemory.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -78,6 +81,7 @@ double scattered10kSeconds = 0.0;
 // Returns the seconds per run of the timed part: the ordering and letting go of the layer.
 double RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int), int count, int nestFlags) {
     double buildSeconds = 0, orderSeconds = 0;
+    bench_support::KernelWatch kernel;
     for (auto _ : state) {
         state.PauseTiming();
         kestrix::GeoEntityList items = make(count);
@@ -89,12 +93,15 @@ double RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int),
         buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         auto out = std::make_unique<std::vector<kestrix::GeoEntity*>>();
         auto codes = std::make_unique<std::vector<int16_t>>();
+        kernel.Start();
         state.ResumeTiming();
         start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(ordering->Order(*out, *codes));
         orderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
+        kernel.Stop();
         if (out->size() != items.size()) state.SkipWithError("items were left out");
+        kernel.Start();
         state.ResumeTiming();
         start = std::chrono::steady_clock::now();
         codes.reset();
@@ -102,10 +109,14 @@ double RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int),
         ordering.reset();
         items.clear();
         orderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        kernel.Stop();
+        state.ResumeTiming();
     }
     const double runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["build_ms"] = 1000.0 * buildSeconds / runs;
     state.counters["peak_kB"] = bench_support::PeakMemoryKb();
+    kernel.Report(state);
     return orderSeconds / runs;
 }
 
