@@ -109,9 +109,7 @@ double RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int),
         ordering.reset();
         items.clear();
         orderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
         kernel.Stop();
-        state.ResumeTiming();
     }
     const double runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["build_ms"] = 1000.0 * buildSeconds / runs;
