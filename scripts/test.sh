@@ -23,7 +23,7 @@ fi
 
 # ThreadSanitizer over the threads of the simulated board, the simulated USB controller, the
 # controller library, the USB link library's watchdog, the version tool's USB reader, the
-# drawing layer's line batches and the records' memory: only their libraries and the tests
+# drawing layer's line batches and the layer arrays' memory: only their libraries and the tests
 # labelled threads are built, so the tree stays small and rebuilds fast.
 # Any report fails the test that made it, but for races inside Qt's own libraries, which are not
 # built with the sanitizer, so that their atomics are hidden from it (tests/tsan.supp); a test

@@ -1,4 +1,4 @@
-// Arrays cut from the record memory keep their bytes to themselves whatever order they go in,
+// Arrays cut from layer memory keep their bytes to themselves whatever order they go in,
 // a layer's memory is given back once the layer goes, and threads may cut and free at once.
 #include "app/technics/LayerMemory.h"
 
