@@ -7,8 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -263,54 +266,91 @@ void CGridListCtrl::ToggleCheck(int row, int column, const QPoint& point) {
     emit message(kCheckToggled, static_cast<quint32>(value), reportCheckColumn_ ? column : 0);
 }
 
-QRect CGridListCtrl::PlaceChoiceList(int row, int column, int choices) const {
+QRect CGridListCtrl::PlaceChoiceList(int row, int column, int choices, int width) const {
     const QRect cell = CellRect(row, column);
     const int h = RowHeight();
     const int firstRow = std::max(rowAt(0), 0);
-    const int firstTop = rowViewportPosition(firstRow);
     const int perPage = std::max(viewport()->height() / h, 1);
-    const int lastBottom = firstTop + perPage * h;
-    const int rowsFromCellDown = firstRow + perPage - row;  // B, the cell's row included
-    const int rowsAbove = row - firstRow;                   // A
+    const int rowsFromCellDown = firstRow + perPage - row;  // the cell's row included
+    const int rowsAbove = row - firstRow;
     const int height = (choices + 1) * h;
-    int top = cell.top() + h;
-    int bottom = top + height;
-    if (rowsFromCellDown >= choices || rowsAbove <= rowsFromCellDown) {
-        bottom = std::min(bottom, lastBottom);
-        const int itemHeight = h;
-        if (itemHeight * choices + top >= bottom - 3 && rowsFromCellDown <= 3) {
-            const int shortened = bottom - top;
-            bottom = cell.top();
-            top = std::max(bottom - shortened, firstTop);
-        }
-    } else {
-        bottom = cell.top();
-        top = std::max(bottom - height, firstTop);
-    }
-    return QRect(cell.left(), top, cell.width() - 1, std::max(bottom - top, 0));
+    // The list is a window of its own, so it shows every choice wherever the cell stands: below
+    // the cell unless the page has more room above it, and on the other side where the screen
+    // would cut it.
+    const QRect below(viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1)), QSize(width, height));
+    const QRect above(viewport()->mapToGlobal(QPoint(cell.left(), cell.top() - height)), QSize(width, height));
+    bool downward = rowsFromCellDown >= choices || rowsAbove <= rowsFromCellDown;
+    const QScreen* shown = screen();
+    if (!shown) return downward ? below : above;
+    const QRect area = shown->availableGeometry();
+    if (downward && below.bottom() > area.bottom() && above.top() >= area.top()) downward = false;
+    if (!downward && above.top() < area.top() && below.bottom() <= area.bottom()) downward = true;
+    QRect placed = downward ? below : above;
+    if (placed.right() > area.right()) placed.moveRight(std::max(area.right(), area.left() + placed.width() - 1));
+    return placed;
 }
 
 void CGridListCtrl::OpenChoiceList(int row, int column) {
     const RowRecord& record = *CellRecord(row, column);
-    auto* list = new QListWidget(viewport());
+    const std::string& shown = record.texts[static_cast<size_t>(column)];
+    auto* list = new QListWidget(this);
+    list->setWindowFlag(Qt::Popup);
     SetControlNumber(list, kChoiceListNumber);
     list->setFont(font());
     list->setUniformItemSizes(true);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (const std::string& choice : record.choices) list->addItem(QString::fromStdString(choice));
-    for (int i = 0; i < list->count(); ++i) list->item(i)->setSizeHint(QSize(0, RowHeight()));
-    list->setGeometry(PlaceChoiceList(row, column, static_cast<int>(record.choices.size())));
-    connect(list, &QListWidget::itemSelectionChanged, this, [this] { PickChoice(); });
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The style's frame and margins, as the list will be drawn.
+    list->ensurePolished();
+    // As wide as the cell, and wider where a name would not fit whole.
+    // The style lays a name out in fractions of a pixel, beside a margin on each side.
+    const QFontMetricsF metrics(list->font());
+    const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    int itemWidth = 0;
+    for (const std::string& choice : record.choices) {
+        const QString name = QString::fromStdString(choice);
+        list->addItem(name);
+        const int nameWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(name))) + 1;
+        itemWidth = std::max(itemWidth, nameWidth + 2 * textMargin);
+    }
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setSizeHint(QSize(itemWidth, RowHeight()));
+    const int width = std::max(CellRect(row, column).width() - 1, itemWidth + 2 * list->frameWidth());
+    list->setGeometry(PlaceChoiceList(row, column, static_cast<int>(record.choices.size()), width));
+    // It opens on the cell's choice; the arrows only move the highlight, a click or Enter picks.
+    const auto current = std::find(record.choices.begin(), record.choices.end(), shown);
+    if (current != record.choices.end()) list->setCurrentRow(static_cast<int>(current - record.choices.begin()));
+    connect(list, &QListWidget::itemClicked, this, [this](const QListWidgetItem* item) { PickChoice(item); });
+    list->installEventFilter(this);
     choiceList_ = list;
     list->show();
     list->setFocus();
 }
 
-void CGridListCtrl::PickChoice() {
-    if (!choiceList_) return;
-    const auto picked = choiceList_->selectedItems();
-    if (picked.isEmpty()) return;
-    const std::string text = picked.front()->text().toStdString();
+bool CGridListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (!choiceList_ || watched != choiceList_) return ReportList::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Escape:
+            DiscardEditors();
+            setFocus();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            PickChoice(choiceList_->currentItem());
+            return true;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::Hide) {
+        // Closed by the window system, as a click outside it closes it: nothing is picked.
+        CloseChoiceList();
+    }
+    return ReportList::eventFilter(watched, event);
+}
+
+void CGridListCtrl::PickChoice(const QListWidgetItem* item) {
+    if (!choiceList_ || !item) return;
+    const std::string text = item->text().toStdString();
     CloseChoiceList();
     RowRecord* record = CellRecord(editRow_, editColumn_);
     if (!record) return;
@@ -321,9 +361,11 @@ void CGridListCtrl::PickChoice() {
 }
 
 void CGridListCtrl::CloseChoiceList() {
-    if (!choiceList_) return;
-    Dispose(choiceList_, this);
+    QListWidget* list = choiceList_;
+    if (!list) return;
     choiceList_ = nullptr;
+    list->removeEventFilter(this);
+    Dispose(list, this);
 }
 
 void CGridListCtrl::OpenNumberEdit(int row, int column) {

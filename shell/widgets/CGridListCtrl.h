@@ -1,9 +1,10 @@
 #pragma once
 // A report list whose cells are typed (colour swatch, read-only text, check box, drop-down
 // choice, editable positive number), painted by the control itself and edited in place with a
-// child list box (200) or a child edit box (201). Each change reaches the owner as a window
+// drop-down list box (200) or a child edit box (201). Each change reaches the owner as a window
 // message through the signal `message`, emitted synchronously as the message is sent:
-//   1224 (row, column)  a text was picked from the drop-down list of a choice cell
+//   1224 (row, column)  a text was picked from the drop-down list of a choice cell: clicked, or
+//                       highlighted with the arrow keys and taken with Enter
 //   1225 (value, 0)     a check cell was toggled; with ReportCheckColumn the column instead of 0
 //   1227 (row, number)  the edit's text changed to a number other than 0, or the edit ended
 //                       with 0 or no number and was corrected to 1
@@ -81,6 +82,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     // Esc takes back an open choice list or number field, as a click elsewhere does.
     void keyPressEvent(QKeyEvent* event) override;
+    // The open choice list's keys, and its closing by the window system.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct RowRecord {
@@ -95,8 +98,9 @@ private:
     void StoreCell(RowRecord& record, int row, int column, int32_t value, int32_t kind);
     void ToggleCheck(int row, int column, const QPoint& point);
     void OpenChoiceList(int row, int column);
-    QRect PlaceChoiceList(int row, int column, int choices) const;
-    void PickChoice();
+    // Where the list of that many choices and that width opens, in screen coordinates.
+    QRect PlaceChoiceList(int row, int column, int choices, int width) const;
+    void PickChoice(const QListWidgetItem* item);
     void CloseChoiceList();
     void OpenNumberEdit(int row, int column);
     void NumberEdited(const QString& text);

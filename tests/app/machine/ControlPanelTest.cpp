@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -670,6 +672,41 @@ TEST_F(ControlPanelTest, ChoosingAModeResetsTheLayerAndBecomesTheDefault) {
     list.SetCellChoice(0, 1, {"Cut", "Mark"}, "Engrave");
     panel.OnLayerModeChanged(0, 1);
     EXPECT_EQ(shell::ReadIniString(Twin(), "TechnicsLayers_10", "TechnicsMode", "") + "\n", mark);
+}
+
+// The arrows in an open Mode list only move its highlight: the layer keeps its process type
+// until Enter takes the highlighted one, and Esc leaves it as it was.
+TEST_F(ControlPanelTest, TheModeListChangesTheLayerOnlyOnEnter) {
+    Panel& panel = MakePanel();
+    panel.show();
+    shell::CGridListCtrl& list = *panel.LayerList();
+    const auto mode = [this] { return shell::ReadIniString(Twin(), "TechnicsLayers_10", "TechnicsMode", ""); };
+    const std::string cut = mode();
+    ASSERT_EQ(list.GetCellText(0, 1), "Cut");
+    const auto open = [&list] {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(0, 1).center());
+        return list.ChoiceList();
+    };
+    QListWidget* choices = open();
+    ASSERT_NE(choices, nullptr);
+    ASSERT_NE(choices->currentItem(), nullptr);
+    EXPECT_EQ(choices->currentItem()->text(), "Cut");
+    QTest::keyClick(choices, Qt::Key_Down);
+    EXPECT_EQ(list.ChoiceList(), choices);
+    EXPECT_EQ(mode(), cut);
+    QTest::keyClick(choices, Qt::Key_Escape);
+    EXPECT_EQ(list.ChoiceList(), nullptr);
+    EXPECT_EQ(mode(), cut);
+    EXPECT_EQ(list.GetCellText(0, 1), "Cut");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    choices = open();
+    ASSERT_NE(choices, nullptr);
+    QTest::keyClick(choices, Qt::Key_Down);
+    QTest::keyClick(choices, Qt::Key_Return);
+    EXPECT_EQ(list.ChoiceList(), nullptr);
+    EXPECT_EQ(mode(), technics::kTechnicsLaserEngrave);
+    EXPECT_EQ(list.GetCellText(0, 1), "Mark");
 }
 
 TEST_F(ControlPanelTest, UpAndDownMoveTheSelectedBlockAndKeepItSelected) {

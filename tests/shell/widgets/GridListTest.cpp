@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "shell/localisation/ControlNumbers.h"
@@ -64,6 +65,11 @@ protected:
         QTest::mouseRelease(grid_.viewport(), Qt::LeftButton, {}, point);
     }
     QRgb Pixel(const QPoint& point) { return grid_.viewport()->grab().toImage().pixel(point) & 0xFFFFFF; }
+    // The open choice list, a window of its own, in the grid's viewport coordinates.
+    QRect ListInViewport() const {
+        const QRect list = grid_.ChoiceList()->geometry();
+        return QRect(grid_.viewport()->mapFromGlobal(list.topLeft()), list.size());
+    }
 
     CGridListCtrl grid_;
     widget_test::MessageLog log_{grid_};
@@ -130,7 +136,8 @@ TEST_F(GridListTest, PickFromTheDropDownListSetsTheCellAndTellsRowAndColumn) {
     EXPECT_EQ(ControlNumber(list), 200);
     ASSERT_EQ(list->count(), 3);
     const QRect cell = grid_.CellRect(1, 3);
-    EXPECT_EQ(list->geometry().top(), cell.bottom() + 1);
+    EXPECT_EQ(ListInViewport().top(), cell.bottom() + 1);
+    EXPECT_EQ(ListInViewport().left(), cell.left());
     EXPECT_EQ(list->width(), cell.width() - 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
     EXPECT_EQ(grid_.ChoiceList(), nullptr);
@@ -167,9 +174,80 @@ TEST_F(GridListTest, ListNearTheBottomOpensAboveTheCell) {
     const int row = perPage - 1;  // the last whole row on the page
     Click(CellCentre(row, 3));
     ASSERT_NE(grid_.ChoiceList(), nullptr);
-    const QRect list = grid_.ChoiceList()->geometry();
+    const QRect list = ListInViewport();
     EXPECT_EQ(list.bottom() + 1, grid_.CellRect(row, 3).top());
     EXPECT_EQ(list.height(), 4 * grid_.RowHeight());
+}
+
+// In the open list the arrows only move the highlight, which starts on the cell's choice; Enter
+// picks the highlighted choice and Esc closes the list with the cell as it was.
+TEST_F(GridListTest, ArrowsMoveTheHighlightAndOnlyEnterPicks) {
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        const char* highlighted;  // before the last key
+        const char* shown;
+        bool picked;
+    };
+    const Case cases[] = {
+        {"down, escape", {Qt::Key_Down, Qt::Key_Escape}, "Mark", "Engrave", false},
+        {"down, enter", {Qt::Key_Down, Qt::Key_Return}, "Mark", "Mark", true},
+        {"up, keypad enter", {Qt::Key_Up, Qt::Key_Enter}, "Cut", "Cut", true},
+        {"down, up, escape", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Escape}, "Engrave", "Engrave", false},
+    };
+    for (const Case& c : cases) {
+        grid_.SetCellChoice(1, 3, {"Cut", "Engrave", "Mark"}, "Engrave");
+        Click(CellCentre(1, 3));
+        QListWidget* list = grid_.ChoiceList();
+        ASSERT_NE(list, nullptr) << c.name;
+        ASSERT_NE(list->currentItem(), nullptr) << c.name;
+        EXPECT_EQ(list->currentItem()->text(), "Engrave") << c.name;
+        for (size_t k = 0; k + 1 < c.keys.size(); ++k) {
+            QTest::keyClick(list, c.keys[k]);
+            EXPECT_EQ(grid_.ChoiceList(), list) << c.name << ": the list closed at key " << k;
+            EXPECT_EQ(grid_.GetCellText(1, 3), "Engrave") << c.name;
+            EXPECT_TRUE(log_.Messages().empty()) << c.name;
+        }
+        EXPECT_EQ(list->currentItem()->text(), c.highlighted) << c.name;
+        QTest::keyClick(list, c.keys.back());
+        EXPECT_EQ(grid_.ChoiceList(), nullptr) << c.name;
+        EXPECT_EQ(grid_.GetCellText(1, 3), c.shown) << c.name;
+        const std::vector<WindowMessage> told =
+            c.picked ? std::vector<WindowMessage>{{1224, 1, 3}} : std::vector<WindowMessage>{};
+        EXPECT_EQ(log_.Take(), told) << c.name;
+        widget_test::ProcessEvents();
+    }
+}
+
+// A list of a short grid shows every choice whole from any row: no scroll bar, no name cut,
+// whatever the cell's width.
+TEST_F(GridListTest, TheListShowsEveryChoiceWholeFromAnyRow) {
+    const std::vector<std::string> choices = {"Cut", "Engrave", "HitPoint", "GradeEngrave", "PenCut"};
+    grid_.resize(400, grid_.horizontalHeader()->height() + 4 * grid_.RowHeight() + 2 * grid_.frameWidth());
+    for (int row = 3; row < 8; ++row) grid_.AddRow(row, "more");
+    for (int row = 0; row < 8; ++row) grid_.SetCellChoice(row, 3, choices, "GradeEngrave");
+    widget_test::ProcessEvents();
+    const int perPage = grid_.viewport()->height() / grid_.RowHeight();
+    ASSERT_LT(perPage, static_cast<int>(choices.size()));
+    for (int row = 0; row < perPage; ++row) {
+        Click(CellCentre(row, 3));
+        QListWidget* list = grid_.ChoiceList();
+        ASSERT_NE(list, nullptr) << row;
+        widget_test::ProcessEvents();
+        ASSERT_EQ(list->count(), 5) << row;
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << row;
+        EXPECT_FALSE(ListInViewport().intersects(grid_.CellRect(row, 3))) << row;
+        const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect item = list->visualItemRect(list->item(i));
+            const QString text = list->item(i)->text();
+            EXPECT_TRUE(list->viewport()->rect().contains(item)) << row << " " << text.toStdString();
+            EXPECT_EQ(list->fontMetrics().elidedText(text, Qt::ElideRight, item.width() - 2 * textMargin), text) << row;
+        }
+        QTest::keyClick(list, Qt::Key_Escape);
+        widget_test::ProcessEvents();
+    }
+    EXPECT_TRUE(log_.Messages().empty());
 }
 
 TEST_F(GridListTest, ZeroTypedIsCorrectedToOneWithOneMessage) {
