@@ -88,6 +88,10 @@ constexpr int kMapMissingText = 61543;
 constexpr const char* kMapClassName = "Ux.Map";
 constexpr int kWorkTimeText = 61449;
 constexpr int kImmediateModeText = 61463;
+constexpr int kNotHomedText = 61960;
+constexpr int kSpindleText = 61961;
+constexpr int kSpindleOnText = 61962;
+constexpr int kSpindleOffText = 61963;
 constexpr int kSplashEnded = -1;
 constexpr int kSplashEndNow = 100;
 constexpr int kTableMarginUnits = 23;
@@ -340,16 +344,18 @@ void CTarvelView::UpdateLaserPosition() {
     }
     if (g_Machine->State() != kMachineMoving) return;
     if (!p.homed) {
-        SetPane(4, "没有回原点");
+        SetPane(4, ProgramText(kNotHomedText));
     } else {
         const double x = p.x + p.offsetX + originX;
         const double y = p.y + p.offsetY + originY;
         mark(x, y);
         SetPane(4, PositionText(x, y, p.z));
     }
-    const char* spindle = g_Machine->QueryDevice(kSpindleDevice) == 0 ? "开" : "关";
-    SetPane(3, std::string("主轴:") + spindle + ",长度:" + std::to_string(static_cast<int32_t>(p.length)) +
-                   ",孔数:" + std::to_string(p.holeCount));
+    const int spindle = g_Machine->QueryDevice(kSpindleDevice) == 0 ? kSpindleOnText : kSpindleOffText;
+    SetPane(3, QString::fromStdString(ProgramText(kSpindleText))
+                   .arg(QString::fromStdString(ProgramText(spindle)), QString::number(static_cast<int32_t>(p.length)),
+                        QString::number(p.holeCount))
+                   .toStdString());
 }
 
 void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType type) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/program/ProgramSettings.h"
@@ -172,6 +173,42 @@ TEST_F(ViewTest, MouseMoveShowsTheTablePositionWithTwoDecimals) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "X=%.2f Y=%.2f", x, y);
     EXPECT_EQ(frame_->PaneText(1).toStdString(), expected);
+}
+
+// While the machine moves, panes 3 and 4 tell the spindle, the length, the hole count and a
+// missing home run in the program's language: English unless the language is Chinese.
+TEST_F(ViewTest, AMovingMachinesPanesSpeakTheProgramsLanguage) {
+    struct Case {
+        const char* locale;
+        long spindle;
+        const char* spindlePane;
+        const char* homePane;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", 0, "Spindle:On,Length:12,Holes:3", "Not homed"},
+        {"en_GB.UTF-8", 1, "Spindle:Off,Length:12,Holes:3", "Not homed"},
+        {"zh_CN.UTF-8", 0, "主轴:开,长度:12,孔数:3", "没有回原点"},
+        {"zh_CN.UTF-8", 1, "主轴:关,长度:12,孔数:3", "没有回原点"},
+    };
+    for (const Case& c : cases) {
+        shell_test::ScopedEnvironment language("LC_ALL", c.locale);
+        // The language file keeps the texts of the language that first wrote them.
+        frame_.reset();
+        delete std::exchange(g_ResourceManager, nullptr);
+        std::filesystem::remove(LanguageFile());
+        g_ResourceManager = shell::MakeProgramResourceManager().release();
+        g_ResourceManager->Init("Vorlix");
+        machine_->state = shell::kMachineIdle;
+        auto& view = MakeView();
+        machine_->state = shell::kMachineMoving;
+        machine_->position.homed = false;
+        machine_->position.length = 12.7;
+        machine_->position.holeCount = 3;
+        machine_->spindle = c.spindle;
+        view.OnTimer();
+        EXPECT_EQ(frame_->PaneText(3).toStdString(), c.spindlePane) << c.locale;
+        EXPECT_EQ(frame_->PaneText(4).toStdString(), c.homePane) << c.locale;
+    }
 }
 
 TEST_F(ViewTest, EscapeStopsARunningJobAndF11StartsOneOnlyWhenIdle) {

@@ -59,8 +59,13 @@ public:
     void OnTimer() override { ++started; }
     shell::CoordinateRange MainCoordinateRange() const override { return {0, 1000, 0, 0, 600}; }
     shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return new PanelDouble(parent, panel); }
+    shell::LaserPositionState LaserPosition() const override { return position; }
+    long QueryDevice(long objectId) override { return objectId == 3 ? spindle : 1; }
 
     int state = shell::kMachineIdle;
+    shell::LaserPositionState position;
+    // The spindle's device value: 0 on.
+    long spindle = 1;
     int started = 0;
     PanelCalls panel;
 };
