@@ -1,6 +1,7 @@
 #include "app/TarvelApp.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QString>
 
 #include <cstdlib>
@@ -157,8 +158,10 @@ int CTarvelApp::InitInstance() {
         frame_.reset();
         return 0;
     }
-    CreateView();
+    // Shown first, so that the view's first update fits the table to the size the view has on
+    // screen and not to that of a window not yet laid out.
     frame_->ShowAtStoredGeometry();
+    CreateView();
     frame_->update();
     UpdateMainTitle(frame_.get(), "");
     return 1;
@@ -173,6 +176,9 @@ void CTarvelApp::CreateView() {
     frame_->SetViewHandlers([view](int number) { return view->OnCommand(number); },
                             [view](int number, QAction& action) { view->OnUpdateCommand(number, action); });
     InstallProjectOperations();
+    // The frame is on screen already: the view comes on with it, laid out before its first update.
+    view->show();
+    if (QLayout* layout = frame_->layout()) layout->activate();
     view->OnInitialUpdate();
 }
 

@@ -29,6 +29,12 @@ CAttribBar::~CAttribBar() {
     for (QWidget* page : pages_) delete page;
 }
 
+bool CAttribBar::Create(QMainWindow* frame, int width, int height, int controlNumber, uint32_t style) {
+    const bool made = shell::CDockingBar::Create(frame, width, height, controlNumber, style);
+    ShowWhileItHasPages();
+    return made;
+}
+
 QRect CAttribBar::PageRect() const {
     const int selected = SelectedTab();
     const QRect tab = tabs_->GetItemRect(selected >= 0 ? selected : 0);
@@ -60,6 +66,12 @@ void CAttribBar::AddPage(QWidget* page, const QString& title) {
     page->setGeometry(first.x() + 4, first.y() + first.height() + 8, client.width() - first.x() - 8,
                       client.height() - 30);
     page->setVisible(pages_.size() == 1);
+    ShowWhileItHasPages();
+}
+
+void CAttribBar::ShowWhileItHasPages() {
+    // A bar without pages is blank: the drawing takes its width until something has attributes.
+    setVisible(!pages_.empty());
 }
 
 void CAttribBar::DeletePage(int index) {
@@ -75,6 +87,7 @@ void CAttribBar::DeletePage(int index) {
     page->deleteLater();
     if (pages_.empty()) {
         currentPage_ = 0;
+        ShowWhileItHasPages();
         return;
     }
     const bool changed = index == 0 || currentPage_ != 0;
@@ -98,6 +111,7 @@ void CAttribBar::DeleteAllPages() {
     }
     pages_.clear();
     currentPage_ = 0;
+    ShowWhileItHasPages();
 }
 
 void CAttribBar::ShowPage(int index, bool focus) {

@@ -2,6 +2,7 @@
 // The window of the attribute bar: a docking bar holding a tab control (7615), one tab per page,
 // and the page lists below the tabs, one shown at a time. The bar owns the page windows. A tab
 // the operator picks is reported to the owner once; pages selected from code are not reported.
+// The bar is shown while it has pages and hidden while it has none.
 #include <QString>
 
 #include <vector>
@@ -30,6 +31,8 @@ public:
     ~CAttribBar() override;
 
     void SetOwner(AttribBarOwner* owner) { owner_ = owner; }
+    // The docking bar's creation; the bar starts hidden, without pages.
+    bool Create(QMainWindow* frame, int width, int height, int controlNumber, uint32_t style = 0) override;
 
     // A tab with the title at the end, the page window below it; shown only when it is the only one.
     void AddPage(QWidget* page, const QString& title);
@@ -53,6 +56,7 @@ private:
     // The operator picked a tab.
     void OnSelChange();
     void ShowPage(int index, bool focus);
+    void ShowWhileItHasPages();
     QRect PageRect() const;
 
     AttribBarOwner* owner_ = nullptr;

@@ -67,8 +67,6 @@ constexpr int kUpdateIntervalMilliseconds = 200;
 constexpr int kLayerButtonText = 61544;
 constexpr const char* kWindowSection = "Settings";
 constexpr const char* kGeometryEntry = "MainWindowGeometry";
-// The share of the screen a first window takes, each way.
-constexpr double kFirstWindowShare = 0.8;
 
 // Framework command numbers.
 constexpr int ID_APP_ABOUT = 57664;
@@ -83,16 +81,16 @@ int16_t LayerCodeOfButton(int index) { return static_cast<int16_t>(10 * (index +
 
 int ReadSettingNumber(const char* key) { return std::atoi(ReadProfileString("ApplicationSetting", key, "0").c_str()); }
 
-// The stored size of the tab bar: right - left and bottom - top of a 16-byte rectangle, when
-// both are positive.
-// The bar width that shows the whole page: its controls with the margin left of them repeated on
-// the right, the page's tab frame and the bar's sizing edge.
-int WidthShowing(const QWidget& page) {
+// The bar width that shows the whole page and no more: its controls with the margin left of them
+// repeated on the right, the page's tab frame when the bar shows tabs, and the bar's sizing edge.
+int WidthShowing(const QWidget& page, bool tabsShown) {
     constexpr int kTabFrame = 12;
     const QRect controls = page.childrenRect();
-    return controls.right() + 1 + std::max(controls.left(), 0) + kTabFrame + CDockingBar::kEdgeWidth;
+    return controls.right() + 1 + std::max(controls.left(), 0) + (tabsShown ? kTabFrame : 0) + CDockingBar::kEdgeWidth;
 }
 
+// The stored size of the tab bar: right - left and bottom - top of a 16-byte rectangle, when
+// both are positive.
 std::optional<QSize> StoredBarSize() {
     const auto bytes = GetProfileBinary(kBarSection, kBarSizeEntry);
     if (!bytes || bytes->size() != 16) return std::nullopt;
@@ -264,17 +262,22 @@ void CMainFrame::DockToolbars() {
 }
 
 void CMainFrame::CreateTabDockingBar() {
-    QSize size = StoredBarSize().value_or(QSize(kDefaultBarWidth, kDefaultBarHeight));
+    const std::optional<QSize> stored = StoredBarSize();
+    QSize size = stored.value_or(QSize(kDefaultBarWidth, kDefaultBarHeight));
     tabBar_ = new CTabDockingBar(this);
     panel_ = g_Machine ? g_Machine->CreateControlPanel(this) : nullptr;
-    // The panel's controls stand where its template puts them, and in this font the template is
-    // wider than the bar's default width: a narrower bar cut off its right column (Calculate,
-    // Laser, Stop). A stored width that is wider still is kept.
-    if (panel_) size.setWidth(std::max(size.width(), WidthShowing(*panel_)));
+    // The panel's controls stand where its template puts them: the bar is as wide as they need,
+    // which in this font is wider than the bar's default width (a narrower bar cut off the
+    // panel's right column: Calculate, Laser, Stop), and a wider one left blank space that the
+    // drawing lacked. A stored width that is wider is the operator's and is kept. The panel is
+    // the bar's only page, shown without tabs.
+    const int panelWidth = panel_ ? WidthShowing(*panel_, false) : 0;
+    if (panel_ && !panel_->childrenRect().isEmpty())
+        size.setWidth(stored ? std::max(size.width(), panelWidth) : panelWidth);
     tabBar_->Create(this, size.width(), size.height(), kTabDockingBar);
     // The dock area shares the frame's width with the drawing and the attribute bar; without a
     // floor a window of common desktop width squeezed the panel to a sliver.
-    if (panel_) tabBar_->setMinimumWidth(WidthShowing(*panel_));
+    if (panel_) tabBar_->setMinimumWidth(panelWidth);
     tabBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, tabBar_);
     if (!panel_) return;
@@ -393,12 +396,16 @@ void CMainFrame::ShowAtStoredGeometry() {
     const auto stored = GetProfileBinary(kWindowSection, kGeometryEntry);
     const bool restored =
         stored && restoreGeometry(QByteArray(reinterpret_cast<const char*>(stored->data()), qsizetype(stored->size())));
-    if (!restored) {
-        const QRect available = screen()->availableGeometry();
-        resize((QSizeF(available.size()) * kFirstWindowShare).toSize());
-        move(available.center() - rect().center());
+    if (restored) {
+        show();
+        return;
     }
-    show();
+    // The panel beside the drawing is as high as a laptop's screen allows: a first window smaller
+    // than the screen hid Start, Pause and Stop. The window system fits the maximised frame,
+    // its own borders included, to the screen's available area; one that does not maximise
+    // keeps the area itself.
+    setGeometry(screen()->availableGeometry());
+    showMaximized();
 }
 
 void CMainFrame::StoreGeometry() {

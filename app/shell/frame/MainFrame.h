@@ -55,8 +55,8 @@ public:
     // Brings enabled and checked states of every numbered action, and the title's mark of unsaved
     // changes, up to date.
     void UpdateCommandUI();
-    // Shows the frame where it was when the program last closed, else centred on 80 % of the
-    // screen.
+    // Shows the frame where it was when the program last closed, else maximised on the screen's
+    // available area.
     void ShowAtStoredGeometry();
     // Whether the frame's update rules enable the command; the frame's own numbers only.
     bool IsCommandEnabled(int number) const;

@@ -110,6 +110,23 @@ void SetPane(int pane, const std::string& text) {
     if (CMainFrame* frame = CMainFrame::Current()) frame->SetPaneText(pane, QString::fromStdString(text));
 }
 
+// The device units beside the table that its rulers' labels take: the Y ruler's widest label
+// (as many digits as the table's height) beyond its 1 mm gap, the unit mark left of the X
+// ruler's first label, and the X ruler's labels below their gap. The table's drawing writes them
+// in the device context's own font.
+int RulerRoom(LONG tableHeight) {
+    constexpr double kMillimetresPerInch = 25.4;
+    constexpr int kUnitGap = 3;
+    QImage image(1, 1, QImage::Format_RGB32);
+    gdi::DeviceContext dc(image);
+    const int gap = static_cast<int>(dc.GetDeviceCaps(gdi::LOGPIXELSX) / kMillimetresPerInch);
+    gdi::SIZE label{}, zero{}, unit{};
+    if (!dc.GetTextExtentPoint32(std::to_string(tableHeight), &label) || !dc.GetTextExtentPoint32("0", &zero) ||
+        !dc.GetTextExtentPoint32("mm", &unit))
+        return 0;
+    return std::max({gap + label.cx, zero.cx / 2 + kUnitGap + unit.cx, gap + label.cy}) + 1;
+}
+
 std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
 
 std::string PositionText(double x, double y, double z) { return PositionText(x, y) + " Z=" + FormatFixed(z, 2); }
@@ -293,7 +310,15 @@ void CTarvelView::SizeTable() {
                        IID_IDisplayTransformation);
     double resolution = 0;
     com::ThrowIfFailed(transformation->get_Resolution(&resolution), IID_IDisplayTransformation);
-    const double margin = resolution * kTableMarginUnits;
+    // The margin is 23 device units, or the room the rulers' labels take where that is more: in
+    // the program's font 23 units cut off the Y ruler's labels and the unit mark.
+    double margin = resolution * kTableMarginUnits;
+    LONG left = 0, right = 0, top = 0, bottom = 0;
+    com::ThrowIfFailed(transformation->GetFrame(&left, &right, &top, &bottom), IID_IDisplayTransformation);
+    const int room = RulerRoom(tableHeight);
+    const double across = double(right) - left - 2.0 * room;
+    const double down = double(bottom) - top - 2.0 * room;
+    if (across > 0 && down > 0) margin = std::max(margin, room * std::max(tableWidth / across, tableHeight / down));
     com::ThrowIfFailed(
         transformation->SetVisibleBounds(x - margin, x + tableWidth + margin, y - margin, y + tableHeight + margin),
         IID_IDisplayTransformation);

@@ -1,9 +1,12 @@
 #include <sys/stat.h>
+#include <QDockWidget>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,10 +16,12 @@
 #include "app/machine/Machine.h"
 #include "app/shell/frame/AboutDlg.h"
 #include "app/shell/frame/CompanyInfo.h"
+#include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/program/ProgramHelp.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
+#include "app/shell/view/CTarvelView.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/win/DataFolder.h"
 #include "shell/localisation/ControlNumbers.h"
@@ -224,6 +229,102 @@ TEST_F(StartUpTest, LaterStartsKeepTheLanguageFileAndOnlyAddTextsFirstUsed) {
         from = at + line.size() + 1;
     }
     EXPECT_EQ(written[2], written[1]);
+}
+
+// ---- The first window of a new user
+
+// The first start of the program on a screen of common size: the frame takes the screen's
+// available area, every control of the panel is whole, and the labels of the table's rulers lie
+// inside the drawing. The platform's screen is fixed for the life of a process, so each size is
+// tried in a child of this test program on an offscreen screen of that size, which runs
+// FirstWindowOnScreen below.
+constexpr const char* kScreenUnderTest = "ORVANE_SCREEN_UNDER_TEST";
+
+TEST_F(FrameTest, TheFirstWindowShowsThePanelWholeAndTheRulersOnCommonScreens) {
+    for (const QSize screen : {QSize(1280, 800), QSize(1366, 768)}) {
+        const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        const std::filesystem::path config = DataFolder() / ("screen-" + size + ".json");
+        shell_test::WriteFileText(config, "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": " +
+                                              std::to_string(screen.width()) +
+                                              ", \"height\": " + std::to_string(screen.height()) +
+                                              ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config.string()));
+        environment.insert(kScreenUnderTest, QString::fromStdString(size));
+        environment.remove("GTEST_TOTAL_SHARDS");
+        environment.remove("GTEST_SHARD_INDEX");
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=FirstWindowOnScreen.*"});
+        ASSERT_TRUE(child.waitForFinished(300000)) << size;
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << size << "\n" << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << size << "\n" << output;
+    }
+}
+
+class FirstWindowOnScreen : public StartUpTest {
+protected:
+    void SetUp() override {
+        StartUpTest::SetUp();
+        // A new user: the program's own machine and data side, on settings seeded from the
+        // defaults beside the program.
+        delete std::exchange(g_Machine, nullptr);
+        machine_ = nullptr;
+        delete std::exchange(g_DataApp, nullptr);
+        std::filesystem::remove(SettingsFile());
+        ASSERT_TRUE(shell::SeedSettingsFromDefaults(win::ProgramFolder()));
+    }
+};
+
+TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
+    if (!std::getenv(kScreenUnderTest)) GTEST_SKIP() << "run by TheFirstWindowShowsThePanelWholeAndTheRulers...";
+    shell::CTarvelApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    shell::CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QTest::qWait(50);
+    const QRect available = frame.screen()->availableGeometry();
+    EXPECT_TRUE(frame.isMaximized());
+    EXPECT_TRUE(available.contains(frame.frameGeometry()));
+
+    // Every control of the panel lies whole inside each window that holds it, up to the frame.
+    QWidget* panel = frame.Panel();
+    ASSERT_NE(panel, nullptr);
+    int controls = 0;
+    for (QWidget* control : panel->findChildren<QWidget*>()) {
+        if (!shell::ControlNumber(control) || !control->isVisible()) continue;
+        ++controls;
+        for (QWidget* item = control; item != &frame; item = item->parentWidget()) {
+            const QWidget* parent = item->parentWidget();
+            ASSERT_NE(parent, nullptr);
+            EXPECT_TRUE(parent->rect().contains(item->geometry()))
+                << *shell::ControlNumber(control) << ": " << item->metaObject()->className() << " at " << item->x()
+                << "," << item->y() << " " << item->width() << "x" << item->height() << " in "
+                << parent->metaObject()->className() << " " << parent->width() << "x" << parent->height();
+        }
+    }
+    EXPECT_GE(controls, 30);
+
+    // Each dock is as wide as what it shows: the panel's bar has no blank beside the panel, and the
+    // attribute bar, blank while nothing is selected, takes no room.
+    EXPECT_EQ(panel->childrenRect().right() + 1, panel->width());
+    for (QDockWidget* dock : frame.findChildren<QDockWidget*>()) {
+        if (shell::ControlNumber(dock) != shell::kAttribBar) continue;
+        EXPECT_FALSE(dock->isVisible());
+    }
+
+    // The rulers' labels lie inside the drawing: its edges show the background only.
+    const QImage drawing = dynamic_cast<shell::CTarvelView&>(*frame.centralWidget()).MapWindow()->grab().toImage();
+    const QRgb background = drawing.pixel(0, 0);
+    for (int y = 0; y < drawing.height(); ++y)
+        for (int x : {0, 1, drawing.width() - 2, drawing.width() - 1})
+            ASSERT_EQ(drawing.pixel(x, y), background) << "at " << x << "," << y;
+    for (int x = 0; x < drawing.width(); ++x)
+        for (int y : {0, 1, drawing.height() - 2, drawing.height() - 1})
+            ASSERT_EQ(drawing.pixel(x, y), background) << "at " << x << "," << y;
+    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 // The first copy is the built program, started with the test's data folder.

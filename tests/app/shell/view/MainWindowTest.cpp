@@ -79,13 +79,17 @@ TEST_F(ViewTest, ACommandThatIsNotInThisBuildIsGreyedAndSaysSo) {
     EXPECT_EQ(line->toolTip().toStdString(), std::string("Line (") + kUnavailable + ")");
 }
 
-TEST_F(ViewTest, TheWindowOpensOnMostOfTheScreenFirstAndWhereItWasClosedAfter) {
+TEST_F(ViewTest, TheWindowOpensOnTheScreensAvailableAreaFirstAndWhereItWasClosedAfter) {
     MakeView();
     frame_->hide();
     frame_->ShowAtStoredGeometry();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
     const QRect screen = frame_->screen()->availableGeometry();
-    EXPECT_NEAR(frame_->width(), screen.width() * 0.8, 2);
-    EXPECT_NEAR(frame_->height(), screen.height() * 0.8, 2);
+    // Maximised from the area's corner; the test's screen is smaller than the frame's least size
+    // (the frame test tries screens of common sizes).
+    EXPECT_TRUE(frame_->isMaximized());
+    EXPECT_EQ(frame_->frameGeometry().topLeft(), screen.topLeft());
+    frame_->showNormal();
     frame_->setGeometry(40, 50, 700, 500);
     ASSERT_TRUE(frame_->close());
     MakeView();
