@@ -253,6 +253,17 @@ void CDockingBar::hideEvent(QHideEvent* event) {
     QDockWidget::hideEvent(event);
 }
 
+void CDockingBar::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    // The frame lays out a bar that comes back with no more than its least size, which the bar
+    // would then keep: the sizes it had are put back once the frame has laid it out.
+    QTimer::singleShot(0, this, [this, horizontal = sizeHorz_, vertical = sizeVert_] {
+        sizeHorz_ = horizontal;
+        sizeVert_ = vertical;
+        ApplyDockedSize();
+    });
+}
+
 void CDockingBar::ApplyDockedSize() {
     QMainWindow* frame = Frame();
     if (!frame || isFloating() || DockBarNumber() == 0) return;

@@ -57,6 +57,8 @@ protected:
     // Places the children of the client area when its size changes.
     virtual void OnClientResized() {}
     void hideEvent(QHideEvent* event) override;
+    // A bar shown again takes its docked size back.
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

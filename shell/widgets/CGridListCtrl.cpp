@@ -302,8 +302,8 @@ void CGridListCtrl::OpenChoiceList(int row, int column) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The style's frame and margins, as the list will be drawn.
     list->ensurePolished();
-    // As wide as the cell, and wider where a name would not fit whole.
-    // The style lays a name out in fractions of a pixel, beside a margin on each side.
+    // As wide as the cell, and wider where a name would not fit whole: the style lays a name out
+    // in fractions of a pixel, with a margin on each side.
     const QFontMetricsF metrics(list->font());
     const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
     int itemWidth = 0;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDockWidget>
 #include <QImage>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -164,6 +165,32 @@ TEST_F(AttribBar, PagesSelectedFromCodeAreNotReportedAndTheTabsFillTheBar) {
     bar->resize(260, 500);
     QApplication::processEvents();
     EXPECT_EQ(tabHeight(), 14) << "floating";
+}
+
+// The bar takes no room while it has no pages, and comes back at its own width beside another
+// bar, not squeezed to its least width.
+TEST_F(AttribBar, TheBarIsHiddenWithoutPagesAndComesBackAtItsWidth) {
+    attribbar::CAttribBar* bar = manager_->Bar();
+    manager_->DeleteAllPage();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    // Beside another bar and the frame's centre, as the program docks it.
+    frame_->hide();
+    frame_->resize(900, 500);
+    frame_->setCentralWidget(new QWidget);
+    auto* neighbour = new QDockWidget(frame_);
+    neighbour->setWidget(new QWidget);
+    neighbour->setMinimumWidth(300);
+    frame_->addDockWidget(Qt::RightDockWidgetArea, neighbour);
+    frame_->splitDockWidget(neighbour, bar, Qt::Horizontal);
+    frame_->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    manager_->SetUxAttribObjectID(edited_.Get());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), 200);
 }
 
 // An object released by everyone else is still held by the bar; once the bar lets it go, nothing
