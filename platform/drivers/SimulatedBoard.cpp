@@ -103,11 +103,15 @@ bool TakeFault(BoardFault fault) {
     return false;
 }
 
-void Record(TraceRecord record) {
+void RecordLocked(Bench& bench, TraceRecord record) {
     record.boardTime = win::GetTickCount();
+    if (bench.options.trace) bench.trace.push_back(std::move(record));
+}
+
+void Record(TraceRecord record) {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
-    if (bench.options.trace) bench.trace.push_back(std::move(record));
+    RecordLocked(bench, std::move(record));
 }
 
 enum class CommandStage { Ready, Restart, Silent, Header, Resend, Accepted };
@@ -353,10 +357,12 @@ private:
                 record.words.assign(commandData_.begin() + i, commandData_.begin() + i + length);
                 for (size_t k = 1; k < length; ++k) record.arguments.push_back(static_cast<int32_t>(record.words[k]));
                 const std::vector<uint32_t> frame = record.words;
-                Record(std::move(record));
                 {
+                    // Traced and taken at once: a test that sees the frame in the trace finds the
+                    // machine busy with it, or done.
                     Bench& bench = TheBench();
                     std::lock_guard lock(bench.mutex);
+                    RecordLocked(bench, std::move(record));
                     bench.machine.Take(frame, static_cast<int>(commandId_), win::GetTickCount(), bench.trace);
                 }
                 i += length;
