@@ -150,9 +150,9 @@ public:
     // A turn of the firmware on a host thread that waits for the mailbox: the board serves the
     // mail and runs its motion at once, as a board with a processor of its own would, instead of
     // waiting until its thread gets a processor. Only a booted board takes lent turns; false
-    // when it took none (not booted, in reset, or its own thread is in a turn).
-    // A resting firmware is woken when the turn leaves motion for it to run, or when the host
-    // has reset the board.
+    // when it took none (not booted, in reset, or its own thread is in a turn). The firmware's
+    // resting thread is woken when the turn leaves motion for it to run, or finds the board
+    // reset.
     bool LentTurn() {
         std::unique_lock turn(turn_, std::try_to_lock);
         if (!turn.owns_lock()) return false;
