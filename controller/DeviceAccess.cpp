@@ -175,12 +175,15 @@ int reset_board(int index) {
     BoardRegions regions;
     if (board_addresses(index, regions) != kDeviceDone) return 1;
     BoardWord(regions, drv::kResetControlWord) = 3;
+    drv::NotifyDevice();
     win::Sleep(kResetStepMilliseconds);
     BoardWord(regions, drv::kResetControlWord) = 1;
     BoardWord(regions, drv::kResetMaskWord) = 1023;
     BoardWord(regions, drv::kResetParameterWord) = 100881;
+    drv::NotifyDevice();
     win::Sleep(kResetStepMilliseconds);
     BoardWord(regions, drv::kResetControlWord) = 0;
+    drv::NotifyDevice();
     win::Sleep(kResetStepMilliseconds);
     const auto answered = [&] { return (BoardWord(regions, drv::kBoardMailWord).load() & 0xFFFF) == kBoardAlive; };
     const int64_t start = win::CalendarSeconds();
@@ -196,6 +199,7 @@ int reset_board(int index) {
     }
     BoardWord(regions, drv::kHostMailWord) = 0xAAAA;
     BoardWord(regions, drv::kStartWord) = 1023;
+    drv::NotifyDevice();
     return 0;
 }
 

@@ -246,7 +246,13 @@ void CDialogBarLaserLayerMgrFrom::SetupModeControls() {
 
 // ------------------------------------------------------------------------------ helpers
 
-QWidget* CDialogBarLaserLayerMgrFrom::Item(int control) const { return form_ ? form_->GetDlgItem(control) : nullptr; }
+QWidget* CDialogBarLaserLayerMgrFrom::Item(int control) const {
+    if (!form_) return nullptr;
+    // A control that was replaced since is searched for again.
+    QPointer<QWidget>& item = items_[control];
+    if (!item) item = form_->GetDlgItem(control);
+    return item;
+}
 
 shell::CGridListCtrl* CDialogBarLaserLayerMgrFrom::LayerList() const {
     return qobject_cast<shell::CGridListCtrl*>(Item(kLayerList));

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,9 @@ private:
     StandAloneJob job_;
     Clock clock_;
     shell::TemplateDialog* form_ = nullptr;
+    // The form's controls by number, each searched for once: the timer enables thirty of them
+    // twenty times a second, and a search of the form for each was most of an idle program's work.
+    mutable std::map<int, QPointer<QWidget>> items_;
     QTimer* timer_ = nullptr;
 
     std::int32_t hideNoOutput_ = 0;

@@ -61,6 +61,11 @@ bool CloseDevice(DeviceHandle handle);
 // a board without a processor of its own (the simulated one) takes a turn of its firmware on
 // the caller's thread. True when it did; false when the caller should give the processor away.
 bool LendDeviceTurn();
+// Called by a host thread after it wrote board words that the firmware acts on by itself (the
+// reset words, the start words): a board whose firmware rests while it has nothing to do (the
+// simulated one) looks at once. The mail needs no call: the host lends turns while it waits for
+// the answer, and a lent turn wakes the board when it leaves motion to run.
+void NotifyDevice();
 uint32_t LastDeviceError();
 
 }  // namespace drv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,10 +28,13 @@ constexpr uint32_t kStatusRegister = 0x400;
 constexpr uint32_t kBoardInfoQuery = 0x10000;
 constexpr int kMaxReplyWords = 1024;
 constexpr int kMaxCommandWords = 2000;
-// After the last transfer the firmware keeps spinning this long before it naps, so that a
-// stream of direct commands is served without a sleep between them.
-constexpr auto kSpinAfterActivity = std::chrono::milliseconds(5);
+// While it has work of its own (a boot to wait for, motion to run, a transfer its thread
+// carries), the firmware looks this often. Standing idle it rests until the host wakes it: the
+// host serves its mail in lent turns and wakes the board when a lent turn leaves motion running
+// or when it wrote the reset words. The rest is bounded all the same, so that a host that wrote
+// the mail and neither lent a turn nor woke the board is served, only late.
 constexpr auto kIdleNap = std::chrono::microseconds(200);
+constexpr auto kLongestRest = std::chrono::seconds(1);
 // From its creation or a reset until it has booted, the board paces the system clock: the clock
 // runs at most this far past the firmware's last look. A real board's processor never waits for
 // the host's, so the host's waits for the reset and the boot (steps of 250 ms, an answer within 3
@@ -99,11 +103,15 @@ bool TakeFault(BoardFault fault) {
     return false;
 }
 
-void Record(TraceRecord record) {
+void RecordLocked(Bench& bench, TraceRecord record) {
     record.boardTime = win::GetTickCount();
+    if (bench.options.trace) bench.trace.push_back(std::move(record));
+}
+
+void Record(TraceRecord record) {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
-    if (bench.options.trace) bench.trace.push_back(std::move(record));
+    RecordLocked(bench, std::move(record));
 }
 
 enum class CommandStage { Ready, Restart, Silent, Header, Resend, Accepted };
@@ -126,6 +134,7 @@ public:
     }
     ~Board() {
         stop_ = true;
+        Wake();
         firmware_.join();
     }
 
@@ -141,14 +150,31 @@ public:
     // A turn of the firmware on a host thread that waits for the mailbox: the board serves the
     // mail and runs its motion at once, as a board with a processor of its own would, instead of
     // waiting until its thread gets a processor. Only a booted board takes lent turns; false
-    // when it took none (not booted, in reset, or its own thread is in a turn).
+    // when it took none (not booted, in reset, or its own thread is in a turn). The firmware's
+    // resting thread is woken when the turn leaves motion for it to run, or finds the board
+    // reset.
     bool LentTurn() {
         std::unique_lock turn(turn_, std::try_to_lock);
-        if (!turn.owns_lock() || !booted_ || Load(kResetControlWord) != 0) return false;
+        if (!turn.owns_lock()) return false;
+        if (!booted_ || Load(kResetControlWord) != 0) {
+            WakeIfResting();
+            return false;
+        }
         ServeMail();
-        AdvanceMotion();
+        if (AdvanceMotion()) WakeIfResting();
         return true;
     }
+
+    // The host wrote words that the firmware acts on by itself.
+    void Wake() {
+        {
+            std::lock_guard lock(bell_);
+            rung_ = true;
+        }
+        bellRung_.notify_one();
+    }
+
+    uint64_t ThreadTurns() const { return threadTurns_.load(); }
 
 private:
     uint32_t Load(int word) { return std::atomic_ref<uint32_t>(bar0_[word]).load(); }
@@ -156,28 +182,36 @@ private:
     uint32_t Window(int i) { return Load(kWindowBase + i); }
 
     void Run() {
-        auto lastActivity = std::chrono::steady_clock::now();
         while (!stop_) {
             if (startUpPacer_) startUpPacer_->Beat();
-            bool active = false;
+            bool rest = false;
             {
                 std::lock_guard turn(turn_);
-                active = Step();
-                if (booted_) AdvanceMotion();
+                const bool transfer = Step();
+                const bool motion = booted_ && AdvanceMotion();
+                // Decided under the turn, so that a lent turn after it sees the rest and wakes it.
+                rest = resting_ = booted_ && !transfer && !motion;
             }
-            const auto now = std::chrono::steady_clock::now();
-            if (active) lastActivity = now;
-            if (now - lastActivity < kSpinAfterActivity)
-                std::this_thread::yield();
-            else
-                std::this_thread::sleep_for(kIdleNap);
+            threadTurns_.fetch_add(1, std::memory_order_relaxed);
+            const std::chrono::microseconds wait = rest ? kLongestRest : kIdleNap;
+            std::unique_lock lock(bell_);
+            bellRung_.wait_for(lock, wait, [this] { return rung_ || stop_; });
+            rung_ = false;
         }
     }
 
-    void AdvanceMotion() {
+    void WakeIfResting() {
+        if (!resting_) return;
+        resting_ = false;
+        Wake();
+    }
+
+    // True while the machine has motion running or commands waiting.
+    bool AdvanceMotion() {
         Bench& bench = TheBench();
         std::lock_guard lock(bench.mutex);
         bench.machine.Advance(win::GetTickCount(), bench.trace);
+        return bench.machine.Busy();
     }
 
     // One look at the board words; true when a transfer is under way.
@@ -323,10 +357,12 @@ private:
                 record.words.assign(commandData_.begin() + i, commandData_.begin() + i + length);
                 for (size_t k = 1; k < length; ++k) record.arguments.push_back(static_cast<int32_t>(record.words[k]));
                 const std::vector<uint32_t> frame = record.words;
-                Record(std::move(record));
                 {
+                    // Traced and taken at once: a test that sees the frame in the trace finds the
+                    // machine busy with it, or done.
                     Bench& bench = TheBench();
                     std::lock_guard lock(bench.mutex);
+                    RecordLocked(bench, std::move(record));
                     bench.machine.Take(frame, static_cast<int>(commandId_), win::GetTickCount(), bench.trace);
                 }
                 i += length;
@@ -570,10 +606,19 @@ private:
     std::thread firmware_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> idle_{true};
+    std::atomic<uint64_t> threadTurns_{0};
+
+    // Rung by the host (Wake) and by the board's end; the firmware's thread waits on it between
+    // its turns.
+    std::mutex bell_;
+    std::condition_variable bellRung_;
+    bool rung_ = false;
 
     // Held for each turn of the firmware, on its own thread or lent by a host thread; it guards
     // the firmware's state below.
     std::mutex turn_;
+    // The firmware's thread rests (until woken or kLongestRest) after its turn.
+    bool resting_ = false;
     bool inReset_ = false;
     bool waitingBoot_ = false;
     bool booted_ = false;
@@ -681,6 +726,12 @@ bool LendDeviceTurn() {
     return devices.board && devices.board->LentTurn();
 }
 
+void NotifyDevice() {
+    Devices& devices = TheDevices();
+    std::lock_guard lock(devices.mutex);
+    if (devices.board) devices.board->Wake();
+}
+
 bool CloseDevice(DeviceHandle handle) {
     std::unique_ptr<Board> last;
     {
@@ -784,6 +835,12 @@ bool SimulatedBoard::Moving(int axis) {
     Bench& bench = TheBench();
     std::lock_guard lock(bench.mutex);
     return bench.machine.Moving(axis);
+}
+
+uint64_t SimulatedBoard::ThreadTurns() {
+    Devices& devices = TheDevices();
+    std::lock_guard lock(devices.mutex);
+    return devices.board ? devices.board->ThreadTurns() : 0;
 }
 
 bool SimulatedBoard::WaitIdle(std::chrono::milliseconds timeout) {

@@ -157,6 +157,9 @@ public:
     static bool Busy();
     // True while a motion the board has started moves the axis (2..4).
     static bool Moving(int axis);
+    // The turns the open board's firmware has taken on its own thread (0 without a board): a
+    // board with nothing to do rests instead of looking again and again.
+    static uint64_t ThreadTurns();
 };
 
 }  // namespace drv

@@ -132,12 +132,15 @@ int CPciBoard::Open(const std::function<void()>& resetMessage) {
 
 int CPciBoard::dsp_soft_reset(const std::function<void()>& resetMessage) const {
     SetWord(kResetControl, 3);
+    drv::NotifyDevice();
     win::Sleep(kResetStepMilliseconds);
     SetWord(kResetControl, 1);
     SetWord(kResetMask, 1023);
     SetWord(kResetParameter, 100881);
+    drv::NotifyDevice();
     win::Sleep(kResetStepMilliseconds);
     SetWord(kResetControl, 0);
+    drv::NotifyDevice();
     win::Sleep(kResetStepMilliseconds);
     SetWord(kHostMail, 0xBBBB);
     SetWord(kWindowBase + 1, 0x5555);
@@ -152,6 +155,7 @@ int CPciBoard::dsp_soft_reset(const std::function<void()>& resetMessage) const {
     }
     SetWord(kHostMail, 0xAAAA);
     SetWord(kStart, 1023);
+    drv::NotifyDevice();
     return 0;
 }
 

@@ -414,7 +414,8 @@ void CMainFrame::StoreGeometry() {
 }
 
 void CMainFrame::UpdateCommandUI() {
-    setWindowModified(WorkModified());
+    // Setting the mark sets the title again on the window system's window, even when it stays.
+    if (const bool modified = WorkModified(); modified != isWindowModified()) setWindowModified(modified);
     for (QAction* action : findChildren<QAction*>()) {
         const auto number = ControlNumber(action);
         if (!number || action->isSeparator()) continue;

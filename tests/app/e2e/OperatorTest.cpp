@@ -803,4 +803,15 @@ TEST_F(OperatorTest, FromStartUpThroughAJobToTheFrameWalk) {
     }
 }
 
+// Standing idle, the program leaves the board's firmware resting: the view's polls of the machine
+// are served in the library's own turns, and nothing else wakes the board.
+TEST_F(OperatorTest, IdleProgramLeavesTheBoardResting) {
+    ASSERT_TRUE(QTest::qWaitFor([] { return !drv::SimulatedBoard::Busy(); }, 10000));
+    QTest::qWait(300);
+    const uint64_t before = drv::SimulatedBoard::ThreadTurns();
+    // Ten ticks of the view; a firmware that naps in short steps takes thousands of turns.
+    QTest::qWait(1000);
+    EXPECT_LE(drv::SimulatedBoard::ThreadTurns() - before, 5u);
+}
+
 }  // namespace

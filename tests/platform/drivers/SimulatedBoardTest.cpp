@@ -47,8 +47,10 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!MailIs(bar0, 0x5555, std::chrono::seconds(0)) && std::chrono::steady_clock::now() < deadline) {
             control = 3;
+            NotifyDevice();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             control = 0;
+            NotifyDevice();
             MailIs(bar0, 0x5555, std::chrono::seconds(1));
         }
         return MailIs(bar0, 0x5555, std::chrono::seconds(0));
@@ -113,6 +115,23 @@ TEST_F(SimulatedBoardTest, BoardAnswersItsResetAfterTheBootDelay) {
     CloseDevice(handle);
 }
 
+// A booted board with nothing to do rests: its thread does not look at the mail again and again
+// while no host writes.
+TEST_F(SimulatedBoardTest, IdleBoardRestsUntilTheHostWakesIt) {
+    BoardOptions options;
+    options.bootDelay = std::chrono::milliseconds(0);
+    SimulatedBoard::Configure(options);
+    const DeviceHandle handle = OpenDevice(kBoardDeviceName);
+    uint32_t* bar0 = FirstWindow(handle);
+    ASSERT_NE(bar0, nullptr);
+    ASSERT_TRUE(Boot(bar0));
+    // Its turns over a while of nothing; one that naps in short steps takes hundreds.
+    const uint64_t before = SimulatedBoard::ThreadTurns();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(SimulatedBoard::ThreadTurns() - before, 3u);
+    CloseDevice(handle);
+}
+
 // The variant firmware keeps its 0x5555 until the host's 0xAAAA, then walks its exchange
 // transfers by the host's mails: a header or data whose sum is wrong is refused until mail 6,
 // an upload's reply carries the asked word and its negated sum, and a finished transfer is traced.
@@ -127,7 +146,11 @@ TEST_F(SimulatedBoardTest, VariantFirmwareServesTheExchangeTransfers) {
     ASSERT_NE(bar0, nullptr);
     ASSERT_TRUE(Boot(bar0));
     const auto window = [bar0](int word) { return std::atomic_ref<uint32_t>(bar0[kWindowBase + word]); };
-    const auto host = [bar0](uint32_t mail) { std::atomic_ref<uint32_t>(bar0[kHostMailWord]).store(mail); };
+    // This host lends no turns while it waits: it wakes the board after each mail.
+    const auto host = [bar0](uint32_t mail) {
+        std::atomic_ref<uint32_t>(bar0[kHostMailWord]).store(mail);
+        NotifyDevice();
+    };
     const auto header = [&window](int at, uint32_t what, uint32_t count, uint32_t spoil) {
         for (int i = 0; i < 16; ++i) window(at + i).store(0);
         window(at).store(what);

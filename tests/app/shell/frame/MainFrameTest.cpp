@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
@@ -405,6 +406,26 @@ TEST_F(FrameTest, DrawingCommandsPassThroughThePanel) {
     EXPECT_EQ(routedUpdates, machine->panel->updates);
     EXPECT_NE(std::find(routedUpdates.begin(), routedUpdates.end(), 7029), routedUpdates.end());
     frame.SetViewHandlers({}, {});
+}
+
+// The periodic command update of an unchanged work leaves the title alone: setting the modified
+// mark again would set the title again on the window system's window five times a second.
+TEST_F(FrameTest, CommandUpdateOfAnUnchangedWorkLeavesTheTitleAlone) {
+    struct MarkChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::ModifiedChange) ++count;
+            return false;
+        }
+    } changes;
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    frame.UpdateCommandUI();
+    frame.installEventFilter(&changes);
+    for (int update = 0; update < 3; ++update) frame.UpdateCommandUI();
+    frame.removeEventFilter(&changes);
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_FALSE(frame.isWindowModified());
 }
 
 }  // namespace
