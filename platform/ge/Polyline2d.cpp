@@ -6,11 +6,18 @@
 #include "platform/ge/Matrix2d.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/PrimitiveChain.h"
+#include "platform/ge/detail/SlotArena.h"
 
 namespace ge {
 
 namespace {
 using detail::kNaN;
+}
+
+void* Polyline2d::operator new(std::size_t bytes) { return detail::TakeObjectSlot<Polyline2d>(bytes); }
+
+void Polyline2d::operator delete(void* polyline, std::size_t bytes) noexcept {
+    detail::GiveObjectSlot<Polyline2d>(polyline, bytes);
 }
 
 Point2d Polyline2d::fitPointAt(int index) const {
