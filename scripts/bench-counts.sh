@@ -56,8 +56,9 @@ for cache in 1048576 4194304; do
         valgrind --tool=callgrind --cache-sim=yes --LL="$cache,16,64" --callgrind-out-file="$scratch/order.out" \
             --toggle-collect='technics::PathOrdering::Order(*' "$bin/bench_ordering" --order-once "$count" \
             >/dev/null 2>"$scratch/order.log"
-        # The totals line of the events ILmr DLmr DLmw (summary: Ir I1mr ILmr Dr D1mr DLmr Dw D1mw DLmw).
-        misses[$count]=$(awk '/^summary:/ { print $4 + $7 + $10 }' "$scratch/order.out")
+        # The totals of the events ILmr, DLmr and DLmw, found by their names on the events line.
+        misses[$count]=$(awk '/^events:/ { for (i = 2; i <= NF; ++i) at[$i] = i }
+            /^summary:/ { print $at["ILmr"] + $at["DLmr"] + $at["DLmw"] }' "$scratch/order.out")
     done
     ratio=$(awk -v a="${misses[40000]}" -v b="${misses[10000]}" 'BEGIN { printf "%.2f", a / b }')
     printf 'LL %4d kB: 10k %9d  40k %9d  ratio %s, goal <= 4.4: %s\n' $((cache / 1024)) "${misses[10000]}" \
