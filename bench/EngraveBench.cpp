@@ -2,8 +2,10 @@
 // 600 x 400 at step 0.1: scan lines and record lists of the whole layer. Goal: 1 s. The rows
 // x4 and x16 place 4 and 16 times the outlines on a page 2 and 4 times as wide and high; the
 // time should grow with the outlines (x16 within 20 times x1): us_per_outline stays flat and
-// over_x1 is the row's time over the x1 row's of the same run. A smoke run (ORVANE_BENCH_SMOKE)
-// uses a tenth of each side.
+// over_x1 is the row's time over the x1 row's of the same run. faults counts the fresh pages a
+// run takes after the row's first, untimed run (as a Calculate after the first finds the memory of
+// the one before), and faults_over_x1 is that count over the x1 row's: at most 16 for x16. A smoke
+// run (ORVANE_BENCH_SMOKE) uses a tenth of each side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "app/technics/LaserEngraveTechnics.h"
 #include "app/technics/MachineCoordSystems.h"
 #include "bench/BenchDataFolder.h"
+#include "bench/KernelWatch.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -42,8 +45,9 @@ kestrix::PointArray Square(double x, double y, double side) {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
 }
 
-// Seconds per run of the x1 row, once it ran in this process.
+// Seconds and fresh pages per run of the x1 row, once it ran in this process.
 double x1Seconds = 0.0;
+double x1Faults = 0.0;
 
 void BM_EngraveText(benchmark::State& state) {
     ui::ModalScript::Instance().Start();
@@ -66,17 +70,26 @@ void BM_EngraveText(benchmark::State& state) {
     engrave.Init(0);
     engrave.BindLayer((DataFolder().Path() / "WORK.ini").string(), 10);
     double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    const auto generate = [&] {
         technics::OutputRecordLists lists;
         if (engrave.GeneratePath(items, lists) != 1) state.SkipWithError("generation failed");
         state.counters["lists"] = static_cast<double>(lists.size());
         // The lists go inside the timing: freeing them is part of a layer's cost.
         lists.clear();
+    };
+    generate();
+    bench_support::KernelWatch kernel;
+    for (auto _ : state) {
+        kernel.Start();
+        const auto start = std::chrono::steady_clock::now();
+        generate();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        kernel.Stop();
     }
+    kernel.Report(state);
     const double perRun = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    if (times == 1) x1Seconds = perRun;
+    if (times == 1) x1Seconds = perRun, x1Faults = state.counters["faults"];
+    if (x1Faults > 0.0) state.counters["faults_over_x1"] = state.counters["faults"] / x1Faults;
     state.counters["outlines"] = static_cast<double>(items.size());
     state.counters["us_per_outline"] = 1e6 * perRun / static_cast<double>(items.size());
     if (x1Seconds > 0.0) state.counters["over_x1"] = perRun / x1Seconds;

@@ -2,9 +2,9 @@
 // export of a fresh process (a child per repetition, timed by the CPU seconds of its export alone),
 // and the whole chain for drawings of 100,000 and 400,000 polylines (the drawing saved as a
 // project, read back through the project reader and written) to DXF, HPGL and plate-cutting text
-// (goal 3 s each at 100,000; items per second equal at both sizes when the time grows with the
-// size alone; the page faults per run tell how much of a size's memory came fresh from the
-// system). Beside them ezdxf writing the same lines (export_lines.py), the yardstick. A smoke
+// (goal 3 s each at 100,000; 0.6 s for DXF; over_100k at most 4.4, as the median of five
+// repetitions; the page faults per run after the first tell how much of a size's memory came
+// fresh from the system). Beside them ezdxf writing the same lines (export_lines.py), the yardstick. A smoke
 // run (ORVANE_BENCH_SMOKE) takes a hundredth of the drawings and skips the yardstick.
 //
 //     bench_export --export-once KIND COUNT TARGET [REPORT]
@@ -12,15 +12,28 @@
 // is the child: KIND "lines" (the DXF writer alone), an extension of the whole chain (dxf, plt, a)
 // or "uxp" (the project alone) for COUNT items written to TARGET, with the export's CPU seconds
 // written to REPORT.
+//
+//     bench_export --export-runs KIND COUNT RUNS TARGET
+//
+// runs the whole chain of extension KIND RUNS times in one process on one drawing of COUNT
+// polylines and prints each run's fresh pages (minor faults) and seconds, one line a run: what
+// the counted rows of scripts/bench-counts.sh read.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "bench/BenchDataFolder.h"
 #include "bench/ChildProcess.h"
@@ -58,6 +71,7 @@ std::vector<std::pair<ge::Point2d, ge::Point2d>> Segments(int count) {
 }
 
 constexpr char kExportOnce[] = "--export-once";
+constexpr char kExportRuns[] = "--export-runs";
 
 kestrix::GeoEntityList LineItems(int count) {
     kestrix::GeoEntityList items;
@@ -163,25 +177,61 @@ std::string ChainExport(IZvApplication* app, const std::string& extension, const
     return {};
 }
 
+// 100,000 and 400,000 polylines (a hundredth in a smoke run), five repetitions of each.
+std::array<int, 2> Sizes() {
+    const int divisor = Smoke() ? 100 : 1;
+    return {100000 / divisor, 400000 / divisor};
+}
+
+void ChainSizes(benchmark::internal::Benchmark* benchmark) {
+    for (const int polylines : Sizes()) benchmark->Arg(polylines);
+    benchmark->Repetitions(5);
+}
+
+// Per extension, the seconds a run of the smaller size took in each repetition of this process.
+std::map<std::string, std::vector<double>>& SmallerRuns() {
+    static std::map<std::string, std::vector<double>> runs;
+    return runs;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+// Each size's first export is run before the timing, once: the rows compare runs that find the
+// memory of the export before them, as an operator's second export does, and `faults` counts the
+// fresh pages of those. over_100k: the run's time over the median run of the smaller size.
 void WholeChain(benchmark::State& state, const std::string& extension) {
     const int count = static_cast<int>(state.range(0));
+    static std::set<std::pair<std::string, int>> warmed;
     IZvApplication* app = PolylineDrawingOf(count);
     const std::string target = FileIn("drawing." + extension);
-    bench_support::KernelWatch kernel;
-    for (auto _ : state) {
-        kernel.Start();
+    if (warmed.insert({extension, count}).second) {
         if (const std::string failure = ChainExport(app, extension, target); !failure.empty())
             return state.SkipWithError(failure.c_str());
+    }
+    bench_support::KernelWatch kernel;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        kernel.Start();
+        const auto start = std::chrono::steady_clock::now();
+        if (const std::string failure = ChainExport(app, extension, target); !failure.empty())
+            return state.SkipWithError(failure.c_str());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         kernel.Stop();
     }
     state.SetItemsProcessed(state.iterations() * count);
     kernel.Report(state);
-}
-
-// 100,000 and 400,000 polylines (a hundredth in a smoke run).
-void ChainSizes(benchmark::internal::Benchmark* benchmark) {
-    const int divisor = Smoke() ? 100 : 1;
-    for (const int polylines : {100000, 400000}) benchmark->Arg(polylines / divisor);
+    const double perRun = seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    auto& smaller = SmallerRuns()[extension];
+    if (count == Sizes().front()) {
+        smaller.push_back(perRun);
+    } else if (!smaller.empty()) {
+        state.counters["over_100k"] = perRun / Median(smaller);
+    }
 }
 
 // ezdxf's add_line and saveas for the same number of lines, in CPU seconds.
@@ -232,6 +282,26 @@ int ExportOnce(const std::string& kind, int count, const std::string& target, co
     return 0;
 }
 
+// The whole chain run after run on one drawing, as an operator exports again and again.
+int ExportRuns(const std::string& extension, int count, int runs, const std::string& target) {
+    com::ComPtr<IZvApplication> app = PolylineDrawing(count);
+    for (int run = 1; run <= runs; ++run) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string failure = ChainExport(app.Get(), extension, target);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        getrusage(RUSAGE_SELF, &after);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "%s\n", failure.c_str());
+            return 1;
+        }
+        std::printf("run %d faults %ld seconds %.3f\n", run, after.ru_minflt - before.ru_minflt, seconds);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 BENCHMARK(DxfWriterAlone)->Unit(benchmark::kMillisecond);
@@ -244,6 +314,8 @@ BENCHMARK(EzdxfWritesTheLines)->UseManualTime()->Iterations(1)->Unit(benchmark::
 int main(int argc, char** argv) {
     if ((argc == 5 || argc == 6) && std::string(argv[1]) == kExportOnce)
         return ExportOnce(argv[2], std::atoi(argv[3]), argv[4], argc == 6 ? argv[5] : nullptr);
+    if (argc == 6 && std::string(argv[1]) == kExportRuns)
+        return ExportRuns(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     Folder();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,7 +5,13 @@
 // to 40,000 (the ordering should stay within 2.2 times per doubling; over_10k is a row's time
 // over the 10,000 row's of the same run, at most 4.4 for 40,000); (c) 50,000 holes in one plate.
 // Goals for Order: (a) and (b) at 10,000 under 50 ms, (c) under 0.25 s. A smoke run
-// (ORVANE_BENCH_SMOKE) uses a tenth of each.
+// (ORVANE_BENCH_SMOKE) uses a tenth of each. The scattered rows run five repetitions; over_10k
+// is taken against the median of the 10,000 row's.
+//
+//     bench_ordering --order-once COUNT
+//
+// builds the scattered parts' layer of COUNT parts and orders it once, for the counted rows of
+// scripts/bench-counts.sh (the simulated cache misses of Order under callgrind).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/technics/PathOrdering.h"
 #include "bench/KernelWatch.h"
@@ -75,8 +82,14 @@ kestrix::GeoEntityList HolesInOnePlate(int count) {
     return items;
 }
 
-// Seconds per run of the scattered parts' 10,000 row, once it ran in this process.
-double scattered10kSeconds = 0.0;
+// Seconds per run of each repetition of the scattered parts' 10,000 row in this process.
+std::vector<double> scattered10kSeconds;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
 
 // Returns the seconds per run of the timed part: the ordering and letting go of the layer.
 double RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int), int count, int nestFlags) {
@@ -121,13 +134,33 @@ double RunOrdering(benchmark::State& state, kestrix::GeoEntityList (*make)(int),
 void BM_PlatesWithHoles(benchmark::State& state) { RunOrdering(state, PlatesWithHoles, Scaled(100), 1); }
 void BM_ScatteredParts(benchmark::State& state) {
     const double seconds = RunOrdering(state, ScatteredParts, Scaled(static_cast<int>(state.range(0))), 0);
-    if (state.range(0) == 10000) scattered10kSeconds = seconds;
-    if (scattered10kSeconds > 0.0) state.counters["over_10k"] = seconds / scattered10kSeconds;
+    if (state.range(0) == 10000) scattered10kSeconds.push_back(seconds);
+    if (!scattered10kSeconds.empty()) state.counters["over_10k"] = seconds / Median(scattered10kSeconds);
 }
 void BM_HolesInOnePlate(benchmark::State& state) { RunOrdering(state, HolesInOnePlate, Scaled(50000), 1); }
 
 BENCHMARK(BM_PlatesWithHoles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScatteredParts)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScatteredParts)->Arg(10000)->Arg(20000)->Arg(40000)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HolesInOnePlate)->Unit(benchmark::kMillisecond);
 
+// The scattered layer ordered once, outside the benchmark loop.
+int OrderOnce(int count) {
+    kestrix::GeoEntityList items = ScatteredParts(count);
+    technics::PathOrdering ordering;
+    ordering.mode = 1;
+    ordering.Build(items);
+    std::vector<kestrix::GeoEntity*> out;
+    std::vector<int16_t> codes;
+    ordering.Order(out, codes);
+    return out.size() == items.size() ? 0 : 1;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--order-once") return OrderOnce(std::atoi(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

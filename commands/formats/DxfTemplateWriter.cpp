@@ -11,6 +11,7 @@
 #include "commands/base/PointMath.h"
 #include "commands/base/VertexLists.h"
 #include "commands/formats/DxfColorTable.h"
+#include "commands/formats/ExportText.h"
 #include "commands/formats/FixedDecimals.h"
 #include "commands/formats/ImportModel.h"
 #include "platform/ge/CircArc2d.h"
@@ -53,23 +54,25 @@ bool SameTemplateWord(std::string_view a, std::string_view b) {
 // The record lines of one group: the group code line as given, then the value.
 class RecordText {
 public:
-    explicit RecordText(std::string& out) : out_(out) {}
+    explicit RecordText(ExportText& out) : out_(out) {}
 
     RecordText& Text(std::string_view code, std::string_view value) {
-        out_.append(code).append("\r\n").append(value).append("\r\n");
+        Line(code);
+        Line(value);
         return *this;
     }
     RecordText& Int(std::string_view code, int64_t value, std::string_view prefix = {}) {
-        std::array<char, 24> digits{};
-        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-        out_.append(code).append("\r\n").append(prefix).append(digits.data(), end).append("\r\n");
+        Line(code);
+        out_.Append(prefix);
+        char* at = out_.Room(kIntegerRoom);
+        at = std::to_chars(at, at + kIntegerRoom, value).ptr;
+        out_.Advance(EndLine(at));
         return *this;
     }
     // "%f": six decimals, always with a dot.
     RecordText& Real(std::string_view code, double value) {
-        out_.append(code).append("\r\n");
-        AppendFixedDecimals(out_, value, 6);
-        out_.append("\r\n");
+        Line(code);
+        out_.Advance(EndLine(WriteFixedDecimals(out_.Room(kFixedDecimalsRoom + 2), value, 6)));
         return *this;
     }
     // The opening lines every record shares; the colour's group code line differs by kind.
@@ -80,7 +83,18 @@ public:
     }
 
 private:
-    std::string& out_;
+    static constexpr size_t kIntegerRoom = 24 + 2;
+
+    static char* EndLine(char* at) {
+        at[0] = '\r', at[1] = '\n';
+        return at + 2;
+    }
+    void Line(std::string_view text) {
+        out_.Append(text);
+        out_.Append("\r\n");
+    }
+
+    ExportText& out_;
 };
 
 // The shortest text that reads back as the same double, without an exponent.
@@ -128,35 +142,6 @@ private:
     std::string value_;
 };
 
-// Room for the records a curve writes, a little more than they take with coordinates of up to
-// four integer digits: the text then grows in place instead of being copied into fresh memory of
-// twice its size again and again.
-size_t RecordBytes(const ge::Curve2d& curve) {
-    constexpr size_t kRecord = 200, kValue = 24;
-    switch (curve.type()) {
-    case ge::EntityId::kPolyline2d: {
-        const size_t points = static_cast<const ge::Polyline2d&>(curve).points().size();
-        return points > 1 ? (points - 1) * kRecord : 0;
-    }
-    case ge::EntityId::kNurbCurve2d: {
-        const auto& spline = static_cast<const ge::NurbCurve2d&>(curve);
-        const size_t values = static_cast<size_t>(spline.numKnots() + spline.numWeights()) +
-                              3 * static_cast<size_t>(spline.numControlPoints() + spline.numFitPoints());
-        return 2 * kRecord + values * kValue;
-    }
-    case ge::EntityId::kCompositeCrv2d: {
-        std::vector<const ge::Curve2d*> members;
-        static_cast<const ge::CompositeCurve2d&>(curve).getCurveList(members);
-        size_t bytes = 0;
-        for (const ge::Curve2d* member : members)
-            if (member) bytes += RecordBytes(*member);
-        return bytes;
-    }
-    default:
-        return 2 * kRecord;
-    }
-}
-
 double WrappedEllipseParameter(double angle) {
     angle = std::fmod(angle, kDxfFullTurn);
     return angle < 0.0 ? angle + kDxfFullTurn : angle;
@@ -191,21 +176,78 @@ int32_t DxfColourNumber(int32_t colour) {
 
 DxfTemplateWriter::DxfTemplateWriter(std::filesystem::path templateFolder) : folder_(std::move(templateFolder)) {}
 
-bool DxfTemplateWriter::CopyTemplate(const std::filesystem::path& file, std::string_view lastLine, int maxLines,
-                                     const ge::BoundBlock2d& box) {
-    const auto text = ReadWholeFile(file.string());
-    if (!text) return false;
-    HeaderBoxFiller filler(box);
+std::optional<DxfTemplateWriter::Template> DxfTemplateWriter::ReadTemplate(const std::filesystem::path& file,
+                                                                           std::string_view lastLine, int maxLines) {
+    auto text = ReadWholeFile(file.string());
+    if (!text) return std::nullopt;
     std::string_view rest = *text;
     for (int copied = 0; copied < maxLines && !rest.empty(); ++copied) {
         const size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out_->append(filler.Fill(line)).append("\r\n");
-        if (SameTemplateWord(TrimmedTemplateLine(line), lastLine)) return true;
+        if (SameTemplateWord(TrimmedTemplateLine(line), lastLine)) {
+            text->resize(text->size() - rest.size());
+            return Template{std::move(*text), copied + 1};
+        }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool DxfTemplateWriter::ReadTemplates(std::string& error) {
+    const auto head = folder_ / "cadTpF.tp", tail = folder_ / "cadTpS.tp";
+    if (!head_) head_ = ReadTemplate(head, "ENTITIES", kHeadLineLimit);
+    if (!head_) {
+        error = LibraryString(kDxfTemplateText) + " " + head.string();
+        return false;
+    }
+    if (!tail_) tail_ = ReadTemplate(tail, "EOF", kTailLineLimit);
+    if (!tail_) {
+        error = LibraryString(kDxfTemplateText) + " " + tail.string();
+        return false;
+    }
+    return true;
+}
+
+void DxfTemplateWriter::CopyTemplate(const Template& lines, const ge::BoundBlock2d& box) {
+    HeaderBoxFiller filler(box);
+    std::string_view rest = lines.text;
+    for (int copied = 0; copied < lines.lines; ++copied) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out_->Append(filler.Fill(line));
+        out_->Append("\r\n");
+    }
+}
+
+// The lines of RecordText's Head (layer kDxfLayer, colour code "  62") and of a LINE's
+// coordinates, put together from fixed pieces: a large drawing writes millions of them, and
+// line by line they were most of an export's work.
+void DxfTemplateWriter::WriteLine(int32_t colour, const ge::Point2d& from, const ge::Point2d& to) {
+    static_assert(kDxfLayer == "0");
+    constexpr size_t kRoom = 256 + 4 * kFixedDecimalsRoom;
+    static_assert(kRoom <= ExportText::kLargestRoom);
+    const auto put = [](char* at, std::string_view piece) {
+        std::char_traits<char>::copy(at, piece.data(), piece.size());
+        return at + piece.size();
+    };
+    char* at = out_->Room(kRoom);
+    at = put(at, "  0\r\nLINE\r\n  5\r\n");
+    at = std::to_chars(at, at + 16, nextHandle++).ptr;
+    at = put(at, "\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n  62\r\n");
+    at = std::to_chars(at, at + 16, colour).ptr;
+    at = put(at, "\r\n100\r\nAcDbLine\r\n 10\r\n");
+    at = WriteFixedDecimals(at, from.x, 6);
+    at = put(at, "\r\n 20\r\n");
+    at = WriteFixedDecimals(at, from.y, 6);
+    at = put(at, "\r\n 30\r\n0.000000\r\n 11\r\n");
+    at = WriteFixedDecimals(at, to.x, 6);
+    at = put(at, "\r\n 21\r\n");
+    at = WriteFixedDecimals(at, to.y, 6);
+    at = put(at, "\r\n 31\r\n0.000000\r\n");
+    out_->Advance(at);
 }
 
 void DxfTemplateWriter::WriteCurve(int32_t colour, const ge::Curve2d& curve) {
@@ -213,15 +255,15 @@ void DxfTemplateWriter::WriteCurve(int32_t colour, const ge::Curve2d& curve) {
     switch (curve.type()) {
     case ge::EntityId::kLineSeg2d: {
         const auto& line = static_cast<const ge::LineSeg2d&>(curve);
-        const ge::Point2d from = line.startPoint(), to = line.endPoint();
-        record.Head("LINE", nextHandle++, "  62", colour, {}).Text("100", "AcDbLine");
-        record.Real(" 10", from.x).Real(" 20", from.y).Real(" 30", 0.0);
-        record.Real(" 11", to.x).Real(" 21", to.y).Real(" 31", 0.0);
+        WriteLine(colour, line.startPoint(), line.endPoint());
         return;
     }
     case ge::EntityId::kPolyline2d: {
+        // Each piece as the line segment from one vertex to the next gives its end: its start
+        // plus the difference, which may differ from the vertex in the last bit.
         const auto& points = static_cast<const ge::Polyline2d&>(curve).points();
-        for (size_t i = 1; i < points.size(); ++i) WriteCurve(colour, ge::LineSeg2d(points[i - 1], points[i]));
+        for (size_t i = 1; i < points.size(); ++i)
+            WriteLine(colour, points[i - 1], points[i - 1] + (points[i] - points[i - 1]));
         return;
     }
     case ge::EntityId::kCircArc2d: {
@@ -292,43 +334,57 @@ void DxfTemplateWriter::WriteCurve(int32_t colour, const ge::Curve2d& curve) {
 }
 
 bool DxfTemplateWriter::Write(const std::vector<DxfExportItem>& entries, std::string& out, std::string& error) {
-    out_ = &out;
-    const auto head = folder_ / "cadTpF.tp", tail = folder_ / "cadTpS.tp";
-    ge::BoundBlock2d box;
-    size_t recordBytes = 0;
-    for (const DxfExportItem& entry : entries) {
-        if (!entry.curve) continue;
-        box.extend(entry.curve->orthoBoundBlock());
-        recordBytes += RecordBytes(*entry.curve);
-    }
-    constexpr size_t kTemplateBytes = 64 * 1024;
-    out.reserve(out.size() + recordBytes + kTemplateBytes);
-    if (!CopyTemplate(head, "ENTITIES", kHeadLineLimit, box)) {
-        error = LibraryString(kDxfTemplateText) + " " + head.string();
-        return false;
-    }
-    for (const DxfExportItem& entry : entries)
-        if (entry.curve) WriteCurve(entry.colour, *entry.curve);
-    if (!CopyTemplate(tail, "EOF", kTailLineLimit, ge::BoundBlock2d())) {
-        error = LibraryString(kDxfTemplateText) + " " + tail.string();
-        return false;
-    }
+    if (!ReadTemplates(error)) return false;
+    ExportText text(out);
+    Write(entries, text);
+    text.Finish();
     return true;
 }
 
-bool WriteDxfText(const GeoEntityList& items, std::string& out, std::string& error) {
+void DxfTemplateWriter::Write(const std::vector<DxfExportItem>& entries, ExportText& out) {
+    out_ = &out;
+    ge::BoundBlock2d box;
+    for (const DxfExportItem& entry : entries) {
+        if (!entry.curve) continue;
+        box.extend(entry.curve->orthoBoundBlock());
+    }
+    CopyTemplate(*head_, box);
+    for (const DxfExportItem& entry : entries)
+        if (entry.curve) WriteCurve(entry.colour, *entry.curve);
+    CopyTemplate(*tail_, ge::BoundBlock2d());
+}
+
+void WriteDxfItems(DxfTemplateWriter& writer, const GeoEntityList& items, ExportText& out) {
     std::vector<DxfExportItem> entries;
+    entries.reserve(items.size());
     std::vector<std::unique_ptr<ge::Curve2d>> built;  // the composites of vertex-list items
+    // A drawing's items mostly share a few colours: the nearest number is looked for once a run.
+    int32_t lastColour = 0, lastNumber = DxfColourNumber(0);
+    const auto numberOf = [&](int32_t colour) {
+        if (colour != lastColour) lastColour = colour, lastNumber = DxfColourNumber(colour);
+        return lastNumber;
+    };
+    // Each kind is made by its one class (ImportItems.h): the kind tells the class without a cast
+    // that searches the hierarchy for every item.
     for (const auto& item : items) {
-        if (const auto* curve = dynamic_cast<const GeoCurveEntity*>(item.get())) {
-            entries.push_back({DxfColourNumber(item->colourKey), curve->geoCurve.get()});
-        } else if (const auto* path = dynamic_cast<const GeoVertexListEntity*>(item.get())) {
-            built.push_back(BuildCompositeFromVertexList(path->vertices.ToArray()));
-            entries.push_back({DxfColourNumber(item->colourKey), built.back().get()});
+        if (item->itemKind == kGeoCurveItem) {
+            entries.push_back({numberOf(item->colourKey), static_cast<const GeoCurveEntity&>(*item).geoCurve.get()});
+        } else if (item->itemKind == kGeoVertexListItem) {
+            const auto& path = static_cast<const GeoVertexListEntity&>(*item);
+            built.push_back(BuildCompositeFromVertexList(path.vertices.ToArray()));
+            entries.push_back({numberOf(item->colourKey), built.back().get()});
         }
     }
+    writer.Write(entries, out);
+}
+
+bool WriteDxfText(const GeoEntityList& items, std::string& out, std::string& error) {
     DxfTemplateWriter writer(DxfTemplateFolder());
-    return writer.Write(entries, out, error);
+    if (!writer.ReadTemplates(error)) return false;
+    ExportText text(out);
+    WriteDxfItems(writer, items, text);
+    text.Finish();
+    return true;
 }
 
 }  // namespace kestrix

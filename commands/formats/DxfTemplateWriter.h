@@ -14,6 +14,7 @@
 // member. Lines end with CR LF.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,31 +36,47 @@ struct DxfExportItem {
     const ge::Curve2d* curve = nullptr;
 };
 
+class ExportText;
+
 class DxfTemplateWriter {
 public:
     explicit DxfTemplateWriter(std::filesystem::path templateFolder);
 
-    // The whole file into `out`. False when a template cannot be read or lacks its last line
-    // within its limit (1418 lines for the head, 221 for the tail); `error` then names the
-    // template.
+    // Reads both templates, once. False when one cannot be read or lacks its last line within
+    // its limit (1418 lines for the head, 221 for the tail); `error` then names the template.
+    bool ReadTemplates(std::string& error);
+
+    // The whole file into `out`, the templates read first; false as ReadTemplates.
     bool Write(const std::vector<DxfExportItem>& entries, std::string& out, std::string& error);
+    // The whole file into `out`, once ReadTemplates answered true.
+    void Write(const std::vector<DxfExportItem>& entries, ExportText& out);
 
     // The handle of the next record.
     int32_t nextHandle = 100;
 
 private:
-    bool CopyTemplate(const std::filesystem::path& file, std::string_view lastLine, int maxLines,
-                      const ge::BoundBlock2d& box);
+    // A template's lines up to and including its last one.
+    struct Template {
+        std::string text;
+        int lines = 0;
+    };
+    static std::optional<Template> ReadTemplate(const std::filesystem::path& file, std::string_view lastLine,
+                                                int maxLines);
+    void CopyTemplate(const Template& lines, const ge::BoundBlock2d& box);
     void WriteCurve(int32_t colour, const ge::Curve2d& curve);
+    void WriteLine(int32_t colour, const ge::Point2d& from, const ge::Point2d& to);
 
     std::filesystem::path folder_;
-    std::string* out_ = nullptr;
+    std::optional<Template> head_, tail_;
+    ExportText* out_ = nullptr;
 };
 
 // The items as a DXF file: curve items with their curves, vertex-list items as the composites
 // made from their vertices; other kinds are not written. False when a template failed (`error`
 // says which).
 bool WriteDxfText(const GeoEntityList& items, std::string& out, std::string& error);
+// The same into `out` by a writer whose templates were read.
+void WriteDxfItems(DxfTemplateWriter& writer, const GeoEntityList& items, ExportText& out);
 
 // String number of "the DXF template is missing or damaged".
 inline constexpr int kDxfTemplateText = 144;

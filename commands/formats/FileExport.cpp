@@ -8,6 +8,7 @@
 
 #include "commands/base/KestrixModule.h"
 #include "commands/formats/DxfTemplateWriter.h"
+#include "commands/formats/ExportText.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/FixedDecimals.h"
 #include "platform/ge/Polyline2d.h"
@@ -46,9 +47,10 @@ int64_t PlotterUnits(double millimetres) {
         std::clamp(units, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
-void AppendPlotterInteger(std::string& out, int64_t value) {
-    std::array<char, 24> digits{};
-    out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+void AppendPlotterInteger(ExportText& out, int64_t value) {
+    constexpr size_t kDigits = 24;
+    char* at = out.Room(kDigits);
+    out.Advance(std::to_chars(at, at + kDigits, value).ptr);
 }
 
 constexpr std::string_view kHpglHeader =
@@ -59,18 +61,29 @@ constexpr std::string_view kPlateHeader =
     "@(#) 1.0 Rorazere  : Sun Oct 14 10:23:55 2007\r\n@(#) PLATESIZE 1400.00 X 1000.00 X 1.00  AL\r\n";
 constexpr std::string_view kPlateTrailer = "@(#)T 1\r\n@(#)P F1.a\r\n@(#)N 1\r\n";
 
-void AppendPlatePoint(std::string& out, std::string_view tag, const ge::Point2d& point, std::string_view rest) {
-    out.append(tag).append("  ");
-    AppendFixedDecimals(out, point.x, 10);
-    out.append("  ");
-    AppendFixedDecimals(out, point.y, 10);
-    out.append(rest);
+void AppendPlatePoint(ExportText& out, std::string_view tag, const ge::Point2d& point, std::string_view rest) {
+    out.Append(tag);
+    out.Append("  ");
+    out.Advance(WriteFixedDecimals(out.Room(kFixedDecimalsRoom), point.x, 10));
+    out.Append("  ");
+    out.Advance(WriteFixedDecimals(out.Room(kFixedDecimalsRoom), point.y, 10));
+    out.Append(rest);
+}
+
+// The text a writer makes into `out`, gathered whole.
+template <class Write>
+std::string WholeText(Write write) {
+    std::string whole;
+    ExportText out(whole);
+    write(out);
+    out.Finish();
+    return whole;
 }
 
 }  // namespace
 
-std::string HpglText(const GeoEntityList& items) {
-    std::string out(kHpglHeader);
+void WriteHpglText(const GeoEntityList& items, ExportText& out) {
+    out.Append(kHpglHeader);
     std::vector<int32_t> pens;
     int32_t lastColour = -1;
     for (const auto& item : items) {
@@ -78,29 +91,32 @@ std::string HpglText(const GeoEntityList& items) {
         if (item->colourKey != lastColour) {
             auto pen = std::find(pens.begin(), pens.end(), item->colourKey);
             if (pen == pens.end()) pen = pens.insert(pens.end(), item->colourKey);
-            out.append("SP");
+            out.Append("SP");
             AppendPlotterInteger(out, pen - pens.begin() + 1);
-            out.append(";\r\n");
+            out.Append(";\r\n");
             lastColour = item->colourKey;
         }
         bool first = true;
         ForEachContour(*item, [&](const PointArray& points) {
-            if (first) out.append("LT;\r\n");
+            if (first) out.Append("LT;\r\n");
             first = false;
             for (size_t i = 0; i < points.size(); ++i) {
-                out.append(i == 0 ? "PU" : "PD");
+                out.Append(i == 0 ? "PU" : "PD");
                 AppendPlotterInteger(out, PlotterUnits(points[i].x));
-                out.push_back(' ');
+                out.Put(' ');
                 AppendPlotterInteger(out, PlotterUnits(points[i].y));
-                out.append("\r\n");
+                out.Append("\r\n");
             }
         });
     }
-    out.append("SP0;\r\n");
-    return out;
+    out.Append("SP0;\r\n");
 }
 
-std::string PlateCuttingText(GeoEntityList& items) {
+std::string HpglText(const GeoEntityList& items) {
+    return WholeText([&](ExportText& out) { WriteHpglText(items, out); });
+}
+
+void WritePlateCuttingText(GeoEntityList& items, ExportText& out) {
     const DiscretizeOptions options;
     for (const auto& item : items) item->Analyse(options.tolerance);
     // The areas sorted beside the items' places, and the items moved once after: comparing through
@@ -117,7 +133,7 @@ std::string PlateCuttingText(GeoEntityList& items) {
     sorted.reserve(items.size());
     for (const AreaOf& entry : order) sorted.push_back(std::move(items[entry.place]));
     items.swap(sorted);
-    std::string out(kPlateHeader);
+    out.Append(kPlateHeader);
     // The "a" record is the plate: the largest item's outline. When that item writes nothing (an
     // image, or a list of items without area led by one) no other contour stands in for it.
     for (size_t k = 0; k < items.size(); ++k) {
@@ -126,7 +142,7 @@ std::string PlateCuttingText(GeoEntityList& items) {
             for (size_t i = 0; i < points.size(); ++i) {
                 if (i == 0) {
                     AppendPlatePoint(out, plate ? "a" : "c", points[i], " 7000.000  1  1  1  1  1  1\r\n");
-                    out.append("v 0.00 0.00 0.00  0 0.00\r\n");
+                    out.Append("v 0.00 0.00 0.00  0 0.00\r\n");
                 } else {
                     AppendPlatePoint(out, "d", points[i], "  0\r\n");
                 }
@@ -134,12 +150,15 @@ std::string PlateCuttingText(GeoEntityList& items) {
             plate = false;
         });
     }
-    out.append(kPlateTrailer);
-    return out;
+    out.Append(kPlateTrailer);
 }
 
-template <class MakeText>
-int FileFormatFactory::Export(const std::string& path, MakeText makeText) {
+std::string PlateCuttingText(GeoEntityList& items) {
+    return WholeText([&](ExportText& out) { WritePlateCuttingText(items, out); });
+}
+
+template <class Prepare, class WriteText>
+int FileFormatFactory::Export(const std::string& path, Prepare prepare, WriteText writeText) {
     exportError.clear();
     GeoEntityList items;
     struct FreeItems {
@@ -151,9 +170,14 @@ int FileFormatFactory::Export(const std::string& path, MakeText makeText) {
         exportError = LibraryString(kNothingToExportText);
         return 0;
     }
-    std::string text;
-    if (!makeText(items, text)) return 0;
-    const auto replaced = win::ReplaceFileAtomically(path, text);
+    if (!prepare()) return 0;
+    // The text goes to the file as it is made: held whole, a large drawing's text was the largest
+    // block of the export, taken fresh from the system at every export.
+    const auto replaced = win::ReplaceFileAtomically(path, [&](int fd) {
+        ExportText out(fd);
+        writeText(items, out);
+        return out.Finish();
+    });
     if (!replaced) {
         exportError = LibraryString(kExportWriteText) + " " + replaced.message;
         return 0;
@@ -162,22 +186,22 @@ int FileFormatFactory::Export(const std::string& path, MakeText makeText) {
 }
 
 int FileFormatFactory::ExportDxf(const std::string& path) {
+    // The templates are read and checked before the file is touched, so that a damaged one leaves
+    // it as it was.
+    DxfTemplateWriter writer(DxfTemplateFolder());
     return Export(
-        path, [&](const GeoEntityList& items, std::string& text) { return WriteDxfText(items, text, exportError); });
+        path, [&] { return writer.ReadTemplates(exportError); },
+        [&](const GeoEntityList& items, ExportText& out) { WriteDxfItems(writer, items, out); });
 }
 
 int FileFormatFactory::ExportHpgl(const std::string& path) {
-    return Export(path, [](const GeoEntityList& items, std::string& text) {
-        text = HpglText(items);
-        return true;
-    });
+    return Export(
+        path, [] { return true; }, [](const GeoEntityList& items, ExportText& out) { WriteHpglText(items, out); });
 }
 
 int FileFormatFactory::ExportPlateText(const std::string& path) {
-    return Export(path, [](GeoEntityList& items, std::string& text) {
-        text = PlateCuttingText(items);
-        return true;
-    });
+    return Export(
+        path, [] { return true; }, [](GeoEntityList& items, ExportText& out) { WritePlateCuttingText(items, out); });
 }
 
 }  // namespace kestrix

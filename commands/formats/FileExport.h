@@ -10,16 +10,20 @@
 
 namespace kestrix {
 
+class ExportText;
+
 // "IN; ", the pens' speeds and widths, then for each item a pen selection where its colour
 // changes from the last one selected (the pen is the colour's place among the colours met so far,
 // from 1), "LT;", and each polyline as a pen-up move to its first point and pen-down moves to
 // the others, in plotter units of 1/40 mm truncated toward zero; "SP0;" at the end.
+void WriteHpglText(const GeoEntityList& items, ExportText& out);
 std::string HpglText(const GeoEntityList& items);
 
 // The items in order of falling absolute area (equal ones keeping their order), each polyline a
 // contour: the first contour of the first item an "a" record (none when that item writes
 // nothing), the others "c" records, each followed by a "v" record and one "d" record per further
 // point; between the fixed header and trailer lines. Sorts the list.
+void WritePlateCuttingText(GeoEntityList& items, ExportText& out);
 std::string PlateCuttingText(GeoEntityList& items);
 
 // String numbers of the export's failures.

@@ -97,9 +97,9 @@ private:
     // One read of the handler, its problems gathered afresh and reported after it.
     template <class Read>
     int Reporting(Read read);
-    // The items read, their text made, and the file replaced by it.
-    template <class MakeText>
-    int Export(const std::string& path, MakeText makeText);
+    // The items read, the writer prepared, and the file replaced by the text it writes.
+    template <class Prepare, class WriteText>
+    int Export(const std::string& path, Prepare prepare, WriteText writeText);
 
     bool problemsReported_ = false;
 };

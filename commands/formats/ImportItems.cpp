@@ -11,6 +11,7 @@
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
+#include "platform/ge/detail/SlotArena.h"
 
 namespace kestrix {
 
@@ -91,6 +92,12 @@ void GeoEntity::AnalysePolyline(const ge::Polyline2d* polyline, bool closed) {
 }
 
 // ---- Curve items ---------------------------------------------------------------------------------
+
+void* GeoCurveEntity::operator new(std::size_t bytes) { return ge::detail::TakeObjectSlot<GeoCurveEntity>(bytes); }
+
+void GeoCurveEntity::operator delete(void* item, std::size_t bytes) noexcept {
+    ge::detail::GiveObjectSlot<GeoCurveEntity>(item, bytes);
+}
 
 void GeoCurveEntity::ToPolylines(const DiscretizeOptions& options, CurveList& curves) {
     const size_t before = curves.size();

@@ -8,6 +8,7 @@
 // signed enclosed area: a contour that runs clockwise has a positive area, a counter-clockwise one
 // a negative area, and a closed circular arc always r²π. Items live in a GeoEntityList, whose holder
 // frees them with FreeGeoEntityList.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,6 +98,13 @@ class GeoCurveEntity : public GeoEntity, public MachiningStart {
 public:
     explicit GeoCurveEntity(std::unique_ptr<ge::Curve2d> curve = nullptr)
         : GeoEntity(kGeoCurveItem), geoCurve(std::move(curve)) {}
+
+    // From slabs of their own that keep their memory for the next read (platform/ge's
+    // detail/SlotArena.h): an export reads a drawing's items by the hundred thousand, and from
+    // the heap, which gives them back to the system once freed, it made them in fresh pages at
+    // every export.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* item, std::size_t bytes) noexcept;
 
     // One curve, chosen by the kind of the held curve (DiscretizeByKind); nothing without a curve.
     // While the area is 0.0, a closed curve that gave a polyline of more than 3 points also gets

@@ -6,11 +6,18 @@
 #include "platform/ge/Matrix2d.h"
 #include "platform/ge/detail/Numeric.h"
 #include "platform/ge/detail/PrimitiveChain.h"
+#include "platform/ge/detail/SlotArena.h"
 
 namespace ge {
 
 namespace {
 using detail::kNaN;
+}
+
+void* Polyline2d::operator new(std::size_t bytes) { return detail::TakeObjectSlot<Polyline2d>(bytes); }
+
+void Polyline2d::operator delete(void* polyline, std::size_t bytes) noexcept {
+    detail::GiveObjectSlot<Polyline2d>(polyline, bytes);
 }
 
 Point2d Polyline2d::fitPointAt(int index) const {
@@ -119,9 +126,20 @@ double Polyline2d::paramAtLength(double datumParam, double len, bool posParamDir
 void Polyline2d::reverseParam() { std::reverse(points_.begin(), points_.end()); }
 
 BoundBlock2d Polyline2d::orthoBoundBlock() const {
-    BoundBlock2d box;
-    for (const Point2d& p : points_) box.extend(p);
-    return box;
+    // The box that BoundBlock2d::extend makes a point at a time, without a call per point: the
+    // exporters ask it of every polyline of a drawing. The corners start at the first finite point
+    // and move only to points strictly beyond them, as extend's do, so that the box made from the
+    // two corners is the same to the bit (a corner equal on an axis is that first point's value).
+    const auto finite = [](const Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    auto p = std::find_if(points_.begin(), points_.end(), finite);
+    if (p == points_.end()) return BoundBlock2d();
+    Point2d low = *p, high = *p;
+    for (++p; p != points_.end(); ++p) {
+        if (!finite(*p)) continue;
+        low.x = std::min(low.x, p->x), low.y = std::min(low.y, p->y);
+        high.x = std::max(high.x, p->x), high.y = std::max(high.y, p->y);
+    }
+    return BoundBlock2d(low, high);
 }
 
 void Polyline2d::appendPrimitives(detail::PrimitiveChainBuilder& builder, double) const {

@@ -2,6 +2,7 @@
 // The polyline: straight pieces through a list of points (its fit points). Its parameter is the
 // vertex index: vertex i has parameter i, and i + f lies at the fraction f along the piece from
 // vertex i to vertex i + 1.
+#include <cstddef>
 #include <vector>
 
 #include "platform/ge/Curve2d.h"
@@ -12,6 +13,12 @@ class Polyline2d : public Curve2d {
 public:
     Polyline2d() = default;
     explicit Polyline2d(std::vector<Point2d> points) : points_(std::move(points)) {}
+
+    // Polylines made one by one come from slabs of their own (detail/SlotArena.h), which keep
+    // their memory for the next burst: a drawing read for an export or a layer holds them by
+    // the hundred thousand, and from the heap they were made in fresh pages at every read.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* polyline, std::size_t bytes) noexcept;
 
     int numFitPoints() const { return static_cast<int>(points_.size()); }
     // The vertex; NaN coordinates for an index outside the list.

@@ -10,6 +10,7 @@
 // already made: making them all again cost a large drawing more than reading it.
 #include <cstddef>
 #include <mutex>
+#include <new>
 
 namespace ge::detail {
 
@@ -70,5 +71,28 @@ private:
     std::size_t spares_ = 0;
     std::size_t slabs_ = 0;
 };
+
+// The arena of one class's objects, made at its first use and never destroyed: objects may
+// outlive every other static object.
+template <class T>
+SlotArena& ArenaOf() {
+    static SlotArena& arena = *new SlotArena(sizeof(T));
+    return arena;
+}
+
+// The class-level operator new and delete of a class whose objects made one by one live in slabs
+// of their own (ArenaOf<T>): a block of exactly sizeof(T) from the arena, any other size (a
+// derived class) and every block under the sanitizers from the heap.
+template <class T>
+void* TakeObjectSlot(std::size_t bytes) {
+    if (!kSlabsAvailable || bytes != sizeof(T)) return ::operator new(bytes);
+    return ArenaOf<T>().Take();
+}
+
+template <class T>
+void GiveObjectSlot(void* object, std::size_t bytes) noexcept {
+    if (!kSlabsAvailable || bytes != sizeof(T)) return ::operator delete(object, bytes);
+    ArenaOf<T>().Give(object);
+}
 
 }  // namespace ge::detail
