@@ -10,6 +10,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/base/PointMath.h"
 #include "commands/base/VertexLists.h"
+#include "commands/formats/CurveExtents.h"
 #include "commands/formats/DxfColorTable.h"
 #include "commands/formats/FixedDecimals.h"
 #include "commands/formats/ImportModel.h"
@@ -298,7 +299,7 @@ bool DxfTemplateWriter::Write(const std::vector<DxfExportItem>& entries, std::st
     size_t recordBytes = 0;
     for (const DxfExportItem& entry : entries) {
         if (!entry.curve) continue;
-        box.extend(entry.curve->orthoBoundBlock());
+        box.extend(ExactCurveBox(*entry.curve));
         recordBytes += RecordBytes(*entry.curve);
     }
     constexpr size_t kTemplateBytes = 64 * 1024;
