@@ -14,9 +14,9 @@ namespace {
 
 // Halving a piece halves its parameter range; past this many halvings its hull is taken as it is.
 constexpr int kDeepestHalving = 60;
-// Halvings per side of one curve at most: a bound on the work for curves whose numbers are too
+// Halvings per side and knot span at most: a bound on the work for curves whose numbers are too
 // coarse for the tolerance. The box still holds the curve when the budget runs out.
-constexpr int kMostHalvings = 20000;
+constexpr size_t kMostHalvingsPerSpan = 400;
 // Near coordinates this many machine epsilons apart count as one: the tolerance of large numbers.
 constexpr double kCoordinateUlps = 64.0;
 
@@ -84,13 +84,17 @@ public:
 
     double Reach() {
         const size_t order = pieces_.order;
-        for (size_t start = 0; start < pieces_.points.size(); start += order) {
-            found_ = std::max({found_, Value(pieces_.points[start]), Value(pieces_.points[start + order - 1])});
-            stack_.insert(stack_.end(), pieces_.points.begin() + static_cast<std::ptrdiff_t>(start),
-                          pieces_.points.begin() + static_cast<std::ptrdiff_t>(start + order));
-            depths_.push_back(0);
+        const std::vector<WeightedPoint>& points = pieces_.points;
+        for (size_t start = 0; start < points.size(); start += order)
+            found_ = std::max({found_, Value(points[start]), Value(points[start + order - 1])});
+        budget_ = kMostHalvingsPerSpan * (points.size() / order);
+        for (size_t start = 0; start < points.size(); start += order) {
+            if (Done(Hull(&points[start]), 0)) continue;
+            stack_.assign(points.begin() + static_cast<std::ptrdiff_t>(start),
+                          points.begin() + static_cast<std::ptrdiff_t>(start + order));
+            depths_.assign(1, 0);
+            while (!depths_.empty()) Visit();
         }
-        while (!depths_.empty()) Visit();
         return std::max(reach_, found_);
     }
 
@@ -103,35 +107,39 @@ private:
         return hull;
     }
 
-    // Takes the last piece off the stack: done with, or replaced by its two halves.
+    // Whether a piece of that hull, halved `depth` times, is done with; its hull then counts.
+    bool Done(double hull, int depth) {
+        const double slack = std::max(kCurveExtentTolerance,
+                                      kCoordinateUlps * std::numeric_limits<double>::epsilon() * std::fabs(found_));
+        if (hull > found_ + slack && depth < kDeepestHalving && halvings_ < budget_) return false;
+        reach_ = std::max(reach_, hull);
+        return true;
+    }
+
+    // The piece on top of the stack: done with, or halved, its left half in its place and its
+    // right half on top.
     void Visit() {
-        const size_t order = pieces_.order;
+        const size_t order = pieces_.order, top = stack_.size() - order;
         const int depth = depths_.back();
-        depths_.pop_back();
-        piece_.assign(stack_.end() - static_cast<std::ptrdiff_t>(order), stack_.end());
-        stack_.resize(stack_.size() - order);
-        const double hull = Hull(piece_.data());
-        const double slack =
-            std::max(kCurveExtentTolerance, kCoordinateUlps * std::numeric_limits<double>::epsilon() * std::fabs(found_));
-        if (!(hull > found_ + slack) || depth >= kDeepestHalving || halvings_ >= kMostHalvings) {
-            reach_ = std::max(reach_, hull);
+        if (Done(Hull(&stack_[top]), depth)) {
+            stack_.resize(top);
+            depths_.pop_back();
             return;
         }
         ++halvings_;
-        // De Casteljau at the middle: the left half's points are the first of each level, the
-        // right half's the last, both from the start of the piece.
-        left_.resize(order);
+        // De Casteljau at the middle, in place: after level L the piece's point L is the left
+        // half's point L and its last point the right half's point (degree − L).
+        WeightedPoint* piece = &stack_[top];
         right_.resize(order);
-        for (size_t level = 0; level < order; ++level) {
-            left_[level] = piece_.front();
-            right_[order - 1 - level] = piece_[order - 1 - level];
-            for (size_t i = 0; i + 1 < order - level; ++i) piece_[i] = Between(piece_[i], piece_[i + 1], 0.5);
+        right_[order - 1] = piece[order - 1];
+        for (size_t level = 1; level < order; ++level) {
+            for (size_t j = order - 1; j >= level; --j) piece[j] = Between(piece[j - 1], piece[j], 0.5);
+            right_[order - 1 - level] = piece[order - 1];
         }
-        found_ = std::max(found_, Value(left_.back()));
-        for (const auto* half : {&right_, &left_}) {
-            stack_.insert(stack_.end(), half->begin(), half->end());
-            depths_.push_back(depth + 1);
-        }
+        found_ = std::max(found_, Value(piece[order - 1]));
+        depths_.back() = depth + 1;
+        stack_.insert(stack_.end(), right_.begin(), right_.end());
+        depths_.push_back(depth + 1);
     }
 
     const BezierPieces& pieces_;
@@ -139,10 +147,10 @@ private:
     const double sign_;
     double found_ = -std::numeric_limits<double>::infinity();
     double reach_ = -std::numeric_limits<double>::infinity();
-    int halvings_ = 0;
+    size_t halvings_ = 0, budget_ = 0;
     std::vector<WeightedPoint> stack_;  // the pieces still to visit, `order` points each
     std::vector<int> depths_;           // how often each was halved
-    std::vector<WeightedPoint> piece_, left_, right_;  // the piece being halved and its halves
+    std::vector<WeightedPoint> right_;  // the right half of the piece being halved
 };
 
 ge::BoundBlock2d SplineBox(const ge::NurbCurve2d& spline) {
