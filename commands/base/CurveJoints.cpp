@@ -299,6 +299,55 @@ void RejoinComposite(IUxGeCompositeCurve2d* composite, double tol) {
     CloseNearlyClosedCurve(composite, tol);
 }
 
+// Joining the gaps of imported curves ------------------------------------------------------------
+
+double Gap(XY a, XY b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool JoinsGap(double gap, double tol) { return gap > 0.0 && gap <= tol; }
+
+// Whether closing the composite would fold its only member onto itself: a line or an arc has no
+// room to close, nor a polyline of two points.
+bool ClosingFoldsOnItself(IUxGeCompositeCurve2d* composite) {
+    if (MemberCount(composite) != 1) return false;
+    const CurvePtr only = Member(composite, 0);
+    switch (KindOf(only.Get())) {
+    case UxLine2dType:
+    case UxCircArc2dType:
+    case UxEllipArc2dType:
+        return true;
+    case UxPolyline2dType:
+        return PolylinePoints(As<IUxGePolyline2d>(only.Get()).Get()).size() < 3;
+    default:
+        return false;
+    }
+}
+
+// The kinds that AppendToComposite joins; it leaves the others out, which here would lose them.
+bool IsJoinable(UXGEOTYPE kind) {
+    return IsStraightOrBezier(kind) || kind == UxCircArc2dType || kind == UxEllipArc2dType ||
+           kind == UxCompositeCurve2dType;
+}
+
+void JoinMemberGaps(IUxGeCompositeCurve2d* composite, double tol) {
+    NormalizeComposite(composite);
+    const std::vector<CurvePtr> members = Members(composite);
+    if (members.size() > 1) {
+        for (LONG i = MemberCount(composite); i > 0; --i) Call(composite, &IUxGeCompositeCurve2d::DeleteEndCurve);
+        AddMember(composite, members.front().Get());
+        for (size_t i = 1; i < members.size(); ++i) {
+            const CurvePtr last = Member(composite, MemberCount(composite) - 1);
+            if (JoinsGap(Gap(EndOf(last.Get()), StartOf(members[i].Get())), tol) &&
+                IsJoinable(KindOf(members[i].Get())))
+                AppendToComposite(composite, members[i].Get(), true);
+            else
+                AddMember(composite, members[i].Get());
+        }
+    }
+    if (MemberCount(composite) == 0 || ClosingFoldsOnItself(composite)) return;
+    const auto whole = QueryCore<IUxGeCurve2d>(com::ComPtr<IUxGeCompositeCurve2d>(composite));
+    if (JoinsGap(Gap(StartOf(whole.Get()), EndOf(whole.Get())), tol)) CloseNearlyClosedCurve(composite, tol);
+}
+
 // Characteristic points --------------------------------------------------------------------------
 
 void AppendBezierNodes(IUxGeBezier* bezier, std::vector<XY>& points) {
@@ -420,6 +469,27 @@ void RejoinCurve(IUxGeCurve2d* curve, double tol) {
         const auto wrapper = CreateCoreObject<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
         AddMember(wrapper.Get(), curve);
         RejoinComposite(wrapper.Get(), tol);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CombineImportedCurves(IUxGeCurve2d* curve, double tol) {
+    if (!curve) return;
+    switch (KindOf(curve)) {
+    case UxCompositeCurve2dType:
+        JoinMemberGaps(As<IUxGeCompositeCurve2d>(curve).Get(), tol);
+        break;
+    case UxLine2dType:
+    case UxPolyline2dType:
+    case UxCircArc2dType:
+    case UxEllipArc2dType:
+    case UxBezierCurve2dType: {
+        const auto wrapper = CreateCoreObject<IUxGeCompositeCurve2d>(CLSID_UxGeCompositeCurve2d);
+        AddMember(wrapper.Get(), curve);
+        JoinMemberGaps(wrapper.Get(), tol);
         break;
     }
     default:

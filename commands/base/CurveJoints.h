@@ -53,6 +53,15 @@ void CloseNearlyClosedCurve(IUxGeCompositeCurve2d* composite, double tol);
 // closed with CloseNearlyClosedCurve.
 void RejoinCurve(IUxGeCurve2d* curve, double tol);
 
+// Joins the ends of an imported curve's members that lie apart by at most tol (and do not meet
+// already): the members are appended again in order, those after such a gap with
+// AppendCurveToComposite and the others as they are, and the result is closed with
+// CloseNearlyClosedCurve. A curve that is not a composite is first put into a new composite, and
+// so is changed itself; its only joint is its closing one. A closing that would fold a curve onto
+// itself (a lone line, arc or two-point polyline) is not made. Points, NURBS curves, envelopes and
+// a null curve are left alone.
+void CombineImportedCurves(IUxGeCurve2d* curve, double tol);
+
 // The node indices of the Bezier chain: 0, 3, ..., 3·((n − 1) / 3); none for an empty chain.
 std::vector<int32_t> GetBezierSpans(IUxGeBezier* bezier);
 

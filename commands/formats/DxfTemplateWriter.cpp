@@ -10,6 +10,7 @@
 #include "commands/base/KestrixModule.h"
 #include "commands/base/PointMath.h"
 #include "commands/base/VertexLists.h"
+#include "commands/formats/CurveExtents.h"
 #include "commands/formats/DxfColorTable.h"
 #include "commands/formats/ExportText.h"
 #include "commands/formats/FixedDecimals.h"
@@ -346,7 +347,7 @@ void DxfTemplateWriter::Write(const std::vector<DxfExportItem>& entries, ExportT
     ge::BoundBlock2d box;
     for (const DxfExportItem& entry : entries) {
         if (!entry.curve) continue;
-        box.extend(entry.curve->orthoBoundBlock());
+        box.extend(ExactCurveBox(*entry.curve));
     }
     CopyTemplate(*head_, box);
     for (const DxfExportItem& entry : entries)

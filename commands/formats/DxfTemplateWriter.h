@@ -4,8 +4,8 @@
 // cadTpS.tp beside the program, with one record group per exported curve between them. Every
 // record lies on layer "0" in the model space (owner "1F"), with handles counted in decimal from
 // 100: the templates use handles of at most two hex digits, so none is met twice. The head's
-// $EXTMIN, $EXTMAX, $LIMMIN and $LIMMAX take the box of the written curves (x and y; z as the
-// template has it); a drawing without a curve keeps the template's values.
+// $EXTMIN, $EXTMAX, $LIMMIN and $LIMMAX take the box of the written curves (ExactCurveBox: x and y;
+// z as the template has it); a drawing without a curve keeps the template's values.
 //
 // Curves are written as LINE (a polyline as one LINE per pair of neighbouring vertices), CIRCLE
 // (any circular arc that closes, also inside a composite), ARC (always counter-clockwise from

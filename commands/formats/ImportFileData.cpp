@@ -6,6 +6,7 @@
 
 #include "commands/base/CommandHelpers.h"
 #include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/CurveJoints.h"
 #include "commands/base/DrawingAccess.h"
 #include "commands/base/KestrixModule.h"
 #include "commands/base/LibrarySettings.h"
@@ -416,6 +417,7 @@ void ImportFileData::ImportItems(GeoEntityList& items, ImportData& summary, doub
             Call(curve, &IUxGeEntity2d::Move, offsets.dx, offsets.dy);
             if (KindOf(curve.Get()) == UxCompositeCurve2dType)
                 NormalizeComposite(As<IUxGeCompositeCurve2d>(curve.Get()).Get());
+            if (suckPoints && suckTolerance > 0.0) CombineImportedCurves(curve.Get(), suckTolerance);
             addGeometry(QueryCore<IUxGeEntity2d>(curve), *item);
             break;
         }

@@ -52,6 +52,8 @@ public:
     int32_t supportedFormats = 1;
     int32_t externFormats = 0;
     int32_t previewMode = 0;
+    // With suck points on and a tolerance above 0, the ends of a curve item's members that lie
+    // within the tolerance are joined (CombineImportedCurves).
     int32_t suckPoints = 0;
     double suckTolerance = 0.0;
     double smallestPointSize = 0.0;

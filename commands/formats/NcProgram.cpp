@@ -11,8 +11,28 @@ namespace kestrix {
 
 namespace {
 
-// The number after a word's letter; false (and nothing read) beyond the largest number.
+// Whether the text after a word's letter is a number: an optional minus, then digits with at
+// most one decimal point among or after them, at least one digit. Read as atof reads it, a letter
+// with nothing after it ("XNAN" splits into the words X, N, A and N) or with a malformed number
+// would be 0 and move the tool where the program never sends it.
+bool IsNcNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    bool digit = false, point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+// The number after a word's letter; false (and nothing read) when it is no number or lies beyond
+// the largest number.
 bool ReadNcNumber(std::string_view text, double& value) {
+    if (!IsNcNumber(text)) return false;
     const double number = shell::ParseDouble(text);
     if (!(std::fabs(number) <= kNcLargestNumber)) return false;
     value = number;

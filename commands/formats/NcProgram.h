@@ -39,7 +39,8 @@ inline constexpr double kNcMillimetresPerInch = 25.4;
 inline constexpr int kNcLoadingText = 410;
 // The message of a file without a single numbered block.
 inline constexpr int kNcNoBlockText = 486;
-// The message, with the count, of blocks left out for a number beyond kNcLargestNumber.
+// The message, with the count, of blocks left out for a word whose number is none or lies beyond
+// kNcLargestNumber.
 inline constexpr int kNcNumberFaultText = 494;
 // Numbers beyond this (or not finite) refuse their block: the arc and bound arithmetic of such
 // coordinates overflows.
@@ -68,8 +69,9 @@ struct NcBlock {
     double feed = 0.0;
     bool hasX = false, hasY = false, hasZ = false, hasR = false, hasI = false, hasJ = false, hasK = false;
     bool hasF = false;
-    // False when a number of the block lies beyond kNcLargestNumber; such a block moves nothing and
-    // its F word keeps the feed as it was.
+    // False when a word of F, X, Y, Z, I, J, K or R has no number after its letter ("X", "X-",
+    // "X1.2.3"; "XNAN" and "XINF" among them) or one beyond kNcLargestNumber; such a block moves
+    // nothing and its F word keeps the feed as it was.
     bool readable = true;
 
     bool MovesAxis() const { return hasX || hasY || hasZ; }

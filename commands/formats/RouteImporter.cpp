@@ -302,8 +302,9 @@ void RouteImporter::BuildGeometry() {
         syntax.mode = kDrillHit;
     } else if (syntax.mode == kDrillHoleCircle) {
         FinishPath();
-        const double radius = start.distanceTo(target);
-        if (radius > 0.0) AppendSampledHoles(ge::CircArc2d(start, radius), ToolDiameterOr(syntax.currentTool, 0.0));
+        // A target on the centre makes a circle of radius 0, whose samples all lie on the
+        // centre: the holes are drilled there all the same, as the program asks.
+        AppendSampledHoles(ge::CircArc2d(start, start.distanceTo(target)), ToolDiameterOr(syntax.currentTool, 0.0));
         syntax.mode = kDrillHit;
     }
     switch (syntax.mode) {
@@ -332,7 +333,8 @@ void RouteImporter::BuildGeometry() {
         FinishPath();
         // Without a diameter there is no circle and the previous point stays in force.
         if (!syntax.rGiven) return;
-        if (syntax.r != 0.0) AppendCircle(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
+        // A diameter of 0 still marks the point: a circle of radius 0 there.
+        AppendCircle(std::make_unique<ge::CircArc2d>(target, std::fabs(syntax.r) * 0.5));
         break;
     default:
         break;

@@ -379,6 +379,47 @@ TEST(CurveJoints, RejoinCleansAPolylineInPlace) {
     RejoinCurve(nullptr, 0.1);
 }
 
+// CombineImportedCurves ------------------------------------------------------------------------------
+
+// Gaps of at most the tolerance close and wider ones stay; ends that meet already, and closings that
+// would fold a lone member onto itself, are left as they are.
+TEST(CurveJoints, CombiningJoinsOnlyTheGapsWithinTheTolerance) {
+    const double tol = 0.02;
+    {  // Joints 0.01 and 0.03 apart, and a closing one 0.01 apart.
+        const Curve first = Line({0, 0.01}, {10, 0}), second = Line({10, 0.01}, {10, 10}),
+                    third = Line({10, 10.03}, {0, 0});
+        const auto composite = Composite({first, second, third});
+        CombineImportedCurves(composite.As<IUxGeCurve2d>().Get(), tol);
+        EXPECT_EQ(Start(second.Get()), (XY{10, 0}));
+        EXPECT_EQ(Start(third.Get()), (XY{10, 10.03}));
+        EXPECT_EQ(Start(first.Get()), (XY{0, 0}));
+    }
+    {  // Two Bezier chains that meet stay two; a chain after a gap within the tolerance moves its start node.
+        const Curve a = Bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}}), b = Bezier({{3, 0}, {4, -1}, {5, -1}, {6, 0}});
+        const auto meeting = Composite({a, b});
+        CombineImportedCurves(meeting.As<IUxGeCurve2d>().Get(), tol);
+        EXPECT_EQ(Kinds(meeting.Get()), (std::vector<UXGEOTYPE>{UxBezierCurve2dType, UxBezierCurve2dType}));
+        const Curve line = Line({-3, 0}, {0, 0.01});
+        const Curve chain = Bezier({{0, 0}, {1, 1}, {2, 1}, {3, 0}});
+        CombineImportedCurves(Composite({line, chain}).As<IUxGeCurve2d>().Get(), tol);
+        EXPECT_EQ(BezierPoints(chain.Get()), (Points{{0, 0.01}, {1, 1.01}, {2, 1}, {3, 0}}));
+    }
+    {  // A lone polyline is closed in place; a lone line or arc whose ends lie within the tolerance is not.
+        const Curve polyline = Polyline({{0, 0.01}, {10, 0}, {10, 10}, {0, 0}});
+        CombineImportedCurves(polyline.Get(), tol);
+        EXPECT_EQ(PolylinePoints(polyline.Get()), (Points{{0, 0}, {10, 0}, {10, 10}, {0, 0}}));
+        const Curve line = Line({0, 0}, {0.01, 0});
+        CombineImportedCurves(line.Get(), tol);
+        EXPECT_EQ(End(line.Get()), (XY{0.01, 0}));
+        const Curve arc = Arc({0, 0}, 1, 0.001, 2 * kPi - 0.001);
+        const XY start = Start(arc.Get()), end = End(arc.Get());
+        CombineImportedCurves(arc.Get(), tol);
+        EXPECT_EQ(Start(arc.Get()), start);
+        EXPECT_EQ(End(arc.Get()), end);
+    }
+    CombineImportedCurves(nullptr, tol);
+}
+
 // Characteristic points -----------------------------------------------------------------------------
 
 TEST(CurveJoints, BezierSpansAreTheNodeIndices) {

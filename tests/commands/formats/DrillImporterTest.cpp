@@ -298,37 +298,6 @@ TEST_F(DrillReader, SlotsCirclesAndPaths) {
     EXPECT_NEAR(items[2]->xMax - items[2]->xMin, 2.0, 1e-6);
 }
 
-// Sizes of 0 still mark their point: a hole circle whose target is its centre gives its six holes
-// there and the hit at the target, a G33 circle of diameter 0 (by A or by R) a circle of radius 0.
-TEST_F(DrillReader, ZeroSizedCirclesKeepTheirPoint) {
-    const struct {
-        const char* text;
-        size_t holes;
-        size_t circles;
-    } cases[] = {
-        {"T1C1.0\nX5.0Y5.0G84X5.0Y5.0\n", 7, 0},
-        {"G33X5.0Y5.0A0\n", 0, 1},
-        {"G33X5.0Y5.0R0.0\n", 0, 1},
-    };
-    for (const auto& c : cases) {
-        kestrix::FreeGeoEntityList(items);
-        ASSERT_TRUE(Import(Write("zero.drl", c.text))) << c.text;
-        ASSERT_EQ(items.size(), c.holes + c.circles) << c.text;
-        for (size_t k = 0; k < items.size(); ++k) {
-            const auto& curve = *static_cast<const kestrix::GeoCurveEntity&>(*items[k]).geoCurve;
-            if (k < c.holes) {
-                EXPECT_EQ(PointsOf(*items[k]), std::vector<XY>{XY(5, 5)}) << c.text << " " << k;
-                continue;
-            }
-            ASSERT_EQ(curve.type(), ge::EntityId::kCircArc2d) << c.text;
-            const auto& circle = static_cast<const ge::CircArc2d&>(curve);
-            EXPECT_EQ(circle.radius(), 0.0) << c.text;
-            EXPECT_EQ(circle.center().x, 5.0) << c.text;
-            EXPECT_EQ(circle.center().y, 5.0) << c.text;
-        }
-    }
-}
-
 // A path goes onto the tool current when it is flushed: begun with T1, ended after a T2 selection
 // (by the end of the file, a retract or the next cut), it is on tool 2's layer with tool 2's table.
 TEST_F(DrillReader, PathFlushedAfterToolChangeTakesTheNewTool) {

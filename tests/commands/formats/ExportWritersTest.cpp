@@ -226,6 +226,93 @@ TEST_F(ExportWriters, DxfHeaderCarriesTheDrawingsBox) {
     EXPECT_DOUBLE_EQ(summary.ymax, box[3]);
 }
 
+// The corner that the DXF header gives under `name`: the values of its group codes 10 and 20.
+Point2d HeaderCorner(const std::string& text, const std::string& name) {
+    const std::string x = name + "\r\n 10\r\n", y = "\r\n 20\r\n";
+    const size_t xAt = text.find(x);
+    if (xAt == std::string::npos) return {std::nan(""), std::nan("")};
+    const size_t yAt = text.find(y, xAt);
+    return {std::strtod(text.c_str() + xAt + x.size(), nullptr), std::strtod(text.c_str() + yAt + y.size(), nullptr)};
+}
+
+// How far the curve reaches along the axis direction, found from its points alone: the largest
+// of 4096 samples per knot span, each sample larger than both neighbours refined by golden sections
+// between them.
+double SampledReach(const ge::NurbCurve2d& spline, const ge::Vector2d& direction) {
+    const auto along = [&](double t) { return direction.dotProduct(spline.evalPoint(t) - Point2d(0, 0)); };
+    std::vector<double> params;
+    const auto& knots = spline.knots().values();
+    for (size_t k = static_cast<size_t>(spline.degree()); k < static_cast<size_t>(spline.numControlPoints()); ++k)
+        for (int i = 0; i < 4096 && knots[k] < knots[k + 1]; ++i)
+            params.push_back(knots[k] + (knots[k + 1] - knots[k]) * i / 4096.0);
+    params.push_back(spline.getInterval().upperBound());
+    double reach = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < params.size(); ++i) {
+        reach = std::max(reach, along(params[i]));
+        if (i == 0 || i + 1 == params.size() || along(params[i]) < along(params[i - 1]) ||
+            along(params[i]) < along(params[i + 1]))
+            continue;
+        double a = params[i - 1], b = params[i + 1];
+        const double golden = (std::sqrt(5.0) - 1) / 2;
+        while (b - a > 1e-14 * std::max(1.0, std::fabs(b))) {
+            const double c = b - golden * (b - a), d = a + golden * (b - a);
+            if (along(c) > along(d))
+                b = d;
+            else
+                a = c;
+        }
+        reach = std::max(reach, along((a + b) / 2));
+    }
+    return reach;
+}
+
+// The header's box holds every point of a spline, and none of its sides lies more than 1e-9
+// beyond the curve. The first spline has two bumps towards +x; the farther one peaks between the
+// points that sampling the curve looks at, 0.0039 beyond the nearer one's peak, which sampling
+// finds exactly: the box of the samples missed the farther bump.
+TEST_F(ExportWriters, DxfHeaderBoxHoldsEverySplineToTheTolerance) {
+    const auto twoBumps = [](Point2d (*place)(double, double)) {
+        std::vector<Point2d> points;
+        for (const Point2d& p : {Point2d(0, 0), Point2d(10, 1), Point2d(0, 2), Point2d(10.429, 3), Point2d(0, 4)})
+            points.push_back(place(p.x, p.y));
+        return std::make_unique<ge::NurbCurve2d>(2, ge::KnotVector({0, 0, 0, 1, 1, 2, 2, 2}), points,
+                                                 std::vector<double>{1, 100, 1, 50, 7});
+    };
+    const std::vector<Point2d> wavy{{0, 0}, {3, 7}, {5, -2}, {9, 6}, {12, -1}, {14, 4}};
+    const std::pair<const char*, std::unique_ptr<ge::NurbCurve2d>> cases[] = {
+        {"two bumps to the right", twoBumps([](double x, double y) { return Point2d(x, y); })},
+        {"two bumps to the left", twoBumps([](double x, double y) { return Point2d(-x, y); })},
+        {"two bumps up", twoBumps([](double x, double y) { return Point2d(y, x); })},
+        {"two bumps down", twoBumps([](double x, double y) { return Point2d(y, -x); })},
+        {"a circle", std::unique_ptr<ge::NurbCurve2d>(static_cast<ge::NurbCurve2d*>(RationalCircle().release()))},
+        {"a rational cubic on knots that are not clamped",
+         std::make_unique<ge::NurbCurve2d>(3, ge::KnotVector({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), wavy,
+                                           std::vector<double>{1, 3, 0.5, 2, 1, 4})},
+        {"a polynomial cubic",
+         std::make_unique<ge::NurbCurve2d>(3, ge::KnotVector({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}), wavy)},
+    };
+    for (const auto& [what, spline] : cases) {
+        ASSERT_TRUE(spline->isValid()) << what;
+        GeoEntityList list;
+        list.push_back(CurveItem(std::make_unique<ge::NurbCurve2d>(*spline), kRed));
+        std::string text, error;
+        ASSERT_TRUE(WriteDxfText(list, text, error)) << error;
+        FreeGeoEntityList(list);
+        const Point2d low = HeaderCorner(text, "$EXTMIN"), high = HeaderCorner(text, "$EXTMAX");
+        const struct {
+            const char* side;
+            double header;
+            ge::Vector2d direction;
+        } sides[] = {
+            {"right", high.x, {1, 0}}, {"left", -low.x, {-1, 0}}, {"top", high.y, {0, 1}}, {"bottom", -low.y, {0, -1}}};
+        for (const auto& side : sides) {
+            const double reach = SampledReach(*spline, side.direction);
+            EXPECT_GE(side.header, reach - 1e-12) << what << ", " << side.side;
+            EXPECT_LE(side.header, reach + 1e-9) << what << ", " << side.side;
+        }
+    }
+}
+
 TEST_F(ExportWriters, DxfRecordsKeepTheirGroupCodeSpacing) {
     GeoEntityList list;
     list.push_back(CurveItem(std::make_unique<ge::LineSeg2d>(Point2d(1, 2), Point2d(3, 4)), kRed));

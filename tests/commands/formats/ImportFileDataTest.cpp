@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "commands/base/CurveConversions.h"
 #include "commands/formats/DrillFilePreviewDlg.h"
 #include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/FilePreviewDlg.h"
@@ -15,6 +16,8 @@
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "platform/com/Bstr.h"
+#include "platform/ge/CompositeCurve2d.h"
+#include "platform/ge/LineSeg2d.h"
 #include "tests/commands/draw/ViewCommandFixture.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -29,7 +32,8 @@ class ImportCommand : public ViewCommandFixture {
 protected:
     void SetUp() override {
         ViewCommandFixture::SetUp();
-        for (const char* key : {"CENTERDATA", "AdjustDirect", "clockwise"}) SetSetting("IMPORTFILE", key, "");
+        for (const char* key : {"CENTERDATA", "AdjustDirect", "clockwise", "NeedSuckPoint", "SuckPointTol"})
+            SetSetting("IMPORTFILE", key, "");
         SetSetting("TechnicsOrign", "StopPosition", "");
         command_ = com::MakeObject<ImportFileData>();
         ASSERT_EQ(command_->OnCreate(app_.Get()), S_OK);
@@ -450,6 +454,68 @@ TEST_F(ImportCommand, GroupPicturesGoToNewFilesAndTheMemberKeepsItsOwn) {
     member.As<IUxDbImage>()->get_ImagePath(kept.Out());
     EXPECT_EQ(kept.Utf8(), picture);
     FreeGeoEntityList(items);
+}
+
+// The distances across the curve's joints in order, the closing one (last end to first start)
+// last; a curve that is no composite has only the closing one.
+std::vector<double> JointGaps(const ge::Curve2d& curve) {
+    std::vector<const ge::Curve2d*> members{&curve};
+    if (curve.type() == ge::EntityId::kCompositeCrv2d)
+        static_cast<const ge::CompositeCurve2d&>(curve).getCurveList(members);
+    std::vector<double> gaps;
+    for (size_t k = 1; k < members.size(); ++k)
+        gaps.push_back(members[k - 1]->endPoint().distanceTo(members[k]->startPoint()));
+    gaps.push_back(members.back()->endPoint().distanceTo(members.front()->startPoint()));
+    return gaps;
+}
+
+// With suck points on, a curve item's ends 0.01 apart are joined at a tolerance of 0.02: the four
+// sides of a square, and the lone polyline of one, which is closed. At 0.005, or with suck points
+// off, they stay apart.
+TEST_F(ImportCommand, SuckPointsJoinCurveEndsWithinTheirTolerance) {
+    const auto items = [] {
+        const ge::Point2d corners[] = {{0, 0},     {10, 0}, {10, 0.01}, {10, 10},
+                                       {9.99, 10}, {0, 10}, {0, 9.99},  {0, 0.01}};
+        std::vector<ge::CurvePtr> sides;
+        for (size_t k = 0; k < 8; k += 2) sides.push_back(std::make_unique<ge::LineSeg2d>(corners[k], corners[k + 1]));
+        GeoEntityList list;
+        list.push_back(std::make_unique<GeoCurveEntity>(std::make_unique<ge::CompositeCurve2d>(std::move(sides))));
+        list.push_back(std::make_unique<GeoCurveEntity>(
+            std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.01}})));
+        return list;
+    };
+    const struct {
+        const char* suckPoints;
+        const char* tolerance;
+        bool joined;
+    } cases[] = {{"1", "0.02", true}, {"1", "0.005", false}, {"0", "0.02", false}};
+    SetSetting("IMPORTFILE", "CENTERDATA", "0");
+    for (const auto& c : cases) {
+        const std::string label = std::string("suck points ") + c.suckPoints + " at " + c.tolerance;
+        SetSetting("IMPORTFILE", "NeedSuckPoint", c.suckPoints);
+        SetSetting("IMPORTFILE", "SuckPointTol", c.tolerance);
+        const auto command = com::MakeObject<ImportFileData>();
+        ASSERT_EQ(command->OnCreate(app_.Get()), S_OK);
+        GeoEntityList list = items();
+        ImportData summary;
+        const size_t before = Created().size();
+        command->ImportItems(list, summary, 0, 10, 0, 10);
+        FreeGeoEntityList(list);
+        const auto ids = Created();
+        ASSERT_EQ(ids.size(), before + 2) << label;
+        for (size_t k = 0; k < 2; ++k) {
+            const auto curve = CoreCurveToAcGe(GeometryOf(ids[before + k]));
+            ASSERT_TRUE(curve) << label;
+            const auto gaps = JointGaps(*curve);
+            EXPECT_EQ(gaps.size(), k == 0 ? 4u : 1u) << label;
+            for (double gap : gaps) {
+                if (c.joined)
+                    EXPECT_EQ(gap, 0.0) << label << ", item " << k;
+                else
+                    EXPECT_NEAR(gap, 0.01, 1e-9) << label << ", item " << k;
+            }
+        }
+    }
 }
 
 TEST_F(ImportCommand, LayerTablesGiveTheirLayerPointSizeAndAttributes) {

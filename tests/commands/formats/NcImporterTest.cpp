@@ -236,8 +236,48 @@ TEST_F(NcReader, DamagedBlocksAreCountedOnce) {
         ASSERT_TRUE(ImportNc(program, c.type)) << c.type;
         EXPECT_EQ(c.type[0] == '0' ? Curves() : PathCurves(), c.curves) << c.type;
         EXPECT_EQ(Messages(),
-                  std::vector<std::string>{"Can't import NC blocks with a number beyond 1,000,000,000, count: 3"})
+                  std::vector<std::string>{
+                      "Can't import NC blocks with a number missing, malformed or beyond 1,000,000,000, count: 3"})
             << c.type;
+    }
+}
+
+// A word of F, X, Y, Z, I, J, K or R whose letter has no number after it refuses its block, and is
+// counted with the numbers beyond the limit: "XNAN" splits into the words X, N, A and N, and read
+// as 0 the X would send the tool to the origin, the R or I of an arc would make a half or a
+// three-quarter circle the program never asked for. Either reader draws what it draws without the
+// block.
+TEST_F(NcReader, WordsWithoutANumberRefuseTheirBlock) {
+    const char* const refused[] = {
+        "N20 G1 XNaN YNaN\n",    "N20 G2 X10 Y10 RNaN\n",  "N20 G2 X0 Y0 INaN J0\n", "N20 G1 Xinf Y-inf\n",
+        "N20 G3 X10 Y10 Rinf\n", "N20 G2 X0 Y0 Iinf J0\n", "N20 G1 X- Y5\n",         "N20 G1 X1.2.3 Y5\n",
+        "N20 G1 X5 Y5 FNaN\n",   "N20 G1 X+5 Y5\n",
+    };
+    const std::string before = "N10 G0 X10 Y0\n", after = "N30 G1 X20 Y0\n";
+    for (const char* type : {"0", "1"}) {
+        const auto drawn = [&](const std::string& program) {
+            EXPECT_TRUE(ImportNc(program, type)) << program;
+            return type[0] == '0' ? Curves() : PathCurves();
+        };
+        ui::ModalScript::Instance().Start();
+        const auto without = drawn(before + after);
+        if (type[0] == '0') {
+            EXPECT_EQ(without, std::vector<std::string>{"line 10.0000,0.0000 20.0000,0.0000"});
+        }
+        for (const char* block : refused) {
+            ui::ModalScript::Instance().Start();
+            EXPECT_EQ(drawn(before + block + after), without) << type << ": " << block;
+            EXPECT_EQ(Messages(), std::vector<std::string>{"Can't import NC blocks with a number missing, malformed or "
+                                                           "beyond 1,000,000,000, count: 1"})
+                << type << ": " << block;
+        }
+        // Numbers as programs write them still read.
+        ui::ModalScript::Instance().Start();
+        const auto read = drawn("N10 G0 X10 Y0\nN20 G1 X-.5 Y5. F100\nN30 X20 Y0\n");
+        if (type[0] == '0') {
+            EXPECT_EQ(read, std::vector<std::string>{"line 10.0000,0.0000 -0.5000,5.0000 20.0000,0.0000"});
+        }
+        EXPECT_TRUE(Messages().empty()) << type;
     }
 }
 
@@ -469,7 +509,8 @@ TEST_F(NcReader, UnitWordsHoldFromTheirBlockOn) {
     ASSERT_TRUE(ImportNc("N10 G20 G1 X1\nN20 X100000000\nN30 Y1\n", "0"));
     EXPECT_EQ(Curves(), std::vector<std::string>{"line 0.0000,0.0000 25.4000,0.0000 25.4000,25.4000"});
     EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Can't import NC blocks with a number beyond 1,000,000,000, count: 1"});
+              std::vector<std::string>{
+                  "Can't import NC blocks with a number missing, malformed or beyond 1,000,000,000, count: 1"});
 }
 
 // rs274 (LinuxCNC's stand-alone interpreter) as a second opinion on the same program's arcs,

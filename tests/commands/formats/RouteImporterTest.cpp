@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/base/ArcBuilders.h"
@@ -215,6 +216,46 @@ TEST_F(RouteReader, WhatEndsAPathAndWhatMakesNothing) {
     EXPECT_NEAR(holes[2].first, 1.0, 1e-9);
     EXPECT_NEAR(holes[holes.size() - 2].first, 9.0, 1e-9);
     EXPECT_EQ(holes.back(), formats_test::XY(10, 0));  // the hit at the slot's end
+}
+
+// Sizes of 0 still mark their point, in the drill and the route reader alike: a hole circle whose
+// target is its centre gives its six holes there and the hit at the target, a G33 circle of
+// diameter 0 (by A or by R) a circle of radius 0. The drill reader keeps the circle as its curve,
+// the route reader as an element of its own with the compensation in force.
+TEST_F(RouteReader, ZeroSizedCirclesKeepTheirPointInBothReaders) {
+    using formats_test::XY;
+    const struct {
+        const char* text;
+        size_t holes;
+        size_t circles;
+        const char* offsetDir;  // of the route reader's circle
+    } cases[] = {
+        {"T1C1.0\nX5.0Y5.0G84X5.0Y5.0\n", 7, 0, ""},
+        {"G33X5.0Y5.0A0\n", 0, 1, "0"},
+        {"G33X5.0Y5.0R0.0\n", 0, 1, "0"},
+        {"G41\nT1C1.0\nT1\nG33X5.0Y5.0R0.0\n", 0, 1, "-1"},
+    };
+    for (const char* file : {"zero.drl", "zero.rou"}) {
+        const bool route = std::string_view(file).ends_with(".rou");
+        for (const auto& c : cases) {
+            const std::string label = std::string(file) + " " + c.text;
+            ASSERT_TRUE(Read(c.text, file)) << label;
+            ASSERT_EQ(items.size(), c.holes + c.circles) << label;
+            for (size_t k = 0; k < c.holes; ++k) EXPECT_EQ(PointsOf(*items[k]), std::vector<XY>{XY(5, 5)}) << label;
+            for (size_t k = c.holes; k < items.size(); ++k) {
+                if (route) {
+                    EXPECT_EQ(items[k]->itemKind, kestrix::kGeoObjectItem) << label;
+                    EXPECT_EQ(Param(k, "MACHINE_OFFSET_DIR"), c.offsetDir) << label;
+                    continue;
+                }
+                const auto& curve = *static_cast<const kestrix::GeoCurveEntity&>(*items[k]).geoCurve;
+                ASSERT_EQ(curve.type(), ge::EntityId::kCircArc2d) << label;
+                const auto& circle = static_cast<const ge::CircArc2d&>(curve);
+                EXPECT_EQ(circle.radius(), 0.0) << label;
+                EXPECT_EQ(XY(circle.center().x, circle.center().y), XY(5, 5)) << label;
+            }
+        }
+    }
 }
 
 TEST_F(RouteReader, ToolsWithoutDiameterAreReportedOnce) {
