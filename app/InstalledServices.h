@@ -56,7 +56,9 @@ void InstallDataSide();
 //    SetFocusHeightDialog), which machine control opens; both valid to the process's end. The
 //    frame, the view and the machine's dialogs call g_Machine; valid until ShutDown deletes it.
 //    While its application lives it gives planning its corrections (technics::SetMachineSideHooks)
-//    and the program writer its work program (machine::SetWorkProgramHook).
+//    and the program writer its work program (machine::SetWorkProgramHook). Once created, the
+//    machine's settings shape the simulated board (machine::WithTableSwitches into
+//    drv::SimulatedBoard::Configure), which its cards open later, on the view's first timer.
 // 8. Then the machine's coordinate systems for planning (technics::SetMachineCoordSystems), read
 //    by the process types and the data side; ShutDown clears them before the machine goes.
 void InstallMachineSide();

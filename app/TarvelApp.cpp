@@ -8,6 +8,7 @@
 
 #include "app/InstalledServices.h"
 #include "app/machine/Machine.h"
+#include "app/machine/SimulatedTable.h"
 #include "app/machine/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/MachineDialogs.h"
 #include "app/shell/frame/CompanyInfo.h"
@@ -31,6 +32,7 @@
 #include "app/technics/PenCutTechnics.h"
 #include "app/technics/dialogs/TechnicsDialogs.h"
 #include "platform/com/Runtime.h"
+#include "platform/drivers/SimulatedBoard.h"
 #include "platform/ui/KeyState.h"
 #include "shell/localisation/ModuleWords.h"
 #include "shell/settings/PathNames.h"
@@ -49,6 +51,15 @@ std::unique_ptr<MachineSide> MakeMachine() { return std::make_unique<machine::Ma
 void InstallCoordSystemView(MachineSide* machineSide) {
     auto* machine = dynamic_cast<machine::Machine*>(machineSide);
     technics::SetMachineCoordSystems(machine ? &machine->CoordSystems() : nullptr);
+}
+
+// The simulated board stands for the machine that the settings describe: it takes the table's
+// switches before the cards open it.
+void ShapeSimulatedBoard(const MachineSide* machineSide) {
+    const auto* machine = dynamic_cast<const machine::Machine*>(machineSide);
+    if (!machine) return;
+    if (const auto board = machine::WithTableSwitches(*machine, drv::SimulatedBoard::Options()))
+        drv::SimulatedBoard::Configure(*board);
 }
 
 }  // namespace
@@ -102,6 +113,7 @@ void InstallMachineSide() {
     SetMachineSideFactory(MakeMachine);
     g_Machine = MakeMachineSide().release();
     g_Machine->Create();
+    ShapeSimulatedBoard(g_Machine);
     InstallCoordSystemView(g_Machine);
 }
 

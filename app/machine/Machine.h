@@ -77,6 +77,7 @@ public:
     CoordSystemManager& CoordSystems() { return coordSystems; }
     const CoordSystemManager& CoordSystems() const { return coordSystems; }
     HardwareList& Hardware() { return hardware; }
+    const HardwareList& Hardware() const { return hardware; }
     HandMoveConfig& HandMove() { return handMove; }
     OperatePanel& Panel() { return operatePanel; }
     LaserApplicationBase* Application() const { return application.get(); }

@@ -355,7 +355,10 @@ void TwoAxisCoordSystem::GoLogicOrigin() {
     if (IsNoLogicOrigin(storedPosition[0]) || IsNoLogicOrigin(storedPosition[1])) return;
     AxisPoint target{};
     GetLogicOrigin(target);
+    // At the travel speed: the card still holds whatever profile the last job or walk left.
+    SetSpeed(spaceSpeed);
     MoveTo(target[0], target[1]);
+    machine->WaitMotionDone();
 }
 
 // ---- positions and moves ----

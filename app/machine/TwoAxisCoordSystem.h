@@ -8,6 +8,7 @@
 // card's X register then always holds the active carriage's position, and its Y register the
 // position of the active head (the first head's Y plus the offset while the second is active).
 //
+// The logic origin is visited at the travel speed, and the visit returns once the move is done.
 // Targets are clamped to the table once homed. A stop seen by any wait of a datum run ends the
 // run there: nothing moves afterwards, the positions are reset to the datum values and the machine
 // is left idle. The table counts as homed only when the cards of both axes are open and the run

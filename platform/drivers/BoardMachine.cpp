@@ -43,6 +43,10 @@ constexpr double kDelayTicksPerSecond = 20000;
 
 constexpr uint32_t kMovingBits = 0x40000000;
 constexpr uint32_t kHomeBit = 0x04000000;
+constexpr uint32_t kNegativeLimitBit = 0x01000000;
+constexpr uint32_t kPositiveLimitBit = 0x02000000;
+// Halvings of the stretch in which a motion met a limit: far below a pulse for any stretch.
+constexpr int kLimitBisections = 64;
 constexpr int kFirstAxis = 2;
 constexpr int kAxes = 3;
 // Board buffer states of register 0x500.
@@ -549,6 +553,11 @@ void BoardMachine::Advance(uint32_t now, std::vector<TraceRecord>& trace) {
                 continue;
             }
         }
+        if (const auto limit = LimitReached(m)) {
+            carried = 0;
+            FinishAt(now, *limit, true, trace);
+            continue;
+        }
         if (m.stopping) {
             const double end = m.stopElapsed + m.stopSpeed / m.profile.acceleration;
             if (m.elapsed < end - kTimeSlack && DistanceAt(m, m.elapsed) < m.length) return;
@@ -563,8 +572,12 @@ void BoardMachine::Advance(uint32_t now, std::vector<TraceRecord>& trace) {
 }
 
 void BoardMachine::Finish(uint32_t now, bool complete, std::vector<TraceRecord>& trace) {
+    const Motion& m = *motion_;
+    FinishAt(now, complete ? m.length : DistanceAt(m, m.elapsed), !complete, trace);
+}
+
+void BoardMachine::FinishAt(uint32_t now, double distance, bool cutShort, std::vector<TraceRecord>& trace) {
     Motion& m = *motion_;
-    const double distance = complete ? m.length : DistanceAt(m, m.elapsed);
     const auto disp = Displacement(m, distance == kEndless ? 0.0 : distance);
     for (int s = 0; s < kAxes; ++s) {
         if (!m.involved[s]) continue;
@@ -577,7 +590,7 @@ void BoardMachine::Finish(uint32_t now, bool complete, std::vector<TraceRecord>&
     const Item item = m.item;
     const uint32_t start = m.startTime;
     motion_.reset();
-    RecordExecuted(item, start, now, !complete, trace);
+    RecordExecuted(item, start, now, cutShort, trace);
 }
 
 void BoardMachine::RecordLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
@@ -617,6 +630,40 @@ std::optional<double> BoardMachine::HomeSwitchReached(const Motion& m) const {
     const double travelled = DistanceAt(m, m.elapsed);
     if (travelled < ahead) return std::nullopt;
     return ahead;
+}
+
+bool BoardMachine::HasLimits() const {
+    const auto any = [](const std::array<std::optional<double>, 3>& limits) {
+        return std::any_of(limits.begin(), limits.end(), [](const auto& limit) { return limit.has_value(); });
+    };
+    return any(options_.negativeLimits) || any(options_.positiveLimits);
+}
+
+std::optional<double> BoardMachine::LimitReached(const Motion& m) const {
+    if (m.delay || !HasLimits()) return std::nullopt;
+    // An axis may come up to a limit but not pass it; one that stands beyond it already (the
+    // board was made there) may go no farther out.
+    const auto beyond = [&](double distance) {
+        const auto disp = Displacement(m, distance);
+        for (int s = 0; s < kAxes; ++s) {
+            if (!m.involved[s]) continue;
+            const double start = axes_[s].travel, at = start + disp[s];
+            const auto& negative = options_.negativeLimits[s];
+            const auto& positive = options_.positiveLimits[s];
+            if ((negative && at < std::min(*negative, start)) || (positive && at > std::max(*positive, start)))
+                return true;
+        }
+        return false;
+    };
+    const double travelled = DistanceAt(m, m.elapsed);
+    if (!beyond(travelled)) return std::nullopt;
+    // Lines meet it once; an arc is taken to meet it in the stretch where it is found beyond.
+    double inside = 0, outside = travelled;
+    for (int i = 0; i < kLimitBisections; ++i) {
+        const double middle = (inside + outside) / 2;
+        (beyond(middle) ? outside : inside) = middle;
+    }
+    return inside;
 }
 
 std::array<int32_t, 3> BoardMachine::Positions() const {
@@ -683,9 +730,14 @@ std::optional<uint32_t> BoardMachine::Register(uint32_t reg, int64_t index, uint
     }
     case 0x400: {
         const auto& home = options_.homeSwitches[static_cast<size_t>(slot)];
-        const bool onSwitch = home && !Moving(static_cast<int>(index)) && std::abs(axis.travel - *home) < 0.5;
-        return axis.statusBits | (onSwitch ? kHomeBit : 0) |
-               (Moving(static_cast<int>(index)) || batchItems_ > 0 ? kMovingBits : 0);
+        const bool standing = !Moving(static_cast<int>(index));
+        const bool onSwitch = home && standing && std::abs(axis.travel - *home) < 0.5;
+        const auto& negative = options_.negativeLimits[static_cast<size_t>(slot)];
+        const auto& positive = options_.positiveLimits[static_cast<size_t>(slot)];
+        const bool onNegative = negative && standing && axis.travel < *negative + 0.5;
+        const bool onPositive = positive && standing && axis.travel > *positive - 0.5;
+        return axis.statusBits | (onSwitch ? kHomeBit : 0) | (onNegative ? kNegativeLimitBit : 0) |
+               (onPositive ? kPositiveLimitBit : 0) | (!standing || batchItems_ > 0 ? kMovingBits : 0);
     }
     default:
         return std::nullopt;

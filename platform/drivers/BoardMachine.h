@@ -2,7 +2,8 @@
 // What the simulated board does with the frames it takes: the axes 2..4 with their positions,
 // encoders, speeds and profiles, the batch FIFO and the data buffer, the command counters, the
 // outputs and data words, and motion that takes the time its speeds give on the system clock
-// (or none at all in the instant mode).
+// (or none at all in the instant mode). Home switches end the home moves that reach them, and
+// limit switches end any motion that would carry an axis past them.
 //
 // Frames with the batch bit, and every command inside a batch frame, go into the batch FIFO and
 // count in counter 0 once executed; motion sent without the batch bit waits behind the running
@@ -104,6 +105,8 @@ private:
     double Duration(const Motion& motion) const;
     std::array<double, 3> Displacement(const Motion& motion, double distance) const;
     void Finish(uint32_t now, bool complete, std::vector<TraceRecord>& trace);
+    // Ends the motion `distance` along its path; cut short: it ended before its end.
+    void FinishAt(uint32_t now, double distance, bool cutShort, std::vector<TraceRecord>& trace);
     void ApplyLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
     void TakePowerBlock(const std::vector<int32_t>& args);
     // The beam went on or off, or its power changed while it is on.
@@ -112,6 +115,10 @@ private:
     std::array<int32_t, 3> Positions() const;
     // The distance along a home move at which its axis meets its switch, when it does by then.
     std::optional<double> HomeSwitchReached(const Motion& motion) const;
+    // The distance along the motion, no farther than it has come, at which an axis meets a limit
+    // switch it moves toward, when it does by then.
+    std::optional<double> LimitReached(const Motion& motion) const;
+    bool HasLimits() const;
     int BatchItems() const { return batchItems_; }
 
     BoardOptions options_;

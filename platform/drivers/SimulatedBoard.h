@@ -63,6 +63,12 @@ struct BoardOptions {
     // ends there, and the axis's status reports the home bit while it stands on it. None: a
     // home move runs until a test sets the home bit or a stop ends it.
     std::array<std::optional<double>, 3> homeSwitches{};
+    // The limit switches of axes 2..4 at the negative and the positive end of their travel, in
+    // pulses like the home switches: a motion that would carry an axis past one ends where the
+    // axis meets it, cut short, and the commands behind it run on; an axis that stands on one
+    // reports it in its status (bit 24 negative, bit 25 positive). None: that end has no switch.
+    std::array<std::optional<double>, 3> negativeLimits{};
+    std::array<std::optional<double>, 3> positiveLimits{};
     // The variant firmware ("RA"): once booted it waits for the host's 0xAAAA and then serves the
     // exchange transfers (downloads, and the uploads of its firmware, hardware version and serial
     // number) instead of the command and query handshakes.

@@ -136,12 +136,17 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
     // The default SHX font, which the standard text style of a drawing names.
     EXPECT_EQ(shell_test::ReadFileText(install_ / "shx/txt.shx").rfind("AutoCAD-86 shapes 1.0\r\n", 0), 0u);
     EXPECT_FALSE(fs::exists(install_ / "setup"));
-    // The installed program's settings offer the five process types, as its defaults do.
+    // The installed program's settings offer the five process types and describe the machine, the
+    // table on the card's axes with the simulated board's switches, as its defaults do.
     for (const fs::path& settings : {install_ / "syscfg.INI", install_ / "syscfg.default.INI"}) {
         EXPECT_EQ(win::GetPrivateProfileString("Technics", "CreateTechnicsCodeNumber", "", settings), "5") << settings;
         EXPECT_EQ(win::GetPrivateProfileString("CreateTechnicsCode_4", "CreateTechnicsCodeName", "", settings),
                   "TECHNICS_PENCUT")
             << settings;
+        EXPECT_EQ(win::GetPrivateProfileString("CoordSystem_0", "CoordSystem_Type", "", settings), "TWOAXIS")
+            << settings;
+        EXPECT_EQ(win::GetPrivateProfileString("MotionAxis_1", "MotionCard_axisOID", "", settings), "3") << settings;
+        EXPECT_EQ(win::GetPrivateProfileString("SimulatedBoard", "TableSwitches", "", settings), "1") << settings;
     }
 
     shell_test::ScopedEnvironment registryFolder("ORVANE_DATA_DIR", data_.string());

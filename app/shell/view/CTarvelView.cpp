@@ -356,6 +356,16 @@ void CTarvelView::UpdateLaserPosition() {
     auto mark = [&](double x, double y) {
         com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
     };
+    // Idle, a homed head is shown where a datum, a hand move or a job left it: a datum finds the
+    // head while the table is not yet homed, so no moving tick would ever show it there.
+    if (g_Machine->State() == kMachineIdle) {
+        if (!p.homed) return;
+        const double x = p.x + p.offsetX + originX;
+        const double y = p.y + p.offsetY + originY;
+        mark(x, y);
+        SetPane(4, p.coordinateSystemCount > 1 ? PositionText(x, y, p.secondX) : PositionText(x, y));
+        return;
+    }
     if (g_Machine->State() == kMachineStanding) {
         if (!p.homed && p.offsetX == 0 && p.offsetY == 0) {
             mark(originX + p.offsetX, originY + p.offsetY);

@@ -1,8 +1,9 @@
 // The operator's road through the running program: the main window as the program builds it, on a
-// fresh data folder that starts from the program's shipped settings, with the committed two-axis
-// table (tests/data/machine/two_axis_step40.ini) on the simulated board. Every step is driven by
-// key and mouse events on the real widgets and checks what the operator sees: the panel, the
-// objects in the drawing, the output data file's records, the head's mark and its position pane.
+// fresh data folder that starts from the program's shipped settings alone, with the machine they
+// describe on the simulated board that they shape (only the clock runs faster). Every step is
+// driven by key and mouse events on the real widgets and checks what the operator sees: the panel,
+// the objects in the drawing, the output data file's records, the head's mark and its position
+// pane, and the work timer.
 //
 // The road is a list of named steps (kSteps) run in order on one started frame; a step is added by
 // writing its member and naming it in the list. With ORVANE_SHOTS_DIR set, the main window is
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +52,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/DataFolder.h"
 #include "shell/localisation/ControlNumbers.h"
+#include "shell/localisation/TemplateDialog.h"
 #include "shell/settings/MessagePump.h"
 #include "shell/widgets/CFlatToolBar.h"
 #include "shell/widgets/CGridListCtrl.h"
@@ -85,8 +88,14 @@ constexpr const char* kTextDrawing =
     "0\nENDSEC\n0\nEOF\n";
 constexpr double kTextHeight = 5.0;
 
-// The drawing tool that spans a rectangle, by its command number.
+// The drawing tool that spans a rectangle, the work-time estimate and the zooms to the table and to
+// the drawing, by their command numbers.
 constexpr int kRectangleTool = 7017;
+constexpr int kEstimateCommand = 6090;
+constexpr int kFitTableCommand = 7010;
+constexpr int kFitDrawingCommand = 7009;
+// The speed of the Cut dialog.
+constexpr int kCutSpeedControl = 1063;
 
 // The layers the operator gives the two objects, by their buttons on the layers toolbar.
 constexpr int kEngraveLayer = 20;
@@ -98,6 +107,12 @@ struct Mark {
     double y = 0.0;
     bool operator==(const Mark& other) const { return x == other.x && y == other.y; }
 };
+
+// The shipped machine: the table's datum, and the time of the datum run from where the head stands
+// when the machine is switched on, the middle of the table: 302 mm up to the Y switch and 502 mm
+// down to the X switch, 2 mm back from each, at the datum speed of 60 mm/s.
+constexpr Mark kDatum{0.0, 600.0};
+constexpr double kDatumSeconds = (302.0 + 2.0 + 502.0 + 2.0) / 60.0;
 
 std::optional<Mark> ParseMark(const QString& text) {
     std::istringstream words(text.toStdString());
@@ -125,18 +140,12 @@ protected:
         delete g_Machine;
         g_Machine = nullptr;
         // The data folder starts as the program starts one: from the defaults beside the program
-        // (what the doubles above read is left out).
+        // (what the doubles above read is left out), the machine and its board included.
         fs::remove(SettingsFile());
         ASSERT_TRUE(shell::SeedSettingsFromDefaults(win::ProgramFolder()));
-        const std::string table =
-            shell_test::ReadFileText(testing_support::SourceTestData() / "machine" / "two_axis_step40.ini");
-        shell_test::WriteFileText(SettingsFile(), shell_test::ReadFileText(SettingsFile()) + "\r\n" + table);
         shell::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
+        // The board as it is when the machine is switched on.
         drv::SimulatedBoard::Reset();
-        drv::BoardOptions options;
-        options.bootDelay = std::chrono::milliseconds(0);
-        options.homeSwitches = {-300.0, 400.0, std::nullopt};
-        drv::SimulatedBoard::Configure(options);
         win::SetClockRate(10.0);
         StartTheProgram();
     }
@@ -498,11 +507,35 @@ protected:
         EXPECT_TRUE(BlockOfLayerHolds(dump, kCutLayer, "\"OUTPUTMODE_XYTRACK\"")) << dump;
     }
 
-    // Datum homes the table; the mark stands where the head does.
+    // Datum homes the table in the time its searches take, from where the head stood when the
+    // machine was switched on; the mark then stands at the datum, in the drawing window and in the
+    // position pane, where it was not before.
     void Home() {
+        ClickToolbarCommand(kFitTableCommand);
+        const QImage before = ViewNow();
+        const std::uint32_t start = win::GetTickCount();
         ClickItem(Panel::kDatum);
+        const double seconds = (win::GetTickCount() - start) / 1000.0;
         EXPECT_EQ(Machine().CoordSystems().At(0)->IsHomed(), 1);
         EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+        EXPECT_GE(seconds, kDatumSeconds);
+        EXPECT_LE(seconds, 1.5 * kDatumSeconds);
+        for (int n = 0; n < 3; ++n) QTest::qWait(110);
+        const auto mark = MarkNow();
+        ASSERT_TRUE(mark) << Pane(4).toStdString();
+        EXPECT_EQ(*mark, kDatum) << Pane(4).toStdString();
+        EXPECT_GT(MarkPixels(ViewNow(), before, kDatum), 0);
+        Shoot("homed");
+        ClickToolbarCommand(kFitDrawingCommand);
+    }
+    // A button of the frame's toolbars, by its command number.
+    void ClickToolbarCommand(int command) {
+        QWidget* button = nullptr;
+        for (QToolBar* bar : Frame().findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (shell::ControlNumber(action) == command) button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << command;
+        Click(button);
     }
 
     // Start; the mark moves while the head does; Pause holds it; Start continues; Stop ends the
@@ -657,6 +690,28 @@ protected:
         WalkAndWatchTheFrame("immediate-run-box-walking");
     }
 
+    // The time the work-time estimate of the Laser menu plans for the output data, as its message
+    // tells it.
+    std::optional<int> PlannedSeconds() {
+        QAction* estimate = nullptr;
+        for (QAction* action : Frame().findChildren<QAction*>())
+            if (shell::ControlNumber(action) == kEstimateCommand) estimate = action;
+        EXPECT_NE(estimate, nullptr);
+        if (!estimate) return std::nullopt;
+        // The frame enables it on its own timer once the machine is idle.
+        EXPECT_TRUE(QTest::qWaitFor([estimate] { return estimate->isEnabled(); }, 2000));
+        const std::size_t asked = Asked().size();
+        estimate->trigger();
+        EXPECT_EQ(Asked().size(), asked + 1) << AskedText();
+        return Asked().size() == asked + 1 ? Seconds(Asked().back().text) : std::nullopt;
+    }
+    // The first "hh:mm:ss" of a text, in seconds.
+    static std::optional<int> Seconds(const QString& text) {
+        const QRegularExpressionMatch time = QRegularExpression("(\\d+):(\\d\\d):(\\d\\d)").match(text);
+        if (!time.hasMatch()) return std::nullopt;
+        return time.captured(1).toInt() * 3600 + time.captured(2).toInt() * 60 + time.captured(3).toInt();
+    }
+
     // The rectangle tool from its toolbar button: the operator drags the rectangle out, and the
     // tool spans it from the press to the next click.
     void DrawARectangle() {
@@ -792,6 +847,51 @@ TEST_F(OperatorTest, AFreshDataFolderOffersTheFiveProcessTypes) {
     const std::string dump = CalculatedDump();
     for (const auto& kind : kinds)
         EXPECT_TRUE(BlockOfLayerHolds(dump, kind.layer, kind.record)) << kind.mode << "\n" << dump;
+}
+
+// A cut of a 200 mm square at 5 mm/s, from Start to its end: the work timer counts the time the
+// job ran, and that is the time the estimate plans for its output data, to within a tenth. (The
+// estimate knows no acceleration and counts no travel from the datum nor the way back to the
+// logic origin: a slow cut leaves them well inside the tenth.)
+TEST_F(OperatorTest, TheWorkTimerCountsTheTimeAJobRuns) {
+    const std::vector<Object> before = Objects();
+    ImportFile("square.dxf",
+               "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n200\n20\n0\n"
+               "10\n200\n20\n200\n10\n0\n20\n200\n0\nENDSEC\n0\nEOF\n");
+    const std::vector<Object> added = AddedSince(before);
+    ASSERT_EQ(added.size(), 1u) << AskedText();
+    PickInTheDrawing(OnScreen(added[0].xmin, (added[0].ymin + added[0].ymax) / 2));
+    Click(LayerButton(kCutLayer));
+    ChooseMode(kCutLayer, "Cut");
+    // The speed typed into the layer's Cut dialog, which a double click on its colour opens.
+    ui::ModalScript::Instance().Answer(IDOK, [](QDialog& dialog) {
+        auto& cut = dynamic_cast<shell::TemplateDialog&>(dialog);
+        auto* speed = qobject_cast<QLineEdit*>(cut.GetDlgItem(kCutSpeedControl));
+        ASSERT_NE(speed, nullptr);
+        speed->clear();
+        QTest::keyClicks(speed, "5");
+        auto* ok = qobject_cast<QAbstractButton*>(cut.GetDlgItem(IDOK));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    });
+    const QPoint colour = LayerList().CellRect(RowOfLayer(kCutLayer), 0).center();
+    QTest::mouseClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, colour);
+    QTest::mouseDClick(LayerList().viewport(), Qt::LeftButton, Qt::NoModifier, colour);
+    EXPECT_EQ(LayerList().GetCellText(RowOfLayer(kCutLayer), 2), "5.00");
+    ClickItem(Panel::kCalculate);
+    ClickItem(Panel::kDatum);
+    ASSERT_EQ(Machine().CoordSystems().At(0)->IsHomed(), 1);
+    const auto planned = PlannedSeconds();
+    ASSERT_TRUE(planned) << AskedText();
+    win::SetClockRate(20.0);
+    ClickItem(Panel::kStart);
+    win::SetClockRate(10.0);
+    EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+    for (int n = 0; n < 3; ++n) QTest::qWait(110);
+    const auto worked = Seconds(Pane(2));
+    ASSERT_TRUE(worked) << Pane(2).toStdString();
+    EXPECT_GE(*planned, 150) << "too short a job to tell its time to a tenth";
+    EXPECT_NEAR(*worked, *planned, 0.1 * *planned) << Pane(2).toStdString() << AskedText();
 }
 
 TEST_F(OperatorTest, FromStartUpThroughAJobToTheFrameWalk) {

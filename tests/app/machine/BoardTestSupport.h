@@ -44,11 +44,15 @@ protected:
     // Makes the board with the home switches given (pulses of travel of axes 2..4), creates the
     // machine and opens its cards.
     void StartMachine(const std::array<std::optional<double>, 3>& homeSwitches) {
+        StartMachineWith([&](drv::BoardOptions& options) { options.homeSwitches = homeSwitches; });
+    }
+    // As StartMachine, the board's options shaped by `shape` once the machine is created.
+    void StartMachineWith(const std::function<void(drv::BoardOptions&)>& shape) {
         drv::BoardOptions options;
         options.bootDelay = std::chrono::milliseconds(0);
-        options.homeSwitches = homeSwitches;
-        drv::SimulatedBoard::Configure(options);
         machine_.Create();
+        shape(options);
+        drv::SimulatedBoard::Configure(options);
         machine_.SetMessagePump([this] {
             if (onPump_) onPump_();
             return 0;

@@ -191,7 +191,9 @@ TEST_F(TwoAxisTest, StoredPositionIsScaledAndVisitedOnlyWhenSet) {
     EXPECT_NEAR(point[0], 100, 1e-9);
     EXPECT_NEAR(point[1], 50, 1e-9);
     Table().GoLogicOrigin();
-    EXPECT_EQ(Card().log, std::vector<std::string>{"MoveLine2(2,20645,3,10322)"});
+    // At the travel speed of 300 mm/s.
+    const std::vector<std::string> visit{"SetVectorProfile(2064,61935,247741)", "MoveLine2(2,20645,3,10322)"};
+    EXPECT_EQ(Card().log, visit);
 }
 
 TEST_F(TwoAxisTest, ScanConvertsThePointsToPulses) {

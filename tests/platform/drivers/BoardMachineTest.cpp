@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -227,6 +229,97 @@ TEST_F(BoardMachineTest, HomeMoveStopsAtTheConfiguredSwitch) {
         ASSERT_EQ(Executed().size(), 1u);
         EXPECT_FALSE(Executed()[0].cutShort);
     }
+}
+
+// Limit switches at the ends of the travel: a motion that would carry an axis past one ends where
+// the axis meets it, whatever kind of motion it is, and the axis then reports the switch.
+struct LimitCase {
+    const char* name;
+    int slot;  // the axis with the switch, 0..2 for axes 2..4
+    std::optional<double> negative, positive;
+    std::vector<uint32_t> frame;
+    uint32_t reachedAt;  // ms at the default 2000 pulses a second
+    std::array<int32_t, 3> positions;
+    uint32_t status;  // the switch bits of the axis afterwards
+};
+
+class BoardMachineLimits : public BoardMachineTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(BoardMachineLimits, AMotionEndsWhereAnAxisMeetsItsLimit) {
+    const LimitCase& c = GetParam();
+    options_.negativeLimits[c.slot] = c.negative;
+    options_.positiveLimits[c.slot] = c.positive;
+    machine_.Configure(options_);
+    Take(c.frame);
+    At(0);
+    At(c.reachedAt - 2);
+    EXPECT_TRUE(machine_.Busy());
+    At(c.reachedAt + 1);
+    EXPECT_FALSE(machine_.Busy());
+    const auto done = Executed();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].positions, c.positions);
+    EXPECT_EQ(done[0].cutShort, c.status != 0);
+    EXPECT_EQ(Reg(0x400, c.slot + 2), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motions, BoardMachineLimits,
+    ::testing::Values(
+        LimitCase{"LinePastThePositiveEnd", 0, std::nullopt, 60.0, {0x02010000, 2, 100}, 30, {60, 0, 0}, 0x02000000},
+        // Half the way the line takes Y to -200: X stops with it.
+        LimitCase{"LineOfTwoAxes",
+                  1,
+                  -200.0,
+                  std::nullopt,
+                  {0x03022000, 0x0302, 300, static_cast<uint32_t>(-400)},
+                  125,
+                  {150, -200, 0},
+                  0x01000000},
+        LimitCase{"LineAwayFromTheSwitch", 0, -10.0, std::nullopt, {0x02010000, 2, 100}, 50, {100, 0, 0}, 0},
+        LimitCase{"VelocityMove", 0, std::nullopt, 70.0, {0x02010100, 2, 1}, 35, {70, 0, 0}, 0x02000000},
+        // A search for a home switch that is not there.
+        LimitCase{"HomeMoveWithoutASwitch",
+                  0,
+                  -80.0,
+                  std::nullopt,
+                  {0x02010200, 2, static_cast<uint32_t>(-1)},
+                  40,
+                  {-80, 0, 0},
+                  0x01000000},
+        // The half circle around (50, 0) takes Y down to -50; at -30 it has swept 36.87 degrees
+        // (32.2 pulses), X at 50 - 50 cos.
+        LimitCase{"Arc",
+                  1,
+                  -30.0,
+                  std::nullopt,
+                  {0x04020300, 0x0302, 50, 0, BoardFloat(180.0)},
+                  17,
+                  {10, -30, 0},
+                  0x01000000}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// On its limit an axis goes no farther out, within a step of the clock and counted, while the
+// commands behind run on and take it back.
+TEST_F(BoardMachineTest, AnAxisOnItsLimitGoesNoFartherAndComesBack) {
+    options_.positiveLimits[0] = 60.0;
+    machine_.Configure(options_);
+    Take({0x02010000, 2, 100});
+    Take({0x02010000, 2, 50});
+    Take({0x02010000, 2, static_cast<uint32_t>(-30)});
+    At(0);
+    At(31);
+    At(32);
+    At(47);
+    const auto done = Executed();
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[0].positions[0], 60);
+    EXPECT_EQ(done[1].positions[0], 60);
+    EXPECT_TRUE(done[1].cutShort);
+    EXPECT_EQ(done[2].positions[0], 30);
+    EXPECT_FALSE(done[2].cutShort);
+    EXPECT_EQ(Reg(0x800, 1), 3u);
+    EXPECT_EQ(Reg(0x400, 2), 0u);
 }
 
 // The beam's records: on, each new power while on, off; a power set while off shows in the next
