@@ -1,9 +1,10 @@
 // The settings reads of a start-up: 600 keys over three files, each read with its default and,
 // when the file lacks it, the default written back, as the program does with a fresh data
-// folder; then the same reads of files that hold every key, as a later start does. The first
-// includes putting everything on disk, and counts the file replacements it made: the disk flushes
-// that a busy disk makes slow are two a replacement. Run it with TMPDIR on the disk to see them
-// cost what they cost there. A smoke run (ORVANE_BENCH_SMOKE) reads a tenth of the keys.
+// folder, each write on its own and in a batch as the start-up makes them; then the same reads
+// of files that hold every key, as a later start does. The first includes putting everything on
+// disk, and counts the file replacements it made: the disk flushes that a busy disk makes slow
+// are two a replacement. Run it with TMPDIR on the disk to see them cost what they cost there.
+// A smoke run (ORVANE_BENCH_SMOKE) reads a tenth of the keys.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -65,8 +66,12 @@ void FreshDataFolder(benchmark::State& state) {
         folder.emplace();
         const std::uint64_t before = win::PrivateProfileReplacements();
         state.ResumeTiming();
-        ReadEveryDefault(folder->Path());
-        win::FlushPrivateProfiles();
+        if (state.range(0)) {
+            const win::ProfileWriteBatch startUp;
+            ReadEveryDefault(folder->Path());
+        } else {
+            ReadEveryDefault(folder->Path());
+        }
         replacements += win::PrivateProfileReplacements() - before;
     }
     state.counters["replacements"] =
@@ -80,7 +85,8 @@ void SettledDataFolder(benchmark::State& state) {
     for (auto _ : state) ReadEveryDefault(folder.Path());
 }
 
-BENCHMARK(FreshDataFolder)->Unit(benchmark::kMillisecond);
+// 0: each write on its own; 1: in a batch, as the program's start-up makes them.
+BENCHMARK(FreshDataFolder)->ArgName("batch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SettledDataFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
