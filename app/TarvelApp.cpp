@@ -34,6 +34,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/ui/KeyState.h"
+#include "platform/win/ProfileWriteBack.h"
 #include "shell/localisation/ModuleWords.h"
 #include "shell/settings/PathNames.h"
 
@@ -161,6 +162,9 @@ CTarvelApp::CTarvelApp() = default;
 CTarvelApp::~CTarvelApp() = default;
 
 int CTarvelApp::InitInstance() {
+    // The start-up reads some hundred settings, and with a fresh data folder writes each back:
+    // held together, they reach the three files in a few replacements instead of one a key.
+    const win::ProfileWriteBatch startUp;
     InstallKeyStateTracker();
     if (StartUp() == 0) return 0;
     InstallRegistryKey();

@@ -23,15 +23,17 @@ fi
 
 # ThreadSanitizer over the threads of the simulated board, the simulated USB controller, the
 # controller library, the USB link library's watchdog, the version tool's USB reader, the
-# drawing layer's line batches and the layer arrays' memory: only their libraries and the tests
-# labelled threads are built, so the tree stays small and rebuilds fast.
+# drawing layer's line batches, the layer arrays' memory and the profile files' writer thread:
+# only their libraries and the tests labelled threads are built, so the tree stays small and
+# rebuilds fast.
 # Any report fails the test that made it, but for races inside Qt's own libraries, which are not
 # built with the sanitizer, so that their atomics are hidden from it (tests/tsan.supp); a test
 # shows that a race of ours that Qt calls into is still reported.
 # The list holds every test labelled threads.
 tsan_tests=(test_platform_drivers test_controller_board test_controller_queue test_controller_errors
   test_controller_exports step40_board_test job_on_board_test two_axis_board_test
-  test_tessel test_kmx40ver tsan_race_through_qt test_platform_gdi layer_memory_test)
+  test_tessel test_kmx40ver tsan_race_through_qt test_platform_gdi layer_memory_test
+  test_platform_profile_writeback)
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake -S "$root" -B "$root/build/tsan" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_WERROR=ON -DORVANE_BENCHMARKS=OFF -DORVANE_UNITY_LIBS=ON
 CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true cmake --build "$root/build/tsan" --target "${tsan_tests[@]}"

@@ -255,6 +255,19 @@ ReplaceResult ReplaceFileAtomically(const fs::path& file, std::string_view bytes
     return ReplaceFileAtomically(file, [bytes](int fd) { return WriteAll(fd, bytes); });
 }
 
+ReplaceResult CheckReplaceable(const fs::path& file) {
+    const fs::path target = ResolveLinks(file);
+    std::optional<struct stat> original;
+    if (ReplaceResult examined = ExamineTarget(target, original); !examined || original) return examined;
+    const fs::path folder = FolderOf(target);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return FailureFromErrno(errno, "cannot create a file in", folder);
+    if (!S_ISDIR(info.st_mode)) return FailureFromErrno(ENOTDIR, "cannot create a file in", folder);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return FailureFromErrno(errno, "cannot create a file in", folder);
+    return {};
+}
+
 namespace detail {
 
 FileRead ReadWholeFile(const fs::path& file) {

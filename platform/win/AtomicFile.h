@@ -52,6 +52,11 @@ ReplaceResult ReplaceFileAtomically(const std::filesystem::path& file, const Wri
                                     bool keepOpen = false);
 ReplaceResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// What ReplaceFileAtomically would refuse before writing anything, checked without writing: a
+// file it may not replace, something other than a regular file in its place, or a folder that is
+// missing or may not be written. For a writer that accepts a change now and writes it later.
+ReplaceResult CheckReplaceable(const std::filesystem::path& file);
+
 // The same replacement for a file written over a long time (the output data of a calculation
 // written as it is computed): the temporary file is made and locked when the object is made, the
 // caller writes it through Descriptor(), and Commit puts it in place. Until Commit the file keeps

@@ -4,51 +4,28 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <utility>
 
 #include "platform/win/AsciiText.h"
-#include "platform/win/AtomicFile.h"
-#include "platform/win/ParsedFileCache.h"
 #include "platform/win/ProfileDocument.h"
-#include "platform/win/TextCodec.h"
+#include "platform/win/ProfileStore.h"
 
 namespace win {
 namespace {
 
-using detail::FileRead;
+using detail::ProfileChange;
 using detail::ProfileDocument;
-
-detail::ParsedFileCache<ProfileDocument>& Cache() {
-    static detail::ParsedFileCache<ProfileDocument> cache(16);
-    return cache;
-}
+using detail::ProfileStore;
 
 std::shared_ptr<const ProfileDocument> ReadProfile(const std::filesystem::path& file) {
-    static const auto empty = std::make_shared<const ProfileDocument>();
-    FileRead read = detail::ReadWholeFile(file);
-    if (read.status != FileRead::Status::Read) return empty;
-    return Cache().Parsed(file.string(), read.bytes);
+    return ProfileStore::Instance().Read(file);
 }
 
-// Reads, changes and rewrites the file as one step for the threads of this process. change
-// returns whether it changed anything; an unchanged file is not rewritten (nor created).
-template <typename Change>
-bool ChangeProfile(const std::filesystem::path& file, Change change) {
-    static std::mutex writeMutex;
-    std::lock_guard lock(writeMutex);
-    const FileRead read = detail::ReadWholeFile(file);
-    // A file that exists but cannot be read must not be replaced by what little we would write.
-    if (read.status == FileRead::Status::Unreadable) return false;
-    // Nor may a file whose bytes decode neither as UTF-8 nor as CP936: the rewrite would store
-    // replacement characters over every line that held them.
-    if (read.status == FileRead::Status::Read && !IsDecodableText(read.bytes)) return false;
-    ProfileDocument document;
-    if (read.status == FileRead::Status::Read) document = *Cache().Parsed(file.string(), read.bytes);
-    if (!change(document)) return true;
-    const std::string bytes = document.Serialize();
-    if (!ReplaceFileAtomically(file, bytes)) return false;
-    Cache().Parsed(file.string(), bytes);
-    return true;
+// The change is made to the file as this process sees it, as one step for the threads of this
+// process; false when the file cannot take it. An unchanged file is not rewritten (nor created).
+// Within a batch the file on disk takes the change a little later (ProfileWriteBack.h).
+bool ChangeProfile(const std::filesystem::path& file, const ProfileChange& change) {
+    return ProfileStore::Instance().Change(file, change);
 }
 
 bool HasLineBreakOrNul(std::string_view text) {
@@ -123,15 +100,16 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     section = detail::TrimBlanks(section);
     key = detail::TrimBlanks(key);
     if (!IsWritableSection(section) || !IsWritableKey(key)) return false;
-    if (!value) return ChangeProfile(file, [&](ProfileDocument& d) { return d.DeleteKey(section, key); });
+    using Kind = ProfileChange::Kind;
+    if (!value) return ChangeProfile(file, {Kind::DeleteKey, std::string(section), std::string(key), {}, {}});
     if (HasLineBreakOrNul(*value)) return false;
-    return ChangeProfile(file, [&](ProfileDocument& d) { return d.SetValue(section, key, *value); });
+    return ChangeProfile(file, {Kind::SetValue, std::string(section), std::string(key), std::string(*value), {}});
 }
 
 bool DeletePrivateProfileSection(std::string_view section, const std::filesystem::path& file) {
     section = detail::TrimBlanks(section);
     if (!IsWritableSection(section)) return false;
-    return ChangeProfile(file, [&](ProfileDocument& d) { return d.DeleteSection(section); });
+    return ChangeProfile(file, {ProfileChange::Kind::DeleteSection, std::string(section), {}, {}, {}});
 }
 
 ProfileKeyValues GetPrivateProfileSection(std::string_view section, const std::filesystem::path& file) {
@@ -148,7 +126,7 @@ bool WritePrivateProfileSection(std::string_view section, const ProfileKeyValues
         if (!IsWritableKey(trimmedKey) || HasLineBreakOrNul(value)) return false;
         cleaned.emplace_back(trimmedKey, value);
     }
-    return ChangeProfile(file, [&](ProfileDocument& d) { return d.ReplaceSection(section, cleaned); });
+    return ChangeProfile(file, {ProfileChange::Kind::ReplaceSection, std::string(section), {}, {}, std::move(cleaned)});
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::filesystem::path& file) {

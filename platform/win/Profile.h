@@ -46,7 +46,7 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // value == std::nullopt deletes the key (every copy of it in the section). Returns false when the
 // file cannot be written, and refuses (false, file untouched) names and values that would not read
 // back as written: an empty section or key, a line break in any of them, a key holding '=' or
-// starting with ';' or '['. Each change replaces the file atomically and keeps its permissions.
+// starting with ';' or '['. Each change replaces the file whole (in a batch later, ProfileWriteBack.h).
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::optional<std::string_view> value,
                                const std::filesystem::path& file);
 

@@ -1,14 +1,18 @@
 // libFuzzer entry: the input is a whole profile (INI) file. It is read through the profile
 // functions as every setting is; its document must write back to text that reads as the same
-// settings, and a key set or deleted in the document must change that key and nothing else.
+// settings, and a key set or deleted in the document must change that key and nothing else; a
+// write held in a batch must read back and reach the file as that change.
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/win/AsciiText.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProfileDocument.h"
+#include "platform/win/ProfileWriteBack.h"
+#include "platform/win/TextCodec.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {
@@ -130,5 +134,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     CheckChange(document, "Fuzz New Section", "k", &value,
                 [&](ProfileDocument& d) { d.SetValue("Fuzz New Section", "k", value); });
+
+    // A write held in a batch reads back at once, and the batch's end writes the file as the
+    // document's own change gives it. A file that does not decode is never written.
+    const bool writable = win::IsDecodableText(text);
+    {
+        const win::ProfileWriteBatch batch;
+        if (win::WritePrivateProfileString("Fuzz Held", "k", value, InputFile()) != writable)
+            Fault(writable ? "a held write was refused" : "a file that does not decode took a write");
+        if (writable && win::GetPrivateProfileString("Fuzz Held", "k", "", InputFile()) != value)
+            Fault("a held write does not read back");
+    }
+    ProfileDocument changed = document;
+    const std::string expected =
+        writable && changed.SetValue("Fuzz Held", "k", value) ? changed.Serialize() : std::string(text);
+    if (win::detail::ReadWholeFile(InputFile()).bytes != expected) Fault("the batch wrote other text than its change");
     return 0;
 }

@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -24,6 +27,8 @@
 #include "app/shell/view/CTarvelView.h"
 #include "app/technics/LaserDataApp.h"
 #include "platform/win/DataFolder.h"
+#include "platform/win/ProfileStore.h"
+#include "platform/win/ProfileWriteBack.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 
@@ -204,6 +209,32 @@ TEST_F(StartUpTest, InitInstanceShowsTheFrameWithItsTitle) {
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_EQ(g_WorkControl, nullptr);
     EXPECT_EQ(g_Machine, nullptr);
+}
+
+// A fresh data folder: every setting and text the start reads is written back with its default,
+// and each file takes them all in one replacement, not one a key.
+TEST_F(StartUpTest, AFreshDataFolderTakesItsDefaultsInOneReplacementPerFile) {
+    // Held until the start ends, however slow the machine.
+    win::detail::ProfileStore::Instance().SetWriteDelay(std::chrono::hours(1));
+    const std::uint64_t before = win::PrivateProfileReplacements();
+    {
+        shell::CTarvelApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        const std::uint64_t replacements = win::PrivateProfileReplacements() - before;
+        win::detail::ProfileStore::Instance().SetWriteDelay(std::chrono::milliseconds(500));
+        std::vector<std::filesystem::path> written;
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder()))
+            if (entry.path().extension() == ".INI" || entry.path().extension() == ".ini") written.push_back(entry);
+        EXPECT_EQ(replacements, written.size());
+        // Each of them would have been a replacement of its own.
+        std::ptrdiff_t keys = 0;
+        for (const auto& file : written) {
+            const std::string text = shell_test::ReadFileText(file);
+            keys += std::count(text.begin(), text.end(), '=');
+        }
+        EXPECT_GT(keys, 100);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
 }
 
 TEST_F(StartUpTest, LaterStartsKeepTheLanguageFileAndOnlyAddTextsFirstUsed) {
